@@ -1,0 +1,270 @@
+#include "base/text.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cstdint>
+
+namespace quorix {
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// Decodes one UTF-8 code point at text[i]; returns its length, 0 for an invalid sequence.
+size_t DecodeRune(std::string_view text, size_t i, char32_t& rune) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
+  const unsigned char c = b(0);
+  const auto cont = [&](size_t k) { return i + k < text.size() && (b(k) & 0xC0) == 0x80; };
+  if (c < 0x80) {
+    rune = c;
+    return 1;
+  }
+  if (c >= 0xC2 && c <= 0xDF && cont(1)) {
+    rune = (char32_t(c & 0x1F) << 6) | (b(1) & 0x3F);
+    return 2;
+  }
+  if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
+    rune = (char32_t(c & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    if (rune < 0x800 || (rune >= 0xD800 && rune <= 0xDFFF)) return 0;
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+    rune = (char32_t(c & 0x07) << 18) | (char32_t(b(1) & 0x3F) << 12) |
+           (char32_t(b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+    if (rune < 0x10000 || rune > 0x10FFFF) return 0;
+    return 4;
+  }
+  return 0;
+}
+
+// Code points above ASCII that are not shown as they are: controls, format characters,
+// separators other than the ASCII space, private use and non-characters.
+bool IsPrintable(char32_t r) {
+  if (r < 0x80) return r >= 0x20 && r < 0x7F;
+  if (r <= 0xA0 || r == 0xAD) return false;
+  if (r >= 0x600 && r <= 0x605) return false;
+  if (r == 0x61C || r == 0x6DD || r == 0x70F || r == 0x1680 || r == 0x180E) return false;
+  if (r >= 0x2000 && r <= 0x200F) return false;
+  if (r >= 0x2028 && r <= 0x202F) return false;
+  if (r >= 0x205F && r <= 0x206F) return false;
+  if (r == 0x3000 || r == 0xFEFF) return false;
+  if (r >= 0xE000 && r <= 0xF8FF) return false;
+  if (r >= 0xFFF9 && r <= 0xFFFB) return false;
+  if ((r & 0xFFFE) == 0xFFFE) return false;
+  if (r >= 0xFDD0 && r <= 0xFDEF) return false;
+  if (r >= 0xE0000 && r <= 0xE007F) return false;
+  if (r >= 0xF0000) return false;
+  return true;
+}
+
+void AppendHex(std::string& out, char32_t v, int digits) {
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 0xF];
+}
+
+// The fraction of v / 10^prec as ".123" into the tail of buf (trailing zeros and, for a
+// zero fraction, the point omitted); returns the new start and the integer part.
+size_t FormatFraction(char* buf, size_t w, uint64_t& v, int prec) {
+  bool print = false;
+  for (int i = 0; i < prec; ++i) {
+    const uint64_t digit = v % 10;
+    print = print || digit != 0;
+    if (print) buf[--w] = static_cast<char>('0' + digit);
+    v /= 10;
+  }
+  if (print) buf[--w] = '.';
+  return w;
+}
+
+size_t FormatInt(char* buf, size_t w, uint64_t v) {
+  if (v == 0) {
+    buf[--w] = '0';
+    return w;
+  }
+  while (v > 0) {
+    buf[--w] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return w;
+}
+
+}  // namespace
+
+void AppendQuoted(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + 2);
+  out += '"';
+  for (size_t i = 0; i < text.size();) {
+    char32_t r = 0;
+    const size_t n = DecodeRune(text, i, r);
+    if (n == 0) {
+      out += "\\x";
+      AppendHex(out, static_cast<unsigned char>(text[i]), 2);
+      ++i;
+      continue;
+    }
+    if (r == '"' || r == '\\') {
+      out += '\\';
+      out += static_cast<char>(r);
+    } else if (IsPrintable(r)) {
+      out.append(text.substr(i, n));
+    } else {
+      switch (r) {
+        case '\a': out += "\\a"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\v': out += "\\v"; break;
+        default:
+          if (r < 0x20 || r == 0x7F) {
+            out += "\\x";
+            AppendHex(out, r, 2);
+          } else if (r < 0x10000) {
+            out += "\\u";
+            AppendHex(out, r, 4);
+          } else {
+            out += "\\U";
+            AppendHex(out, r, 8);
+          }
+      }
+    }
+    i += n;
+  }
+  out += '"';
+}
+
+std::string Quote(std::string_view text) {
+  std::string out;
+  AppendQuoted(out, text);
+  return out;
+}
+
+std::string FormatDuration(std::chrono::nanoseconds d) {
+  std::array<char, 32> arr;
+  char* buf = arr.data();
+  size_t w = arr.size();
+  const int64_t ns = d.count();
+  const bool neg = ns < 0;
+  uint64_t u = neg ? uint64_t{0} - static_cast<uint64_t>(ns) : static_cast<uint64_t>(ns);
+  if (u < 1'000'000'000) {
+    // Below a second the unit shrinks: 1.5ms, 250µs, 3ns.
+    int prec = 0;
+    buf[--w] = 's';
+    if (u == 0) {
+      buf[--w] = '0';
+      return std::string(buf + w, arr.size() - w);
+    } else if (u < 1'000) {
+      prec = 0;
+      buf[--w] = 'n';
+    } else if (u < 1'000'000) {
+      prec = 3;
+      buf[--w] = '\xB5';  // U+00B5, the micro sign, in UTF-8
+      buf[--w] = '\xC2';
+    } else {
+      prec = 6;
+      buf[--w] = 'm';
+    }
+    w = FormatFraction(buf, w, u, prec);
+    w = FormatInt(buf, w, u);
+  } else {
+    buf[--w] = 's';
+    w = FormatFraction(buf, w, u, 9);
+    w = FormatInt(buf, w, u % 60);
+    u /= 60;
+    if (u > 0) {
+      buf[--w] = 'm';
+      w = FormatInt(buf, w, u % 60);
+      u /= 60;
+      // Hours are the largest unit: days differ in length.
+      if (u > 0) {
+        buf[--w] = 'h';
+        w = FormatInt(buf, w, u);
+      }
+    }
+  }
+  if (neg) buf[--w] = '-';
+  return std::string(buf + w, arr.size() - w);
+}
+
+std::string FormatRFC3339(Timestamp t, TimePrecision precision) {
+  using namespace std::chrono;
+  const auto day = floor<days>(t);
+  const year_month_day ymd(day);
+  const hh_mm_ss<nanoseconds> tod(t - day);
+  std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", int(ymd.year()),
+                                unsigned(ymd.month()), unsigned(ymd.day()), tod.hours().count(),
+                                tod.minutes().count(), tod.seconds().count());
+  if (precision == TimePrecision::kNano) {
+    int64_t frac = tod.subseconds().count();
+    if (frac != 0) {
+      std::string digits = fmt::format("{:09}", frac);
+      while (digits.back() == '0') digits.pop_back();
+      out += '.';
+      out += digits;
+    }
+  }
+  out += 'Z';
+  return out;
+}
+
+Result<Timestamp> ParseRFC3339(std::string_view text) {
+  using namespace std::chrono;
+  const auto fail = [&](std::string_view why) {
+    return Fail(fmt::format("parsing time {}: {}", Quote(text), why));
+  };
+  size_t i = 0;
+  const auto digits = [&](size_t n, int& value) {
+    if (i + n > text.size()) return false;
+    value = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const char c = text[i + k];
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + (c - '0');
+    }
+    i += n;
+    return true;
+  };
+  const auto expect = [&](char a, char b = 0) {
+    if (i < text.size() && (text[i] == a || (b && text[i] == b))) {
+      ++i;
+      return true;
+    }
+    return false;
+  };
+  int y, mo, d, h, mi, s;
+  if (!digits(4, y) || !expect('-') || !digits(2, mo) || !expect('-') || !digits(2, d) ||
+      !expect('T', 't') || !digits(2, h) || !expect(':') || !digits(2, mi) || !expect(':') ||
+      !digits(2, s)) {
+    return fail("not in RFC 3339 form");
+  }
+  int64_t nanos = 0;
+  if (expect('.')) {
+    int count = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      if (count < 9) nanos = nanos * 10 + (text[i] - '0');
+      ++count;
+      ++i;
+    }
+    if (count == 0) return fail("not in RFC 3339 form");
+    for (int k = count; k < 9; ++k) nanos *= 10;
+  }
+  int offset_minutes = 0;
+  if (!expect('Z', 'z')) {
+    int sign = 0;
+    if (expect('+')) sign = 1;
+    else if (expect('-')) sign = -1;
+    int oh, om;
+    if (sign == 0 || !digits(2, oh) || !expect(':') || !digits(2, om) || oh > 23 || om > 59) {
+      return fail("not in RFC 3339 form");
+    }
+    offset_minutes = sign * (oh * 60 + om);
+  }
+  if (i != text.size()) return fail("extra text after the time");
+  const year_month_day ymd{year(y), month(unsigned(mo)), day(unsigned(d))};
+  if (!ymd.ok()) return fail("day out of range");
+  if (h > 23 || mi > 59 || s > 59) return fail("time of day out of range");
+  return sys_days(ymd) + hours(h) + minutes(mi) + seconds(s) + nanoseconds(nanos) -
+         minutes(offset_minutes);
+}
+
+}  // namespace quorix

@@ -1,0 +1,49 @@
+// Small text forms that messages all over quorix use.
+//
+// Quote gives the double-quoted, escaped form in which messages show user input
+// (`unknown unit "x" in duration "1x"`); FormatDuration the compact duration text
+// ("1m0s", "1.5s", "250ms"); FormatRFC3339 and ParseRFC3339 the timestamp text.
+#ifndef QUORIX_BASE_TEXT_H_
+#define QUORIX_BASE_TEXT_H_
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace quorix {
+
+/// `text` in double quotes, with `"` and `\` escaped, the control characters as
+/// \a \b \f \n \r \t \v or \xNN, bytes that are not UTF-8 as \xNN, and non-printing
+/// code points (C1 controls, format characters, spaces other than U+0020, private use,
+/// non-characters) as \uNNNN or \UNNNNNNNN. Printable UTF-8 is kept as it is.
+std::string Quote(std::string_view text);
+
+/// Appends Quote(text) to `out`.
+void AppendQuoted(std::string& out, std::string_view text);
+
+/// Duration text: hours, minutes and seconds with a decimal fraction ("72h3m0.5s",
+/// "1m0s"); below one second the largest fitting unit of ms, µs or ns ("1.5ms");
+/// "0s" for zero; a leading "-" for negative durations.
+std::string FormatDuration(std::chrono::nanoseconds d);
+
+/// Timestamps.
+using Timestamp = std::chrono::sys_time<std::chrono::nanoseconds>;
+
+/// How many fractional digits FormatRFC3339 writes.
+enum class TimePrecision {
+  kSeconds,  ///< "2006-01-02T15:04:05Z"
+  kNano,     ///< up to nine digits, trailing zeros dropped: "2006-01-02T15:04:05.5Z"
+};
+
+/// The RFC 3339 text of `t` in UTC.
+std::string FormatRFC3339(Timestamp t, TimePrecision precision = TimePrecision::kSeconds);
+
+/// Reads an RFC 3339 timestamp ("2006-01-02T15:04:05Z", "…05.123+02:00"; "t" and "z"
+/// accepted as well). The error reads `parsing time "…": …`.
+Result<Timestamp> ParseRFC3339(std::string_view text);
+
+}  // namespace quorix
+
+#endif  // QUORIX_BASE_TEXT_H_

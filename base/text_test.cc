@@ -1,0 +1,107 @@
+#include "base/text.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/error_matchers.h"
+
+namespace quorix {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(QuoteTest, EscapesLikeTheMessagesShowThem) {
+  const struct {
+    std::string_view in;
+    std::string_view want;
+  } cases[] = {
+      {"", R"("")"},
+      {"disk-abc1234", R"("disk-abc1234")"},
+      {"say \"hi\"\\", R"("say \"hi\"\\")"},
+      {"a\nb\tc\rd", R"("a\nb\tc\rd")"},
+      {"\a\b\f\v", R"("\a\b\f\v")"},
+      {std::string_view("\x00\x01\x1f\x7f", 4), R"("\x00\x01\x1f\x7f")"},
+      {"µs and μs", R"("µs and μs")"},
+      {"日本", R"("日本")"},
+      {"\xff\xfe", R"("\xff\xfe")"},
+      {"\xc3", R"("\xc3")"},                       // truncated sequence
+      {"\xed\xa0\x80", R"("\xed\xa0\x80")"},       // surrogate, not UTF-8
+      {"\xc2\xa0", R"("\u00a0")"},                 // no-break space
+      {"\xc2\x85", R"("\u0085")"},                 // C1 control
+      {"\xe2\x80\x8b", R"("\u200b")"},             // zero-width space
+      {"\xef\xbb\xbf", R"("\ufeff")"},             // byte-order mark
+      {"\xf3\xb0\x80\x80", R"("\U000f0000")"},     // private use, plane 15
+      {"😀", R"("😀")"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Quote(c.in), c.want) << "input bytes: " << c.in.size();
+  }
+}
+
+TEST(FormatDurationTest, CompactUnits) {
+  const struct {
+    std::chrono::nanoseconds in;
+    std::string_view want;
+  } cases[] = {
+      {0ns, "0s"},
+      {1ns, "1ns"},
+      {999ns, "999ns"},
+      {1us, "1µs"},
+      {1500ns, "1.5µs"},
+      {1ms, "1ms"},
+      {1500us, "1.5ms"},
+      {100ms, "100ms"},
+      {1s, "1s"},
+      {1500ms, "1.5s"},
+      {60s, "1m0s"},
+      {61s, "1m1s"},
+      {1h, "1h0m0s"},
+      {72h + 3min + 500ms, "72h3m0.5s"},
+      {-1500ms, "-1.5s"},
+      {-1ns, "-1ns"},
+      {std::chrono::nanoseconds(INT64_MAX), "2562047h47m16.854775807s"},
+      {std::chrono::nanoseconds(INT64_MIN), "-2562047h47m16.854775808s"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatDuration(c.in), c.want) << c.in.count();
+}
+
+TEST(RFC3339Test, FormatsInUTC) {
+  const Timestamp t = std::chrono::sys_days(std::chrono::year(2026) / 12 / 16) + 17h + 1min +
+                      2s + 500ms;
+  EXPECT_EQ(FormatRFC3339(t), "2026-12-16T17:01:02Z");
+  EXPECT_EQ(FormatRFC3339(t, TimePrecision::kNano), "2026-12-16T17:01:02.5Z");
+  EXPECT_EQ(FormatRFC3339(t + 1ns, TimePrecision::kNano), "2026-12-16T17:01:02.500000001Z");
+  EXPECT_EQ(FormatRFC3339(Timestamp{}, TimePrecision::kNano), "1970-01-01T00:00:00Z");
+  EXPECT_EQ(FormatRFC3339(Timestamp{} - 1s), "1969-12-31T23:59:59Z");
+}
+
+TEST(RFC3339Test, ParsesOffsetsAndFractions) {
+  const Timestamp base = std::chrono::sys_days(std::chrono::year(2026) / 12 / 16) + 17h;
+  const struct {
+    std::string_view in;
+    Timestamp want;
+  } cases[] = {
+      {"2026-12-16T17:00:00Z", base},
+      {"2026-12-16t17:00:00z", base},
+      {"2026-12-16T19:00:00+02:00", base},
+      {"2026-12-16T16:30:00-00:30", base},
+      {"2026-12-16T17:00:00.25Z", base + 250ms},
+      {"2026-12-16T17:00:00.123456789123Z", base + 123456789ns},
+  };
+  for (const auto& c : cases) {
+    auto got = ParseRFC3339(c.in);
+    ASSERT_THAT(got, IsOk()) << c.in;
+    EXPECT_EQ(*got, c.want) << c.in;
+  }
+  for (std::string_view bad : {"", "2026-12-16", "2026-12-16T17:00:00", "2026-13-01T00:00:00Z",
+                               "2026-02-30T00:00:00Z", "2026-12-16T24:00:00Z",
+                               "2026-12-16T17:00:00.Z", "2026-12-16T17:00:00Zx",
+                               "2026-12-16T17:00:00+0200"}) {
+    EXPECT_THAT(ParseRFC3339(bad), IsErrorWithMessage(::testing::StartsWith(
+                                       "parsing time " + Quote(bad) + ": ")))
+        << bad;
+  }
+}
+
+}  // namespace
+}  // namespace quorix
