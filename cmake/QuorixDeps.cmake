@@ -1,9 +1,62 @@
 # Third-party libraries, all from Debian 12 packages (scripts/deps.txt).
+option(QUORIX_STATIC_DEPS "Link gRPC, protobuf, abseil, RE2, OpenSSL and friends statically" ON)
+
 find_package(PkgConfig REQUIRED)
 find_package(fmt REQUIRED)
 find_package(Threads REQUIRED)
+if(QUORIX_STATIC_DEPS)
+  set(Protobuf_USE_STATIC_LIBS ON)
+  set(OPENSSL_USE_STATIC_LIBS ON)
+  set(ZLIB_USE_STATIC_LIBS ON)
+endif()
 find_package(Protobuf REQUIRED)
 find_package(gRPC CONFIG REQUIRED)
+find_package(yaml-cpp REQUIRED)
+find_package(nlohmann_json REQUIRED)
+
+# Debian's CMake packages of gRPC and abseil import the shared libraries. A program linked
+# against some sixty shared libraries spends most of its start-up in the dynamic loader, so
+# every imported target that has a static archive beside its shared library is pointed at
+# the archive (libc and libstdc++ stay shared).
+set(CMAKE_LIBRARY_ARCHITECTURE_DIR /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+function(quorix_prefer_static_archives)
+  get_directory_property(imported IMPORTED_TARGETS)
+  foreach(target ${imported})
+    get_target_property(type ${target} TYPE)
+    # Bare library names in link interfaces (pkg-config style "re2") become archive paths.
+    get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+    if(links)
+      set(rewritten "")
+      foreach(item ${links})
+        if(item MATCHES "^(-l)?([A-Za-z][A-Za-z0-9_+]*)$")
+          set(name "${CMAKE_MATCH_2}")
+          if(NOT name MATCHES "^(dl|m|rt|pthread|c)$"
+             AND EXISTS "${CMAKE_LIBRARY_ARCHITECTURE_DIR}/lib${name}.a")
+            set(item "${CMAKE_LIBRARY_ARCHITECTURE_DIR}/lib${name}.a")
+          endif()
+        endif()
+        list(APPEND rewritten "${item}")
+      endforeach()
+      set_target_properties(${target} PROPERTIES INTERFACE_LINK_LIBRARIES "${rewritten}")
+    endif()
+    if(NOT type STREQUAL "SHARED_LIBRARY" AND NOT type STREQUAL "UNKNOWN_LIBRARY")
+      continue()
+    endif()
+    foreach(prop IMPORTED_LOCATION IMPORTED_LOCATION_NONE IMPORTED_LOCATION_RELEASE)
+      get_target_property(location ${target} ${prop})
+      if(location AND location MATCHES "^(.*)\\.so(\\.[0-9.]*)?$")
+        set(archive "${CMAKE_MATCH_1}.a")
+        if(EXISTS "${archive}")
+          set_target_properties(${target} PROPERTIES ${prop} "${archive}" IMPORTED_SONAME_NONE ""
+                                IMPORTED_SONAME "")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+if(QUORIX_STATIC_DEPS)
+  quorix_prefer_static_archives()
+endif()
 
 # MPFR gives the exact, correctly rounded binary floating point that duration parsing needs.
 find_library(QUORIX_MPFR_LIB NAMES libmpfr.a mpfr REQUIRED)
