@@ -1,0 +1,140 @@
+# Code generation from .proto files with Debian's protoc and gRPC C++ plugin.
+#
+# Every .proto file is compiled by its own protoc run into the build tree, so that a
+# change to one file regenerates only that file's code. The outputs depend on the .proto
+# and on the tools, not on the files it imports: protoc's C++ code refers to imported
+# types by name, and a changed import is rebuilt through the headers it generates.
+# A file that declares a service gets the gRPC stubs as well.
+#
+# protoc runs with --fatal_warnings: the schema compiles without a single warning.
+#
+# Generated sources build in unity batches. protoc's C++ code defines two file-scoped
+# tables under the same names in every .pb.cc (`schemas`, `file_default_instances`);
+# right after protoc, this file run as a script (cmake -P) gives them names of their
+# own, so that any number of generated files share one translation unit.
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  # cmake -DQUORIX_PB_CC=<file.pb.cc> -DQUORIX_PB_ID=<identifier> -P QuorixProto.cmake
+  file(READ ${QUORIX_PB_CC} code)
+  string(REGEX REPLACE "MigrationSchema(\\*?) schemas([ [])"
+         "MigrationSchema\\1 schemas_${QUORIX_PB_ID}\\2" code "${code}")
+  string(REGEX REPLACE "Message\\* const(\\*?) file_default_instances([ [])"
+         "Message* const\\1 file_default_instances_${QUORIX_PB_ID}\\2" code "${code}")
+  string(REPLACE "\n    schemas, file_default_instances, "
+         "\n    schemas_${QUORIX_PB_ID}, file_default_instances_${QUORIX_PB_ID}, " code "${code}")
+  file(WRITE ${QUORIX_PB_CC} "${code}")
+  return()
+endif()
+
+set(QUORIX_PROTO_CMAKE ${CMAKE_CURRENT_LIST_FILE})
+find_program(QUORIX_PROTOC protoc REQUIRED)
+find_program(QUORIX_GRPC_CPP_PLUGIN grpc_cpp_plugin REQUIRED)
+
+# The directory that holds google/protobuf/*.proto (the well-known types).
+find_path(QUORIX_PROTOBUF_PROTO_DIR google/protobuf/descriptor.proto
+  HINTS ${Protobuf_INCLUDE_DIRS} REQUIRED)
+
+# Where the project's schema lives and where its generated code goes.
+set(QUORIX_PROTO_ROOT ${PROJECT_SOURCE_DIR}/proto)
+set(QUORIX_PROTO_OUT ${PROJECT_BINARY_DIR}/proto)
+
+# _quorix_protoc(<srcs_var> ROOT <dir> OUT <dir> PROTOS <paths relative to ROOT>...)
+# Adds one protoc command per file and sets <srcs_var> to the generated .cc and .h files.
+# Imports are resolved against ROOT first, then the schema root, then the well-known types.
+function(_quorix_protoc srcs_var)
+  cmake_parse_arguments(ARG "" "ROOT;OUT" "PROTOS" ${ARGN})
+  set(generated)
+  foreach(rel ${ARG_PROTOS})
+    set(proto ${ARG_ROOT}/${rel})
+    string(REGEX REPLACE "\\.proto$" "" stem ${rel})
+    string(MAKE_C_IDENTIFIER ${rel} id)
+    set(outputs ${ARG_OUT}/${stem}.pb.cc ${ARG_OUT}/${stem}.pb.h)
+    set(plugin_args)
+    # The gRPC plugin only for files that declare a service; the check is redone when
+    # the file changes (it is a configure dependency).
+    file(STRINGS ${proto} service_lines REGEX "^[ \t]*service[ \t]+[A-Za-z_]")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${proto})
+    if(service_lines)
+      list(APPEND outputs ${ARG_OUT}/${stem}.grpc.pb.cc ${ARG_OUT}/${stem}.grpc.pb.h)
+      set(plugin_args --plugin=protoc-gen-grpc=${QUORIX_GRPC_CPP_PLUGIN} --grpc_out=${ARG_OUT})
+    endif()
+    set(includes -I${ARG_ROOT})
+    if(NOT ARG_ROOT STREQUAL QUORIX_PROTO_ROOT)
+      list(APPEND includes -I${QUORIX_PROTO_ROOT})
+    endif()
+    list(APPEND includes -I${QUORIX_PROTOBUF_PROTO_DIR})
+    add_custom_command(
+      OUTPUT ${outputs}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUT}
+      COMMAND ${QUORIX_PROTOC} --fatal_warnings ${includes} --cpp_out=${ARG_OUT} ${plugin_args}
+              ${rel}
+      COMMAND ${CMAKE_COMMAND} -DQUORIX_PB_CC=${ARG_OUT}/${stem}.pb.cc -DQUORIX_PB_ID=${id}
+              -P ${QUORIX_PROTO_CMAKE}
+      DEPENDS ${proto} ${QUORIX_PROTOC} ${QUORIX_GRPC_CPP_PLUGIN} ${QUORIX_PROTO_CMAKE}
+      WORKING_DIRECTORY ${ARG_ROOT}
+      COMMENT "protoc ${rel}"
+      VERBATIM)
+    list(APPEND generated ${outputs})
+  endforeach()
+  set(${srcs_var} ${generated} PARENT_SCOPE)
+endfunction()
+
+# _quorix_proto_compile_settings(<target>): settings for targets built from generated code.
+function(_quorix_proto_compile_settings target)
+  target_link_libraries(${target} PUBLIC protobuf::libprotobuf gRPC::grpc++)
+  # Generated sources concatenate cleanly (each keeps its own file-scoped names), so
+  # they build in batches: a few dozen compiler runs for the whole schema.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 24)
+endfunction()
+
+# quorix_proto_schema(<target> PACKAGES <dir>...)
+# Builds the code of every .proto file directly in each listed directory of the schema
+# root into the static library <target>_code, and makes <target> an interface library
+# that links all of it whole: every file registers itself in the descriptor pool at
+# start-up, also the files that no code refers to (files without declarations included),
+# so the pool resolves every file by path and every declaration by full name.
+function(quorix_proto_schema target)
+  cmake_parse_arguments(ARG "" "" "PACKAGES" ${ARGN})
+  set(protos)
+  foreach(dir ${ARG_PACKAGES})
+    file(GLOB files RELATIVE ${QUORIX_PROTO_ROOT} CONFIGURE_DEPENDS
+         ${QUORIX_PROTO_ROOT}/${dir}/*.proto)
+    if(NOT files)
+      message(FATAL_ERROR "proto package directory ${dir} holds no .proto file")
+    endif()
+    list(SORT files)
+    list(APPEND protos ${files})
+  endforeach()
+  _quorix_protoc(generated ROOT ${QUORIX_PROTO_ROOT} OUT ${QUORIX_PROTO_OUT} PROTOS ${protos})
+  add_library(${target}_code STATIC ${generated})
+  target_include_directories(${target}_code PUBLIC ${QUORIX_PROTO_OUT})
+  _quorix_proto_compile_settings(${target}_code)
+  add_library(${target} INTERFACE)
+  target_link_libraries(${target} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}_code>")
+  set_property(GLOBAL PROPERTY QUORIX_PROTO_FILES ${protos})
+endfunction()
+
+# quorix_proto_fixture(<target> PROTOS <file>... [DEPS <lib>...])
+# Test-only .proto files, given relative to the current source directory. They are
+# compiled with the project root as import root, so a file's registered path is its
+# path in the repository ("vosdk/proto/sanitize/testdata/fixture.proto") and its header
+# is included the same way ("vosdk/proto/sanitize/testdata/fixture.pb.h"). They may
+# import the schema ("quorix/annotations.proto"). <target> is an object library: link it
+# into the test binary directly, and every fixture file is registered at start-up.
+function(quorix_proto_fixture target)
+  cmake_parse_arguments(ARG "" "" "PROTOS;DEPS" ${ARGN})
+  file(RELATIVE_PATH dir ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(protos)
+  foreach(p ${ARG_PROTOS})
+    if(dir)
+      list(APPEND protos ${dir}/${p})
+    else()
+      list(APPEND protos ${p})
+    endif()
+  endforeach()
+  _quorix_protoc(generated ROOT ${PROJECT_SOURCE_DIR} OUT ${PROJECT_BINARY_DIR} PROTOS ${protos})
+  add_library(${target} OBJECT ${generated})
+  target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR})
+  _quorix_proto_compile_settings(${target})
+  target_link_libraries(${target} PUBLIC quorix_proto ${ARG_DEPS})
+endfunction()

@@ -1,0 +1,45 @@
+#include "vosdk/proto/census/census.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace vosdk::proto {
+namespace {
+
+using ::testing::Contains;
+
+// Every file of the schema is registered, whether or not code refers to it.
+TEST(CensusTest, RegistersSchemaFiles) {
+  std::vector<std::string> files = RegisteredFiles();
+  EXPECT_THAT(files, Contains("quorix/annotations.proto"));
+  EXPECT_THAT(files, Contains("google/rpc/status.proto"));
+  EXPECT_THAT(files, Contains("buf/validate/validate.proto"));
+}
+
+struct CensusCase {
+  std::string package;
+  Census expected;
+};
+
+class PackageCensusTest : public ::testing::TestWithParam<CensusCase> {};
+
+TEST_P(PackageCensusTest, MatchesSchema) {
+  EXPECT_EQ(CensusOfPackage(GetParam().package), GetParam().expected);
+}
+
+// Add a line for each package of the schema, with the counts the schema gives for it.
+INSTANTIATE_TEST_SUITE_P(
+    Schema, PackageCensusTest,
+    ::testing::Values(
+        CensusCase{"quorix", {.files = 1, .messages = 10, .enums = 3, .extensions = 24}},
+        CensusCase{"google.rpc", {.files = 1, .messages = 1}}),
+    [](const ::testing::TestParamInfo<CensusCase>& info) {
+      std::string name = info.param.package;
+      for (char& c : name) {
+        if (c == '.') c = '_';
+      }
+      return name;
+    });
+
+}  // namespace
+}  // namespace vosdk::proto
