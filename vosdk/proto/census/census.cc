@@ -26,6 +26,13 @@ void CountMessage(const pb::Descriptor& message, Census& census) {
 
 }  // namespace
 
+std::ostream& operator<<(std::ostream& out, const Census& c) {
+  return out << "files=" << c.files << " content_free=" << c.content_free_files
+             << " messages=" << c.messages << " map_entries=" << c.map_entries
+             << " enums=" << c.enums << " services=" << c.services << " methods=" << c.methods
+             << " extensions=" << c.extensions;
+}
+
 std::vector<std::string> RegisteredFiles() {
   std::vector<std::string> names;
   pb::DescriptorPool::internal_generated_database()->FindAllFileNames(&names);

@@ -9,6 +9,7 @@
 #ifndef QUORIX_VOSDK_PROTO_CENSUS_CENSUS_H_
 #define QUORIX_VOSDK_PROTO_CENSUS_CENSUS_H_
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ struct Census {
 
   bool operator==(const Census&) const = default;
 };
+
+/// "files=8 content_free=0 messages=34 …", for test failure messages.
+std::ostream& operator<<(std::ostream& out, const Census& census);
 
 /// The paths of every file registered by generated code, sorted.
 std::vector<std::string> RegisteredFiles();
