@@ -28,8 +28,7 @@ bool AllOf(std::string_view s, bool (*pred)(char)) {
 
 // [a-z][a-z0-9]{min-1,max-1}
 bool IsLowerThenLowerOrDigits(std::string_view s, size_t min, size_t max) {
-  return s.size() >= min && s.size() <= max && IsLower(s[0]) &&
-         AllOf(s.substr(1), IsLowerOrDigit);
+  return s.size() >= min && s.size() <= max && IsLower(s[0]) && AllOf(s.substr(1), IsLowerOrDigit);
 }
 
 // [a-z-][a-z0-9-]{0,9}: a non-empty reserved part.
@@ -84,8 +83,8 @@ bool RoutingCode::IsValid() const { return IsLowerThenLowerOrDigits(text_, 3, 3)
 
 bool WeakID::IsValid() const {
   const std::string_view s = text_;
-  return s.size() >= 2 && s.size() <= 72 && AllOf(s, IsLowerDigitOrHyphen) &&
-         s.back() != '-' && s.find("--") == std::string_view::npos;
+  return s.size() >= 2 && s.size() <= 72 && AllOf(s, IsLowerDigitOrHyphen) && s.back() != '-' &&
+         s.find("--") == std::string_view::npos;
 }
 
 bool Reserved::IsValid() const { return text_.empty() || IsReservedText(text_); }
@@ -125,8 +124,8 @@ std::string_view DbValueTypeName(const DbValue& value) {
 
 std::string Vrid::Serialize() const {
   std::string out;
-  out.reserve(type.String().size() + 1 + routing_code.String().size() +
-              weak_id.String().size() + 2 + reserved.String().size());
+  out.reserve(type.String().size() + 1 + routing_code.String().size() + weak_id.String().size() +
+              2 + reserved.String().size());
   out.append(type.String()).append("-").append(routing_code.String()).append(weak_id.String());
   if (!reserved.String().empty()) out.append("--").append(reserved.String());
   return out;
@@ -162,9 +161,7 @@ Status Vrid::Scan(const DbValue& source) {
   return Fail(fmt::format("invalid VRID source type: {}", DbValueTypeName(source)));
 }
 
-YAML::Node Vrid::MarshalYAML() const {
-  return YAML::Node(Serialize());
-}
+YAML::Node Vrid::MarshalYAML() const { return YAML::Node(Serialize()); }
 
 Status Vrid::UnmarshalYAML(const YAML::Node& node) {
   std::string text;

@@ -13,10 +13,10 @@ namespace vosdk::vrid {
 namespace {
 
 std::string RandomText(std::mt19937& rng) {
-  static const std::string kPrefixes[] = {"", "disk-abc", "ab-abc", "disk-ab1", "a1234-z99",
-                                          "disk-", "disk-1bc", "d-abc"};
-  static const std::string kPieces[] = {"a", "z", "1", "0", "-", "--", "-", "A", "\n", " ",
-                                        "é", "x1", "ab"};
+  static const std::string kPrefixes[] = {"",          "disk-abc", "ab-abc",   "disk-ab1",
+                                          "a1234-z99", "disk-",    "disk-1bc", "d-abc"};
+  static const std::string kPieces[] = {"a", "z",  "1", "0", "-",  "--", "-",
+                                        "A", "\n", " ", "é", "x1", "ab"};
   std::string text = kPrefixes[rng() % std::size(kPrefixes)];
   const size_t pieces = rng() % 18;
   for (size_t i = 0; i < pieces; ++i) text += kPieces[rng() % std::size(kPieces)];
@@ -35,8 +35,8 @@ TEST(VridPatternTest, SplittingAgreesWithRegexEngine) {
     const auto parsed = Parse(text);
     if (!RE2::PartialMatch(text, pattern, &type, &code, &weak, &reserved)) {
       ASSERT_FALSE(parsed.has_value()) << quorix::Quote(text);
-      ASSERT_EQ(parsed.error().Message(), "vrid " + quorix::Quote(text) + " does not match to " +
-                                              std::string(kSplitPattern));
+      ASSERT_EQ(parsed.error().Message(),
+                "vrid " + quorix::Quote(text) + " does not match to " + std::string(kSplitPattern));
       continue;
     }
     ++matched;

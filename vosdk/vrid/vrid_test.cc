@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseOk{"abc-a1b12", "abc", "a1b", "12", ""},
         ParseOk{"disk-abc12--abcdefghij", "disk", "abc", "12", "abcdefghij"},
         ParseOk{"disk-abc12--a-b-9", "disk", "abc", "12", "a-b-9"},
-        ParseOk{"d2345678901234567890123456789012345678901234567890-abc12", 
+        ParseOk{"d2345678901234567890123456789012345678901234567890-abc12",
                 "d2345678901234567890123456789012345678901234567890", "abc", "12", ""},
         ParseOk{"disk-abc" + std::string(72, '7'), "disk", "abc", std::string(72, '7'), ""}));
 
@@ -151,8 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "weak id is invalid"},
         ValidateCase{{Type("disk"), RoutingCode("abc"), WeakID("12"), Reserved("1x")},
                      "reserved is invalid"},
-        ValidateCase{{Type("disk"), RoutingCode("abc"), WeakID("12"),
-                      Reserved("abcdefghijk")},
+        ValidateCase{{Type("disk"), RoutingCode("abc"), WeakID("12"), Reserved("abcdefghijk")},
                      "reserved is invalid"}));
 
 struct PartCase {
@@ -179,18 +178,12 @@ INSTANTIATE_TEST_SUITE_P(
     Vrid, PartRulesTest,
     testing::Values(
         //        text       type   code   weak   reserved
-        PartCase{"", false, false, false, true},
-        PartCase{"a", false, false, false, true},
-        PartCase{"1", false, false, false, false},
-        PartCase{"-", false, false, false, true},
-        PartCase{"ab", false, false, true, true},
-        PartCase{"abc", true, true, true, true},
-        PartCase{"a12", true, true, true, true},
-        PartCase{"1ab", false, false, true, false},
-        PartCase{"-ab", false, false, true, true},
-        PartCase{"ab-", false, false, false, true},
-        PartCase{"a--b", false, false, false, true},
-        PartCase{"abcd", true, false, true, true},
+        PartCase{"", false, false, false, true}, PartCase{"a", false, false, false, true},
+        PartCase{"1", false, false, false, false}, PartCase{"-", false, false, false, true},
+        PartCase{"ab", false, false, true, true}, PartCase{"abc", true, true, true, true},
+        PartCase{"a12", true, true, true, true}, PartCase{"1ab", false, false, true, false},
+        PartCase{"-ab", false, false, true, true}, PartCase{"ab-", false, false, false, true},
+        PartCase{"a--b", false, false, false, true}, PartCase{"abcd", true, false, true, true},
         PartCase{"aBc", false, false, false, false},
         PartCase{"abcdefghij", true, false, true, true},
         PartCase{"abcdefghijk", true, false, true, false},
@@ -247,18 +240,17 @@ TEST_P(ScanFailTest, FailsAndKeepsPreviousValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Vrid, ScanFailTest,
-    testing::Values(
-        ScanFail{DbValue(std::string("disk-abc1")),
-                 "parsing VRID string: weak id \"1\" is invalid"},
-        ScanFail{DbValue(std::string()), "parsing VRID string: empty string"},
-        ScanFail{DbValue(DbBytes{'a', 'b'}),
-                 "parsing VRID []byte: " + NoMatch("\"ab\"")},
-        ScanFail{DbValue(DbBytes{}), "parsing VRID []byte: empty string"},
-        ScanFail{DbValue(std::int64_t{42}), "invalid VRID source type: int64"},
-        ScanFail{DbValue(1.5), "invalid VRID source type: double"},
-        ScanFail{DbValue(true), "invalid VRID source type: bool"},
-        ScanFail{DbValue(), "invalid VRID source type: null"},
-        ScanFail{DbValue(DbTimestamp{}), "invalid VRID source type: timestamp"}));
+    testing::Values(ScanFail{DbValue(std::string("disk-abc1")),
+                             "parsing VRID string: weak id \"1\" is invalid"},
+                    ScanFail{DbValue(std::string()), "parsing VRID string: empty string"},
+                    ScanFail{DbValue(DbBytes{'a', 'b'}),
+                             "parsing VRID []byte: " + NoMatch("\"ab\"")},
+                    ScanFail{DbValue(DbBytes{}), "parsing VRID []byte: empty string"},
+                    ScanFail{DbValue(std::int64_t{42}), "invalid VRID source type: int64"},
+                    ScanFail{DbValue(1.5), "invalid VRID source type: double"},
+                    ScanFail{DbValue(true), "invalid VRID source type: bool"},
+                    ScanFail{DbValue(), "invalid VRID source type: null"},
+                    ScanFail{DbValue(DbTimestamp{}), "invalid VRID source type: timestamp"}));
 
 TEST(VridDbTest, ScanErrorKeepsParseErrorAsCause) {
   Vrid id;
@@ -298,15 +290,15 @@ TEST_P(YamlFailTest, FailsAndKeepsPreviousValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Vrid, YamlFailTest,
-    testing::Values(
-        YamlFail{"id: disk-abc1", "parsing VRID from YAML: weak id \"1\" is invalid"},
-        YamlFail{"id: 12345", "parsing VRID from YAML: " + NoMatch("\"12345\"")},
-        YamlFail{"id:", "parsing VRID from YAML: empty string"},
-        YamlFail{"id: ~", "parsing VRID from YAML: empty string"},
-        YamlFail{"id: [disk-abc1234]",
-                 "decoding YAML node: cannot decode a sequence into a string"},
-        YamlFail{"id: {a: b}", "decoding YAML node: cannot decode a mapping into a string"},
-        YamlFail{"other: 1", "decoding YAML node: the node is undefined"}));
+    testing::Values(YamlFail{"id: disk-abc1", "parsing VRID from YAML: weak id \"1\" is invalid"},
+                    YamlFail{"id: 12345", "parsing VRID from YAML: " + NoMatch("\"12345\"")},
+                    YamlFail{"id:", "parsing VRID from YAML: empty string"},
+                    YamlFail{"id: ~", "parsing VRID from YAML: empty string"},
+                    YamlFail{"id: [disk-abc1234]",
+                             "decoding YAML node: cannot decode a sequence into a string"},
+                    YamlFail{"id: {a: b}",
+                             "decoding YAML node: cannot decode a mapping into a string"},
+                    YamlFail{"other: 1", "decoding YAML node: the node is undefined"}));
 
 TEST(VridYamlTest, QuotedScalarIsParsed) {
   Vrid id;

@@ -34,33 +34,33 @@ TEST_P(ParseDurationOkTest, Reads) {
 
 INSTANTIATE_TEST_SUITE_P(
     Duration, ParseDurationOkTest,
-    testing::Values(
-        OkCase{"", 0, 0}, OkCase{"0", 0, 0}, OkCase{"+0", 0, 0}, OkCase{"-0", 0, 0},
-        OkCase{"0s", 0, 0}, OkCase{"7d", 604'800, 0}, OkCase{"1d12h30m", 131'400, 0},
-        OkCase{"1.5h", 5'400, 0}, OkCase{"100ms", 0, 100'000'000},
-        OkCase{"-1.5s", -1, -500'000'000}, OkCase{"+1.5s", 1, 500'000'000},
-        OkCase{"0.5ns", 0, 0}, OkCase{"-0.5ns", 0, 0}, OkCase{"1.9ns", 0, 1},
-        OkCase{"1ns", 0, 1}, OkCase{"1us", 0, 1'000}, OkCase{"1\u00b5s", 0, 1'000},
-        OkCase{"1\u03bcs", 0, 1'000}, OkCase{"1ms", 0, 1'000'000}, OkCase{"1m", 60, 0},
-        OkCase{"1h", 3'600, 0},
-        // Units in any order, repeated, adding up.
-        OkCase{"30m1h", 5'400, 0}, OkCase{"1s1s", 2, 0}, OkCase{"1h1m1s1ms1us1ns", 3'661, 1'001'001},
-        // A point with no digits after it is skipped; one with none before it is fine.
-        OkCase{"1.s", 1, 0}, OkCase{".5s", 0, 500'000'000}, OkCase{"000001s", 1, 0},
-        // Decimal fractions that binary floating point cannot hold come out exact.
-        OkCase{"0.1s", 0, 100'000'000}, OkCase{"1.23456789s", 1, 234'567'890},
-        OkCase{"0.3s0.3s0.3s", 0, 900'000'000},
-        OkCase{"1.000000001s", 1, 1},
-        // 29 nines sit farther from 1 than half a 99-bit step: the fraction survives.
-        OkCase{"0.99999999999999999999999999999s", 0, 999'999'999},
-        // 33 nines sit closer than half a step, so the number rounds up to exactly 1.
-        OkCase{"0.999999999999999999999999999999999s", 1, 0},
-        // Far beyond 64 bits of nanoseconds, still exact.
-        OkCase{"9223372036854775807s", 9'223'372'036'854'775'807, 0},
-        OkCase{"-9223372036854775807s", -9'223'372'036'854'775'807, 0},
-        OkCase{"9223372036854775806s999999999ns", 9'223'372'036'854'775'806, 999'999'999},
-        OkCase{"106751991167300d", 9'223'372'036'854'720'000, 0},
-        OkCase{"2562047788015215h30m7s", 9'223'372'036'854'775'807, 0}));
+    testing::Values(OkCase{"", 0, 0}, OkCase{"0", 0, 0}, OkCase{"+0", 0, 0}, OkCase{"-0", 0, 0},
+                    OkCase{"0s", 0, 0}, OkCase{"7d", 604'800, 0}, OkCase{"1d12h30m", 131'400, 0},
+                    OkCase{"1.5h", 5'400, 0}, OkCase{"100ms", 0, 100'000'000},
+                    OkCase{"-1.5s", -1, -500'000'000}, OkCase{"+1.5s", 1, 500'000'000},
+                    OkCase{"0.5ns", 0, 0}, OkCase{"-0.5ns", 0, 0}, OkCase{"1.9ns", 0, 1},
+                    OkCase{"1ns", 0, 1}, OkCase{"1us", 0, 1'000}, OkCase{"1\u00b5s", 0, 1'000},
+                    OkCase{"1\u03bcs", 0, 1'000}, OkCase{"1ms", 0, 1'000'000}, OkCase{"1m", 60, 0},
+                    OkCase{"1h", 3'600, 0},
+                    // Units in any order, repeated, adding up.
+                    OkCase{"30m1h", 5'400, 0}, OkCase{"1s1s", 2, 0},
+                    OkCase{"1h1m1s1ms1us1ns", 3'661, 1'001'001},
+                    // A point with no digits after it is skipped; one with none before it is fine.
+                    OkCase{"1.s", 1, 0}, OkCase{".5s", 0, 500'000'000}, OkCase{"000001s", 1, 0},
+                    // Decimal fractions that binary floating point cannot hold come out exact.
+                    OkCase{"0.1s", 0, 100'000'000}, OkCase{"1.23456789s", 1, 234'567'890},
+                    OkCase{"0.3s0.3s0.3s", 0, 900'000'000}, OkCase{"1.000000001s", 1, 1},
+                    // 29 nines sit farther from 1 than half a 99-bit step: the fraction survives.
+                    OkCase{"0.99999999999999999999999999999s", 0, 999'999'999},
+                    // 33 nines sit closer than half a step, so the number rounds up to exactly 1.
+                    OkCase{"0.999999999999999999999999999999999s", 1, 0},
+                    // Far beyond 64 bits of nanoseconds, still exact.
+                    OkCase{"9223372036854775807s", 9'223'372'036'854'775'807, 0},
+                    OkCase{"-9223372036854775807s", -9'223'372'036'854'775'807, 0},
+                    OkCase{"9223372036854775806s999999999ns", 9'223'372'036'854'775'806,
+                           999'999'999},
+                    OkCase{"106751991167300d", 9'223'372'036'854'720'000, 0},
+                    OkCase{"2562047788015215h30m7s", 9'223'372'036'854'775'807, 0}));
 
 struct FailCase {
   std::string text;

@@ -54,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         SanitizeCase{"Unknown16", "0123456789abcdef", "01234567**"},
         SanitizeCase{"Unknown29", Repeat('t', 29), Repeat('t', 14) + "**"},
         SanitizeCase{"Unknown30", Repeat('t', 30), Repeat('t', 15) + "**"},
-        SanitizeCase{"Unknown40", "0123456789abcdefghijklmnopqrstuvwxyzABCD",
-                     "0123456789abcde**"},
+        SanitizeCase{"Unknown40", "0123456789abcdefghijklmnopqrstuvwxyzABCD", "0123456789abcde**"},
         // A prefix must begin the token; a bare "v1" is not the V1 kind.
         SanitizeCase{"NearPrefix", "v1abc.def.ghi", "**"},
         SanitizeCase{"PrefixLater", "xv1.a.bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
@@ -92,20 +91,15 @@ TEST_P(IsSupportedTest, NeedsKnownKindAndEnoughParts) {
   EXPECT_EQ(ExtendedTokenSanitizer().IsSupported(GetParam().token), GetParam().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(TokenSanitizer, IsSupportedTest,
-                         testing::Values(SupportedCase{"", false},
-                                         SupportedCase{"eyJabcdef", false},
-                                         SupportedCase{"eyJa.b", false},
-                                         SupportedCase{"eyJa.b.c", true},
-                                         SupportedCase{"eyJa.b.c.d", true},
-                                         SupportedCase{"v0.", true},
-                                         SupportedCase{"v0.anything", true},
-                                         SupportedCase{"v1.a", false},
-                                         SupportedCase{"v1.a.", true},
-                                         SupportedCase{"qt1body", false},
-                                         SupportedCase{"qt1body.sig", true},
-                                         SupportedCase{"qs1body.sig", true},
-                                         SupportedCase{"unknown.a.b", false}));
+INSTANTIATE_TEST_SUITE_P(
+    TokenSanitizer, IsSupportedTest,
+    testing::Values(SupportedCase{"", false}, SupportedCase{"eyJabcdef", false},
+                    SupportedCase{"eyJa.b", false}, SupportedCase{"eyJa.b.c", true},
+                    SupportedCase{"eyJa.b.c.d", true}, SupportedCase{"v0.", true},
+                    SupportedCase{"v0.anything", true}, SupportedCase{"v1.a", false},
+                    SupportedCase{"v1.a.", true}, SupportedCase{"qt1body", false},
+                    SupportedCase{"qt1body.sig", true}, SupportedCase{"qs1body.sig", true},
+                    SupportedCase{"unknown.a.b", false}));
 
 TEST(TokenVersionsTest, ExtendedIsBasePlusTwoRowsAndNoPrefixBeginsAnother) {
   const TokenVersionTable& base = BaseTokenVersions();

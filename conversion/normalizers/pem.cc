@@ -1,0 +1,197 @@
+#include "conversion/normalizers/pem.h"
+
+#include <array>
+#include <cstdint>
+#include <utility>
+
+#include "conversion/normalizers/unicode.h"
+
+namespace conversion::normalizers {
+namespace {
+
+constexpr std::string_view kBegin = "\n-----BEGIN ";
+constexpr std::string_view kEnd = "\n-----END ";
+constexpr std::string_view kDashes = "-----";
+constexpr std::string_view kProcType = "Proc-Type";
+constexpr size_t kLineWidth = 64;
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<std::int8_t, 256> MakeDecodeTable() {
+  std::array<std::int8_t, 256> t{};
+  for (auto& v : t) v = -1;
+  for (int i = 0; i < 64; ++i)
+    t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+  return t;
+}
+constexpr std::array<std::int8_t, 256> kDecode = MakeDecodeTable();
+
+// One line without its line break, a "\r" before that break and trailing spaces and tabs;
+// and the text after the break.
+std::pair<std::string_view, std::string_view> GetLine(std::string_view data) {
+  size_t i = data.find('\n');
+  size_t next = i;
+  if (i == std::string_view::npos) {
+    i = next = data.size();
+  } else {
+    next = i + 1;
+    if (i > 0 && data[i - 1] == '\r') --i;
+  }
+  std::string_view line = data.substr(0, i);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  return {line, data.substr(next)};
+}
+
+// Standard base64 with padding; line breaks anywhere are ignored, spaces and tabs must
+// already be gone. Bits past the last byte need not be zero.
+std::optional<std::string> DecodeBase64(std::string_view in) {
+  std::string text;
+  text.reserve(in.size());
+  for (char c : in) {
+    if (c != '\r' && c != '\n') text += c;
+  }
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  for (size_t q = 0; q < text.size(); q += 4) {
+    const bool last = q + 4 == text.size();
+    int pad = 0;
+    if (last && text[q + 3] == '=') pad = text[q + 2] == '=' ? 2 : 1;
+    std::uint32_t bits = 0;
+    for (size_t k = 0; k < 4 - static_cast<size_t>(pad); ++k) {
+      const std::int8_t v = kDecode[static_cast<unsigned char>(text[q + k])];
+      if (v < 0) return std::nullopt;
+      bits |= static_cast<std::uint32_t>(v) << (18 - 6 * k);
+    }
+    out += static_cast<char>(bits >> 16);
+    if (pad < 2) out += static_cast<char>((bits >> 8) & 0xFF);
+    if (pad < 1) out += static_cast<char>(bits & 0xFF);
+  }
+  return out;
+}
+
+void AppendBase64Lines(std::string& out, std::string_view bytes) {
+  size_t column = 0;
+  const auto put = [&](char c) {
+    out += c;
+    if (++column == kLineWidth) {
+      out += '\n';
+      column = 0;
+    }
+  };
+  const auto byte = [&](size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]));
+  };
+  size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const std::uint32_t v = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+    put(kAlphabet[v >> 18]);
+    put(kAlphabet[(v >> 12) & 0x3F]);
+    put(kAlphabet[(v >> 6) & 0x3F]);
+    put(kAlphabet[v & 0x3F]);
+  }
+  if (const size_t left = bytes.size() - i; left > 0) {
+    std::uint32_t v = byte(i) << 16;
+    if (left == 2) v |= byte(i + 1) << 8;
+    put(kAlphabet[v >> 18]);
+    put(kAlphabet[(v >> 12) & 0x3F]);
+    put(left == 2 ? kAlphabet[(v >> 6) & 0x3F] : '=');
+    put('=');
+  }
+  if (column > 0) out += '\n';
+}
+
+void AppendHeader(std::string& out, std::string_view key, std::string_view value) {
+  out.append(key).append(": ").append(value).append("\n");
+}
+
+}  // namespace
+
+std::optional<PemDecoded> DecodePem(std::string_view data) {
+  std::string_view rest = data;
+  for (;;) {
+    // At the very start the BEGIN line needs no line break before it.
+    if (rest.starts_with(kBegin.substr(1))) {
+      rest.remove_prefix(kBegin.size() - 1);
+    } else if (const size_t at = rest.find(kBegin); at != std::string_view::npos) {
+      rest.remove_prefix(at + kBegin.size());
+    } else {
+      return std::nullopt;
+    }
+
+    auto [type_line, after_type] = GetLine(rest);
+    rest = after_type;
+    if (!type_line.ends_with(kDashes)) continue;
+    type_line.remove_suffix(kDashes.size());
+
+    PemBlock block;
+    block.type = std::string(type_line);
+    for (;;) {
+      if (rest.empty()) return std::nullopt;
+      const auto [line, next] = GetLine(rest);
+      const size_t colon = line.find(':');
+      if (colon == std::string_view::npos) break;
+      block.headers[std::string(TrimSpace(line.substr(0, colon)))] =
+          std::string(TrimSpace(line.substr(colon + 1)));
+      rest = next;
+    }
+
+    size_t end_index = 0;
+    size_t end_trailer_index = 0;
+    // Without headers the END line may follow at once, with no line break before it.
+    if (block.headers.empty() && rest.starts_with(kEnd.substr(1))) {
+      end_trailer_index = kEnd.size() - 1;
+    } else {
+      end_index = rest.find(kEnd);
+      if (end_index == std::string_view::npos) continue;
+      end_trailer_index = end_index + kEnd.size();
+    }
+
+    // After "-----END " come the same type and five dashes, then only white space.
+    std::string_view end_trailer = rest.substr(end_trailer_index);
+    const size_t trailer_size = type_line.size() + kDashes.size();
+    if (end_trailer.size() < trailer_size) continue;
+    const std::string_view rest_of_end_line = end_trailer.substr(trailer_size);
+    end_trailer = end_trailer.substr(0, trailer_size);
+    if (!end_trailer.starts_with(type_line) || !end_trailer.ends_with(kDashes)) continue;
+    if (!GetLine(rest_of_end_line).first.empty()) continue;
+
+    std::string base64;
+    for (char c : rest.substr(0, end_index)) {
+      if (c != ' ' && c != '\t') base64 += c;
+    }
+    std::optional<std::string> bytes = DecodeBase64(base64);
+    if (!bytes) continue;
+    block.bytes = std::move(*bytes);
+
+    const std::string_view after = GetLine(rest.substr(end_index + kEnd.size() - 1)).second;
+    return PemDecoded{std::move(block), after};
+  }
+}
+
+quorix::Result<std::string> EncodePem(const PemBlock& block) {
+  for (const auto& [key, value] : block.headers) {
+    if (key.find(':') != std::string::npos) {
+      return quorix::Fail("cannot encode a header key that contains a colon");
+    }
+  }
+  std::string out;
+  out.reserve(2 * (block.type.size() + 16) + block.bytes.size() * 4 / 3 + block.bytes.size() / 48 +
+              8);
+  out.append(kBegin.substr(1)).append(block.type).append(kDashes).append("\n");
+  if (!block.headers.empty()) {
+    // Proc-Type must come first (RFC 1421, 4.6.1.1); the others in key order.
+    if (const auto it = block.headers.find(std::string(kProcType)); it != block.headers.end()) {
+      AppendHeader(out, it->first, it->second);
+    }
+    for (const auto& [key, value] : block.headers) {
+      if (key != kProcType) AppendHeader(out, key, value);
+    }
+    out += '\n';
+  }
+  AppendBase64Lines(out, block.bytes);
+  out.append(kEnd.substr(1)).append(block.type).append(kDashes).append("\n");
+  return out;
+}
+
+}  // namespace conversion::normalizers
