@@ -1,0 +1,599 @@
+#include "cli/flags/flag_set.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "base/text.h"
+#include "cli/flags/duration_parse.h"
+#include "cli/flags/number.h"
+
+namespace quorix::cli::flags {
+namespace {
+
+// Sets larger than this keep a hash index of their keys; smaller ones are searched in
+// order, which is faster for the few flags most commands have.
+constexpr size_t kIndexThreshold = 16;
+
+// A flag and its value in one allocation.
+template <typename V>
+class FlagWith final : public Flag {
+ public:
+  template <typename... A>
+  FlagWith(FlagName name, Text usage, A&&... args)
+      : Flag(std::move(name.name), name.shorthand, std::move(usage), &value_),
+        value_(std::forward<A>(args)...) {}
+
+ private:
+  V value_;
+};
+
+// After an unknown flag without "=": drops the next argument when it looks like the
+// flag's value (does not begin with "-").
+std::span<const std::string> StripUnknownFlagValue(std::span<const std::string> rest) {
+  if (rest.empty()) return rest;
+  if (!rest[0].empty() && rest[0][0] == '-') return rest;
+  return rest.subspan(1);
+}
+
+}  // namespace
+
+void FatalDefinitionError(std::string_view message) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  std::fflush(stderr);
+  std::exit(2);
+}
+
+FlagSet::FlagSet(Text name) : name_(std::move(name)) {}
+
+template <typename V, typename... A>
+Flag& FlagSet::Define(FlagName name, Text usage, A&&... args) {
+  auto flag = std::make_shared<FlagWith<V>>(std::move(name), std::move(usage),
+                                            std::forward<A>(args)...);
+  flag->SetDefValue(flag->value().String());
+  Flag& ref = *flag;
+  Insert(std::move(flag), /*fail_if_present=*/true);
+  return ref;
+}
+
+Flag& FlagSet::BoolVar(bool* p, FlagName name, bool value, Text usage) {
+  *p = value;
+  Flag& f = Define<BoolValue>(std::move(name), std::move(usage), p);
+  f.SetNoOptDefVal("true");
+  return f;
+}
+
+Flag& FlagSet::StringVar(std::string* p, FlagName name, std::string_view value, Text usage) {
+  p->assign(value);
+  return Define<StringValue>(std::move(name), std::move(usage), p);
+}
+
+Flag& FlagSet::IntVar(int* p, FlagName name, int value, Text usage) {
+  *p = value;
+  return Define<IntValue<int>>(std::move(name), std::move(usage), p, "int");
+}
+
+Flag& FlagSet::Int32Var(int32_t* p, FlagName name, int32_t value, Text usage) {
+  *p = value;
+  return Define<IntValue<int32_t>>(std::move(name), std::move(usage), p, "int32");
+}
+
+Flag& FlagSet::Int64Var(int64_t* p, FlagName name, int64_t value, Text usage) {
+  *p = value;
+  return Define<IntValue<int64_t>>(std::move(name), std::move(usage), p, "int64");
+}
+
+Flag& FlagSet::UintVar(unsigned* p, FlagName name, unsigned value, Text usage) {
+  *p = value;
+  return Define<IntValue<unsigned>>(std::move(name), std::move(usage), p, "uint");
+}
+
+Flag& FlagSet::Uint32Var(uint32_t* p, FlagName name, uint32_t value, Text usage) {
+  *p = value;
+  return Define<IntValue<uint32_t>>(std::move(name), std::move(usage), p, "uint32");
+}
+
+Flag& FlagSet::Uint64Var(uint64_t* p, FlagName name, uint64_t value, Text usage) {
+  *p = value;
+  return Define<IntValue<uint64_t>>(std::move(name), std::move(usage), p, "uint64");
+}
+
+Flag& FlagSet::Float32Var(float* p, FlagName name, float value, Text usage) {
+  *p = value;
+  return Define<FloatValue<float>>(std::move(name), std::move(usage), p);
+}
+
+Flag& FlagSet::Float64Var(double* p, FlagName name, double value, Text usage) {
+  *p = value;
+  return Define<FloatValue<double>>(std::move(name), std::move(usage), p);
+}
+
+Flag& FlagSet::DurationVar(std::chrono::nanoseconds* p, FlagName name,
+                           std::chrono::nanoseconds value, Text usage) {
+  *p = value;
+  return Define<DurationValue>(std::move(name), std::move(usage), p);
+}
+
+Flag& FlagSet::StringSliceVar(std::vector<std::string>* p, FlagName name,
+                              std::vector<std::string> value, Text usage) {
+  *p = std::move(value);
+  return Define<StringSliceValue>(std::move(name), std::move(usage), p);
+}
+
+Flag& FlagSet::StringArrayVar(std::vector<std::string>* p, FlagName name,
+                              std::vector<std::string> value, Text usage) {
+  *p = std::move(value);
+  return Define<StringArrayValue>(std::move(name), std::move(usage), p);
+}
+
+Flag& FlagSet::Int32SliceVar(std::vector<int32_t>* p, FlagName name, std::vector<int32_t> value,
+                             Text usage) {
+  *p = std::move(value);
+  return Define<IntSliceValue<int32_t>>(std::move(name), std::move(usage), p);
+}
+
+Flag& FlagSet::Int64SliceVar(std::vector<int64_t>* p, FlagName name, std::vector<int64_t> value,
+                             Text usage) {
+  *p = std::move(value);
+  return Define<IntSliceValue<int64_t>>(std::move(name), std::move(usage), p);
+}
+
+Flag& FlagSet::StringToStringVar(std::map<std::string, std::string>* p, FlagName name,
+                                 std::map<std::string, std::string> value, Text usage) {
+  *p = std::move(value);
+  return Define<StringToStringValue>(std::move(name), std::move(usage), p);
+}
+
+Flag& FlagSet::BytesBase64Var(std::string* p, FlagName name, std::string_view value, Text usage) {
+  p->assign(value);
+  return Define<BytesBase64Value>(std::move(name), std::move(usage), p);
+}
+
+Flag& FlagSet::Var(std::unique_ptr<Value> value, FlagName name, Text usage) {
+  auto flag = std::make_shared<Flag>(std::move(name.name), name.shorthand, std::move(usage),
+                                     std::move(value));
+  flag->SetDefValue(flag->value().String());
+  Flag& ref = *flag;
+  Insert(std::move(flag), true);
+  return ref;
+}
+
+Flag& FlagSet::VarRef(Value& value, FlagName name, Text usage) {
+  auto flag =
+      std::make_shared<Flag>(std::move(name.name), name.shorthand, std::move(usage), &value);
+  flag->SetDefValue(flag->value().String());
+  Flag& ref = *flag;
+  Insert(std::move(flag), true);
+  return ref;
+}
+
+Flag& FlagSet::AddFlag(std::shared_ptr<Flag> flag) {
+  Flag& ref = *flag;
+  Insert(std::move(flag), true);
+  return ref;
+}
+
+bool FlagSet::AddFlagIfAbsent(std::shared_ptr<Flag> flag) { return Insert(std::move(flag), false); }
+
+void FlagSet::AddFlagSet(const FlagSet& other) {
+  if (&other == this) return;
+  for (const Entry& e : other.entries_) Insert(e.flag, false);
+}
+
+std::string FlagSet::Normalize(std::string_view name) const {
+  return normalize_ ? normalize_(name) : std::string(name);
+}
+
+const FlagSet::Entry* FlagSet::Find(std::string_view key) const {
+  if (entries_.size() > kIndexThreshold) {
+    if (!index_) {
+      index_ = std::make_unique<std::unordered_map<std::string, size_t>>();
+      index_->reserve(entries_.size() * 2);
+      for (size_t i = 0; i < entries_.size(); ++i) index_->emplace(entries_[i].Key(), i);
+    }
+    // Heterogeneous lookup of unordered_map needs C++20 hashing support that libstdc++ 12
+    // lacks for std::string keys, so a key copy is made; large sets are rare.
+    const auto it = index_->find(std::string(key));
+    return it == index_->end() ? nullptr : &entries_[it->second];
+  }
+  for (const Entry& e : entries_) {
+    if (e.Key() == key) return &e;
+  }
+  return nullptr;
+}
+
+bool FlagSet::Insert(std::shared_ptr<Flag> flag, bool fail_if_present) {
+  std::string key;
+  if (normalize_) {
+    key = normalize_(flag->Name());
+    if (key == flag->Name()) key.clear();
+  }
+  const std::string_view k = key.empty() ? flag->Name() : std::string_view(key);
+  if (const Entry* existing = Find(k)) {
+    if (existing->flag == flag || !fail_if_present) return false;
+    FatalDefinitionError(name_.empty() ? fmt::format("flag redefined: {}", flag->Name())
+                                       : fmt::format("{} flag redefined: {}", name_.view(),
+                                                     flag->Name()));
+  }
+  if (fail_if_present && flag->Shorthand() != 0) {
+    if (const Flag* other = ShorthandLookup(flag->Shorthand())) {
+      FatalDefinitionError(fmt::format(
+          "unable to redefine {} shorthand in {} flagset: it's already used for {} flag",
+          Quote(std::string(1, flag->Shorthand())), Quote(name_), Quote(other->Name())));
+    }
+  }
+  entries_.push_back(Entry{std::move(flag), std::move(key)});
+  if (index_) index_->emplace(entries_.back().Key(), entries_.size() - 1);
+  ordered_valid_ = false;
+  return true;
+}
+
+Flag* FlagSet::Lookup(std::string_view name) const {
+  const Entry* e = normalize_ ? Find(Normalize(name)) : Find(name);
+  return e ? e->flag.get() : nullptr;
+}
+
+std::shared_ptr<Flag> FlagSet::LookupShared(std::string_view name) const {
+  const Entry* e = normalize_ ? Find(Normalize(name)) : Find(name);
+  return e ? e->flag : nullptr;
+}
+
+Flag* FlagSet::ShorthandLookup(char shorthand) const {
+  if (shorthand == 0) return nullptr;
+  for (const Entry& e : entries_) {
+    if (e.flag->Shorthand() == shorthand) return e.flag.get();
+  }
+  return nullptr;
+}
+
+bool FlagSet::Changed(std::string_view name) const {
+  const Flag* f = Lookup(name);
+  return f && f->Changed();
+}
+
+bool FlagSet::HasAvailableFlags() const {
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [](const Entry& e) { return !e.flag->Hidden(); });
+}
+
+std::span<Flag* const> FlagSet::Ordered() const {
+  if (!ordered_valid_) {
+    ordered_.clear();
+    ordered_.reserve(entries_.size());
+    if (sort_flags_) {
+      std::vector<const Entry*> sorted;
+      sorted.reserve(entries_.size());
+      for (const Entry& e : entries_) sorted.push_back(&e);
+      std::stable_sort(sorted.begin(), sorted.end(),
+                       [](const Entry* a, const Entry* b) { return a->Key() < b->Key(); });
+      for (const Entry* e : sorted) ordered_.push_back(e->flag.get());
+    } else {
+      for (const Entry& e : entries_) ordered_.push_back(e.flag.get());
+    }
+    ordered_valid_ = true;
+  }
+  return ordered_;
+}
+
+void FlagSet::SetSortFlags(bool sort) {
+  if (sort != sort_flags_) ordered_valid_ = false;
+  sort_flags_ = sort;
+}
+
+void FlagSet::SetNormalizeFunc(NormalizeFunc normalize) {
+  normalize_ = std::move(normalize);
+  for (Entry& e : entries_) {
+    e.key = normalize_ ? normalize_(e.flag->Name()) : std::string();
+    if (e.key == e.flag->Name()) e.key.clear();
+  }
+  index_.reset();
+  ordered_valid_ = false;
+}
+
+std::ostream& FlagSet::Output() const { return output_ ? *output_ : std::cerr; }
+
+Status FlagSet::SetFlag(Flag& flag, std::string_view value) {
+  Status s = flag.value().Set(value);
+  if (!s) {
+    return Fail(Error::WithCause(fmt::format("invalid argument {} for {} flag: {}", Quote(value),
+                                             Quote(flag.DisplayName()), s.error().Message()),
+                                 s.error()));
+  }
+  flag.SetChanged(true);
+  if (!flag.Deprecated().empty()) {
+    Output() << "Flag --" << flag.Name() << " has been deprecated, " << flag.Deprecated() << "\n";
+  }
+  return Ok();
+}
+
+Status FlagSet::Set(std::string_view name, std::string_view value) {
+  Flag* f = Lookup(name);
+  if (!f) return Fail(fmt::format("no such flag -{}", name));
+  return SetFlag(*f, value);
+}
+
+Status FlagSet::SetAnnotation(std::string_view name, std::string_view key,
+                              std::vector<std::string> values) {
+  Flag* f = Lookup(name);
+  if (!f) return Fail(fmt::format("no such flag -{}", name));
+  f->SetAnnotation(key, std::move(values));
+  return Ok();
+}
+
+Status FlagSet::MarkHidden(std::string_view name) {
+  Flag* f = Lookup(name);
+  if (!f) return Fail(fmt::format("flag {} does not exist", Quote(name)));
+  f->SetHidden(true);
+  return Ok();
+}
+
+Status FlagSet::MarkDeprecated(std::string_view name, Text message) {
+  Flag* f = Lookup(name);
+  if (!f) return Fail(fmt::format("flag {} does not exist", Quote(name)));
+  if (message.empty()) return Fail(fmt::format("deprecated message for flag {} must be set", Quote(name)));
+  f->SetDeprecated(std::move(message));
+  f->SetHidden(true);
+  return Ok();
+}
+
+Status FlagSet::MarkShorthandDeprecated(std::string_view name, Text message) {
+  Flag* f = Lookup(name);
+  if (!f) return Fail(fmt::format("flag {} does not exist", Quote(name)));
+  if (message.empty()) return Fail(fmt::format("deprecated message for flag {} must be set", Quote(name)));
+  f->SetShorthandDeprecated(std::move(message));
+  return Ok();
+}
+
+Status FlagSet::Parse(std::span<const std::string> args) {
+  parsed_ = true;
+  args_.clear();
+  args_len_at_dash_ = -1;
+  std::span<const std::string> rest = args;
+  while (!rest.empty()) {
+    const std::string& arg = rest[0];
+    rest = rest.subspan(1);
+    if (arg.size() < 2 || arg[0] != '-') {
+      args_.push_back(arg);
+      if (!interspersed_) {
+        args_.insert(args_.end(), rest.begin(), rest.end());
+        return Ok();
+      }
+      continue;
+    }
+    Status s;
+    if (arg[1] == '-') {
+      if (arg.size() == 2) {
+        args_len_at_dash_ = static_cast<int>(args_.size());
+        args_.insert(args_.end(), rest.begin(), rest.end());
+        break;
+      }
+      s = ParseLong(arg, rest);
+    } else {
+      s = ParseShort(arg, rest);
+    }
+    if (!s) return s;
+  }
+  return Ok();
+}
+
+Status FlagSet::ParseLong(std::string_view arg, std::span<const std::string>& rest) {
+  std::string_view body = arg.substr(2);
+  if (body.empty() || body[0] == '-' || body[0] == '=') {
+    return Fail(fmt::format("bad flag syntax: {}", arg));
+  }
+  const size_t eq = body.find('=');
+  const std::string_view name = body.substr(0, eq);
+  Flag* flag = Lookup(name);
+  if (!flag) {
+    if (name == "help") return Fail(Error::Of(HelpRequested{}, "flag: help requested"));
+    if (allow_unknown_flags_) {
+      if (eq == std::string_view::npos) rest = StripUnknownFlagValue(rest);
+      return Ok();
+    }
+    return Fail(fmt::format("unknown flag: --{}", name));
+  }
+  std::string_view value;
+  if (eq != std::string_view::npos) {
+    value = body.substr(eq + 1);
+  } else if (!flag->NoOptDefVal().empty()) {
+    value = flag->NoOptDefVal();
+  } else if (!rest.empty()) {
+    value = rest[0];
+    rest = rest.subspan(1);
+  } else {
+    return Fail(fmt::format("flag needs an argument: {}", arg));
+  }
+  return SetFlag(*flag, value);
+}
+
+Status FlagSet::ParseShort(std::string_view arg, std::span<const std::string>& rest) {
+  std::string_view letters = arg.substr(1);
+  while (!letters.empty()) {
+    const char c = letters[0];
+    Flag* flag = ShorthandLookup(c);
+    if (!flag) {
+      if (c == 'h') return Fail(Error::Of(HelpRequested{}, "flag: help requested"));
+      if (allow_unknown_flags_) {
+        if (letters.size() > 2 && letters[1] == '=') return Ok();
+        letters.remove_prefix(1);
+        if (letters.empty()) rest = StripUnknownFlagValue(rest);
+        continue;
+      }
+      return Fail(fmt::format("unknown shorthand flag: '{}' in -{}", c, letters));
+    }
+    std::string_view value;
+    const std::string_view here = letters;
+    if (letters.size() > 2 && letters[1] == '=') {
+      value = letters.substr(2);
+      letters = {};
+    } else if (!flag->NoOptDefVal().empty()) {
+      value = flag->NoOptDefVal();
+      letters.remove_prefix(1);
+    } else if (letters.size() > 1) {
+      value = letters.substr(1);
+      letters = {};
+    } else if (!rest.empty()) {
+      value = rest[0];
+      rest = rest.subspan(1);
+      letters = {};
+    } else {
+      return Fail(fmt::format("flag needs an argument: '{}' in -{}", c, here));
+    }
+    if (!flag->ShorthandDeprecated().empty()) {
+      Output() << "Flag shorthand -" << c << " has been deprecated, "
+               << flag->ShorthandDeprecated() << "\n";
+    }
+    Status s = SetFlag(*flag, value);
+    if (!s) return s;
+  }
+  return Ok();
+}
+
+namespace {
+
+std::unexpected<Error> NotDefined(std::string_view name) {
+  return Fail(fmt::format("flag accessed but not defined: {}", name));
+}
+std::unexpected<Error> WrongType(std::string_view want, const Flag& f) {
+  return Fail(fmt::format("trying to get {} value of flag of type {}", want, f.value().Type()));
+}
+
+}  // namespace
+
+Result<bool> FlagSet::GetBool(std::string_view name) const {
+  const Flag* f = Lookup(name);
+  if (!f) return NotDefined(name);
+  if (f->value().Type() != "bool") return WrongType("bool", *f);
+  return ParseBool(f->value().String());
+}
+
+Result<std::string> FlagSet::GetString(std::string_view name) const {
+  const Flag* f = Lookup(name);
+  if (!f) return NotDefined(name);
+  if (f->value().Type() != "string") return WrongType("string", *f);
+  return f->value().String();
+}
+
+Result<int64_t> FlagSet::GetInt64(std::string_view name) const {
+  const Flag* f = Lookup(name);
+  if (!f) return NotDefined(name);
+  const std::string_view t = f->value().Type();
+  if (t != "int64" && t != "int32" && t != "int") return WrongType("int64", *f);
+  return ParseInt(f->value().String());
+}
+
+Result<uint64_t> FlagSet::GetUint64(std::string_view name) const {
+  const Flag* f = Lookup(name);
+  if (!f) return NotDefined(name);
+  const std::string_view t = f->value().Type();
+  if (t != "uint64" && t != "uint32" && t != "uint") return WrongType("uint64", *f);
+  return ParseUint(f->value().String());
+}
+
+Result<std::vector<std::string>> FlagSet::GetStringSlice(std::string_view name) const {
+  const Flag* f = Lookup(name);
+  if (!f) return NotDefined(name);
+  const auto* slice = dynamic_cast<const SliceValue*>(&f->value());
+  if (!slice) return WrongType("stringSlice", *f);
+  return slice->GetSlice();
+}
+
+Result<std::chrono::nanoseconds> FlagSet::GetDuration(std::string_view name) const {
+  const Flag* f = Lookup(name);
+  if (!f) return NotDefined(name);
+  if (f->value().Type() != "duration") return WrongType("duration", *f);
+  return ParseDuration(f->value().String());
+}
+
+bool FlagSet::IsZeroDefault(const Flag& flag) {
+  const std::string_view type = flag.value().Type();
+  const std::string& d = flag.DefValue();
+  if (type == "bool") return d == "false";
+  if (type == "duration") return d == "0" || d == "0s";
+  if (type == "string") return d.empty();
+  if (type.ends_with("Slice") || type.ends_with("Array") || type == "stringToString") {
+    return d == "[]";
+  }
+  if (type.starts_with("int") || type.starts_with("uint") || type.starts_with("float")) {
+    return d == "0";
+  }
+  return d.empty() || d == "0" || d == "false" || d == "[]";
+}
+
+std::pair<std::string, std::string> FlagSet::UnquoteUsage(const Flag& flag) {
+  std::string usage(flag.Usage());
+  const size_t start = usage.find('`');
+  if (start != std::string::npos) {
+    const size_t end = usage.find('`', start + 1);
+    if (end != std::string::npos) {
+      std::string name = usage.substr(start + 1, end - start - 1);
+      usage = usage.substr(0, start) + name + usage.substr(end + 1);
+      return {std::move(name), std::move(usage)};
+    }
+  }
+  std::string name(flag.value().Type());
+  if (name == "bool") name.clear();
+  else if (name == "float64") name = "float";
+  else if (name == "int64") name = "int";
+  else if (name == "uint64") name = "uint";
+  else if (name == "stringSlice") name = "strings";
+  else if (name == "int32Slice" || name == "int64Slice") name = "ints";
+  return {std::move(name), std::move(usage)};
+}
+
+std::string FlagSet::FlagUsages() const {
+  struct Line {
+    std::string head;
+    std::string usage;
+  };
+  std::vector<Line> lines;
+  size_t width = 0;
+  for (const Flag* f : Ordered()) {
+    if (f->Hidden()) continue;
+    Line line;
+    if (f->Shorthand() != 0 && f->ShorthandDeprecated().empty()) {
+      line.head = fmt::format("  -{}, --{}", f->Shorthand(), f->Name());
+    } else {
+      line.head = fmt::format("      --{}", f->Name());
+    }
+    auto [varname, usage] = UnquoteUsage(*f);
+    if (!varname.empty()) line.head += " " + varname;
+    const std::string_view noopt = f->NoOptDefVal();
+    if (!noopt.empty()) {
+      const std::string_view type = f->value().Type();
+      if (type == "string") {
+        line.head += fmt::format("[=\"{}\"]", noopt);
+      } else if (type != "bool" || noopt != "true") {
+        line.head += fmt::format("[={}]", noopt);
+      }
+    }
+    line.usage = std::move(usage);
+    if (!IsZeroDefault(*f)) {
+      if (f->value().Type() == "string") {
+        line.usage += fmt::format(" (default {})", Quote(f->DefValue()));
+      } else {
+        line.usage += fmt::format(" (default {})", f->DefValue());
+      }
+    }
+    if (!f->Deprecated().empty()) line.usage += fmt::format(" (DEPRECATED: {})", f->Deprecated());
+    width = std::max(width, line.head.size());
+    lines.push_back(std::move(line));
+  }
+  std::string out;
+  for (const Line& line : lines) {
+    out += line.head;
+    out.append(width - line.head.size() + 3, ' ');
+    // Continuation lines of a multi-line usage are indented to the usage column.
+    for (char c : line.usage) {
+      out += c;
+      if (c == '\n') out.append(width + 3, ' ');
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace quorix::cli::flags
