@@ -1,0 +1,219 @@
+#include "vosdk/proto/fieldmask/mask/input_mask.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vosdk::fieldmask::mask {
+namespace {
+
+using quorix::Error;
+using quorix::Result;
+
+// Collects the leaf paths of a document into a mask. Adding a path as a chain of nodes
+// is the same as merging the path's mask: a leaf takes the deeper nodes of another path.
+class LeafCollector {
+ public:
+  // Steps down to `key`; false once the walk has failed.
+  bool Enter(std::string_view key) {
+    if (error_) return false;
+    path_.emplace_back(key);
+    return true;
+  }
+  void Leave() { path_.pop_back(); }
+
+  // Checks the depth of the value about to be walked and the walk's budget.
+  bool CanDescend() {
+    if (error_) return false;
+    if (path_.size() >= static_cast<size_t>(kMaxDepth)) {
+      // The text a merge of this path's chain mask gives at the depth limit.
+      std::string text = "merge mask and field path: ";
+      for (size_t i = 0; i < path_.size(); ++i) text += path_[i] + (i == 0 ? ":C " : ": ");
+      Error cause = ErrRecursionTooDeep();
+      text += cause.Message();
+      error_ = Error::WithCause(std::move(text), std::move(cause));
+      return false;
+    }
+    if (++visited_ > kMaxVisits) {
+      // Aliases let a small document name the same values over and over.
+      decode_error_ = true;
+      error_ = Error("document contains excessive aliasing");
+      return false;
+    }
+    return true;
+  }
+
+  // The current path is a leaf.
+  void AddLeaf() {
+    Mask* node = &mask_;
+    for (const std::string& k : path_) node = &node->MutablePart(k);
+  }
+
+  bool failed() const { return error_.has_value(); }
+  Result<Mask> Finish(std::string_view format) && {
+    if (!error_) return std::move(mask_);
+    if (!decode_error_) return std::unexpected(std::move(*error_));
+    return std::unexpected(Error::Wrap(std::string(format) + " unmarshal", std::move(*error_)));
+  }
+
+ private:
+  static constexpr size_t kMaxVisits = 1'000'000;
+  Mask mask_;
+  std::vector<std::string> path_;
+  size_t visited_ = 0;
+  std::optional<Error> error_;
+  bool decode_error_ = false;  // error_ is the decoder's, not the depth limit's
+};
+
+// Returns whether `v` gave at least one path.
+bool WalkJson(const nlohmann::json& v, LeafCollector& c) {
+  if (!c.CanDescend()) return false;
+  if (v.is_object()) {
+    bool any = false;
+    for (const auto& [name, member] : v.items()) {
+      if (!c.Enter(name)) return false;
+      any = WalkJson(member, c) || any;
+      c.Leave();
+    }
+    return any;
+  }
+  if (v.is_array()) {
+    bool any = false;
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (!c.Enter(std::to_string(i))) return false;
+      if (!WalkJson(v[i], c) && !c.failed()) c.AddLeaf();
+      c.Leave();
+      any = true;
+    }
+    return any;
+  }
+  c.AddLeaf();
+  return true;
+}
+
+// Whether a plain YAML scalar resolves to a null, a boolean or a number (YAML 1.2 core
+// schema): such a key is not a text.
+bool IsNonTextPlainScalar(std::string_view s) {
+  static constexpr std::string_view kWords[] = {
+      "",     "~",     "null",  "Null", "NULL",  "true",  "True",  "TRUE",  "false", "False",
+      "FALSE", ".inf", ".Inf",  ".INF", "+.inf", "+.Inf", "+.INF", "-.inf", "-.Inf", "-.INF",
+      ".nan", ".NaN",  ".NAN"};
+  for (std::string_view w : kWords) {
+    if (s == w) return true;
+  }
+  const auto all = [](std::string_view t, auto pred) {
+    if (t.empty()) return false;
+    for (char c : t) {
+      if (!pred(c)) return false;
+    }
+    return true;
+  };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (s.starts_with("0o")) return all(s.substr(2), [](char c) { return c >= '0' && c <= '7'; });
+  if (s.starts_with("0x")) {
+    return all(s.substr(2), [](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    });
+  }
+  // [-+]? ( \.[0-9]+ | [0-9]+ ( \.[0-9]* )? ) ( [eE][-+]?[0-9]+ )?
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  size_t int_digits = 0;
+  while (i < s.size() && digit(s[i])) ++i, ++int_digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    size_t frac_digits = 0;
+    while (i < s.size() && digit(s[i])) ++i, ++frac_digits;
+    if (int_digits == 0 && frac_digits == 0) return false;
+  } else if (int_digits == 0) {
+    return false;
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    size_t exp_digits = 0;
+    while (i < s.size() && digit(s[i])) ++i, ++exp_digits;
+    if (exp_digits == 0) return false;
+  }
+  return i == s.size();
+}
+
+bool IsTextKey(const YAML::Node& key) {
+  if (!key.IsScalar()) return false;
+  const std::string& tag = key.Tag();
+  if (tag == "!" || tag == "tag:yaml.org,2002:str") return true;
+  if (tag != "?" && !tag.empty()) return false;
+  return !IsNonTextPlainScalar(key.Scalar());
+}
+
+bool WalkYaml(const YAML::Node& v, LeafCollector& c) {
+  if (!c.CanDescend()) return false;
+  if (v.IsMap()) {
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      if (!IsTextKey(it->first)) {
+        c.AddLeaf();
+        return true;
+      }
+    }
+    bool any = false;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      if (!c.Enter(it->first.Scalar())) return false;
+      any = WalkYaml(it->second, c) || any;
+      c.Leave();
+    }
+    return any;
+  }
+  if (v.IsSequence()) {
+    bool any = false;
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (!c.Enter(std::to_string(i))) return false;
+      if (!WalkYaml(v[i], c) && !c.failed()) c.AddLeaf();
+      c.Leave();
+      any = true;
+    }
+    return any;
+  }
+  c.AddLeaf();
+  return true;
+}
+
+}  // namespace
+
+Result<Mask> ParseJSON(std::string_view document) {
+  nlohmann::json value;
+  try {
+    value = nlohmann::json::parse(document);
+  } catch (const nlohmann::json::exception& e) {
+    return quorix::Fail(std::string("json unmarshal: ") + e.what());
+  }
+  LeafCollector c;
+  WalkJson(value, c);
+  return std::move(c).Finish("json");
+}
+
+Result<Mask> ParseYAML(std::string_view document) {
+  YAML::Node value;
+  try {
+    value = YAML::Load(std::string(document));
+  } catch (const YAML::Exception& e) {
+    return quorix::Fail(std::string("yaml unmarshal: ") + e.what());
+  }
+  LeafCollector c;
+  try {
+    WalkYaml(value, c);
+  } catch (const YAML::Exception& e) {
+    return quorix::Fail(std::string("yaml unmarshal: ") + e.what());
+  }
+  return std::move(c).Finish("yaml");
+}
+
+Result<Mask> ParseFormat(std::string_view document, std::string_view format) {
+  if (format == "json") return ParseJSON(document);
+  if (format == "yaml") return ParseYAML(document);
+  return quorix::Fail("unsupported format: " + std::string(format));
+}
+
+}  // namespace vosdk::fieldmask::mask
