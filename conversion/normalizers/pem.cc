@@ -130,7 +130,8 @@ std::optional<PemDecoded> DecodePem(std::string_view data) {
       if (rest.empty()) return std::nullopt;
       const auto [line, next] = GetLine(rest);
       const size_t colon = line.find(':');
-      if (colon == std::string_view::npos) break;
+      // The END line is no header, even when the type holds a colon.
+      if (colon == std::string_view::npos || line.starts_with(kEnd.substr(1))) break;
       block.headers[std::string(TrimSpace(line.substr(0, colon)))] =
           std::string(TrimSpace(line.substr(colon + 1)));
       rest = next;

@@ -70,6 +70,7 @@ TEST(PemTest, EncodeRefusesHeaderKeyWithColon) {
 TEST(PemTest, RoundTripsThroughCanonicalText) {
   for (size_t n : {0, 1, 2, 3, 47, 48, 49, 100, 1000}) {
     PemBlock block{"DATA", {{"K", "v"}}, std::string(n, '\x9c')};
+    ASSERT_EQ(DecodePem(*EncodePem(PemBlock{"A:B", {}, block.bytes}))->block.bytes, block.bytes);
     const auto text = EncodePem(block);
     ASSERT_TRUE(text.has_value());
     const auto back = DecodePem(*text);
@@ -124,6 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "-----BEGIN X-----\n!!!!\n-----END X-----\n-----BEGIN Y-----\naGk=\n"
                    "-----END Y-----\n",
                    true, "hi", ""},
+        // A type may hold a colon; its END line still ends the block.
+        DecodeCase{"TypeWithColon", "-----BEGIN a:b-----\n-----END a:b-----\nr", true, "", "r"},
+        DecodeCase{"TypeWithColonAndBlankLine", "-----BEGIN a:b-----\n\n-----END a:b-----", true,
+                   "", ""},
         DecodeCase{"BeginInsideLineIsNotABlock", "x-----BEGIN X-----\naGk=\n-----END X-----\n",
                    false, "", ""}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
