@@ -417,6 +417,127 @@ TEST(IamV1SchemaFiles, ImportsInOrder) {
   }
 }
 
+// Every message of a file, nested ones after their parent, in declaration order (the
+// order of their descriptor indices).
+std::vector<std::string> MessagesOf(const pb::FileDescriptor* file) {
+  std::vector<std::string> out;
+  std::function<void(const pb::Descriptor*)> walk = [&](const pb::Descriptor* m) {
+    if (m->options().map_entry()) return;
+    out.push_back(m->full_name().substr(kPackage.size() + 1));
+    for (int i = 0; i < m->nested_type_count(); ++i) walk(m->nested_type(i));
+  };
+  for (int i = 0; i < file->message_type_count(); ++i) walk(file->message_type(i));
+  return out;
+}
+
+TEST(IamV1SchemaFiles, MessagesInDeclarationOrder) {
+  const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> rows = {
+      {"access.proto",
+       {"Account", "Account.UserAccount", "Account.ServiceAccount", "Account.AnonymousAccount"}},
+      {"access_key.proto", {"AccessKey", "AccessKeySpec", "AccessKeyStatus"}},
+      {"access_key_service.proto",
+       {"CreateAccessKeyRequest", "KeyIdentity", "GetAccessKeySecretOnceRequest",
+        "GetAccessKeyByIdRequest", "GetAccessKeyByAwsIdRequest", "ListAccessKeysRequest",
+        "ListAccessKeysByAccountRequest", "UpdateAccessKeyRequest", "ActivateAccessKeyRequest",
+        "DeactivateAccessKeyRequest", "DeleteAccessKeyRequest", "GetAccessKeySecretOnceResponse",
+        "ListAccessKeysResponse"}},
+      {"access_permit.proto", {"AccessPermit", "AccessPermitSpec", "AccessPermitStatus"}},
+      {"access_permit_service.proto",
+       {"CreateAccessPermitRequest", "ListAccessPermitRequest", "DeleteAccessPermitRequest",
+        "GetAccessPermitRequest", "ListAccessPermitResponse"}},
+      {"auth_public_key.proto", {"AuthPublicKey", "AuthPublicKeySpec", "AuthPublicKeyStatus"}},
+      {"auth_public_key_service.proto",
+       {"CreateAuthPublicKeyRequest", "GetAuthPublicKeyRequest", "ListAuthPublicKeyRequest",
+        "ListAuthPublicKeyByAccountRequest", "UpdateAuthPublicKeyRequest",
+        "ActivateAuthPublicKeyRequest", "DeactivateAuthPublicKeyRequest",
+        "DeleteAuthPublicKeyRequest", "ListAuthPublicKeyResponse"}},
+      {"container.proto", {"Container", "ContainerSpec", "ContainerStatus"}},
+      {"federated_credentials.proto",
+       {"FederatedCredentials", "FederatedCredentialsSpec", "OidcCredentialsProvider",
+        "FederatedCredentialsStatus"}},
+      {"federated_credentials_service.proto",
+       {"GetFederatedCredentialsRequest", "GetByNameFederatedCredentialsRequest",
+        "CreateFederatedCredentialsRequest", "UpdateFederatedCredentialsRequest",
+        "ListFederatedCredentialsRequest", "ListFederatedCredentialsResponse",
+        "DeleteFederatedCredentialsRequest"}},
+      {"federation.proto", {"Federation", "FederationSpec", "SamlSettings", "FederationStatus"}},
+      {"federation_certificate.proto",
+       {"FederationCertificate", "FederationCertificateSpec", "FederationCertificateStatus"}},
+      {"federation_certificate_service.proto",
+       {"CreateFederationCertificateRequest", "GetFederationCertificateRequest",
+        "ListFederationCertificateByFederationRequest", "UpdateFederationCertificateRequest",
+        "UpdateBulkFederationCertificateRequest", "DeleteFederationCertificateRequest",
+        "ListFederationCertificateResponse"}},
+      {"federation_service.proto",
+       {"CreateFederationRequest", "GetFederationRequest", "ListFederationsRequest",
+        "ListFederationsResponse", "UpdateFederationRequest", "ActivateFederationRequest",
+        "DeactivateFederationRequest", "DeleteFederationRequest"}},
+      {"group.proto", {"Group", "GroupSpec", "GroupStatus"}},
+      {"group_membership.proto",
+       {"GroupMembership", "GroupMembershipSpec", "GroupMembershipStatus", "GroupMemberKind",
+        "GroupMembershipWithAttributes"}},
+      {"group_membership_service.proto",
+       {"CreateGroupMembershipRequest", "DeleteGroupMembershipRequest",
+        "GetGroupMembershipRequest", "ListGroupMembershipsRequest", "ListMemberOfRequest",
+        "ListGroupMembershipsResponse", "ListGroupMembershipsWithAttributesResponse",
+        "ListMemberOfResponse"}},
+      {"group_service.proto",
+       {"CreateGroupRequest", "GetGroupRequest", "GetGroupByNameRequest", "ListGroupsRequest",
+        "ListGroupsResponse", "DeleteGroupRequest", "UpdateGroupRequest"}},
+      {"invitation.proto", {"Invitation", "InvitationSpec", "InvitationStatus"}},
+      {"invitation_service.proto",
+       {"CreateInvitationRequest", "GetInvitationRequest", "ListInvitationsRequest",
+        "ListInvitationsResponse", "DeleteInvitationRequest", "UpdateInvitationRequest",
+        "ResendInvitationRequest"}},
+      {"invitation_web_console_service.proto",
+       {"CreateInvitationToGroupsRequest", "AcceptInvitationRequest"}},
+      {"profile_service.proto",
+       {"GetProfileRequest", "GetProfileResponse", "UserProfile", "UserTenantInfo",
+        "ServiceAccountProfile", "AnonymousAccount"}},
+      {"project_service.proto",
+       {"CreateProjectRequest", "GetProjectRequest", "GetProjectByNameRequest",
+        "ListProjectsRequest", "UpdateProjectRequest", "ListProjectsResponse"}},
+      {"service_account.proto",
+       {"ServiceAccount", "ServiceAccountSpec", "ServiceAccountStatus",
+        "ServiceAccountAttributes"}},
+      {"service_account_service.proto",
+       {"CreateServiceAccountRequest", "GetServiceAccountRequest",
+        "GetServiceAccountByNameRequest", "ListServiceAccountRequest",
+        "UpdateServiceAccountRequest", "DeleteServiceAccountRequest",
+        "ListServiceAccountResponse"}},
+      {"session_management_service.proto", {"RevokeSessionRequest", "RevokeSessionResponse"}},
+      {"static_key.proto", {"StaticKey", "StaticKeySpec", "StaticKeyStatus"}},
+      {"static_key_service.proto",
+       {"GetStaticKeyRequest", "GetStaticKeyByNameRequest", "DeleteStaticKeyRequest",
+        "ListStaticKeysRequest", "ListStaticKeysResponse", "IssueStaticKeyRequest",
+        "IssueStaticKeyResponse", "FindStaticKeyRequest", "FindStaticKeyResponse",
+        "RevokeStaticKeyRequest"}},
+      {"tenant_service.proto", {"GetTenantRequest", "ListTenantsRequest", "ListTenantsResponse"}},
+      {"tenant_user_account.proto",
+       {"TenantUserAccount", "TenantUserAccountWithAttributes", "UserAttributes", "Error",
+        "TenantUserAccountSpec", "TenantUserAccountSpec.VisibleAttributes",
+        "TenantUserAccountStatus"}},
+      {"tenant_user_account_service.proto",
+       {"GetTenantUserAccountRequest", "ListTenantUserAccountsRequest",
+        "ListTenantUserAccountsResponse", "BlockTenantUserAccountRequest",
+        "UnblockTenantUserAccountRequest"}},
+      {"tenant_user_account_with_attributes_service.proto",
+       {"GetTenantUserAccountWithAttributesRequest", "ListTenantUserAccountsWithAttributesRequest",
+        "ListTenantUserAccountsWithAttributesResponse"}},
+      {"token_service.proto", {"ExchangeTokenRequest", "CreateTokenResponse"}},
+      {"user_account.proto", {"UserAccountExternalId", "UserAccountStatus"}},
+  };
+  size_t total = 0;
+  for (const auto& [base, messages] : rows) {
+    const std::string name = std::string(kDir) + std::string(base);
+    const pb::FileDescriptor* file = Pool().FindFileByName(name);
+    ASSERT_NE(file, nullptr) << name;
+    EXPECT_THAT(MessagesOf(file), ElementsAreArray(messages)) << name;
+    total += messages.size();
+  }
+  EXPECT_EQ(total, 171u);
+}
+
 TEST(IamV1SchemaFiles, DeclarationsResolveByNameToTheirFiles) {
   const std::vector<std::pair<std::string_view, std::string_view>> symbols = {
       {"Account", "access.proto"},
