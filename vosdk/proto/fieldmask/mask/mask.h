@@ -30,11 +30,11 @@
 
 #include "base/result.h"
 #include "vosdk/proto/fieldmask/mask/field_key.h"
+#include "vosdk/proto/fieldmask/mask/field_path.h"
 #include "vosdk/proto/fieldmask/mask/recursion.h"
 
 namespace vosdk::fieldmask::mask {
 
-class FieldPath;
 class SubMask;
 
 /// One node of a mask tree; see the file comment.

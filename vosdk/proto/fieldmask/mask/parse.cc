@@ -180,7 +180,9 @@ Result<Mask> Parse(std::string_view text) {
     }
     switch (token.type) {
       case TokenType::kComma:
-        tree.Union(level.ends, level.active);
+        // Kept as it comes (a node may repeat) and made unique once, when the group
+        // closes: the outermost list can have thousands of elements.
+        level.ends.insert(level.ends.end(), level.active.begin(), level.active.end());
         level.active = level.starts;
         state = State::kFieldExpected;
         continue;

@@ -41,6 +41,8 @@ class WalkError {
  public:
   /// A failure with the given innermost error.
   explicit WalkError(quorix::Error cause) : cause_(std::move(cause)) {}
+  /// A failure whose innermost error has the given text.
+  explicit WalkError(std::string message) : cause_(quorix::Error(std::move(message))) {}
 
   /// The failure of a walk that reached kMaxDepth.
   static WalkError RecursionTooDeep() { return WalkError(ErrRecursionTooDeep()); }
