@@ -82,6 +82,9 @@ endfunction()
 # _quorix_proto_compile_settings(<target>): settings for targets built from generated code.
 function(_quorix_proto_compile_settings target)
   target_link_libraries(${target} PUBLIC protobuf::libprotobuf gRPC::grpc++)
+  # Generated code refers to the schema's own deprecated elements (an enum's range
+  # constants name its first and last values, deprecated or not).
+  target_compile_options(${target} PRIVATE -Wno-deprecated-declarations)
   # Generated sources concatenate cleanly (each keeps its own file-scoped names), so
   # they build in batches: a few dozen compiler runs for the whole schema.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 24)
@@ -107,7 +110,9 @@ function(quorix_proto_schema target)
   endforeach()
   _quorix_protoc(generated ROOT ${QUORIX_PROTO_ROOT} OUT ${QUORIX_PROTO_OUT} PROTOS ${protos})
   add_library(${target}_code STATIC ${generated})
-  target_include_directories(${target}_code PUBLIC ${QUORIX_PROTO_OUT})
+  # A system include directory: warnings inside generated headers (deprecated elements of
+  # the schema used by the headers themselves) are not the includer's.
+  target_include_directories(${target}_code SYSTEM PUBLIC ${QUORIX_PROTO_OUT})
   _quorix_proto_compile_settings(${target}_code)
   add_library(${target} INTERFACE)
   target_link_libraries(${target} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}_code>")
