@@ -1,0 +1,439 @@
+// The command's data, the tree, flag sets and streams. Running is in execute.cc, help in
+// help.cc, completion in completion.cc.
+#include "cli/core/command.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "base/text.h"
+#include "cli/core/completion.h"
+
+namespace quorix::cli {
+namespace {
+
+bool g_command_sorting = true;
+
+std::vector<std::string>& ProcessArgsStorage() {
+  static std::vector<std::string> args;
+  return args;
+}
+
+// The completion function of a flag rides on the flag itself, so it follows the flag
+// into every set that holds it (a persistent flag of the root completes under every
+// command).
+class FlagCompletion final : public flags::FlagExtension {
+ public:
+  explicit FlagCompletion(CompletionFunc fn) : fn(std::move(fn)) {}
+  CompletionFunc fn;
+};
+
+}  // namespace
+
+void SetCommandSorting(bool sorted) { g_command_sorting = sorted; }
+bool CommandSorting() { return g_command_sorting; }
+
+void SetProcessArgs(int argc, const char* const* argv) {
+  auto& args = ProcessArgsStorage();
+  args.assign(argv, argv + argc);
+}
+
+const std::vector<std::string>& ProcessArgs() { return ProcessArgsStorage(); }
+
+const CompletionFunc* FlagCompletionFuncOf(const flags::Flag& flag) {
+  const auto* ext = dynamic_cast<const FlagCompletion*>(flag.Extension());
+  return ext ? &ext->fn : nullptr;
+}
+
+Command::Command(Text use) : use_(std::move(use)) {}
+
+Command::~Command() = default;
+
+std::string_view Command::Name() const {
+  const std::string_view use = use_;
+  const size_t space = use.find(' ');
+  return space == std::string_view::npos ? use : use.substr(0, space);
+}
+
+std::string_view Command::DisplayName() const {
+  if (const std::string* name = Annotation(kDisplayNameAnnotation)) return *name;
+  return Name();
+}
+
+bool Command::HasAlias(std::string_view name) const {
+  return std::find(aliases_.begin(), aliases_.end(), name) != aliases_.end();
+}
+
+std::string Command::NameAndAliases() const {
+  std::string out(Name());
+  for (const std::string& a : aliases_) {
+    out += ", ";
+    out += a;
+  }
+  return out;
+}
+
+bool Command::ContainsGroup(std::string_view id) const {
+  return std::any_of(groups_.begin(), groups_.end(),
+                     [&](const CommandGroup& g) { return g.id == id; });
+}
+
+const std::string* Command::Annotation(std::string_view key) const {
+  if (!annotations_) return nullptr;
+  const auto it = annotations_->find(key);
+  return it == annotations_->end() ? nullptr : &it->second;
+}
+
+void Command::SetAnnotation(std::string_view key, std::string value) {
+  if (!annotations_) annotations_ = std::make_unique<CommandAnnotations>();
+  const auto it = annotations_->find(key);
+  if (it != annotations_->end()) {
+    it->second = std::move(value);
+  } else {
+    annotations_->emplace(std::string(key), std::move(value));
+  }
+}
+
+void Command::RemoveAnnotation(std::string_view key) {
+  if (!annotations_) return;
+  const auto it = annotations_->find(key);
+  if (it != annotations_->end()) annotations_->erase(it);
+}
+
+const CommandAnnotations& Command::Annotations() const {
+  static const CommandAnnotations kNone;
+  return annotations_ ? *annotations_ : kNone;
+}
+
+void Command::SetAnnotations(CommandAnnotations annotations) {
+  annotations_ = std::make_unique<CommandAnnotations>(std::move(annotations));
+}
+
+// ---- The tree.
+
+Command& Command::AddCommand(std::unique_ptr<Command> child) {
+  Command* c = child.get();
+  for (Command* p = this; p != nullptr; p = p->parent_) {
+    if (p == c) flags::FatalDefinitionError("command can't be a child of itself");
+  }
+  if (c->parent_ != nullptr) {
+    // Moving a command: detach it from its old parent first. The caller handed over
+    // ownership, so the old parent must not still own it.
+    Command* old = c->parent_;
+    auto it = std::find_if(old->children_.begin(), old->children_.end(),
+                           [&](const auto& p) { return p.get() == c; });
+    if (it != old->children_.end()) {
+      it->release();
+      old->children_.erase(it);
+    }
+    if (old->help_command_ == c) old->help_command_ = nullptr;
+  }
+  c->parent_ = this;
+  children_.push_back(std::move(child));
+  children_sorted_ = false;
+  return *c;
+}
+
+void Command::AddCommands(std::vector<std::unique_ptr<Command>> children) {
+  children_.reserve(children_.size() + children.size());
+  for (auto& c : children) AddCommand(std::move(c));
+}
+
+std::unique_ptr<Command> Command::RemoveCommand(Command* child) {
+  auto it = std::find_if(children_.begin(), children_.end(),
+                         [&](const auto& p) { return p.get() == child; });
+  if (it == children_.end()) return nullptr;
+  std::unique_ptr<Command> out = std::move(*it);
+  children_.erase(it);
+  out->parent_ = nullptr;
+  if (help_command_ == child) help_command_ = nullptr;
+  return out;
+}
+
+std::vector<std::unique_ptr<Command>> Command::TakeCommands() {
+  SortCommands();
+  std::vector<std::unique_ptr<Command>> out = std::move(children_);
+  children_.clear();
+  for (auto& c : out) c->parent_ = nullptr;
+  help_command_ = nullptr;
+  return out;
+}
+
+void Command::SortCommands() {
+  if (children_sorted_ || !g_command_sorting) return;
+  std::stable_sort(children_.begin(), children_.end(),
+                   [](const auto& a, const auto& b) { return a->Name() < b->Name(); });
+  children_sorted_ = true;
+}
+
+const std::vector<std::unique_ptr<Command>>& Command::Commands() {
+  SortCommands();
+  return children_;
+}
+
+Command& Command::Root() {
+  Command* c = this;
+  while (c->parent_ != nullptr) c = c->parent_;
+  return *c;
+}
+
+bool Command::IsAvailableCommand() {
+  if (!deprecated_.empty() || hidden_) return false;
+  if (parent_ != nullptr && parent_->help_command_ == this) return false;
+  return Runnable() || HasAvailableSubCommands();
+}
+
+bool Command::HasAvailableSubCommands() {
+  for (const auto& c : Commands()) {
+    if (c->IsAvailableCommand()) return true;
+  }
+  return false;
+}
+
+std::string Command::CommandPath() const {
+  if (parent_ == nullptr) return std::string(DisplayName());
+  std::string path = parent_->CommandPath();
+  path += ' ';
+  path += Name();
+  return path;
+}
+
+std::string Command::UseLine() {
+  std::string line = parent_ ? parent_->CommandPath() + " " + std::string(use_.view())
+                             : std::string(use_.view());
+  if (disable_flags_in_use_line_) return line;
+  if (HasAvailableFlags() && line.find("[flags]") == std::string::npos) line += " [flags]";
+  return line;
+}
+
+// ---- Flags.
+
+void Command::EnsureFlags() {
+  if (flags_built_ || building_flags_) return;
+  building_flags_ = true;
+  // A builder may add further builders; they run in the same pass.
+  for (size_t i = 0; i < flags_builders_.size(); ++i) {
+    FlagsBuilder builder = std::move(flags_builders_[i]);
+    builder(*this);
+  }
+  flags_builders_.clear();
+  flags_builders_.shrink_to_fit();
+  building_flags_ = false;
+  flags_built_ = true;
+}
+
+void Command::AddFlagsBuilder(FlagsBuilder builder) {
+  if (flags_built_) {
+    builder(*this);
+    return;
+  }
+  flags_builders_.push_back(std::move(builder));
+}
+
+flags::FlagSet& Command::Flags() {
+  if (!flags_) flags_ = std::make_unique<flags::FlagSet>(Text(Name()));
+  EnsureFlags();
+  return *flags_;
+}
+
+flags::FlagSet& Command::PersistentFlags() {
+  if (!pflags_) pflags_ = std::make_unique<flags::FlagSet>(Text(Name()));
+  EnsureFlags();
+  return *pflags_;
+}
+
+void Command::UpdateParentsPersistentFlags() {
+  // Rebuilt each time, so a command moved to another parent inherits from the new one.
+  parents_pflags_ = std::make_unique<flags::FlagSet>(Text(Name()));
+  parents_pflags_->SetSortFlags(false);
+  if (const auto& normalize = Flags().GetNormalizeFunc()) parents_pflags_->SetNormalizeFunc(normalize);
+  for (Command* p = parent_; p != nullptr; p = p->parent_) {
+    parents_pflags_->AddFlagSet(p->PersistentFlags());
+  }
+}
+
+void Command::MergePersistentFlags() {
+  UpdateParentsPersistentFlags();
+  flags::FlagSet& fs = Flags();
+  fs.AddFlagSet(PersistentFlags());
+  fs.AddFlagSet(*parents_pflags_);
+}
+
+flags::FlagSet& Command::LocalFlags() {
+  MergePersistentFlags();
+  lflags_ = std::make_unique<flags::FlagSet>(Text(Name()));
+  lflags_->SetSortFlags(Flags().SortFlags());
+  const auto add_from = [&](const flags::FlagSet& from) {
+    for (flags::Flag* f : from.Ordered()) {
+      if (lflags_->Lookup(f->Name()) != nullptr) continue;
+      // An inherited flag is not local, unless this command shadows it with its own.
+      if (f == parents_pflags_->Lookup(f->Name())) continue;
+      lflags_->AddFlagIfAbsent(from.LookupShared(f->Name()));
+    }
+  };
+  add_from(Flags());
+  add_from(PersistentFlags());
+  return *lflags_;
+}
+
+flags::FlagSet& Command::InheritedFlags() {
+  const flags::FlagSet& local = LocalFlags();
+  iflags_ = std::make_unique<flags::FlagSet>(Text(Name()));
+  iflags_->SetSortFlags(Flags().SortFlags());
+  for (flags::Flag* f : parents_pflags_->Ordered()) {
+    if (iflags_->Lookup(f->Name()) == nullptr && local.Lookup(f->Name()) == nullptr) {
+      iflags_->AddFlagIfAbsent(parents_pflags_->LookupShared(f->Name()));
+    }
+  }
+  return *iflags_;
+}
+
+flags::FlagSet& Command::LocalNonPersistentFlags() {
+  const flags::FlagSet& local = LocalFlags();
+  const flags::FlagSet& persistent = PersistentFlags();
+  lnpflags_ = std::make_unique<flags::FlagSet>(Text(Name()));
+  lnpflags_->SetSortFlags(local.SortFlags());
+  for (flags::Flag* f : local.Ordered()) {
+    if (persistent.Lookup(f->Name()) == nullptr) {
+      lnpflags_->AddFlagIfAbsent(local.LookupShared(f->Name()));
+    }
+  }
+  return *lnpflags_;
+}
+
+bool Command::HasAvailableFlags() {
+  MergePersistentFlags();
+  return Flags().HasAvailableFlags();
+}
+
+bool Command::HasAvailableLocalFlags() { return LocalFlags().HasAvailableFlags(); }
+
+bool Command::HasAvailableInheritedFlags() { return InheritedFlags().HasAvailableFlags(); }
+
+bool Command::HasAvailablePersistentFlags() { return PersistentFlags().HasAvailableFlags(); }
+
+Status Command::MarkFlagRequired(std::string_view name) {
+  return Flags().SetAnnotation(name, kRequiredFlagAnnotation, {"true"});
+}
+
+Status Command::MarkPersistentFlagRequired(std::string_view name) {
+  return PersistentFlags().SetAnnotation(name, kRequiredFlagAnnotation, {"true"});
+}
+
+void Command::MarkFlagsInGroup(std::string_view annotation,
+                               std::initializer_list<std::string_view> names) {
+  MergePersistentFlags();
+  std::string group;
+  for (std::string_view n : names) {
+    if (!group.empty()) group += ' ';
+    group += n;
+  }
+  for (std::string_view n : names) {
+    flags::Flag* f = Flags().Lookup(n);
+    if (f == nullptr) {
+      flags::FatalDefinitionError(
+          fmt::format("failed to find flag {} and mark it as being in a flag group", Quote(n)));
+    }
+    std::vector<std::string> groups;
+    if (const auto* existing = f->Annotation(annotation)) groups = *existing;
+    groups.push_back(group);
+    f->SetAnnotation(annotation, std::move(groups));
+  }
+}
+
+void Command::MarkFlagsMutuallyExclusive(std::initializer_list<std::string_view> names) {
+  MarkFlagsInGroup(kMutuallyExclusiveAnnotation, names);
+}
+
+void Command::MarkFlagsRequiredTogether(std::initializer_list<std::string_view> names) {
+  MarkFlagsInGroup(kRequiredTogetherAnnotation, names);
+}
+
+void Command::MarkFlagsOneRequired(std::initializer_list<std::string_view> names) {
+  MarkFlagsInGroup(kOneRequiredAnnotation, names);
+}
+
+Status Command::RegisterFlagCompletionFunc(std::string_view name, CompletionFunc fn) {
+  flags::Flag* f = Flags().Lookup(name);
+  if (f == nullptr) f = PersistentFlags().Lookup(name);
+  if (f == nullptr) {
+    UpdateParentsPersistentFlags();
+    f = parents_pflags_->Lookup(name);
+  }
+  if (f == nullptr) return Fail(fmt::format("flag '{}' does not exist", name));
+  if (FlagCompletionFuncOf(*f) != nullptr) {
+    return Fail(fmt::format("RegisterFlagCompletionFunc: flag '{}' already registered", name));
+  }
+  f->SetExtension(std::make_shared<FlagCompletion>(std::move(fn)));
+  return Ok();
+}
+
+const CompletionFunc* Command::GetFlagCompletionFunc(std::string_view name) {
+  flags::Flag* f = Flags().Lookup(name);
+  if (f == nullptr) f = PersistentFlags().Lookup(name);
+  if (f == nullptr) {
+    UpdateParentsPersistentFlags();
+    f = parents_pflags_->Lookup(name);
+  }
+  return f ? FlagCompletionFuncOf(*f) : nullptr;
+}
+
+FlagErrorFunc Command::GetFlagErrorFunc() const {
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    if (c->flag_error_func_) return c->flag_error_func_;
+  }
+  return [](Command&, Error e) { return e; };
+}
+
+// ---- Streams.
+
+std::ostream& Command::OutOrStdout() const {
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    if (c->out_) return *c->out_;
+  }
+  return std::cout;
+}
+
+std::ostream& Command::OutOrStderr() const {
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    if (c->out_) return *c->out_;
+  }
+  return std::cerr;
+}
+
+std::ostream& Command::ErrOrStderr() const {
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    if (c->err_) return *c->err_;
+  }
+  return std::cerr;
+}
+
+std::istream& Command::InOrStdin() const {
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    if (c->in_) return *c->in_;
+  }
+  return std::cin;
+}
+
+void Command::Print(std::string_view text) const { OutOrStderr() << text; }
+void Command::Println(std::string_view text) const { OutOrStderr() << text << '\n'; }
+void Command::PrintErr(std::string_view text) const { ErrOrStderr() << text; }
+void Command::PrintErrln(std::string_view text) const { ErrOrStderr() << text << '\n'; }
+
+// ---- Context.
+
+const Context& Command::GetContext() const {
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    if (c->has_ctx_) return c->ctx_;
+  }
+  static const Context kBackground;
+  return kBackground;
+}
+
+void Command::SetContext(Context ctx) {
+  ctx_ = std::move(ctx);
+  has_ctx_ = true;
+}
+
+void Command::SetArgs(std::vector<std::string> args) { args_ = std::move(args); }
+
+}  // namespace quorix::cli

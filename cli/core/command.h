@@ -1,0 +1,514 @@
+// Command: one node of the command tree, and how a command line runs through it.
+//
+//   auto get = std::make_unique<Command>("get [id]");
+//   get->SetShort("Get a disk.");
+//   get->SetArgsValidator(MaximumNArgs(1));
+//   get->Flags().StringVar(&opts.name, "name", "", "Disk name.");
+//   get->SetRun([&](Command& cmd, Args args) { return RunGet(cmd, args, opts); });
+//   disk.AddCommand(std::move(get));
+//   ExecuteResult r = root.ExecuteC();   // the command that ran, and its status
+//
+// Names. A command's name is the first word of its use line; it is also found by its
+// aliases. Children are listed sorted by name (unless sorting is switched off for the
+// process). Commands are owned by their parent; they can be added, removed and moved
+// between parents while the tree is assembled.
+//
+// Flags. Each command has its own flags (Flags()) and persistent flags
+// (PersistentFlags()) that its descendants inherit. Before parsing, the inherited sets
+// are merged into the command's own set, the nearest definition of a name winning.
+// A command may postpone defining its flags: AddFlagsBuilder callbacks run the first
+// time the command's flags are needed (to run it, complete it or show its help), so a
+// large tree is cheap to build.
+//
+// Running. Execute finds the command named by the arguments (Find, or Traverse when the
+// root traverses children), parses its flags (errors go through the nearest flag-error
+// function), shows help for --help or for a command that cannot run, checks the
+// positional arguments, then runs the hooks in this order: the persistent pre-run of the
+// nearest command (itself or an ancestor) that has one, the pre-run, the required-flag
+// and flag-group checks, the run function, the post-run and the persistent post-run of
+// the nearest command that has one. The post hooks run only after success. Errors are
+// printed ("Error: ...", then the usage) unless the command or the root silences them.
+// Execute may be called again while it runs (an alias runs the root anew); each call
+// returns the command it ran or that failed.
+//
+// Context and streams. Each command has a context, its own once set, else its nearest
+// ancestor's; the executed command gets the root's context when it has none. Input,
+// output and error streams come from the nearest ancestor that sets them, else the
+// process's standard streams.
+#ifndef QUORIX_CLI_CORE_COMMAND_H_
+#define QUORIX_CLI_CORE_COMMAND_H_
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "cli/core/context.h"
+#include "cli/flags/flag_set.h"
+#include "cli/flags/text.h"
+
+namespace quorix::cli {
+
+class Command;
+
+/// The positional arguments a step receives.
+using Args = std::span<const std::string>;
+
+/// A run step: the run function and the four hooks around it.
+using RunFunc = std::function<Status(Command& cmd, Args args)>;
+
+/// A check of the positional arguments (see args.h for the standard ones).
+using PositionalArgs = std::function<Status(Command& cmd, Args args)>;
+
+/// Bits that tell the shell what to do with completions (see completion.h).
+using ShellCompDirective = uint32_t;
+
+/// What a completion function offers: candidates ("value" or "value\tdescription") and
+/// a directive.
+struct Completions {
+  std::vector<std::string> items;
+  ShellCompDirective directive = 0;
+};
+
+/// Completes a positional argument or a flag value: the command, the arguments typed
+/// so far and the word being completed in; completions out.
+using CompletionFunc =
+    std::function<Completions(Command& cmd, Args args, std::string_view to_complete)>;
+
+/// Shows help for a command.
+using HelpFunc = std::function<void(Command& cmd, Args args)>;
+
+/// Prints a command's usage.
+using UsageFunc = std::function<Status(Command& cmd)>;
+
+/// Turns a flag parsing error into the error the command reports.
+using FlagErrorFunc = std::function<Error(Command& cmd, Error error)>;
+
+/// Defines a command's flags when they are first needed.
+using FlagsBuilder = std::function<void(Command& cmd)>;
+
+/// Command annotations: key → one text.
+using CommandAnnotations = std::map<std::string, std::string, std::less<>>;
+
+/// The shell-completion settings of a root command.
+struct CompletionOptions {
+  /// No `completion` command is added.
+  bool disable_default_cmd = false;
+  /// The `completion` subcommands get no --no-descriptions flag.
+  bool disable_no_desc_flag = false;
+  /// The generated scripts ask for completions without descriptions.
+  bool disable_descriptions = false;
+  /// The `completion` command is added but hidden.
+  bool hidden_default_cmd = false;
+};
+
+/// A titled group of commands in help.
+struct CommandGroup {
+  std::string id;
+  std::string title;
+};
+
+/// The outcome of Execute: the command that ran (or failed) and its status.
+struct ExecuteResult {
+  Command* command = nullptr;
+  Status status;
+};
+
+/// The outcome of Find and Traverse: the deepest command reached, the arguments left
+/// for it, and an error when the words name no command.
+struct FindResult {
+  Command* command = nullptr;
+  std::vector<std::string> args;
+  Status status;
+};
+
+/// Annotation of a flag that MarkFlagRequired set: ["true"].
+inline constexpr std::string_view kRequiredFlagAnnotation = "cli_required_flag";
+/// Annotations of flags in groups: the group's flag names joined by " ", one value a group.
+inline constexpr std::string_view kMutuallyExclusiveAnnotation = "cli_mutually_exclusive";
+inline constexpr std::string_view kRequiredTogetherAnnotation = "cli_required_together";
+inline constexpr std::string_view kOneRequiredAnnotation = "cli_one_required";
+/// Command annotation: the name that CommandPath shows for a root instead of its name.
+inline constexpr std::string_view kDisplayNameAnnotation = "cli_display_name";
+
+/// Whether children are listed sorted by name (the default) or in the order added.
+void SetCommandSorting(bool sorted);
+bool CommandSorting();
+
+/// Records the process's command line (program name first), which Execute uses when no
+/// arguments were set, and which help for aliases reads.
+void SetProcessArgs(int argc, const char* const* argv);
+/// The process's command line as recorded, program name first (empty when not recorded).
+const std::vector<std::string>& ProcessArgs();
+
+/// One node of the command tree; see the file comment.
+class Command {
+ public:
+  /// A command with the given use line ("get [id]"; the first word is the name).
+  explicit Command(Text use);
+  Command(const Command&) = delete;
+  Command& operator=(const Command&) = delete;
+  ~Command();
+
+  // ---- Texts.
+
+  /// The use line; its first word is the command's name.
+  std::string_view Use() const { return use_; }
+  void SetUse(Text use) { use_ = std::move(use); }
+  /// The first word of the use line.
+  std::string_view Name() const;
+  /// The root's display name when set (kDisplayNameAnnotation), else the name.
+  std::string_view DisplayName() const;
+  /// Other names that find the command.
+  const std::vector<std::string>& Aliases() const { return aliases_; }
+  void SetAliases(std::vector<std::string> aliases) { aliases_ = std::move(aliases); }
+  bool HasAlias(std::string_view name) const;
+  /// "name, alias1, alias2".
+  std::string NameAndAliases() const;
+  /// Words for which an unknown-command error suggests this command.
+  const std::vector<std::string>& SuggestFor() const { return suggest_for_; }
+  void SetSuggestFor(std::vector<std::string> words) { suggest_for_ = std::move(words); }
+  std::string_view Short() const { return short_; }
+  void SetShort(Text text) { short_ = std::move(text); }
+  std::string_view Long() const { return long_; }
+  void SetLong(Text text) { long_ = std::move(text); }
+  std::string_view Example() const { return example_; }
+  void SetExample(Text text) { example_ = std::move(text); }
+  /// The help group of the command among its siblings (one of the parent's Groups()).
+  std::string_view GroupID() const { return group_id_; }
+  void SetGroupID(Text id) { group_id_ = std::move(id); }
+  /// The groups under which help lists this command's children.
+  const std::vector<CommandGroup>& Groups() const { return groups_; }
+  void AddGroup(CommandGroup group) { groups_.push_back(std::move(group)); }
+  bool ContainsGroup(std::string_view id) const;
+  /// Non-empty for a deprecated command: running it prints
+  /// `Command "<name>" is deprecated, <text>`.
+  std::string_view Deprecated() const { return deprecated_; }
+  void SetDeprecated(Text text) { deprecated_ = std::move(text); }
+  /// Hidden commands run but are not listed in help or completion.
+  bool Hidden() const { return hidden_; }
+  void SetHidden(bool hidden) { hidden_ = hidden; }
+
+  // ---- Annotations.
+
+  /// The value of annotation `key`, or null when absent (an empty value is present).
+  const std::string* Annotation(std::string_view key) const;
+  /// Sets annotation `key`, creating the map when the command has none.
+  void SetAnnotation(std::string_view key, std::string value);
+  /// Removes annotation `key`.
+  void RemoveAnnotation(std::string_view key);
+  /// Whether the command has an annotation map at all.
+  bool HasAnnotations() const { return annotations_ != nullptr; }
+  /// All annotations (empty when none).
+  const CommandAnnotations& Annotations() const;
+  /// Replaces all annotations.
+  void SetAnnotations(CommandAnnotations annotations);
+
+  // ---- Positional arguments.
+
+  /// The positional-argument check; null accepts anything on a command without
+  /// children and only known subcommands on a root with children.
+  const PositionalArgs& ArgsValidator() const { return args_validator_; }
+  void SetArgsValidator(PositionalArgs validator) { args_validator_ = std::move(validator); }
+  /// Runs the check on `args`.
+  Status ValidateArgs(Args args);
+  /// Completions for the first positional argument.
+  const std::vector<std::string>& ValidArgs() const { return valid_args_; }
+  void SetValidArgs(std::vector<std::string> args) { valid_args_ = std::move(args); }
+  /// Completion of positional arguments by a function.
+  const CompletionFunc& ValidArgsFunction() const { return valid_args_function_; }
+  void SetValidArgsFunction(CompletionFunc fn) { valid_args_function_ = std::move(fn); }
+
+  // ---- Run steps.
+
+  const RunFunc& PersistentPreRun() const { return persistent_pre_run_; }
+  void SetPersistentPreRun(RunFunc fn) { persistent_pre_run_ = std::move(fn); }
+  const RunFunc& PreRun() const { return pre_run_; }
+  void SetPreRun(RunFunc fn) { pre_run_ = std::move(fn); }
+  const RunFunc& Run() const { return run_; }
+  void SetRun(RunFunc fn) { run_ = std::move(fn); }
+  const RunFunc& PostRun() const { return post_run_; }
+  void SetPostRun(RunFunc fn) { post_run_ = std::move(fn); }
+  const RunFunc& PersistentPostRun() const { return persistent_post_run_; }
+  void SetPersistentPostRun(RunFunc fn) { persistent_post_run_ = std::move(fn); }
+  /// Whether the command has a run function (else running it shows its help).
+  bool Runnable() const { return static_cast<bool>(run_); }
+
+  // ---- Switches.
+
+  /// The framework prints no "Error: ..." line for this command (or, on the root, for any).
+  bool SilenceErrors() const { return silence_errors_; }
+  void SetSilenceErrors(bool on) { silence_errors_ = on; }
+  /// The framework prints no usage after an error.
+  bool SilenceUsage() const { return silence_usage_; }
+  void SetSilenceUsage(bool on) { silence_usage_ = on; }
+  /// Every word after the command, flags included, reaches the run function unparsed.
+  bool DisableFlagParsing() const { return disable_flag_parsing_; }
+  void SetDisableFlagParsing(bool on) { disable_flag_parsing_ = on; }
+  /// On the root: parse the flags of each command on the way to the one that runs.
+  bool TraverseChildren() const { return traverse_children_; }
+  void SetTraverseChildren(bool on) { traverse_children_ = on; }
+  /// The use line shows no "[flags]".
+  bool DisableFlagsInUseLine() const { return disable_flags_in_use_line_; }
+  void SetDisableFlagsInUseLine(bool on) { disable_flags_in_use_line_ = on; }
+  /// Unknown-command errors carry no suggestions.
+  bool DisableSuggestions() const { return disable_suggestions_; }
+  void SetDisableSuggestions(bool on) { disable_suggestions_ = on; }
+  /// The largest edit distance at which a command is suggested (2 when not set).
+  int SuggestionsMinimumDistance() const { return suggestions_minimum_distance_; }
+  void SetSuggestionsMinimumDistance(int d) { suggestions_minimum_distance_ = d; }
+  /// Generated documentation gets no "auto generated" line.
+  bool DisableAutoGenTag() const { return disable_auto_gen_tag_; }
+  void SetDisableAutoGenTag(bool on) { disable_auto_gen_tag_ = on; }
+  /// Unknown flags are skipped instead of failing the parse.
+  bool AllowUnknownFlags() const { return allow_unknown_flags_; }
+  void SetAllowUnknownFlags(bool on) { allow_unknown_flags_ = on; }
+  /// The shell-completion settings (read on the root).
+  const CompletionOptions& GetCompletionOptions() const { return completion_options_; }
+  void SetCompletionOptions(CompletionOptions options) { completion_options_ = options; }
+
+  // ---- The tree.
+
+  /// Adds `child` (detached from any parent it has) and returns it.
+  Command& AddCommand(std::unique_ptr<Command> child);
+  /// Adds several children in one step.
+  void AddCommands(std::vector<std::unique_ptr<Command>> children);
+  /// Detaches `child` and hands it back; null when it is not a child of this command.
+  std::unique_ptr<Command> RemoveCommand(Command* child);
+  /// Detaches and hands back all children, in listing order.
+  std::vector<std::unique_ptr<Command>> TakeCommands();
+  /// The children, sorted by name unless sorting is off.
+  const std::vector<std::unique_ptr<Command>>& Commands();
+  Command* Parent() const { return parent_; }
+  bool HasParent() const { return parent_ != nullptr; }
+  /// The top of this command's tree.
+  Command& Root();
+  bool HasSubCommands() const { return !children_.empty(); }
+  /// Not hidden, not deprecated, not the help command, and runnable or with available
+  /// children.
+  bool IsAvailableCommand();
+  bool HasAvailableSubCommands();
+  /// Names from the root down, separated by blanks ("quorix compute disk get").
+  std::string CommandPath() const;
+  /// The use line after the parent's path, with " [flags]" when the command has flags.
+  std::string UseLine();
+  /// The name or alias by which the command was called in the last run.
+  std::string_view CalledAs() const { return called_ ? std::string_view(called_as_) : ""; }
+
+  /// Walks the words from this command through child names and aliases, skipping flags,
+  /// to the deepest command they name.
+  FindResult Find(Args args);
+  /// Like Find, but parses the flags of each command on the way.
+  FindResult Traverse(Args args);
+
+  // ---- Flags.
+
+  /// The command's full flag set: its own flags, and after merging, the persistent
+  /// flags of itself and its ancestors.
+  flags::FlagSet& Flags();
+  /// The persistent flags this command defines.
+  flags::FlagSet& PersistentFlags();
+  /// The flags that are not inherited: own flags and own persistent flags.
+  flags::FlagSet& LocalFlags();
+  /// The persistent flags of the ancestors.
+  flags::FlagSet& InheritedFlags();
+  /// Own flags that are not persistent.
+  flags::FlagSet& LocalNonPersistentFlags();
+  /// Merges the persistent flags of the command and its ancestors into Flags().
+  void MergePersistentFlags();
+  bool HasAvailableFlags();
+  bool HasAvailableLocalFlags();
+  bool HasAvailableInheritedFlags();
+  bool HasAvailablePersistentFlags();
+
+  /// Adds a callback that defines flags when the command's flags are first needed (at
+  /// once when they already were).
+  void AddFlagsBuilder(FlagsBuilder builder);
+  /// Whether the flags builders have run.
+  bool FlagsBuilt() const { return flags_built_; }
+
+  /// Marks a flag of Flags() (or PersistentFlags()) that a run must set. The run fails
+  /// with `required flag(s) "a", "b" not set` after the pre-run steps.
+  Status MarkFlagRequired(std::string_view name);
+  Status MarkPersistentFlagRequired(std::string_view name);
+  /// Flag groups, checked after the pre-run steps:
+  /// "if any flags in the group [a b] are set none of the others can be; [a b] were all set",
+  /// "if any flags in the group [a b] are set they must all be set; missing [b]",
+  /// "at least one of the flags in the group [a b] is required".
+  /// A name that is not a flag stops the program (a fault of the built-in tree).
+  void MarkFlagsMutuallyExclusive(std::initializer_list<std::string_view> names);
+  void MarkFlagsRequiredTogether(std::initializer_list<std::string_view> names);
+  void MarkFlagsOneRequired(std::initializer_list<std::string_view> names);
+  /// Checks the required flags, the flag groups.
+  Status ValidateRequiredFlags();
+  Status ValidateFlagGroups();
+
+  /// Registers the completion of a flag's values. Errors: "flag '<name>' does not exist",
+  /// "RegisterFlagCompletionFunc: flag '<name>' already registered".
+  Status RegisterFlagCompletionFunc(std::string_view name, CompletionFunc fn);
+  /// The completion function of the named flag of Flags(), or null.
+  const CompletionFunc* GetFlagCompletionFunc(std::string_view name);
+
+  /// The flag-error function of the nearest command that has one (else the identity).
+  FlagErrorFunc GetFlagErrorFunc() const;
+  void SetFlagErrorFunc(FlagErrorFunc fn) { flag_error_func_ = std::move(fn); }
+  /// Parses `args` into Flags() (nothing when flag parsing is off); deprecation notes
+  /// go to OutOrStderr().
+  Status ParseFlags(Args args);
+
+  // ---- Help.
+
+  /// The help function of the nearest command that has one, else the default.
+  HelpFunc GetHelpFunc() const;
+  void SetHelpFunc(HelpFunc fn) { help_func_ = std::move(fn); }
+  /// Shows this command's help.
+  Status Help();
+  /// The usage function of the nearest command that has one, else the default.
+  UsageFunc GetUsageFunc() const;
+  void SetUsageFunc(UsageFunc fn) { usage_func_ = std::move(fn); }
+  /// Prints the usage; the usage as text.
+  Status Usage();
+  std::string UsageString();
+  /// Templates for the help layer: the nearest command's, empty when none sets one.
+  std::string_view HelpTemplate() const;
+  void SetHelpTemplate(Text text) { help_template_ = std::move(text); }
+  std::string_view UsageTemplate() const;
+  void SetUsageTemplate(Text text) { usage_template_ = std::move(text); }
+  /// Replaces the `help` command added to a root with children.
+  void SetHelpCommand(std::unique_ptr<Command> help);
+  /// The help command of this root, or null.
+  Command* HelpCommand() const { return help_command_; }
+  /// Adds the `help` command to a root with children, unless it has one.
+  void InitDefaultHelpCmd();
+  /// Adds "-h, --help" unless the command's flags have "help".
+  void InitDefaultHelpFlag();
+  /// Adds the `completion` command to a root with children, unless disabled or present.
+  void InitDefaultCompletionCmd();
+
+  // ---- Streams.
+
+  void SetOut(std::ostream* out) { out_ = out; }
+  void SetErr(std::ostream* err) { err_ = err; }
+  void SetIn(std::istream* in) { in_ = in; }
+  /// The nearest set output stream, else standard output.
+  std::ostream& OutOrStdout() const;
+  /// The nearest set output stream, else standard error.
+  std::ostream& OutOrStderr() const;
+  /// The nearest set error stream, else standard error.
+  std::ostream& ErrOrStderr() const;
+  /// The nearest set input stream, else standard input.
+  std::istream& InOrStdin() const;
+  /// Prints to OutOrStderr(); to ErrOrStderr().
+  void Print(std::string_view text) const;
+  void Println(std::string_view text) const;
+  void PrintErr(std::string_view text) const;
+  void PrintErrln(std::string_view text) const;
+
+  // ---- Context.
+
+  /// The command's context: its own once set, else the nearest ancestor's, else the
+  /// background context.
+  const Context& GetContext() const;
+  void SetContext(Context ctx);
+
+  // ---- Running.
+
+  /// The arguments Execute uses instead of the process's command line.
+  void SetArgs(std::vector<std::string> args);
+  /// Runs the command line from the root; see the file comment.
+  ExecuteResult ExecuteC();
+  Status Execute();
+  /// Sets the root's context, then runs.
+  ExecuteResult ExecuteContextC(Context ctx);
+  Status ExecuteContext(Context ctx);
+
+ private:
+  friend class CommandInternals;
+
+  void EnsureFlags();
+  void UpdateParentsPersistentFlags();
+  void SortCommands();
+  Command* FindNext(std::string_view word);
+  std::vector<std::string> StripFlags(Args args);
+  std::vector<std::string> ArgsMinusFirst(Args args, std::string_view word);
+  Status ExecuteSelf(Args args);
+  void MarkFlagsInGroup(std::string_view annotation, std::initializer_list<std::string_view> names);
+
+  Text use_;
+  Text short_;
+  Text long_;
+  Text example_;
+  Text group_id_;
+  Text deprecated_;
+  Text help_template_;
+  Text usage_template_;
+  std::vector<std::string> aliases_;
+  std::vector<std::string> suggest_for_;
+  std::vector<CommandGroup> groups_;
+  std::unique_ptr<CommandAnnotations> annotations_;  // null until the first annotation
+
+  PositionalArgs args_validator_;
+  std::vector<std::string> valid_args_;
+  CompletionFunc valid_args_function_;
+  RunFunc persistent_pre_run_;
+  RunFunc pre_run_;
+  RunFunc run_;
+  RunFunc post_run_;
+  RunFunc persistent_post_run_;
+  HelpFunc help_func_;
+  UsageFunc usage_func_;
+  FlagErrorFunc flag_error_func_;
+
+  // Flag sets, allocated when first asked for.
+  std::unique_ptr<flags::FlagSet> flags_;           // own flags, then merged ones
+  std::unique_ptr<flags::FlagSet> pflags_;          // own persistent flags
+  std::unique_ptr<flags::FlagSet> lflags_;          // local flags (derived)
+  std::unique_ptr<flags::FlagSet> iflags_;          // inherited flags (derived)
+  std::unique_ptr<flags::FlagSet> lnpflags_;        // local non-persistent flags (derived)
+  std::unique_ptr<flags::FlagSet> parents_pflags_;  // the ancestors' persistent flags
+  std::vector<FlagsBuilder> flags_builders_;        // pending until the flags are needed
+  bool flags_built_ = false;
+  bool building_flags_ = false;
+
+  Command* parent_ = nullptr;
+  std::vector<std::unique_ptr<Command>> children_;
+  bool children_sorted_ = true;
+  Command* help_command_ = nullptr;  // a child of this command, or null
+  Command* complete_request_ = nullptr;  // the `__complete` child while a request runs
+  bool help_flag_value_ = false;  // the variable of the default help flag
+
+  std::ostream* out_ = nullptr;
+  std::ostream* err_ = nullptr;
+  std::istream* in_ = nullptr;
+  Context ctx_;
+  bool has_ctx_ = false;
+  std::optional<std::vector<std::string>> args_;
+  std::string called_as_;
+  bool called_ = false;
+
+  CompletionOptions completion_options_;
+  int suggestions_minimum_distance_ = 0;
+  bool hidden_ = false;
+  bool silence_errors_ = false;
+  bool silence_usage_ = false;
+  bool disable_flag_parsing_ = false;
+  bool traverse_children_ = false;
+  bool disable_flags_in_use_line_ = false;
+  bool disable_suggestions_ = false;
+  bool disable_auto_gen_tag_ = false;
+  bool allow_unknown_flags_ = false;
+};
+
+}  // namespace quorix::cli
+
+#endif  // QUORIX_CLI_CORE_COMMAND_H_

@@ -1,0 +1,295 @@
+#include "cli/core/command.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "base/error_matchers.h"
+#include "cli/core/args.h"
+#include "cli/core/test_tree.h"
+
+namespace quorix::cli {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing_tree::Leaf;
+
+std::vector<std::string> ChildNames(Command& cmd) {
+  std::vector<std::string> names;
+  for (const auto& c : cmd.Commands()) names.emplace_back(c->Name());
+  return names;
+}
+
+TEST(CommandTest, NameIsFirstWordOfUse) {
+  Command cmd("get [id] [flags]");
+  EXPECT_EQ(cmd.Name(), "get");
+  cmd.SetAliases({"g", "fetch"});
+  EXPECT_TRUE(cmd.HasAlias("fetch"));
+  EXPECT_FALSE(cmd.HasAlias("get"));
+  EXPECT_EQ(cmd.NameAndAliases(), "get, g, fetch");
+  Command bare("list");
+  EXPECT_EQ(bare.Name(), "list");
+}
+
+TEST(CommandTest, ChildrenAreSortedByName) {
+  Command root("quorix");
+  root.AddCommand(Leaf("zeta"));
+  root.AddCommand(Leaf("alpha"));
+  root.AddCommand(Leaf("mid"));
+  EXPECT_THAT(ChildNames(root), ElementsAre("alpha", "mid", "zeta"));
+  SetCommandSorting(false);
+  root.AddCommand(Leaf("beta"));
+  EXPECT_THAT(ChildNames(root), ElementsAre("alpha", "mid", "zeta", "beta"));
+  SetCommandSorting(true);
+  EXPECT_THAT(ChildNames(root), ElementsAre("alpha", "beta", "mid", "zeta"));
+}
+
+TEST(CommandTest, AddRemoveAndMoveBetweenParents) {
+  Command root("quorix");
+  Command& compute = root.AddCommand(std::make_unique<Command>("compute"));
+  Command& v1 = compute.AddCommand(std::make_unique<Command>("v1"));
+  Command& disk = v1.AddCommand(Leaf("disk"));
+  EXPECT_EQ(disk.CommandPath(), "quorix compute v1 disk");
+  EXPECT_EQ(&disk.Root(), &root);
+
+  // Lift disk out of v1: ownership moves with the command.
+  compute.AddCommand(v1.RemoveCommand(&disk));
+  EXPECT_EQ(disk.Parent(), &compute);
+  EXPECT_EQ(disk.CommandPath(), "quorix compute disk");
+  EXPECT_FALSE(v1.HasSubCommands());
+
+  // AddCommand on a command that still has a parent moves it as well.
+  Command& image = v1.AddCommand(Leaf("image"));
+  std::unique_ptr<Command> detached = v1.RemoveCommand(&image);
+  ASSERT_NE(detached, nullptr);
+  EXPECT_FALSE(detached->HasParent());
+  EXPECT_EQ(v1.RemoveCommand(&image), nullptr);  // no longer a child
+
+  // All children at once, as the entry takes the generated root's groups.
+  Command generated("generated");
+  generated.AddCommand(Leaf("b"));
+  generated.AddCommand(Leaf("a"));
+  root.AddCommands(generated.TakeCommands());
+  EXPECT_THAT(ChildNames(root), ElementsAre("a", "b", "compute"));
+  EXPECT_FALSE(generated.HasSubCommands());
+}
+
+TEST(CommandDeathTest, CommandCannotBeItsOwnChild) {
+  EXPECT_EXIT(
+      {
+        auto root = std::make_unique<Command>("quorix");
+        Command* raw = root.get();
+        Command& child = raw->AddCommand(std::make_unique<Command>("child"));
+        child.AddCommand(std::move(root));
+      },
+      testing::ExitedWithCode(2), "command can't be a child of itself");
+}
+
+TEST(CommandTest, Annotations) {
+  Command cmd("get");
+  EXPECT_FALSE(cmd.HasAnnotations());
+  EXPECT_EQ(cmd.Annotation("alias_of"), nullptr);
+  EXPECT_THAT(cmd.Annotations(), IsEmpty());
+  cmd.SetAnnotation("alias_of", "");
+  ASSERT_TRUE(cmd.HasAnnotations());
+  ASSERT_NE(cmd.Annotation("alias_of"), nullptr);  // empty but present
+  EXPECT_EQ(*cmd.Annotation("alias_of"), "");
+  cmd.SetAnnotation("alias_of", "compute instance");
+  EXPECT_EQ(*cmd.Annotation("alias_of"), "compute instance");
+  cmd.RemoveAnnotation("alias_of");
+  EXPECT_EQ(cmd.Annotation("alias_of"), nullptr);
+}
+
+TEST(CommandTest, Availability) {
+  Command root("quorix");
+  Command& group = root.AddCommand(std::make_unique<Command>("group"));
+  EXPECT_FALSE(group.IsAvailableCommand());  // neither runnable nor with children
+  Command& hidden = group.AddCommand(Leaf("hidden"));
+  hidden.SetHidden(true);
+  EXPECT_FALSE(group.IsAvailableCommand());  // its only child is hidden
+  Command& old = group.AddCommand(Leaf("old"));
+  old.SetDeprecated("use new");
+  EXPECT_FALSE(group.IsAvailableCommand());
+  group.AddCommand(Leaf("new"));
+  EXPECT_TRUE(group.IsAvailableCommand());
+  EXPECT_TRUE(root.HasAvailableSubCommands());
+}
+
+TEST(CommandTest, StreamsAndContextComeFromTheNearestAncestor) {
+  Command root("quorix");
+  Command& group = root.AddCommand(std::make_unique<Command>("group"));
+  Command& leaf = group.AddCommand(Leaf("leaf"));
+  std::ostringstream root_out, group_err;
+  root.SetOut(&root_out);
+  group.SetErr(&group_err);
+  EXPECT_EQ(&leaf.OutOrStdout(), &root_out);
+  EXPECT_EQ(&leaf.OutOrStderr(), &root_out);
+  EXPECT_EQ(&leaf.ErrOrStderr(), &group_err);
+  EXPECT_EQ(&root.ErrOrStderr(), &std::cerr);
+  EXPECT_EQ(&root.InOrStdin(), &std::cin);
+
+  static const ContextKey<std::string> kKey;
+  root.SetContext(Context().WithValue(kKey, std::string("root")));
+  ASSERT_NE(leaf.GetContext().Value(kKey), nullptr);
+  EXPECT_EQ(*leaf.GetContext().Value(kKey), "root");
+  group.SetContext(Context().WithValue(kKey, std::string("group")));
+  EXPECT_EQ(*leaf.GetContext().Value(kKey), "group");
+  EXPECT_EQ(*root.GetContext().Value(kKey), "root");
+}
+
+TEST(CommandTest, LocalPersistentAndInheritedFlags) {
+  Command root("quorix");
+  bool debug = false;
+  std::string profile, name, format;
+  root.PersistentFlags().BoolVar(&debug, "debug", false, "");
+  root.PersistentFlags().StringVar(&profile, {"profile", 'p'}, "", "");
+  Command& group = root.AddCommand(std::make_unique<Command>("group"));
+  group.PersistentFlags().StringVar(&format, "format", "", "");
+  Command& leaf = group.AddCommand(Leaf("leaf"));
+  leaf.Flags().StringVar(&name, "name", "", "");
+  // A local flag shadows an inherited one of the same name.
+  std::string local_profile;
+  leaf.Flags().StringVar(&local_profile, "profile", "", "");
+
+  const auto names = [](flags::FlagSet& fs) {
+    std::vector<std::string> out;
+    fs.VisitAll([&](const flags::Flag& f) { out.emplace_back(f.Name()); });
+    return out;
+  };
+  EXPECT_THAT(names(leaf.LocalFlags()), ElementsAre("name", "profile"));
+  EXPECT_THAT(names(leaf.InheritedFlags()), ElementsAre("debug", "format"));
+  EXPECT_THAT(names(leaf.Flags()), ElementsAre("debug", "format", "name", "profile"));
+  EXPECT_THAT(names(group.LocalFlags()), ElementsAre("format"));
+  EXPECT_THAT(names(group.LocalNonPersistentFlags()), IsEmpty());
+  EXPECT_EQ(leaf.Flags().Lookup("debug"), root.PersistentFlags().Lookup("debug"));
+  EXPECT_NE(leaf.Flags().Lookup("profile"), root.PersistentFlags().Lookup("profile"));
+}
+
+TEST(CommandTest, FlagsBuildersRunOnlyWhenFlagsAreNeeded) {
+  Command root("quorix");
+  Command& leaf = root.AddCommand(Leaf("leaf"));
+  Command& other = root.AddCommand(Leaf("other"));
+  int built = 0, other_built = 0;
+  std::string name;
+  leaf.AddFlagsBuilder([&](Command& c) {
+    ++built;
+    c.Flags().StringVar(&name, "name", "", "");
+  });
+  other.AddFlagsBuilder([&](Command&) { ++other_built; });
+  EXPECT_EQ(built, 0);
+  EXPECT_FALSE(leaf.FlagsBuilt());
+  // Finding a command by plain words needs no flags.
+  FindResult found = root.Find(std::vector<std::string>{"leaf", "x"});
+  EXPECT_EQ(found.command, &leaf);
+  EXPECT_EQ(built, 0);
+  EXPECT_NE(leaf.Flags().Lookup("name"), nullptr);
+  EXPECT_EQ(built, 1);
+  (void)leaf.Flags();
+  EXPECT_EQ(built, 1);
+  // A builder added later runs at once.
+  bool late = false;
+  leaf.AddFlagsBuilder([&](Command&) { late = true; });
+  EXPECT_TRUE(late);
+  // Running leaf builds no other command's flags.
+  testing_tree::Captured tree(std::make_unique<Command>("quorix"));
+  Command& a = tree.root->AddCommand(Leaf("a"));
+  Command& b = tree.root->AddCommand(Leaf("b"));
+  int a_built = 0, b_built = 0;
+  a.AddFlagsBuilder([&](Command&) { ++a_built; });
+  b.AddFlagsBuilder([&](Command&) { ++b_built; });
+  ASSERT_THAT(tree.Run({"a", "--help"}).status, IsOk());
+  EXPECT_EQ(a_built, 1);
+  EXPECT_EQ(b_built, 0);
+}
+
+TEST(CommandTest, UseLineAndCommandPath) {
+  Command root("quorix");
+  Command& disk = root.AddCommand(std::make_unique<Command>("disk"));
+  Command& get = disk.AddCommand(Leaf("get [id]"));
+  EXPECT_EQ(get.UseLine(), "quorix disk get [id]");
+  std::string name;
+  get.Flags().StringVar(&name, "name", "", "");
+  EXPECT_EQ(get.UseLine(), "quorix disk get [id] [flags]");
+  get.SetDisableFlagsInUseLine(true);
+  EXPECT_EQ(get.UseLine(), "quorix disk get [id]");
+  root.SetAnnotation(kDisplayNameAnnotation, "quorix-cli");
+  EXPECT_EQ(get.CommandPath(), "quorix-cli disk get");
+}
+
+TEST(CommandTest, FindWalksNamesAndAliasesAndSkipsFlags) {
+  Command root("quorix");
+  std::string profile;
+  bool debug = false;
+  root.PersistentFlags().StringVar(&profile, {"profile", 'p'}, "", "");
+  root.PersistentFlags().BoolVar(&debug, {"debug", 'd'}, false, "");
+  Command& compute = root.AddCommand(std::make_unique<Command>("compute"));
+  Command& instance = compute.AddCommand(std::make_unique<Command>("instance"));
+  instance.SetAliases({"vm"});
+  Command& get = instance.AddCommand(Leaf("get"));
+  const struct {
+    std::vector<std::string> args;
+    Command* want;
+    std::vector<std::string> rest;
+  } cases[] = {
+      {{}, &root, {}},
+      {{"compute"}, &compute, {}},
+      {{"compute", "vm", "get", "id1"}, &get, {"id1"}},
+      {{"--profile", "x", "compute", "instance"}, &instance, {"--profile", "x"}},
+      {{"-p", "compute", "compute"}, &compute, {"-p", "compute"}},  // "-p compute" is a value
+      {{"-d", "compute"}, &compute, {"-d"}},                        // a boolean takes none
+      {{"compute", "--profile=x", "instance", "get"}, &get, {"--profile=x"}},
+      {{"compute", "--", "instance"}, &compute, {"--", "instance"}},
+      {{"compute", "nope"}, &compute, {"nope"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    FindResult r = root.Find(c.args);
+    ASSERT_THAT(r.status, IsOk());
+    EXPECT_EQ(r.command, c.want);
+    EXPECT_EQ(r.args, c.rest);
+  }
+  EXPECT_EQ(get.CalledAs(), "");  // set by a run, not by Find alone
+}
+
+TEST(CommandTest, FindOnRootRejectsUnknownWords) {
+  Command root("quorix");
+  root.AddCommand(std::make_unique<Command>("compute"));
+  root.AddCommand(Leaf("config"));
+  FindResult r = root.Find(std::vector<std::string>{"confg"});
+  EXPECT_EQ(r.command, &root);
+  EXPECT_THAT(r.status, IsErrorWithMessage(
+                            "unknown command \"confg\" for \"quorix\"\n\nDid you mean this?\n\tconfig\n"));
+  // The group "compute" has neither children nor a run function: it is not available,
+  // so it is not suggested.
+  EXPECT_THAT(root.Find(std::vector<std::string>{"comput"}).status,
+              IsErrorWithMessage("unknown command \"comput\" for \"quorix\""));
+  root.SetDisableSuggestions(true);
+  EXPECT_THAT(root.Find(std::vector<std::string>{"confg"}).status,
+              IsErrorWithMessage("unknown command \"confg\" for \"quorix\""));
+  // A root with an argument check of its own decides for itself.
+  root.SetArgsValidator(ArbitraryArgs);
+  EXPECT_THAT(root.Find(std::vector<std::string>{"comput"}).status, IsOk());
+}
+
+TEST(CommandTest, RegisterFlagCompletionFunc) {
+  Command root("quorix");
+  std::string profile, name;
+  root.PersistentFlags().StringVar(&profile, "profile", "", "");
+  Command& leaf = root.AddCommand(Leaf("leaf"));
+  leaf.Flags().StringVar(&name, "name", "", "");
+  const CompletionFunc fn = [](Command&, Args, std::string_view) { return Completions{{"a"}, 4}; };
+  EXPECT_THAT(leaf.RegisterFlagCompletionFunc("name", fn), IsOk());
+  EXPECT_THAT(leaf.RegisterFlagCompletionFunc("name", fn),
+              IsErrorWithMessage("RegisterFlagCompletionFunc: flag 'name' already registered"));
+  EXPECT_THAT(leaf.RegisterFlagCompletionFunc("nope", fn),
+              IsErrorWithMessage("flag 'nope' does not exist"));
+  // A persistent flag registered on the root completes under every command.
+  EXPECT_THAT(root.RegisterFlagCompletionFunc("profile", fn), IsOk());
+  EXPECT_NE(leaf.GetFlagCompletionFunc("profile"), nullptr);
+  EXPECT_EQ(leaf.GetFlagCompletionFunc("nope"), nullptr);
+}
+
+}  // namespace
+}  // namespace quorix::cli

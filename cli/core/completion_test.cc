@@ -1,0 +1,183 @@
+#include "cli/core/completion.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/error_matchers.h"
+#include "cli/core/args.h"
+#include "cli/core/test_tree.h"
+
+namespace quorix::cli {
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing_tree::Captured;
+using testing_tree::Leaf;
+
+// quorix [--profile p] [--debug]
+//   disk: get [id] (--name, --format, --tag..., --all, --output required), list
+//   secret (hidden), old (deprecated)
+class CompletionTest : public testing::Test {
+ protected:
+  CompletionTest() : tree_(std::make_unique<Command>("quorix")) {
+    Command& root = *tree_.root;
+    root.PersistentFlags().StringVar(&profile_, {"profile", 'p'}, "", "Profile.");
+    root.PersistentFlags().BoolVar(&debug_, "debug", false, "Debug.");
+    EXPECT_THAT(root.RegisterFlagCompletionFunc(
+                    "profile", FixedCompletions({"dev", "prod"}, kShellCompDirectiveNoFileComp)),
+                IsOk());
+    Command& disk = root.AddCommand(std::make_unique<Command>("disk"));
+    disk.SetShort("Manage disks.");
+    Command& get = disk.AddCommand(Leaf("get [id]"));
+    get.SetShort("Get a disk.");
+    get.Flags().StringVar(&name_, {"name", 'n'}, "", "Disk name.");
+    get.Flags().StringVar(&format_, "format", "", "Format.");
+    get.Flags().StringSliceVar(&tags_, "tag", {}, "Tags.");
+    get.Flags().BoolVar(&all_, {"all", 'a'}, false, "All.");
+    get.Flags().StringVar(&output_, "output", "", "Output file.");
+    std::string hidden;
+    get.Flags().StringVar(&hidden_, "hidden-flag", "", "");
+    EXPECT_THAT(get.Flags().MarkHidden("hidden-flag"), IsOk());
+    EXPECT_THAT(get.RegisterFlagCompletionFunc(
+                    "format", FixedCompletions({"json\tJSON", "yaml\tYAML"},
+                                               kShellCompDirectiveNoFileComp)),
+                IsOk());
+    get.SetValidArgsFunction([this](Command&, Args args, std::string_view word) {
+      seen_args_.assign(args.begin(), args.end());
+      seen_word_ = std::string(word);
+      return Completions{{"d1\tfirst", "d2\tsecond"}, kShellCompDirectiveNoFileComp};
+    });
+    Command& list = disk.AddCommand(Leaf("list"));
+    list.SetShort("List disks.");
+    list.SetValidArgs({"all", "mine", "theirs"});
+    root.AddCommand(Leaf("secret")).SetHidden(true);
+    root.AddCommand(Leaf("old")).SetDeprecated("gone");
+  }
+
+  // The protocol output of a request, split in lines.
+  std::vector<std::string> Complete(std::vector<std::string> words, bool descriptions = true) {
+    words.insert(words.begin(),
+                 std::string(descriptions ? kShellCompRequestCmd : kShellCompNoDescRequestCmd));
+    EXPECT_THAT(tree_.Run(std::move(words)).status, IsOk());
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(tree_.out.str());
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+  }
+
+  Captured tree_;
+  std::string profile_, name_, format_, output_, hidden_;
+  std::vector<std::string> tags_;
+  bool debug_ = false, all_ = false;
+  std::vector<std::string> seen_args_;
+  std::string seen_word_;
+};
+
+TEST_F(CompletionTest, Subcommands) {
+  EXPECT_THAT(Complete({""}),
+              ElementsAre("completion\tGenerate the autocompletion script for the specified shell",
+                          "disk\tManage disks.", "help\tHelp about any command", ":4"));
+  EXPECT_EQ(tree_.err.str(), "Completion ended with directive: NoFileComp\n");
+  EXPECT_THAT(Complete({"di"}), ElementsAre("disk\tManage disks.", ":4"));
+  EXPECT_THAT(Complete({"disk", ""}), ElementsAre("get\tGet a disk.", "list\tList disks.", ":4"));
+  EXPECT_THAT(Complete({"disk", ""}, false), ElementsAre("get", "list", ":4"));
+  // Hidden and deprecated commands are not offered.
+  EXPECT_THAT(Complete({"se"}), ElementsAre(":4"));
+  EXPECT_THAT(Complete({"ol"}), ElementsAre(":4"));
+  // The completion request command leaves no trace in the tree.
+  for (const auto& c : tree_.root->Commands()) EXPECT_NE(c->Name(), kShellCompRequestCmd);
+}
+
+TEST_F(CompletionTest, FlagNames) {
+  EXPECT_THAT(Complete({"disk", "get", "--n"}), ElementsAre("--name\tDisk name.", ":4"));
+  // Inherited flags first, then the command's own; hidden flags are left out.
+  EXPECT_THAT(Complete({"disk", "get", "--"}, false),
+              ElementsAre("--debug", "--profile", "--all", "--format", "--help", "--name",
+                          "--output", "--tag", ":4"));
+  EXPECT_THAT(Complete({"disk", "get", "-"}, false),
+              ElementsAre("--debug", "--profile", "-p", "--all", "-a", "--format", "--help", "-h",
+                          "--name", "-n", "--output", "--tag", ":4"));
+}
+
+TEST_F(CompletionTest, FlagsGivenAreNotOfferedAgainUnlessRepeatable) {
+  EXPECT_THAT(Complete({"disk", "get", "--name", "x", "--tag", "a", "--"}, false),
+              ElementsAre("--debug", "--profile", "--all", "--format", "--help", "--output",
+                          "--tag", ":4"));
+}
+
+TEST_F(CompletionTest, FlagValues) {
+  EXPECT_THAT(Complete({"disk", "get", "--format", ""}), ElementsAre("json\tJSON", "yaml\tYAML", ":4"));
+  EXPECT_THAT(Complete({"disk", "get", "--format=j"}), ElementsAre("json\tJSON", "yaml\tYAML", ":4"));
+  // A persistent flag's completion works under every command, by shorthand too.
+  EXPECT_THAT(Complete({"disk", "get", "-p", ""}), ElementsAre("dev", "prod", ":4"));
+  EXPECT_THAT(Complete({"disk", "get", "-ap", ""}), ElementsAre("dev", "prod", ":4"));
+  // A flag without a completion function lets the shell offer file names.
+  EXPECT_THAT(Complete({"disk", "get", "--output", ""}), ElementsAre(":0"));
+  EXPECT_EQ(tree_.err.str(), "Completion ended with directive: Default\n");
+}
+
+TEST_F(CompletionTest, Positionals) {
+  EXPECT_THAT(Complete({"disk", "get", "--name", "x", "d"}), ElementsAre("d1\tfirst", "d2\tsecond", ":4"));
+  EXPECT_EQ(seen_word_, "d");
+  EXPECT_THAT(seen_args_, ElementsAre());
+  // A boolean flag takes no value word: the next word is positional.
+  EXPECT_THAT(Complete({"disk", "get", "a1", "--all", ""}), ElementsAre("d1\tfirst", "d2\tsecond", ":4"));
+  EXPECT_THAT(seen_args_, ElementsAre("a1"));
+  // ValidArgs are filtered by the word and offered for the first argument only.
+  EXPECT_THAT(Complete({"disk", "list", "m"}), ElementsAre("mine", ":4"));
+  EXPECT_THAT(Complete({"disk", "list", "mine", ""}), ElementsAre(":0"));
+}
+
+TEST_F(CompletionTest, RequiredFlagsAreOfferedWithoutADash) {
+  Command& get = *tree_.root->Commands()[0]->Commands()[0];
+  ASSERT_EQ(get.Name(), "get");
+  ASSERT_THAT(get.MarkFlagRequired("output"), IsOk());
+  EXPECT_THAT(Complete({"disk", "get", ""}, false), ElementsAre("--output", "d1", "d2", ":4"));
+  EXPECT_THAT(Complete({"disk", "get", "--"}, false), ElementsAre("--output", ":4"));
+  EXPECT_THAT(Complete({"disk", "get", "--output", "o", ""}, false), ElementsAre("d1", "d2", ":4"));
+}
+
+// Each test runs one request on a fresh tree: like a process, a tree parses one command
+// line, and flags stay changed afterwards.
+TEST_F(CompletionTest, NothingAfterHelp) {
+  EXPECT_THAT(Complete({"disk", "get", "--help", ""}), ElementsAre(":4"));
+}
+
+TEST_F(CompletionTest, NoFlagNamesAfterDoubleDash) {
+  // After "--" a word that begins with "-" is a positional argument.
+  EXPECT_THAT(Complete({"disk", "get", "--", "-"}), ElementsAre("d1\tfirst", "d2\tsecond", ":4"));
+}
+
+TEST_F(CompletionTest, Errors) {
+  EXPECT_THAT(Complete({"nope", ""}), ElementsAre(":0"));
+  EXPECT_THAT(tree_.err.str(), testing::StartsWith("[Error] unable to find a command for arguments: [nope]\n"));
+  EXPECT_THAT(Complete({"disk", "get", "--nope=x"}), ElementsAre(":0"));
+  EXPECT_THAT(tree_.err.str(),
+              testing::StartsWith("[Error] subcommand 'get' does not support flag 'nope'\n"));
+}
+
+TEST_F(CompletionTest, HelpCommandCompletesCommandNames) {
+  EXPECT_THAT(Complete({"help", "disk", "l"}), ElementsAre("list\tList disks.", ":4"));
+}
+
+TEST(CompletionRootTest, RootWithoutChildrenCompletesItsArguments) {
+  Captured tree(std::make_unique<Command>("tool"));
+  tree.root->SetRun([](Command&, Args) { return Ok(); });
+  tree.root->SetValidArgs({"alpha", "beta"});
+  ASSERT_THAT(tree.Run({"__complete", "a"}).status, IsOk());
+  EXPECT_EQ(tree.out.str(), "alpha\n:4\n");
+  EXPECT_FALSE(tree.root->HasSubCommands());
+}
+
+TEST(DirectiveNameTest, Names) {
+  EXPECT_EQ(DirectiveName(0), "Default");
+  EXPECT_EQ(DirectiveName(kShellCompDirectiveNoSpace | kShellCompDirectiveNoFileComp), "NoSpace, NoFileComp");
+  EXPECT_EQ(DirectiveName(kShellCompDirectiveError | kShellCompDirectiveKeepOrder), "Error, KeepOrder");
+  EXPECT_EQ(DirectiveName(kShellCompDirectiveFilterFileExt | kShellCompDirectiveFilterDirs),
+            "FilterFileExt, FilterDirs");
+}
+
+}  // namespace
+}  // namespace quorix::cli

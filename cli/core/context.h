@@ -1,0 +1,90 @@
+// Context: the values and the cancellation that a run carries from command to command.
+//
+// A Context is an immutable, cheaply copied chain. WithValue derives a context that adds
+// one value under a key; Value finds the nearest value of a key. Keys are objects of
+// type ContextKey<T>; each key object is its own identity, so a package keeps its keys
+// private and offers typed accessors:
+//
+//   namespace { const ContextKey<Deps> kDepsKey; }
+//   Context WithDeps(const Context& ctx, Deps deps) { return ctx.WithValue(kDepsKey, deps); }
+//   const Deps* DepsFrom(const Context& ctx) { return ctx.Value(kDepsKey); }
+//
+// WithCancel derives a context that can be cancelled, together with its Canceller;
+// cancelling a context cancels every context derived from it.
+#ifndef QUORIX_CLI_CORE_CONTEXT_H_
+#define QUORIX_CLI_CORE_CONTEXT_H_
+
+#include <atomic>
+#include <memory>
+#include <utility>
+
+namespace quorix::cli {
+
+/// A key for values of type T; see the file comment.
+template <typename T>
+class ContextKey {
+ public:
+  constexpr ContextKey() = default;
+  ContextKey(const ContextKey&) = delete;
+  ContextKey& operator=(const ContextKey&) = delete;
+};
+
+class Canceller;
+
+/// An immutable chain of values with optional cancellation; see the file comment.
+class Context {
+ public:
+  /// The empty background context: no values, never cancelled.
+  Context() = default;
+
+  /// A context that adds `value` under `key`.
+  template <typename T>
+  Context WithValue(const ContextKey<T>& key, T value) const {
+    return Context(std::make_shared<const Node>(
+        Node{node_, &key, std::make_shared<const T>(std::move(value)), nullptr}));
+  }
+
+  /// The nearest value under `key`, or null.
+  template <typename T>
+  const T* Value(const ContextKey<T>& key) const {
+    for (const Node* n = node_.get(); n != nullptr; n = n->parent.get()) {
+      if (n->key == &key) return static_cast<const T*>(n->value.get());
+    }
+    return nullptr;
+  }
+
+  /// A context that is cancelled by the returned Canceller (or when this one is).
+  std::pair<Context, Canceller> WithCancel() const;
+
+  /// Whether this context or one it derives from was cancelled.
+  bool Cancelled() const;
+
+ private:
+  struct Node {
+    std::shared_ptr<const Node> parent;
+    const void* key;
+    std::shared_ptr<const void> value;
+    std::shared_ptr<std::atomic<bool>> cancelled;  // set on WithCancel nodes only
+  };
+  explicit Context(std::shared_ptr<const Node> node) : node_(std::move(node)) {}
+
+  std::shared_ptr<const Node> node_;
+};
+
+/// Cancels the context that WithCancel returned with it.
+class Canceller {
+ public:
+  /// Cancels the context; calling it again does nothing.
+  void Cancel() const {
+    if (flag_) flag_->store(true, std::memory_order_release);
+  }
+
+ private:
+  friend class Context;
+  explicit Canceller(std::shared_ptr<std::atomic<bool>> flag) : flag_(std::move(flag)) {}
+  std::shared_ptr<std::atomic<bool>> flag_;
+};
+
+}  // namespace quorix::cli
+
+#endif  // QUORIX_CLI_CORE_CONTEXT_H_

@@ -1,0 +1,378 @@
+// Finding the command a command line names, parsing its flags and running its steps.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "base/text.h"
+#include "cli/core/command.h"
+#include "cli/core/completion.h"
+#include "cli/core/suggestions.h"
+
+namespace quorix::cli {
+namespace {
+
+// Whether "--name" (without "=") is a flag that takes no separate value.
+bool LongHasNoOptDefVal(std::string_view name, const flags::FlagSet& fs) {
+  const flags::Flag* f = fs.Lookup(name);
+  return f != nullptr && !f->NoOptDefVal().empty();
+}
+
+// Whether "-x" is a shorthand flag that takes no separate value.
+bool ShortHasNoOptDefVal(std::string_view letters, const flags::FlagSet& fs) {
+  if (letters.empty()) return false;
+  const flags::Flag* f = fs.ShorthandLookup(letters[0]);
+  return f != nullptr && !f->NoOptDefVal().empty();
+}
+
+bool AnyFlagLike(Args args) {
+  return std::any_of(args.begin(), args.end(),
+                     [](const std::string& a) { return !a.empty() && a[0] == '-'; });
+}
+
+// Whether `arg` is a word that stands for a flag followed by its value in the next word.
+bool TakesSeparateValue(const std::string& arg, const flags::FlagSet& fs) {
+  if (arg.find('=') != std::string::npos) return false;
+  if (arg.starts_with("--")) return !LongHasNoOptDefVal(std::string_view(arg).substr(2), fs);
+  if (arg.size() == 2 && arg[0] == '-') return !ShortHasNoOptDefVal(std::string_view(arg).substr(1), fs);
+  return false;
+}
+
+std::string FormatList(const std::vector<std::string>& items) {
+  return fmt::format("[{}]", fmt::join(items, " "));
+}
+
+// The positional-argument rule of a command without a check of its own: anything goes
+// on a command without children; a root with children accepts only its subcommands.
+Status LegacyArgs(Command& cmd, const std::vector<std::string>& args, const Command* ignored_child) {
+  const auto& children = cmd.Commands();
+  const bool has_children = std::any_of(children.begin(), children.end(),
+                                        [&](const auto& c) { return c.get() != ignored_child; });
+  if (!has_children) return Ok();
+  if (!cmd.HasParent() && !args.empty()) {
+    return Fail(fmt::format("unknown command {} for {}{}", Quote(args[0]), Quote(cmd.CommandPath()),
+                            SuggestionText(cmd, args[0])));
+  }
+  return Ok();
+}
+
+}  // namespace
+
+Command* Command::FindNext(std::string_view word) {
+  for (const auto& child : Commands()) {
+    if (child->Name() == word || child->HasAlias(word)) {
+      child->called_as_ = std::string(word);
+      return child.get();
+    }
+  }
+  return nullptr;
+}
+
+std::vector<std::string> Command::StripFlags(Args args) {
+  std::vector<std::string> words;
+  if (args.empty()) return words;
+  // Flags are built only when a word looks like one.
+  const flags::FlagSet* fs = nullptr;
+  if (AnyFlagLike(args)) {
+    MergePersistentFlags();
+    fs = &Flags();
+  }
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& s = args[i];
+    if (s == "--") break;
+    if (fs != nullptr && s.starts_with("-") && TakesSeparateValue(s, *fs)) {
+      ++i;  // "--flag value" or "-f value": the value is not a word
+      continue;
+    }
+    if (!s.empty() && s[0] != '-') words.push_back(s);
+  }
+  return words;
+}
+
+std::vector<std::string> Command::ArgsMinusFirst(Args args, std::string_view word) {
+  std::vector<std::string> out(args.begin(), args.end());
+  const flags::FlagSet* fs = nullptr;
+  if (AnyFlagLike(args)) {
+    MergePersistentFlags();
+    fs = &Flags();
+  }
+  for (size_t pos = 0; pos < args.size(); ++pos) {
+    const std::string& s = args[pos];
+    if (s == "--") break;
+    if (fs != nullptr && s.starts_with("-") && TakesSeparateValue(s, *fs)) {
+      ++pos;
+      continue;
+    }
+    if (!s.starts_with("-") && s == word) {
+      out.erase(out.begin() + static_cast<std::ptrdiff_t>(pos));
+      return out;
+    }
+  }
+  return out;
+}
+
+FindResult Command::Find(Args args) {
+  Command* c = this;
+  std::vector<std::string> inner(args.begin(), args.end());
+  while (true) {
+    const std::vector<std::string> words = c->StripFlags(inner);
+    if (words.empty()) break;
+    Command* next = c->FindNext(words[0]);
+    if (next == nullptr) break;
+    inner = c->ArgsMinusFirst(inner, words[0]);
+    c = next;
+  }
+  FindResult result{c, std::move(inner), Ok()};
+  if (!c->args_validator_) {
+    result.status = LegacyArgs(*c, c->StripFlags(result.args), Root().complete_request_);
+  }
+  return result;
+}
+
+FindResult Command::Traverse(Args args) {
+  std::vector<std::string> flag_words;
+  bool in_flag = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool has_equals = arg.find('=') != std::string::npos;
+    if (arg.starts_with("--") && !has_equals) {
+      MergePersistentFlags();
+      in_flag = !LongHasNoOptDefVal(std::string_view(arg).substr(2), Flags());
+      flag_words.push_back(arg);
+      continue;
+    }
+    if (arg.starts_with("-") && !has_equals && arg.size() == 2) {
+      MergePersistentFlags();
+      in_flag = !ShortHasNoOptDefVal(std::string_view(arg).substr(1), Flags());
+      flag_words.push_back(arg);
+      continue;
+    }
+    if (in_flag) {
+      in_flag = false;
+      flag_words.push_back(arg);
+      continue;
+    }
+    if ((arg.size() >= 3 && arg.starts_with("--")) ||
+        (arg.size() >= 2 && arg[0] == '-' && arg[1] != '-')) {
+      flag_words.push_back(arg);
+      continue;
+    }
+    Command* next = FindNext(arg);
+    if (next == nullptr) return {this, std::vector<std::string>(args.begin(), args.end()), Ok()};
+    if (Status s = ParseFlags(flag_words); !s) {
+      return {nullptr, std::vector<std::string>(args.begin(), args.end()), s};
+    }
+    return next->Traverse(args.subspan(i + 1));
+  }
+  return {this, std::vector<std::string>(args.begin(), args.end()), Ok()};
+}
+
+Status Command::ParseFlags(Args args) {
+  if (disable_flag_parsing_) return Ok();
+  MergePersistentFlags();
+  flags::FlagSet& fs = Flags();
+  fs.SetAllowUnknownFlags(allow_unknown_flags_);
+  std::ostringstream notes;
+  fs.SetOutput(&notes);
+  Status s = fs.Parse(args);
+  fs.SetOutput(nullptr);
+  if (s && !notes.str().empty()) Print(notes.str());
+  return s;
+}
+
+Status Command::ValidateArgs(Args args) {
+  if (!args_validator_) return Ok();
+  return args_validator_(*this, args);
+}
+
+Status Command::ValidateRequiredFlags() {
+  if (disable_flag_parsing_) return Ok();
+  std::vector<std::string> missing;
+  Flags().VisitAll([&](const flags::Flag& f) {
+    const auto* mark = f.Annotation(kRequiredFlagAnnotation);
+    if (mark != nullptr && !mark->empty() && (*mark)[0] == "true" && !f.Changed()) {
+      missing.emplace_back(f.Name());
+    }
+  });
+  if (!missing.empty()) {
+    return Fail(fmt::format("required flag(s) \"{}\" not set", fmt::join(missing, "\", \"")));
+  }
+  return Ok();
+}
+
+Status Command::ValidateFlagGroups() {
+  if (disable_flag_parsing_) return Ok();
+  flags::FlagSet& fs = Flags();
+  // Group text ("a b") → flag name → whether it was set, for groups whose flags all exist.
+  using GroupStatus = std::map<std::string, std::map<std::string, bool>>;
+  GroupStatus together, one_required, exclusive;
+  const auto collect = [&](const flags::Flag& f, std::string_view annotation, GroupStatus& status) {
+    const auto* groups = f.Annotation(annotation);
+    if (groups == nullptr) return;
+    for (const std::string& group : *groups) {
+      auto it = status.find(group);
+      if (it == status.end()) {
+        std::map<std::string, bool> members;
+        bool all_defined = true;
+        std::string_view rest = group;
+        while (!rest.empty()) {
+          const size_t space = rest.find(' ');
+          const std::string_view name = rest.substr(0, space);
+          if (fs.Lookup(name) == nullptr) all_defined = false;
+          members.emplace(std::string(name), false);
+          if (space == std::string_view::npos) break;
+          rest.remove_prefix(space + 1);
+        }
+        if (!all_defined) continue;
+        it = status.emplace(group, std::move(members)).first;
+      }
+      it->second[std::string(f.Name())] = f.Changed();
+    }
+  };
+  fs.VisitAll([&](const flags::Flag& f) {
+    collect(f, kRequiredTogetherAnnotation, together);
+    collect(f, kOneRequiredAnnotation, one_required);
+    collect(f, kMutuallyExclusiveAnnotation, exclusive);
+  });
+  for (const auto& [group, members] : together) {
+    std::vector<std::string> unset;
+    for (const auto& [name, set] : members) {
+      if (!set) unset.push_back(name);
+    }
+    if (unset.empty() || unset.size() == members.size()) continue;
+    return Fail(fmt::format("if any flags in the group [{}] are set they must all be set; missing {}",
+                            group, FormatList(unset)));
+  }
+  for (const auto& [group, members] : one_required) {
+    if (std::any_of(members.begin(), members.end(), [](const auto& m) { return m.second; })) continue;
+    return Fail(fmt::format("at least one of the flags in the group [{}] is required", group));
+  }
+  for (const auto& [group, members] : exclusive) {
+    std::vector<std::string> set;
+    for (const auto& [name, is_set] : members) {
+      if (is_set) set.push_back(name);
+    }
+    if (set.size() <= 1) continue;
+    return Fail(fmt::format(
+        "if any flags in the group [{}] are set none of the others can be; {} were all set", group,
+        FormatList(set)));
+  }
+  return Ok();
+}
+
+Status Command::ExecuteSelf(Args raw_args) {
+  if (!deprecated_.empty()) {
+    Print(fmt::format("Command {} is deprecated, {}\n", Quote(Name()), deprecated_.view()));
+  }
+  InitDefaultHelpFlag();
+  if (Status s = ParseFlags(raw_args); !s) return Fail(GetFlagErrorFunc()(*this, s.error()));
+  const auto help = Flags().GetBool("help");
+  if (!help) {
+    Println("\"help\" flag declared as non-bool. Please correct your code");
+    return Fail(help.error());
+  }
+  if (*help || !Runnable()) return Fail(Error::Of(flags::HelpRequested{}, "flag: help requested"));
+
+  // A copy: a step may run the tree again (an alias), which parses flags anew.
+  const std::vector<std::string> args =
+      disable_flag_parsing_ ? std::vector<std::string>(raw_args.begin(), raw_args.end())
+                            : std::vector<std::string>(Flags().Args().begin(), Flags().Args().end());
+  if (Status s = ValidateArgs(args); !s) return s;
+
+  for (Command* p = this; p != nullptr; p = p->parent_) {
+    if (p->persistent_pre_run_) {
+      if (Status s = p->persistent_pre_run_(*this, args); !s) return s;
+      break;
+    }
+  }
+  if (pre_run_) {
+    if (Status s = pre_run_(*this, args); !s) return s;
+  }
+  if (Status s = ValidateRequiredFlags(); !s) return s;
+  if (Status s = ValidateFlagGroups(); !s) return s;
+  // Hold the run function by value: it may replace itself while it runs.
+  const RunFunc run = run_;
+  if (Status s = run(*this, args); !s) return s;
+  if (post_run_) {
+    if (Status s = post_run_(*this, args); !s) return s;
+  }
+  for (Command* p = this; p != nullptr; p = p->parent_) {
+    if (p->persistent_post_run_) {
+      if (Status s = p->persistent_post_run_(*this, args); !s) return s;
+      break;
+    }
+  }
+  return Ok();
+}
+
+ExecuteResult Command::ExecuteC() {
+  if (parent_ != nullptr) return Root().ExecuteC();
+  if (!has_ctx_) SetContext(Context());
+  InitDefaultHelpCmd();
+  InitDefaultCompletionCmd();
+
+  std::vector<std::string> args;
+  if (args_) {
+    args = *args_;
+  } else if (ProcessArgs().size() > 1) {
+    args.assign(ProcessArgs().begin() + 1, ProcessArgs().end());
+  }
+
+  // The completion request command exists only while a request runs, so that it never
+  // turns a root without children into one with a child.
+  Command* request = nullptr;
+  if (!args.empty() && (args[0] == kShellCompRequestCmd || args[0] == kShellCompNoDescRequestCmd) &&
+      complete_request_ == nullptr) {
+    request = &AddCommand(NewCompleteRequestCommand());
+    complete_request_ = request;
+  }
+  struct RemoveRequest {
+    Command* root;
+    Command* request;
+    ~RemoveRequest() {
+      if (request != nullptr) {
+        root->complete_request_ = nullptr;
+        root->RemoveCommand(request);
+      }
+    }
+  } remove_request{this, request};
+
+  FindResult found = traverse_children_ ? Traverse(args) : Find(args);
+  if (!found.status) {
+    Command* c = found.command != nullptr ? found.command : this;
+    if (!c->silence_errors_ && !silence_errors_) {
+      c->PrintErrln(fmt::format("Error: {}", found.status.error().Message()));
+      c->PrintErrln(fmt::format("Run '{} --help' for usage.", c->CommandPath()));
+    }
+    return {c, found.status};
+  }
+  Command* cmd = found.command;
+  cmd->called_ = true;
+  if (cmd->called_as_.empty()) cmd->called_as_ = std::string(cmd->Name());
+  if (!cmd->has_ctx_) cmd->SetContext(ctx_);
+
+  Status s = cmd->ExecuteSelf(found.args);
+  if (!s) {
+    if (s.error().Is<flags::HelpRequested>()) {
+      cmd->GetHelpFunc()(*cmd, args);
+      return {cmd, Ok()};
+    }
+    if (!cmd->silence_errors_ && !silence_errors_) {
+      cmd->PrintErrln(fmt::format("Error: {}", s.error().Message()));
+    }
+    if (!cmd->silence_usage_ && !silence_usage_) cmd->Println(cmd->UsageString());
+  }
+  return {cmd, std::move(s)};
+}
+
+Status Command::Execute() { return ExecuteC().status; }
+
+ExecuteResult Command::ExecuteContextC(Context ctx) {
+  Root().SetContext(std::move(ctx));
+  return ExecuteC();
+}
+
+Status Command::ExecuteContext(Context ctx) { return ExecuteContextC(std::move(ctx)).status; }
+
+}  // namespace quorix::cli

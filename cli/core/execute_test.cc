@@ -1,0 +1,438 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/error_matchers.h"
+#include "cli/core/args.h"
+#include "cli/core/command.h"
+#include "cli/core/test_tree.h"
+
+namespace quorix::cli {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing_tree::Captured;
+using testing_tree::Leaf;
+
+// Records "<command that owns the hook>.<hook>(<executing command>)" and fails the step
+// named in `fail`.
+struct HookLog {
+  std::vector<std::string> lines;
+  std::string fail;
+
+  RunFunc Hook(std::string owner, std::string step) {
+    return [this, owner, step](Command& cmd, Args) -> Status {
+      const std::string id = owner + "." + step;
+      lines.push_back(id + "(" + std::string(cmd.Name()) + ")");
+      if (id == fail) return Fail(id + " failed");
+      return Ok();
+    };
+  }
+};
+
+TEST(ExecuteTest, HookOrderAndNearestPersistentHooks) {
+  const struct {
+    std::string fail;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"", {"group.ppre(leaf)", "leaf.pre(leaf)", "leaf.run(leaf)", "leaf.post(leaf)",
+            "root.ppost(leaf)"}},
+      {"group.ppre", {"group.ppre(leaf)"}},
+      {"leaf.pre", {"group.ppre(leaf)", "leaf.pre(leaf)"}},
+      // Post hooks run only after success.
+      {"leaf.run", {"group.ppre(leaf)", "leaf.pre(leaf)", "leaf.run(leaf)"}},
+      {"leaf.post", {"group.ppre(leaf)", "leaf.pre(leaf)", "leaf.run(leaf)", "leaf.post(leaf)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fail);
+    HookLog log{{}, c.fail};
+    Captured tree(std::make_unique<Command>("root"));
+    Command& root = *tree.root;
+    root.SetSilenceErrors(true);
+    root.SetSilenceUsage(true);
+    // The root's persistent pre-run is shadowed by the group's, which is nearer.
+    root.SetPersistentPreRun(log.Hook("root", "ppre"));
+    root.SetPersistentPostRun(log.Hook("root", "ppost"));
+    Command& group = root.AddCommand(std::make_unique<Command>("group"));
+    group.SetPersistentPreRun(log.Hook("group", "ppre"));
+    Command& leaf = group.AddCommand(std::make_unique<Command>("leaf"));
+    leaf.SetPreRun(log.Hook("leaf", "pre"));
+    leaf.SetRun(log.Hook("leaf", "run"));
+    leaf.SetPostRun(log.Hook("leaf", "post"));
+    ExecuteResult r = tree.Run({"group", "leaf"});
+    EXPECT_EQ(r.command, &leaf);
+    if (c.fail.empty()) {
+      EXPECT_THAT(r.status, IsOk());
+    } else {
+      EXPECT_THAT(r.status, IsErrorWithMessage(c.fail + " failed"));
+    }
+    EXPECT_EQ(log.lines, c.want);
+    EXPECT_EQ(tree.err.str(), "");
+  }
+}
+
+TEST(ExecuteTest, ErrorAndUsagePrintingAndTheirSilence) {
+  const struct {
+    bool silence_errors, silence_usage;
+    bool want_error, want_usage;
+  } cases[] = {
+      {false, false, true, true},
+      {true, false, false, true},
+      {false, true, true, false},
+      {true, true, false, false},
+  };
+  for (const auto& c : cases) {
+    Captured tree(std::make_unique<Command>("root"));
+    Command& leaf = tree.root->AddCommand(std::make_unique<Command>("leaf"));
+    leaf.SetRun([](Command&, Args) -> Status { return Fail("boom"); });
+    tree.root->SetSilenceErrors(c.silence_errors);
+    tree.root->SetSilenceUsage(c.silence_usage);
+    ExecuteResult r = tree.Run({"leaf"});
+    EXPECT_THAT(r.status, IsErrorWithMessage("boom"));
+    EXPECT_EQ(tree.err.str().find("Error: boom\n") != std::string::npos, c.want_error);
+    EXPECT_EQ(tree.out.str().find("Usage:\n  root leaf [flags]") != std::string::npos, c.want_usage);
+  }
+}
+
+TEST(ExecuteTest, UnknownCommandOnRoot) {
+  Captured tree(std::make_unique<Command>("quorix"));
+  tree.root->AddCommand(Leaf("version"));
+  ExecuteResult r = tree.Run({"versoin"});
+  EXPECT_EQ(r.command, tree.root.get());
+  EXPECT_THAT(r.status, IsErrorWithMessage(HasSubstr("unknown command \"versoin\" for \"quorix\"")));
+  EXPECT_EQ(tree.err.str(),
+            "Error: unknown command \"versoin\" for \"quorix\"\n\nDid you mean this?\n\tversion\n\n"
+            "Run 'quorix --help' for usage.\n");
+  tree.root->SetSilenceErrors(true);
+  tree.Run({"versoin"});
+  EXPECT_EQ(tree.err.str(), "");
+}
+
+struct BadInput : ErrorKind {};
+
+TEST(ExecuteTest, FlagErrorsGoThroughTheInheritedFlagErrorFunction) {
+  Captured tree(std::make_unique<Command>("quorix"));
+  tree.root->SetSilenceErrors(true);
+  tree.root->SetSilenceUsage(true);
+  tree.root->SetFlagErrorFunc([](Command&, Error e) { return Error::Of(BadInput{}, std::move(e)); });
+  Command& group = tree.root->AddCommand(std::make_unique<Command>("group"));
+  Command& leaf = group.AddCommand(Leaf("leaf"));
+  int64_t n = 0;
+  leaf.Flags().Int64Var(&n, "count", 0, "");
+  const struct {
+    std::vector<std::string> args;
+    std::string_view message;
+  } cases[] = {
+      {{"group", "leaf", "--nope"}, "unknown flag: --nope"},
+      {{"group", "leaf", "--count"}, "flag needs an argument: --count"},
+      {{"group", "leaf", "--count=x"},
+       "invalid argument \"x\" for \"--count\" flag: parsing \"x\": invalid syntax"},
+  };
+  for (const auto& c : cases) {
+    ExecuteResult r = tree.Run(c.args);
+    EXPECT_EQ(r.command, &leaf);
+    EXPECT_THAT(r.status, IsErrorWithMessage(std::string(c.message)));
+    EXPECT_THAT(r.status, IsErrorKind<BadInput>());
+  }
+  // Without a flag-error function anywhere the error stays as parsing made it.
+  Captured plain(std::make_unique<Command>("p"));
+  plain.root->SetSilenceErrors(true);
+  plain.root->SetSilenceUsage(true);
+  plain.root->AddCommand(Leaf("leaf"));
+  ExecuteResult r = plain.Run({"leaf", "--nope"});
+  EXPECT_THAT(r.status, IsErrorWithMessage("unknown flag: --nope"));
+  EXPECT_FALSE(r.status.error().Is<BadInput>());
+}
+
+TEST(ExecuteTest, FlagsAndPositionalsReachTheRunFunction) {
+  Captured tree(std::make_unique<Command>("quorix"));
+  std::string profile, name;
+  bool all = false;
+  std::vector<std::string> tags;
+  tree.root->PersistentFlags().StringVar(&profile, {"profile", 'p'}, "", "");
+  Command& list = tree.root->AddCommand(std::make_unique<Command>("list"));
+  list.Flags().StringVar(&name, {"name", 'n'}, "", "");
+  list.Flags().BoolVar(&all, {"all", 'a'}, false, "");
+  list.Flags().StringSliceVar(&tags, "tag", {}, "");
+  std::vector<std::string> got;
+  list.SetRun([&](Command&, Args args) -> Status {
+    got.assign(args.begin(), args.end());
+    return Ok();
+  });
+  ASSERT_THAT(tree.Run({"-p", "prod", "list", "x", "-an", "disk", "--tag=a,b", "-", "--", "-q"}).status,
+              IsOk());
+  EXPECT_EQ(profile, "prod");
+  EXPECT_EQ(name, "disk");
+  EXPECT_TRUE(all);
+  EXPECT_THAT(tags, ElementsAre("a", "b"));
+  EXPECT_THAT(got, ElementsAre("x", "-", "-q"));
+}
+
+TEST(ExecuteTest, RequiredFlagsAreCheckedAfterThePreRun) {
+  Captured tree(std::make_unique<Command>("quorix"));
+  tree.root->SetSilenceErrors(true);
+  tree.root->SetSilenceUsage(true);
+  Command& list = tree.root->AddCommand(Leaf("list"));
+  std::string resource, output, id;
+  list.Flags().StringVar(&resource, "resource-id", "", "");
+  list.Flags().StringVar(&output, "output", "", "");
+  list.Flags().StringVar(&id, "id", "", "");
+  ASSERT_THAT(list.MarkFlagRequired("resource-id"), IsOk());
+  ASSERT_THAT(list.MarkFlagRequired("output"), IsOk());
+  EXPECT_THAT(list.MarkFlagRequired("nope"), IsErrorWithMessage("no such flag -nope"));
+  bool pre_ran = false;
+  list.SetPreRun([&](Command&, Args) -> Status {
+    pre_ran = true;
+    return Ok();
+  });
+  EXPECT_THAT(tree.Run({"list"}).status,
+              IsErrorWithMessage("required flag(s) \"output\", \"resource-id\" not set"));
+  EXPECT_TRUE(pre_ran);
+  EXPECT_THAT(tree.Run({"list", "--output=x"}).status,
+              IsErrorWithMessage("required flag(s) \"resource-id\" not set"));
+  // A value set by a step before the check counts as given.
+  list.SetPreRun([](Command& c, Args) { return c.Flags().Set("resource-id", "r1"); });
+  EXPECT_THAT(tree.Run({"list", "--output=x"}).status, IsOk());
+}
+
+TEST(ExecuteTest, FlagGroups) {
+  const struct {
+    std::vector<std::string> args;
+    std::string_view error;  // empty: accepted
+  } cases[] = {
+      {{"update"}, "at least one of the flags in the group [name labels] is required"},
+      {{"update", "--name=x"}, ""},
+      {{"update", "--labels=a=1", "--labels-add=b=2"},
+       "if any flags in the group [labels labels-add] are set none of the others can be; "
+       "[labels labels-add] were all set"},
+      {{"update", "--labels=a=1", "--labels-remove=a"},
+       "if any flags in the group [labels labels-remove] are set none of the others can be; "
+       "[labels labels-remove] were all set"},
+      {{"update", "--name=x", "--labels-add=b=2", "--labels-remove=a"}, ""},
+      {{"update", "--name=x", "--user=u"},
+       "if any flags in the group [user password] are set they must all be set; missing "
+       "[password]"},
+      {{"update", "--name=x", "--user=u", "--password=p"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Captured tree(std::make_unique<Command>("quorix"));
+    tree.root->SetSilenceErrors(true);
+    tree.root->SetSilenceUsage(true);
+    Command& update = tree.root->AddCommand(Leaf("update"));
+    std::map<std::string, std::string> labels, add;
+    std::vector<std::string> remove;
+    std::string name, user, password;
+    update.Flags().StringToStringVar(&labels, "labels", {}, "");
+    update.Flags().StringToStringVar(&add, "labels-add", {}, "");
+    update.Flags().StringSliceVar(&remove, "labels-remove", {}, "");
+    update.Flags().StringVar(&name, "name", "", "");
+    update.Flags().StringVar(&user, "user", "", "");
+    update.Flags().StringVar(&password, "password", "", "");
+    update.MarkFlagsMutuallyExclusive({"labels", "labels-add"});
+    update.MarkFlagsMutuallyExclusive({"labels", "labels-remove"});
+    update.MarkFlagsOneRequired({"name", "labels"});
+    update.MarkFlagsRequiredTogether({"user", "password"});
+    ExecuteResult r = tree.Run(c.args);
+    if (c.error.empty()) {
+      EXPECT_THAT(r.status, IsOk());
+    } else {
+      EXPECT_THAT(r.status, IsErrorWithMessage(std::string(c.error)));
+    }
+  }
+}
+
+TEST(ExecuteDeathTest, GroupOfUnknownFlagStopsTheProgram) {
+  EXPECT_EXIT(
+      {
+        Command cmd("update");
+        cmd.MarkFlagsMutuallyExclusive({"labels", "nope"});
+      },
+      testing::ExitedWithCode(2), "failed to find flag \"labels\"");
+}
+
+TEST(ExecuteTest, HelpFlagAndCommandsThatCannotRunShowHelp) {
+  Captured tree(std::make_unique<Command>("quorix"));
+  Command& group = tree.root->AddCommand(std::make_unique<Command>("group"));
+  group.SetShort("A group.");
+  std::vector<std::string> log;
+  Command& leaf = group.AddCommand(Leaf("leaf", &log));
+  leaf.SetShort("A leaf.");
+
+  ExecuteResult r = tree.Run({"group", "leaf", "--help"});
+  EXPECT_EQ(r.command, &leaf);
+  EXPECT_THAT(r.status, IsOk());
+  EXPECT_THAT(log, IsEmpty());
+  EXPECT_THAT(tree.out.str(), HasSubstr("A leaf.\n\nUsage:\n  quorix group leaf [flags]\n"));
+  EXPECT_THAT(tree.out.str(), HasSubstr("  -h, --help   help for leaf\n"));
+
+  r = tree.Run({"group"});
+  EXPECT_EQ(r.command, &group);
+  EXPECT_THAT(r.status, IsOk());
+  EXPECT_THAT(tree.out.str(), HasSubstr("A group.\n\nUsage:\n  quorix group [command]\n"));
+
+  r = tree.Run({"group", "leaf", "-h", "--nope"});  // an unknown flag after -h still fails
+  EXPECT_THAT(r.status, IsErrorWithMessage("unknown flag: --nope"));
+}
+
+TEST(ExecuteTest, HelpFunctionsAreInherited) {
+  Captured tree(std::make_unique<Command>("quorix"));
+  Command& group = tree.root->AddCommand(std::make_unique<Command>("group"));
+  Command& leaf = group.AddCommand(Leaf("leaf"));
+  std::vector<std::string> shown;
+  tree.root->SetHelpFunc([&](Command& c, Args) { shown.push_back("root:" + c.CommandPath()); });
+  group.SetHelpFunc([&](Command& c, Args) { shown.push_back("group:" + c.CommandPath()); });
+  tree.Run({"group", "leaf", "--help"});
+  tree.Run({"--help"});
+  EXPECT_THAT(shown, ElementsAre("group:quorix group leaf", "root:quorix"));
+  leaf.SetUsageFunc([](Command& c) -> Status {
+    c.OutOrStderr() << "custom usage";
+    return Ok();
+  });
+  EXPECT_EQ(leaf.UsageString(), "custom usage");
+}
+
+TEST(ExecuteTest, DeprecatedCommandWarnsAndRuns) {
+  Captured tree(std::make_unique<Command>("quorix"));
+  std::vector<std::string> log;
+  Command& old = tree.root->AddCommand(Leaf("old", &log));
+  old.SetDeprecated("use \"new\" instead");
+  ASSERT_THAT(tree.Run({"old"}).status, IsOk());
+  EXPECT_EQ(tree.out.str(), "Command \"old\" is deprecated, use \"new\" instead\n");
+  EXPECT_THAT(log, ElementsAre("quorix old"));
+}
+
+TEST(ExecuteTest, DeprecatedFlagNoteGoesToTheCommandsOutput) {
+  Captured tree(std::make_unique<Command>("quorix"));
+  Command& leaf = tree.root->AddCommand(Leaf("leaf"));
+  bool old = false;
+  leaf.Flags().BoolVar(&old, "old", false, "");
+  ASSERT_THAT(leaf.Flags().MarkDeprecated("old", "use --new"), IsOk());
+  ASSERT_THAT(tree.Run({"leaf", "--old"}).status, IsOk());
+  EXPECT_EQ(tree.out.str(), "Flag --old has been deprecated, use --new\n");
+  EXPECT_TRUE(old);
+}
+
+TEST(ExecuteTest, ContextOfTheExecutedCommand) {
+  static const ContextKey<std::string> kKey;
+  Captured tree(std::make_unique<Command>("quorix"));
+  Command& leaf = tree.root->AddCommand(std::make_unique<Command>("leaf"));
+  std::string seen;
+  leaf.SetPreRun([](Command& c, Args) {
+    c.SetContext(c.GetContext().WithValue(kKey, *c.GetContext().Value(kKey) + "+pre"));
+    return Ok();
+  });
+  leaf.SetRun([&](Command& c, Args) {
+    seen = *c.GetContext().Value(kKey);
+    return Ok();
+  });
+  tree.root->SetArgs({"leaf"});
+  ASSERT_THAT(tree.root->ExecuteContext(Context().WithValue(kKey, std::string("run"))), IsOk());
+  EXPECT_EQ(seen, "run+pre");
+  EXPECT_EQ(*tree.root->GetContext().Value(kKey), "run");
+}
+
+// An alias runs the root again with its target's words, as command aliases do.
+TEST(ExecuteTest, ReentrantExecuteRunsTheTargetAndReturnsTheAlias) {
+  static const ContextKey<std::string> kVia;
+  Captured tree(std::make_unique<Command>("quorix"));
+  Command& compute = tree.root->AddCommand(std::make_unique<Command>("compute"));
+  Command& instance = compute.AddCommand(std::make_unique<Command>("instance"));
+  std::string name, via;
+  std::vector<std::string> got;
+  Command& get = instance.AddCommand(std::make_unique<Command>("get"));
+  get.Flags().StringVar(&name, "name", "", "");
+  get.SetRun([&](Command& c, Args args) {
+    got.assign(args.begin(), args.end());
+    if (const std::string* v = c.GetContext().Value(kVia)) via = *v;
+    return Ok();
+  });
+  Command& vm = compute.AddCommand(std::make_unique<Command>("vm"));
+  vm.SetDisableFlagParsing(true);
+  vm.SetRun([](Command& alias, Args args) -> Status {
+    Command& root = alias.Root();
+    std::vector<std::string> words = {"compute", "instance"};
+    words.insert(words.end(), args.begin(), args.end());
+    root.SetArgs(std::move(words));
+    root.SetContext(alias.GetContext().WithValue(kVia, std::string(alias.CommandPath())));
+    return root.Execute();
+  });
+
+  ExecuteResult r = tree.Run({"compute", "vm", "get", "--name", "web", "id1"});
+  ASSERT_THAT(r.status, IsOk());
+  EXPECT_EQ(r.command, &vm);
+  EXPECT_EQ(name, "web");
+  EXPECT_THAT(got, ElementsAre("id1"));
+  EXPECT_EQ(via, "quorix compute vm");
+
+  // The second run's error comes back through the first.
+  tree.root->SetSilenceErrors(true);
+  tree.root->SetSilenceUsage(true);
+  r = tree.Run({"compute", "vm", "get", "--nope"});
+  EXPECT_EQ(r.command, &vm);
+  EXPECT_THAT(r.status, IsErrorWithMessage("unknown flag: --nope"));
+}
+
+TEST(ExecuteTest, TraverseChildrenParsesFlagsOfEachCommandOnTheWay) {
+  Captured tree(std::make_unique<Command>("quorix"));
+  tree.root->SetTraverseChildren(true);
+  std::string region;
+  tree.root->Flags().StringVar(&region, "region", "", "");  // local to the root
+  std::vector<std::string> log;
+  Command& leaf = tree.root->AddCommand(Leaf("leaf", &log));
+  ASSERT_THAT(tree.Run({"--region", "eu", "leaf", "x"}).status, IsOk());
+  EXPECT_EQ(region, "eu");
+  EXPECT_THAT(log, ElementsAre("quorix leaf <x>"));
+  (void)leaf;
+}
+
+TEST(ExecuteTest, DisabledFlagParsingPassesEveryWord) {
+  Captured tree(std::make_unique<Command>("quorix"));
+  std::vector<std::string> log;
+  Command& raw = tree.root->AddCommand(Leaf("raw", &log));
+  raw.SetDisableFlagParsing(true);
+  ASSERT_THAT(tree.Run({"raw", "--x", "-y", "z", "--help"}).status, IsOk());
+  EXPECT_THAT(log, ElementsAre("quorix raw <--x> <-y> <z> <--help>"));
+}
+
+TEST(ExecuteTest, PositionalArgumentChecksRunBeforeTheHooks) {
+  Captured tree(std::make_unique<Command>("quorix"));
+  tree.root->SetSilenceErrors(true);
+  tree.root->SetSilenceUsage(true);
+  HookLog log;
+  Command& get = tree.root->AddCommand(std::make_unique<Command>("get"));
+  get.SetArgsValidator(MaximumNArgs(1));
+  get.SetPreRun(log.Hook("get", "pre"));
+  get.SetRun(log.Hook("get", "run"));
+  EXPECT_THAT(tree.Run({"get", "a", "b"}).status,
+              IsErrorWithMessage("accepts at most 1 arg(s), received 2"));
+  EXPECT_THAT(log.lines, IsEmpty());
+  EXPECT_THAT(tree.Run({"get", "a"}).status, IsOk());
+  EXPECT_THAT(log.lines, ElementsAre("get.pre(get)", "get.run(get)"));
+}
+
+TEST(ExecuteTest, CalledAsRecordsTheAliasUsed) {
+  Captured tree(std::make_unique<Command>("quorix"));
+  Command& instance = tree.root->AddCommand(Leaf("instance"));
+  instance.SetAliases({"vm"});
+  ASSERT_THAT(tree.Run({"vm"}).status, IsOk());
+  EXPECT_EQ(instance.CalledAs(), "vm");
+  ASSERT_THAT(tree.Run({"instance"}).status, IsOk());
+  EXPECT_EQ(instance.CalledAs(), "instance");
+}
+
+TEST(ExecuteTest, ProcessArgsAreUsedWhenNoneAreSet) {
+  const char* argv[] = {"/usr/bin/quorix", "leaf", "x"};
+  SetProcessArgs(3, argv);
+  Command root("quorix");
+  std::vector<std::string> log;
+  root.AddCommand(Leaf("leaf", &log));
+  ASSERT_THAT(root.Execute(), IsOk());
+  EXPECT_THAT(log, ElementsAre("quorix leaf <x>"));
+  EXPECT_THAT(ProcessArgs(), ElementsAre("/usr/bin/quorix", "leaf", "x"));
+  SetProcessArgs(0, argv);
+}
+
+}  // namespace
+}  // namespace quorix::cli

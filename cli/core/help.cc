@@ -1,0 +1,206 @@
+#include "cli/core/help.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "base/text.h"
+#include "cli/core/completion.h"
+
+namespace quorix::cli {
+namespace {
+
+// Help names sit in a column at least this wide.
+constexpr size_t kMinNamePadding = 11;
+
+std::string TrimRight(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\t' || s.back() == '\r')) {
+    s.remove_suffix(1);
+  }
+  return std::string(s);
+}
+
+bool Listed(Command& c) { return c.IsAvailableCommand() || c.Name() == "help"; }
+
+void AppendCommandLines(std::string& out, Command& cmd, std::string_view group, bool any_group,
+                        size_t padding) {
+  for (const auto& child : cmd.Commands()) {
+    if (!Listed(*child)) continue;
+    if (any_group ? child->GroupID() != group : false) continue;
+    out += "\n  ";
+    out += child->Name();
+    out.append(padding > child->Name().size() ? padding - child->Name().size() : 0, ' ');
+    out += ' ';
+    out += child->Short();
+  }
+}
+
+}  // namespace
+
+std::string DefaultUsageText(Command& cmd) {
+  cmd.MergePersistentFlags();
+  std::string out = "Usage:";
+  const bool subcommands = cmd.HasAvailableSubCommands();
+  if (cmd.Runnable()) out += "\n  " + cmd.UseLine();
+  if (subcommands) out += "\n  " + cmd.CommandPath() + " [command]";
+  if (!cmd.Aliases().empty()) out += "\n\nAliases:\n  " + cmd.NameAndAliases();
+  if (!cmd.Example().empty()) out += fmt::format("\n\nExamples:\n{}", cmd.Example());
+  if (subcommands) {
+    size_t padding = kMinNamePadding;
+    for (const auto& child : cmd.Commands()) {
+      if (Listed(*child)) padding = std::max(padding, child->Name().size());
+    }
+    if (cmd.Groups().empty()) {
+      out += "\n\nAvailable Commands:";
+      AppendCommandLines(out, cmd, "", false, padding);
+    } else {
+      for (const CommandGroup& g : cmd.Groups()) {
+        out += "\n\n" + g.title;
+        AppendCommandLines(out, cmd, g.id, true, padding);
+      }
+      const bool ungrouped = std::any_of(cmd.Commands().begin(), cmd.Commands().end(), [&](const auto& c) {
+        return Listed(*c) && !cmd.ContainsGroup(c->GroupID());
+      });
+      if (ungrouped) {
+        out += "\n\nAdditional Commands:";
+        for (const auto& child : cmd.Commands()) {
+          if (!Listed(*child) || cmd.ContainsGroup(child->GroupID())) continue;
+          out += "\n  " + std::string(child->Name());
+          out.append(padding > child->Name().size() ? padding - child->Name().size() : 0, ' ');
+          out += " " + std::string(child->Short());
+        }
+      }
+    }
+  }
+  if (cmd.HasAvailableLocalFlags()) out += "\n\nFlags:\n" + TrimRight(cmd.LocalFlags().FlagUsages());
+  if (cmd.HasAvailableInheritedFlags()) {
+    out += "\n\nGlobal Flags:\n" + TrimRight(cmd.InheritedFlags().FlagUsages());
+  }
+  if (subcommands) {
+    out += fmt::format("\n\nUse \"{} [command] --help\" for more information about a command.",
+                       cmd.CommandPath());
+  }
+  out += '\n';
+  return out;
+}
+
+Status DefaultUsageFunc(Command& cmd) {
+  cmd.OutOrStderr() << DefaultUsageText(cmd);
+  return Ok();
+}
+
+void DefaultHelpFunc(Command& cmd, Args) {
+  cmd.MergePersistentFlags();
+  std::ostream& out = cmd.OutOrStdout();
+  const std::string text = TrimRight(cmd.Long().empty() ? cmd.Short() : cmd.Long());
+  if (!text.empty()) out << text << "\n\n";
+  if (cmd.Runnable() || cmd.HasSubCommands()) out << cmd.UsageString();
+}
+
+HelpFunc Command::GetHelpFunc() const {
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    if (c->help_func_) return c->help_func_;
+  }
+  return DefaultHelpFunc;
+}
+
+Status Command::Help() {
+  GetHelpFunc()(*this, {});
+  return Ok();
+}
+
+UsageFunc Command::GetUsageFunc() const {
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    if (c->usage_func_) return c->usage_func_;
+  }
+  return DefaultUsageFunc;
+}
+
+Status Command::Usage() { return GetUsageFunc()(*this); }
+
+std::string Command::UsageString() {
+  // The usage function writes to the command's streams; capture them.
+  std::ostream* saved_out = out_;
+  std::ostream* saved_err = err_;
+  std::ostringstream buffer;
+  out_ = &buffer;
+  err_ = &buffer;
+  (void)Usage();
+  out_ = saved_out;
+  err_ = saved_err;
+  return buffer.str();
+}
+
+std::string_view Command::HelpTemplate() const {
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    if (!c->help_template_.empty()) return c->help_template_;
+  }
+  return {};
+}
+
+std::string_view Command::UsageTemplate() const {
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    if (!c->usage_template_.empty()) return c->usage_template_;
+  }
+  return {};
+}
+
+void Command::SetHelpCommand(std::unique_ptr<Command> help) {
+  if (help_command_ != nullptr) RemoveCommand(help_command_);
+  help_command_ = help ? &AddCommand(std::move(help)) : nullptr;
+}
+
+void Command::InitDefaultHelpCmd() {
+  if (!HasSubCommands() || help_command_ != nullptr) return;
+  for (const auto& child : children_) {
+    if (child->Name() == "help") return;  // the tree brings its own
+  }
+  help_command_ = &AddCommand(NewHelpCommand(DisplayName()));
+}
+
+void Command::InitDefaultHelpFlag() {
+  MergePersistentFlags();
+  flags::FlagSet& fs = Flags();
+  if (fs.Lookup("help") != nullptr) return;
+  const std::string_view name = DisplayName();
+  std::string usage = name.empty() ? "help for this command" : fmt::format("help for {}", name);
+  const char shorthand = fs.ShorthandLookup('h') == nullptr ? 'h' : 0;
+  fs.BoolVar(&help_flag_value_, {"help", shorthand}, false, std::move(usage));
+}
+
+std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
+  auto help = std::make_unique<Command>("help [command]");
+  help->SetShort("Help about any command");
+  help->SetLong(fmt::format(
+      "Help provides help for any command in the application.\nSimply type {} help [path to "
+      "command] for full details.",
+      program));
+  help->SetValidArgsFunction([](Command& c, Args args, std::string_view to_complete) {
+    Completions out{{}, kShellCompDirectiveNoFileComp};
+    FindResult found = c.Root().Find(args);
+    if (!found.status) return out;
+    Command* target = found.command != nullptr ? found.command : &c.Root();
+    for (const auto& sub : target->Commands()) {
+      if ((sub->IsAvailableCommand() || sub.get() == target->HelpCommand()) &&
+          sub->Name().starts_with(to_complete)) {
+        out.items.push_back(fmt::format("{}\t{}", sub->Name(), sub->Short()));
+      }
+    }
+    return out;
+  });
+  help->SetRun([](Command& c, Args args) -> Status {
+    FindResult found = c.Root().Find(args);
+    if (found.command == nullptr || !found.status) {
+      std::string words;
+      for (const std::string& a : args) words += (words.empty() ? "" : " ") + a;
+      c.Print(fmt::format("Unknown help topic {}\n", Quote(words)));
+      return c.Root().Usage();
+    }
+    found.command->InitDefaultHelpFlag();
+    return found.command->Help();
+  });
+  return help;
+}
+
+}  // namespace quorix::cli

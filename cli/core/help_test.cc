@@ -1,0 +1,127 @@
+#include "cli/core/help.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/error_matchers.h"
+#include "cli/core/test_tree.h"
+
+namespace quorix::cli {
+namespace {
+
+using testing::HasSubstr;
+using testing_tree::Captured;
+using testing_tree::Leaf;
+
+class HelpTest : public testing::Test {
+ protected:
+  HelpTest() : tree_(std::make_unique<Command>("quorix")) {
+    Command& root = *tree_.root;
+    root.SetShort("Manage Quorix resources.");
+    root.PersistentFlags().BoolVar(&debug_, "debug", false, "Enable debug logs.");
+    root.PersistentFlags().BoolVar(&help_, {"help", 'h'}, false, "Show this message.");
+    Command& disk = root.AddCommand(std::make_unique<Command>("disk"));
+    disk.SetShort("Manage disks.");
+    disk.SetAliases({"disks"});
+    Command& get = disk.AddCommand(Leaf("get [id]"));
+    get.SetShort("Get a disk.");
+    get.SetLong("Get a disk by its ID.\n");
+    get.SetExample("  quorix disk get d1");
+    get.Flags().StringVar(&name_, "name", "", "Disk name.");
+    disk.AddCommand(Leaf("list")).SetShort("List disks.");
+    Command& secret = disk.AddCommand(Leaf("secret"));
+    secret.SetHidden(true);
+  }
+
+  Captured tree_;
+  bool debug_ = false;
+  bool help_ = false;
+  std::string name_;
+};
+
+TEST_F(HelpTest, LeafHelp) {
+  ASSERT_THAT(tree_.Run({"disk", "get", "--help"}).status, IsOk());
+  EXPECT_EQ(tree_.out.str(),
+            "Get a disk by its ID.\n"
+            "\n"
+            "Usage:\n"
+            "  quorix disk get [id] [flags]\n"
+            "\n"
+            "Examples:\n"
+            "  quorix disk get d1\n"
+            "\n"
+            "Flags:\n"
+            "      --name string   Disk name.\n"
+            "\n"
+            "Global Flags:\n"
+            "      --debug   Enable debug logs.\n"
+            "  -h, --help    Show this message.\n");
+}
+
+TEST_F(HelpTest, GroupHelpListsAvailableChildren) {
+  ASSERT_THAT(tree_.Run({"disk"}).status, IsOk());
+  EXPECT_EQ(tree_.out.str(),
+            "Manage disks.\n"
+            "\n"
+            "Usage:\n"
+            "  quorix disk [command]\n"
+            "\n"
+            "Aliases:\n"
+            "  disk, disks\n"
+            "\n"
+            "Available Commands:\n"
+            "  get         Get a disk.\n"
+            "  list        List disks.\n"
+            "\n"
+            "Global Flags:\n"
+            "      --debug   Enable debug logs.\n"
+            "  -h, --help    Show this message.\n"
+            "\n"
+            "Use \"quorix disk [command] --help\" for more information about a command.\n");
+}
+
+TEST_F(HelpTest, RootHelpListsHelpAndCompletionCommands) {
+  ASSERT_THAT(tree_.Run({}).status, IsOk());
+  const std::string out = tree_.out.str();
+  EXPECT_THAT(out, HasSubstr("Available Commands:\n"
+                             "  completion  Generate the autocompletion script for the specified shell\n"
+                             "  disk        Manage disks.\n"
+                             "  help        Help about any command\n"));
+  EXPECT_THAT(out, HasSubstr("\nFlags:\n      --debug   Enable debug logs.\n"));
+}
+
+TEST_F(HelpTest, HelpCommand) {
+  ASSERT_THAT(tree_.Run({"help", "disk", "get"}).status, IsOk());
+  EXPECT_THAT(tree_.out.str(), HasSubstr("Usage:\n  quorix disk get [id] [flags]\n"));
+  // Words below a group that name nothing show the group's help.
+  ASSERT_THAT(tree_.Run({"help", "disk", "nope"}).status, IsOk());
+  EXPECT_THAT(tree_.out.str(), HasSubstr("Usage:\n  quorix disk [command]\n"));
+  ASSERT_THAT(tree_.Run({"help", "nope"}).status, IsOk());
+  EXPECT_THAT(tree_.out.str(), testing::StartsWith("Unknown help topic \"nope\"\nUsage:\n"));
+}
+
+TEST_F(HelpTest, GroupsOfCommands) {
+  Command& root = *tree_.root;
+  root.AddGroup({"resources", "Resources:"});
+  root.Commands();
+  for (const auto& c : root.Commands()) {
+    if (c->Name() == "disk") c->SetGroupID("resources");
+  }
+  ASSERT_THAT(tree_.Run({}).status, IsOk());
+  EXPECT_THAT(tree_.out.str(), HasSubstr("Resources:\n  disk        Manage disks.\n\nAdditional Commands:\n"
+                                         "  completion  Generate"));
+}
+
+TEST(HelpFlagTest, DefaultHelpFlagAvoidsATakenShorthand) {
+  Captured tree(std::make_unique<Command>("quorix"));
+  Command& leaf = tree.root->AddCommand(Leaf("leaf"));
+  std::string host;
+  leaf.Flags().StringVar(&host, {"host", 'h'}, "", "Host.");
+  ASSERT_THAT(tree.Run({"leaf", "--help"}).status, IsOk());
+  EXPECT_THAT(tree.out.str(), HasSubstr("      --help          help for leaf\n"));
+  EXPECT_THAT(tree.Run({"leaf", "-h", "x"}).status, IsOk());
+  EXPECT_EQ(host, "x");
+}
+
+}  // namespace
+}  // namespace quorix::cli

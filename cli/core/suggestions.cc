@@ -1,0 +1,69 @@
+#include "cli/core/suggestions.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace quorix::cli {
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualFold(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+}  // namespace
+
+int EditDistance(std::string_view a, std::string_view b, bool ignore_case) {
+  std::vector<int> row(b.size() + 1);
+  std::iota(row.begin(), row.end(), 0);
+  for (size_t i = 1; i <= a.size(); ++i) {
+    int diagonal = row[0];
+    row[0] = static_cast<int>(i);
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const char x = ignore_case ? Lower(a[i - 1]) : a[i - 1];
+      const char y = ignore_case ? Lower(b[j - 1]) : b[j - 1];
+      const int substitution = diagonal + (x == y ? 0 : 1);
+      diagonal = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, substitution});
+    }
+  }
+  return row[b.size()];
+}
+
+std::vector<std::string> SuggestionsFor(Command& cmd, std::string_view typed) {
+  const int max_distance =
+      cmd.SuggestionsMinimumDistance() > 0 ? cmd.SuggestionsMinimumDistance() : 2;
+  std::string typed_lower(typed);
+  std::transform(typed_lower.begin(), typed_lower.end(), typed_lower.begin(), Lower);
+  std::vector<std::string> out;
+  for (const auto& child : cmd.Commands()) {
+    if (!child->IsAvailableCommand()) continue;
+    const std::string_view name = child->Name();
+    std::string name_lower(name);
+    std::transform(name_lower.begin(), name_lower.end(), name_lower.begin(), Lower);
+    if (EditDistance(typed, name, true) <= max_distance || name_lower.starts_with(typed_lower)) {
+      out.emplace_back(name);
+    }
+    for (const std::string& word : child->SuggestFor()) {
+      if (EqualFold(typed, word)) out.emplace_back(name);
+    }
+  }
+  return out;
+}
+
+std::string SuggestionText(Command& cmd, std::string_view typed) {
+  if (cmd.DisableSuggestions()) return "";
+  const std::vector<std::string> names = SuggestionsFor(cmd, typed);
+  if (names.empty()) return "";
+  std::string out = "\n\nDid you mean this?\n";
+  for (const std::string& n : names) {
+    out += '\t';
+    out += n;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace quorix::cli
