@@ -24,6 +24,7 @@
 #include "quorix/iam/v2/tenant.pb.h"
 #include "quorix/iam/v2/tenant_service.pb.h"
 #include "vosdk/proto/census/census.h"
+#include "vosdk/proto/textformat/enum_text.h"
 
 namespace {
 
@@ -173,6 +174,15 @@ TEST(IamV2Census, EnumValuesAndNumbers) {
   EXPECT_THAT(ValuesOf(v2::TenantStatus_TenantState_descriptor()),
               ElementsAre("STATE_UNSPECIFIED=0", "CREATING=1", "ACTIVE=2", "CREATED=3",
                           "ACTIVATING=4", "PARKING=5", "PARKED=6"));
+}
+
+TEST(IamV2Census, EnumValuesPrintByNameOrAsTheirNumber) {
+  using vosdk::proto::textformat::EnumText;
+  EXPECT_EQ(EnumText(v2::KEEP_CASK), "KEEP_CASK");
+  EXPECT_EQ(EnumText(static_cast<v2::SecretDeliveryMode>(9)), "9");
+  EXPECT_EQ(EnumText(static_cast<v2::ProjectStatus_ProjectState>(3)), "PURGING");
+  EXPECT_EQ(EnumText(static_cast<v2::TenantStatus_TenantState>(3)), "CREATED");
+  EXPECT_EQ(EnumText(static_cast<v2::AccessKeyStatus_State>(6)), "6");
 }
 
 // The marks of a field that the client reads, as one text ("required", "IMMUTABLE",
