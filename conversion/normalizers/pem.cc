@@ -109,6 +109,7 @@ void AppendHeader(std::string& out, std::string_view key, std::string_view value
 
 std::optional<PemDecoded> DecodePem(std::string_view data) {
   std::string_view rest = data;
+  std::optional<size_t> next_end;  // offset in `data` of the next "\n-----END ", or npos
   for (;;) {
     // At the very start the BEGIN line needs no line break before it.
     if (rest.starts_with(kBegin.substr(1))) {
@@ -143,8 +144,16 @@ std::optional<PemDecoded> DecodePem(std::string_view data) {
     if (block.headers.empty() && rest.starts_with(kEnd.substr(1))) {
       end_trailer_index = kEnd.size() - 1;
     } else {
-      end_index = rest.find(kEnd);
-      if (end_index == std::string_view::npos) continue;
+      // The search only moves forward, so the next END line found once serves every
+      // candidate before it; many BEGIN lines before one END line stay linear.
+      const size_t offset = static_cast<size_t>(rest.data() - data.data());
+      if (!next_end || (*next_end != std::string_view::npos && *next_end < offset)) {
+        const size_t found = rest.find(kEnd);
+        next_end = found == std::string_view::npos ? found : offset + found;
+      }
+      // With no END line left, no later candidate can be a block.
+      if (*next_end == std::string_view::npos) return std::nullopt;
+      end_index = *next_end - offset;
       end_trailer_index = end_index + kEnd.size();
     }
 

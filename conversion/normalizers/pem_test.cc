@@ -125,6 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "-----BEGIN X-----\n!!!!\n-----END X-----\n-----BEGIN Y-----\naGk=\n"
                    "-----END Y-----\n",
                    true, "hi", ""},
+        DecodeCase{"NestedBeginFindsInnerBlock",
+                   "-----BEGIN X-----\n-----BEGIN X-----\naGk=\n-----END X-----\n", true, "hi", ""},
+        DecodeCase{"SharedEndLineServesLaterCandidate",
+                   "-----BEGIN X-----\n-----BEGIN Y-----\naGk=\n-----END Y-----\n", true, "hi", ""},
+        DecodeCase{"SeveralBeginsNoEnd", "-----BEGIN X-----\n-----BEGIN Y-----\naGk=\n", false, "",
+                   ""},
         // A type may hold a colon; its END line still ends the block.
         DecodeCase{"TypeWithColon", "-----BEGIN a:b-----\n-----END a:b-----\nr", true, "", "r"},
         DecodeCase{"TypeWithColonAndBlankLine", "-----BEGIN a:b-----\n\n-----END a:b-----", true,
