@@ -1,0 +1,221 @@
+#include "vosdk/conn/connection.h"
+
+#include <google/protobuf/message.h>
+#include <grpcpp/channel.h>
+#include <grpcpp/client_context.h>
+#include <grpcpp/create_channel.h>
+#include <grpcpp/impl/codegen/client_unary_call.h>
+#include <grpcpp/impl/codegen/proto_utils.h>
+#include <grpcpp/impl/rpc_method.h>
+#include <grpcpp/support/channel_arguments.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "vosdk/conn/rpc_status.h"
+
+namespace vosdk::conn {
+namespace {
+
+using quorix::Error;
+using quorix::Status;
+
+std::shared_ptr<grpc::Channel> MakeChannel(const Address& address, const DialSettings& s) {
+  grpc::ChannelArguments args;
+  // Retrying belongs to the interceptor chain, which counts and logs attempts itself.
+  args.SetInt(GRPC_ARG_ENABLE_RETRIES, 0);
+  // gRPC puts its own tokens after the prefix: "<ours> grpc-c++/… grpc-c/… (…)".
+  if (!s.user_agent.empty()) args.SetUserAgentPrefix(s.user_agent);
+  if (s.keepalive) {
+    args.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, static_cast<int>(s.keepalive->time.count()));
+    args.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, static_cast<int>(s.keepalive->timeout.count()));
+    args.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, s.keepalive->permit_without_stream);
+    // Keepalive pings must go out on an idle connection too.
+    args.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
+  }
+  for (const auto& [name, value] : s.channel_args) {
+    if (const int* i = std::get_if<int>(&value)) {
+      args.SetInt(name, *i);
+    } else {
+      args.SetString(name, std::get<std::string>(value));
+    }
+  }
+  return grpc::CreateCustomChannel(address, s.transport.creds, args);
+}
+
+void CopyMetadata(const std::multimap<grpc::string_ref, grpc::string_ref>& from, Metadata& to) {
+  for (const auto& [k, v] : from) {
+    to.Append(std::string_view(k.data(), k.size()), std::string_view(v.data(), v.size()));
+  }
+}
+
+}  // namespace
+
+// The end of the chain: one attempt over the channel.
+class Connection::Transport : public UnaryInvoker {
+ public:
+  Transport(const Address& address, const DialSettings& settings)
+      : address_(address),
+        security_(settings.transport.security),
+        warn_(settings.warn),
+        channel_(MakeChannel(address, settings)) {}
+
+  Status Invoke(const CallContext& ctx, const UnaryCall& call,
+                const CallOptions& options) const override {
+    std::shared_ptr<grpc::Channel> channel = this->channel();
+    if (!channel) {
+      return quorix::Fail(
+          StatusError(grpc::StatusCode::CANCELLED, "the client connection is closing"));
+    }
+    if (auto err = ctx.Err(); !err) return quorix::Fail(ContextError(err.error()));
+    const grpc::internal::RpcMethod& method = Method(channel, call.method);
+
+    grpc::ClientContext cc;
+    if (auto deadline = ctx.Deadline()) {
+      cc.set_deadline(std::chrono::system_clock::now() +
+                      (*deadline - CallContext::Clock::now()));
+    }
+    bool has_token = false;
+    for (const auto& [key, value] : ctx.Outgoing().entries()) {
+      cc.AddMetadata(key, value);
+      if (key == "authorization") has_token = true;
+    }
+    if (has_token && security_ == TransportSecurity::kPlaintext) WarnPlaintextToken();
+
+    grpc::Status status;
+    {
+      CallContext::Registration reg = ctx.OnCancel([&cc] { cc.TryCancel(); });
+      status = grpc::internal::BlockingUnaryCall<google::protobuf::MessageLite,
+                                                 google::protobuf::MessageLite>(
+          channel.get(), method, &cc, *call.request, call.response);
+    }
+    for (const auto& opt : options) {
+      if (const auto* h = dynamic_cast<const HeaderCapture*>(opt.get())) {
+        CopyMetadata(cc.GetServerInitialMetadata(), h->holder());
+      } else if (const auto* t = dynamic_cast<const TrailerCapture*>(opt.get())) {
+        CopyMetadata(cc.GetServerTrailingMetadata(), t->holder());
+      }
+    }
+    if (status.ok()) return quorix::Ok();
+    return quorix::Fail(AttemptError(ctx, status));
+  }
+
+  std::shared_ptr<grpc::Channel> channel() const {
+    std::lock_guard lock(channel_mu_);
+    return channel_;
+  }
+
+  // Drops the channel; false when it was dropped already.
+  bool Close() {
+    std::shared_ptr<grpc::Channel> old;
+    {
+      std::lock_guard lock(channel_mu_);
+      if (!channel_) return false;
+      old.swap(channel_);
+    }
+    // The registered methods stay: a call in flight may still be using one.
+    return true;
+  }
+
+ private:
+  struct MethodEntry {
+    explicit MethodEntry(std::string_view path, const std::shared_ptr<grpc::Channel>& channel)
+        : name(path), method(name.c_str(), grpc::internal::RpcMethod::NORMAL_RPC, channel) {}
+    std::string name;
+    grpc::internal::RpcMethod method;
+  };
+
+  // A method registered once with the channel, so calls skip the per-call path lookup.
+  const grpc::internal::RpcMethod& Method(const std::shared_ptr<grpc::Channel>& channel,
+                                          std::string_view path) const {
+    {
+      std::shared_lock lock(methods_mu_);
+      auto it = methods_.find(path);
+      if (it != methods_.end()) return it->second->method;
+    }
+    std::lock_guard lock(methods_mu_);
+    auto it = methods_.find(path);
+    if (it == methods_.end()) {
+      auto entry = std::make_unique<MethodEntry>(path, channel);
+      std::string_view key = entry->name;
+      it = methods_.emplace(key, std::move(entry)).first;
+    }
+    return it->second->method;
+  }
+
+  // The error of a call that did not reach the server because its context had ended.
+  static Error ContextError(const Error& ctx_err) {
+    const bool deadline = ctx_err.Is<ContextDeadlineExceededError>();
+    return StatusError(deadline ? grpc::StatusCode::DEADLINE_EXCEEDED : grpc::StatusCode::CANCELLED,
+                       ctx_err.Message(), {}, ctx_err);
+  }
+
+  static Error AttemptError(const CallContext& ctx, const grpc::Status& status) {
+    // gRPC rounds deadlines to milliseconds; a deadline it reports a hair before ours is
+    // still ours, so the context reads as ended to the layers above.
+    if (status.error_code() == grpc::StatusCode::DEADLINE_EXCEEDED) {
+      if (auto deadline = ctx.Deadline()) {
+        auto left = *deadline - CallContext::Clock::now();
+        if (left > CallContext::Clock::duration::zero() && left < std::chrono::milliseconds(5)) {
+          std::this_thread::sleep_until(*deadline);
+        }
+      }
+    }
+    if (auto err = ctx.Err(); !err) {
+      return StatusError(status.error_code(), status.error_message(), status.error_details(),
+                         err.error());
+    }
+    return FromGrpcStatus(status);
+  }
+
+  void WarnPlaintextToken() const {
+    if (warned_plaintext_.exchange(true)) return;
+    std::string text = "Warning: a bearer token is sent without TLS to " + address_;
+    if (warn_) {
+      warn_(text);
+    } else {
+      std::fprintf(stderr, "%s\n", text.c_str());
+    }
+  }
+
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+
+  const Address address_;
+  const TransportSecurity security_;
+  const WarningSink warn_;
+  mutable std::mutex channel_mu_;
+  std::shared_ptr<grpc::Channel> channel_;
+  mutable std::shared_mutex methods_mu_;
+  mutable std::unordered_map<std::string_view, std::unique_ptr<MethodEntry>, Hash, std::equal_to<>>
+      methods_;
+  mutable std::atomic<bool> warned_plaintext_{false};
+};
+
+Connection::Connection(Address address, DialSettings settings)
+    : address_(std::move(address)),
+      security_(settings.transport.security),
+      chain_(std::move(settings.unary)),
+      transport_(std::make_unique<Transport>(address_, settings)) {}
+
+Connection::~Connection() = default;
+
+Status Connection::Invoke(const CallContext& ctx, std::string_view method,
+                          const google::protobuf::Message& request,
+                          google::protobuf::Message* response, const CallOptions& options) const {
+  return InvokeChain(chain_, *transport_, ctx, UnaryCall{method, &request, response}, options);
+}
+
+std::shared_ptr<grpc::Channel> Connection::channel() const { return transport_->channel(); }
+
+Status Connection::Close() {
+  if (!transport_->Close()) {
+    return quorix::Fail(
+        StatusError(grpc::StatusCode::CANCELLED, "the client connection is closing"));
+  }
+  return quorix::Ok();
+}
+
+}  // namespace vosdk::conn

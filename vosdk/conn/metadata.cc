@@ -1,0 +1,70 @@
+#include "vosdk/conn/metadata.h"
+
+#include <algorithm>
+
+namespace vosdk::conn {
+namespace {
+
+bool KeyEquals(std::string_view stored, std::string_view key) {
+  if (stored.size() != key.size()) return false;
+  for (size_t i = 0; i < key.size(); ++i) {
+    char c = key[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (stored[i] != c) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string LowerKey(std::string_view key) {
+  std::string out(key);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+Metadata::Metadata(std::initializer_list<Entry> entries) {
+  for (const Entry& e : entries) Append(e.first, e.second);
+}
+
+std::vector<std::string_view> Metadata::Get(std::string_view key) const {
+  std::vector<std::string_view> out;
+  for (const Entry& e : entries_) {
+    if (KeyEquals(e.first, key)) out.emplace_back(e.second);
+  }
+  return out;
+}
+
+std::string_view Metadata::First(std::string_view key) const {
+  for (const Entry& e : entries_) {
+    if (KeyEquals(e.first, key)) return e.second;
+  }
+  return {};
+}
+
+bool Metadata::Has(std::string_view key) const {
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](const Entry& e) { return KeyEquals(e.first, key); });
+}
+
+void Metadata::Append(std::string_view key, std::string_view value) {
+  entries_.emplace_back(LowerKey(key), std::string(value));
+}
+
+void Metadata::Set(std::string_view key, std::string_view value) {
+  Remove(key);
+  Append(key, value);
+}
+
+void Metadata::Set(std::string_view key, const std::vector<std::string>& values) {
+  Remove(key);
+  for (const std::string& v : values) Append(key, v);
+}
+
+void Metadata::Remove(std::string_view key) {
+  std::erase_if(entries_, [&](const Entry& e) { return KeyEquals(e.first, key); });
+}
+
+}  // namespace vosdk::conn

@@ -1,0 +1,112 @@
+#include "vosdk/conn/overrides.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/error_matchers.h"
+#include "vosdk/conn/resolver_chain.h"
+
+namespace vosdk::conn {
+namespace {
+
+using quorix::IsErrorKind;
+using quorix::IsErrorWithMessage;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+TEST(ParseOverridesTest, ParsesEntriesInOrderIgnoringBlanksAndEmptyEntries) {
+  auto parsed = ParseOverrides(
+      " quorix.compute.* = 127.0.0.1:8443 ; insecure ;,, "
+      "quorix.iam.v1.ProfileService=localhost:9000;;no-tls-verify ,");
+  ASSERT_TRUE(parsed) << parsed.error().Message();
+  EXPECT_THAT(*parsed,
+              ElementsAre(Override{"quorix.compute.*", "127.0.0.1:8443", true, false},
+                          Override{"quorix.iam.v1.ProfileService", "localhost:9000", false, true}));
+}
+
+TEST(ParseOverridesTest, EmptyTextGivesNoEntries) {
+  auto parsed = ParseOverrides(" , ,");
+  ASSERT_TRUE(parsed);
+  EXPECT_THAT(*parsed, IsEmpty());
+}
+
+TEST(ParseOverridesTest, AcceptsEmptyIDAndAddress) {
+  auto parsed = ParseOverrides("=");
+  ASSERT_TRUE(parsed);
+  EXPECT_THAT(*parsed, ElementsAre(Override{"", "", false, false}));
+}
+
+TEST(ParseOverridesTest, ReportsTheFirstMalformedEntry) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a=b, quorix.x ", R"(missing "=" in "quorix.x")"},
+      {" a=b=c ;insecure", R"(unexpected second "=" in "a=b=c ;insecure")"},
+      {"a=b;fast", R"(unknown option "fast")"},
+      {"a=b; Insecure ", R"(unknown option "Insecure")"},
+      {"a=b;insecure;no-tls-verify",
+       R"(options "insecure" and "no-tls-verify" are mutually exclusive in "a=b;insecure;no-tls-verify")"},
+      {"a=b\t\"x\";q", R"(unknown option "q")"},
+      {"x\"y", R"(missing "=" in "x\"y")"},
+      {"ok=1, bad=2;nope, also=bad=3", R"(unknown option "nope")"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_THAT(ParseOverrides(c.text), IsErrorWithMessage(c.error)) << c.text;
+  }
+}
+
+TEST(ParseResolverAndDialOptionsTest, OneEntryGivesItsResolverDirectly) {
+  auto parsed = ParseResolverAndDialOptions("quorix.compute.*=127.0.0.1:1");
+  ASSERT_TRUE(parsed);
+  EXPECT_NE(dynamic_cast<const PrefixResolver*>(parsed->resolver.get()), nullptr);
+  EXPECT_THAT(parsed->dial_options, IsEmpty());
+  CallContext ctx;
+  EXPECT_EQ(*parsed->resolver->Resolve(ctx, "quorix.compute.v1.DiskService"), "127.0.0.1:1");
+  EXPECT_THAT(parsed->resolver->Resolve(ctx, "quorix.iam.v1.ProfileService"),
+              IsErrorKind<UnknownServiceError>());
+}
+
+TEST(ParseResolverAndDialOptionsTest, EmptyTextGivesAnEmptyChain) {
+  auto parsed = ParseResolverAndDialOptions("");
+  ASSERT_TRUE(parsed);
+  EXPECT_THAT(parsed->resolver->Resolve(CallContext(), "quorix.iam.v1.ProfileService"),
+              IsErrorWithMessage("unknown service quorix.iam.v1.ProfileService"));
+}
+
+TEST(ParseResolverAndDialOptionsTest, TransportOptionsAreKeyedByAddressLaterWins) {
+  auto parsed = ParseResolverAndDialOptions(
+      "a.A=h1:1;insecure, b.B=h1:1;no-tls-verify, c.C=h2:2;insecure, d.D=h3:3");
+  ASSERT_TRUE(parsed);
+  ASSERT_EQ(parsed->dial_options.size(), 2u);
+  EXPECT_EQ(ResolveDialSettings("h1:1", parsed->dial_options).transport.security,
+            TransportSecurity::kTlsNoVerify);
+  EXPECT_EQ(ResolveDialSettings("h2:2", parsed->dial_options).transport.security,
+            TransportSecurity::kPlaintext);
+  EXPECT_EQ(ResolveDialSettings("h3:3", parsed->dial_options).transport.security,
+            TransportSecurity::kTls);
+  EXPECT_EQ(*parsed->resolver->Resolve(CallContext(), "c.C"), "h2:2");
+}
+
+TEST(ParseResolverAndDialOptionsTest, ErrorsComeUnchanged) {
+  EXPECT_THAT(ParseResolverAndDialOptions("x"), IsErrorWithMessage(R"(missing "=" in "x")"));
+}
+
+TEST(ResolveDialSettingsTest, AddressOptionsComeAfterGeneralOnes) {
+  DialOptions opts = {
+      WithAddressDialOptions("h:1", {WithTransportCredentials(PlaintextTransport()),
+                                     WithUserAgent("per-address")}),
+      WithTransportCredentials(NoVerifyTlsTransport()),
+      WithUserAgent("general"),
+  };
+  DialSettings at = ResolveDialSettings("h:1", opts);
+  EXPECT_EQ(at.transport.security, TransportSecurity::kPlaintext);
+  EXPECT_EQ(at.user_agent, "per-address");
+  DialSettings other = ResolveDialSettings("h:2", opts);
+  EXPECT_EQ(other.transport.security, TransportSecurity::kTlsNoVerify);
+  EXPECT_EQ(other.user_agent, "general");
+}
+
+}  // namespace
+}  // namespace vosdk::conn
