@@ -1,0 +1,42 @@
+#include "vosdk/auth/authenticator.h"
+
+namespace vosdk::auth {
+namespace {
+
+inline constexpr conn::ContextKey<BearerToken> kTokenKey;
+
+}  // namespace
+
+quorix::Result<conn::CallContext> AuthenticatorFromBearerTokener::Auth(
+    const conn::CallContext& ctx) {
+  quorix::Result<BearerToken> token = tokener_->BearerToken(ctx);
+  if (!token) return quorix::Fail(std::move(token.error()));
+  conn::Metadata md = ctx.Outgoing();
+  md.Set(kAuthorizationHeader, "Bearer " + token->token);
+  return ctx.WithOutgoing(std::move(md)).WithValue(kTokenKey, std::move(*token));
+}
+
+quorix::Status AuthenticatorFromBearerTokener::HandleError(const conn::CallContext& ctx,
+                                                           const quorix::Error& err) {
+  const BearerToken* token = ctx.Value(kTokenKey);
+  if (!token) return quorix::Fail(err);
+  return tokener_->HandleError(ctx, *token, err);
+}
+
+quorix::Result<conn::CallContext> PropagateAuthorizationHeader::Auth(const conn::CallContext& ctx) {
+  std::vector<std::string_view> incoming = ctx.Incoming().Get(kAuthorizationHeader);
+  if (incoming.empty()) return ctx;
+  conn::Metadata md = ctx.Outgoing();
+  md.Remove(kAuthorizationHeader);
+  for (std::string_view v : incoming) md.Append(kAuthorizationHeader, v);
+  return ctx.WithOutgoing(std::move(md));
+}
+
+quorix::Status PropagateAuthorizationHeader::HandleError(const conn::CallContext&,
+                                                         const quorix::Error& err) {
+  return quorix::Fail(err);
+}
+
+const BearerToken* TokenFromContext(const conn::CallContext& ctx) { return ctx.Value(kTokenKey); }
+
+}  // namespace vosdk::auth
