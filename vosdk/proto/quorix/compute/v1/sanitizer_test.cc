@@ -120,7 +120,7 @@ TEST_P(SanitizeTable, SanitizesAsTheSchemaMarks) {
 }
 
 // A spec with every kind of nested part; none but the user data is sensitive.
-constexpr std::string_view kSpecParts =
+constexpr std::string_view kSpecBody =
     R"(service_account_id: "serviceaccount-e00a" resources { platform: "gpu-h100-sxm" preset: "1gpu" }
        network_interfaces { name: "eth0" subnet_id: "vpcsubnet-e00a" ip_address {} }
        boot_disk { attach_mode: READ_WRITE managed_disk { name: "boot" spec { size_gibibytes: 10
@@ -129,7 +129,7 @@ constexpr std::string_view kSpecParts =
        hostname: "vm-1" on_demand {})";
 
 std::string Spec(std::string_view user_data) {
-  return std::string(kSpecParts) + " cloud_init_user_data: \"" + std::string(user_data) + "\"";
+  return std::string(kSpecBody) + " cloud_init_user_data: \"" + std::string(user_data) + "\"";
 }
 
 std::string InSpec(std::string_view prefix, std::string_view user_data,
