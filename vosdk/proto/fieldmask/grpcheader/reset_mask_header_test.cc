@@ -12,13 +12,13 @@
 namespace vosdk::fieldmask::grpcheader {
 namespace {
 
-using ::quorix::iam::v1::DeleteServiceAccountRequest;
-using ::quorix::iam::v1::UpdateServiceAccountRequest;
 using protobuf::testing::MaskOf;
 using protobuf::testing::Msg;
 using quorix::IsErrorKind;
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
+using ::quorix::iam::v1::DeleteServiceAccountRequest;
+using ::quorix::iam::v1::UpdateServiceAccountRequest;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 using ::testing::UnorderedElementsAre;
@@ -48,13 +48,15 @@ TEST(ResetMaskHeaderTest, EnsureAddsTheRequestsResetMask) {
        "metadata.(created_at,updated_at),spec"},
   };
   for (const Case& c : cases) {
-    auto md = EnsureMessageResetMaskInOutgoingContext({}, Msg<UpdateServiceAccountRequest>(c.request));
+    auto md =
+        EnsureMessageResetMaskInOutgoingContext({}, Msg<UpdateServiceAccountRequest>(c.request));
     ASSERT_THAT(md, IsOk());
     EXPECT_EQ(ResetMaskValue(*md), c.value) << c.request;
     EXPECT_THAT(*md, ElementsAre(Pair("x-resetmask", c.value)));
   }
   // A request without message fields, every field set: the empty value.
-  auto md = EnsureMessageResetMaskInOutgoingContext({}, Msg<DeleteServiceAccountRequest>(R"(id: "x")"));
+  auto md =
+      EnsureMessageResetMaskInOutgoingContext({}, Msg<DeleteServiceAccountRequest>(R"(id: "x")"));
   ASSERT_THAT(md, IsOk());
   EXPECT_EQ(ResetMaskValue(*md), "");
 }
@@ -77,8 +79,9 @@ TEST(ResetMaskHeaderTest, OtherMetadataStaysAndTheGivenMetadataIsUnchanged) {
   const Metadata given = {{"authorization", "Bearer t"}, {"x-request-id", "r1"}};
   auto md = EnsureMessageResetMaskInOutgoingContext(given, UpdateServiceAccountRequest());
   ASSERT_THAT(md, IsOk());
-  EXPECT_THAT(*md, UnorderedElementsAre(Pair("authorization", "Bearer t"), Pair("x-request-id", "r1"),
-                                        Pair("x-resetmask", "metadata,spec")));
+  EXPECT_THAT(*md,
+              UnorderedElementsAre(Pair("authorization", "Bearer t"), Pair("x-request-id", "r1"),
+                                   Pair("x-resetmask", "metadata,spec")));
   EXPECT_EQ(given.size(), 2u);
   EXPECT_FALSE(IsResetMaskInOutgoingContext(given));
 }
@@ -108,7 +111,8 @@ TEST(ResetMaskHeaderTest, Failures) {
   mask::Mask* node = &deep;
   for (int i = 0; i < 1000; ++i) node = &node->MutablePart("a");
   auto unprintable = AddResetMaskToOutgoingContext({{"k", "v"}}, deep);
-  EXPECT_THAT(unprintable, IsErrorWithMessage(::testing::StartsWith("failed to marshal mask: a: a: ")));
+  EXPECT_THAT(unprintable,
+              IsErrorWithMessage(::testing::StartsWith("failed to marshal mask: a: a: ")));
   EXPECT_THAT(unprintable, IsErrorKind<mask::RecursionTooDeepError>());
 
   ::quorix::fieldmask::testdata::Node chain;

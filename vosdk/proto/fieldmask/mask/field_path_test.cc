@@ -22,7 +22,8 @@ Mask M(std::string_view text) {
 
 TEST(FieldPathTest, MarshalQuotesKeysThatAreNotPlain) {
   EXPECT_THAT(FieldPath().Marshal(), Optional(std::string()));
-  EXPECT_THAT((FieldPath{"spec", "size_bytes"}.Marshal()), Optional(std::string("spec.size_bytes")));
+  EXPECT_THAT((FieldPath{"spec", "size_bytes"}.Marshal()),
+              Optional(std::string("spec.size_bytes")));
   EXPECT_THAT((FieldPath{"labels", "app.kubernetes.io/name", ""}.Marshal()),
               Optional(std::string("labels.\"app.kubernetes.io/name\".\"\"")));
   EXPECT_EQ((FieldPath{"a", "*"}.String()), "a.\"*\"");
@@ -102,21 +103,20 @@ TEST_P(FieldPathMatchTest, MatchesResetAndSelectMasks) {
   EXPECT_EQ(c.path.MatchesSelectMask(&m), c.select_matches);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FieldPathMatchTest,
-    ::testing::Values(
-        // mask, path, reset (matches, final), select (matches, inner)
-        MatchCase{"a.b", FieldPath{"a", "b"}, true, true, true, false},
-        MatchCase{"a", FieldPath{"a", "b"}, false, false, true, true},
-        MatchCase{"a.b", FieldPath{"a"}, true, false, true, false},
-        MatchCase{"a.b", FieldPath{"c"}, false, false, false, false},
-        MatchCase{"*.x", FieldPath{"k", "x"}, true, true, true, false},
-        MatchCase{"*.x,k.y", FieldPath{"k", "y"}, true, true, true, false},
-        MatchCase{"*.x,k.y", FieldPath{"k", "z"}, false, false, false, false},
-        MatchCase{"*,k.y", FieldPath{"k"}, true, true, true, false},
-        MatchCase{"", FieldPath{"a"}, false, false, true, true},
-        MatchCase{"", FieldPath(), true, true, true, false},
-        MatchCase{"a", FieldPath(), true, false, true, false}));
+INSTANTIATE_TEST_SUITE_P(Cases, FieldPathMatchTest,
+                         ::testing::Values(
+                             // mask, path, reset (matches, final), select (matches, inner)
+                             MatchCase{"a.b", FieldPath{"a", "b"}, true, true, true, false},
+                             MatchCase{"a", FieldPath{"a", "b"}, false, false, true, true},
+                             MatchCase{"a.b", FieldPath{"a"}, true, false, true, false},
+                             MatchCase{"a.b", FieldPath{"c"}, false, false, false, false},
+                             MatchCase{"*.x", FieldPath{"k", "x"}, true, true, true, false},
+                             MatchCase{"*.x,k.y", FieldPath{"k", "y"}, true, true, true, false},
+                             MatchCase{"*.x,k.y", FieldPath{"k", "z"}, false, false, false, false},
+                             MatchCase{"*,k.y", FieldPath{"k"}, true, true, true, false},
+                             MatchCase{"", FieldPath{"a"}, false, false, true, true},
+                             MatchCase{"", FieldPath(), true, true, true, false},
+                             MatchCase{"a", FieldPath(), true, false, true, false}));
 
 TEST(FieldPathTest, AbsentMasksAndLongPaths) {
   const FieldPath p{"a"};

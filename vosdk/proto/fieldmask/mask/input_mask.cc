@@ -98,9 +98,9 @@ bool WalkJson(const nlohmann::json& v, LeafCollector& c) {
 // schema): such a key is not a text.
 bool IsNonTextPlainScalar(std::string_view s) {
   static constexpr std::string_view kWords[] = {
-      "",     "~",     "null",  "Null", "NULL",  "true",  "True",  "TRUE",  "false", "False",
-      "FALSE", ".inf", ".Inf",  ".INF", "+.inf", "+.Inf", "+.INF", "-.inf", "-.Inf", "-.INF",
-      ".nan", ".NaN",  ".NAN"};
+      "",      "~",     "null",  "Null",  "NULL", "true", "True",  "TRUE",
+      "false", "False", "FALSE", ".inf",  ".Inf", ".INF", "+.inf", "+.Inf",
+      "+.INF", "-.inf", "-.Inf", "-.INF", ".nan", ".NaN", ".NAN"};
   for (std::string_view w : kWords) {
     if (s == w) return true;
   }

@@ -33,15 +33,15 @@ TEST_P(ParseJsonTest, CollectsLeafPaths) {
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, ParseJsonTest,
-    ::testing::Values(
-        DocCase{R"({"a": {}, "b": 1, "c": [{}, {"d": 2}], "e": []})", "b,c.(0,1.d)"},
-        DocCase{R"({})", ""}, DocCase{R"([])", ""}, DocCase{R"(1)", ""}, DocCase{R"(null)", ""},
-        DocCase{R"({"a": null, "b": false, "c": "x", "d": 1.5})", "a,b,c,d"},
-        DocCase{R"({"metadata": {"labels": {"app-name": "x"}}, "spec": {"size": 1}})",
-                "metadata.labels.\"app-name\",spec.size"},
-        DocCase{R"([[], [1, 2], {"a": []}])", "0,1.(0,1),2"},
-        DocCase{R"({"a": {"b": {}}, "c": {"d": {"e": 1}}})", "c.d.e"},
-        DocCase{R"({"": 1, "*": 2})", "\"\",\"*\""}));
+    ::testing::Values(DocCase{R"({"a": {}, "b": 1, "c": [{}, {"d": 2}], "e": []})", "b,c.(0,1.d)"},
+                      DocCase{R"({})", ""}, DocCase{R"([])", ""}, DocCase{R"(1)", ""},
+                      DocCase{R"(null)", ""},
+                      DocCase{R"({"a": null, "b": false, "c": "x", "d": 1.5})", "a,b,c,d"},
+                      DocCase{R"({"metadata": {"labels": {"app-name": "x"}}, "spec": {"size": 1}})",
+                              "metadata.labels.\"app-name\",spec.size"},
+                      DocCase{R"([[], [1, 2], {"a": []}])", "0,1.(0,1),2"},
+                      DocCase{R"({"a": {"b": {}}, "c": {"d": {"e": 1}}})", "c.d.e"},
+                      DocCase{R"({"": 1, "*": 2})", "\"\",\"*\""}));
 
 class ParseYamlTest : public ::testing::TestWithParam<DocCase> {};
 

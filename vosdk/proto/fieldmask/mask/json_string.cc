@@ -83,13 +83,27 @@ void AppendJsonString(std::string& out, std::string_view text) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        case '\b':
+          out += "\\b";
+          break;
+        case '\f':
+          out += "\\f";
+          break;
         default:
           if (c < 0x20 || c == '<' || c == '>' || c == '&') {
             out += "\\u00";
@@ -157,15 +171,32 @@ quorix::Result<std::string> UnquoteJsonString(std::string_view literal) {
     if (++i >= literal.size()) return quorix::Fail("unexpected end of JSON input");
     const char e = literal[i++];
     switch (e) {
-      case '"': out += '"'; continue;
-      case '\\': out += '\\'; continue;
-      case '/': out += '/'; continue;
-      case 'b': out += '\b'; continue;
-      case 'f': out += '\f'; continue;
-      case 'n': out += '\n'; continue;
-      case 'r': out += '\r'; continue;
-      case 't': out += '\t'; continue;
-      case 'u': break;
+      case '"':
+        out += '"';
+        continue;
+      case '\\':
+        out += '\\';
+        continue;
+      case '/':
+        out += '/';
+        continue;
+      case 'b':
+        out += '\b';
+        continue;
+      case 'f':
+        out += '\f';
+        continue;
+      case 'n':
+        out += '\n';
+        continue;
+      case 'r':
+        out += '\r';
+        continue;
+      case 't':
+        out += '\t';
+        continue;
+      case 'u':
+        break;
       default:
         return quorix::Fail(
             fmt::format("invalid character {} in string escape code", QuoteChar(e)));
@@ -177,8 +208,8 @@ quorix::Result<std::string> UnquoteJsonString(std::string_view literal) {
         if (i >= literal.size()) return quorix::Fail("unexpected end of JSON input");
         const int h = HexValue(literal[i]);
         if (h < 0) {
-          return quorix::Fail(fmt::format("invalid character {} in \\u hexadecimal character escape",
-                                          QuoteChar(literal[i])));
+          return quorix::Fail(fmt::format(
+              "invalid character {} in \\u hexadecimal character escape", QuoteChar(literal[i])));
         }
         value = value * 16 + static_cast<char32_t>(h);
         ++i;

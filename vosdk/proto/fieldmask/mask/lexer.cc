@@ -17,20 +17,29 @@ bool IsPlainKeyChar(char c) {
 
 std::string TypeStr(TokenType type) {
   switch (type) {
-    case TokenType::kComma: return "Comma";
-    case TokenType::kDot: return "Dot";
-    case TokenType::kLBrace: return "LBrace";
-    case TokenType::kRBrace: return "RBrace";
-    case TokenType::kWildCard: return "WildCard";
-    case TokenType::kPlainKey: return "PlainKey";
-    case TokenType::kQuotedKey: return "QuotedKey";
-    case TokenType::kEOL: return "EOL";
+    case TokenType::kComma:
+      return "Comma";
+    case TokenType::kDot:
+      return "Dot";
+    case TokenType::kLBrace:
+      return "LBrace";
+    case TokenType::kRBrace:
+      return "RBrace";
+    case TokenType::kWildCard:
+      return "WildCard";
+    case TokenType::kPlainKey:
+      return "PlainKey";
+    case TokenType::kQuotedKey:
+      return "QuotedKey";
+    case TokenType::kEOL:
+      return "EOL";
   }
   return fmt::format("Undefined({})", static_cast<int>(type));
 }
 
 std::string Token::String() const {
-  if (type == TokenType::kQuotedKey) return fmt::format("Token{}({} pos {})", TypeStr(type), value, pos);
+  if (type == TokenType::kQuotedKey)
+    return fmt::format("Token{}({} pos {})", TypeStr(type), value, pos);
   return fmt::format("Token{}({} pos {})", TypeStr(type), quorix::Quote(value), pos);
 }
 
@@ -44,11 +53,16 @@ quorix::Result<Token> Lexer::NextToken() {
     return Token{t, std::string(1, c), start};
   };
   switch (c) {
-    case ',': return single(TokenType::kComma);
-    case '.': return single(TokenType::kDot);
-    case '(': return single(TokenType::kLBrace);
-    case ')': return single(TokenType::kRBrace);
-    case '*': return single(TokenType::kWildCard);
+    case ',':
+      return single(TokenType::kComma);
+    case '.':
+      return single(TokenType::kDot);
+    case '(':
+      return single(TokenType::kLBrace);
+    case ')':
+      return single(TokenType::kRBrace);
+    case '*':
+      return single(TokenType::kWildCard);
     case '"': {
       // A backslash takes the byte after it along, so an escaped quotation mark does not
       // close the key; the JSON decoding in Tokenize checks the rest.
@@ -58,7 +72,8 @@ quorix::Result<Token> Lexer::NextToken() {
           i += 2;
         } else if (input_[i] == '"') {
           pos_ = i + 1;
-          return Token{TokenType::kQuotedKey, std::string(input_.substr(start, pos_ - start)), start};
+          return Token{TokenType::kQuotedKey, std::string(input_.substr(start, pos_ - start)),
+                       start};
         } else {
           ++i;
         }
@@ -87,9 +102,9 @@ quorix::Result<std::vector<Token>> Tokenize(std::string_view input) {
     if (token->type == TokenType::kQuotedKey) {
       auto text = UnquoteJsonString(token->value);
       if (!text) {
-        return std::unexpected(MakeUnmarshalError(
-            input, token->pos, "failed to unquote token",
-            quorix::Error::Wrap("failed to parse quoted string", text.error())));
+        return std::unexpected(
+            MakeUnmarshalError(input, token->pos, "failed to unquote token",
+                               quorix::Error::Wrap("failed to parse quoted string", text.error())));
       }
       token->type = TokenType::kPlainKey;
       token->value = std::move(*text);

@@ -38,9 +38,14 @@ TEST(LexerTest, NextTokenKeepsRawQuotedKeysAndPositions) {
     if (t->type == TokenType::kEOL) break;
   }
   const std::vector<std::pair<TokenType, std::string>> want = {
-      {TokenType::kPlainKey, "a_1"}, {TokenType::kDot, "."},     {TokenType::kQuotedKey, "\"x\\\"y\""},
-      {TokenType::kComma, ","},      {TokenType::kLBrace, "("},  {TokenType::kWildCard, "*"},
-      {TokenType::kRBrace, ")"},     {TokenType::kEOL, ""}};
+      {TokenType::kPlainKey, "a_1"},
+      {TokenType::kDot, "."},
+      {TokenType::kQuotedKey, "\"x\\\"y\""},
+      {TokenType::kComma, ","},
+      {TokenType::kLBrace, "("},
+      {TokenType::kWildCard, "*"},
+      {TokenType::kRBrace, ")"},
+      {TokenType::kEOL, ""}};
   EXPECT_EQ(got, want);
   EXPECT_EQ(positions, (std::vector<size_t>{1, 5, 7, 14, 15, 16, 17, 19}));
 }

@@ -226,7 +226,8 @@ Result<SubMask> Mask::GetSubMask(std::string_view key) const {
   auto copy = own->Copy();
   if (!copy) return std::unexpected(Error::Wrap("failed to copy key mask", copy.error()));
   if (auto merged = copy->Merge(any_.get()); !merged) {
-    return std::unexpected(Error::Wrap("failed to merge key mask with wildcard mask", merged.error()));
+    return std::unexpected(
+        Error::Wrap("failed to merge key mask with wildcard mask", merged.error()));
   }
   return SubMask::Owned(std::move(*copy));
 }
@@ -237,8 +238,8 @@ Result<SubMask> Mask::GetSubMaskByPath(const FieldPath& path) const {
     auto next = current->GetSubMask(path[i]);
     if (!next) {
       const FieldPath before(std::vector<FieldKey>(path.keys().begin(), path.keys().begin() + i));
-      return std::unexpected(Error::Wrap(
-          "failed to get field mask at path " + before.String(), next.error()));
+      return std::unexpected(
+          Error::Wrap("failed to get field mask at path " + before.String(), next.error()));
     }
     if (!*next) return SubMask();
     // A borrowed result points into `current`; keep what owns it alive.

@@ -49,7 +49,8 @@ WalkResult<Owned> IntersectReset(const Mask* p, const Mask* q, int depth) {
       auto r = IntersectReset(p->any(), sub.get(), depth + 1);
       if (!r) return std::unexpected(std::move(r.error()).Within("*", kTimes, key, ": "));
       if (*r) {
-        if (auto s = store(key, std::move(*r), "*", key); !s) return std::unexpected(std::move(s.error()));
+        if (auto s = store(key, std::move(*r), "*", key); !s)
+          return std::unexpected(std::move(s.error()));
       }
     }
   }
@@ -57,7 +58,8 @@ WalkResult<Owned> IntersectReset(const Mask* p, const Mask* q, int depth) {
     auto r = IntersectReset(sub.get(), q->Find(key), depth + 1);
     if (!r) return std::unexpected(std::move(r.error()).Within(key, kTimes, key, ": "));
     if (*r) {
-      if (auto s = store(key, std::move(*r), key, key); !s) return std::unexpected(std::move(s.error()));
+      if (auto s = store(key, std::move(*r), key, key); !s)
+        return std::unexpected(std::move(s.error()));
     }
   }
   return n;

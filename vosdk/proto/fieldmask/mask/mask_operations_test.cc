@@ -72,53 +72,51 @@ TEST_P(MaskOperationTest, GivesExpectedMask) {
   EXPECT_EQ(Text(q), q_before) << "the argument is only read";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    IntersectReset, MaskOperationTest,
-    ::testing::Values(OpCase{Op::kIntersectReset, "a", "a.b", "a"},
-                      OpCase{Op::kIntersectReset, "a.b", "a", "a"},
-                      OpCase{Op::kIntersectReset, "a.(b,c)", "a.b", "a.b"},
-                      OpCase{Op::kIntersectReset, "*.x", "a.y", "a"},
-                      OpCase{Op::kIntersectReset, "a.y", "*.x", "a"},
-                      OpCase{Op::kIntersectReset, "a.*.x", "a.b.y", "a.b"},
-                      OpCase{Op::kIntersectReset, "*.x", "*.x", "*.x"},
-                      OpCase{Op::kIntersectReset, "*.(x,y),a.z", "*.x,a.(y,z)", "*.x,a.(y,z)"},
-                      OpCase{Op::kIntersectReset, "a,b", "c", ""},
-                      OpCase{Op::kIntersectReset, "", "a", ""}));
+INSTANTIATE_TEST_SUITE_P(IntersectReset, MaskOperationTest,
+                         ::testing::Values(OpCase{Op::kIntersectReset, "a", "a.b", "a"},
+                                           OpCase{Op::kIntersectReset, "a.b", "a", "a"},
+                                           OpCase{Op::kIntersectReset, "a.(b,c)", "a.b", "a.b"},
+                                           OpCase{Op::kIntersectReset, "*.x", "a.y", "a"},
+                                           OpCase{Op::kIntersectReset, "a.y", "*.x", "a"},
+                                           OpCase{Op::kIntersectReset, "a.*.x", "a.b.y", "a.b"},
+                                           OpCase{Op::kIntersectReset, "*.x", "*.x", "*.x"},
+                                           OpCase{Op::kIntersectReset, "*.(x,y),a.z", "*.x,a.(y,z)",
+                                                  "*.x,a.(y,z)"},
+                                           OpCase{Op::kIntersectReset, "a,b", "c", ""},
+                                           OpCase{Op::kIntersectReset, "", "a", ""}));
 
-INSTANTIATE_TEST_SUITE_P(
-    IntersectDumb, MaskOperationTest,
-    ::testing::Values(OpCase{Op::kIntersectDumb, "*.x", "a.y", ""},
-                      OpCase{Op::kIntersectDumb, "a.(b,c),d", "a.c,e", "a.c"},
-                      OpCase{Op::kIntersectDumb, "a.*.x", "a.b.y", "a"},
-                      OpCase{Op::kIntersectDumb, "*.x,a", "*.(x,y),a.b", "*.x,a"}));
+INSTANTIATE_TEST_SUITE_P(IntersectDumb, MaskOperationTest,
+                         ::testing::Values(OpCase{Op::kIntersectDumb, "*.x", "a.y", ""},
+                                           OpCase{Op::kIntersectDumb, "a.(b,c),d", "a.c,e", "a.c"},
+                                           OpCase{Op::kIntersectDumb, "a.*.x", "a.b.y", "a"},
+                                           OpCase{Op::kIntersectDumb, "*.x,a", "*.(x,y),a.b",
+                                                  "*.x,a"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    SubtractDumb, MaskOperationTest,
-    ::testing::Values(OpCase{Op::kSubtractDumb, "a", "a.b", ""},
-                      OpCase{Op::kSubtractDumb, "a.b", "a", "a.b"},
-                      OpCase{Op::kSubtractDumb, "a", "*", "a"},
-                      OpCase{Op::kSubtractDumb, "*.x", "*.x", ""},
-                      OpCase{Op::kSubtractDumb, "*.(x,y)", "*.x", "*.y"},
-                      OpCase{Op::kSubtractDumb, "a.(b,c),d", "a.c,e", "a.b,d"},
-                      OpCase{Op::kSubtractDumb, "a.b", "", "a.b"}));
+INSTANTIATE_TEST_SUITE_P(SubtractDumb, MaskOperationTest,
+                         ::testing::Values(OpCase{Op::kSubtractDumb, "a", "a.b", ""},
+                                           OpCase{Op::kSubtractDumb, "a.b", "a", "a.b"},
+                                           OpCase{Op::kSubtractDumb, "a", "*", "a"},
+                                           OpCase{Op::kSubtractDumb, "*.x", "*.x", ""},
+                                           OpCase{Op::kSubtractDumb, "*.(x,y)", "*.x", "*.y"},
+                                           OpCase{Op::kSubtractDumb, "a.(b,c),d", "a.c,e", "a.b,d"},
+                                           OpCase{Op::kSubtractDumb, "a.b", "", "a.b"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    SubtractReset, MaskOperationTest,
-    ::testing::Values(OpCase{Op::kSubtractReset, "a", "*", ""},
-                      OpCase{Op::kSubtractReset, "a.(b,c),d", "a.c,e", "a.b,d"},
-                      OpCase{Op::kSubtractReset, "a.(b,c),d.b", "*.b", "a.c"},
-                      OpCase{Op::kSubtractReset, "*.(x,y),a", "*.x", "*.y"},
-                      OpCase{Op::kSubtractReset, "a.b", "a", "a.b"}));
+INSTANTIATE_TEST_SUITE_P(SubtractReset, MaskOperationTest,
+                         ::testing::Values(OpCase{Op::kSubtractReset, "a", "*", ""},
+                                           OpCase{Op::kSubtractReset, "a.(b,c),d", "a.c,e",
+                                                  "a.b,d"},
+                                           OpCase{Op::kSubtractReset, "a.(b,c),d.b", "*.b", "a.c"},
+                                           OpCase{Op::kSubtractReset, "*.(x,y),a", "*.x", "*.y"},
+                                           OpCase{Op::kSubtractReset, "a.b", "a", "a.b"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    SubtractPreservingAncestors, MaskOperationTest,
-    ::testing::Values(OpCase{Op::kSubtractKeep, "a", "a.b", "a"},
-                      OpCase{Op::kSubtractKeep, "a.b", "a", ""},
-                      OpCase{Op::kSubtractKeep, "a.b.c", "a.b", ""},
-                      OpCase{Op::kSubtractKeep, "a.(b,c),d", "a.b", "a.c,d"},
-                      OpCase{Op::kSubtractKeep, "a.b,c", "*", ""},
-                      OpCase{Op::kSubtractKeep, "*.x,a", "*.x", "a"},
-                      OpCase{Op::kSubtractKeep, "a.b", "", ""}));
+INSTANTIATE_TEST_SUITE_P(SubtractPreservingAncestors, MaskOperationTest,
+                         ::testing::Values(OpCase{Op::kSubtractKeep, "a", "a.b", "a"},
+                                           OpCase{Op::kSubtractKeep, "a.b", "a", ""},
+                                           OpCase{Op::kSubtractKeep, "a.b.c", "a.b", ""},
+                                           OpCase{Op::kSubtractKeep, "a.(b,c),d", "a.b", "a.c,d"},
+                                           OpCase{Op::kSubtractKeep, "a.b,c", "*", ""},
+                                           OpCase{Op::kSubtractKeep, "*.x,a", "*.x", "a"},
+                                           OpCase{Op::kSubtractKeep, "a.b", "", ""}));
 
 TEST(MaskOperationTest, SubtractionsDropAbsentEntries) {
   for (Op op : {Op::kSubtractDumb, Op::kSubtractReset, Op::kSubtractKeep}) {
@@ -153,7 +151,8 @@ TEST(MaskOperationTest, OperationsStopAtDepthLimit) {
               IsErrorWithMessage(prefix("a: ", 1000) + "recursion too deep"));
   {
     Mask p = Chain(1000);
-    EXPECT_THAT(p.SubtractDumb(deep_too), IsErrorWithMessage(prefix("a: ", 1000) + "recursion too deep"));
+    EXPECT_THAT(p.SubtractDumb(deep_too),
+                IsErrorWithMessage(prefix("a: ", 1000) + "recursion too deep"));
   }
   {
     Mask p = Chain(1000);
@@ -188,12 +187,12 @@ TEST(MaskOperationTest, PathUnknownStatus) {
     std::pair<bool, bool> status;
   };
   const std::vector<Case> cases = {
-      {"a.b", FieldPath{"a", "b"}, {true, false}},      // at a reset leaf
-      {"a", FieldPath{"a", "b"}, {true, false}},        // inside a reset leaf
-      {"a.b", FieldPath{"a"}, {false, true}},           // above reset fields
-      {"a.b", FieldPath{"c"}, {false, false}},          // elsewhere
-      {"*.x", FieldPath{"k", "x"}, {true, false}},      // through the wildcard
-      {"", FieldPath{"a"}, {true, false}},              // an empty select mask selects all
+      {"a.b", FieldPath{"a", "b"}, {true, false}},  // at a reset leaf
+      {"a", FieldPath{"a", "b"}, {true, false}},    // inside a reset leaf
+      {"a.b", FieldPath{"a"}, {false, true}},       // above reset fields
+      {"a.b", FieldPath{"c"}, {false, false}},      // elsewhere
+      {"*.x", FieldPath{"k", "x"}, {true, false}},  // through the wildcard
+      {"", FieldPath{"a"}, {true, false}},          // an empty select mask selects all
   };
   for (const Case& c : cases) {
     Mask m = M(c.mask);

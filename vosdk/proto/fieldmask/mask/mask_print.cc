@@ -61,7 +61,8 @@ WalkResult<void> AppendMask(std::string& out, const Mask& m, int depth) {
 
 quorix::Result<std::string> Mask::Marshal() const {
   std::string out;
-  if (auto r = AppendMask(out, *this, 0); !r) return std::unexpected(std::move(r.error()).ToError());
+  if (auto r = AppendMask(out, *this, 0); !r)
+    return std::unexpected(std::move(r.error()).ToError());
   return out;
 }
 

@@ -258,8 +258,7 @@ TEST(MaskTest, GetSubMaskErrorsNameTheFailingStep) {
   Mask& deep = m.MutablePart("k");
   Mask* node = &deep;
   for (int i = 0; i < 1000; ++i) node = &node->MutablePart("a");
-  EXPECT_THAT(m.GetSubMask("k"),
-              IsErrorWithMessage("failed to copy key mask: " + DeepError(1000)));
+  EXPECT_THAT(m.GetSubMask("k"), IsErrorWithMessage("failed to copy key mask: " + DeepError(1000)));
   Mask outer;
   outer.MutablePart("top").MutableAny();
   outer.MutablePart("top").SetAny(std::make_unique<Mask>());

@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PrintCase{"", ""}, PrintCase{" \t\r\n ", ""}, PrintCase{"a", "a"},
         PrintCase{"a.b,a.c", "a.(b,c)"}, PrintCase{"a.(b,c)", "a.(b,c)"},
-        PrintCase{"spec.(size_bytes,type),metadata.labels", "metadata.labels,spec.(size_bytes,type)"},
+        PrintCase{"spec.(size_bytes,type),metadata.labels",
+                  "metadata.labels,spec.(size_bytes,type)"},
         PrintCase{"*", "*"}, PrintCase{"a.*.b,a.c", "a.(*.b,c)"}, PrintCase{"a.()", "a"},
         PrintCase{"a.().b", "a.b"}, PrintCase{"()", ""}, PrintCase{"(())", ""},
         PrintCase{"(a,b).c", "a.c,b.c"}, PrintCase{"(a,b).c,a.c.d", "a.c.d,b.c.d"},
@@ -131,15 +132,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "unexpected token TokenRBrace(\")\" pos 2), expecting field or submask at "
                   "position 2 near \"a.\u20de)\"",
                   2},
-        ErrorCase{"a,", "unexpected end of mask", -1}, ErrorCase{"a.", "unexpected end of mask", -1},
+        ErrorCase{"a,", "unexpected end of mask", -1},
+        ErrorCase{"a.", "unexpected end of mask", -1},
         ErrorCase{"(a", "unclosed left brace at position 0 near \"\u20de(a\"", 0},
         ErrorCase{"b.(c", "unclosed left brace at position 2 near \"b.\u20de(c\"", 2},
         ErrorCase{"(a.(b)", "unclosed left brace at position 0 near \"\u20de(a.(b)\"", 0},
         ErrorCase{"(a,(b", "unclosed left brace at position 3 near \"(a,\u20de(b\"", 3},
         ErrorCase{"(", "unclosed left brace at position 0 near \"\u20de(\"", 0},
         ErrorCase{"a)", "unmatched right brace at position 1 near \"a\u20de)\"", 1},
-        ErrorCase{")", "unexpected token TokenRBrace(\")\" pos 0), expecting field or submask at "
-                       "position 0 near \"\u20de)\"",
+        ErrorCase{")",
+                  "unexpected token TokenRBrace(\")\" pos 0), expecting field or submask at "
+                  "position 0 near \"\u20de)\"",
                   0},
         ErrorCase{"(a))", "unmatched right brace at position 3 near \"(a)\u20de)\"", 3},
         ErrorCase{R"("a\q")",
@@ -258,9 +261,8 @@ TEST(ParseTest, SharedNodesAreExpandedIntoIndependentSubtrees) {
 }
 
 TEST(ParseTest, PrintedTextParsesBackToTheSameMask) {
-  for (std::string_view text :
-       {"metadata.labels,spec.(size_bytes,type)", "*.(a,\"b c\"),x.*.y", "\"\",\"\\\"\",\"*\"",
-        "a.(b.(c.(d,e),f),g)"}) {
+  for (std::string_view text : {"metadata.labels,spec.(size_bytes,type)", "*.(a,\"b c\"),x.*.y",
+                                "\"\",\"\\\"\",\"*\"", "a.(b.(c.(d,e),f),g)"}) {
     auto m = Parse(text);
     ASSERT_THAT(m, IsOk()) << text;
     auto printed = m->Marshal();

@@ -24,11 +24,13 @@ bool Holds(const Options& options, const Id& id, ::quorix::FieldBehavior b) {
 
 }  // namespace
 
-std::vector<::quorix::FieldBehavior> FieldBehaviors(const google::protobuf::FieldDescriptor& field) {
+std::vector<::quorix::FieldBehavior> FieldBehaviors(
+    const google::protobuf::FieldDescriptor& field) {
   return Read(field.options(), ::quorix::field_behavior);
 }
 
-std::vector<::quorix::FieldBehavior> OneofBehaviors(const google::protobuf::OneofDescriptor& oneof) {
+std::vector<::quorix::FieldBehavior> OneofBehaviors(
+    const google::protobuf::OneofDescriptor& oneof) {
   return Read(oneof.options(), ::quorix::oneof_behavior);
 }
 
@@ -44,7 +46,8 @@ bool IsOutputOnly(const google::protobuf::FieldDescriptor& field) {
 bool IsSkippedImmutable(const google::protobuf::FieldDescriptor& field, bool is_set) {
   if (HasFieldBehavior(field, ::quorix::IMMUTABLE)) return true;
   const google::protobuf::OneofDescriptor* oneof = field.real_containing_oneof();
-  return oneof != nullptr && !is_set && Holds(oneof->options(), ::quorix::oneof_behavior, ::quorix::IMMUTABLE);
+  return oneof != nullptr && !is_set &&
+         Holds(oneof->options(), ::quorix::oneof_behavior, ::quorix::IMMUTABLE);
 }
 
 }  // namespace vosdk::fieldmask::protobuf

@@ -19,7 +19,8 @@ std::vector<::quorix::FieldBehavior> FieldBehaviors(const google::protobuf::Fiel
 std::vector<::quorix::FieldBehavior> OneofBehaviors(const google::protobuf::OneofDescriptor& oneof);
 
 /// Whether `field_behavior` of `field` holds `behavior`.
-bool HasFieldBehavior(const google::protobuf::FieldDescriptor& field, ::quorix::FieldBehavior behavior);
+bool HasFieldBehavior(const google::protobuf::FieldDescriptor& field,
+                      ::quorix::FieldBehavior behavior);
 
 /// Whether `field` is marked OUTPUT_ONLY: a patch keeps the data's value.
 bool IsOutputOnly(const google::protobuf::FieldDescriptor& field);

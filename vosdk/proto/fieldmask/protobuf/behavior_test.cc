@@ -80,10 +80,13 @@ TEST(MapKeyTest, TextToKeysByKind) {
       {"sf32", "", "failed to convert to int32 map key: parsing \"\": invalid syntax"},
       {"u32", "4294967295", "4294967295"},
       {"f32", "-0", "failed to convert to uint32 map key: parsing \"-0\": invalid syntax"},
-      {"flags", "t", "true"}, {"flags", "TRUE", "true"}, {"flags", "0", "false"},
+      {"flags", "t", "true"},
+      {"flags", "TRUE", "true"},
+      {"flags", "0", "false"},
       {"flags", "F", "false"},
       {"flags", "tRuE", "failed to convert to bool map key: parsing \"tRuE\": invalid syntax"},
-      {"names", "", ""}, {"names", "any text", "any text"},
+      {"names", "", ""},
+      {"names", "any text", "any text"},
   };
   for (const Case& c : cases) {
     const auto* f = MapKeys::descriptor()->FindFieldByName(c.field);

@@ -71,7 +71,8 @@ class Filter {
       auto sub = s.GetSubMask(index);
       if (!sub) {
         return std::unexpected(
-            WalkError(sub.error()).Within(f->name(), "[", index, "]: couldn't get full field mask: "));
+            WalkError(sub.error())
+                .Within(f->name(), "[", index, "]: couldn't get full field mask: "));
       }
       if (!*sub) continue;
       keep[i] = true;
@@ -102,12 +103,14 @@ class Filter {
       auto key = MapKeyToFieldKey(*entry);
       if (!key) {
         return std::unexpected(
-            WalkError(key.error()).Within(f->name(), "[?]: failed to convert map key to field key: "));
+            WalkError(key.error())
+                .Within(f->name(), "[?]: failed to convert map key to field key: "));
       }
       auto sub = s.GetSubMask(*key);
       if (!sub) {
         return std::unexpected(
-            WalkError(sub.error()).Within(f->name(), "[", *key, "]: couldn't get full field mask: "));
+            WalkError(sub.error())
+                .Within(f->name(), "[", *key, "]: couldn't get full field mask: "));
       }
       if (!*sub) continue;
       keep[i] = true;

@@ -19,8 +19,7 @@ namespace vosdk::fieldmask::protobuf {
 /// Filters `message` in place with `select_mask`; see the file comment. A filter that fails
 /// leaves the message partly changed.
 quorix::Status FilterWithSelectMaskAndReduceLists(google::protobuf::Message* message,
-                                                  const mask::Mask* select_mask,
-                                                  bool reduce_lists);
+                                                  const mask::Mask* select_mask, bool reduce_lists);
 
 }  // namespace vosdk::fieldmask::protobuf
 

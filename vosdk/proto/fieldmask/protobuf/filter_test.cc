@@ -10,10 +10,10 @@
 namespace vosdk::fieldmask::protobuf {
 namespace {
 
-using ::quorix::fieldmask::testdata::Node;
-using ::quorix::fieldmask::testdata::Resource;
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
+using ::quorix::fieldmask::testdata::Node;
+using ::quorix::fieldmask::testdata::Resource;
 using testing::EqualsProto;
 using testing::MaskOf;
 using testing::Msg;
@@ -48,9 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"EmptyMaskKeepsAll", "", true, std::string(kFull)},
         FilterCase{"TopLevelFields", "name,count", true, R"(name: "n" count: 0)"},
         FilterCase{"NestedField", "spec.child.a", true, R"(spec { child { a: "c" } })"},
-        FilterCase{"LeafKeepsWholeMessage", "spec", true, R"(spec { a: "a" b: 2 child { a: "c" } })"},
+        FilterCase{"LeafKeepsWholeMessage", "spec", true,
+                   R"(spec { a: "a" b: 2 child { a: "c" } })"},
         FilterCase{"ListReduced", "items.1", true, R"(items { a: "i1" b: 1 })"},
-        FilterCase{"ListBlanked", "items.1", false, R"(items { } items { a: "i1" b: 1 } items { })"},
+        FilterCase{"ListBlanked", "items.1", false,
+                   R"(items { } items { a: "i1" b: 1 } items { })"},
         FilterCase{"ListElementsFieldByWildcard", "items.*.a", true,
                    R"(items { a: "i0" } items { a: "i1" } items { a: "i2" })"},
         FilterCase{"ListIndexAndWildcard", "items.(*.a,2.b)", true,
@@ -62,9 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"WholeListByLeaf", "tags", true, R"(tags: "t0" tags: "t1" tags: "t2")"},
         FilterCase{"MapOfMessagesByKey", "children.k1.b", true,
                    R"(children { key: "k1" value { b: 1 } })"},
-        FilterCase{"MapOfScalarsByKey", "labels.team", true, R"(labels { key: "team" value: "a" })"},
-        FilterCase{"MapByWildcard", "children.*.a", true,
-                   R"(children { key: "k1" value { a: "x" } } children { key: "k2" value { a: "y" } })"},
+        FilterCase{"MapOfScalarsByKey", "labels.team", true,
+                   R"(labels { key: "team" value: "a" })"},
+        FilterCase{
+            "MapByWildcard", "children.*.a", true,
+            R"(children { key: "k1" value { a: "x" } } children { key: "k2" value { a: "y" } })"},
         FilterCase{"OneofName", "source", true, R"(url: "u")"},
         FilterCase{"Wildcard", "*", true, std::string(kFull)},
         FilterCase{"UnknownNamesKeepNothing", "nothing", true, ""}),

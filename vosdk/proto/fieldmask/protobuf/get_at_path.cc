@@ -74,7 +74,8 @@ AtPath Get(const Message& m, Keys path, int depth) {
     through_oneof = true;
   }
   if (path.size() == 1) {
-    const bool message_field = !f->is_repeated() && f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE;
+    const bool message_field =
+        !f->is_repeated() && f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE;
     if (!f->has_presence() || internal::IsSet(m, f) || message_field) {
       return {Value::OfField(m, f), f, std::nullopt};
     }
@@ -87,11 +88,14 @@ AtPath Get(const Message& m, Keys path, int depth) {
     int64_t index = 0;
     const char* end = digits.data() + digits.size();
     auto [ptr, ec] = std::from_chars(digits.data(), end, index);
-    if (digits.empty() || ptr != end || ec != std::errc() || (digits.starts_with('-') && next.starts_with('+'))) {
-      return Fail({}, nullptr, quorix::Error(fmt::format("{}.{}: failed to convert to list index", k, next)));
+    if (digits.empty() || ptr != end || ec != std::errc() ||
+        (digits.starts_with('-') && next.starts_with('+'))) {
+      return Fail({}, nullptr,
+                  quorix::Error(fmt::format("{}.{}: failed to convert to list index", k, next)));
     }
     if (index < 0 || index >= r->FieldSize(m, f)) {
-      return Fail({}, nullptr, quorix::Error::Wrap(fmt::format("{}[{}]", k, index), ErrOutOfListBounds()));
+      return Fail({}, nullptr,
+                  quorix::Error::Wrap(fmt::format("{}[{}]", k, index), ErrOutOfListBounds()));
     }
     const int i = static_cast<int>(index);
     const Value element = Value::OfElement(m, f, i);
@@ -126,9 +130,9 @@ AtPath Get(const Message& m, Keys path, int depth) {
     const Value value = Value::OfField(*entry, value_field);
     if (path.size() == 2) return {value, value_field, std::nullopt};
     if (value_field->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
-      return Within(Get(entry->GetReflection()->GetMessage(*entry, value_field), path.subspan(2),
-                        depth + 1),
-                    where);
+      return Within(
+          Get(entry->GetReflection()->GetMessage(*entry, value_field), path.subspan(2), depth + 1),
+          where);
     }
     return Fail(value, value_field, quorix::Error::Wrap(where, ErrBasicTypeInPath()));
   }

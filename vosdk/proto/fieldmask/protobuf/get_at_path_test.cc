@@ -12,12 +12,12 @@
 namespace vosdk::fieldmask::protobuf {
 namespace {
 
-using ::quorix::fieldmask::testdata::MapKeys;
-using ::quorix::fieldmask::testdata::Node;
-using ::quorix::fieldmask::testdata::Resource;
 using google::protobuf::FieldDescriptor;
 using google::protobuf::Message;
 using mask::FieldPath;
+using ::quorix::fieldmask::testdata::MapKeys;
+using ::quorix::fieldmask::testdata::Node;
+using ::quorix::fieldmask::testdata::Resource;
 using testing::Msg;
 
 // A value as text: a message in text format, a scalar as it prints, a list or map by size.

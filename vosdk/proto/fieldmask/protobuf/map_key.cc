@@ -25,7 +25,8 @@ quorix::Result<T> ParseInteger(std::string_view text) {
   // A leading "+" is allowed for signed kinds; from_chars takes only "-".
   if constexpr (std::is_signed_v<T>) {
     if (digits.starts_with('+')) digits.remove_prefix(1);
-    if (digits.starts_with('-') && text.starts_with('+')) return std::unexpected(NumberError(text, false));
+    if (digits.starts_with('-') && text.starts_with('+'))
+      return std::unexpected(NumberError(text, false));
   } else {
     if (digits.starts_with('-') || digits.starts_with('+')) {
       return std::unexpected(NumberError(text, false));
@@ -57,12 +58,18 @@ quorix::Result<std::string> MapKeyToFieldKey(const google::protobuf::Message& en
   const FieldDescriptor* key = entry.GetDescriptor()->map_key();
   const auto* r = entry.GetReflection();
   switch (key->cpp_type()) {
-    case FieldDescriptor::CPPTYPE_BOOL: return std::string(r->GetBool(entry, key) ? "true" : "false");
-    case FieldDescriptor::CPPTYPE_INT32: return std::to_string(r->GetInt32(entry, key));
-    case FieldDescriptor::CPPTYPE_INT64: return std::to_string(r->GetInt64(entry, key));
-    case FieldDescriptor::CPPTYPE_UINT32: return std::to_string(r->GetUInt32(entry, key));
-    case FieldDescriptor::CPPTYPE_UINT64: return std::to_string(r->GetUInt64(entry, key));
-    case FieldDescriptor::CPPTYPE_STRING: return r->GetString(entry, key);
+    case FieldDescriptor::CPPTYPE_BOOL:
+      return std::string(r->GetBool(entry, key) ? "true" : "false");
+    case FieldDescriptor::CPPTYPE_INT32:
+      return std::to_string(r->GetInt32(entry, key));
+    case FieldDescriptor::CPPTYPE_INT64:
+      return std::to_string(r->GetInt64(entry, key));
+    case FieldDescriptor::CPPTYPE_UINT32:
+      return std::to_string(r->GetUInt32(entry, key));
+    case FieldDescriptor::CPPTYPE_UINT64:
+      return std::to_string(r->GetUInt64(entry, key));
+    case FieldDescriptor::CPPTYPE_STRING:
+      return r->GetString(entry, key);
     default:
       return quorix::Fail(fmt::format("unsupported map key type {}", key->cpp_type_name()));
   }

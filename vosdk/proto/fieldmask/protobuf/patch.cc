@@ -59,20 +59,20 @@ WalkResult<void> PatchMessageList(Message* data, const FieldDescriptor* f, const
   for (int i = 0; i < kept; ++i) {
     auto sub = SubOf(s.get(), std::to_string(i));
     if (!sub) {
-      return std::unexpected(std::move(sub.error())
-                                 .Within(f->name(), "[", std::to_string(i),
-                                         "]: couldn't get full field mask: "));
+      return std::unexpected(
+          std::move(sub.error())
+              .Within(f->name(), "[", std::to_string(i), "]: couldn't get full field mask: "));
     }
-    auto patched = Patch(dr->MutableRepeatedMessage(data, f, i), pr->GetRepeatedMessage(patch, p, i),
-                         sub->get(), depth + 1);
+    auto patched = Patch(dr->MutableRepeatedMessage(data, f, i),
+                         pr->GetRepeatedMessage(patch, p, i), sub->get(), depth + 1);
     if (!patched) {
       return std::unexpected(
           std::move(patched.error()).Within(f->name(), "[", std::to_string(i), "]: "));
     }
   }
   for (int i = kept; i < patch_size; ++i) {
-    auto patched = Patch(dr->AddMessage(data, f), pr->GetRepeatedMessage(patch, p, i), nullptr,
-                         depth + 1);
+    auto patched =
+        Patch(dr->AddMessage(data, f), pr->GetRepeatedMessage(patch, p, i), nullptr, depth + 1);
     if (!patched) {
       return std::unexpected(
           std::move(patched.error()).Within(f->name(), "[", std::to_string(i), "]: "));
@@ -122,8 +122,8 @@ WalkResult<void> PatchMap(Message* data, const FieldDescriptor* f, const Message
     Message* entry = dr->MutableRepeatedMessage(data, f, i);
     auto key = MapKeyToFieldKey(*entry);
     if (!key) {
-      return std::unexpected(WalkError(key.error())
-                                 .Within(f->name(), "[?]: failed convert map key to field key: "));
+      return std::unexpected(
+          WalkError(key.error()).Within(f->name(), "[?]: failed convert map key to field key: "));
     }
     auto it = by_key.find(*key);
     if (it == by_key.end()) continue;
@@ -135,7 +135,8 @@ WalkResult<void> PatchMap(Message* data, const FieldDescriptor* f, const Message
     const Message& from = it->second->GetReflection()->GetMessage(*it->second, pvalue);
     Message* to = entry->GetReflection()->MutableMessage(entry, dvalue);
     auto patched = Patch(to, from, sub->get(), depth + 1);
-    if (!patched) return std::unexpected(std::move(patched.error()).Within(f->name(), "[", *key, "]: "));
+    if (!patched)
+      return std::unexpected(std::move(patched.error()).Within(f->name(), "[", *key, "]: "));
     keep[i] = true;
     present[*key] = true;
   }
@@ -148,10 +149,11 @@ WalkResult<void> PatchMap(Message* data, const FieldDescriptor* f, const Message
     if (present.contains(*key) || by_key[*key] != &from_entry) continue;
     Message* to_entry = dr->AddMessage(data, f);
     internal::CopyScalar(from_entry, pkey, to_entry, dkey);
-    auto patched = Patch(to_entry->GetReflection()->MutableMessage(to_entry, dvalue),
-                         from_entry.GetReflection()->GetMessage(from_entry, pvalue), nullptr,
-                         depth + 1);
-    if (!patched) return std::unexpected(std::move(patched.error()).Within(f->name(), "[", *key, "]: "));
+    auto patched =
+        Patch(to_entry->GetReflection()->MutableMessage(to_entry, dvalue),
+              from_entry.GetReflection()->GetMessage(from_entry, pvalue), nullptr, depth + 1);
+    if (!patched)
+      return std::unexpected(std::move(patched.error()).Within(f->name(), "[", *key, "]: "));
     present[*key] = true;
   }
   return {};
@@ -177,8 +179,8 @@ WalkResult<void> ResetUnpatched(Message* data, const FieldDescriptor* f, const M
   }
   const int n = dr->FieldSize(*data, f);
   const FieldDescriptor* value = f->is_map() ? f->message_type()->map_value() : nullptr;
-  const bool message_elements = f->is_map() ? value->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE
-                                            : is_message;
+  const bool message_elements =
+      f->is_map() ? value->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE : is_message;
   std::vector<bool> keep(n, true);
   for (int i = 0; i < n; ++i) {
     std::string key = std::to_string(i);
@@ -217,7 +219,8 @@ WalkResult<void> Patch(Message* data, const Message& patch, const Mask* reset, i
     const FieldDescriptor* f = dd->field(i);
     auto s = SubOf(reset, f->name());
     if (!s) {
-      return std::unexpected(std::move(s.error()).Within(f->name(), ": couldn't get full field mask: "));
+      return std::unexpected(
+          std::move(s.error()).Within(f->name(), ": couldn't get full field mask: "));
     }
     if (auto o = ApplyOneof(reset, f->containing_oneof(), *s); !o) return o;
     const bool preserved = IsOutputOnly(*f);
@@ -263,14 +266,16 @@ WalkResult<void> Patch(Message* data, const Message& patch, const Mask* reset, i
       const FieldDescriptor* dk = f->message_type()->map_key();
       const FieldDescriptor* pk = p->message_type()->map_key();
       if (dk->type() != pk->type()) {
-        return WalkFail(Error(fmt::format("{}: map key type mismatch: data has {}, patch has {}",
-                                          f->name(), internal::KindName(dk), internal::KindName(pk))));
+        return WalkFail(
+            Error(fmt::format("{}: map key type mismatch: data has {}, patch has {}", f->name(),
+                              internal::KindName(dk), internal::KindName(pk))));
       }
       const FieldDescriptor* dv = f->message_type()->map_value();
       const FieldDescriptor* pv = p->message_type()->map_value();
       if (dv->type() != pv->type()) {
-        return WalkFail(Error(fmt::format("{}: map value type mismatch: data has {}, patch has {}",
-                                          f->name(), internal::KindName(dv), internal::KindName(pv))));
+        return WalkFail(
+            Error(fmt::format("{}: map value type mismatch: data has {}, patch has {}", f->name(),
+                              internal::KindName(dv), internal::KindName(pv))));
       }
       if (auto r = PatchMap(data, f, patch, p, *s, depth); !r) return r;
       continue;
@@ -278,7 +283,8 @@ WalkResult<void> Patch(Message* data, const Message& patch, const Mask* reset, i
     // A single field: the data keeps a preserved one whatever the patch holds; a list or
     // map in the patch cannot be laid over it.
     if (preserved) continue;
-    if (p->is_map()) return WalkFail(Error(f->name() + ": patch field is map while data field is not"));
+    if (p->is_map())
+      return WalkFail(Error(f->name() + ": patch field is map while data field is not"));
     if (p->is_repeated()) {
       return WalkFail(Error(f->name() + ": patch field is repeated while data field is not"));
     }

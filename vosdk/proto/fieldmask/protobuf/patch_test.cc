@@ -11,6 +11,8 @@
 namespace vosdk::fieldmask::protobuf {
 namespace {
 
+using quorix::IsErrorWithMessage;
+using quorix::IsOk;
 using ::quorix::fieldmask::testdata::Inner;
 using ::quorix::fieldmask::testdata::KindMismatch;
 using ::quorix::fieldmask::testdata::MismatchValues;
@@ -18,8 +20,6 @@ using ::quorix::fieldmask::testdata::Node;
 using ::quorix::fieldmask::testdata::OtherInner;
 using ::quorix::fieldmask::testdata::Resource;
 using ::quorix::fieldmask::testdata::ShapeMismatch;
-using quorix::IsErrorWithMessage;
-using quorix::IsOk;
 using testing::EqualsProto;
 using testing::MaskOf;
 using testing::Msg;
@@ -54,9 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr, R"(name: "p" size: 5 tags: "x")"},
         PatchCase{"EmptyMaskClearsNothing", R"(name: "d" size: 5)", "", "", R"(name: "d" size: 5)"},
         // A mask naming a field the patch leaves unset clears it.
-        PatchCase{"MaskClearsUnsetPatchField", R"(name: "d" size: 5 spec { a: "x" })", R"(name: "p")",
-                  "size,spec", R"(name: "p")"},
-        PatchCase{"MaskOnSetFieldStillCopies", R"(name: "d")", R"(name: "p")", "name", R"(name: "p")"},
+        PatchCase{"MaskClearsUnsetPatchField", R"(name: "d" size: 5 spec { a: "x" })",
+                  R"(name: "p")", "size,spec", R"(name: "p")"},
+        PatchCase{"MaskOnSetFieldStillCopies", R"(name: "d")", R"(name: "p")", "name",
+                  R"(name: "p")"},
         PatchCase{"WildcardClearsEverythingButOutputOnly",
                   R"(name: "d" id: "i" created: "c" spec { a: "x" out: "o" } tags: "t")",
                   R"(size: 2)", "*", R"(size: 2 created: "c")"},
@@ -67,18 +68,19 @@ INSTANTIATE_TEST_SUITE_P(
         PatchCase{"OneofMemberReplacesOther", R"(inline_source { a: "x" })", R"(url: "p")", nullptr,
                   R"(url: "p")"},
         // Output-only fields keep the data's value in every case.
-        PatchCase{"OutputOnlySurvivesPatchAndMask",
-                  R"(created: "c" out_spec { a: "o" } out_items { a: "o" } out_children { key: "k" value { a: "o" } })",
-                  R"(created: "x" out_spec { a: "x" } out_items { a: "x" } out_items { a: "y" } out_children { key: "z" value {} })",
-                  "created,out_spec,out_items,out_children",
-                  R"(created: "c" out_spec { a: "o" } out_items { a: "o" } out_children { key: "k" value { a: "o" } })"},
+        PatchCase{
+            "OutputOnlySurvivesPatchAndMask",
+            R"(created: "c" out_spec { a: "o" } out_items { a: "o" } out_children { key: "k" value { a: "o" } })",
+            R"(created: "x" out_spec { a: "x" } out_items { a: "x" } out_items { a: "y" } out_children { key: "z" value {} })",
+            "created,out_spec,out_items,out_children",
+            R"(created: "c" out_spec { a: "o" } out_items { a: "o" } out_children { key: "k" value { a: "o" } })"},
         PatchCase{"NestedOutputOnlySurvives", R"(spec { out: "o" a: "d" })", R"(spec { out: "x" })",
                   "spec.(a,out)", R"(spec { out: "o" })"},
         // Messages are patched field by field.
         PatchCase{"MessageFieldByField", R"(spec { a: "x" b: 1 })", R"(spec { a: "y" })", nullptr,
                   R"(spec { a: "y" b: 1 })"},
-        PatchCase{"MessageWithSubMask", R"(spec { a: "x" b: 1 child { a: "c" } })", R"(spec { a: "y" })",
-                  "spec.(b,child)", R"(spec { a: "y" })"},
+        PatchCase{"MessageWithSubMask", R"(spec { a: "x" b: 1 child { a: "c" } })",
+                  R"(spec { a: "y" })", "spec.(b,child)", R"(spec { a: "y" })"},
         PatchCase{"MessageLeafClearsWholeWhenUnset", R"(spec { a: "x" })", "", "spec", ""},
         PatchCase{"EmptyPatchMessageKeepsData", R"(spec { a: "x" })", R"(spec { })", nullptr,
                   R"(spec { a: "x" })"},
@@ -89,27 +91,30 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(items { b: 1 } items { b: 2 out: "o" })", nullptr,
                   R"(items { a: "x" b: 1 } items { b: 2 })"},
         PatchCase{"ListElementsUnderWildcardMask", R"(items { a: "x" b: 1 } items { a: "y" })",
-                  R"(items { b: 2 } items { b: 3 })", "items.*.a", R"(items { b: 2 } items { b: 3 })"},
+                  R"(items { b: 2 } items { b: 3 })", "items.*.a",
+                  R"(items { b: 2 } items { b: 3 })"},
         PatchCase{"ListElementByIndexMask", R"(items { a: "x" b: 1 } items { a: "y" })",
                   R"(items { b: 2 } items { b: 3 })", "items.1.a",
                   R"(items { a: "x" b: 2 } items { b: 3 })"},
         PatchCase{"ScalarListReplacedWhole", R"(tags: "a" tags: "b" numbers: 1)", R"(tags: "c")",
                   nullptr, R"(tags: "c" numbers: 1)"},
         // Maps of messages key by key; the map ends with the patch's keys.
-        PatchCase{"MapOfMessagesByKey",
-                  R"(children { key: "k1" value { a: "x" } } children { key: "k2" value { a: "y" } })",
-                  R"(children { key: "k1" value { b: 1 } } children { key: "k3" value { b: 3 out: "o" } })",
-                  nullptr,
-                  R"(children { key: "k1" value { a: "x" b: 1 } } children { key: "k3" value { b: 3 } })"},
+        PatchCase{
+            "MapOfMessagesByKey",
+            R"(children { key: "k1" value { a: "x" } } children { key: "k2" value { a: "y" } })",
+            R"(children { key: "k1" value { b: 1 } } children { key: "k3" value { b: 3 out: "o" } })",
+            nullptr,
+            R"(children { key: "k1" value { a: "x" b: 1 } } children { key: "k3" value { b: 3 } })"},
         PatchCase{"MapValueWithSubMask", R"(children { key: "k" value { a: "x" b: 5 } })",
                   R"(children { key: "k" value { b: 1 } })", "children.k.a",
                   R"(children { key: "k" value { b: 1 } })"},
         PatchCase{"ScalarMapReplacedWhole",
                   R"(labels { key: "a" value: "1" } labels { key: "b" value: "2" })",
-                  R"(labels { key: "b" value: "3" })", nullptr, R"(labels { key: "b" value: "3" })"},
+                  R"(labels { key: "b" value: "3" })", nullptr,
+                  R"(labels { key: "b" value: "3" })"},
         // Scalars: a value with presence is copied even at its default.
-        PatchCase{"PresenceDefaultIsCopied", R"(count: 5 nick: "n")", R"(count: 0 nick: "")", nullptr,
-                  R"(count: 0 nick: "")"},
+        PatchCase{"PresenceDefaultIsCopied", R"(count: 5 nick: "n")", R"(count: 0 nick: "")",
+                  nullptr, R"(count: 0 nick: "")"},
         PatchCase{"EnumAndBytesAndDouble", R"(color: RED data: "x" ratio: 1.5)",
                   R"(color: GREEN data: "y" ratio: 2.5)", nullptr,
                   R"(color: GREEN data: "y" ratio: 2.5)"},
@@ -123,13 +128,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "items.0.a", R"(items { b: 1 } items { a: "y" })"},
         PatchCase{"ResetInEveryListElement", R"(items { a: "x" b: 1 } items { a: "y" })", "",
                   "items.*.a", R"(items { b: 1 } items { })"},
-        PatchCase{"ResetInMapKeepsOtherKeys",
-                  R"(children { key: "k1" value { a: "x" b: 1 } } children { key: "k2" value { a: "y" } })",
-                  "", "children.k1.a",
-                  R"(children { key: "k1" value { b: 1 } } children { key: "k2" value { a: "y" } })"},
+        PatchCase{
+            "ResetInMapKeepsOtherKeys",
+            R"(children { key: "k1" value { a: "x" b: 1 } } children { key: "k2" value { a: "y" } })",
+            "", "children.k1.a",
+            R"(children { key: "k1" value { b: 1 } } children { key: "k2" value { a: "y" } })"},
         PatchCase{"ResetOfScalarMapEntry",
-                  R"(labels { key: "a" value: "1" } labels { key: "b" value: "2" })", "", "labels.a",
-                  R"(labels { key: "b" value: "2" })"},
+                  R"(labels { key: "a" value: "1" } labels { key: "b" value: "2" })", "",
+                  "labels.a", R"(labels { key: "b" value: "2" })"},
         PatchCase{"ResetOfScalarListElement", R"(tags: "x" tags: "y" tags: "z")", "", "tags.1",
                   R"(tags: "x" tags: "z")"},
         PatchCase{"ResetBelowFieldThePatchTypeSetsEmpty", R"(spec { a: "x" b: 1 })", R"(spec { })",
@@ -184,14 +190,17 @@ TEST(PatchTest, ShapeMismatchesAreErrors) {
   };
   for (const auto& [patch, error] : cases) {
     Resource d;
-    EXPECT_THAT(PatchWithResetMask(&d, Msg<ShapeMismatch>(patch), nullptr), IsErrorWithMessage(error))
+    EXPECT_THAT(PatchWithResetMask(&d, Msg<ShapeMismatch>(patch), nullptr),
+                IsErrorWithMessage(error))
         << patch;
   }
-  EXPECT_THAT(PatchWithResetMask(&data, Msg<MismatchValues>(R"(labels { key: "k" value {} })"), nullptr),
-              IsErrorWithMessage("labels: map value type mismatch: data has string, patch has message"));
+  EXPECT_THAT(
+      PatchWithResetMask(&data, Msg<MismatchValues>(R"(labels { key: "k" value {} })"), nullptr),
+      IsErrorWithMessage("labels: map value type mismatch: data has string, patch has message"));
   // An output-only field keeps the data's value whatever shape the patch has there.
   Resource kept = Msg<Resource>(R"(out_spec { a: "o" })");
-  EXPECT_THAT(PatchWithResetMask(&kept, Msg<ShapeMismatch>(R"(out_spec { a: "x" })"), nullptr), IsOk());
+  EXPECT_THAT(PatchWithResetMask(&kept, Msg<ShapeMismatch>(R"(out_spec { a: "x" })"), nullptr),
+              IsOk());
   EXPECT_THAT(kept, EqualsProto(Msg<Resource>(R"(out_spec { a: "o" })")));
 }
 

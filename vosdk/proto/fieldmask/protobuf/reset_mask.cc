@@ -33,7 +33,8 @@ class Collector {
         continue;
       }
       if (f->is_map()) {
-        if (f->message_type()->map_value()->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE) continue;
+        if (f->message_type()->map_value()->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE)
+          continue;
         Mask& any = out.MutablePart(f->name()).MutableAny();
         const FieldDescriptor* value = f->message_type()->map_value();
         for (int k = 0; k < r->FieldSize(m, f); ++k) {

@@ -12,10 +12,10 @@
 namespace vosdk::fieldmask::protobuf {
 namespace {
 
-using ::quorix::fieldmask::testdata::Node;
-using ::quorix::fieldmask::testdata::Resource;
 using quorix::IsErrorKind;
 using quorix::IsErrorWithMessage;
+using ::quorix::fieldmask::testdata::Node;
+using ::quorix::fieldmask::testdata::Resource;
 using testing::Msg;
 using testing::Text;
 
@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
     Resources, ResetMaskTest,
     ::testing::Values(
         ResetCase{"Empty", "", std::string(kAllResetFields)},
-        ResetCase{"ScalarsWithValues", R"(name: "n" size: 5 flag: true ratio: 0.5 color: RED data: "x")",
+        ResetCase{"ScalarsWithValues",
+                  R"(name: "n" size: 5 flag: true ratio: 0.5 color: RED data: "x")",
                   AllBut({"name", "size", "flag", "ratio", "color", "data"})},
         // A field with presence set to its default enters; with another value it stays out.
         ResetCase{"PresenceAtDefault", R"(count: 0 nick: "")", AllBut({})},
@@ -82,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                   AllBut({"items"}, {"items.*.child.(a,b,child,out)"})},
         ResetCase{"MapOfMessages", R"(children { key: "k" value { a: "x" } })",
                   AllBut({"children"}, {"children.*.(b,child,out)"})},
-        ResetCase{"ScalarListAndMapStayOut", R"(tags: "t" numbers: 1 labels { key: "k" value: "v" })",
+        ResetCase{"ScalarListAndMapStayOut",
+                  R"(tags: "t" numbers: 1 labels { key: "k" value: "v" })",
                   AllBut({"tags", "numbers", "labels"})},
         // A set member of a oneof is a field like any other; its siblings stay unset.
         ResetCase{"OneofMember", R"(url: "u")", AllBut({"url"})},
@@ -109,8 +111,8 @@ TEST(ResetMaskTest, UpdateRequestOfTheIamSchema) {
   EXPECT_EQ(ResetMaskText(Msg<UpdateServiceAccountRequest>(
                 R"(metadata { id: "serviceaccount-1" name: "n" } spec { description: "d" })")),
             "metadata.(created_at,labels,parent_id,resource_version,updated_at),spec");
-  EXPECT_EQ(ResetMaskText(Msg<UpdateServiceAccountRequest>(
-                R"(metadata { labels { key: "a" value: "b" } })")),
+  EXPECT_EQ(ResetMaskText(
+                Msg<UpdateServiceAccountRequest>(R"(metadata { labels { key: "a" value: "b" } })")),
             "metadata.(created_at,id,name,parent_id,resource_version,updated_at),spec");
 }
 

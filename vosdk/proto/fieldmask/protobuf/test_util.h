@@ -3,9 +3,9 @@
 #ifndef QUORIX_VOSDK_PROTO_FIELDMASK_PROTOBUF_TEST_UTIL_H_
 #define QUORIX_VOSDK_PROTO_FIELDMASK_PROTOBUF_TEST_UTIL_H_
 
+#include <gmock/gmock.h>
 #include <google/protobuf/text_format.h>
 #include <google/protobuf/util/message_differencer.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
