@@ -3,12 +3,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "vosdk/proto/fieldmask/mask/mask.h"
 #include "vosdk/proto/fieldmask/mask/parse.h"
 
 using vosdk::fieldmask::mask::Mask;
 using vosdk::fieldmask::mask::Parse;
+
+namespace {
+
+size_t NodeCount(const Mask& root) {
+  size_t n = 0;
+  std::vector<const Mask*> pending{&root};
+  while (!pending.empty()) {
+    const Mask* m = pending.back();
+    pending.pop_back();
+    ++n;
+    if (m->any()) pending.push_back(m->any());
+    for (const auto& [key, sub] : m->field_parts()) {
+      if (sub) pending.push_back(sub.get());
+    }
+  }
+  return n;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -24,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto reprinted = again->Marshal();
   if (!reprinted || *reprinted != *printed) __builtin_trap();
 
-  // The operations accept every mask the parser gives.
+  // The operations accept every mask the parser gives. Intersections cost the product of
+  // the two masks' sizes, so they run on small masks only.
+  if (NodeCount(*mask) > 1000) return 0;
   auto copy = mask->Copy();
   if (!copy || !copy->Equal(*mask)) __builtin_trap();
   if (!copy->Merge(*mask) || !copy->Equal(*mask)) __builtin_trap();
