@@ -1,0 +1,108 @@
+#include "vosdk/operations/support.h"
+
+#include <fmt/format.h>
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/empty.pb.h>
+#include <google/protobuf/message.h>
+
+#include <limits>
+#include <random>
+
+#include "vosdk/conn/retriable.h"
+#include "vosdk/conn/timeout.h"
+
+namespace vosdk::operations {
+
+namespace {
+
+// Seconds of 0001-01-01T00:00:00Z and 9999-12-31T23:59:59Z.
+constexpr int64_t kMinSeconds = -62135596800;
+constexpr int64_t kMaxSeconds = 253402300799;
+
+std::string Describe(const google::protobuf::Timestamp& ts) {
+  return fmt::format("seconds:{} nanos:{}", ts.seconds(), ts.nanos());
+}
+
+}  // namespace
+
+std::shared_ptr<const google::protobuf::Message> UnpackAny(const google::protobuf::Any* any) {
+  if (!any || any->type_url().empty()) return nullptr;
+  const std::string& url = any->type_url();
+  const std::string name = url.substr(url.rfind('/') + 1);
+  if (name == google::protobuf::Empty::descriptor()->full_name()) return nullptr;
+  const google::protobuf::Descriptor* type =
+      google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(name);
+  if (!type) return nullptr;
+  const google::protobuf::Message* prototype =
+      google::protobuf::MessageFactory::generated_factory()->GetPrototype(type);
+  if (!prototype) return nullptr;
+  std::shared_ptr<google::protobuf::Message> message(prototype->New());
+  if (!any->UnpackTo(message.get())) return nullptr;
+  return message;
+}
+
+quorix::Status CheckTimestamp(const google::protobuf::Timestamp* ts) {
+  if (!ts) return quorix::Fail("timestamp is absent");
+  if (ts->seconds() < kMinSeconds) {
+    return quorix::Fail(fmt::format("timestamp ({}) before 0001-01-01", Describe(*ts)));
+  }
+  if (ts->seconds() > kMaxSeconds) {
+    return quorix::Fail(fmt::format("timestamp ({}) after 9999-12-31", Describe(*ts)));
+  }
+  if (ts->nanos() < 0 || ts->nanos() >= 1'000'000'000) {
+    return quorix::Fail(fmt::format("timestamp ({}) has out-of-range nanos", Describe(*ts)));
+  }
+  return quorix::Ok();
+}
+
+quorix::Timestamp ToTime(const google::protobuf::Timestamp& ts) {
+  using std::chrono::nanoseconds;
+  constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 1'000'000'000 - 1;
+  if (ts.seconds() > kLimit) return quorix::Timestamp::max();
+  if (ts.seconds() < -kLimit) return quorix::Timestamp::min();
+  return quorix::Timestamp(nanoseconds(ts.seconds() * 1'000'000'000 + ts.nanos()));
+}
+
+bool IsRetriablePollError(const quorix::Error& err) {
+  return err.Is<conn::TimeoutError>() || conn::IsRetriableQuorixError(err);
+}
+
+std::chrono::nanoseconds DefaultPollErrorBackoff(unsigned n) {
+  using std::chrono::nanoseconds;
+  constexpr nanoseconds kCap = std::chrono::seconds(30);
+  thread_local std::minstd_rand rng{std::random_device{}()};
+  std::uniform_real_distribution<double> jitter(-1.0, 1.0);
+  // 1 s × 2^(n−1), saturating: from n = 35 on it is past any representable duration.
+  const unsigned shift = n == 0 ? 0 : n - 1;
+  const double base = shift >= 34 ? static_cast<double>(nanoseconds::max().count())
+                                  : 1e9 * static_cast<double>(uint64_t{1} << shift);
+  const double wait = base * (1 + 0.2 * jitter(rng));
+  if (wait >= static_cast<double>(kCap.count())) return kCap;
+  return nanoseconds(static_cast<int64_t>(wait));
+}
+
+quorix::Status PollUntilDone(
+    const conn::CallContext& ctx, std::chrono::nanoseconds interval,
+    const std::function<std::chrono::nanoseconds(const conn::CallContext&, unsigned)>& backoff,
+    const std::function<bool()>& done, const std::function<quorix::Status()>& poll) {
+  using Duration = conn::CallContext::Clock::duration;
+  std::chrono::nanoseconds next = interval;
+  unsigned failures = 0;
+  while (!done()) {
+    if (!ctx.SleepFor(std::chrono::duration_cast<Duration>(next))) {
+      quorix::Status ended = ctx.Err();
+      return ended ? quorix::Fail(conn::ContextCanceled()) : ended;
+    }
+    quorix::Status polled = poll();
+    if (!polled) {
+      if (!backoff || !IsRetriablePollError(polled.error())) return polled;
+      next = backoff(ctx, ++failures);
+      continue;
+    }
+    next = interval;
+    failures = 0;
+  }
+  return quorix::Ok();
+}
+
+}  // namespace vosdk::operations

@@ -1,0 +1,84 @@
+// What the operation wrappers of every API version share: checking and unpacking the
+// fields of an operation message, and the rule for retrying a failed poll.
+#ifndef QUORIX_VOSDK_OPERATIONS_SUPPORT_H_
+#define QUORIX_VOSDK_OPERATIONS_SUPPORT_H_
+
+#include <google/protobuf/any.pb.h>
+#include <google/protobuf/timestamp.pb.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "base/text.h"
+#include "vosdk/conn/call_context.h"
+
+namespace vosdk::operations {
+
+/// Header name to values, as an operation recorded them.
+using RequestHeaders = std::map<std::string, std::vector<std::string>>;
+
+/// Null for an absent Any, an empty type URL or google.protobuf.Empty; otherwise a new
+/// message of the registered type of the URL, null as well when the type is not
+/// registered or the bytes do not decode.
+std::shared_ptr<const google::protobuf::Message> UnpackAny(const google::protobuf::Any* any);
+
+/// OK for a valid timestamp (not before year 1, not after year 9999, nanoseconds in
+/// range); "timestamp is absent" for null.
+quorix::Status CheckTimestamp(const google::protobuf::Timestamp* ts);
+
+/// `ts` as a time point (saturated beyond the years 1678 to 2262 that it can hold).
+quorix::Timestamp ToTime(const google::protobuf::Timestamp& ts);
+
+/// Whether a failed poll may be retried: the SDK's own time-out, or a failure the
+/// service retry predicate accepts.
+bool IsRetriablePollError(const quorix::Error& err);
+
+/// The default wait after the n-th consecutive retriable poll error (n from 1): 1 s ×
+/// 2^(n−1) within ±20 %, at most 30 s.
+std::chrono::nanoseconds DefaultPollErrorBackoff(unsigned n);
+
+/// Polls until `done()`: waits `interval` (or until `ctx` ends: its error), then `poll()`.
+/// A failed poll that IsRetriablePollError accepts is retried after `backoff(ctx, n)` for
+/// the n-th failure in a row, without limit; any other failure, and every failure when
+/// `backoff` is empty, ends the wait. A successful poll starts the count again.
+quorix::Status PollUntilDone(
+    const conn::CallContext& ctx, std::chrono::nanoseconds interval,
+    const std::function<std::chrono::nanoseconds(const conn::CallContext&, unsigned)>& backoff,
+    const std::function<bool()>& done, const std::function<quorix::Status()>& poll);
+
+/// The errors of the three checks of an operation message, joined one a line, or OK.
+template <typename Op>
+quorix::Status ValidateOperation(const Op& op) {
+  std::vector<quorix::Error> errors;
+  if (op.id().empty()) errors.emplace_back("id: empty operation ID");
+  if (auto s = CheckTimestamp(op.has_created_at() ? &op.created_at() : nullptr); !s) {
+    errors.push_back(quorix::Error::Wrap("created_at", s.error()));
+  }
+  if (op.has_finished_at()) {
+    if (auto s = CheckTimestamp(&op.finished_at()); !s) {
+      errors.push_back(quorix::Error::Wrap("finished_at", s.error()));
+    }
+  }
+  if (errors.empty()) return quorix::Ok();
+  return quorix::Fail(quorix::Error::Join(std::move(errors)));
+}
+
+/// The request headers of an operation message: keys as given, value lists copied.
+template <typename Op>
+RequestHeaders HeadersOf(const Op& op) {
+  RequestHeaders out;
+  for (const auto& [key, header] : op.request_headers()) {
+    out[key] = std::vector<std::string>(header.values().begin(), header.values().end());
+  }
+  return out;
+}
+
+}  // namespace vosdk::operations
+
+#endif  // QUORIX_VOSDK_OPERATIONS_SUPPORT_H_
