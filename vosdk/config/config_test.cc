@@ -1,0 +1,230 @@
+#include "vosdk/config/config.h"
+
+#include <sys/stat.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/error_matchers.h"
+#include "vosdk/config/testing/temp_home.h"
+
+namespace vosdk::config {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+using quorix::IsErrorKind;
+using quorix::IsErrorWithMessage;
+using quorix::IsOk;
+
+Config Decoded(std::string_view text) {
+  Config c = NewConfig();
+  quorix::Status s = DecodeConfig(text, c);
+  EXPECT_THAT(s, IsOk()) << text;
+  return c;
+}
+
+std::vector<std::string> ProfileNames(const quorix::Error& e) {
+  const GetProfileError* kind = e.As<GetProfileError>();
+  return kind ? kind->AvailableProfiles() : std::vector<std::string>{"<no GetProfileError>"};
+}
+
+TEST(ConfigTest, TheOnlyProfileIsTheDefaultWithoutWritingDefault) {
+  Config c = Decoded("profiles:\n  solo:\n    endpoint: api.example.net\n");
+  quorix::Result<std::shared_ptr<Profile>> p = c.GetDefaultProfile();
+  ASSERT_THAT(p, IsOk());
+  ASSERT_NE(*p, nullptr);
+  EXPECT_EQ((*p)->name, "solo");
+  EXPECT_EQ((*p)->endpoint, "api.example.net");
+  EXPECT_EQ(c.default_profile, "");
+}
+
+TEST(ConfigTest, DefaultProfileFailures) {
+  struct Case {
+    std::string text;
+    std::string message;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {"profiles:\n  a: {}\n  b: {}\n", "config: get profile: malformed configuration: default profile is empty", {"a", "b"}},
+      {"profiles: {}\n", "config: get profile: no profile configured", {}},
+      {"default: \"\"\n", "config: get profile: no profile configured", {}},
+      {"", "config: get profile: no profile configured", {}},
+      {"default: prod\nprofiles:\n  dev: {}\n", "config: get profile: unknown profile \"prod\"", {"dev"}},
+  };
+  for (const Case& c : cases) {
+    quorix::Result<std::shared_ptr<Profile>> p = Decoded(c.text).GetDefaultProfile();
+    ASSERT_FALSE(p) << c.text;
+    EXPECT_THAT(p, IsErrorWithMessage(c.message));
+    EXPECT_THAT(p, IsErrorKind<ConfigError>());
+    EXPECT_THAT(p, IsErrorKind<GetProfileError>());
+    EXPECT_THAT(ProfileNames(p.error()), ::testing::UnorderedElementsAreArray(c.names)) << c.text;
+  }
+}
+
+TEST(ConfigTest, ANamedProfileThatIsMissingIsABareGetProfileError) {
+  Config c = Decoded("profiles:\n  a: {}\n  b: {}\n");
+  quorix::Result<std::shared_ptr<Profile>> p = c.GetProfile("x\"y");
+  EXPECT_THAT(p, IsErrorWithMessage("get profile: unknown profile \"x\\\"y\""));
+  EXPECT_THAT(p, IsErrorKind<GetProfileError>());
+  EXPECT_THAT(p, ::testing::Not(IsErrorKind<ConfigError>()));
+  EXPECT_THAT(ProfileNames(p.error()), UnorderedElementsAre("a", "b"));
+  // The names are those of the moment the error was made.
+  c.profiles["later"] = nullptr;
+  EXPECT_THAT(ProfileNames(p.error()), UnorderedElementsAre("a", "b"));
+}
+
+TEST(ConfigTest, AProfileWithoutAValueExistsButHoldsNoProfile) {
+  for (const char* text : {"profiles:\n  empty:\n", "profiles:\n  empty: null\n", "profiles:\n  empty: ~\n"}) {
+    Config c = Decoded(text);
+    EXPECT_TRUE(c.HasProfile("empty")) << text;
+    EXPECT_FALSE(c.HasProfile("other"));
+    quorix::Result<std::shared_ptr<Profile>> p = c.GetProfile("empty");
+    ASSERT_THAT(p, IsOk());
+    EXPECT_EQ(*p, nullptr);
+  }
+}
+
+TEST(ConfigTest, UnknownKeysAreIgnoredAtEveryLevel) {
+  Config c = Decoded(
+      "colour: blue\n"
+      "default: p\n"
+      "profiles:\n"
+      "  p:\n"
+      "    endpoint: e\n"
+      "    auth-type: service account\n"
+      "    future-key: [1, 2]\n"
+      "    parent-id: project-1\n"
+      "extra:\n"
+      "  nested: {a: b}\n");
+  ASSERT_NE(c.profiles["p"], nullptr);
+  const Profile& p = *c.profiles["p"];
+  EXPECT_EQ(p.endpoint, "e");
+  EXPECT_EQ(p.auth_type, kAuthTypeServiceAccount);
+  EXPECT_EQ(p.parent_id, "project-1");
+}
+
+TEST(ConfigTest, EveryKeyIsRead) {
+  Config c = Decoded(
+      "profiles:\n"
+      "  all:\n"
+      "    endpoint: 1\n    token-file: 2\n    token-endpoint: 3\n    auth-type: 4\n"
+      "    federation-endpoint: 5\n    federation-id: 6\n    service-account-id: 7\n"
+      "    public-key-id: 8\n    private-key: 9\n    private-key-file-path: 10\n"
+      "    service-account-credentials-file-path: 11\n"
+      "    federated-subject-credentials-file-path: 12\n    parent-id: 13\n    tenant-id: 14\n"
+      "    impersonate-service-account-id: 15\n");
+  const Profile& p = *c.profiles["all"];
+  EXPECT_EQ(p, (Profile{"all", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15"}));
+}
+
+TEST(ConfigTest, ValuesOfTheWrongShapeAreDecodingErrors) {
+  struct Case {
+    std::string text, message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"profiles:\n  p:\n    endpoint: [a, b]\n", "yaml: line 3: endpoint: cannot decode a sequence into a string"},
+           {"profiles:\n  p:\n    endpoint:\n      x: y\n", "yaml: line 4: endpoint: cannot decode a mapping into a string"},
+           {"- a\n- b\n", "yaml: line 1: top level: cannot decode a sequence into the configuration"},
+           {"just text\n", "yaml: line 1: top level: cannot decode a string into the configuration"},
+           {"default: [x]\n", "yaml: line 1: default: cannot decode a sequence into a string"},
+           {"profiles: [x]\n", "yaml: line 1: profiles: cannot decode a sequence into a mapping of profiles"},
+           {"profiles:\n  p: text\n", "yaml: line 2: profiles.p: cannot decode a string into a profile"},
+           {"profiles:\n  p: {\n", "yaml: line 3, column 1: end of map flow not found"},
+       }) {
+    Config config = NewConfig();
+    config.default_profile = "kept";
+    EXPECT_THAT(DecodeConfig(c.text, config), IsErrorWithMessage(c.message)) << c.text;
+    EXPECT_EQ(config.default_profile, "kept");
+  }
+}
+
+TEST(ConfigTest, EmptyDocumentsHoldNothing) {
+  for (const char* text : {"", "# only a comment\n", "~\n", "null\n", "---\n"}) {
+    Config c = Decoded(text);
+    EXPECT_EQ(c.default_profile, "") << text;
+    EXPECT_THAT(c.profiles, IsEmpty()) << text;
+  }
+}
+
+TEST(ConfigTest, DecodingIntoAConfigReplacesWhatTheTextHoldsAndKeepsTheRest) {
+  Config c = Decoded("default: a\nprofiles:\n  a:\n    endpoint: old\n  b:\n    endpoint: b\n");
+  ASSERT_THAT(DecodeConfig("profiles:\n  a:\n    tenant-id: t\n  c: {}\n", c), IsOk());
+  EXPECT_EQ(c.default_profile, "a");
+  EXPECT_EQ(c.profiles["a"]->endpoint, "");
+  EXPECT_EQ(c.profiles["a"]->tenant_id, "t");
+  EXPECT_EQ(c.profiles["b"]->endpoint, "b");
+  EXPECT_EQ(c.profiles["c"]->name, "c");
+}
+
+TEST(ConfigTest, EncodeLaysOutTheFile) {
+  Config c = NewConfig();
+  EXPECT_EQ(EncodeConfig(c), "profiles: {}\n");
+  c.default_profile = "prod";
+  c.profiles["prod"] = std::make_shared<Profile>(Profile{.name = "prod", .endpoint = "api.example.net",
+                                                         .auth_type = "service account",
+                                                         .service_account_id = "serviceaccount-1",
+                                                         .private_key = "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n",
+                                                         .parent_id = "project-1"});
+  c.profiles["a-empty"] = std::make_shared<Profile>(Profile{.name = "a-empty"});
+  c.profiles["b-null"] = nullptr;
+  EXPECT_EQ(EncodeConfig(c),
+            "default: prod\n"
+            "profiles:\n"
+            "    a-empty: {}\n"
+            "    b-null: null\n"
+            "    prod:\n"
+            "        endpoint: api.example.net\n"
+            "        auth-type: service account\n"
+            "        service-account-id: serviceaccount-1\n"
+            "        private-key: |\n"
+            "            -----BEGIN PRIVATE KEY-----\n"
+            "            AAAA\n"
+            "            -----END PRIVATE KEY-----\n"
+            "        parent-id: project-1\n");
+  Config back = Decoded(EncodeConfig(c));
+  EXPECT_EQ(back.default_profile, "prod");
+  EXPECT_EQ(*back.profiles["prod"], *c.profiles["prod"]);
+  EXPECT_EQ(*back.profiles["a-empty"], *c.profiles["a-empty"]);
+  EXPECT_TRUE(back.profiles.contains("b-null"));
+  EXPECT_EQ(back.profiles["b-null"], nullptr);
+}
+
+TEST(ConfigTest, WriteConfigFileMakesTheDirectoryAndAPrivateFile) {
+  testing::TempHome home;
+  ::umask(022);
+  Config c = NewConfig();
+  c.profiles["p"] = std::make_shared<Profile>(Profile{.name = "p", .endpoint = "e"});
+  const std::string path = home.Path(".quorix/config.yaml");
+  ASSERT_THAT(WriteConfigFile(path, c), IsOk());
+  EXPECT_EQ(testing::FileMode(home.Path(".quorix")), 0755u);
+  EXPECT_EQ(testing::FileMode(path), 0600u);
+  EXPECT_EQ(*testing::ReadFile(path), "profiles:\n    p:\n        endpoint: e\n");
+
+  ::chmod(path.c_str(), 0644);
+  c.default_profile = "p";
+  ASSERT_THAT(WriteConfigFile(path, c), IsOk());
+  EXPECT_EQ(testing::FileMode(path), 0600u);
+  EXPECT_THAT(*testing::ReadFile(path), HasSubstr("default: p\n"));
+}
+
+TEST(ConfigTest, ProfileLogFormShowsFifteenKeysAndNeverTheInlineKey) {
+  auto handler = std::make_shared<quorix::log::MemoryHandler>();
+  quorix::log::Logger logger(handler);
+  Profile p{.name = "prod", .endpoint = "e", .private_key = "SECRET-PEM", .tenant_id = "t"};
+  logger.Debug("loaded profile", {{"profile", ProfileLogValue(&p)}});
+  ASSERT_EQ(handler->Lines().size(), 1u);
+  const std::string line = handler->Lines()[0];
+  EXPECT_THAT(line, ::testing::Not(HasSubstr("SECRET")));
+  EXPECT_THAT(line, ::testing::Not(HasSubstr("private-key=")));
+  EXPECT_THAT(line, HasSubstr(
+      "profile.name=prod profile.endpoint=e profile.federation-endpoint=\"\" profile.federation-id=\"\" "
+      "profile.service-account-id=\"\" profile.public-key-id=\"\" profile.private-key-file-path=\"\" "
+      "profile.service-account-credentials-file-path=\"\" profile.federated-subject-credentials-file-path=\"\" "
+      "profile.auth-type=\"\" profile.parent-id=\"\" profile.tenant-id=t profile.token-file=\"\" "
+      "profile.token-endpoint=\"\" profile.impersonate-service-account-id=\"\""));
+}
+
+}  // namespace
+}  // namespace vosdk::config

@@ -1,0 +1,53 @@
+// Reading and writing the client's small files.
+//
+// Failures of system calls are errors of kind SysError with the errno value, written as
+// "<operation> <path>: <reason>" ("open /home/ann/.quorix/config.yaml: no such file or
+// directory"), so callers can tell a missing file from any other failure.
+//
+// WriteFileAtomic never leaves a half-written file behind: it writes a temporary file
+// beside the target (with the target's mode), flushes it to disk and renames it over the
+// target, so a reader sees either the old content or the new one.
+#ifndef QUORIX_VOSDK_CONFIG_FILEUTIL_FILE_IO_H_
+#define QUORIX_VOSDK_CONFIG_FILEUTIL_FILE_IO_H_
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace vosdk::config::fileutil {
+
+/// The kind of a failed system call; `code` is its errno value.
+struct SysError : quorix::ErrorKind {
+  explicit SysError(int c) : code(c) {}
+  int code;
+};
+
+/// The system's text for `err`, starting lower case ("no such file or directory").
+std::string ErrnoText(int err);
+
+/// "<op> <path>: <reason>", of kind SysError{err}.
+quorix::Error PathError(std::string_view op, std::string_view path, int err);
+
+/// Whether `e` holds a SysError for a file or directory that does not exist.
+bool IsNotExist(const quorix::Error& e);
+
+/// The whole content of the file at `path`.
+quorix::Result<std::string> ReadWholeFile(const std::string& path);
+
+/// Replaces the file at `path` by one holding `data` with permissions `mode`, through a
+/// temporary file in the same directory and a rename; the directory must exist.
+quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode);
+
+/// Creates `dir` and its missing parents with `mode` (less the umask); an existing
+/// directory is fine.
+quorix::Status MakeDirs(const std::string& dir, mode_t mode);
+
+/// The directory part of `path` ("." when it has none).
+std::string DirName(std::string_view path);
+
+}  // namespace vosdk::config::fileutil
+
+#endif  // QUORIX_VOSDK_CONFIG_FILEUTIL_FILE_IO_H_

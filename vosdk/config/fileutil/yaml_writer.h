@@ -1,0 +1,66 @@
+// A writer of small YAML documents of nested mappings, laid out as the client's files
+// are: block mappings indented by four spaces, an empty mapping in flow form ("{}"), and
+// each string in the plainest form that reads back as that same string.
+//
+//   YamlWriter w;
+//   w.BeginMap("profiles");
+//   w.BeginMap("prod");
+//   w.String("endpoint", "api.example.net");
+//   w.EndMap();
+//   w.EndMap();
+//   std::string text = w.Text();
+//   // profiles:
+//   //     prod:
+//   //         endpoint: api.example.net
+//
+// Strings that a YAML reader would take for something else (null, a boolean, a number),
+// that begin or end with blanks, or that hold indicators or control characters are
+// written in double quotes; multi-line texts (a PEM key) as literal blocks.
+#ifndef QUORIX_VOSDK_CONFIG_FILEUTIL_YAML_WRITER_H_
+#define QUORIX_VOSDK_CONFIG_FILEUTIL_YAML_WRITER_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vosdk::config::fileutil {
+
+/// Builds a block-mapping document; see the file comment. Keys are written in the order
+/// given.
+class YamlWriter {
+ public:
+  /// `key: value`, the value quoted or as a literal block where needed.
+  void String(std::string_view key, std::string_view value);
+  /// `key: 123`.
+  void Int(std::string_view key, int64_t value);
+  /// `key: null`.
+  void Null(std::string_view key);
+  /// Opens the mapping under `key`; entries follow until EndMap. A mapping that gets no
+  /// entries is written `key: {}`.
+  void BeginMap(std::string_view key);
+  /// Closes the innermost open mapping.
+  void EndMap();
+  /// The document so far (every mapping must be closed).
+  std::string Text() const;
+
+ private:
+  void OpenPending();
+  void Indent(size_t depth);
+
+  std::string out_;
+  // Keys of mappings opened but not yet given an entry, innermost last; they are written
+  // only once an entry arrives (or as "{}" when the mapping closes empty).
+  std::vector<std::string> pending_;
+  size_t depth_ = 0;
+};
+
+/// `s` as a YAML flow scalar: plain when that reads back as `s`, else double-quoted.
+std::string YamlFlowScalar(std::string_view s);
+
+/// Whether `s` can stand as a plain scalar and read back as the string `s`.
+bool IsSafePlainScalar(std::string_view s);
+
+}  // namespace vosdk::config::fileutil
+
+#endif  // QUORIX_VOSDK_CONFIG_FILEUTIL_YAML_WRITER_H_
