@@ -2,25 +2,25 @@
 
 namespace quorix::cli {
 
-bool HasAnnotation(const Command& cmd, std::string_view key) { return cmd.Annotation(key) != nullptr; }
+bool HasAnnotation(const Command& cmd, std::string_view key) { return cmd.Annotation(key).has_value(); }
 
 bool AnnotationIs(const Command& cmd, std::string_view key, std::string_view value) {
-  const std::string* v = cmd.Annotation(key);
-  return v != nullptr && *v == value;
+  const auto v = cmd.Annotation(key);
+  return v && *v == value;
 }
 
 bool AnnotationNotEmpty(const Command& cmd, std::string_view key) {
-  const std::string* v = cmd.Annotation(key);
-  return v != nullptr && !v->empty();
+  const auto v = cmd.Annotation(key);
+  return v && !v->empty();
 }
 
 void AppendAnnotationItem(Command& cmd, std::string_view key, std::string_view item) {
-  const std::string* v = cmd.Annotation(key);
-  if (v == nullptr) {
-    cmd.SetAnnotation(key, std::string(item));
+  const auto v = cmd.Annotation(key);
+  if (!v) {
+    cmd.SetAnnotation(key, item);
     return;
   }
-  std::string joined = *v;
+  std::string joined(*v);
   joined += '|';
   joined += item;
   cmd.SetAnnotation(key, std::move(joined));

@@ -3,15 +3,20 @@
 #include "cli/core/command.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
 
 #include "base/text.h"
 #include "cli/core/completion.h"
+#include "cli/flags/interned.h"
 
 namespace quorix::cli {
 namespace {
 
 bool g_command_sorting = true;
+// Changes whenever a command is added or removed anywhere, so that cached flag merges
+// notice a command that moved.
+uint64_t g_tree_generation = 1;
 
 std::vector<std::string>& ProcessArgsStorage() {
   static std::vector<std::string> args;
@@ -55,7 +60,7 @@ std::string_view Command::Name() const {
 }
 
 std::string_view Command::DisplayName() const {
-  if (const std::string* name = Annotation(kDisplayNameAnnotation)) return *name;
+  if (const auto name = Annotation(kDisplayNameAnnotation)) return *name;
   return Name();
 }
 
@@ -77,26 +82,45 @@ bool Command::ContainsGroup(std::string_view id) const {
                      [&](const CommandGroup& g) { return g.id == id; });
 }
 
-const std::string* Command::Annotation(std::string_view key) const {
-  if (!annotations_) return nullptr;
-  const auto it = annotations_->find(key);
-  return it == annotations_->end() ? nullptr : &it->second;
+std::optional<std::string_view> CommandAnnotations::Get(std::string_view key) const {
+  for (const Entry& e : entries_) {
+    if (e.key == key) return e.value.view();
+  }
+  return std::nullopt;
 }
 
-void Command::SetAnnotation(std::string_view key, std::string value) {
-  if (!annotations_) annotations_ = std::make_unique<CommandAnnotations>();
-  const auto it = annotations_->find(key);
-  if (it != annotations_->end()) {
-    it->second = std::move(value);
-  } else {
-    annotations_->emplace(std::string(key), std::move(value));
+void CommandAnnotations::Set(std::string_view key, Text value) {
+  for (Entry& e : entries_) {
+    if (e.key == key) {
+      e.value = std::move(value);
+      return;
+    }
   }
+  entries_.push_back(Entry{Intern(key), std::move(value)});
+}
+
+bool CommandAnnotations::Remove(std::string_view key) {
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if (it->key == key) {
+      entries_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<std::string_view> Command::Annotation(std::string_view key) const {
+  if (!annotations_) return std::nullopt;
+  return annotations_->Get(key);
+}
+
+void Command::SetAnnotation(std::string_view key, Text value) {
+  if (!annotations_) annotations_ = std::make_unique<CommandAnnotations>();
+  annotations_->Set(key, std::move(value));
 }
 
 void Command::RemoveAnnotation(std::string_view key) {
-  if (!annotations_) return;
-  const auto it = annotations_->find(key);
-  if (it != annotations_->end()) annotations_->erase(it);
+  if (annotations_) annotations_->Remove(key);
 }
 
 const CommandAnnotations& Command::Annotations() const {
@@ -130,6 +154,7 @@ Command& Command::AddCommand(std::unique_ptr<Command> child) {
   c->parent_ = this;
   children_.push_back(std::move(child));
   children_sorted_ = false;
+  ++g_tree_generation;
   return *c;
 }
 
@@ -146,6 +171,7 @@ std::unique_ptr<Command> Command::RemoveCommand(Command* child) {
   children_.erase(it);
   out->parent_ = nullptr;
   if (help_command_ == child) help_command_ = nullptr;
+  ++g_tree_generation;
   return out;
 }
 
@@ -155,6 +181,7 @@ std::vector<std::unique_ptr<Command>> Command::TakeCommands() {
   children_.clear();
   for (auto& c : out) c->parent_ = nullptr;
   help_command_ = nullptr;
+  ++g_tree_generation;
   return out;
 }
 
@@ -242,7 +269,14 @@ flags::FlagSet& Command::PersistentFlags() {
 }
 
 void Command::UpdateParentsPersistentFlags() {
-  // Rebuilt each time, so a command moved to another parent inherits from the new one.
+  // Rebuilt when the tree or an ancestor's persistent flags changed since the last time,
+  // so that a command moved to another parent inherits from the new one.
+  size_t inherited = 0;
+  for (Command* p = parent_; p != nullptr; p = p->parent_) inherited += p->PersistentFlags().Size();
+  if (parents_pflags_ && parents_generation_ == g_tree_generation && parents_size_ == inherited) return;
+  parents_generation_ = g_tree_generation;
+  parents_size_ = inherited;
+  merged_size_ = SIZE_MAX;
   parents_pflags_ = std::make_unique<flags::FlagSet>(Text(Name()));
   parents_pflags_->SetSortFlags(false);
   if (const auto& normalize = Flags().GetNormalizeFunc()) parents_pflags_->SetNormalizeFunc(normalize);
@@ -254,8 +288,13 @@ void Command::UpdateParentsPersistentFlags() {
 void Command::MergePersistentFlags() {
   UpdateParentsPersistentFlags();
   flags::FlagSet& fs = Flags();
+  // Nothing to do when neither set changed since the last merge.
+  const size_t own = PersistentFlags().Size();
+  if (merged_size_ == fs.Size() && merged_own_persistent_ == own) return;
   fs.AddFlagSet(PersistentFlags());
   fs.AddFlagSet(*parents_pflags_);
+  merged_size_ = fs.Size();
+  merged_own_persistent_ = own;
 }
 
 flags::FlagSet& Command::LocalFlags() {

@@ -40,6 +40,7 @@
 
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -97,8 +98,28 @@ using FlagErrorFunc = std::function<Error(Command& cmd, Error error)>;
 /// Defines a command's flags when they are first needed.
 using FlagsBuilder = std::function<void(Command& cmd)>;
 
-/// Command annotations: key → one text.
-using CommandAnnotations = std::map<std::string, std::string, std::less<>>;
+/// Command annotations: key → one text, in the order the keys were first set. Keys are
+/// interned; values are borrowed when they are literals (see Text).
+class CommandAnnotations {
+ public:
+  struct Entry {
+    std::string_view key;
+    Text value;
+  };
+  /// The value of `key`, or nothing when absent.
+  std::optional<std::string_view> Get(std::string_view key) const;
+  /// Sets `key` to `value`.
+  void Set(std::string_view key, Text value);
+  /// Removes `key`; whether it was there.
+  bool Remove(std::string_view key);
+  std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+  std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+
+ private:
+  std::vector<Entry> entries_;
+};
 
 /// The shell-completion settings of a root command.
 struct CompletionOptions {
@@ -201,10 +222,10 @@ class Command {
 
   // ---- Annotations.
 
-  /// The value of annotation `key`, or null when absent (an empty value is present).
-  const std::string* Annotation(std::string_view key) const;
+  /// The value of annotation `key`, or nothing when absent (an empty value is present).
+  std::optional<std::string_view> Annotation(std::string_view key) const;
   /// Sets annotation `key`, creating the map when the command has none.
-  void SetAnnotation(std::string_view key, std::string value);
+  void SetAnnotation(std::string_view key, Text value);
   /// Removes annotation `key`.
   void RemoveAnnotation(std::string_view key);
   /// Whether the command has an annotation map at all.
@@ -477,6 +498,11 @@ class Command {
   std::unique_ptr<flags::FlagSet> lnpflags_;        // local non-persistent flags (derived)
   std::unique_ptr<flags::FlagSet> parents_pflags_;  // the ancestors' persistent flags
   std::vector<FlagsBuilder> flags_builders_;        // pending until the flags are needed
+  // What parents_pflags_ and the last merge were made from, to skip repeating them.
+  uint64_t parents_generation_ = 0;
+  size_t parents_size_ = 0;
+  size_t merged_size_ = SIZE_MAX;
+  size_t merged_own_persistent_ = 0;
   bool flags_built_ = false;
   bool building_flags_ = false;
 

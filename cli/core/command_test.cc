@@ -90,16 +90,16 @@ TEST(CommandDeathTest, CommandCannotBeItsOwnChild) {
 TEST(CommandTest, Annotations) {
   Command cmd("get");
   EXPECT_FALSE(cmd.HasAnnotations());
-  EXPECT_EQ(cmd.Annotation("alias_of"), nullptr);
+  EXPECT_FALSE(cmd.Annotation("alias_of"));
   EXPECT_THAT(cmd.Annotations(), IsEmpty());
   cmd.SetAnnotation("alias_of", "");
   ASSERT_TRUE(cmd.HasAnnotations());
-  ASSERT_NE(cmd.Annotation("alias_of"), nullptr);  // empty but present
+  ASSERT_TRUE(cmd.Annotation("alias_of"));  // empty but present
   EXPECT_EQ(*cmd.Annotation("alias_of"), "");
   cmd.SetAnnotation("alias_of", "compute instance");
   EXPECT_EQ(*cmd.Annotation("alias_of"), "compute instance");
   cmd.RemoveAnnotation("alias_of");
-  EXPECT_EQ(cmd.Annotation("alias_of"), nullptr);
+  EXPECT_FALSE(cmd.Annotation("alias_of"));
 }
 
 TEST(CommandTest, Availability) {

@@ -80,7 +80,7 @@ void DeprecateCommandWithDetails(Command& cmd, std::string_view json) {
   const std::string message =
       fmt::format("command {} is deprecated{}", cmd.Name(), DeprecationInfoSuffix(json));
   cmd.SetAnnotation(kDeprecated, SentenceForm(message));
-  cmd.SetAnnotation(kDeprecationDetails, std::string(json));
+  cmd.SetAnnotation(kDeprecationDetails, json);
   const std::string warning = "Warning: " + message;
   RunFunc previous = cmd.PersistentPreRun();
   cmd.SetPersistentPreRun([warning, previous = std::move(previous)](Command& running, Args args) -> Status {

@@ -309,14 +309,31 @@ Status Command::ExecuteSelf(Args raw_args) {
 ExecuteResult Command::ExecuteC() {
   if (parent_ != nullptr) return Root().ExecuteC();
   if (!has_ctx_) SetContext(Context());
-  InitDefaultHelpCmd();
-  InitDefaultCompletionCmd();
 
   std::vector<std::string> args;
   if (args_) {
     args = *args_;
   } else if (ProcessArgs().size() > 1) {
     args.assign(ProcessArgs().begin() + 1, ProcessArgs().end());
+  }
+
+  // The `help` and `completion` commands are made only when the run may need them: when
+  // the first word does not name another child (no words, help, completion, a request
+  // for completions, an unknown word that gets suggestions).
+  const std::vector<std::string> words = StripFlags(args);
+  bool other_child = false;
+  if (!words.empty()) {
+    for (const auto& child : Commands()) {
+      if ((child->Name() == words[0] || child->HasAlias(words[0])) && child.get() != help_command_ &&
+          child->Name() != "completion") {
+        other_child = true;
+        break;
+      }
+    }
+  }
+  if (!other_child) {
+    InitDefaultHelpCmd();
+    InitDefaultCompletionCmd();
   }
 
   // The completion request command exists only while a request runs, so that it never

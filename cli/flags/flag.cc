@@ -1,5 +1,7 @@
 #include "cli/flags/flag.h"
 
+#include "cli/flags/interned.h"
+
 namespace quorix::cli::flags {
 
 Flag::Flag(Text name, char shorthand, Text usage, Value* value)
@@ -13,30 +15,35 @@ Flag::Flag(Text name, char shorthand, Text usage, std::unique_ptr<Value> value)
       shorthand_(shorthand) {}
 
 const std::vector<std::string>* Flag::Annotation(std::string_view key) const {
-  if (!annotations_) return nullptr;
-  const auto it = annotations_->find(key);
-  return it == annotations_->end() ? nullptr : &it->second;
+  for (const FlagAnnotation& a : annotations_) {
+    if (a.key == key) return a.values.get();
+  }
+  return nullptr;
 }
 
 void Flag::SetAnnotation(std::string_view key, std::vector<std::string> values) {
-  if (!annotations_) annotations_ = std::make_unique<FlagAnnotations>();
-  const auto it = annotations_->find(key);
-  if (it != annotations_->end()) {
-    it->second = std::move(values);
-  } else {
-    annotations_->emplace(std::string(key), std::move(values));
+  SetAnnotationShared(key, std::make_shared<const std::vector<std::string>>(std::move(values)));
+}
+
+void Flag::SetAnnotationShared(std::string_view key,
+                               std::shared_ptr<const std::vector<std::string>> values) {
+  for (FlagAnnotation& a : annotations_) {
+    if (a.key == key) {
+      a.values = std::move(values);
+      return;
+    }
   }
+  if (annotations_.empty()) annotations_.reserve(2);
+  annotations_.push_back(FlagAnnotation{Intern(key), std::move(values)});
 }
 
 void Flag::RemoveAnnotation(std::string_view key) {
-  if (!annotations_) return;
-  const auto it = annotations_->find(key);
-  if (it != annotations_->end()) annotations_->erase(it);
-}
-
-const FlagAnnotations& Flag::Annotations() const {
-  static const FlagAnnotations kNone;
-  return annotations_ ? *annotations_ : kNone;
+  for (auto it = annotations_.begin(); it != annotations_.end(); ++it) {
+    if (it->key == key) {
+      annotations_.erase(it);
+      return;
+    }
+  }
 }
 
 std::string Flag::DisplayName() const {

@@ -11,8 +11,8 @@
 #ifndef QUORIX_CLI_FLAGS_FLAG_H_
 #define QUORIX_CLI_FLAGS_FLAG_H_
 
-#include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +29,12 @@ class FlagExtension {
   virtual ~FlagExtension() = default;
 };
 
-/// Flag annotations: key → list of texts, in key order.
-using FlagAnnotations = std::map<std::string, std::vector<std::string>, std::less<>>;
+/// One annotation of a flag: a key and its list of texts. The list may be shared by many
+/// flags (SetAnnotationToAllFlags gives every flag of a set the same one).
+struct FlagAnnotation {
+  std::string_view key;  // interned
+  std::shared_ptr<const std::vector<std::string>> values;
+};
 
 /// One flag; see the file comment.
 class Flag {
@@ -82,10 +86,12 @@ class Flag {
   const std::vector<std::string>* Annotation(std::string_view key) const;
   /// Sets annotation `key` to `values`, replacing an earlier value of the key.
   void SetAnnotation(std::string_view key, std::vector<std::string> values);
+  /// Sets annotation `key` to a list that other flags may share.
+  void SetAnnotationShared(std::string_view key, std::shared_ptr<const std::vector<std::string>> values);
   /// Removes annotation `key`.
   void RemoveAnnotation(std::string_view key);
-  /// All annotations (empty when there are none).
-  const FlagAnnotations& Annotations() const;
+  /// All annotations, in the order their keys were first set.
+  std::span<const FlagAnnotation> Annotations() const { return annotations_; }
 
   /// The extension attached by a higher layer, or null.
   FlagExtension* Extension() const { return extension_.get(); }
@@ -104,7 +110,7 @@ class Flag {
   std::string def_value_;
   Value* value_;
   std::unique_ptr<Value> owned_value_;
-  std::unique_ptr<FlagAnnotations> annotations_;  // allocated by the first annotation
+  std::vector<FlagAnnotation> annotations_;
   std::shared_ptr<FlagExtension> extension_;
   char shorthand_;
   bool changed_ = false;

@@ -16,7 +16,7 @@ namespace {
 
 // Sets larger than this keep a hash index of their keys; smaller ones are searched in
 // order, which is faster for the few flags most commands have.
-constexpr size_t kIndexThreshold = 16;
+constexpr size_t kIndexThreshold = 64;
 
 // A flag and its value in one allocation.
 template <typename V>
@@ -180,40 +180,38 @@ bool FlagSet::AddFlagIfAbsent(std::shared_ptr<Flag> flag) { return Insert(std::m
 
 void FlagSet::AddFlagSet(const FlagSet& other) {
   if (&other == this) return;
-  for (const Entry& e : other.entries_) Insert(e.flag, false);
+  for (const auto& f : other.flags_) Insert(f, false);
 }
 
 std::string FlagSet::Normalize(std::string_view name) const {
   return normalize_ ? normalize_(name) : std::string(name);
 }
 
-const FlagSet::Entry* FlagSet::Find(std::string_view key) const {
-  if (entries_.size() > kIndexThreshold) {
+ptrdiff_t FlagSet::Find(std::string_view key) const {
+  if (flags_.size() > kIndexThreshold) {
     if (!index_) {
       index_ = std::make_unique<std::unordered_map<std::string, size_t>>();
-      index_->reserve(entries_.size() * 2);
-      for (size_t i = 0; i < entries_.size(); ++i) index_->emplace(entries_[i].Key(), i);
+      index_->reserve(flags_.size() * 2);
+      for (size_t i = 0; i < flags_.size(); ++i) index_->emplace(Key(i), i);
     }
-    // Heterogeneous lookup of unordered_map needs C++20 hashing support that libstdc++ 12
-    // lacks for std::string keys, so a key copy is made; large sets are rare.
+    // libstdc++ 12 has no heterogeneous lookup for unordered containers, so a key copy
+    // is made; sets this large are rare.
     const auto it = index_->find(std::string(key));
-    return it == index_->end() ? nullptr : &entries_[it->second];
+    return it == index_->end() ? -1 : static_cast<ptrdiff_t>(it->second);
   }
-  for (const Entry& e : entries_) {
-    if (e.Key() == key) return &e;
+  const size_t h = std::hash<std::string_view>{}(key);
+  for (size_t i = 0; i < flags_.size(); ++i) {
+    if (hashes_[i] == h && Key(i) == key) return static_cast<ptrdiff_t>(i);
   }
-  return nullptr;
+  return -1;
 }
 
 bool FlagSet::Insert(std::shared_ptr<Flag> flag, bool fail_if_present) {
   std::string key;
-  if (normalize_) {
-    key = normalize_(flag->Name());
-    if (key == flag->Name()) key.clear();
-  }
-  const std::string_view k = key.empty() ? flag->Name() : std::string_view(key);
-  if (const Entry* existing = Find(k)) {
-    if (existing->flag == flag || !fail_if_present) return false;
+  if (normalize_) key = normalize_(flag->Name());
+  const std::string_view k = normalize_ ? std::string_view(key) : flag->Name();
+  if (const ptrdiff_t existing = Find(k); existing >= 0) {
+    if (flags_[existing] == flag || !fail_if_present) return false;
     FatalDefinitionError(name_.empty() ? fmt::format("flag redefined: {}", flag->Name())
                                        : fmt::format("{} flag redefined: {}", name_.view(),
                                                      flag->Name()));
@@ -225,26 +223,28 @@ bool FlagSet::Insert(std::shared_ptr<Flag> flag, bool fail_if_present) {
           Quote(std::string(1, flag->Shorthand())), Quote(name_), Quote(other->Name())));
     }
   }
-  entries_.push_back(Entry{std::move(flag), std::move(key)});
-  if (index_) index_->emplace(entries_.back().Key(), entries_.size() - 1);
+  hashes_.push_back(std::hash<std::string_view>{}(k));
+  flags_.push_back(std::move(flag));
+  if (normalize_) keys_.push_back(std::move(key));
+  if (index_) index_->emplace(Key(flags_.size() - 1), flags_.size() - 1);
   ordered_valid_ = false;
   return true;
 }
 
 Flag* FlagSet::Lookup(std::string_view name) const {
-  const Entry* e = normalize_ ? Find(Normalize(name)) : Find(name);
-  return e ? e->flag.get() : nullptr;
+  const ptrdiff_t i = normalize_ ? Find(Normalize(name)) : Find(name);
+  return i >= 0 ? flags_[i].get() : nullptr;
 }
 
 std::shared_ptr<Flag> FlagSet::LookupShared(std::string_view name) const {
-  const Entry* e = normalize_ ? Find(Normalize(name)) : Find(name);
-  return e ? e->flag : nullptr;
+  const ptrdiff_t i = normalize_ ? Find(Normalize(name)) : Find(name);
+  return i >= 0 ? flags_[i] : nullptr;
 }
 
 Flag* FlagSet::ShorthandLookup(char shorthand) const {
   if (shorthand == 0) return nullptr;
-  for (const Entry& e : entries_) {
-    if (e.flag->Shorthand() == shorthand) return e.flag.get();
+  for (const auto& f : flags_) {
+    if (f->Shorthand() == shorthand) return f.get();
   }
   return nullptr;
 }
@@ -255,23 +255,20 @@ bool FlagSet::Changed(std::string_view name) const {
 }
 
 bool FlagSet::HasAvailableFlags() const {
-  return std::any_of(entries_.begin(), entries_.end(),
-                     [](const Entry& e) { return !e.flag->Hidden(); });
+  return std::any_of(flags_.begin(), flags_.end(), [](const auto& f) { return !f->Hidden(); });
 }
 
 std::span<Flag* const> FlagSet::Ordered() const {
   if (!ordered_valid_) {
     ordered_.clear();
-    ordered_.reserve(entries_.size());
+    ordered_.reserve(flags_.size());
     if (sort_flags_) {
-      std::vector<const Entry*> sorted;
-      sorted.reserve(entries_.size());
-      for (const Entry& e : entries_) sorted.push_back(&e);
-      std::stable_sort(sorted.begin(), sorted.end(),
-                       [](const Entry* a, const Entry* b) { return a->Key() < b->Key(); });
-      for (const Entry* e : sorted) ordered_.push_back(e->flag.get());
+      std::vector<size_t> order(flags_.size());
+      for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return Key(a) < Key(b); });
+      for (size_t i : order) ordered_.push_back(flags_[i].get());
     } else {
-      for (const Entry& e : entries_) ordered_.push_back(e.flag.get());
+      for (const auto& f : flags_) ordered_.push_back(f.get());
     }
     ordered_valid_ = true;
   }
@@ -285,10 +282,12 @@ void FlagSet::SetSortFlags(bool sort) {
 
 void FlagSet::SetNormalizeFunc(NormalizeFunc normalize) {
   normalize_ = std::move(normalize);
-  for (Entry& e : entries_) {
-    e.key = normalize_ ? normalize_(e.flag->Name()) : std::string();
-    if (e.key == e.flag->Name()) e.key.clear();
+  keys_.clear();
+  if (normalize_) {
+    keys_.reserve(flags_.size());
+    for (const auto& f : flags_) keys_.push_back(normalize_(f->Name()));
   }
+  for (size_t i = 0; i < flags_.size(); ++i) hashes_[i] = std::hash<std::string_view>{}(Key(i));
   index_.reset();
   ordered_valid_ = false;
 }

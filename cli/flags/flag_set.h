@@ -128,9 +128,9 @@ class FlagSet {
   /// Whether the flag of that name exists and was changed.
   bool Changed(std::string_view name) const;
   /// Number of flags.
-  size_t Size() const { return entries_.size(); }
+  size_t Size() const { return flags_.size(); }
   /// Whether the set holds any flag; any flag that is not hidden.
-  bool HasFlags() const { return !entries_.empty(); }
+  bool HasFlags() const { return !flags_.empty(); }
   bool HasAvailableFlags() const;
 
   /// The flags in visiting order (by name, or in definition order when sorting is off).
@@ -215,24 +215,23 @@ class FlagSet {
   static std::pair<std::string, std::string> UnquoteUsage(const Flag& flag);
 
  private:
-  struct Entry {
-    std::shared_ptr<Flag> flag;
-    std::string key;  // the normalised name; empty when it equals the flag's name
-    std::string_view Key() const { return key.empty() ? flag->Name() : std::string_view(key); }
-  };
-
   template <typename V, typename... A>
   Flag& Define(FlagName name, Text usage, A&&... args);
   std::string Normalize(std::string_view name) const;
-  const Entry* Find(std::string_view key) const;
+  /// The key under which flag i is stored: its normalised name.
+  std::string_view Key(size_t i) const { return keys_.empty() ? flags_[i]->Name() : std::string_view(keys_[i]); }
+  /// The position of the flag stored under `key`, or -1.
+  ptrdiff_t Find(std::string_view key) const;
   bool Insert(std::shared_ptr<Flag> flag, bool fail_if_present);
   Status SetFlag(Flag& flag, std::string_view value);
   Status ParseLong(std::string_view arg, std::span<const std::string>& rest);
   Status ParseShort(std::string_view arg, std::span<const std::string>& rest);
 
   Text name_;
-  std::vector<Entry> entries_;  // definition order
-  // Key → position in entries_, built once a set grows beyond a few flags.
+  std::vector<std::shared_ptr<Flag>> flags_;  // definition order
+  std::vector<std::string> keys_;  // normalised names, parallel to flags_, only with a normaliser
+  std::vector<size_t> hashes_;     // hashes of the keys, parallel to flags_, to skip most compares
+  // Key → position in flags_, built once a set grows beyond a few dozen flags.
   mutable std::unique_ptr<std::unordered_map<std::string, size_t>> index_;
   mutable std::vector<Flag*> ordered_;  // visiting order, rebuilt after changes
   mutable bool ordered_valid_ = false;

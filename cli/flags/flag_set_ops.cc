@@ -22,7 +22,9 @@ bool ExactlyOneFlagChanged(std::initializer_list<std::string_view> names, const 
 }
 
 void SetAnnotationToAllFlags(FlagSet& fs, std::string_view key, const std::vector<std::string>& values) {
-  for (Flag* f : fs.Ordered()) f->SetAnnotation(key, values);
+  // One list for all: the flags of a generated request share it.
+  const auto shared = std::make_shared<const std::vector<std::string>>(values);
+  for (Flag* f : fs.Ordered()) f->SetAnnotationShared(key, shared);
 }
 
 }  // namespace quorix::cli::flags
