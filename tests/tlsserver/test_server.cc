@@ -51,6 +51,10 @@ class TestServer::Service : public grpc::CallbackGenericService {
           Finish(grpc::Status(grpc::StatusCode::INTERNAL, "no request"));
           return;
         }
+        if (owner_->inline_handlers_) {
+          Answer();
+          return;
+        }
         {
           std::lock_guard lock(owner_->active_mu_);
           ++owner_->active_;
@@ -102,6 +106,7 @@ class TestServer::Service : public grpc::CallbackGenericService {
 
 std::unique_ptr<TestServer> TestServer::Start(Options options) {
   std::unique_ptr<TestServer> server(new TestServer());
+  server->inline_handlers_ = options.inline_handlers;
   server->service_ = std::make_unique<Service>(server.get());
   std::shared_ptr<grpc::ServerCredentials> creds;
   if (options.tls) {

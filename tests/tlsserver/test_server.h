@@ -73,6 +73,9 @@ class TestServer {
 
   struct Options {
     bool tls = true;  ///< TLS with the test CA's server certificate; plaintext when false
+    /// Runs handlers on gRPC's own callback thread instead of a thread per call: faster,
+    /// for benchmarks, but a handler must then not block.
+    bool inline_handlers = false;
   };
 
   /// A running server on an unused port of 127.0.0.1.
@@ -117,6 +120,7 @@ class TestServer {
   grpc::Status Serve(ServerCall& call, std::string* response);
 
   int port_ = 0;
+  bool inline_handlers_ = false;
   std::unique_ptr<Service> service_;
   // Handler threads still running; the destructor waits for them.
   std::mutex active_mu_;
