@@ -21,8 +21,8 @@ std::string CleanPath(std::string_view path) {
   size_t start = 0;
   while (start <= path.size()) {
     const size_t slash = path.find('/', start);
-    const std::string_view part =
-        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    const std::string_view part = path.substr(
+        start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (part.empty() || part == ".") {
       // nothing
     } else if (part == "..") {
@@ -46,7 +46,8 @@ std::string CleanPath(std::string_view path) {
 }
 
 Result<std::string> HomeDirectory() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return std::string(home);
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+    return std::string(home);
   struct passwd pw;
   struct passwd* found = nullptr;
   std::vector<char> buf(16384);
@@ -60,9 +61,10 @@ Result<std::string> HomeDirectory() {
 Result<std::string> GetAbsolutePath(std::string_view path) {
   if (path.starts_with('~')) {
     if (path.size() > 1 && path[1] != '/') {
-      return Fail(Error::Of(BadPathError{}, fmt::format("cannot expand {}: only \"~\" and \"~/\" name "
-                                                         "the home directory",
-                                                         Quote(path))));
+      return Fail(
+          Error::Of(BadPathError{}, fmt::format("cannot expand {}: only \"~\" and \"~/\" name "
+                                                "the home directory",
+                                                Quote(path))));
     }
     Result<std::string> home = HomeDirectory();
     if (!home) return Fail(Error::Of(HomeDirectoryError{}, home.error()));

@@ -2,7 +2,9 @@
 
 namespace quorix::cli {
 
-bool HasAnnotation(const Command& cmd, std::string_view key) { return cmd.Annotation(key).has_value(); }
+bool HasAnnotation(const Command& cmd, std::string_view key) {
+  return cmd.Annotation(key).has_value();
+}
 
 bool AnnotationIs(const Command& cmd, std::string_view key, std::string_view value) {
   const auto v = cmd.Annotation(key);

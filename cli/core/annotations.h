@@ -51,7 +51,8 @@ inline constexpr std::string_view kFieldMask = "field_mask";
 /// ["true"] on flags of required fields (help shows "[required]"; nothing enforces it).
 inline constexpr std::string_view kRequiredFlag = "quorix_annotation_required_flag";
 /// The names of the flags that cannot be used together with this one.
-inline constexpr std::string_view kMutuallyExclusiveFlag = "quorix_annotation_mutually_exclusive_flag";
+inline constexpr std::string_view kMutuallyExclusiveFlag =
+    "quorix_annotation_mutually_exclusive_flag";
 /// ["true"] on flags whose text is a JSON list ("[]" clears the field).
 inline constexpr std::string_view kJsonList = "json_list";
 /// The usage-entry JSON of one element of a JSON-list flag.

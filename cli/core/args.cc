@@ -58,10 +58,9 @@ PositionalArgs RangeArgs(int min, int max) {
 Status OnlyValidArgs(Command& cmd, Args args) {
   if (cmd.ValidArgs().empty()) return Ok();
   for (const std::string& arg : args) {
-    const bool valid = std::any_of(cmd.ValidArgs().begin(), cmd.ValidArgs().end(),
-                                   [&](const std::string& v) {
-                                     return std::string_view(v).substr(0, v.find('\t')) == arg;
-                                   });
+    const bool valid = std::any_of(
+        cmd.ValidArgs().begin(), cmd.ValidArgs().end(),
+        [&](const std::string& v) { return std::string_view(v).substr(0, v.find('\t')) == arg; });
     if (!valid) {
       return Fail(fmt::format("invalid argument {} for {}{}", Quote(arg), Quote(cmd.CommandPath()),
                               SuggestionText(cmd, args[0])));

@@ -225,8 +225,8 @@ std::string Command::CommandPath() const {
 }
 
 std::string Command::UseLine() {
-  std::string line = parent_ ? parent_->CommandPath() + " " + std::string(use_.view())
-                             : std::string(use_.view());
+  std::string line =
+      parent_ ? parent_->CommandPath() + " " + std::string(use_.view()) : std::string(use_.view());
   if (disable_flags_in_use_line_) return line;
   if (HasAvailableFlags() && line.find("[flags]") == std::string::npos) line += " [flags]";
   return line;
@@ -273,13 +273,15 @@ void Command::UpdateParentsPersistentFlags() {
   // so that a command moved to another parent inherits from the new one.
   size_t inherited = 0;
   for (Command* p = parent_; p != nullptr; p = p->parent_) inherited += p->PersistentFlags().Size();
-  if (parents_pflags_ && parents_generation_ == g_tree_generation && parents_size_ == inherited) return;
+  if (parents_pflags_ && parents_generation_ == g_tree_generation && parents_size_ == inherited)
+    return;
   parents_generation_ = g_tree_generation;
   parents_size_ = inherited;
   merged_size_ = SIZE_MAX;
   parents_pflags_ = std::make_unique<flags::FlagSet>(Text(Name()));
   parents_pflags_->SetSortFlags(false);
-  if (const auto& normalize = Flags().GetNormalizeFunc()) parents_pflags_->SetNormalizeFunc(normalize);
+  if (const auto& normalize = Flags().GetNormalizeFunc())
+    parents_pflags_->SetNormalizeFunc(normalize);
   for (Command* p = parent_; p != nullptr; p = p->parent_) {
     parents_pflags_->AddFlagSet(p->PersistentFlags());
   }

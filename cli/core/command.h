@@ -216,6 +216,12 @@ class Command {
   /// `Command "<name>" is deprecated, <text>`.
   std::string_view Deprecated() const { return deprecated_; }
   void SetDeprecated(Text text) { deprecated_ = std::move(text); }
+  /// A version text (data for documentation; no flag shows it).
+  std::string_view Version() const { return version_; }
+  void SetVersion(Text text) { version_ = std::move(text); }
+  /// Extra shell code that a bash completion script may carry for this command.
+  std::string_view BashCompletionFunction() const { return bash_completion_function_; }
+  void SetBashCompletionFunction(Text text) { bash_completion_function_ = std::move(text); }
   /// Hidden commands run but are not listed in help or completion.
   bool Hidden() const { return hidden_; }
   void SetHidden(bool hidden) { hidden_ = hidden; }
@@ -471,6 +477,8 @@ class Command {
   Text example_;
   Text group_id_;
   Text deprecated_;
+  Text version_;
+  Text bash_completion_function_;
   Text help_template_;
   Text usage_template_;
   std::vector<std::string> aliases_;
@@ -509,9 +517,9 @@ class Command {
   Command* parent_ = nullptr;
   std::vector<std::unique_ptr<Command>> children_;
   bool children_sorted_ = true;
-  Command* help_command_ = nullptr;  // a child of this command, or null
+  Command* help_command_ = nullptr;      // a child of this command, or null
   Command* complete_request_ = nullptr;  // the `__complete` child while a request runs
-  bool help_flag_value_ = false;  // the variable of the default help flag
+  bool help_flag_value_ = false;         // the variable of the default help flag
 
   std::ostream* out_ = nullptr;
   std::ostream* err_ = nullptr;

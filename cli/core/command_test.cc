@@ -259,8 +259,9 @@ TEST(CommandTest, FindOnRootRejectsUnknownWords) {
   root.AddCommand(Leaf("config"));
   FindResult r = root.Find(std::vector<std::string>{"confg"});
   EXPECT_EQ(r.command, &root);
-  EXPECT_THAT(r.status, IsErrorWithMessage(
-                            "unknown command \"confg\" for \"quorix\"\n\nDid you mean this?\n\tconfig\n"));
+  EXPECT_THAT(r.status,
+              IsErrorWithMessage(
+                  "unknown command \"confg\" for \"quorix\"\n\nDid you mean this?\n\tconfig\n"));
   // The group "compute" has neither children nor a run function: it is not available,
   // so it is not suggested.
   EXPECT_THAT(root.Find(std::vector<std::string>{"comput"}).status,

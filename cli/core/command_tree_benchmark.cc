@@ -89,8 +89,10 @@ std::unique_ptr<Tree> BuildTree(bool lazy) {
   root.SetSilenceUsage(true);
   root.SetArgsValidator(NoArgs);
   for (int i = 0; i < 8; ++i) {
-    root.PersistentFlags().StringVar(&tree->globals.text[i], Text::Borrowed(n.globals[i]), "", "A global flag.");
-    root.PersistentFlags().BoolVar(&tree->globals.on[i], Text::Borrowed(n.globals[8 + i]), false, "A switch.");
+    root.PersistentFlags().StringVar(&tree->globals.text[i], Text::Borrowed(n.globals[i]), "",
+                                     "A global flag.");
+    root.PersistentFlags().BoolVar(&tree->globals.on[i], Text::Borrowed(n.globals[8 + i]), false,
+                                   "A switch.");
   }
   for (int s = 0; s < kServices; ++s) {
     auto service = std::make_unique<Command>(Text::Borrowed(n.services[s]));
@@ -130,9 +132,16 @@ std::vector<std::string> CommandLine(int i = 1737) {
   const Names& n = N();
   std::string method = n.methods[i % kMethods];
   method.resize(method.find(' '));
-  return {n.services[i / (kResources * kMethods)], n.resources[i / kMethods % kResources], method,
-          "--spec-field-number-3", "some value", "--spec-field-number-12=42", "--spec-field-number-18",
-          "--global-2", "prod", "id-1"};
+  return {n.services[i / (kResources * kMethods)],
+          n.resources[i / kMethods % kResources],
+          method,
+          "--spec-field-number-3",
+          "some value",
+          "--spec-field-number-12=42",
+          "--spec-field-number-18",
+          "--global-2",
+          "prod",
+          "id-1"};
 }
 
 void BM_BuildTreeEager(benchmark::State& state) {

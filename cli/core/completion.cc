@@ -15,9 +15,9 @@ struct FlagCompletionError : ErrorKind {};
 
 // Where the word being completed stands: after or in a flag that takes a value, or not.
 struct FlagContext {
-  flags::Flag* flag = nullptr;       // the flag whose value is completed, or null
-  std::vector<std::string> args;     // the typed words, without that flag's name word
-  std::string to_complete;           // the word, without a "--flag=" prefix
+  flags::Flag* flag = nullptr;    // the flag whose value is completed, or null
+  std::vector<std::string> args;  // the typed words, without that flag's name word
+  std::string to_complete;        // the word, without a "--flag=" prefix
   std::optional<Error> error;
 };
 
@@ -67,8 +67,9 @@ FlagContext CheckFlagCompletion(Command& cmd, std::vector<std::string> args, std
   if (flag == nullptr) {
     out.args = std::move(args);
     out.to_complete = std::move(last);
-    out.error = Error::Of(FlagCompletionError{},
-                          fmt::format("subcommand '{}' does not support flag '{}'", cmd.Name(), flag_name));
+    out.error =
+        Error::Of(FlagCompletionError{},
+                  fmt::format("subcommand '{}' does not support flag '{}'", cmd.Name(), flag_name));
     return out;
   }
   if (!with_equals && !flag->NoOptDefVal().empty()) {
@@ -154,12 +155,13 @@ CompletionResult GetCompletions(Command& root, Args words) {
   CompletionResult result;
   result.command = &root;
   const std::string to_complete = words.empty() ? std::string() : words.back();
-  const std::vector<std::string> typed(words.begin(), words.empty() ? words.end() : words.end() - 1);
+  const std::vector<std::string> typed(words.begin(),
+                                       words.empty() ? words.end() : words.end() - 1);
 
   FindResult found = root.TraverseChildren() ? root.Traverse(typed) : root.Find(typed);
   if (!found.status || found.command == nullptr) {
-    result.status = Fail(fmt::format("unable to find a command for arguments: [{}]",
-                                     fmt::join(typed, " ")));
+    result.status =
+        Fail(fmt::format("unable to find a command for arguments: [{}]", fmt::join(typed, " ")));
     return result;
   }
   Command& cmd = *found.command;
@@ -196,8 +198,8 @@ CompletionResult GetCompletions(Command& root, Args words) {
   Completions& out = result.completions;
   const std::string& word = fc.to_complete;
 
-  if (fc.flag == nullptr && !word.empty() && word[0] == '-' && word.find('=') == std::string::npos &&
-      flag_completion) {
+  if (fc.flag == nullptr && !word.empty() && word[0] == '-' &&
+      word.find('=') == std::string::npos && flag_completion) {
     out.items = RequiredFlagCompletions(cmd, word);
     if (out.items.empty()) {
       const auto add = [&](const flags::Flag& f) {
@@ -212,7 +214,8 @@ CompletionResult GetCompletions(Command& root, Args words) {
       cmd.LocalFlags().VisitAll(add);
     }
     out.directive = kShellCompDirectiveNoFileComp;
-    if (out.items.size() == 1 && out.items[0].ends_with("=")) out.directive = kShellCompDirectiveNoSpace;
+    if (out.items.size() == 1 && out.items[0].ends_with("="))
+      out.directive = kShellCompDirectiveNoSpace;
     // A command that parses its own flags may know more of them: let it add its own.
     if (!cmd.DisableFlagParsing()) return result;
   } else {
@@ -291,8 +294,8 @@ std::unique_ptr<Command> NewCompleteRequestCommand() {
       out << item << '\n';
     }
     out << ':' << r.completions.directive << '\n';
-    c.PrintErrln(fmt::format("Completion ended with directive: {}",
-                             DirectiveName(r.completions.directive)));
+    c.PrintErrln(
+        fmt::format("Completion ended with directive: {}", DirectiveName(r.completions.directive)));
     return Ok();
   });
   return cmd;

@@ -46,7 +46,8 @@ void SetNoFileCompletionFunc(Command& cmd) {
   cmd.AddFlagsBuilder([](Command& c) {
     std::vector<std::string> names;
     c.Flags().VisitAll([&](const flags::Flag& f) {
-      if (FlagCompletionFuncOf(f) == nullptr && !IsPersistentOnPath(c, f)) names.emplace_back(f.Name());
+      if (FlagCompletionFuncOf(f) == nullptr && !IsPersistentOnPath(c, f))
+        names.emplace_back(f.Name());
     });
     for (const std::string& name : names) MustRegister(c, name, NoFileCompletions);
   });

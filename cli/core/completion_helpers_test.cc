@@ -36,7 +36,8 @@ class CompletionHelpersTest : public testing::Test {
       c.Flags().StringSliceVar(&tags_, "tag", {}, "");
       c.Flags().StringToStringVar(&labels_, "labels", {}, "");
       c.Flags().StringVar(&type_, "type", "", "");
-      EXPECT_THAT(c.RegisterFlagCompletionFunc("type", FixedCompletions({"ssd"}, kShellCompDirectiveNoFileComp)),
+      EXPECT_THAT(c.RegisterFlagCompletionFunc(
+                      "type", FixedCompletions({"ssd"}, kShellCompDirectiveNoFileComp)),
                   IsOk());
     });
   }
@@ -71,16 +72,16 @@ TEST_F(CompletionHelpersTest, NoFileCompletionForOwnFlagsAndFlagNamesForArgument
 TEST_F(CompletionHelpersTest, ArgumentsCompleteAsFlagNames) {
   Command& leaf = *tree_.root->Commands()[0];
   SetNoFileCompletionFunc(leaf);
-  EXPECT_THAT(Complete({"leaf", ""}),
-              ElementsAre("--config", "--format", "--help", "--labels", "--name", "--profile", "--tag",
-                          "--type", ":4"));
+  EXPECT_THAT(Complete({"leaf", ""}), ElementsAre("--config", "--format", "--help", "--labels",
+                                                  "--name", "--profile", "--tag", "--type", ":4"));
 }
 
 TEST_F(CompletionHelpersTest, FlagsGivenAreLeftOutUnlessRepeatable) {
   Command& leaf = *tree_.root->Commands()[0];
   SetNoFileCompletionFunc(leaf);
-  EXPECT_THAT(Complete({"leaf", "--name", "x", "--tag", "a", "--labels", "a=1", "--profile", "p", ""}),
-              ElementsAre("--config", "--format", "--help", "--labels", "--tag", "--type", ":4"));
+  EXPECT_THAT(
+      Complete({"leaf", "--name", "x", "--tag", "a", "--labels", "a=1", "--profile", "p", ""}),
+      ElementsAre("--config", "--format", "--help", "--labels", "--tag", "--type", ":4"));
 }
 
 TEST_F(CompletionHelpersTest, GroupWhoseChildrenAreAllHiddenCompletesFlagNames) {
@@ -106,9 +107,8 @@ TEST(ProfilesArgsFunctionTest, ListsProfilesOrFails) {
   Completions c = ok(cmd, {}, "");
   EXPECT_THAT(c.items, ElementsAre("prod", "dev"));
   EXPECT_EQ(c.directive, kShellCompDirectiveNoFileComp);
-  CompletionFunc failing = ProfilesArgsFunction([](Command&) -> Result<std::vector<std::string>> {
-    return Fail("no config");
-  });
+  CompletionFunc failing = ProfilesArgsFunction(
+      [](Command&) -> Result<std::vector<std::string>> { return Fail("no config"); });
   c = failing(cmd, {}, "");
   EXPECT_TRUE(c.items.empty());
   EXPECT_EQ(c.directive, kShellCompDirectiveError);

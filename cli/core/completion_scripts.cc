@@ -321,7 +321,8 @@ Register-ArgumentCompleter -CommandName '@PROG@' -Native -ScriptBlock {
 std::string FunctionName(std::string_view program) {
   std::string out;
   for (char c : program) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     out += ok ? c : '_';
   }
   return out;
@@ -377,10 +378,10 @@ std::unique_ptr<Command> NewCompletionCommand(std::string_view program,
                                               const CompletionOptions& options) {
   auto completion = std::make_unique<Command>("completion");
   completion->SetShort("Generate the autocompletion script for the specified shell");
-  completion->SetLong(fmt::format(
-      "Generate the autocompletion script for {} for the specified shell.\nSee each "
-      "sub-command's help for details on how to use the generated script.\n",
-      program));
+  completion->SetLong(
+      fmt::format("Generate the autocompletion script for {} for the specified shell.\nSee each "
+                  "sub-command's help for details on how to use the generated script.\n",
+                  program));
   completion->SetArgsValidator(NoArgs);
   completion->SetValidArgsFunction(NoFileCompletions);
   completion->SetHidden(options.hidden_default_cmd);

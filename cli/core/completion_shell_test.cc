@@ -3,6 +3,7 @@
 // COMP_* variables bash sets), asking the program over the request protocol.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "cli/core/completion_scripts.h"
 
@@ -108,8 +107,7 @@ class BashCompletionTest : public testing::Test {
     fs::create_directory(work_);
     for (const char* f : {"a.yaml", "b.txt", "c.yaml"}) std::ofstream(work_ / f) << "x";
     fs::create_directory(work_ / "sub");
-    const std::string script =
-        RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) + " completion bash");
+    const std::string script = RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) + " completion bash");
     ASSERT_THAT(script, HasSubstr("complete -F __testprog_complete testprog"));
     std::ofstream(dir_ / "script.bash") << script;
   }
@@ -131,9 +129,9 @@ class BashCompletionTest : public testing::Test {
     body += "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
     const fs::path file = dir_ / "case.bash";
     std::ofstream(file) << body;
-    const std::string out = RunShell("cd " + ShellQuote(work_.string()) + " && PATH=" +
-                                ShellQuote((dir_ / "bin").string()) + ":\"$PATH\" bash --norc --noprofile " +
-                                ShellQuote(file.string()) + " 2>&1");
+    const std::string out = RunShell(
+        "cd " + ShellQuote(work_.string()) + " && PATH=" + ShellQuote((dir_ / "bin").string()) +
+        ":\"$PATH\" bash --norc --noprofile " + ShellQuote(file.string()) + " 2>&1");
     std::vector<std::string> replies;
     std::istringstream in(out);
     std::string reply;
@@ -183,7 +181,8 @@ TEST_F(BashCompletionTest, FileNames) {
               testing::UnorderedElementsAre("a.yaml", "b.txt", "c.yaml", "sub"));
   EXPECT_THAT(Complete("testprog disk get --config a"), ElementsAre("a.yaml"));
   // Files filtered by extension, and directories.
-  EXPECT_THAT(Complete("testprog files --in "), testing::UnorderedElementsAre("a.yaml", "c.yaml", "sub"));
+  EXPECT_THAT(Complete("testprog files --in "),
+              testing::UnorderedElementsAre("a.yaml", "c.yaml", "sub"));
 }
 
 TEST_F(BashCompletionTest, CandidatesAreQuotedForTheLine) {
@@ -201,17 +200,19 @@ TEST_F(BashCompletionTest, TypedWordsAreNeverEvaluated) {
 TEST(CompletionScriptsTest, EveryShellGetsItsScript) {
   for (bool descriptions : {true, false}) {
     const std::string request = descriptions ? "__complete " : "__completeNoDesc ";
-    EXPECT_THAT(BashCompletionScript("my-tool", descriptions),
-                testing::AllOf(HasSubstr("complete -F __my_tool_complete my-tool"), HasSubstr(request)));
+    EXPECT_THAT(
+        BashCompletionScript("my-tool", descriptions),
+        testing::AllOf(HasSubstr("complete -F __my_tool_complete my-tool"), HasSubstr(request)));
     EXPECT_THAT(ZshCompletionScript("my-tool", descriptions),
-                testing::AllOf(testing::StartsWith("#compdef my-tool\n"), HasSubstr("compdef _my_tool my-tool"),
-                               HasSubstr(request)));
+                testing::AllOf(testing::StartsWith("#compdef my-tool\n"),
+                               HasSubstr("compdef _my_tool my-tool"), HasSubstr(request)));
     EXPECT_THAT(FishCompletionScript("my-tool", descriptions),
                 testing::AllOf(HasSubstr("complete -c my-tool -f -a '(__my_tool_complete)'"),
                                HasSubstr(request)));
-    EXPECT_THAT(PowerShellCompletionScript("my-tool", descriptions),
-                testing::AllOf(HasSubstr("Register-ArgumentCompleter -CommandName 'my-tool' -Native"),
-                               HasSubstr("'" + request.substr(0, request.size() - 1) + "'")));
+    EXPECT_THAT(
+        PowerShellCompletionScript("my-tool", descriptions),
+        testing::AllOf(HasSubstr("Register-ArgumentCompleter -CommandName 'my-tool' -Native"),
+                       HasSubstr("'" + request.substr(0, request.size() - 1) + "'")));
   }
 }
 
@@ -227,7 +228,8 @@ TEST(CompletionScriptsTest, ScriptsParse) {
       {"fish", FishCompletionScript, "fish --no-execute"},
   };
   for (const auto& s : shells) {
-    if (std::system(("command -v " + std::string(s.shell) + " >/dev/null 2>&1").c_str()) != 0) continue;
+    if (std::system(("command -v " + std::string(s.shell) + " >/dev/null 2>&1").c_str()) != 0)
+      continue;
     char tmpl[] = "/tmp/cli-script-XXXXXX";
     const int fd = mkstemp(tmpl);
     ASSERT_GE(fd, 0);
@@ -244,7 +246,8 @@ TEST(CompletionCommandTest, PrintsTheScriptForTheRootsName) {
   const std::string no_desc =
       RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) + " completion bash --no-descriptions");
   EXPECT_THAT(no_desc, HasSubstr("\"$prog\" __completeNoDesc \"${args[@]}\" \"$cur\""));
-  EXPECT_THAT(RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) + " completion zsh"), HasSubstr("#compdef testprog"));
+  EXPECT_THAT(RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) + " completion zsh"),
+              HasSubstr("#compdef testprog"));
   EXPECT_THAT(RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) + " completion fish"),
               HasSubstr("complete -c testprog"));
   EXPECT_THAT(RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) + " completion powershell"),
@@ -252,11 +255,14 @@ TEST(CompletionCommandTest, PrintsTheScriptForTheRootsName) {
 }
 
 TEST(CompletionCommandTest, ProtocolOverTheRealProgram) {
-  EXPECT_EQ(RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) + " __complete disk get --format '' 2>/dev/null"),
+  EXPECT_EQ(RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) +
+                     " __complete disk get --format '' 2>/dev/null"),
             "json\tJSON\nyaml\tYAML\n:4\n");
-  EXPECT_EQ(RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) + " __completeNoDesc disk get '' 2>&1 >/dev/null"),
+  EXPECT_EQ(RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) +
+                     " __completeNoDesc disk get '' 2>&1 >/dev/null"),
             "Completion ended with directive: NoFileComp\n");
-  EXPECT_EQ(RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) + " __complete prefix '' 2>/dev/null"), "key=\n:6\n");
+  EXPECT_EQ(RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) + " __complete prefix '' 2>/dev/null"),
+            "key=\n:6\n");
 }
 
 }  // namespace

@@ -39,10 +39,10 @@ class CompletionTest : public testing::Test {
     std::string hidden;
     get.Flags().StringVar(&hidden_, "hidden-flag", "", "");
     EXPECT_THAT(get.Flags().MarkHidden("hidden-flag"), IsOk());
-    EXPECT_THAT(get.RegisterFlagCompletionFunc(
-                    "format", FixedCompletions({"json\tJSON", "yaml\tYAML"},
-                                               kShellCompDirectiveNoFileComp)),
-                IsOk());
+    EXPECT_THAT(
+        get.RegisterFlagCompletionFunc("format", FixedCompletions({"json\tJSON", "yaml\tYAML"},
+                                                                  kShellCompDirectiveNoFileComp)),
+        IsOk());
     get.SetValidArgsFunction([this](Command&, Args args, std::string_view word) {
       seen_args_.assign(args.begin(), args.end());
       seen_word_ = std::string(word);
@@ -108,8 +108,10 @@ TEST_F(CompletionTest, FlagsGivenAreNotOfferedAgainUnlessRepeatable) {
 }
 
 TEST_F(CompletionTest, FlagValues) {
-  EXPECT_THAT(Complete({"disk", "get", "--format", ""}), ElementsAre("json\tJSON", "yaml\tYAML", ":4"));
-  EXPECT_THAT(Complete({"disk", "get", "--format=j"}), ElementsAre("json\tJSON", "yaml\tYAML", ":4"));
+  EXPECT_THAT(Complete({"disk", "get", "--format", ""}),
+              ElementsAre("json\tJSON", "yaml\tYAML", ":4"));
+  EXPECT_THAT(Complete({"disk", "get", "--format=j"}),
+              ElementsAre("json\tJSON", "yaml\tYAML", ":4"));
   // A persistent flag's completion works under every command, by shorthand too.
   EXPECT_THAT(Complete({"disk", "get", "-p", ""}), ElementsAre("dev", "prod", ":4"));
   EXPECT_THAT(Complete({"disk", "get", "-ap", ""}), ElementsAre("dev", "prod", ":4"));
@@ -119,11 +121,13 @@ TEST_F(CompletionTest, FlagValues) {
 }
 
 TEST_F(CompletionTest, Positionals) {
-  EXPECT_THAT(Complete({"disk", "get", "--name", "x", "d"}), ElementsAre("d1\tfirst", "d2\tsecond", ":4"));
+  EXPECT_THAT(Complete({"disk", "get", "--name", "x", "d"}),
+              ElementsAre("d1\tfirst", "d2\tsecond", ":4"));
   EXPECT_EQ(seen_word_, "d");
   EXPECT_THAT(seen_args_, ElementsAre());
   // A boolean flag takes no value word: the next word is positional.
-  EXPECT_THAT(Complete({"disk", "get", "a1", "--all", ""}), ElementsAre("d1\tfirst", "d2\tsecond", ":4"));
+  EXPECT_THAT(Complete({"disk", "get", "a1", "--all", ""}),
+              ElementsAre("d1\tfirst", "d2\tsecond", ":4"));
   EXPECT_THAT(seen_args_, ElementsAre("a1"));
   // ValidArgs are filtered by the word and offered for the first argument only.
   EXPECT_THAT(Complete({"disk", "list", "m"}), ElementsAre("mine", ":4"));
@@ -152,7 +156,8 @@ TEST_F(CompletionTest, NoFlagNamesAfterDoubleDash) {
 
 TEST_F(CompletionTest, Errors) {
   EXPECT_THAT(Complete({"nope", ""}), ElementsAre(":0"));
-  EXPECT_THAT(tree_.err.str(), testing::StartsWith("[Error] unable to find a command for arguments: [nope]\n"));
+  EXPECT_THAT(tree_.err.str(),
+              testing::StartsWith("[Error] unable to find a command for arguments: [nope]\n"));
   EXPECT_THAT(Complete({"disk", "get", "--nope=x"}), ElementsAre(":0"));
   EXPECT_THAT(tree_.err.str(),
               testing::StartsWith("[Error] subcommand 'get' does not support flag 'nope'\n"));
@@ -173,8 +178,10 @@ TEST(CompletionRootTest, RootWithoutChildrenCompletesItsArguments) {
 
 TEST(DirectiveNameTest, Names) {
   EXPECT_EQ(DirectiveName(0), "Default");
-  EXPECT_EQ(DirectiveName(kShellCompDirectiveNoSpace | kShellCompDirectiveNoFileComp), "NoSpace, NoFileComp");
-  EXPECT_EQ(DirectiveName(kShellCompDirectiveError | kShellCompDirectiveKeepOrder), "Error, KeepOrder");
+  EXPECT_EQ(DirectiveName(kShellCompDirectiveNoSpace | kShellCompDirectiveNoFileComp),
+            "NoSpace, NoFileComp");
+  EXPECT_EQ(DirectiveName(kShellCompDirectiveError | kShellCompDirectiveKeepOrder),
+            "Error, KeepOrder");
   EXPECT_EQ(DirectiveName(kShellCompDirectiveFilterFileExt | kShellCompDirectiveFilterDirs),
             "FilterFileExt, FilterDirs");
 }

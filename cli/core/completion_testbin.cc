@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
   root.SetSilenceErrors(true);
   root.SetSilenceUsage(true);
   root.PersistentFlags().StringVar(&profile, {"profile", 'p'}, "", "Profile.");
-  (void)root.RegisterFlagCompletionFunc("profile",
-                                        FixedCompletions({"dev", "prod"}, kShellCompDirectiveNoFileComp));
+  (void)root.RegisterFlagCompletionFunc(
+      "profile", FixedCompletions({"dev", "prod"}, kShellCompDirectiveNoFileComp));
 
   Command& disk = root.AddCommand(std::make_unique<Command>("disk"));
   disk.SetShort("Manage disks.");
@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
   (void)get.RegisterFlagCompletionFunc(
       "format", FixedCompletions({"json\tJSON", "yaml\tYAML"}, kShellCompDirectiveNoFileComp));
   (void)get.RegisterFlagCompletionFunc(
-      "label", FixedCompletions({"env:prod", "env:dev", "team:core"}, kShellCompDirectiveNoFileComp));
+      "label",
+      FixedCompletions({"env:prod", "env:dev", "team:core"}, kShellCompDirectiveNoFileComp));
   (void)get.RegisterFlagCompletionFunc(
       "name", FixedCompletions({"my disk", "other"}, kShellCompDirectiveNoFileComp));
   get.SetValidArgsFunction([](Command&, Args args, std::string_view) {

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
-
 #include <set>
 
 #include "cli/core/annotations.h"
@@ -26,16 +25,16 @@ std::optional<DeprecationDetails> ParseDeprecationDetails(std::string_view json)
   // Keys of the top-level object, to find a field given twice (also under both names).
   std::set<std::string> seen;
   bool duplicate = false;
-  const nlohmann::json::parser_callback_t on_event = [&](int depth, nlohmann::json::parse_event_t event,
-                                                         nlohmann::json& parsed) {
-    if (event == nlohmann::json::parse_event_t::key && depth == 1 && parsed.is_string()) {
-      std::string field = parsed.get<std::string>();
-      if (field == "effectiveAt") field = "effective_at";
-      if (field == "descriptionCli") field = "description_cli";
-      if (!seen.insert(field).second) duplicate = true;
-    }
-    return true;
-  };
+  const nlohmann::json::parser_callback_t on_event =
+      [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        if (event == nlohmann::json::parse_event_t::key && depth == 1 && parsed.is_string()) {
+          std::string field = parsed.get<std::string>();
+          if (field == "effectiveAt") field = "effective_at";
+          if (field == "descriptionCli") field = "description_cli";
+          if (!seen.insert(field).second) duplicate = true;
+        }
+        return true;
+      };
   const nlohmann::json doc = nlohmann::json::parse(json.begin(), json.end(), on_event,
                                                    /*allow_exceptions=*/false);
   if (doc.is_discarded() || !doc.is_object() || duplicate) return std::nullopt;
@@ -71,7 +70,8 @@ std::string DeprecationInfoSuffix(std::string_view json) {
   if (!details) return "";
   std::string removal;
   if (!details->effective_at.empty()) removal = " and will be removed on " + details->effective_at;
-  if (!details->description_cli.empty()) return removal + ". " + SentenceForm(details->description_cli);
+  if (!details->description_cli.empty())
+    return removal + ". " + SentenceForm(details->description_cli);
   if (!details->description.empty()) return removal + ". " + SentenceForm(details->description);
   return removal;
 }
@@ -83,12 +83,13 @@ void DeprecateCommandWithDetails(Command& cmd, std::string_view json) {
   cmd.SetAnnotation(kDeprecationDetails, json);
   const std::string warning = "Warning: " + message;
   RunFunc previous = cmd.PersistentPreRun();
-  cmd.SetPersistentPreRun([warning, previous = std::move(previous)](Command& running, Args args) -> Status {
-    // Showing a generated group's own help is no use of the deprecated commands below it.
-    if (!AnnotationIs(running, kQuorixServiceCommand, "true")) Printer()(running, warning);
-    if (previous) return previous(running, args);
-    return Ok();
-  });
+  cmd.SetPersistentPreRun(
+      [warning, previous = std::move(previous)](Command& running, Args args) -> Status {
+        // Showing a generated group's own help is no use of the deprecated commands below it.
+        if (!AnnotationIs(running, kQuorixServiceCommand, "true")) Printer()(running, warning);
+        if (previous) return previous(running, args);
+        return Ok();
+      });
 }
 
 }  // namespace quorix::cli

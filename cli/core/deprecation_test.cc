@@ -29,7 +29,8 @@ TEST(DeprecationTest, Suffix) {
     std::string_view json, suffix;
   } cases[] = {
       {kAccessKeys,
-       " and will be removed on 2027-02-01. Please use the 'iam v2 access-key' command instead. All "
+       " and will be removed on 2027-02-01. Please use the 'iam v2 access-key' command instead. "
+       "All "
        "existing keys remain accessible through the new command."},
       {R"({"effectiveAt":"2027-02-01"})", " and will be removed on 2027-02-01"},
       {R"({"effective_at":"2027-02-01","description":"it is not implemented"})",
@@ -67,16 +68,18 @@ TEST(DeprecationTest, DeprecatedGroupWarnsForCommandsBelowIt) {
   });
   DeprecateCommandWithDetails(group, kAccessKeys);
 
-  EXPECT_EQ(*group.Annotation(kDeprecated),
-            "Command access-key is deprecated and will be removed on 2027-02-01. Please use the 'iam v2 "
-            "access-key' command instead. All existing keys remain accessible through the new command.");
+  EXPECT_EQ(
+      *group.Annotation(kDeprecated),
+      "Command access-key is deprecated and will be removed on 2027-02-01. Please use the 'iam v2 "
+      "access-key' command instead. All existing keys remain accessible through the new command.");
   EXPECT_EQ(*group.Annotation(kDeprecationDetails), kAccessKeys);
 
   ASSERT_THAT(tree.Run({"iam", "access-key", "get"}).status, IsOk());
-  EXPECT_EQ(tree.err.str(),
-            "Warning: command access-key is deprecated and will be removed on 2027-02-01. Please use the "
-            "'iam v2 access-key' command instead. All existing keys remain accessible through the new "
-            "command.\n");
+  EXPECT_EQ(
+      tree.err.str(),
+      "Warning: command access-key is deprecated and will be removed on 2027-02-01. Please use the "
+      "'iam v2 access-key' command instead. All existing keys remain accessible through the new "
+      "command.\n");
   EXPECT_THAT(log, ElementsAre("previous pre-run for get", "quorix iam access-key get"));
 
   // Running the generated group itself (its help) prints no warning.
@@ -94,7 +97,9 @@ TEST(DeprecationTest, WarningWithoutPreviousHookAndUnreadableDetails) {
   EXPECT_EQ(*old.Annotation(kDeprecated), "Command old is deprecated.");
   EXPECT_EQ(*old.Annotation(kDeprecationDetails), "{bad json");
   std::vector<std::string> lines;
-  SetWarningPrinter([&](Command& c, std::string_view line) { lines.push_back(c.CommandPath() + ": " + std::string(line)); });
+  SetWarningPrinter([&](Command& c, std::string_view line) {
+    lines.push_back(c.CommandPath() + ": " + std::string(line));
+  });
   ASSERT_THAT(tree.Run({"old"}).status, IsOk());
   EXPECT_THAT(lines, ElementsAre("quorix old: Warning: command old is deprecated"));
   SetWarningPrinter([](Command& c, std::string_view line) { c.ErrOrStderr() << line << '\n'; });

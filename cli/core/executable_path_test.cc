@@ -1,7 +1,6 @@
 #include "cli/core/executable_path.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 namespace quorix::cli {

@@ -35,7 +35,8 @@ bool AnyFlagLike(Args args) {
 bool TakesSeparateValue(const std::string& arg, const flags::FlagSet& fs) {
   if (arg.find('=') != std::string::npos) return false;
   if (arg.starts_with("--")) return !LongHasNoOptDefVal(std::string_view(arg).substr(2), fs);
-  if (arg.size() == 2 && arg[0] == '-') return !ShortHasNoOptDefVal(std::string_view(arg).substr(1), fs);
+  if (arg.size() == 2 && arg[0] == '-')
+    return !ShortHasNoOptDefVal(std::string_view(arg).substr(1), fs);
   return false;
 }
 
@@ -45,7 +46,8 @@ std::string FormatList(const std::vector<std::string>& items) {
 
 // The positional-argument rule of a command without a check of its own: anything goes
 // on a command without children; a root with children accepts only its subcommands.
-Status LegacyArgs(Command& cmd, const std::vector<std::string>& args, const Command* ignored_child) {
+Status LegacyArgs(Command& cmd, const std::vector<std::string>& args,
+                  const Command* ignored_child) {
   const auto& children = cmd.Commands();
   const bool has_children = std::any_of(children.begin(), children.end(),
                                         [&](const auto& c) { return c.get() != ignored_child; });
@@ -241,11 +243,13 @@ Status Command::ValidateFlagGroups() {
       if (!set) unset.push_back(name);
     }
     if (unset.empty() || unset.size() == members.size()) continue;
-    return Fail(fmt::format("if any flags in the group [{}] are set they must all be set; missing {}",
-                            group, FormatList(unset)));
+    return Fail(
+        fmt::format("if any flags in the group [{}] are set they must all be set; missing {}",
+                    group, FormatList(unset)));
   }
   for (const auto& [group, members] : one_required) {
-    if (std::any_of(members.begin(), members.end(), [](const auto& m) { return m.second; })) continue;
+    if (std::any_of(members.begin(), members.end(), [](const auto& m) { return m.second; }))
+      continue;
     return Fail(fmt::format("at least one of the flags in the group [{}] is required", group));
   }
   for (const auto& [group, members] : exclusive) {
@@ -276,8 +280,9 @@ Status Command::ExecuteSelf(Args raw_args) {
 
   // A copy: a step may run the tree again (an alias), which parses flags anew.
   const std::vector<std::string> args =
-      disable_flag_parsing_ ? std::vector<std::string>(raw_args.begin(), raw_args.end())
-                            : std::vector<std::string>(Flags().Args().begin(), Flags().Args().end());
+      disable_flag_parsing_
+          ? std::vector<std::string>(raw_args.begin(), raw_args.end())
+          : std::vector<std::string>(Flags().Args().begin(), Flags().Args().end());
   if (Status s = ValidateArgs(args); !s) return s;
 
   for (Command* p = this; p != nullptr; p = p->parent_) {
@@ -324,8 +329,8 @@ ExecuteResult Command::ExecuteC() {
   bool other_child = false;
   if (!words.empty()) {
     for (const auto& child : Commands()) {
-      if ((child->Name() == words[0] || child->HasAlias(words[0])) && child.get() != help_command_ &&
-          child->Name() != "completion") {
+      if ((child->Name() == words[0] || child->HasAlias(words[0])) &&
+          child.get() != help_command_ && child->Name() != "completion") {
         other_child = true;
         break;
       }

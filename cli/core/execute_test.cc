@@ -36,8 +36,9 @@ TEST(ExecuteTest, HookOrderAndNearestPersistentHooks) {
     std::string fail;
     std::vector<std::string> want;
   } cases[] = {
-      {"", {"group.ppre(leaf)", "leaf.pre(leaf)", "leaf.run(leaf)", "leaf.post(leaf)",
-            "root.ppost(leaf)"}},
+      {"",
+       {"group.ppre(leaf)", "leaf.pre(leaf)", "leaf.run(leaf)", "leaf.post(leaf)",
+        "root.ppost(leaf)"}},
       {"group.ppre", {"group.ppre(leaf)"}},
       {"leaf.pre", {"group.ppre(leaf)", "leaf.pre(leaf)"}},
       // Post hooks run only after success.
@@ -91,7 +92,8 @@ TEST(ExecuteTest, ErrorAndUsagePrintingAndTheirSilence) {
     ExecuteResult r = tree.Run({"leaf"});
     EXPECT_THAT(r.status, IsErrorWithMessage("boom"));
     EXPECT_EQ(tree.err.str().find("Error: boom\n") != std::string::npos, c.want_error);
-    EXPECT_EQ(tree.out.str().find("Usage:\n  root leaf [flags]") != std::string::npos, c.want_usage);
+    EXPECT_EQ(tree.out.str().find("Usage:\n  root leaf [flags]") != std::string::npos,
+              c.want_usage);
   }
 }
 
@@ -100,7 +102,8 @@ TEST(ExecuteTest, UnknownCommandOnRoot) {
   tree.root->AddCommand(Leaf("version"));
   ExecuteResult r = tree.Run({"versoin"});
   EXPECT_EQ(r.command, tree.root.get());
-  EXPECT_THAT(r.status, IsErrorWithMessage(HasSubstr("unknown command \"versoin\" for \"quorix\"")));
+  EXPECT_THAT(r.status,
+              IsErrorWithMessage(HasSubstr("unknown command \"versoin\" for \"quorix\"")));
   EXPECT_EQ(tree.err.str(),
             "Error: unknown command \"versoin\" for \"quorix\"\n\nDid you mean this?\n\tversion\n\n"
             "Run 'quorix --help' for usage.\n");
@@ -115,7 +118,8 @@ TEST(ExecuteTest, FlagErrorsGoThroughTheInheritedFlagErrorFunction) {
   Captured tree(std::make_unique<Command>("quorix"));
   tree.root->SetSilenceErrors(true);
   tree.root->SetSilenceUsage(true);
-  tree.root->SetFlagErrorFunc([](Command&, Error e) { return Error::Of(BadInput{}, std::move(e)); });
+  tree.root->SetFlagErrorFunc(
+      [](Command&, Error e) { return Error::Of(BadInput{}, std::move(e)); });
   Command& group = tree.root->AddCommand(std::make_unique<Command>("group"));
   Command& leaf = group.AddCommand(Leaf("leaf"));
   int64_t n = 0;
@@ -160,8 +164,9 @@ TEST(ExecuteTest, FlagsAndPositionalsReachTheRunFunction) {
     got.assign(args.begin(), args.end());
     return Ok();
   });
-  ASSERT_THAT(tree.Run({"-p", "prod", "list", "x", "-an", "disk", "--tag=a,b", "-", "--", "-q"}).status,
-              IsOk());
+  ASSERT_THAT(
+      tree.Run({"-p", "prod", "list", "x", "-an", "disk", "--tag=a,b", "-", "--", "-q"}).status,
+      IsOk());
   EXPECT_EQ(profile, "prod");
   EXPECT_EQ(name, "disk");
   EXPECT_TRUE(all);

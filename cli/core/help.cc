@@ -15,7 +15,8 @@ namespace {
 constexpr size_t kMinNamePadding = 11;
 
 std::string TrimRight(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\t' || s.back() == '\r')) {
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\n' || s.back() == '\t' || s.back() == '\r')) {
     s.remove_suffix(1);
   }
   return std::string(s);
@@ -59,9 +60,9 @@ std::string DefaultUsageText(Command& cmd) {
         out += "\n\n" + g.title;
         AppendCommandLines(out, cmd, g.id, true, padding);
       }
-      const bool ungrouped = std::any_of(cmd.Commands().begin(), cmd.Commands().end(), [&](const auto& c) {
-        return Listed(*c) && !cmd.ContainsGroup(c->GroupID());
-      });
+      const bool ungrouped = std::any_of(
+          cmd.Commands().begin(), cmd.Commands().end(),
+          [&](const auto& c) { return Listed(*c) && !cmd.ContainsGroup(c->GroupID()); });
       if (ungrouped) {
         out += "\n\nAdditional Commands:";
         for (const auto& child : cmd.Commands()) {
@@ -73,7 +74,8 @@ std::string DefaultUsageText(Command& cmd) {
       }
     }
   }
-  if (cmd.HasAvailableLocalFlags()) out += "\n\nFlags:\n" + TrimRight(cmd.LocalFlags().FlagUsages());
+  if (cmd.HasAvailableLocalFlags())
+    out += "\n\nFlags:\n" + TrimRight(cmd.LocalFlags().FlagUsages());
   if (cmd.HasAvailableInheritedFlags()) {
     out += "\n\nGlobal Flags:\n" + TrimRight(cmd.InheritedFlags().FlagUsages());
   }

@@ -83,10 +83,11 @@ TEST_F(HelpTest, GroupHelpListsAvailableChildren) {
 TEST_F(HelpTest, RootHelpListsHelpAndCompletionCommands) {
   ASSERT_THAT(tree_.Run({}).status, IsOk());
   const std::string out = tree_.out.str();
-  EXPECT_THAT(out, HasSubstr("Available Commands:\n"
-                             "  completion  Generate the autocompletion script for the specified shell\n"
-                             "  disk        Manage disks.\n"
-                             "  help        Help about any command\n"));
+  EXPECT_THAT(out,
+              HasSubstr("Available Commands:\n"
+                        "  completion  Generate the autocompletion script for the specified shell\n"
+                        "  disk        Manage disks.\n"
+                        "  help        Help about any command\n"));
   EXPECT_THAT(out, HasSubstr("\nFlags:\n      --debug   Enable debug logs.\n"));
 }
 
@@ -108,8 +109,9 @@ TEST_F(HelpTest, GroupsOfCommands) {
     if (c->Name() == "disk") c->SetGroupID("resources");
   }
   ASSERT_THAT(tree_.Run({}).status, IsOk());
-  EXPECT_THAT(tree_.out.str(), HasSubstr("Resources:\n  disk        Manage disks.\n\nAdditional Commands:\n"
-                                         "  completion  Generate"));
+  EXPECT_THAT(tree_.out.str(),
+              HasSubstr("Resources:\n  disk        Manage disks.\n\nAdditional Commands:\n"
+                        "  completion  Generate"));
 }
 
 TEST(HelpFlagTest, DefaultHelpFlagAvoidsATakenShorthand) {

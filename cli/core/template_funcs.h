@@ -40,18 +40,18 @@ class TemplateValue {
 
   /// The empty value.
   TemplateValue() = default;
-  TemplateValue(bool b) : v_(b) {}  // NOLINT: implicit
-  TemplateValue(int i) : v_(int64_t{i}) {}  // NOLINT
-  TemplateValue(int64_t i) : v_(i) {}  // NOLINT
-  TemplateValue(double d) : v_(d) {}  // NOLINT
-  TemplateValue(const char* s) : v_(std::string(s)) {}  // NOLINT
-  TemplateValue(std::string s) : v_(std::move(s)) {}  // NOLINT
+  TemplateValue(bool b) : v_(b) {}                           // NOLINT: implicit
+  TemplateValue(int i) : v_(int64_t{i}) {}                   // NOLINT
+  TemplateValue(int64_t i) : v_(i) {}                        // NOLINT
+  TemplateValue(double d) : v_(d) {}                         // NOLINT
+  TemplateValue(const char* s) : v_(std::string(s)) {}       // NOLINT
+  TemplateValue(std::string s) : v_(std::move(s)) {}         // NOLINT
   TemplateValue(std::string_view s) : v_(std::string(s)) {}  // NOLINT
-  TemplateValue(Command* c) : v_(c) {}  // NOLINT
-  TemplateValue(const flags::FlagSet* fs) : v_(fs) {}  // NOLINT
+  TemplateValue(Command* c) : v_(c) {}                       // NOLINT
+  TemplateValue(const flags::FlagSet* fs) : v_(fs) {}        // NOLINT
   TemplateValue(std::shared_ptr<const flags::FlagSet> fs) : v_(std::move(fs)) {}  // NOLINT
-  TemplateValue(const flags::Flag* f) : v_(f) {}  // NOLINT
-  TemplateValue(List list) : v_(std::move(list)) {}  // NOLINT
+  TemplateValue(const flags::Flag* f) : v_(f) {}                                  // NOLINT
+  TemplateValue(List list) : v_(std::move(list)) {}                               // NOLINT
 
   const Variant& variant() const { return v_; }
   bool IsEmpty() const { return std::holds_alternative<std::monostate>(v_); }

@@ -15,7 +15,8 @@ TEST(TemplateFuncsTest, RegisterLookUpAndReplace) {
     return TemplateValue(total);
   });
   AddTemplateFuncs({{"path", [](std::span<const TemplateValue> args) -> Result<TemplateValue> {
-                       if (args.empty() || args[0].AsCommand() == nullptr) return Fail("no command");
+                       if (args.empty() || args[0].AsCommand() == nullptr)
+                         return Fail("no command");
                        return TemplateValue(args[0].AsCommand()->CommandPath());
                      }}});
   const TemplateFunc* sum = LookupTemplateFunc("sum");
@@ -30,7 +31,9 @@ TEST(TemplateFuncsTest, RegisterLookUpAndReplace) {
   EXPECT_EQ((*LookupTemplateFunc("path"))(cmd_arg)->AsString(), "quorix disk");
   EXPECT_THAT((*LookupTemplateFunc("path"))({}), IsErrorWithMessage("no command"));
 
-  AddTemplateFunc("sum", [](std::span<const TemplateValue>) -> Result<TemplateValue> { return TemplateValue(-1); });
+  AddTemplateFunc("sum", [](std::span<const TemplateValue>) -> Result<TemplateValue> {
+    return TemplateValue(-1);
+  });
   EXPECT_EQ((*LookupTemplateFunc("sum"))({})->AsInt(), -1);
   EXPECT_EQ(LookupTemplateFunc("nope"), nullptr);
   EXPECT_THAT(TemplateFuncNames(), testing::IsSupersetOf({"path", "sum"}));

@@ -159,8 +159,8 @@ Status IntSliceValue<T>::Set(std::string_view text) {
   size_t start = 0;
   while (true) {
     const size_t comma = text.find(',', start);
-    const std::string_view piece =
-        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const std::string_view piece = text.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     auto v = ParseElement<T>(piece);
     if (!v) return Fail(v.error());
     items.push_back(*v);
@@ -243,7 +243,8 @@ Status StringToStringValue::Set(std::string_view text) {
   std::map<std::string, std::string> parsed;
   for (const std::string& item : items) {
     const size_t eq = item.find('=');
-    if (eq == std::string::npos) return Fail(fmt::format("{} must be formatted as key=value", item));
+    if (eq == std::string::npos)
+      return Fail(fmt::format("{} must be formatted as key=value", item));
     parsed.insert_or_assign(item.substr(0, eq), item.substr(eq + 1));
   }
   if (!changed_) {
@@ -280,8 +281,8 @@ std::string EncodeBase64(std::string_view bytes) {
   out.reserve((bytes.size() + 2) / 3 * 4);
   size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
-    const uint32_t v = (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8) |
-                       uint8_t(bytes[i + 2]);
+    const uint32_t v = (uint32_t(uint8_t(bytes[i])) << 16) |
+                       (uint32_t(uint8_t(bytes[i + 1])) << 8) | uint8_t(bytes[i + 2]);
     out += kBase64Alphabet[(v >> 18) & 63];
     out += kBase64Alphabet[(v >> 12) & 63];
     out += kBase64Alphabet[(v >> 6) & 63];

@@ -92,7 +92,8 @@ TEST(BuiltinValuesTest, ScalarsRejectBadText) {
        "of range"},
       {"limit", "-1",
        "invalid argument \"-1\" for \"-l, --limit\" flag: parsing \"-1\": invalid syntax"},
-      {"yes", "yes", "invalid argument \"yes\" for \"--yes\" flag: parsing \"yes\": invalid syntax"},
+      {"yes", "yes",
+       "invalid argument \"yes\" for \"--yes\" flag: parsing \"yes\": invalid syntax"},
       {"ratio", "1,5",
        "invalid argument \"1,5\" for \"--ratio\" flag: parsing \"1,5\": invalid syntax"},
       {"wait", "90",
@@ -192,8 +193,8 @@ TEST(BuiltinValuesTest, StringToString) {
 TEST(BuiltinValuesTest, Base64) {
   const struct {
     std::string_view bytes, text;
-  } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-               {"\xff\xfe", "//4="}};
+  } cases[] = {{"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+               {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe", "//4="}};
   for (const auto& c : cases) {
     EXPECT_EQ(EncodeBase64(c.bytes), c.text);
     auto back = DecodeBase64(c.text);

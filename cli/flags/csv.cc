@@ -93,8 +93,8 @@ std::string WriteCsvRecord(std::span<const std::string> fields) {
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += ',';
     const std::string& f = fields[i];
-    const bool quote = !f.empty() && (f.find_first_of(",\"\r\n") != std::string::npos ||
-                                      IsSpaceStart(f));
+    const bool quote =
+        !f.empty() && (f.find_first_of(",\"\r\n") != std::string::npos || IsSpaceStart(f));
     if (!quote) {
       out += f;
       continue;

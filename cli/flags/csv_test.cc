@@ -25,9 +25,9 @@ TEST(ReadCsvRecordTest, Fields) {
       {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
       {"\"\"", {""}},
       {" a , b ", {" a ", " b "}},
-      {"a,b\nc,d", {"a", "b"}},       // only the first record
+      {"a,b\nc,d", {"a", "b"}},  // only the first record
       {"a\r\nb", {"a"}},
-      {"\n\na", {"a"}},               // leading empty lines skipped
+      {"\n\na", {"a"}},  // leading empty lines skipped
       {"\"line\nbreak\",x", {"line\nbreak", "x"}},
       {"\"crlf\r\ninside\"", {"crlf\ninside"}},
   };
@@ -79,8 +79,8 @@ TEST(WriteCsvRecordTest, QuotesWhereNeeded) {
 }
 
 TEST(CsvTest, RoundTrip) {
-  const std::vector<std::string> fields = {"plain", "with,comma", "\"quoted\"", " space", "",
-                                           "multi\nline"};
+  const std::vector<std::string> fields = {"plain",  "with,comma", "\"quoted\"",
+                                           " space", "",           "multi\nline"};
   auto back = ReadCsvRecord(WriteCsvRecord(fields));
   ASSERT_THAT(back, IsOk());
   EXPECT_EQ(*back, fields);

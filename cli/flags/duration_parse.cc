@@ -86,7 +86,8 @@ Result<std::chrono::nanoseconds> ParseDuration(std::string_view text) {
     if (total > kMaxMagnitude) return invalid();
   }
   if (negative) {
-    if (total == kMaxMagnitude) return std::chrono::nanoseconds(std::numeric_limits<int64_t>::min());
+    if (total == kMaxMagnitude)
+      return std::chrono::nanoseconds(std::numeric_limits<int64_t>::min());
     return std::chrono::nanoseconds(-static_cast<int64_t>(total));
   }
   if (total > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return invalid();

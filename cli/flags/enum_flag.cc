@@ -9,7 +9,8 @@
 namespace quorix::cli::flags {
 
 std::string UnexpectedFlagValueError::Message() const {
-  return fmt::format("unexpected flag value {}. Possible values: {}", Quote(value), possible_values);
+  return fmt::format("unexpected flag value {}. Possible values: {}", Quote(value),
+                     possible_values);
 }
 
 Error UnexpectedFlagValueError::Make(std::string value, std::string possible_values) {
@@ -20,7 +21,8 @@ Error UnexpectedFlagValueError::Make(std::string value, std::string possible_val
   return Error::Of(std::move(kind), std::move(message));
 }
 
-EnumOptions::EnumOptions(std::span<const EnumValue> values) : values_(values.begin(), values.end()) {
+EnumOptions::EnumOptions(std::span<const EnumValue> values)
+    : values_(values.begin(), values.end()) {
   std::stable_sort(values_.begin(), values_.end(),
                    [](const EnumValue& a, const EnumValue& b) { return a.index < b.index; });
 }
@@ -125,8 +127,8 @@ Status SliceEnumFlag::Set(std::string_view text) {
   size_t start = 0;
   while (true) {
     const size_t comma = text.find(',', start);
-    const std::string_view piece =
-        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const std::string_view piece = text.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     if (Status s = Append(NormalizeEnumName(piece)); !s) return s;
     if (comma == std::string_view::npos) return Ok();
     start = comma + 1;

@@ -81,11 +81,13 @@ TEST(SliceEnumFlagTest, UsesAccumulate) {
 
 TEST(SliceEnumFlagTest, AFailingPieceKeepsThoseBeforeIt) {
   SliceEnumFlag flag(kViews);
-  EXPECT_THAT(flag.Set("secret,,view_unspecified"),
-              IsErrorWithMessage("unexpected flag value \"\". Possible values: view_unspecified|secret"));
+  EXPECT_THAT(
+      flag.Set("secret,,view_unspecified"),
+      IsErrorWithMessage("unexpected flag value \"\". Possible values: view_unspecified|secret"));
   EXPECT_THAT(flag.Numbers(), ElementsAre(1));
   // The error names the normalised piece.
-  EXPECT_THAT(flag.Set(" Nope "), IsErrorWithMessage(testing::StartsWith("unexpected flag value \"nope\".")));
+  EXPECT_THAT(flag.Set(" Nope "),
+              IsErrorWithMessage(testing::StartsWith("unexpected flag value \"nope\".")));
 }
 
 TEST(SliceEnumFlagTest, AppendIsExactReplaceNormalises) {
@@ -93,7 +95,8 @@ TEST(SliceEnumFlagTest, AppendIsExactReplaceNormalises) {
   EXPECT_THAT(flag.Append("SECRET"), IsErrorKind<UnexpectedFlagValueError>());
   ASSERT_THAT(flag.Append("secret"), IsOk());
   const std::vector<std::string> names = {" Secret", "view_unspecified", "bad", "secret"};
-  EXPECT_THAT(flag.Replace(names), IsErrorWithMessage(testing::StartsWith("unexpected flag value \"bad\".")));
+  EXPECT_THAT(flag.Replace(names),
+              IsErrorWithMessage(testing::StartsWith("unexpected flag value \"bad\".")));
   EXPECT_THAT(flag.GetSlice(), ElementsAre("secret", "view_unspecified"));
   ASSERT_THAT(flag.Replace({}), IsOk());
   EXPECT_THAT(flag.GetSlice(), IsEmpty());

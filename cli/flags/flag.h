@@ -87,7 +87,8 @@ class Flag {
   /// Sets annotation `key` to `values`, replacing an earlier value of the key.
   void SetAnnotation(std::string_view key, std::vector<std::string> values);
   /// Sets annotation `key` to a list that other flags may share.
-  void SetAnnotationShared(std::string_view key, std::shared_ptr<const std::vector<std::string>> values);
+  void SetAnnotationShared(std::string_view key,
+                           std::shared_ptr<const std::vector<std::string>> values);
   /// Removes annotation `key`.
   void RemoveAnnotation(std::string_view key);
   /// All annotations, in the order their keys were first set.

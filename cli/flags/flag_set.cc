@@ -51,8 +51,8 @@ FlagSet::FlagSet(Text name) : name_(std::move(name)) {}
 
 template <typename V, typename... A>
 Flag& FlagSet::Define(FlagName name, Text usage, A&&... args) {
-  auto flag = std::make_shared<FlagWith<V>>(std::move(name), std::move(usage),
-                                            std::forward<A>(args)...);
+  auto flag =
+      std::make_shared<FlagWith<V>>(std::move(name), std::move(usage), std::forward<A>(args)...);
   flag->SetDefValue(flag->value().String());
   Flag& ref = *flag;
   Insert(std::move(flag), /*fail_if_present=*/true);
@@ -212,9 +212,9 @@ bool FlagSet::Insert(std::shared_ptr<Flag> flag, bool fail_if_present) {
   const std::string_view k = normalize_ ? std::string_view(key) : flag->Name();
   if (const ptrdiff_t existing = Find(k); existing >= 0) {
     if (flags_[existing] == flag || !fail_if_present) return false;
-    FatalDefinitionError(name_.empty() ? fmt::format("flag redefined: {}", flag->Name())
-                                       : fmt::format("{} flag redefined: {}", name_.view(),
-                                                     flag->Name()));
+    FatalDefinitionError(name_.empty()
+                             ? fmt::format("flag redefined: {}", flag->Name())
+                             : fmt::format("{} flag redefined: {}", name_.view(), flag->Name()));
   }
   if (fail_if_present && flag->Shorthand() != 0) {
     if (const Flag* other = ShorthandLookup(flag->Shorthand())) {
@@ -265,7 +265,8 @@ std::span<Flag* const> FlagSet::Ordered() const {
     if (sort_flags_) {
       std::vector<size_t> order(flags_.size());
       for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-      std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return Key(a) < Key(b); });
+      std::stable_sort(order.begin(), order.end(),
+                       [&](size_t a, size_t b) { return Key(a) < Key(b); });
       for (size_t i : order) ordered_.push_back(flags_[i].get());
     } else {
       for (const auto& f : flags_) ordered_.push_back(f.get());
@@ -332,7 +333,8 @@ Status FlagSet::MarkHidden(std::string_view name) {
 Status FlagSet::MarkDeprecated(std::string_view name, Text message) {
   Flag* f = Lookup(name);
   if (!f) return Fail(fmt::format("flag {} does not exist", Quote(name)));
-  if (message.empty()) return Fail(fmt::format("deprecated message for flag {} must be set", Quote(name)));
+  if (message.empty())
+    return Fail(fmt::format("deprecated message for flag {} must be set", Quote(name)));
   f->SetDeprecated(std::move(message));
   f->SetHidden(true);
   return Ok();
@@ -341,7 +343,8 @@ Status FlagSet::MarkDeprecated(std::string_view name, Text message) {
 Status FlagSet::MarkShorthandDeprecated(std::string_view name, Text message) {
   Flag* f = Lookup(name);
   if (!f) return Fail(fmt::format("flag {} does not exist", Quote(name)));
-  if (message.empty()) return Fail(fmt::format("deprecated message for flag {} must be set", Quote(name)));
+  if (message.empty())
+    return Fail(fmt::format("deprecated message for flag {} must be set", Quote(name)));
   f->SetShorthandDeprecated(std::move(message));
   return Ok();
 }
@@ -442,8 +445,8 @@ Status FlagSet::ParseShort(std::string_view arg, std::span<const std::string>& r
       return Fail(fmt::format("flag needs an argument: '{}' in -{}", c, here));
     }
     if (!flag->ShorthandDeprecated().empty()) {
-      Output() << "Flag shorthand -" << c << " has been deprecated, "
-               << flag->ShorthandDeprecated() << "\n";
+      Output() << "Flag shorthand -" << c << " has been deprecated, " << flag->ShorthandDeprecated()
+               << "\n";
     }
     Status s = SetFlag(*flag, value);
     if (!s) return s;
@@ -534,12 +537,18 @@ std::pair<std::string, std::string> FlagSet::UnquoteUsage(const Flag& flag) {
     }
   }
   std::string name(flag.value().Type());
-  if (name == "bool") name.clear();
-  else if (name == "float64") name = "float";
-  else if (name == "int64") name = "int";
-  else if (name == "uint64") name = "uint";
-  else if (name == "stringSlice") name = "strings";
-  else if (name == "int32Slice" || name == "int64Slice") name = "ints";
+  if (name == "bool")
+    name.clear();
+  else if (name == "float64")
+    name = "float";
+  else if (name == "int64")
+    name = "int";
+  else if (name == "uint64")
+    name = "uint";
+  else if (name == "stringSlice")
+    name = "strings";
+  else if (name == "int32Slice" || name == "int64Slice")
+    name = "ints";
   return {std::move(name), std::move(usage)};
 }
 

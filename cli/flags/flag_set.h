@@ -54,10 +54,10 @@ struct HelpRequested : ErrorKind {};
 /// A flag's long name and optional shorthand: "name" or {"name", 'n'}.
 struct FlagName {
   template <size_t N>
-  FlagName(const char (&n)[N]) : name(n) {}  // NOLINT: implicit
-  FlagName(Text n) : name(std::move(n)) {}  // NOLINT: implicit
+  FlagName(const char (&n)[N]) : name(n) {}    // NOLINT: implicit
+  FlagName(Text n) : name(std::move(n)) {}     // NOLINT: implicit
   FlagName(const std::string& n) : name(n) {}  // NOLINT: implicit
-  FlagName(std::string_view n) : name(n) {}  // NOLINT: implicit
+  FlagName(std::string_view n) : name(n) {}    // NOLINT: implicit
   FlagName(Text n, char s) : name(std::move(n)), shorthand(s) {}
 
   Text name;
@@ -93,10 +93,10 @@ class FlagSet {
   Flag& Float64Var(double* p, FlagName name, double value, Text usage);
   Flag& DurationVar(std::chrono::nanoseconds* p, FlagName name, std::chrono::nanoseconds value,
                     Text usage);
-  Flag& StringSliceVar(std::vector<std::string>* p, FlagName name,
-                       std::vector<std::string> value, Text usage);
-  Flag& StringArrayVar(std::vector<std::string>* p, FlagName name,
-                       std::vector<std::string> value, Text usage);
+  Flag& StringSliceVar(std::vector<std::string>* p, FlagName name, std::vector<std::string> value,
+                       Text usage);
+  Flag& StringArrayVar(std::vector<std::string>* p, FlagName name, std::vector<std::string> value,
+                       Text usage);
   Flag& Int32SliceVar(std::vector<int32_t>* p, FlagName name, std::vector<int32_t> value,
                       Text usage);
   Flag& Int64SliceVar(std::vector<int64_t>* p, FlagName name, std::vector<int64_t> value,
@@ -154,7 +154,8 @@ class FlagSet {
   /// Errors: "no such flag -%s" and the invalid-argument error of parsing.
   Status Set(std::string_view name, std::string_view value);
   /// Sets annotation `key` of the named flag. Error: "no such flag -%s".
-  Status SetAnnotation(std::string_view name, std::string_view key, std::vector<std::string> values);
+  Status SetAnnotation(std::string_view name, std::string_view key,
+                       std::vector<std::string> values);
   /// Hides the named flag from help and completion.
   Status MarkHidden(std::string_view name);
   /// Marks the named flag deprecated (and hidden); using it prints
@@ -219,7 +220,9 @@ class FlagSet {
   Flag& Define(FlagName name, Text usage, A&&... args);
   std::string Normalize(std::string_view name) const;
   /// The key under which flag i is stored: its normalised name.
-  std::string_view Key(size_t i) const { return keys_.empty() ? flags_[i]->Name() : std::string_view(keys_[i]); }
+  std::string_view Key(size_t i) const {
+    return keys_.empty() ? flags_[i]->Name() : std::string_view(keys_[i]);
+  }
   /// The position of the flag stored under `key`, or -1.
   ptrdiff_t Find(std::string_view key) const;
   bool Insert(std::shared_ptr<Flag> flag, bool fail_if_present);

@@ -21,7 +21,8 @@ bool ExactlyOneFlagChanged(std::initializer_list<std::string_view> names, const 
   return ExactlyOneFlagChanged(std::span<const std::string_view>(names.begin(), names.size()), fs);
 }
 
-void SetAnnotationToAllFlags(FlagSet& fs, std::string_view key, const std::vector<std::string>& values) {
+void SetAnnotationToAllFlags(FlagSet& fs, std::string_view key,
+                             const std::vector<std::string>& values) {
   // One list for all: the flags of a generated request share it.
   const auto shared = std::make_shared<const std::vector<std::string>>(values);
   for (Flag* f : fs.Ordered()) f->SetAnnotationShared(key, shared);

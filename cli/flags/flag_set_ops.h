@@ -20,7 +20,8 @@ bool ExactlyOneFlagChanged(std::span<const std::string_view> names, const FlagSe
 bool ExactlyOneFlagChanged(std::initializer_list<std::string_view> names, const FlagSet& fs);
 
 /// Sets annotation `key` to `values` on every flag of the set, replacing earlier values.
-void SetAnnotationToAllFlags(FlagSet& fs, std::string_view key, const std::vector<std::string>& values);
+void SetAnnotationToAllFlags(FlagSet& fs, std::string_view key,
+                             const std::vector<std::string>& values);
 
 }  // namespace quorix::cli::flags
 

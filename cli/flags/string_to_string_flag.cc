@@ -6,7 +6,8 @@
 
 namespace quorix::cli::flags {
 
-Result<std::vector<std::pair<std::string, std::string>>> ParseStringToStringItems(std::string_view text) {
+Result<std::vector<std::pair<std::string, std::string>>> ParseStringToStringItems(
+    std::string_view text) {
   std::vector<std::string> items;
   if (std::count(text.begin(), text.end(), '=') == 1 && !text.starts_with('"')) {
     items.emplace_back(text);
@@ -19,7 +20,8 @@ Result<std::vector<std::pair<std::string, std::string>>> ParseStringToStringItem
   pairs.reserve(items.size());
   for (std::string& item : items) {
     const size_t eq = item.find('=');
-    if (eq == std::string::npos) return Fail(fmt::format("{} must be formatted as key=value", item));
+    if (eq == std::string::npos)
+      return Fail(fmt::format("{} must be formatted as key=value", item));
     pairs.emplace_back(item.substr(0, eq), item.substr(eq + 1));
   }
   return pairs;

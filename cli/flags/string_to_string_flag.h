@@ -27,7 +27,8 @@
 namespace quorix::cli::flags {
 
 /// The parsed pairs of one use, or the error; see the file comment.
-Result<std::vector<std::pair<std::string, std::string>>> ParseStringToStringItems(std::string_view text);
+Result<std::vector<std::pair<std::string, std::string>>> ParseStringToStringItems(
+    std::string_view text);
 /// The text form of sorted "key=value" items: "[a=1,b=2]".
 std::string FormatStringToStringItems(std::vector<std::string> items);
 

@@ -19,11 +19,11 @@ TEST(StringToStringFlagTest, Items) {
     std::map<std::string, std::string> want;
   } cases[] = {
       {"a=1,b=2", {{"a", "1"}, {"b", "2"}}},
-      {"a=1,2", {{"a", "1,2"}}},                    // one "=": one item
+      {"a=1,2", {{"a", "1,2"}}},                      // one "=": one item
       {"\"a=1,2\",b=3", {{"a", "1,2"}, {"b", "3"}}},  // CSV quoting
-      {"\"a=1\"", {{"a", "1"}}},                     // begins with a quote: CSV
-      {"a==b", {{"a", "=b"}}},                       // cut at the first "="
-      {"a=1,a=2", {{"a", "2"}}},                     // a later item wins
+      {"\"a=1\"", {{"a", "1"}}},                      // begins with a quote: CSV
+      {"a==b", {{"a", "=b"}}},                        // cut at the first "="
+      {"a=1,a=2", {{"a", "2"}}},                      // a later item wins
       {"a=", {{"a", ""}}},
   };
   for (const auto& c : cases) {
@@ -40,7 +40,8 @@ TEST(StringToStringFlagTest, Errors) {
   StdStringToStringFlag flag(&m);
   EXPECT_THAT(flag.Set("abc"), IsErrorWithMessage("abc must be formatted as key=value"));
   EXPECT_THAT(flag.Set("a=1,b,c=3"), IsErrorWithMessage("b must be formatted as key=value"));
-  EXPECT_THAT(flag.Set("\"a=1"), IsErrorWithMessage(testing::HasSubstr("extraneous or missing \"")));
+  EXPECT_THAT(flag.Set("\"a=1"),
+              IsErrorWithMessage(testing::HasSubstr("extraneous or missing \"")));
   EXPECT_THAT(m, ElementsAre(Pair("keep", "me")));  // nothing stored
 }
 

@@ -27,7 +27,7 @@ class Text {
   template <size_t N>
   Text(const char (&literal)[N]) : data_(literal), size_(N - 1) {}  // NOLINT: implicit
   /// Owns a copy of `s`.
-  Text(std::string_view s) { Own(s); }  // NOLINT: implicit
+  Text(std::string_view s) { Own(s); }    // NOLINT: implicit
   Text(const std::string& s) { Own(s); }  // NOLINT: implicit
   /// Borrows `s`; the caller guarantees that its storage outlives this Text.
   static Text Borrowed(std::string_view s) {

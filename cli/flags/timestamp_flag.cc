@@ -74,7 +74,8 @@ Result<TimestampParts> ParseTimestamp(std::string_view text) {
   }
   if (i != text.size()) return fail("extra text after the time");
   using namespace std::chrono;
-  const year_month_day ymd{year(y), month(static_cast<unsigned>(mo)), day(static_cast<unsigned>(d))};
+  const year_month_day ymd{year(y), month(static_cast<unsigned>(mo)),
+                           day(static_cast<unsigned>(d))};
   if (!ymd.ok()) return fail("day out of range");
   if (h > 23 || mi > 59 || s > 59) return fail("time of day out of range");
   const int64_t days = sys_days(ymd).time_since_epoch().count();
@@ -95,9 +96,10 @@ std::string FormatTimestamp(TimestampParts t) {
     --days;
   }
   const year_month_day ymd{sys_days(std::chrono::days(days))};
-  std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(ymd.year()),
-                                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                                rest / 3600, rest / 60 % 60, rest % 60);
+  std::string out =
+      fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), rest / 3600,
+                  rest / 60 % 60, rest % 60);
   if (t.nanos != 0) {
     std::string digits = fmt::format("{:09}", t.nanos);
     while (digits.back() == '0') digits.pop_back();
