@@ -41,6 +41,7 @@ struct Filter {
 
 struct Step {
   enum class Kind { kField, kWildcard, kRecursive, kArray, kUnion, kFilter, kLiteral };
+  explicit Step(Kind k) : kind(k) {}
   Kind kind;
   std::string name;               // kField
   Param params[3];                // kArray
@@ -51,6 +52,7 @@ struct Step {
 
 struct Item {
   enum class Kind { kText, kPrint, kRange };
+  Item(Kind k, std::string t, Steps s = {}) : kind(k), text(std::move(t)), steps(std::move(s)) {}
   Kind kind;
   std::string text;          // kText
   Steps steps;               // kPrint, kRange
@@ -218,7 +220,7 @@ class ActionParser {
           return Fail("invalid multiple recursive descent");
         }
         pos_ += 2;
-        steps->push_back(Step{Step::Kind::kRecursive});
+        steps->push_back(Step(Step::Kind::kRecursive));
         if (pos_ < input_.size() && IsAlphaNumeric(input_[pos_])) {
           if (Status s = ParseField(steps); !s) return s;
         }
@@ -270,7 +272,7 @@ class ActionParser {
     pos_ = std::min(pos_, input_.size());
     const std::string_view raw = input_.substr(start, pos_ - start);
     if (raw == "*") {
-      steps->push_back(Step{Step::Kind::kWildcard});
+      steps->push_back(Step(Step::Kind::kWildcard));
       return Ok();
     }
     Step step{Step::Kind::kField};
@@ -293,7 +295,7 @@ class ActionParser {
     pos_ = end + 1;
     std::string_view text = input_.substr(start + 1, end - start - 1);
     if (text == "*") {
-      steps->push_back(Step{Step::Kind::kWildcard});
+      steps->push_back(Step(Step::Kind::kWildcard));
       return Ok();
     }
     // A union: each member is an expression of its own, in brackets.
@@ -488,7 +490,7 @@ Result<std::vector<Item>> ParseItems(std::string_view text) {
     const size_t brace = text.find('{', pos);
     if (brace != pos) {
       const size_t end = brace == std::string_view::npos ? text.size() : brace;
-      open.back()->push_back(Item{Item::Kind::kText, std::string(text.substr(pos, end - pos))});
+      open.back()->push_back(Item(Item::Kind::kText, std::string(text.substr(pos, end - pos))));
       pos = end;
       continue;
     }
@@ -498,14 +500,14 @@ Result<std::vector<Item>> ParseItems(std::string_view text) {
     if (Status s = parser.Parse(&steps, &identifiers); !s) return Fail(s.error());
     pos = parser.pos();
     if (identifiers.empty()) {
-      open.back()->push_back(Item{Item::Kind::kPrint, {}, std::move(steps)});
+      open.back()->push_back(Item(Item::Kind::kPrint, {}, std::move(steps)));
       continue;
     }
     const std::string& word = identifiers.front().word;
     const bool leading = identifiers.front().at == 0;
     if (word == "range" && leading && identifiers.size() == 1) {
       if (static_cast<int>(open.size()) > kMaxRangeDepth) return Fail("ranges nested too deeply");
-      open.back()->push_back(Item{Item::Kind::kRange, {}, std::move(steps)});
+      open.back()->push_back(Item(Item::Kind::kRange, {}, std::move(steps)));
       open.push_back(&open.back()->back().body);
       continue;
     }
