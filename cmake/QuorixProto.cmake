@@ -13,6 +13,19 @@
 # right after protoc, this file run as a script (cmake -P) gives them names of their
 # own, so that any number of generated files share one translation unit.
 
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED QUORIX_SYNC_FROM)
+  # cmake -DQUORIX_SYNC_FROM=<dir> -DQUORIX_SYNC_TO=<dir> -P QuorixProto.cmake
+  # Copies every file that differs, so unchanged generated code keeps its time stamp and
+  # nothing that includes it is rebuilt.
+  file(GLOB_RECURSE synced RELATIVE ${QUORIX_SYNC_FROM} ${QUORIX_SYNC_FROM}/*)
+  foreach(f ${synced})
+    get_filename_component(dir ${QUORIX_SYNC_TO}/${f} DIRECTORY)
+    file(MAKE_DIRECTORY ${dir})
+    file(COPY_FILE ${QUORIX_SYNC_FROM}/${f} ${QUORIX_SYNC_TO}/${f} ONLY_IF_DIFFERENT)
+  endforeach()
+  return()
+endif()
+
 if(CMAKE_SCRIPT_MODE_FILE)
   # cmake -DQUORIX_PB_CC=<file.pb.cc> -DQUORIX_PB_ID=<identifier> -P QuorixProto.cmake
   file(READ ${QUORIX_PB_CC} code)
@@ -142,4 +155,67 @@ function(quorix_proto_fixture target)
   target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR})
   _quorix_proto_compile_settings(${target})
   target_link_libraries(${target} PUBLIC quorix_proto ${ARG_DEPS})
+endfunction()
+
+# quorix_typed_clients(CLIENTS <target> LABELS <target> COMMENTS <target>
+#                      COMMENTS_SRCS <file>... DEPS <lib>...)
+# Runs the project's plugin (tools/protoc-gen-quorix) once over every file of the schema
+# (quorix_proto_schema) and builds what it writes under the build tree:
+#   CLIENTS   the typed clients and the accessor tree, vosdk/services/quorix/<pkg>/services.h
+#             (one header and source per package directory and per ancestor of one);
+#   LABELS    the endpoint-label table, registered at start-up (linked whole);
+#   COMMENTS  the schema-comment table, with COMMENTS_SRCS (its lookup).
+# The plugin writes into a staging directory; only files whose text changed are copied
+# into place, so editing one .proto recompiles only the clients that changed.
+function(quorix_typed_clients)
+  cmake_parse_arguments(ARG "" "CLIENTS;LABELS;COMMENTS" "COMMENTS_SRCS;DEPS" ${ARGN})
+  get_property(protos GLOBAL PROPERTY QUORIX_PROTO_FILES)
+  set(nodes quorix)
+  set(inputs)
+  foreach(rel ${protos})
+    list(APPEND inputs ${QUORIX_PROTO_ROOT}/${rel})
+    get_filename_component(dir ${rel} DIRECTORY)
+    while(dir MATCHES "^quorix/")
+      list(APPEND nodes ${dir})
+      get_filename_component(dir ${dir} DIRECTORY)
+    endwhile()
+  endforeach()
+  list(REMOVE_DUPLICATES nodes)
+  set(out ${PROJECT_BINARY_DIR})
+  set(headers)
+  set(sources)
+  foreach(node ${nodes})
+    list(APPEND headers ${out}/vosdk/services/${node}/services.h)
+    list(APPEND sources ${out}/vosdk/services/${node}/services.cc)
+  endforeach()
+  set(labels_cc ${out}/vosdk/services/quorix/endpoint_labels.cc)
+  set(comments_cc ${out}/vosdk/services/quorix/schema_comments.cc)
+  set(staging ${CMAKE_CURRENT_BINARY_DIR}/typed_clients_staging)
+  list(LENGTH protos count)
+  add_custom_command(
+    OUTPUT ${headers} ${sources} ${labels_cc} ${comments_cc}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${staging}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${staging}
+    COMMAND ${QUORIX_PROTOC} --fatal_warnings -I${QUORIX_PROTO_ROOT} -I${QUORIX_PROTOBUF_PROTO_DIR}
+            --plugin=protoc-gen-quorix=$<TARGET_FILE:protoc-gen-quorix> --quorix_out=${staging}
+            ${protos}
+    COMMAND ${CMAKE_COMMAND} -DQUORIX_SYNC_FROM=${staging} -DQUORIX_SYNC_TO=${out}
+            -P ${QUORIX_PROTO_CMAKE}
+    DEPENDS ${inputs} protoc-gen-quorix ${QUORIX_PROTOC} ${QUORIX_PROTO_CMAKE}
+    WORKING_DIRECTORY ${QUORIX_PROTO_ROOT}
+    COMMENT "protoc-gen-quorix: typed clients of ${count} schema files"
+    VERBATIM)
+
+  add_library(${ARG_CLIENTS} STATIC ${sources} ${headers})
+  target_link_libraries(${ARG_CLIENTS} PUBLIC ${ARG_DEPS} ${ARG_LABELS} quorix_proto)
+  target_compile_options(${ARG_CLIENTS} PRIVATE -Wno-deprecated-declarations)
+  # Each node's code sits in its own namespace, so the sources concatenate cleanly.
+  set_target_properties(${ARG_CLIENTS} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+
+  add_library(${ARG_LABELS}_code STATIC ${labels_cc})
+  target_link_libraries(${ARG_LABELS}_code PUBLIC quorix_vosdk_conn)
+  add_library(${ARG_LABELS} INTERFACE)
+  target_link_libraries(${ARG_LABELS} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${ARG_LABELS}_code>")
+
+  add_library(${ARG_COMMENTS} STATIC ${ARG_COMMENTS_SRCS} ${comments_cc})
 endfunction()

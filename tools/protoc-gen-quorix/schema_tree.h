@@ -1,0 +1,48 @@
+// The accessor tree of the schema as the plugin sees it: one node per package of the
+// request and per ancestor of one.
+//
+// Every node gets a header and a source file, so the build knows the outputs from the
+// package directories alone; a node that is not part of the accessor tree (a package
+// without typed clients, such as quorix.common.v1) gets files that declare nothing.
+#ifndef QUORIX_TOOLS_PROTOC_GEN_QUORIX_SCHEMA_TREE_H_
+#define QUORIX_TOOLS_PROTOC_GEN_QUORIX_SCHEMA_TREE_H_
+
+#include <google/protobuf/descriptor.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorix::protoc_gen {
+
+/// One node of the tree.
+struct Node {
+  /// The package segments after "quorix" (empty for the root).
+  std::vector<std::string> segments;
+  /// The package ("quorix.iam.v1"; "quorix" for the root).
+  std::string package;
+  /// The node's parent, null for the root.
+  const Node* parent = nullptr;
+  /// Children by segment.
+  std::map<std::string, std::unique_ptr<Node>> children;
+  /// The services of the node's own package that get typed clients, in file order.
+  std::vector<const google::protobuf::ServiceDescriptor*> services;
+  /// Whether the node is in the accessor tree (its package is, or a descendant's is).
+  bool live = false;
+
+  /// The live children, in segment order.
+  std::vector<const Node*> LiveChildren() const;
+};
+
+/// Builds the tree of `files`. Fails with a message when a file's package does not match
+/// its directory (the build derives the outputs from directories).
+bool BuildTree(const std::vector<const google::protobuf::FileDescriptor*>& files, Node* root,
+               std::string* error);
+
+/// Every node of the tree, parents before children.
+std::vector<const Node*> AllNodes(const Node& root);
+
+}  // namespace quorix::protoc_gen
+
+#endif  // QUORIX_TOOLS_PROTOC_GEN_QUORIX_SCHEMA_TREE_H_
