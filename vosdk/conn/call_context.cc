@@ -119,7 +119,10 @@ std::pair<CallContext, CancelScope> CallContext::Derive(
 std::pair<CallContext, CancelScope> CallContext::WithCancel() const { return Derive(std::nullopt); }
 
 std::pair<CallContext, CancelScope> CallContext::WithTimeout(Clock::duration timeout) const {
-  return Derive(Clock::now() + timeout);
+  const Clock::time_point now = Clock::now();
+  // A time-out past the clock's range means no deadline rather than an overflow.
+  if (timeout > Clock::time_point::max() - now) return Derive(std::nullopt);
+  return Derive(now + timeout);
 }
 
 std::pair<CallContext, CancelScope> CallContext::WithDeadline(Clock::time_point deadline) const {

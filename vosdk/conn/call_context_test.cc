@@ -65,6 +65,14 @@ TEST(CallContextTest, DeadlineEndsTheContextAndKeepsTheEarlierOne) {
   EXPECT_THAT(inner.Err(), IsErrorKind<ContextDeadlineExceededError>());
 }
 
+TEST(CallContextTest, AnEndlessTimeoutSetsNoDeadline) {
+  auto [ctx, cancel] = CallContext().WithTimeout(CallContext::Clock::duration::max());
+  EXPECT_FALSE(ctx.Deadline().has_value());
+  EXPECT_FALSE(ctx.Done());
+  cancel();
+  EXPECT_TRUE(ctx.Done());
+}
+
 TEST(CallContextTest, WithoutCancelKeepsValuesAndMetadataOnly) {
   static constexpr ContextKey<std::string> kKey;
   auto [ctx, cancel] = CallContext().WithTimeout(1ms);

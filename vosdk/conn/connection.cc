@@ -72,8 +72,12 @@ class Connection::Transport : public UnaryInvoker {
 
     grpc::ClientContext cc;
     if (auto deadline = ctx.Deadline()) {
-      cc.set_deadline(std::chrono::system_clock::now() +
-                      (*deadline - CallContext::Clock::now()));
+      // Deadlines beyond ten years are as good as none (and would overflow the wall clock).
+      const auto left = *deadline - CallContext::Clock::now();
+      if (left < std::chrono::hours(24 * 365 * 10)) {
+        cc.set_deadline(std::chrono::system_clock::now() +
+                        std::chrono::duration_cast<std::chrono::system_clock::duration>(left));
+      }
     }
     bool has_token = false;
     for (const auto& [key, value] : ctx.Outgoing().entries()) {
