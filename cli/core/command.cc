@@ -293,8 +293,14 @@ void Command::MergePersistentFlags() {
   // Nothing to do when neither set changed since the last merge.
   const size_t own = PersistentFlags().Size();
   if (merged_size_ == fs.Size() && merged_own_persistent_ == own) return;
-  fs.AddFlagSet(PersistentFlags());
-  fs.AddFlagSet(*parents_pflags_);
+  // What an earlier merge added may come from a former parent: take it out and merge anew.
+  for (const auto& f : merged_in_) fs.Remove(f.get());
+  merged_in_.clear();
+  for (const flags::FlagSet* from : {&PersistentFlags(), parents_pflags_.get()}) {
+    for (const auto& f : from->Shared()) {
+      if (fs.AddFlagIfAbsent(f)) merged_in_.push_back(f);
+    }
+  }
   merged_size_ = fs.Size();
   merged_own_persistent_ = own;
 }

@@ -511,6 +511,7 @@ class Command {
   size_t parents_size_ = 0;
   size_t merged_size_ = SIZE_MAX;
   size_t merged_own_persistent_ = 0;
+  std::vector<std::shared_ptr<flags::Flag>> merged_in_;  // what merging added to flags_
   bool flags_built_ = false;
   bool building_flags_ = false;
 

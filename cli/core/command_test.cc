@@ -167,6 +167,28 @@ TEST(CommandTest, LocalPersistentAndInheritedFlags) {
   EXPECT_NE(leaf.Flags().Lookup("profile"), root.PersistentFlags().Lookup("profile"));
 }
 
+TEST(CommandTest, AMovedCommandInheritsFromItsNewParent) {
+  Command root("quorix");
+  Command& a = root.AddCommand(std::make_unique<Command>("a"));
+  Command& b = root.AddCommand(std::make_unique<Command>("b"));
+  std::string from_a, from_b;
+  a.PersistentFlags().StringVar(&from_a, "from-a", "", "");
+  b.PersistentFlags().StringVar(&from_b, "from-b", "", "");
+  Command& leaf = a.AddCommand(Leaf("leaf"));
+  leaf.MergePersistentFlags();
+  EXPECT_NE(leaf.Flags().Lookup("from-a"), nullptr);
+  b.AddCommand(a.RemoveCommand(&leaf));
+  leaf.MergePersistentFlags();
+  EXPECT_EQ(leaf.Flags().Lookup("from-a"), nullptr);
+  EXPECT_NE(leaf.Flags().Lookup("from-b"), nullptr);
+  EXPECT_EQ(leaf.InheritedFlags().Lookup("from-a"), nullptr);
+  // A persistent flag defined on an ancestor after a merge is picked up by the next one.
+  std::string late;
+  root.PersistentFlags().StringVar(&late, "late", "", "");
+  leaf.MergePersistentFlags();
+  EXPECT_NE(leaf.Flags().Lookup("late"), nullptr);
+}
+
 TEST(CommandTest, FlagsBuildersRunOnlyWhenFlagsAreNeeded) {
   Command root("quorix");
   Command& leaf = root.AddCommand(Leaf("leaf"));

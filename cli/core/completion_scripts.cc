@@ -176,11 +176,7 @@ _@NAME@() {
     done
     (( directive & 2 )) && opts+=(-S '')
     if (( ${#candidates} > 0 )); then
-        if (( directive & 32 )); then
-            _describe -V 'completions' candidates "${opts[@]}" && return 0
-        else
-            _describe 'completions' candidates "${opts[@]}" && return 0
-        fi
+        _describe 'completions' candidates "${opts[@]}" && return 0
     fi
     (( directive & 4 )) || _files
 }

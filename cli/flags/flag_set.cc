@@ -183,6 +183,19 @@ void FlagSet::AddFlagSet(const FlagSet& other) {
   for (const auto& f : other.flags_) Insert(f, false);
 }
 
+bool FlagSet::Remove(const Flag* flag) {
+  for (size_t i = 0; i < flags_.size(); ++i) {
+    if (flags_[i].get() != flag) continue;
+    flags_.erase(flags_.begin() + static_cast<ptrdiff_t>(i));
+    hashes_.erase(hashes_.begin() + static_cast<ptrdiff_t>(i));
+    if (!keys_.empty()) keys_.erase(keys_.begin() + static_cast<ptrdiff_t>(i));
+    index_.reset();
+    ordered_valid_ = false;
+    return true;
+  }
+  return false;
+}
+
 std::string FlagSet::Normalize(std::string_view name) const {
   return normalize_ ? normalize_(name) : std::string(name);
 }

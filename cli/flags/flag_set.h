@@ -116,6 +116,8 @@ class FlagSet {
   bool AddFlagIfAbsent(std::shared_ptr<Flag> flag);
   /// Adds every flag of `other` whose name this set lacks, in `other`'s definition order.
   void AddFlagSet(const FlagSet& other);
+  /// Removes `flag` from the set (not from other sets that hold it); whether it was there.
+  bool Remove(const Flag* flag);
 
   // ---- Finding flags.
 
@@ -133,6 +135,8 @@ class FlagSet {
   bool HasFlags() const { return !flags_.empty(); }
   bool HasAvailableFlags() const;
 
+  /// The flags in definition order, as shared handles.
+  std::span<const std::shared_ptr<Flag>> Shared() const { return flags_; }
   /// The flags in visiting order (by name, or in definition order when sorting is off).
   std::span<Flag* const> Ordered() const;
   /// Calls `fn` for every flag, in visiting order. `fn` must not add flags to this set.
