@@ -38,14 +38,11 @@
 #ifndef QUORIX_CLI_CORE_COMMAND_H_
 #define QUORIX_CLI_CORE_COMMAND_H_
 
-#include <fmt/format.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <iosfwd>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>

@@ -213,7 +213,7 @@ size_t KeyDecoder::DecodeOne(std::string_view b, bool final, std::vector<InputEv
           out.push_back(SpecialKey(KeyType::kEscape));
           return 1;
         }
-        out.push_back(DecodeX10(b[3], b[4], b[5]));
+        out.emplace_back(std::in_place_type<Mouse>, DecodeX10(b[3], b[4], b[5]));
         return 6;
       }
       for (size_t i = 2; i < b.size(); ++i) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <ostream>
 #include <thread>
+#include <utility>
 #include <variant>
 
 #include "cli/internal/io/interactive/term/escapes.h"

@@ -21,7 +21,7 @@ namespace quorix::cli::term {
 /// and optionally where the cursor stands, as a line and a column from 0.
 struct Frame {
   std::string text;
-  std::optional<int> cursor_line;
+  std::optional<int> cursor_line = std::nullopt;
   int cursor_column = 0;
   bool operator==(const Frame&) const = default;
 };
