@@ -50,9 +50,9 @@ class TerminalSession {
     /// The file under `output`, written by the signal handler; -1 for none.
     int output_fd = -1;
     /// Written when the session begins (hide the cursor, enter the alternate screen…).
-    std::string enter;
+    std::string enter = {};
     /// Written when the session ends, also from a signal handler (at most 255 bytes).
-    std::string leave;
+    std::string leave = {};
   };
 
   /// Opens a session. Errors: the terminal modes cannot be read or set.
