@@ -1,0 +1,142 @@
+#include "vosdk/auth/file_cached_tokener.h"
+
+#include "vosdk/auth/log_object.h"
+#include "vosdk/auth/token.h"
+
+namespace vosdk::auth {
+
+using quorix::Error;
+using quorix::Result;
+using quorix::Status;
+
+RenewableFileCachedTokener::RenewableFileCachedTokener(std::shared_ptr<NamedTokener> tokener, Clock clock)
+    : tokener_(std::move(tokener)), name_(tokener_->Name()), clock_(std::move(clock)) {
+  SetLogger(quorix::log::Logger());
+}
+
+void RenewableFileCachedTokener::SetLogger(quorix::log::Logger logger) {
+  std::lock_guard lock(mu_);
+  logger_ = logger.With({{"name", "renewable_file_cached_tokener"},
+                         {"token_name", name_},
+                         {"safety_margin", std::chrono::nanoseconds(0)}});
+  if (cache_) {
+    logger_ = logger_.With({{"file_cache", cache_file_name_}});
+    cache_->SetLogger(logger_);
+  }
+}
+
+quorix::log::Logger RenewableFileCachedTokener::GetLogger() const {
+  std::lock_guard lock(mu_);
+  return logger_;
+}
+
+void RenewableFileCachedTokener::SetMetrics(std::shared_ptr<Metrics> metrics) {
+  metrics_.Store(metrics);
+  PassMetrics(tokener_.get(), metrics);
+}
+
+void RenewableFileCachedTokener::SetCacheThrottle(std::chrono::nanoseconds throttle) {
+  std::lock_guard lock(mu_);
+  throttle_ = throttle;
+  if (cache_) cache_->SetCacheThrottle(throttle);
+}
+
+quorix::log::Value RenewableFileCachedTokener::LogValue() const {
+  return quorix::log::Value::Group{
+      {"type", "RenewableFileCachedTokener"}, {"tokener", ObjectValue(tokener_.get())}, {"name", name_}};
+}
+
+Result<ThrottledTokenCache*> RenewableFileCachedTokener::InitCache(const conn::CallContext&) {
+  std::lock_guard lock(mu_);
+  if (cache_) return cache_.get();
+  Result<std::string> path = GetDefaultCacheFileName();
+  if (!path) return quorix::Fail(Error::Wrap("get default cache file name", path.error()));
+  logger_.Debug("no cache file name provided, using default", {{"file_cache", *path}});
+  cache_file_name_ = *path;
+  logger_ = logger_.With({{"file_cache", cache_file_name_}});
+  logger_.Debug("initializing file cache");
+  cache_ = std::make_unique<ThrottledTokenCache>(cache_file_name_, throttle_, name_, logger_, clock_);
+  return cache_.get();
+}
+
+Result<BearerToken> RenewableFileCachedTokener::BearerToken(const conn::CallContext& ctx) {
+  Result<ThrottledTokenCache*> cache = InitCache(ctx);
+  if (!cache) return quorix::Fail(Error::Wrap("init cache", cache.error()));
+  Result<::vosdk::auth::BearerToken> cached = (*cache)->Get(ctx);
+  if (!cached) {
+    metrics_.CacheMiss(ctx, this, kResultError);
+    return quorix::Fail(Error::Wrap("get from cache", cached.error()));
+  }
+  if (IsUsable(*cached, clock_())) {
+    metrics_.CacheHit(ctx, this);
+    return cached;
+  }
+  const quorix::log::Logger logger = GetLogger();
+  logger.Debug("cached token is empty or expired, requesting a new one");
+  Result<::vosdk::auth::BearerToken> fresh = tokener_->BearerToken(ctx);
+  if (!fresh) {
+    metrics_.CacheMiss(ctx, this, kResultError);
+    return quorix::Fail(Error::Wrap("get from wrapped tokener", fresh.error()));
+  }
+  metrics_.CacheMiss(ctx, this, kResultSuccess);
+  if (IsEmpty(*fresh)) {
+    logger.Debug("received empty token from wrapped tokener, not saving to cache");
+    return fresh;
+  }
+  if (Status stored = (*cache)->Set(ctx, *fresh); !stored) {
+    metrics_.CacheStore(ctx, this, kResultError);
+    logger.Error("failed to save token to cache", {{"token_name", name_}, {"error", stored.error()}});
+  } else {
+    metrics_.CacheStore(ctx, this, kResultSuccess);
+    logger.Debug("new token saved to cache", {{"token", TokenString(*fresh, clock_())}});
+  }
+  return fresh;
+}
+
+Status RenewableFileCachedTokener::HandleError(const conn::CallContext& ctx, const ::vosdk::auth::BearerToken& token,
+                                               const Error& err) {
+  Result<ThrottledTokenCache*> cache = InitCache(ctx);
+  if (!cache) return quorix::Fail(Error::Wrap("init cache", cache.error()));
+  const quorix::log::Logger logger = GetLogger();
+  logger.Debug("handling error for token", {{"token", TokenString(token, clock_())}, {"error", err}});
+  Result<::vosdk::auth::BearerToken> stored = (*cache)->Refresh(ctx);
+  if (!stored) {
+    metrics_.CacheRefresh(ctx, this, kResultError);
+    return quorix::Fail(Error::Join({err, Error::Wrap("refresh cache", stored.error())}));
+  }
+  if (!IsEmpty(*stored) && !EqualToTheSecond(*stored, token)) {
+    // Another process stored a different token: the retry uses it.
+    metrics_.CacheRefresh(ctx, this, kResultSuccess);
+    logger.Info("token refreshed from cache", {{"token_name", name_}});
+    return quorix::Ok();
+  }
+  if (EqualToTheSecond(*stored, token)) {
+    if (Status removed = (*cache)->RemoveIfEqual(ctx, token); !removed) {
+      return quorix::Fail(Error::Join({err, Error::Wrap("remove from cache", removed.error())}));
+    }
+    metrics_.CacheInvalidate(ctx, this);
+  }
+  return tokener_->HandleError(ctx, token, err);
+}
+
+std::shared_ptr<RenewableFileCachedTokener> NewFileCacheTokener(
+    std::shared_ptr<NamedTokener> tokener, const std::vector<std::shared_ptr<const Option>>& options, Clock clock) {
+  auto cached = std::make_shared<RenewableFileCachedTokener>(std::move(tokener), std::move(clock));
+  ApplyOptions(options, cached.get());
+  return cached;
+}
+
+Result<BearerToken> InAppSyncTokener::BearerToken(const conn::CallContext& ctx) {
+  std::lock_guard lock(mu_);
+  return tokener_->BearerToken(ctx);
+}
+
+quorix::log::Value InAppSyncTokener::LogValue() const {
+  return quorix::log::Value::Group{{"type", "InAppSyncTokener"}, {"tokener", ObjectValue(tokener_.get())}};
+}
+
+std::shared_ptr<InAppSyncTokener> NewInAppSyncTokener(std::shared_ptr<BearerTokener> tokener) {
+  return std::make_shared<InAppSyncTokener>(std::move(tokener));
+}
+
+}  // namespace vosdk::auth

@@ -1,0 +1,160 @@
+#include "vosdk/auth/file_tokener.h"
+
+#include <fmt/format.h>
+
+#include <mutex>
+
+#include "vosdk/auth/log_object.h"
+#include "vosdk/config/fileutil/file_io.h"
+#include "vosdk/config/paths/paths.h"
+
+namespace vosdk::auth {
+namespace {
+
+// ASCII white space and the Unicode white-space characters that a text editor or a
+// secret store may leave around a token.
+size_t WhiteSpaceAt(std::string_view s, size_t i) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  const size_t left = s.size() - i;
+  if (std::string_view(" \t\n\v\f\r").find(s[i]) != std::string_view::npos) return 1;
+  if (left >= 2 && b(0) == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;  // U+0085, U+00A0
+  if (left >= 3 && b(0) == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;     // U+1680
+  if (left >= 3 && b(0) == 0xE2 && b(1) == 0x80 &&
+      ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF)) {
+    return 3;  // U+2000..U+200A, U+2028, U+2029, U+202F
+  }
+  if (left >= 3 && b(0) == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;  // U+205F
+  if (left >= 3 && b(0) == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;  // U+3000
+  return 0;
+}
+
+// The length of a white-space character that ends at s[end-1], or 0.
+size_t WhiteSpaceBefore(std::string_view s, size_t end) {
+  for (size_t len = 1; len <= 3 && len <= end; ++len) {
+    if (WhiteSpaceAt(s.substr(0, end), end - len) == len) return len;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string_view TrimWhiteSpace(std::string_view s) {
+  size_t begin = 0;
+  while (begin < s.size()) {
+    size_t n = WhiteSpaceAt(s, begin);
+    if (n == 0) break;
+    begin += n;
+  }
+  size_t end = s.size();
+  while (end > begin) {
+    size_t n = WhiteSpaceBefore(s.substr(begin), end - begin);
+    if (n == 0) break;
+    end -= n;
+  }
+  return s.substr(begin, end - begin);
+}
+
+quorix::Result<std::string> ParseTokenFile(std::string_view content, std::string_view path) {
+  std::string_view token = TrimWhiteSpace(content);
+  if (token.find('\n') != std::string_view::npos) {
+    return quorix::Fail(fmt::format("invalid token file: {} contains newline", path));
+  }
+  return std::string(token);
+}
+
+quorix::Result<BearerToken> FileTokenReader::BearerToken(const conn::CallContext& ctx) {
+  const auto start = std::chrono::steady_clock::now();
+  auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+  quorix::Result<std::string> content = config::fileutil::ReadWholeFile(path_);
+  if (!content) {
+    metrics_.TokenAcquireError(ctx, this, elapsed(), 0);
+    return quorix::Fail(quorix::Error::Wrap("read file", content.error()));
+  }
+  quorix::Result<std::string> token = ParseTokenFile(*content, path_);
+  if (!token) {
+    metrics_.TokenAcquireError(ctx, this, elapsed(), 0);
+    return quorix::Fail(token.error());
+  }
+  ::vosdk::auth::BearerToken result{std::move(*token), {}};
+  metrics_.TokenAcquireSuccess(ctx, this, elapsed(), 0, result, clock_());
+  return result;
+}
+
+quorix::Status FileTokenReader::HandleError(const conn::CallContext& ctx, const ::vosdk::auth::BearerToken& token,
+                                            const quorix::Error& err) {
+  quorix::Result<::vosdk::auth::BearerToken> current = BearerToken(ctx);
+  if (!current) return quorix::Fail(quorix::Error::Join({current.error(), err}));
+  if (current->token == token.token) return quorix::Fail(err);
+  return quorix::Ok();
+}
+
+quorix::log::Value FileTokenReader::LogValue() const {
+  return quorix::log::Value::Group{{"type", "fileTokener"}, {"path", path_}};
+}
+
+FileTokener::Cached FileTokener::Lookup(TimePoint now) const {
+  std::shared_lock lock(mu_);
+  if (!token_ || (refresh_period_ != std::chrono::nanoseconds::zero() && now > refresh_at_)) {
+    return {std::nullopt, generation_};
+  }
+  return {token_, generation_};
+}
+
+void FileTokener::Store(const ::vosdk::auth::BearerToken& token, TimePoint refresh_at, uint64_t generation) {
+  std::unique_lock lock(mu_);
+  if (generation_ != generation) return;
+  token_ = token;
+  refresh_at_ = refresh_at;
+  ++generation_;
+}
+
+quorix::Result<BearerToken> FileTokener::BearerToken(const conn::CallContext& ctx) {
+  Cached cached = Lookup(clock_());
+  if (cached.token) {
+    metrics_.CacheHit(ctx, this);
+    return *cached.token;
+  }
+  quorix::Result<::vosdk::auth::BearerToken> token = reader_->BearerToken(ctx);
+  if (!token) {
+    metrics_.CacheMiss(ctx, this, kResultError);
+    return token;
+  }
+  Store(*token, clock_() + std::chrono::duration_cast<TimePoint::duration>(refresh_period_), cached.generation);
+  metrics_.CacheMiss(ctx, this, kResultSuccess);
+  return token;
+}
+
+quorix::Status FileTokener::HandleError(const conn::CallContext& ctx, const ::vosdk::auth::BearerToken& token,
+                                        const quorix::Error& err) {
+  {
+    std::unique_lock lock(mu_);
+    token_.reset();
+    refresh_at_ = TimePoint{};
+    ++generation_;
+  }
+  metrics_.CacheInvalidate(ctx, this);
+  return reader_->HandleError(ctx, token, err);
+}
+
+void FileTokener::SetMetrics(std::shared_ptr<Metrics> metrics) {
+  metrics_.Store(metrics);
+  reader_->SetMetrics(metrics);
+}
+
+quorix::log::Value FileTokener::LogValue() const {
+  return quorix::log::Value::Group{{"type", "FileTokener"}, {"tokener", ObjectValue(reader_.get())}};
+}
+
+quorix::Result<std::shared_ptr<FileTokener>> NewFileTokener(std::string_view path,
+                                                            std::chrono::nanoseconds refresh_period,
+                                                            const std::vector<std::shared_ptr<const Option>>& options,
+                                                            Clock clock) {
+  quorix::Result<std::string> expanded = config::paths::ExpandHomeDir(path);
+  if (!expanded) return quorix::Fail(quorix::Error::Wrap("expand home", expanded.error()));
+  auto tokener = std::make_shared<FileTokener>(std::make_shared<FileTokenReader>(*expanded, clock),
+                                               refresh_period, clock);
+  ApplyOptions(options, tokener.get());
+  return tokener;
+}
+
+}  // namespace vosdk::auth

@@ -1,0 +1,114 @@
+#include "vosdk/auth/token.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <cmath>
+#include <ctime>
+
+#include "base/text.h"
+#include "vosdk/config/fileutil/yaml_writer.h"
+#include "vosdk/proto/tokensanitizer/token_sanitizer.h"
+
+namespace vosdk::auth {
+
+using std::chrono::duration_cast;
+using std::chrono::floor;
+using std::chrono::nanoseconds;
+using std::chrono::seconds;
+
+bool EqualToTheSecond(const BearerToken& a, const BearerToken& b) {
+  return a.token == b.token && ExpiryUnixSeconds(a) == ExpiryUnixSeconds(b);
+}
+
+std::string MaskToken(std::string_view token) {
+  return tokensanitizer::BaseTokenSanitizer().Sanitize(token);
+}
+
+std::string FormatInstant(TimePoint t) {
+  const auto secs = floor<seconds>(t);
+  const int64_t frac = duration_cast<nanoseconds>(t - secs).count();
+  const std::time_t tt = static_cast<std::time_t>(secs.time_since_epoch().count());
+  std::tm tm{};
+  localtime_r(&tt, &tm);
+  std::string out = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", tm.tm_year + 1900, tm.tm_mon + 1,
+                                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  if (frac != 0) {
+    std::string digits = fmt::format("{:09}", frac);
+    while (digits.back() == '0') digits.pop_back();
+    out += "." + digits;
+  }
+  const long off = tm.tm_gmtoff;
+  const long abs_off = off < 0 ? -off : off;
+  out += fmt::format(" {}{:02}{:02} {}", off < 0 ? '-' : '+', abs_off / 3600, (abs_off % 3600) / 60,
+                     tm.tm_zone ? tm.tm_zone : "");
+  return out;
+}
+
+std::string TokenString(const BearerToken& t, TimePoint now) {
+  if (IsEmpty(t)) return "Token(<empty>)";
+  std::string out = "Token(" + MaskToken(t.token);
+  if (HasExpiry(t)) {
+    // The time left, rounded to whole seconds with halves away from zero.
+    const double left = std::chrono::duration<double>(t.expires_at - now).count();
+    const auto rounded = seconds(static_cast<int64_t>(std::round(left)));
+    out += ", expires at " + FormatInstant(t.expires_at) + ", in " + quorix::FormatDuration(rounded);
+  }
+  out += ")";
+  return out;
+}
+
+std::string TokenString(const BearerToken& t) { return TokenString(t, std::chrono::system_clock::now()); }
+
+quorix::log::Value TokenLogValue(const BearerToken& t) {
+  quorix::log::Value::Group group{{"token", MaskToken(t.token)}};
+  if (HasExpiry(t)) {
+    group.push_back({"expires_at", quorix::Timestamp(duration_cast<nanoseconds>(t.expires_at.time_since_epoch()))});
+  }
+  return quorix::log::Value(std::move(group));
+}
+
+int64_t ExpiryUnixSeconds(const BearerToken& t) {
+  if (!HasExpiry(t)) return 0;
+  return floor<seconds>(t.expires_at).time_since_epoch().count();
+}
+
+void WriteTokenYaml(config::fileutil::YamlWriter& w, std::string_view key, const BearerToken& t) {
+  w.BeginMap(key);
+  if (!t.token.empty()) w.String("token", t.token);
+  if (const int64_t secs = ExpiryUnixSeconds(t); secs != 0) w.Int("expires_at", secs);
+  w.EndMap();
+}
+
+quorix::Result<BearerToken> ReadTokenYaml(const YAML::Node& node, BearerToken base) {
+  if (node.IsNull()) {
+    base.token.clear();
+    return base;
+  }
+  if (!node.IsMap()) {
+    return quorix::Fail(fmt::format("yaml: line {}: cannot decode a token from a non-mapping", node.Mark().line + 1));
+  }
+  std::string token;
+  int64_t expires_at = 0;
+  try {
+    if (const YAML::Node t = node["token"]; t && !t.IsNull()) {
+      if (!t.IsScalar()) return quorix::Fail(fmt::format("yaml: line {}: token: cannot decode a non-string", t.Mark().line + 1));
+      token = t.Scalar();
+    }
+    if (const YAML::Node e = node["expires_at"]; e && !e.IsNull()) {
+      if (!e.IsScalar()) return quorix::Fail(fmt::format("yaml: line {}: expires_at: not an integer", e.Mark().line + 1));
+      try {
+        expires_at = e.as<int64_t>();
+      } catch (const YAML::Exception&) {
+        return quorix::Fail(fmt::format("yaml: line {}: expires_at: cannot decode {} as an integer",
+                                        e.Mark().line + 1, quorix::Quote(e.Scalar())));
+      }
+    }
+  } catch (const std::exception& ex) {
+    return quorix::Fail(fmt::format("yaml: {}", ex.what()));
+  }
+  base.token = std::move(token);
+  if (expires_at != 0) base.expires_at = TimePoint(seconds(expires_at));
+  return base;
+}
+
+}  // namespace vosdk::auth

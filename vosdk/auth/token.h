@@ -1,0 +1,97 @@
+// The rules and the text, log and file forms of a BearerToken.
+//
+// A token with the zero expiry (the epoch) has no expiry and never expires; otherwise it
+// is expired once its expiry lies strictly before now. Every text and log form shows the
+// token masked by the token sanitizer, never the token itself:
+//
+//   Token(v1.abc.**, expires at 2026-12-16 17:01:23 +0000 UTC, in 59m58s)
+//   fmt::format("{}", token)   // the same text: no formatting path shows the token
+//
+// In `credentials.yaml` a token is the record
+//
+//   token: <the token text>          (left out when empty)
+//   expires_at: <seconds since 1970> (left out for no expiry; the fraction dropped)
+//
+// so the file keeps expiries to the second; EqualToTheSecond compares at that precision.
+#ifndef QUORIX_VOSDK_AUTH_TOKEN_H_
+#define QUORIX_VOSDK_AUTH_TOKEN_H_
+
+#include <fmt/format.h>
+
+#include <string>
+#include <string_view>
+
+#include "base/log.h"
+#include "base/result.h"
+#include "vosdk/auth/bearer_token.h"
+#include "vosdk/auth/clock.h"
+
+namespace YAML {
+class Node;
+}  // namespace YAML
+
+namespace vosdk::config::fileutil {
+class YamlWriter;
+}  // namespace vosdk::config::fileutil
+
+namespace vosdk::auth {
+
+/// Whether the token text is empty (the expiry plays no part).
+inline bool IsEmpty(const BearerToken& t) { return t.token.empty(); }
+/// Whether the token has an expiry (a non-zero ExpiresAt).
+inline bool HasExpiry(const BearerToken& t) { return t.expires_at != TimePoint{}; }
+/// Whether the token has an expiry that lies strictly before `now`.
+inline bool IsExpired(const BearerToken& t, TimePoint now) { return HasExpiry(t) && t.expires_at < now; }
+/// Whether the token is not empty and not expired at `now`.
+inline bool IsUsable(const BearerToken& t, TimePoint now) { return !IsEmpty(t) && !IsExpired(t, now); }
+
+/// Same text and the same expiry instant.
+inline bool Equal(const BearerToken& a, const BearerToken& b) {
+  return a.token == b.token && a.expires_at == b.expires_at;
+}
+/// Same text and the same expiry in whole seconds (the precision of the credentials file),
+/// so a token equals its own stored copy.
+bool EqualToTheSecond(const BearerToken& a, const BearerToken& b);
+
+/// The token text masked for logs ("" stays "").
+std::string MaskToken(std::string_view token);
+
+/// "Token(<empty>)", or "Token(<masked>)", or with an expiry "Token(<masked>, expires at
+/// <instant>, in <time left>)", the time left measured from `now`.
+std::string TokenString(const BearerToken& t, TimePoint now);
+/// TokenString with the system clock.
+std::string TokenString(const BearerToken& t);
+
+/// The instant as "2006-01-02 15:04:05.5 +0000 UTC" in the local time zone.
+std::string FormatInstant(TimePoint t);
+
+/// The log group: `token` (masked) and, when the token has an expiry, `expires_at`.
+quorix::log::Value TokenLogValue(const BearerToken& t);
+
+/// The expiry as written to the file: whole seconds since 1970 (floor), 0 for none.
+int64_t ExpiryUnixSeconds(const BearerToken& t);
+
+/// Writes the token's file record under `key`.
+void WriteTokenYaml(config::fileutil::YamlWriter& w, std::string_view key, const BearerToken& t);
+
+/// Reads a file record over `base`: `token` replaces the text (empty when missing); a
+/// non-zero `expires_at` replaces the expiry, 0 or none keeps `base`'s. Fails, leaving
+/// nothing changed, when the node is not a mapping or `expires_at` is not an integer.
+quorix::Result<BearerToken> ReadTokenYaml(const YAML::Node& node, BearerToken base = {});
+
+}  // namespace vosdk::auth
+
+/// Formats a token as TokenString does, whatever the format specification.
+template <>
+struct fmt::formatter<vosdk::auth::BearerToken> {
+  constexpr auto parse(format_parse_context& ctx) {
+    auto it = ctx.begin();
+    while (it != ctx.end() && *it != '}') ++it;
+    return it;
+  }
+  auto format(const vosdk::auth::BearerToken& t, format_context& ctx) const {
+    return fmt::format_to(ctx.out(), "{}", vosdk::auth::TokenString(t));
+  }
+};
+
+#endif  // QUORIX_VOSDK_AUTH_TOKEN_H_

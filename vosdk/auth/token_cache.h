@@ -1,0 +1,85 @@
+// The credentials cache file `~/.quorix/credentials.yaml`, shared by every process of the
+// user:
+//
+//   tokens:
+//       federation/fed-1/prod:
+//           token: v1.abc.def
+//           expires_at: 1797000000
+//
+// Each operation takes an exclusive advisory lock, reads the whole document, applies one
+// change and writes the whole document back, so entries that other processes wrote
+// meanwhile survive. The lock is held on a separate file beside it,
+// `credentials.yaml.lock`, that is never removed, so exclusion holds even while a damaged
+// cache is purged. Writes go to a temporary file (0600) that is renamed over the cache:
+// a crash never leaves it half-written, and the cache is 0600 after every write whatever
+// it was before. A document that cannot be parsed is removed (with a warning), and the
+// operation goes on as if there were none. Every write drops entries that are empty or
+// expired.
+//
+// Calls on one TokenCache are serialised; two TokenCache objects on one path exclude each
+// other like two processes.
+#ifndef QUORIX_VOSDK_AUTH_TOKEN_CACHE_H_
+#define QUORIX_VOSDK_AUTH_TOKEN_CACHE_H_
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/log.h"
+#include "base/result.h"
+#include "vosdk/auth/bearer_token.h"
+#include "vosdk/auth/clock.h"
+#include "vosdk/conn/call_context.h"
+
+namespace vosdk::auth {
+
+/// The name of the cache file in the client's directory.
+inline constexpr std::string_view kCredentialsFileName = "credentials.yaml";
+
+/// `<home>/.quorix/credentials.yaml`; the home-directory error unchanged.
+quorix::Result<std::string> GetDefaultCacheFileName();
+
+/// See the file comment. The context given to each operation serves only its log records.
+class TokenCache {
+ public:
+  /// A cache of the file at `file_name`; opens nothing.
+  TokenCache(std::string file_name, quorix::log::Logger logger, Clock clock = SystemClock());
+
+  /// Sets the logger; records carry `name` = "token_cache" and `file_name`.
+  void SetLogger(quorix::log::Logger logger);
+  /// The stored token of `name`, expired or not; the empty token when there is none.
+  quorix::Result<BearerToken> Get(const conn::CallContext& ctx, std::string_view name);
+  /// Stores `token` under `name`; an empty token text removes the entry.
+  quorix::Status Set(const conn::CallContext& ctx, std::string_view name, const BearerToken& token);
+  /// Removes the entry of `name`.
+  quorix::Status Remove(const conn::CallContext& ctx, std::string_view name);
+  /// Removes the entry of `name` only when it holds `token` (same text, same expiry to the
+  /// second, the precision of the file).
+  quorix::Status RemoveIfEqual(const conn::CallContext& ctx, std::string_view name, const BearerToken& token);
+
+  /// The path of the cache file.
+  const std::string& file_name() const { return file_name_; }
+  /// The path of the lock file.
+  std::string LockFileName() const { return file_name_ + ".lock"; }
+
+ private:
+  using Entries = std::map<std::string, BearerToken>;
+  class Lock;
+
+  quorix::Result<std::optional<Entries>> LoadLocked();
+  quorix::Status SaveLocked(Entries& entries);
+  quorix::Result<bool> DirectoryExists() const;
+  template <typename F>
+  auto Locked(F&& body) -> decltype(body());
+
+  const std::string file_name_;
+  const Clock clock_;
+  std::mutex mu_;               // serialises the operations of this record
+  quorix::log::Logger logger_;  // guarded by mu_
+};
+
+}  // namespace vosdk::auth
+
+#endif  // QUORIX_VOSDK_AUTH_TOKEN_CACHE_H_
