@@ -38,9 +38,10 @@ nanoseconds RetryDelay(int failures, nanoseconds initial, double multiplier, nan
 }
 
 CachedServiceTokener::CachedServiceTokener(std::shared_ptr<BearerTokener> tokener, CacheRefreshSettings settings)
-    : tokener_(std::move(tokener)), settings_(std::move(settings)), ticker_(kStoppedPeriod) {
+    : tokener_(std::move(tokener)), ticker_(kStoppedPeriod) {
   // Quiet until the first token with a renewal time arrives.
   ticker_.Stop();
+  SetRefreshSettings(std::move(settings));
 }
 
 CachedServiceTokener::~CachedServiceTokener() = default;

@@ -44,8 +44,8 @@ struct CacheRefreshSettings {
   std::chrono::nanoseconds max_retry = std::chrono::seconds(60);
   /// The budget of one acquisition; zero takes the wrapped source's, else 5 s.
   std::chrono::nanoseconds acquire_timeout{0};
-  /// The wall clock that schedules renewals.
-  Clock clock = SystemClock();
+  /// The wall clock that schedules renewals; none for the system clock.
+  Clock clock;
 };
 
 /// The delay after `failures` consecutive failed renewals (counted before this one):

@@ -52,6 +52,14 @@ class RecordingMetrics : public Metrics {
     std::lock_guard lock(mu_);
     return events_;
   }
+  /// The events that contain `part`, in order.
+  std::vector<std::string> Matching(std::string_view part) const {
+    std::vector<std::string> out;
+    for (std::string& e : Events()) {
+      if (e.find(part) != std::string::npos) out.push_back(std::move(e));
+    }
+    return out;
+  }
   /// The latencies and durations of the events that have one, in order.
   std::vector<std::chrono::nanoseconds> Durations() const {
     std::lock_guard lock(mu_);

@@ -1,0 +1,172 @@
+#include "vosdk/auth/file_tokener.h"
+
+#include <functional>
+#include <thread>
+#include <utility>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/error_matchers.h"
+#include "vosdk/auth/testing/fake_clock.h"
+#include "vosdk/auth/testing/recording_metrics.h"
+#include "vosdk/config/testing/temp_home.h"
+
+namespace vosdk::auth {
+namespace {
+
+using std::chrono::seconds;
+using ::testing::ElementsAre;
+using quorix::IsErrorWithMessage;
+using quorix::IsOk;
+using testing::FakeClock;
+using testing::RecordingMetrics;
+using config::testing::TempHome;
+using config::testing::WriteFile;
+
+TEST(TokenFileFormatTest, WhiteSpaceAroundIsDroppedAndALineFeedInsideIsRefused) {
+  struct Case {
+    std::string content;
+    std::optional<std::string> token;  // none: the newline error
+  };
+  for (const Case& c : std::vector<Case>{
+           {"  tok\n", "tok"},
+           {"tok\r\n", "tok"},
+           {"\t tok \t\n\n", "tok"},
+           {"to\rk\n", "to\rk"},
+           {"\xC2\xA0tok\xE2\x80\x83\xE3\x80\x80", "tok"},  // no-break, em and ideographic spaces
+           {"", ""},
+           {" \n\t ", ""},
+           {"a\nb", std::nullopt},
+           {"a\r\nb\n", std::nullopt},
+       }) {
+    quorix::Result<std::string> token = ParseTokenFile(c.content, "/p/token");
+    if (c.token) {
+      EXPECT_EQ(token.value_or("<error>"), *c.token);
+    } else {
+      EXPECT_THAT(token, IsErrorWithMessage("invalid token file: /p/token contains newline"));
+    }
+  }
+}
+
+class FileTokenerTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<FileTokener> Make(std::chrono::nanoseconds period) {
+    quorix::Result<std::shared_ptr<FileTokener>> t = NewFileTokener("~/token", period, {WithMetrics(sink)}, clock.AsClock());
+    EXPECT_THAT(t, IsOk());
+    return *t;
+  }
+  void Rotate(std::string_view token) { WriteFile(path, std::string(token) + "\n"); }
+
+  TempHome home;
+  std::string path = home.Path("token");
+  FakeClock clock;
+  std::shared_ptr<RecordingMetrics> sink = std::make_shared<RecordingMetrics>();
+};
+
+TEST_F(FileTokenerTest, TheTokenIsKeptForTheRefreshPeriod) {
+  Rotate("first");
+  auto source = Make(seconds(300));
+  EXPECT_EQ(source->BearerToken({})->token, "first");
+  Rotate("second");
+  clock.Advance(seconds(300));
+  EXPECT_EQ(source->BearerToken({})->token, "first");  // stale only after the period
+  clock.Advance(seconds(1));
+  EXPECT_EQ(source->BearerToken({})->token, "second");
+  EXPECT_THAT(sink->Events(), ElementsAre("TokenAcquire kind=file result=success attempt=1",
+                                          "CacheMiss kind=file result=success", "CacheHit kind=file",
+                                          "TokenAcquire kind=file result=success attempt=1",
+                                          "CacheMiss kind=file result=success"));
+}
+
+TEST_F(FileTokenerTest, APeriodOfZeroKeepsTheTokenUntilARefusal) {
+  Rotate("first");
+  auto source = Make(seconds(0));
+  EXPECT_EQ(source->BearerToken({})->token, "first");
+  Rotate("second");
+  clock.Advance(std::chrono::hours(24 * 365));
+  EXPECT_EQ(source->BearerToken({})->token, "first");
+  EXPECT_THAT(source->HandleError({}, BearerToken{"first", {}}, quorix::Error("refused")), IsOk());
+  EXPECT_EQ(source->BearerToken({})->token, "second");
+}
+
+TEST_F(FileTokenerTest, ARefusalWithTheSameTokenInTheFileLetsTheFailureStand) {
+  Rotate("same");
+  auto source = Make(seconds(300));
+  ASSERT_THAT(source->BearerToken({}), IsOk());
+  const quorix::Error refused("rpc error: code = Unauthenticated");
+  quorix::Status s = source->HandleError({}, BearerToken{"same", {}}, refused);
+  ASSERT_FALSE(s);
+  EXPECT_TRUE(SameError(s.error(), refused));
+  EXPECT_THAT(sink->Events(), ::testing::Contains("CacheInvalidate kind=file"));
+}
+
+TEST_F(FileTokenerTest, AnUnreadableFileAfterARefusalGivesBothErrors) {
+  Rotate("t");
+  auto source = Make(seconds(300));
+  ASSERT_THAT(source->BearerToken({}), IsOk());
+  std::filesystem::remove(path);
+  EXPECT_THAT(source->HandleError({}, BearerToken{"t", {}}, quorix::Error("refused")),
+              IsErrorWithMessage("read file: open " + path + ": no such file or directory\nrefused"));
+}
+
+TEST_F(FileTokenerTest, AFailedReadKeepsWhatIsCachedAndIsRetriedEveryCall) {
+  auto source = Make(seconds(300));
+  EXPECT_THAT(source->BearerToken({}), IsErrorWithMessage("read file: open " + path + ": no such file or directory"));
+  WriteFile(path, "a\nb");
+  EXPECT_THAT(source->BearerToken({}), IsErrorWithMessage("invalid token file: " + path + " contains newline"));
+  Rotate("ok");
+  EXPECT_EQ(source->BearerToken({})->token, "ok");
+  std::filesystem::remove(path);
+  EXPECT_EQ(source->BearerToken({})->token, "ok");  // still fresh
+  EXPECT_THAT(sink->Events(), ElementsAre("TokenAcquire kind=file result=error attempt=1", "CacheMiss kind=file result=error",
+                                          "TokenAcquire kind=file result=error attempt=1", "CacheMiss kind=file result=error",
+                                          "TokenAcquire kind=file result=success attempt=1",
+                                          "CacheMiss kind=file result=success", "CacheHit kind=file"));
+}
+
+// A reader that runs a hook once, between reading the file and returning.
+class HookedReader : public FileTokenReader {
+ public:
+  using FileTokenReader::FileTokenReader;
+  quorix::Result<::vosdk::auth::BearerToken> BearerToken(const conn::CallContext& ctx) override {
+    ++reads;
+    quorix::Result<::vosdk::auth::BearerToken> token = FileTokenReader::BearerToken(ctx);
+    if (std::function<void()> hook = std::exchange(after_read, nullptr)) hook();
+    return token;
+  }
+  std::function<void()> after_read;
+  int reads = 0;
+};
+
+TEST_F(FileTokenerTest, AReadThatARefusalOvertookIsNotKept) {
+  Rotate("token");
+  auto reader = std::make_shared<HookedReader>(path, clock.AsClock());
+  auto source = std::make_shared<FileTokener>(reader, seconds(300), clock.AsClock());
+  reader->after_read = [&] { (void)source->HandleError({}, BearerToken{"older", {}}, quorix::Error("refused")); };
+  EXPECT_EQ(source->BearerToken({})->token, "token");
+  const int reads = reader->reads;  // the read, and the one of the refusal
+  EXPECT_EQ(source->BearerToken({})->token, "token");
+  EXPECT_EQ(reader->reads, reads + 1);  // nothing was kept: the file is read again
+  EXPECT_EQ(source->BearerToken({})->token, "token");
+  EXPECT_EQ(reader->reads, reads + 1);  // now it is
+}
+
+TEST(NewFileTokenerTest, AnotherUsersHomeIsRefused) {
+  EXPECT_THAT(NewFileTokener("~bob/token", seconds(300)),
+              IsErrorWithMessage("expand home: cannot expand user-specific home dir"));
+}
+
+TEST(NewFileTokenerTest, TheFileIsNotReadAtConstructionAndTheKindIsFile) {
+  TempHome home;
+  quorix::Result<std::shared_ptr<FileTokener>> t = NewFileTokener("~/missing", seconds(300));
+  ASSERT_THAT(t, IsOk());
+  EXPECT_EQ(TypeOfTokener(t->get()), "file");
+  auto handler = std::make_shared<quorix::log::MemoryHandler>();
+  quorix::log::Logger(handler).Debug("m", {{"v", (*t)->LogValue()}});
+  EXPECT_EQ(handler->Lines().at(0),
+            "level=DEBUG msg=m v.type=FileTokener v.tokener.type=fileTokener v.tokener.path=" + home.Path("missing"));
+}
+
+}  // namespace
+}  // namespace vosdk::auth
