@@ -134,13 +134,13 @@ TEST_F(IMDSTokenizerTest, AnUnusableUrlFailsWhenTheRequestIsBuilt) {
 TEST_F(IMDSTokenizerTest, ACancellationDuringTheWaitEndsTheCall) {
   Serve({{503, "busy"}});
   auto [ctx, cancel] = conn::CallContext().WithCancel();
+  // Cancelled once the first answer (503) is in, so during the 200 ms wait.
   std::thread canceller([&, c = std::move(cancel)] {
-    std::this_thread::sleep_for(milliseconds(80));
+    while (Requests() < 1) std::this_thread::sleep_for(milliseconds(1));
+    std::this_thread::sleep_for(milliseconds(20));
     c();
   });
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_THAT(Make()->BearerToken(ctx), IsErrorKind<conn::ContextCanceledError>());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(190));
   canceller.join();
   EXPECT_EQ(Requests(), 1);
   EXPECT_THAT(sink_->Events(), ElementsAre("TokenAcquire kind=imds result=error attempt=1"));

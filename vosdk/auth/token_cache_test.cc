@@ -1,0 +1,247 @@
+#include "vosdk/auth/token_cache.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <yaml-cpp/yaml.h>
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/error_matchers.h"
+#include "vosdk/auth/testing/fake_clock.h"
+#include "vosdk/auth/testing/log_capture.h"
+#include "vosdk/auth/token.h"
+#include "vosdk/config/testing/temp_home.h"
+
+namespace vosdk::auth {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+using quorix::IsErrorWithMessage;
+using quorix::IsOk;
+using config::testing::FileMode;
+using config::testing::ReadFile;
+using config::testing::TempHome;
+using config::testing::WriteFile;
+using testing::FakeClock;
+using testing::LogCapture;
+
+class TokenCacheTest : public ::testing::Test {
+ protected:
+  TokenCacheTest() {
+    auto [logger, capture] = LogCapture::Make();
+    logs = capture;
+    cache = std::make_unique<TokenCache>(path, logger, clock.AsClock());
+  }
+  BearerToken Token(std::string text, seconds left = seconds(3600)) { return BearerToken{std::move(text), clock.Now() + left}; }
+  int64_t At(seconds left) { return ExpiryUnixSeconds(Token("", left)); }
+  std::string Content() { return ReadFile(path).value_or("<missing>"); }
+
+  TempHome home;
+  std::string dir = home.Path(".quorix");
+  std::string path = home.Path(".quorix/credentials.yaml");
+  FakeClock clock;
+  std::shared_ptr<LogCapture> logs;
+  std::unique_ptr<TokenCache> cache;
+};
+
+TEST_F(TokenCacheTest, WithoutTheDirectoryNothingIsReadOrCreatedUntilASet) {
+  EXPECT_EQ(cache->Get({}, "a")->token, "");
+  EXPECT_THAT(cache->Remove({}, "a"), IsOk());
+  EXPECT_THAT(cache->RemoveIfEqual({}, "a", Token("x")), IsOk());
+  EXPECT_FALSE(std::filesystem::exists(dir));
+
+  ::umask(022);
+  ASSERT_THAT(cache->Set({}, "federation/f/p", Token("v1.key.sig")), IsOk());
+  EXPECT_EQ(FileMode(dir), 0750u);
+  EXPECT_EQ(FileMode(path), 0600u);
+  EXPECT_EQ(Content(), fmt::format("tokens:\n    federation/f/p:\n        token: v1.key.sig\n        expires_at: {}\n",
+                                   At(seconds(3600))));
+  EXPECT_TRUE(Equal(*cache->Get({}, "federation/f/p"), Token("v1.key.sig")));
+  // The log shows the token masked, never the token.
+  for (const std::string& line : logs->Lines()) EXPECT_THAT(line, ::testing::Not(HasSubstr("sig")));
+  EXPECT_THAT(logs->Matching("token set in cache"), SizeIs(1));
+}
+
+TEST_F(TokenCacheTest, EmptyDocumentsHoldNoEntries) {
+  for (const char* text : {"", "# nothing\n", "tokens:\n", "tokens: {}\n", "tokens: null\n", "other: 1\n"}) {
+    WriteFile(path, text);
+    EXPECT_EQ(cache->Get({}, "a")->token, "") << text;
+    ASSERT_THAT(cache->Set({}, "a", Token("t", seconds(10))), IsOk());
+    EXPECT_EQ(Content(), fmt::format("tokens:\n    a:\n        token: t\n        expires_at: {}\n", At(seconds(10)))) << text;
+  }
+}
+
+TEST_F(TokenCacheTest, AnUnparseableCacheIsPurged) {
+  for (const char* text : {"- a\n- b\n", "tokens:\n  a:\n    token: t\n    expires_at: soon\n", "tokens: [1]\n",
+                           "tokens: {\n", "tokens:\n  a: text\n"}) {
+    WriteFile(path, text);
+    EXPECT_EQ(cache->Get({}, "a")->token, "") << text;
+    EXPECT_FALSE(std::filesystem::exists(path)) << text;
+    EXPECT_THAT(logs->Matching("failed to unmarshal cache file, purging cache"), ::testing::Not(IsEmpty()));
+    WriteFile(path, text);
+    ASSERT_THAT(cache->Set({}, "b", Token("t", seconds(10))), IsOk());
+    EXPECT_EQ(Content(), fmt::format("tokens:\n    b:\n        token: t\n        expires_at: {}\n", At(seconds(10))));
+  }
+  // The lock file stays: exclusion holds across a purge.
+  EXPECT_TRUE(std::filesystem::exists(cache->LockFileName()));
+}
+
+TEST_F(TokenCacheTest, ExpiredAndEmptyEntriesLeaveAtTheNextWrite) {
+  ASSERT_THAT(cache->Set({}, "old", Token("o", seconds(10))), IsOk());
+  ASSERT_THAT(cache->Set({}, "keep", Token("k", seconds(100))), IsOk());
+  clock.Advance(seconds(11));
+  EXPECT_EQ(cache->Get({}, "old")->token, "o");  // still returned as stored
+  ASSERT_THAT(cache->Set({}, "new", Token("n", seconds(100))), IsOk());
+  EXPECT_EQ(cache->Get({}, "old")->token, "");
+  EXPECT_EQ(cache->Get({}, "keep")->token, "k");
+  ASSERT_THAT(cache->Set({}, "gone", Token("g", seconds(-1))), IsOk());
+  EXPECT_EQ(cache->Get({}, "gone")->token, "");
+  ASSERT_THAT(cache->Set({}, "keep", BearerToken{}), IsOk());  // an empty token removes
+  EXPECT_EQ(cache->Get({}, "keep")->token, "");
+  ASSERT_THAT(cache->Remove({}, "new"), IsOk());
+  EXPECT_EQ(Content(), "tokens: {}\n");
+}
+
+TEST_F(TokenCacheTest, TokensWithoutExpiryAreKeptAndWrittenWithoutIt) {
+  ASSERT_THAT(cache->Set({}, "p", BearerToken{"t", {}}), IsOk());
+  clock.Advance(std::chrono::hours(1000));
+  ASSERT_THAT(cache->Set({}, "q", BearerToken{"u", {}}), IsOk());
+  EXPECT_EQ(Content(), "tokens:\n    p:\n        token: t\n    q:\n        token: u\n");
+}
+
+TEST_F(TokenCacheTest, RemoveIfEqualComparesToTheSecond) {
+  const BearerToken stored = Token("same");
+  ASSERT_THAT(cache->Set({}, "a", stored), IsOk());
+  // Another second: kept, and both tokens are logged.
+  ASSERT_THAT(cache->RemoveIfEqual({}, "a", BearerToken{"same", stored.expires_at + seconds(1)}), IsOk());
+  EXPECT_EQ(cache->Get({}, "a")->token, "same");
+  EXPECT_THAT(logs->Matching("token not removed from cache as it is not equal to the provided one"),
+              ::testing::ElementsAre(::testing::AllOf(HasSubstr("existing_token="), HasSubstr("provided_token="))));
+  ASSERT_THAT(cache->RemoveIfEqual({}, "a", BearerToken{"other", stored.expires_at}), IsOk());
+  EXPECT_EQ(cache->Get({}, "a")->token, "same");
+  // The same second with a fraction (the token as acquired, before the file dropped it).
+  ASSERT_THAT(cache->RemoveIfEqual({}, "a", BearerToken{"same", stored.expires_at + milliseconds(400)}), IsOk());
+  EXPECT_EQ(cache->Get({}, "a")->token, "");
+  ASSERT_THAT(cache->RemoveIfEqual({}, "absent", stored), IsOk());
+  EXPECT_THAT(logs->Matching("token not found in cache, nothing to remove"), SizeIs(1));
+}
+
+TEST_F(TokenCacheTest, HandWrittenKeysAreGoneAfterTheNextChange) {
+  WriteFile(path, "comment: hello\ntokens:\n  a:\n    token: t\n    colour: red\n");
+  EXPECT_EQ(cache->Get({}, "a")->token, "t");
+  ASSERT_THAT(cache->Remove({}, "b"), IsOk());
+  EXPECT_EQ(Content(), "tokens:\n    a:\n        token: t\n");
+}
+
+TEST_F(TokenCacheTest, ALooseCacheIsMadePrivate) {
+  WriteFile(path, "tokens: {}\n");
+  ::chmod(path.c_str(), 0644);
+  EXPECT_EQ(cache->Get({}, "a")->token, "");
+  EXPECT_EQ(FileMode(path), 0600u);
+}
+
+TEST_F(TokenCacheTest, FailuresAreWrapped) {
+  std::filesystem::create_directories(path);  // the cache path is a directory
+  EXPECT_THAT(cache->Get({}, "a"), IsErrorWithMessage("load cache: read \"" + path + "\": read " + path + ": is a directory"));
+  std::filesystem::remove(path);
+  std::filesystem::remove_all(dir);
+  WriteFile(dir, "a file where the directory belongs");
+  EXPECT_THAT(cache->Get({}, "a"),
+              IsErrorWithMessage("lock cache file: open " + path + ".lock: not a directory"));
+  EXPECT_THAT(cache->Set({}, "a", Token("t")),
+              IsErrorWithMessage("create cache file directory: mkdir " + dir + ": not a directory"));
+}
+
+TEST_F(TokenCacheTest, AFailedWriteLeavesTheOldContent) {
+  ASSERT_THAT(cache->Set({}, "a", Token("first")), IsOk());
+  const std::string before = Content();
+  // Writes beyond a few bytes fail while the limit holds.
+  struct rlimit old;
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = {16, old.rlim_max};
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  quorix::Status s = cache->Set({}, "b", Token("second"));
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_THAT(s, IsErrorWithMessage(::testing::StartsWith("save cache: write to \"" + path + "\": write ")));
+  EXPECT_EQ(Content(), before);
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 2u);  // the cache and its lock, no temporary left behind
+}
+
+// Processes that write at once: every entry survives, and a reader that does not lock
+// never sees a half-written file.
+TEST_F(TokenCacheTest, TwoProcessesWritingAtOnceLoseNothing) {
+  constexpr int kWriters = 2;
+  constexpr int kEntries = 40;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      TokenCache own(path, quorix::log::Logger(), SystemClock());
+      bool ok = true;
+      for (int i = 0; i < kEntries; ++i) {
+        ok = ok && own.Set({}, fmt::format("writer-{}/{}", w, i),
+                           BearerToken{fmt::format("t{}-{}", w, i), std::chrono::system_clock::now() + std::chrono::hours(1)})
+                       .has_value();
+      }
+      ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  // Meanwhile: the file, whenever it exists, is a whole document.
+  int reads = 0;
+  bool all_parsed = true;
+  std::vector<int> statuses(children.size(), -1);
+  for (;;) {
+    bool running = false;
+    for (size_t k = 0; k < children.size(); ++k) {
+      if (statuses[k] != -1) continue;
+      int status = 0;
+      if (::waitpid(children[k], &status, WNOHANG) == children[k]) {
+        statuses[k] = status;
+      } else {
+        running = true;
+      }
+    }
+    if (std::optional<std::string> text = ReadFile(path)) {
+      ++reads;
+      try {
+        YAML::Node doc = YAML::Load(*text);
+        all_parsed = all_parsed && (doc.IsNull() || doc["tokens"].IsMap());
+      } catch (const std::exception&) {
+        all_parsed = false;
+      }
+    }
+    if (!running) break;
+  }
+  for (int status : statuses) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(all_parsed);
+  EXPECT_GT(reads, 0);
+  TokenCache reader(path, quorix::log::Logger(), SystemClock());
+  for (int w = 0; w < kWriters; ++w) {
+    for (int i = 0; i < kEntries; ++i) {
+      EXPECT_EQ(reader.Get({}, fmt::format("writer-{}/{}", w, i))->token, fmt::format("t{}-{}", w, i));
+    }
+  }
+}
+
+TEST(DefaultCacheFileNameTest, IsInTheClientsDirectory) {
+  TempHome home;
+  EXPECT_EQ(*GetDefaultCacheFileName(), home.Path(".quorix/credentials.yaml"));
+}
+
+}  // namespace
+}  // namespace vosdk::auth
