@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace quorix {
 namespace {
@@ -263,8 +264,15 @@ Result<Timestamp> ParseRFC3339(std::string_view text) {
   const year_month_day ymd{year(y), month(unsigned(mo)), day(unsigned(d))};
   if (!ymd.ok()) return fail("day out of range");
   if (h > 23 || mi > 59 || s > 59) return fail("time of day out of range");
-  return sys_days(ymd) + hours(h) + minutes(mi) + seconds(s) + nanoseconds(nanos) -
-         minutes(offset_minutes);
+  // A Timestamp counts nanoseconds in 64 bits: about 1678 to 2262. Outside that, say so
+  // rather than wrap around.
+  const sys_seconds whole = sys_days(ymd) + hours(h) + minutes(mi) + seconds(s) -
+                            minutes(offset_minutes);
+  constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 1'000'000'000 - 1;
+  if (whole.time_since_epoch().count() > kLimit || whole.time_since_epoch().count() < -kLimit) {
+    return fail("year out of range");
+  }
+  return time_point_cast<nanoseconds>(whole) + nanoseconds(nanos);
 }
 
 }  // namespace quorix

@@ -41,7 +41,8 @@ enum class TimePrecision {
 std::string FormatRFC3339(Timestamp t, TimePrecision precision = TimePrecision::kSeconds);
 
 /// Reads an RFC 3339 timestamp ("2006-01-02T15:04:05Z", "…05.123+02:00"; "t" and "z"
-/// accepted as well). The error reads `parsing time "…": …`.
+/// accepted as well) between the years 1678 and 2262, the range of a Timestamp. The
+/// error reads `parsing time "…": …`.
 Result<Timestamp> ParseRFC3339(std::string_view text);
 
 }  // namespace quorix

@@ -96,7 +96,8 @@ TEST(RFC3339Test, ParsesOffsetsAndFractions) {
   for (std::string_view bad : {"", "2026-12-16", "2026-12-16T17:00:00", "2026-13-01T00:00:00Z",
                                "2026-02-30T00:00:00Z", "2026-12-16T24:00:00Z",
                                "2026-12-16T17:00:00.Z", "2026-12-16T17:00:00Zx",
-                               "2026-12-16T17:00:00+0200"}) {
+                               "2026-12-16T17:00:00+0200", "9999-12-31T23:59:59Z",
+                               "0001-01-01T00:00:00Z"}) {
     EXPECT_THAT(ParseRFC3339(bad), IsErrorWithMessage(::testing::StartsWith(
                                        "parsing time " + Quote(bad) + ": ")))
         << bad;
