@@ -1,0 +1,435 @@
+// The rules of the API schema, each on messages that keep it and messages that break it.
+//
+// Every row names a registered message type, a message of it in text form and one rule
+// id; the row says where that rule is broken, or that it holds. Other rules the message
+// may break are not this row's concern. Rows whose type is not registered are skipped,
+// so that a package joins the test as soon as its files are in the schema.
+#include <google/protobuf/text_format.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error_matchers.h"
+#include "quorix/common/v1/metadata.pb.h"
+#include "vosdk/validate/cel/program.h"
+#include "vosdk/validate/cel/proto_value.h"
+#include "vosdk/validate/validator.h"
+
+namespace vosdk::validate {
+namespace {
+
+using google::protobuf::Message;
+using ::testing::IsEmpty;
+
+struct Row {
+  std::string name;
+  std::string type;
+  std::string text;
+  std::string rule_id;
+  std::optional<std::string> broken_at;  ///< the violation's path; empty: the rule holds
+  std::string message = "";              ///< the violation's message, where the row checks it
+};
+
+void PrintTo(const Row& r, std::ostream* os) { *os << r.type << " {" << r.text << "}"; }
+
+std::string RowName(const ::testing::TestParamInfo<Row>& info) { return info.param.name; }
+
+std::string Repeat(std::string_view piece, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+class SchemaRuleTest : public ::testing::TestWithParam<Row> {};
+
+TEST_P(SchemaRuleTest, HoldsOrBreaksWhereTheSchemaSays) {
+  const Row& row = GetParam();
+  const auto* type =
+      google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(row.type);
+  if (!type) GTEST_SKIP() << row.type << " is not in the schema yet";
+  std::unique_ptr<Message> message(
+      google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)->New());
+  ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(row.text, message.get())) << row.text;
+
+  static const Validator validator;
+  const quorix::Status status = validator.Validate(*message);
+  std::vector<Violation> found;
+  if (!status) {
+    const ValidationError* error = status.error().As<ValidationError>();
+    ASSERT_NE(error, nullptr) << status.error().Message();
+    for (const Violation& v : error->violations) {
+      if (v.rule_id == row.rule_id) found.push_back(v);
+    }
+  }
+  if (!row.broken_at) {
+    EXPECT_THAT(found, IsEmpty()) << (status ? "" : status.error().Message());
+    return;
+  }
+  const Violation* at = nullptr;
+  for (const Violation& v : found) {
+    if (v.field_path == *row.broken_at) at = &v;
+  }
+  ASSERT_NE(at, nullptr) << "no violation of " << row.rule_id << " at \"" << *row.broken_at
+                         << "\"; " << (status ? "the message is valid" : status.error().Message());
+  if (!row.message.empty()) {
+    EXPECT_EQ(at->message, row.message);
+  }
+}
+
+constexpr const char* kHolds = nullptr;
+
+std::optional<std::string> At(const char* path) {
+  return path ? std::optional<std::string>(path) : std::nullopt;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Common, SchemaRuleTest,
+    ::testing::Values(
+        Row{"ParentIdRequired", "quorix.common.v1.ResourceMetadata", "", "required",
+            At("parent_id"), "value is required"},
+        Row{"ParentIdGiven", "quorix.common.v1.ResourceMetadata", "parent_id: 'project-e00x'",
+            "required", At(kHolds)},
+        Row{"NameAtMost1024Bytes", "quorix.common.v1.ResourceMetadata",
+            "parent_id: 'p' name: '" + Repeat("\u00e9", 512) + "'", "string.max_bytes", At(kHolds)},
+        Row{"NameOver1024Bytes", "quorix.common.v1.ResourceMetadata",
+            "parent_id: 'p' name: '" + Repeat("\u00e9", 512) + "x'", "string.max_bytes", At("name"),
+            "value length must be at most 1024 bytes"},
+        Row{"NegativeResourceVersion", "quorix.common.v1.ResourceMetadata",
+            "parent_id: 'p' resource_version: -1", "int64.gte", At("resource_version"),
+            "value must be greater than or equal to 0"},
+        Row{"ZeroResourceVersion", "quorix.common.v1.ResourceMetadata", "parent_id: 'p'",
+            "int64.gte", At(kHolds)},
+        Row{"GetByNameNeedsName", "quorix.common.v1.GetByNameRequest", "parent_id: 'p'", "required",
+            At("name")},
+        Row{"OccurrenceCountPositive", "quorix.common.v1.RecurrentResourceEvent",
+            "occurrence_count: 0", "int64.gt", At("occurrence_count"),
+            "value must be greater than 0"},
+        Row{"LastOccurrenceNested", "quorix.common.v1.RecurrentResourceEvent",
+            "first_occurred_at {} last_occurrence { level: INFO code: 'c' message: 'm' } "
+            "occurrence_count: 1",
+            "required", At("last_occurrence.occurred_at")},
+        Row{"TickCounts", "quorix.common.v1.ProgressTracker.WorkDone", "total_tick_count: 0",
+            "int64.gt", At("total_tick_count")},
+        Row{"StepsByIndex", "quorix.common.v1.ProgressTracker",
+            "description: 'd' started_at {} steps { description: 'a' started_at {} } "
+            "steps { started_at {} work_done { total_tick_count: 1 done_tick_count: -1 } }",
+            "int64.gte", At("steps[1].work_done.done_tick_count")}),
+    RowName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Compute, SchemaRuleTest,
+    ::testing::Values(
+        Row{"HostnameEmpty", "quorix.compute.v1.InstanceSpec", "", "hostname.valid", At(kHolds)},
+        Row{"HostnameValid", "quorix.compute.v1.InstanceSpec", "hostname: 'vm-01'",
+            "hostname.valid", At(kHolds)},
+        Row{"HostnameLongest", "quorix.compute.v1.InstanceSpec",
+            "hostname: '" + Repeat("a", 63) + "'", "hostname.valid", At(kHolds)},
+        Row{"HostnameOneCharacter", "quorix.compute.v1.InstanceSpec", "hostname: 'a'",
+            "hostname.valid", At("hostname"), "value must be a valid hostname"},
+        Row{"HostnameTooLong", "quorix.compute.v1.InstanceSpec",
+            "hostname: '" + Repeat("a", 64) + "'", "hostname.valid", At("hostname")},
+        Row{"HostnameUpperCase", "quorix.compute.v1.InstanceSpec", "hostname: 'VM-1'",
+            "hostname.valid", At("hostname")},
+        Row{"HostnameTrailingHyphen", "quorix.compute.v1.InstanceSpec", "hostname: 'vm-'",
+            "hostname.valid", At("hostname")},
+        Row{"InterfacesRequired", "quorix.compute.v1.InstanceSpec", "", "required",
+            At("network_interfaces")},
+        Row{"AtMostEightInterfaces", "quorix.compute.v1.InstanceSpec",
+            Repeat("network_interfaces { name: 'eth' ip_address {} } ", 9), "repeated.max_items",
+            At("network_interfaces"), "value must contain no more than 8 item(s)"},
+        Row{"InterfaceNamePattern", "quorix.compute.v1.InstanceSpec",
+            "network_interfaces { name: 'eth0' ip_address {} } "
+            "network_interfaces { name: 'Eth1' ip_address {} }",
+            "string.pattern", At("network_interfaces[1].name"),
+            "value does not match regex pattern `^[0-9a-z][0-9a-z-]*$`"}),
+    RowName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Iam, SchemaRuleTest,
+    ::testing::Values(
+        Row{"EmailAbsent", "quorix.iam.v1.UserAttributes", "", "string.email", At(kHolds)},
+        Row{"EmailEmpty", "quorix.iam.v1.UserAttributes", "email: ''", "string.email", At(kHolds)},
+        Row{"EmailValid", "quorix.iam.v1.UserAttributes", "email: 'user@example.com'",
+            "string.email", At(kHolds)},
+        Row{"EmailInvalid", "quorix.iam.v1.UserAttributes", "email: 'user at example.com'",
+            "string.email", At("email"), "value must be a valid email address"}),
+    RowName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Example, SchemaRuleTest,
+    ::testing::Values(Row{"AGreaterThanB",
+                          "quorix.example.compute.v1alpha1.TestTFProtovalidateMessage", "a: 2 b: 1",
+                          "test.terraform.protovalidate.message", At(kHolds)},
+                      Row{"ANotGreaterThanB",
+                          "quorix.example.compute.v1alpha1.TestTFProtovalidateMessage", "a: 1 b: 1",
+                          "test.terraform.protovalidate.message", At(""),
+                          "test validator triggered"}),
+    RowName);
+
+constexpr const char* kDuzezo = "quorix.ai.v1.DuzezoSpec";
+
+INSTANTIATE_TEST_SUITE_P(
+    AiDuzezo, SchemaRuleTest,
+    ::testing::Values(
+        Row{"RouteWithoutPrimaryRoute", kDuzezo, "", "primary_route_matches_http_port", At(kHolds)},
+        Row{"RouteToHttpPort", kDuzezo,
+            "primary_route { container_port: 80 } ports { container_port: 22 protocol: TCP } "
+            "ports { container_port: 80 protocol: HTTP }",
+            "primary_route_matches_http_port", At(kHolds)},
+        Row{"RouteToTcpPort", kDuzezo,
+            "primary_route { container_port: 80 } ports { container_port: 80 protocol: TCP }",
+            "primary_route_matches_http_port", At(""),
+            "primary_route.container_port must reference an HTTP port from ports"},
+        Row{"RouteToMissingPort", kDuzezo,
+            "primary_route { container_port: 80 } ports { container_port: 81 protocol: HTTP }",
+            "primary_route_matches_http_port", At("")},
+        Row{"VolumeBesideWorkspace", kDuzezo,
+            "workspace { container_path: '/data' } volumes { container_path: '/database' }",
+            "volume_paths_do_not_overlap_workspace", At(kHolds)},
+        Row{"VolumeWithoutWorkspacePath", kDuzezo, "volumes { container_path: '/data' }",
+            "volume_paths_do_not_overlap_workspace", At(kHolds)},
+        Row{"VolumeAtWorkspace", kDuzezo,
+            "workspace { container_path: '/data' } volumes { container_path: '/data' }",
+            "volume_paths_do_not_overlap_workspace", At(""),
+            "volume container_path must not overlap workspace.container_path"},
+        Row{"VolumeInsideWorkspace", kDuzezo,
+            "workspace { container_path: '/data' } volumes { container_path: '/x' } "
+            "volumes { container_path: '/data/cache' }",
+            "volume_paths_do_not_overlap_workspace", At("")},
+        Row{"WorkspaceInsideVolume", kDuzezo,
+            "workspace { container_path: '/data/w' } volumes { container_path: '/data' }",
+            "volume_paths_do_not_overlap_workspace", At("")},
+        Row{"ImageWithoutTemplate", kDuzezo, "image: 'cr.example/app:1'",
+            "image_required_without_template", At(kHolds)},
+        Row{"NoImageNoTemplate", kDuzezo, "", "image_required_without_template", At(""),
+            "image is required unless template is set"},
+        Row{"TemplateWithoutImage", kDuzezo, "template { id: 't' }", "template_declares_image",
+            At(kHolds)},
+        Row{"TemplateAndImage", kDuzezo, "template { id: 't' } image: 'x'",
+            "template_declares_image", At(""),
+            "image is declared by the template and must not be set"},
+        Row{"NoRouteNoTemplate", kDuzezo, "", "primary_route_required_without_template", At("")},
+        Row{"TemplateWithoutRoute", kDuzezo, "template { id: 't' }",
+            "primary_route_required_without_template", At(kHolds)},
+        Row{"TemplateAndRoute", kDuzezo, "template { id: 't' } primary_route {}",
+            "template_declares_primary_route", At(""),
+            "primary_route is declared by the template and must not be set"},
+        Row{"RouteWithoutTemplate", kDuzezo, "primary_route {}", "template_declares_primary_route",
+            At(kHolds)},
+        Row{"TemplateAndArgs", kDuzezo, "template { id: 't' } args: '--x'",
+            "template_owns_container_shape", At("")},
+        Row{"TemplateAndWorkingDir", kDuzezo, "template { id: 't' } working_dir: '/w'",
+            "template_owns_container_shape", At("")},
+        Row{"ArgsWithoutTemplate", kDuzezo, "args: '--x' container_command: 'run'",
+            "template_owns_container_shape", At(kHolds)},
+        Row{"NoWorkspacePath", kDuzezo, "workspace {}", "workspace_path_required_without_template",
+            At(""), "workspace.container_path is required unless template is set"},
+        Row{"WorkspacePathFromTemplate", kDuzezo, "template { id: 't' } workspace {}",
+            "workspace_path_required_without_template", At(kHolds)},
+        Row{"AuthTokenSecretEmpty", kDuzezo, "auth_token_keepcask_secret {}",
+            "auth_token_keepcask_secret_if_set", At(""),
+            "auth_token_keepcask_secret must set secret_id or version_id"},
+        Row{"AuthTokenSecretVersion", kDuzezo, "auth_token_keepcask_secret { version_id: 'v' }",
+            "auth_token_keepcask_secret_if_set", At(kHolds)},
+        Row{"VariableSecretEmpty", kDuzezo,
+            "environment_variables { name: 'A' value: 'x' } "
+            "environment_variables { name: 'B' keepcask_secret {} }",
+            "keepcask_secret_if_set", At("environment_variables[1]"),
+            "keepcask_secret must set secret_id or version_id"},
+        Row{"VariableSecretGiven", kDuzezo,
+            "environment_variables { name: 'B' keepcask_secret { secret_id: 's' } }",
+            "keepcask_secret_if_set", At(kHolds)},
+        Row{"VariableWithoutValue", kDuzezo, "environment_variables { name: 'B' }", "required",
+            At("environment_variables[0].value_source")},
+        Row{"VolumeDotSegment", kDuzezo, "volumes { container_path: '/a/./b' }",
+            "container_path_has_no_dot_segments", At("volumes[0]"),
+            "container_path must not contain . or .. path segments"},
+        Row{"VolumeDotDotAtEnd", kDuzezo, "volumes { container_path: '/a/..' }",
+            "container_path_has_no_dot_segments", At("volumes[0]")},
+        Row{"VolumeDotsInNames", kDuzezo, "volumes { container_path: '/a/.b/c..' }",
+            "container_path_has_no_dot_segments", At(kHolds)},
+        Row{"S3SourceIsBucket", kDuzezo,
+            "volumes { source: 's3://bucket' s3_config { keepcask_secret { secret_id: 's' } } }",
+            "s3_config_requires_s3_source_uri", At(kHolds)},
+        Row{"S3SourceWithPath", kDuzezo, "volumes { source: 's3://bucket/dir' s3_config {} }",
+            "s3_config_requires_s3_source_uri", At("volumes[0]"),
+            "source must be an S3 bucket URI (s3://bucket-name) when s3_config is set"},
+        Row{"S3SourceWithoutConfig", kDuzezo, "volumes { source: '/host/dir' }",
+            "s3_config_requires_s3_source_uri", At(kHolds)},
+        Row{"S3SecretEmpty", kDuzezo,
+            "volumes { source: 's3://b' s3_config { keepcask_secret {} } }",
+            "keepcask_secret_if_set", At("volumes[0].s3_config")},
+        Row{"WorkspaceDotSegment", kDuzezo, "workspace { container_path: '/w/..' }",
+            "container_path_has_no_dot_segments", At("workspace")},
+        Row{"InjectedFileDotSegment", kDuzezo, "injected_files { container_path: '/etc/../x' }",
+            "container_path_has_no_dot_segments", At("injected_files[0].container_path")},
+        Row{"InjectedFilePlainPath", kDuzezo, "injected_files { container_path: '/etc/x' }",
+            "container_path_has_no_dot_segments", At(kHolds)},
+        Row{"InjectedContentEmpty", "quorix.ai.v1.CreateDuzezoRequest",
+            "spec { injected_files { container_path: '/a' content: 'x' } "
+            "injected_files { container_path: '/b' } }",
+            "injected_file_content_required", At(""), "injected file content must not be empty"},
+        Row{"InjectedContentGiven", "quorix.ai.v1.CreateDuzezoRequest",
+            "spec { injected_files { container_path: '/a' content: 'x' } }",
+            "injected_file_content_required", At(kHolds)},
+        Row{"InjectedContentWithoutSpec", "quorix.ai.v1.CreateDuzezoRequest", "",
+            "injected_file_content_required", At(kHolds)}),
+    RowName);
+
+INSTANTIATE_TEST_SUITE_P(
+    AiEndpointAndJob, SchemaRuleTest,
+    ::testing::Values(
+        Row{"RegularWithoutPricing", "quorix.ai.v1.EndpointSpec", "",
+            "pricing_model_matches_preemptible", At(kHolds)},
+        Row{"RegularOnDemand", "quorix.ai.v1.EndpointSpec", "pricing_model { on_demand {} }",
+            "pricing_model_matches_preemptible", At(kHolds)},
+        Row{"PreemptibleSpot", "quorix.ai.v1.EndpointSpec",
+            "preemptible: true pricing_model { follows_spot_price {} }",
+            "pricing_model_matches_preemptible", At(kHolds)},
+        Row{"PreemptibleWithoutPricing", "quorix.ai.v1.EndpointSpec", "preemptible: true",
+            "pricing_model_matches_preemptible", At(""),
+            "Select pricing_model.follows_spot_price or pricing_model.spot_pricing_policy for a "
+            "preemptible workload. For a regular workload, select pricing_model.on_demand or omit "
+            "pricing_model."},
+        Row{"PreemptibleOnDemand", "quorix.ai.v1.EndpointSpec",
+            "preemptible: true pricing_model { on_demand {} }", "pricing_model_matches_preemptible",
+            At("")},
+        Row{"RegularSpot", "quorix.ai.v1.JobSpec", "pricing_model { follows_spot_price {} }",
+            "pricing_model_matches_preemptible", At("")},
+        Row{"JobPreemptibleSpot", "quorix.ai.v1.JobSpec",
+            "preemptible: true pricing_model { follows_spot_price {} }",
+            "pricing_model_matches_preemptible", At(kHolds)},
+        Row{"EndpointAuthSecretEmpty", "quorix.ai.v1.EndpointSpec", "auth_token_keepcask_secret {}",
+            "auth_token_keepcask_secret_if_set", At("")},
+        Row{"EndpointVariableSecret", "quorix.ai.v1.EndpointSpec",
+            "environment_variables { name: 'A' keepcask_secret {} }", "keepcask_secret_if_set",
+            At("environment_variables[0]")},
+        Row{"JobVariableSecret", "quorix.ai.v1.JobSpec",
+            "environment_variables { name: 'A' keepcask_secret { version_id: 'v' } }",
+            "keepcask_secret_if_set", At(kHolds)},
+        Row{"JobS3Secret", "quorix.ai.v1.JobSpec", "volumes { s3_config { keepcask_secret {} } }",
+            "keepcask_secret_if_set", At("volumes[0].s3_config")},
+        Row{"EndpointS3Secret", "quorix.ai.v1.EndpointSpec",
+            "volumes { s3_config { keepcask_secret {} } }", "keepcask_secret_if_set",
+            At("volumes[0].s3_config")}),
+    RowName);
+
+constexpr const char* kMetadataName = "metadata_name";
+
+INSTANTIATE_TEST_SUITE_P(
+    Vpc, SchemaRuleTest,
+    ::testing::Values(
+        Row{"NameOfTwo", "quorix.vpc.v1.CreateNetworkRequest",
+            "metadata { parent_id: 'p' name: 'n1' }", kMetadataName, At(kHolds)},
+        Row{"NameWithPunctuation", "quorix.vpc.v1.CreateNetworkRequest",
+            "metadata { parent_id: 'p' name: 'a-b_c.d/e' }", kMetadataName, At(kHolds)},
+        Row{"NameOf255", "quorix.vpc.v1.CreateNetworkRequest",
+            "metadata { parent_id: 'p' name: '" + Repeat("a", 255) + "' }", kMetadataName,
+            At(kHolds)},
+        Row{"NameOfOne", "quorix.vpc.v1.CreateNetworkRequest",
+            "metadata { parent_id: 'p' name: 'n' }", kMetadataName, At("metadata"),
+            "'name' must start with a letter or digit, allow '-', '_', '.', '/', and have a length "
+            "between 2 and 255 characters."},
+        Row{"NameOf256", "quorix.vpc.v1.CreateNetworkRequest",
+            "metadata { parent_id: 'p' name: '" + Repeat("a", 256) + "' }", kMetadataName,
+            At("metadata")},
+        Row{"NameStartsWithHyphen", "quorix.vpc.v1.CreateNetworkRequest",
+            "metadata { parent_id: 'p' name: '-ab' }", kMetadataName, At("metadata")},
+        // In an update the metadata is optional; present, its name must still pass.
+        Row{"UpdateWithoutMetadata", "quorix.vpc.v1.UpdateNetworkRequest", "", kMetadataName,
+            At(kHolds)},
+        Row{"UpdateWithEmptyName", "quorix.vpc.v1.UpdateNetworkRequest", "metadata { id: 'x' }",
+            kMetadataName, At("metadata")},
+        Row{"PoolCidrEmpty", "quorix.vpc.v1.PoolCidr", "", "required", At("cidr")},
+        Row{"PoolCidrBareMask", "quorix.vpc.v1.PoolCidr", "cidr: '/24'", "string.valid_cidr",
+            At(kHolds)},
+        Row{"PoolCidrMask128", "quorix.vpc.v1.PoolCidr", "cidr: '/128'", "string.valid_cidr",
+            At(kHolds)},
+        Row{"PoolCidrMask109", "quorix.vpc.v1.PoolCidr", "cidr: '/109'", "string.valid_cidr",
+            At("cidr"), "value must be a valid IP address, CIDR or mask"},
+        Row{"PoolCidrBlock", "quorix.vpc.v1.PoolCidr", "cidr: '10.1.2.0/24'", "string.valid_cidr",
+            At(kHolds)},
+        Row{"PoolCidrHostBits", "quorix.vpc.v1.PoolCidr", "cidr: '10.1.2.1/24'",
+            "string.valid_cidr", At("cidr")},
+        Row{"PoolCidrAddress", "quorix.vpc.v1.PoolCidr", "cidr: '10.1.2.1'", "string.valid_cidr",
+            At("cidr")},
+        Row{"PoolCidrIpv6", "quorix.vpc.v1.PoolCidr", "cidr: 'fd00::/8'", "string.valid_cidr",
+            At(kHolds)},
+        Row{"PoolMaskLength", "quorix.vpc.v1.PoolCidr", "cidr: '/8' max_mask_length: 129",
+            "int64.gte_lte", At("max_mask_length"),
+            "value must be greater than or equal to 0 and less than or equal to 128"},
+        Row{"SubnetCidrAddress", "quorix.vpc.v1.SubnetCidr", "cidr: '10.1.2.1'",
+            "string.valid_cidr", At(kHolds)},
+        Row{"SubnetCidrIpv6Address", "quorix.vpc.v1.SubnetCidr", "cidr: 'fd00::1'",
+            "string.valid_cidr", At(kHolds)},
+        Row{"SubnetCidrMask119", "quorix.vpc.v1.SubnetCidr", "cidr: '/119'", "string.valid_cidr",
+            At("cidr")},
+        Row{"AllocationCidrEmpty", "quorix.vpc.v1.IPv4PrivateAllocationSpec", "",
+            "string.valid_cidr", At(kHolds)},
+        Row{"AllocationCidrMask32", "quorix.vpc.v1.IPv4PrivateAllocationSpec", "cidr: '/32'",
+            "string.valid_cidr", At(kHolds)},
+        Row{"AllocationCidrMask05", "quorix.vpc.v1.IPv4PrivateAllocationSpec", "cidr: '/05'",
+            "string.valid_cidr", At("cidr")},
+        Row{"AllocationCidrMask33", "quorix.vpc.v1.IPv4PrivateAllocationSpec", "cidr: '/33'",
+            "string.valid_cidr", At("cidr")},
+        Row{"AllocationCidrHostBits", "quorix.vpc.v1.IPv4PrivateAllocationSpec",
+            "cidr: '10.1.2.1/24'", "string.valid_cidr", At("cidr")},
+        Row{"AllocationCidrIpv6", "quorix.vpc.v1.IPv4PrivateAllocationSpec", "cidr: '::1'",
+            "string.valid_cidr", At("cidr")},
+        Row{"AllocationPoolRequired", "quorix.vpc.v1.IPv4PrivateAllocationSpec", "cidr: '/32'",
+            "required", At("pool"), "exactly one field is required in oneof"},
+        Row{"RouteDestinationZeroLength", "quorix.vpc.v1.DestinationMatch", "cidr: '0.0.0.0/0'",
+            "string.valid_cidr", At(kHolds)},
+        Row{"RouteDestinationHostBits", "quorix.vpc.v1.DestinationMatch", "cidr: '10.0.0.0/0'",
+            "string.valid_cidr", At("cidr"), "destination.cidr must be a valid and specified CIDR"},
+        Row{"IngressCidrItem", "quorix.vpc.v1.RuleIngress",
+            "source_cidrs: ['10.0.0.0/8', '10.0.0.1/8']", "string.valid_cidr",
+            At("source_cidrs[1]"), "value must be a valid CIDR"}),
+    RowName);
+
+// The DNS rule "metadata_name" of the record and zone create and update requests: its
+// message asks for 1 to 63 letters a-z, digits and hyphens with a letter or digit at each
+// end; the empty name, which an update may carry, passes.
+constexpr const char* kDnsMetadataName =
+    "this.name == '' || (size(this.name) <= 63 && "
+    "this.name.matches('^[a-z0-9]([-a-z0-9]*[a-z0-9])?$'))";
+
+TEST(DnsMetadataNameTest, AdmitsWhatItsMessageDescribes) {
+  auto program = cel::Program::Compile(
+      kDnsMetadataName, cel::Type::Message(*quorix::common::v1::ResourceMetadata::descriptor()));
+  ASSERT_THAT(program, quorix::IsOk());
+  struct Case {
+    std::string name;
+    bool passes;
+  };
+  const std::vector<Case> cases = {
+      {"", true},
+      {"a", true},
+      {"7", true},
+      {"www", true},
+      {"a-b", true},
+      {"a--b", true},
+      {Repeat("a", 63), true},
+      {Repeat("a", 64), false},
+      {"-a", false},
+      {"a-", false},
+      {"-", false},
+      {"A", false},
+      {"a_b", false},
+      {"a.b", false},
+      {"a/b", false},
+      {"\u00e9", false},
+  };
+  for (const Case& c : cases) {
+    quorix::common::v1::ResourceMetadata metadata;
+    metadata.set_name(c.name);
+    const cel::Value result = program->Evaluate(cel::Value::Message(metadata));
+    ASSERT_TRUE(result.IsBool()) << c.name;
+    EXPECT_EQ(result.AsBool(), c.passes) << '"' << c.name << '"';
+  }
+}
+
+}  // namespace
+}  // namespace vosdk::validate
