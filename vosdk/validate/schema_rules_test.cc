@@ -389,47 +389,208 @@ INSTANTIATE_TEST_SUITE_P(
             At("source_cidrs[1]"), "value must be a valid CIDR"}),
     RowName);
 
+// Expressions of the schema whose packages are not all registered yet, on messages of
+// the same shape (the fixtures) or on the values they stand on.
+struct ExpressionRow {
+  std::string name;
+  std::string expression;
+  std::string type;  ///< the full name of `this`'s message type; empty: `this` is the text
+  std::string text;  ///< the message in text form, or the text itself
+  bool holds;
+};
+
+void PrintTo(const ExpressionRow& r, std::ostream* os) { *os << r.expression << " on " << r.text; }
+
+std::string ExpressionRowName(const ::testing::TestParamInfo<ExpressionRow>& info) {
+  return info.param.name;
+}
+
+class ExpressionTest : public ::testing::TestWithParam<ExpressionRow> {};
+
+TEST_P(ExpressionTest, HoldsOrBreaks) {
+  const ExpressionRow& row = GetParam();
+  cel::Value self;
+  cel::TypePtr type = cel::Type::String();
+  std::unique_ptr<Message> message;
+  if (row.type.empty()) {
+    self = cel::Value::String(row.text);
+  } else {
+    const auto* descriptor =
+        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(row.type);
+    ASSERT_NE(descriptor, nullptr) << row.type;
+    message.reset(
+        google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor)->New());
+    ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(row.text, message.get()));
+    self = cel::Value::Message(*message);
+    type = cel::Type::Message(*descriptor);
+  }
+  auto program = cel::Program::Compile(row.expression, type);
+  ASSERT_THAT(program, quorix::IsOk());
+  const cel::Value result = program->Evaluate(self);
+  ASSERT_TRUE(result.IsBool()) << cel::ToText(result);
+  EXPECT_EQ(result.AsBool(), row.holds);
+}
+
+constexpr const char* kRelativeName =
+    "size(this) < 253 && this.matches('^(?:@|(?:[*]|[a-z0-9_](?:[a-z0-9-_]{0,60}[a-z0-9_])*)"
+    "(?:[.][a-z0-9_](?:[a-z0-9-_]{0,60}[a-z0-9_])*)*)$')";
+constexpr const char* kDomainName = "size(this) < 253 && this.matches('^[a-z0-9][-a-z0-9.]*[.]$')";
+constexpr const char* kClusterName =
+    "size(this.name) >= 1 && size(this.name) <= 63 && "
+    "this.name.matches('^(([A-Za-z0-9][-A-Za-z0-9_]*)?[A-Za-z0-9])?$')";
+constexpr const char* kNodeGroupName =
+    "size(this.name) >= 1 && size(this.name) <= 63 && "
+    "this.name.matches('^(([A-Za-z0-9][-A-Za-z0-9_.]*)?[A-Za-z0-9])?$')";
+constexpr const char* kDottedName =
+    "size(this.name) >= 1 && size(this.name) <= 63 && "
+    "this.name.matches('^(([A-Za-z0-9][-A-Za-z0-9.]*)?[A-Za-z0-9])?$')";
+constexpr const char* kMinMax = "this.min_node_count <= this.max_node_count";
+constexpr const char* kNvlinkAutoscaling = "!(has(this.template.nvlink) && has(this.autoscaling))";
+constexpr const char* kNvlinkSurge =
+    "!has(this.template.nvlink) || !has(this.strategy.max_surge) || "
+    "(has(this.strategy.max_surge.count) && this.strategy.max_surge.count == 0) || "
+    "(has(this.strategy.max_surge.percent) && this.strategy.max_surge.percent == 0)";
+constexpr const char* kFilePermissions = "this == '' || this.matches('^[0-7]{1,4}$')";
+constexpr const char* kUserName = "this.matches('^[a-zA-Z0-9_][a-zA-Z0-9_-]*$')";
+constexpr const char* kNodeGroup = "vosdk.validate.testdata.NodeGroupShape";
+constexpr const char* kAutoscaling = "vosdk.validate.testdata.NodeGroupShape.Autoscaling";
+constexpr const char* kWithMetadata = "vosdk.validate.testdata.WithMetadata";
+
 // The DNS rule "metadata_name" of the record and zone create and update requests: its
 // message asks for 1 to 63 letters a-z, digits and hyphens with a letter or digit at each
 // end; the empty name, which an update may carry, passes.
 constexpr const char* kDnsMetadataName =
     "this.name == '' || (size(this.name) <= 63 && "
     "this.name.matches('^[a-z0-9]([-a-z0-9]*[a-z0-9])?$'))";
+constexpr const char* kMetadata = "quorix.common.v1.ResourceMetadata";
 
-TEST(DnsMetadataNameTest, AdmitsWhatItsMessageDescribes) {
-  auto program = cel::Program::Compile(
-      kDnsMetadataName, cel::Type::Message(*quorix::common::v1::ResourceMetadata::descriptor()));
-  ASSERT_THAT(program, quorix::IsOk());
-  struct Case {
-    std::string name;
-    bool passes;
-  };
-  const std::vector<Case> cases = {
-      {"", true},
-      {"a", true},
-      {"7", true},
-      {"www", true},
-      {"a-b", true},
-      {"a--b", true},
-      {Repeat("a", 63), true},
-      {Repeat("a", 64), false},
-      {"-a", false},
-      {"a-", false},
-      {"-", false},
-      {"A", false},
-      {"a_b", false},
-      {"a.b", false},
-      {"a/b", false},
-      {"\u00e9", false},
-  };
-  for (const Case& c : cases) {
-    quorix::common::v1::ResourceMetadata metadata;
-    metadata.set_name(c.name);
-    const cel::Value result = program->Evaluate(cel::Value::Message(metadata));
-    ASSERT_TRUE(result.IsBool()) << c.name;
-    EXPECT_EQ(result.AsBool(), c.passes) << '"' << c.name << '"';
-  }
-}
+std::string Name(std::string_view name) { return "name: '" + std::string(name) + "'"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Dns, ExpressionTest,
+    ::testing::Values(
+        ExpressionRow{"MetadataNameEmpty", kDnsMetadataName, kMetadata, "", true},
+        ExpressionRow{"MetadataNameLetter", kDnsMetadataName, kMetadata, Name("a"), true},
+        ExpressionRow{"MetadataNameDigit", kDnsMetadataName, kMetadata, Name("7"), true},
+        ExpressionRow{"MetadataNameHyphens", kDnsMetadataName, kMetadata, Name("a--b"), true},
+        ExpressionRow{"MetadataName63", kDnsMetadataName, kMetadata, Name(Repeat("a", 63)), true},
+        ExpressionRow{"MetadataName64", kDnsMetadataName, kMetadata, Name(Repeat("a", 64)), false},
+        ExpressionRow{"MetadataNameLeadingHyphen", kDnsMetadataName, kMetadata, Name("-a"), false},
+        ExpressionRow{"MetadataNameTrailingHyphen", kDnsMetadataName, kMetadata, Name("a-"), false},
+        ExpressionRow{"MetadataNameUpperCase", kDnsMetadataName, kMetadata, Name("A"), false},
+        ExpressionRow{"MetadataNameUnderscore", kDnsMetadataName, kMetadata, Name("a_b"), false},
+        ExpressionRow{"MetadataNameDot", kDnsMetadataName, kMetadata, Name("a.b"), false},
+        ExpressionRow{"MetadataNameNonAscii", kDnsMetadataName, kMetadata, Name("\303\251"), false},
+        ExpressionRow{"RelativeNameApex", kRelativeName, "", "@", true},
+        ExpressionRow{"RelativeNameLabel", kRelativeName, "", "www", true},
+        ExpressionRow{"RelativeNameLabels", kRelativeName, "", "a.x-y.zzz", true},
+        ExpressionRow{"RelativeNameUnderscores", kRelativeName, "", "_sip._tcp", true},
+        ExpressionRow{"RelativeNameWildcard", kRelativeName, "", "*.app", true},
+        ExpressionRow{"RelativeName252", kRelativeName, "",
+                      Repeat(Repeat("a", 62) + ".", 4).substr(0, 251) + "a", true},
+        ExpressionRow{"RelativeName253", kRelativeName, "",
+                      Repeat(Repeat("a", 62) + ".", 4).substr(0, 252) + "a", false},
+        ExpressionRow{"RelativeNameLaterWildcard", kRelativeName, "", "a.*", false},
+        ExpressionRow{"RelativeNameLeadingHyphen", kRelativeName, "", "-a", false},
+        ExpressionRow{"RelativeNameTrailingHyphen", kRelativeName, "", "a-", false},
+        ExpressionRow{"RelativeNameUpperCase", kRelativeName, "", "WWW", false},
+        ExpressionRow{"RelativeNameEmptyLabel", kRelativeName, "", "a..b", false},
+        ExpressionRow{"RelativeName60Hyphens", kRelativeName, "", "a" + Repeat("-", 60) + "b",
+                      true},
+        ExpressionRow{"RelativeName61Hyphens", kRelativeName, "", "a" + Repeat("-", 61) + "b",
+                      false},
+        ExpressionRow{"DomainName", kDomainName, "", "x.y.z.", true},
+        ExpressionRow{"DomainNameDoubleDot", kDomainName, "", "a..b.", true},
+        ExpressionRow{"DomainNameWithoutFinalDot", kDomainName, "", "x.y.z", false},
+        ExpressionRow{"DomainNameUpperCase", kDomainName, "", "X.y.z.", false},
+        ExpressionRow{"DomainNameLeadingDot", kDomainName, "", ".x.", false},
+        ExpressionRow{"DomainName253", kDomainName, "", Repeat("a", 252) + ".", false},
+        ExpressionRow{"DomainName252", kDomainName, "", Repeat("a", 251) + ".", true}),
+    ExpressionRowName);
+
+INSTANTIATE_TEST_SUITE_P(
+    ManagedKubernetes, ExpressionTest,
+    ::testing::Values(
+        ExpressionRow{"ClusterNameOne", kClusterName, kMetadata, Name("a"), true},
+        ExpressionRow{"ClusterNameInner", kClusterName, kMetadata, Name("a-b_c"), true},
+        ExpressionRow{"ClusterName63", kClusterName, kMetadata, Name(Repeat("a", 63)), true},
+        ExpressionRow{"ClusterNameEmpty", kClusterName, kMetadata, "", false},
+        ExpressionRow{"ClusterName64", kClusterName, kMetadata, Name(Repeat("a", 64)), false},
+        ExpressionRow{"ClusterNameLeadingHyphen", kClusterName, kMetadata, Name("-a"), false},
+        ExpressionRow{"ClusterNameTrailingUnderscore", kClusterName, kMetadata, Name("a_"), false},
+        ExpressionRow{"ClusterNameDot", kClusterName, kMetadata, Name("a.b"), false},
+        ExpressionRow{"NodeGroupNameDot", kNodeGroupName, kMetadata, Name("a.b_c"), true},
+        ExpressionRow{"NodeGroupNameTrailingDot", kNodeGroupName, kMetadata, Name("a."), false},
+        ExpressionRow{"DottedNameDot", kDottedName, kMetadata, Name("a.b-c"), true},
+        ExpressionRow{"DottedNameUnderscore", kDottedName, kMetadata, Name("a_b"), false},
+        ExpressionRow{"ParentId63", "size(this.parent_id) <= 63", kMetadata,
+                      "parent_id: '" + Repeat("p", 63) + "'", true},
+        ExpressionRow{"ParentId64", "size(this.parent_id) <= 63", kMetadata,
+                      "parent_id: '" + Repeat("p", 64) + "'", false},
+        ExpressionRow{"Ipv4CidrStrict", "this.isIpPrefix(4, true)", "", "127.0.0.0/16", true},
+        ExpressionRow{"Ipv4CidrHostBits", "this.isIpPrefix(4, true)", "", "127.0.0.1/16", false},
+        ExpressionRow{"Ipv4CidrOfIpv6", "this.isIpPrefix(4, true)", "", "::/0", false},
+        ExpressionRow{"AutoscalingEqual", kMinMax, kAutoscaling,
+                      "min_node_count: 3 max_node_count: 3", true},
+        ExpressionRow{"AutoscalingZero", kMinMax, kAutoscaling, "", true},
+        ExpressionRow{"AutoscalingInverted", kMinMax, kAutoscaling,
+                      "min_node_count: 5 max_node_count: 3", false},
+        ExpressionRow{"NvlinkWithoutAutoscaling", kNvlinkAutoscaling, kNodeGroup,
+                      "template { nvlink {} }", true},
+        ExpressionRow{"AutoscalingWithoutNvlink", kNvlinkAutoscaling, kNodeGroup, "autoscaling {}",
+                      true},
+        ExpressionRow{"NvlinkAndAutoscaling", kNvlinkAutoscaling, kNodeGroup,
+                      "template { nvlink {} } autoscaling {}", false},
+        ExpressionRow{"NvlinkWithoutStrategy", kNvlinkSurge, kNodeGroup, "template { nvlink {} }",
+                      true},
+        ExpressionRow{"NvlinkWithoutSurge", kNvlinkSurge, kNodeGroup,
+                      "template { nvlink {} } strategy {}", true},
+        ExpressionRow{"NvlinkSurgeCountZero", kNvlinkSurge, kNodeGroup,
+                      "template { nvlink {} } strategy { max_surge { count: 0 } }", true},
+        ExpressionRow{"NvlinkSurgePercentZero", kNvlinkSurge, kNodeGroup,
+                      "template { nvlink {} } strategy { max_surge { percent: 0 } }", true},
+        ExpressionRow{"NvlinkSurgeCountOne", kNvlinkSurge, kNodeGroup,
+                      "template { nvlink {} } strategy { max_surge { count: 1 } }", false},
+        ExpressionRow{"NvlinkSurgeWithoutMember", kNvlinkSurge, kNodeGroup,
+                      "template { nvlink {} } strategy { max_surge {} }", false},
+        ExpressionRow{"SurgeWithoutNvlink", kNvlinkSurge, kNodeGroup,
+                      "strategy { max_surge { count: 3 } }", true},
+        ExpressionRow{"FilePermissionsEmpty", kFilePermissions, "", "", true},
+        ExpressionRow{"FilePermissionsOctal", kFilePermissions, "", "0644", true},
+        ExpressionRow{"FilePermissionsFourDigits", kFilePermissions, "", "7777", true},
+        ExpressionRow{"FilePermissionsEight", kFilePermissions, "", "8", false},
+        ExpressionRow{"FilePermissionsFiveDigits", kFilePermissions, "", "01234", false},
+        ExpressionRow{"FilePermissionsLetters", kFilePermissions, "", "rw", false}),
+    ExpressionRowName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Databases, ExpressionTest,
+    ::testing::Values(ExpressionRow{"NameOneCharacter", "size(this) >= 1", "", "u", true},
+                      ExpressionRow{"NameEmpty", "size(this) >= 1", "", "", false},
+                      ExpressionRow{"Name63", "size(this) <= 63", "", Repeat("u", 63), true},
+                      ExpressionRow{"Name64", "size(this) <= 63", "", Repeat("u", 64), false},
+                      ExpressionRow{"NamePattern", kUserName, "", "user_1-a", true},
+                      ExpressionRow{"NamePatternUnderscoreFirst", kUserName, "", "_u", true},
+                      ExpressionRow{"NamePatternHyphenFirst", kUserName, "", "-user", false},
+                      ExpressionRow{"NamePatternEmpty", kUserName, "", "", false},
+                      ExpressionRow{"NamePatternDot", kUserName, "", "a.b", false},
+                      ExpressionRow{"NotEmpty", "this != ''", "", "x", true},
+                      ExpressionRow{"Empty", "this != ''", "", "", false}),
+    ExpressionRowName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Maintenance, ExpressionTest,
+    ::testing::Values(ExpressionRow{"MetadataId", "has(this.metadata.id)", kWithMetadata,
+                                    "metadata { id: 'x' }", true},
+                      ExpressionRow{"MetadataWithoutId", "has(this.metadata.id)", kWithMetadata,
+                                    "metadata { name: 'n' }", false},
+                      ExpressionRow{"NoMetadata", "has(this.metadata.id)", kWithMetadata, "",
+                                    false},
+                      ExpressionRow{"MetadataParentId", "has(this.metadata.parent_id)",
+                                    kWithMetadata, "metadata { parent_id: 'p' }", true},
+                      ExpressionRow{"MetadataName", "has(this.metadata.name)", kWithMetadata,
+                                    "metadata { name: '' }", false}),
+    ExpressionRowName);
 
 }  // namespace
 }  // namespace vosdk::validate

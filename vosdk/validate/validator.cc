@@ -185,14 +185,19 @@ class Walk {
     for (const ExpressionRule& rule : rules.expressions) Expression(rule, value, false);
     if (!rules.collection_checks.empty()) Checks(rules.collection_checks, value, false);
     if (field.is_map()) {
-      const cel::Map& map = value.AsMap();
-      for (size_t i = 0; i < map.Size() && !failure_; ++i) {
-        const Value key = map.KeyAt(i);
-        const size_t entry = path_.size();
+      // Entry by entry, each key and value read from its entry message.
+      const int size = m.GetReflection()->FieldSize(m, &field);
+      for (int i = 0; i < size && !failure_; ++i) {
+        const google::protobuf::Message& entry =
+            m.GetReflection()->GetRepeatedMessage(m, &field, i);
+        const FieldDescriptor* key_field = entry.GetDescriptor()->FindFieldByNumber(1);
+        const FieldDescriptor* value_field = entry.GetDescriptor()->FindFieldByNumber(2);
+        const Value key = cel::FieldValue(entry, *key_field);
+        const size_t mark_entry = path_.size();
         path_ += KeySubscript(key);
-        One(rules.key, key, true, nullptr, nullptr, -1);
-        One(rules.value, map.ValueAt(i), false, nullptr, nullptr, -1);
-        path_.resize(entry);
+        One(rules.key, key, true, &entry, key_field, -1);
+        One(rules.value, cel::FieldValue(entry, *value_field), false, &entry, value_field, -1);
+        path_.resize(mark_entry);
       }
     } else if (field.is_repeated()) {
       const cel::List& list = value.AsList();

@@ -428,8 +428,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AnyItems",
              "Collections",
              "anys { [type.googleapis.com/google.protobuf.Empty] {} } "
-             "anys { [type.googleapis.com/google.protobuf.Duration] {} }",
-             {"anys[1]: type URL must be in the allow list [any.in]"}}),
+             "anys { [type.googleapis.com/google.protobuf.Duration] {} } "
+             "any_values { key: 'e' value { [type.googleapis.com/google.protobuf.Empty] {} } } "
+             "any_values { key: 'u' value { type_url: 'type.googleapis.com/no.such.Type' } }",
+             {"anys[1]: type URL must be in the allow list [any.in]",
+              "any_values[\"u\"]: type URL must be in the allow list [any.in]"}}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
