@@ -1,0 +1,223 @@
+#include "vosdk/config/reader/config_reader.h"
+
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "vosdk/config/fileutil/file_io.h"
+#include "vosdk/config/paths/paths.h"
+
+namespace vosdk::config::reader {
+namespace {
+
+using quorix::Error;
+using quorix::Result;
+using quorix::Status;
+
+std::string TrimmedEnv(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return {};
+  std::string_view v = value;
+  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
+  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
+  return std::string(v);
+}
+
+std::shared_ptr<const Option> Make(std::function<void(ConfigReader&)> apply) {
+  return std::make_shared<const ReaderOption>(std::move(apply));
+}
+
+}  // namespace
+
+ConfigReader::ConfigReader() : config_(std::make_shared<Config>(NewConfig())) {}
+
+std::shared_ptr<ConfigReader> NewConfigReader(const std::vector<std::shared_ptr<const Option>>& options) {
+  auto reader = std::make_shared<ConfigReader>();
+  reader->SetOptions(options);
+  return reader;
+}
+
+void ConfigReader::SetOptions(const std::vector<std::shared_ptr<const Option>>& options) {
+  for (const auto& option : options) {
+    if (!option) continue;
+    if (const auto* own = dynamic_cast<const ReaderOption*>(option.get())) {
+      own->Apply(*this);
+    } else if (const auto* auth = dynamic_cast<const AuthOptions*>(option.get())) {
+      auth_options_.insert(auth_options_.end(), auth->options().begin(), auth->options().end());
+    } else if (const auto* client = dynamic_cast<const DeferredClient*>(option.get())) {
+      deferred_client_func_ = client->func();
+    } else if (const auto* logger = dynamic_cast<const Logger*>(option.get())) {
+      logger_ = logger->logger();
+    }
+  }
+  if (!config_) {
+    config_ = std::make_shared<Config>(NewConfig());
+    preloaded_config_ = false;
+  }
+}
+
+Status ConfigReader::LoadIfNeeded(const conn::CallContext& ctx) {
+  if (config_parsed_) {
+    logger_.Debug("configuration already loaded, skipping");
+    return quorix::Ok();
+  }
+  return Load(ctx);
+}
+
+Status ConfigReader::Load(const conn::CallContext& ctx) {
+  const auto start = std::chrono::steady_clock::now();
+  const bool preloaded = preloaded_config_;
+  Status status = LoadProfile(ctx);
+  if (metrics_) {
+    metrics_->ConfigLoad(ctx, preloaded ? "preloaded" : "file", status ? "success" : "error",
+                         std::chrono::steady_clock::now() - start);
+  }
+  return status;
+}
+
+Status ConfigReader::LoadProfile(const conn::CallContext& ctx) {
+  if (preloaded_config_) {
+    logger_.Debug("config is preloaded, skipping file load");
+  } else if (Status s = ReadFile(ctx); !s) {
+    return s;
+  }
+  if (custom_endpoint_.empty()) {
+    custom_endpoint_ = TrimmedEnv(kEndpointEnv);
+    if (!custom_endpoint_.empty()) {
+      logger_.Debug("will load custom endpoint from environment variable", {{"env", kEndpointEnv}});
+    }
+  }
+  if (!custom_endpoint_.empty()) {
+    logger_.Debug("overriding profile endpoint with custom endpoint", {{"endpoint", custom_endpoint_}});
+  }
+  if (profile_name_.empty()) {
+    profile_name_ = TrimmedEnv(kProfileEnv);
+    if (!profile_name_.empty()) logger_.Debug("will load profile from environment variable", {{"env", kProfileEnv}});
+  }
+  if (Status s = SelectProfile(); !s) return s;
+  logger_.Debug("loaded profile", {{"profile", ProfileLogValue(profile_.get())}});
+  config_parsed_ = true;
+  return quorix::Ok();
+}
+
+Result<std::string> ConfigReader::GetConfigPath() {
+  if (path_.empty()) {
+    Result<std::string> path = paths::GetDefaultConfigPath();
+    if (!path) return quorix::Fail(Error::Wrap("get default config path", path.error()));
+    path_ = *path;
+  }
+  return path_;
+}
+
+Status ConfigReader::ReadFile(const conn::CallContext& ctx) {
+  Result<std::string> path = GetConfigPath();
+  if (!path) return quorix::Fail(Error::Wrap("get config path", path.error()));
+  logger_.Debug("loading config", {{"path", *path}});
+  Result<std::string> text = fileutil::ReadWholeFile(*path);
+  if (!text) {
+    if (!fileutil::IsNotExist(text.error())) return quorix::Fail(NewError(text.error()));
+    if (SetVMProfile(ctx)) {
+      logger_.Debug("using virtual machine profile");
+      return quorix::Ok();
+    }
+    return quorix::Fail(NewMissingConfigError(text.error()));
+  }
+  if (Status s = DecodeConfig(*text, *config_); !s) return quorix::Fail(NewError(s.error()));
+  for (auto& [name, profile] : config_->profiles) {
+    if (profile) profile->name = name;
+  }
+  return quorix::Ok();
+}
+
+bool ConfigReader::SetVMProfile(const conn::CallContext& ctx) {
+  metadata_probe_ = metadata_probe_.WithDefaults();
+  auto profile = std::make_shared<Profile>();
+  profile->name = std::string(kVirtualProfileName);
+  profile->endpoint = std::string(DefaultAPIEndpoint());
+  if (metadata_probe_.HasIMDSToken(logger_, ctx)) {
+    profile->token_endpoint = metadata_probe_.token_endpoint;
+  } else if (metadata_probe_.HasTokenFile()) {
+    profile->token_file = metadata_probe_.token_file_path;
+  } else {
+    return false;
+  }
+  config_->default_profile = std::string(kVirtualProfileName);
+  config_->profiles[std::string(kVirtualProfileName)] = profile;
+  profile_ = profile;
+  return true;
+}
+
+Status ConfigReader::SelectProfile() {
+  Result<std::shared_ptr<Profile>> found = [&] {
+    if (!profile_name_.empty()) {
+      logger_.Debug("loading specified profile", {{"profile", profile_name_}});
+      return config_->GetProfile(profile_name_);
+    }
+    logger_.Debug("no profile specified, loading default profile");
+    return config_->GetDefaultProfile();
+  }();
+  if (!found) {
+    profile_ = nullptr;
+    return quorix::Fail(found.error());
+  }
+  if (!*found) {
+    profile_ = nullptr;
+    return quorix::Fail(NewGetProfileError(Error("no profile found"), config_->profiles));
+  }
+  profile_ = *found;
+  return quorix::Ok();
+}
+
+std::string ConfigReader::Endpoint() const {
+  if (!custom_endpoint_.empty()) return custom_endpoint_;
+  return profile_ ? profile_->endpoint : std::string();
+}
+
+std::string ConfigReader::CurrentProfileName() const { return profile_ ? profile_->name : std::string(); }
+AuthType ConfigReader::GetAuthType() const { return profile_ ? profile_->auth_type : AuthType(); }
+std::string ConfigReader::ParentID() const { return profile_ ? profile_->parent_id : std::string(); }
+std::string ConfigReader::TenantID() const { return profile_ ? profile_->tenant_id : std::string(); }
+
+std::shared_ptr<const Option> WithPath(std::string path) {
+  return Make([path = std::move(path)](ConfigReader& r) { r.path_ = path; });
+}
+
+std::shared_ptr<const Option> WithProfileName(std::string name) {
+  return Make([name = std::move(name)](ConfigReader& r) { r.profile_name_ = name; });
+}
+
+std::shared_ptr<const Option> WithImpersonate(std::string service_account_id) {
+  return Make([id = std::move(service_account_id)](ConfigReader& r) { r.impersonate_service_account_id_ = id; });
+}
+
+std::shared_ptr<const Option> WithPreloadedConfig(std::shared_ptr<Config> config) {
+  return Make([config = std::move(config)](ConfigReader& r) {
+    r.config_ = config;
+    r.preloaded_config_ = config != nullptr;
+  });
+}
+
+std::shared_ptr<const Option> WithClientID(std::string client_id) {
+  return Make([id = std::move(client_id)](ConfigReader& r) { r.client_id_ = id; });
+}
+
+std::shared_ptr<const Option> WithMetrics(std::shared_ptr<Metrics> metrics) {
+  return Make([metrics = std::move(metrics)](ConfigReader& r) {
+    r.metrics_ = metrics;
+    r.auth_options_.push_back(auth::WithMetrics(metrics));
+  });
+}
+
+std::shared_ptr<const Option> WithMetadataProbe(MetadataProbe probe) {
+  return Make([probe = std::move(probe)](ConfigReader& r) { r.metadata_probe_ = probe; });
+}
+
+std::shared_ptr<const Option> WithSourceFactories(SourceFactories factories) {
+  return Make([factories = std::move(factories)](ConfigReader& r) { r.factories_ = factories; });
+}
+
+std::shared_ptr<const Option> WithFileRefreshPeriod(std::chrono::nanoseconds period) {
+  return Make([period](ConfigReader& r) { r.file_refresh_period_ = period; });
+}
+
+}  // namespace vosdk::config::reader
