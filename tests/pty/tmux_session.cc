@@ -19,6 +19,8 @@ extern char** environ;
 namespace quorix::testing {
 namespace {
 
+constexpr std::string_view kExitMarker = "[tmux-session-exit ";
+
 std::string ShellQuote(std::string_view s) {
   std::string out = "'";
   for (char c : s) {
@@ -108,15 +110,17 @@ Result<std::unique_ptr<TmuxSession>> TmuxSession::Start(const std::vector<std::s
   s->config_ = std::string(dir_template) + "/tmux.conf";
   {
     std::ofstream conf(s->config_);
-    conf << "set -g remain-on-exit on\n"
-         << "set -g default-terminal screen\n"
+    conf << "set -g default-terminal screen\n"
          << "set -g status off\n"
          << "set -g escape-time 0\n";
   }
+  // The shell stays after the program so the pane (and its last screen) lives on: a pane
+  // that dies has its screen scrolled by tmux's own notice. The exit status is written
+  // below the program's output for ExitStatus to find.
   std::string command;
   for (const auto& e : env) command += "export " + ShellQuote(e) + "; ";
-  command += "exec";
-  for (const auto& a : argv) command += " " + ShellQuote(a);
+  for (const auto& a : argv) command += ShellQuote(a) + " ";
+  command += "; printf '\\n" + std::string(kExitMarker) + "%d]' $?; exec sleep 86400";
   Result<std::string> r =
       s->Tmux({"new-session", "-d", "-s", "main", "-x", std::to_string(cols), "-y",
                std::to_string(rows), command});
@@ -170,11 +174,11 @@ bool TmuxSession::WaitForText(std::string_view needle, Millis timeout) {
 }
 
 Result<std::optional<int>> TmuxSession::ExitStatus() {
-  Result<std::string> r =
-      Tmux({"display-message", "-p", "-t", "main", "#{pane_dead} #{pane_dead_status}"});
+  Result<std::string> r = Tmux({"capture-pane", "-p", "-J", "-t", "main"});
   if (!r) return Fail(r.error());
-  if (r->rfind("1 ", 0) != 0) return std::optional<int>();
-  return std::optional<int>(std::atoi(r->c_str() + 2));
+  const size_t at = r->rfind(kExitMarker);
+  if (at == std::string::npos) return std::optional<int>();
+  return std::optional<int>(std::atoi(r->c_str() + at + kExitMarker.size()));
 }
 
 Result<int> TmuxSession::Wait(Millis timeout) {

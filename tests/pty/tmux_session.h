@@ -1,9 +1,10 @@
 // TmuxSession: a program run inside a detached tmux session on a private server, for a few
 // end-to-end checks through a real terminal emulator (send-keys, capture-pane).
 //
-// Each session has its own server socket (tmux -L) and an empty configuration, and keeps
-// the pane after the program ends (remain-on-exit), so the final screen and the exit
-// status can be read. The server is killed when the session object goes.
+// Each session has its own server socket (tmux -L) and an empty configuration. The pane
+// stays after the program ends (a shell waits in it), so the final screen can be read;
+// the exit status is written as one line below the program's output. The server is killed
+// when the session object goes.
 #ifndef QUORIX_TESTS_PTY_TMUX_SESSION_H_
 #define QUORIX_TESTS_PTY_TMUX_SESSION_H_
 

@@ -1,0 +1,84 @@
+#include "cli/operationwait/options.h"
+
+#include <unistd.h>
+
+#include <iostream>
+#include <mutex>
+
+#include "cli/internal/io/interactive/global_switches.h"
+#include "cli/internal/io/interactive/term/tty.h"
+
+namespace quorix::cli::operationwait {
+namespace {
+
+std::mutex g_mu;
+
+BeforeWaitHook& Hook() {
+  static BeforeWaitHook* hook = new BeforeWaitHook();
+  return *hook;
+}
+
+log::Logger& DefaultLogger() {
+  static log::Logger* logger = new log::Logger();
+  return *logger;
+}
+
+}  // namespace
+
+Option WithWriter(std::ostream& writer) {
+  return [&writer](Options& o) { o.writer = &writer; };
+}
+
+Option WithColoring(bool on) {
+  return [on](Options& o) { o.color = on; };
+}
+
+Option WithInteractivity(bool on) {
+  return [on](Options& o) { o.interactive = on; };
+}
+
+Option WithKeyboard(std::istream& keyboard) {
+  return [&keyboard](Options& o) { o.keyboard = &keyboard; };
+}
+
+Option WithClock(const term::Clock& clock) {
+  return [&clock](Options& o) { o.clock = &clock; };
+}
+
+Options ResolveOptions(const std::vector<Option>& options) {
+  const bool stdout_tty = term::IsTerminalFd(STDOUT_FILENO);
+  const bool no_progress = interactive::CurrentGlobalSwitches().no_progress;
+  Options o;
+  o.writer = &std::cout;
+  o.interactive = stdout_tty && !no_progress;
+  o.color = stdout_tty;
+  {
+    std::lock_guard lock(g_mu);
+    o.logger = DefaultLogger();
+  }
+  for (const Option& option : options) {
+    if (option) option(o);
+  }
+  if (o.writer == nullptr) o.writer = &std::cout;
+  if (o.keyboard == nullptr) o.keyboard = &std::cin;
+  if (o.clock == nullptr) o.clock = &term::SystemClock();
+  if (no_progress) o.interactive = false;
+  return o;
+}
+
+void SetBeforeWaitHook(BeforeWaitHook hook) {
+  std::lock_guard lock(g_mu);
+  Hook() = std::move(hook);
+}
+
+BeforeWaitHook GetBeforeWaitHook() {
+  std::lock_guard lock(g_mu);
+  return Hook();
+}
+
+void SetDefaultLogger(log::Logger logger) {
+  std::lock_guard lock(g_mu);
+  DefaultLogger() = std::move(logger);
+}
+
+}  // namespace quorix::cli::operationwait

@@ -1,0 +1,75 @@
+// The options of Wait: where the progress display goes, colour, and the mode.
+//
+//   Wait(ctx, op, {WithWriter(cmd.OutOrStdout()), WithColoring(color_flag)});
+//
+// Options apply in the order given (a later one overrides an earlier one; a null one is
+// skipped); afterwards the global --no-progress switch turns the interactive mode off
+// whatever the options said.
+#ifndef QUORIX_CLI_OPERATIONWAIT_OPTIONS_H_
+#define QUORIX_CLI_OPERATIONWAIT_OPTIONS_H_
+
+#include <functional>
+#include <iosfwd>
+#include <vector>
+
+#include "base/log.h"
+#include "cli/internal/io/interactive/term/clock.h"
+#include "cli/operationwait/render.h"
+#include "vosdk/conn/call_context.h"
+
+namespace quorix::cli::operationwait {
+
+/// The resolved options.
+struct Options {
+  /// Where the display goes; null means standard output.
+  std::ostream* writer = nullptr;
+  /// Draw the progress display (else wait silently).
+  bool interactive = false;
+  /// Style the display.
+  bool color = false;
+  /// The logger of the wait (and of the feedback suggestion).
+  log::Logger logger;
+  /// The look of the display.
+  RenderConstants constants = DefaultRenderConstants();
+  /// The clock of the display's times.
+  const term::Clock* clock = &term::SystemClock();
+  /// Where keys come from (standard input).
+  std::istream* keyboard = nullptr;
+};
+
+/// A change to the options.
+using Option = std::function<void(Options&)>;
+
+/// The display goes to `writer`.
+Option WithWriter(std::ostream& writer);
+/// Colour on or off.
+Option WithColoring(bool on);
+/// The interactive display on or off (still off under --no-progress).
+Option WithInteractivity(bool on);
+
+/// Keys from `keyboard` and times from `clock` (for tests).
+Option WithKeyboard(std::istream& keyboard);
+Option WithClock(const term::Clock& clock);
+
+/// The defaults (writer standard output; interactive when standard output is a terminal and
+/// --no-progress is not set; colour when standard output is a terminal), then `options` in
+/// order, then the --no-progress rule.
+Options ResolveOptions(const std::vector<Option>& options);
+
+/// What runs before a wait that will take time (the feedback suggestion): it may write to
+/// the display's writer before anything else is drawn.
+using BeforeWaitHook =
+    std::function<void(const vosdk::conn::CallContext& ctx, const log::Logger& logger,
+                       std::ostream& writer)>;
+
+/// Sets the hook for the rest of the process (null removes it).
+void SetBeforeWaitHook(BeforeWaitHook hook);
+/// The hook, or null.
+BeforeWaitHook GetBeforeWaitHook();
+
+/// Sets the logger used when no option gives one (the runtime's logger).
+void SetDefaultLogger(log::Logger logger);
+
+}  // namespace quorix::cli::operationwait
+
+#endif  // QUORIX_CLI_OPERATIONWAIT_OPTIONS_H_

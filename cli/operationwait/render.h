@@ -1,0 +1,97 @@
+// Text pieces of the operation progress display: widths, cutting, bars, times, colours.
+//
+// Every length here counts characters (code points), never bytes. Styling wraps a range in
+// ESC "[" attributes "m" … ESC "[0m"; nothing is styled unless the caller says so.
+#ifndef QUORIX_CLI_OPERATIONWAIT_RENDER_H_
+#define QUORIX_CLI_OPERATIONWAIT_RENDER_H_
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/text.h"
+#include "cli/operationwait/snapshot.h"
+
+namespace quorix::cli::operationwait {
+
+/// SGR attribute lists of the display.
+struct ColorStyles {
+  std::vector<int> progress = {33};  ///< the bars: yellow
+  std::vector<int> spinner = {33};   ///< spinner frames: yellow
+  std::vector<int> tick = {32};      ///< tick marks of finished work: green
+};
+
+/// The fixed look of the display.
+struct RenderConstants {
+  ColorStyles color_styles;
+  std::string finished_tickmark = "✓";
+  std::string ellipsis = "…";
+  std::string pad_line_symbol = " ";
+  /// 15 frames of two braille characters.
+  std::vector<std::string> spinner_frames;
+  /// 11 glyphs: the left cap, nine fill levels from empty to full, the right cap.
+  std::vector<std::string> bar_glyphs;
+};
+
+/// The constants with their fixed values.
+RenderConstants DefaultRenderConstants();
+
+/// `text` cut to `w` characters: whole when it fits; else its first w − 1 characters and the
+/// ellipsis when the ellipsis is shorter than w; else its first w characters ("" for w ≤ 0).
+std::string TruncateToWidth(std::string_view text, int w, std::string_view ellipsis = "…");
+
+/// Carriage returns removed; cut before the first line feed, with the ellipsis appended.
+std::string SanitizeDescription(std::string_view text, std::string_view ellipsis = "…");
+
+/// Whole seconds (rounded, halves away from zero; negative spans as 0) as hours, minutes and
+/// seconds, leading zero units left out: "0s", "45s", "2m0s", "1h0m5s".
+std::string FormatDuration(std::chrono::nanoseconds d);
+
+/// "elapsed <now − start>" and, with an estimate, ", eta <estimate − now>"; "" without a
+/// start time.
+std::string FormatTimeSuffix(std::optional<Timestamp> start, std::optional<Timestamp> estimate,
+                             Timestamp now);
+/// FormatTimeSuffix without the estimate.
+std::string FormatElapsedOnly(std::optional<Timestamp> start, Timestamp now);
+
+/// A bar of `w` characters for the fraction `f` (clamped to 0…1) with the 11 glyphs.
+std::string RenderPlainBar(int w, double f, const std::vector<std::string>& glyphs);
+
+/// The width of a bar in a line of `width` columns: 5 below 20, 7 below 40, else 12.
+int BarWidth(int width);
+
+/// label, separator (none without a label; ":" before a bar; else ": "), bar, the text cut
+/// to the room left, and " " + suffix; the whole cut to `width` ("" for width ≤ 0).
+std::string BuildLineWithBar(int width, std::string_view label, std::string_view bar,
+                             std::string_view text, std::string_view suffix,
+                             std::string_view ellipsis = "…");
+
+/// The steps to show in `max` lines: running steps (earliest start first) win the room; the
+/// rest goes to the most recently finished steps, shown oldest first above the running ones.
+/// Equal times are ordered by description.
+std::vector<StepSnapshot> SelectSteps(const std::vector<StepSnapshot>& steps, int max);
+
+/// The tick mark padded with spaces to the frame's length (the tick alone for a frame of
+/// at most one character).
+std::string FinishedMark(std::string_view frame, std::string_view tick = "✓");
+
+/// The characters from `start` up to `start` + `count` styled (a negative start counts as 0;
+/// unchanged without a style, for count ≤ 0, or a start past the end).
+std::string ColorizeRange(std::string_view line, int start, int count,
+                          const std::vector<int>& style);
+
+/// `line` padded with `symbol` to `width`; a plain line longer than `width` is cut, a line
+/// with escape sequences is measured by its visible characters and never cut.
+std::string PadLine(std::string_view line, int width, std::string_view symbol);
+
+/// Characters a terminal shows (escape sequences skipped).
+size_t VisibleLen(std::string_view line);
+
+/// Character count.
+int Len(std::string_view text);
+
+}  // namespace quorix::cli::operationwait
+
+#endif  // QUORIX_CLI_OPERATIONWAIT_RENDER_H_

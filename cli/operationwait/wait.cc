@@ -1,0 +1,51 @@
+#include "cli/operationwait/wait.h"
+
+#include <ostream>
+
+#include "cli/internal/io/interactive/term/program.h"
+#include "cli/operationwait/model.h"
+
+namespace quorix::cli::operationwait {
+namespace {
+
+Status WaitSimple(const vosdk::conn::CallContext& ctx,
+                  const std::shared_ptr<vosdk::operations::Operation>& op) {
+  return op->Wait(ctx);
+}
+
+Status WaitInteractive(const vosdk::conn::CallContext& ctx,
+                       const std::shared_ptr<vosdk::operations::Operation>& op,
+                       const Options& options) {
+  std::ostream& out = *options.writer;
+  WaitModel model(ctx, op, options.color, options.constants, *options.clock);
+  if (op->Done()) {
+    // No terminal size is known yet: the single outcome line for 80 columns.
+    model.Finish();
+    out << model.View();
+    out.flush();
+    if (model.done_err()) return Fail(*model.done_err());
+    return Ok();
+  }
+  if (Status loop = term::RunProgram(model, {.input = options.keyboard, .output = &out}); !loop) {
+    return loop;
+  }
+  if (model.err()) return Fail(*model.err());
+  if (model.done_err()) return Fail(*model.done_err());
+  return Ok();
+}
+
+}  // namespace
+
+Status Wait(const vosdk::conn::CallContext& ctx,
+            std::shared_ptr<vosdk::operations::Operation> op,
+            const std::vector<Option>& options) {
+  if (op == nullptr) return Fail("operation is nil");
+  const Options resolved = ResolveOptions(options);
+  if (!op->Done()) {
+    if (const BeforeWaitHook hook = GetBeforeWaitHook()) hook(ctx, resolved.logger, *resolved.writer);
+  }
+  if (resolved.interactive) return WaitInteractive(ctx, op, resolved);
+  return WaitSimple(ctx, op);
+}
+
+}  // namespace quorix::cli::operationwait
