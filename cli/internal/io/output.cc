@@ -1,0 +1,167 @@
+#include "cli/internal/io/output.h"
+
+#include <fmt/format.h>
+
+#include "cli/internal/errors/errors.h"
+#include "cli/internal/io/json_writer.h"
+#include "cli/internal/io/jsontext/json_text.h"
+#include "cli/internal/io/proto_encoder.h"
+#include "cli/internal/io/table_output.h"
+#include "cli/internal/io/tree_builder.h"
+#include "cli/internal/io/yaml_writer.h"
+#include "vosdk/proto/textformat/short_text.h"
+
+namespace quorix::cli::io {
+
+namespace pb = google::protobuf;
+
+namespace {
+
+Error Internal(Error e) { return Error::Of(errors::InternalError{}, std::move(e)); }
+
+// Describes a generic value to a sink.
+void WriteValue(const nlohmann::json& v, ValueSink& sink) {
+  using Type = nlohmann::json::value_t;
+  switch (v.type()) {
+    case Type::object:
+      sink.BeginObject(v.size());
+      for (const auto& [key, member] : v.items()) {
+        sink.Key(key);
+        WriteValue(member, sink);
+      }
+      sink.EndObject();
+      return;
+    case Type::array:
+      sink.BeginArray(v.size());
+      for (const auto& element : v) WriteValue(element, sink);
+      sink.EndArray();
+      return;
+    case Type::string:
+      sink.String(v.get_ref<const std::string&>());
+      return;
+    case Type::boolean:
+      sink.Bool(v.get<bool>());
+      return;
+    case Type::number_integer:
+    case Type::number_unsigned:
+    case Type::number_float:
+      sink.Number(jsontext::Dump(v));
+      return;
+    default:
+      sink.Null();
+  }
+}
+
+void AppendPlainText(std::string& out, const nlohmann::json& v) {
+  using Type = nlohmann::json::value_t;
+  switch (v.type()) {
+    case Type::string:
+      out += v.get_ref<const std::string&>();
+      return;
+    case Type::null:
+      out += "<nil>";
+      return;
+    case Type::array: {
+      out.push_back('[');
+      bool first = true;
+      for (const auto& element : v) {
+        if (!first) out.push_back(' ');
+        first = false;
+        AppendPlainText(out, element);
+      }
+      out.push_back(']');
+      return;
+    }
+    case Type::object: {
+      out += "map[";
+      bool first = true;
+      for (const auto& [key, member] : v.items()) {
+        if (!first) out.push_back(' ');
+        first = false;
+        out += key;
+        out.push_back(':');
+        AppendPlainText(out, member);
+      }
+      out.push_back(']');
+      return;
+    }
+    case Type::number_float:
+      out += jsonpath::FormatNumber(v.get<double>());
+      return;
+    default:
+      out += jsontext::Dump(v);
+  }
+}
+
+}  // namespace
+
+Result<std::string> MarshalJSON(const pb::Message& message, bool emit_unpopulated) {
+  std::string out;
+  JsonWriter writer(&out, 2);
+  if (Status s = EncodeMessage(message, writer, EncodeOptions{emit_unpopulated}); !s) return Fail(s.error());
+  return out;
+}
+
+Result<std::string> MarshalYAML(const pb::Message& message, bool emit_unpopulated) {
+  std::string out;
+  YamlWriter writer(&out, 2);
+  if (Status s = EncodeMessage(message, writer, EncodeOptions{emit_unpopulated}); !s) return Fail(s.error());
+  return out;
+}
+
+Result<nlohmann::json> MessageToValue(const pb::Message& message, bool emit_unpopulated) {
+  TreeBuilder builder;
+  if (Status s = EncodeMessage(message, builder, EncodeOptions{emit_unpopulated}); !s) return Fail(s.error());
+  return std::move(builder.Result());
+}
+
+Result<std::string> MarshalJSONPath(const nlohmann::json& value, const jsonpath::Template* templ) {
+  if (templ == nullptr) return std::string();
+  std::string out;
+  if (Status s = templ->Execute(value, &out); !s) return Fail(Error::Wrap("failed to execute jsonpath", s.error()));
+  return out;
+}
+
+Result<std::string> MarshalOutput(const pb::Message& message, bool emit_unpopulated,
+                                  const flags::OutputFormat& format) {
+  const std::string& kind = format.Kind();
+  Result<std::string> text = Fail("");
+  if (kind == flags::kFormatJSON) {
+    text = MarshalJSON(message, emit_unpopulated);
+  } else if (kind == flags::kFormatYAML) {
+    text = MarshalYAML(message, emit_unpopulated);
+  } else if (kind == flags::kFormatText) {
+    text = vosdk::proto::textformat::ShortText(message);
+  } else if (kind == flags::kFormatTable) {
+    text = MarshalTable(message, format.Mask());
+  } else if (kind == flags::kFormatJSONPath) {
+    auto value = MessageToValue(message, emit_unpopulated);
+    text = value ? MarshalJSONPath(*value, format.JSONPath()) : Result<std::string>(Fail(value.error()));
+  } else {
+    text = Fail(fmt::format("unsupported output format: {}", kind));
+  }
+  if (!text) return Fail(Internal(text.error()));
+  return text;
+}
+
+Result<std::string> MarshalOutput(const nlohmann::json& value, const flags::OutputFormat& format) {
+  const std::string& kind = format.Kind();
+  if (kind == flags::kFormatJSON) return jsontext::Dump(value);
+  if (kind == flags::kFormatYAML) {
+    std::string out;
+    YamlWriter writer(&out, 4);
+    WriteValue(value, writer);
+    return out;
+  }
+  if (kind == flags::kFormatText) return PlainValueText(value);
+  if (kind == flags::kFormatJSONPath) return MarshalJSONPath(value, format.JSONPath());
+  return Fail(Internal(Error(fmt::format("{} format not yet supported", kind))));
+}
+
+std::string PlainValueText(const nlohmann::json& value) {
+  std::string out;
+  AppendPlainText(out, value);
+  return out;
+}
+
+}  // namespace quorix::cli::io
