@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
     Schema, PackageCensusTest,
     ::testing::Values(
         CensusCase{"quorix", {.files = 1, .messages = 10, .enums = 3, .extensions = 24}},
-        CensusCase{"google.rpc", {.files = 1, .messages = 1}},
+        CensusCase{"google.rpc", {.files = 2, .messages = 1, .enums = 1}},
         CensusCase{"buf.validate", {.files = 1, .messages = 27, .enums = 2, .extensions = 4}},
         CensusCase{"quorix.common.v1",
                    {.files = 8, .messages = 34, .map_entries = 2, .enums = 6, .services = 1,

@@ -1,0 +1,246 @@
+#include "vosdk/proto/quorix/schema_testing.h"
+
+#include <gmock/gmock.h>
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
+#include <google/protobuf/text_format.h>
+#include <google/protobuf/util/message_differencer.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "quorix/annotations.pb.h"
+#include "vosdk/proto/sanitize/log_value.h"
+#include "vosdk/proto/sanitize/sanitize.h"
+
+namespace vosdk::proto::schema_testing {
+namespace {
+
+namespace pb = google::protobuf;
+using ::testing::ElementsAreArray;
+
+template <typename D>
+std::vector<std::string> Names(int count, const D& at) {
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) out.push_back(at(i)->name());
+  return out;
+}
+
+// The name of `type` as a method table writes it: short in the service's own package.
+std::string TypeName(const pb::Descriptor& type, const std::string& package) {
+  if (type.file()->package() == package) return type.full_name().substr(package.size() + 1);
+  return type.full_name();
+}
+
+bool Equal(const pb::Message& a, const pb::Message& b) {
+  return pb::util::MessageDifferencer::Equals(a, b);
+}
+
+// The encoding with map entries in key order. The message differencer compares an Any
+// by its unpacked contents; the bytes also tell its type URL and payload apart.
+std::string Bytes(const pb::Message& message) {
+  std::string out;
+  pb::io::StringOutputStream stream(&out);
+  pb::io::CodedOutputStream coded(&stream);
+  coded.SetSerializationDeterministic(true);
+  message.SerializeToCodedStream(&coded);
+  coded.Trim();
+  return out;
+}
+
+}  // namespace
+
+const pb::DescriptorPool& Pool() { return *pb::DescriptorPool::generated_pool(); }
+
+std::unique_ptr<pb::Message> ParseText(std::string_view type, std::string_view text) {
+  const pb::Descriptor* descriptor = Pool().FindMessageTypeByName(std::string(type));
+  if (descriptor == nullptr) {
+    ADD_FAILURE() << "no message type " << type;
+    return nullptr;
+  }
+  std::unique_ptr<pb::Message> message(
+      pb::MessageFactory::generated_factory()->GetPrototype(descriptor)->New());
+  if (!pb::TextFormat::ParseFromString(std::string(text), message.get())) {
+    ADD_FAILURE() << "bad text for " << type << ": " << text;
+  }
+  return message;
+}
+
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.path; }
+
+void ExpectFile(const FileCase& c) {
+  const pb::FileDescriptor* file = Pool().FindFileByName(c.path);
+  ASSERT_NE(file, nullptr) << c.path;
+  EXPECT_EQ(file->syntax(), pb::FileDescriptor::SYNTAX_PROTO3);
+  EXPECT_THAT(Names(file->dependency_count(), [&](int i) { return file->dependency(i); }),
+              ElementsAreArray(c.imports));
+  EXPECT_THAT(Names(file->message_type_count(), [&](int i) { return file->message_type(i); }),
+              ElementsAreArray(c.messages));
+  EXPECT_THAT(Names(file->enum_type_count(), [&](int i) { return file->enum_type(i); }),
+              ElementsAreArray(c.enums));
+  EXPECT_EQ(CensusOfFiles({c.path}), c.census);
+  // Code-generation settings of other languages are not part of this schema.
+  EXPECT_EQ(file->options().ByteSizeLong(), 0u) << file->options().ShortDebugString();
+}
+
+void ExpectContentFree(std::string_view path, std::string_view package) {
+  const pb::FileDescriptor* file = Pool().FindFileByName(std::string(path));
+  ASSERT_NE(file, nullptr) << path;
+  pb::FileDescriptorProto proto;
+  file->CopyTo(&proto);
+  pb::FileDescriptorProto want;
+  want.set_name(std::string(path));
+  want.set_package(std::string(package));
+  want.set_syntax("proto3");
+  EXPECT_TRUE(Equal(proto, want)) << proto.ShortDebugString();
+}
+
+void PrintTo(const ServiceCase& c, std::ostream* out) { *out << c.service; }
+
+void ExpectService(const ServiceCase& c) {
+  const pb::ServiceDescriptor* service = Pool().FindServiceByName(c.service);
+  ASSERT_NE(service, nullptr) << c.service;
+  pb::ServiceOptions options = service->options();
+  EXPECT_EQ(options.GetExtension(quorix::api_service_name), c.label);
+  options.ClearExtension(quorix::api_service_name);
+  EXPECT_EQ(options.ByteSizeLong(), 0u) << options.ShortDebugString();
+  const std::string& package = service->file()->package();
+  std::vector<std::string> methods;
+  for (int i = 0; i < service->method_count(); ++i) {
+    const pb::MethodDescriptor* method = service->method(i);
+    SCOPED_TRACE(method->full_name());
+    EXPECT_FALSE(method->client_streaming() || method->server_streaming());
+    methods.push_back(method->name() + "(" + TypeName(*method->input_type(), package) + ") " +
+                      TypeName(*method->output_type(), package));
+    pb::MethodOptions method_options = method->options();
+    if (c.paginated.contains(method->name())) {
+      ASSERT_EQ(method_options.ExtensionSize(quorix::method_behavior), 1);
+      EXPECT_EQ(method_options.GetExtension(quorix::method_behavior, 0), quorix::METHOD_PAGINATED);
+      method_options.ClearExtension(quorix::method_behavior);
+    }
+    EXPECT_EQ(method_options.ByteSizeLong(), 0u) << method_options.ShortDebugString();
+  }
+  EXPECT_THAT(methods, ElementsAreArray(c.methods));
+}
+
+std::set<std::string> SanitizedMessages(std::string_view package, int* count) {
+  std::set<std::string> out;
+  std::vector<const pb::Descriptor*> pending;
+  for (const std::string& path : FilesOfPackage(package)) {
+    const pb::FileDescriptor* file = Pool().FindFileByName(path);
+    for (int i = 0; i < file->message_type_count(); ++i) pending.push_back(file->message_type(i));
+  }
+  *count = 0;
+  while (!pending.empty()) {
+    const pb::Descriptor* m = pending.back();
+    pending.pop_back();
+    for (int i = 0; i < m->nested_type_count(); ++i) pending.push_back(m->nested_type(i));
+    if (m->options().map_entry()) continue;
+    ++*count;
+    if (HasSanitizer(*m)) out.insert(m->full_name().substr(package.size() + 1));
+  }
+  return out;
+}
+
+void PrintTo(const SanitizeCase& c, std::ostream* out) { *out << c.name; }
+
+void ExpectSanitizes(const SanitizeCase& c) {
+  std::unique_ptr<pb::Message> message = ParseText(c.type, c.input);
+  std::unique_ptr<pb::Message> want = ParseText(c.type, c.want);
+  ASSERT_NE(message, nullptr);
+  ASSERT_NE(want, nullptr);
+  const std::string original = message->SerializeAsString();
+
+  // The copy a log shows is sanitised; the message it was made from is not touched.
+  std::unique_ptr<pb::Message> copy = SanitizedCopy(*message);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(Equal(*copy, *want))
+      << "got:  " << copy->ShortDebugString() << "\nwant: " << want->ShortDebugString();
+  EXPECT_EQ(Bytes(*copy), Bytes(*want)) << "got:  " << copy->ShortDebugString();
+  EXPECT_EQ(message->SerializeAsString(), original);
+
+  // In place, the same result; a second pass changes nothing more.
+  Sanitize(message.get());
+  EXPECT_TRUE(Equal(*message, *want))
+      << "got:  " << message->ShortDebugString() << "\nwant: " << want->ShortDebugString();
+  Sanitize(message.get());
+  EXPECT_TRUE(Equal(*message, *want)) << "second pass: " << message->ShortDebugString();
+}
+
+std::string OptionsText(std::string_view name) {
+  const std::string full(name);
+  if (const pb::FieldDescriptor* f = Pool().FindFieldByName(full)) {
+    return f->options().ShortDebugString();
+  }
+  if (const pb::Descriptor* m = Pool().FindMessageTypeByName(full)) {
+    return m->options().ShortDebugString();
+  }
+  if (const pb::OneofDescriptor* o = Pool().FindOneofByName(full)) {
+    return o->options().ShortDebugString();
+  }
+  return "not found";
+}
+
+std::vector<int> FieldNumbers(std::string_view name) {
+  std::vector<int> out;
+  if (const pb::Descriptor* m = Pool().FindMessageTypeByName(std::string(name))) {
+    for (int i = 0; i < m->field_count(); ++i) out.push_back(m->field(i)->number());
+  }
+  return out;
+}
+
+std::vector<int> ReservedNumbers(std::string_view name) {
+  std::vector<int> out;
+  if (const pb::Descriptor* m = Pool().FindMessageTypeByName(std::string(name))) {
+    for (int i = 0; i < m->reserved_range_count(); ++i) {
+      for (int n = m->reserved_range(i)->start; n < m->reserved_range(i)->end; ++n) {
+        out.push_back(n);
+      }
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<std::string> ReservedNames(std::string_view name) {
+  std::vector<std::string> out;
+  if (const pb::Descriptor* m = Pool().FindMessageTypeByName(std::string(name))) {
+    for (int i = 0; i < m->reserved_name_count(); ++i) out.push_back(m->reserved_name(i));
+  }
+  return out;
+}
+
+std::vector<std::string> OneofMembers(std::string_view name) {
+  std::vector<std::string> out;
+  if (const pb::OneofDescriptor* o = Pool().FindOneofByName(std::string(name))) {
+    for (int i = 0; i < o->field_count(); ++i) out.push_back(o->field(i)->name());
+  }
+  return out;
+}
+
+std::vector<std::string> SensitiveFields(std::string_view package) {
+  std::vector<std::string> out;
+  std::vector<const pb::Descriptor*> pending;
+  for (const std::string& path : FilesOfPackage(package)) {
+    const pb::FileDescriptor* file = Pool().FindFileByName(path);
+    for (int i = file->message_type_count() - 1; i >= 0; --i) {
+      pending.push_back(file->message_type(i));
+    }
+    // Depth first, each file's messages in declaration order.
+    while (!pending.empty()) {
+      const pb::Descriptor* m = pending.back();
+      pending.pop_back();
+      for (int i = 0; i < m->field_count(); ++i) {
+        if (m->field(i)->options().GetExtension(quorix::sensitive)) {
+          out.push_back(m->field(i)->full_name());
+        }
+      }
+      for (int i = m->nested_type_count() - 1; i >= 0; --i) pending.push_back(m->nested_type(i));
+    }
+  }
+  return out;
+}
+
+}  // namespace vosdk::proto::schema_testing
