@@ -26,8 +26,8 @@ bool IsCancellation(const quorix::Error& e) { return e.Is<conn::ContextCanceledE
 struct CachedServiceTokener::Flight {
   std::mutex mu;
   std::condition_variable cv;
-  bool done = false;                                                    // guarded by mu
-  std::optional<quorix::Result<::vosdk::auth::BearerToken>> result;    // guarded by mu
+  bool done = false;                                                 // guarded by mu
+  std::optional<quorix::Result<::vosdk::auth::BearerToken>> result;  // guarded by mu
 };
 
 nanoseconds RetryDelay(int failures, nanoseconds initial, double multiplier, nanoseconds max) {
@@ -37,7 +37,8 @@ nanoseconds RetryDelay(int failures, nanoseconds initial, double multiplier, nan
   return nanoseconds(static_cast<int64_t>(delay));
 }
 
-CachedServiceTokener::CachedServiceTokener(std::shared_ptr<BearerTokener> tokener, CacheRefreshSettings settings)
+CachedServiceTokener::CachedServiceTokener(std::shared_ptr<BearerTokener> tokener,
+                                           CacheRefreshSettings settings)
     : tokener_(std::move(tokener)), ticker_(kStoppedPeriod) {
   // Quiet until the first token with a renewal time arrives.
   ticker_.Stop();
@@ -49,7 +50,8 @@ CachedServiceTokener::~CachedServiceTokener() = default;
 void CachedServiceTokener::SetRefreshSettings(CacheRefreshSettings settings) {
   const CacheRefreshSettings defaults;
   if (settings.lifetime <= 0) settings.lifetime = defaults.lifetime;
-  if (settings.initial_retry <= nanoseconds::zero()) settings.initial_retry = defaults.initial_retry;
+  if (settings.initial_retry <= nanoseconds::zero())
+    settings.initial_retry = defaults.initial_retry;
   if (settings.retry_multiplier <= 0) settings.retry_multiplier = defaults.retry_multiplier;
   if (settings.max_retry <= nanoseconds::zero()) settings.max_retry = defaults.max_retry;
   if (!settings.clock) settings.clock = SystemClock();
@@ -84,12 +86,14 @@ std::optional<nanoseconds> CachedServiceTokener::AcquisitionBudget() const {
     own = settings_.acquire_timeout;
   }
   if (own > nanoseconds::zero()) return own;
-  if (auto inner = ForwardAcquisitionBudget(tokener_.get()); inner && *inner > nanoseconds::zero()) return inner;
+  if (auto inner = ForwardAcquisitionBudget(tokener_.get()); inner && *inner > nanoseconds::zero())
+    return inner;
   return kDefaultBudget;
 }
 
 quorix::log::Value CachedServiceTokener::LogValue() const {
-  return quorix::log::Value::Group{{"type", "CachedServiceTokener"}, {"tokener", ObjectValue(tokener_.get())}};
+  return quorix::log::Value::Group{{"type", "CachedServiceTokener"},
+                                   {"tokener", ObjectValue(tokener_.get())}};
 }
 
 quorix::Result<BearerToken> CachedServiceTokener::BearerToken(const conn::CallContext& ctx) {
@@ -107,7 +111,8 @@ quorix::Result<BearerToken> CachedServiceTokener::BearerToken(const conn::CallCo
   return token;
 }
 
-quorix::Result<BearerToken> CachedServiceTokener::Request(const conn::CallContext& ctx, bool background) {
+quorix::Result<BearerToken> CachedServiceTokener::Request(const conn::CallContext& ctx,
+                                                          bool background) {
   if (quorix::Status live = ctx.Err(); !live) return quorix::Fail(live.error());
   std::shared_ptr<CachedServiceTokener> self = weak_from_this().lock();
   if (!self) return Acquire(ctx, background);  // not shared: no thread can outlive this
@@ -153,7 +158,8 @@ quorix::Result<BearerToken> CachedServiceTokener::Request(const conn::CallContex
   return quorix::Fail(ctx.Err().error());
 }
 
-quorix::Result<BearerToken> CachedServiceTokener::Acquire(const conn::CallContext& ctx, bool background) {
+quorix::Result<BearerToken> CachedServiceTokener::Acquire(const conn::CallContext& ctx,
+                                                          bool background) {
   CacheRefreshSettings settings;
   int attempt = 1;
   {
@@ -164,8 +170,8 @@ quorix::Result<BearerToken> CachedServiceTokener::Acquire(const conn::CallContex
     if (background) attempt = retry_count_ + 1;
   }
   const nanoseconds budget = AcquisitionBudget().value_or(kDefaultBudget);
-  auto [bounded, release] =
-      ctx.WithoutCancel().WithTimeout(std::chrono::duration_cast<conn::CallContext::Clock::duration>(budget));
+  auto [bounded, release] = ctx.WithoutCancel().WithTimeout(
+      std::chrono::duration_cast<conn::CallContext::Clock::duration>(budget));
   const auto start = std::chrono::steady_clock::now();
   const TimePoint base = settings.clock();
   const conn::CallContext actx = ContextWithTokenAcquireAttempt(bounded, attempt);
@@ -186,20 +192,25 @@ quorix::Result<BearerToken> CachedServiceTokener::Acquire(const conn::CallContex
   if (HasExpiry(*token)) {
     const nanoseconds left = std::chrono::duration_cast<nanoseconds>(token->expires_at - base);
     if (left > nanoseconds::zero()) {
-      delay = nanoseconds(static_cast<int64_t>(static_cast<double>(left.count()) * settings.lifetime));
+      delay =
+          nanoseconds(static_cast<int64_t>(static_cast<double>(left.count()) * settings.lifetime));
     } else {
-      GetLogger().Error("received already expired token", {{"expires_at", AsTimestamp(token->expires_at)}});
+      GetLogger().Error("received already expired token",
+                        {{"expires_at", AsTimestamp(token->expires_at)}});
     }
   }
   {
     std::unique_lock lock(mu_);
     cache_ = *token;
-    refresh_at_ = delay > nanoseconds::zero() ? base + std::chrono::duration_cast<TimePoint::duration>(delay)
-                                             : TimePoint{};
+    refresh_at_ = delay > nanoseconds::zero()
+                      ? base + std::chrono::duration_cast<TimePoint::duration>(delay)
+                      : TimePoint{};
     retry_count_ = 0;
   }
-  if (delay > nanoseconds::zero()) ticker_.Reset(std::chrono::duration_cast<Ticker::Clock::duration>(delay));
-  if (background) metrics_.TokenRefresh(ctx, this, kResultSuccess, std::chrono::steady_clock::now() - start);
+  if (delay > nanoseconds::zero())
+    ticker_.Reset(std::chrono::duration_cast<Ticker::Clock::duration>(delay));
+  if (background)
+    metrics_.TokenRefresh(ctx, this, kResultSuccess, std::chrono::steady_clock::now() - start);
   return token;
 }
 
@@ -255,10 +266,11 @@ quorix::Status CachedServiceTokener::Run(const conn::CallContext& ctx) {
                      {{"expires_at", AsTimestamp(cached->expires_at)}, {"attempt", failures + 1}});
     quorix::Result<::vosdk::auth::BearerToken> token = Request(ctx, true);
     if (!token && !IsCancellation(token.error())) {
-      const nanoseconds next =
-          RetryDelay(failures, settings.initial_retry, settings.retry_multiplier, settings.max_retry);
-      GetLogger().Error("background token refresh failed",
-                        {{"error", token.error()}, {"attempt", failures + 1}, {"next_attempt", next}});
+      const nanoseconds next = RetryDelay(failures, settings.initial_retry,
+                                          settings.retry_multiplier, settings.max_retry);
+      GetLogger().Error(
+          "background token refresh failed",
+          {{"error", token.error()}, {"attempt", failures + 1}, {"next_attempt", next}});
       ticker_.Reset(std::chrono::duration_cast<Ticker::Clock::duration>(next));
     }
   }
@@ -279,8 +291,9 @@ std::shared_ptr<const Option> WithCacheRefreshSettings(CacheRefreshSettings sett
   return std::make_shared<const CacheRefreshOption>(std::move(settings));
 }
 
-std::shared_ptr<CachedServiceTokener> NewCachedTokener(std::shared_ptr<BearerTokener> tokener,
-                                                       const std::vector<std::shared_ptr<const Option>>& options) {
+std::shared_ptr<CachedServiceTokener> NewCachedTokener(
+    std::shared_ptr<BearerTokener> tokener,
+    const std::vector<std::shared_ptr<const Option>>& options) {
   auto cached = std::make_shared<CachedServiceTokener>(std::move(tokener), CacheRefreshSettings{});
   ApplyOptions(options, cached.get());
   return cached;

@@ -51,8 +51,8 @@ struct CacheRefreshSettings {
 /// The delay after `failures` consecutive failed renewals (counted before this one):
 /// `initial` when failures <= 0 or the multiplier is 1, else min(max, initial ×
 /// multiplier^failures), truncated to whole nanoseconds.
-std::chrono::nanoseconds RetryDelay(int failures, std::chrono::nanoseconds initial, double multiplier,
-                                    std::chrono::nanoseconds max);
+std::chrono::nanoseconds RetryDelay(int failures, std::chrono::nanoseconds initial,
+                                    double multiplier, std::chrono::nanoseconds max);
 
 /// See the file comment.
 class CachedServiceTokener : public BearerTokener,
@@ -109,8 +109,8 @@ class CachedServiceTokener : public BearerTokener,
 
   mutable std::shared_mutex mu_;
   std::optional<::vosdk::auth::BearerToken> cache_;  // the current token, guarded by mu_
-  TimePoint refresh_at_{};                           // the renewal time (zero: none), guarded by mu_
-  int retry_count_ = 0;  // failed renewals since the last stored token, guarded by mu_
+  TimePoint refresh_at_{};  // the renewal time (zero: none), guarded by mu_
+  int retry_count_ = 0;     // failed renewals since the last stored token, guarded by mu_
 };
 
 /// The option that sets the timings of the first CachedServiceTokener of a chain.
@@ -127,8 +127,9 @@ class CacheRefreshOption : public TokenerOption {
 std::shared_ptr<const Option> WithCacheRefreshSettings(CacheRefreshSettings settings);
 
 /// A cache over `tokener`, with `options` applied to it in order.
-std::shared_ptr<CachedServiceTokener> NewCachedTokener(std::shared_ptr<BearerTokener> tokener,
-                                                       const std::vector<std::shared_ptr<const Option>>& options = {});
+std::shared_ptr<CachedServiceTokener> NewCachedTokener(
+    std::shared_ptr<BearerTokener> tokener,
+    const std::vector<std::shared_ptr<const Option>>& options = {});
 
 }  // namespace vosdk::auth
 

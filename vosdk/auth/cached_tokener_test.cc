@@ -1,11 +1,11 @@
 #include "vosdk/auth/cached_tokener.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <condition_variable>
 #include <future>
 #include <thread>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
 #include "vosdk/auth/testing/fake_clock.h"
@@ -16,15 +16,15 @@
 namespace vosdk::auth {
 namespace {
 
+using quorix::IsErrorKind;
+using quorix::IsOk;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using ::testing::Contains;
 using ::testing::Each;
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
-using quorix::IsErrorKind;
-using quorix::IsOk;
 using testing::FakeClock;
+using ::testing::HasSubstr;
 using testing::LogCapture;
 using testing::RecordingMetrics;
 using testing::TypedScriptedTokener;
@@ -52,7 +52,8 @@ class Gate {
 
 void WaitFor(const std::function<bool()>& done) {
   const auto until = std::chrono::steady_clock::now() + seconds(20);
-  while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(milliseconds(2));
+  while (!done() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(milliseconds(2));
 }
 
 class CachedTokenerTest : public ::testing::Test {
@@ -66,7 +67,8 @@ class CachedTokenerTest : public ::testing::Test {
   }
 
   FakeClock clock;
-  std::shared_ptr<TypedScriptedTokener> inner = std::make_shared<TypedScriptedTokener>("token-exchange");
+  std::shared_ptr<TypedScriptedTokener> inner =
+      std::make_shared<TypedScriptedTokener>("token-exchange");
   std::shared_ptr<RecordingMetrics> sink = std::make_shared<RecordingMetrics>();
   std::shared_ptr<LogCapture> logs;
 };
@@ -92,7 +94,7 @@ TEST_F(CachedTokenerTest, ConcurrentCallersShareOneRequest) {
   }
   EXPECT_EQ(inner->token_calls, 1);
   EXPECT_THAT(sink->Events(), Each(::testing::AnyOf("CacheMiss kind=token-exchange result=success",
-                                                     "CacheHit kind=token-exchange")));
+                                                    "CacheHit kind=token-exchange")));
 }
 
 TEST_F(CachedTokenerTest, ASharedFailureReachesEveryCallerAndCachesNothing) {
@@ -109,7 +111,8 @@ TEST_F(CachedTokenerTest, ASharedFailureReachesEveryCallerAndCachesNothing) {
   WaitFor([&] { return inner->token_calls == 1; });
   std::this_thread::sleep_for(milliseconds(50));
   gate.Open();
-  for (auto& caller : callers) EXPECT_THAT(caller.get(), quorix::IsErrorWithMessage("exchange failed"));
+  for (auto& caller : callers)
+    EXPECT_THAT(caller.get(), quorix::IsErrorWithMessage("exchange failed"));
   const int calls = inner->token_calls;
   EXPECT_THAT(cached->BearerToken({}), quorix::IsErrorWithMessage("exchange failed"));
   EXPECT_EQ(inner->token_calls, calls + 1);
@@ -138,7 +141,9 @@ TEST_F(CachedTokenerTest, ACancelledCallerStopsWaitingWhileTheRequestRunsOn) {
 }
 
 TEST_F(CachedTokenerTest, AnEndedContextFailsAtOnce) {
-  inner->on_token = [](const conn::CallContext&) -> quorix::Result<BearerToken> { return BearerToken{"t", {}}; };
+  inner->on_token = [](const conn::CallContext&) -> quorix::Result<BearerToken> {
+    return BearerToken{"t", {}};
+  };
   auto cached = Make();
   auto [ctx, cancel] = conn::CallContext().WithCancel();
   cancel();
@@ -183,7 +188,9 @@ TEST_F(CachedTokenerTest, EachRequestIsBoundedByTheBudget) {
 TEST_F(CachedTokenerTest, RenewalIsScheduledAtNinetyPercentOfTheLifetime) {
   const TimePoint t0 = clock.Now();
   TimePoint expiry = t0 + seconds(100);
-  inner->on_token = [&](const conn::CallContext&) -> quorix::Result<BearerToken> { return BearerToken{"t", expiry}; };
+  inner->on_token = [&](const conn::CallContext&) -> quorix::Result<BearerToken> {
+    return BearerToken{"t", expiry};
+  };
   auto cached = Make();
   ASSERT_THAT(cached->BearerToken({}), IsOk());
   EXPECT_EQ(cached->RefreshAt(), t0 + seconds(90));
@@ -192,13 +199,16 @@ TEST_F(CachedTokenerTest, RenewalIsScheduledAtNinetyPercentOfTheLifetime) {
 
 TEST_F(CachedTokenerTest, TokensWithoutExpiryOrAlreadyExpiredAreNotRenewed) {
   TimePoint expiry{};
-  inner->on_token = [&](const conn::CallContext&) -> quorix::Result<BearerToken> { return BearerToken{"t", expiry}; };
+  inner->on_token = [&](const conn::CallContext&) -> quorix::Result<BearerToken> {
+    return BearerToken{"t", expiry};
+  };
   auto cached = Make();
   ASSERT_THAT(cached->BearerToken({}), IsOk());
   EXPECT_EQ(cached->RefreshAt(), TimePoint{});
 
   expiry = clock.Now() - seconds(1);
-  ASSERT_THAT(cached->HandleError({}, BearerToken{"t", {}}, quorix::Error("refused")), ::testing::Not(IsOk()));
+  ASSERT_THAT(cached->HandleError({}, BearerToken{"t", {}}, quorix::Error("refused")),
+              ::testing::Not(IsOk()));
   quorix::Result<BearerToken> expired = cached->BearerToken({});
   ASSERT_THAT(expired, IsOk());
   EXPECT_EQ(cached->RefreshAt(), TimePoint{});
@@ -223,16 +233,19 @@ TEST_F(CachedTokenerTest, ARefusalDropsOnlyTheCachedToken) {
   EXPECT_THAT(cached->HandleError({}, BearerToken{"t1", {}}, quorix::Error("refused")), IsOk());
   EXPECT_EQ(cached->BearerToken({})->token, "t2");
   EXPECT_THAT(inner->Handled(), ElementsAre("other", "t1"));
-  EXPECT_THAT(sink->Events(), ElementsAre("CacheHit kind=token-exchange", "CacheInvalidate kind=token-exchange",
-                                          "CacheMiss kind=token-exchange result=success"));
+  EXPECT_THAT(sink->Events(),
+              ElementsAre("CacheHit kind=token-exchange", "CacheInvalidate kind=token-exchange",
+                          "CacheMiss kind=token-exchange result=success"));
 }
 
 TEST(RetryDelayTest, GrowsByHalfUpToOneMinute) {
-  const std::vector<double> want = {1,         1.5,          2.25,         3.375,        5.0625,   7.59375,
-                                    11.390625, 17.0859375,   25.62890625,  38.443359375, 57.665039062, 60,
-                                    60};
+  const std::vector<double> want = {
+      1,          1.5,         2.25,         3.375,        5.0625, 7.59375, 11.390625,
+      17.0859375, 25.62890625, 38.443359375, 57.665039062, 60,     60};
   for (size_t n = 0; n < want.size(); ++n) {
-    const double got = std::chrono::duration<double>(RetryDelay(static_cast<int>(n), seconds(1), 1.5, seconds(60))).count();
+    const double got =
+        std::chrono::duration<double>(RetryDelay(static_cast<int>(n), seconds(1), 1.5, seconds(60)))
+            .count();
     EXPECT_NEAR(got, want[n], 1e-9) << n;
   }
   EXPECT_EQ(RetryDelay(7, seconds(1), 1.0, seconds(60)), seconds(1));
@@ -261,7 +274,8 @@ TEST_F(CachedTokenerTest, TheLoopRenewsRetriesWithGrowingDelaysAndStopsWithItsCo
   ASSERT_THAT(cached->BearerToken({}), IsOk());  // foreground: attempt 1, renewal at +270 ms
 
   auto [ctx, cancel] = conn::CallContext().WithCancel();
-  std::thread loop([&, c = ctx] { EXPECT_THAT(cached->Run(c), IsErrorKind<conn::ContextCanceledError>()); });
+  std::thread loop(
+      [&, c = ctx] { EXPECT_THAT(cached->Run(c), IsErrorKind<conn::ContextCanceledError>()); });
   WaitFor([&] { return !sink->Matching("TokenRefresh").empty(); });
   failing = true;
   WaitFor([&] { return logs->Matching("background token refresh failed").size() >= 4; });
@@ -281,7 +295,8 @@ TEST_F(CachedTokenerTest, TheLoopRenewsRetriesWithGrowingDelaysAndStopsWithItsCo
   EXPECT_THAT(failures[3], HasSubstr("attempt=4 next_attempt=100ms"));
   EXPECT_THAT(logs->Matching("token is about to expire; initiating background token refresh"),
               Contains(HasSubstr("attempt=1")));
-  EXPECT_THAT(logs->Matching("background token refresh stopped as the context is done"), ::testing::SizeIs(1));
+  EXPECT_THAT(logs->Matching("background token refresh stopped as the context is done"),
+              ::testing::SizeIs(1));
   {
     std::lock_guard lock(attempts_mu);
     EXPECT_EQ(attempts.at(0), 1);  // the foreground request

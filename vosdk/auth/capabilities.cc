@@ -19,16 +19,20 @@ std::optional<std::string> TypeOfTokener(const BearerTokener* tokener) {
   return std::nullopt;
 }
 
-std::string KindOf(const BearerTokener* tokener) { return TypeOfTokener(tokener).value_or("custom"); }
+std::string KindOf(const BearerTokener* tokener) {
+  return TypeOfTokener(tokener).value_or("custom");
+}
 
-std::pair<quorix::Status, bool> RunAsyncTokener(const conn::CallContext& ctx, BearerTokener* tokener) {
+std::pair<quorix::Status, bool> RunAsyncTokener(const conn::CallContext& ctx,
+                                                BearerTokener* tokener) {
   for (BearerTokener* t = tokener; t != nullptr; t = Next(t)) {
     if (auto* runnable = dynamic_cast<Runnable*>(t)) return {runnable->Run(ctx), true};
   }
   return {quorix::Ok(), false};
 }
 
-void ApplyToTokenerOrWrapped(BearerTokener* tokener, const std::function<bool(BearerTokener*)>& visit) {
+void ApplyToTokenerOrWrapped(BearerTokener* tokener,
+                             const std::function<bool(BearerTokener*)>& visit) {
   for (BearerTokener* t = tokener; t != nullptr; t = Next(t)) {
     if (visit(t)) return;
   }
@@ -53,7 +57,8 @@ void ApplyOption(const Option& option, BearerTokener* tokener) {
   if (const auto* own = dynamic_cast<const TokenerOption*>(&option)) own->Apply(tokener);
 }
 
-void ApplyOptions(const std::vector<std::shared_ptr<const Option>>& options, BearerTokener* tokener) {
+void ApplyOptions(const std::vector<std::shared_ptr<const Option>>& options,
+                  BearerTokener* tokener) {
   for (const auto& option : options) {
     if (option) ApplyOption(*option, tokener);
   }

@@ -103,10 +103,12 @@ std::string KindOf(const BearerTokener* tokener);
 
 /// Runs the first Runnable source of the chain on the calling thread: (its result, true);
 /// (OK, false) at once when the chain has none.
-std::pair<quorix::Status, bool> RunAsyncTokener(const conn::CallContext& ctx, BearerTokener* tokener);
+std::pair<quorix::Status, bool> RunAsyncTokener(const conn::CallContext& ctx,
+                                                BearerTokener* tokener);
 
 /// Visits the chain from `tokener` inwards until `visit` returns true.
-void ApplyToTokenerOrWrapped(BearerTokener* tokener, const std::function<bool(BearerTokener*)>& visit);
+void ApplyToTokenerOrWrapped(BearerTokener* tokener,
+                             const std::function<bool(BearerTokener*)>& visit);
 
 /// The AcquisitionBudget of `tokener` itself when it offers one (no unwrapping).
 std::optional<std::chrono::nanoseconds> ForwardAcquisitionBudget(const BearerTokener* tokener);
@@ -124,7 +126,8 @@ class TokenerOption : public Option {
 void ApplyOption(const Option& option, BearerTokener* tokener);
 
 /// ApplyOption for each option, in order; null entries are skipped.
-void ApplyOptions(const std::vector<std::shared_ptr<const Option>>& options, BearerTokener* tokener);
+void ApplyOptions(const std::vector<std::shared_ptr<const Option>>& options,
+                  BearerTokener* tokener);
 
 /// The context with the number of the token acquisition attempt under way.
 conn::CallContext ContextWithTokenAcquireAttempt(const conn::CallContext& ctx, int attempt);

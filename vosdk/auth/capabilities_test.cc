@@ -64,7 +64,8 @@ TEST(ChainWalkTest, TheKindIsFoundThroughWrappers) {
 }
 
 TEST(ChainWalkTest, RunAsyncRunsTheFirstRunnableOrNothing) {
-  auto [status, ran] = RunAsyncTokener({}, std::make_shared<Keeper>(std::make_shared<StaticBearerToken>("t")).get());
+  auto [status, ran] =
+      RunAsyncTokener({}, std::make_shared<Keeper>(std::make_shared<StaticBearerToken>("t")).get());
   EXPECT_THAT(status, quorix::IsOk());
   EXPECT_FALSE(ran);
 

@@ -9,7 +9,8 @@ using quorix::Error;
 using quorix::Result;
 using quorix::Status;
 
-RenewableFileCachedTokener::RenewableFileCachedTokener(std::shared_ptr<NamedTokener> tokener, Clock clock)
+RenewableFileCachedTokener::RenewableFileCachedTokener(std::shared_ptr<NamedTokener> tokener,
+                                                       Clock clock)
     : tokener_(std::move(tokener)), name_(tokener_->Name()), clock_(std::move(clock)) {
   SetLogger(quorix::log::Logger());
 }
@@ -42,8 +43,9 @@ void RenewableFileCachedTokener::SetCacheThrottle(std::chrono::nanoseconds throt
 }
 
 quorix::log::Value RenewableFileCachedTokener::LogValue() const {
-  return quorix::log::Value::Group{
-      {"type", "RenewableFileCachedTokener"}, {"tokener", ObjectValue(tokener_.get())}, {"name", name_}};
+  return quorix::log::Value::Group{{"type", "RenewableFileCachedTokener"},
+                                   {"tokener", ObjectValue(tokener_.get())},
+                                   {"name", name_}};
 }
 
 Result<ThrottledTokenCache*> RenewableFileCachedTokener::InitCache(const conn::CallContext&) {
@@ -55,7 +57,8 @@ Result<ThrottledTokenCache*> RenewableFileCachedTokener::InitCache(const conn::C
   cache_file_name_ = *path;
   logger_ = logger_.With({{"file_cache", cache_file_name_}});
   logger_.Debug("initializing file cache");
-  cache_ = std::make_unique<ThrottledTokenCache>(cache_file_name_, throttle_, name_, logger_, clock_);
+  cache_ =
+      std::make_unique<ThrottledTokenCache>(cache_file_name_, throttle_, name_, logger_, clock_);
   return cache_.get();
 }
 
@@ -85,7 +88,8 @@ Result<BearerToken> RenewableFileCachedTokener::BearerToken(const conn::CallCont
   }
   if (Status stored = (*cache)->Set(ctx, *fresh); !stored) {
     metrics_.CacheStore(ctx, this, kResultError);
-    logger.Error("failed to save token to cache", {{"token_name", name_}, {"error", stored.error()}});
+    logger.Error("failed to save token to cache",
+                 {{"token_name", name_}, {"error", stored.error()}});
   } else {
     metrics_.CacheStore(ctx, this, kResultSuccess);
     logger.Debug("new token saved to cache", {{"token", TokenString(*fresh, clock_())}});
@@ -93,12 +97,14 @@ Result<BearerToken> RenewableFileCachedTokener::BearerToken(const conn::CallCont
   return fresh;
 }
 
-Status RenewableFileCachedTokener::HandleError(const conn::CallContext& ctx, const ::vosdk::auth::BearerToken& token,
+Status RenewableFileCachedTokener::HandleError(const conn::CallContext& ctx,
+                                               const ::vosdk::auth::BearerToken& token,
                                                const Error& err) {
   Result<ThrottledTokenCache*> cache = InitCache(ctx);
   if (!cache) return quorix::Fail(Error::Wrap("init cache", cache.error()));
   const quorix::log::Logger logger = GetLogger();
-  logger.Debug("handling error for token", {{"token", TokenString(token, clock_())}, {"error", err}});
+  logger.Debug("handling error for token",
+               {{"token", TokenString(token, clock_())}, {"error", err}});
   Result<::vosdk::auth::BearerToken> stored = (*cache)->Refresh(ctx);
   if (!stored) {
     metrics_.CacheRefresh(ctx, this, kResultError);
@@ -120,7 +126,8 @@ Status RenewableFileCachedTokener::HandleError(const conn::CallContext& ctx, con
 }
 
 std::shared_ptr<RenewableFileCachedTokener> NewFileCacheTokener(
-    std::shared_ptr<NamedTokener> tokener, const std::vector<std::shared_ptr<const Option>>& options, Clock clock) {
+    std::shared_ptr<NamedTokener> tokener,
+    const std::vector<std::shared_ptr<const Option>>& options, Clock clock) {
   auto cached = std::make_shared<RenewableFileCachedTokener>(std::move(tokener), std::move(clock));
   ApplyOptions(options, cached.get());
   return cached;
@@ -132,7 +139,8 @@ Result<BearerToken> InAppSyncTokener::BearerToken(const conn::CallContext& ctx) 
 }
 
 quorix::log::Value InAppSyncTokener::LogValue() const {
-  return quorix::log::Value::Group{{"type", "InAppSyncTokener"}, {"tokener", ObjectValue(tokener_.get())}};
+  return quorix::log::Value::Group{{"type", "InAppSyncTokener"},
+                                   {"tokener", ObjectValue(tokener_.get())}};
 }
 
 std::shared_ptr<InAppSyncTokener> NewInAppSyncTokener(std::shared_ptr<BearerTokener> tokener) {

@@ -72,15 +72,15 @@ class RenewableFileCachedTokener : public NamedTokener,
   mutable std::mutex mu_;
   std::chrono::nanoseconds throttle_ = std::chrono::seconds(300);  // guarded by mu_
   std::string cache_file_name_;                                    // guarded by mu_
-  quorix::log::Logger logger_;  // with this source's attributes; guarded by mu_
+  quorix::log::Logger logger_;                  // with this source's attributes; guarded by mu_
   std::unique_ptr<ThrottledTokenCache> cache_;  // made on first use, guarded by mu_
 };
 
 /// A file cache over `tokener` with `options` applied in order (options it does not take
 /// go on to the wrapped sources).
 std::shared_ptr<RenewableFileCachedTokener> NewFileCacheTokener(
-    std::shared_ptr<NamedTokener> tokener, const std::vector<std::shared_ptr<const Option>>& options = {},
-    Clock clock = SystemClock());
+    std::shared_ptr<NamedTokener> tokener,
+    const std::vector<std::shared_ptr<const Option>>& options = {}, Clock clock = SystemClock());
 
 /// Serialises BearerToken of the wrapped chain within the process, so at most one
 /// acquisition (one browser sign-in) runs at a time; HandleError is not serialised.
@@ -90,7 +90,8 @@ class InAppSyncTokener : public BearerTokener,
                          public AcquisitionBudgetProvider,
                          public quorix::log::LogValuer {
  public:
-  explicit InAppSyncTokener(std::shared_ptr<BearerTokener> tokener) : tokener_(std::move(tokener)) {}
+  explicit InAppSyncTokener(std::shared_ptr<BearerTokener> tokener)
+      : tokener_(std::move(tokener)) {}
 
   /// The wrapped source's answer, obtained while holding the lock.
   quorix::Result<::vosdk::auth::BearerToken> BearerToken(const conn::CallContext& ctx) override;
@@ -99,7 +100,9 @@ class InAppSyncTokener : public BearerTokener,
     return tokener_->HandleError(ctx, token, err);
   }
   std::shared_ptr<BearerTokener> Unwrap() const override { return tokener_; }
-  void SetMetrics(std::shared_ptr<Metrics> metrics) override { PassMetrics(tokener_.get(), metrics); }
+  void SetMetrics(std::shared_ptr<Metrics> metrics) override {
+    PassMetrics(tokener_.get(), metrics);
+  }
   std::optional<std::chrono::nanoseconds> AcquisitionBudget() const override {
     return ForwardAcquisitionBudget(tokener_.get());
   }

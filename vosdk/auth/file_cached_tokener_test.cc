@@ -1,13 +1,12 @@
 #include "vosdk/auth/file_cached_tokener.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 
 #include <future>
 #include <thread>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
 #include "vosdk/auth/name_wrapper.h"
@@ -22,15 +21,15 @@
 namespace vosdk::auth {
 namespace {
 
+using config::testing::TempHome;
+using config::testing::WriteFile;
+using quorix::IsErrorWithMessage;
+using quorix::IsOk;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
-using quorix::IsErrorWithMessage;
-using quorix::IsOk;
-using config::testing::TempHome;
-using config::testing::WriteFile;
 using testing::FakeClock;
+using ::testing::IsEmpty;
 using testing::LogCapture;
 using testing::RecordingMetrics;
 using testing::TypedScriptedTokener;
@@ -42,20 +41,26 @@ class FileCachedTokenerTest : public ::testing::Test {
   FileCachedTokenerTest() {
     inner->name = kName;
     inner->on_token = [this](const conn::CallContext&) -> quorix::Result<BearerToken> {
-      return BearerToken{"acquired-" + std::to_string(inner->token_calls.load()), clock.Now() + seconds(3600) + milliseconds(250)};
+      return BearerToken{"acquired-" + std::to_string(inner->token_calls.load()),
+                         clock.Now() + seconds(3600) + milliseconds(250)};
     };
     inner->on_handle = [](const BearerToken&, const quorix::Error&) { return quorix::Ok(); };
     auto [logger, capture] = LogCapture::Make();
     logs = capture;
-    source = NewFileCacheTokener(inner, {std::make_shared<LoggerOption>(logger), WithMetrics(sink)}, clock.AsClock());
+    source = NewFileCacheTokener(inner, {std::make_shared<LoggerOption>(logger), WithMetrics(sink)},
+                                 clock.AsClock());
   }
   // Another process's view of the file.
-  TokenCache Other() { return TokenCache(home.Path(".quorix/credentials.yaml"), quorix::log::Logger(), clock.AsClock()); }
+  TokenCache Other() {
+    return TokenCache(home.Path(".quorix/credentials.yaml"), quorix::log::Logger(),
+                      clock.AsClock());
+  }
   BearerToken Stored() { return *Other().Get({}, kName); }
 
   TempHome home;
   FakeClock clock;
-  std::shared_ptr<TypedScriptedTokener> inner = std::make_shared<TypedScriptedTokener>("federation");
+  std::shared_ptr<TypedScriptedTokener> inner =
+      std::make_shared<TypedScriptedTokener>("federation");
   std::shared_ptr<RecordingMetrics> sink = std::make_shared<RecordingMetrics>();
   std::shared_ptr<LogCapture> logs;
   std::shared_ptr<RenewableFileCachedTokener> source;
@@ -71,7 +76,8 @@ TEST_F(FileCachedTokenerTest, AStoredTokenIsUsedAndTheFileReadOncePerPeriod) {
   clock.Advance(seconds(2));
   EXPECT_EQ(source->BearerToken({})->token, "newer");
   EXPECT_EQ(inner->token_calls, 0);
-  EXPECT_THAT(sink->Events(), ElementsAre("CacheHit kind=federation", "CacheHit kind=federation", "CacheHit kind=federation"));
+  EXPECT_THAT(sink->Events(), ElementsAre("CacheHit kind=federation", "CacheHit kind=federation",
+                                          "CacheHit kind=federation"));
 }
 
 TEST_F(FileCachedTokenerTest, AnExpiredOrMissingTokenIsAcquiredAndStored) {
@@ -83,22 +89,29 @@ TEST_F(FileCachedTokenerTest, AnExpiredOrMissingTokenIsAcquiredAndStored) {
   EXPECT_TRUE(EqualToTheSecond(Stored(), *t));
   EXPECT_EQ(source->BearerToken({})->token, "acquired-1");
   EXPECT_EQ(inner->token_calls, 1);
-  EXPECT_THAT(sink->Events(), ElementsAre("CacheMiss kind=federation result=success", "CacheStore kind=federation result=success",
-                                          "CacheHit kind=federation"));
+  EXPECT_THAT(sink->Events(),
+              ElementsAre("CacheMiss kind=federation result=success",
+                          "CacheStore kind=federation result=success", "CacheHit kind=federation"));
 }
 
 TEST_F(FileCachedTokenerTest, AnEmptyTokenIsReturnedAndNotStored) {
-  inner->on_token = [](const conn::CallContext&) -> quorix::Result<BearerToken> { return BearerToken{}; };
+  inner->on_token = [](const conn::CallContext&) -> quorix::Result<BearerToken> {
+    return BearerToken{};
+  };
   EXPECT_EQ(source->BearerToken({})->token, "");
   EXPECT_EQ(source->BearerToken({})->token, "");
   EXPECT_EQ(inner->token_calls, 2);
   EXPECT_FALSE(std::filesystem::exists(home.Path(".quorix/credentials.yaml")));
-  EXPECT_THAT(logs->Matching("received empty token from wrapped tokener, not saving to cache"), ::testing::SizeIs(2));
+  EXPECT_THAT(logs->Matching("received empty token from wrapped tokener, not saving to cache"),
+              ::testing::SizeIs(2));
 }
 
 TEST_F(FileCachedTokenerTest, AWrappedFailureIsWrapped) {
-  inner->on_token = [](const conn::CallContext&) -> quorix::Result<BearerToken> { return quorix::Fail("sign-in cancelled"); };
-  EXPECT_THAT(source->BearerToken({}), IsErrorWithMessage("get from wrapped tokener: sign-in cancelled"));
+  inner->on_token = [](const conn::CallContext&) -> quorix::Result<BearerToken> {
+    return quorix::Fail("sign-in cancelled");
+  };
+  EXPECT_THAT(source->BearerToken({}),
+              IsErrorWithMessage("get from wrapped tokener: sign-in cancelled"));
   EXPECT_THAT(sink->Events(), ElementsAre("CacheMiss kind=federation result=error"));
 }
 
@@ -162,7 +175,9 @@ TEST_F(FileCachedTokenerTest, ARefusalWithoutAnEntryRemovesNothing) {
 
 TEST_F(FileCachedTokenerTest, TheWrappedSourcesVerdictStands) {
   const quorix::Error refused("refused");
-  inner->on_handle = [](const BearerToken&, const quorix::Error& err) { return quorix::Status(quorix::Fail(err)); };
+  inner->on_handle = [](const BearerToken&, const quorix::Error& err) {
+    return quorix::Status(quorix::Fail(err));
+  };
   quorix::Result<BearerToken> first = source->BearerToken({});
   quorix::Status s = source->HandleError({}, *first, refused);
   ASSERT_FALSE(s);
@@ -187,7 +202,8 @@ TEST_F(FileCachedTokenerTest, NameTypeAndLogForm) {
   quorix::log::Logger(handler).Debug("m", {{"v", NewInAppSyncTokener(source)->LogValue()}});
   EXPECT_EQ(handler->Lines().at(0),
             "level=DEBUG msg=m v.type=InAppSyncTokener v.tokener.type=RenewableFileCachedTokener "
-            "v.tokener.tokener=vosdk::auth::testing::TypedScriptedTokener v.tokener.name=federation/fed-1/prod");
+            "v.tokener.tokener=vosdk::auth::testing::TypedScriptedTokener "
+            "v.tokener.name=federation/fed-1/prod");
 }
 
 TEST_F(FileCachedTokenerTest, OneSignInForConcurrentCallersOfTheBrowserChain) {
@@ -199,7 +215,8 @@ TEST_F(FileCachedTokenerTest, OneSignInForConcurrentCallersOfTheBrowserChain) {
   };
   auto chain = NewInAppSyncTokener(source);
   std::vector<std::future<quorix::Result<BearerToken>>> callers;
-  for (int i = 0; i < 4; ++i) callers.push_back(std::async(std::launch::async, [&] { return chain->BearerToken({}); }));
+  for (int i = 0; i < 4; ++i)
+    callers.push_back(std::async(std::launch::async, [&] { return chain->BearerToken({}); }));
   std::this_thread::sleep_for(milliseconds(50));
   gate.set_value();
   for (auto& c : callers) EXPECT_EQ(c.get().value_or(BearerToken{}).token, "signed-in");

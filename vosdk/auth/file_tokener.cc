@@ -18,7 +18,7 @@ size_t WhiteSpaceAt(std::string_view s, size_t i) {
   const size_t left = s.size() - i;
   if (std::string_view(" \t\n\v\f\r").find(s[i]) != std::string_view::npos) return 1;
   if (left >= 2 && b(0) == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;  // U+0085, U+00A0
-  if (left >= 3 && b(0) == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;     // U+1680
+  if (left >= 3 && b(0) == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;    // U+1680
   if (left >= 3 && b(0) == 0xE2 && b(1) == 0x80 &&
       ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF)) {
     return 3;  // U+2000..U+200A, U+2028, U+2029, U+202F
@@ -80,7 +80,8 @@ quorix::Result<BearerToken> FileTokenReader::BearerToken(const conn::CallContext
   return result;
 }
 
-quorix::Status FileTokenReader::HandleError(const conn::CallContext& ctx, const ::vosdk::auth::BearerToken& token,
+quorix::Status FileTokenReader::HandleError(const conn::CallContext& ctx,
+                                            const ::vosdk::auth::BearerToken& token,
                                             const quorix::Error& err) {
   quorix::Result<::vosdk::auth::BearerToken> current = BearerToken(ctx);
   if (!current) return quorix::Fail(quorix::Error::Join({current.error(), err}));
@@ -100,7 +101,8 @@ FileTokener::Cached FileTokener::Lookup(TimePoint now) const {
   return {token_, generation_};
 }
 
-void FileTokener::Store(const ::vosdk::auth::BearerToken& token, TimePoint refresh_at, uint64_t generation) {
+void FileTokener::Store(const ::vosdk::auth::BearerToken& token, TimePoint refresh_at,
+                        uint64_t generation) {
   std::unique_lock lock(mu_);
   if (generation_ != generation) return;
   token_ = token;
@@ -119,12 +121,14 @@ quorix::Result<BearerToken> FileTokener::BearerToken(const conn::CallContext& ct
     metrics_.CacheMiss(ctx, this, kResultError);
     return token;
   }
-  Store(*token, clock_() + std::chrono::duration_cast<TimePoint::duration>(refresh_period_), cached.generation);
+  Store(*token, clock_() + std::chrono::duration_cast<TimePoint::duration>(refresh_period_),
+        cached.generation);
   metrics_.CacheMiss(ctx, this, kResultSuccess);
   return token;
 }
 
-quorix::Status FileTokener::HandleError(const conn::CallContext& ctx, const ::vosdk::auth::BearerToken& token,
+quorix::Status FileTokener::HandleError(const conn::CallContext& ctx,
+                                        const ::vosdk::auth::BearerToken& token,
                                         const quorix::Error& err) {
   {
     std::unique_lock lock(mu_);
@@ -142,13 +146,13 @@ void FileTokener::SetMetrics(std::shared_ptr<Metrics> metrics) {
 }
 
 quorix::log::Value FileTokener::LogValue() const {
-  return quorix::log::Value::Group{{"type", "FileTokener"}, {"tokener", ObjectValue(reader_.get())}};
+  return quorix::log::Value::Group{{"type", "FileTokener"},
+                                   {"tokener", ObjectValue(reader_.get())}};
 }
 
-quorix::Result<std::shared_ptr<FileTokener>> NewFileTokener(std::string_view path,
-                                                            std::chrono::nanoseconds refresh_period,
-                                                            const std::vector<std::shared_ptr<const Option>>& options,
-                                                            Clock clock) {
+quorix::Result<std::shared_ptr<FileTokener>> NewFileTokener(
+    std::string_view path, std::chrono::nanoseconds refresh_period,
+    const std::vector<std::shared_ptr<const Option>>& options, Clock clock) {
   quorix::Result<std::string> expanded = config::paths::ExpandHomeDir(path);
   if (!expanded) return quorix::Fail(quorix::Error::Wrap("expand home", expanded.error()));
   auto tokener = std::make_shared<FileTokener>(std::make_shared<FileTokenReader>(*expanded, clock),

@@ -38,7 +38,8 @@ class FileTokenReader : public BearerTokener,
                         public MetricsSetter,
                         public quorix::log::LogValuer {
  public:
-  FileTokenReader(std::string path, Clock clock) : path_(std::move(path)), clock_(std::move(clock)) {}
+  FileTokenReader(std::string path, Clock clock)
+      : path_(std::move(path)), clock_(std::move(clock)) {}
 
   /// The file's token without expiry; "read file: <cause>" or the newline error.
   quorix::Result<::vosdk::auth::BearerToken> BearerToken(const conn::CallContext& ctx) override;
@@ -66,7 +67,8 @@ class FileTokener : public BearerTokener,
                     public MetricsSetter,
                     public quorix::log::LogValuer {
  public:
-  FileTokener(std::shared_ptr<FileTokenReader> reader, std::chrono::nanoseconds refresh_period, Clock clock)
+  FileTokener(std::shared_ptr<FileTokenReader> reader, std::chrono::nanoseconds refresh_period,
+              Clock clock)
       : reader_(std::move(reader)), refresh_period_(refresh_period), clock_(std::move(clock)) {}
 
   /// The kept token while fresh (a cache hit), else the file's, kept until the refresh

@@ -1,11 +1,11 @@
 #include "vosdk/auth/file_tokener.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <thread>
 #include <utility>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
 #include "vosdk/auth/testing/fake_clock.h"
@@ -15,14 +15,14 @@
 namespace vosdk::auth {
 namespace {
 
-using std::chrono::seconds;
-using ::testing::ElementsAre;
-using quorix::IsErrorWithMessage;
-using quorix::IsOk;
-using testing::FakeClock;
-using testing::RecordingMetrics;
 using config::testing::TempHome;
 using config::testing::WriteFile;
+using quorix::IsErrorWithMessage;
+using quorix::IsOk;
+using std::chrono::seconds;
+using ::testing::ElementsAre;
+using testing::FakeClock;
+using testing::RecordingMetrics;
 
 TEST(TokenFileFormatTest, WhiteSpaceAroundIsDroppedAndALineFeedInsideIsRefused) {
   struct Case {
@@ -52,7 +52,8 @@ TEST(TokenFileFormatTest, WhiteSpaceAroundIsDroppedAndALineFeedInsideIsRefused) 
 class FileTokenerTest : public ::testing::Test {
  protected:
   std::shared_ptr<FileTokener> Make(std::chrono::nanoseconds period) {
-    quorix::Result<std::shared_ptr<FileTokener>> t = NewFileTokener("~/token", period, {WithMetrics(sink)}, clock.AsClock());
+    quorix::Result<std::shared_ptr<FileTokener>> t =
+        NewFileTokener("~/token", period, {WithMetrics(sink)}, clock.AsClock());
     EXPECT_THAT(t, IsOk());
     return *t;
   }
@@ -73,10 +74,11 @@ TEST_F(FileTokenerTest, TheTokenIsKeptForTheRefreshPeriod) {
   EXPECT_EQ(source->BearerToken({})->token, "first");  // stale only after the period
   clock.Advance(seconds(1));
   EXPECT_EQ(source->BearerToken({})->token, "second");
-  EXPECT_THAT(sink->Events(), ElementsAre("TokenAcquire kind=file result=success attempt=1",
-                                          "CacheMiss kind=file result=success", "CacheHit kind=file",
-                                          "TokenAcquire kind=file result=success attempt=1",
-                                          "CacheMiss kind=file result=success"));
+  EXPECT_THAT(sink->Events(),
+              ElementsAre("TokenAcquire kind=file result=success attempt=1",
+                          "CacheMiss kind=file result=success", "CacheHit kind=file",
+                          "TokenAcquire kind=file result=success attempt=1",
+                          "CacheMiss kind=file result=success"));
 }
 
 TEST_F(FileTokenerTest, APeriodOfZeroKeepsTheTokenUntilARefusal) {
@@ -106,23 +108,29 @@ TEST_F(FileTokenerTest, AnUnreadableFileAfterARefusalGivesBothErrors) {
   auto source = Make(seconds(300));
   ASSERT_THAT(source->BearerToken({}), IsOk());
   std::filesystem::remove(path);
-  EXPECT_THAT(source->HandleError({}, BearerToken{"t", {}}, quorix::Error("refused")),
-              IsErrorWithMessage("read file: open " + path + ": no such file or directory\nrefused"));
+  EXPECT_THAT(
+      source->HandleError({}, BearerToken{"t", {}}, quorix::Error("refused")),
+      IsErrorWithMessage("read file: open " + path + ": no such file or directory\nrefused"));
 }
 
 TEST_F(FileTokenerTest, AFailedReadKeepsWhatIsCachedAndIsRetriedEveryCall) {
   auto source = Make(seconds(300));
-  EXPECT_THAT(source->BearerToken({}), IsErrorWithMessage("read file: open " + path + ": no such file or directory"));
+  EXPECT_THAT(source->BearerToken({}),
+              IsErrorWithMessage("read file: open " + path + ": no such file or directory"));
   WriteFile(path, "a\nb");
-  EXPECT_THAT(source->BearerToken({}), IsErrorWithMessage("invalid token file: " + path + " contains newline"));
+  EXPECT_THAT(source->BearerToken({}),
+              IsErrorWithMessage("invalid token file: " + path + " contains newline"));
   Rotate("ok");
   EXPECT_EQ(source->BearerToken({})->token, "ok");
   std::filesystem::remove(path);
   EXPECT_EQ(source->BearerToken({})->token, "ok");  // still fresh
-  EXPECT_THAT(sink->Events(), ElementsAre("TokenAcquire kind=file result=error attempt=1", "CacheMiss kind=file result=error",
-                                          "TokenAcquire kind=file result=error attempt=1", "CacheMiss kind=file result=error",
-                                          "TokenAcquire kind=file result=success attempt=1",
-                                          "CacheMiss kind=file result=success", "CacheHit kind=file"));
+  EXPECT_THAT(sink->Events(),
+              ElementsAre("TokenAcquire kind=file result=error attempt=1",
+                          "CacheMiss kind=file result=error",
+                          "TokenAcquire kind=file result=error attempt=1",
+                          "CacheMiss kind=file result=error",
+                          "TokenAcquire kind=file result=success attempt=1",
+                          "CacheMiss kind=file result=success", "CacheHit kind=file"));
 }
 
 // A reader that runs a hook once, between reading the file and returning.
@@ -143,7 +151,9 @@ TEST_F(FileTokenerTest, AReadThatARefusalOvertookIsNotKept) {
   Rotate("token");
   auto reader = std::make_shared<HookedReader>(path, clock.AsClock());
   auto source = std::make_shared<FileTokener>(reader, seconds(300), clock.AsClock());
-  reader->after_read = [&] { (void)source->HandleError({}, BearerToken{"older", {}}, quorix::Error("refused")); };
+  reader->after_read = [&] {
+    (void)source->HandleError({}, BearerToken{"older", {}}, quorix::Error("refused"));
+  };
   EXPECT_EQ(source->BearerToken({})->token, "token");
   const int reads = reader->reads;  // the read, and the one of the refusal
   EXPECT_EQ(source->BearerToken({})->token, "token");
@@ -165,7 +175,8 @@ TEST(NewFileTokenerTest, TheFileIsNotReadAtConstructionAndTheKindIsFile) {
   auto handler = std::make_shared<quorix::log::MemoryHandler>();
   quorix::log::Logger(handler).Debug("m", {{"v", (*t)->LogValue()}});
   EXPECT_EQ(handler->Lines().at(0),
-            "level=DEBUG msg=m v.type=FileTokener v.tokener.type=fileTokener v.tokener.path=" + home.Path("missing"));
+            "level=DEBUG msg=m v.type=FileTokener v.tokener.type=fileTokener v.tokener.path=" +
+                home.Path("missing"));
 }
 
 }  // namespace

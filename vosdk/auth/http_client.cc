@@ -1,5 +1,6 @@
 #include "vosdk/auth/http_client.h"
 
+#include <fmt/format.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -9,8 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-
-#include <fmt/format.h>
 
 #include "base/text.h"
 #include "vosdk/config/fileutil/file_io.h"
@@ -28,7 +27,8 @@ constexpr int kMaxRedirects = 10;
 bool EqualFold(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
       return false;
     }
   }
@@ -37,7 +37,8 @@ bool EqualFold(std::string_view a, std::string_view b) {
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -49,7 +50,8 @@ std::string HostPort(const Url& u) {
 // One TCP connection whose every wait also ends with the call context.
 class Connection {
  public:
-  Connection(int fd, int wake_fd, const conn::CallContext& ctx) : fd_(fd), wake_fd_(wake_fd), ctx_(ctx) {
+  Connection(int fd, int wake_fd, const conn::CallContext& ctx)
+      : fd_(fd), wake_fd_(wake_fd), ctx_(ctx) {
     wake_.emplace(ctx_.OnCancel([wake_fd] {
       const uint64_t one = 1;
       [[maybe_unused]] ssize_t n = ::write(wake_fd, &one, sizeof one);
@@ -127,7 +129,8 @@ class Connection {
       if (Status live = ctx_.Err(); !live) return live;
       int timeout_ms = -1;
       if (const auto deadline = ctx_.Deadline()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - conn::CallContext::Clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            *deadline - conn::CallContext::Clock::now());
         if (left.count() <= 0) return quorix::Fail(conn::ContextDeadlineExceeded());
         timeout_ms = static_cast<int>(std::min<int64_t>(left.count(), 1 << 30));
       }
@@ -164,9 +167,11 @@ Result<std::unique_ptr<Connection>> Connection::Dial(const conn::CallContext& ct
   std::unique_ptr<addrinfo, void (*)(addrinfo*)> addresses(found, ::freeaddrinfo);
   std::optional<Error> last;
   for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
-    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    const int fd =
+        ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
     if (fd < 0) {
-      last = Error(fmt::format("dial tcp {}: socket: {}", address, config::fileutil::ErrnoText(errno)));
+      last = Error(
+          fmt::format("dial tcp {}: socket: {}", address, config::fileutil::ErrnoText(errno)));
       continue;
     }
     const int wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -188,7 +193,8 @@ Result<std::unique_ptr<Connection>> Connection::Dial(const conn::CallContext& ct
       errno = err;
     }
     if (rc == 0) return connection;
-    last = Error(fmt::format("dial tcp {}: connect: {}", address, config::fileutil::ErrnoText(errno)));
+    last =
+        Error(fmt::format("dial tcp {}: connect: {}", address, config::fileutil::ErrnoText(errno)));
   }
   return quorix::Fail(last.value_or(Error(fmt::format("dial tcp {}: no address", address))));
 }
@@ -258,9 +264,9 @@ class ConnectionBody : public Body {
     if (size.empty() || size.size() > 15) return quorix::Fail("malformed chunked encoding");
     for (char c : size) {
       const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                        : (c >= 'a' && c <= 'f')                   ? c - 'a' + 10
-                        : (c >= 'A' && c <= 'F')                   ? c - 'A' + 10
-                                                                   : -1;
+                        : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                        : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                                                                    : -1;
       if (digit < 0) return quorix::Fail("malformed chunked encoding");
       value = value * 16 + static_cast<uint64_t>(digit);
     }
@@ -290,8 +296,10 @@ Result<Response> ReadResponse(std::unique_ptr<Connection> connection, std::strin
   // "HTTP/1.1 200 OK"
   const std::string_view line = *status_line;
   if (line.substr(0, 5) != "HTTP/" || line.size() < 12 || line[8] != ' ' ||
-      !std::isdigit(static_cast<unsigned char>(line[9])) || !std::isdigit(static_cast<unsigned char>(line[10])) ||
-      !std::isdigit(static_cast<unsigned char>(line[11])) || (line.size() > 12 && line[12] != ' ')) {
+      !std::isdigit(static_cast<unsigned char>(line[9])) ||
+      !std::isdigit(static_cast<unsigned char>(line[10])) ||
+      !std::isdigit(static_cast<unsigned char>(line[11])) ||
+      (line.size() > 12 && line[12] != ' ')) {
     return quorix::Fail(fmt::format("malformed HTTP response {}", quorix::Quote(line)));
   }
   Response response;
@@ -307,15 +315,16 @@ Result<Response> ReadResponse(std::unique_ptr<Connection> connection, std::strin
     if (colon == std::string::npos) {
       return quorix::Fail(fmt::format("malformed MIME header line: {}", *field));
     }
-    response.headers.push_back(
-        {std::string(Trim(std::string_view(*field).substr(0, colon))),
-         std::string(Trim(std::string_view(*field).substr(colon + 1)))});
+    response.headers.push_back({std::string(Trim(std::string_view(*field).substr(0, colon))),
+                                std::string(Trim(std::string_view(*field).substr(colon + 1)))});
   }
   ConnectionBody::Framing framing = ConnectionBody::Framing::kUntilClose;
   uint64_t length = 0;
-  if (method == "HEAD" || response.status / 100 == 1 || response.status == 204 || response.status == 304) {
+  if (method == "HEAD" || response.status / 100 == 1 || response.status == 204 ||
+      response.status == 304) {
     framing = ConnectionBody::Framing::kNone;
-  } else if (std::string_view te = response.HeaderValue("Transfer-Encoding"); !te.empty() && EqualFold(te, "chunked")) {
+  } else if (std::string_view te = response.HeaderValue("Transfer-Encoding");
+             !te.empty() && EqualFold(te, "chunked")) {
     framing = ConnectionBody::Framing::kChunked;
   } else if (std::string_view cl = response.HeaderValue("Content-Length"); !cl.empty()) {
     for (char c : cl) {
@@ -349,10 +358,12 @@ class PlainClient : public Client {
     std::string url = request.url;
     for (int redirects = 0;; ++redirects) {
       Result<Response> response = Once(ctx, request, url);
-      if (!response) return quorix::Fail(Error::Wrap(Operation(request.method, url), response.error()));
+      if (!response)
+        return quorix::Fail(Error::Wrap(Operation(request.method, url), response.error()));
       const int status = response->status;
       const std::string location(response->HeaderValue("Location"));
-      if ((status != 301 && status != 302 && status != 303 && status != 307 && status != 308) || location.empty()) {
+      if ((status != 301 && status != 302 && status != 303 && status != 307 && status != 308) ||
+          location.empty()) {
         return response;
       }
       (void)response->body->Close();
@@ -367,18 +378,21 @@ class PlainClient : public Client {
  private:
   static std::string Operation(std::string_view method, std::string_view url) {
     std::string name(method);
-    for (size_t i = 1; i < name.size(); ++i) name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+    for (size_t i = 1; i < name.size(); ++i)
+      name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
     return fmt::format("{} {}", name, quorix::Quote(url));
   }
 
-  static Result<Response> Once(const conn::CallContext& ctx, const Request& request, const std::string& url_text) {
+  static Result<Response> Once(const conn::CallContext& ctx, const Request& request,
+                               const std::string& url_text) {
     Result<Url> url = ParseUrl(url_text);
     if (!url) return quorix::Fail(url.error());
     if (Status live = ctx.Err(); !live) return quorix::Fail(live.error());
     Result<std::unique_ptr<Connection>> connection = Connection::Dial(ctx, *url);
     if (!connection) return quorix::Fail(connection.error());
-    std::string head = fmt::format("{} {} HTTP/1.1\r\nHost: {}\r\nUser-Agent: quorix\r\n", request.method,
-                                   url->target, url->port == "80" ? url->host : HostPort(*url));
+    std::string head =
+        fmt::format("{} {} HTTP/1.1\r\nHost: {}\r\nUser-Agent: quorix\r\n", request.method,
+                    url->target, url->port == "80" ? url->host : HostPort(*url));
     for (const Header& h : request.headers) head += fmt::format("{}: {}\r\n", h.name, h.value);
     head += "Connection: close\r\n\r\n";
     if (Status s = (*connection)->WriteAll(head); !s) return quorix::Fail(s.error());
@@ -393,16 +407,20 @@ Result<Url> ParseUrl(std::string_view text) {
     return quorix::Fail(fmt::format("parse {}: {}", quorix::Quote(text), reason));
   };
   const size_t scheme_end = text.find("://");
-  if (scheme_end == std::string_view::npos || scheme_end == 0) return fail("missing protocol scheme");
+  if (scheme_end == std::string_view::npos || scheme_end == 0)
+    return fail("missing protocol scheme");
   std::string scheme(text.substr(0, scheme_end));
   for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (scheme != "http") return quorix::Fail(fmt::format("unsupported protocol scheme {}", quorix::Quote(scheme)));
+  if (scheme != "http")
+    return quorix::Fail(fmt::format("unsupported protocol scheme {}", quorix::Quote(scheme)));
   std::string_view rest = text.substr(scheme_end + 3);
   const size_t path_start = rest.find_first_of("/?#");
   std::string_view authority = rest.substr(0, path_start);
   std::string_view target = path_start == std::string_view::npos ? "" : rest.substr(path_start);
-  if (const size_t hash = target.find('#'); hash != std::string_view::npos) target = target.substr(0, hash);
-  if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
+  if (const size_t hash = target.find('#'); hash != std::string_view::npos)
+    target = target.substr(0, hash);
+  if (const size_t at = authority.rfind('@'); at != std::string_view::npos)
+    authority = authority.substr(at + 1);
   Url url;
   if (!authority.empty() && authority.front() == '[') {
     const size_t close = authority.find(']');
@@ -420,10 +438,12 @@ Result<Url> ParseUrl(std::string_view text) {
   }
   if (url.host.empty()) return fail("missing host");
   for (char c : url.port) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return fail(fmt::format("invalid port {}", quorix::Quote(":" + url.port)));
+    if (!std::isdigit(static_cast<unsigned char>(c)))
+      return fail(fmt::format("invalid port {}", quorix::Quote(":" + url.port)));
   }
   if (url.port.empty()) url.port = "80";
-  url.target = target.empty() || target.front() == '?' ? "/" + std::string(target) : std::string(target);
+  url.target =
+      target.empty() || target.front() == '?' ? "/" + std::string(target) : std::string(target);
   for (unsigned char c : url.target) {
     if (c <= ' ' || c == 0x7f) return fail("invalid character in URL");
   }

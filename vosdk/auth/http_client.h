@@ -6,8 +6,8 @@
 // end of the connection, redirections followed (at most 10). Every wait (connecting,
 // sending, reading the answer and its body) ends when the call context does.
 //
-//   http::Request request{.url = "http://127.0.0.1:8080/v1/iam/sa/token", .headers = {{"Metadata", "true"}}};
-//   Result<http::Response> response = http::DefaultClient()->Do(ctx, request);
+//   http::Request request{.url = "http://127.0.0.1:8080/v1/iam/sa/token", .headers = {{"Metadata",
+//   "true"}}}; Result<http::Response> response = http::DefaultClient()->Do(ctx, request);
 //   Result<std::string> body = http::ReadAtMost(*response->body, 65536);
 //
 // Errors read like `Get "http://…": dial tcp 127.0.0.1:1: connect: connection refused`;
@@ -34,8 +34,8 @@ struct Header {
 
 /// An absolute http:// URL, split.
 struct Url {
-  std::string host;  ///< the host name or address (without brackets)
-  std::string port;  ///< "80" when the URL names none
+  std::string host;    ///< the host name or address (without brackets)
+  std::string port;    ///< "80" when the URL names none
   std::string target;  ///< the path and query, "/" at least
 };
 

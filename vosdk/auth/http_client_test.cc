@@ -9,11 +9,11 @@
 namespace vosdk::auth::http {
 namespace {
 
-using std::chrono::milliseconds;
-using ::testing::HasSubstr;
 using quorix::IsErrorKind;
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
+using std::chrono::milliseconds;
+using ::testing::HasSubstr;
 using testing::HttpTestServer;
 using testing::RefusingPort;
 using testing::SilentServer;
@@ -22,12 +22,13 @@ TEST(ParseUrlTest, Cases) {
   struct Case {
     std::string url, host, port, target;
   };
-  for (const Case& c : std::vector<Case>{{"http://127.0.0.1:8080/v1/iam/sa/token", "127.0.0.1", "8080", "/v1/iam/sa/token"},
-                                         {"http://host", "host", "80", "/"},
-                                         {"HTTP://host/p?q=1#frag", "host", "80", "/p?q=1"},
-                                         {"http://[::1]:9/x", "::1", "9", "/x"},
-                                         {"http://h?x", "h", "80", "/?x"},
-                                         {"http://user@h:1/", "h", "1", "/"}}) {
+  for (const Case& c : std::vector<Case>{
+           {"http://127.0.0.1:8080/v1/iam/sa/token", "127.0.0.1", "8080", "/v1/iam/sa/token"},
+           {"http://host", "host", "80", "/"},
+           {"HTTP://host/p?q=1#frag", "host", "80", "/p?q=1"},
+           {"http://[::1]:9/x", "::1", "9", "/x"},
+           {"http://h?x", "h", "80", "/?x"},
+           {"http://user@h:1/", "h", "1", "/"}}) {
     quorix::Result<Url> u = ParseUrl(c.url);
     ASSERT_THAT(u, IsOk()) << c.url;
     EXPECT_EQ(u->host, c.host) << c.url;
@@ -37,8 +38,10 @@ TEST(ParseUrlTest, Cases) {
   EXPECT_THAT(ParseUrl("https://h/x"), IsErrorWithMessage("unsupported protocol scheme \"https\""));
   EXPECT_THAT(ParseUrl("::bad"), IsErrorWithMessage("parse \"::bad\": missing protocol scheme"));
   EXPECT_THAT(ParseUrl("http:///x"), IsErrorWithMessage("parse \"http:///x\": missing host"));
-  EXPECT_THAT(ParseUrl("http://h:8x/"), IsErrorWithMessage("parse \"http://h:8x/\": invalid port \":8x\""));
-  EXPECT_THAT(ParseUrl("http://h/a b"), IsErrorWithMessage("parse \"http://h/a b\": invalid character in URL"));
+  EXPECT_THAT(ParseUrl("http://h:8x/"),
+              IsErrorWithMessage("parse \"http://h:8x/\": invalid port \":8x\""));
+  EXPECT_THAT(ParseUrl("http://h/a b"),
+              IsErrorWithMessage("parse \"http://h/a b\": invalid character in URL"));
 }
 
 TEST(HttpClientTest, SendsTheHeadersAndReadsASizedBody) {
@@ -47,7 +50,8 @@ TEST(HttpClientTest, SendsTheHeadersAndReadsASizedBody) {
     res.set_header("X-Echo", req.get_header_value("Metadata"));
     res.set_content("hello body", "text/plain");
   });
-  quorix::Result<Response> r = DefaultClient()->Do({}, Request{.url = server.Url("/a?b=c"), .headers = {{"Metadata", "true"}}});
+  quorix::Result<Response> r = DefaultClient()->Do(
+      {}, Request{.url = server.Url("/a?b=c"), .headers = {{"Metadata", "true"}}});
   ASSERT_THAT(r, IsOk());
   EXPECT_EQ(r->status, 201);
   EXPECT_EQ(r->HeaderValue("x-echo"), "true");
@@ -92,15 +96,17 @@ TEST(HttpClientTest, FollowsRedirections) {
   ASSERT_THAT(r, IsOk());
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(*ReadAtMost(*r->body, 100), "arrived");
-  EXPECT_THAT(DefaultClient()->Do({}, Request{.url = server.Url("/loop")}),
-              IsErrorWithMessage("Get \"" + server.Url("/loop") + "\": stopped after 10 redirects"));
+  EXPECT_THAT(
+      DefaultClient()->Do({}, Request{.url = server.Url("/loop")}),
+      IsErrorWithMessage("Get \"" + server.Url("/loop") + "\": stopped after 10 redirects"));
 }
 
 TEST(HttpClientTest, ARefusedConnection) {
   const std::string url = "http://127.0.0.1:" + std::to_string(RefusingPort()) + "/x";
-  EXPECT_THAT(DefaultClient()->Do({}, Request{.url = url}),
-              IsErrorWithMessage("Get \"" + url + "\": dial tcp 127.0.0.1:" + url.substr(17, url.find('/', 17) - 17) +
-                                 ": connect: connection refused"));
+  EXPECT_THAT(
+      DefaultClient()->Do({}, Request{.url = url}),
+      IsErrorWithMessage("Get \"" + url + "\": dial tcp 127.0.0.1:" +
+                         url.substr(17, url.find('/', 17) - 17) + ": connect: connection refused"));
 }
 
 TEST(HttpClientTest, ASilentServerEndsWithTheDeadline) {
@@ -120,7 +126,8 @@ TEST(HttpClientTest, ACancellationEndsAWaitAtOnce) {
     std::this_thread::sleep_for(milliseconds(50));
     cancel();
   });
-  EXPECT_THAT(DefaultClient()->Do(ctx, Request{.url = server.Url("/x")}), IsErrorKind<conn::ContextCanceledError>());
+  EXPECT_THAT(DefaultClient()->Do(ctx, Request{.url = server.Url("/x")}),
+              IsErrorKind<conn::ContextCanceledError>());
   canceller.join();
 }
 

@@ -1,8 +1,8 @@
 #include "vosdk/auth/imds_tokenizer.h"
 
-#include <nlohmann/json.hpp>
-
 #include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
 
 #include "base/text.h"
 
@@ -13,7 +13,9 @@ using quorix::Error;
 using quorix::Result;
 using std::chrono::steady_clock;
 
-std::chrono::nanoseconds Since(steady_clock::time_point start) { return steady_clock::now() - start; }
+std::chrono::nanoseconds Since(steady_clock::time_point start) {
+  return steady_clock::now() - start;
+}
 
 }  // namespace
 
@@ -22,7 +24,8 @@ struct IMDSTokenizer::Attempt {
   bool retryable = false;
 };
 
-IMDSTokenizer::IMDSTokenizer(std::string endpoint) : endpoint_(std::move(endpoint)), client_(http::DefaultClient()) {}
+IMDSTokenizer::IMDSTokenizer(std::string endpoint)
+    : endpoint_(std::move(endpoint)), client_(http::DefaultClient()) {}
 
 void IMDSTokenizer::SetLogger(quorix::log::Logger logger) {
   std::lock_guard lock(logger_mu_);
@@ -44,14 +47,16 @@ Result<BearerToken> IMDSTokenizer::BearerToken(const conn::CallContext& ctx) {
     Attempt attempt = Try(ctx, start, index);
     if (attempt.result) return std::move(*attempt.result);
     // Retryable: wait 200 ms, then 400 ms, unless the context ends first.
-    if (!ctx.SleepFor(std::chrono::duration_cast<conn::CallContext::Clock::duration>(base_backoff_ * (index + 1)))) {
+    if (!ctx.SleepFor(std::chrono::duration_cast<conn::CallContext::Clock::duration>(
+            base_backoff_ * (index + 1)))) {
       metrics_.TokenAcquireError(ctx, this, Since(start), index + 1);
       return quorix::Fail(ctx.Err().error());
     }
   }
 }
 
-IMDSTokenizer::Attempt IMDSTokenizer::Try(const conn::CallContext& ctx, steady_clock::time_point start, int index) {
+IMDSTokenizer::Attempt IMDSTokenizer::Try(const conn::CallContext& ctx,
+                                          steady_clock::time_point start, int index) {
   Attempt attempt;
   http::Request request{.method = "GET", .url = endpoint_, .headers = {{"Metadata", "true"}}};
   if (Result<http::Url> url = http::ParseUrl(endpoint_); !url) {
@@ -73,8 +78,9 @@ IMDSTokenizer::Attempt IMDSTokenizer::Try(const conn::CallContext& ctx, steady_c
   const bool last = index + 1 >= max_attempts_;
   if ((status == 429 || status >= 500) && !last) {
     if (quorix::Status closed = response->body->Close(); !closed) {
-      GetLogger().Warn("failed to close retryable IMDS response body",
-                       {{"error", closed.error()}, {"attempt", index + 1}, {"status_code", status}});
+      GetLogger().Warn(
+          "failed to close retryable IMDS response body",
+          {{"error", closed.error()}, {"attempt", index + 1}, {"status_code", status}});
     }
     attempt.retryable = true;
     return attempt;
@@ -94,16 +100,22 @@ Result<BearerToken> IMDSTokenizer::Decode(const conn::CallContext& ctx, http::Re
   } else {
     try {
       const nlohmann::json doc = nlohmann::json::parse(*body);
-      if (!doc.is_object()) throw std::runtime_error("cannot decode " + std::string(doc.type_name()) + " into a token");
+      if (!doc.is_object())
+        throw std::runtime_error("cannot decode " + std::string(doc.type_name()) + " into a token");
       if (auto it = doc.find("access_token"); it != doc.end() && !it->is_null()) {
-        if (!it->is_string()) throw std::runtime_error("access_token: cannot decode " + std::string(it->type_name()) + " into a string");
+        if (!it->is_string())
+          throw std::runtime_error("access_token: cannot decode " + std::string(it->type_name()) +
+                                   " into a string");
         token.token = it->get<std::string>();
       }
       if (auto it = doc.find("expires_at"); it != doc.end() && !it->is_null()) {
-        if (!it->is_string()) throw std::runtime_error("expires_at: cannot decode " + std::string(it->type_name()) + " into a time");
+        if (!it->is_string())
+          throw std::runtime_error("expires_at: cannot decode " + std::string(it->type_name()) +
+                                   " into a time");
         Result<quorix::Timestamp> at = quorix::ParseRFC3339(it->get<std::string>());
         if (!at) throw std::runtime_error("expires_at: " + at.error().Message());
-        token.expires_at = TimePoint(std::chrono::duration_cast<TimePoint::duration>(at->time_since_epoch()));
+        token.expires_at =
+            TimePoint(std::chrono::duration_cast<TimePoint::duration>(at->time_since_epoch()));
       }
     } catch (const std::exception& e) {
       failure = Error(e.what());
@@ -112,11 +124,13 @@ Result<BearerToken> IMDSTokenizer::Decode(const conn::CallContext& ctx, http::Re
   if (failure) {
     metrics_.TokenAcquireError(ctx, this, Since(start), index + 1);
     Error cause = closed ? *failure
-                         : Error::Join({*failure, Error::Wrap("close IMDS token response body", closed.error())});
+                         : Error::Join({*failure, Error::Wrap("close IMDS token response body",
+                                                              closed.error())});
     return quorix::Fail(Error::Wrap("decode IMDS token response", cause));
   }
   if (!closed) {
-    GetLogger().Warn("failed to close IMDS token response body", {{"error", closed.error()}, {"attempt", index + 1}});
+    GetLogger().Warn("failed to close IMDS token response body",
+                     {{"error", closed.error()}, {"attempt", index + 1}});
   }
   metrics_.TokenAcquireSuccess(ctx, this, Since(start), index + 1, token, clock_());
   return token;
@@ -134,14 +148,17 @@ Error IMDSTokenizer::ErrorAnswer(const conn::CallContext& ctx, http::Response& r
     std::vector<Error> failures;
     if (!head) failures.push_back(head.error());
     if (!rest) failures.push_back(rest.error());
-    GetLogger().Warn("failed to read IMDS error response body",
-                     {{"error", Error::Join(failures)}, {"attempt", index + 1}, {"status_code", status}});
+    GetLogger().Warn(
+        "failed to read IMDS error response body",
+        {{"error", Error::Join(failures)}, {"attempt", index + 1}, {"status_code", status}});
   }
   if (!closed) {
     GetLogger().Warn("failed to close IMDS error response body",
                      {{"error", closed.error()}, {"attempt", index + 1}, {"status_code", status}});
   }
-  if (!head) return Error(fmt::format("IMDS token request failed: HTTP {}; could not read response body", status));
+  if (!head)
+    return Error(
+        fmt::format("IMDS token request failed: HTTP {}; could not read response body", status));
   std::string text = std::move(*head);
   if (text.size() > kIMDSErrorBodyLimit) {
     text.resize(kIMDSErrorBodyLimit);
@@ -150,7 +167,8 @@ Error IMDSTokenizer::ErrorAnswer(const conn::CallContext& ctx, http::Response& r
   return Error(fmt::format("IMDS token request failed: HTTP {}: {}", status, text));
 }
 
-quorix::Status IMDSTokenizer::HandleError(const conn::CallContext& ctx, const ::vosdk::auth::BearerToken& token,
+quorix::Status IMDSTokenizer::HandleError(const conn::CallContext& ctx,
+                                          const ::vosdk::auth::BearerToken& token,
                                           const Error& err) {
   Result<::vosdk::auth::BearerToken> fresh = BearerToken(ctx);
   if (!fresh) return quorix::Fail(Error::Join({fresh.error(), err}));
@@ -158,8 +176,8 @@ quorix::Status IMDSTokenizer::HandleError(const conn::CallContext& ctx, const ::
   return quorix::Ok();
 }
 
-Result<std::shared_ptr<IMDSTokenizer>> NewIMDSTokenizer(std::string endpoint,
-                                                        const std::vector<std::shared_ptr<const Option>>& options) {
+Result<std::shared_ptr<IMDSTokenizer>> NewIMDSTokenizer(
+    std::string endpoint, const std::vector<std::shared_ptr<const Option>>& options) {
   if (endpoint.empty()) return quorix::Fail("empty IMDS endpoint");
   auto tokenizer = std::make_shared<IMDSTokenizer>(std::move(endpoint));
   ApplyOptions(options, tokenizer.get());

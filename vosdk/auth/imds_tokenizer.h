@@ -9,7 +9,8 @@
 // anything else, and every transport failure, ends the call at once. An error answer's
 // text is bounded to 64 KiB.
 //
-//   Result<std::shared_ptr<IMDSTokenizer>> t = NewIMDSTokenizer("http://169.254.169.254/v1/iam/sa/token");
+//   Result<std::shared_ptr<IMDSTokenizer>> t =
+//   NewIMDSTokenizer("http://169.254.169.254/v1/iam/sa/token");
 #ifndef QUORIX_VOSDK_AUTH_IMDS_TOKENIZER_H_
 #define QUORIX_VOSDK_AUTH_IMDS_TOKENIZER_H_
 
@@ -65,8 +66,10 @@ class IMDSTokenizer : public BearerTokener,
  private:
   struct Attempt;
   Attempt Try(const conn::CallContext& ctx, std::chrono::steady_clock::time_point start, int index);
-  quorix::Result<::vosdk::auth::BearerToken> Decode(const conn::CallContext& ctx, http::Response& response,
-                                                   std::chrono::steady_clock::time_point start, int index);
+  quorix::Result<::vosdk::auth::BearerToken> Decode(const conn::CallContext& ctx,
+                                                    http::Response& response,
+                                                    std::chrono::steady_clock::time_point start,
+                                                    int index);
   quorix::Error ErrorAnswer(const conn::CallContext& ctx, http::Response& response,
                             std::chrono::steady_clock::time_point start, int index);
   quorix::log::Logger GetLogger() const;

@@ -12,13 +12,13 @@
 namespace vosdk::auth {
 namespace {
 
-using std::chrono::milliseconds;
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using quorix::IsErrorKind;
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
+using std::chrono::milliseconds;
+using ::testing::ElementsAre;
 using testing::FakeClock;
+using ::testing::HasSubstr;
 using testing::HttpTestServer;
 using testing::RecordingMetrics;
 
@@ -33,12 +33,13 @@ class IMDSTokenizerTest : public ::testing::Test {
  protected:
   void Serve(std::vector<Answer> answers) {
     answers_ = std::move(answers);
-    server_ = std::make_unique<HttpTestServer>([this](const httplib::Request&, httplib::Response& res) {
-      std::lock_guard lock(mu_);
-      const Answer& a = answers_[std::min(next_++, answers_.size() - 1)];
-      res.status = a.status;
-      res.set_content(a.body, "application/json");
-    });
+    server_ =
+        std::make_unique<HttpTestServer>([this](const httplib::Request&, httplib::Response& res) {
+          std::lock_guard lock(mu_);
+          const Answer& a = answers_[std::min(next_++, answers_.size() - 1)];
+          res.status = a.status;
+          res.set_content(a.body, "application/json");
+        });
   }
   std::shared_ptr<IMDSTokenizer> Make() {
     quorix::Result<std::shared_ptr<IMDSTokenizer>> t =
@@ -60,7 +61,9 @@ class IMDSTokenizerTest : public ::testing::Test {
 };
 
 TEST_F(IMDSTokenizerTest, ThrottlingAndFailuresAreRetriedAfterGrowingWaits) {
-  Serve({{503, "busy"}, {503, "busy"}, {200, R"({"access_token": "tok", "expires_at": "2026-01-01T00:01:40.5Z", "x": 1})"}});
+  Serve({{503, "busy"},
+         {503, "busy"},
+         {200, R"({"access_token": "tok", "expires_at": "2026-01-01T00:01:40.5Z", "x": 1})"}});
   quorix::Result<BearerToken> t = Make()->BearerToken({});
   ASSERT_THAT(t, IsOk());
   EXPECT_EQ(t->token, "tok");
@@ -77,23 +80,27 @@ TEST_F(IMDSTokenizerTest, ThrottlingAndFailuresAreRetriedAfterGrowingWaits) {
 
 TEST_F(IMDSTokenizerTest, TheLastThrottledAnswerIsTheError) {
   Serve({{429, "slow down"}});
-  EXPECT_THAT(Make()->BearerToken({}), IsErrorWithMessage("IMDS token request failed: HTTP 429: slow down"));
+  EXPECT_THAT(Make()->BearerToken({}),
+              IsErrorWithMessage("IMDS token request failed: HTTP 429: slow down"));
   EXPECT_EQ(Requests(), 3);
   EXPECT_THAT(sink_->Events(), ElementsAre("TokenAcquire kind=imds result=error attempt=3"));
 }
 
 TEST_F(IMDSTokenizerTest, OtherStatusesAreNotRetried) {
   Serve({{404, "no such token"}});
-  EXPECT_THAT(Make()->BearerToken({}), IsErrorWithMessage("IMDS token request failed: HTTP 404: no such token"));
+  EXPECT_THAT(Make()->BearerToken({}),
+              IsErrorWithMessage("IMDS token request failed: HTTP 404: no such token"));
   EXPECT_EQ(Requests(), 1);
 }
 
 TEST_F(IMDSTokenizerTest, ErrorBodiesAreBounded) {
   Serve({{400, std::string(70000, 'e')}});
   quorix::Result<BearerToken> t = Make()->BearerToken({});
-  EXPECT_THAT(t, IsErrorWithMessage("IMDS token request failed: HTTP 400: " + std::string(65536, 'e') + "... (truncated)"));
+  EXPECT_THAT(t, IsErrorWithMessage("IMDS token request failed: HTTP 400: " +
+                                    std::string(65536, 'e') + "... (truncated)"));
   Serve({{400, std::string(65536, 'e')}});
-  EXPECT_THAT(Make()->BearerToken({}), IsErrorWithMessage("IMDS token request failed: HTTP 400: " + std::string(65536, 'e')));
+  EXPECT_THAT(Make()->BearerToken({}), IsErrorWithMessage("IMDS token request failed: HTTP 400: " +
+                                                          std::string(65536, 'e')));
 }
 
 TEST_F(IMDSTokenizerTest, AnswersThatAreNotTokens) {
@@ -103,9 +110,11 @@ TEST_F(IMDSTokenizerTest, AnswersThatAreNotTokens) {
   EXPECT_EQ(Requests(), 1);
   Serve({{200, R"({"access_token": 5})"}});
   EXPECT_THAT(Make()->BearerToken({}),
-              IsErrorWithMessage("decode IMDS token response: access_token: cannot decode number into a string"));
+              IsErrorWithMessage(
+                  "decode IMDS token response: access_token: cannot decode number into a string"));
   Serve({{200, R"({"access_token": "t", "expires_at": "tomorrow"})"}});
-  EXPECT_THAT(Make()->BearerToken({}), IsErrorWithMessage(HasSubstr("decode IMDS token response: expires_at: ")));
+  EXPECT_THAT(Make()->BearerToken({}),
+              IsErrorWithMessage(HasSubstr("decode IMDS token response: expires_at: ")));
 }
 
 TEST_F(IMDSTokenizerTest, AnEmptyObjectIsAnEmptyTokenWithoutExpiry) {
@@ -118,16 +127,20 @@ TEST_F(IMDSTokenizerTest, AnEmptyObjectIsAnEmptyTokenWithoutExpiry) {
 }
 
 TEST_F(IMDSTokenizerTest, ARefusedConnectionIsNotRetried) {
-  const std::string url = "http://127.0.0.1:" + std::to_string(testing::RefusingPort()) + "/v1/iam/sa/token";
+  const std::string url =
+      "http://127.0.0.1:" + std::to_string(testing::RefusingPort()) + "/v1/iam/sa/token";
   auto t = *NewIMDSTokenizer(url);
-  EXPECT_THAT(t->BearerToken({}), IsErrorWithMessage(::testing::AllOf(
-                                      ::testing::StartsWith("request IMDS token: Get \"" + url + "\": dial tcp "),
-                                      HasSubstr("connection refused"))));
+  EXPECT_THAT(t->BearerToken({}),
+              IsErrorWithMessage(::testing::AllOf(
+                  ::testing::StartsWith("request IMDS token: Get \"" + url + "\": dial tcp "),
+                  HasSubstr("connection refused"))));
 }
 
 TEST_F(IMDSTokenizerTest, AnUnusableUrlFailsWhenTheRequestIsBuilt) {
   auto t = *NewIMDSTokenizer("https://127.0.0.1/token");
-  EXPECT_THAT(t->BearerToken({}), IsErrorWithMessage("build IMDS token request: unsupported protocol scheme \"https\""));
+  EXPECT_THAT(
+      t->BearerToken({}),
+      IsErrorWithMessage("build IMDS token request: unsupported protocol scheme \"https\""));
   EXPECT_THAT(NewIMDSTokenizer(""), IsErrorWithMessage("empty IMDS endpoint"));
 }
 
@@ -156,7 +169,8 @@ TEST_F(IMDSTokenizerTest, ARefusalIsMendedOnlyByAnotherToken) {
   EXPECT_TRUE(SameError(same.error(), refused));
   Serve({{500, "down"}});
   EXPECT_THAT(Make()->HandleError({}, BearerToken{"old", {}}, refused),
-              IsErrorWithMessage("IMDS token request failed: HTTP 500: down\nrpc error: code = Unauthenticated"));
+              IsErrorWithMessage(
+                  "IMDS token request failed: HTTP 500: down\nrpc error: code = Unauthenticated"));
 }
 
 TEST_F(IMDSTokenizerTest, TypeAndLogForm) {
@@ -165,7 +179,8 @@ TEST_F(IMDSTokenizerTest, TypeAndLogForm) {
   EXPECT_EQ(TypeOfTokener(t.get()), "imds");
   auto handler = std::make_shared<quorix::log::MemoryHandler>();
   quorix::log::Logger(handler).Debug("m", {{"v", t->LogValue()}});
-  EXPECT_EQ(handler->Lines().at(0), "level=DEBUG msg=m v.type=IMDSTokenizer v.endpoint=" + server_->Url(kIMDSTokenPath));
+  EXPECT_EQ(handler->Lines().at(0),
+            "level=DEBUG msg=m v.type=IMDSTokenizer v.endpoint=" + server_->Url(kIMDSTokenPath));
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ std::string InstrumentedBearerTokener::String() const {
 }
 
 quorix::log::Value InstrumentedBearerTokener::LogValue() const {
-  return quorix::log::Value::Group{{"type", "InstrumentedBearerTokener"}, {"tokener", ObjectValue(tokener_.get())}};
+  return quorix::log::Value::Group{{"type", "InstrumentedBearerTokener"},
+                                   {"tokener", ObjectValue(tokener_.get())}};
 }
 
 }  // namespace vosdk::auth

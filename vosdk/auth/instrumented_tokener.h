@@ -20,7 +20,8 @@ class InstrumentedBearerTokener : public BearerTokener,
                                   public Stringer,
                                   public quorix::log::LogValuer {
  public:
-  explicit InstrumentedBearerTokener(std::shared_ptr<BearerTokener> tokener, Clock clock = SystemClock())
+  explicit InstrumentedBearerTokener(std::shared_ptr<BearerTokener> tokener,
+                                     Clock clock = SystemClock())
       : tokener_(std::move(tokener)), clock_(std::move(clock)) {}
 
   /// The wrapped source's token, recorded; "instrumented bearer tokener has no wrapped

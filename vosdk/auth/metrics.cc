@@ -18,18 +18,20 @@ std::shared_ptr<Metrics> AtomicMetrics::Load() const {
 
 void AtomicMetrics::TokenAcquireError(const conn::CallContext& ctx, const BearerTokener* source,
                                       std::chrono::nanoseconds latency, int attempt) const {
-  Load()->TokenAcquire(ctx, KindOf(source), kResultError, latency, TokenAcquireAttempt(ctx, attempt));
+  Load()->TokenAcquire(ctx, KindOf(source), kResultError, latency,
+                       TokenAcquireAttempt(ctx, attempt));
 }
 
 void AtomicMetrics::TokenAcquireSuccess(const conn::CallContext& ctx, const BearerTokener* source,
-                                        std::chrono::nanoseconds latency, int attempt, const BearerToken& token,
-                                        TimePoint now) const {
-  Load()->TokenAcquire(ctx, KindOf(source), kResultSuccess, latency, TokenAcquireAttempt(ctx, attempt));
+                                        std::chrono::nanoseconds latency, int attempt,
+                                        const BearerToken& token, TimePoint now) const {
+  Load()->TokenAcquire(ctx, KindOf(source), kResultSuccess, latency,
+                       TokenAcquireAttempt(ctx, attempt));
   TokenLifetime(ctx, source, now, token);
 }
 
-void AtomicMetrics::TokenLifetime(const conn::CallContext& ctx, const BearerTokener* source, TimePoint now,
-                                  const BearerToken& token) const {
+void AtomicMetrics::TokenLifetime(const conn::CallContext& ctx, const BearerTokener* source,
+                                  TimePoint now, const BearerToken& token) const {
   if (token.expires_at == TimePoint{}) return;
   auto remaining = std::chrono::duration_cast<std::chrono::nanoseconds>(token.expires_at - now);
   if (remaining < std::chrono::nanoseconds::zero()) remaining = std::chrono::nanoseconds::zero();
@@ -60,7 +62,8 @@ void AtomicMetrics::CacheRefresh(const conn::CallContext& ctx, const BearerToken
   Load()->CacheRefresh(ctx, KindOf(source), result);
 }
 
-void AtomicMetrics::CacheInvalidate(const conn::CallContext& ctx, const BearerTokener* source) const {
+void AtomicMetrics::CacheInvalidate(const conn::CallContext& ctx,
+                                    const BearerTokener* source) const {
   Load()->CacheInvalidate(ctx, KindOf(source));
 }
 

@@ -38,20 +38,25 @@ class Metrics {
   /// A cache dropped its token after an authentication failure.
   virtual void CacheInvalidate(const conn::CallContext& ctx, std::string_view kind) = 0;
   /// A cache held no usable token; `result` tells whether one was then obtained.
-  virtual void CacheMiss(const conn::CallContext& ctx, std::string_view kind, std::string_view result) = 0;
+  virtual void CacheMiss(const conn::CallContext& ctx, std::string_view kind,
+                         std::string_view result) = 0;
   /// A cache re-read its stored entry after an authentication failure.
-  virtual void CacheRefresh(const conn::CallContext& ctx, std::string_view kind, std::string_view result) = 0;
+  virtual void CacheRefresh(const conn::CallContext& ctx, std::string_view kind,
+                            std::string_view result) = 0;
   /// A cache tried to store a new token.
-  virtual void CacheStore(const conn::CallContext& ctx, std::string_view kind, std::string_view result) = 0;
+  virtual void CacheStore(const conn::CallContext& ctx, std::string_view kind,
+                          std::string_view result) = 0;
   /// A source finished one token acquisition.
-  virtual void TokenAcquire(const conn::CallContext& ctx, std::string_view kind, std::string_view result,
-                            std::chrono::nanoseconds latency, int attempt) = 0;
+  virtual void TokenAcquire(const conn::CallContext& ctx, std::string_view kind,
+                            std::string_view result, std::chrono::nanoseconds latency,
+                            int attempt) = 0;
   /// A source obtained a token with an expiry; `remaining` is never negative.
   virtual void TokenLifetime(const conn::CallContext& ctx, std::string_view kind,
                              std::chrono::nanoseconds remaining) = 0;
   /// A background refresh finished; `background` is always true here.
-  virtual void TokenRefresh(const conn::CallContext& ctx, std::string_view kind, std::string_view result,
-                            std::chrono::nanoseconds duration, bool background) = 0;
+  virtual void TokenRefresh(const conn::CallContext& ctx, std::string_view kind,
+                            std::string_view result, std::chrono::nanoseconds duration,
+                            bool background) = 0;
 };
 
 /// A sink that does nothing.
@@ -62,11 +67,12 @@ class DiscardMetrics : public Metrics {
   void CacheMiss(const conn::CallContext&, std::string_view, std::string_view) override {}
   void CacheRefresh(const conn::CallContext&, std::string_view, std::string_view) override {}
   void CacheStore(const conn::CallContext&, std::string_view, std::string_view) override {}
-  void TokenAcquire(const conn::CallContext&, std::string_view, std::string_view, std::chrono::nanoseconds,
-                    int) override {}
-  void TokenLifetime(const conn::CallContext&, std::string_view, std::chrono::nanoseconds) override {}
-  void TokenRefresh(const conn::CallContext&, std::string_view, std::string_view, std::chrono::nanoseconds,
-                    bool) override {}
+  void TokenAcquire(const conn::CallContext&, std::string_view, std::string_view,
+                    std::chrono::nanoseconds, int) override {}
+  void TokenLifetime(const conn::CallContext&, std::string_view,
+                     std::chrono::nanoseconds) override {}
+  void TokenRefresh(const conn::CallContext&, std::string_view, std::string_view,
+                    std::chrono::nanoseconds, bool) override {}
 };
 
 /// The process-wide DiscardMetrics.
@@ -96,12 +102,15 @@ class AtomicMetrics {
   void TokenLifetime(const conn::CallContext& ctx, const BearerTokener* source, TimePoint now,
                      const BearerToken& token) const;
   /// TokenRefresh with the flag set.
-  void TokenRefresh(const conn::CallContext& ctx, const BearerTokener* source, std::string_view result,
-                    std::chrono::nanoseconds duration) const;
+  void TokenRefresh(const conn::CallContext& ctx, const BearerTokener* source,
+                    std::string_view result, std::chrono::nanoseconds duration) const;
   void CacheHit(const conn::CallContext& ctx, const BearerTokener* source) const;
-  void CacheMiss(const conn::CallContext& ctx, const BearerTokener* source, std::string_view result) const;
-  void CacheStore(const conn::CallContext& ctx, const BearerTokener* source, std::string_view result) const;
-  void CacheRefresh(const conn::CallContext& ctx, const BearerTokener* source, std::string_view result) const;
+  void CacheMiss(const conn::CallContext& ctx, const BearerTokener* source,
+                 std::string_view result) const;
+  void CacheStore(const conn::CallContext& ctx, const BearerTokener* source,
+                  std::string_view result) const;
+  void CacheRefresh(const conn::CallContext& ctx, const BearerTokener* source,
+                    std::string_view result) const;
   void CacheInvalidate(const conn::CallContext& ctx, const BearerTokener* source) const;
 
  private:

@@ -22,7 +22,8 @@ quorix::log::Value NameWrapper::LogValue() const {
                                    {"tokener", ObjectValue(tokener_.get())}};
 }
 
-std::shared_ptr<NameWrapper> NewNameWrapper(std::string name, std::shared_ptr<BearerTokener> tokener) {
+std::shared_ptr<NameWrapper> NewNameWrapper(std::string name,
+                                            std::shared_ptr<BearerTokener> tokener) {
   return std::make_shared<NameWrapper>(std::move(name), "", std::move(tokener));
 }
 

@@ -39,7 +39,9 @@ class NameWrapper : public NamedTokener,
   /// The kind given; else the wrapped chain's kind; else "custom".
   std::string Type() const override;
   /// Hands the sink to the wrapped source; keeps none itself.
-  void SetMetrics(std::shared_ptr<Metrics> metrics) override { PassMetrics(tokener_.get(), metrics); }
+  void SetMetrics(std::shared_ptr<Metrics> metrics) override {
+    PassMetrics(tokener_.get(), metrics);
+  }
   std::optional<std::chrono::nanoseconds> AcquisitionBudget() const override {
     return ForwardAcquisitionBudget(tokener_.get());
   }
@@ -55,7 +57,8 @@ class NameWrapper : public NamedTokener,
 };
 
 /// A NameWrapper with a name and no kind of its own.
-std::shared_ptr<NameWrapper> NewNameWrapper(std::string name, std::shared_ptr<BearerTokener> tokener);
+std::shared_ptr<NameWrapper> NewNameWrapper(std::string name,
+                                            std::shared_ptr<BearerTokener> tokener);
 /// A NameWrapper with a name and a kind.
 std::shared_ptr<NameWrapper> NewTypedNameWrapper(std::string name, std::string type,
                                                  std::shared_ptr<BearerTokener> tokener);

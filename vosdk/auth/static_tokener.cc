@@ -8,12 +8,15 @@ quorix::Result<BearerToken> StaticBearerToken::BearerToken(const conn::CallConte
   return ::vosdk::auth::BearerToken{token_, {}};
 }
 
-quorix::Status StaticBearerToken::HandleError(const conn::CallContext&, const ::vosdk::auth::BearerToken&,
+quorix::Status StaticBearerToken::HandleError(const conn::CallContext&,
+                                              const ::vosdk::auth::BearerToken&,
                                               const quorix::Error& err) {
   return quorix::Fail(err);
 }
 
-std::string StaticBearerToken::String() const { return "StaticBearerToken(token=" + MaskToken(token_) + ")"; }
+std::string StaticBearerToken::String() const {
+  return "StaticBearerToken(token=" + MaskToken(token_) + ")";
+}
 
 quorix::log::Value StaticBearerToken::LogValue() const {
   return quorix::log::Value::Group{{"type", "StaticBearerToken"}, {"token", MaskToken(token_)}};
@@ -21,8 +24,8 @@ quorix::log::Value StaticBearerToken::LogValue() const {
 
 std::shared_ptr<InstrumentedBearerTokener> NewStaticTokener(
     std::string token, const std::vector<std::shared_ptr<const Option>>& options) {
-  auto instrumented =
-      std::make_shared<InstrumentedBearerTokener>(std::make_shared<StaticBearerToken>(std::move(token)));
+  auto instrumented = std::make_shared<InstrumentedBearerTokener>(
+      std::make_shared<StaticBearerToken>(std::move(token)));
   ApplyOptions(options, instrumented.get());
   return instrumented;
 }

@@ -14,8 +14,8 @@ namespace vosdk::auth {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::FakeClock;
+using ::testing::IsEmpty;
 using testing::RecordingMetrics;
 using testing::ScriptedTokener;
 using testing::TypedScriptedTokener;
@@ -28,7 +28,8 @@ std::string LogLine(const quorix::log::LogValuer& v) {
 
 TEST(StaticTokenerTest, GivesItsTokenAndRecordsTheAcquisition) {
   auto sink = std::make_shared<RecordingMetrics>();
-  std::shared_ptr<InstrumentedBearerTokener> source = NewStaticTokener("v1.key.sig", {WithMetrics(sink)});
+  std::shared_ptr<InstrumentedBearerTokener> source =
+      NewStaticTokener("v1.key.sig", {WithMetrics(sink)});
   EXPECT_EQ(source->metrics(), sink);
   quorix::Result<BearerToken> t = source->BearerToken({});
   ASSERT_THAT(t, quorix::IsOk());
@@ -53,7 +54,8 @@ TEST(StaticTokenerTest, TextAndLogFormsAreMasked) {
   EXPECT_EQ(token.String(), "StaticBearerToken(token=v1.keypart.**)");
   EXPECT_EQ(LogLine(token), "level=DEBUG msg=m v.type=StaticBearerToken v.token=v1.keypart.**");
   auto instrumented = NewStaticTokener("v1.keypart.signaturepart");
-  EXPECT_EQ(instrumented->String(), "InstrumentedBearerTokener(StaticBearerToken(token=v1.keypart.**))");
+  EXPECT_EQ(instrumented->String(),
+            "InstrumentedBearerTokener(StaticBearerToken(token=v1.keypart.**))");
   EXPECT_EQ(LogLine(*instrumented),
             "level=DEBUG msg=m v.type=InstrumentedBearerTokener v.tokener.type=StaticBearerToken "
             "v.tokener.token=v1.keypart.**");
@@ -62,7 +64,9 @@ TEST(StaticTokenerTest, TextAndLogFormsAreMasked) {
 TEST(InstrumentedTokenerTest, AFailureIsRecordedOnceAndReturnedUnchanged) {
   auto inner = std::make_shared<TypedScriptedTokener>("exchange");
   const quorix::Error failure("exchange failed");
-  inner->on_token = [&](const conn::CallContext&) -> quorix::Result<BearerToken> { return quorix::Fail(failure); };
+  inner->on_token = [&](const conn::CallContext&) -> quorix::Result<BearerToken> {
+    return quorix::Fail(failure);
+  };
   InstrumentedBearerTokener source(inner);
   auto sink = std::make_shared<RecordingMetrics>();
   source.SetMetrics(sink);
@@ -77,7 +81,9 @@ TEST(InstrumentedTokenerTest, LifetimesAreMeasuredFromNowAndNeverNegative) {
   FakeClock clock;
   auto inner = std::make_shared<ScriptedTokener>();
   TimePoint expiry = clock.Now() + std::chrono::seconds(100);
-  inner->on_token = [&](const conn::CallContext&) -> quorix::Result<BearerToken> { return BearerToken{"t", expiry}; };
+  inner->on_token = [&](const conn::CallContext&) -> quorix::Result<BearerToken> {
+    return BearerToken{"t", expiry};
+  };
   InstrumentedBearerTokener source(inner, clock.AsClock());
   auto sink = std::make_shared<RecordingMetrics>();
   source.SetMetrics(sink);
@@ -103,7 +109,8 @@ TEST(InstrumentedTokenerTest, NoSinkMeansTheDiscardingOneAndIsPassedOn) {
 
 TEST(InstrumentedTokenerTest, WithoutAWrappedSource) {
   InstrumentedBearerTokener source(nullptr);
-  EXPECT_THAT(source.BearerToken({}), quorix::IsErrorWithMessage("instrumented bearer tokener has no wrapped tokener"));
+  EXPECT_THAT(source.BearerToken({}),
+              quorix::IsErrorWithMessage("instrumented bearer tokener has no wrapped tokener"));
   const quorix::Error refused("refused");
   quorix::Status s = source.HandleError({}, BearerToken{}, refused);
   ASSERT_FALSE(s);
@@ -112,7 +119,9 @@ TEST(InstrumentedTokenerTest, WithoutAWrappedSource) {
 
 TEST(NameWrapperTest, NamesAndPassesEverythingThrough) {
   auto inner = std::make_shared<TypedScriptedTokener>("token-exchange");
-  inner->on_token = [](const conn::CallContext&) -> quorix::Result<BearerToken> { return BearerToken{"tok", {}}; };
+  inner->on_token = [](const conn::CallContext&) -> quorix::Result<BearerToken> {
+    return BearerToken{"tok", {}};
+  };
   inner->on_handle = [](const BearerToken&, const quorix::Error&) { return quorix::Ok(); };
   auto named = NewTypedNameWrapper("service-account/sa/key", "service-account", inner);
   EXPECT_EQ(named->Name(), "service-account/sa/key");
@@ -125,9 +134,11 @@ TEST(NameWrapperTest, NamesAndPassesEverythingThrough) {
   EXPECT_EQ(inner->metrics(), sink);
   EXPECT_THAT(sink->Events(), IsEmpty());
 
-  auto over_static = NewNameWrapper("n\"q", std::make_shared<StaticBearerToken>("v1.keypart.signaturepart"));
+  auto over_static =
+      NewNameWrapper("n\"q", std::make_shared<StaticBearerToken>("v1.keypart.signaturepart"));
   EXPECT_EQ(over_static->String(),
-            "NameWrapper(name=\"n\\\"q\", type=\"static\", tokener=StaticBearerToken(token=v1.keypart.**))");
+            "NameWrapper(name=\"n\\\"q\", type=\"static\", "
+            "tokener=StaticBearerToken(token=v1.keypart.**))");
   EXPECT_EQ(LogLine(*over_static),
             "level=DEBUG msg=m v.type=NameWrapper v.name=\"n\\\"q\" v.tokener_type=static "
             "v.tokener.type=StaticBearerToken v.tokener.token=v1.keypart.**");

@@ -6,8 +6,8 @@ namespace vosdk::auth {
 
 using quorix::Error;
 
-ThrottledTokenCache::ThrottledTokenCache(std::string path, std::chrono::nanoseconds throttle, std::string name,
-                                         quorix::log::Logger logger, Clock clock)
+ThrottledTokenCache::ThrottledTokenCache(std::string path, std::chrono::nanoseconds throttle,
+                                         std::string name, quorix::log::Logger logger, Clock clock)
     : cache_(std::move(path), std::move(logger), clock),
       name_(std::move(name)),
       clock_(std::move(clock)),
@@ -43,7 +43,8 @@ quorix::Status ThrottledTokenCache::Set(const conn::CallContext& ctx, const Bear
   std::lock_guard lock(mu_);
   if (EqualToTheSecond(token, cached_token_)) return quorix::Ok();
   cached_token_ = token;
-  if (quorix::Status s = cache_.Set(ctx, name_, token); !s) return quorix::Fail(Error::Wrap("set cache", s.error()));
+  if (quorix::Status s = cache_.Set(ctx, name_, token); !s)
+    return quorix::Fail(Error::Wrap("set cache", s.error()));
   next_check_ = clock_() + std::chrono::duration_cast<TimePoint::duration>(throttle_);
   return quorix::Ok();
 }
@@ -51,13 +52,15 @@ quorix::Status ThrottledTokenCache::Set(const conn::CallContext& ctx, const Bear
 quorix::Status ThrottledTokenCache::Remove(const conn::CallContext& ctx) {
   std::lock_guard lock(mu_);
   if (IsEmpty(cached_token_)) return quorix::Ok();
-  if (quorix::Status s = cache_.Remove(ctx, name_); !s) return quorix::Fail(Error::Wrap("remove from cache", s.error()));
+  if (quorix::Status s = cache_.Remove(ctx, name_); !s)
+    return quorix::Fail(Error::Wrap("remove from cache", s.error()));
   cached_token_ = BearerToken{};
   next_check_ = clock_();
   return quorix::Ok();
 }
 
-quorix::Status ThrottledTokenCache::RemoveIfEqual(const conn::CallContext& ctx, const BearerToken& token) {
+quorix::Status ThrottledTokenCache::RemoveIfEqual(const conn::CallContext& ctx,
+                                                  const BearerToken& token) {
   std::lock_guard lock(mu_);
   if (IsEmpty(cached_token_)) return quorix::Ok();
   if (quorix::Status s = cache_.RemoveIfEqual(ctx, name_, token); !s) {

@@ -44,7 +44,8 @@ bool Ticker::Wait(const conn::CallContext& ctx) {
       return true;
     }
     std::optional<Clock::time_point> until = next_;
-    if (const auto deadline = ctx.Deadline(); deadline && (!until || *deadline < *until)) until = *deadline;
+    if (const auto deadline = ctx.Deadline(); deadline && (!until || *deadline < *until))
+      until = *deadline;
     if (until) {
       cv_.wait_until(lock, *until);
     } else {

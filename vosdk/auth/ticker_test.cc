@@ -1,8 +1,8 @@
 #include "vosdk/auth/ticker.h"
 
-#include <thread>
-
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace vosdk::auth {
 namespace {
@@ -56,7 +56,7 @@ TEST(TickerTest, MissedTicksDoNotPileUp) {
   std::this_thread::sleep_for(milliseconds(450));  // four periods nobody waits for
   EXPECT_TRUE(ticker.Wait({}));                    // one tick is ready
   auto [ctx, cancel] = conn::CallContext().WithTimeout(milliseconds(10));
-  EXPECT_FALSE(ticker.Wait(ctx));                  // the next is a whole period away
+  EXPECT_FALSE(ticker.Wait(ctx));  // the next is a whole period away
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ std::string FormatInstant(TimePoint t) {
   const std::time_t tt = static_cast<std::time_t>(secs.time_since_epoch().count());
   std::tm tm{};
   localtime_r(&tt, &tm);
-  std::string out = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", tm.tm_year + 1900, tm.tm_mon + 1,
-                                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  std::string out = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", tm.tm_year + 1900,
+                                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
   if (frac != 0) {
     std::string digits = fmt::format("{:09}", frac);
     while (digits.back() == '0') digits.pop_back();
@@ -51,18 +51,22 @@ std::string TokenString(const BearerToken& t, TimePoint now) {
     // The time left, rounded to whole seconds with halves away from zero.
     const double left = std::chrono::duration<double>(t.expires_at - now).count();
     const auto rounded = seconds(static_cast<int64_t>(std::round(left)));
-    out += ", expires at " + FormatInstant(t.expires_at) + ", in " + quorix::FormatDuration(rounded);
+    out +=
+        ", expires at " + FormatInstant(t.expires_at) + ", in " + quorix::FormatDuration(rounded);
   }
   out += ")";
   return out;
 }
 
-std::string TokenString(const BearerToken& t) { return TokenString(t, std::chrono::system_clock::now()); }
+std::string TokenString(const BearerToken& t) {
+  return TokenString(t, std::chrono::system_clock::now());
+}
 
 quorix::log::Value TokenLogValue(const BearerToken& t) {
   quorix::log::Value::Group group{{"token", MaskToken(t.token)}};
   if (HasExpiry(t)) {
-    group.push_back({"expires_at", quorix::Timestamp(duration_cast<nanoseconds>(t.expires_at.time_since_epoch()))});
+    group.push_back({"expires_at", quorix::Timestamp(duration_cast<nanoseconds>(
+                                       t.expires_at.time_since_epoch()))});
   }
   return quorix::log::Value(std::move(group));
 }
@@ -85,17 +89,22 @@ quorix::Result<BearerToken> ReadTokenYaml(const YAML::Node& node, BearerToken ba
     return base;
   }
   if (!node.IsMap()) {
-    return quorix::Fail(fmt::format("yaml: line {}: cannot decode a token from a non-mapping", node.Mark().line + 1));
+    return quorix::Fail(fmt::format("yaml: line {}: cannot decode a token from a non-mapping",
+                                    node.Mark().line + 1));
   }
   std::string token;
   int64_t expires_at = 0;
   try {
     if (const YAML::Node t = node["token"]; t && !t.IsNull()) {
-      if (!t.IsScalar()) return quorix::Fail(fmt::format("yaml: line {}: token: cannot decode a non-string", t.Mark().line + 1));
+      if (!t.IsScalar())
+        return quorix::Fail(
+            fmt::format("yaml: line {}: token: cannot decode a non-string", t.Mark().line + 1));
       token = t.Scalar();
     }
     if (const YAML::Node e = node["expires_at"]; e && !e.IsNull()) {
-      if (!e.IsScalar()) return quorix::Fail(fmt::format("yaml: line {}: expires_at: not an integer", e.Mark().line + 1));
+      if (!e.IsScalar())
+        return quorix::Fail(
+            fmt::format("yaml: line {}: expires_at: not an integer", e.Mark().line + 1));
       try {
         expires_at = e.as<int64_t>();
       } catch (const YAML::Exception&) {

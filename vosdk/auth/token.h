@@ -41,9 +41,13 @@ inline bool IsEmpty(const BearerToken& t) { return t.token.empty(); }
 /// Whether the token has an expiry (a non-zero ExpiresAt).
 inline bool HasExpiry(const BearerToken& t) { return t.expires_at != TimePoint{}; }
 /// Whether the token has an expiry that lies strictly before `now`.
-inline bool IsExpired(const BearerToken& t, TimePoint now) { return HasExpiry(t) && t.expires_at < now; }
+inline bool IsExpired(const BearerToken& t, TimePoint now) {
+  return HasExpiry(t) && t.expires_at < now;
+}
 /// Whether the token is not empty and not expired at `now`.
-inline bool IsUsable(const BearerToken& t, TimePoint now) { return !IsEmpty(t) && !IsExpired(t, now); }
+inline bool IsUsable(const BearerToken& t, TimePoint now) {
+  return !IsEmpty(t) && !IsExpired(t, now);
+}
 
 /// Same text and the same expiry instant.
 inline bool Equal(const BearerToken& a, const BearerToken& b) {

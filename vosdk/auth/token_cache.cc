@@ -1,14 +1,13 @@
 #include "vosdk/auth/token_cache.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <yaml-cpp/yaml.h>
 
 #include <cerrno>
-
-#include <fmt/format.h>
 
 #include "base/text.h"
 #include "vosdk/auth/token.h"
@@ -31,16 +30,23 @@ Result<std::map<std::string, BearerToken>> ParseContents(const std::string& text
   try {
     doc = YAML::Load(text);
   } catch (const YAML::Exception& e) {
-    return quorix::Fail(fmt::format("yaml: line {}, column {}: {}", e.mark.line + 1, e.mark.column + 1, e.msg));
+    return quorix::Fail(
+        fmt::format("yaml: line {}, column {}: {}", e.mark.line + 1, e.mark.column + 1, e.msg));
   }
   try {
     if (doc.IsNull()) return entries;
-    if (!doc.IsMap()) return quorix::Fail(fmt::format("yaml: line {}: cannot decode the cache from a non-mapping", doc.Mark().line + 1));
+    if (!doc.IsMap())
+      return quorix::Fail(fmt::format("yaml: line {}: cannot decode the cache from a non-mapping",
+                                      doc.Mark().line + 1));
     const YAML::Node tokens = doc["tokens"];
     if (!tokens || tokens.IsNull()) return entries;
-    if (!tokens.IsMap()) return quorix::Fail(fmt::format("yaml: line {}: tokens: not a mapping", tokens.Mark().line + 1));
+    if (!tokens.IsMap())
+      return quorix::Fail(
+          fmt::format("yaml: line {}: tokens: not a mapping", tokens.Mark().line + 1));
     for (const auto& entry : tokens) {
-      if (!entry.first.IsScalar()) return quorix::Fail(fmt::format("yaml: line {}: a token name is not a string", entry.first.Mark().line + 1));
+      if (!entry.first.IsScalar())
+        return quorix::Fail(fmt::format("yaml: line {}: a token name is not a string",
+                                        entry.first.Mark().line + 1));
       Result<BearerToken> token = ReadTokenYaml(entry.second);
       if (!token) return quorix::Fail(token.error());
       entries[entry.first.Scalar()] = std::move(*token);
@@ -69,7 +75,8 @@ class TokenCache::Lock {
     do {
       fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return quorix::Fail(Error::Wrap("lock cache file", fileutil::PathError("open", path, errno)));
+    if (fd < 0)
+      return quorix::Fail(Error::Wrap("lock cache file", fileutil::PathError("open", path, errno)));
     int rc;
     do {
       rc = ::flock(fd, LOCK_EX);
@@ -93,8 +100,12 @@ class TokenCache::Lock {
     const bool unlocked = ::flock(fd, LOCK_UN) == 0;
     const int unlock_err = errno;
     const bool closed = ::close(fd) == 0;
-    if (!unlocked) return quorix::Fail(Error::Wrap("unlock cache file", fileutil::PathError("flock", path_, unlock_err)));
-    if (!closed) return quorix::Fail(Error::Wrap("unlock cache file", fileutil::PathError("close", path_, errno)));
+    if (!unlocked)
+      return quorix::Fail(
+          Error::Wrap("unlock cache file", fileutil::PathError("flock", path_, unlock_err)));
+    if (!closed)
+      return quorix::Fail(
+          Error::Wrap("unlock cache file", fileutil::PathError("close", path_, errno)));
     return quorix::Ok();
   }
 
@@ -107,7 +118,8 @@ class TokenCache::Lock {
 Result<std::string> GetDefaultCacheFileName() {
   Result<std::string> home = config::paths::UserHomeDir();
   if (!home) return home;
-  return config::paths::JoinPath(config::paths::JoinPath(*home, config::paths::kConfigDirName), kCredentialsFileName);
+  return config::paths::JoinPath(config::paths::JoinPath(*home, config::paths::kConfigDirName),
+                                 kCredentialsFileName);
 }
 
 TokenCache::TokenCache(std::string file_name, quorix::log::Logger logger, Clock clock)
@@ -136,7 +148,8 @@ Result<bool> TokenCache::DirectoryExists() const {
   struct stat st;
   if (::stat(dir.c_str(), &st) == 0) return true;
   if (errno == ENOENT) return false;
-  return quorix::Fail(Error::Wrap("stat cache file directory", fileutil::PathError("stat", dir, errno)));
+  return quorix::Fail(
+      Error::Wrap("stat cache file directory", fileutil::PathError("stat", dir, errno)));
 }
 
 Result<std::optional<TokenCache::Entries>> TokenCache::LoadLocked() {
@@ -146,11 +159,13 @@ Result<std::optional<TokenCache::Entries>> TokenCache::LoadLocked() {
       logger_.Debug("cache file does not exist, returning empty cache");
       return std::optional<Entries>();
     }
-    return quorix::Fail(Error::Wrap(fmt::format("read {}", quorix::Quote(file_name_)), text.error()));
+    return quorix::Fail(
+        Error::Wrap(fmt::format("read {}", quorix::Quote(file_name_)), text.error()));
   }
   // The cache holds secrets: a file that others can read is made private again.
   struct stat st;
-  if (::stat(file_name_.c_str(), &st) == 0 && (st.st_mode & 077) != 0 && ::chmod(file_name_.c_str(), 0600) != 0) {
+  if (::stat(file_name_.c_str(), &st) == 0 && (st.st_mode & 077) != 0 &&
+      ::chmod(file_name_.c_str(), 0600) != 0) {
     logger_.Warn("cannot make cache file private", {{"error", fileutil::ErrnoText(errno)}});
   }
   Result<Entries> entries = ParseContents(*text);
@@ -176,7 +191,8 @@ Status TokenCache::SaveLocked(Entries& entries) {
     }
   }
   if (Status s = fileutil::WriteFileAtomic(file_name_, RenderContents(entries), 0600); !s) {
-    return quorix::Fail(Error::Wrap(fmt::format("write to {}", quorix::Quote(file_name_)), s.error()));
+    return quorix::Fail(
+        Error::Wrap(fmt::format("write to {}", quorix::Quote(file_name_)), s.error()));
   }
   return quorix::Ok();
 }
@@ -187,14 +203,16 @@ Result<BearerToken> TokenCache::Get(const conn::CallContext&, std::string_view n
   Result<bool> dir = DirectoryExists();
   if (!dir) return quorix::Fail(dir.error());
   if (!*dir) {
-    logger_.Debug("cache file directory does not exist, returning empty token", {{"token_name", key}});
+    logger_.Debug("cache file directory does not exist, returning empty token",
+                  {{"token_name", key}});
     return BearerToken{};
   }
   return Locked([&]() -> Result<BearerToken> {
     Result<std::optional<Entries>> loaded = LoadLocked();
     if (!loaded) return quorix::Fail(Error::Wrap("load cache", loaded.error()));
     if (!*loaded) {
-      logger_.Debug("cache file is empty or does not exist, returning empty token", {{"token_name", key}});
+      logger_.Debug("cache file is empty or does not exist, returning empty token",
+                    {{"token_name", key}});
       return BearerToken{};
     }
     auto it = (*loaded)->find(key);
@@ -202,12 +220,14 @@ Result<BearerToken> TokenCache::Get(const conn::CallContext&, std::string_view n
       logger_.Debug("token not found in cache", {{"token_name", key}});
       return BearerToken{};
     }
-    logger_.Debug("token retrieved from cache", {{"token_name", key}, {"token", TokenString(it->second, clock_())}});
+    logger_.Debug("token retrieved from cache",
+                  {{"token_name", key}, {"token", TokenString(it->second, clock_())}});
     return it->second;
   });
 }
 
-Status TokenCache::Set(const conn::CallContext& ctx, std::string_view name, const BearerToken& token) {
+Status TokenCache::Set(const conn::CallContext& ctx, std::string_view name,
+                       const BearerToken& token) {
   const std::string key(name);
   if (IsEmpty(token)) {
     {
@@ -225,8 +245,10 @@ Status TokenCache::Set(const conn::CallContext& ctx, std::string_view name, cons
     if (!loaded) return quorix::Fail(Error::Wrap("load cache", loaded.error()));
     Entries entries = loaded->value_or(Entries{});
     entries[key] = token;
-    if (Status s = SaveLocked(entries); !s) return quorix::Fail(Error::Wrap("save cache", s.error()));
-    logger_.Debug("token set in cache", {{"token_name", key}, {"token", TokenString(token, clock_())}});
+    if (Status s = SaveLocked(entries); !s)
+      return quorix::Fail(Error::Wrap("save cache", s.error()));
+    logger_.Debug("token set in cache",
+                  {{"token_name", key}, {"token", TokenString(token, clock_())}});
     return quorix::Ok();
   });
 }
@@ -244,23 +266,28 @@ Status TokenCache::Remove(const conn::CallContext&, std::string_view name) {
     Result<std::optional<Entries>> loaded = LoadLocked();
     if (!loaded) return quorix::Fail(Error::Wrap("load cache", loaded.error()));
     if (!*loaded) {
-      logger_.Debug("no tokens in cache or token not found, nothing to remove", {{"token_name", key}});
+      logger_.Debug("no tokens in cache or token not found, nothing to remove",
+                    {{"token_name", key}});
       return quorix::Ok();
     }
     Entries& entries = **loaded;
     if (auto it = entries.find(key); it != entries.end()) {
-      logger_.Debug("removing token from cache", {{"token_name", key}, {"token", TokenString(it->second, clock_())}});
+      logger_.Debug("removing token from cache",
+                    {{"token_name", key}, {"token", TokenString(it->second, clock_())}});
       entries.erase(it);
     } else {
-      logger_.Debug("no tokens in cache or token not found, nothing to remove", {{"token_name", key}});
+      logger_.Debug("no tokens in cache or token not found, nothing to remove",
+                    {{"token_name", key}});
     }
-    if (Status s = SaveLocked(entries); !s) return quorix::Fail(Error::Wrap("save cache", s.error()));
+    if (Status s = SaveLocked(entries); !s)
+      return quorix::Fail(Error::Wrap("save cache", s.error()));
     logger_.Debug("token removed from cache", {{"token_name", key}});
     return quorix::Ok();
   });
 }
 
-Status TokenCache::RemoveIfEqual(const conn::CallContext&, std::string_view name, const BearerToken& token) {
+Status TokenCache::RemoveIfEqual(const conn::CallContext&, std::string_view name,
+                                 const BearerToken& token) {
   std::lock_guard guard(mu_);
   const std::string key(name);
   const TimePoint now = clock_();
@@ -282,7 +309,8 @@ Status TokenCache::RemoveIfEqual(const conn::CallContext&, std::string_view name
     Entries& entries = **loaded;
     auto it = entries.find(key);
     if (it == entries.end()) {
-      logger_.Debug("token not found in cache, nothing to remove", {{"token_name", key}, {"token", TokenString(token, now)}});
+      logger_.Debug("token not found in cache, nothing to remove",
+                    {{"token_name", key}, {"token", TokenString(token, now)}});
     } else if (EqualToTheSecond(it->second, token)) {
       logger_.Debug("removing token from cache as it is equal to the provided one",
                     {{"token_name", key}, {"token", TokenString(token, now)}});
@@ -293,7 +321,8 @@ Status TokenCache::RemoveIfEqual(const conn::CallContext&, std::string_view name
                      {"existing_token", TokenString(it->second, now)},
                      {"provided_token", TokenString(token, now)}});
     }
-    if (Status s = SaveLocked(entries); !s) return quorix::Fail(Error::Wrap("save cache", s.error()));
+    if (Status s = SaveLocked(entries); !s)
+      return quorix::Fail(Error::Wrap("save cache", s.error()));
     logger_.Debug("token removed from cache", {{"token_name", key}});
     return quorix::Ok();
   });

@@ -57,7 +57,8 @@ class TokenCache {
   quorix::Status Remove(const conn::CallContext& ctx, std::string_view name);
   /// Removes the entry of `name` only when it holds `token` (same text, same expiry to the
   /// second, the precision of the file).
-  quorix::Status RemoveIfEqual(const conn::CallContext& ctx, std::string_view name, const BearerToken& token);
+  quorix::Status RemoveIfEqual(const conn::CallContext& ctx, std::string_view name,
+                               const BearerToken& token);
 
   /// The path of the cache file.
   const std::string& file_name() const { return file_name_; }

@@ -1,5 +1,7 @@
 #include "vosdk/auth/token_cache.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,9 +10,6 @@
 #include <yaml-cpp/yaml.h>
 
 #include <filesystem>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
 #include "vosdk/auth/testing/fake_clock.h"
@@ -21,19 +20,19 @@
 namespace vosdk::auth {
 namespace {
 
-using std::chrono::milliseconds;
-using std::chrono::seconds;
-using ::testing::HasSubstr;
-using ::testing::IsEmpty;
-using ::testing::SizeIs;
-using quorix::IsErrorWithMessage;
-using quorix::IsOk;
 using config::testing::FileMode;
 using config::testing::ReadFile;
 using config::testing::TempHome;
 using config::testing::WriteFile;
+using quorix::IsErrorWithMessage;
+using quorix::IsOk;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
 using testing::FakeClock;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using testing::LogCapture;
+using ::testing::SizeIs;
 
 class TokenCacheTest : public ::testing::Test {
  protected:
@@ -42,7 +41,9 @@ class TokenCacheTest : public ::testing::Test {
     logs = capture;
     cache = std::make_unique<TokenCache>(path, logger, clock.AsClock());
   }
-  BearerToken Token(std::string text, seconds left = seconds(3600)) { return BearerToken{std::move(text), clock.Now() + left}; }
+  BearerToken Token(std::string text, seconds left = seconds(3600)) {
+    return BearerToken{std::move(text), clock.Now() + left};
+  }
   int64_t At(seconds left) { return ExpiryUnixSeconds(Token("", left)); }
   std::string Content() { return ReadFile(path).value_or("<missing>"); }
 
@@ -64,8 +65,10 @@ TEST_F(TokenCacheTest, WithoutTheDirectoryNothingIsReadOrCreatedUntilASet) {
   ASSERT_THAT(cache->Set({}, "federation/f/p", Token("v1.key.sig")), IsOk());
   EXPECT_EQ(FileMode(dir), 0750u);
   EXPECT_EQ(FileMode(path), 0600u);
-  EXPECT_EQ(Content(), fmt::format("tokens:\n    federation/f/p:\n        token: v1.key.sig\n        expires_at: {}\n",
-                                   At(seconds(3600))));
+  EXPECT_EQ(Content(),
+            fmt::format(
+                "tokens:\n    federation/f/p:\n        token: v1.key.sig\n        expires_at: {}\n",
+                At(seconds(3600))));
   EXPECT_TRUE(Equal(*cache->Get({}, "federation/f/p"), Token("v1.key.sig")));
   // The log shows the token masked, never the token.
   for (const std::string& line : logs->Lines()) EXPECT_THAT(line, ::testing::Not(HasSubstr("sig")));
@@ -73,24 +76,29 @@ TEST_F(TokenCacheTest, WithoutTheDirectoryNothingIsReadOrCreatedUntilASet) {
 }
 
 TEST_F(TokenCacheTest, EmptyDocumentsHoldNoEntries) {
-  for (const char* text : {"", "# nothing\n", "tokens:\n", "tokens: {}\n", "tokens: null\n", "other: 1\n"}) {
+  for (const char* text :
+       {"", "# nothing\n", "tokens:\n", "tokens: {}\n", "tokens: null\n", "other: 1\n"}) {
     WriteFile(path, text);
     EXPECT_EQ(cache->Get({}, "a")->token, "") << text;
     ASSERT_THAT(cache->Set({}, "a", Token("t", seconds(10))), IsOk());
-    EXPECT_EQ(Content(), fmt::format("tokens:\n    a:\n        token: t\n        expires_at: {}\n", At(seconds(10)))) << text;
+    EXPECT_EQ(Content(), fmt::format("tokens:\n    a:\n        token: t\n        expires_at: {}\n",
+                                     At(seconds(10))))
+        << text;
   }
 }
 
 TEST_F(TokenCacheTest, AnUnparseableCacheIsPurged) {
-  for (const char* text : {"- a\n- b\n", "tokens:\n  a:\n    token: t\n    expires_at: soon\n", "tokens: [1]\n",
-                           "tokens: {\n", "tokens:\n  a: text\n"}) {
+  for (const char* text : {"- a\n- b\n", "tokens:\n  a:\n    token: t\n    expires_at: soon\n",
+                           "tokens: [1]\n", "tokens: {\n", "tokens:\n  a: text\n"}) {
     WriteFile(path, text);
     EXPECT_EQ(cache->Get({}, "a")->token, "") << text;
     EXPECT_FALSE(std::filesystem::exists(path)) << text;
-    EXPECT_THAT(logs->Matching("failed to unmarshal cache file, purging cache"), ::testing::Not(IsEmpty()));
+    EXPECT_THAT(logs->Matching("failed to unmarshal cache file, purging cache"),
+                ::testing::Not(IsEmpty()));
     WriteFile(path, text);
     ASSERT_THAT(cache->Set({}, "b", Token("t", seconds(10))), IsOk());
-    EXPECT_EQ(Content(), fmt::format("tokens:\n    b:\n        token: t\n        expires_at: {}\n", At(seconds(10))));
+    EXPECT_EQ(Content(), fmt::format("tokens:\n    b:\n        token: t\n        expires_at: {}\n",
+                                     At(seconds(10))));
   }
   // The lock file stays: exclusion holds across a purge.
   EXPECT_TRUE(std::filesystem::exists(cache->LockFileName()));
@@ -123,14 +131,18 @@ TEST_F(TokenCacheTest, RemoveIfEqualComparesToTheSecond) {
   const BearerToken stored = Token("same");
   ASSERT_THAT(cache->Set({}, "a", stored), IsOk());
   // Another second: kept, and both tokens are logged.
-  ASSERT_THAT(cache->RemoveIfEqual({}, "a", BearerToken{"same", stored.expires_at + seconds(1)}), IsOk());
+  ASSERT_THAT(cache->RemoveIfEqual({}, "a", BearerToken{"same", stored.expires_at + seconds(1)}),
+              IsOk());
   EXPECT_EQ(cache->Get({}, "a")->token, "same");
   EXPECT_THAT(logs->Matching("token not removed from cache as it is not equal to the provided one"),
-              ::testing::ElementsAre(::testing::AllOf(HasSubstr("existing_token="), HasSubstr("provided_token="))));
+              ::testing::ElementsAre(
+                  ::testing::AllOf(HasSubstr("existing_token="), HasSubstr("provided_token="))));
   ASSERT_THAT(cache->RemoveIfEqual({}, "a", BearerToken{"other", stored.expires_at}), IsOk());
   EXPECT_EQ(cache->Get({}, "a")->token, "same");
   // The same second with a fraction (the token as acquired, before the file dropped it).
-  ASSERT_THAT(cache->RemoveIfEqual({}, "a", BearerToken{"same", stored.expires_at + milliseconds(400)}), IsOk());
+  ASSERT_THAT(
+      cache->RemoveIfEqual({}, "a", BearerToken{"same", stored.expires_at + milliseconds(400)}),
+      IsOk());
   EXPECT_EQ(cache->Get({}, "a")->token, "");
   ASSERT_THAT(cache->RemoveIfEqual({}, "absent", stored), IsOk());
   EXPECT_THAT(logs->Matching("token not found in cache, nothing to remove"), SizeIs(1));
@@ -152,14 +164,16 @@ TEST_F(TokenCacheTest, ALooseCacheIsMadePrivate) {
 
 TEST_F(TokenCacheTest, FailuresAreWrapped) {
   std::filesystem::create_directories(path);  // the cache path is a directory
-  EXPECT_THAT(cache->Get({}, "a"), IsErrorWithMessage("load cache: read \"" + path + "\": read " + path + ": is a directory"));
+  EXPECT_THAT(cache->Get({}, "a"), IsErrorWithMessage("load cache: read \"" + path + "\": read " +
+                                                      path + ": is a directory"));
   std::filesystem::remove(path);
   std::filesystem::remove_all(dir);
   WriteFile(dir, "a file where the directory belongs");
   EXPECT_THAT(cache->Get({}, "a"),
               IsErrorWithMessage("lock cache file: open " + path + ".lock: not a directory"));
-  EXPECT_THAT(cache->Set({}, "a", Token("t")),
-              IsErrorWithMessage("create cache file directory: mkdir " + dir + ": not a directory"));
+  EXPECT_THAT(
+      cache->Set({}, "a", Token("t")),
+      IsErrorWithMessage("create cache file directory: mkdir " + dir + ": not a directory"));
 }
 
 TEST_F(TokenCacheTest, AFailedWriteLeavesTheOldContent) {
@@ -173,7 +187,8 @@ TEST_F(TokenCacheTest, AFailedWriteLeavesTheOldContent) {
   ::setrlimit(RLIMIT_FSIZE, &small);
   quorix::Status s = cache->Set({}, "b", Token("second"));
   ::setrlimit(RLIMIT_FSIZE, &old);
-  EXPECT_THAT(s, IsErrorWithMessage(::testing::StartsWith("save cache: write to \"" + path + "\": write ")));
+  EXPECT_THAT(s, IsErrorWithMessage(
+                     ::testing::StartsWith("save cache: write to \"" + path + "\": write ")));
   EXPECT_EQ(Content(), before);
   size_t files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
@@ -194,7 +209,8 @@ TEST_F(TokenCacheTest, TwoProcessesWritingAtOnceLoseNothing) {
       bool ok = true;
       for (int i = 0; i < kEntries; ++i) {
         ok = ok && own.Set({}, fmt::format("writer-{}/{}", w, i),
-                           BearerToken{fmt::format("t{}-{}", w, i), std::chrono::system_clock::now() + std::chrono::hours(1)})
+                           BearerToken{fmt::format("t{}-{}", w, i),
+                                       std::chrono::system_clock::now() + std::chrono::hours(1)})
                        .has_value();
       }
       ::_exit(ok ? 0 : 1);
@@ -233,7 +249,8 @@ TEST_F(TokenCacheTest, TwoProcessesWritingAtOnceLoseNothing) {
   TokenCache reader(path, quorix::log::Logger(), SystemClock());
   for (int w = 0; w < kWriters; ++w) {
     for (int i = 0; i < kEntries; ++i) {
-      EXPECT_EQ(reader.Get({}, fmt::format("writer-{}/{}", w, i))->token, fmt::format("t{}-{}", w, i));
+      EXPECT_EQ(reader.Get({}, fmt::format("writer-{}/{}", w, i))->token,
+                fmt::format("t{}-{}", w, i));
     }
   }
 }

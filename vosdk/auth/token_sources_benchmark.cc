@@ -14,7 +14,8 @@ namespace {
 std::shared_ptr<testing::TypedScriptedTokener> Source() {
   auto source = std::make_shared<testing::TypedScriptedTokener>("token-exchange");
   source->on_token = [](const conn::CallContext&) -> quorix::Result<BearerToken> {
-    return BearerToken{"v1.keypart.signaturepart", std::chrono::system_clock::now() + std::chrono::hours(1)};
+    return BearerToken{"v1.keypart.signaturepart",
+                       std::chrono::system_clock::now() + std::chrono::hours(1)};
   };
   return source;
 }

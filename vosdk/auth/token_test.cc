@@ -1,13 +1,12 @@
 #include "vosdk/auth/token.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <optional>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
 #include "vosdk/config/fileutil/yaml_writer.h"
@@ -82,20 +81,23 @@ TEST(BearerTokenTest, TextShowsTheExpiryAndTheTimeLeftButNeverTheToken) {
     std::string text;
     bool expired;
   };
-  for (const Case& c : {Case{seconds(3630), "in 1h0m30s", false}, Case{seconds(-65), "in -1m5s", true},
-                        Case{seconds(45), "in 45s", false}, Case{seconds(120), "in 2m0s", false},
-                        Case{seconds(0), "in 0s", false}}) {
+  for (const Case& c : {Case{seconds(3630), "in 1h0m30s", false},
+                        Case{seconds(-65), "in -1m5s", true}, Case{seconds(45), "in 45s", false},
+                        Case{seconds(120), "in 2m0s", false}, Case{seconds(0), "in 0s", false}}) {
     const BearerToken t{kToken, kNow + c.left};
     const std::string text = TokenString(t, kNow);
     EXPECT_THAT(text, HasSubstr(c.text));
     EXPECT_THAT(text, Not(HasSubstr("signaturepart")));
     EXPECT_EQ(IsExpired(t, kNow), c.expired) << c.text;
   }
-  EXPECT_EQ(TokenString(BearerToken{kToken, kNow + seconds(90)}, kNow),
-            std::string("Token(") + kMasked + ", expires at 2026-01-01 00:01:30 +0000 UTC, in 1m30s)");
+  EXPECT_EQ(
+      TokenString(BearerToken{kToken, kNow + seconds(90)}, kNow),
+      std::string("Token(") + kMasked + ", expires at 2026-01-01 00:01:30 +0000 UTC, in 1m30s)");
   // Halves round away from zero.
-  EXPECT_THAT(TokenString(BearerToken{kToken, kNow + milliseconds(1500)}, kNow), HasSubstr("in 2s)"));
-  EXPECT_THAT(TokenString(BearerToken{kToken, kNow - milliseconds(1500)}, kNow), HasSubstr("in -2s)"));
+  EXPECT_THAT(TokenString(BearerToken{kToken, kNow + milliseconds(1500)}, kNow),
+              HasSubstr("in 2s)"));
+  EXPECT_THAT(TokenString(BearerToken{kToken, kNow - milliseconds(1500)}, kNow),
+              HasSubstr("in -2s)"));
 }
 
 TEST(BearerTokenTest, EveryFormattingPathShowsTheMaskedText) {
@@ -108,7 +110,8 @@ TEST(BearerTokenTest, EveryFormattingPathShowsTheMaskedText) {
 TEST(BearerTokenTest, InstantsAreWrittenInTheLocalZone) {
   ScopedTimeZone zone("XYZ-3");
   EXPECT_EQ(FormatInstant(kNow + milliseconds(500)), "2026-01-01 03:00:00.5 +0300 XYZ");
-  EXPECT_EQ(FormatInstant(kNow + std::chrono::nanoseconds(1)), "2026-01-01 03:00:00.000000001 +0300 XYZ");
+  EXPECT_EQ(FormatInstant(kNow + std::chrono::nanoseconds(1)),
+            "2026-01-01 03:00:00.000000001 +0300 XYZ");
   ScopedTimeZone west("ABC+4:30");
   EXPECT_EQ(FormatInstant(kNow), "2025-12-31 19:30:00 -0430 ABC");
 }
@@ -139,7 +142,8 @@ BearerToken ReadBack(const BearerToken& t) {
 
 TEST(BearerTokenTest, FileRecordsKeepWholeSeconds) {
   const BearerToken whole{kToken, kNow};
-  EXPECT_EQ(Yaml(whole), std::string("t:\n    token: ") + kToken + "\n    expires_at: 1767225600\n");
+  EXPECT_EQ(Yaml(whole),
+            std::string("t:\n    token: ") + kToken + "\n    expires_at: 1767225600\n");
   EXPECT_TRUE(Equal(ReadBack(whole), whole));
 
   const BearerToken fraction{kToken, kNow + milliseconds(750)};
@@ -184,8 +188,9 @@ TEST(BearerTokenTest, ReadingARecord) {
     ASSERT_THAT(got, quorix::IsOk()) << c.yaml;
     EXPECT_TRUE(Equal(*got, *c.want)) << c.yaml << " -> " << got->token;
   }
-  EXPECT_THAT(ReadTokenYaml(YAML::Load("expires_at: soon\n")),
-              quorix::IsErrorWithMessage("yaml: line 1: expires_at: cannot decode \"soon\" as an integer"));
+  EXPECT_THAT(
+      ReadTokenYaml(YAML::Load("expires_at: soon\n")),
+      quorix::IsErrorWithMessage("yaml: line 1: expires_at: cannot decode \"soon\" as an integer"));
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "vosdk/config/config.h"
 
+#include <fmt/format.h>
 #include <yaml-cpp/yaml.h>
 
 #include <array>
 #include <optional>
-
-#include <fmt/format.h>
 
 #include "base/text.h"
 #include "vosdk/config/fileutil/file_io.h"
@@ -44,10 +43,14 @@ constexpr std::array<Field, 15> kFields = {{
 
 std::string_view ShapeName(const YAML::Node& node) {
   switch (node.Type()) {
-    case YAML::NodeType::Sequence: return "a sequence";
-    case YAML::NodeType::Map: return "a mapping";
-    case YAML::NodeType::Scalar: return "a string";
-    default: return "null";
+    case YAML::NodeType::Sequence:
+      return "a sequence";
+    case YAML::NodeType::Map:
+      return "a mapping";
+    case YAML::NodeType::Scalar:
+      return "a string";
+    default:
+      return "null";
   }
 }
 
@@ -131,7 +134,9 @@ Result<std::shared_ptr<Profile>> Config::GetDefaultProfile() const {
   return profile;
 }
 
-bool Config::HasProfile(std::string_view name) const { return profiles.contains(std::string(name)); }
+bool Config::HasProfile(std::string_view name) const {
+  return profiles.contains(std::string(name));
+}
 
 Result<std::shared_ptr<Profile>> Config::GetProfile(std::string_view name) const {
   auto it = profiles.find(std::string(name));
@@ -145,7 +150,8 @@ Status DecodeConfig(std::string_view text, Config& config) {
   try {
     doc = YAML::Load(std::string(text));
   } catch (const YAML::Exception& e) {
-    return quorix::Fail(fmt::format("yaml: line {}, column {}: {}", e.mark.line + 1, e.mark.column + 1, e.msg));
+    return quorix::Fail(
+        fmt::format("yaml: line {}, column {}: {}", e.mark.line + 1, e.mark.column + 1, e.msg));
   } catch (const std::exception& e) {
     return quorix::Fail(fmt::format("yaml: {}", e.what()));
   }
@@ -181,7 +187,8 @@ Status WriteConfigFile(const std::string& path, const Config& config) {
     return quorix::Fail(Error::Wrap("create config directory", s.error()));
   }
   if (Status s = fileutil::WriteFileAtomic(path, EncodeConfig(config), 0600); !s) {
-    return quorix::Fail(Error::Wrap(fmt::format("write config {}", quorix::Quote(path)), s.error()));
+    return quorix::Fail(
+        Error::Wrap(fmt::format("write config {}", quorix::Quote(path)), s.error()));
   }
   return quorix::Ok();
 }

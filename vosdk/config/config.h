@@ -44,21 +44,22 @@ inline constexpr std::string_view kAuthTypeServiceAccount = "service account";
 struct Profile {
   /// The profile's key in `profiles`; never written to the file.
   std::string name{};
-  std::string endpoint{};                                 ///< endpoint
-  std::string token_file{};                               ///< token-file
-  std::string token_endpoint{};                           ///< token-endpoint
-  AuthType auth_type{};                                   ///< auth-type
-  std::string federation_endpoint{};                      ///< federation-endpoint
-  std::string federation_id{};                            ///< federation-id
-  std::string service_account_id{};                       ///< service-account-id
-  std::string public_key_id{};                            ///< public-key-id
-  std::string private_key{};                              ///< private-key (PEM text)
-  std::string private_key_file_path{};                    ///< private-key-file-path
-  std::string service_account_credentials_file_path{};    ///< service-account-credentials-file-path
-  std::string federated_subject_credentials_file_path{};  ///< federated-subject-credentials-file-path
-  std::string parent_id{};                                ///< parent-id
-  std::string tenant_id{};                                ///< tenant-id
-  std::string impersonate_service_account_id{};           ///< impersonate-service-account-id
+  std::string endpoint{};                               ///< endpoint
+  std::string token_file{};                             ///< token-file
+  std::string token_endpoint{};                         ///< token-endpoint
+  AuthType auth_type{};                                 ///< auth-type
+  std::string federation_endpoint{};                    ///< federation-endpoint
+  std::string federation_id{};                          ///< federation-id
+  std::string service_account_id{};                     ///< service-account-id
+  std::string public_key_id{};                          ///< public-key-id
+  std::string private_key{};                            ///< private-key (PEM text)
+  std::string private_key_file_path{};                  ///< private-key-file-path
+  std::string service_account_credentials_file_path{};  ///< service-account-credentials-file-path
+  std::string
+      federated_subject_credentials_file_path{};  ///< federated-subject-credentials-file-path
+  std::string parent_id{};                        ///< parent-id
+  std::string tenant_id{};                        ///< tenant-id
+  std::string impersonate_service_account_id{};   ///< impersonate-service-account-id
 
   friend bool operator==(const Profile&, const Profile&) = default;
 };

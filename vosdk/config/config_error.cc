@@ -4,13 +4,16 @@ namespace vosdk::config {
 
 using quorix::Error;
 
-Error NewError(Error cause) { return Error::Of(ConfigError{}, Error::Wrap("config", std::move(cause))); }
+Error NewError(Error cause) {
+  return Error::Of(ConfigError{}, Error::Wrap("config", std::move(cause)));
+}
 
 Error NewMissingConfigError(Error cause) {
   return Error::Of(MissingConfigError{}, Error::Wrap("missing configuration", std::move(cause)));
 }
 
-Error NewGetProfileError(Error cause, const std::map<std::string, std::shared_ptr<Profile>>& profiles) {
+Error NewGetProfileError(Error cause,
+                         const std::map<std::string, std::shared_ptr<Profile>>& profiles) {
   GetProfileError kind;
   kind.available_profiles.reserve(profiles.size());
   for (const auto& [name, profile] : profiles) kind.available_profiles.push_back(name);

@@ -1,9 +1,8 @@
 #include "vosdk/config/config.h"
 
-#include <sys/stat.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "base/error_matchers.h"
 #include "vosdk/config/testing/temp_home.h"
@@ -11,12 +10,12 @@
 namespace vosdk::config {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::IsEmpty;
-using ::testing::UnorderedElementsAre;
 using quorix::IsErrorKind;
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 
 Config Decoded(std::string_view text) {
   Config c = NewConfig();
@@ -47,11 +46,15 @@ TEST(ConfigTest, DefaultProfileFailures) {
     std::vector<std::string> names;
   };
   const std::vector<Case> cases = {
-      {"profiles:\n  a: {}\n  b: {}\n", "config: get profile: malformed configuration: default profile is empty", {"a", "b"}},
+      {"profiles:\n  a: {}\n  b: {}\n",
+       "config: get profile: malformed configuration: default profile is empty",
+       {"a", "b"}},
       {"profiles: {}\n", "config: get profile: no profile configured", {}},
       {"default: \"\"\n", "config: get profile: no profile configured", {}},
       {"", "config: get profile: no profile configured", {}},
-      {"default: prod\nprofiles:\n  dev: {}\n", "config: get profile: unknown profile \"prod\"", {"dev"}},
+      {"default: prod\nprofiles:\n  dev: {}\n",
+       "config: get profile: unknown profile \"prod\"",
+       {"dev"}},
   };
   for (const Case& c : cases) {
     quorix::Result<std::shared_ptr<Profile>> p = Decoded(c.text).GetDefaultProfile();
@@ -76,7 +79,8 @@ TEST(ConfigTest, ANamedProfileThatIsMissingIsABareGetProfileError) {
 }
 
 TEST(ConfigTest, AProfileWithoutAValueExistsButHoldsNoProfile) {
-  for (const char* text : {"profiles:\n  empty:\n", "profiles:\n  empty: null\n", "profiles:\n  empty: ~\n"}) {
+  for (const char* text :
+       {"profiles:\n  empty:\n", "profiles:\n  empty: null\n", "profiles:\n  empty: ~\n"}) {
     Config c = Decoded(text);
     EXPECT_TRUE(c.HasProfile("empty")) << text;
     EXPECT_FALSE(c.HasProfile("other"));
@@ -116,7 +120,8 @@ TEST(ConfigTest, EveryKeyIsRead) {
       "    federated-subject-credentials-file-path: 12\n    parent-id: 13\n    tenant-id: 14\n"
       "    impersonate-service-account-id: 15\n");
   const Profile& p = *c.profiles["all"];
-  EXPECT_EQ(p, (Profile{"all", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15"}));
+  EXPECT_EQ(p, (Profile{"all", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13",
+                        "14", "15"}));
 }
 
 TEST(ConfigTest, ValuesOfTheWrongShapeAreDecodingErrors) {
@@ -124,13 +129,19 @@ TEST(ConfigTest, ValuesOfTheWrongShapeAreDecodingErrors) {
     std::string text, message;
   };
   for (const Case& c : std::vector<Case>{
-           {"profiles:\n  p:\n    endpoint: [a, b]\n", "yaml: line 3: endpoint: cannot decode a sequence into a string"},
-           {"profiles:\n  p:\n    endpoint:\n      x: y\n", "yaml: line 4: endpoint: cannot decode a mapping into a string"},
-           {"- a\n- b\n", "yaml: line 1: top level: cannot decode a sequence into the configuration"},
-           {"just text\n", "yaml: line 1: top level: cannot decode a string into the configuration"},
+           {"profiles:\n  p:\n    endpoint: [a, b]\n",
+            "yaml: line 3: endpoint: cannot decode a sequence into a string"},
+           {"profiles:\n  p:\n    endpoint:\n      x: y\n",
+            "yaml: line 4: endpoint: cannot decode a mapping into a string"},
+           {"- a\n- b\n",
+            "yaml: line 1: top level: cannot decode a sequence into the configuration"},
+           {"just text\n",
+            "yaml: line 1: top level: cannot decode a string into the configuration"},
            {"default: [x]\n", "yaml: line 1: default: cannot decode a sequence into a string"},
-           {"profiles: [x]\n", "yaml: line 1: profiles: cannot decode a sequence into a mapping of profiles"},
-           {"profiles:\n  p: text\n", "yaml: line 2: profiles.p: cannot decode a string into a profile"},
+           {"profiles: [x]\n",
+            "yaml: line 1: profiles: cannot decode a sequence into a mapping of profiles"},
+           {"profiles:\n  p: text\n",
+            "yaml: line 2: profiles.p: cannot decode a string into a profile"},
            {"profiles:\n  p: {\n", "yaml: line 3, column 1: end of map flow not found"},
        }) {
     Config config = NewConfig();
@@ -162,11 +173,13 @@ TEST(ConfigTest, EncodeLaysOutTheFile) {
   Config c = NewConfig();
   EXPECT_EQ(EncodeConfig(c), "profiles: {}\n");
   c.default_profile = "prod";
-  c.profiles["prod"] = std::make_shared<Profile>(Profile{.name = "prod", .endpoint = "api.example.net",
-                                                         .auth_type = "service account",
-                                                         .service_account_id = "serviceaccount-1",
-                                                         .private_key = "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n",
-                                                         .parent_id = "project-1"});
+  c.profiles["prod"] = std::make_shared<Profile>(
+      Profile{.name = "prod",
+              .endpoint = "api.example.net",
+              .auth_type = "service account",
+              .service_account_id = "serviceaccount-1",
+              .private_key = "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n",
+              .parent_id = "project-1"});
   c.profiles["a-empty"] = std::make_shared<Profile>(Profile{.name = "a-empty"});
   c.profiles["b-null"] = nullptr;
   EXPECT_EQ(EncodeConfig(c),
@@ -218,12 +231,16 @@ TEST(ConfigTest, ProfileLogFormShowsFifteenKeysAndNeverTheInlineKey) {
   const std::string line = handler->Lines()[0];
   EXPECT_THAT(line, ::testing::Not(HasSubstr("SECRET")));
   EXPECT_THAT(line, ::testing::Not(HasSubstr("private-key=")));
-  EXPECT_THAT(line, HasSubstr(
-      "profile.name=prod profile.endpoint=e profile.federation-endpoint=\"\" profile.federation-id=\"\" "
-      "profile.service-account-id=\"\" profile.public-key-id=\"\" profile.private-key-file-path=\"\" "
-      "profile.service-account-credentials-file-path=\"\" profile.federated-subject-credentials-file-path=\"\" "
-      "profile.auth-type=\"\" profile.parent-id=\"\" profile.tenant-id=t profile.token-file=\"\" "
-      "profile.token-endpoint=\"\" profile.impersonate-service-account-id=\"\""));
+  EXPECT_THAT(line,
+              HasSubstr("profile.name=prod profile.endpoint=e profile.federation-endpoint=\"\" "
+                        "profile.federation-id=\"\" "
+                        "profile.service-account-id=\"\" profile.public-key-id=\"\" "
+                        "profile.private-key-file-path=\"\" "
+                        "profile.service-account-credentials-file-path=\"\" "
+                        "profile.federated-subject-credentials-file-path=\"\" "
+                        "profile.auth-type=\"\" profile.parent-id=\"\" profile.tenant-id=t "
+                        "profile.token-file=\"\" "
+                        "profile.token-endpoint=\"\" profile.impersonate-service-account-id=\"\""));
 }
 
 }  // namespace

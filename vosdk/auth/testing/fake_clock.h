@@ -23,7 +23,9 @@ class FakeClock {
   /// Moves the time by `d`.
   void Advance(std::chrono::nanoseconds d) { now_->fetch_add(d.count()); }
   /// Sets the time.
-  void Set(TimePoint t) { now_->store(std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count()); }
+  void Set(TimePoint t) {
+    now_->store(std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
+  }
   /// A Clock that reads this one.
   Clock AsClock() const {
     return [now = now_] { return TimePoint(std::chrono::nanoseconds(now->load())); };

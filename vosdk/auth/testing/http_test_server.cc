@@ -18,7 +18,8 @@ int BindLoopback(int& port) {
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) throw std::runtime_error("bind");
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+    throw std::runtime_error("bind");
   socklen_t len = sizeof addr;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   port = ntohs(addr.sin_port);
@@ -28,10 +29,12 @@ int BindLoopback(int& port) {
 }  // namespace
 
 HttpTestServer::HttpTestServer(Handler handler) {
-  auto record_and_answer = [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+  auto record_and_answer = [this, handler = std::move(handler)](const httplib::Request& req,
+                                                                httplib::Response& res) {
     {
       std::lock_guard lock(mu_);
-      requests_.push_back({req.method, req.path, req.get_header_value("Metadata"), std::chrono::steady_clock::now()});
+      requests_.push_back({req.method, req.path, req.get_header_value("Metadata"),
+                           std::chrono::steady_clock::now()});
     }
     handler(req, res);
   };
@@ -41,7 +44,8 @@ HttpTestServer::HttpTestServer(Handler handler) {
   if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
   thread_ = std::thread([this] { server_.listen_after_bind(); });
   // The socket listens already; wait for the accept loop so that stop() finds it.
-  for (int i = 0; i < 2000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 2000 && !server_.is_running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 HttpTestServer::~HttpTestServer() {

@@ -22,29 +22,36 @@ namespace vosdk::auth::testing {
 /// See the file comment. Safe from any thread.
 class RecordingMetrics : public Metrics {
  public:
-  void CacheHit(const conn::CallContext&, std::string_view kind) override { Add(fmt::format("CacheHit kind={}", kind)); }
+  void CacheHit(const conn::CallContext&, std::string_view kind) override {
+    Add(fmt::format("CacheHit kind={}", kind));
+  }
   void CacheInvalidate(const conn::CallContext&, std::string_view kind) override {
     Add(fmt::format("CacheInvalidate kind={}", kind));
   }
-  void CacheMiss(const conn::CallContext&, std::string_view kind, std::string_view result) override {
+  void CacheMiss(const conn::CallContext&, std::string_view kind,
+                 std::string_view result) override {
     Add(fmt::format("CacheMiss kind={} result={}", kind, result));
   }
-  void CacheRefresh(const conn::CallContext&, std::string_view kind, std::string_view result) override {
+  void CacheRefresh(const conn::CallContext&, std::string_view kind,
+                    std::string_view result) override {
     Add(fmt::format("CacheRefresh kind={} result={}", kind, result));
   }
-  void CacheStore(const conn::CallContext&, std::string_view kind, std::string_view result) override {
+  void CacheStore(const conn::CallContext&, std::string_view kind,
+                  std::string_view result) override {
     Add(fmt::format("CacheStore kind={} result={}", kind, result));
   }
   void TokenAcquire(const conn::CallContext&, std::string_view kind, std::string_view result,
                     std::chrono::nanoseconds latency, int attempt) override {
     Add(fmt::format("TokenAcquire kind={} result={} attempt={}", kind, result, attempt), latency);
   }
-  void TokenLifetime(const conn::CallContext&, std::string_view kind, std::chrono::nanoseconds remaining) override {
+  void TokenLifetime(const conn::CallContext&, std::string_view kind,
+                     std::chrono::nanoseconds remaining) override {
     Add(fmt::format("TokenLifetime kind={} remaining={}", kind, quorix::FormatDuration(remaining)));
   }
   void TokenRefresh(const conn::CallContext&, std::string_view kind, std::string_view result,
                     std::chrono::nanoseconds duration, bool background) override {
-    Add(fmt::format("TokenRefresh kind={} result={} background={}", kind, result, background), duration);
+    Add(fmt::format("TokenRefresh kind={} result={} background={}", kind, result, background),
+        duration);
   }
 
   /// The events so far, in order.

@@ -1,8 +1,8 @@
 // A token source for tests whose answers a test decides, with call counts.
 //
 //   auto source = std::make_shared<ScriptedTokener>();
-//   source->on_token = [](const conn::CallContext&) { return Result<BearerToken>(BearerToken{"t1", {}}); };
-//   source->handle_answer = quorix::Ok();   // HandleError asks for a retry
+//   source->on_token = [](const conn::CallContext&) { return Result<BearerToken>(BearerToken{"t1",
+//   {}}); }; source->handle_answer = quorix::Ok();   // HandleError asks for a retry
 #ifndef QUORIX_VOSDK_AUTH_TESTING_SCRIPTED_TOKENER_H_
 #define QUORIX_VOSDK_AUTH_TESTING_SCRIPTED_TOKENER_H_
 

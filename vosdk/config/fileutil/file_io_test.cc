@@ -1,10 +1,9 @@
 #include "vosdk/config/fileutil/file_io.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
 #include "vosdk/config/testing/temp_home.h"
@@ -63,7 +62,8 @@ TEST(FileIoTest, MakeDirsCreatesParentsWithTheMode) {
   EXPECT_EQ(FileMode(home.Path("a")), 0750u);
   ASSERT_THAT(MakeDirs(home.Path("a/b/c"), 0750), IsOk());
   testing::WriteFile(home.Path("file"), "");
-  EXPECT_THAT(MakeDirs(home.Path("file"), 0750), IsErrorWithMessage("mkdir " + home.Path("file") + ": not a directory"));
+  EXPECT_THAT(MakeDirs(home.Path("file"), 0750),
+              IsErrorWithMessage("mkdir " + home.Path("file") + ": not a directory"));
 }
 
 TEST(FileIoTest, DirName) {

@@ -45,12 +45,24 @@ std::string DoubleQuoted(std::string_view s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\0': out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (IsControl(c)) {
           out += fmt::format("\\x{:02x}", c);
@@ -80,7 +92,8 @@ bool IsSafePlainScalar(std::string_view s) {
   if (s.empty()) return false;
   if (std::strchr("-?:,[]{}#&*!|>'\"%@`", s.front()) != nullptr) return false;
   if (s.front() == ' ' || s.back() == ' ' || s.back() == ':') return false;
-  if (s.find(": ") != std::string_view::npos || s.find(" #") != std::string_view::npos) return false;
+  if (s.find(": ") != std::string_view::npos || s.find(" #") != std::string_view::npos)
+    return false;
   for (unsigned char c : s) {
     if (IsControl(c)) return false;
   }

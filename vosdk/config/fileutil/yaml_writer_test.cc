@@ -66,10 +66,10 @@ TEST(YamlWriterTest, PlainOnlyWhatReadsBackAsTheSameString) {
                             "v1.abc.def", "x y", "federated-credentials/sa/~/f.json", "Ünïcode"}) {
     EXPECT_EQ(YamlFlowScalar(plain), plain);
   }
-  for (const char* quoted : {"", "null", "Null", "~", "true", "no", "ON", "123", "0x1f", "1e5",
-                             "-1", ".5", "1:20", "+.inf", ".NaN", " lead", "trail ", "a: b",
-                             "a #c", "#c", "-x", "*ref", "&a", "!tag", "[a]", "{a}", "'q'", "\"q\"",
-                             "%x", "@x", "`x", "a\tb", "x:"}) {
+  for (const char* quoted :
+       {"",   "null", "Null",  "~",    "true",  "no",     "ON",   "123",  "0x1f", "1e5",  "-1",
+        ".5", "1:20", "+.inf", ".NaN", " lead", "trail ", "a: b", "a #c", "#c",   "-x",   "*ref",
+        "&a", "!tag", "[a]",   "{a}",  "'q'",   "\"q\"",  "%x",   "@x",   "`x",   "a\tb", "x:"}) {
     EXPECT_EQ(YamlFlowScalar(quoted).front(), '"') << quoted;
   }
   EXPECT_EQ(YamlFlowScalar("a\"b\\c\x01"), "\"a\\\"b\\\\c\\x01\"");
@@ -77,14 +77,49 @@ TEST(YamlWriterTest, PlainOnlyWhatReadsBackAsTheSameString) {
 
 // Whatever the writer produces, a YAML reader gets back the very strings written.
 TEST(YamlWriterTest, EveryStringRoundTrips) {
-  const std::vector<std::string> values = {
-      "", "null", "true", "123", "0o17", "1_000", "-", "- x", "? x", ": x", "a: b", "a #b",
-      " ", "  two", "x ", "\"", "'", "\\", "tab\there", "cr\rlf", "nul\0x", "line\n", "two\nlines",
-      "three\n\n\n", " lead\nline", "\nfirst empty", "ünï\ncode", "{x}", "[1, 2]", "&a *b", "|", ">",
-      "%TAG", "@", "`", "x:", "x::y", "http://h:1/p?q#f", "a\x7f"};
+  const std::vector<std::string> values = {"",
+                                           "null",
+                                           "true",
+                                           "123",
+                                           "0o17",
+                                           "1_000",
+                                           "-",
+                                           "- x",
+                                           "? x",
+                                           ": x",
+                                           "a: b",
+                                           "a #b",
+                                           " ",
+                                           "  two",
+                                           "x ",
+                                           "\"",
+                                           "'",
+                                           "\\",
+                                           "tab\there",
+                                           "cr\rlf",
+                                           "nul\0x",
+                                           "line\n",
+                                           "two\nlines",
+                                           "three\n\n\n",
+                                           " lead\nline",
+                                           "\nfirst empty",
+                                           "ünï\ncode",
+                                           "{x}",
+                                           "[1, 2]",
+                                           "&a *b",
+                                           "|",
+                                           ">",
+                                           "%TAG",
+                                           "@",
+                                           "`",
+                                           "x:",
+                                           "x::y",
+                                           "http://h:1/p?q#f",
+                                           "a\x7f"};
   YamlWriter w;
   w.BeginMap("m");
-  for (size_t i = 0; i < values.size(); ++i) w.String(values[i] + "#" + std::to_string(i), values[i]);
+  for (size_t i = 0; i < values.size(); ++i)
+    w.String(values[i] + "#" + std::to_string(i), values[i]);
   w.EndMap();
   YAML::Node doc = YAML::Load(w.Text());
   ASSERT_TRUE(doc["m"].IsMap()) << w.Text();

@@ -1,5 +1,6 @@
 #include "vosdk/config/paths/paths.h"
 
+#include <fmt/format.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -7,8 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-#include <fmt/format.h>
 
 namespace vosdk::config::paths {
 namespace {
@@ -33,7 +32,8 @@ Result<std::string> HomeFromAccount() {
   while ((rc = getpwuid_r(uid, &record, buffer.data(), buffer.size(), &found)) == ERANGE) {
     buffer.resize(buffer.size() * 2);
   }
-  if (rc != 0) return quorix::Fail(fmt::format("user: lookup userid {}: {}", uid, std::strerror(rc)));
+  if (rc != 0)
+    return quorix::Fail(fmt::format("user: lookup userid {}: {}", uid, std::strerror(rc)));
   if (found == nullptr) return quorix::Fail(fmt::format("user: unknown userid {}", uid));
   if (found->pw_dir == nullptr || *found->pw_dir == '\0') {
     return quorix::Fail(fmt::format("user: no home directory for userid {}", uid));

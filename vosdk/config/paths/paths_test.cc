@@ -33,14 +33,16 @@ TEST(PathsTest, AnEmptyHomeFallsBackToTheAccountRecord) {
 }
 
 TEST(PathsTest, TheAccountRecordServesWhenTheEnvironmentFails) {
-  HomeLookups lookups{[] { return quorix::Result<std::string>(quorix::Fail("$HOME is not defined")); },
-                      [] { return quorix::Result<std::string>("/home/acct"); }};
+  HomeLookups lookups{
+      [] { return quorix::Result<std::string>(quorix::Fail("$HOME is not defined")); },
+      [] { return quorix::Result<std::string>("/home/acct"); }};
   EXPECT_EQ(*UserHomeDirFrom(lookups), "/home/acct");
 }
 
 TEST(PathsTest, BothLookupsFailingGiveBothCausesOnTwoLines) {
-  HomeLookups lookups{[] { return quorix::Result<std::string>(quorix::Fail("$HOME is not defined")); },
-                      [] { return quorix::Result<std::string>(quorix::Fail("user: unknown userid 4242")); }};
+  HomeLookups lookups{
+      [] { return quorix::Result<std::string>(quorix::Fail("$HOME is not defined")); },
+      [] { return quorix::Result<std::string>(quorix::Fail("user: unknown userid 4242")); }};
   EXPECT_THAT(UserHomeDirFrom(lookups),
               IsErrorWithMessage("$HOME is not defined\nuser: unknown userid 4242"));
 }
@@ -51,10 +53,10 @@ TEST(ExpandHomeDirTest, ExpandsOnlyTheUsersOwnHome) {
     std::string in;
     std::string want;
   };
-  for (const Case& c : {Case{"~", home.Dir()}, Case{"~/", home.Dir()},
-                        Case{"~/x/y", home.Dir() + "/x/y"}, Case{"~//x/../y", home.Dir() + "/y"},
-                        Case{"/tmp/~x", "/tmp/~x"}, Case{"x~", "x~"}, Case{"", ""},
-                        Case{"rel/path", "rel/path"}}) {
+  for (const Case& c :
+       {Case{"~", home.Dir()}, Case{"~/", home.Dir()}, Case{"~/x/y", home.Dir() + "/x/y"},
+        Case{"~//x/../y", home.Dir() + "/y"}, Case{"/tmp/~x", "/tmp/~x"}, Case{"x~", "x~"},
+        Case{"", ""}, Case{"rel/path", "rel/path"}}) {
     EXPECT_EQ(*ExpandHomeDir(c.in), c.want) << c.in;
   }
   EXPECT_THAT(ExpandHomeDir("~bob/x"), IsErrorWithMessage("cannot expand user-specific home dir"));
@@ -65,9 +67,9 @@ TEST(CleanPathTest, Cases) {
   struct Case {
     std::string in, want;
   };
-  for (const Case& c : {Case{"", "."}, Case{"/", "/"}, Case{"a//b/", "a/b"}, Case{"/a/./b/../c", "/a/c"},
-                        Case{"../a", "../a"}, Case{"/../a", "/a"}, Case{"a/..", "."},
-                        Case{"a/../..", ".."}}) {
+  for (const Case& c :
+       {Case{"", "."}, Case{"/", "/"}, Case{"a//b/", "a/b"}, Case{"/a/./b/../c", "/a/c"},
+        Case{"../a", "../a"}, Case{"/../a", "/a"}, Case{"a/..", "."}, Case{"a/../..", ".."}}) {
     EXPECT_EQ(CleanPath(c.in), c.want) << c.in;
   }
   EXPECT_EQ(JoinPath("/home/a/", "/.quorix/"), "/home/a/.quorix");

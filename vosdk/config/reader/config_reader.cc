@@ -1,8 +1,8 @@
 #include "vosdk/config/reader/config_reader.h"
 
-#include <cstdlib>
-
 #include <fmt/format.h>
+
+#include <cstdlib>
 
 #include "vosdk/config/fileutil/file_io.h"
 #include "vosdk/config/paths/paths.h"
@@ -31,7 +31,8 @@ std::shared_ptr<const Option> Make(std::function<void(ConfigReader&)> apply) {
 
 ConfigReader::ConfigReader() : config_(std::make_shared<Config>(NewConfig())) {}
 
-std::shared_ptr<ConfigReader> NewConfigReader(const std::vector<std::shared_ptr<const Option>>& options) {
+std::shared_ptr<ConfigReader> NewConfigReader(
+    const std::vector<std::shared_ptr<const Option>>& options) {
   auto reader = std::make_shared<ConfigReader>();
   reader->SetOptions(options);
   return reader;
@@ -88,11 +89,13 @@ Status ConfigReader::LoadProfile(const conn::CallContext& ctx) {
     }
   }
   if (!custom_endpoint_.empty()) {
-    logger_.Debug("overriding profile endpoint with custom endpoint", {{"endpoint", custom_endpoint_}});
+    logger_.Debug("overriding profile endpoint with custom endpoint",
+                  {{"endpoint", custom_endpoint_}});
   }
   if (profile_name_.empty()) {
     profile_name_ = TrimmedEnv(kProfileEnv);
-    if (!profile_name_.empty()) logger_.Debug("will load profile from environment variable", {{"env", kProfileEnv}});
+    if (!profile_name_.empty())
+      logger_.Debug("will load profile from environment variable", {{"env", kProfileEnv}});
   }
   if (Status s = SelectProfile(); !s) return s;
   logger_.Debug("loaded profile", {{"profile", ProfileLogValue(profile_.get())}});
@@ -173,10 +176,16 @@ std::string ConfigReader::Endpoint() const {
   return profile_ ? profile_->endpoint : std::string();
 }
 
-std::string ConfigReader::CurrentProfileName() const { return profile_ ? profile_->name : std::string(); }
+std::string ConfigReader::CurrentProfileName() const {
+  return profile_ ? profile_->name : std::string();
+}
 AuthType ConfigReader::GetAuthType() const { return profile_ ? profile_->auth_type : AuthType(); }
-std::string ConfigReader::ParentID() const { return profile_ ? profile_->parent_id : std::string(); }
-std::string ConfigReader::TenantID() const { return profile_ ? profile_->tenant_id : std::string(); }
+std::string ConfigReader::ParentID() const {
+  return profile_ ? profile_->parent_id : std::string();
+}
+std::string ConfigReader::TenantID() const {
+  return profile_ ? profile_->tenant_id : std::string();
+}
 
 std::shared_ptr<const Option> WithPath(std::string path) {
   return Make([path = std::move(path)](ConfigReader& r) { r.path_ = path; });
@@ -187,7 +196,9 @@ std::shared_ptr<const Option> WithProfileName(std::string name) {
 }
 
 std::shared_ptr<const Option> WithImpersonate(std::string service_account_id) {
-  return Make([id = std::move(service_account_id)](ConfigReader& r) { r.impersonate_service_account_id_ = id; });
+  return Make([id = std::move(service_account_id)](ConfigReader& r) {
+    r.impersonate_service_account_id_ = id;
+  });
 }
 
 std::shared_ptr<const Option> WithPreloadedConfig(std::shared_ptr<Config> config) {

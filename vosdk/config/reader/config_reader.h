@@ -68,7 +68,8 @@ class ConfigReader : public ConfigInterface {
   /// config path: <cause>" when the home directory is unknown).
   quorix::Result<std::string> GetConfigPath();
   /// The token source of the environment and the selected profile.
-  quorix::Result<std::shared_ptr<auth::BearerTokener>> GetCredentials(const conn::CallContext& ctx) override;
+  quorix::Result<std::shared_ptr<auth::BearerTokener>> GetCredentials(
+      const conn::CallContext& ctx) override;
   std::string ParentID() const override;
   std::string TenantID() const override;
   /// `tokener` wrapped to act as the account to impersonate, when one is set.
@@ -93,7 +94,8 @@ class ConfigReader : public ConfigInterface {
   bool SetVMProfile(const conn::CallContext& ctx);
   std::vector<std::shared_ptr<const auth::Option>> TokenerOptions() const;
   Resolved Resolve(const conn::CallContext& ctx);
-  Resolved ResolveFederation(const Profile& profile, std::vector<std::shared_ptr<const auth::Option>> options);
+  Resolved ResolveFederation(const Profile& profile,
+                             std::vector<std::shared_ptr<const auth::Option>> options);
   Resolved ResolveServiceAccount(const Profile& profile);
   quorix::Result<std::shared_ptr<auth::NamedTokener>> NamedExchangeSource(const Profile& profile);
 
@@ -127,7 +129,8 @@ class ReaderOption : public Option {
 };
 
 /// A reader with `options` applied in order (options of other kinds are skipped).
-std::shared_ptr<ConfigReader> NewConfigReader(const std::vector<std::shared_ptr<const Option>>& options = {});
+std::shared_ptr<ConfigReader> NewConfigReader(
+    const std::vector<std::shared_ptr<const Option>>& options = {});
 
 /// Sets the configuration file's path.
 std::shared_ptr<const Option> WithPath(std::string path);

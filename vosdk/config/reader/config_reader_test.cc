@@ -9,15 +9,15 @@
 namespace vosdk::config::reader {
 namespace {
 
+using config::testing::ReadFile;
+using config::testing::ScopedEnv;
+using quorix::IsErrorKind;
+using quorix::IsErrorWithMessage;
+using quorix::IsOk;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using quorix::IsErrorKind;
-using quorix::IsErrorWithMessage;
-using quorix::IsOk;
-using config::testing::ReadFile;
-using config::testing::ScopedEnv;
 using testing::ReaderTest;
 
 constexpr char kTwoProfiles[] =
@@ -38,13 +38,15 @@ TEST_F(ReaderTest, TheProfileComesFromTheOptionTheEnvironmentOrTheFile) {
     const char* env;
     std::string want;
   };
-  for (const Case& c : {Case{nullptr, nullptr, "prod"}, Case{nullptr, "dev", "dev"}, Case{nullptr, "  dev \t", "dev"},
-                        Case{nullptr, "   ", "prod"}, Case{"prod", "dev", "prod"}, Case{"dev", nullptr, "dev"}}) {
+  for (const Case& c : {Case{nullptr, nullptr, "prod"}, Case{nullptr, "dev", "dev"},
+                        Case{nullptr, "  dev \t", "dev"}, Case{nullptr, "   ", "prod"},
+                        Case{"prod", "dev", "prod"}, Case{"dev", nullptr, "dev"}}) {
     ScopedEnv env("QUORIX_PROFILE", c.env);
     auto reader = Make();
     if (c.option) reader->SetOptions({WithProfileName(c.option)});
     ASSERT_THAT(reader->Load({}), IsOk());
-    EXPECT_EQ(reader->CurrentProfileName(), c.want) << (c.option ? c.option : "-") << "/" << (c.env ? c.env : "-");
+    EXPECT_EQ(reader->CurrentProfileName(), c.want)
+        << (c.option ? c.option : "-") << "/" << (c.env ? c.env : "-");
   }
   EXPECT_EQ(*ReadFile(ConfigPath()), kTwoProfiles);  // no selection writes the file
 }
@@ -92,12 +94,14 @@ TEST_F(ReaderTest, LoadIfNeededLoadsOnceButRetriesAfterAFailure) {
   // Load itself always reads again.
   ASSERT_THAT(reader->Load({}), IsOk());
   EXPECT_EQ(reader->CurrentProfileName(), "a");
-  EXPECT_THAT(metrics->Events(), ElementsAre("ConfigLoad file error", "ConfigLoad file success", "ConfigLoad file success"));
+  EXPECT_THAT(metrics->Events(), ElementsAre("ConfigLoad file error", "ConfigLoad file success",
+                                             "ConfigLoad file success"));
 }
 
 TEST_F(ReaderTest, APreloadedConfigurationIsUsedAndNeverTouched) {
   auto config = std::make_shared<Config>(NewConfig());
-  config->profiles["mem"] = std::make_shared<Profile>(Profile{.name = "mem", .endpoint = "mem.example.net"});
+  config->profiles["mem"] =
+      std::make_shared<Profile>(Profile{.name = "mem", .endpoint = "mem.example.net"});
   const Config before = *config;
   auto reader = Make({WithPath(home.Path("nowhere/config.yaml")), WithPreloadedConfig(config)});
   ASSERT_THAT(reader->Load({}), IsOk());
@@ -118,19 +122,24 @@ TEST_F(ReaderTest, LoadFailures) {
   };
   const std::string path = ConfigPath();
   for (const Case& c : std::vector<Case>{
-           {std::nullopt, nullptr, "missing configuration: open " + path + ": no such file or directory"},
+           {std::nullopt, nullptr,
+            "missing configuration: open " + path + ": no such file or directory"},
            {"", nullptr, "config: get profile: no profile configured"},
            {"", "x", "get profile: unknown profile \"x\""},
-           {"profiles:\n  a: {}\n  b: {}\n", nullptr, "config: get profile: malformed configuration: default profile is empty"},
-           {"default: gone\nprofiles:\n  a: {}\n", nullptr, "config: get profile: unknown profile \"gone\""},
+           {"profiles:\n  a: {}\n  b: {}\n", nullptr,
+            "config: get profile: malformed configuration: default profile is empty"},
+           {"default: gone\nprofiles:\n  a: {}\n", nullptr,
+            "config: get profile: unknown profile \"gone\""},
            {"profiles:\n  a: {}\n", "b", "get profile: unknown profile \"b\""},
            {"profiles:\n  a:\n", nullptr, "get profile: no profile found"},
-           {"profiles:\n  a:\n    endpoint: [x]\n", nullptr, "config: yaml: line 3: endpoint: cannot decode a sequence into a string"},
+           {"profiles:\n  a:\n    endpoint: [x]\n", nullptr,
+            "config: yaml: line 3: endpoint: cannot decode a sequence into a string"},
        }) {
     std::filesystem::remove(path);
     if (c.file) WriteConfig(*c.file);
-    auto reader = Make(c.profile ? std::vector<std::shared_ptr<const Option>>{WithProfileName(c.profile)}
-                                 : std::vector<std::shared_ptr<const Option>>{});
+    auto reader =
+        Make(c.profile ? std::vector<std::shared_ptr<const Option>>{WithProfileName(c.profile)}
+                       : std::vector<std::shared_ptr<const Option>>{});
     quorix::Status s = reader->Load({});
     EXPECT_THAT(s, IsErrorWithMessage(c.message)) << (c.file ? *c.file : "<none>");
     EXPECT_EQ(reader->CurrentProfileName(), "");
@@ -138,8 +147,10 @@ TEST_F(ReaderTest, LoadFailures) {
 }
 
 TEST_F(ReaderTest, DamagedFilesGiveTheReadersErrorNeverACrash) {
-  for (std::string text : {std::string("\x01\x02\xff\xfe: [\n"), std::string(100000, '['), std::string("{a: ", 4) + std::string(50000, '{'),
-                           std::string("\0\0\0", 3), std::string("profiles: &a [*a]\n"), std::string("default: !!binary AAA=\n")}) {
+  for (std::string text :
+       {std::string("\x01\x02\xff\xfe: [\n"), std::string(100000, '['),
+        std::string("{a: ", 4) + std::string(50000, '{'), std::string("\0\0\0", 3),
+        std::string("profiles: &a [*a]\n"), std::string("default: !!binary AAA=\n")}) {
     WriteConfig(text);
     quorix::Status s = Make()->Load({});
     ASSERT_FALSE(s);
@@ -163,11 +174,13 @@ TEST_F(ReaderTest, ErrorKindsTellMissingFromBrokenFromUnknownProfile) {
   quorix::Status named = Make({WithProfileName("c")})->Load({});
   EXPECT_THAT(named, IsErrorKind<GetProfileError>());
   EXPECT_THAT(named, Not(IsErrorKind<ConfigError>()));
-  EXPECT_THAT(named.error().As<GetProfileError>()->AvailableProfiles(), ::testing::UnorderedElementsAre("a", "b"));
+  EXPECT_THAT(named.error().As<GetProfileError>()->AvailableProfiles(),
+              ::testing::UnorderedElementsAre("a", "b"));
 }
 
 TEST_F(ReaderTest, AnEmptyFileIsNotAMissingOne) {
-  auth::testing::HttpTestServer metadata([](const httplib::Request&, httplib::Response& res) { res.status = 200; });
+  auth::testing::HttpTestServer metadata(
+      [](const httplib::Request&, httplib::Response& res) { res.status = 200; });
   probe.token_endpoint = metadata.Url("/v1/iam/sa/token");
   WriteConfig("");
   EXPECT_THAT(Make()->Load({}), IsErrorKind<ConfigError>());
@@ -195,13 +208,18 @@ TEST_F(ReaderTest, TheLoadIsLoggedStepByStep) {
   ScopedEnv profile("QUORIX_PROFILE", "dev");
   ScopedEnv endpoint("QUORIX_ENDPOINT", "e.example.net");
   ASSERT_THAT(Make()->Load({}), IsOk());
-  EXPECT_THAT(logs->Lines(),
-              ElementsAre("level=DEBUG msg=\"loading config\" path=" + ConfigPath(),
-                          "level=DEBUG msg=\"will load custom endpoint from environment variable\" env=QUORIX_ENDPOINT",
-                          "level=DEBUG msg=\"overriding profile endpoint with custom endpoint\" endpoint=e.example.net",
-                          "level=DEBUG msg=\"will load profile from environment variable\" env=QUORIX_PROFILE",
-                          "level=DEBUG msg=\"loading specified profile\" profile=dev",
-                          HasSubstr("level=DEBUG msg=\"loaded profile\" profile.name=dev profile.endpoint=dev.example.net")));
+  EXPECT_THAT(
+      logs->Lines(),
+      ElementsAre(
+          "level=DEBUG msg=\"loading config\" path=" + ConfigPath(),
+          "level=DEBUG msg=\"will load custom endpoint from environment variable\" "
+          "env=QUORIX_ENDPOINT",
+          "level=DEBUG msg=\"overriding profile endpoint with custom endpoint\" "
+          "endpoint=e.example.net",
+          "level=DEBUG msg=\"will load profile from environment variable\" env=QUORIX_PROFILE",
+          "level=DEBUG msg=\"loading specified profile\" profile=dev",
+          HasSubstr("level=DEBUG msg=\"loaded profile\" profile.name=dev "
+                    "profile.endpoint=dev.example.net")));
 }
 
 }  // namespace

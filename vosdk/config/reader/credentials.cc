@@ -1,7 +1,7 @@
 // Credential resolution: which token source serves the selected profile.
-#include <cstdlib>
-
 #include <fmt/format.h>
+
+#include <cstdlib>
 
 #include "base/text.h"
 #include "vosdk/auth/cached_tokener.h"
@@ -47,7 +47,8 @@ TokenerOptions ConfigReader::TokenerOptions() const {
   return options;
 }
 
-Result<std::shared_ptr<auth::BearerTokener>> ConfigReader::GetCredentials(const conn::CallContext& ctx) {
+Result<std::shared_ptr<auth::BearerTokener>> ConfigReader::GetCredentials(
+    const conn::CallContext& ctx) {
   const auto start = std::chrono::steady_clock::now();
   Resolved resolved = Resolve(ctx);
   if (metrics_) {
@@ -70,37 +71,46 @@ ConfigReader::Resolved ConfigReader::Resolve(const conn::CallContext&) {
     Result<std::shared_ptr<auth::FileTokener>> source =
         auth::NewFileTokener(profile.token_file, file_refresh_period_, options);
     if (!source) {
-      return {quorix::Fail(Error::Wrap(fmt::format("create token file reader {}", quorix::Quote(profile.token_file)),
-                                       source.error())),
+      return {quorix::Fail(Error::Wrap(
+                  fmt::format("create token file reader {}", quorix::Quote(profile.token_file)),
+                  source.error())),
               "token-file"};
     }
     return {*source, "token-file"};
   }
   if (!profile.token_endpoint.empty()) {
     logger_.Debug("using token from imds", {{"endpoint", profile.token_endpoint}});
-    Result<std::shared_ptr<auth::IMDSTokenizer>> source = auth::NewIMDSTokenizer(profile.token_endpoint, options);
+    Result<std::shared_ptr<auth::IMDSTokenizer>> source =
+        auth::NewIMDSTokenizer(profile.token_endpoint, options);
     if (!source) {
-      return {quorix::Fail(Error::Wrap(
-                  fmt::format("create token endpoint reader {}", quorix::Quote(profile.token_endpoint)), source.error())),
+      return {quorix::Fail(Error::Wrap(fmt::format("create token endpoint reader {}",
+                                                   quorix::Quote(profile.token_endpoint)),
+                                       source.error())),
               "imds"};
     }
     return {*source, "imds"};
   }
-  if (profile.auth_type == kAuthTypeFederation) return ResolveFederation(profile, std::move(options));
+  if (profile.auth_type == kAuthTypeFederation)
+    return ResolveFederation(profile, std::move(options));
   if (profile.auth_type == kAuthTypeServiceAccount) return ResolveServiceAccount(profile);
-  return {quorix::Fail(NewError(Error(fmt::format("unsupported auth type: {}", profile.auth_type)))), "unknown"};
+  return {
+      quorix::Fail(NewError(Error(fmt::format("unsupported auth type: {}", profile.auth_type)))),
+      "unknown"};
 }
 
-ConfigReader::Resolved ConfigReader::ResolveFederation(const Profile& profile,
-                                                       ::vosdk::config::reader::TokenerOptions options) {
-  logger_.Debug("using federation authentication", {{"client_id", client_id_},
-                                                    {"federation_endpoint", profile.federation_endpoint},
-                                                    {"federation_id", profile.federation_id},
-                                                    {"profile", profile.name}});
-  if (client_id_.empty()) return {quorix::Fail("missing client ID for federation auth"), "federation"};
-  if (!factories_.federation) return {quorix::Fail("federation sign-in is not available"), "federation"};
-  Result<std::shared_ptr<auth::NamedTokener>> federation = factories_.federation(
-      FederationParams{client_id_, profile.federation_endpoint, profile.federation_id, profile.name, options});
+ConfigReader::Resolved ConfigReader::ResolveFederation(
+    const Profile& profile, ::vosdk::config::reader::TokenerOptions options) {
+  logger_.Debug("using federation authentication",
+                {{"client_id", client_id_},
+                 {"federation_endpoint", profile.federation_endpoint},
+                 {"federation_id", profile.federation_id},
+                 {"profile", profile.name}});
+  if (client_id_.empty())
+    return {quorix::Fail("missing client ID for federation auth"), "federation"};
+  if (!factories_.federation)
+    return {quorix::Fail("federation sign-in is not available"), "federation"};
+  Result<std::shared_ptr<auth::NamedTokener>> federation = factories_.federation(FederationParams{
+      client_id_, profile.federation_endpoint, profile.federation_id, profile.name, options});
   if (!federation) return {quorix::Fail(federation.error()), "federation"};
   logger_.Debug("using file-cached federation tokener");
   // The browser chain is always file-cached, and serialised within the process so that
@@ -109,18 +119,22 @@ ConfigReader::Resolved ConfigReader::ResolveFederation(const Profile& profile,
 }
 
 ConfigReader::Resolved ConfigReader::ResolveServiceAccount(const Profile& profile) {
-  logger_.Debug("using service account authentication",
-                {{"service_account_id", profile.service_account_id},
-                 {"public_key_id", profile.public_key_id},
-                 {"private_key_file_path", profile.private_key_file_path},
-                 {"service_account_credentials_file_path", profile.service_account_credentials_file_path},
-                 {"federated_subject_credentials_file_path", profile.federated_subject_credentials_file_path}});
-  if (!deferred_client_func_) return {quorix::Fail("deferred client function is not set"), "service-account"};
+  logger_.Debug(
+      "using service account authentication",
+      {{"service_account_id", profile.service_account_id},
+       {"public_key_id", profile.public_key_id},
+       {"private_key_file_path", profile.private_key_file_path},
+       {"service_account_credentials_file_path", profile.service_account_credentials_file_path},
+       {"federated_subject_credentials_file_path",
+        profile.federated_subject_credentials_file_path}});
+  if (!deferred_client_func_)
+    return {quorix::Fail("deferred client function is not set"), "service-account"};
   Result<std::shared_ptr<auth::NamedTokener>> named = NamedExchangeSource(profile);
   if (!named) return {quorix::Fail(named.error()), "service-account"};
   if (!profile.federated_subject_credentials_file_path.empty() &&
       !(*named)->Name().starts_with("federated-credentials/")) {
-    logger_.Warn("federated subject credentials file is ignored because key-based credentials are used");
+    logger_.Warn(
+        "federated subject credentials file is ignored because key-based credentials are used");
   }
   ::vosdk::config::reader::TokenerOptions options = TokenerOptions();
   logger_.Debug("using file-cached service account tokener");
@@ -128,8 +142,9 @@ ConfigReader::Resolved ConfigReader::ResolveServiceAccount(const Profile& profil
 }
 
 Result<std::shared_ptr<auth::NamedTokener>> ConfigReader::NamedExchangeSource(const Profile& p) {
-  const bool sa = !p.service_account_id.empty(), kid = !p.public_key_id.empty(), pk = !p.private_key.empty(),
-             pkf = !p.private_key_file_path.empty(), cf = !p.service_account_credentials_file_path.empty(),
+  const bool sa = !p.service_account_id.empty(), kid = !p.public_key_id.empty(),
+             pk = !p.private_key.empty(), pkf = !p.private_key_file_path.empty(),
+             cf = !p.service_account_credentials_file_path.empty(),
              fsc = !p.federated_subject_credentials_file_path.empty();
   ServiceAccountVariant variant;
   if (fsc && sa && !kid && !pk && !pkf && !cf) {
@@ -137,7 +152,9 @@ Result<std::shared_ptr<auth::NamedTokener>> ConfigReader::NamedExchangeSource(co
   } else if (cf) {
     if (sa || kid) return quorix::Fail(kIncompleteServiceAccount);
     if (pk || pkf) {
-      logger_.Warn("ignoring inline parameters or file private key because service account credentials file is provided");
+      logger_.Warn(
+          "ignoring inline parameters or file private key because service account credentials file "
+          "is provided");
     }
     variant = ServiceAccountVariant::kCredentialsFile;
   } else if (pk && kid && sa) {
@@ -148,7 +165,8 @@ Result<std::shared_ptr<auth::NamedTokener>> ConfigReader::NamedExchangeSource(co
   } else {
     return quorix::Fail(kIncompleteServiceAccount);
   }
-  if (!factories_.service_account) return quorix::Fail("service account authentication is not available");
+  if (!factories_.service_account)
+    return quorix::Fail("service account authentication is not available");
   return factories_.service_account(ServiceAccountParams{variant, p, deferred_client_func_});
 }
 
@@ -163,7 +181,8 @@ Result<std::shared_ptr<auth::BearerTokener>> ConfigReader::AddImpersonationIfSet
   Result<std::shared_ptr<auth::BearerTokener>> impersonated =
       factories_.impersonation(account, std::move(tokener), deferred_client_func_);
   if (!impersonated) return impersonated;
-  return std::shared_ptr<auth::BearerTokener>(auth::NewCachedTokener(*impersonated, TokenerOptions()));
+  return std::shared_ptr<auth::BearerTokener>(
+      auth::NewCachedTokener(*impersonated, TokenerOptions()));
 }
 
 }  // namespace vosdk::config::reader

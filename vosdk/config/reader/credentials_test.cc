@@ -15,19 +15,20 @@
 namespace vosdk::config::reader {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
+using config::testing::ScopedEnv;
+using config::testing::WriteFile;
 using quorix::IsErrorKind;
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
-using config::testing::ScopedEnv;
-using config::testing::WriteFile;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using testing::ReaderTest;
 
 class CredentialsTest : public ReaderTest {
  protected:
   // A loaded reader over a file with the one profile `keys` (YAML lines of the profile).
-  std::shared_ptr<ConfigReader> Loaded(const std::string& keys, std::vector<std::shared_ptr<const Option>> options = {}) {
+  std::shared_ptr<ConfigReader> Loaded(const std::string& keys,
+                                       std::vector<std::shared_ptr<const Option>> options = {}) {
     WriteConfig("profiles:\n  p:\n" + keys);
     auto reader = Make(std::move(options));
     EXPECT_THAT(reader->Load({}), IsOk());
@@ -36,34 +37,40 @@ class CredentialsTest : public ReaderTest {
   // Factories that record what they were asked for and make scripted sources.
   SourceFactories Factories() {
     SourceFactories f;
-    f.federation = [this](const FederationParams& p) -> quorix::Result<std::shared_ptr<auth::NamedTokener>> {
+    f.federation =
+        [this](const FederationParams& p) -> quorix::Result<std::shared_ptr<auth::NamedTokener>> {
       federation_calls.push_back(p);
       auto source = std::make_shared<auth::testing::TypedScriptedTokener>("federation");
       source->name = "federation/" + p.federation_id + "/" + p.profile_name;
       return std::shared_ptr<auth::NamedTokener>(source);
     };
-    f.service_account = [this](const ServiceAccountParams& p) -> quorix::Result<std::shared_ptr<auth::NamedTokener>> {
+    f.service_account =
+        [this](
+            const ServiceAccountParams& p) -> quorix::Result<std::shared_ptr<auth::NamedTokener>> {
       variants.push_back(p.variant);
       if (p.variant == ServiceAccountVariant::kFederatedCredentials) {
         return std::shared_ptr<auth::NamedTokener>(auth::NewTypedNameWrapper(
-            "federated-credentials/" + p.profile.service_account_id + "/" + p.profile.federated_subject_credentials_file_path,
+            "federated-credentials/" + p.profile.service_account_id + "/" +
+                p.profile.federated_subject_credentials_file_path,
             "federated-credentials", std::make_shared<auth::testing::ScriptedTokener>()));
       }
       return std::shared_ptr<auth::NamedTokener>(auth::NewTypedNameWrapper(
-          "service-account/" + p.profile.service_account_id + "/" + p.profile.public_key_id, "service-account",
-          std::make_shared<auth::testing::ScriptedTokener>()));
+          "service-account/" + p.profile.service_account_id + "/" + p.profile.public_key_id,
+          "service-account", std::make_shared<auth::testing::ScriptedTokener>()));
     };
-    f.impersonation = [this](const std::string& account, std::shared_ptr<auth::BearerTokener> source,
-                             const DeferredClientFunc&) -> quorix::Result<std::shared_ptr<auth::BearerTokener>> {
+    f.impersonation =
+        [this](const std::string& account, std::shared_ptr<auth::BearerTokener> source,
+               const DeferredClientFunc&) -> quorix::Result<std::shared_ptr<auth::BearerTokener>> {
       impersonated.push_back(account);
       return source;
     };
     return f;
   }
   static std::shared_ptr<const Option> Deferred() {
-    return WithDeferredClientFunc([]() -> quorix::Result<std::shared_ptr<auth::TokenExchangeServiceClient>> {
-      return quorix::Fail("SDK is not initialized");
-    });
+    return WithDeferredClientFunc(
+        []() -> quorix::Result<std::shared_ptr<auth::TokenExchangeServiceClient>> {
+          return quorix::Fail("SDK is not initialized");
+        });
   }
 
   std::vector<FederationParams> federation_calls;
@@ -80,7 +87,8 @@ TEST_F(CredentialsTest, TheTokenVariableWinsOverEveryProfileKey) {
   EXPECT_EQ(auth::TypeOfTokener(creds->get()), "static");
   EXPECT_EQ((*creds)->BearerToken({})->token, "v1.env.token");
   EXPECT_THAT(metrics->Events(), ::testing::Contains("CredentialsResolve env success"));
-  EXPECT_THAT(logs->Matching("loading token from environment variable"), ElementsAre(HasSubstr("env=QUORIX_IAM_TOKEN")));
+  EXPECT_THAT(logs->Matching("loading token from environment variable"),
+              ElementsAre(HasSubstr("env=QUORIX_IAM_TOKEN")));
 }
 
 TEST_F(CredentialsTest, ABlankTokenVariableIsUnset) {
@@ -93,7 +101,9 @@ TEST_F(CredentialsTest, ABlankTokenVariableIsUnset) {
 
 TEST_F(CredentialsTest, ATokenFileWinsOverTheEndpointAndTheAuthType) {
   WriteFile(home.Path("tok"), "  file-token\r\n");
-  auto reader = Loaded("    token-file: ~/tok\n    token-endpoint: http://127.0.0.1:1/x\n    auth-type: federation\n");
+  auto reader = Loaded(
+      "    token-file: ~/tok\n    token-endpoint: http://127.0.0.1:1/x\n    auth-type: "
+      "federation\n");
   quorix::Result<std::shared_ptr<auth::BearerTokener>> creds = reader->GetCredentials({});
   ASSERT_THAT(creds, IsOk());
   EXPECT_NE(dynamic_cast<auth::FileTokener*>(creds->get()), nullptr);
@@ -103,7 +113,8 @@ TEST_F(CredentialsTest, ATokenFileWinsOverTheEndpointAndTheAuthType) {
 
 TEST_F(CredentialsTest, ATokenFileThatCannotBeExpandedFails) {
   EXPECT_THAT(Loaded("    token-file: ~bob/tok\n")->GetCredentials({}),
-              IsErrorWithMessage("create token file reader \"~bob/tok\": expand home: cannot expand user-specific home dir"));
+              IsErrorWithMessage("create token file reader \"~bob/tok\": expand home: cannot "
+                                 "expand user-specific home dir"));
   EXPECT_THAT(metrics->Events(), ::testing::Contains("CredentialsResolve token-file error"));
 }
 
@@ -111,7 +122,8 @@ TEST_F(CredentialsTest, ATokenEndpointGivesTheMetadataSource) {
   auth::testing::HttpTestServer metadata([](const httplib::Request&, httplib::Response& res) {
     res.set_content(R"({"access_token": "imds-token"})", "application/json");
   });
-  auto reader = Loaded("    token-endpoint: " + metadata.Url("/v1/iam/sa/token") + "\n    auth-type: federation\n");
+  auto reader = Loaded("    token-endpoint: " + metadata.Url("/v1/iam/sa/token") +
+                       "\n    auth-type: federation\n");
   quorix::Result<std::shared_ptr<auth::BearerTokener>> creds = reader->GetCredentials({});
   ASSERT_THAT(creds, IsOk());
   EXPECT_EQ(auth::TypeOfTokener(creds->get()), "imds");
@@ -136,8 +148,10 @@ TEST_F(CredentialsTest, FederationNeedsAClientIDAndIsFileCachedAndSerialised) {
   EXPECT_THAT(Loaded("    auth-type: federation\n", {WithClientID("cli")})->GetCredentials({}),
               IsErrorWithMessage("federation sign-in is not available"));
 
-  auto reader = Loaded("    auth-type: federation\n    federation-endpoint: auth.example.net\n    federation-id: fed-1\n",
-                       {WithClientID("cli"), WithSourceFactories(Factories())});
+  auto reader = Loaded(
+      "    auth-type: federation\n    federation-endpoint: auth.example.net\n    federation-id: "
+      "fed-1\n",
+      {WithClientID("cli"), WithSourceFactories(Factories())});
   quorix::Result<std::shared_ptr<auth::BearerTokener>> creds = reader->GetCredentials({});
   ASSERT_THAT(creds, IsOk());
   auto* sync = dynamic_cast<auth::InAppSyncTokener*>(creds->get());
@@ -153,14 +167,19 @@ TEST_F(CredentialsTest, FederationNeedsAClientIDAndIsFileCachedAndSerialised) {
   // The option list: the reader's logger first, then the auth options (the metrics).
   ASSERT_EQ(federation_calls[0].options.size(), 2u);
   EXPECT_NE(dynamic_cast<const auth::LoggerOption*>(federation_calls[0].options[0].get()), nullptr);
-  EXPECT_NE(dynamic_cast<const auth::MetricsOption*>(federation_calls[0].options[1].get()), nullptr);
-  EXPECT_THAT(logs->Matching("using federation authentication"),
-              ::testing::Contains(HasSubstr("client_id=cli federation_endpoint=auth.example.net federation_id=fed-1 profile=p")));
+  EXPECT_NE(dynamic_cast<const auth::MetricsOption*>(federation_calls[0].options[1].get()),
+            nullptr);
+  EXPECT_THAT(
+      logs->Matching("using federation authentication"),
+      ::testing::Contains(HasSubstr(
+          "client_id=cli federation_endpoint=auth.example.net federation_id=fed-1 profile=p")));
 }
 
 TEST_F(CredentialsTest, AServiceAccountNeedsTheSDKsClientFunction) {
-  EXPECT_THAT(Loaded("    auth-type: service account\n    service-account-credentials-file-path: /x.json\n")->GetCredentials({}),
-              IsErrorWithMessage("deferred client function is not set"));
+  EXPECT_THAT(
+      Loaded("    auth-type: service account\n    service-account-credentials-file-path: /x.json\n")
+          ->GetCredentials({}),
+      IsErrorWithMessage("deferred client function is not set"));
 }
 
 TEST_F(CredentialsTest, TheServiceAccountVariantFollowsTheKeysGiven) {
@@ -178,26 +197,34 @@ TEST_F(CredentialsTest, TheServiceAccountVariantFollowsTheKeysGiven) {
   for (const Case& c : std::vector<Case>{
            {sa + fsc, ServiceAccountVariant::kFederatedCredentials, ""},
            {sa + kid + fsc, std::nullopt, ""},
-           {sa + kid + pk + fsc, ServiceAccountVariant::kInlineKey, "federated subject credentials file is ignored because key-based credentials are used"},
+           {sa + kid + pk + fsc, ServiceAccountVariant::kInlineKey,
+            "federated subject credentials file is ignored because key-based credentials are used"},
            {cf, ServiceAccountVariant::kCredentialsFile, ""},
            {cf + sa, std::nullopt, ""},
            {cf + kid, std::nullopt, ""},
-           {cf + pk, ServiceAccountVariant::kCredentialsFile, "ignoring inline parameters or file private key because service account credentials file is provided"},
-           {sa + kid + pk + pkf, ServiceAccountVariant::kInlineKey, "ignoring file private key because inline private key is provided"},
+           {cf + pk, ServiceAccountVariant::kCredentialsFile,
+            "ignoring inline parameters or file private key because service account credentials "
+            "file is provided"},
+           {sa + kid + pk + pkf, ServiceAccountVariant::kInlineKey,
+            "ignoring file private key because inline private key is provided"},
            {sa + kid + pkf, ServiceAccountVariant::kKeyFile, ""},
            {sa, std::nullopt, ""},
            {sa + kid, std::nullopt, ""},
            {"", std::nullopt, ""},
        }) {
     variants.clear();
-    auto reader = Loaded("    auth-type: service account\n" + c.keys, {Deferred(), WithSourceFactories(Factories())});
+    auto reader = Loaded("    auth-type: service account\n" + c.keys,
+                         {Deferred(), WithSourceFactories(Factories())});
     const size_t warnings_before = logs->Matching("level=WARN").size();
     quorix::Result<std::shared_ptr<auth::BearerTokener>> creds = reader->GetCredentials({});
     if (!c.variant) {
-      EXPECT_THAT(creds, IsErrorWithMessage(
-                             "incomplete service account configuration: provide either (service-account-id, "
-                             "federated-subject-credentials-file-path) OR (service-account-credentials-file-path) OR "
-                             "(service-account-id, public-key-id and one of private-key / private-key-file-path)"))
+      EXPECT_THAT(
+          creds,
+          IsErrorWithMessage(
+              "incomplete service account configuration: provide either (service-account-id, "
+              "federated-subject-credentials-file-path) OR (service-account-credentials-file-path) "
+              "OR "
+              "(service-account-id, public-key-id and one of private-key / private-key-file-path)"))
           << c.keys;
       EXPECT_TRUE(variants.empty());
       continue;
@@ -216,10 +243,12 @@ TEST_F(CredentialsTest, TheServiceAccountVariantFollowsTheKeysGiven) {
   }
   // The federated variant is cached under its own name, with its own kind; the label of
   // the resolution is "service-account" for every variant.
-  auto reader = Loaded("    auth-type: service account\n" + sa + fsc, {Deferred(), WithSourceFactories(Factories())});
+  auto reader = Loaded("    auth-type: service account\n" + sa + fsc,
+                       {Deferred(), WithSourceFactories(Factories())});
   quorix::Result<std::shared_ptr<auth::BearerTokener>> creds = reader->GetCredentials({});
   ASSERT_THAT(creds, IsOk());
-  EXPECT_EQ(dynamic_cast<auth::NamedTokener*>(creds->get())->Name(), "federated-credentials/sa-1/~/fed.jwt");
+  EXPECT_EQ(dynamic_cast<auth::NamedTokener*>(creds->get())->Name(),
+            "federated-credentials/sa-1/~/fed.jwt");
   EXPECT_EQ(auth::TypeOfTokener(creds->get()), "federated-credentials");
   EXPECT_THAT(metrics->Events(), ::testing::Contains("CredentialsResolve service-account success"));
   EXPECT_THAT(metrics->Events(), ::testing::Contains("CredentialsResolve service-account error"));
@@ -230,13 +259,17 @@ TEST_F(CredentialsTest, TheServiceAccountVariantFollowsTheKeysGiven) {
 TEST_F(CredentialsTest, NothingIsKeptAfterAFailure) {
   int calls = 0;
   SourceFactories f;
-  f.service_account = [&](const ServiceAccountParams&) -> quorix::Result<std::shared_ptr<auth::NamedTokener>> {
+  f.service_account =
+      [&](const ServiceAccountParams&) -> quorix::Result<std::shared_ptr<auth::NamedTokener>> {
     ++calls;
-    return quorix::Fail("parse service account credentials file: open /c.json: no such file or directory");
+    return quorix::Fail(
+        "parse service account credentials file: open /c.json: no such file or directory");
   };
-  auto reader = Loaded("    auth-type: service account\n    service-account-credentials-file-path: /c.json\n",
-                       {Deferred(), WithSourceFactories(f)});
-  EXPECT_THAT(reader->GetCredentials({}), IsErrorWithMessage(HasSubstr("parse service account credentials file: ")));
+  auto reader =
+      Loaded("    auth-type: service account\n    service-account-credentials-file-path: /c.json\n",
+             {Deferred(), WithSourceFactories(f)});
+  EXPECT_THAT(reader->GetCredentials({}),
+              IsErrorWithMessage(HasSubstr("parse service account credentials file: ")));
   EXPECT_THAT(reader->GetCredentials({}), ::testing::Not(IsOk()));
   EXPECT_EQ(calls, 2);
 }
@@ -248,8 +281,10 @@ TEST_F(CredentialsTest, ImpersonationComesFromTheOptionElseTheProfile) {
   EXPECT_EQ(*plain->AddImpersonationIfSet({}, source), source);
   EXPECT_EQ(*plain->AddImpersonationIfSet({}, nullptr), nullptr);
 
-  auto from_profile = Loaded("    impersonate-service-account-id: sa-profile\n", {WithSourceFactories(Factories())});
-  quorix::Result<std::shared_ptr<auth::BearerTokener>> wrapped = from_profile->AddImpersonationIfSet({}, source);
+  auto from_profile = Loaded("    impersonate-service-account-id: sa-profile\n",
+                             {WithSourceFactories(Factories())});
+  quorix::Result<std::shared_ptr<auth::BearerTokener>> wrapped =
+      from_profile->AddImpersonationIfSet({}, source);
   ASSERT_THAT(wrapped, IsOk());
   auto* cached = dynamic_cast<auth::CachedServiceTokener*>(wrapped->get());
   ASSERT_NE(cached, nullptr);
@@ -258,8 +293,9 @@ TEST_F(CredentialsTest, ImpersonationComesFromTheOptionElseTheProfile) {
                             {WithSourceFactories(Factories()), WithImpersonate("sa-option")});
   ASSERT_THAT(from_option->AddImpersonationIfSet({}, source), IsOk());
   EXPECT_THAT(impersonated, ElementsAre("sa-profile", "sa-option"));
-  EXPECT_THAT(logs->Matching("impersonating service account"), ElementsAre(HasSubstr("service_account_id=sa-profile"),
-                                                                           HasSubstr("service_account_id=sa-option")));
+  EXPECT_THAT(logs->Matching("impersonating service account"),
+              ElementsAre(HasSubstr("service_account_id=sa-profile"),
+                          HasSubstr("service_account_id=sa-option")));
   EXPECT_THAT(Loaded("    impersonate-service-account-id: sa\n")->AddImpersonationIfSet({}, source),
               IsErrorWithMessage("impersonation is not available"));
 }

@@ -18,18 +18,21 @@ using std::chrono::milliseconds;
 
 enum class Outcome { kAccepted, kRetry, kGiveUp };
 
-Outcome TryProbe(const MetadataProbe& probe, const quorix::log::Logger& logger, const conn::CallContext& ctx,
-                 int attempt) {
-  auto [bounded, release] =
-      ctx.WithTimeout(std::chrono::duration_cast<conn::CallContext::Clock::duration>(probe.timeout));
+Outcome TryProbe(const MetadataProbe& probe, const quorix::log::Logger& logger,
+                 const conn::CallContext& ctx, int attempt) {
+  auto [bounded, release] = ctx.WithTimeout(
+      std::chrono::duration_cast<conn::CallContext::Clock::duration>(probe.timeout));
   if (quorix::Result<auth::http::Url> url = auth::http::ParseUrl(probe.token_endpoint); !url) {
     logger.Debug("build metadata token probe request", {{"error", url.error()}});
     return Outcome::kGiveUp;
   }
-  quorix::Result<auth::http::Response> response = probe.http_client->Do(
-      bounded, auth::http::Request{.method = "GET", .url = probe.token_endpoint, .headers = {{"Metadata", "true"}}});
+  quorix::Result<auth::http::Response> response =
+      probe.http_client->Do(bounded, auth::http::Request{.method = "GET",
+                                                         .url = probe.token_endpoint,
+                                                         .headers = {{"Metadata", "true"}}});
   if (!response) {
-    logger.Debug("metadata token probe request failed", {{"error", response.error()}, {"attempt", attempt + 1}});
+    logger.Debug("metadata token probe request failed",
+                 {{"error", response.error()}, {"attempt", attempt + 1}});
     return Outcome::kGiveUp;
   }
   auto close = [&] {
@@ -68,7 +71,8 @@ MetadataProbe MetadataProbe::WithDefaults() const {
   return p;
 }
 
-bool MetadataProbe::HasIMDSToken(const quorix::log::Logger& logger, const conn::CallContext& ctx) const {
+bool MetadataProbe::HasIMDSToken(const quorix::log::Logger& logger,
+                                 const conn::CallContext& ctx) const {
   const MetadataProbe probe = WithDefaults();
   for (int attempt = 0; attempt < probe.max_attempts; ++attempt) {
     switch (TryProbe(probe, logger, ctx, attempt)) {

@@ -9,21 +9,22 @@
 namespace vosdk::config::reader {
 namespace {
 
-using std::chrono::milliseconds;
-using ::testing::HasSubstr;
-using quorix::IsErrorKind;
-using quorix::IsErrorWithMessage;
-using quorix::IsOk;
 using auth::testing::HttpTestServer;
 using config::testing::ScopedEnv;
 using config::testing::WriteFile;
+using quorix::IsErrorKind;
+using quorix::IsErrorWithMessage;
+using quorix::IsOk;
+using std::chrono::milliseconds;
+using ::testing::HasSubstr;
 using testing::ReaderTest;
 
 // A metadata service that answers with the scripted statuses in turn (the last repeats).
 class ScriptedMetadata {
  public:
   explicit ScriptedMetadata(std::vector<int> statuses)
-      : statuses_(std::move(statuses)), server_([this](const httplib::Request&, httplib::Response& res) {
+      : statuses_(std::move(statuses)),
+        server_([this](const httplib::Request&, httplib::Response& res) {
           std::lock_guard lock(mu_);
           res.status = statuses_[std::min(next_++, statuses_.size() - 1)];
           res.set_content("{\"access_token\": \"ignored\"}", "application/json");
@@ -119,7 +120,8 @@ TEST_F(MetadataProbeTest, TransportFailuresEndTheProbeAtOnce) {
 
   // A refused connection: one attempt too.
   MetadataProbe refused = probe.WithDefaults();
-  refused.token_endpoint = "http://127.0.0.1:" + std::to_string(auth::testing::RefusingPort()) + "/v1/iam/sa/token";
+  refused.token_endpoint =
+      "http://127.0.0.1:" + std::to_string(auth::testing::RefusingPort()) + "/v1/iam/sa/token";
   EXPECT_FALSE(refused.HasIMDSToken(logger, {}));
 }
 
@@ -149,7 +151,8 @@ TEST_F(MetadataProbeTest, TheTokenFileMustBeAFile) {
 TEST_F(MetadataProbeTest, WithoutEitherTheConfigurationIsMissing) {
   quorix::Status s;
   auto reader = LoadWithoutFile(&s);
-  EXPECT_THAT(s, IsErrorWithMessage("missing configuration: open " + ConfigPath() + ": no such file or directory"));
+  EXPECT_THAT(s, IsErrorWithMessage("missing configuration: open " + ConfigPath() +
+                                    ": no such file or directory"));
   EXPECT_TRUE(reader->GetConfig()->profiles.empty());
   EXPECT_EQ(reader->CurrentProfileName(), "");
 }
@@ -178,7 +181,8 @@ TEST(MetadataProbeDefaultsTest, EmptyFieldsTakeTheDefaults) {
   EXPECT_EQ(p.max_attempts, 3);
   EXPECT_EQ(p.base_backoff, milliseconds(200));
   EXPECT_NE(p.http_client, nullptr);
-  MetadataProbe kept = MetadataProbe{.token_endpoint = "http://127.0.0.1:1/x", .max_attempts = 5}.WithDefaults();
+  MetadataProbe kept =
+      MetadataProbe{.token_endpoint = "http://127.0.0.1:1/x", .max_attempts = 5}.WithDefaults();
   EXPECT_EQ(kept.token_endpoint, "http://127.0.0.1:1/x");
   EXPECT_EQ(kept.max_attempts, 5);
   EXPECT_TRUE(ShouldRetryMetadataProbe(429));

@@ -25,8 +25,8 @@ class RecordingReaderMetrics : public ExpandedAuthMetrics {
                   std::chrono::nanoseconds) override {
     Add("ConfigLoad " + std::string(source) + " " + std::string(status));
   }
-  void CredentialsResolve(const conn::CallContext&, std::string_view source, std::string_view status,
-                          std::chrono::nanoseconds) override {
+  void CredentialsResolve(const conn::CallContext&, std::string_view source,
+                          std::string_view status, std::chrono::nanoseconds) override {
     Add("CredentialsResolve " + std::string(source) + " " + std::string(status));
   }
   std::vector<std::string> Events() const {
@@ -46,7 +46,8 @@ class RecordingReaderMetrics : public ExpandedAuthMetrics {
 class ReaderTest : public ::testing::Test {
  protected:
   ReaderTest() {
-    probe.token_endpoint = "http://127.0.0.1:" + std::to_string(auth::testing::RefusingPort()) + "/v1/iam/sa/token";
+    probe.token_endpoint =
+        "http://127.0.0.1:" + std::to_string(auth::testing::RefusingPort()) + "/v1/iam/sa/token";
     probe.token_file_path = home.Path("mnt/cloud-metadata/token");
     auto [l, capture] = auth::testing::LogCapture::Make();
     logger = l;

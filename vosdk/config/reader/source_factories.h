@@ -52,15 +52,18 @@ struct ServiceAccountParams {
 /// The factories; any may be empty.
 struct SourceFactories {
   /// The federation sign-in source, named for the credentials cache ("federation/...").
-  std::function<quorix::Result<std::shared_ptr<auth::NamedTokener>>(const FederationParams&)> federation;
+  std::function<quorix::Result<std::shared_ptr<auth::NamedTokener>>(const FederationParams&)>
+      federation;
   /// The named exchange source of a service account: "service-account/<sa>/<kid>" or
   /// "federated-credentials/<sa>/<path>", of kind "service-account" or
   /// "federated-credentials". For kCredentialsFile it reads and checks the file now and
   /// fails with "parse service account credentials file: <cause>".
-  std::function<quorix::Result<std::shared_ptr<auth::NamedTokener>>(const ServiceAccountParams&)> service_account;
+  std::function<quorix::Result<std::shared_ptr<auth::NamedTokener>>(const ServiceAccountParams&)>
+      service_account;
   /// A source that exchanges the tokens of `source` for those of `account`.
   std::function<quorix::Result<std::shared_ptr<auth::BearerTokener>>(
-      const std::string& account, std::shared_ptr<auth::BearerTokener> source, const DeferredClientFunc& client)>
+      const std::string& account, std::shared_ptr<auth::BearerTokener> source,
+      const DeferredClientFunc& client)>
       impersonation;
 };
 
