@@ -162,7 +162,7 @@ endfunction()
 # Runs the project's plugin (tools/protoc-gen-quorix) once over every file of the schema
 # (quorix_proto_schema) and builds what it writes under the build tree:
 #   CLIENTS   the typed clients and the accessor tree, vosdk/services/quorix/<pkg>/services.h
-#             (one header and source per package directory and per ancestor of one);
+#             (one header and source per package and per ancestor of one);
 #   LABELS    the endpoint-label table, registered at start-up (linked whole);
 #   COMMENTS  the schema-comment table, with COMMENTS_SRCS (its lookup).
 # The plugin writes into a staging directory; only files whose text changed are copied
@@ -174,7 +174,14 @@ function(quorix_typed_clients)
   set(inputs)
   foreach(rel ${protos})
     list(APPEND inputs ${QUORIX_PROTO_ROOT}/${rel})
-    get_filename_component(dir ${rel} DIRECTORY)
+    # The plugin writes one node per package and per ancestor of one; the package is read
+    # here as protoc reads it (a file is a configure dependency, so a change is seen).
+    file(STRINGS ${QUORIX_PROTO_ROOT}/${rel} package_line
+         REGEX "^[ \t]*package[ \t]+[A-Za-z0-9_.]+[ \t]*;")
+    if(NOT package_line MATCHES "package[ \t]+([A-Za-z0-9_.]+)")
+      continue()
+    endif()
+    string(REPLACE "." "/" dir "${CMAKE_MATCH_1}")
     while(dir MATCHES "^quorix/")
       list(APPEND nodes ${dir})
       get_filename_component(dir ${dir} DIRECTORY)

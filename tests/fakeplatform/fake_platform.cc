@@ -81,24 +81,6 @@ bool IsOperationType(const Descriptor& type) {
   return type.full_name() == schema::kOperationType || type.full_name() == schema::kAlphaOperationType;
 }
 
-// The message type a service manages: the answer of its Get, else the first plain answer
-// that carries resource metadata.
-const Descriptor* ResourceType(const google::protobuf::ServiceDescriptor& service) {
-  auto has_metadata = [](const Descriptor* d) {
-    const FieldDescriptor* f = Field(*d, "metadata", FieldDescriptor::CPPTYPE_MESSAGE);
-    return f && f->message_type()->full_name() == schema::kResourceMetadataType;
-  };
-  if (const MethodDescriptor* get = service.FindMethodByName("Get");
-      get && has_metadata(get->output_type())) {
-    return get->output_type();
-  }
-  for (int i = 0; i < service.method_count(); ++i) {
-    const Descriptor* out = service.method(i)->output_type();
-    if (!IsOperationType(*out) && has_metadata(out)) return out;
-  }
-  return nullptr;
-}
-
 // Copies every set singular field of `from` into the field of the same name and kind of
 // `to` (a request's metadata and spec into a resource).
 void CopySameNamedFields(const Message& from, Message* to) {
@@ -199,7 +181,8 @@ class FakePlatform::Service : public grpc::CallbackGenericService {
           metadata.Append(std::string_view(k.data(), k.size()), std::string_view(v.data(), v.size()));
         }
         std::string request_id;
-        answer_ = owner_->Serve(ctx_->method(), std::move(metadata), ToString(request_), &request_id);
+        answer_ = owner_->Serve(ctx_->method(), std::move(metadata), ctx_->peer(),
+                                ToString(request_), &request_id);
         ctx_->AddInitialMetadata("x-request-id", request_id);
         if (answer_.delay.count() <= 0) {
           Send();
@@ -313,6 +296,14 @@ void FakePlatform::Script(std::string_view method, Reply reply, int times) {
   rules_.push_back(Rule{std::string(method), std::move(reply), times});
 }
 
+void FakePlatform::Respond(std::string_view method, const Message& response, int times) {
+  std::shared_ptr<Message> copy(response.New());
+  copy->CopyFrom(response);
+  Reply reply;
+  reply.response = std::move(copy);
+  Script(method, std::move(reply), times);
+}
+
 void FakePlatform::FailWith(std::string_view method, grpc::StatusCode code, std::string message,
                             int times) {
   Reply reply;
@@ -367,10 +358,11 @@ void FakePlatform::ClearCalls() {
 }
 
 FakePlatform::Answer FakePlatform::Serve(const std::string& path, vosdk::conn::Metadata metadata,
-                                         const std::string& bytes, std::string* request_id) {
+                                         std::string peer, const std::string& bytes,
+                                         std::string* request_id) {
   std::lock_guard lock(mu_);
   *request_id = "fake-" + std::to_string(next_request_++);
-  RecordedCall call{path, std::move(metadata), nullptr, *request_id};
+  RecordedCall call{path, std::move(metadata), nullptr, *request_id, std::move(peer)};
 
   // "/pkg.Service/Method" → "pkg.Service.Method".
   std::string name = path.size() > 1 ? path.substr(1) : path;
@@ -469,7 +461,7 @@ grpc::Status FakePlatform::StartOperation(const MethodDescriptor& method, const 
                                           const vosdk::conn::Metadata& metadata,
                                           Message* response) {
   const google::protobuf::Timestamp now = google::protobuf::util::TimeUtil::GetCurrentTime();
-  const Descriptor* type = ResourceType(*method.service());
+  const Descriptor* type = schema::ResourceType(*method.service());
   const std::string& name = method.name();
   std::string resource_id;
   if (type && name.starts_with("Create")) {

@@ -57,6 +57,7 @@ struct RecordedCall {
   vosdk::conn::Metadata metadata;                     ///< the client's request metadata
   std::shared_ptr<const google::protobuf::Message> request;  ///< decoded by its schema type
   std::string request_id;                             ///< the x-request-id it was answered with
+  std::string peer;  ///< the client's end of the connection ("ipv4:127.0.0.1:40312")
 };
 
 /// A scripted answer of a method.
@@ -120,6 +121,8 @@ class FakePlatform {
   /// method) with `reply`; rules of a method are used in the order given, "*" rules after
   /// the method's own.
   void Script(std::string_view method, Reply reply, int times = 1);
+  /// The next `times` calls of `method` are answered with a copy of `response`.
+  void Respond(std::string_view method, const google::protobuf::Message& response, int times = 1);
   /// The next `times` calls of `method` fail with `code` and `message`.
   void FailWith(std::string_view method, grpc::StatusCode code, std::string message,
                 int times = 1);
@@ -161,7 +164,7 @@ class FakePlatform {
 
   explicit FakePlatform(Options options);
   // Records the call and decides its answer (everything but the delay).
-  Answer Serve(const std::string& method, vosdk::conn::Metadata metadata,
+  Answer Serve(const std::string& method, vosdk::conn::Metadata metadata, std::string peer,
                const std::string& request, std::string* request_id);
   // The answer of the generic behaviour, under mu_.
   grpc::Status Generic(const google::protobuf::MethodDescriptor& method,
@@ -190,7 +193,6 @@ class FakePlatform {
   std::vector<OperationRule> operation_rules_;
   std::vector<RecordedCall> calls_;
   uint64_t next_request_ = 1;
-  uint64_t next_operation_ = 1;
 };
 
 }  // namespace quorix::fakeplatform

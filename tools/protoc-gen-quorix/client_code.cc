@@ -109,14 +109,12 @@ std::vector<ServiceCode> Services(const Node& node, std::vector<const Op*>* tabl
     }
     out.push_back(std::move(sc));
   }
-  // The method table holds the API methods and the Filter rows (which page through List).
+  // The method table has one row per client operation, in interface order.
   int index = 0;
   for (ServiceCode& sc : out) {
     for (Op& op : sc.ops) {
-      if (op.kind == Op::kApi || op.kind == Op::kFilter) {
-        op.table_index = index++;
-        if (table) table->push_back(&op);
-      }
+      op.table_index = index++;
+      if (table) table->push_back(&op);
     }
   }
   return out;
@@ -183,14 +181,13 @@ std::string Contract(const ServiceCode& sc, const Op& op) {
 std::string Body(const ServiceCode& sc, const Op& op) {
   const std::string m = "kMethods[" + std::to_string(op.table_index) + "]";
   const std::string args = "ctx, request, options";
-  const std::string id = Quoted(sc.service->full_name());
   switch (op.kind) {
     case Op::kApi:
       if (op.marks.Has(schema::kOperation)) {
-        return "::vosdk::services::client::CallOperation(*sdk_, " + m + ", " + args + ")";
+        return "::vosdk::services::client::CallOperation(sdk_, " + m + ", " + args + ")";
       }
       if (op.marks.Has(schema::kAlphaOperation)) {
-        return "::vosdk::services::client::CallAlphaOperation(*sdk_, " + m + ", " + args + ")";
+        return "::vosdk::services::client::CallAlphaOperation(sdk_, " + m + ", " + args + ")";
       }
       return "::vosdk::services::client::Call<" + CppType(*op.method->output_type()) + ">(*sdk_, " +
              m + ", " + args + ")";
@@ -201,10 +198,10 @@ std::string Body(const ServiceCode& sc, const Op& op) {
              std::to_string(sc.shape.filter_items->number()) + ")";
     case Op::kGetOperation:
       return std::string("::vosdk::services::client::") +
-             (Alpha(sc) ? "GetAlphaOperation" : "GetOperation") + "(*sdk_, " + id + ", " + args + ")";
+             (Alpha(sc) ? "GetAlphaOperation" : "GetOperation") + "(sdk_, " + m + ", " + args + ")";
     case Op::kListOperations:
       return std::string("::vosdk::services::client::") +
-             (Alpha(sc) ? "ListAlphaOperations" : "ListOperations") + "(*sdk_, " + id + ", " + args +
+             (Alpha(sc) ? "ListAlphaOperations" : "ListOperations") + "(*sdk_, " + m + ", " + args +
              ")";
   }
   return {};
@@ -302,8 +299,8 @@ std::string NodeHeaderCode(const Node& node) {
            "(std::shared_ptr<::vosdk::iface::SDK> sdk);\n";
   }
   if (!services.empty()) {
-    out += "\n/// The methods of this package's typed clients in schema order, a Filter row after\n"
-           "/// its List (for tests and tools).\n";
+    out += "\n/// Every operation of this package's typed clients, in the order of their interfaces\n"
+           "/// (for tests and tools).\n";
     out += "std::span<const ::vosdk::services::client::Method> Methods();\n";
   }
   out += "\n}  // namespace " + ns + "\n\n#endif  // " + Guard(node) + "\n";
@@ -342,14 +339,20 @@ std::string NodeSourceCode(const Node& node) {
     out += "};\n";
   }
   out += "\nconstexpr ::vosdk::services::client::Method kMethods[] = {\n";
-  for (size_t i = 0; i < table.size(); ++i) {
-    const Op& op = *table[i];
-    const std::string& service = op.method->service()->full_name();
-    // A Filter row has the path, marks and kinds of the List it pages through.
-    std::string marks = std::to_string(op.marks.marks);
-    std::string kinds = kinds_names[i].empty() ? "{}" : kinds_names[i];
-    out += "    {" + Quoted(service) + ", " + Quoted(op.name) + ", " +
-           Quoted("/" + service + "/" + op.method->name()) + ", " + marks + ", " + kinds + "},\n";
+  for (const ServiceCode& sc : services) {
+    const std::string& service = sc.service->full_name();
+    for (const Op& op : sc.ops) {
+      // A Filter row has the path, marks and kinds of the List it pages through; the
+      // operation rows call the common operation service at this service's address.
+      std::string path = op.method ? "/" + service + "/" + op.method->name()
+                                   : std::string(Alpha(sc) ? "/quorix.common.v1alpha1"
+                                                           : "/quorix.common.v1") +
+                                         ".OperationService/" +
+                                         (op.kind == Op::kGetOperation ? "Get" : "List");
+      std::string kinds = kinds_names[op.table_index].empty() ? "{}" : kinds_names[op.table_index];
+      out += "    {" + Quoted(service) + ", " + Quoted(op.name) + ", " + Quoted(path) + ", " +
+             std::to_string(op.marks.marks) + ", " + kinds + "},\n";
+    }
   }
   out += "};\n";
 

@@ -48,7 +48,7 @@ bool Generator::GenerateAll(const std::vector<const google::protobuf::FileDescri
                             google::protobuf::compiler::GeneratorContext* context,
                             std::string* error) const {
   Node root;
-  if (!BuildTree(files, &root, error)) return false;
+  BuildTree(files, &root);
   for (const Node* node : AllNodes(root)) {
     if (!Write(context, vosdk::services::schema::NodeHeader(node->segments), NodeHeaderCode(*node)) ||
         !Write(context, Source(node->segments), NodeSourceCode(*node))) {

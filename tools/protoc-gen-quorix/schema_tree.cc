@@ -7,20 +7,6 @@ namespace {
 
 namespace schema = vosdk::services::schema;
 
-// The directory a package's files must live in ("quorix.iam.v1" → "quorix/iam/v1").
-std::string PackageDir(const std::string& package) {
-  std::string dir = package;
-  for (char& c : dir) {
-    if (c == '.') c = '/';
-  }
-  return dir;
-}
-
-std::string FileDir(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 Node* Child(Node* node, const std::string& segment) {
   std::unique_ptr<Node>& child = node->children[segment];
   if (!child) {
@@ -55,18 +41,13 @@ std::vector<const Node*> Node::LiveChildren() const {
   return out;
 }
 
-bool BuildTree(const std::vector<const google::protobuf::FileDescriptor*>& files, Node* root,
-               std::string* error) {
+void BuildTree(const std::vector<const google::protobuf::FileDescriptor*>& files, Node* root) {
   root->package = "quorix";
   root->live = true;
   for (const google::protobuf::FileDescriptor* file : files) {
     const std::string& package = file->package();
     std::vector<std::string> segments = schema::TreeSegments(package);
     if (segments.empty()) continue;  // outside the platform's namespace, or "quorix" itself
-    if (FileDir(file->name()) != PackageDir(package)) {
-      *error = file->name() + ": package " + package + " does not match the file's directory";
-      return false;
-    }
     Node* node = root;
     for (const std::string& s : segments) node = Child(node, s);
     // One file with services makes its whole package a tree node.
@@ -75,7 +56,6 @@ bool BuildTree(const std::vector<const google::protobuf::FileDescriptor*>& files
     for (int i = 0; i < file->service_count(); ++i) node->services.push_back(file->service(i));
   }
   MarkLive(root);
-  return true;
 }
 
 std::vector<const Node*> AllNodes(const Node& root) {

@@ -2,7 +2,7 @@
 // request and per ancestor of one.
 //
 // Every node gets a header and a source file, so the build knows the outputs from the
-// package directories alone; a node that is not part of the accessor tree (a package
+// packages the files declare; a node that is not part of the accessor tree (a package
 // without typed clients, such as quorix.common.v1) gets files that declare nothing.
 #ifndef QUORIX_TOOLS_PROTOC_GEN_QUORIX_SCHEMA_TREE_H_
 #define QUORIX_TOOLS_PROTOC_GEN_QUORIX_SCHEMA_TREE_H_
@@ -35,10 +35,8 @@ struct Node {
   std::vector<const Node*> LiveChildren() const;
 };
 
-/// Builds the tree of `files`. Fails with a message when a file's package does not match
-/// its directory (the build derives the outputs from directories).
-bool BuildTree(const std::vector<const google::protobuf::FileDescriptor*>& files, Node* root,
-               std::string* error);
+/// Builds the tree of `files` under `root`.
+void BuildTree(const std::vector<const google::protobuf::FileDescriptor*>& files, Node* root);
 
 /// Every node of the tree, parents before children.
 std::vector<const Node*> AllNodes(const Node& root);

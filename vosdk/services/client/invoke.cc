@@ -22,6 +22,35 @@ quorix::Result<conn::CallContext> WithResetMask(const conn::CallContext& ctx,
   return ctx.WithOutgoing(std::move(outgoing));
 }
 
+// The operation service of a connection that also holds the SDK, whose pool owns the
+// connection: while an operation is held it can be polled.
+class KeepAliveClient : public operations::OperationServiceClient {
+ public:
+  KeepAliveClient(std::shared_ptr<operations::OperationServiceClient> client,
+                  std::shared_ptr<iface::SDKWithParentID> sdk)
+      : client_(std::move(client)), sdk_(std::move(sdk)) {}
+  quorix::Result<::quorix::common::v1::Operation> Get(
+      const conn::CallContext& ctx, const ::quorix::common::v1::GetOperationRequest& request,
+      const conn::CallOptions& options) override {
+    return client_->Get(ctx, request, options);
+  }
+  quorix::Result<::quorix::common::v1::ListOperationsResponse> List(
+      const conn::CallContext& ctx, const ::quorix::common::v1::ListOperationsRequest& request,
+      const conn::CallOptions& options) override {
+    return client_->List(ctx, request, options);
+  }
+
+ private:
+  std::shared_ptr<operations::OperationServiceClient> client_;
+  std::shared_ptr<iface::SDKWithParentID> sdk_;
+};
+
+std::shared_ptr<operations::OperationServiceClient> OperationClient(
+    std::shared_ptr<conn::Connection> connection, std::shared_ptr<iface::SDKWithParentID> sdk) {
+  return std::make_shared<KeepAliveClient>(
+      operations::NewOperationServiceClient(std::move(connection)), std::move(sdk));
+}
+
 }  // namespace
 
 quorix::Result<std::shared_ptr<conn::Connection>> Connect(iface::SDKWithParentID& sdk,
@@ -53,47 +82,47 @@ quorix::Result<std::shared_ptr<conn::Connection>> Invoke(
 }
 
 quorix::Result<OperationPtr> WrapOperation(::quorix::common::v1::Operation operation,
-                                           std::shared_ptr<conn::Connection> connection) {
-  return operations::New(std::move(operation),
-                         operations::NewOperationServiceClient(std::move(connection)));
+                                           std::shared_ptr<conn::Connection> connection,
+                                           std::shared_ptr<iface::SDKWithParentID> sdk) {
+  return operations::New(std::move(operation), OperationClient(std::move(connection), std::move(sdk)));
 }
 
-quorix::Result<OperationPtr> CallOperation(iface::SDKWithParentID& sdk, const Method& method,
-                                           const conn::CallContext& ctx,
+quorix::Result<OperationPtr> CallOperation(const std::shared_ptr<iface::SDKWithParentID>& sdk,
+                                           const Method& method, const conn::CallContext& ctx,
                                            const google::protobuf::Message& request,
                                            const conn::CallOptions& options) {
   ::quorix::common::v1::Operation operation;
-  auto connection = Invoke(sdk, method, ctx, request, nullptr, &operation, options);
+  auto connection = Invoke(*sdk, method, ctx, request, nullptr, &operation, options);
   if (!connection) return quorix::Fail(connection.error());
-  return WrapOperation(std::move(operation), std::move(*connection));
+  return WrapOperation(std::move(operation), std::move(*connection), sdk);
 }
 
-quorix::Result<OperationPtr> CallOperation(iface::SDKWithParentID& sdk, const Method& method,
-                                           const conn::CallContext& ctx,
+quorix::Result<OperationPtr> CallOperation(const std::shared_ptr<iface::SDKWithParentID>& sdk,
+                                           const Method& method, const conn::CallContext& ctx,
                                            google::protobuf::Message& request,
                                            const conn::CallOptions& options) {
   ::quorix::common::v1::Operation operation;
-  auto connection = Invoke(sdk, method, ctx, request, &request, &operation, options);
+  auto connection = Invoke(*sdk, method, ctx, request, &request, &operation, options);
   if (!connection) return quorix::Fail(connection.error());
-  return WrapOperation(std::move(operation), std::move(*connection));
+  return WrapOperation(std::move(operation), std::move(*connection), sdk);
 }
 
-quorix::Result<OperationPtr> GetOperation(iface::SDKWithParentID& sdk, std::string_view service,
-                                          const conn::CallContext& ctx,
+quorix::Result<OperationPtr> GetOperation(const std::shared_ptr<iface::SDKWithParentID>& sdk,
+                                          const Method& method, const conn::CallContext& ctx,
                                           const ::quorix::common::v1::GetOperationRequest& request,
                                           const conn::CallOptions& options) {
-  auto connection = Connect(sdk, service, ctx);
+  auto connection = Connect(*sdk, method.service, ctx);
   if (!connection) return quorix::Fail(connection.error());
-  auto client = operations::NewOperationServiceClient(std::move(*connection));
+  auto client = OperationClient(std::move(*connection), sdk);
   auto operation = client->Get(ctx, request, options);
   if (!operation) return quorix::Fail(operation.error());
   return operations::New(std::move(*operation), std::move(client));
 }
 
 quorix::Result<::quorix::common::v1::ListOperationsResponse> ListOperations(
-    iface::SDKWithParentID& sdk, std::string_view service, const conn::CallContext& ctx,
+    iface::SDKWithParentID& sdk, const Method& method, const conn::CallContext& ctx,
     const ::quorix::common::v1::ListOperationsRequest& request, const conn::CallOptions& options) {
-  auto connection = Connect(sdk, service, ctx);
+  auto connection = Connect(sdk, method.service, ctx);
   if (!connection) return quorix::Fail(connection.error());
   return operations::NewOperationServiceClient(std::move(*connection))->List(ctx, request, options);
 }

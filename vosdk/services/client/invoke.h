@@ -7,7 +7,9 @@
 //   4. the call on that connection, through the SDK's interceptor chain;
 //   5. O: the returned operation wrapped with the operation service of the same
 //      connection, so that it is polled where it was made.
-// Nothing here retries or wraps errors: the interceptor chain did that already.
+// Nothing here retries or wraps errors: the interceptor chain did that already. An
+// operation wrapper keeps the SDK alive (the SDK closes its pool when it goes), so it can
+// be polled for as long as it is held.
 //
 //   return Call<ListAccessKeysResponse>(*sdk_, kMethods[1], ctx, request, options);
 #ifndef QUORIX_VOSDK_SERVICES_CLIENT_INVOKE_H_
@@ -63,31 +65,34 @@ quorix::Result<Response> Call(iface::SDKWithParentID& sdk, const Method& method,
 }
 
 /// An O method: the returned operation wrapped (its validation errors when it is invalid).
-quorix::Result<OperationPtr> CallOperation(iface::SDKWithParentID& sdk, const Method& method,
-                                           const conn::CallContext& ctx,
+quorix::Result<OperationPtr> CallOperation(const std::shared_ptr<iface::SDKWithParentID>& sdk,
+                                           const Method& method, const conn::CallContext& ctx,
                                            const google::protobuf::Message& request,
                                            const conn::CallOptions& options);
 
 /// The same for an O method that fills (M, O).
-quorix::Result<OperationPtr> CallOperation(iface::SDKWithParentID& sdk, const Method& method,
-                                           const conn::CallContext& ctx,
+quorix::Result<OperationPtr> CallOperation(const std::shared_ptr<iface::SDKWithParentID>& sdk,
+                                           const Method& method, const conn::CallContext& ctx,
                                            google::protobuf::Message& request,
                                            const conn::CallOptions& options);
 
-/// `operation` wrapped with the operation service of `connection`.
+/// `operation` wrapped with the operation service of `connection`, keeping `sdk` alive.
 quorix::Result<OperationPtr> WrapOperation(::quorix::common::v1::Operation operation,
-                                           std::shared_ptr<conn::Connection> connection);
+                                           std::shared_ptr<conn::Connection> connection,
+                                           std::shared_ptr<iface::SDKWithParentID> sdk);
 
-/// GetOperation of a client of `service`: reads the operation at the service's address
-/// and wraps it with the operation service of that connection.
-quorix::Result<OperationPtr> GetOperation(iface::SDKWithParentID& sdk, std::string_view service,
+/// GetOperation of a client whose row is `method`: reads the operation at the address of
+/// `method.service` and wraps it with the operation service of that connection.
+quorix::Result<OperationPtr> GetOperation(const std::shared_ptr<iface::SDKWithParentID>& sdk,
+                                          const Method& method,
                                           const conn::CallContext& ctx,
                                           const ::quorix::common::v1::GetOperationRequest& request,
                                           const conn::CallOptions& options);
 
-/// ListOperations of a client of `service`: one page, unwrapped, at the service's address.
+/// ListOperations of a client whose row is `method`: one page, unwrapped, at the address of
+/// `method.service`.
 quorix::Result<::quorix::common::v1::ListOperationsResponse> ListOperations(
-    iface::SDKWithParentID& sdk, std::string_view service, const conn::CallContext& ctx,
+    iface::SDKWithParentID& sdk, const Method& method, const conn::CallContext& ctx,
     const ::quorix::common::v1::ListOperationsRequest& request, const conn::CallOptions& options);
 
 /// The pooled connection of `service`: Resolve, then Dial, their errors unchanged.

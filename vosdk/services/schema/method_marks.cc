@@ -16,6 +16,11 @@ const FieldDescriptor* SingularField(const Descriptor& type, std::string_view na
   return f;
 }
 
+const FieldDescriptor* MetadataField(const Descriptor& type) {
+  const FieldDescriptor* f = SingularField(type, "metadata", FieldDescriptor::TYPE_MESSAGE);
+  return f && f->message_type()->full_name() == kResourceMetadataType ? f : nullptr;
+}
+
 bool IsParentFillName(const std::string& name) {
   return name == "List" || name == "GetByName" || name == "ListAggregated";
 }
@@ -41,12 +46,26 @@ MethodMarks DecideMarks(const MethodDescriptor& method) {
       return out;
     }
   }
-  const FieldDescriptor* metadata = SingularField(request, "metadata", FieldDescriptor::TYPE_MESSAGE);
-  if (metadata && metadata->message_type()->full_name() == kResourceMetadataType) {
+  if (const FieldDescriptor* metadata = MetadataField(request)) {
     out.marks |= kMetadataParentFill;
     out.kinds = VridKinds(*metadata, /*parent=*/true);
+    const Descriptor* resource = out.kinds.empty() ? ResourceType(*method.service()) : nullptr;
+    if (resource) out.kinds = VridKinds(*MetadataField(*resource), /*parent=*/true);
   }
   return out;
+}
+
+const Descriptor* ResourceType(const google::protobuf::ServiceDescriptor& service) {
+  if (const MethodDescriptor* get = service.FindMethodByName("Get");
+      get && MetadataField(*get->output_type())) {
+    return get->output_type();
+  }
+  for (int i = 0; i < service.method_count(); ++i) {
+    const Descriptor* out = service.method(i)->output_type();
+    if (out->full_name() == kOperationType || out->full_name() == kAlphaOperationType) continue;
+    if (MetadataField(*out)) return out;
+  }
+  return nullptr;
 }
 
 std::string MarksText(uint8_t marks) {

@@ -12,7 +12,9 @@
 //   A  alpha operation wrapping: methods that answer quorix.common.v1alpha1.Operation.
 // A method carries at most one of P, M and R, and at most one of O and A. The resource
 // kinds a fill accepts come from the `vrid` option of the filled field (`resource` of
-// `parent_id`, `parent_resource` of `metadata`); none means any kind.
+// `parent_id`, `parent_resource` of `metadata`); a request's `metadata` without one takes
+// the kinds of the service's resource's own `metadata`, since that is the field the fill
+// ends up in. No kinds means any kind.
 //
 // The protoc plugin decides the marks of the generated clients with these functions, and
 // code that calls a method by its descriptor decides them the same way at run time.
@@ -70,6 +72,10 @@ struct ServiceShape {
 
 /// The shape of `service`.
 ServiceShape DecideShape(const google::protobuf::ServiceDescriptor& service);
+
+/// The message type a service manages: the answer of its Get when that carries resource
+/// metadata, else the first answer that does (operations aside); null when none does.
+const google::protobuf::Descriptor* ResourceType(const google::protobuf::ServiceDescriptor& service);
 
 /// The element field of a paging list response: the repeated message field `items`, else
 /// the only repeated message field; null when there is neither.

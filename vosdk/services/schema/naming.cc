@@ -73,6 +73,8 @@ std::string InterfaceName(const google::protobuf::ServiceDescriptor& service) {
 }
 
 std::string ClientMethodName(const google::protobuf::MethodDescriptor& method) {
+  // Typed clients make unary calls only; a streaming method has no client operation.
+  if (method.client_streaming() || method.server_streaming()) return {};
   if (IsOmittedMethod(method.full_name())) return {};
   if (auto name = MethodNameException(method.full_name())) return std::string(*name);
   return method.name();

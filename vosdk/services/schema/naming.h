@@ -37,7 +37,8 @@ std::string ServiceAccessorName(const google::protobuf::ServiceDescriptor& servi
 /// The name of a service's client interface ("AccessKeyService").
 std::string InterfaceName(const google::protobuf::ServiceDescriptor& service);
 
-/// The name of a method in the client interface, or empty when the client omits it.
+/// The name of a method in the client interface, or empty when the client omits it (a
+/// streaming method, or one the exceptions leave out).
 std::string ClientMethodName(const google::protobuf::MethodDescriptor& method);
 
 /// The C++ namespace of a tree node ("vosdk::services::iam::v1").

@@ -1,0 +1,337 @@
+// The generated typed clients against the method tables of the IAM layers: every client
+// operation with its marks, the accessor tree, the endpoint labels and the schema comments.
+#include <gmock/gmock.h>
+#include <google/protobuf/descriptor.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <type_traits>
+
+#include "vosdk/conn/endpoint_labels.h"
+#include "vosdk/services/comments/schema_comments.h"
+#include "vosdk/services/quorix/ai/v1/services.h"
+#include "vosdk/services/quorix/compute/v1/services.h"
+#include "vosdk/services/quorix/compute/v2/services.h"
+#include "vosdk/services/quorix/example/compute/v1alpha1/services.h"
+#include "vosdk/services/quorix/iam/v1/services.h"
+#include "vosdk/services/quorix/iam/v2/services.h"
+#include "vosdk/services/quorix/services.h"
+#include "vosdk/services/schema/method_marks.h"
+
+namespace vosdk::services {
+namespace {
+
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAreArray;
+
+// One service's client operations as the layer's table gives them:
+// "Create (M, O), List (P), Filter, …"; an operation without marks in brackets has none.
+struct ServiceTable {
+  const char* service;
+  const char* operations;
+};
+
+// IAM v1: the 18 services, 129 operations.
+constexpr ServiceTable kIamV1[] = {
+    {"AccessKeyService",
+     "Create (M, O), List (P), Filter, ListByAccount, Update (R, O), GetById, GetByAwsId, "
+     "GetSecretOnce, Activate (O), Deactivate (O), Delete (O), GetOperation, ListOperations"},
+    {"AccessPermitService",
+     "Create (M, O), List (P), Filter, Delete (O), Get, GetOperation, ListOperations"},
+    {"AuthPublicKeyService",
+     "Create (M, O), Get, List (P), Filter, ListByAccount, Update (R, O), Activate (O), "
+     "Deactivate (O), Delete (O), GetOperation, ListOperations"},
+    {"FederatedCredentialsService",
+     "Get, GetByName (P), List (P), Filter, Create (M, O), Update (R, O), Delete (O), "
+     "GetOperation, ListOperations"},
+    {"FederationCertificateService",
+     "Create (M, O), Get, ListByFederation, Update (R, O), UpdateBulk (R, O), Delete (O), "
+     "GetOperation, ListOperations"},
+    {"FederationService",
+     "Create (M, O), Get, GetByName (P), List (P), Filter, Update (R, O), Activate (O), "
+     "Deactivate (O), Delete (O), GetOperation, ListOperations"},
+    {"GroupMembershipService",
+     "Create (M, O), Get, GetWithAttributes, Delete (O), ListMembers, ListMembersWithAttributes, "
+     "ListMemberOf, GetOperation, ListOperations"},
+    {"GroupService",
+     "Create (M, O), Get, GetByName (P), List (P), Filter, Delete (O), Update (R, O), "
+     "GetOperation, ListOperations"},
+    {"InvitationService",
+     "Create (M, O), Get, List (P), Filter, Delete (O), Update (R, O), Resend (O), GetOperation, "
+     "ListOperations"},
+    {"ProfileService", "Get"},
+    {"ProjectService",
+     "Create (M, O), Get, GetByName (P), List (P), Filter, Update (R, O), GetOperation, "
+     "ListOperations"},
+    {"ServiceAccountService",
+     "Create (M, O), Get, GetByName (P), List (P), Filter, Update (R, O), Delete (O), "
+     "GetOperation, ListOperations"},
+    {"SessionManagementService", "Revoke"},
+    {"StaticKeyService",
+     "Issue (M), List (P), Filter, Get, GetByName (P), Delete (O), Find, Revoke (O), "
+     "GetOperation, ListOperations"},
+    {"TenantService", "Get, List, Filter"},
+    {"TenantUserAccountService",
+     "Get, List (P), Filter, Block (O), Unblock (O), GetOperation, ListOperations"},
+    {"TenantUserAccountWithAttributesService", "Get, List (P), Filter"},
+    {"TokenExchangeService", "Exchange"},
+};
+
+// IAM v2: the 3 services, 32 operations.
+constexpr ServiceTable kIamV2[] = {
+    {"AccessKeyService",
+     "Create (M, O), Get, GetSecret, List (P), Filter, Update (R, O), Delete (O), Activate (O), "
+     "Deactivate (O), ListByAccount, GetByAwsId, DeleteByAwsId (O), ActivateByAwsId (O), "
+     "DeactivateByAwsId (O), GetOperation, ListOperations"},
+    {"ProjectService",
+     "Create (M, O), Get, GetByName (P), List (P), Filter, Update (R, O), Delete (O), "
+     "GetOperation, ListOperations"},
+    {"TenantService",
+     "Get, GetByName (P), List, Filter, Update (R, O), GetOperation, ListOperations"},
+};
+
+// "Name (marks)" of one row as the tables write it; the three operations the layer adds
+// are written by name alone.
+std::string RowText(const client::Method& m) {
+  if (m.name == "Filter" || m.name == "GetOperation" || m.name == "ListOperations") {
+    return std::string(m.name);
+  }
+  std::string marks = schema::MarksText(m.marks);
+  return std::string(m.name) + (m.marks ? " (" + marks + ")" : "");
+}
+
+std::vector<std::string> Split(const char* operations) {
+  std::vector<std::string> out;
+  std::string all = operations;
+  size_t start = 0;
+  int depth = 0;
+  for (size_t i = 0; i <= all.size(); ++i) {
+    if (i < all.size() && all[i] == '(') ++depth;
+    if (i < all.size() && all[i] == ')') --depth;
+    if (i == all.size() || (all[i] == ',' && depth == 0)) {
+      std::string item = all.substr(start, i - start);
+      item.erase(0, item.find_first_not_of(' '));
+      out.push_back(item);
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+std::map<std::string, std::vector<std::string>> ByService(std::span<const client::Method> rows,
+                                                          const std::string& package) {
+  std::map<std::string, std::vector<std::string>> out;
+  for (const client::Method& m : rows) {
+    std::string service(m.service);
+    EXPECT_TRUE(service.starts_with(package + ".")) << service;
+    out[service.substr(package.size() + 1)].push_back(RowText(m));
+  }
+  return out;
+}
+
+void ExpectTable(std::span<const ServiceTable> table, std::span<const client::Method> rows,
+                 const std::string& package, size_t total) {
+  EXPECT_EQ(rows.size(), total);
+  auto generated = ByService(rows, package);
+  std::set<std::string> expected_services;
+  for (const ServiceTable& t : table) {
+    expected_services.insert(t.service);
+    EXPECT_THAT(generated[t.service], UnorderedElementsAreArray(Split(t.operations))) << t.service;
+  }
+  std::set<std::string> generated_services;
+  for (const auto& [service, ops] : generated) generated_services.insert(service);
+  EXPECT_EQ(generated_services, expected_services);
+}
+
+TEST(MethodTableTest, IamV1ClientsCarryTheMarksOfTheirTable) {
+  ExpectTable(kIamV1, iam::v1::Methods(), "quorix.iam.v1", 129);
+}
+
+TEST(MethodTableTest, IamV2ClientsCarryTheMarksOfTheirTable) {
+  ExpectTable(kIamV2, iam::v2::Methods(), "quorix.iam.v2", 32);
+}
+
+TEST(MethodTableTest, IamFillsAcceptEveryKindAndPathsFollowTheServiceName) {
+  for (auto rows : {iam::v1::Methods(), iam::v2::Methods()}) {
+    for (const client::Method& m : rows) {
+      EXPECT_THAT(m.kinds, IsEmpty()) << m.service << "." << m.name;
+      if (m.name == "GetOperation") {
+        EXPECT_EQ(m.path, "/quorix.common.v1.OperationService/Get");
+      } else if (m.name == "ListOperations") {
+        EXPECT_EQ(m.path, "/quorix.common.v1.OperationService/List");
+      } else if (m.name == "Filter") {
+        EXPECT_EQ(m.path, "/" + std::string(m.service) + "/List");
+      } else {
+        EXPECT_EQ(m.path, "/" + std::string(m.service) + "/" + std::string(m.name));
+      }
+    }
+  }
+}
+
+// The fills of other layers take their kinds from the vrid options of the filled fields.
+TEST(MethodTableTest, FillKindsComeFromTheVridOptions) {
+  struct Case {
+    std::span<const client::Method> rows;
+    std::string service;
+    std::string name;
+    std::vector<std::string> kinds;
+    uint8_t marks;
+  } cases[] = {
+      {compute::v1::Methods(), "quorix.compute.v1.DiskService", "List", {"project"}, schema::kParentFill},
+      {compute::v1::Methods(), "quorix.compute.v1.DiskService", "GetByName", {}, schema::kParentFill},
+      {compute::v1::Methods(), "quorix.compute.v1.DiskService", "Create", {"project"},
+       schema::kMetadataParentFill | schema::kOperation},
+      {compute::v1::Methods(), "quorix.compute.v1.DiskSnapshotService", "List", {"tenant", "project"},
+       schema::kParentFill},
+      {compute::v1::Methods(), "quorix.compute.v1.DiskSnapshotService", "Create", {"tenant", "project"},
+       schema::kMetadataParentFill | schema::kOperation},
+      {compute::v1::Methods(), "quorix.compute.v1.ImageService", "GetLatestByFamily", {}, 0},
+      {compute::v1::Methods(), "quorix.compute.v1.DiskService", "ListOperationsByParent", {}, 0},
+      {example::compute::v1alpha1::Methods(), "quorix.example.compute.v1alpha1.InstanceService",
+       "CreateInstance", {"testresource"}, schema::kMetadataParentFill | schema::kOperation},
+      {example::compute::v1alpha1::Methods(), "quorix.example.compute.v1alpha1.InstanceService",
+       "ListAggregated", {}, schema::kParentFill},
+      {example::compute::v1alpha1::Methods(), "quorix.example.compute.v1alpha1.InstanceService",
+       "ListInstanceIDs", {}, 0},
+  };
+  for (const Case& c : cases) {
+    const client::Method* found = nullptr;
+    for (const client::Method& m : c.rows) {
+      if (m.service == c.service && m.name == c.name) found = &m;
+    }
+    ASSERT_NE(found, nullptr) << c.service << "." << c.name;
+    EXPECT_EQ(found->marks, c.marks) << c.service << "." << c.name;
+    EXPECT_THAT(std::vector<std::string>(found->kinds.begin(), found->kinds.end()),
+                ElementsAreArray(c.kinds))
+        << c.service << "." << c.name;
+  }
+}
+
+TEST(MethodTableTest, ExceptionsRenameAndOmitExampleMethods) {
+  std::set<std::string> names;
+  for (const client::Method& m : example::compute::v1alpha1::Methods()) {
+    if (m.service == "quorix.example.compute.v1alpha1.InstanceService") names.insert(std::string(m.name));
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"ByInstanceName", "ByName", "CreateInstance",
+                                          "DeleteInstance", "Filter", "GetDeprecated", "GetInstance",
+                                          "GetOperation", "InstanceSecret", "List", "ListAggregated",
+                                          "ListInstanceIDs", "ListOperations", "Start",
+                                          "UpdateInstance"}));
+  static_assert(std::is_abstract_v<example::compute::v1alpha1::ThisServiceIsRenamed>);
+}
+
+// What the plugin decided from the descriptors it was given is what the same rules decide
+// at run time from the registered descriptors.
+TEST(MethodTableTest, RunTimeDescriptorsGiveTheGeneratedMarks) {
+  const auto* pool = google::protobuf::DescriptorPool::generated_pool();
+  int checked = 0;
+  for (auto rows : {iam::v1::Methods(), iam::v2::Methods(), compute::v1::Methods(), ai::v1::Methods(),
+                    example::compute::v1alpha1::Methods()}) {
+    for (const client::Method& m : rows) {
+      if (m.name == "Filter" || m.path.starts_with("/quorix.common.")) continue;
+      std::string full(m.path.substr(1));
+      full[full.find('/')] = '.';
+      const google::protobuf::MethodDescriptor* method = pool->FindMethodByName(full);
+      ASSERT_NE(method, nullptr) << full;
+      schema::MethodMarks marks = schema::DecideMarks(*method);
+      EXPECT_EQ(marks.marks, m.marks) << full;
+      EXPECT_THAT(marks.kinds, ElementsAreArray(std::vector<std::string>(m.kinds.begin(), m.kinds.end())))
+          << full;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 150);
+}
+
+// The IAM request types the stubs send where the tables single them out.
+TEST(MethodTableTest, RequestTypesOfTheSingledOutMethods) {
+  const auto* pool = google::protobuf::DescriptorPool::generated_pool();
+  auto input = [&](const char* method) {
+    return pool->FindMethodByName(method)->input_type()->full_name();
+  };
+  auto output = [&](const char* method) {
+    return pool->FindMethodByName(method)->output_type()->full_name();
+  };
+  EXPECT_EQ(input("quorix.iam.v1.FederationService.GetByName"), "quorix.common.v1.GetByNameRequest");
+  EXPECT_EQ(input("quorix.iam.v1.GroupMembershipService.GetWithAttributes"),
+            input("quorix.iam.v1.GroupMembershipService.Get"));
+  EXPECT_NE(output("quorix.iam.v1.GroupMembershipService.GetWithAttributes"),
+            output("quorix.iam.v1.GroupMembershipService.Get"));
+  EXPECT_EQ(output("quorix.iam.v1.StaticKeyService.Issue"), "quorix.iam.v1.IssueStaticKeyResponse");
+  // The token-exchange client stands where the authentication layer expects its contract.
+  static_assert(std::is_base_of_v<auth::TokenExchangeServiceClient, iam::v1::TokenExchangeService>);
+}
+
+TEST(EndpointLabelTest, EveryIamServiceIsRegisteredAtStartUp) {
+  for (const auto& table : {std::span<const ServiceTable>(kIamV1), std::span<const ServiceTable>(kIamV2)}) {
+    for (const ServiceTable& t : table) {
+      std::string package = &table.front() == &kIamV1[0] ? "quorix.iam.v1." : "quorix.iam.v2.";
+      std::string service = package + t.service;
+      EXPECT_EQ(conn::EndpointLabelOf(service),
+                service == "quorix.iam.v1.TokenExchangeService" ? "tokens.iam" : "cpl.iam")
+          << service;
+    }
+  }
+  EXPECT_EQ(conn::EndpointLabelOf("quorix.ai.v1.JobService"), "apps.msp");
+  EXPECT_EQ(conn::EndpointLabelOf("quorix.common.v1.OperationService"), std::nullopt);
+}
+
+class CountingSDK : public iface::SDK {
+ public:
+  quorix::Status Close() override { return quorix::Ok(); }
+  quorix::Result<std::shared_ptr<conn::Connection>> Dial(const conn::CallContext&,
+                                                         const conn::Address&) override {
+    return quorix::Fail("no dialling here");
+  }
+  quorix::Result<conn::Address> Resolve(const conn::CallContext&, const conn::ServiceID&) override {
+    return quorix::Fail("no resolving here");
+  }
+};
+
+TEST(AccessorTreeTest, EveryLevelHoldsTheSameSDK) {
+  auto sdk = std::make_shared<CountingSDK>();
+  Services root(sdk);
+  EXPECT_EQ(root.IAM().sdk(), sdk);
+  EXPECT_EQ(root.IAM().V1().sdk(), sdk);
+  EXPECT_EQ(root.IAM().V2().sdk(), sdk);
+  EXPECT_EQ(root.Compute().V1().sdk(), sdk);
+  EXPECT_EQ(root.Compute().V2().sdk(), sdk);  // a version with no services
+  EXPECT_EQ(root.Ai().V1().sdk(), sdk);
+  EXPECT_EQ(root.Example().Compute().V1Alpha1().sdk(), sdk);
+  EXPECT_NE(root.IAM().V2().Project(), nullptr);
+  EXPECT_NE(root.IAM().V2().Project(), root.IAM().V2().Project()) << "a new client every time";
+}
+
+TEST(AccessorTreeTest, AClientOverAPlainFaceFillsNothingAndReturnsItsFailures) {
+  auto sdk = std::make_shared<CountingSDK>();
+  ::quorix::iam::v2::ListProjectsRequest request;
+  auto response = iam::v2::Services(sdk).Project()->List({}, request, {});
+  EXPECT_FALSE(response);
+  EXPECT_EQ(response.error().Message(), "no resolving here");
+  EXPECT_EQ(request.parent_id(), "");
+}
+
+TEST(SchemaCommentsTest, LeadingCommentsByFullName) {
+  EXPECT_EQ(comments::LeadingComment("quorix.ResourceBehavior"), "How a resource behaves.");
+  EXPECT_EQ(comments::LeadingComment("quorix.FieldBehavior.IMMUTABLE"),
+            "The field cannot be changed after creation.");
+  EXPECT_EQ(comments::LeadingComment("quorix.VRIDFieldSettings.resource"),
+            "The resource kinds the ID may have; the single entry \"*\" means any kind.");
+  EXPECT_EQ(comments::LeadingComment("quorix.api_service_name"),
+            "The service's endpoint label, the first part of its address.");
+  EXPECT_EQ(comments::LeadingComment("quorix.NoSuchThing"), std::nullopt);
+  auto all = comments::AllComments();
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end(),
+                             [](const auto& a, const auto& b) { return a.name < b.name; }));
+  for (const auto& c : all) {
+    EXPECT_FALSE(c.comment.empty()) << c.name;
+    EXPECT_FALSE(c.comment.ends_with("\n")) << c.name;
+    EXPECT_FALSE(c.comment.starts_with(" ")) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vosdk::services
