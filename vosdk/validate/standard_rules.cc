@@ -616,6 +616,21 @@ std::string_view ValueRuleName(const FieldDescriptor& field) {
   return "";
 }
 
+// Whether a rule set carries rules of an extension (predefined rules), which this
+// validator does not apply: they must fail loudly rather than pass unseen.
+bool HasExtensions(const Message& rules) {
+  std::vector<const FieldDescriptor*> set;
+  rules.GetReflection()->ListFields(rules, &set);
+  for (const FieldDescriptor* f : set) {
+    if (f->is_extension()) return true;
+  }
+  return !rules.GetReflection()->GetUnknownFields(rules).empty();
+}
+
+std::unexpected<Error> PredefinedRules() {
+  return std::unexpected(Error("predefined rules (rule extensions) are not supported"));
+}
+
 }  // namespace
 
 bool RulesFitField(std::string_view type_name, const FieldDescriptor& value_field, bool as_item) {
@@ -626,6 +641,7 @@ bool RulesFitField(std::string_view type_name, const FieldDescriptor& value_fiel
 
 Result<std::vector<Check>> CompileTypeRules(std::string_view type_name, const Message& type_rules,
                                             const FieldDescriptor& value_field) {
+  if (HasExtensions(type_rules)) return PredefinedRules();
   if (type_name == "string") {
     return StringChecks(static_cast<const buf::validate::StringRules&>(type_rules));
   }
@@ -663,6 +679,7 @@ Result<std::vector<Check>> CompileTypeRules(std::string_view type_name, const Me
 
 Result<std::vector<Check>> CompileRepeatedRules(const buf::validate::RepeatedRules& r,
                                                 const FieldDescriptor& field) {
+  if (HasExtensions(r)) return PredefinedRules();
   std::vector<Check> out;
   if (r.has_min_items()) {
     out.push_back([n = r.min_items()](const Value& v,

@@ -647,6 +647,9 @@ INSTANTIATE_TEST_SUITE_P(
             "RepeatedOnSingular",
             "compilation error: field vosdk.validate.testdata.RepeatedOnSingular.text: repeated "
             "rules do not fit a field of type string"},
+        BadCase{"Predefined",
+                "compilation error: field vosdk.validate.testdata.Predefined.text: predefined "
+                "rules (rule extensions) are not supported"},
         BadCase{
             "BadRegexLiteral",
             "compilation error: field vosdk.validate.testdata.BadRegexLiteral.text: rule \"x\": "

@@ -256,6 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
              "span { seconds: -1 nanos: -500000000 }"},
         Case{"this.at < timestamp('2000-01-01T00:00:00Z')", "bool: true", "at { seconds: 10 }"},
         Case{"this.at", "google.protobuf.Timestamp: 1970-01-01T00:00:00Z"},
+        // A timestamp beyond its type's range reads as the largest one, without overflow.
+        Case{"this.at > timestamp('9999-12-31T23:59:59Z')", "bool: true",
+             "at { seconds: 9223372036854775807 nanos: 2000000000 }"},
         Case{"this.times.all(t, t > timestamp('1970-01-01T00:00:00Z'))", "bool: true",
              "times { seconds: 1 } times { nanos: 1 }"},
         Case{"this.wrapped == null", "bool: true"},

@@ -57,24 +57,23 @@ const FieldDescriptor& FieldNumbered(const Descriptor& type, int number) {
   return *type.FindFieldByNumber(number);
 }
 
-// seconds and nanos of a Duration or Timestamp, with nanos brought into [0, 1e9).
+// seconds and nanos of a Duration or Timestamp, with nanos brought into [0, 1e9); values
+// beyond what an int64 of seconds holds (a malformed message) saturate.
 std::pair<int64_t, int32_t> SecondsAndNanos(const Message& message) {
   const Reflection& r = *message.GetReflection();
   const Descriptor& type = *message.GetDescriptor();
-  int64_t seconds = r.GetInt64(message, &FieldNumbered(type, 1));
-  int32_t nanos = r.GetInt32(message, &FieldNumbered(type, 2));
-  seconds += nanos / 1000000000;
-  nanos %= 1000000000;
+  const __int128 total =
+      static_cast<__int128>(r.GetInt64(message, &FieldNumbered(type, 1))) * 1000000000 +
+      r.GetInt32(message, &FieldNumbered(type, 2));
+  __int128 seconds = total / 1000000000;
+  __int128 nanos = total % 1000000000;
   if (nanos < 0) {
-    // Never overflows for the ranges the types allow; saturate outside them.
-    if (seconds > INT64_MIN) {
-      --seconds;
-      nanos += 1000000000;
-    } else {
-      nanos = 0;
-    }
+    nanos += 1000000000;
+    --seconds;
   }
-  return {seconds, nanos};
+  if (seconds > INT64_MAX) return {INT64_MAX, 999999999};
+  if (seconds < INT64_MIN) return {INT64_MIN, 0};
+  return {static_cast<int64_t>(seconds), static_cast<int32_t>(nanos)};
 }
 
 Value ProtoValueValue(const Message& message, const Owner& owner) {
