@@ -9,6 +9,7 @@
 //   pty_driver paged <page>...            RunPagedList over the given page texts
 //   pty_driver paged-fail <page>          the second page fails to load
 //   pty_driver paged-throw <page>         loading the second page throws (the program aborts)
+//   pty_driver preflight-approve          a preflight check that wants the user's approval
 //
 // It prints "value=<quoted result>" or "error=<message>" after the prompt or view ends, and
 // exits 0, or 1 after an error.
@@ -23,6 +24,7 @@
 #include "cli/internal/io/interactive/confirm.h"
 #include "cli/internal/io/interactive/global_switches.h"
 #include "cli/internal/io/interactive/paged_list.h"
+#include "cli/internal/io/interactive/preflight.h"
 #include "cli/internal/io/interactive/prompts.h"
 
 namespace {
@@ -84,6 +86,17 @@ int main(int argc, char** argv) {
     const Status s = interactive::RunPagedList(
         Pages(pages, what == "paged-fail", what == "paged-throw"), "");
     return Report(s ? Result<std::string>("left") : quorix::Fail(s.error()));
+  }
+  if (what == "preflight-approve") {
+    auto answer = std::make_shared<quorix::common::v1::PreflightCheckResult>();
+    answer->set_requires_user_approval(true);
+    const interactive::PreflightOptions options;
+    Result<bool> go = options.Run(
+        {}, cmd, *answer, quorix::common::v1::PreflightCheckContext::UPDATE,
+        [answer](const auto&, const auto&) -> Result<std::shared_ptr<const interactive::PreflightResult>> {
+          return interactive::PreflightResultOf<quorix::common::v1::PreflightCheckResult>(answer);
+        });
+    return Report(go ? Result<std::string>(*go ? "perform" : "stop") : quorix::Fail(go.error()));
   }
   return 2;
 }

@@ -144,6 +144,20 @@ TEST_F(PtyTest, EscLeavesThePagedListButAnArrowDoesNot) {
   ExpectRestored();
 }
 
+TEST_F(PtyTest, PreflightApprovalIsAskedOnATerminal) {
+  Start({"preflight-approve"});
+  ASSERT_TRUE(session_->WaitForText("Approve the operation? [y/N]:")) << Text();
+  Send("\r");  // the default is no
+  EXPECT_EQ(Finish(), 1);
+  EXPECT_THAT(Text(), HasSubstr("error=operation cancelled"));
+
+  Start({"preflight-approve"});
+  ASSERT_TRUE(session_->WaitForText("Approve the operation? [y/N]:"));
+  Send("y\r");
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_THAT(Text(), HasSubstr("value=\"perform\""));
+}
+
 class PagedListSignalTest : public PtyTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PagedListSignalTest, ATerminationSignalRestoresTheTerminal) {

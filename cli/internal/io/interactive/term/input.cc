@@ -75,6 +75,8 @@ class StreamInput final : public InputSource {
  public:
   explicit StreamInput(std::istream& stream) : stream_(stream) {}
 
+  // One byte at a time: a prompt that ends at Enter leaves every later byte in the stream
+  // for the next prompt or question that reads it.
   Result<Chunk> Read(std::optional<std::chrono::milliseconds>) override {
     if (closed_.load(std::memory_order_acquire)) return Chunk{"", true};
     std::streambuf* buf = stream_.rdbuf();
@@ -84,17 +86,7 @@ class StreamInput final : public InputSource {
       stream_.setstate(std::ios::eofbit);
       return Chunk{"", true};
     }
-    Chunk chunk;
-    chunk.bytes.push_back(static_cast<char>(c));
-    const std::streamsize avail = buf->in_avail();
-    if (avail > 0) {
-      const size_t want = static_cast<size_t>(std::min<std::streamsize>(avail, 4096));
-      std::string more(want, '\0');
-      const std::streamsize got = buf->sgetn(more.data(), static_cast<std::streamsize>(want));
-      more.resize(static_cast<size_t>(std::max<std::streamsize>(got, 0)));
-      chunk.bytes += more;
-    }
-    return chunk;
+    return Chunk{std::string(1, static_cast<char>(c)), false};
   }
 
   void Close() override { closed_.store(true, std::memory_order_release); }

@@ -3,8 +3,9 @@
 // A terminal (or any input with a file descriptor, when asked for) is read through
 // poll(2), so a read can wait a bounded time (needed to tell Esc from an escape sequence)
 // and can be ended from another thread by Close(). Other streams (string streams, pipes
-// read through std::cin) are read through their buffer: a read blocks until the stream
-// gives bytes or ends, and a time-out is not available.
+// read through std::cin) are read through their buffer, one byte a read, so whatever a
+// prompt does not use stays in the stream for the next reader: a read blocks until the
+// stream gives a byte or ends, and a time-out is not available.
 //
 // KeyReader puts a KeyDecoder over a source and hands out one event at a time.
 #ifndef QUORIX_CLI_INTERNAL_IO_INTERACTIVE_TERM_INPUT_H_
