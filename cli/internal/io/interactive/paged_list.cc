@@ -199,7 +199,8 @@ Status RunPagedList(FetchNewPage fetch, std::string page_token, PagedListIO io) 
   Status loop = term::RunProgram(model, {.input = io.input != nullptr ? io.input : &std::cin,
                                          .output = io.output != nullptr ? io.output : &std::cout,
                                          .alt_screen = true,
-                                         .mouse_cell_motion = true});
+                                         .mouse_cell_motion = true,
+                                         .require_keys = true});
   if (!loop) return Fail(Error::Of(errors::InternalError{}, loop.error()));
   if (model.err()) return Fail(*model.err());
   return Ok();

@@ -84,7 +84,8 @@ struct PagedListIO {
 
 /// Runs the paged list from the page that `page_token` names (empty: the first).
 /// Errors: a failed fetch's error, unchanged; a failure of the event loop as an
-/// InternalError around it.
+/// InternalError around it (also "the input is not a terminal": without one no key could
+/// leave the view).
 Status RunPagedList(FetchNewPage fetch, std::string page_token, PagedListIO io = {});
 
 /// The lines of `text` cut to the columns from `x_offset` up to `x_offset` + `width`

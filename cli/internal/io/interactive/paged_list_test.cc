@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/error_matchers.h"
+#include "cli/internal/errors/errors.h"
 
 namespace quorix::cli::interactive {
 namespace {
@@ -211,15 +212,21 @@ TEST_F(PagedListTest, AFailedFetchEndsTheView) {
   EXPECT_EQ(m.View(), "\n  Error: page missing is gone\n");
 }
 
-TEST_F(PagedListTest, RunPagedListReturnsAFailedFetchUnchanged) {
+TEST_F(PagedListTest, WithoutATerminalTheViewDoesNotStart) {
+  // No key could ever leave the view: the event loop refuses to start.
   std::istringstream in;
   std::ostringstream out;
+  bool fetched = false;
   const Status s = RunPagedList(
-      [](const std::string&) -> Result<Page> {
-        return Fail(Error::Wrap("list disks", Error("permission denied")));
+      [&](const std::string&) -> Result<Page> {
+        fetched = true;
+        return Page{"x", ""};
       },
       "", {.input = &in, .output = &out});
-  EXPECT_THAT(s, IsErrorWithMessage("list disks: permission denied"));
+  EXPECT_THAT(s, IsErrorKind<errors::InternalError>());
+  EXPECT_THAT(s, IsErrorWithMessage("the input is not a terminal"));
+  EXPECT_FALSE(fetched);
+  EXPECT_EQ(out.str(), "");
 }
 
 }  // namespace

@@ -118,6 +118,9 @@ Status RunProgram(Model& model, const ProgramOptions& options) {
   const int in_fd = options.input != nullptr ? StreamFd(*options.input) : -1;
   const bool in_tty = IsTerminalFd(in_fd);
   const bool alt = options.alt_screen && AlternateScreenAllowed();
+  if (options.require_keys && !in_tty && !(options.read_any_input && options.input != nullptr)) {
+    return Fail("the input is not a terminal");
+  }
 
   Pipe wake;
   Pipe signals;

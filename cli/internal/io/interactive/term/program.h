@@ -116,10 +116,13 @@ struct ProgramOptions {
   bool mouse_cell_motion = false;
   /// Read keys from `input` even when it is not a terminal (tests feed string streams).
   bool read_any_input = false;
+  /// The view can only be left by a key: refuse to start when no keys can come (the input
+  /// is not a terminal and read_any_input is off), instead of waiting for ever.
+  bool require_keys = false;
 };
 
 /// Runs `model` until it quits; see the file comment. Errors: the terminal cannot be set
-/// up, or reading the keys failed.
+/// up ("the input is not a terminal" under require_keys), or reading the keys failed.
 Status RunProgram(Model& model, const ProgramOptions& options);
 
 }  // namespace quorix::cli::term
