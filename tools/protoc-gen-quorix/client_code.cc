@@ -231,7 +231,7 @@ std::string NodeHeaderCode(const Node& node) {
   if (!services.empty()) out += "#include <span>\n";
   out += "\n#include \"vosdk/internal/iface/iface.h\"\n";
   if (!services.empty()) out += "#include \"vosdk/services/client/client.h\"\n";
-  if (node.parent) out += "#include \"" + schema::NodeHeader(node.parent->segments) + "\"\n";
+  if (node.tree_parent) out += "#include \"" + schema::NodeHeader(node.tree_parent->segments) + "\"\n";
   for (const ServiceCode& sc : services) {
     if (auto contract = schema::ClientContractOf(sc.service->full_name())) {
       out += "#include \"" + std::string(contract->header) + "\"\n";
@@ -252,14 +252,14 @@ std::string NodeHeaderCode(const Node& node) {
   }
   if (!pb.empty()) out += "\n";
   for (const std::string& h : pb) out += "#include \"" + h + "\"\n";
-  out += "\nnamespace " + ns + " {\n\n";
-
-  std::vector<const Node*> children = node.LiveChildren();
+  out += "\n";
+  const std::vector<const Node*>& children = node.live_children;
   for (const Node* child : children) {
-    out += "namespace " + child->segments.back() + " {\nclass Services;\n}  // namespace " +
-           child->segments.back() + "\n";
+    const std::string child_ns = schema::NodeNamespace(child->segments);
+    out += "namespace " + child_ns + " {\nclass Services;\n}  // namespace " + child_ns + "\n";
   }
   if (!children.empty()) out += "\n";
+  out += "namespace " + ns + " {\n\n";
 
   for (const ServiceCode& sc : services) {
     out += "/// The typed client of " + sc.service->full_name() + ".\n";
@@ -286,7 +286,7 @@ std::string NodeHeaderCode(const Node& node) {
   }
   for (const Node* child : children) {
     out += "  /// The " + child->package + " accessors over the same SDK.\n";
-    out += "  " + child->segments.back() + "::Services " + schema::AccessorName(child->segments.back()) +
+    out += "  ::" + schema::NodeNamespace(child->segments) + "::Services " + child->accessor +
            "() const;\n";
   }
   out += "  /// The SDK face.\n";
@@ -316,12 +316,13 @@ std::string NodeSourceCode(const Node& node) {
   out += "#include \"" + schema::NodeHeader(node.segments) + "\"\n";
   if (!services.empty()) out += "\n#include <string_view>\n";
 
-  if (node.parent) {
+  if (node.tree_parent) {
     // The parent's accessor of this node lives here, beside the node's complete type.
-    out += "\nnamespace " + schema::NodeNamespace(node.parent->segments) + " {\n\n";
-    out += node.segments.back() + "::Services Services::" + schema::AccessorName(node.segments.back()) +
-           "() const { return " + node.segments.back() + "::Services(sdk_); }\n";
-    out += "\n}  // namespace " + schema::NodeNamespace(node.parent->segments) + "\n";
+    const std::string parent_ns = schema::NodeNamespace(node.tree_parent->segments);
+    out += "\nnamespace " + parent_ns + " {\n\n";
+    out += "::" + ns + "::Services Services::" + node.accessor + "() const {\n  return ::" + ns +
+           "::Services(sdk_);\n}\n";
+    out += "\n}  // namespace " + parent_ns + "\n";
   }
   if (services.empty()) return out;
 

@@ -22,23 +22,29 @@ struct Node {
   std::vector<std::string> segments;
   /// The package ("quorix.iam.v1"; "quorix" for the root).
   std::string package;
-  /// The node's parent, null for the root.
+  /// The node of the enclosing package, null for the root.
   const Node* parent = nullptr;
-  /// Children by segment.
+  /// Children by segment (the package nesting, which owns the nodes).
   std::map<std::string, std::unique_ptr<Node>> children;
   /// The services of the node's own package that get typed clients, in file order.
   std::vector<const google::protobuf::ServiceDescriptor*> services;
-  /// Whether the node is in the accessor tree (its package is, or a descendant's is).
-  bool live = false;
+  /// Whether the node's own package is a tree package.
+  bool tree_package = false;
 
-  /// The live children, in segment order.
-  std::vector<const Node*> LiveChildren() const;
+  /// The node's parent in the accessor tree: `parent`, unless the exceptions move it.
+  const Node* tree_parent = nullptr;
+  /// The tree parent's accessor of this node.
+  std::string accessor;
+  /// Whether the node is in the accessor tree (its package is, or a tree descendant's is).
+  bool live = false;
+  /// The live children in the accessor tree, in accessor order.
+  std::vector<const Node*> live_children;
 };
 
 /// Builds the tree of `files` under `root`.
 void BuildTree(const std::vector<const google::protobuf::FileDescriptor*>& files, Node* root);
 
-/// Every node of the tree, parents before children.
+/// Every node of the tree, parents before children in the package nesting.
 std::vector<const Node*> AllNodes(const Node& root);
 
 }  // namespace quorix::protoc_gen

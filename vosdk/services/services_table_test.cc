@@ -16,7 +16,14 @@
 #include "vosdk/services/quorix/compute/v2/services.h"
 #include "vosdk/services/quorix/example/compute/v1alpha1/services.h"
 #include "vosdk/services/quorix/iam/v1/services.h"
+#include "vosdk/services/quorix/gantrix/services.h"
+#include "vosdk/services/quorix/gantrix/v1alpha1/services.h"
 #include "vosdk/services/quorix/iam/v2/services.h"
+#include "vosdk/services/quorix/logging/agentmanager/v1/services.h"
+#include "vosdk/services/quorix/logging/services.h"
+#include "vosdk/services/quorix/logging/v1/services.h"
+#include "vosdk/services/quorix/vpc/services.h"
+#include "vosdk/services/quorix/vpc/v1/services.h"
 #include "vosdk/services/quorix/services.h"
 #include "vosdk/services/schema/method_marks.h"
 
@@ -303,6 +310,26 @@ TEST(AccessorTreeTest, EveryLevelHoldsTheSameSDK) {
   EXPECT_EQ(root.Example().Compute().V1Alpha1().sdk(), sdk);
   EXPECT_NE(root.IAM().V2().Project(), nullptr);
   EXPECT_NE(root.IAM().V2().Project(), root.IAM().V2().Project()) << "a new client every time";
+}
+
+template <typename T>
+concept HasPds = requires(T t) { t.Pds(); };
+template <typename T>
+concept HasPlanner = requires(T t) { t.Planner(); };
+template <typename T>
+concept HasAgentManager = requires(T t) { t.Agentmanager(); };
+
+// Where the tree departs from the package names, as the exceptions say.
+TEST(AccessorTreeTest, ExceptionsPlaceAndSpellNodes) {
+  auto sdk = std::make_shared<CountingSDK>();
+  Services root(sdk);
+  EXPECT_EQ(root.VPC().V1().sdk(), sdk);
+  EXPECT_EQ(root.Logging().V1().AgentManager().sdk(), sdk);
+  EXPECT_NE(root.Logging().V1().AgentManager().Version(), nullptr);
+  EXPECT_EQ(root.Gantrix().V1Alpha1().sdk(), sdk);
+  static_assert(!HasPds<Services>, "no calls to that API: no accessor");
+  static_assert(!HasPlanner<gantrix::Services>);
+  static_assert(!HasAgentManager<logging::Services>, "reached from logging v1 only");
 }
 
 TEST(AccessorTreeTest, AClientOverAPlainFaceFillsNothingAndReturnsItsFailures) {

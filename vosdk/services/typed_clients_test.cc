@@ -9,6 +9,7 @@
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/auth/fake_tokener.h"
+#include "vosdk/conn/overrides.h"
 #include "vosdk/conn/resolver.h"
 #include "vosdk/conn/timeout.h"
 #include "vosdk/credentials.h"
@@ -397,6 +398,28 @@ TEST_F(TypedClientsTest, ServicesResolveByTheirEndpointLabels) {
   EXPECT_EQ((*sdk)->Resolve(ctx_, "quorix.iam.v1.ProfileService"), "cpl.iam.api.test:443");
   EXPECT_EQ((*sdk)->Resolve(ctx_, "quorix.iam.v2.ProjectService"), "cpl.iam.api.test:443");
   EXPECT_EQ((*sdk)->Resolve(ctx_, "quorix.ai.v1.JobService"), "apps.msp.api.test:443");
+}
+
+// The text the CLI reads from XRQ_OVERRIDE_RESOLVERS reaches the platform over TLS, and with
+// ";insecure" a plaintext one.
+TEST_F(TypedClientsTest, TheOverrideTextOfThePlatformReachesIt) {
+  FakePlatform::Options options;
+  options.tls = false;
+  auto plaintext = FakePlatform::Start(options);
+  ASSERT_TRUE(plaintext);
+  for (FakePlatform* p : {platform_.get(), plaintext.get()}) {
+    auto parsed = conn::ParseResolverAndDialOptions(p->OverrideResolvers());
+    ASSERT_THAT(parsed, IsOk());
+    auto sdk = vosdk::New(
+        {}, {WithDomain("api.test"), WithoutKeepalive(), WithResolvers({parsed->resolver}),
+             WithDialOptions(parsed->dial_options),
+             WithDialOptions({conn::WithSecurityWarnings([](std::string_view) {})}),
+             WithCredentials(std::make_shared<NoCredentials>())});
+    ASSERT_THAT(sdk, IsOk());
+    ::quorix::iam::v1::GetProfileRequest request;
+    EXPECT_THAT(iam::v1::Services(*sdk).Profile()->Get(ctx_, request, {}), IsOk()) << p->address();
+    EXPECT_THAT(p->Calls("/quorix.iam.v1.ProfileService/Get"), SizeIs(1));
+  }
 }
 
 TEST_F(TypedClientsTest, TokenExchangeClientStandsForTheAuthenticationContract) {

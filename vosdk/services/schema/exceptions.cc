@@ -16,12 +16,20 @@ using Pair = std::pair<std::string_view, std::string_view>;
 constexpr Pair kAccessorNames[] = {
     {"de8v", "DE8V"}, {"dns", "DNS"},   {"iam", "IAM"},     {"ik8s", "IK8S"},
     {"kms", "KMS"},   {"mlflow", "MLFlow"}, {"msp", "MSP"}, {"mysql", "MySQL"},
-    {"postgresql", "PostgreSQL"},
+    {"postgresql", "PostgreSQL"}, {"vpc", "VPC"},
 };
 
-// Groups outside the accessor tree: the common messages and their operation services are
-// reached through the operation wrappers, never through a typed client.
-constexpr std::string_view kGroupsWithoutClients[] = {"common"};
+// Packages outside the accessor tree (each with the packages below it): the common
+// messages and their operation services, reached through the operation wrappers; and
+// two platform APIs whose files the client carries without making any call to them.
+constexpr std::string_view kPackagesOutsideTree[] = {"quorix.common", "quorix.gantrix.planner",
+                                                     "quorix.pds"};
+
+// The agent-manager package names itself quorix.logging.agentmanager.v1, but its files
+// sit in quorix/logging/v1/agentmanager, and the SDK reaches it from logging v1.
+constexpr std::pair<std::string_view, TreePlace> kTreePlaces[] = {
+    {"quorix.logging.agentmanager.v1", {"quorix.logging.v1", "AgentManager"}},
+};
 
 // The example API renames a client interface and most of its instance methods, and keeps
 // one schema method out of the client altogether.
@@ -67,7 +75,22 @@ std::optional<std::string_view> AccessorNameException(std::string_view segment) 
   return Lookup(kAccessorNames, segment);
 }
 
-bool IsGroupWithoutClients(std::string_view group) { return Contains(kGroupsWithoutClients, group); }
+bool IsPackageOutsideTree(std::string_view package) {
+  for (std::string_view prefix : kPackagesOutsideTree) {
+    if (package == prefix ||
+        (package.starts_with(prefix) && package.size() > prefix.size() && package[prefix.size()] == '.')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<TreePlace> TreePlaceException(std::string_view package) {
+  for (const auto& [moved, place] : kTreePlaces) {
+    if (moved == package) return place;
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string_view> InterfaceNameException(std::string_view service_full_name) {
   return Lookup(kInterfaceNames, service_full_name);

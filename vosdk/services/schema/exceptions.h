@@ -12,9 +12,18 @@ namespace vosdk::services::schema {
 /// ("iam" → "IAM").
 std::optional<std::string_view> AccessorNameException(std::string_view segment);
 
-/// Whether the API group (second part of a package, "common") has no typed clients and
-/// no place in the accessor tree.
-bool IsGroupWithoutClients(std::string_view group);
+/// Whether a package ("quorix.common.v1") has no typed clients and no place in the
+/// accessor tree.
+bool IsPackageOutsideTree(std::string_view package);
+
+/// Where a package hangs in the accessor tree when not below its own parent package.
+struct TreePlace {
+  std::string_view parent;    ///< the package of the parent node
+  std::string_view accessor;  ///< the parent's accessor of the package
+};
+
+/// The place of `package` in the accessor tree, when the exceptions move it.
+std::optional<TreePlace> TreePlaceException(std::string_view package);
 
 /// The client interface name of a service when it is not the service's own name.
 std::optional<std::string_view> InterfaceNameException(std::string_view service_full_name);

@@ -45,7 +45,7 @@ bool IsVersionSegment(std::string_view s) {
 
 bool IsTreePackage(std::string_view package, bool has_services) {
   std::vector<std::string> segments = TreeSegments(package);
-  if (segments.empty() || IsGroupWithoutClients(segments.front())) return false;
+  if (segments.empty() || IsPackageOutsideTree(package)) return false;
   return has_services || IsVersionSegment(segments.back());
 }
 

@@ -1,7 +1,8 @@
 // How the schema's packages and services map onto the accessor tree and the typed clients.
 //
 // A package quorix.<a>.<b>…<v> is a node of the tree under the root: the root's accessor
-// for <a>, that group's accessor for <b>, and so on. Accessors are the segments
+// for <a>, that group's accessor for <b>, and so on (the exceptions move a package that
+// names itself out of line). Accessors are the segments
 // capitalised, a letter after a digit too ("v1alpha1" → "V1Alpha1"), unless the exceptions
 // spell them otherwise ("iam" → "IAM"). A package joins the tree when it declares services
 // or ends in a version segment; every node's C++ namespace is vosdk::services::<a>::<b>….
