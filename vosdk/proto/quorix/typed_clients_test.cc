@@ -414,6 +414,11 @@ TEST(TypedClientsTest, AccessorRoads) {
   EXPECT_EQ(root.Logging().V1().sdk(), sdk);
   static_assert(
       kIsClient<logging::v1::LogExportService, decltype(root.Logging().V1().LogExport())>);
+  // The agent manager's package is quorix.logging.agentmanager.v1, but the road to it
+  // leads through the logging v1 group.
+  EXPECT_EQ(root.Logging().V1().AgentManager().sdk(), sdk);
+  static_assert(kIsClient<logging::agentmanager::v1::VersionService,
+                          decltype(root.Logging().V1().AgentManager().Version())>);
 
   EXPECT_EQ(root.MSP().PostgreSQL().V1Alpha1().sdk(), sdk);
   static_assert(kIsClient<msp::postgresql::v1alpha1::ClusterService,
