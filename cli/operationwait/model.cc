@@ -16,9 +16,8 @@ constexpr int kReservedLines = 5;  // lines of a terminal the step list leaves t
 
 }  // namespace
 
-WaitModel::WaitModel(vosdk::conn::CallContext ctx,
-                     std::shared_ptr<vosdk::operations::Operation> op, bool color,
-                     RenderConstants constants, const term::Clock& clock)
+WaitModel::WaitModel(vosdk::conn::CallContext ctx, std::shared_ptr<vosdk::operations::Operation> op,
+                     bool color, RenderConstants constants, const term::Clock& clock)
     : op_(std::move(op)),
       color_available_(color),
       facility_(term::ColorFacilityEnabled()),
@@ -159,8 +158,7 @@ std::string WaitModel::RenderSpinnerLine(int width) const {
   const std::optional<std::string> frame = CurrentFrame();
   if (!frame) return TruncateToWidth(text, width, c_.ellipsis);
   const int room = width - Len(*frame) - 1;
-  std::string line = room <= 0 ? *frame
-                               : TruncateToWidth(text, room, c_.ellipsis) + " " + *frame;
+  std::string line = room <= 0 ? *frame : TruncateToWidth(text, room, c_.ellipsis) + " " + *frame;
   if (Styling()) {
     line = ColorizeRange(line, Len(line) - Len(*frame), Len(*frame), c_.color_styles.spinner);
   }

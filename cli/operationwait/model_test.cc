@@ -11,9 +11,9 @@ namespace quorix::cli::operationwait {
 namespace {
 
 using namespace std::chrono_literals;
+using ::testing::HasSubstr;
 using testing::MakeOperation;
 using testing::ScriptedOperationService;
-using ::testing::HasSubstr;
 
 constexpr char kRunning[] = R"(id: "op-1" description: "Creating disk"
                                created_at { seconds: 995 })";
@@ -48,8 +48,7 @@ class WaitModelTest : public ::testing::Test {
   }
 
   term::FakeClock clock_{Timestamp(1000s)};
-  std::shared_ptr<ScriptedOperationService> service_ =
-      std::make_shared<ScriptedOperationService>();
+  std::shared_ptr<ScriptedOperationService> service_ = std::make_shared<ScriptedOperationService>();
 };
 
 TEST_F(WaitModelTest, InitStartsTheSpinnerAndPollsAtOnce) {
@@ -84,7 +83,8 @@ TEST_F(WaitModelTest, WithoutATrackerWaitingAndSucceeding) {
   EXPECT_TRUE(after[0].IsQuit());
   EXPECT_TRUE(m.done());
   EXPECT_FALSE(m.done_err());
-  EXPECT_EQ(m.View(), "Operation completed successfully: op-1\ncompleted successfully: Creating disk\n");
+  EXPECT_EQ(m.View(),
+            "Operation completed successfully: op-1\ncompleted successfully: Creating disk\n");
 }
 
 TEST_F(WaitModelTest, AFailedOperationEndsWithItsError) {
@@ -115,13 +115,14 @@ TEST_F(WaitModelTest, NarrowWindowsShowTheFrameAlone) {
 TEST_F(WaitModelTest, DescriptionsAreOneLine) {
   WaitModel m = Model(R"(id: "op-1" created_at { seconds: 1 } description: "\nsecret\rmore")");
   EXPECT_EQ(m.RenderSpinnerLine(40), "… ⠈⠁");
-  WaitModel cr = Model(R"(id: "op-1" created_at { seconds: 1 } description: "Creating\r disk\nnext")");
+  WaitModel cr =
+      Model(R"(id: "op-1" created_at { seconds: 1 } description: "Creating\r disk\nnext")");
   EXPECT_EQ(cr.RenderSpinnerLine(40), "Creating disk… ⠈⠁");
 }
 
 TEST_F(WaitModelTest, NextPollAboutASecondAfterThePreviousBegan) {
-  for (const auto& [took, wait] : std::vector<std::pair<std::chrono::nanoseconds,
-                                                        std::chrono::nanoseconds>>{
+  for (const auto& [took, wait] :
+       std::vector<std::pair<std::chrono::nanoseconds, std::chrono::nanoseconds>>{
            {200ms, 800ms}, {900ms, 300ms}, {1500ms, 300ms}, {0ms, 1000ms}}) {
     auto service = std::make_shared<ScriptedOperationService>();
     service->PushText(kRunning);
@@ -156,7 +157,8 @@ TEST_F(WaitModelTest, APollErrorEndsTheWaitButTheSdkTimeOutDoesNot) {
 TEST_F(WaitModelTest, CtrlCStopsTheWaitWithoutClaimingSuccess) {
   WaitModel m = Model(kRunning);
   m.Update(term::Msg(term::WindowSizeMsg{60, 20}));
-  const term::Cmds cmds = m.Update(term::Msg(term::KeyMsg{term::SpecialKey(term::KeyType::kCtrlC)}));
+  const term::Cmds cmds =
+      m.Update(term::Msg(term::KeyMsg{term::SpecialKey(term::KeyType::kCtrlC)}));
   ASSERT_EQ(cmds.size(), 1u);
   EXPECT_TRUE(cmds[0].IsQuit());
   EXPECT_THAT(*m.err(), IsErrorWithMessage("cancelled by user"));

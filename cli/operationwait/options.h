@@ -58,9 +58,8 @@ Options ResolveOptions(const std::vector<Option>& options);
 
 /// What runs before a wait that will take time (the feedback suggestion): it may write to
 /// the display's writer before anything else is drawn.
-using BeforeWaitHook =
-    std::function<void(const vosdk::conn::CallContext& ctx, const log::Logger& logger,
-                       std::ostream& writer)>;
+using BeforeWaitHook = std::function<void(const vosdk::conn::CallContext& ctx,
+                                          const log::Logger& logger, std::ostream& writer)>;
 
 /// Sets the hook for the rest of the process (null removes it).
 void SetBeforeWaitHook(BeforeWaitHook hook);

@@ -60,10 +60,12 @@ int main(int argc, char** argv) {
   auto dialer = vosdk::conn::NewDialer({}, {});
   auto connection = dialer->Dial({}, platform->address());
   if (!connection) return 3;
-  auto op = vosdk::operations::New(message, vosdk::operations::NewOperationServiceClient(*connection));
+  auto op =
+      vosdk::operations::New(message, vosdk::operations::NewOperationServiceClient(*connection));
   if (!op) return 3;
-  const Status s = cli::operationwait::Wait({}, *op, {cli::operationwait::WithWriter(std::cout),
-                                                      cli::operationwait::WithColoring(false)});
+  const Status s = cli::operationwait::Wait(
+      {}, *op,
+      {cli::operationwait::WithWriter(std::cout), cli::operationwait::WithColoring(false)});
   if (s) {
     std::cout << "result=ok" << std::endl;
     return 0;

@@ -16,9 +16,7 @@ constexpr int kPartialSteps = 8;
 // Halves away from zero.
 int RoundHalfAway(double x) { return static_cast<int>(std::round(x)); }
 
-Timestamp TimeOrMin(const std::optional<Timestamp>& t) {
-  return t.value_or(Timestamp::min());
-}
+Timestamp TimeOrMin(const std::optional<Timestamp>& t) { return t.value_or(Timestamp::min()); }
 
 }  // namespace
 
@@ -59,8 +57,8 @@ std::string SanitizeDescription(std::string_view text, std::string_view ellipsis
 
 std::string FormatDuration(std::chrono::nanoseconds d) {
   if (d < std::chrono::nanoseconds::zero()) d = std::chrono::nanoseconds::zero();
-  const int64_t total = static_cast<int64_t>(
-      std::llround(std::chrono::duration<double>(d).count()));
+  const int64_t total =
+      static_cast<int64_t>(std::llround(std::chrono::duration<double>(d).count()));
   const int64_t h = total / 3600;
   const int64_t m = (total % 3600) / 60;
   const int64_t s = total % 60;
@@ -113,8 +111,7 @@ std::string BuildLineWithBar(int width, std::string_view label, std::string_view
   if (width <= 0) return "";
   const std::string_view sep = label.empty() ? "" : (bar.empty() ? ": " : ":");
   const std::string suffix_part = suffix.empty() ? "" : " " + std::string(suffix);
-  const int room =
-      std::max(0, width - Len(label) - Len(sep) - Len(bar) - Len(suffix_part));
+  const int room = std::max(0, width - Len(label) - Len(sep) - Len(bar) - Len(suffix_part));
   std::string line(label);
   line += sep;
   line += bar;
@@ -128,12 +125,13 @@ std::vector<StepSnapshot> SelectSteps(const std::vector<StepSnapshot>& steps, in
   std::vector<StepSnapshot> running;
   std::vector<StepSnapshot> finished;
   for (const StepSnapshot& s : steps) (s.finished_at ? finished : running).push_back(s);
-  std::stable_sort(running.begin(), running.end(), [](const StepSnapshot& a, const StepSnapshot& b) {
-    if (TimeOrMin(a.started_at) != TimeOrMin(b.started_at)) {
-      return TimeOrMin(a.started_at) < TimeOrMin(b.started_at);
-    }
-    return a.description < b.description;
-  });
+  std::stable_sort(running.begin(), running.end(),
+                   [](const StepSnapshot& a, const StepSnapshot& b) {
+                     if (TimeOrMin(a.started_at) != TimeOrMin(b.started_at)) {
+                       return TimeOrMin(a.started_at) < TimeOrMin(b.started_at);
+                     }
+                     return a.description < b.description;
+                   });
   std::stable_sort(finished.begin(), finished.end(),
                    [](const StepSnapshot& a, const StepSnapshot& b) {
                      if (*a.finished_at != *b.finished_at) return *a.finished_at > *b.finished_at;

@@ -57,9 +57,9 @@ TEST(FormatDurationTest, WholeSecondsLargestUnitFirst) {
     std::chrono::nanoseconds d;
     std::string text;
   } cases[] = {
-      {0s, "0s"},      {45s, "45s"},      {120s, "2m0s"},      {3605s, "1h0m5s"},
-      {3600s, "1h0m0s"}, {-5s, "0s"},     {1500ms, "2s"},      {2499ms, "2s"},
-      {59500ms, "1m0s"}, {500ms, "1s"},   {499ms, "0s"},       {90000s, "25h0m0s"},
+      {0s, "0s"},        {45s, "45s"},  {120s, "2m0s"}, {3605s, "1h0m5s"},
+      {3600s, "1h0m0s"}, {-5s, "0s"},   {1500ms, "2s"}, {2499ms, "2s"},
+      {59500ms, "1m0s"}, {500ms, "1s"}, {499ms, "0s"},  {90000s, "25h0m0s"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatDuration(c.d), c.text) << c.d.count();
 }
@@ -137,11 +137,10 @@ std::vector<std::string> Names(const std::vector<StepSnapshot>& steps) {
 
 TEST(SelectStepsTest, RunningStepsWinTheRoomAndRecentFinishedOnesFillIt) {
   const std::vector<StepSnapshot> steps = {
-      Finished("f1", 1, 10), Running("r2", 5),       Finished("f2", 1, 20), Running("r1", 3),
-      Finished("f3", 1, 30), Finished("f4", 1, 40),  Running("r3", 7),
+      Finished("f1", 1, 10), Running("r2", 5),      Finished("f2", 1, 20), Running("r1", 3),
+      Finished("f3", 1, 30), Finished("f4", 1, 40), Running("r3", 7),
   };
-  EXPECT_EQ(Names(SelectSteps(steps, 5)),
-            (std::vector<std::string>{"f3", "f4", "r1", "r2", "r3"}));
+  EXPECT_EQ(Names(SelectSteps(steps, 5)), (std::vector<std::string>{"f3", "f4", "r1", "r2", "r3"}));
   EXPECT_EQ(Names(SelectSteps(steps, 2)), (std::vector<std::string>{"r1", "r2"}));
   EXPECT_EQ(Names(SelectSteps(steps, 3)), (std::vector<std::string>{"r1", "r2", "r3"}));
   EXPECT_EQ(Names(SelectSteps(steps, 0)), std::vector<std::string>{});

@@ -36,13 +36,13 @@ Status WaitInteractive(const vosdk::conn::CallContext& ctx,
 
 }  // namespace
 
-Status Wait(const vosdk::conn::CallContext& ctx,
-            std::shared_ptr<vosdk::operations::Operation> op,
+Status Wait(const vosdk::conn::CallContext& ctx, std::shared_ptr<vosdk::operations::Operation> op,
             const std::vector<Option>& options) {
   if (op == nullptr) return Fail("operation is nil");
   const Options resolved = ResolveOptions(options);
   if (!op->Done()) {
-    if (const BeforeWaitHook hook = GetBeforeWaitHook()) hook(ctx, resolved.logger, *resolved.writer);
+    if (const BeforeWaitHook hook = GetBeforeWaitHook())
+      hook(ctx, resolved.logger, *resolved.writer);
   }
   if (resolved.interactive) return WaitInteractive(ctx, op, resolved);
   return WaitSimple(ctx, op);

@@ -30,8 +30,7 @@ namespace quorix::cli::operationwait {
 /// user", an error of the event loop, or (simple mode) the error of the context or a poll
 /// as the operation's waiting loop reports it. A null operation fails at once with
 /// "operation is nil" and writes nothing.
-Status Wait(const vosdk::conn::CallContext& ctx,
-            std::shared_ptr<vosdk::operations::Operation> op,
+Status Wait(const vosdk::conn::CallContext& ctx, std::shared_ptr<vosdk::operations::Operation> op,
             const std::vector<Option>& options = {});
 
 }  // namespace quorix::cli::operationwait

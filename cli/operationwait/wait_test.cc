@@ -21,9 +21,9 @@
 namespace quorix::cli::operationwait {
 namespace {
 
+using ::testing::HasSubstr;
 using testing::MakeOperation;
 using testing::ScriptedOperationService;
-using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 constexpr char kRunning[] = R"(id: "op-1" description: "Creating disk"
@@ -48,8 +48,7 @@ class WaitTest : public ::testing::Test {
 
   std::ostringstream out_;
   std::istringstream no_keys_;
-  std::shared_ptr<ScriptedOperationService> service_ =
-      std::make_shared<ScriptedOperationService>();
+  std::shared_ptr<ScriptedOperationService> service_ = std::make_shared<ScriptedOperationService>();
 };
 
 TEST_F(WaitTest, ANullOperationFailsAndWritesNothing) {
@@ -78,23 +77,25 @@ TEST_F(WaitTest, OptionsApplyInOrderAndNoProgressWins) {
 TEST_F(WaitTest, AnOperationDoneAlreadyIsShownOnceWithoutTheHook) {
   bool hooked = false;
   SetBeforeWaitHook([&](const auto&, const auto&, std::ostream&) { hooked = true; });
-  EXPECT_THAT(Wait({}, MakeOperation(kSucceeded, service_),
-                   {WithWriter(out_), WithInteractivity(true)}),
-              IsOk());
+  EXPECT_THAT(
+      Wait({}, MakeOperation(kSucceeded, service_), {WithWriter(out_), WithInteractivity(true)}),
+      IsOk());
   EXPECT_EQ(out_.str(), "completed successfully: Creating disk\n");
   EXPECT_FALSE(hooked);
   EXPECT_EQ(service_->calls(), 0);
 
   out_.str("");
-  EXPECT_THAT(Wait({}, MakeOperation(kFailed, service_), {WithWriter(out_), WithInteractivity(true)}),
-              IsErrorWithMessage("operation failed [id=op-1, code=9]: no"));
+  EXPECT_THAT(
+      Wait({}, MakeOperation(kFailed, service_), {WithWriter(out_), WithInteractivity(true)}),
+      IsErrorWithMessage("operation failed [id=op-1, code=9]: no"));
   EXPECT_EQ(out_.str(), "failed: Creating disk\n");
 }
 
 TEST_F(WaitTest, TheSilentModeWritesNothing) {
   interactive::SetGlobalSwitches({.no_progress = true});
-  EXPECT_THAT(Wait({}, MakeOperation(kFailed, service_), {WithWriter(out_), WithInteractivity(true)}),
-              IsErrorWithMessage("operation failed [id=op-1, code=9]: no"));
+  EXPECT_THAT(
+      Wait({}, MakeOperation(kFailed, service_), {WithWriter(out_), WithInteractivity(true)}),
+      IsErrorWithMessage("operation failed [id=op-1, code=9]: no"));
   EXPECT_EQ(out_.str(), "");
 }
 
@@ -132,8 +133,8 @@ class FakePlatformWaitTest : public WaitTest {
     grpc::ClientContext ctx;
     ::quorix::common::v1::Operation message;
     EXPECT_TRUE(projects->Create(&ctx, create, &message).ok());
-    auto op = vosdk::operations::New(message,
-                                     vosdk::operations::NewOperationServiceClient(connection_));
+    auto op =
+        vosdk::operations::New(message, vosdk::operations::NewOperationServiceClient(connection_));
     EXPECT_TRUE(op.has_value());
     return op ? *op : nullptr;
   }
@@ -160,8 +161,10 @@ TEST_F(FakePlatformWaitTest, AFailingOperationReturnsItsError) {
                              {grpc::StatusCode::FAILED_PRECONDITION, "region is full", {}}, 1);
   auto op = CreateProject();
   ASSERT_TRUE(op);
-  const Status s = Wait({}, op, {WithWriter(out_), WithInteractivity(true), WithKeyboard(no_keys_)});
-  EXPECT_THAT(s, IsErrorWithMessage("operation failed [id=" + op->ID() + ", code=9]: region is full"));
+  const Status s =
+      Wait({}, op, {WithWriter(out_), WithInteractivity(true), WithKeyboard(no_keys_)});
+  EXPECT_THAT(s,
+              IsErrorWithMessage("operation failed [id=" + op->ID() + ", code=9]: region is full"));
   EXPECT_THAT(Screen(), HasSubstr("failed"));
 }
 

@@ -4,11 +4,11 @@
 #include <fmt/format.h>
 #include <poll.h>
 #include <pty.h>
-#include <utmp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <cerrno>
 #include <cstring>
@@ -22,7 +22,9 @@ std::string Errno(std::string_view what) {
   return fmt::format("{}: {}", what, std::strerror(errno));
 }
 
-std::string EnvName(std::string_view entry) { return std::string(entry.substr(0, entry.find('='))); }
+std::string EnvName(std::string_view entry) {
+  return std::string(entry.substr(0, entry.find('=')));
+}
 
 }  // namespace
 
@@ -183,8 +185,7 @@ Result<int> PtySession::Wait(Millis timeout) {
 
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] &&
-         a.c_cc[VTIME] == b.c_cc[VTIME];
+         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
 }  // namespace quorix::testing

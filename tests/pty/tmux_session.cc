@@ -93,9 +93,7 @@ Result<std::string> RunProgramCapture(const std::vector<std::string>& argv) {
   return out;
 }
 
-bool TmuxSession::Available() {
-  return RunProgramCapture({"tmux", "-V"}).has_value();
-}
+bool TmuxSession::Available() { return RunProgramCapture({"tmux", "-V"}).has_value(); }
 
 Result<std::unique_ptr<TmuxSession>> TmuxSession::Start(const std::vector<std::string>& argv,
                                                         int cols, int rows,
@@ -121,9 +119,8 @@ Result<std::unique_ptr<TmuxSession>> TmuxSession::Start(const std::vector<std::s
   for (const auto& e : env) command += "export " + ShellQuote(e) + "; ";
   for (const auto& a : argv) command += ShellQuote(a) + " ";
   command += "; printf '\\n" + std::string(kExitMarker) + "%d]' $?; exec sleep 86400";
-  Result<std::string> r =
-      s->Tmux({"new-session", "-d", "-s", "main", "-x", std::to_string(cols), "-y",
-               std::to_string(rows), command});
+  Result<std::string> r = s->Tmux({"new-session", "-d", "-s", "main", "-x", std::to_string(cols),
+                                   "-y", std::to_string(rows), command});
   if (!r) return Fail(r.error());
   return s;
 }

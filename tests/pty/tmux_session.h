@@ -29,8 +29,8 @@ class TmuxSession {
 
   /// Starts `argv` in a new session of `cols` × `rows` cells; `env` entries
   /// ("NAME=value") are set for the program.
-  static Result<std::unique_ptr<TmuxSession>> Start(const std::vector<std::string>& argv,
-                                                    int cols, int rows,
+  static Result<std::unique_ptr<TmuxSession>> Start(const std::vector<std::string>& argv, int cols,
+                                                    int rows,
                                                     const std::vector<std::string>& env = {});
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;

@@ -95,8 +95,7 @@ Result<bool> ReadConfirmation(std::istream& in, std::ostream& out, std::string_v
 }
 
 bool Confirm(const Command& cmd, std::string_view question, bool default_yes) {
-  Result<bool> answer = ReadConfirmation(cmd.InOrStdin(), cmd.OutOrStdout(), question,
-                                         default_yes);
+  Result<bool> answer = ReadConfirmation(cmd.InOrStdin(), cmd.OutOrStdout(), question, default_yes);
   return answer.has_value() && *answer;
 }
 

@@ -28,9 +28,9 @@ struct Answer {
 TEST(ReadConfirmationTest, Answers) {
   SetGlobalSwitches({.color = false});
   const Answer answers[] = {
-      {"Y\n", false, true},   {"  yes \n", false, true}, {"YES\n", false, true},
-      {"y\n", false, true},   {"N\n", true, false},      {"no\n", true, false},
-      {"\n", true, true},     {"\n", false, false},      {"   \n", true, true},
+      {"Y\n", false, true}, {"  yes \n", false, true}, {"YES\n", false, true},
+      {"y\n", false, true}, {"N\n", true, false},      {"no\n", true, false},
+      {"\n", true, true},   {"\n", false, false},      {"   \n", true, true},
   };
   for (const Answer& a : answers) {
     std::istringstream in(a.input);

@@ -4,8 +4,8 @@
 #ifndef QUORIX_CLI_INTERNAL_IO_INTERACTIVE_CONSOLE_LINES_H_
 #define QUORIX_CLI_INTERNAL_IO_INTERACTIVE_CONSOLE_LINES_H_
 
-#include <iosfwd>
 #include <initializer_list>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 

@@ -235,7 +235,8 @@ Result<bool> Editor::PopulateFields(pb::Message* message, const SkipFunc& skip, 
       }
     }
     Result<bool> one = false;
-    if (field->cpp_type() == FD::CPPTYPE_MESSAGE && !field->is_map() && !IsWellKnownMessage(*field)) {
+    if (field->cpp_type() == FD::CPPTYPE_MESSAGE && !field->is_map() &&
+        !IsWellKnownMessage(*field)) {
       one = PopulateNested(message, *field, from_oneof ? SkipFunc(SkipNoFields) : skip, path);
     } else {
       one = PopulateValue(message, *field, path);
@@ -285,8 +286,9 @@ Result<bool> Editor::PopulateMessageList(pb::Message* message, const FD& field, 
         ++counter;
         continue;
       }
-      Result<bool> elem = PopulateMessageFields(r->MutableRepeatedMessage(message, &field, counter),
-                                                SkipNoFields, Extend(fpath, std::to_string(counter)));
+      Result<bool> elem =
+          PopulateMessageFields(r->MutableRepeatedMessage(message, &field, counter), SkipNoFields,
+                                Extend(fpath, std::to_string(counter)));
       if (!elem) return Fail(elem.error());
       filled = true;
       ++counter;
@@ -502,8 +504,7 @@ std::string LabelFromField(const std::vector<std::string>& path, const FD& field
   return BuildLabelWithTags(Extend(path, std::string(field.name())), FieldTags(field));
 }
 
-std::string LabelFromOneof(const std::vector<std::string>& path,
-                           const pb::OneofDescriptor& oneof) {
+std::string LabelFromOneof(const std::vector<std::string>& path, const pb::OneofDescriptor& oneof) {
   std::vector<std::string> tags;
   if (io::IsOneofRequired(oneof)) tags.emplace_back("(required)");
   return BuildLabelWithTags(Extend(path, std::string(oneof.name())), tags);

@@ -56,27 +56,54 @@ TEST_F(EditorTest, ACreateRequestFromMetadataToTheActionMenu) {
   request.mutable_metadata()->set_parent_id("project-e00one");  // from the profile
   std::string script;
   // metadata: parent-id keeps the default, name, labels.
-  script += "\n" "my-vm\n" "env=dev\n";
+  script +=
+      "\n"
+      "my-vm\n"
+      "env=dev\n";
   // spec, required pass: platform, tier (no zero value offered), sole.
   script += "cpu-e2\n" + Down(1) + "\n" + "x\n";
   script += "y\n";  // the optional fields too
   // boot-disk (required and still empty): its name and size.
-  script += "d1\n" "20\n";
+  script +=
+      "d1\n"
+      "20\n";
   // hostname, note (an empty answer sets ""), preemptible (true, the second item).
-  script += "host\n" "\n" + Down(1) + "\n";
+  script +=
+      "host\n"
+      "\n" +
+      Down(1) + "\n";
   // network-interfaces: one element, no more.
-  script += "y\n" "subnet-1\n" "\n" "n\n";
+  script +=
+      "y\n"
+      "subnet-1\n"
+      "\n"
+      "n\n";
   // secondary-disks: add b, add a, delete b, end.
-  script += "y\n" + Down(1) + "\n" "b\n" "bd\n" "\n";
-  script += Down(1) + "\n" "a\n" "ad\n" "5\n";
+  script += "y\n" + Down(1) +
+            "\n"
+            "b\n"
+            "bd\n"
+            "\n";
+  script += Down(1) +
+            "\n"
+            "a\n"
+            "ad\n"
+            "5\n";
   script += Down(3) + "\n" + Down(1) + "\n";
   script += "\n";
   // gpu: a message that stands as a value when empty.
   script += "y\n";
   // source: snapshot-id; placement: do not set any; stop-timeout.
-  script += Down(1) + "\n" "snap-1\n" + Down(2) + "\n" "90s\n";
+  script += Down(1) +
+            "\n"
+            "snap-1\n" +
+            Down(2) +
+            "\n"
+            "90s\n";
   // validate-only: keep false; then Apply.
-  script += "\n" "\n";
+  script +=
+      "\n"
+      "\n";
   ASSERT_THAT(Edit(&request, script), IsOk()) << out_.str();
 
   EXPECT_EQ(request.metadata().parent_id(), "project-e00one");
@@ -122,8 +149,8 @@ TEST_F(EditorTest, ACreateRequestFromMetadataToTheActionMenu) {
   EXPECT_THAT(out, HasSubstr("\nResource will be created:\n\n"));
   EXPECT_THAT(out, HasSubstr("Select an action: Apply"));
   // Never asked: identifier, resource version, output-only, deprecated, lists of enums.
-  for (const char* hidden : {"id (string)", "resource-version", "created-at", "old-field",
-                             "status-text", "tiers"}) {
+  for (const char* hidden :
+       {"id (string)", "resource-version", "created-at", "old-field", "status-text", "tiers"}) {
     EXPECT_THAT(out, Not(HasSubstr(std::string("✔ ") + hidden))) << hidden;
     EXPECT_THAT(out, Not(HasSubstr(std::string("\n") + hidden))) << hidden;
   }
@@ -140,10 +167,15 @@ TEST_F(EditorTest, DecliningTheOptionalFieldsKeepsThemAsTheFlagsSetThem) {
   request.mutable_spec()->set_tier(inputtest::STANDARD);
   request.mutable_spec()->set_sole("s");
   request.mutable_spec()->mutable_boot_disk()->set_name("b");
-  std::string script = "\n\n\n";            // metadata: parent-id, name, labels left empty
-  script += "\n" "\n" "\n";                 // platform, tier and sole keep their values
-  script += "n\n";                          // no optional fields
-  script += "\n" "\n";                      // validate-only, Apply
+  std::string script = "\n\n\n";  // metadata: parent-id, name, labels left empty
+  script +=
+      "\n"
+      "\n"
+      "\n";         // platform, tier and sole keep their values
+  script += "n\n";  // no optional fields
+  script +=
+      "\n"
+      "\n";  // validate-only, Apply
   // parent-id is required: the empty line is refused, and the script ends there.
   ASSERT_THAT(Edit(&request, script), IsErrorKind<PromptEndOfInput>());
   EXPECT_THAT(out_.str(), HasSubstr(">> could not parse string value: empty string"));
@@ -158,14 +190,19 @@ TEST_F(EditorTest, DecliningTheOptionalFieldsKeepsThemAsTheFlagsSetThem) {
 
 TEST_F(EditorTest, AbortIsACancellationAndCorrectAsksEverythingAgain) {
   Disk disk;
-  Status aborted = Edit(&disk, "a\n" "1\n" + Down(2) + "\n");
+  Status aborted = Edit(&disk,
+                        "a\n"
+                        "1\n" +
+                            Down(2) + "\n");
   EXPECT_THAT(aborted, IsErrorKind<errors::CancelledByUserError>());
   EXPECT_THAT(aborted, IsErrorWithMessage("cancelled by the user"));
 
   Disk again;
   // The second round offers the first round's answers; a blank before the number is refused.
-  const std::string script = "a\n" "1\n" + Down(1) + "\n" + "\n" + std::string(kClear) + " 2\n" +
-                             std::string(kClear) + "2\n" + "\n";
+  const std::string script =
+      "a\n"
+      "1\n" +
+      Down(1) + "\n" + "\n" + std::string(kClear) + " 2\n" + std::string(kClear) + "2\n" + "\n";
   ASSERT_THAT(Edit(&again, script), IsOk()) << out_.str();
   EXPECT_EQ(again.name(), "a");
   EXPECT_EQ(again.size_gibibytes(), 2);
@@ -192,14 +229,26 @@ TEST_F(EditorTest, SmallBehaviours) {
   (*small.mutable_disk_map())["a"].set_name("ay");
   small.set_s("keep");
   std::string script;
-  script += "\n";                       // tier: the zero value, first in the list
-  script += "n\n" "y\n";                // flag-like: not populated, but cleared
-  script += "y\n" "n\n" "n\n" "y\n" "\n" "\n";  // disks: keep 0 and 1, add one left empty
-  script += "y\n" + Down(2) + "\n" "\n";       // disk-map: update, the first key (a)
-  script += std::string(kClear) + "new-ay\n" "\n";  // a's name and size
-  script += "\n";                       // end editing
+  script += "\n";  // tier: the zero value, first in the list
+  script +=
+      "n\n"
+      "y\n";  // flag-like: not populated, but cleared
+  script +=
+      "y\n"
+      "n\n"
+      "n\n"
+      "y\n"
+      "\n"
+      "\n";  // disks: keep 0 and 1, add one left empty
+  script += "y\n" + Down(2) +
+            "\n"
+            "\n";  // disk-map: update, the first key (a)
+  script += std::string(kClear) +
+            "new-ay\n"
+            "\n";                        // a's name and size
+  script += "\n";                        // end editing
   script += std::string(kClear) + "\n";  // s: erased and left empty
-  script += "\n";                       // Apply
+  script += "\n";                        // Apply
   ASSERT_THAT(Edit(&small, script), IsOk()) << out_.str();
   EXPECT_EQ(small.tier(), inputtest::PREMIUM);
   EXPECT_FALSE(small.has_flag_like());
@@ -212,8 +261,9 @@ TEST_F(EditorTest, SmallBehaviours) {
   EXPECT_THAT(out, HasSubstr("Change values for the 0 element of the disks list [Y/n]: "));
   EXPECT_THAT(out, HasSubstr("Change values for the 1 element of the disks list [Y/n]: "));
   EXPECT_THAT(out, HasSubstr("Add another entry to the disks list? [Y/n]: "));
-  EXPECT_THAT(out, HasSubstr("Choose an action for the disk-map (map) string=message[,string=message] map: "
-                             "Update existing key-value pair"));
+  EXPECT_THAT(
+      out, HasSubstr("Choose an action for the disk-map (map) string=message[,string=message] map: "
+                     "Update existing key-value pair"));
   EXPECT_THAT(out, HasSubstr("Choose the key: a"));
   EXPECT_THAT(out, HasSubstr("disk-map-a-name (string): new-ay"));
 }
@@ -222,7 +272,11 @@ TEST_F(EditorTest, AFlagsHelpTextIsShownBeforeItsField) {
   std::string name_flag;
   cmd_.Flags().StringVar(&name_flag, "name", "", "Name of the disk.");
   Disk disk;
-  ASSERT_THAT(Edit(&disk, "x\n" "\n" "\n"), IsOk());
+  ASSERT_THAT(Edit(&disk,
+                   "x\n"
+                   "\n"
+                   "\n"),
+              IsOk());
   EXPECT_THAT(out_.str(), HasSubstr("Name of the disk.\n✔ name (string): x"));
 }
 

@@ -142,8 +142,7 @@ term::Cmds PagedListModel::Update(const term::Msg& msg) {
     }
     if (key.type == KeyType::kEnter || key.type == KeyType::kRight) {
       if (loading_) return none;
-      if (const auto it = pages_.find(curr_page_ + 1);
-          it != pages_.end() && !IsBlank(it->second)) {
+      if (const auto it = pages_.find(curr_page_ + 1); it != pages_.end() && !IsBlank(it->second)) {
         ShowPage(curr_page_ + 1);
         return none;
       }

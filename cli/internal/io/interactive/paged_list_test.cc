@@ -142,8 +142,9 @@ TEST_F(PagedListTest, ABlankPageIsSkipped) {
   m.Update(Msg(WindowSizeMsg{40, 5}));
   RunFetch(m, m.Init());
   EXPECT_TRUE(m.pages().empty());
-  EXPECT_EQ(m.View(), "\n\n\n\npage 1 • ←/→ pages • ↑/↓ scroll • A/D = horizontal scroll • "
-                      "q/Esc exit • Enter = next page");
+  EXPECT_EQ(m.View(),
+            "\n\n\n\npage 1 • ←/→ pages • ↑/↓ scroll • A/D = horizontal scroll • "
+            "q/Esc exit • Enter = next page");
   RunFetch(m, Key(m, SpecialKey(KeyType::kEnter)));
   EXPECT_EQ(m.curr_page(), 1);
   EXPECT_THAT(m.View(), HasSubstr("page two"));
@@ -183,8 +184,8 @@ TEST_F(PagedListTest, HorizontalStepsStopAtBothEnds) {
 }
 
 TEST_F(PagedListTest, LeaveKeysAndOtherKeysGoToTheViewport) {
-  for (const term::Key& key : {SpecialKey(KeyType::kCtrlC), SpecialKey(KeyType::kEscape),
-                               RuneKey(U'q'), RuneKey(U'Q')}) {
+  for (const term::Key& key :
+       {SpecialKey(KeyType::kCtrlC), SpecialKey(KeyType::kEscape), RuneKey(U'q'), RuneKey(U'Q')}) {
     PagedListModel m = Model();
     const Cmds cmds = Key(m, key);
     ASSERT_EQ(cmds.size(), 1u) << key.Name();

@@ -97,12 +97,12 @@ Result<bool> PreflightOptions::Run(const vosdk::conn::CallContext& ctx, Command&
     if (vosdk::conn::CodeOf(&result.error()) == grpc::StatusCode::UNIMPLEMENTED) {
       return !DryRun;  // the service has no check: nothing to report
     }
-    return Fail(Error::Of(errors::ExtraCallError{},
-                          Error::Wrap("preflight check failed", result.error())));
+    return Fail(
+        Error::Of(errors::ExtraCallError{}, Error::Wrap("preflight check failed", result.error())));
   }
   if (*result == nullptr || (*result)->ProtoReflect() == nullptr) {
-    return Fail(Error::Of(errors::InternalError{},
-                          Error("the server returned an empty preflight result")));
+    return Fail(
+        Error::Of(errors::InternalError{}, Error("the server returned an empty preflight result")));
   }
   const PreflightResult& r = **result;
 
@@ -138,8 +138,8 @@ Result<bool> PreflightOptions::Run(const vosdk::conn::CallContext& ctx, Command&
     if (out.fail()) return Fail(Error::Of(errors::InternalError{}, Error("write output")));
   }
   if (action == pbc::PreflightCheckContext::UPDATE && !r.GetPathsRequireRecreate().empty()) {
-    return Fail(InvalidArgument(fmt::format("cannot update the resource: recreation is required for {}",
-                                            r.GetPathsRequireRecreate())));
+    return Fail(InvalidArgument(fmt::format(
+        "cannot update the resource: recreation is required for {}", r.GetPathsRequireRecreate())));
   }
   if (failed) return Fail(InvalidArgument("preflight check failed"));
   if (DryRun) return false;

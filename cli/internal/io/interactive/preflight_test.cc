@@ -75,8 +75,9 @@ TEST_F(PreflightTest, TheFlagsExcludeEachOther) {
         PreflightOptions{false, true, true}, PreflightOptions{true, true, true}}) {
     const Result<bool> r = Run(o, Action::CREATE, ResultOf(""));
     EXPECT_THAT(r, IsErrorKind<errors::InvalidArgumentError>());
-    EXPECT_THAT(r, IsErrorWithMessage(
-                       "--dry-run, --no-preflight-check, and --auto-approve cannot be used together"));
+    EXPECT_THAT(r,
+                IsErrorWithMessage(
+                    "--dry-run, --no-preflight-check, and --auto-approve cannot be used together"));
   }
   EXPECT_EQ(calls_, 0);
 }
@@ -98,7 +99,8 @@ TEST_F(PreflightTest, TheCheckIsToldTheActionAndAnUpdateSendsItsResetMask) {
   // A mask already in the context stays in force.
   vosdk::conn::Metadata md;
   md.Append("x-resetmask", "name");
-  EXPECT_EQ(Run({}, Action::UPDATE, ResultOf(""), vosdk::conn::CallContext().WithOutgoing(md)), true);
+  EXPECT_EQ(Run({}, Action::UPDATE, ResultOf(""), vosdk::conn::CallContext().WithOutgoing(md)),
+            true);
   EXPECT_EQ(seen_mask_, std::vector<std::string>{"name"});
 }
 
@@ -140,8 +142,9 @@ TEST_F(PreflightTest, DiagnosticsArePrintedAndErrorsRefuse) {
 }
 
 TEST_F(PreflightTest, WarningsAloneLetTheOperationGoOn) {
-  EXPECT_EQ(Run({}, Action::CREATE, ResultOf(R"(diagnostics { severity: WARNING summary: "slow" })")),
-            true);
+  EXPECT_EQ(
+      Run({}, Action::CREATE, ResultOf(R"(diagnostics { severity: WARNING summary: "slow" })")),
+      true);
   EXPECT_EQ(err_.str(), "Warning: slow\n");
 }
 
@@ -150,8 +153,8 @@ TEST_F(PreflightTest, RecreationRefusesUpdatesOnly) {
   EXPECT_EQ(Run({}, Action::CREATE, result), true);
   const Result<bool> update = Run({}, Action::UPDATE, result);
   EXPECT_THAT(update, IsErrorKind<errors::InvalidArgumentError>());
-  EXPECT_THAT(update,
-              IsErrorWithMessage("cannot update the resource: recreation is required for spec.zone"));
+  EXPECT_THAT(update, IsErrorWithMessage(
+                          "cannot update the resource: recreation is required for spec.zone"));
 }
 
 TEST_F(PreflightTest, DryRunPrintsTheResultAndPerformsNothing) {
@@ -204,9 +207,11 @@ TEST_F(PreflightTest, FlagsHelpAndAnnotations) {
     std::vector<std::string> others;
   } flags[] = {
       {"no-preflight-check", "Skip the server-side preflight check.", {"dry-run", "auto-approve"}},
-      {"dry-run", "Run only the server-side preflight check. Do not change the resource.",
+      {"dry-run",
+       "Run only the server-side preflight check. Do not change the resource.",
        {"no-preflight-check", "auto-approve"}},
-      {"auto-approve", "Approve the operation when the preflight check requires user approval.",
+      {"auto-approve",
+       "Approve the operation when the preflight check requires user approval.",
        {"no-preflight-check", "dry-run"}},
   };
   for (const auto& f : flags) {

@@ -101,9 +101,9 @@ Result<std::string> InputString(const Command& cmd, std::string_view label,
 }
 
 Result<std::string> InputSensitiveString(const Command& cmd, std::string_view label) {
-  Result<std::string> answer = RunTextPrompt(
-      cmd.InOrStdin(), cmd.OutOrStdout(),
-      {.label = std::string(label), .mask = U'*', .keep_entered = false});
+  Result<std::string> answer =
+      RunTextPrompt(cmd.InOrStdin(), cmd.OutOrStdout(),
+                    {.label = std::string(label), .mask = U'*', .keep_entered = false});
   if (!answer) return Fail(answer.error());
   return InputValue(*answer);
 }

@@ -35,8 +35,8 @@ class PromptTest : public ::testing::Test {
 class InputValueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("quorix-input-value-" + std::to_string(getpid()));
+    dir_ =
+        std::filesystem::temp_directory_path() / ("quorix-input-value-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_ / "home");
     old_home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("HOME", (dir_ / "home").c_str(), 1);
@@ -52,8 +52,7 @@ class InputValueTest : public ::testing::Test {
 
 TEST_F(InputValueTest, FileAnswersReadTheFileUnchanged) {
   EXPECT_EQ(InputValue("file: ~/notes.txt"), "  two\nlines \n");
-  EXPECT_EQ(InputValue("file:" + (dir_ / "home" / "notes.txt").string() + "  "),
-            "  two\nlines \n");
+  EXPECT_EQ(InputValue("file:" + (dir_ / "home" / "notes.txt").string() + "  "), "  two\nlines \n");
 }
 
 TEST_F(InputValueTest, OnlyAnExactLowerCasePrefixNamesAFile) {
@@ -128,9 +127,9 @@ TEST_F(PromptTest, SelectItemWithOptionsUsesTheCallersTexts) {
   const SearchFunc by_id = [&](std::string_view input, size_t i) {
     return i < tenants.size() && tenants[i].id.find(input) != std::string::npos;
   };
-  EXPECT_EQ(SelectItemWithOptions(CommandWithInput("/-2\r"), "tenant", tenants.size(), templates,
-                                  by_id),
-            1u);
+  EXPECT_EQ(
+      SelectItemWithOptions(CommandWithInput("/-2\r"), "tenant", tenants.size(), templates, by_id),
+      1u);
   EXPECT_THAT(out_.str(), HasSubstr("Tenant: Beta"));
 }
 

@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
   if (what == "paged" || what == "paged-fail" || what == "paged-throw") {
     std::cout << "$ before the list" << std::endl;
     const std::vector<std::string> pages(args.begin() + 1, args.end());
-    const Status s = interactive::RunPagedList(
-        Pages(pages, what == "paged-fail", what == "paged-throw"), "");
+    const Status s =
+        interactive::RunPagedList(Pages(pages, what == "paged-fail", what == "paged-throw"), "");
     return Report(s ? Result<std::string>("left") : quorix::Fail(s.error()));
   }
   if (what == "preflight-approve") {
@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
     const interactive::PreflightOptions options;
     Result<bool> go = options.Run(
         {}, cmd, *answer, quorix::common::v1::PreflightCheckContext::UPDATE,
-        [answer](const auto&, const auto&) -> Result<std::shared_ptr<const interactive::PreflightResult>> {
+        [answer](const auto&,
+                 const auto&) -> Result<std::shared_ptr<const interactive::PreflightResult>> {
           return interactive::PreflightResultOf<quorix::common::v1::PreflightCheckResult>(answer);
         });
     return Report(go ? Result<std::string>(*go ? "perform" : "stop") : quorix::Fail(go.error()));

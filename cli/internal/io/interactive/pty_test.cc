@@ -52,7 +52,9 @@ TEST_F(PtyTest, TextPromptEditsTheDefaultInRawMode) {
   auto modes = session_->Modes();
   ASSERT_TRUE(modes.has_value());
   EXPECT_EQ(modes->c_lflag & (ICANON | ECHO | ISIG), 0u);  // keys one by one, Ctrl+C a byte
-  Send("\x7f" "2");
+  Send(
+      "\x7f"
+      "2");
   ASSERT_TRUE(session_->WaitForText("? name: disk-2")) << Text();
   EXPECT_EQ(session_->screen().CursorCol(), 14);
   Send("\r");

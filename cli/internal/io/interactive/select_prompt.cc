@@ -41,8 +41,8 @@ std::optional<size_t> SelectPrompt::Current() const {
 void SelectPrompt::Move(std::ptrdiff_t by) {
   if (shown_.empty()) return;
   const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(shown_.size()) - 1;
-  cursor_ = static_cast<size_t>(std::clamp<std::ptrdiff_t>(
-      static_cast<std::ptrdiff_t>(cursor_) + by, 0, last));
+  cursor_ = static_cast<size_t>(
+      std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(cursor_) + by, 0, last));
   if (cursor_ < top_) top_ = cursor_;
   if (cursor_ >= top_ + options_.size) top_ = cursor_ + 1 - options_.size;
 }
@@ -61,14 +61,26 @@ WidgetState SelectPrompt::HandleKey(const term::Key& key) {
         return WidgetState::kDone;
       }
       break;
-    case KeyType::kUp: Move(-1); break;
-    case KeyType::kDown: Move(1); break;
+    case KeyType::kUp:
+      Move(-1);
+      break;
+    case KeyType::kDown:
+      Move(1);
+      break;
     case KeyType::kLeft:
-    case KeyType::kPageUp: Move(-page); break;
+    case KeyType::kPageUp:
+      Move(-page);
+      break;
     case KeyType::kRight:
-    case KeyType::kPageDown: Move(page); break;
-    case KeyType::kHome: Move(-static_cast<std::ptrdiff_t>(shown_.size())); break;
-    case KeyType::kEnd: Move(static_cast<std::ptrdiff_t>(shown_.size())); break;
+    case KeyType::kPageDown:
+      Move(page);
+      break;
+    case KeyType::kHome:
+      Move(-static_cast<std::ptrdiff_t>(shown_.size()));
+      break;
+    case KeyType::kEnd:
+      Move(static_cast<std::ptrdiff_t>(shown_.size()));
+      break;
     case KeyType::kCtrl:
       if (key.rune == U'p') Move(-1);
       if (key.rune == U'n') Move(1);

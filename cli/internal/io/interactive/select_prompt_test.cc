@@ -16,9 +16,8 @@ SelectOptions Numbers(size_t n) {
           .row = [names](size_t i) { return (*names)[i]; },
           .title = [](bool) { return std::string("Pick: "); },
           .selected = [names](size_t i, bool) { return "Pick: " + (*names)[i]; },
-          .search = [names](std::string_view in, size_t i) {
-            return (*names)[i].find(in) != std::string::npos;
-          }};
+          .search = [names](std::string_view in,
+                            size_t i) { return (*names)[i].find(in) != std::string::npos; }};
 }
 
 TEST(SelectPromptTest, ShowsTenRowsAndScrollsWithTheCursor) {

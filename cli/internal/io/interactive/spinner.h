@@ -7,7 +7,8 @@
 // (restored on every way out, signals included). With the global --no-progress switch
 // nothing is drawn at all.
 //
-//   auto stop = StartSpinner({WithSpinnerWriter(cmd.OutOrStdout()), WithSpinnerHiddenCursor(false)});
+//   auto stop = StartSpinner({WithSpinnerWriter(cmd.OutOrStdout()),
+//   WithSpinnerHiddenCursor(false)});
 //   ... fetch every page ...
 //   stop();   // erases the frame; later calls do nothing
 #ifndef QUORIX_CLI_INTERNAL_IO_INTERACTIVE_SPINNER_H_

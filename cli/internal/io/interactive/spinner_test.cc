@@ -23,8 +23,8 @@ SpinnerOption Forced() {
 TEST(SpinnerTest, DrawsTheFramesInOrderAndErasesThemWhenStopped) {
   SetGlobalSwitches({});
   std::ostringstream out;
-  auto stop = StartSpinner({WithSpinnerWriter(out), Forced(),
-                            WithSpinnerSuffix(" downloading latest version")});
+  auto stop = StartSpinner(
+      {WithSpinnerWriter(out), Forced(), WithSpinnerSuffix(" downloading latest version")});
   std::this_thread::sleep_for(60ms);
   stop();
   const std::string text = out.str();

@@ -87,15 +87,25 @@ WidgetState TextPrompt::HandleKey(const term::Key& key) {
       break;
     case KeyType::kCtrl:
       switch (key.rune) {
-        case U'a': cursor_ = 0; break;
-        case U'e': cursor_ = text_.size(); break;
-        case U'b': if (cursor_ > 0) --cursor_; break;
-        case U'f': if (cursor_ < text_.size()) ++cursor_; break;
+        case U'a':
+          cursor_ = 0;
+          break;
+        case U'e':
+          cursor_ = text_.size();
+          break;
+        case U'b':
+          if (cursor_ > 0) --cursor_;
+          break;
+        case U'f':
+          if (cursor_ < text_.size()) ++cursor_;
+          break;
         case U'u':
           text_.erase(0, cursor_);
           cursor_ = 0;
           break;
-        case U'k': text_.erase(cursor_); break;
+        case U'k':
+          text_.erase(cursor_);
+          break;
         case U'w': {
           size_t start = cursor_;
           while (start > 0 && !IsWordRune(text_[start - 1])) --start;
@@ -104,7 +114,8 @@ WidgetState TextPrompt::HandleKey(const term::Key& key) {
           cursor_ = start;
           break;
         }
-        default: break;
+        default:
+          break;
       }
       break;
     default:
@@ -131,8 +142,8 @@ term::Frame TextPrompt::View(bool color) const {
     to = std::min(text_.size(), from + room);
   }
   term::Frame frame;
-  frame.text = marker + " " + term::StyledIf(color, options_.label, {term::kBold}) + ": " +
-               Shown(from, to);
+  frame.text =
+      marker + " " + term::StyledIf(color, options_.label, {term::kBold}) + ": " + Shown(from, to);
   if (refused_) frame.text += "\n" + term::StyledIf(color, ">> " + *refused_, {term::kRed});
   frame.cursor_line = 0;
   frame.cursor_column = static_cast<int>(prefix_len + (cursor_ - from));

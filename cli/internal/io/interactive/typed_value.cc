@@ -80,9 +80,8 @@ bool ParseSigned(std::string_view text, T* out) {
     negative = digits.front() == '-';
     digits.remove_prefix(1);
   }
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      })) {
+  if (digits.empty() ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return false;
   }
   // Parse the magnitude wide, then apply the sign within T's range.
@@ -98,9 +97,8 @@ bool ParseSigned(std::string_view text, T* out) {
 
 template <typename T>
 bool ParseUnsigned(std::string_view text, T* out) {
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      })) {
+  if (text.empty() ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return false;
   }
   unsigned __int128 v = 0;
@@ -414,10 +412,14 @@ Error NewParseError(std::string type, std::string value) {
 
 std::string KindName(const FD& field) {
   switch (SpecialOf(field)) {
-    case Special::kTimestamp: return "timestamp";
-    case Special::kDuration: return "duration";
-    case Special::kAny: return "protobuf.Any";
-    default: return field.type_name();
+    case Special::kTimestamp:
+      return "timestamp";
+    case Special::kDuration:
+      return "duration";
+    case Special::kAny:
+      return "protobuf.Any";
+    default:
+      return field.type_name();
   }
 }
 
@@ -443,7 +445,8 @@ Status CheckIfFileAndExists(std::string_view text, std::string_view kind) {
     return Fail(NewParseError(std::string(kind),
                               fmt::format("cannot examine file: {}", std::strerror(errno))));
   }
-  if (S_ISDIR(st.st_mode)) return Fail(NewParseError(std::string(kind), "directory is not allowed"));
+  if (S_ISDIR(st.st_mode))
+    return Fail(NewParseError(std::string(kind), "directory is not allowed"));
   return Ok();
 }
 

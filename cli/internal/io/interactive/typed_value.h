@@ -27,7 +27,8 @@ namespace quorix::cli::interactive {
 
 /// The kind of the error of a text that does not fit its field (exit code 2).
 struct ParseError : ErrorKind {
-  ParseError(std::string type, std::string value) : type(std::move(type)), value(std::move(value)) {}
+  ParseError(std::string type, std::string value)
+      : type(std::move(type)), value(std::move(value)) {}
   /// The kind's name, or "timestamp", "duration", "protobuf.Any".
   std::string type;
   /// The rejected text, or a short reason ("empty string", "no such file", …).

@@ -31,7 +31,8 @@ Status Check(std::string_view field, std::string_view text, bool allow_empty = f
   return ValidateFunc(F(field), allow_empty)(text);
 }
 
-MATCHER_P2(IsParseError, type, value, "is a ParseError {" + std::string(type) + ", " + value + "}") {
+MATCHER_P2(IsParseError, type, value,
+           "is a ParseError {" + std::string(type) + ", " + value + "}") {
   const Error* e = arg.has_value() ? nullptr : &arg.error();
   if (e == nullptr) {
     *result_listener << "is OK";
@@ -55,20 +56,45 @@ struct Case {
 
 TEST(ValidateTest, NumbersAndBooleans) {
   const Case cases[] = {
-      {"i32", "2147483647", true},  {"i32", "-2147483648", true}, {"i32", "2147483648", false},
-      {"i32", " 5", false},         {"i32", "5 ", false},         {"i32", "+5", true},
-      {"si32", "-7", true},         {"sfx32", "1x", false},       {"u32", "4294967295", true},
-      {"u32", "4294967296", false}, {"u64", "+1", false},         {"u64", "-1", false},
-      {"u64", "18446744073709551615", true},                      {"fx64", "0", true},
-      {"i64", "+9223372036854775807", true},                      {"i64", "-1", true},
-      {"i64", "9223372036854775808", false},                      {"i64", "", false},
-      {"d", "1.5", true},           {"d", "-1e300", true},        {"d", "1e400", false},
-      {"d", "0x1p-2", true},        {"d", "0x10", false},         {"d", "inf", true},
-      {"d", "-Infinity", true},     {"d", "NaN", true},           {"d", "nan(1)", false},
-      {"d", " 1", false},           {"d", "1,5", false},          {"d", ".5", true},
-      {"f", "3.4e38", true},        {"f", "1e39", false},         {"f", "1e-50", true},
-      {"b", "true", true},          {"b", "T", true},             {"b", "False", true},
-      {"b", "1", true},             {"b", "yes", false},          {"b", "TRUE ", false},
+      {"i32", "2147483647", true},
+      {"i32", "-2147483648", true},
+      {"i32", "2147483648", false},
+      {"i32", " 5", false},
+      {"i32", "5 ", false},
+      {"i32", "+5", true},
+      {"si32", "-7", true},
+      {"sfx32", "1x", false},
+      {"u32", "4294967295", true},
+      {"u32", "4294967296", false},
+      {"u64", "+1", false},
+      {"u64", "-1", false},
+      {"u64", "18446744073709551615", true},
+      {"fx64", "0", true},
+      {"i64", "+9223372036854775807", true},
+      {"i64", "-1", true},
+      {"i64", "9223372036854775808", false},
+      {"i64", "", false},
+      {"d", "1.5", true},
+      {"d", "-1e300", true},
+      {"d", "1e400", false},
+      {"d", "0x1p-2", true},
+      {"d", "0x10", false},
+      {"d", "inf", true},
+      {"d", "-Infinity", true},
+      {"d", "NaN", true},
+      {"d", "nan(1)", false},
+      {"d", " 1", false},
+      {"d", "1,5", false},
+      {"d", ".5", true},
+      {"f", "3.4e38", true},
+      {"f", "1e39", false},
+      {"f", "1e-50", true},
+      {"b", "true", true},
+      {"b", "T", true},
+      {"b", "False", true},
+      {"b", "1", true},
+      {"b", "yes", false},
+      {"b", "TRUE ", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Check(c.field, c.text).has_value(), c.ok) << c.field << " " << c.text;
@@ -139,9 +165,12 @@ class FileAnswerTest : public ::testing::Test {
 TEST_F(FileAnswerTest, TheFileMustExistAndNotBeADirectory) {
   const std::string file = "file:" + (dir_ / "data.txt").string();
   EXPECT_THAT(Check("s", file), IsOk());
-  EXPECT_THAT(Check("s", "file:" + (dir_ / "none").string()), IsParseError("string", "no such file"));
-  EXPECT_THAT(Check("s", "file: " + dir_.string()), IsParseError("string", "directory is not allowed"));
-  EXPECT_THAT(Check("by", "file:" + dir_.string()), IsParseError("bytes", "directory is not allowed"));
+  EXPECT_THAT(Check("s", "file:" + (dir_ / "none").string()),
+              IsParseError("string", "no such file"));
+  EXPECT_THAT(Check("s", "file: " + dir_.string()),
+              IsParseError("string", "directory is not allowed"));
+  EXPECT_THAT(Check("by", "file:" + dir_.string()),
+              IsParseError("bytes", "directory is not allowed"));
   EXPECT_THAT(Check("s", "fil"), IsOk());
   // The contents are not validated: the conversion can still fail.
   EXPECT_THAT(Check("i64s", file), IsParseError("int64", file));
@@ -153,7 +182,8 @@ TEST_F(FileAnswerTest, APathThatCannotBeExaminedIsRefused) {
   std::filesystem::create_symlink(dir_ / "loop-a", dir_ / "loop-b");
   const Status s = CheckIfFileAndExists("file:" + (dir_ / "loop-a").string(), "string");
   EXPECT_THAT(s, IsErrorKind<ParseError>());
-  EXPECT_THAT(s, IsErrorWithMessage(HasSubstr("could not parse string value: cannot examine file: ")));
+  EXPECT_THAT(s,
+              IsErrorWithMessage(HasSubstr("could not parse string value: cannot examine file: ")));
   // A file used as a directory on the way is just missing.
   EXPECT_THAT(CheckIfFileAndExists("file:" + (dir_ / "data.txt" / "x").string(), "string"),
               IsParseError("string", "no such file"));
@@ -201,9 +231,9 @@ TEST(ParseToValueTest, SingleValues) {
   ASSERT_THAT(ParseToValue(F("wait"), "-1.5s", &m), IsOk());
   EXPECT_EQ(m.wait().seconds(), -1);
   EXPECT_EQ(m.wait().nanos(), -500000000);
-  ASSERT_THAT(ParseToValue(F("extra"),
-                           R"({"@type": "type.googleapis.com/quorix.cli.inputtest.Disk", "name": "d"})",
-                           &m),
+  ASSERT_THAT(ParseToValue(
+                  F("extra"),
+                  R"({"@type": "type.googleapis.com/quorix.cli.inputtest.Disk", "name": "d"})", &m),
               IsOk());
   EXPECT_EQ(m.extra().type_url(), "type.googleapis.com/quorix.cli.inputtest.Disk");
   ASSERT_THAT(ParseToValue(F("u64"), "18446744073709551615", &m), IsOk());
@@ -215,18 +245,19 @@ TEST(ParseToValueTest, AMeaningfulEmptyMessageIsABoolean) {
   EXPECT_EQ(ParseToValue(F("flag_like"), "true", &m), true);
   EXPECT_TRUE(m.has_flag_like());
   EXPECT_EQ(ParseToValue(F("flag_like"), "false", &m), false);  // nothing set...
-  EXPECT_TRUE(m.has_flag_like());                                // ...so it stays
+  EXPECT_TRUE(m.has_flag_like());                               // ...so it stays
 }
 
 TEST(ParseToValueTest, KindsThatAreNotTextAreInternalErrors) {
   Scalars m;
   const Result<bool> e = ParseToValue(F("tier"), "STANDARD", &m);
   EXPECT_THAT(e, IsErrorKind<errors::InternalError>());
-  EXPECT_THAT(e, IsErrorWithMessage(
-                     "[bug] failed to parse input: unexpected enum kind for quorix.cli.inputtest.Scalars.tier"));
-  EXPECT_THAT(ParseToValue(F("nested"), "x", &m),
-              IsErrorWithMessage("[bug] failed to parse input: unexpected message type "
-                                 "quorix.cli.inputtest.Scalars for quorix.cli.inputtest.Scalars.nested"));
+  EXPECT_THAT(e, IsErrorWithMessage("[bug] failed to parse input: unexpected enum kind for "
+                                    "quorix.cli.inputtest.Scalars.tier"));
+  EXPECT_THAT(
+      ParseToValue(F("nested"), "x", &m),
+      IsErrorWithMessage("[bug] failed to parse input: unexpected message type "
+                         "quorix.cli.inputtest.Scalars for quorix.cli.inputtest.Scalars.nested"));
 }
 
 TEST(FieldValueTextTest, TheDefaultTextConvertsBackToTheSameValue) {
@@ -245,15 +276,16 @@ TEST(FieldValueTextTest, TheDefaultTextConvertsBackToTheSameValue) {
   EXPECT_EQ(FieldValueText(m, F("d")), "0.1");
   EXPECT_EQ(FieldValueText(m, F("flag_like")), "true");
   Scalars back;
-  for (const char* name : {"d", "f", "i64", "u64", "i32", "b", "s", "by", "at", "wait", "extra",
-                           "flag_like", "i32s", "strs", "bools", "ds", "ats", "labels", "sizes",
-                           "by_number"}) {
+  for (const char* name : {"d",     "f",  "i64",  "u64",    "i32",       "b",        "s",
+                           "by",    "at", "wait", "extra",  "flag_like", "i32s",     "strs",
+                           "bools", "ds", "ats",  "labels", "sizes",     "by_number"}) {
     const std::string text = FieldValueText(m, F(name));
     ASSERT_THAT(ValidateFunc(F(name), false)(text), IsOk()) << name << ": " << text;
     ASSERT_THAT(ParseToValue(F(name), text, &back), IsOk()) << name << ": " << text;
   }
   EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(m, back))
-      << m.DebugString() << "\n---\n" << back.DebugString();
+      << m.DebugString() << "\n---\n"
+      << back.DebugString();
   // Not populated: empty.
   EXPECT_EQ(FieldValueText(Scalars(), F("i32")), "");
   EXPECT_EQ(FieldValueText(Scalars(), F("labels")), "");
@@ -261,7 +293,9 @@ TEST(FieldValueTextTest, TheDefaultTextConvertsBackToTheSameValue) {
 
 TEST(InputStringForFieldTest, TheValidatorKeepsThePromptOpen) {
   Command cmd("create");
-  std::istringstream in("abc\r\x15 42\r\x15" "42\r");
+  std::istringstream in(
+      "abc\r\x15 42\r\x15"
+      "42\r");
   std::ostringstream out;
   cmd.SetIn(&in);
   cmd.SetOut(&out);

@@ -41,26 +41,51 @@ void Viewport::Update(const term::Msg& msg) {
   if (const auto* k = std::any_cast<term::KeyMsg>(&msg)) {
     const term::Key& key = k->key;
     switch (key.type) {
-      case KeyType::kUp: SetYOffset(y_offset_ - 1); return;
-      case KeyType::kDown: SetYOffset(y_offset_ + 1); return;
-      case KeyType::kPageUp: SetYOffset(y_offset_ - page); return;
-      case KeyType::kPageDown: SetYOffset(y_offset_ + page); return;
-      case KeyType::kHome: GotoTop(); return;
-      case KeyType::kEnd: GotoBottom(); return;
+      case KeyType::kUp:
+        SetYOffset(y_offset_ - 1);
+        return;
+      case KeyType::kDown:
+        SetYOffset(y_offset_ + 1);
+        return;
+      case KeyType::kPageUp:
+        SetYOffset(y_offset_ - page);
+        return;
+      case KeyType::kPageDown:
+        SetYOffset(y_offset_ + page);
+        return;
+      case KeyType::kHome:
+        GotoTop();
+        return;
+      case KeyType::kEnd:
+        GotoBottom();
+        return;
       case KeyType::kCtrl:
         if (key.rune == U'u') SetYOffset(y_offset_ - page / 2);
         if (key.rune == U'd') SetYOffset(y_offset_ + page / 2);
         return;
       case KeyType::kRune:
         switch (key.rune) {
-          case U'k': SetYOffset(y_offset_ - 1); break;
-          case U'j': SetYOffset(y_offset_ + 1); break;
-          case U'b': SetYOffset(y_offset_ - page); break;
+          case U'k':
+            SetYOffset(y_offset_ - 1);
+            break;
+          case U'j':
+            SetYOffset(y_offset_ + 1);
+            break;
+          case U'b':
+            SetYOffset(y_offset_ - page);
+            break;
           case U'f':
-          case U' ': SetYOffset(y_offset_ + page); break;
-          case U'g': GotoTop(); break;
-          case U'G': GotoBottom(); break;
-          default: break;
+          case U' ':
+            SetYOffset(y_offset_ + page);
+            break;
+          case U'g':
+            GotoTop();
+            break;
+          case U'G':
+            GotoBottom();
+            break;
+          default:
+            break;
         }
         return;
       default:

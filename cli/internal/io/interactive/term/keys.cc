@@ -22,7 +22,8 @@ std::vector<int> Params(std::string_view text) {
   size_t i = 0;
   while (i <= text.size()) {
     const size_t semi = text.find(';', i);
-    const std::string_view part = text.substr(i, semi == std::string_view::npos ? text.npos : semi - i);
+    const std::string_view part =
+        text.substr(i, semi == std::string_view::npos ? text.npos : semi - i);
     int v = 0;
     std::from_chars(part.data(), part.data() + part.size(), v);
     out.push_back(v);
@@ -56,10 +57,18 @@ InputEvent DecodeCsi(std::string_view seq) {
       return m;
     }
     switch (b & 3) {
-      case 0: m.button = MouseButton::kLeft; break;
-      case 1: m.button = MouseButton::kMiddle; break;
-      case 2: m.button = MouseButton::kRight; break;
-      default: m.button = MouseButton::kNone; break;
+      case 0:
+        m.button = MouseButton::kLeft;
+        break;
+      case 1:
+        m.button = MouseButton::kMiddle;
+        break;
+      case 2:
+        m.button = MouseButton::kRight;
+        break;
+      default:
+        m.button = MouseButton::kNone;
+        break;
     }
     m.action = final == 'm' ? MouseAction::kRelease
                : (b & 32)   ? MouseAction::kMotion
@@ -67,40 +76,64 @@ InputEvent DecodeCsi(std::string_view seq) {
     return m;
   }
   switch (final) {
-    case 'A': return SpecialKey(KeyType::kUp);
-    case 'B': return SpecialKey(KeyType::kDown);
-    case 'C': return SpecialKey(KeyType::kRight);
-    case 'D': return SpecialKey(KeyType::kLeft);
-    case 'H': return SpecialKey(KeyType::kHome);
-    case 'F': return SpecialKey(KeyType::kEnd);
-    case 'Z': return SpecialKey(KeyType::kShiftTab);
+    case 'A':
+      return SpecialKey(KeyType::kUp);
+    case 'B':
+      return SpecialKey(KeyType::kDown);
+    case 'C':
+      return SpecialKey(KeyType::kRight);
+    case 'D':
+      return SpecialKey(KeyType::kLeft);
+    case 'H':
+      return SpecialKey(KeyType::kHome);
+    case 'F':
+      return SpecialKey(KeyType::kEnd);
+    case 'Z':
+      return SpecialKey(KeyType::kShiftTab);
     case '~': {
       const std::vector<int> p = Params(params);
       switch (p.empty() ? 0 : p[0]) {
-        case 1: case 7: return SpecialKey(KeyType::kHome);
-        case 4: case 8: return SpecialKey(KeyType::kEnd);
-        case 2: return SpecialKey(KeyType::kInsert);
-        case 3: return SpecialKey(KeyType::kDelete);
-        case 5: return SpecialKey(KeyType::kPageUp);
-        case 6: return SpecialKey(KeyType::kPageDown);
-        default: break;
+        case 1:
+        case 7:
+          return SpecialKey(KeyType::kHome);
+        case 4:
+        case 8:
+          return SpecialKey(KeyType::kEnd);
+        case 2:
+          return SpecialKey(KeyType::kInsert);
+        case 3:
+          return SpecialKey(KeyType::kDelete);
+        case 5:
+          return SpecialKey(KeyType::kPageUp);
+        case 6:
+          return SpecialKey(KeyType::kPageDown);
+        default:
+          break;
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return Unknown(seq);
 }
 
 InputEvent DecodeSs3(char c, std::string_view seq) {
   switch (c) {
-    case 'A': return SpecialKey(KeyType::kUp);
-    case 'B': return SpecialKey(KeyType::kDown);
-    case 'C': return SpecialKey(KeyType::kRight);
-    case 'D': return SpecialKey(KeyType::kLeft);
-    case 'H': return SpecialKey(KeyType::kHome);
-    case 'F': return SpecialKey(KeyType::kEnd);
-    default: return Unknown(seq);
+    case 'A':
+      return SpecialKey(KeyType::kUp);
+    case 'B':
+      return SpecialKey(KeyType::kDown);
+    case 'C':
+      return SpecialKey(KeyType::kRight);
+    case 'D':
+      return SpecialKey(KeyType::kLeft);
+    case 'H':
+      return SpecialKey(KeyType::kHome);
+    case 'F':
+      return SpecialKey(KeyType::kEnd);
+    default:
+      return Unknown(seq);
   }
 }
 
@@ -114,10 +147,19 @@ Mouse DecodeX10(unsigned char cb, unsigned char cx, unsigned char cy) {
     return m;
   }
   switch (b & 3) {
-    case 0: m.button = MouseButton::kLeft; break;
-    case 1: m.button = MouseButton::kMiddle; break;
-    case 2: m.button = MouseButton::kRight; break;
-    default: m.button = MouseButton::kNone; m.action = MouseAction::kRelease; return m;
+    case 0:
+      m.button = MouseButton::kLeft;
+      break;
+    case 1:
+      m.button = MouseButton::kMiddle;
+      break;
+    case 2:
+      m.button = MouseButton::kRight;
+      break;
+    default:
+      m.button = MouseButton::kNone;
+      m.action = MouseAction::kRelease;
+      return m;
   }
   m.action = (b & 32) ? MouseAction::kMotion : MouseAction::kPress;
   return m;
@@ -141,29 +183,67 @@ Key SpecialKey(KeyType type) {
 std::string Key::Name() const {
   std::string name = alt ? "alt+" : "";
   switch (type) {
-    case KeyType::kRune: AppendRune(name, rune); break;
-    case KeyType::kEnter: name += "enter"; break;
-    case KeyType::kTab: name += "tab"; break;
-    case KeyType::kShiftTab: name += "shift+tab"; break;
-    case KeyType::kBackspace: name += "backspace"; break;
-    case KeyType::kDelete: name += "delete"; break;
-    case KeyType::kEscape: name += "esc"; break;
-    case KeyType::kUp: name += "up"; break;
-    case KeyType::kDown: name += "down"; break;
-    case KeyType::kLeft: name += "left"; break;
-    case KeyType::kRight: name += "right"; break;
-    case KeyType::kHome: name += "home"; break;
-    case KeyType::kEnd: name += "end"; break;
-    case KeyType::kPageUp: name += "pgup"; break;
-    case KeyType::kPageDown: name += "pgdown"; break;
-    case KeyType::kInsert: name += "insert"; break;
-    case KeyType::kCtrlC: name += "ctrl+c"; break;
-    case KeyType::kCtrlD: name += "ctrl+d"; break;
+    case KeyType::kRune:
+      AppendRune(name, rune);
+      break;
+    case KeyType::kEnter:
+      name += "enter";
+      break;
+    case KeyType::kTab:
+      name += "tab";
+      break;
+    case KeyType::kShiftTab:
+      name += "shift+tab";
+      break;
+    case KeyType::kBackspace:
+      name += "backspace";
+      break;
+    case KeyType::kDelete:
+      name += "delete";
+      break;
+    case KeyType::kEscape:
+      name += "esc";
+      break;
+    case KeyType::kUp:
+      name += "up";
+      break;
+    case KeyType::kDown:
+      name += "down";
+      break;
+    case KeyType::kLeft:
+      name += "left";
+      break;
+    case KeyType::kRight:
+      name += "right";
+      break;
+    case KeyType::kHome:
+      name += "home";
+      break;
+    case KeyType::kEnd:
+      name += "end";
+      break;
+    case KeyType::kPageUp:
+      name += "pgup";
+      break;
+    case KeyType::kPageDown:
+      name += "pgdown";
+      break;
+    case KeyType::kInsert:
+      name += "insert";
+      break;
+    case KeyType::kCtrlC:
+      name += "ctrl+c";
+      break;
+    case KeyType::kCtrlD:
+      name += "ctrl+d";
+      break;
     case KeyType::kCtrl:
       name += "ctrl+";
       AppendRune(name, rune);
       break;
-    case KeyType::kUnknown: name += "unknown"; break;
+    case KeyType::kUnknown:
+      name += "unknown";
+      break;
   }
   return name;
 }

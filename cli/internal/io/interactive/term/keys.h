@@ -26,7 +26,7 @@ namespace quorix::cli::term {
 inline constexpr std::chrono::milliseconds kEscapeWait{50};
 
 enum class KeyType {
-  kRune,       ///< a character: `rune`
+  kRune,  ///< a character: `rune`
   kEnter,
   kTab,
   kShiftTab,
@@ -44,15 +44,15 @@ enum class KeyType {
   kInsert,
   kCtrlC,
   kCtrlD,
-  kCtrl,       ///< another control key: Ctrl plus the letter in `rune` ('a' for 0x01)
-  kUnknown,    ///< an escape sequence this decoder does not know; `sequence` holds it
+  kCtrl,     ///< another control key: Ctrl plus the letter in `rune` ('a' for 0x01)
+  kUnknown,  ///< an escape sequence this decoder does not know; `sequence` holds it
 };
 
 /// One key press.
 struct Key {
   KeyType type = KeyType::kUnknown;
-  char32_t rune = 0;   ///< the character of kRune and kCtrl
-  bool alt = false;    ///< sent with a leading ESC (Alt held)
+  char32_t rune = 0;     ///< the character of kRune and kCtrl
+  bool alt = false;      ///< sent with a leading ESC (Alt held)
   std::string sequence;  ///< the bytes of a kUnknown sequence
 
   /// A readable name for tests and logs: "a", "enter", "ctrl+c", "alt+x", "up".

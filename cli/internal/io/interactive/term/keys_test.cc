@@ -85,12 +85,15 @@ TEST(KeyDecoderTest, Utf8SplitAcrossReads) {
   EXPECT_TRUE(d.Feed(check.substr(1, 1)).empty());
   EXPECT_EQ(Names(d.Feed(check.substr(2))), std::vector<std::string>{"✓"});
   // A lead byte followed by a non-continuation byte does not wait.
-  EXPECT_EQ(Names(d.Feed("\xe2" "a")), (std::vector<std::string>{"\xEF\xBF\xBD", "a"}));
+  EXPECT_EQ(Names(d.Feed("\xe2"
+                         "a")),
+            (std::vector<std::string>{"\xEF\xBF\xBD", "a"}));
 }
 
 TEST(KeyDecoderTest, DecodesMouseReports) {
   KeyDecoder d;
-  std::vector<InputEvent> events = d.Feed("\x1b[<0;5;3M\x1b[<0;5;3m\x1b[<64;1;1M\x1b[<65;1;1M\x1b[<32;7;2M");
+  std::vector<InputEvent> events =
+      d.Feed("\x1b[<0;5;3M\x1b[<0;5;3m\x1b[<64;1;1M\x1b[<65;1;1M\x1b[<32;7;2M");
   ASSERT_EQ(events.size(), 5u);
   EXPECT_EQ(std::get<Mouse>(events[0]), (Mouse{4, 2, MouseButton::kLeft, MouseAction::kPress}));
   EXPECT_EQ(std::get<Mouse>(events[1]), (Mouse{4, 2, MouseButton::kLeft, MouseAction::kRelease}));

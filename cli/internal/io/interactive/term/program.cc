@@ -144,13 +144,13 @@ Status RunProgram(Model& model, const ProgramOptions& options) {
   leave.append(kShowCursor);
   if (alt) leave.append(kLeaveAltScreen);
 
-  Result<std::unique_ptr<TerminalSession>> session = TerminalSession::Begin(
-      {.input_fd = in_tty ? in_fd : -1,
-       .raw = in_tty,
-       .output = &out,
-       .output_fd = out_fd,
-       .enter = std::move(enter),
-       .leave = std::move(leave)});
+  Result<std::unique_ptr<TerminalSession>> session =
+      TerminalSession::Begin({.input_fd = in_tty ? in_fd : -1,
+                              .raw = in_tty,
+                              .output = &out,
+                              .output_fd = out_fd,
+                              .enter = std::move(enter),
+                              .leave = std::move(leave)});
   if (!session) return Fail(session.error());
   SignalRoute route({SIGINT, SIGWINCH}, signals.write);
 
@@ -236,15 +236,14 @@ Status RunProgram(Model& model, const ProgramOptions& options) {
   while (!quit) {
     int wait_ms = -1;
     if (!timers.empty()) {
-      const auto next = std::min_element(timers.begin(), timers.end(),
-                                         [](const Timer& a, const Timer& b) {
-                                           return a.due < b.due;
-                                         })->due;
+      const auto next =
+          std::min_element(timers.begin(), timers.end(), [](const Timer& a, const Timer& b) {
+            return a.due < b.due;
+          })->due;
       const auto left = next - SteadyClock::now();
       wait_ms = left <= SteadyClock::duration::zero()
                     ? 0
-                    : static_cast<int>(
-                          std::chrono::ceil<std::chrono::milliseconds>(left).count());
+                    : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
     }
     pollfd fds[2] = {{wake.read, POLLIN, 0}, {signals.read, POLLIN, 0}};
     if (poll(fds, 2, wait_ms) < 0 && errno != EINTR) {

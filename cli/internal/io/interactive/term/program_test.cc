@@ -88,7 +88,7 @@ TEST(ProgramTest, SigintWhileRunningArrivesAsCtrlC) {
   InterruptModel model;
   EXPECT_THAT(RunProgram(model, {.output = &out}), IsOk());
   EXPECT_TRUE(model.interrupted);
-  struct sigaction now{};
+  struct sigaction now {};
   ASSERT_EQ(sigaction(SIGINT, nullptr, &now), 0);
   EXPECT_EQ(now.sa_handler, SIG_DFL);
 }

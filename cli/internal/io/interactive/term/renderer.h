@@ -48,7 +48,7 @@ class InlineRenderer {
   std::ostream& out_;
   int width_ = 0;
   std::optional<Frame> last_;
-  int lines_ = 0;       // lines of the last frame
+  int lines_ = 0;        // lines of the last frame
   int cursor_line_ = 0;  // the line of the last frame the cursor was left on
   bool last_line_empty_ = true;
 };

@@ -16,8 +16,8 @@ namespace quorix::cli::term {
 namespace {
 
 // Signals after which the terminal is restored before the signal takes its course.
-constexpr int kRestoreSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGABRT,
-                                   SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
+constexpr int kRestoreSignals[] = {SIGHUP,  SIGINT, SIGQUIT, SIGTERM, SIGABRT,
+                                   SIGSEGV, SIGBUS, SIGFPE,  SIGILL};
 // Signals handled at all while a session or route exists: the above, and the window-size
 // change that event loops route.
 constexpr int kHandledSignals[] = {SIGHUP,  SIGINT, SIGQUIT, SIGTERM, SIGABRT,
@@ -107,10 +107,10 @@ void Handle(int sig, siginfo_t* info, void* uctx) {
 void InstallLocked() {
   for (int sig : kHandledSignals) {
     if (g_installed[sig]) continue;
-    struct sigaction prev{};
+    struct sigaction prev {};
     if (sigaction(sig, nullptr, &prev) != 0) continue;
     if (!(prev.sa_flags & SA_SIGINFO) && prev.sa_handler == SIG_IGN) continue;
-    struct sigaction act{};
+    struct sigaction act {};
     act.sa_sigaction = &Handle;
     act.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&act.sa_mask);
@@ -145,8 +145,8 @@ std::string ErrnoText(int err) { return std::strerror(err); }
 
 termios RawModes(const termios& modes) {
   termios raw = modes;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                        ICRNL | IXON);
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;
@@ -220,8 +220,7 @@ void TerminalSession::End() {
   RemoveUser();
 }
 
-SignalRoute::SignalRoute(std::initializer_list<int> signals, int write_fd)
-    : signals_(signals) {
+SignalRoute::SignalRoute(std::initializer_list<int> signals, int write_fd) : signals_(signals) {
   AddUser();
   for (int sig : signals_) {
     if (sig > 0 && sig < NSIG) g_route[sig].store(write_fd + 1, std::memory_order_release);

@@ -75,8 +75,8 @@ TEST_F(SessionTest, RawModeIsEnteredAndRestored) {
 TEST_F(SessionTest, TheDestructorRestoresOnEarlyReturns) {
   std::ostringstream out;
   const auto work = [&]() -> Status {
-    auto s = TerminalSession::Begin({.input_fd = slave_, .raw = true, .output = &out,
-                                     .leave = "<out>"});
+    auto s =
+        TerminalSession::Begin({.input_fd = slave_, .raw = true, .output = &out, .leave = "<out>"});
     if (!s) return Fail(s.error());
     return Fail("something inside failed");
   };
@@ -104,8 +104,8 @@ TEST_P(SessionSignalTest, ASignalRestoresTheTerminalAndEndsTheProcessByThatSigna
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    auto s = TerminalSession::Begin({.input_fd = slave_, .raw = true, .output_fd = slave_,
-                                     .leave = "\x1b[?25h<restored>"});
+    auto s = TerminalSession::Begin(
+        {.input_fd = slave_, .raw = true, .output_fd = slave_, .leave = "\x1b[?25h<restored>"});
     if (!s) _exit(3);
     if (sig == SIGABRT) std::abort();
     kill(getpid(), sig);
@@ -151,7 +151,7 @@ TEST(SignalRouteTest, ARoutedSignalBecomesAByteAndTheHandlerGoesAfterwards) {
     ASSERT_EQ(read(p[0], &b, 1), 1);
     EXPECT_EQ(b, SIGINT);
   }
-  struct sigaction now{};
+  struct sigaction now {};
   ASSERT_EQ(sigaction(SIGINT, nullptr, &now), 0);
   EXPECT_EQ(now.sa_handler, SIG_DFL);  // nothing installed on the normal path
   close(p[0]);

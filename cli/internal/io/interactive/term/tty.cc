@@ -1,11 +1,11 @@
 #include "cli/internal/io/interactive/term/tty.h"
 
-#include <ext/stdio_filebuf.h>
-#include <ext/stdio_sync_filebuf.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <ext/stdio_filebuf.h>
+#include <ext/stdio_sync_filebuf.h>
 #include <istream>
 #include <ostream>
 

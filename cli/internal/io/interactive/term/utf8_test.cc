@@ -9,7 +9,9 @@ TEST(Utf8Test, CountsCodePointsAndInvalidBytesAsOneEach) {
   EXPECT_EQ(RuneCount(""), 0u);
   EXPECT_EQ(RuneCount("Creating disk…"), 14u);
   EXPECT_EQ(RuneCount("⢎⡱"), 2u);
-  EXPECT_EQ(RuneCount("a\xff\xfe" "b"), 4u);
+  EXPECT_EQ(RuneCount("a\xff\xfe"
+                      "b"),
+            4u);
   EXPECT_EQ(RuneCount("\xe2\x9c"), 2u);  // a cut-off sequence: two invalid bytes
 }
 
@@ -32,7 +34,9 @@ TEST(Utf8Test, AppendRuneWritesUtf8AndReplacesNonCodePoints) {
 TEST(Utf8Test, VisibleLengthSkipsEscapeSequences) {
   EXPECT_EQ(VisibleLength("\x1b[33m⢎⡱\x1b[0m - step"), 9u);
   EXPECT_EQ(VisibleLength("ab\x1b[12"), 2u);  // unterminated: runs to the end
-  EXPECT_EQ(VisibleLength("\xff" "a"), 2u);
+  EXPECT_EQ(VisibleLength("\xff"
+                          "a"),
+            2u);
 }
 
 TEST(Utf8Test, TruncateVisibleKeepsStylesClosed) {
