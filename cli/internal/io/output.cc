@@ -95,8 +95,18 @@ void AppendPlainText(std::string& out, const nlohmann::json& v) {
 
 }  // namespace
 
+namespace {
+
+// Reserves room for the text of `message`, so that a long list is not copied each time
+// the text outgrows its buffer: the indented forms run to about twice the binary size,
+// and reserved pages that are never written cost no memory.
+void ReserveText(std::string& out, const pb::Message& message) { out.reserve(message.ByteSizeLong() * 2 + 64); }
+
+}  // namespace
+
 Result<std::string> MarshalJSON(const pb::Message& message, bool emit_unpopulated) {
   std::string out;
+  ReserveText(out, message);
   JsonWriter writer(&out, 2);
   if (Status s = EncodeMessage(message, writer, EncodeOptions{emit_unpopulated}); !s) return Fail(s.error());
   return out;
@@ -104,6 +114,7 @@ Result<std::string> MarshalJSON(const pb::Message& message, bool emit_unpopulate
 
 Result<std::string> MarshalYAML(const pb::Message& message, bool emit_unpopulated) {
   std::string out;
+  ReserveText(out, message);
   YamlWriter writer(&out, 2);
   if (Status s = EncodeMessage(message, writer, EncodeOptions{emit_unpopulated}); !s) return Fail(s.error());
   return out;
