@@ -29,6 +29,14 @@ void JsonWriter::Close(char bracket) {
     jsontext::AppendNewline(*out_, indent_ * static_cast<int>(levels_.size()));
   }
   out_->push_back(bracket);
+  MaybeFlush();
+}
+
+bool JsonWriter::Flush() {
+  if (stream_ == nullptr) return true;
+  stream_->write(out_->data(), static_cast<std::streamsize>(out_->size()));
+  out_->clear();
+  return static_cast<bool>(*stream_);
 }
 
 void JsonWriter::BeginObject(size_t size) { Open('{', size); }
@@ -46,11 +54,13 @@ void JsonWriter::Key(std::string_view key) {
 void JsonWriter::String(std::string_view value) {
   BeforeValue();
   jsontext::AppendString(*out_, value);
+  MaybeFlush();
 }
 
 void JsonWriter::Number(std::string_view literal) {
   BeforeValue();
   out_->append(literal);
+  MaybeFlush();
 }
 
 void JsonWriter::Bool(bool value) {

@@ -3,6 +3,7 @@
 #ifndef QUORIX_CLI_INTERNAL_IO_JSON_WRITER_H_
 #define QUORIX_CLI_INTERNAL_IO_JSON_WRITER_H_
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,19 @@ class JsonWriter : public ValueSink {
   void Bool(bool value) override;
   void Null() override;
 
+  /// From now on, writes the text to `stream` in pieces of about `piece` bytes as it grows,
+  /// so that a long text never stands whole in memory; Flush writes the rest.
+  void StreamTo(std::ostream* stream, size_t piece = 64 << 10) {
+    stream_ = stream;
+    piece_ = piece;
+  }
+  /// Writes what is left to the stream given to StreamTo; whether the stream is good.
+  bool Flush();
+
  private:
+  void MaybeFlush() {
+    if (stream_ != nullptr && out_->size() >= piece_) Flush();
+  }
   // Starts a value: a separator and line break before a list element.
   void BeforeValue();
   void Open(char bracket, size_t size);
@@ -39,6 +52,8 @@ class JsonWriter : public ValueSink {
   int indent_;
   bool after_key_ = false;
   std::vector<Level> levels_;
+  std::ostream* stream_ = nullptr;
+  size_t piece_ = 0;
 };
 
 }  // namespace quorix::cli::io

@@ -155,6 +155,34 @@ Result<std::string> MarshalOutput(const pb::Message& message, bool emit_unpopula
   return text;
 }
 
+Status WriteOutput(std::ostream& out, const pb::Message& message, bool emit_unpopulated,
+                   const flags::OutputFormat& format) {
+  const std::string& kind = format.Kind();
+  const EncodeOptions options{emit_unpopulated};
+  std::string buffer;
+  Status encoded = Ok();
+  bool written = true;
+  if (kind == flags::kFormatJSON) {
+    JsonWriter writer(&buffer, 2);
+    writer.StreamTo(&out);
+    encoded = EncodeMessage(message, writer, options);
+    written = writer.Flush();
+  } else if (kind == flags::kFormatYAML) {
+    YamlWriter writer(&buffer, 2);
+    writer.StreamTo(&out);
+    encoded = EncodeMessage(message, writer, options);
+    written = writer.Flush();
+  } else {
+    auto text = MarshalOutput(message, emit_unpopulated, format);
+    if (!text) return Fail(text.error());
+    out << *text;
+    written = static_cast<bool>(out);
+  }
+  if (!encoded) return Fail(Internal(encoded.error()));
+  if (!written) return Fail(Internal(Error("write output: the stream failed")));
+  return Ok();
+}
+
 Result<std::string> MarshalOutput(const nlohmann::json& value, const flags::OutputFormat& format) {
   const std::string& kind = format.Kind();
   if (kind == flags::kFormatJSON) return jsontext::Dump(value);

@@ -20,6 +20,7 @@
 #include <google/protobuf/message.h>
 #include <nlohmann/json.hpp>
 
+#include <ostream>
 #include <string>
 
 #include "base/result.h"
@@ -32,6 +33,14 @@ namespace quorix::cli::io {
 /// "terraform" is not printable: "unsupported output format: terraform").
 Result<std::string> MarshalOutput(const google::protobuf::Message& message, bool emit_unpopulated,
                                   const flags::OutputFormat& format = flags::GlobalOutputFormat());
+
+/// Writes the text of `message` in `format` to `out` (MarshalOutput's text, without a line
+/// break added). JSON and YAML are written in pieces as they are made, so memory stays
+/// bounded however long the list; the other kinds are made whole first. Failures are
+/// internal errors; after a failure in the middle of a JSON or YAML text, part of it has
+/// been written.
+Status WriteOutput(std::ostream& out, const google::protobuf::Message& message, bool emit_unpopulated,
+                   const flags::OutputFormat& format = flags::GlobalOutputFormat());
 
 /// The text of a plain value in `format`; see the file comment. Encoder failures and
 /// "%s format not yet supported" are internal errors; a template that fails

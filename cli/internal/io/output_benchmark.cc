@@ -4,6 +4,11 @@
 #include <google/protobuf/util/json_util.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <streambuf>
+
 #include "cli/internal/io/output.h"
 #include "cli/internal/io/table_output.h"
 #include "cli/internal/io/test_messages.h"
@@ -59,6 +64,34 @@ void BM_LibprotobufJson(benchmark::State& state) {
   });
 }
 
+// Printing: the text written in pieces to a stream (one that discards it here), as a
+// command prints a long listing.
+class Discard : public std::streambuf {
+ protected:
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  int overflow(int c) override { return c; }
+};
+
+template <typename Write>
+void RunStream(benchmark::State& state, Write write) {
+  const auto& list = List(static_cast<int>(state.range(0)));
+  Discard discard;
+  std::ostream out(&discard);
+  for (auto _ : state) write(out, list);
+  state.counters["peak_rss_MiB"] = PeakRssMiB();
+}
+
+void BM_QuorixJsonStream(benchmark::State& state) {
+  flags::OutputFormat json;
+  (void)json.Set("json");
+  RunStream(state, [&](std::ostream& out, const auto& list) { (void)WriteOutput(out, list, false, json); });
+}
+
+void BM_QuorixYamlStream(benchmark::State& state) {
+  flags::OutputFormat yaml;
+  RunStream(state, [&](std::ostream& out, const auto& list) { (void)WriteOutput(out, list, false, yaml); });
+}
+
 void BM_QuorixYaml(benchmark::State& state) {
   Run(state, [](const auto& list) { return MarshalYAML(list, false).value(); });
 }
@@ -67,12 +100,21 @@ void BM_QuorixTable(benchmark::State& state) {
   Run(state, [](const auto& list) { return MarshalTable(list, nullptr).value(); });
 }
 
-BENCHMARK(BM_QuorixJson)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibprotobufJson)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuorixYaml)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuorixTable)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuorixJson)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibprotobufJson)->Arg(1000)->Unit(benchmark::kMillisecond);
+// On a shared machine other work only ever adds time: the fastest repetition is the
+// figure to compare (run with --benchmark_repetitions).
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+#define QUORIX_OUTPUT_BENCHMARK(fn, n) \
+  BENCHMARK(fn)->Arg(n)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest)
+
+QUORIX_OUTPUT_BENCHMARK(BM_QuorixJson, 100000);
+QUORIX_OUTPUT_BENCHMARK(BM_LibprotobufJson, 100000);
+QUORIX_OUTPUT_BENCHMARK(BM_QuorixYaml, 100000);
+QUORIX_OUTPUT_BENCHMARK(BM_QuorixJsonStream, 100000);
+QUORIX_OUTPUT_BENCHMARK(BM_QuorixYamlStream, 100000);
+QUORIX_OUTPUT_BENCHMARK(BM_QuorixTable, 100000);
+QUORIX_OUTPUT_BENCHMARK(BM_QuorixJson, 1000);
+QUORIX_OUTPUT_BENCHMARK(BM_LibprotobufJson, 1000);
 
 }  // namespace
 }  // namespace quorix::cli::io

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "base/error_matchers.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/io/test_messages.h"
@@ -145,6 +147,23 @@ TEST(MarshalOutputTest, PlainValues) {
   auto failed = MarshalOutput(ids, Format("jsonpath={.nope}"));
   EXPECT_THAT(failed, IsErrorWithMessage("failed to execute jsonpath: nope is not found"));
   EXPECT_FALSE(failed.error().Is<errors::InternalError>());
+}
+
+TEST(WriteOutputTest, StreamsTheSameText) {
+  quorix::cli::iotest::ListResourcesResponse list;
+  for (int i = 0; i < 2000; ++i) *list.add_items() = testmsg::SampleResource("disk-" + std::to_string(i), "d");
+  for (std::string_view kind : {"json", "yaml", "table", "text", "jsonpath={.items[3].metadata.id}"}) {
+    std::ostringstream out;
+    ASSERT_THAT(WriteOutput(out, list, false, Format(kind)), IsOk()) << kind;
+    EXPECT_EQ(out.str(), MarshalOutput(list, false, Format(kind)).value()) << kind;
+  }
+  std::ostringstream broken;
+  broken.setstate(std::ios::badbit);
+  EXPECT_THAT(WriteOutput(broken, list, false, Format("json")), IsErrorKind<errors::InternalError>());
+  Everything bad;
+  bad.mutable_at()->set_seconds(-99999999999);
+  std::ostringstream out;
+  EXPECT_THAT(WriteOutput(out, bad, false, Format("json")), IsErrorKind<errors::InternalError>());
 }
 
 TEST(MarshalOutputTest, ReadsTheGlobalFormat) {

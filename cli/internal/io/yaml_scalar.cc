@@ -79,7 +79,9 @@ Analysis Analyze(std::string_view text) {
       if (c == ':' && followed_by_whitespace) block_indicators = true;
       if (c == '#' && preceded_by_whitespace) block_indicators = true;
     }
-    if (!cur.valid || !IsPrintable(c)) special_characters = true;
+    // The Unicode line and paragraph separators count as line breaks to a reader: only
+    // double quotes (with their escapes) keep them.
+    if (!cur.valid || !IsPrintable(c) || c == 0x2028 || c == 0x2029) special_characters = true;
     if (IsBreak(c)) line_breaks = true;
     const bool last = i + static_cast<size_t>(cur.length) >= text.size();
     if (IsSpace(c)) {
@@ -199,6 +201,12 @@ bool StartsWithDate(std::string_view s) {
 }  // namespace
 
 bool ResolvesToNonString(std::string_view s) {
+  if (s.empty()) return true;
+  const char c = s.front();
+  // Every word below has five characters or fewer; other texts that begin with a letter
+  // are texts.
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  if (letter && s.size() > 5) return false;
   static constexpr std::string_view kWords[] = {
       "", "~", "null", "Null", "NULL",
       "true", "True", "TRUE", "false", "False", "FALSE",
@@ -210,8 +218,6 @@ bool ResolvesToNonString(std::string_view s) {
   for (std::string_view w : kWords) {
     if (s == w) return true;
   }
-  if (s.empty()) return true;
-  const char c = s.front();
   if (!(Digit(c) || c == '-' || c == '+' || c == '.')) return false;
   std::string_view body = s;
   if (body.front() == '-' || body.front() == '+') body.remove_prefix(1);
@@ -222,7 +228,30 @@ bool ResolvesToNonString(std::string_view s) {
   return IsFloat(s) || IsSexagesimal(s) || StartsWithDate(s);
 }
 
+namespace {
+
+// Whether `text` is plainly a plain scalar as far as the emitter's rules go: it begins with
+// a letter or digit, does not end with a blank, and holds only characters that start no
+// indicator, comment or escape anywhere. Most names, IDs and descriptions are.
+bool SimplePlain(std::string_view text) {
+  if (text.empty() || text.back() == ' ') return false;
+  const char first = text.front();
+  if (!((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || (first >= '0' && first <= '9'))) {
+    return false;
+  }
+  for (char c : text) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
+                    c == '_' || c == '-' || c == '.' || c == '/' || c == '+' || c == '=' || c == '(' || c == ')' ||
+                    c == ';' || c == '~' || c == '^' || c == '$' || c == '<' || c == '>';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 ScalarStyle ChooseStyle(std::string_view text, bool key) {
+  if (SimplePlain(text)) return ResolvesToNonString(text) ? ScalarStyle::kDoubleQuoted : ScalarStyle::kPlain;
   const Analysis a = Analyze(text);
   if (!key && text.find('\n') != std::string_view::npos) {
     return a.block_allowed ? ScalarStyle::kLiteral : ScalarStyle::kDoubleQuoted;

@@ -28,6 +28,14 @@ void YamlWriter::InlineScalar(std::string_view text) {
   out_->append(text);
   out_->push_back('\n');
   after_key_ = false;
+  MaybeFlush();
+}
+
+bool YamlWriter::Flush() {
+  if (stream_ == nullptr) return true;
+  stream_->write(out_->data(), static_cast<std::streamsize>(out_->size()));
+  out_->clear();
+  return static_cast<bool>(*stream_);
 }
 
 void YamlWriter::Open(bool mapping, size_t size) {
@@ -115,6 +123,7 @@ void YamlWriter::String(std::string_view value) {
   yaml::AppendLiteralHeader(*out_, value, indent_);
   out_->push_back('\n');
   yaml::AppendLiteralBody(*out_, value, column);
+  MaybeFlush();
 }
 
 void YamlWriter::Number(std::string_view literal) { InlineScalar(literal); }

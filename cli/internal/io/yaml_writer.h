@@ -16,6 +16,7 @@
 #ifndef QUORIX_CLI_INTERNAL_IO_YAML_WRITER_H_
 #define QUORIX_CLI_INTERNAL_IO_YAML_WRITER_H_
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,19 @@ class YamlWriter : public ValueSink {
   void Bool(bool value) override;
   void Null() override;
 
+  /// From now on, writes the text to `stream` in pieces of about `piece` bytes as it grows,
+  /// so that a long text never stands whole in memory; Flush writes the rest.
+  void StreamTo(std::ostream* stream, size_t piece = 64 << 10) {
+    stream_ = stream;
+    piece_ = piece;
+  }
+  /// Writes what is left to the stream given to StreamTo; whether the stream is good.
+  bool Flush();
+
  private:
+  void MaybeFlush() {
+    if (stream_ != nullptr && out_->size() >= piece_) Flush();
+  }
   struct Frame {
     bool mapping;
     bool empty;        // announced with no entries: written as "{}" or "[]"
@@ -60,6 +73,8 @@ class YamlWriter : public ValueSink {
   int indent_;
   bool after_key_ = false;
   std::vector<Frame> frames_;
+  std::ostream* stream_ = nullptr;
+  size_t piece_ = 0;
 };
 
 }  // namespace quorix::cli::io

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "base/error_matchers.h"
 #include "cli/internal/io/yaml_document.h"
 #include "cli/internal/io/yaml_scalar.h"
@@ -68,6 +70,8 @@ TEST(YamlScalarTest, StylesFollowWhatAReaderWouldSee) {
       {"line\n", ScalarStyle::kLiteral},
       {"trailing \nspace", ScalarStyle::kDoubleQuoted},
       {"cr\r\nlf", ScalarStyle::kDoubleQuoted},
+      {"line\nsep\xe2\x80\xa8", ScalarStyle::kDoubleQuoted},
+      {"sep\xe2\x80\xa9", ScalarStyle::kDoubleQuoted},
   };
   for (const Case& c : cases) EXPECT_EQ(yaml::ChooseStyle(c.text, false), c.style) << c.text;
   EXPECT_EQ(yaml::ChooseStyle("line\nnext", true), ScalarStyle::kDoubleQuoted);
@@ -117,6 +121,19 @@ TEST(YamlWriterTest, EveryTextReadsBackAsItself) {
       "key: value\nother: x", "---", "...", "trailing space \nx", "x\n \ny", std::string(300, 'w'),
   };
   for (const std::string& text : texts) EXPECT_EQ(RoundTrip(text), text) << text;
+}
+
+TEST(YamlWriterTest, RandomTextsReadBackAsThemselves) {
+  std::mt19937 rng(11);
+  const std::vector<std::string> pieces = {"a", "b", "1", " ", "-", ":", "#", "'", "\"", "\n", "\t", ".", ",", "[",
+                                           "]", "{", "}", "&", "*", "!", "|", ">", "%", "@", "`", "?", "~", "0x",
+                                           "_", "e", "+", "\\", "\x7f", "\xc3\xa9", "\xe2\x80\xa8", "\r"};
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    const size_t length = rng() % 8;
+    for (size_t k = 0; k < length; ++k) text += pieces[rng() % pieces.size()];
+    EXPECT_EQ(RoundTrip(text), text) << ::testing::PrintToString(text);
+  }
 }
 
 TEST(YamlWriterTest, BlockLayout) {
