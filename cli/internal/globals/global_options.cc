@@ -3,11 +3,7 @@
 namespace quorix::cli {
 
 GlobalOptions& Globals() {
-  static GlobalOptions options = [] {
-    GlobalOptions o;
-    o.format = &flags::GlobalOutputFormat();
-    return o;
-  }();
+  static GlobalOptions options;
   return options;
 }
 

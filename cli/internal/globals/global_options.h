@@ -19,7 +19,7 @@ struct GlobalOptions {
   bool debug = false;       // --debug
   std::string input_file;   // --file
   /// --format: the process-wide value of flags::GlobalOutputFormat().
-  flags::OutputFormat* format = nullptr;
+  flags::OutputFormat* format = &flags::GlobalOutputFormat();
   bool insecure = false;                       // --insecure
   bool color = false;                          // --color (default computed at binding)
   std::string impersonate_service_account_id;  // --impersonate-service-account-id

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "vosdk/auth/imds_tokenizer.h"
 
 #ifndef QUORIX_DEFAULT_API_ENDPOINT
@@ -55,7 +57,10 @@ Outcome TryProbe(const MetadataProbe& probe, const quorix::log::Logger& logger,
 std::string_view DefaultAPIEndpoint() { return QUORIX_DEFAULT_API_ENDPOINT; }
 
 std::string DefaultMetadataTokenEndpoint() {
-  return std::string("http://") + QUORIX_METADATA_HOST + std::string(auth::kIMDSTokenPath);
+  // The variable lets a test (or an unusual deployment) name another host at run time.
+  const char* host = std::getenv("QUORIX_METADATA_HOST");
+  if (host == nullptr || *host == '\0') host = QUORIX_METADATA_HOST;
+  return std::string("http://") + host + std::string(auth::kIMDSTokenPath);
 }
 
 bool ShouldRetryMetadataProbe(int status) { return status == 429 || status >= 500; }

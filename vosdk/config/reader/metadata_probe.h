@@ -22,7 +22,8 @@ namespace vosdk::config::reader {
 /// The platform's default API endpoint (the deployment's setting).
 std::string_view DefaultAPIEndpoint();
 
-/// The metadata token endpoint of the platform's machines (the deployment's setting).
+/// The metadata token endpoint of the platform's machines: the deployment's setting, or
+/// the host named by QUORIX_METADATA_HOST at run time.
 std::string DefaultMetadataTokenEndpoint();
 
 /// The token file that the platform mounts into its machines.
