@@ -44,7 +44,8 @@ inline CallOptions AppendOption(const CallOptions& options, std::shared_ptr<cons
   return out;
 }
 
-/// Asks the transport to copy the response header metadata of the call into `holder`.
+/// Asks the transport to copy the response header metadata of the call into `holder`,
+/// replacing what an earlier attempt left there.
 class HeaderCapture : public CallOption {
  public:
   explicit HeaderCapture(std::shared_ptr<Metadata> holder) : holder_(std::move(holder)) {}
@@ -55,7 +56,8 @@ class HeaderCapture : public CallOption {
   std::shared_ptr<Metadata> holder_;
 };
 
-/// Asks the transport to copy the response trailer metadata of the call into `holder`.
+/// Asks the transport to copy the response trailer metadata of the call into `holder`,
+/// replacing what an earlier attempt left there.
 class TrailerCapture : public CallOption {
  public:
   explicit TrailerCapture(std::shared_ptr<Metadata> holder) : holder_(std::move(holder)) {}

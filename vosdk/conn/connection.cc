@@ -93,10 +93,14 @@ class Connection::Transport : public UnaryInvoker {
                                                  google::protobuf::MessageLite>(
           channel.get(), method, &cc, *call.request, call.response);
     }
+    // A holder keeps the metadata of the latest attempt only: layers above the retry
+    // and re-authentication layers must see what the call's last attempt received.
     for (const auto& opt : options) {
       if (const auto* h = dynamic_cast<const HeaderCapture*>(opt.get())) {
+        h->holder() = Metadata();
         CopyMetadata(cc.GetServerInitialMetadata(), h->holder());
       } else if (const auto* t = dynamic_cast<const TrailerCapture*>(opt.get())) {
+        t->holder() = Metadata();
         CopyMetadata(cc.GetServerTrailingMetadata(), t->holder());
       }
     }
