@@ -34,6 +34,12 @@ void PrintWarnCMD(const Command& cmd, std::string_view text);
 /// PrintError on the command's error stream.
 void PrintErrorCMD(const Command& cmd, std::string_view text);
 
+/// The process-wide colour switch: true when coloured output is off. Until set it is off
+/// exactly when NO_COLOR is non-empty, TERM is "dumb" or standard output is no terminal;
+/// every PrintWarn and PrintError sets it to the negation of --color.
+bool NoColor();
+void SetNoColor(bool off);
+
 /// A new logger: text lines on standard error from debug level with --debug, else one
 /// that discards everything.
 log::Logger CreateDefaultLogger();
@@ -52,6 +58,8 @@ using EnvLookup = std::function<std::optional<std::string>(std::string_view name
 /// Whether a continuous-integration variable (CI, BUILDKITE, GITHUB_ACTIONS, GITLAB_CI,
 /// JENKINS_URL, TEAMCITY_VERSION) is set to a truthy value.
 bool IsCIWithLookup(const EnvLookup& lookup);
+/// False for the empty text, "0" and "false" in any letter case; true otherwise.
+bool IsTruthyEnvValue(std::string_view value);
 bool IsCI();
 
 }  // namespace quorix::cli::io
