@@ -3,12 +3,20 @@
 // A kind classifies an error anywhere in its chain; the entry picks the exit code once,
 // when the run ends, from the kinds it finds:
 //
-//   return Fail(Error::Of(BadInputError{}, Error("invalid number of positional arguments")));
+//   return Fail(NewBadInputError(Error("invalid number of positional arguments")));
+//   return NewInternalError(WriteOutput(cmd, resp));   // OK stays OK
 //   if (err.Is<CancelledByUserError>()) ...
+//
+// A kind adds nothing to the text: the error reads exactly as its cause, and the cause
+// stays reachable, so tests for other kinds see through it.
 #ifndef QUORIX_CLI_INTERNAL_ERRORS_ERRORS_H_
 #define QUORIX_CLI_INTERNAL_ERRORS_ERRORS_H_
 
+#include <optional>
+#include <utility>
+
 #include "base/error.h"
+#include "base/result.h"
 
 namespace quorix::cli::errors {
 
@@ -30,6 +38,96 @@ struct ConnectionError : ErrorKind {};
 /// A call made before the command's own call failed (fetching the current resource for
 /// a diff or an export): the call's exit code raised by 40.
 struct ExtraCallError : ErrorKind {};
+
+namespace internal {
+
+template <typename K>
+Error Classify(Error cause) {
+  return Error::Of(K{}, std::move(cause));
+}
+
+template <typename K, typename T>
+Result<T> Classify(Result<T> result) {
+  if (result) return result;
+  return Fail(Classify<K>(std::move(result).error()));
+}
+
+template <typename K>
+std::optional<Error> Classify(std::optional<Error> cause) {
+  if (!cause) return std::nullopt;
+  return Classify<K>(std::move(*cause));
+}
+
+}  // namespace internal
+
+// Each constructor classifies an error, a failed Result or Status, or a present optional
+// error; a success (or no error) is returned unchanged, so a call can be wrapped in place.
+
+inline Error NewBadInputError(Error cause) {
+  return internal::Classify<BadInputError>(std::move(cause));
+}
+template <typename T>
+Result<T> NewBadInputError(Result<T> r) {
+  return internal::Classify<BadInputError>(std::move(r));
+}
+inline std::optional<Error> NewBadInputError(std::optional<Error> cause) {
+  return internal::Classify<BadInputError>(std::move(cause));
+}
+
+inline Error NewInvalidArgumentError(Error cause) {
+  return internal::Classify<InvalidArgumentError>(std::move(cause));
+}
+template <typename T>
+Result<T> NewInvalidArgumentError(Result<T> r) {
+  return internal::Classify<InvalidArgumentError>(std::move(r));
+}
+inline std::optional<Error> NewInvalidArgumentError(std::optional<Error> cause) {
+  return internal::Classify<InvalidArgumentError>(std::move(cause));
+}
+
+inline Error NewInternalError(Error cause) {
+  return internal::Classify<InternalError>(std::move(cause));
+}
+template <typename T>
+Result<T> NewInternalError(Result<T> r) {
+  return internal::Classify<InternalError>(std::move(r));
+}
+inline std::optional<Error> NewInternalError(std::optional<Error> cause) {
+  return internal::Classify<InternalError>(std::move(cause));
+}
+
+inline Error NewCancelledByUserError(Error cause) {
+  return internal::Classify<CancelledByUserError>(std::move(cause));
+}
+template <typename T>
+Result<T> NewCancelledByUserError(Result<T> r) {
+  return internal::Classify<CancelledByUserError>(std::move(r));
+}
+inline std::optional<Error> NewCancelledByUserError(std::optional<Error> cause) {
+  return internal::Classify<CancelledByUserError>(std::move(cause));
+}
+
+inline Error NewConnectionError(Error cause) {
+  return internal::Classify<ConnectionError>(std::move(cause));
+}
+template <typename T>
+Result<T> NewConnectionError(Result<T> r) {
+  return internal::Classify<ConnectionError>(std::move(r));
+}
+inline std::optional<Error> NewConnectionError(std::optional<Error> cause) {
+  return internal::Classify<ConnectionError>(std::move(cause));
+}
+
+inline Error NewExtraCallError(Error cause) {
+  return internal::Classify<ExtraCallError>(std::move(cause));
+}
+template <typename T>
+Result<T> NewExtraCallError(Result<T> r) {
+  return internal::Classify<ExtraCallError>(std::move(r));
+}
+inline std::optional<Error> NewExtraCallError(std::optional<Error> cause) {
+  return internal::Classify<ExtraCallError>(std::move(cause));
+}
 
 }  // namespace quorix::cli::errors
 
