@@ -1,0 +1,76 @@
+#include "cli/aiassistant/assistant_config.h"
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+namespace quorix::cli::aiassistant {
+namespace {
+
+std::string EnvValue(std::string_view name) {
+  const char* v = std::getenv(std::string(name).c_str());
+  return v == nullptr ? std::string() : std::string(v);
+}
+
+bool EqualFoldAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+}  // namespace
+
+std::optional<AssistantConfig> ParseAssistantConfig(std::string_view json) {
+  // A document that fails to parse is discarded, not an error.
+  nlohmann::ordered_json doc =
+      nlohmann::ordered_json::parse(json.begin(), json.end(), nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) return std::nullopt;
+  AssistantConfig config;
+  // null decodes into the zero settings, as an empty object does.
+  if (doc.is_null()) return config;
+  if (!doc.is_object()) return std::nullopt;
+  // Keys are visited in document order, so of two spellings of one key the last wins.
+  for (const auto& [key, value] : doc.items()) {
+    if (EqualFoldAscii(key, "trace_id")) {
+      if (value.is_null()) continue;
+      if (!value.is_string()) return std::nullopt;
+      config.trace_id = value.get<std::string>();
+    } else if (EqualFoldAscii(key, "validate_only")) {
+      if (value.is_null()) continue;
+      if (!value.is_boolean()) return std::nullopt;
+      config.validate_only = value.get<bool>();
+    } else if (EqualFoldAscii(key, "skip_sdk_init")) {
+      if (value.is_null()) continue;
+      if (!value.is_boolean()) return std::nullopt;
+      config.skip_sdk_init = value.get<bool>();
+    }
+  }
+  return config;
+}
+
+std::optional<AssistantConfig> ReadAssistantEnv() {
+  const std::string value = EnvValue(kExternalDataEnv);
+  if (value.empty()) return std::nullopt;
+  return ParseAssistantConfig(value);
+}
+
+std::string ClientID() {
+  std::string value = EnvValue(kOIDCClientIDEnv);
+  size_t begin = 0;
+  size_t end = value.size();
+  while (begin < end && IsSpace(value[begin])) ++begin;
+  while (end > begin && IsSpace(value[end - 1])) --end;
+  if (begin == end) return std::string(kDefaultClientID);
+  return value.substr(begin, end - begin);
+}
+
+}  // namespace quorix::cli::aiassistant
