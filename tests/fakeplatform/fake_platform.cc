@@ -409,9 +409,19 @@ FakePlatform::Answer FakePlatform::Serve(const std::string& path, vosdk::conn::M
     }
   }
   std::unique_ptr<Message> response = NewMessage(*method->output_type());
-  answer.status = Generic(*method, *call.request, call.metadata, response.get());
+  const Handler* handler = nullptr;
+  for (const auto& [m, h] : handlers_) {
+    if (m == path) handler = &h;
+  }
+  answer.status = handler ? (*handler)(call, response.get())
+                          : Generic(*method, *call.request, call.metadata, response.get());
   if (answer.status.ok()) answer.body = response->SerializeAsString();
   return answer;
+}
+
+void FakePlatform::Handle(std::string_view method, Handler handler) {
+  std::lock_guard lock(mu_);
+  handlers_.emplace_back(std::string(method), std::move(handler));
 }
 
 grpc::Status FakePlatform::Generic(const MethodDescriptor& method, const Message& request,

@@ -34,6 +34,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -137,6 +138,14 @@ class FakePlatform {
   /// Reads before a new operation is done (0: done at once).
   void SetOperationPolls(int polls);
 
+  /// Answers a call in place of the generic behaviour: fills `response` (of the method's
+  /// response type) and gives the status. Called under the platform's lock, so it must not
+  /// call back into the platform.
+  using Handler =
+      std::function<grpc::Status(const RecordedCall& call, google::protobuf::Message* response)>;
+  /// Every call of `method` that no script answers goes to `handler` from now on.
+  void Handle(std::string_view method, Handler handler);
+
   /// Every request received so far, in arrival order.
   std::vector<RecordedCall> Calls() const;
   /// The requests of one method.
@@ -191,6 +200,7 @@ class FakePlatform {
   ResourceStore store_;
   std::vector<Rule> rules_;
   std::vector<OperationRule> operation_rules_;
+  std::vector<std::pair<std::string, Handler>> handlers_;
   std::vector<RecordedCall> calls_;
   uint64_t next_request_ = 1;
 };

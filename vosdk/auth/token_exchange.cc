@@ -1,0 +1,242 @@
+#include "vosdk/auth/token_exchange.h"
+
+#include <fmt/format.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "base/text.h"
+#include "vosdk/auth/interceptor.h"
+#include "vosdk/config/fileutil/file_io.h"
+
+#ifndef QUORIX_TOKEN_SERVICE_AUDIENCE
+#define QUORIX_TOKEN_SERVICE_AUDIENCE "tokens.iam.api.quorix.cloud"
+#endif
+
+namespace vosdk::auth {
+namespace {
+
+using quorix::Result;
+using quorix::Status;
+using ::quorix::iam::v1::ExchangeTokenRequest;
+using quorix::log::Value;
+
+std::string Base64URL(std::string_view data) {
+  std::string out(4 * ((data.size() + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(data.data()),
+                                static_cast<int>(data.size()));
+  out.resize(static_cast<size_t>(n));
+  while (!out.empty() && out.back() == '=') out.pop_back();
+  for (char& c : out) {
+    if (c == '+') c = '-';
+    if (c == '/') c = '_';
+  }
+  return out;
+}
+
+Value OrEmpty(const void* object, const quorix::log::LogValuer* valuer, std::string_view type) {
+  if (object == nullptr) return Value();
+  if (valuer != nullptr) return valuer->LogValue();
+  return Value(std::string(type));
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::string_view DefaultTokenServiceAudience() { return QUORIX_TOKEN_SERVICE_AUDIENCE; }
+
+TimePoint ExpiryAfter(TimePoint base, int64_t seconds) {
+  using std::chrono::nanoseconds;
+  const int64_t base_ns = std::chrono::duration_cast<nanoseconds>(base.time_since_epoch()).count();
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  int64_t delta;
+  if (__builtin_mul_overflow(seconds, int64_t{1000000000}, &delta))
+    delta = seconds > 0 ? kMax : kMin;
+  int64_t sum;
+  if (__builtin_add_overflow(base_ns, delta, &sum)) sum = delta > 0 ? kMax : kMin;
+  return TimePoint(std::chrono::duration_cast<TimePoint::duration>(nanoseconds(sum)));
+}
+
+Result<std::string> SignRS256(const PrivateKey& key, std::string_view key_id,
+                              std::string_view claims) {
+  if (!key) return quorix::Fail("no private key");
+  nlohmann::ordered_json header = nlohmann::ordered_json::object();
+  header["alg"] = "RS256";
+  header["kid"] = std::string(key_id);
+  header["typ"] = "JWT";
+  const std::string input = Base64URL(header.dump()) + "." + Base64URL(claims);
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> md(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  size_t length = 0;
+  if (!md || EVP_DigestSignInit(md.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1 ||
+      EVP_DigestSign(md.get(), nullptr, &length,
+                     reinterpret_cast<const unsigned char*>(input.data()), input.size()) != 1) {
+    ERR_clear_error();
+    return quorix::Fail("crypto/rsa: signing failed");
+  }
+  std::string signature(length, '\0');
+  if (EVP_DigestSign(md.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
+                     reinterpret_cast<const unsigned char*>(input.data()), input.size()) != 1) {
+    ERR_clear_error();
+    return quorix::Fail("crypto/rsa: signing failed");
+  }
+  signature.resize(length);
+  return input + "." + Base64URL(signature);
+}
+
+Result<ExchangeTokenRequest> ServiceAccountExchangeTokenRequester::GetExchangeTokenRequest(
+    const conn::CallContext& ctx) {
+  Result<ServiceAccount> account = account_->ServiceAccount(ctx);
+  if (!account) return quorix::Fail(account.error());
+  const int64_t iat =
+      std::chrono::duration_cast<std::chrono::seconds>(now_().time_since_epoch()).count();
+  nlohmann::ordered_json claims = nlohmann::ordered_json::object();
+  if (!account->service_account_id.empty()) {
+    claims["iss"] = account->service_account_id;
+    claims["sub"] = account->service_account_id;
+  }
+  if (!audience_.empty()) claims["aud"] = nlohmann::ordered_json::array({audience_});
+  claims["exp"] = iat + 60;
+  claims["iat"] = iat;
+  Result<std::string> jwt = SignRS256(account->private_key, account->public_key_id, claims.dump());
+  if (!jwt) return quorix::Fail(quorix::Error::Wrap("sign JWT", jwt.error()));
+  ExchangeTokenRequest request;
+  request.set_grant_type(kTokenExchangeGrant);
+  request.set_requested_token_type(kAccessTokenType);
+  request.set_subject_token(*jwt);
+  request.set_subject_token_type(kJWTTokenType);
+  return request;
+}
+
+Value ServiceAccountExchangeTokenRequester::LogValue() const {
+  return Value::Group{{"type", "ServiceAccountExchangeTokenRequester"},
+                      {"account", ReaderValue(account_.get())}};
+}
+
+Result<std::string> FileFederatedCredentialsReader::GetFederatedCredentials() {
+  Result<std::string> text = config::fileutil::ReadWholeFile(path_);
+  if (!text) return quorix::Fail(quorix::Error::Wrap("read file", text.error()));
+  // Files written by editors and shell redirections end in a line break, which is no part
+  // of the credential.
+  return std::string(Trim(*text));
+}
+
+Value FileFederatedCredentialsReader::LogValue() const {
+  return Value::Group{{"type", "FileFederatedCredentialsReader"}, {"path", path_}};
+}
+
+Result<ExchangeTokenRequest> FederatedCredentialsTokenRequester::GetExchangeTokenRequest(
+    const conn::CallContext&) {
+  Result<std::string> credentials = reader_->GetFederatedCredentials();
+  if (!credentials)
+    return quorix::Fail(quorix::Error::Wrap("get federated credentials", credentials.error()));
+  ExchangeTokenRequest request;
+  request.set_grant_type(kTokenExchangeGrant);
+  request.set_requested_token_type(kAccessTokenType);
+  request.set_subject_token(service_account_id_);
+  request.set_subject_token_type(kSubjectIdentifierType);
+  request.set_actor_token(*credentials);
+  request.set_actor_token_type(kJWTTokenType);
+  return request;
+}
+
+Value FederatedCredentialsTokenRequester::LogValue() const {
+  return Value::Group{
+      {"type", "FederatedCredentialsTokenRequester"},
+      {"service_account_id", service_account_id_},
+      {"reader", OrEmpty(reader_.get(), dynamic_cast<const quorix::log::LogValuer*>(reader_.get()),
+                         "FederatedCredentialsReader")}};
+}
+
+Result<std::shared_ptr<TokenExchangeServiceClient>> ExchangeableBearerTokener::Client() {
+  {
+    std::lock_guard lock(client_mu_);
+    if (client_) return client_;
+  }
+  if (!client_func_) return quorix::Fail("tokenService client is not defined");
+  Result<std::shared_ptr<TokenExchangeServiceClient>> client = client_func_();
+  if (!client)
+    return quorix::Fail(quorix::Error::Wrap("get token exchange client", client.error()));
+  if (!*client) return quorix::Fail("tokenService client is not defined");
+  std::lock_guard lock(client_mu_);
+  client_ = *client;
+  return client_;
+}
+
+void ExchangeableBearerTokener::SetClient(std::shared_ptr<TokenExchangeServiceClient> client) {
+  std::lock_guard lock(client_mu_);
+  client_ = std::move(client);
+}
+
+Result<BearerToken> ExchangeableBearerTokener::BearerToken(const conn::CallContext& ctx) {
+  const auto start = std::chrono::steady_clock::now();
+  auto fail = [&](quorix::Error e) -> Result<::vosdk::auth::BearerToken> {
+    metrics_.TokenAcquireError(ctx, this, std::chrono::steady_clock::now() - start, 0);
+    return quorix::Fail(std::move(e));
+  };
+  Result<std::shared_ptr<TokenExchangeServiceClient>> client = Client();
+  if (!client) return fail(client.error());
+  const TimePoint base = now_();
+  Result<ExchangeTokenRequest> request = requester_->GetExchangeTokenRequest(ctx);
+  if (!request) return fail(request.error());
+  Result<::quorix::iam::v1::CreateTokenResponse> response =
+      (*client)->Exchange(ctx, *request, {WithoutAuth()});
+  if (!response) return fail(quorix::Error::Wrap("exchange token", response.error()));
+  std::string type = response->token_type();
+  for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (type != "bearer") {
+    return fail(
+        quorix::Error(fmt::format("unsupported token received: expected Bearer, received {}",
+                                  quorix::Quote(response->token_type()))));
+  }
+  ::vosdk::auth::BearerToken token{response->access_token(),
+                                   ExpiryAfter(base, response->expires_in())};
+  metrics_.TokenAcquireSuccess(ctx, this, std::chrono::steady_clock::now() - start, 0, token, base);
+  return token;
+}
+
+Status ExchangeableBearerTokener::HandleError(const conn::CallContext&,
+                                              const ::vosdk::auth::BearerToken&,
+                                              const quorix::Error&) {
+  return quorix::Ok();
+}
+
+Value ExchangeableBearerTokener::LogValue() const {
+  return Value::Group{
+      {"type", "ExchangeableBearerTokener"},
+      {"requester",
+       OrEmpty(requester_.get(), dynamic_cast<const quorix::log::LogValuer*>(requester_.get()),
+               "ExchangeTokenRequester")}};
+}
+
+std::shared_ptr<ExchangeableBearerTokener> NewExchangeableBearerTokener(
+    std::shared_ptr<ExchangeTokenRequester> requester) {
+  return std::make_shared<ExchangeableBearerTokener>(std::move(requester), nullptr);
+}
+
+std::shared_ptr<ExchangeableBearerTokener> NewExchangeableBearerTokenerWithDeferredClient(
+    std::shared_ptr<ExchangeTokenRequester> requester, TokenExchangeClientFunc client_func) {
+  return std::make_shared<ExchangeableBearerTokener>(std::move(requester), std::move(client_func));
+}
+
+std::shared_ptr<NameWrapper> NewFederatedCredentialsTokener(std::string service_account_id,
+                                                            std::string path,
+                                                            TokenExchangeClientFunc client_func) {
+  std::string name = "federated-credentials/" + service_account_id + "/" + path;
+  auto reader = std::make_shared<FileFederatedCredentialsReader>(std::move(path));
+  auto requester =
+      std::make_shared<FederatedCredentialsTokenRequester>(std::move(service_account_id), reader);
+  return NewTypedNameWrapper(
+      std::move(name), "federated-credentials",
+      NewExchangeableBearerTokenerWithDeferredClient(std::move(requester), std::move(client_func)));
+}
+
+}  // namespace vosdk::auth
