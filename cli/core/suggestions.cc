@@ -8,6 +8,38 @@ namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The code points of `s`; a byte that starts no well-formed sequence stands for itself.
+std::vector<char32_t> CodePoints(std::string_view s) {
+  std::vector<char32_t> out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    size_t len = c < 0x80                 ? 1
+                 : c >= 0xC2 && c <= 0xDF ? 2
+                 : c >= 0xE0 && c <= 0xEF ? 3
+                 : c >= 0xF0 && c <= 0xF4 ? 4
+                                          : 0;
+    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    if (len == 0 || i + len > s.size()) len = 0;
+    for (size_t k = 1; k < len; ++k) {
+      const auto b = static_cast<unsigned char>(s[i + k]);
+      if ((b & 0xC0) != 0x80) {
+        len = 0;
+        break;
+      }
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    if (len == 0) {
+      out.push_back(0x110000 + c);  // outside Unicode: equal only to the same byte
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
 bool EqualFold(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                             [](char x, char y) { return Lower(x) == Lower(y); });
@@ -30,6 +62,40 @@ int EditDistance(std::string_view a, std::string_view b, bool ignore_case) {
     }
   }
   return row[b.size()];
+}
+
+int CodePointEditDistance(std::string_view a, std::string_view b) {
+  const std::vector<char32_t> x = CodePoints(a);
+  const std::vector<char32_t> y = CodePoints(b);
+  std::vector<int> row(y.size() + 1);
+  std::iota(row.begin(), row.end(), 0);
+  for (size_t i = 1; i <= x.size(); ++i) {
+    int diagonal = row[0];
+    row[0] = static_cast<int>(i);
+    for (size_t j = 1; j <= y.size(); ++j) {
+      const int substitution = diagonal + (x[i - 1] == y[j - 1] ? 0 : 1);
+      diagonal = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, substitution});
+    }
+  }
+  return row[y.size()];
+}
+
+std::vector<std::string> ClosestNames(std::span<const std::string> candidates,
+                                      std::string_view word) {
+  std::vector<std::string> closest;
+  int best = -1;
+  for (const std::string& candidate : candidates) {
+    const int d = CodePointEditDistance(candidate, word);
+    if (best < 0 || d < best) {
+      best = d;
+      closest.clear();
+    }
+    if (d == best) closest.push_back(candidate);
+  }
+  if (best < 0 || best > static_cast<int>(word.size() / 2)) return {};
+  std::sort(closest.begin(), closest.end());
+  return closest;
 }
 
 std::vector<std::string> SuggestionsFor(Command& cmd, std::string_view typed) {

@@ -7,6 +7,7 @@
 #ifndef QUORIX_CLI_CORE_SUGGESTIONS_H_
 #define QUORIX_CLI_CORE_SUGGESTIONS_H_
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,15 @@ std::string SuggestionText(Command& cmd, std::string_view typed);
 
 /// The Levenshtein distance of two texts over bytes, optionally ignoring ASCII case.
 int EditDistance(std::string_view a, std::string_view b, bool ignore_case);
+
+/// The Levenshtein distance of two texts over Unicode code points (a byte that is not
+/// UTF-8 counts as one unit).
+int CodePointEditDistance(std::string_view a, std::string_view b);
+
+/// The candidates at the smallest CodePointEditDistance from `word`, in byte order with
+/// repeats kept; none when there is no candidate or that distance exceeds word.size() / 2.
+std::vector<std::string> ClosestNames(std::span<const std::string> candidates,
+                                      std::string_view word);
 
 }  // namespace quorix::cli
 
