@@ -1,0 +1,23 @@
+// The `version` command: prints the tool's version, or with --full the whole version line.
+#ifndef QUORIX_CLI_CUSTOM_QUORIX_VERSION_VERSION_COMMAND_H_
+#define QUORIX_CLI_CUSTOM_QUORIX_VERSION_VERSION_COMMAND_H_
+
+#include <functional>
+#include <memory>
+
+#include "cli/core/command.h"
+#include "cli/internal/version/version.h"
+
+namespace quorix::cli::custom {
+
+/// The ready `version` command. It needs no configuration and makes no call; a build
+/// without a valid version prints "unknown" and fails with "Unknown version".
+std::unique_ptr<Command> NewVersionCommand();
+
+/// The same command over another source of the version (tests give a build without one).
+std::unique_ptr<Command> NewVersionCommandWith(
+    std::function<version::VersionText(bool full)> source);
+
+}  // namespace quorix::cli::custom
+
+#endif  // QUORIX_CLI_CUSTOM_QUORIX_VERSION_VERSION_COMMAND_H_
