@@ -1,0 +1,311 @@
+#include "main/tree_passes.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "base/text.h"
+#include "cli/core/annotations.h"
+#include "cli/core/args.h"
+#include "cli/core/completion_helpers.h"
+#include "cli/internal/aliasing/alias.h"
+#include "cli/internal/errors/errors.h"
+
+namespace quorix::startup {
+namespace {
+
+using cli::Args;
+using cli::Command;
+using cli::Text;
+using cli::aliasing::Fields;
+using cli::aliasing::NewAlias;
+using cli::aliasing::ResolveOriginal;
+
+// Hand-written commands below the root whose own subcommands keep their hooks.
+constexpr std::array<std::string_view, 5> kHooklessCommands = {"version", "update", "profile",
+                                                               "config", "feedback"};
+
+std::unexpected<Error> Abort(std::string message) {
+  return std::unexpected<Error>(Error::Of(TreeError{}, std::move(message)));
+}
+
+std::vector<std::string> SplitBars(std::string_view text) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (true) {
+    const size_t bar = text.find('|', start);
+    parts.emplace_back(text.substr(start, bar == std::string_view::npos ? bar : bar - start));
+    if (bar == std::string_view::npos) return parts;
+    start = bar + 1;
+  }
+}
+
+Command* ChildNamed(Command& parent, std::string_view name) {
+  for (const auto& child : parent.Commands()) {
+    if (child->Name() == name) return child.get();
+  }
+  return nullptr;
+}
+
+// Adds under `target` an alias of `cmd` named `name`, recording it on `cmd`.
+Status AddNonLocalAliasOfCommandToCommand(Command& cmd, std::string_view name, Command& target) {
+  if (Command* existing = ChildNamed(target, name)) {
+    return Abort(fmt::format("alias {} for command {} conflicts with existing command {}",
+                             Quote(name), Quote(cmd.CommandPath()),
+                             Quote(existing->CommandPath())));
+  }
+  std::string use(cmd.Use());
+  if (const size_t at = use.find(cmd.Name()); at != std::string::npos) {
+    use.replace(at, cmd.Name().size(), name);
+  }
+  Command& alias = target.AddCommand(NewAlias(cmd, std::move(use)));
+  cli::AppendAnnotationItem(cmd, cli::kNonlocalAliasesRealpaths, alias.CommandPath());
+  cli::AppendAnnotationItem(cmd, cli::kNonlocalAliases, name);
+  return Ok();
+}
+
+Status AddNonLocalAliasesOf(Command& cmd) {
+  const std::optional<std::string_view> value = cmd.Annotation(cli::kNonlocalAliasesUnprocessed);
+  if (!value) return Ok();
+  const std::string specs(*value);
+  cmd.RemoveAnnotation(cli::kNonlocalAliasesUnprocessed);
+  if (specs.empty()) return Ok();
+
+  const std::string path = cmd.CommandPath();
+  for (const std::string& part : SplitBars(specs)) {
+    const std::vector<std::string> words = Fields(part);
+    if (words.empty()) return Abort(fmt::format("empty alias found in command {}", Quote(path)));
+    if (words.size() == 1) {
+      return Abort(
+          fmt::format("single segment alias found in nonlocal aliases of {}", Quote(path)));
+    }
+    const auto no_parent = [&] {
+      return Abort(fmt::format("alias {} for command {} has no parent", Quote(part), Quote(path)));
+    };
+    Command* target = cmd.Parent();
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+      const std::string& step = words[i];
+      if (target == nullptr) return no_parent();
+      if (step == ".") continue;
+      if (step == "..") {
+        if (target->Name() == "inner") {
+          return Abort(fmt::format("alias {} for command {} cannot go up from inner command",
+                                   Quote(part), Quote(path)));
+        }
+        Command* up = target->Parent();
+        if (up == nullptr || up->Parent() == nullptr) {
+          return Abort(fmt::format("alias {} crosses top-level command for command {}", Quote(part),
+                                   Quote(path)));
+        }
+        target = up;
+        continue;
+      }
+      Command* next = ChildNamed(*target, step);
+      if (next == nullptr) next = &target->AddCommand(NewIntermediateGroup(step));
+      target = next;
+    }
+    if (target == nullptr) return no_parent();
+
+    const std::string& name = words.back();
+    if (name != "*") {
+      if (Status s = AddNonLocalAliasOfCommandToCommand(cmd, name, *target); !s) return s;
+      continue;
+    }
+    if (!cmd.HasSubCommands()) {
+      return Abort(fmt::format("command {} has no child commands, can't create wildcard alias",
+                               Quote(path)));
+    }
+    std::vector<Command*> children;
+    for (const auto& child : cmd.Commands()) children.push_back(child.get());
+    for (Command* child : children) {
+      if (Status s = AddNonLocalAliasOfCommandToCommand(*child, child->Name(), *target); !s)
+        return s;
+    }
+  }
+  return Ok();
+}
+
+bool IsRemovableGroup(Command& cmd) {
+  return cli::AnnotationIs(cmd, cli::kQuorixBehavior, cli::kRemoveIfNoChildCommands) &&
+         !cmd.HasSubCommands();
+}
+
+// Whether the pruning pass removes `cmd`: an empty group marked for it, or an alias whose
+// original is such a group or cannot be found.
+bool IsRemovableEmpty(Command& cmd) {
+  if (cli::HasAnnotation(cmd, cli::kAliasOf)) {
+    Command* original = ResolveOriginal(cmd);
+    if (original == nullptr) return true;
+    if (original == &cmd) return false;
+    return IsRemovableGroup(*original);
+  }
+  return IsRemovableGroup(cmd);
+}
+
+bool IsHookless(const Command& cmd) {
+  const Command* parent = cmd.Parent();
+  if (parent == nullptr || parent->Parent() != nullptr) return false;
+  return std::find(kHooklessCommands.begin(), kHooklessCommands.end(), cmd.Name()) !=
+         kHooklessCommands.end();
+}
+
+}  // namespace
+
+Status WalkPostOrder(Command& cmd, const std::function<Status(Command&)>& visit) {
+  // The children as they are now: those added by a visit are not walked, and one removed
+  // from the list is still walked.
+  std::vector<Command*> children;
+  children.reserve(cmd.Commands().size());
+  for (const auto& child : cmd.Commands()) children.push_back(child.get());
+  for (Command* child : children) {
+    if (Status s = WalkPostOrder(*child, visit); !s) return s;
+  }
+  return visit(cmd);
+}
+
+std::unique_ptr<Command> NewIntermediateGroup(std::string_view name) {
+  auto group = std::make_unique<Command>(Text(name));
+  group->SetArgsValidator(cli::NoArgs);
+  group->SetAnnotation(cli::kQuorixBehavior, Text::Borrowed(cli::kRemoveIfNoChildCommands));
+  group->SetRun([](Command& c, Args) { return c.Help(); });
+  return group;
+}
+
+Status AddNonLocalAliases(Command& root) { return WalkPostOrder(root, AddNonLocalAliasesOf); }
+
+Status LiftV1Commands(Command& root) {
+  return WalkPostOrder(root, [](Command& v1) -> Status {
+    Command* parent = v1.Parent();
+    if (v1.Name() != "v1" || parent == nullptr) return Ok();
+    std::vector<Command*> children;
+    for (const auto& child : v1.Commands()) children.push_back(child.get());
+    for (Command* child : children) {
+      Command& moved = parent->AddCommand(v1.RemoveCommand(child));
+      v1.AddCommand(NewAlias(moved, Text(moved.Use())));
+    }
+    return Ok();
+  });
+}
+
+Status FixAliases(Command& root) {
+  return WalkPostOrder(root, [](Command& alias) -> Status {
+    if (!cli::AnnotationNotEmpty(alias, cli::kAliasOf)) return Ok();
+    Command* original = ResolveOriginal(alias);
+    if (original == nullptr) {
+      return Abort(fmt::format("alias {} has no original command", Quote(alias.CommandPath())));
+    }
+    const std::string prefix = original->Root().CommandPath() + " ";
+    std::string new_path = original->CommandPath();
+    if (new_path.starts_with(prefix)) new_path.erase(0, prefix.size());
+    const std::string old_path(*alias.Annotation(cli::kAliasOf));
+    if (new_path == old_path) return Ok();
+    std::string short_text(alias.Short());
+    const std::string old_quoted = Quote(prefix + old_path);
+    if (const size_t at = short_text.find(old_quoted); at != std::string::npos) {
+      short_text.replace(at, old_quoted.size(), Quote(prefix + new_path));
+      alias.SetShort(std::move(short_text));
+    }
+    alias.SetAnnotation(cli::kAliasOf, std::move(new_path));
+    return Ok();
+  });
+}
+
+Status CheckDuplicates(Command& root) {
+  std::unordered_set<std::string_view> seen;
+  return WalkPostOrder(root, [&seen](Command& cmd) -> Status {
+    seen.clear();
+    for (const auto& child : cmd.Commands()) {
+      const auto check = [&](std::string_view name) -> Status {
+        if (!seen.insert(name).second) {
+          return Abort(fmt::format("command {} has duplicate name or alias {}",
+                                   Quote(child->CommandPath()), Quote(name)));
+        }
+        return Ok();
+      };
+      if (Status s = check(child->Name()); !s) return s;
+      for (const std::string& alias : child->Aliases()) {
+        if (Status s = check(alias); !s) return s;
+      }
+    }
+    return Ok();
+  });
+}
+
+Status RemoveEmptyGroups(Command& root) {
+  // Removed commands stay alive until the walks are over: the walks still hold them.
+  std::vector<std::unique_ptr<Command>> removed;
+  // Repeated until nothing changes: an alias visited before its original was removed, or
+  // a group that held nothing but such an alias, goes too.
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    Status s = WalkPostOrder(root, [&](Command& cmd) -> Status {
+      Command* parent = cmd.Parent();
+      if (parent == nullptr || !IsRemovableEmpty(cmd)) return Ok();
+      removed.push_back(parent->RemoveCommand(&cmd));
+      changed = true;
+      return Ok();
+    });
+    if (!s) return s;
+  }
+  return Ok();
+}
+
+Status SetDefaultHooks(Command& root, const DefaultHooksFactory& factory) {
+  if (!factory) return Ok();
+  return WalkPostOrder(root, [&factory](Command& cmd) -> Status {
+    if (IsHookless(cmd) || (cmd.Parent() != nullptr && IsHookless(*cmd.Parent()))) return Ok();
+    // An alias runs its original, with the original's hooks.
+    if (cli::AnnotationNotEmpty(cmd, cli::kAliasOf)) return Ok();
+    if (cmd.PreRun() && cmd.PostRun()) return Ok();
+    DefaultHooks hooks = factory(cmd);
+    if (!cmd.PreRun() && hooks.pre_run) cmd.SetPreRun(std::move(hooks.pre_run));
+    if (!cmd.PostRun() && hooks.post_run) cmd.SetPostRun(std::move(hooks.post_run));
+    return Ok();
+  });
+}
+
+Status WrapPositionalArgs(Command& root) {
+  return WalkPostOrder(root, [](Command& cmd) -> Status {
+    if (!cmd.ArgsValidator()) return Ok();
+    cmd.SetArgsValidator([check = cmd.ArgsValidator()](Command& c, Args args) -> Status {
+      Status s = check(c, args);
+      if (!s) return Fail(Error::Of(cli::errors::BadInputError{}, std::move(s).error()));
+      return s;
+    });
+    return Ok();
+  });
+}
+
+Status SetCompletionDefaults(Command& root) {
+  return WalkPostOrder(root, [](Command& cmd) -> Status {
+    cli::SetNoFileCompletionFunc(cmd);
+    return Ok();
+  });
+}
+
+Status InstallHelp(Command& root, const HelpInstaller& install) {
+  if (!install) return Ok();
+  return WalkPostOrder(root, [&install](Command& cmd) -> Status {
+    install(cmd);
+    return Ok();
+  });
+}
+
+Status RunTreePasses(Command& root, const TreePassOptions& options) {
+  if (Status s = AddNonLocalAliases(root); !s) return s;
+  if (Status s = LiftV1Commands(root); !s) return s;
+  if (Status s = FixAliases(root); !s) return s;
+  if (Status s = CheckDuplicates(root); !s) return s;
+  if (Status s = RemoveEmptyGroups(root); !s) return s;
+  if (Status s = SetDefaultHooks(root, options.hooks); !s) return s;
+  if (Status s = WrapPositionalArgs(root); !s) return s;
+  if (Status s = SetCompletionDefaults(root); !s) return s;
+  return InstallHelp(root, options.install_help);
+}
+
+}  // namespace quorix::startup
