@@ -208,9 +208,13 @@ Result<std::string> JSONStringByPath(std::string_view json_path, std::string_vie
   std::string closing;
   for (std::string_view part : parts) {
     if (std::optional<Index> index = ParseIndex(part)) {
-      if (index->negative) return Fail(fmt::format("negative array index: {}", part));
+      // The number as read ("-02" is -2); one too long for 64 bits as its digits.
+      const std::string number = index->too_large
+                                     ? std::string(part.substr(part.find_first_not_of("+-0")))
+                                     : std::to_string(index->value);
+      if (index->negative) return Fail(fmt::format("negative array index: -{}", number));
       if (index->too_large || index->value > kMaxArrayIndex) {
-        return Fail(fmt::format("array index {} is above the limit of {}", part, kMaxArrayIndex));
+        return Fail(fmt::format("array index {} is above the limit of {}", number, kMaxArrayIndex));
       }
       opening += '[';
       for (long long i = 0; i < index->value; ++i) opening += "null,";

@@ -109,6 +109,9 @@ TEST(JSONStringByPathTest, BuildsTheDocumentFromThePath) {
     EXPECT_EQ(*got, c.json) << c.path;
   }
   EXPECT_THAT(JSONStringByPath(".-2.a", "x"), IsErrorWithMessage("negative array index: -2"));
+  EXPECT_THAT(JSONStringByPath("-007", "x"), IsErrorWithMessage("negative array index: -7"));
+  EXPECT_THAT(JSONStringByPath("+01001", "x"),
+              IsErrorWithMessage("array index 1001 is above the limit of 1000"));
   // An index from the server cannot make a document of any size.
   EXPECT_TRUE(JSONStringByPath("1000", "x").has_value());
   EXPECT_THAT(JSONStringByPath("1001", "x"),
