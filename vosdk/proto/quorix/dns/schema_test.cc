@@ -441,7 +441,7 @@ constexpr std::string_view kNameMessage =
     "metadata.name must start and end with a letter a-z or a digit 0-9, contain only letters "
     "a-z, digits 0-9 and hyphens, and have a length between 1 and 63 characters";
 constexpr std::string_view kNameExpression =
-    "this.name.matches('^|[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?$')";
+    "this.name.matches('^(?:|[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?)$')";
 
 // Every CEL rule of the package, on the fields that carry it. The name rule of the four
 // create and update requests is not the VPC rule of the same id.
@@ -473,12 +473,20 @@ TEST(DnsSchemaTest, CelRules) {
   EXPECT_EQ(got, want);
 }
 
-// The name pattern begins with an empty alternative, so as written it matches at the
-// start of every name: the server judges names, the rule lets each one through.
-TEST(DnsSchemaTest, NamePatternAsWritten) {
-  const RE2 pattern("^|[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?$");
-  for (const char* name : {"", "a", "web-1", "-leading", "UPPER", "under_score"}) {
+// The name pattern admits the empty name (an update may leave the name alone) or 1 to
+// 63 letters a-z, digits and hyphens with a letter or digit at each end. The empty
+// alternative is grouped inside the anchors: left bare, "^" alone would match at the
+// start of every name and the rule would let each one through.
+TEST(DnsSchemaTest, NamePattern) {
+  const RE2 pattern("^(?:|[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?)$");
+  for (const std::string& name : {std::string(), std::string("a"), std::string("web-1"),
+                                  std::string("7"), std::string(63, 'a')}) {
     EXPECT_TRUE(RE2::PartialMatch(name, pattern)) << name;
+  }
+  for (const std::string& name :
+       {std::string("-leading"), std::string("trailing-"), std::string("UPPER"),
+        std::string("under_score"), std::string("a.b"), std::string(64, 'a')}) {
+    EXPECT_FALSE(RE2::PartialMatch(name, pattern)) << name;
   }
   EXPECT_THAT(std::string(kNameExpression), ::testing::HasSubstr(pattern.pattern()));
 }
