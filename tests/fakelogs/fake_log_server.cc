@@ -101,8 +101,9 @@ FakeLogServer::FakeLogServer() : server_(std::make_unique<httplib::Server>()) {
                  : instant_body_;
     } else if (req.path.ends_with("/loki/api/v1/labels")) {
       body = LabelsBody();
-    } else if (std::regex_match(req.path, m, kValues)) {
-      body = LabelValuesBody(m[1]);
+    } else if (std::string raw = req.target.substr(0, req.target.find('?'));
+               std::regex_match(raw, m, kValues)) {
+      body = LabelValuesBody(httplib::detail::decode_url(m[1], false));
     } else {
       res.status = 404;
       res.set_content("\"not found\"", "application/json");
@@ -112,9 +113,11 @@ FakeLogServer::FakeLogServer() : server_(std::make_unique<httplib::Server>()) {
     res.set_header("Trace-Id", "trace-" + std::to_string(rec.number));
     res.set_content(body, "application/json");
   });
+  // One request per connection, so that stopping never waits for an idle keep-alive.
+  server_->set_keep_alive_max_count(1);
   port_ = server_->bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
-  server_->wait_until_ready();
+  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeLogServer::~FakeLogServer() {
