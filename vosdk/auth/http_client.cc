@@ -394,7 +394,11 @@ class PlainClient : public Client {
         fmt::format("{} {} HTTP/1.1\r\nHost: {}\r\nUser-Agent: quorix\r\n", request.method,
                     url->target, url->port == "80" ? url->host : HostPort(*url));
     for (const Header& h : request.headers) head += fmt::format("{}: {}\r\n", h.name, h.value);
+    if (!request.body.empty() || request.method == "POST" || request.method == "PUT") {
+      head += fmt::format("Content-Length: {}\r\n", request.body.size());
+    }
     head += "Connection: close\r\n\r\n";
+    head += request.body;
     if (Status s = (*connection)->WriteAll(head); !s) return quorix::Fail(s.error());
     return ReadResponse(std::move(*connection), request.method);
   }

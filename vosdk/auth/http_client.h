@@ -43,11 +43,12 @@ struct Url {
 /// `unsupported protocol scheme "https"`.
 quorix::Result<Url> ParseUrl(std::string_view url);
 
-/// A request without body.
+/// A request; a body is sent with its Content-Length.
 struct Request {
   std::string method = "GET";
   std::string url;
   std::vector<Header> headers = {};
+  std::string body = {};
 };
 
 /// A response body, read from the connection as it arrives.

@@ -1,0 +1,249 @@
+// Browser sign-in end to end: headless Chromium plays the user's browser against a
+// loopback sign-in provider that serves the authorize step by redirecting to the callback.
+#include "vosdk/auth/federation/authorize.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "base/error_matchers.h"
+#include "vosdk/auth/federation/callback_server.h"
+#include "vosdk/auth/federation/federation_tokener.h"
+#include "vosdk/auth/federation/pkce.h"
+#include "vosdk/auth/testing/http_test_server.h"
+#include "vosdk/auth/testing/log_capture.h"
+#include "vosdk/browser/browser.h"
+#include "vosdk/config/config_error.h"
+#include "vosdk/config/testing/temp_home.h"
+
+namespace vosdk::auth::federation {
+namespace {
+
+using quorix::IsErrorWithMessage;
+using quorix::IsOk;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+TEST(PKCE, VerifierStateAndChallenge) {
+  // BASE64URL(SHA-256) without padding, with both URL-safe characters in play.
+  EXPECT_EQ(PKCECode("abc-._~0123456789abcdefghijklmnopqrstuvwxyz").Challenge(),
+            "QF-DH_38g7EmIZxfhq8O8eVADz3Ntq5OsX96lLgXfMY");
+  quorix::Result<std::string> a = GenerateRandomString(kVerifierLength);
+  quorix::Result<std::string> b = GenerateRandomString();
+  ASSERT_THAT(a, IsOk());
+  ASSERT_THAT(b, IsOk());
+  EXPECT_EQ(a->size(), 43u);
+  EXPECT_EQ(b->size(), 32u);
+  EXPECT_NE(*a, *GenerateRandomString(kVerifierLength));
+  EXPECT_EQ(a->find_first_not_of(kUnreservedAlphabet), std::string::npos);
+  EXPECT_EQ(PKCECode(*a).Challenge().size(), 43u);
+}
+
+TEST(AuthorizeURL, KeepsTheEndpointsQueryAndSetsTheSignInParametersSorted) {
+  EXPECT_EQ(WithScheme("auth.example.net/oauth2/authorize"),
+            "https://auth.example.net/oauth2/authorize");
+  EXPECT_EQ(WithScheme("http://127.0.0.1:8/x"), "http://127.0.0.1:8/x");
+  quorix::Result<std::string> url =
+      AuthorizeURL("https://auth.example.net/tenant/oauth2/authorize?keep=1&scope=all&state=old",
+                   "quorix-cli", "", "http://127.0.0.1:5000", "st", "ch");
+  ASSERT_THAT(url, IsOk());
+  EXPECT_EQ(*url,
+            "https://auth.example.net/tenant/oauth2/authorize?client_id=quorix-cli&"
+            "code_challenge=ch&code_challenge_method=S256&keep=1&redirect_uri=http%3A%2F%2F127.0.0."
+            "1%3A5000&response_type=code&scope=openid&state=st");
+  EXPECT_THAT(AuthorizeURL("https://h/a", "c", "fed 1", "r", "s", "x"),
+              ::testing::Optional(HasSubstr("&federation-id=fed+1&")));
+  EXPECT_THAT(AuthorizeURL("https://bad host/a", "c", "", "r", "s", "x"),
+              quorix::IsErrorKind<config::ConfigError>());
+}
+
+// The sign-in provider: an authorize step that redirects to the callback, and a token
+// endpoint that checks the code, the verifier against the challenge, and the redirect.
+class Provider {
+ public:
+  enum class Mode { kGrant, kRefuse, kWrongState, kNoCode, kTokenError };
+  explicit Provider(Mode mode)
+      : mode_(mode),
+        server_([this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); }) {}
+  std::string Endpoint() const { return server_.Url(""); }
+  int TokenRequests() const {
+    std::lock_guard lock(mu_);
+    return token_requests_;
+  }
+  std::string AuthorizeQuery(const std::string& key) const {
+    std::lock_guard lock(mu_);
+    auto it = authorize_.find(key);
+    return it == authorize_.end() ? "<absent>" : it->second;
+  }
+
+ private:
+  void Serve(const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(mu_);
+    if (req.path == "/oauth2/authorize") {
+      for (const auto& [k, v] : req.params) authorize_[k] = v;
+      const std::string back = req.get_param_value("redirect_uri") + "/?";
+      const std::string state = req.get_param_value("state");
+      switch (mode_) {
+        case Mode::kGrant:
+        case Mode::kTokenError:
+          res.set_redirect(back + "code=code-123&state=" + state);
+          break;
+        case Mode::kRefuse:
+          res.set_redirect(back +
+                           "error=access_denied&error_description=user+said+no&state=" + state);
+          break;
+        case Mode::kWrongState:
+          res.set_redirect(back + "code=code-123&state=forged");
+          break;
+        case Mode::kNoCode:
+          res.set_redirect(back + "state=" + state);
+          break;
+      }
+      return;
+    }
+    if (req.path == "/oauth2/token" && req.method == "POST") {
+      ++token_requests_;
+      const bool valid = req.get_param_value("grant_type") == "authorization_code" &&
+                         req.get_param_value("code") == "code-123" &&
+                         req.get_param_value("client_id") == "quorix-cli" &&
+                         req.get_param_value("redirect_uri") == authorize_["redirect_uri"] &&
+                         PKCECode(req.get_param_value("code_verifier")).Challenge() ==
+                             authorize_["code_challenge"];
+      if (mode_ == Mode::kTokenError || !valid) {
+        res.status = 400;
+        res.set_content(R"({"error":"invalid_grant","error_description":"code expired"})",
+                        "application/json");
+        return;
+      }
+      res.set_content(
+          R"({"access_token":"signed-in-token","expires_in":3600,"token_type":"Bearer"})",
+          "application/json");
+      return;
+    }
+    res.status = 404;
+  }
+
+  Mode mode_;
+  mutable std::mutex mu_;
+  std::map<std::string, std::string> authorize_;
+  int token_requests_ = 0;
+  testing::HttpTestServer server_;
+};
+
+class BrowserSignInTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+    // A fresh profile and the flags this machine needs (root, no network); --dump-dom
+    // makes the browser leave once the callback page has loaded.
+    browser::SetOpener({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                        "--no-first-run", "--disable-background-networking",
+                        "--disable-component-update", "--disable-sync",
+                        "--user-data-dir=" + home.Path("chromium-profile"), "--dump-dom"});
+  }
+  void TearDown() override { browser::SetOpener({}); }
+
+  quorix::Result<AuthorizeResult> SignIn(const Provider& provider) {
+    auto [ctx, cancel] = conn::CallContext().WithTimeout(std::chrono::seconds(90));
+    return Authorize(ctx, "quorix-cli", provider.Endpoint(), "fed-1", logger, &out, false);
+  }
+
+  config::testing::TempHome home;
+  std::pair<quorix::log::Logger, std::shared_ptr<testing::LogCapture>> log =
+      testing::LogCapture::Make();
+  quorix::log::Logger& logger = log.first;
+  std::ostringstream out;
+};
+
+TEST_F(BrowserSignInTest, TheBrowserFollowsTheProviderToTheCallbackAndTheCodeIsExchanged) {
+  Provider provider(Provider::Mode::kGrant);
+  quorix::Result<AuthorizeResult> result = SignIn(provider);
+  ASSERT_THAT(result, IsOk()) << out.str();
+  EXPECT_EQ(result->access_token, "signed-in-token");
+  EXPECT_EQ(result->expires_in, 3600);
+  EXPECT_THAT(out.str(), StartsWith("Switch to your browser to complete the authentication "
+                                    "process. If it didn't open automatically, use the following "
+                                    "link: " +
+                                    provider.Endpoint() + "/oauth2/authorize?"));
+  EXPECT_EQ(provider.AuthorizeQuery("federation-id"), "fed-1");
+  EXPECT_EQ(provider.AuthorizeQuery("code_challenge_method"), "S256");
+  EXPECT_THAT(provider.AuthorizeQuery("redirect_uri"), StartsWith("http://127.0.0.1:"));
+  EXPECT_EQ(provider.AuthorizeQuery("state").size(), 32u);
+  EXPECT_EQ(provider.TokenRequests(), 1);
+}
+
+TEST_F(BrowserSignInTest, EveryFailedSignInEndsWithItsErrorAndNeverATokenRequest) {
+  struct Case {
+    Provider::Mode mode;
+    std::string error;
+    int token_requests;
+  };
+  for (const Case& c : std::vector<Case>{
+           {Provider::Mode::kRefuse, "get code: sign-in was refused: access_denied: user said no",
+            0},
+           {Provider::Mode::kWrongState, "get code: the sign-in callback carries a wrong state", 0},
+           {Provider::Mode::kNoCode, "get code: the sign-in callback carries no authorization code",
+            0},
+           {Provider::Mode::kTokenError,
+            "exchange code to token: token endpoint answered 400: invalid_grant: code expired", 1},
+       }) {
+    Provider provider(c.mode);
+    EXPECT_THAT(SignIn(provider), IsErrorWithMessage(c.error));
+    EXPECT_EQ(provider.TokenRequests(), c.token_requests) << c.error;
+  }
+}
+
+TEST_F(BrowserSignInTest, WithoutABrowserTheLinkIsShownAndTheDeadlineEndsTheWait) {
+  Provider provider(Provider::Mode::kGrant);
+  auto source = NewFederationTokener("quorix-cli", provider.Endpoint(), "", "p",
+                                     {WithFederationWriter(&out), WithFederationNoBrowserOpen()});
+  source->set_auth_timeout(std::chrono::milliseconds(300));
+  EXPECT_EQ(source->Name(), "federation/" + provider.Endpoint() + "//p");
+  EXPECT_EQ(source->AcquisitionBudget(), std::chrono::milliseconds(300));
+  EXPECT_THAT(source->BearerToken({}),
+              IsErrorWithMessage("authorize: get code: context deadline exceeded"));
+  EXPECT_THAT(out.str(), StartsWith("To complete the authentication process, open the following "
+                                    "link in your browser: "));
+  EXPECT_EQ(provider.AuthorizeQuery("client_id"), "<absent>");  // no browser went there
+  EXPECT_THAT(source->HandleError({}, {}, quorix::Error("anything")), IsOk());
+}
+
+TEST_F(BrowserSignInTest, TheFederationSourceCountsTheExpiryFromTheStart) {
+  Provider provider(Provider::Mode::kGrant);
+  auto source =
+      NewFederationTokener("quorix-cli", provider.Endpoint(), "fed-1", "p",
+                           {std::make_shared<LoggerOption>(logger), WithFederationWriter(&out)});
+  const auto before = std::chrono::system_clock::now();
+  quorix::Result<BearerToken> token = source->BearerToken({});
+  ASSERT_THAT(token, IsOk());
+  EXPECT_EQ(token->token, "signed-in-token");
+  EXPECT_GE(token->expires_at, before + std::chrono::seconds(3600));
+  EXPECT_LE(token->expires_at, std::chrono::system_clock::now() + std::chrono::seconds(3600));
+  EXPECT_FALSE(log.second->Matching("federation token received").empty());
+  for (const std::string& line : log.second->Lines()) {
+    EXPECT_THAT(line, ::testing::Not(HasSubstr("signed-in-token")));
+  }
+}
+
+TEST(CallbackServer, TheFirstCallbackDecides) {
+  auto [logger, capture] = testing::LogCapture::Make();
+  quorix::Result<std::unique_ptr<CallbackServer>> server = CallbackServer::Listen(logger, "s1");
+  ASSERT_THAT(server, IsOk());
+  httplib::Client client("http://" + (*server)->address());
+  auto first = client.Get("/?code=c1&state=s1");
+  auto second = client.Get("/?code=c2&state=s1");
+  auto wrong = client.Get("/?code=c3&state=s2");
+  ASSERT_TRUE(first && second && wrong);
+  EXPECT_THAT(first->body, HasSubstr(kSuccessText));
+  EXPECT_THAT(second->body, HasSubstr(kSuccessText));
+  EXPECT_THAT(wrong->body, HasSubstr(kFailureText));
+  EXPECT_EQ(first->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  quorix::Result<CallbackResult> result = (*server)->Wait({}, nullptr);
+  ASSERT_THAT(result, IsOk());
+  EXPECT_EQ(result->code, "c1");
+  EXPECT_THAT((*server)->Shutdown(), IsOk());
+}
+
+}  // namespace
+}  // namespace vosdk::auth::federation

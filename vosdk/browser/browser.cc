@@ -1,0 +1,169 @@
+#include "vosdk/browser/browser.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "base/text.h"
+
+extern char** environ;
+
+namespace vosdk::browser {
+namespace {
+
+std::mutex opener_mu;
+std::vector<std::string>& Opener() {
+  static std::vector<std::string> opener = DefaultOpener();
+  return opener;
+}
+
+bool Executable(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+quorix::Result<std::string> LookPath(const std::string& file) {
+  if (file.find('/') != std::string::npos) {
+    if (Executable(file)) return file;
+    return quorix::Fail(fmt::format("exec: {}: {}", quorix::Quote(file),
+                                    std::strerror(errno == 0 ? ENOENT : errno)));
+  }
+  const char* env = std::getenv("PATH");
+  std::string_view path = env ? env : "";
+  while (true) {
+    const size_t colon = path.find(':');
+    std::string candidate(path.substr(0, colon));
+    if (candidate.empty()) candidate.push_back('.');
+    candidate.push_back('/');
+    candidate.append(file);
+    if (Executable(candidate)) return candidate;
+    if (colon == std::string_view::npos) break;
+    path.remove_prefix(colon + 1);
+  }
+  return quorix::Fail(
+      fmt::format("exec: {}: executable file not found in $PATH", quorix::Quote(file)));
+}
+
+}  // namespace
+
+std::string Command::String() const {
+  std::string out = path;
+  for (size_t i = 1; i < argv.size(); ++i) out += " " + argv[i];
+  return out;
+}
+
+std::vector<std::string> DefaultOpener() {
+#ifdef __APPLE__
+  return {"open"};
+#else
+  return {"xdg-open"};
+#endif
+}
+
+void SetOpener(std::vector<std::string> opener) {
+  std::lock_guard lock(opener_mu);
+  Opener() = opener.empty() ? DefaultOpener() : std::move(opener);
+}
+
+quorix::Result<Command> NewCommand(const conn::CallContext&, std::string_view url) {
+  std::vector<std::string> argv;
+  {
+    std::lock_guard lock(opener_mu);
+    argv = Opener();
+  }
+  quorix::Result<std::string> path = LookPath(argv[0]);
+  if (!path) return quorix::Fail(path.error());
+  argv.emplace_back(url);
+  return Command{*path, std::move(argv)};
+}
+
+quorix::Status Run(const conn::CallContext& ctx, const std::optional<quorix::log::Logger>& logger,
+                   const Command& command) {
+  if (logger) logger->Debug("exec browser command", {{"cmd", command.String()}});
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0)
+    return quorix::Fail(fmt::format("pipe: {}", std::strerror(errno)));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  std::vector<char*> argv;
+  for (const std::string& a : command.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = ::posix_spawn(&pid, command.path.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (rc != 0) {
+    ::close(out[0]);
+    return quorix::Fail(fmt::format("fork/exec {}: {}", command.path, std::strerror(rc)));
+  }
+  // Read the output until the program closes it, or kill it when the context ends.
+  const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  std::optional<conn::CallContext::Registration> registration;
+  if (wake >= 0) {
+    registration.emplace(ctx.OnCancel([wake] {
+      const uint64_t one = 1;
+      [[maybe_unused]] ssize_t n = ::write(wake, &one, sizeof one);
+    }));
+  }
+  std::string output;
+  bool killed = false;
+  for (;;) {
+    if (!ctx.Err() && !killed) {
+      ::kill(pid, SIGKILL);
+      killed = true;
+    }
+    int timeout_ms = -1;
+    if (const auto deadline = ctx.Deadline(); deadline && !killed) {
+      timeout_ms =
+          static_cast<int>(std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(
+                                                    *deadline - conn::CallContext::Clock::now())
+                                                    .count()));
+    }
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {wake, POLLIN, 0}};
+    const int n = ::poll(fds, wake >= 0 && !killed ? 2 : 1, timeout_ms);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (n > 0 && fds[1].revents != 0)) continue;  // the context is checked above
+    char buffer[4096];
+    const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    output.append(buffer, static_cast<size_t>(got));
+  }
+  registration.reset();
+  if (wake >= 0) ::close(wake);
+  ::close(out[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  std::optional<quorix::Error> failure;
+  if (killed) {
+    failure = quorix::Error("signal: killed");
+  } else if (WIFSIGNALED(status)) {
+    failure = quorix::Error(fmt::format("signal: {}", ::strsignal(WTERMSIG(status))));
+  } else if (WEXITSTATUS(status) != 0) {
+    failure = quorix::Error(fmt::format("exit status {}", WEXITSTATUS(status)));
+  }
+  if (failure) {
+    if (logger) {
+      logger->Error("open browser command failed", {{"output", output}, {"error", *failure}});
+    }
+    return quorix::Fail(quorix::Error::Join({*failure, quorix::Error(output)}));
+  }
+  if (logger) logger->Debug("open browser command completed", {{"output", output}});
+  return quorix::Ok();
+}
+
+}  // namespace vosdk::browser
