@@ -198,6 +198,14 @@ std::string FakeLogServer::RangeBody(const RecordedRequest& req) {
                                [](const auto& e, int64_t t) { return e.first < t; });
     auto hi = std::upper_bound(entries.begin(), entries.end(), end,
                                [](int64_t t, const auto& e) { return t < e.first; });
+    // Only the first `limit` of each stream in the answer's order can be among the answer's.
+    if (limit >= 0 && hi - lo > limit) {
+      if (forward) {
+        hi = lo + limit;
+      } else {
+        lo = hi - limit;
+      }
+    }
     for (auto it = lo; it != hi; ++it) {
       hits.push_back({it->first, s, static_cast<size_t>(it - entries.begin())});
     }
