@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/internal/badrequest/format_error.h"
 #include "cli/internal/globals/global_options.h"
-#include "cli/internal/warnings/flag_path.h"
 #include "cli/internal/warnings/process_warnings.h"
 
 namespace quorix::cli::warnings {
@@ -109,25 +109,23 @@ Value::Map BuildBindings(Command& cmd, const RunSources& sources) {
 
 void RegisterFilters(liquid::Engine& engine, Command& cmd) {
   Command* command = &cmd;
-  engine.RegisterFilter("flag_name",
-                        [command](const Value& in, std::span<const Value>) -> Result<Value> {
-                          auto found = FlagNameAndJSONPathByFieldPath(*command, in.ToText());
-                          if (!found) return Fail(found.error());
-                          return Value(found->flag_name);
-                        });
-  engine.RegisterFilter("flag_with_value",
-                        [command](const Value& in, std::span<const Value> args) -> Result<Value> {
-                          if (args.empty())
-                            return Fail(Error("flag_with_value: a value is required"));
-                          auto found = FlagNameAndJSONPathByFieldPath(*command, in.ToText());
-                          if (!found) return Fail(found.error());
-                          std::string value = args[0].ToText();
-                          if (found->json_path.empty())
-                            return Value(found->flag_name + "=" + value);
-                          auto json = JSONStringByPath(found->json_path, value);
-                          if (!json) return Fail(json.error());
-                          return Value(found->flag_name + "='" + *json + "'");
-                        });
+  engine.RegisterFilter(
+      "flag_name", [command](const Value& in, std::span<const Value>) -> Result<Value> {
+        auto found = badrequest::FlagNameAndJSONPathByFieldPath(*command, in.ToText());
+        if (!found) return Fail(found.error());
+        return Value(found->flag_name);
+      });
+  engine.RegisterFilter(
+      "flag_with_value", [command](const Value& in, std::span<const Value> args) -> Result<Value> {
+        if (args.empty()) return Fail(Error("flag_with_value: a value is required"));
+        auto found = badrequest::FlagNameAndJSONPathByFieldPath(*command, in.ToText());
+        if (!found) return Fail(found.error());
+        std::string value = args[0].ToText();
+        if (found->json_path.empty()) return Value(found->flag_name + "=" + value);
+        auto json = badrequest::JSONStringByPath(found->json_path, value);
+        if (!json) return Fail(json.error());
+        return Value(found->flag_name + "='" + *json + "'");
+      });
 }
 
 }  // namespace quorix::cli::warnings

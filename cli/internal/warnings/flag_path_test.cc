@@ -1,18 +1,20 @@
-#include "cli/internal/warnings/flag_path.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
 #include "cli/core/annotations.h"
+#include "cli/internal/badrequest/format_error.h"
 
 namespace quorix::cli::warnings {
 namespace {
 
+using badrequest::FlagNameAndJSONPathByFieldPath;
+using badrequest::JSONStringByPath;
+
 using ::testing::HasSubstr;
 
-// A create command whose flags carry the request field paths they set, under a root
-// whose persistent flag carries one too.
+// The flag mapping that the warning filters use. A create command whose flags carry the request
+// field paths they set, under a root whose persistent flag carries one too.
 class FlagPathTest : public ::testing::Test {
  protected:
   FlagPathTest() {
@@ -95,9 +97,10 @@ TEST(JSONStringByPathTest, Table) {
     EXPECT_EQ(*r, c.want);
   }
   EXPECT_THAT(JSONStringByPath(".a.-2", "x"), IsErrorWithMessage("negative array index: -2"));
-  EXPECT_THAT(JSONStringByPath(".1001", "x"), IsErrorWithMessage(HasSubstr("larger than 1000")));
+  EXPECT_THAT(JSONStringByPath(".1001", "x"),
+              IsErrorWithMessage(HasSubstr("above the limit of 1000")));
   EXPECT_THAT(JSONStringByPath(".99999999999999999999999", "x"),
-              IsErrorWithMessage(HasSubstr("larger than 1000")));
+              IsErrorWithMessage(HasSubstr("above the limit of 1000")));
   EXPECT_TRUE(JSONStringByPath(".1000", "x"));
 }
 
