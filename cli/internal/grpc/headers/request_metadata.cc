@@ -4,11 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <mutex>
-#include <nlohmann/json.hpp>
 #include <utility>
 
+#include "cli/aiassistant/assistant_config.h"
 #include "cli/internal/grpc/headers/container.h"
 
 namespace quorix::cli::headers {
@@ -19,42 +17,10 @@ using vosdk::conn::Metadata;
 
 constexpr int kMaxRandomReads = 100;
 
-std::mutex& SourceMutex() {
-  static std::mutex mu;
-  return mu;
-}
-
-AssistantTraceIDSource& SourceSlot() {
-  static AssistantTraceIDSource source;
-  return source;
-}
-
-// The assistant passes its settings as one JSON object; keys match without case.
+// The assistant's settings, read anew for every run identity.
 std::string TraceIDFromEnvironment() {
-  const char* raw = std::getenv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA");
-  if (raw == nullptr || *raw == '\0') return "";
-  nlohmann::json doc = nlohmann::json::parse(raw, nullptr, /*allow_exceptions=*/false);
-  if (!doc.is_object()) return "";
-  std::string found;
-  for (const auto& [key, value] : doc.items()) {
-    std::string lower = key;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower != "trace_id") continue;
-    // A value of another type makes the whole document undecodable.
-    if (!value.is_string()) return "";
-    found = value.get<std::string>();
-  }
-  return found;
-}
-
-std::string AssistantTraceID() {
-  AssistantTraceIDSource source;
-  {
-    std::lock_guard lock(SourceMutex());
-    source = SourceSlot();
-  }
-  return source ? source() : TraceIDFromEnvironment();
+  std::optional<aiassistant::AssistantConfig> config = aiassistant::ReadAssistantEnv();
+  return config ? config->trace_id : "";
 }
 
 bool OsRandom(uint8_t* out, size_t size) {
@@ -120,17 +86,12 @@ std::string HexID(const uint8_t* bytes, size_t size) {
   return out;
 }
 
-void SetAssistantTraceIDSource(AssistantTraceIDSource source) {
-  std::lock_guard lock(SourceMutex());
-  SourceSlot() = std::move(source);
-}
-
 CallContext ContextWithTraceID(const CallContext& ctx) { return ContextWithTraceID(ctx, OsRandom); }
 
 CallContext ContextWithTraceID(const CallContext& ctx, const RandomSource& random) {
   Metadata md = OutgoingCopy(ctx);
   std::optional<TraceID> trace_id;
-  if (std::string text = AssistantTraceID(); !text.empty()) trace_id = ParseTraceID(text);
+  if (std::string text = TraceIDFromEnvironment(); !text.empty()) trace_id = ParseTraceID(text);
   if (!trace_id) trace_id = RandomID<16>(random);
   SpanID span_id = RandomID<8>(random);
 

@@ -35,14 +35,8 @@ std::string HexID(const uint8_t* bytes, size_t size);
 /// Fills `out` from the operating system's secure random source; false on failure.
 using RandomSource = std::function<bool(uint8_t* out, size_t size)>;
 
-/// The trace ID that the assistant settings of the environment carry, or empty text.
-using AssistantTraceIDSource = std::function<std::string()>;
-
-/// Replaces where ContextWithTraceID reads the assistant's trace ID from (null restores
-/// the environment); tests and the entry use it.
-void SetAssistantTraceIDSource(AssistantTraceIDSource source);
-
-/// `ctx` with the run's trace identity: the assistant's trace ID when valid, else a random
+/// `ctx` with the run's trace identity: the trace ID of the assistant settings
+/// (QUORIX_AI_ASSISTANT_EXTERNAL_DATA) when valid, else a random
 /// one, and a random span ID, sent as `traceparent` ("00-<trace>-<span>-01") with every
 /// call. When `ctx` carries a Container, the trace ID becomes a Headers entry.
 vosdk::conn::CallContext ContextWithTraceID(const vosdk::conn::CallContext& ctx);

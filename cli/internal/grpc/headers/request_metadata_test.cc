@@ -20,10 +20,7 @@ constexpr char kAssistantTrace[] = "0af7651916cd43dd8448eb211c80319c";
 // Each test starts from the environment's assistant settings and leaves them unset.
 class TraceIDTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetAssistantTraceIDSource(nullptr);
-    unsetenv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA");
-  }
+  void SetUp() override { unsetenv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA"); }
   void TearDown() override { SetUp(); }
 
   static std::string TraceParent(const CallContext& ctx) {
@@ -73,11 +70,6 @@ TEST_F(TraceIDTest, AssistantTraceIDFromTheEnvironment) {
     EXPECT_EQ(container->GetHeaders().at(0).TraceID, trace);
     EXPECT_THAT(TraceParent(ctx), MatchesRegex("00-[0-9a-f]{32}-[0-9a-f]{16}-01"));
   }
-}
-
-TEST_F(TraceIDTest, SwappedSourceIsRead) {
-  SetAssistantTraceIDSource([] { return std::string(kAssistantTrace); });
-  EXPECT_EQ(TraceParent(ContextWithTraceID(CallContext())).substr(3, 32), kAssistantTrace);
 }
 
 TEST_F(TraceIDTest, RandomSourceIsRetriedUntilItGivesNonZeroBytes) {
