@@ -1,5 +1,5 @@
 // The generated typed clients of the DNS API against the layer's method tables, and the
-// accessors of the DNS groups and of the versions without services.
+// accessors of the DNS and firewall groups and of the versions without services.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 #include "vosdk/services/quorix/dns/services.h"
 #include "vosdk/services/quorix/dns/v1/services.h"
 #include "vosdk/services/quorix/dns/v1alpha1/services.h"
+#include "vosdk/services/quorix/firewall/services.h"
+#include "vosdk/services/quorix/firewall/v1/services.h"
 #include "vosdk/services/quorix/services.h"
 #include "vosdk/services/schema/method_marks.h"
 
@@ -143,6 +145,8 @@ TEST(DnsClientsTest, AccessorTree) {
   EXPECT_EQ(root.DNS().V1Alpha1().sdk(), sdk);
   EXPECT_EQ(root.DNS().Infra().sdk(), sdk);
   EXPECT_EQ(root.DNS().Infra().V1().sdk(), sdk);
+  EXPECT_EQ(root.Firewall().sdk(), sdk);
+  EXPECT_EQ(root.Firewall().V1().sdk(), sdk);
 }
 
 }  // namespace
