@@ -7,6 +7,7 @@
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/globals/global_options.h"
 #include "vosdk/config/config_error.h"
+#include "vosdk/config/reader/default_source_factories.h"
 #include "vosdk/config/reader/metadata_probe.h"
 #include "vosdk/config/reader/options.h"
 

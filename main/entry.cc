@@ -1,0 +1,96 @@
+#include "main/entry.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/core/deps.h"
+#include "cli/custom/quorix/version/version_command.h"
+#include "cli/generated/quorix/root.h"
+#include "cli/internal/aliasing/completion_args.h"
+#include "cli/internal/aliasing/telemetry_path.h"
+#include "cli/internal/errors/errors.h"
+#include "cli/internal/errors/report.h"
+#include "cli/internal/grpc/headers/container.h"
+#include "cli/internal/grpc/headers/request_metadata.h"
+#include "cli/internal/io/unknowncommand/preflight.h"
+#include "cli/internal/warnings/process_warnings.h"
+#include "main/command_hooks.h"
+#include "main/root_command.h"
+#include "main/tree_passes.h"
+
+namespace quorix::entry {
+namespace {
+
+using cli::Command;
+
+// A fault of the built-in tree: the program cannot start.
+[[noreturn]] void Abort(const Error& e) {
+  std::fprintf(stderr, "%s\n", e.Message().c_str());
+  std::fflush(stderr);
+  std::exit(2);
+}
+
+cli::warnings::RunSources SourcesOf(Command* cmd) {
+  cli::warnings::RunSources sources;
+  if (cmd == nullptr) return sources;
+  if (auto deps = cli::GetDepsFromContext(cmd->GetContext())) {
+    sources.logger = (*deps)->logger;
+    sources.config = (*deps)->config;
+  }
+  return sources;
+}
+
+}  // namespace
+
+int Run(int argc, char** argv, const TreeExtension& extend) {
+  cli::SetProcessArgs(argc, argv);
+  AddTemplateFuncs();
+
+  std::unique_ptr<Command> root = NewRootCommand();
+  {
+    auto generated = cli::generated::TakeGeneratedRoot();
+    if (!generated) Abort(generated.error());
+    root->AddCommands((*generated)->TakeCommands());
+  }
+  BindGlobalFlags(*root);
+  {
+    std::vector<std::unique_ptr<Command>> handwritten;
+    handwritten.push_back(cli::custom::NewVersionCommand());
+    root->AddCommands(std::move(handwritten));
+  }
+  if (extend) extend(*root);
+
+  startup::TreePassOptions passes;
+  passes.hooks = [](Command&) { return NewDefaultHooks(); };
+  if (Status s = startup::RunTreePasses(*root, passes); !s) Abort(s.error());
+
+  // The run's call context: the response-header container first, then the trace identity.
+  auto container = std::make_shared<cli::headers::Container>();
+  vosdk::conn::CallContext run_ctx =
+      cli::headers::ContextWithContainer(vosdk::conn::CallContext(), container);
+  run_ctx = cli::headers::ContextWithTraceID(run_ctx);
+
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (auto rewritten = cli::aliasing::RewriteCompletionArgs(*root, args)) root->SetArgs(*rewritten);
+
+  if (cli::io::PreflightResult pre = cli::io::PreflightUnknownCommand(*root, args); !pre.status) {
+    return cli::errors::ProcessError(pre.command, container.get(),
+                                     cli::errors::NewBadInputError(pre.status.error()));
+  }
+
+  run_ctx = cli::headers::ContextWithCLICommand(
+      run_ctx, cli::aliasing::TelemetryCommandPathFromArgs(root.get(), args));
+  cli::ExecuteResult result =
+      root->ExecuteContextC(cli::WithRunCallContext(cli::Context(), run_ctx));
+
+  cli::warnings::ProcessWarnings(result.command != nullptr ? *result.command : *root, *container,
+                                 SourcesOf(result.command));
+
+  if (!result.status)
+    return cli::errors::ProcessError(result.command, container.get(), result.status.error());
+  return 0;
+}
+
+}  // namespace quorix::entry

@@ -1,0 +1,145 @@
+#include "main/root_command.h"
+
+#include <fmt/format.h>
+
+#include <numeric>
+
+#include "base/text.h"
+#include "cli/core/args.h"
+#include "cli/core/completion.h"
+#include "cli/core/completion_helpers.h"
+#include "cli/core/template_funcs.h"
+#include "cli/flags/builtin_values.h"
+#include "cli/flags/output_format.h"
+#include "cli/internal/config/config.h"
+#include "cli/internal/errors/errors.h"
+#include "cli/internal/globals/global_options.h"
+#include "cli/internal/io/interactive/global_switches.h"
+
+namespace quorix::entry {
+namespace {
+
+using cli::Args;
+using cli::Command;
+using cli::TemplateValue;
+
+// The value of --help: the framework shows help when it is set; nothing reads it here.
+bool help_requested = false;
+
+// A boolean global flag whose value the interactive layer also keeps (it cannot see the
+// global options record): --color and --no-progress.
+class SwitchValue final : public cli::flags::Value {
+ public:
+  explicit SwitchValue(bool* p) : bool_(p) {}
+  std::string String() const override { return bool_.String(); }
+  Status Set(std::string_view text) override {
+    Status s = bool_.Set(text);
+    Publish();
+    return s;
+  }
+  std::string_view Type() const override { return "bool"; }
+  static void Publish() {
+    const cli::GlobalOptions& g = cli::Globals();
+    cli::interactive::SetGlobalSwitches({.color = g.color, .no_progress = g.no_progress});
+  }
+
+ private:
+  cli::flags::BoolValue bool_;
+};
+
+void SwitchVar(cli::flags::FlagSet& f, bool* p, std::string_view name, bool value,
+               std::string_view usage) {
+  *p = value;
+  f.Var(std::make_unique<SwitchValue>(p), name, cli::Text::Borrowed(usage)).SetNoOptDefVal("true");
+  SwitchValue::Publish();
+}
+
+cli::Completions FormatCompletions(Command&, Args, std::string_view) {
+  cli::Completions c;
+  for (std::string_view name : cli::flags::OutputFormat::PossibleValuesSet())
+    c.items.emplace_back(name);
+  c.directive = cli::kShellCompDirectiveNoFileComp;
+  return c;
+}
+
+}  // namespace
+
+std::unique_ptr<Command> NewRootCommand() {
+  auto root = std::make_unique<Command>("quorix");
+  root->SetShort("Manage Quorix resources.");
+  root->SetArgsValidator(cli::NoArgs);
+  root->SetRun([](Command& cmd, Args) { return cmd.Help(); });
+  root->SetSilenceErrors(true);
+  root->SetSilenceUsage(true);
+  cli::CompletionOptions completion;
+  completion.disable_descriptions = true;
+  completion.hidden_default_cmd = true;
+  root->SetCompletionOptions(completion);
+  root->SetFlagErrorFunc(
+      [](Command&, Error e) { return Error::Of(cli::errors::BadInputError{}, std::move(e)); });
+  return root;
+}
+
+void BindGlobalFlags(Command& root) {
+  cli::GlobalOptions& g = cli::Globals();
+  cli::flags::FlagSet& f = root.PersistentFlags();
+  f.BoolVar(&help_requested, {"help", 'h'}, false, "Show this message.");
+  f.BoolVar(&g.debug, "debug", false, "Enable debug logs.");
+  f.BoolVar(&g.no_check_update, "no-check-update", false, "Suppress check for updates.");
+  SwitchVar(f, &g.no_progress, "no-progress", false, "Suppress progress indicators and spinners.");
+  f.BoolVar(&g.insecure, "insecure", false, "Disable transport security.");
+  f.BoolVar(&g.no_browser, "no-browser", false, "Do not open browser automatically on auth.");
+  f.StringVar(&g.impersonate_service_account_id, {"impersonate-service-account-id", 'I'}, "",
+              "Impersonate into the service account and use its token for a command");
+  const auto timeout = std::chrono::seconds(60);
+  const auto auth_timeout = std::chrono::minutes(15);
+  const auto per_retry_timeout = std::chrono::seconds(20);
+  f.DurationVar(
+      &g.timeout, "timeout", timeout,
+      fmt::format("Set the timeout for the main request, default is {}.", FormatDuration(timeout)));
+  f.DurationVar(
+      &g.auth_timeout, "auth-timeout", auth_timeout,
+      fmt::format(
+          "Set the timeout for the request including authentication process, default is {}.",
+          FormatDuration(auth_timeout)));
+  f.DurationVar(&g.per_retry_timeout, "per-retry-timeout", per_retry_timeout,
+                fmt::format("Set the timeout for each retry attempt, default is {}.",
+                            FormatDuration(per_retry_timeout)));
+  f.Uint32Var(
+      &g.retries, "retries", 3,
+      fmt::format("Set the number of retry attempts, 1 is disable retries, default is {}.", 3));
+  f.StringVar(&g.config_path, {"config", 'c'}, "", "Provide path to config file.");
+  f.StringVar(&g.profile, {"profile", 'p'}, "", "Set a profile for interacting with the cloud.");
+  f.StringVar(&g.input_file, {"file", 'f'}, "",
+              "Input file. For 'update' commands automatically set --full=true.");
+  SwitchVar(f, &g.color, "color", cli::interactive::DefaultColor(), "Enable colored output.");
+  f.VarRef(*g.format, "format",
+           fmt::format("Output format. Supported values: {}.",
+                       cli::flags::OutputFormat::PossibleValues()));
+
+  cli::RegisterFileAutocompletion(root, "config");
+  cli::RegisterFileAutocompletion(root, "file");
+  auto register_completion = [&root](std::string_view name, cli::CompletionFunc fn) {
+    if (Status s = root.RegisterFlagCompletionFunc(name, std::move(fn)); !s) {
+      std::fprintf(stderr, "register flag completion for %s flag: %s\n", Quote(name).c_str(),
+                   s.error().Message().c_str());
+      std::exit(2);
+    }
+  };
+  register_completion("profile", cli::ProfilesArgsFunction([](Command&) {
+                        return cli::config::ListProfiles(vosdk::conn::CallContext(), log::Logger());
+                      }));
+  register_completion("format", FormatCompletions);
+}
+
+void AddTemplateFuncs() {
+  cli::AddTemplateFunc("sum", [](std::span<const TemplateValue> args) -> Result<TemplateValue> {
+    int64_t total = 0;
+    for (const TemplateValue& a : args) total += a.AsInt();
+    return TemplateValue(total);
+  });
+  // printJSON and the help layer's functions (printFlags, excludeProtoFlags, ...) are
+  // registered by the help layer itself.
+}
+
+}  // namespace quorix::entry

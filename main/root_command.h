@@ -1,0 +1,24 @@
+// The root command `quorix` and its global flags.
+#ifndef QUORIX_MAIN_ROOT_COMMAND_H_
+#define QUORIX_MAIN_ROOT_COMMAND_H_
+
+#include <memory>
+
+#include "cli/core/command.h"
+
+namespace quorix::entry {
+
+/// The root: no positional arguments, help when run alone, the framework's own error and
+/// usage printing silenced (the entry prints errors), flag errors turned into bad input.
+std::unique_ptr<cli::Command> NewRootCommand();
+
+/// Binds the global flags, as persistent flags of `root`, to cli::Globals(), and
+/// registers their value completions.
+void BindGlobalFlags(cli::Command& root);
+
+/// The nine help-template functions the help layer and generated help call.
+void AddTemplateFuncs();
+
+}  // namespace quorix::entry
+
+#endif  // QUORIX_MAIN_ROOT_COMMAND_H_

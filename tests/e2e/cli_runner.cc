@@ -1,0 +1,173 @@
+#include "tests/e2e/cli_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace quorix::e2e {
+namespace {
+
+void CloseBoth(int fds[2]) {
+  if (fds[0] >= 0) ::close(fds[0]);
+  if (fds[1] >= 0) ::close(fds[1]);
+}
+
+}  // namespace
+
+const std::string& QuorixBinary() {
+  static const std::string path = QUORIX_BINARY;
+  return path;
+}
+
+CliRunner::CliRunner(std::string binary)
+    : binary_(binary.empty() ? QuorixBinary() : std::move(binary)) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quorix-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  home_ = pattern;
+  // A child that exits before reading all of its input must not kill the test.
+  ::signal(SIGPIPE, SIG_IGN);
+  const char* path = std::getenv("PATH");
+  env_["PATH"] = path != nullptr ? path : "/usr/bin:/bin";
+  env_["HOME"] = home_;
+  env_["TERM"] = "dumb";
+  // Tests never reach the machine's metadata service: a closed local port refuses at once.
+  env_["QUORIX_METADATA_HOST"] = "127.0.0.1:1";
+  // No version check, no update offer reaching out.
+  env_["QUORIX_CLI_TEST"] = "1";
+}
+
+CliRunner::~CliRunner() {
+  std::error_code ignored;
+  std::filesystem::remove_all(home_, ignored);
+}
+
+std::string CliRunner::HomePath(std::string_view relative) const {
+  return home_ + "/" + std::string(relative);
+}
+
+void CliRunner::SetEnv(const std::string& name, std::optional<std::string> value) {
+  if (value) {
+    env_[name] = std::move(*value);
+  } else {
+    env_.erase(name);
+  }
+}
+
+void CliRunner::WriteConfig(std::string_view yaml) const {
+  std::filesystem::create_directories(HomePath(".quorix"));
+  std::ofstream(HomePath(".quorix/config.yaml")) << yaml;
+}
+
+void CliRunner::PointAt(const std::string& address, const std::string& ca_path) {
+  env_["XRQ_OVERRIDE_RESOLVERS"] = "*=" + address;
+  env_["GRPC_DEFAULT_SSL_ROOTS_FILE_PATH"] = ca_path;
+}
+
+RunResult CliRunner::Run(const std::vector<std::string>& args, std::string_view input,
+                         std::chrono::seconds limit) const {
+  int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+    CloseBoth(in);
+    CloseBoth(out);
+    CloseBoth(err);
+    throw std::runtime_error("pipe failed");
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_addchdir_np(&actions, home_.c_str());
+
+  std::vector<std::string> argv_text = {binary_};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_text;
+  for (const auto& [k, v] : env_) env_text.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int spawned =
+      posix_spawn(&pid, binary_.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  if (spawned != 0) {
+    ::close(in[1]);
+    ::close(out[0]);
+    ::close(err[0]);
+    throw std::runtime_error("posix_spawn failed: " + std::string(strerror(spawned)));
+  }
+
+  RunResult result;
+  size_t written = 0;
+  int in_fd = in[1];
+  if (input.empty()) {
+    ::close(in_fd);
+    in_fd = -1;
+  } else {
+    ::fcntl(in_fd, F_SETFL, O_NONBLOCK);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool out_open = true, err_open = true;
+  char buf[65536];
+  while (out_open || err_open) {
+    std::vector<pollfd> fds;
+    if (out_open) fds.push_back({out[0], POLLIN, 0});
+    if (err_open) fds.push_back({err[0], POLLIN, 0});
+    if (in_fd >= 0) fds.push_back({in_fd, POLLOUT, 0});
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    if (::poll(fds.data(), fds.size(), static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    for (const pollfd& p : fds) {
+      if (p.revents == 0) continue;
+      if (p.fd == in_fd) {
+        const ssize_t n = ::write(in_fd, input.data() + written, input.size() - written);
+        if (n > 0) written += static_cast<size_t>(n);
+        if (n < 0 || written == input.size()) {
+          ::close(in_fd);
+          in_fd = -1;
+        }
+        continue;
+      }
+      const ssize_t n = ::read(p.fd, buf, sizeof buf);
+      std::string& sink = p.fd == out[0] ? result.out : result.err;
+      if (n > 0) {
+        sink.append(buf, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        (p.fd == out[0] ? out_open : err_open) = false;
+      }
+    }
+  }
+  if (in_fd >= 0) ::close(in_fd);
+  ::close(out[0]);
+  ::close(err[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+}  // namespace quorix::e2e

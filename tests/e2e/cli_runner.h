@@ -1,0 +1,68 @@
+// Runs the real quorix binary as a child process for end-to-end tests.
+//
+// Each runner has a temporary HOME of its own and a clean environment (PATH, HOME,
+// TERM=dumb and what the test sets); standard output and error are captured whole.
+// PointAt() aims every API call at a fake platform server on loopback and makes the
+// child trust the test CA.
+//
+//   CliRunner cli;
+//   cli.WriteConfig("profiles:\n    dev:\n        endpoint: x\n");
+//   cli.PointAt(*platform);
+//   RunResult r = cli.Run({"compute", "disk", "get", "disk-1"});
+//   EXPECT_EQ(r.exit_code, 0) << r.err;
+#ifndef QUORIX_TESTS_E2E_CLI_RUNNER_H_
+#define QUORIX_TESTS_E2E_CLI_RUNNER_H_
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorix::e2e {
+
+/// What one run printed and how it ended.
+struct RunResult {
+  int exit_code = -1;  ///< the exit status, or 128 + signal number
+  std::string out;
+  std::string err;
+};
+
+class CliRunner {
+ public:
+  /// A runner of the quorix binary the build made (or of `binary`).
+  explicit CliRunner(std::string binary = "");
+  ~CliRunner();
+  CliRunner(const CliRunner&) = delete;
+  CliRunner& operator=(const CliRunner&) = delete;
+
+  /// The temporary home directory.
+  const std::string& Home() const { return home_; }
+  /// `relative` inside the home directory.
+  std::string HomePath(std::string_view relative) const;
+
+  /// Sets (or, with nullopt, removes) a variable of the child's environment.
+  void SetEnv(const std::string& name, std::optional<std::string> value);
+  /// Writes `~/.quorix/config.yaml`.
+  void WriteConfig(std::string_view yaml) const;
+  /// Sends every service to `address` (host:port) over TLS trusted through `ca_path`.
+  void PointAt(const std::string& address, const std::string& ca_path);
+
+  /// Runs the binary with `args`, feeding `input` to its standard input; gives up (and
+  /// kills the child) after `limit`.
+  RunResult Run(const std::vector<std::string>& args, std::string_view input = "",
+                std::chrono::seconds limit = std::chrono::seconds(60)) const;
+
+ private:
+  std::string binary_;
+  std::string home_;
+  std::map<std::string, std::string> env_;
+};
+
+/// The path of the quorix binary the build made.
+const std::string& QuorixBinary();
+
+}  // namespace quorix::e2e
+
+#endif  // QUORIX_TESTS_E2E_CLI_RUNNER_H_
