@@ -211,16 +211,19 @@ TEST_F(ProcessWarningsTest, TemplatesThatFailPrintTheirFallback) {
   struct Case {
     const char* summary;
     const char* logged;
+    const char* error;
   };
   const Case cases[] = {
-      {"{{ 'x' | no_such_filter }}", "Failed to render warning template"},
-      {"use {{ 'status.state' | flag_name }}", "Failed to render warning template"},
-      {"{{ 'spec.size_gibibytes' | flag_with_value }}", "Failed to render warning template"},
+      {"{{ 'x' | no_such_filter }}", "Failed to render warning template", "undefined filter"},
+      {"use {{ 'status.state' | flag_name }}", "Failed to render warning template",
+       "no flag found for the \\\"status.state\\\" field path"},
+      {"{{ 'spec.size_gibibytes' | flag_with_value }}", "Failed to render warning template",
+       "a value is required"},
       {"{{ 'spec.network_interfaces.-1' | flag_with_value: 'x' }}",
-       "Failed to render warning template"},
-      {"{% if %}", "Failed to parse warning template"},
-      {"{% include 'secrets' %}", "Failed to parse warning template"},
-      {"{{ unclosed", "Failed to parse warning template"},
+       "Failed to render warning template", "negative array index: -1"},
+      {"{% if %}", "Failed to parse warning template", "unexpected end of expression"},
+      {"{% include 'secrets' %}", "Failed to parse warning template", "unknown tag"},
+      {"{{ unclosed", "Failed to parse warning template", "is not closed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.summary);
@@ -231,8 +234,9 @@ TEST_F(ProcessWarningsTest, TemplatesThatFailPrintTheirFallback) {
     w.set_details_fallback("the plain details");
     Add({w});
     EXPECT_EQ(Process(), "Warning: the plain summary\n  the plain details\n");
-    EXPECT_THAT(log_->Lines(), Contains(AllOf(HasSubstr("level=ERROR"), HasSubstr(c.logged),
-                                              HasSubstr("template="), HasSubstr("error="))));
+    EXPECT_THAT(log_->Lines(),
+                Contains(AllOf(HasSubstr("level=ERROR"), HasSubstr(c.logged),
+                               HasSubstr("template="), HasSubstr("error="), HasSubstr(c.error))));
   }
 }
 
