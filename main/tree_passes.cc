@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -155,16 +156,33 @@ bool IsHookless(const Command& cmd) {
 
 }  // namespace
 
-Status WalkPostOrder(Command& cmd, const std::function<Status(Command&)>& visit) {
+namespace {
+
+// `buffer` holds the children lists of the commands being walked, one after another, so
+// that a walk allocates once instead of once per command.
+Status Walk(Command& cmd, const std::function<Status(Command&)>& visit,
+            std::vector<Command*>& buffer) {
   // The children as they are now: those added by a visit are not walked, and one removed
   // from the list is still walked.
-  std::vector<Command*> children;
-  children.reserve(cmd.Commands().size());
-  for (const auto& child : cmd.Commands()) children.push_back(child.get());
-  for (Command* child : children) {
-    if (Status s = WalkPostOrder(*child, visit); !s) return s;
+  const size_t begin = buffer.size();
+  for (const auto& child : cmd.Commands()) buffer.push_back(child.get());
+  const size_t end = buffer.size();
+  for (size_t i = begin; i < end; ++i) {
+    if (Status s = Walk(*buffer[i], visit, buffer); !s) {
+      buffer.resize(begin);
+      return s;
+    }
   }
+  buffer.resize(begin);
   return visit(cmd);
+}
+
+}  // namespace
+
+Status WalkPostOrder(Command& cmd, const std::function<Status(Command&)>& visit) {
+  std::vector<Command*> buffer;
+  buffer.reserve(256);
+  return Walk(cmd, visit, buffer);
 }
 
 std::unique_ptr<Command> NewIntermediateGroup(std::string_view name) {
@@ -191,92 +209,147 @@ Status LiftV1Commands(Command& root) {
   });
 }
 
-Status FixAliases(Command& root) {
-  return WalkPostOrder(root, [](Command& alias) -> Status {
-    if (!cli::AnnotationNotEmpty(alias, cli::kAliasOf)) return Ok();
-    Command* original = ResolveOriginal(alias);
-    if (original == nullptr) {
-      return Abort(fmt::format("alias {} has no original command", Quote(alias.CommandPath())));
-    }
-    const std::string prefix = original->Root().CommandPath() + " ";
-    std::string new_path = original->CommandPath();
-    if (new_path.starts_with(prefix)) new_path.erase(0, prefix.size());
-    const std::string old_path(*alias.Annotation(cli::kAliasOf));
-    if (new_path == old_path) return Ok();
-    std::string short_text(alias.Short());
-    const std::string old_quoted = Quote(prefix + old_path);
-    if (const size_t at = short_text.find(old_quoted); at != std::string::npos) {
-      short_text.replace(at, old_quoted.size(), Quote(prefix + new_path));
-      alias.SetShort(std::move(short_text));
-    }
-    alias.SetAnnotation(cli::kAliasOf, std::move(new_path));
-    return Ok();
-  });
+namespace {
+
+Status FixAliasOf(Command& alias) {
+  if (!cli::AnnotationNotEmpty(alias, cli::kAliasOf)) return Ok();
+  Command* original = ResolveOriginal(alias);
+  if (original == nullptr) {
+    return Abort(fmt::format("alias {} has no original command", Quote(alias.CommandPath())));
+  }
+  const std::string prefix = original->Root().CommandPath() + " ";
+  std::string new_path = original->CommandPath();
+  if (new_path.starts_with(prefix)) new_path.erase(0, prefix.size());
+  const std::string old_path(*alias.Annotation(cli::kAliasOf));
+  if (new_path == old_path) return Ok();
+  std::string short_text(alias.Short());
+  const std::string old_quoted = Quote(prefix + old_path);
+  if (const size_t at = short_text.find(old_quoted); at != std::string::npos) {
+    short_text.replace(at, old_quoted.size(), Quote(prefix + new_path));
+    alias.SetShort(std::move(short_text));
+  }
+  alias.SetAnnotation(cli::kAliasOf, std::move(new_path));
+  return Ok();
 }
 
-Status CheckDuplicates(Command& root) {
-  std::unordered_set<std::string_view> seen;
-  return WalkPostOrder(root, [&seen](Command& cmd) -> Status {
-    seen.clear();
-    for (const auto& child : cmd.Commands()) {
-      const auto check = [&](std::string_view name) -> Status {
-        if (!seen.insert(name).second) {
-          return Abort(fmt::format("command {} has duplicate name or alias {}",
-                                   Quote(child->CommandPath()), Quote(name)));
-        }
-        return Ok();
-      };
-      if (Status s = check(child->Name()); !s) return s;
-      for (const std::string& alias : child->Aliases()) {
-        if (Status s = check(alias); !s) return s;
+// `seen` is scratch space, kept between calls to spare allocations.
+Status CheckDuplicatesOf(Command& cmd, std::unordered_set<std::string_view>& seen) {
+  seen.clear();
+  for (const auto& child : cmd.Commands()) {
+    const auto check = [&](std::string_view name) -> Status {
+      if (!seen.insert(name).second) {
+        return Abort(fmt::format("command {} has duplicate name or alias {}",
+                                 Quote(child->CommandPath()), Quote(name)));
       }
-    }
-    return Ok();
-  });
-}
-
-Status RemoveEmptyGroups(Command& root) {
-  // Removed commands stay alive until the walks are over: the walks still hold them.
-  std::vector<std::unique_ptr<Command>> removed;
-  // Repeated until nothing changes: an alias visited before its original was removed, or
-  // a group that held nothing but such an alias, goes too.
-  bool changed = true;
-  while (changed) {
-    changed = false;
-    Status s = WalkPostOrder(root, [&](Command& cmd) -> Status {
-      Command* parent = cmd.Parent();
-      if (parent == nullptr || !IsRemovableEmpty(cmd)) return Ok();
-      removed.push_back(parent->RemoveCommand(&cmd));
-      changed = true;
       return Ok();
-    });
-    if (!s) return s;
+    };
+    if (Status s = check(child->Name()); !s) return s;
+    for (const std::string& alias : child->Aliases()) {
+      if (Status s = check(alias); !s) return s;
+    }
   }
   return Ok();
 }
 
+// Alias repair and the duplicate check in one walk. Repair reads and writes only the
+// annotations and short texts of aliases, the check only names and local aliases, so
+// both see what they would see in walks of their own; a repair failure anywhere wins
+// over a duplicate, as it would if the repair ran first.
+Status FixAliasesAndCheckDuplicates(Command& root) {
+  std::unordered_set<std::string_view> seen;
+  std::optional<Error> duplicate;
+  Status s = WalkPostOrder(root, [&](Command& cmd) -> Status {
+    if (Status fixed = FixAliasOf(cmd); !fixed) return fixed;
+    if (!duplicate) {
+      if (Status unique = CheckDuplicatesOf(cmd, seen); !unique) duplicate = unique.error();
+    }
+    return Ok();
+  });
+  if (!s) return s;
+  if (duplicate) return Fail(*duplicate);
+  return Ok();
+}
+
+}  // namespace
+
+Status FixAliases(Command& root) { return WalkPostOrder(root, FixAliasOf); }
+
+Status CheckDuplicates(Command& root) {
+  std::unordered_set<std::string_view> seen;
+  return WalkPostOrder(root, [&seen](Command& cmd) { return CheckDuplicatesOf(cmd, seen); });
+}
+
+Status RemoveEmptyGroups(Command& root) {
+  // Removed commands stay alive until the pass is over: the walk still holds them.
+  std::vector<std::unique_ptr<Command>> removed;
+  std::vector<Command*> kept_aliases;
+  Status s = WalkPostOrder(root, [&](Command& cmd) -> Status {
+    Command* parent = cmd.Parent();
+    if (parent == nullptr) return Ok();
+    if (IsRemovableEmpty(cmd)) {
+      removed.push_back(parent->RemoveCommand(&cmd));
+    } else if (cli::HasAnnotation(cmd, cli::kAliasOf)) {
+      kept_aliases.push_back(&cmd);
+    }
+    return Ok();
+  });
+  if (!s) return s;
+  // An alias visited before its original was removed goes too, and so does every group
+  // above it that held nothing else. Repeated until nothing changes: aliases may stand
+  // for aliases.
+  bool changed = !removed.empty();
+  while (changed) {
+    changed = false;
+    for (Command*& alias : kept_aliases) {
+      if (alias == nullptr || !IsRemovableEmpty(*alias)) continue;
+      Command* parent = alias->Parent();
+      removed.push_back(parent->RemoveCommand(alias));
+      alias = nullptr;
+      changed = true;
+      while (parent->Parent() != nullptr && IsRemovableEmpty(*parent)) {
+        Command* up = parent->Parent();
+        removed.push_back(up->RemoveCommand(parent));
+        parent = up;
+      }
+    }
+  }
+  return Ok();
+}
+
+namespace {
+
+void SetDefaultHooksOf(Command& cmd, const DefaultHooksFactory& factory) {
+  if (IsHookless(cmd) || (cmd.Parent() != nullptr && IsHookless(*cmd.Parent()))) return;
+  // An alias runs its original, with the original's hooks.
+  if (cli::AnnotationNotEmpty(cmd, cli::kAliasOf)) return;
+  if (cmd.PreRun() && cmd.PostRun()) return;
+  DefaultHooks hooks = factory(cmd);
+  if (!cmd.PreRun() && hooks.pre_run) cmd.SetPreRun(std::move(hooks.pre_run));
+  if (!cmd.PostRun() && hooks.post_run) cmd.SetPostRun(std::move(hooks.post_run));
+}
+
+void WrapPositionalArgsOf(Command& cmd) {
+  if (!cmd.ArgsValidator()) return;
+  cmd.SetArgsValidator([check = cmd.ArgsValidator()](Command& c, Args args) -> Status {
+    Status s = check(c, args);
+    if (!s) return Fail(Error::Of(cli::errors::BadInputError{}, std::move(s).error()));
+    return s;
+  });
+}
+
+}  // namespace
+
 Status SetDefaultHooks(Command& root, const DefaultHooksFactory& factory) {
   if (!factory) return Ok();
   return WalkPostOrder(root, [&factory](Command& cmd) -> Status {
-    if (IsHookless(cmd) || (cmd.Parent() != nullptr && IsHookless(*cmd.Parent()))) return Ok();
-    // An alias runs its original, with the original's hooks.
-    if (cli::AnnotationNotEmpty(cmd, cli::kAliasOf)) return Ok();
-    if (cmd.PreRun() && cmd.PostRun()) return Ok();
-    DefaultHooks hooks = factory(cmd);
-    if (!cmd.PreRun() && hooks.pre_run) cmd.SetPreRun(std::move(hooks.pre_run));
-    if (!cmd.PostRun() && hooks.post_run) cmd.SetPostRun(std::move(hooks.post_run));
+    SetDefaultHooksOf(cmd, factory);
     return Ok();
   });
 }
 
 Status WrapPositionalArgs(Command& root) {
   return WalkPostOrder(root, [](Command& cmd) -> Status {
-    if (!cmd.ArgsValidator()) return Ok();
-    cmd.SetArgsValidator([check = cmd.ArgsValidator()](Command& c, Args args) -> Status {
-      Status s = check(c, args);
-      if (!s) return Fail(Error::Of(cli::errors::BadInputError{}, std::move(s).error()));
-      return s;
-    });
+    WrapPositionalArgsOf(cmd);
     return Ok();
   });
 }
@@ -299,13 +372,17 @@ Status InstallHelp(Command& root, const HelpInstaller& install) {
 Status RunTreePasses(Command& root, const TreePassOptions& options) {
   if (Status s = AddNonLocalAliases(root); !s) return s;
   if (Status s = LiftV1Commands(root); !s) return s;
-  if (Status s = FixAliases(root); !s) return s;
-  if (Status s = CheckDuplicates(root); !s) return s;
+  if (Status s = FixAliasesAndCheckDuplicates(root); !s) return s;
   if (Status s = RemoveEmptyGroups(root); !s) return s;
-  if (Status s = SetDefaultHooks(root, options.hooks); !s) return s;
-  if (Status s = WrapPositionalArgs(root); !s) return s;
-  if (Status s = SetCompletionDefaults(root); !s) return s;
-  return InstallHelp(root, options.install_help);
+  // The last four passes change each command alone and read nothing they change in
+  // another, so one walk applies them in their order, command by command.
+  return WalkPostOrder(root, [&options](Command& cmd) -> Status {
+    if (options.hooks) SetDefaultHooksOf(cmd, options.hooks);
+    WrapPositionalArgsOf(cmd);
+    cli::SetNoFileCompletionFunc(cmd);
+    if (options.install_help) options.install_help(cmd);
+    return Ok();
+  });
 }
 
 }  // namespace quorix::startup

@@ -150,6 +150,16 @@ TEST(TreePassesTest, EveryAbortOfTheTreeChecks) {
   }
 }
 
+TEST(TreePassesTest, ABrokenAliasIsReportedBeforeADuplicate) {
+  Tree t;
+  Command& a = t.Group(t.root(), "a");
+  t.Leaf(a, "get");
+  t.Leaf(a, "get");
+  Command& z = t.Group(t.root(), "z");
+  t.Leaf(z, "broken").SetAnnotation(cli::kAliasOf, "z nope");
+  EXPECT_THAT(Passes(t), IsErrorWithMessage(R"(alias "quorix z broken" has no original command)"));
+}
+
 TEST(TreePassesTest, NonLocalAliasSteps) {
   Tree t;
   Command& a = t.Group(t.root(), "a");
@@ -276,11 +286,12 @@ TEST(TreePassesTest, RemovalOfEmptyGroupsAndTheirAliases) {
   Command& empty_service = t.Group(t.root(), "builder");
   t.Group(empty_service, "v1");
   t.Plain(t.root(), "kept");  // not marked: stays though empty
-  // An alias whose original is visited (and removed) after it.
+  // An alias whose original empties only after the alias was visited: the alias goes,
+  // and so does the group that held nothing else.
   Command& aa = t.Group(t.root(), "aa");
   Command& early = t.Leaf(aa, "early");
   early.SetAnnotation(cli::kAliasOf, "zz");
-  t.Group(t.root(), "zz");
+  t.Group(t.Group(t.root(), "zz"), "empty");
 
   ASSERT_THAT(Passes(t), IsOk());
   EXPECT_THAT(t.Children(t.root()), ElementsAre("compute", "kept"));

@@ -67,20 +67,65 @@ std::vector<std::string> PathWordsBelowRoot(const Command& cmd) {
   return words;
 }
 
+namespace {
+
+// The child of `cmd` that `word` names (by name or alias), as the framework's lookup
+// finds it: the first in listing order.
+Command* ChildNamedOrAliased(Command& cmd, std::string_view word) {
+  for (const auto& child : cmd.Commands()) {
+    if (child->Name() == word || child->HasAlias(word)) return child.get();
+  }
+  return nullptr;
+}
+
+// The words of a text split at runs of white space, as views into it.
+void AppendFieldViews(std::string_view text, std::vector<std::string_view>& out) {
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    const size_t start = i;
+    while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i > start) out.push_back(text.substr(start, i - start));
+  }
+}
+
+// The framework's lookup for words that are all command words (no flags): the deepest
+// command they lead to from `root`, and how many words it took. Unlike Find it copies
+// nothing, which matters because the start-up passes resolve every alias.
+Command* LookUpWords(Command& root, std::span<const std::string_view> words, size_t* consumed) {
+  Command* c = &root;
+  size_t i = 0;
+  for (; i < words.size(); ++i) {
+    Command* next = ChildNamedOrAliased(*c, words[i]);
+    if (next == nullptr) break;
+    c = next;
+  }
+  *consumed = i;
+  return c;
+}
+
+}  // namespace
+
 Command* ResolveOriginal(Command& cmd) {
   Command* c = &cmd;
-  std::vector<std::string> left;
+  // Views into the annotations of the aliases on the way, which do not change meanwhile.
+  std::vector<std::string_view> left;
+  std::vector<std::string_view> words;
   for (int depth = 0; depth < kMaxAliasDepth; ++depth) {
     const std::optional<std::string_view> alias_of = c->Annotation(kAliasOf);
     if (!alias_of) return c;
-    std::vector<std::string> words = Fields(*alias_of);
+    words.clear();
+    AppendFieldViews(*alias_of, words);
     words.insert(words.end(), left.begin(), left.end());
-    // Errors of the lookup do not matter: what counts is how far the words lead.
-    FindResult found = c->Root().Find(words);
-    if (found.command == nullptr) return c;
-    if (!found.args.empty() && !AnnotationNotEmpty(*found.command, kAliasOf)) return nullptr;
-    c = found.command;
-    left = std::move(found.args);
+    // The words are command names (none begins with "-"), so the lookup is the
+    // framework's walk through names and aliases; errors of the lookup do not matter,
+    // what counts is how far the words lead.
+    size_t consumed = 0;
+    Command* found = LookUpWords(c->Root(), words, &consumed);
+    left.assign(words.begin() + static_cast<std::ptrdiff_t>(consumed), words.end());
+    if (found == nullptr) return c;
+    if (!left.empty() && !AnnotationNotEmpty(*found, kAliasOf)) return nullptr;
+    c = found;
   }
   return nullptr;
 }
@@ -199,6 +244,12 @@ Status RunAlias(Command& alias, Args args) {
   std::vector<std::string> words = PathWordsBelowRoot(*target);
   words.insert(words.end(), args.begin(), args.end());
   const Context ctx = WithAlias(alias.GetContext(), &alias);
+  // The command the words reach keeps a context it was given by an earlier run; this
+  // run's context must reach it all the same.
+  FindResult found = root.Find(words);
+  if (found.status && found.command != nullptr && found.command != &root) {
+    found.command->SetContext(ctx);
+  }
   root.SetArgs(std::move(words));
   root.SetContext(ctx);
   return root.ExecuteC().status;
