@@ -74,8 +74,8 @@ quorix::Result<std::string> RenderNodes(const Body& nodes, const Value::Map& bin
                                         const std::map<std::string, Filter, std::less<>>& filters,
                                         const Limits& limits);
 
-/// The standard filters.
-std::map<std::string, Filter, std::less<>> StandardFilters();
+/// The standard filters; none makes a text longer than `max_text` bytes.
+std::map<std::string, Filter, std::less<>> StandardFilters(size_t max_text);
 
 }  // namespace quorix::cli::liquid::internal
 

@@ -9,7 +9,8 @@ namespace quorix::cli::liquid {
 using FilterMap = std::map<std::string, Filter, std::less<>>;
 
 Engine::Engine(Limits limits)
-    : filters_(std::make_shared<const FilterMap>(internal::StandardFilters())), limits_(limits) {}
+    : filters_(std::make_shared<const FilterMap>(internal::StandardFilters(limits.max_output))),
+      limits_(limits) {}
 
 void Engine::RegisterFilter(std::string name, Filter filter) {
   // Templates parsed earlier keep the table they were parsed with.

@@ -42,8 +42,10 @@ using Filter = std::function<Result<Value>(const Value& input, std::span<const V
 struct Limits {
   size_t max_source = 64 * 1024;      ///< bytes of template text
   size_t max_depth = 32;              ///< nested blocks and nested expressions
-  size_t max_output = 64 * 1024;      ///< bytes of rendered text (captures included)
+  size_t max_output = 64 * 1024;      ///< bytes of rendered text (captures included), and of
+                                      ///< any one value a filter makes
   size_t max_iterations = 10 * 1000;  ///< loop iterations of one render, all loops together
+  size_t max_filter_bytes = 4 << 20;  ///< bytes of text all filters of one render make
 };
 
 namespace internal {

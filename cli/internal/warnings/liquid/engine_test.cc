@@ -166,6 +166,29 @@ TEST(LiquidTest, LimitsStopRunawayTemplates) {
                             "{% endfor %}",
                             {}),
       IsErrorWithMessage(HasSubstr("output longer than")));
+  // Values that filters make are bounded too, or assigns could double a text at will.
+  EXPECT_THAT(engine.ParseAndRender("{% assign s = 'xxxxxxxxxx' %}{% for i in (1..40) %}"
+                                    "{% assign s = s | append: s %}{% endfor %}",
+                                    {}),
+              IsErrorWithMessage(HasSubstr("filter \"append\" makes a text longer than 100")));
+  EXPECT_THAT(
+      engine.ParseAndRender("{{ 'xxxxxxxxxx' | replace: 'x', 'yyyyyyyyyyyyyyyyyyyy' }}", {}),
+      IsErrorWithMessage(HasSubstr("filter \"replace\" makes a text longer than 100")));
+  EXPECT_THAT(
+      engine.ParseAndRender(
+          "{{ 'abc' | split: '' | join: 'yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy' }}",
+          {}),
+      IsErrorWithMessage(HasSubstr("filter \"join\" makes a text longer than 100")));
+  Engine stingy(Limits{.max_source = 4096,
+                       .max_depth = 8,
+                       .max_output = 100,
+                       .max_iterations = 50,
+                       .max_filter_bytes = 1000});
+  EXPECT_THAT(
+      stingy.ParseAndRender("{% for i in (1..40) %}{% assign s = '' | append: "
+                            "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' %}{% endfor %}",
+                            {}),
+      IsErrorWithMessage(HasSubstr("filters make more than 1000 bytes of text")));
   std::string deep;
   for (int i = 0; i < 20; ++i) deep += "{% if true %}";
   EXPECT_THAT(engine.Parse(deep).error().Message(), HasSubstr("nested too deeply"));

@@ -25,16 +25,28 @@ Result<Value> NeedArgs(std::string_view name, Args args, size_t n) {
 
 std::string Arg(Args args, size_t i) { return i < args.size() ? args[i].ToText() : ""; }
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to,
-                       bool first_only) {
-  if (from.empty()) return text;
+Error TooLong(std::string_view name, size_t max) {
+  return Error("liquid: filter \"" + std::string(name) + "\" makes a text longer than " +
+               std::to_string(max) + " bytes");
+}
+
+Result<Value> ReplaceAll(std::string_view name, const std::string& text, const std::string& from,
+                         const std::string& to, bool first_only, size_t max) {
+  if (from.empty()) return Value(text);
+  std::string out;
   size_t pos = 0;
-  while ((pos = text.find(from, pos)) != std::string::npos) {
-    text.replace(pos, from.size(), to);
-    pos += to.size();
+  while (true) {
+    size_t found = text.find(from, pos);
+    if (found == std::string::npos) break;
+    out.append(text, pos, found - pos);
+    out += to;
+    if (out.size() > max) return Fail(TooLong(name, max));
+    pos = found + from.size();
     if (first_only) break;
   }
-  return text;
+  out.append(text, pos, std::string::npos);
+  if (out.size() > max) return Fail(TooLong(name, max));
+  return Value(std::move(out));
 }
 
 bool Space(unsigned char c) { return std::isspace(c) != 0; }
@@ -73,7 +85,7 @@ Result<Value> Arith(std::string_view name, const Value& in, Args args, char op) 
 
 }  // namespace
 
-std::map<std::string, Filter, std::less<>> StandardFilters() {
+std::map<std::string, Filter, std::less<>> StandardFilters(size_t max_text) {
   std::map<std::string, Filter, std::less<>> f;
   f["append"] = [](const Value& in, Args a) -> Result<Value> {
     if (auto s = NeedArgs("append", a, 1); !s) return s;
@@ -104,7 +116,7 @@ std::map<std::string, Filter, std::less<>> StandardFilters() {
     if (empty) return a.empty() ? Value() : a[0];
     return in;
   };
-  f["join"] = [](const Value& in, Args a) -> Result<Value> {
+  f["join"] = [max_text](const Value& in, Args a) -> Result<Value> {
     if (!in.IsArray()) return Value(in.ToText());
     std::string sep = a.empty() ? " " : a[0].ToText();
     std::string out;
@@ -112,6 +124,7 @@ std::map<std::string, Filter, std::less<>> StandardFilters() {
     for (size_t i = 0; i < items.size(); ++i) {
       if (i > 0) out += sep;
       out += items[i].ToText();
+      if (out.size() > max_text) return Fail(TooLong("join", max_text));
     }
     return Value(out);
   };
@@ -153,17 +166,17 @@ std::map<std::string, Filter, std::less<>> StandardFilters() {
     std::string s = in.ToText();
     return Value(std::string(s.begin(), std::find_if_not(s.rbegin(), s.rend(), Space).base()));
   };
-  f["replace"] = [](const Value& in, Args a) -> Result<Value> {
+  f["replace"] = [max_text](const Value& in, Args a) -> Result<Value> {
     if (auto s = NeedArgs("replace", a, 1); !s) return s;
-    return Value(ReplaceAll(in.ToText(), Arg(a, 0), Arg(a, 1), false));
+    return ReplaceAll("replace", in.ToText(), Arg(a, 0), Arg(a, 1), false, max_text);
   };
-  f["replace_first"] = [](const Value& in, Args a) -> Result<Value> {
+  f["replace_first"] = [max_text](const Value& in, Args a) -> Result<Value> {
     if (auto s = NeedArgs("replace_first", a, 1); !s) return s;
-    return Value(ReplaceAll(in.ToText(), Arg(a, 0), Arg(a, 1), true));
+    return ReplaceAll("replace_first", in.ToText(), Arg(a, 0), Arg(a, 1), true, max_text);
   };
-  f["remove"] = [](const Value& in, Args a) -> Result<Value> {
+  f["remove"] = [max_text](const Value& in, Args a) -> Result<Value> {
     if (auto s = NeedArgs("remove", a, 1); !s) return s;
-    return Value(ReplaceAll(in.ToText(), Arg(a, 0), "", false));
+    return ReplaceAll("remove", in.ToText(), Arg(a, 0), "", false, max_text);
   };
   f["truncate"] = [](const Value& in, Args a) -> Result<Value> {
     std::string s = in.ToText();

@@ -220,6 +220,20 @@ class Renderer {
       }
       auto next = filter->second(*v, args);
       if (!next) return next;
+      // Filters compose texts, and an assign keeps what they made: bound each value and
+      // all their work, or a loop of appends could double a text without limit.
+      if (next->IsString()) {
+        const size_t size = next->AsString().size();
+        if (size > limits_.max_output) {
+          return Fail(Error("liquid: filter \"" + call.name + "\" makes a text longer than " +
+                            std::to_string(limits_.max_output) + " bytes"));
+        }
+        filter_bytes_ += size;
+        if (filter_bytes_ > limits_.max_filter_bytes) {
+          return Fail(Error("liquid: filters make more than " +
+                            std::to_string(limits_.max_filter_bytes) + " bytes of text"));
+        }
+      }
       v = std::move(next);
     }
     return v;
@@ -295,7 +309,8 @@ class Renderer {
   const Limits& limits_;
   std::vector<Value::Map> scopes_;  // assigns first, then one per open loop
   size_t iterations_ = 0;
-  size_t written_ = 0;  // bytes written, captures included
+  size_t written_ = 0;       // bytes written, captures included
+  size_t filter_bytes_ = 0;  // bytes of the texts filters made
 };
 
 }  // namespace
