@@ -4,10 +4,14 @@
 
 #include "cli/core/deps.h"
 #include "cli/internal/io/console.h"
+#include "proto/descriptors.h"
 
 namespace quorix::entry {
 
 Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args) {
+  // A command that reaches the platform may look types up by name (status details,
+  // operation payloads); register the schema here, on the main thread, before any call.
+  proto::EnsureSchemaDescriptors();
   if (!cli::HasDeps(cmd.GetContext())) {
     cli::Deps base;
     base.logger = cli::io::CreateDefaultLogger();

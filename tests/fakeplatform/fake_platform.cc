@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "google/rpc/status.pb.h"
+#include "proto/descriptors.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/services/schema/method_marks.h"
 #include "vosdk/services/schema/schema_options.h"
@@ -367,6 +368,7 @@ FakePlatform::Answer FakePlatform::Serve(const std::string& path, vosdk::conn::M
   // "/pkg.Service/Method" → "pkg.Service.Method".
   std::string name = path.size() > 1 ? path.substr(1) : path;
   if (size_t slash = name.find('/'); slash != std::string::npos) name[slash] = '.';
+  quorix::proto::EnsureSchemaDescriptors();
   const MethodDescriptor* method =
       google::protobuf::DescriptorPool::generated_pool()->FindMethodByName(name);
   std::unique_ptr<Message> request = method ? NewMessage(*method->input_type()) : nullptr;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 
+#include "proto/descriptors.h"
 #include "vosdk/conn/retriable.h"
 #include "vosdk/conn/timeout.h"
 
@@ -30,6 +31,7 @@ std::shared_ptr<const google::protobuf::Message> UnpackAny(const google::protobu
   const std::string& url = any->type_url();
   const std::string name = url.substr(url.rfind('/') + 1);
   if (name == google::protobuf::Empty::descriptor()->full_name()) return nullptr;
+  quorix::proto::EnsureSchemaDescriptors();
   const google::protobuf::Descriptor* type =
       google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(name);
   if (!type) return nullptr;

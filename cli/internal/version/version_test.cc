@@ -33,6 +33,10 @@ TEST(SemanticVersionTest, Texts) {
       {"1.0.0+", false},       {"1.0.0-rc..1", false},
       {"1.0.0 ", false},       {"1.0.0\n", false},
       {"1.0.0.0", false},      {"<unknown>", false},
+      {"1.0.0-0a.00a", true},  {"1.0.0-x-y.-", true},
+      {"1.0.0+001", true},     {"1.0.0+a..b", false},
+      {"1.0.0-a+b+c", false},  {"1.-1.0", false},
+      {"1.0.0-a_b", false},    {"1..0", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsSemanticVersion(c.text), c.valid) << '"' << c.text << '"';

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "proto/descriptors.h"
+
 namespace vosdk::proto {
 namespace {
 
@@ -34,6 +36,7 @@ std::ostream& operator<<(std::ostream& out, const Census& c) {
 }
 
 std::vector<std::string> RegisteredFiles() {
+  quorix::proto::EnsureSchemaDescriptors();
   std::vector<std::string> names;
   pb::DescriptorPool::internal_generated_database()->FindAllFileNames(&names);
   std::sort(names.begin(), names.end());
@@ -65,6 +68,7 @@ Census CensusOfDirectory(std::string_view dir) {
 }
 
 Census CensusOfFiles(const std::vector<std::string>& paths) {
+  quorix::proto::EnsureSchemaDescriptors();
   Census census;
   for (const std::string& path : paths) {
     const pb::FileDescriptor* file = pb::DescriptorPool::generated_pool()->FindFileByName(path);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "proto/descriptors.h"
 #include "quorix/annotations.pb.h"
 #include "vosdk/proto/sanitize/log_value.h"
 #include "vosdk/proto/sanitize/sanitize.h"
@@ -52,7 +53,10 @@ std::string Bytes(const pb::Message& message) {
 
 }  // namespace
 
-const pb::DescriptorPool& Pool() { return *pb::DescriptorPool::generated_pool(); }
+const pb::DescriptorPool& Pool() {
+  quorix::proto::EnsureSchemaDescriptors();
+  return *pb::DescriptorPool::generated_pool();
+}
 
 std::unique_ptr<pb::Message> ParseText(std::string_view type, std::string_view text) {
   const pb::Descriptor* descriptor = Pool().FindMessageTypeByName(std::string(type));

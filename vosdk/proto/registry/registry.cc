@@ -1,11 +1,13 @@
 #include "vosdk/proto/registry/registry.h"
 
 #include "base/text.h"
+#include "proto/descriptors.h"
 
 namespace vosdk::proto {
 namespace pb = google::protobuf;
 
 const pb::Descriptor* FindMessageType(std::string_view name) {
+  quorix::proto::EnsureSchemaDescriptors();
   return pb::DescriptorPool::generated_pool()->FindMessageTypeByName(std::string(name));
 }
 

@@ -1,0 +1,40 @@
+#include "proto/descriptors.h"
+
+#include <google/protobuf/generated_message_reflection.h>
+
+#include <cstddef>
+#include <mutex>
+
+namespace quorix::proto {
+namespace internal {
+
+// In the generated index beside the schema's code.
+extern const ::google::protobuf::internal::DescriptorTable* const kSchemaTables[];
+extern const size_t kSchemaTableCount;
+
+}  // namespace internal
+
+void EnsureSchemaDescriptors() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (size_t i = 0; i < internal::kSchemaTableCount; ++i) {
+      // Adds the file (and, first, its imports) to the pool's database unless it is
+      // there already; nothing is built until a lookup asks.
+      ::google::protobuf::internal::AddDescriptorsRunner add(internal::kSchemaTables[i]);
+    }
+  });
+}
+
+namespace {
+
+// Only a program that defines this symbol (the quorix command) registers lazily; tests and
+// tools get the whole schema at start-up, as protobuf itself would register it.
+extern "C" __attribute__((weak)) const bool quorix_lazy_schema_descriptors;
+
+[[maybe_unused]] const bool registered_at_start = [] {
+  if (&quorix_lazy_schema_descriptors == nullptr) EnsureSchemaDescriptors();
+  return true;
+}();
+
+}  // namespace
+}  // namespace quorix::proto
