@@ -136,15 +136,22 @@ bool IsRemovableGroup(Command& cmd) {
 }
 
 // Whether the pruning pass removes `cmd`: an empty group marked for it, or an alias whose
-// original is such a group or cannot be found.
-bool IsRemovableEmpty(Command& cmd) {
+// original is such a group or cannot be found. `original` receives the original of an
+// alias that stays.
+bool IsRemovableEmpty(Command& cmd, Command** original = nullptr) {
   if (cli::HasAnnotation(cmd, cli::kAliasOf)) {
-    Command* original = ResolveOriginal(cmd);
-    if (original == nullptr) return true;
-    if (original == &cmd) return false;
-    return IsRemovableGroup(*original);
+    Command* o = ResolveOriginal(cmd);
+    if (o == nullptr) return true;
+    if (original != nullptr) *original = o;
+    if (o == &cmd) return false;
+    return IsRemovableGroup(*o);
   }
   return IsRemovableGroup(cmd);
+}
+
+bool InTree(const Command* cmd, const Command& root) {
+  while (cmd->Parent() != nullptr) cmd = cmd->Parent();
+  return cmd == &root;
 }
 
 bool IsHookless(const Command& cmd) {
@@ -282,29 +289,39 @@ Status CheckDuplicates(Command& root) {
 Status RemoveEmptyGroups(Command& root) {
   // Removed commands stay alive until the pass is over: the walk still holds them.
   std::vector<std::unique_ptr<Command>> removed;
-  std::vector<Command*> kept_aliases;
+  struct Kept {
+    Command* alias;
+    Command* original;
+  };
+  std::vector<Kept> kept_aliases;
   Status s = WalkPostOrder(root, [&](Command& cmd) -> Status {
     Command* parent = cmd.Parent();
     if (parent == nullptr) return Ok();
-    if (IsRemovableEmpty(cmd)) {
+    Command* original = nullptr;
+    if (IsRemovableEmpty(cmd, &original)) {
       removed.push_back(parent->RemoveCommand(&cmd));
-    } else if (cli::HasAnnotation(cmd, cli::kAliasOf)) {
-      kept_aliases.push_back(&cmd);
+    } else if (original != nullptr) {
+      kept_aliases.push_back({&cmd, original});
     }
     return Ok();
   });
   if (!s) return s;
   // An alias visited before its original was removed goes too, and so does every group
-  // above it that held nothing else. Repeated until nothing changes: aliases may stand
-  // for aliases.
+  // above it that held nothing else. Alias paths name their originals directly by now
+  // (repair ran before), so an original that left the tree, or is an empty group left
+  // behind by these removals, is one the alias's path no longer finds or finds empty.
+  // Repeated until nothing changes: an original may be a group that held an alias.
   bool changed = !removed.empty();
   while (changed) {
     changed = false;
-    for (Command*& alias : kept_aliases) {
-      if (alias == nullptr || !IsRemovableEmpty(*alias)) continue;
-      Command* parent = alias->Parent();
-      removed.push_back(parent->RemoveCommand(alias));
-      alias = nullptr;
+    for (Kept& k : kept_aliases) {
+      if (k.alias == nullptr) continue;
+      const bool gone =
+          k.original != &root && (!InTree(k.original, root) || IsRemovableGroup(*k.original));
+      if (!gone) continue;
+      Command* parent = k.alias->Parent();
+      removed.push_back(parent->RemoveCommand(k.alias));
+      k.alias = nullptr;
       changed = true;
       while (parent->Parent() != nullptr && IsRemovableEmpty(*parent)) {
         Command* up = parent->Parent();
