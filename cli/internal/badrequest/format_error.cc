@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "cli/core/annotations.h"
+#include "cli/internal/io/jsontext/json_text.h"
 #include "vosdk/serviceerror/detail.h"
 #include "vosdk/serviceerror/service_error.h"
 
@@ -16,87 +17,6 @@ namespace {
 namespace se = ::vosdk::serviceerror;
 
 using FieldMapping = std::function<std::string(const std::string& field_path)>;
-
-// The length of the well-formed UTF-8 sequence at the start of `s`, or 0.
-size_t Utf8Length(std::string_view s, char32_t* cp) {
-  const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char c = b(0);
-  size_t len = 0;
-  char32_t value = 0;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-    value = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    value = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    value = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (s.size() < len) return 0;
-  for (size_t i = 1; i < len; ++i) {
-    if ((b(i) & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (b(i) & 0x3F);
-  }
-  if ((len == 3 && value < 0x800) || (len == 4 && (value < 0x10000 || value > 0x10FFFF)) ||
-      (value >= 0xD800 && value <= 0xDFFF)) {
-    return 0;
-  }
-  *cp = value;
-  return len;
-}
-
-// A JSON string as the usual web-safe JSON writers give it: the HTML characters and the
-// two line separators as \u escapes, bytes that are not UTF-8 as U+FFFD.
-void AppendJSONString(std::string& out, std::string_view s) {
-  out += '"';
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      switch (c) {
-        case '"':
-          out += "\\\"";
-          break;
-        case '\\':
-          out += "\\\\";
-          break;
-        case '\n':
-          out += "\\n";
-          break;
-        case '\r':
-          out += "\\r";
-          break;
-        case '\t':
-          out += "\\t";
-          break;
-        default:
-          if (c < 0x20 || c == '<' || c == '>' || c == '&') {
-            out += fmt::format("\\u{:04x}", c);
-          } else {
-            out += static_cast<char>(c);
-          }
-      }
-      ++i;
-      continue;
-    }
-    char32_t cp = 0;
-    const size_t len = Utf8Length(s.substr(i), &cp);
-    if (len == 0) {
-      out += "\\ufffd";
-      ++i;
-      continue;
-    }
-    if (cp == 0x2028 || cp == 0x2029) {
-      out += fmt::format("\\u{:04x}", static_cast<uint32_t>(cp));
-    } else {
-      out.append(s.substr(i, len));
-    }
-    i += len;
-  }
-  out += '"';
-}
 
 // A path part that reads as a decimal integer (optional sign, then digits).
 struct Index {
@@ -221,13 +141,13 @@ Result<std::string> JSONStringByPath(std::string_view json_path, std::string_vie
       closing.insert(0, "]");
     } else {
       opening += '{';
-      AppendJSONString(opening, part);
+      io::jsontext::AppendString(opening, part);
       opening += ':';
       closing.insert(0, "}");
     }
   }
   std::string out = std::move(opening);
-  AppendJSONString(out, value);
+  io::jsontext::AppendString(out, value);
   out += closing;
   return out;
 }
