@@ -17,13 +17,8 @@ using quorix::Error;
 using quorix::Result;
 using quorix::Status;
 
-struct Field {
-  std::string_view key;
-  std::string Profile::*member;
-};
-
 // The file keys in the order of Profile's fields, which is the order they are written in.
-constexpr std::array<Field, 15> kFields = {{
+constexpr std::array<ProfileField, 15> kFields = {{
     {"endpoint", &Profile::endpoint},
     {"token-file", &Profile::token_file},
     {"token-endpoint", &Profile::token_endpoint},
@@ -74,7 +69,7 @@ Result<std::shared_ptr<Profile>> ReadProfile(const std::string& name, const YAML
   for (const auto& entry : node) {
     if (!entry.first.IsScalar()) continue;
     const std::string& key = entry.first.Scalar();
-    for (const Field& f : kFields) {
+    for (const ProfileField& f : kFields) {
       if (f.key != key) continue;
       Result<std::string> value = ReadString(entry.second, key);
       if (!value) return quorix::Fail(value.error());
@@ -172,7 +167,7 @@ std::string EncodeConfig(const Config& config) {
       continue;
     }
     w.BeginMap(name);
-    for (const Field& f : kFields) {
+    for (const ProfileField& f : kFields) {
       const std::string& value = (*profile).*f.member;
       if (!value.empty()) w.String(f.key, value);
     }
@@ -214,5 +209,7 @@ quorix::log::Value ProfileLogValue(const Profile* profile) {
       {"impersonate-service-account-id", p.impersonate_service_account_id},
   });
 }
+
+std::span<const ProfileField> ProfileFields() { return kFields; }
 
 }  // namespace vosdk::config

@@ -23,6 +23,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -86,6 +87,16 @@ struct Config {
   /// a bare GetProfileError: `get profile: unknown profile "name"`.
   quorix::Result<std::shared_ptr<Profile>> GetProfile(std::string_view name) const;
 };
+
+/// A profile field and its key in the file.
+struct ProfileField {
+  std::string_view key;
+  std::string Profile::*member;
+};
+
+/// The fifteen fields by file key, in the order of Profile's fields (the order they are
+/// written in).
+std::span<const ProfileField> ProfileFields();
 
 /// An empty configuration: no default and no profiles.
 Config NewConfig();

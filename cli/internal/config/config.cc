@@ -1,6 +1,5 @@
 #include "cli/internal/config/config.h"
 
-#include <array>
 #include <utility>
 
 #include "base/text.h"
@@ -31,31 +30,8 @@ std::shared_ptr<reader::ConfigReader> NewReader(const std::optional<log::Logger>
   return reader::NewConfigReader(options);
 }
 
-// The profile fields by YAML key, in the record's order.
-struct Field {
-  std::string_view key;
-  std::string Profile::*member;
-};
-constexpr std::array<Field, 15> kFields = {{
-    {"endpoint", &Profile::endpoint},
-    {"token-file", &Profile::token_file},
-    {"token-endpoint", &Profile::token_endpoint},
-    {"auth-type", &Profile::auth_type},
-    {"federation-endpoint", &Profile::federation_endpoint},
-    {"federation-id", &Profile::federation_id},
-    {"service-account-id", &Profile::service_account_id},
-    {"public-key-id", &Profile::public_key_id},
-    {"private-key", &Profile::private_key},
-    {"private-key-file-path", &Profile::private_key_file_path},
-    {"service-account-credentials-file-path", &Profile::service_account_credentials_file_path},
-    {"federated-subject-credentials-file-path", &Profile::federated_subject_credentials_file_path},
-    {"parent-id", &Profile::parent_id},
-    {"tenant-id", &Profile::tenant_id},
-    {"impersonate-service-account-id", &Profile::impersonate_service_account_id},
-}};
-
-const Field* FindField(std::string_view key) {
-  for (const Field& f : kFields) {
+const vosdk::config::ProfileField* FindField(std::string_view key) {
+  for (const vosdk::config::ProfileField& f : vosdk::config::ProfileFields()) {
     if (f.key == key) return &f;
   }
   return nullptr;
@@ -162,7 +138,7 @@ Result<std::vector<std::string>> ListProfiles(const CallContext& ctx, log::Logge
 }
 
 Result<std::string> GetProfileField(const Profile& profile, std::string_view key) {
-  const Field* field = FindField(key);
+  const vosdk::config::ProfileField* field = FindField(key);
   if (field == nullptr) return Fail(InvalidArgument("no such config field " + Quote(key)));
   const std::string& value = profile.*(field->member);
   if (key == "endpoint" && value.empty())
@@ -171,7 +147,7 @@ Result<std::string> GetProfileField(const Profile& profile, std::string_view key
 }
 
 Status SetProfileField(Profile& profile, std::string_view key, std::string value) {
-  const Field* field = FindField(key);
+  const vosdk::config::ProfileField* field = FindField(key);
   if (field == nullptr) return Fail(InvalidArgument("no such config field " + Quote(key)));
   profile.*(field->member) = std::move(value);
   return Ok();
@@ -180,7 +156,7 @@ Status SetProfileField(Profile& profile, std::string_view key, std::string value
 const std::vector<std::string_view>& GetProfileFieldsList() {
   static const std::vector<std::string_view> keys = [] {
     std::vector<std::string_view> out;
-    for (const Field& f : kFields) {
+    for (const vosdk::config::ProfileField& f : vosdk::config::ProfileFields()) {
       if (f.key != "auth-type") out.push_back(f.key);
     }
     return out;
