@@ -3,9 +3,8 @@
 #include <fmt/format.h>
 
 namespace vosdk {
-namespace {
 
-constexpr std::string_view OSName() {
+std::string_view OSName() {
 #if defined(__linux__)
   return "linux";
 #elif defined(__APPLE__)
@@ -19,7 +18,7 @@ constexpr std::string_view OSName() {
 #endif
 }
 
-constexpr std::string_view ArchName() {
+std::string_view ArchName() {
 #if defined(__x86_64__)
   return "amd64";
 #elif defined(__aarch64__)
@@ -32,6 +31,8 @@ constexpr std::string_view ArchName() {
   return "unknown";
 #endif
 }
+
+namespace {
 
 std::string RuntimeToken() {
 #if defined(__clang__)

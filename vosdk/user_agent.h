@@ -11,6 +11,11 @@
 
 namespace vosdk {
 
+/// The operating system and processor the program was built for, in the platform's
+/// names ("linux", "darwin" …; "amd64", "arm64" …).
+std::string_view OSName();
+std::string_view ArchName();
+
 /// The SDK's token.
 std::string SDKUserAgent();
 

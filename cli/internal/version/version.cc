@@ -9,6 +9,7 @@
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/io/console.h"
 #include "cli/internal/version/build_info.h"
+#include "vosdk/user_agent.h"
 
 namespace quorix::cli::version {
 namespace {
@@ -30,39 +31,9 @@ std::string EnvValue(std::string_view name) {
 
 }  // namespace
 
-std::string_view TargetOS() {
-#if defined(__linux__)
-  return "linux";
-#elif defined(__APPLE__)
-  return "darwin";
-#elif defined(_WIN32)
-  return "windows";
-#elif defined(__FreeBSD__)
-  return "freebsd";
-#else
-  return "unknown";
-#endif
-}
+std::string_view TargetOS() { return vosdk::OSName(); }
 
-std::string_view TargetArch() {
-#if defined(__x86_64__)
-  return "amd64";
-#elif defined(__aarch64__)
-  return "arm64";
-#elif defined(__i386__)
-  return "386";
-#elif defined(__arm__)
-  return "arm";
-#elif defined(__riscv) && __riscv_xlen == 64
-  return "riscv64";
-#elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
-  return "ppc64le";
-#elif defined(__s390x__)
-  return "s390x";
-#else
-  return "unknown";
-#endif
-}
+std::string_view TargetArch() { return vosdk::ArchName(); }
 
 BuildInfo CurrentBuild() {
   return BuildInfo{kBuildMarker, kVersion, kBuildTime, TargetOS(), TargetArch()};
