@@ -46,8 +46,10 @@ void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
   X509_EXTENSION_free(ext);
 }
 
+constexpr char kServerNames[] = "IP:127.0.0.1,IP:::1,DNS:localhost,DNS:*.localhost";
+
 Cert NewCert(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* issuer_key,
-             long serial) {
+             long serial, const char* alt_names = kServerNames) {
   Cert cert(X509_new());
   X509_set_version(cert.get(), 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
@@ -66,8 +68,7 @@ Cert NewCert(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* iss
     AddExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
     AddExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature");
     AddExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-    AddExtension(cert.get(), signer, NID_subject_alt_name,
-                 "IP:127.0.0.1,IP:::1,DNS:localhost,DNS:*.localhost");
+    AddExtension(cert.get(), signer, NID_subject_alt_name, alt_names);
   }
   AddExtension(cert.get(), signer, NID_subject_key_identifier, "hash");
   if (!X509_sign(cert.get(), issuer_key, EVP_sha256())) Die("X509_sign");
@@ -90,12 +91,20 @@ std::string Pem(EVP_PKEY* key) {
   return std::string(data, static_cast<size_t>(n));
 }
 
+// The CA's own key and certificate, kept for further certificates.
+EVP_PKEY* ca_key_for_issuing = nullptr;
+X509* ca_for_issuing = nullptr;
+
 TestCertificates* Make() {
   auto* out = new TestCertificates();
   Key ca_key = NewKey();
   Cert ca = NewCert(ca_key.get(), "quorix test CA", nullptr, ca_key.get(), 1);
   Key server_key = NewKey();
   Cert server = NewCert(server_key.get(), "localhost", ca.get(), ca_key.get(), 2);
+  EVP_PKEY_up_ref(ca_key.get());
+  X509_up_ref(ca.get());
+  ca_key_for_issuing = ca_key.get();
+  ca_for_issuing = ca.get();
   out->ca_pem = Pem(ca.get());
   out->server_cert_pem = Pem(server.get());
   out->server_key_pem = Pem(server_key.get());
@@ -120,9 +129,21 @@ const TestCertificates& TestCA() {
   return *certs;
 }
 
+ServerIdentity IssueServerCertificate(const std::string& alt_names) {
+  TestCA();
+  static std::mutex mu;
+  static long serial = 100;
+  std::lock_guard lock(mu);
+  Key key = NewKey();
+  Cert cert = NewCert(key.get(), "elsewhere", ca_for_issuing, ca_key_for_issuing, ++serial,
+                      alt_names.c_str());
+  return {Pem(cert.get()), Pem(key.get())};
+}
+
 void TrustTestCA() {
   static std::once_flag once;
-  std::call_once(once, [] { setenv("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", TestCA().ca_path.c_str(), 1); });
+  std::call_once(once,
+                 [] { setenv("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", TestCA().ca_path.c_str(), 1); });
 }
 
 }  // namespace quorix::testing

@@ -23,6 +23,16 @@ struct TestCertificates {
 /// The process's test CA, made on first use (EC P-256, valid for a day).
 const TestCertificates& TestCA();
 
+/// A server certificate and its key (PEM).
+struct ServerIdentity {
+  std::string cert_pem;
+  std::string key_pem;
+};
+
+/// A further server certificate signed by the test CA that names only `alt_names` (a
+/// subjectAltName text such as "DNS:elsewhere.test"), for tests of name checks.
+ServerIdentity IssueServerCertificate(const std::string& alt_names);
+
 /// Makes gRPC's default roots the test CA. Call it before the first TLS connection of
 /// the process; later calls do nothing.
 void TrustTestCA();

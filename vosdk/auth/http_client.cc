@@ -1,7 +1,11 @@
 #include "vosdk/auth/http_client.h"
 
+#include <arpa/inet.h>
 #include <fmt/format.h>
 #include <netdb.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -47,6 +51,79 @@ std::string HostPort(const Url& u) {
                                                : fmt::format("{}:{}", u.host, u.port);
 }
 
+bool IsTls(const Url& u) { return u.scheme == "https"; }
+
+std::string_view DefaultPort(std::string_view scheme) { return scheme == "https" ? "443" : "80"; }
+
+// The text of OpenSSL's oldest queued error (the queue is emptied), or `fallback`.
+std::string OpenSslText(std::string_view fallback) {
+  const unsigned long code = ERR_get_error();
+  ERR_clear_error();
+  if (code == 0) return std::string(fallback);
+  const char* reason = ERR_reason_error_string(code);
+  return reason != nullptr ? std::string(reason) : fmt::format("error {:#x}", code);
+}
+
+// A socket BIO that sends with MSG_NOSIGNAL: a peer that went away must give an error,
+// not a SIGPIPE that ends the program.
+int SocketBioFd(BIO* bio) {
+  return static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(bio)));
+}
+
+int SocketBioWrite(BIO* bio, const char* data, int size) {
+  BIO_clear_retry_flags(bio);
+  const ssize_t n = ::send(SocketBioFd(bio), data, static_cast<size_t>(size), MSG_NOSIGNAL);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+    BIO_set_retry_write(bio);
+  return static_cast<int>(n);
+}
+
+int SocketBioRead(BIO* bio, char* out, int size) {
+  BIO_clear_retry_flags(bio);
+  const ssize_t n = ::recv(SocketBioFd(bio), out, static_cast<size_t>(size), 0);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) BIO_set_retry_read(bio);
+  return static_cast<int>(n);
+}
+
+long SocketBioCtrl(BIO*, int cmd, long, void*) { return cmd == BIO_CTRL_FLUSH ? 1 : 0; }
+
+int SocketBioCreate(BIO* bio) {
+  BIO_set_init(bio, 1);
+  return 1;
+}
+
+const BIO_METHOD* SocketBioMethod() {
+  static const BIO_METHOD* method = [] {
+    BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "quorix socket");
+    BIO_meth_set_write(m, SocketBioWrite);
+    BIO_meth_set_read(m, SocketBioRead);
+    BIO_meth_set_ctrl(m, SocketBioCtrl);
+    BIO_meth_set_create(m, SocketBioCreate);
+    return m;
+  }();
+  return method;
+}
+
+using TlsContext = std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)>;
+
+// A client context that verifies the peer against `ca_file`, or the system's roots.
+Result<TlsContext> NewTlsContext(const std::string& ca_file) {
+  ERR_clear_error();
+  TlsContext ctx(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
+  if (!ctx) return quorix::Fail("tls: " + OpenSslText("cannot make a context"));
+  SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION);
+  SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER, nullptr);
+  if (!ca_file.empty()) {
+    if (SSL_CTX_load_verify_locations(ctx.get(), ca_file.c_str(), nullptr) != 1) {
+      return quorix::Fail(fmt::format("tls: load CA file {}: {}", quorix::Quote(ca_file),
+                                      OpenSslText("unreadable")));
+    }
+  } else if (SSL_CTX_set_default_verify_paths(ctx.get()) != 1) {
+    return quorix::Fail("tls: load system roots: " + OpenSslText("unreadable"));
+  }
+  return ctx;
+}
+
 // One TCP connection whose every wait also ends with the call context.
 class Connection {
  public:
@@ -61,13 +138,60 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
   ~Connection() {
     wake_.reset();  // no cancellation callback can write to the descriptor any more
+    if (ssl_ != nullptr) {
+      if (!tls_failed_) (void)SSL_shutdown(ssl_);  // one close_notify, not waited for
+      SSL_free(ssl_);
+      ERR_clear_error();
+    }
     ::close(fd_);
     ::close(wake_fd_);
   }
 
   static Result<std::unique_ptr<Connection>> Dial(const conn::CallContext& ctx, const Url& url);
 
+  // The TLS handshake with the server `host`: its chain verified by `tls` and its name
+  // (or address) checked; afterwards every read and write goes through TLS.
+  Status StartTls(SSL_CTX* tls, const std::string& host) {
+    ERR_clear_error();
+    ssl_ = SSL_new(tls);
+    BIO* bio = ssl_ != nullptr ? BIO_new(SocketBioMethod()) : nullptr;
+    if (bio == nullptr) return quorix::Fail("tls: " + OpenSslText("cannot make a session"));
+    BIO_set_data(bio, reinterpret_cast<void*>(static_cast<intptr_t>(fd_)));
+    SSL_set_bio(ssl_, bio, bio);
+    X509_VERIFY_PARAM* param = SSL_get0_param(ssl_);
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    unsigned char address[16];
+    const bool literal = ::inet_pton(AF_INET, host.c_str(), address) == 1 ||
+                         ::inet_pton(AF_INET6, host.c_str(), address) == 1;
+    const bool named = literal ? X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) == 1
+                               : SSL_set1_host(ssl_, host.c_str()) == 1 &&
+                                     SSL_set_tlsext_host_name(ssl_, host.c_str()) == 1;
+    if (!named) {
+      tls_failed_ = true;
+      return quorix::Fail(fmt::format("tls: cannot verify the name {}", quorix::Quote(host)));
+    }
+    for (;;) {
+      ERR_clear_error();
+      const int rc = SSL_connect(ssl_);
+      if (rc == 1) break;
+      const int err = SSL_get_error(ssl_, rc);
+      if (err == SSL_ERROR_WANT_READ || err == SSL_ERROR_WANT_WRITE) {
+        if (Status s = Wait(err == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT); !s) return s;
+        continue;
+      }
+      tls_failed_ = true;
+      if (const long verify = SSL_get_verify_result(ssl_); verify != X509_V_OK) {
+        ERR_clear_error();
+        return quorix::Fail(fmt::format("tls: failed to verify certificate: {}",
+                                        X509_verify_cert_error_string(verify)));
+      }
+      return quorix::Fail("tls: handshake: " + TlsFailure(err));
+    }
+    return quorix::Ok();
+  }
+
   Status WriteAll(std::string_view data) {
+    if (ssl_ != nullptr) return TlsWriteAll(data);
     while (!data.empty()) {
       ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
       if (n < 0) {
@@ -91,6 +215,7 @@ class Connection {
       pos_ += k;
       return k;
     }
+    if (ssl_ != nullptr) return TlsRead(out, n);
     for (;;) {
       ssize_t got = ::recv(fd_, out, n, 0);
       if (got >= 0) return static_cast<size_t>(got);
@@ -146,8 +271,64 @@ class Connection {
   }
 
  private:
+  // What failed in a TLS call that ended with `err`; empties OpenSSL's error queue.
+  std::string TlsFailure(int err) {
+    if (err == SSL_ERROR_SYSCALL && ERR_peek_error() == 0) {
+      return errno != 0 ? config::fileutil::ErrnoText(errno) : "unexpected EOF";
+    }
+    if (err == SSL_ERROR_SSL &&
+        ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING) {
+      ERR_clear_error();
+      return "unexpected EOF";
+    }
+    return OpenSslText("connection failed");
+  }
+
+  Status TlsWriteAll(std::string_view data) {
+    while (!data.empty()) {
+      ERR_clear_error();
+      errno = 0;
+      size_t written = 0;
+      if (SSL_write_ex(ssl_, data.data(), data.size(), &written) == 1) {
+        data.remove_prefix(written);
+        continue;
+      }
+      const int err = SSL_get_error(ssl_, 0);
+      if (err == SSL_ERROR_WANT_READ || err == SSL_ERROR_WANT_WRITE) {
+        if (Status s = Wait(err == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT); !s) return s;
+        continue;
+      }
+      tls_failed_ = true;
+      return quorix::Fail("write tls: " + TlsFailure(err));
+    }
+    return quorix::Ok();
+  }
+
+  // A clean close (close_notify) is the end of the stream; a connection cut without one is
+  // "unexpected EOF", so that a body delimited by the end of the connection cannot be
+  // truncated unnoticed.
+  Result<size_t> TlsRead(char* out, size_t n) {
+    for (;;) {
+      ERR_clear_error();
+      errno = 0;
+      size_t got = 0;
+      if (SSL_read_ex(ssl_, out, n, &got) == 1) return got;
+      const int err = SSL_get_error(ssl_, 0);
+      if (err == SSL_ERROR_ZERO_RETURN) return size_t{0};
+      if (err == SSL_ERROR_WANT_READ || err == SSL_ERROR_WANT_WRITE) {
+        if (Status s = Wait(err == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT); !s)
+          return quorix::Fail(s.error());
+        continue;
+      }
+      tls_failed_ = true;
+      return quorix::Fail("read tls: " + TlsFailure(err));
+    }
+  }
+
   int fd_;
   int wake_fd_;
+  SSL* ssl_ = nullptr;
+  bool tls_failed_ = false;  // no close_notify after a fatal TLS error
   conn::CallContext ctx_;
   std::optional<conn::CallContext::Registration> wake_;
   std::string ahead_;  // bytes read beyond what was consumed
@@ -340,21 +521,26 @@ Result<Response> ReadResponse(std::unique_ptr<Connection> connection, std::strin
 }
 
 std::string ResolveLocation(const Url& base, std::string_view location) {
-  if (location.substr(0, 7) == "http://" || location.substr(0, 8) == "https://" ||
-      location.find("://") != std::string_view::npos) {
-    return std::string(location);
-  }
-  if (location.substr(0, 2) == "//") return "http:" + std::string(location);
-  const std::string origin = "http://" + HostPort(base);
+  if (location.find("://") != std::string_view::npos) return std::string(location);
+  if (location.substr(0, 2) == "//") return base.scheme + ":" + std::string(location);
+  const std::string origin = base.scheme + "://" + HostPort(base);
   if (!location.empty() && location.front() == '/') return origin + std::string(location);
   std::string dir = base.target.substr(0, base.target.find('?'));
   dir = dir.substr(0, dir.rfind('/') + 1);
   return origin + dir + std::string(location);
 }
 
-class PlainClient : public Client {
+bool IsBodyHeader(const Header& h) {
+  return EqualFold(h.name, "Content-Type") || EqualFold(h.name, "Content-Length") ||
+         EqualFold(h.name, "Content-Encoding");
+}
+
+class SocketClient : public Client {
  public:
-  Result<Response> Do(const conn::CallContext& ctx, const Request& request) override {
+  explicit SocketClient(ClientOptions options) : options_(std::move(options)) {}
+
+  Result<Response> Do(const conn::CallContext& ctx, const Request& original) override {
+    Request request = original;
     std::string url = request.url;
     for (int redirects = 0;; ++redirects) {
       Result<Response> response = Once(ctx, request, url);
@@ -371,7 +557,25 @@ class PlainClient : public Client {
         return quorix::Fail(Error(Operation(request.method, url) + ": stopped after 10 redirects"));
       }
       Result<Url> base = ParseUrl(url);
-      url = ResolveLocation(*base, location);
+      std::string next = ResolveLocation(*base, location);
+      // What was sent over TLS (a form with a sign-in code, say) is never sent again in
+      // the clear.
+      if (IsTls(*base)) {
+        Result<Url> target = ParseUrl(next);
+        if (target && !IsTls(*target)) {
+          return quorix::Fail(
+              Error(fmt::format("{}: redirect to {} refused: it leaves https",
+                                Operation(request.method, url), quorix::Quote(next))));
+        }
+      }
+      // 301, 302 and 303 turn a request with a body into a GET without one; 307 and 308
+      // repeat it as it was.
+      if (status != 307 && status != 308 && request.method != "GET" && request.method != "HEAD") {
+        request.method = "GET";
+        request.body.clear();
+        std::erase_if(request.headers, IsBodyHeader);
+      }
+      url = std::move(next);
     }
   }
 
@@ -383,16 +587,26 @@ class PlainClient : public Client {
     return fmt::format("{} {}", name, quorix::Quote(url));
   }
 
-  static Result<Response> Once(const conn::CallContext& ctx, const Request& request,
-                               const std::string& url_text) {
+  Result<Response> Once(const conn::CallContext& ctx, const Request& request,
+                        const std::string& url_text) const {
     Result<Url> url = ParseUrl(url_text);
     if (!url) return quorix::Fail(url.error());
     if (Status live = ctx.Err(); !live) return quorix::Fail(live.error());
     Result<std::unique_ptr<Connection>> connection = Connection::Dial(ctx, *url);
     if (!connection) return quorix::Fail(connection.error());
-    std::string head =
-        fmt::format("{} {} HTTP/1.1\r\nHost: {}\r\nUser-Agent: quorix\r\n", request.method,
-                    url->target, url->port == "80" ? url->host : HostPort(*url));
+    if (IsTls(*url)) {
+      // Made for each connection, so the roots are read as they are now.
+      Result<TlsContext> tls = NewTlsContext(options_.ca_file);
+      if (!tls) return quorix::Fail(tls.error());
+      if (Status s = (*connection)->StartTls(tls->get(), url->host); !s)
+        return quorix::Fail(s.error());
+    }
+    const std::string host =
+        url->port == DefaultPort(url->scheme)
+            ? (url->host.find(':') != std::string::npos ? "[" + url->host + "]" : url->host)
+            : HostPort(*url);
+    std::string head = fmt::format("{} {} HTTP/1.1\r\nHost: {}\r\nUser-Agent: quorix\r\n",
+                                   request.method, url->target, host);
     for (const Header& h : request.headers) head += fmt::format("{}: {}\r\n", h.name, h.value);
     if (!request.body.empty() || request.method == "POST" || request.method == "PUT") {
       head += fmt::format("Content-Length: {}\r\n", request.body.size());
@@ -402,6 +616,8 @@ class PlainClient : public Client {
     if (Status s = (*connection)->WriteAll(head); !s) return quorix::Fail(s.error());
     return ReadResponse(std::move(*connection), request.method);
   }
+
+  ClientOptions options_;
 };
 
 }  // namespace
@@ -415,7 +631,7 @@ Result<Url> ParseUrl(std::string_view text) {
     return fail("missing protocol scheme");
   std::string scheme(text.substr(0, scheme_end));
   for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (scheme != "http")
+  if (scheme != "http" && scheme != "https")
     return quorix::Fail(fmt::format("unsupported protocol scheme {}", quorix::Quote(scheme)));
   std::string_view rest = text.substr(scheme_end + 3);
   const size_t path_start = rest.find_first_of("/?#");
@@ -426,6 +642,7 @@ Result<Url> ParseUrl(std::string_view text) {
   if (const size_t at = authority.rfind('@'); at != std::string_view::npos)
     authority = authority.substr(at + 1);
   Url url;
+  url.scheme = scheme;
   if (!authority.empty() && authority.front() == '[') {
     const size_t close = authority.find(']');
     if (close == std::string_view::npos) return fail("missing ']' in host");
@@ -445,7 +662,7 @@ Result<Url> ParseUrl(std::string_view text) {
     if (!std::isdigit(static_cast<unsigned char>(c)))
       return fail(fmt::format("invalid port {}", quorix::Quote(":" + url.port)));
   }
-  if (url.port.empty()) url.port = "80";
+  if (url.port.empty()) url.port = std::string(DefaultPort(url.scheme));
   url.target =
       target.empty() || target.front() == '?' ? "/" + std::string(target) : std::string(target);
   for (unsigned char c : url.target) {
@@ -461,8 +678,12 @@ std::string_view Response::HeaderValue(std::string_view name) const {
   return {};
 }
 
+std::shared_ptr<Client> NewClient(ClientOptions options) {
+  return std::make_shared<SocketClient>(std::move(options));
+}
+
 std::shared_ptr<Client> DefaultClient() {
-  static const std::shared_ptr<Client> client = std::make_shared<PlainClient>();
+  static const std::shared_ptr<Client> client = NewClient({});
   return client;
 }
 

@@ -1,10 +1,17 @@
-// A small HTTP/1.1 client for the instance-metadata service: plain HTTP only.
+// A small HTTP/1.1 client for the instance-metadata service and the sign-in's token
+// requests: plain HTTP, and HTTPS through OpenSSL.
 //
-// The metadata service is a plain-HTTP endpoint on the machine's own network. This client
-// speaks just what that needs, over a TCP socket, so the program links no HTTP library:
-// one request per connection, bodies framed by Content-Length, chunked encoding or the
-// end of the connection, redirections followed (at most 10). Every wait (connecting,
-// sending, reading the answer and its body) ends when the call context does.
+// The metadata service is a plain-HTTP endpoint on the machine's own network; a sign-in
+// provider's token endpoint is HTTPS. This client speaks just what those need, over a TCP
+// socket, so the program links no HTTP library: one request per connection, bodies
+// framed by Content-Length, chunked encoding or the end of the connection, redirections
+// followed (at most 10; never from https to http). Every wait (connecting, the TLS
+// handshake, sending, reading the answer and its body) ends when the call context does.
+//
+// HTTPS always verifies the peer: its chain against the trusted roots (the system's,
+// which OpenSSL lets the standard SSL_CERT_FILE and SSL_CERT_DIR variables replace, or
+// the CA file of ClientOptions) and its name against the URL's host (a DNS name or an IP
+// address). TLS 1.2 is the least version spoken.
 //
 //   http::Request request{.url = "http://127.0.0.1:8080/v1/iam/sa/token", .headers = {{"Metadata",
 //   "true"}}}; Result<http::Response> response = http::DefaultClient()->Do(ctx, request);
@@ -32,15 +39,16 @@ struct Header {
   std::string value;
 };
 
-/// An absolute http:// URL, split.
+/// An absolute http:// or https:// URL, split.
 struct Url {
-  std::string host;    ///< the host name or address (without brackets)
-  std::string port;    ///< "80" when the URL names none
-  std::string target;  ///< the path and query, "/" at least
+  std::string scheme = "http";  ///< "http" or "https", in lower case
+  std::string host;             ///< the host name or address (without brackets)
+  std::string port;             ///< "80" (http) or "443" (https) when the URL names none
+  std::string target;           ///< the path and query, "/" at least
 };
 
 /// Splits an absolute URL; fails as `parse "<url>": <reason>`, for another scheme with
-/// `unsupported protocol scheme "https"`.
+/// `unsupported protocol scheme "ftp"`.
 quorix::Result<Url> ParseUrl(std::string_view url);
 
 /// A request; a body is sent with its Content-Length.
@@ -79,7 +87,17 @@ class Client {
   virtual quorix::Result<Response> Do(const conn::CallContext& ctx, const Request& request) = 0;
 };
 
-/// The process-wide plain-HTTP client described in the file comment.
+/// How a client trusts HTTPS servers.
+struct ClientOptions {
+  /// A PEM file of the trusted CA certificates; empty: the system's roots.
+  std::string ca_file = {};
+};
+
+/// A client as described in the file comment.
+std::shared_ptr<Client> NewClient(ClientOptions options);
+
+/// The process-wide client: the system's roots, read at each HTTPS connection (so a
+/// change of SSL_CERT_FILE is seen).
 std::shared_ptr<Client> DefaultClient();
 
 /// Reads at most `limit` bytes of `body`.

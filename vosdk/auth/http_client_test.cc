@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
+#include "tests/tlsserver/test_ca.h"
 #include "vosdk/auth/testing/http_test_server.h"
+#include "vosdk/config/testing/temp_home.h"
 
 namespace vosdk::auth::http {
 namespace {
@@ -17,25 +19,30 @@ using ::testing::HasSubstr;
 using testing::HttpTestServer;
 using testing::RefusingPort;
 using testing::SilentServer;
+using testing::TlsIdentity;
 
 TEST(ParseUrlTest, Cases) {
   struct Case {
-    std::string url, host, port, target;
+    std::string url, scheme, host, port, target;
   };
-  for (const Case& c : std::vector<Case>{
-           {"http://127.0.0.1:8080/v1/iam/sa/token", "127.0.0.1", "8080", "/v1/iam/sa/token"},
-           {"http://host", "host", "80", "/"},
-           {"HTTP://host/p?q=1#frag", "host", "80", "/p?q=1"},
-           {"http://[::1]:9/x", "::1", "9", "/x"},
-           {"http://h?x", "h", "80", "/?x"},
-           {"http://user@h:1/", "h", "1", "/"}}) {
+  for (const Case& c : std::vector<Case>{{"http://127.0.0.1:8080/v1/iam/sa/token", "http",
+                                          "127.0.0.1", "8080", "/v1/iam/sa/token"},
+                                         {"http://host", "http", "host", "80", "/"},
+                                         {"HTTP://host/p?q=1#frag", "http", "host", "80", "/p?q=1"},
+                                         {"http://[::1]:9/x", "http", "::1", "9", "/x"},
+                                         {"http://h?x", "http", "h", "80", "/?x"},
+                                         {"http://user@h:1/", "http", "h", "1", "/"},
+                                         {"https://auth.example.net/oauth2/token", "https",
+                                          "auth.example.net", "443", "/oauth2/token"},
+                                         {"HTTPS://[::1]:8443", "https", "::1", "8443", "/"}}) {
     quorix::Result<Url> u = ParseUrl(c.url);
     ASSERT_THAT(u, IsOk()) << c.url;
+    EXPECT_EQ(u->scheme, c.scheme) << c.url;
     EXPECT_EQ(u->host, c.host) << c.url;
     EXPECT_EQ(u->port, c.port) << c.url;
     EXPECT_EQ(u->target, c.target) << c.url;
   }
-  EXPECT_THAT(ParseUrl("https://h/x"), IsErrorWithMessage("unsupported protocol scheme \"https\""));
+  EXPECT_THAT(ParseUrl("ftp://h/x"), IsErrorWithMessage("unsupported protocol scheme \"ftp\""));
   EXPECT_THAT(ParseUrl("::bad"), IsErrorWithMessage("parse \"::bad\": missing protocol scheme"));
   EXPECT_THAT(ParseUrl("http:///x"), IsErrorWithMessage("parse \"http:///x\": missing host"));
   EXPECT_THAT(ParseUrl("http://h:8x/"),
@@ -147,6 +154,141 @@ TEST(HttpClientTest, ABodyStaysBoundToTheContext) {
   quorix::Result<Response> r = DefaultClient()->Do(ctx, Request{.url = server.Url("/")});
   ASSERT_THAT(r, IsOk());
   EXPECT_THAT(ReadAtMost(*r->body, 100), IsErrorKind<conn::ContextDeadlineExceededError>());
+}
+
+// HTTPS against TLS servers on 127.0.0.1 whose certificates the process's test CA signed.
+class HttpsClientTest : public ::testing::Test {
+ protected:
+  static TlsIdentity Identity(const quorix::testing::ServerIdentity& id) {
+    return {id.cert_pem, id.key_pem};
+  }
+  static TlsIdentity TestServerIdentity() {
+    const quorix::testing::TestCertificates& ca = quorix::testing::TestCA();
+    return {ca.server_cert_pem, ca.server_key_pem};
+  }
+  static std::shared_ptr<Client> Trusting() {
+    return NewClient({.ca_file = quorix::testing::TestCA().ca_path});
+  }
+  // Answers with the method and the body it was sent.
+  static void Echo(const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.method + " " + req.body, "text/plain");
+  }
+
+  // Neither the system roots nor a directory replaced by the environment of the run.
+  config::testing::ScopedEnv no_cert_file{"SSL_CERT_FILE", nullptr};
+  config::testing::ScopedEnv no_cert_dir{"SSL_CERT_DIR", nullptr};
+};
+
+TEST_F(HttpsClientTest, SpeaksHttpOverAVerifiedConnection) {
+  HttpTestServer server(Echo, TestServerIdentity());
+  for (const std::string host : {"127.0.0.1", "localhost"}) {
+    quorix::Result<Response> r = Trusting()->Do(
+        {}, Request{.method = "POST",
+                    .url = server.Url(host, "/oauth2/token"),
+                    .headers = {{"Content-Type", "application/x-www-form-urlencoded"}},
+                    .body = "grant_type=authorization_code&code=c"});
+    ASSERT_THAT(r, IsOk()) << host;
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(*ReadAtMost(*r->body, 1000), "POST grant_type=authorization_code&code=c");
+    EXPECT_THAT(r->body->Close(), IsOk());
+  }
+  // A body larger than a TLS record, in chunks.
+  const std::string big(100000, 'y');
+  HttpTestServer chunked(
+      [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [&](size_t offset, httplib::DataSink& sink) {
+          if (offset >= big.size()) {
+            sink.done();
+            return true;
+          }
+          sink.write(big.data() + offset, std::min<size_t>(30000, big.size() - offset));
+          return true;
+        });
+      },
+      TestServerIdentity());
+  quorix::Result<Response> r = Trusting()->Do({}, Request{.url = chunked.Url("/")});
+  ASSERT_THAT(r, IsOk());
+  EXPECT_EQ(*ReadAtMost(*r->body, 200000), big);
+}
+
+TEST_F(HttpsClientTest, RefusesAServerItCannotVerifyBeforeSendingAnything) {
+  HttpTestServer trusted_chain(Echo, TestServerIdentity());
+  HttpTestServer other_names(
+      Echo, Identity(quorix::testing::IssueServerCertificate("DNS:elsewhere.test")));
+  struct Case {
+    std::shared_ptr<Client> client;
+    std::string url;
+    std::string error;
+  };
+  for (const Case& c : std::vector<Case>{
+           // The system roots do not hold the test CA.
+           {DefaultClient(), trusted_chain.Url("/t"),
+            "tls: failed to verify certificate: unable to get local issuer certificate"},
+           {NewClient({}), trusted_chain.Url("localhost", "/t"),
+            "tls: failed to verify certificate: unable to get local issuer certificate"},
+           // A chain of the trusted CA, for another name.
+           {Trusting(), other_names.Url("/t"),
+            "tls: failed to verify certificate: IP address mismatch"},
+           {Trusting(), other_names.Url("localhost", "/t"),
+            "tls: failed to verify certificate: hostname mismatch"},
+       }) {
+    EXPECT_THAT(c.client->Do({}, Request{.method = "POST", .url = c.url, .body = "secret"}),
+                IsErrorWithMessage("Post \"" + c.url + "\": " + c.error));
+  }
+  EXPECT_EQ(trusted_chain.RequestCount(), 0);
+  EXPECT_EQ(other_names.RequestCount(), 0);
+  EXPECT_THAT(
+      NewClient({.ca_file = "/nonexistent/ca.pem"})->Do({}, Request{.url = trusted_chain.Url("/")}),
+      IsErrorWithMessage(HasSubstr(": tls: load CA file \"/nonexistent/ca.pem\": ")));
+}
+
+TEST_F(HttpsClientTest, TheDefaultClientTrustsTheRootsOfSslCertFile) {
+  HttpTestServer server(Echo, TestServerIdentity());
+  config::testing::ScopedEnv roots("SSL_CERT_FILE", quorix::testing::TestCA().ca_path.c_str());
+  quorix::Result<Response> r = DefaultClient()->Do({}, Request{.url = server.Url("/")});
+  ASSERT_THAT(r, IsOk());
+  EXPECT_EQ(*ReadAtMost(*r->body, 100), "GET ");
+}
+
+TEST_F(HttpsClientTest, RedirectsStayOnHttpsAndDropABodyAsAGet) {
+  HttpTestServer plain(Echo);
+  HttpTestServer server(
+      [&](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/see-other") {
+          res.set_redirect("/landed", 303);
+        } else if (req.path == "/temporary") {
+          res.set_redirect("landed", 307);
+        } else if (req.path == "/downgrade") {
+          res.set_redirect(plain.Url("/landed"), 307);
+        } else {
+          Echo(req, res);
+        }
+      },
+      TestServerIdentity());
+  auto post = [&](const std::string& path) {
+    return Trusting()->Do({}, Request{.method = "POST",
+                                      .url = server.Url(path),
+                                      .headers = {{"Content-Type", "text/plain"}},
+                                      .body = "code=c"});
+  };
+  quorix::Result<Response> see_other = post("/see-other");
+  ASSERT_THAT(see_other, IsOk());
+  EXPECT_EQ(*ReadAtMost(*see_other->body, 100), "GET ");
+  quorix::Result<Response> temporary = post("/temporary");
+  ASSERT_THAT(temporary, IsOk());
+  EXPECT_EQ(*ReadAtMost(*temporary->body, 100), "POST code=c");
+  EXPECT_THAT(post("/downgrade"),
+              IsErrorWithMessage("Post \"" + server.Url("/downgrade") + "\": redirect to \"" +
+                                 plain.Url("/landed") + "\" refused: it leaves https"));
+  EXPECT_EQ(plain.RequestCount(), 0);
+}
+
+TEST_F(HttpsClientTest, AServerThatNeverAnswersTheHandshakeEndsWithTheDeadline) {
+  SilentServer server;
+  const std::string url = "https" + server.Url("/x").substr(4);
+  auto [ctx, cancel] = conn::CallContext().WithTimeout(milliseconds(150));
+  EXPECT_THAT(Trusting()->Do(ctx, Request{.url = url}),
+              IsErrorKind<conn::ContextDeadlineExceededError>());
 }
 
 }  // namespace

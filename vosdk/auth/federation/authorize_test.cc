@@ -5,9 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <sstream>
+#include <streambuf>
 
 #include "base/error_matchers.h"
+#include "tests/tlsserver/test_ca.h"
 #include "vosdk/auth/federation/callback_server.h"
 #include "vosdk/auth/federation/federation_tokener.h"
 #include "vosdk/auth/federation/pkce.h"
@@ -66,7 +69,15 @@ class Provider {
   explicit Provider(Mode mode)
       : mode_(mode),
         server_([this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); }) {}
+  // Over TLS with the test CA's server certificate.
+  struct Tls {};
+  Provider(Mode mode, Tls)
+      : mode_(mode),
+        server_([this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); },
+                testing::TlsIdentity{quorix::testing::TestCA().server_cert_pem,
+                                     quorix::testing::TestCA().server_key_pem}) {}
   std::string Endpoint() const { return server_.Url(""); }
+  int port() const { return server_.port(); }
   int TokenRequests() const {
     std::lock_guard lock(mu_);
     return token_requests_;
@@ -224,6 +235,99 @@ TEST_F(BrowserSignInTest, TheFederationSourceCountsTheExpiryFromTheStart) {
   for (const std::string& line : log.second->Lines()) {
     EXPECT_THAT(line, ::testing::Not(HasSubstr("signed-in-token")));
   }
+}
+
+// What the sign-in shows the user, readable while it runs.
+class SharedText : public std::streambuf {
+ public:
+  // Waits until the text holds `marker`, then gives the rest of that line from it on.
+  std::string WaitForLine(std::string_view marker) {
+    std::unique_lock lock(mu_);
+    cv_.wait(lock, [&] {
+      const size_t at = text_.find(marker);
+      return at != std::string::npos && text_.find('\n', at) != std::string::npos;
+    });
+    const size_t at = text_.find(marker);
+    return text_.substr(at, text_.find('\n', at) - at);
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) {
+      const char ch = traits_type::to_char_type(c);
+      xsputn(&ch, 1);
+    }
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    std::lock_guard lock(mu_);
+    text_.append(s, static_cast<size_t>(n));
+    cv_.notify_all();
+    return n;
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::string text_;
+};
+
+// The sign-in with a provider that speaks only HTTPS, named by host and port alone (so
+// "https://" is put in front). The user's part is played by an HTTPS client that trusts
+// the test CA: it opens the printed link and follows the provider's redirect to the
+// callback.
+class HttpsSignInTest : public ::testing::Test {
+ protected:
+  quorix::Result<AuthorizeResult> SignIn(const Provider& provider) {
+    SharedText shown;
+    std::ostream out(&shown);
+    const std::string bare = "127.0.0.1:" + std::to_string(provider.port());
+    std::thread user([&] {
+      const std::string link = shown.WaitForLine("https://");
+      ASSERT_THAT(link, StartsWith("https://" + bare + "/oauth2/authorize?"));
+      httplib::Client to_provider("https://" + bare);
+      to_provider.set_ca_cert_path(quorix::testing::TestCA().ca_path.c_str());
+      to_provider.enable_server_certificate_verification(true);
+      auto redirect = to_provider.Get(link.substr(("https://" + bare).size()));
+      ASSERT_TRUE(redirect) << httplib::to_string(redirect.error());
+      const std::string callback = redirect->get_header_value("Location");
+      ASSERT_THAT(callback, StartsWith("http://127.0.0.1:"));
+      const size_t path = callback.find('/', std::string("http://").size());
+      httplib::Client to_callback(callback.substr(0, path));
+      EXPECT_TRUE(to_callback.Get(callback.substr(path)));
+    });
+    auto [ctx, cancel] = conn::CallContext().WithTimeout(std::chrono::seconds(30));
+    quorix::Result<AuthorizeResult> result =
+        Authorize(ctx, "quorix-cli", bare, "fed-1", logger, &out, /*no_browser=*/true);
+    user.join();
+    return result;
+  }
+
+  config::testing::TempHome home;
+  config::testing::ScopedEnv no_cert_dir{"SSL_CERT_DIR", nullptr};
+  std::pair<quorix::log::Logger, std::shared_ptr<testing::LogCapture>> log =
+      testing::LogCapture::Make();
+  quorix::log::Logger& logger = log.first;
+};
+
+TEST_F(HttpsSignInTest, TheCodeIsExchangedAtAVerifiedTokenEndpoint) {
+  config::testing::ScopedEnv roots("SSL_CERT_FILE", quorix::testing::TestCA().ca_path.c_str());
+  Provider provider(Provider::Mode::kGrant, Provider::Tls{});
+  quorix::Result<AuthorizeResult> result = SignIn(provider);
+  ASSERT_THAT(result, IsOk());
+  EXPECT_EQ(result->access_token, "signed-in-token");
+  EXPECT_EQ(provider.TokenRequests(), 1);
+}
+
+TEST_F(HttpsSignInTest, ATokenEndpointThatCannotBeVerifiedNeverSeesTheCode) {
+  config::testing::ScopedEnv system_roots("SSL_CERT_FILE", nullptr);
+  Provider provider(Provider::Mode::kGrant, Provider::Tls{});
+  EXPECT_THAT(SignIn(provider),
+              IsErrorWithMessage("exchange code to token: Post \"https://127.0.0.1:" +
+                                 std::to_string(provider.port()) +
+                                 "/oauth2/token\": tls: failed to verify certificate: unable to "
+                                 "get local issuer certificate"));
+  EXPECT_EQ(provider.TokenRequests(), 0);
 }
 
 TEST(CallbackServer, TheFirstCallbackDecides) {

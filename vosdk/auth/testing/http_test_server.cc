@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/bio.h>
+#include <openssl/pem.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,7 +30,29 @@ int BindLoopback(int& port) {
 
 }  // namespace
 
-HttpTestServer::HttpTestServer(Handler handler) {
+HttpTestServer::HttpTestServer(Handler handler) : server_(std::make_unique<httplib::Server>()) {
+  Start(std::move(handler));
+}
+
+HttpTestServer::HttpTestServer(Handler handler, const TlsIdentity& identity) : tls_(true) {
+  BIO* cert_bio =
+      BIO_new_mem_buf(identity.cert_pem.data(), static_cast<int>(identity.cert_pem.size()));
+  BIO* key_bio =
+      BIO_new_mem_buf(identity.key_pem.data(), static_cast<int>(identity.key_pem.size()));
+  X509* cert = PEM_read_bio_X509(cert_bio, nullptr, nullptr, nullptr);
+  EVP_PKEY* key = PEM_read_bio_PrivateKey(key_bio, nullptr, nullptr, nullptr);
+  BIO_free(cert_bio);
+  BIO_free(key_bio);
+  if (cert == nullptr || key == nullptr) throw std::runtime_error("unreadable TLS identity");
+  auto server = std::make_unique<httplib::SSLServer>(cert, key);  // takes references of its own
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  if (!server->is_valid()) throw std::runtime_error("cannot make a TLS server");
+  server_ = std::move(server);
+  Start(std::move(handler));
+}
+
+void HttpTestServer::Start(Handler handler) {
   auto record_and_answer = [this, handler = std::move(handler)](const httplib::Request& req,
                                                                 httplib::Response& res) {
     {
@@ -38,23 +62,26 @@ HttpTestServer::HttpTestServer(Handler handler) {
     }
     handler(req, res);
   };
-  server_.Get(".*", record_and_answer);
-  server_.Post(".*", record_and_answer);
-  port_ = server_.bind_to_any_port("127.0.0.1");
+  server_->Get(".*", record_and_answer);
+  server_->Post(".*", record_and_answer);
+  port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
-  thread_ = std::thread([this] { server_.listen_after_bind(); });
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
   // The socket listens already; wait for the accept loop so that stop() finds it.
-  for (int i = 0; i < 2000 && !server_.is_running(); ++i)
+  for (int i = 0; i < 2000 && !server_->is_running(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 HttpTestServer::~HttpTestServer() {
-  server_.stop();
+  server_->stop();
   thread_.join();
 }
 
-std::string HttpTestServer::Url(std::string_view path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+std::string HttpTestServer::Url(std::string_view path) const { return Url("127.0.0.1", path); }
+
+std::string HttpTestServer::Url(std::string_view host, std::string_view path) const {
+  return (tls_ ? "https://" : "http://") + std::string(host) + ":" + std::to_string(port_) +
+         std::string(path);
 }
 
 int HttpTestServer::RequestCount() const {

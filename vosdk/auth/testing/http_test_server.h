@@ -1,5 +1,6 @@
-// Loopback HTTP servers for tests: a scripted server on 127.0.0.1, a server that accepts
-// connections and never answers, and a port where nothing listens.
+// Loopback HTTP servers for tests: a scripted server on 127.0.0.1 (plain HTTP, or HTTPS
+// with a certificate the test gives), a server that accepts connections and never answers,
+// and a port where nothing listens.
 //
 //   HttpTestServer server([](const httplib::Request&, httplib::Response& res) {
 //     res.status = 503;
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -29,18 +31,28 @@ struct RecordedRequest {
   std::chrono::steady_clock::time_point at;
 };
 
+/// The certificate (PEM) and private key (PEM) an HTTPS test server presents.
+struct TlsIdentity {
+  std::string cert_pem;
+  std::string key_pem;
+};
+
 /// An HTTP server on 127.0.0.1 and a free port, answering with `handler`, for its lifetime.
 class HttpTestServer {
  public:
   using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
   explicit HttpTestServer(Handler handler);
+  /// The same over TLS, presenting `identity`.
+  HttpTestServer(Handler handler, const TlsIdentity& identity);
   ~HttpTestServer();
   HttpTestServer(const HttpTestServer&) = delete;
   HttpTestServer& operator=(const HttpTestServer&) = delete;
 
-  /// "http://127.0.0.1:<port><path>".
+  /// "http://127.0.0.1:<port><path>" ("https://…" over TLS).
   std::string Url(std::string_view path) const;
+  /// The same with `host` for 127.0.0.1 (the server listens on 127.0.0.1 only).
+  std::string Url(std::string_view host, std::string_view path) const;
   /// The port.
   int port() const { return port_; }
   /// How many requests arrived.
@@ -49,7 +61,10 @@ class HttpTestServer {
   std::vector<RecordedRequest> Requests() const;
 
  private:
-  httplib::Server server_;
+  void Start(Handler handler);
+
+  std::unique_ptr<httplib::Server> server_;
+  bool tls_ = false;
   int port_ = 0;
   std::thread thread_;
   mutable std::mutex mu_;
