@@ -77,6 +77,11 @@ void TokenExchangeService::AddActorToken(std::string token, std::string subject)
   actors_[std::move(token)] = std::move(subject);
 }
 
+void TokenExchangeService::Revoke(const std::string& token) {
+  std::lock_guard lock(mu_);
+  actors_.erase(token);
+}
+
 void TokenExchangeService::Install(FakePlatform& platform) {
   platform.Handle(kMethod, [this](const RecordedCall& call, google::protobuf::Message* response) {
     return Exchange(call, response);

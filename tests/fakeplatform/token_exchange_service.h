@@ -49,6 +49,8 @@ class TokenExchangeService {
   void AllowImpersonation(std::string actor, std::string account);
   /// Accepts `token` as an actor token of `subject` (tokens it issued are accepted anyway).
   void AddActorToken(std::string token, std::string subject);
+  /// Stops accepting `token` as an actor token, as when it is revoked before it expires.
+  void Revoke(const std::string& token);
   /// Routes the platform's exchange calls here (the service must outlive the platform).
   void Install(FakePlatform& platform);
 
