@@ -1,0 +1,270 @@
+#include "cli/usage/help.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+#include "base/text.h"
+#include "cli/core/annotations.h"
+#include "cli/core/deps.h"
+#include "cli/internal/grpc/headers/container.h"
+#include "cli/usage/help_template.h"
+#include "cli/usage/markdown_terminal.h"
+#include "cli/usage/template_help.h"
+
+extern char** environ;
+
+namespace quorix::cli::usage {
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v == nullptr ? std::string() : std::string(v);
+}
+
+bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+MarkdownSource& Source() {
+  static MarkdownSource source;
+  return source;
+}
+
+// The name section of the page, for trees that install no fuller source.
+std::string NamePage(Command& cmd) {
+  std::string page = "## NAME\n    **" + UsedPath(cmd) + "**";
+  const std::string_view text = cmd.Long().empty() ? cmd.Short() : cmd.Long();
+  if (!text.empty()) {
+    std::string normalised(text);
+    if (normalised.back() != '.') normalised += '.';
+    normalised[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(normalised[0])));
+    size_t start = 0;
+    while (start <= normalised.size()) {
+      size_t end = normalised.find('\n', start);
+      if (end == std::string::npos) end = normalised.size();
+      const std::string piece = normalised.substr(start, end - start);
+      page += piece.empty() ? "\n" : "\n      " + piece;
+      if (end == normalised.size()) break;
+      start = end + 1;
+    }
+  }
+  return PrepareMarkdownText(page + "\n\n");
+}
+
+// Template help: the command's template (or the default one) through the help template
+// language, else the help function the command had.
+void TemplateHelp(Command& cmd, Args args, const HelpFunc& previous) {
+  if (std::optional<std::string_view> own = cmd.Annotation(kHelpOldTemplate)) {
+    cmd.SetHelpTemplate(Text(*own));
+  } else if (!AnnotationIs(cmd, kGeneratedFromProto, "true")) {
+    cmd.SetHelpTemplate(Text::Borrowed(kDefaultHelpTemplate));
+  }
+  const std::string_view text = cmd.HelpTemplate();
+  if (text.empty()) {
+    if (previous) previous(cmd, args);
+    return;
+  }
+  cmd.MergePersistentFlags();
+  Result<HelpTemplate> t = HelpTemplate::Parse("top", text);
+  Result<std::string> out = t ? t->Execute(TemplateValue(&cmd)) : std::unexpected(t.error());
+  if (!out) {
+    cmd.PrintErrln(out.error().Message());
+    return;
+  }
+  cmd.OutOrStdout() << *out;
+}
+
+void PagedHelp(Command& cmd) {
+  std::ostringstream buffer;
+  cmd.SetOut(&buffer);
+  cmd.OutOrStdout() << GenerateHelp(cmd);
+  cmd.SetOut(nullptr);
+  const std::string text = buffer.str();
+  for (const char* name : {"QUORIX_PAGER", "MANPAGER", "PAGER"}) {
+    const std::string line = Env(name);
+    if (line.empty()) continue;
+    const PagerResult r = TryPager(line, text);
+    if (r.ok) return;
+    if (!r.error_output.empty()) {
+      AppendWarningToContainer(cmd, fmt::format("Pager from env {} tried and failed.", Quote(name)),
+                               r.error_output);
+    }
+  }
+  const PagerResult r = TryPager("less -r", text);
+  if (r.ok) return;
+  if (!r.error_output.empty()) {
+    AppendWarningToContainer(cmd, fmt::format("Pager {} tried and failed.", Quote("less -r")),
+                             r.error_output);
+  }
+  cmd.OutOrStdout() << text;
+}
+
+}  // namespace
+
+int ComputeHelpWidth(bool is_terminal, int columns) {
+  if (!is_terminal || columns < 0) return 140;
+  return std::min(140, columns - 20);
+}
+
+int HelpWidth() {
+  static const int kWidth = [] {
+    winsize ws{};
+    const bool tty = StdoutIsTerminal();
+    const int cols = tty && ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 ? ws.ws_col : -1;
+    return ComputeHelpWidth(tty, cols);
+  }();
+  return kWidth;
+}
+
+int WordWrapColumn() { return HelpWidth() + 20; }
+
+void SetMarkdownSource(MarkdownSource source) { Source() = std::move(source); }
+
+std::string GenerateHelp(Command& cmd) {
+  const std::string page = Source() ? Source()(cmd) : NamePage(cmd);
+  Result<std::string> rendered = RenderMarkdownForTerminal(page, WordWrapColumn());
+  return rendered ? *rendered : page;
+}
+
+void InstallHelp(Command& cmd) {
+  HelpFunc previous = cmd.GetHelpFunc();
+  cmd.SetHelpFunc([previous = std::move(previous)](Command& c, Args args) {
+    const std::string old_help = Env("QUORIX_OLD_HELP");
+    if (Lower(old_help) == "true" || old_help == "1") {
+      TemplateHelp(c, args, previous);
+      return;
+    }
+    c.SetDisableFlagsInUseLine(true);
+    const std::string direct = Lower(Env("QUORIX_NO_ALTERNATE_SCREEN"));
+    if (StdoutIsTerminal() && direct != "1" && direct != "true") {
+      PagedHelp(c);
+      return;
+    }
+    c.OutOrStdout() << GenerateHelp(c);
+  });
+}
+
+std::vector<std::string> PagerArgv(std::string_view line) {
+  std::vector<std::string> argv;
+  const size_t space = line.find(' ');
+  argv.emplace_back(line.substr(0, space));
+  if (space == std::string_view::npos) return argv;
+  const std::string_view rest = line.substr(space + 1);
+  if (rest.empty()) return argv;
+  size_t start = 0;
+  while (true) {
+    const size_t at = rest.find(' ', start);
+    argv.emplace_back(rest.substr(start, at == std::string_view::npos ? rest.npos : at - start));
+    if (at == std::string_view::npos) break;
+    start = at + 1;
+  }
+  return argv;
+}
+
+PagerResult TryPager(std::string_view line, std::string_view input) {
+  const std::vector<std::string> words = PagerArgv(line);
+  if (words.empty() || words[0].empty()) return {};
+  int in[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return {};
+  if (pipe2(err, O_CLOEXEC) != 0) {
+    close(in[0]);
+    close(in[1]);
+    return {};
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  std::vector<char*> argv;
+  for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  close(err[1]);
+  if (spawned != 0) {
+    close(in[1]);
+    close(err[0]);
+    return {};
+  }
+  // A pager that quits before reading everything must not kill us with SIGPIPE.
+  struct sigaction ignore {
+  }, saved{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &saved);
+  fcntl(in[1], F_SETFL, O_NONBLOCK);
+  PagerResult result;
+  size_t written = 0;
+  bool input_open = true;
+  bool error_open = true;
+  if (input.empty()) {
+    close(in[1]);
+    input_open = false;
+  }
+  while (input_open || error_open) {
+    pollfd fds[2] = {{err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
+    const nfds_t n = input_open ? 2 : 1;
+    if (!error_open) fds[0].fd = -1;
+    if (poll(fds, n, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (error_open && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      char buf[4096];
+      const ssize_t got = read(err[0], buf, sizeof buf);
+      if (got > 0) {
+        result.error_output.append(buf, static_cast<size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        error_open = false;
+      }
+    }
+    if (input_open && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+      const ssize_t put = write(in[1], input.data() + written, input.size() - written);
+      if (put > 0) written += static_cast<size_t>(put);
+      if ((put < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
+        close(in[1]);
+        input_open = false;
+      }
+    }
+  }
+  if (input_open) close(in[1]);
+  close(err[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  sigaction(SIGPIPE, &saved, nullptr);
+  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return result;
+}
+
+void AppendWarningToContainer(const Command& cmd, std::string summary, std::string details) {
+  std::shared_ptr<headers::Container> container =
+      headers::ContainerFromContext(RunCallContext(cmd.GetContext()));
+  if (container == nullptr) return;
+  auto warnings = std::make_shared<quorix::common::v1::Warnings>();
+  quorix::common::v1::Warning* w = warnings->add_warnings();
+  w->set_target(quorix::common::v1::Warning::TARGET_CLI);
+  w->set_summary(std::move(summary));
+  w->set_details(std::move(details));
+  container->AddTrailers(std::move(warnings));
+}
+
+}  // namespace quorix::cli::usage

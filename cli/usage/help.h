@@ -1,0 +1,59 @@
+// The help function of every command: Markdown help rendered for the terminal and shown
+// through a pager, or template help when QUORIX_OLD_HELP is "true" (any case) or "1".
+//
+//   InstallHelp(cmd);   // the tree passes' help installer, on every command
+//
+// Pagers, tried in order: $QUORIX_PAGER, $MANPAGER, $PAGER (when set and not empty), then
+// "less -r". A pager line is split at single spaces into a program and its arguments
+// and run directly (never through a shell). A pager that fails and wrote to its error
+// output leaves a warning for the end of the run. When none works, or standard output is
+// no terminal, or QUORIX_NO_ALTERNATE_SCREEN is "1" or "true" (any case), the help is
+// written to the command's output.
+#ifndef QUORIX_CLI_USAGE_HELP_H_
+#define QUORIX_CLI_USAGE_HELP_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/core/command.h"
+
+namespace quorix::cli::usage {
+
+/// The width of help text: 140, or the terminal's columns minus 20 when smaller.
+int HelpWidth();
+/// The word-wrap column of terminal rendering: HelpWidth() + 20.
+int WordWrapColumn();
+/// The help width for an output that is (or is not) a terminal of `columns` columns
+/// (negative: the size could not be read).
+int ComputeHelpWidth(bool is_terminal, int columns);
+
+/// Installs the help function on `cmd`, keeping the one it had for template help.
+void InstallHelp(Command& cmd);
+
+/// The Markdown page of a command, before terminal rendering.
+using MarkdownSource = std::function<std::string(Command& cmd)>;
+/// Replaces the source of Markdown help pages (the default shows the name section).
+void SetMarkdownSource(MarkdownSource source);
+
+/// The rendered Markdown help of `cmd`.
+std::string GenerateHelp(Command& cmd);
+
+/// The words of a pager line: split at the first space, then at every single space.
+std::vector<std::string> PagerArgv(std::string_view line);
+
+struct PagerResult {
+  std::string error_output;
+  bool ok = false;
+};
+/// Runs a pager line with `input` on its standard input and the process's standard
+/// output; its error output captured. A program that cannot start fails with no output.
+PagerResult TryPager(std::string_view line, std::string_view input);
+
+/// Files a warning (target CLI) in the run's container of `cmd`'s context, if any.
+void AppendWarningToContainer(const Command& cmd, std::string summary, std::string details);
+
+}  // namespace quorix::cli::usage
+
+#endif  // QUORIX_CLI_USAGE_HELP_H_

@@ -1,0 +1,188 @@
+#include "cli/usage/help.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/pty/pty_session.h"
+
+namespace quorix::cli::usage {
+namespace {
+
+using quorix::testing::PtyOptions;
+using quorix::testing::PtySession;
+
+const std::vector<std::string> kPagerVars = {"QUORIX_PAGER", "MANPAGER", "PAGER", "QUORIX_OLD_HELP",
+                                             "QUORIX_NO_ALTERNATE_SCREEN"};
+
+// Runs the fixture program with its output on a pipe; standard output and error together.
+std::string RunPiped(const std::string& env, const std::string& args) {
+  std::string command = "env";
+  for (const std::string& v : kPagerVars) command += " -u " + v;
+  command += " " + env + " " + QUORIX_HELP_TESTBIN + " " + args + " 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf;
+  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
+
+TEST(HelpWidthTest, FollowsTheTerminal) {
+  EXPECT_EQ(ComputeHelpWidth(true, 100), 80);
+  EXPECT_EQ(ComputeHelpWidth(true, 200), 140);
+  EXPECT_EQ(ComputeHelpWidth(false, 100), 140);
+  EXPECT_EQ(ComputeHelpWidth(true, -1), 140);
+  EXPECT_EQ(ComputeHelpWidth(true, 15), -5);
+}
+
+TEST(PagerArgvTest, SplitsAtSingleSpacesWithoutQuoting) {
+  EXPECT_EQ(PagerArgv("less -R  -X"), (std::vector<std::string>{"less", "-R", "", "-X"}));
+  EXPECT_EQ(PagerArgv("less"), std::vector<std::string>{"less"});
+  EXPECT_EQ(PagerArgv("more \"a b\""), (std::vector<std::string>{"more", "\"a", "b\""}));
+  EXPECT_EQ(PagerArgv("less "), std::vector<std::string>{"less"});
+}
+
+TEST(TryPagerTest, ReportsStatusAndErrorOutput) {
+  EXPECT_FALSE(TryPager("/nonexistent/pager", "text").ok);
+  EXPECT_TRUE(TryPager("/nonexistent/pager", "text").error_output.empty());
+  EXPECT_TRUE(TryPager("true", std::string(1 << 20, 'x')).ok);  // quits without reading
+  const PagerResult bad = TryPager("ls /nonexistent-dir-for-the-pager-test", "x");
+  EXPECT_FALSE(bad.ok);
+  EXPECT_FALSE(bad.error_output.empty());
+  // No shell: the metacharacters reach the program as words.
+  EXPECT_TRUE(TryPager("test ; = ;", "").ok);
+}
+
+TEST(HelpTest, WithoutTerminalTheRenderedPageIsWrittenDirectly) {
+  const std::string out = RunPiped("PAGER=/nonexistent/pager", "disk get --help");
+  EXPECT_NE(out.find("\x1b[1mNAME\x1b[22m\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\u00a0\u00a0\u00a0\u00a0\x1b[1mquorix disk get\x1b[22m\n"
+                     "\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0Get a disk\n"
+                     "\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0by its ID.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Warning"), std::string::npos) << out;
+}
+
+TEST(HelpTest, OldHelpRunsTheDefaultTemplate) {
+  for (const char* value : {"1", "TRUE", "true"}) {
+    EXPECT_EQ(RunPiped(std::string("QUORIX_OLD_HELP=") + value, "disk get --help"),
+              "get a disk\nby its ID\n\n"
+              "Usage:\n"
+              "  quorix disk get [id] [flags]\n"
+              "\n"
+              "Flags:\n"
+              "  -h, --help  (bool)        Help for get.\n"
+              "      --id <value> (string) The ID of the item.\n"
+              "\n"
+              "Global Flags:\n"
+              "  --debug  (bool) Enable debug logs.\n")
+        << value;
+  }
+  for (const char* value : {"yes", "0", "' 1'", "''"}) {
+    EXPECT_NE(RunPiped(std::string("QUORIX_OLD_HELP=") + value, "disk get --help").find("NAME"),
+              std::string::npos)
+        << value;
+  }
+}
+
+class PagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("help_test_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Script(const std::string& name, const std::string& body) {
+    const std::filesystem::path p = dir_ / name;
+    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+    std::filesystem::permissions(p, std::filesystem::perms::owner_all);
+    return p.string();
+  }
+
+  Result<std::unique_ptr<PtySession>> Spawn(std::vector<std::string> env,
+                                            const std::string& args = "--help") {
+    PtyOptions o;
+    o.cols = 100;
+    o.rows = 30;
+    env.push_back("TERM=xterm");
+    o.env = std::move(env);
+    o.unset_env = kPagerVars;
+    o.unset_env.push_back("LESS");
+    std::vector<std::string> argv = {QUORIX_HELP_TESTBIN, "disk"};
+    argv.push_back(args);
+    return PtySession::Spawn(std::move(argv), o);
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(PagerTest, OnATerminalHelpGoesThroughLess) {
+  auto s = Spawn({});
+  ASSERT_TRUE(s.has_value()) << s.error().Message();
+  ASSERT_TRUE((*s)->WaitForText("quorix disk")) << (*s)->output();
+  EXPECT_TRUE((*s)->WaitForText("Manage disks."));
+  // less waits for the reader: nothing ended yet.
+  ASSERT_TRUE((*s)->Send("q").has_value());
+  Result<int> status = (*s)->Wait();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_EQ((*s)->output().find("Warning"), std::string::npos) << (*s)->output();
+}
+
+TEST_F(PagerTest, FailingPagersLeaveWarningsAndTheNextIsTried) {
+  const std::string bad = Script("bad", "cat >/dev/null; echo 'bad option' >&2; exit 1");
+  const std::string record = (dir_ / "args").string();
+  const std::string manpager = Script("man", "printf '%s|' \"$@\" > " + record + "; exit 3");
+  auto s = Spawn(
+      {"QUORIX_PAGER=/nonexistent/pager", "MANPAGER=" + manpager + " -R  -X", "PAGER=" + bad});
+  ASSERT_TRUE(s.has_value()) << s.error().Message();
+  ASSERT_TRUE((*s)->WaitForText("Manage disks.")) << (*s)->output();
+  ASSERT_TRUE((*s)->Send("q").has_value());
+  ASSERT_TRUE((*s)->Wait().has_value());
+  const std::string& out = (*s)->output();
+  EXPECT_NE(out.find("Warning: Pager from env \"PAGER\" tried and failed. | bad option"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("QUORIX_PAGER"), std::string::npos);  // no output: no warning
+  EXPECT_EQ(out.find("MANPAGER"), std::string::npos);
+  std::ifstream in(record);
+  std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(args, "-R||-X|");
+}
+
+TEST_F(PagerTest, WhenEveryPagerFailsTheHelpIsWrittenOnce) {
+  const std::string bad = Script("bad", "echo 'no way' >&2; exit 1");
+  auto s = Spawn({"PAGER=" + bad, "PATH=" + dir_.string()});  // no less on this PATH
+  ASSERT_TRUE(s.has_value()) << s.error().Message();
+  Result<int> status = (*s)->Wait();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  const std::string& out = (*s)->output();
+  const size_t first = out.find("Manage disks.");
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_EQ(out.find("Manage disks.", first + 1), std::string::npos);
+  EXPECT_NE(out.find("Warning: Pager from env \"PAGER\" tried and failed. | no way"),
+            std::string::npos);
+}
+
+TEST_F(PagerTest, NoAlternateScreenWritesDirectly) {
+  for (const char* value : {"True", "1"}) {
+    auto s = Spawn({std::string("QUORIX_NO_ALTERNATE_SCREEN=") + value});
+    ASSERT_TRUE(s.has_value()) << s.error().Message();
+    Result<int> status = (*s)->Wait();  // no pager waits for a key
+    ASSERT_TRUE(status.has_value()) << value;
+    EXPECT_NE((*s)->output().find("Manage disks."), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace quorix::cli::usage

@@ -1,0 +1,50 @@
+// A small tree with the help function installed, for the help tests: runs its arguments,
+// then prints the run's warnings as "Warning: <summary> | <details>" lines on stderr.
+#include <iostream>
+#include <memory>
+
+#include "cli/core/command.h"
+#include "cli/core/deps.h"
+#include "cli/internal/grpc/headers/container.h"
+#include "cli/usage/help.h"
+#include "cli/usage/template_help.h"
+
+using quorix::cli::Args;
+using quorix::cli::Command;
+using quorix::cli::Text;
+
+int main(int argc, char** argv) {
+  quorix::cli::usage::RegisterHelpTemplateFuncs();
+  Command root(Text("quorix"));
+  bool debug = false;
+  root.PersistentFlags().BoolVar(&debug, "debug", false, "enable debug logs");
+  auto disk = std::make_unique<Command>(Text("disk"));
+  disk->SetShort("Manage disks");
+  auto get = std::make_unique<Command>(Text("get [id]"));
+  get->SetShort("get a disk\nby its ID");
+  get->SetRun([](Command&, Args) { return quorix::Ok(); });
+  std::string id;
+  get->Flags().StringVar(&id, "id", "", "the ID of the item");
+  disk->AddCommand(std::move(get));
+  root.AddCommand(std::move(disk));
+  std::vector<Command*> all = {&root};
+  for (size_t i = 0; i < all.size(); ++i) {
+    for (const auto& c : all[i]->Commands()) all.push_back(c.get());
+  }
+  for (Command* c : all) quorix::cli::usage::InstallHelp(*c);
+
+  auto container = std::make_shared<quorix::cli::headers::Container>();
+  const vosdk::conn::CallContext call =
+      quorix::cli::headers::ContextWithContainer(vosdk::conn::CallContext(), container);
+  root.SetContext(quorix::cli::WithRunCallContext(root.GetContext(), call));
+  std::vector<std::string> args(argv + 1, argv + argc);
+  root.SetArgs(args);
+  const quorix::Status s = root.Execute();
+  for (const auto& t : container->GetTrailers()) {
+    if (t.Warnings == nullptr) continue;
+    for (const auto& w : t.Warnings->warnings()) {
+      std::cerr << "Warning: " << w.summary() << " | " << w.details() << "\n";
+    }
+  }
+  return s ? 0 : 1;
+}

@@ -1,0 +1,22 @@
+// Markdown for the terminal: help pages are Markdown, parsed with cmark-gfm and drawn
+// with bold and italic attributes, word-wrapped, line breaks kept.
+#ifndef QUORIX_CLI_USAGE_MARKDOWN_TERMINAL_H_
+#define QUORIX_CLI_USAGE_MARKDOWN_TERMINAL_H_
+
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace quorix::cli::usage {
+
+/// The page for a terminal, lines wrapped at `wrap` columns; an error when it does not parse.
+Result<std::string> RenderMarkdownForTerminal(std::string_view markdown, int wrap);
+
+/// Bullets for " * ", no-break spaces for leading spaces and a hard break ("  ") at the end
+/// of every non-empty line, so the terminal rendering keeps help's layout.
+std::string PrepareMarkdownText(std::string_view text);
+
+}  // namespace quorix::cli::usage
+
+#endif  // QUORIX_CLI_USAGE_MARKDOWN_TERMINAL_H_
