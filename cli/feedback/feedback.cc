@@ -1,0 +1,274 @@
+#include "cli/feedback/feedback.h"
+
+#include <fmt/format.h>
+#include <yaml-cpp/yaml.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <mutex>
+
+#include "cli/core/deps.h"
+#include "cli/internal/globals/global_options.h"
+#include "cli/internal/io/console.h"
+#include "cli/internal/statefile/state_file.h"
+#include "vosdk/browser/browser.h"
+#include "vosdk/config/fileutil/file_io.h"
+
+namespace quorix::cli::feedback {
+namespace {
+
+namespace fileutil = vosdk::config::fileutil;
+
+// The run marker: at most one suggestion per run, whoever asks first.
+struct CommandRun {
+  std::mutex mu;
+  bool printed = false;
+};
+
+inline constexpr vosdk::conn::ContextKey<std::shared_ptr<CommandRun>> kCommandRunContextKey;
+
+std::function<bool()>& InteractiveCheck() {
+  static std::function<bool()> check;
+  return check;
+}
+
+std::function<Timestamp()>& Clock() {
+  static std::function<Timestamp()> now;
+  return now;
+}
+
+Timestamp Now() { return Clock() ? Clock()() : statefile::Now(); }
+
+bool Interactive() {
+  if (InteractiveCheck()) return InteractiveCheck()();
+  return io::IsInputOutputTerminal() && !io::IsCI();
+}
+
+std::shared_ptr<CommandRun> MarkerOf(const vosdk::conn::CallContext& ctx) {
+  const auto* marker = ctx.Value(kCommandRunContextKey);
+  return marker != nullptr ? *marker : nullptr;
+}
+
+void LogDebug(const log::Logger& logger, std::string_view message, const Error& error) {
+  logger.Debug(message, {{"error", error}});
+}
+
+std::string_view TrimSpace(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+Result<Timestamp> DecodeTime(const YAML::Node& node, std::string_view key) {
+  if (!node.IsScalar()) return Fail(fmt::format("decode {}: not a time", key));
+  auto t = ParseRFC3339(node.Scalar());
+  if (!t) return Fail(Error::Wrap(fmt::format("decode {}", key), t.error()));
+  return *t;
+}
+
+Status Decode(std::string_view text, State* state) {
+  try {
+    const YAML::Node doc = YAML::Load(std::string(text));
+    if (!doc || doc.IsNull()) return Ok();
+    if (!doc.IsMap()) return Fail("decode feedback suggestion state: not a mapping");
+    if (const YAML::Node d = doc["disabled"]; d && !d.IsNull()) {
+      if (!d.IsScalar() || (d.Scalar() != "true" && d.Scalar() != "false")) {
+        return Fail("decode feedback suggestion state: disabled is not a boolean");
+      }
+      state->Disabled = d.Scalar() == "true";
+    }
+    if (const YAML::Node p = doc["last_printed_at"]; p && !p.IsNull()) {
+      auto t = DecodeTime(p, "last_printed_at");
+      if (!t) return Fail(t.error());
+      state->LastPrintedAt = *t;
+    }
+    if (const YAML::Node list = doc["accepted_command_at"]; list && !list.IsNull()) {
+      if (!list.IsSequence()) {
+        return Fail("decode feedback suggestion state: accepted_command_at is not a list");
+      }
+      for (const YAML::Node& item : list) {
+        auto t = DecodeTime(item, "accepted_command_at");
+        if (!t) return Fail(t.error());
+        state->AcceptedCommandAt.push_back(*t);
+      }
+    }
+    return Ok();
+  } catch (const YAML::Exception& e) {
+    return Fail(std::string("decode feedback suggestion state: ") + e.what());
+  }
+}
+
+std::string Encode(const State& state) {
+  std::string text;
+  if (state.Disabled) text += "disabled: true\n";
+  if (state.LastPrintedAt) {
+    text += "last_printed_at: " + statefile::FormatLocalTime(*state.LastPrintedAt) + "\n";
+  }
+  if (!state.AcceptedCommandAt.empty()) {
+    text += "accepted_command_at:\n";
+    for (const Timestamp& t : state.AcceptedCommandAt) {
+      text += "    - " + statefile::FormatLocalTime(t) + "\n";
+    }
+  }
+  // An empty record is an empty mapping, so that the file still reads as YAML.
+  return text.empty() ? "{}\n" : text;
+}
+
+// Reads the state, or the empty one; the error is returned beside it.
+State ReadStateOrDefault(std::optional<Error>* error) {
+  State state;
+  if (Status s = ReadState(&state); !s) {
+    *error = s.error();
+    return State{};
+  }
+  return state;
+}
+
+// Whether the suggestion may be printed now (the marker's lock is held by the caller).
+bool CanPrint(const std::shared_ptr<CommandRun>& marker, const log::Logger& logger, State* state) {
+  if (!Interactive()) return false;
+  if (Globals().no_progress) return false;
+  if (marker && marker->printed) return false;
+  std::optional<Error> error;
+  *state = ReadStateOrDefault(&error);
+  if (error) LogDebug(logger, "read feedback suggestion state before print failed", *error);
+  return !state->Disabled;
+}
+
+bool ColorOn() {
+  const char* no_color = std::getenv("NO_COLOR");
+  return Globals().color && (no_color == nullptr || *no_color == '\0');
+}
+
+void PrintSuggestion(std::ostream* writer) {
+  std::ostream& out = writer != nullptr ? *writer : std::cerr;
+  const bool color = ColorOn();
+  auto paint = [color](std::string_view code, std::string_view text) {
+    if (!color) return std::string(text);
+    return fmt::format("\x1b[{}m{}\x1b[0m", code, text);
+  };
+  out << "\n"
+      << paint("33", "Help us improve the Quorix CLI: share feedback, bugs, or missing features: ")
+      << paint("34", FeedbackFormURL()) << "\n"
+      << "To hide this message, run: " << paint("36", "$ quorix feedback disable\n\n");
+  out.flush();
+}
+
+}  // namespace
+
+std::string_view FeedbackFormURL() { return QUORIX_FEEDBACK_FORM_URL; }
+
+Status ReadState(State* state) {
+  *state = State{};
+  auto path = statefile::Path(kStateFileName);
+  if (!path) return Fail(path.error());
+  auto text = fileutil::ReadWholeFile(*path);
+  if (!text) {
+    if (fileutil::IsNotExist(text.error())) return Ok();
+    return Fail(text.error());
+  }
+  if (TrimSpace(*text).empty()) return Ok();
+  State decoded;
+  if (Status s = Decode(*text, &decoded); !s) return s;
+  *state = std::move(decoded);
+  return Ok();
+}
+
+Status WriteState(const State& state) {
+  auto path = statefile::Path(kStateFileName);
+  if (!path) return Fail(path.error());
+  return statefile::Write(*path, Encode(state), 0644);
+}
+
+Context PrepareContext(const Context& ctx, const log::Logger& logger) {
+  State state;
+  if (!CanPrint(nullptr, logger, &state)) return ctx;
+  const Timestamp now = Now();
+  if (state.LastPrintedAt && now - *state.LastPrintedAt < kPrintInterval) return ctx;
+  std::vector<Timestamp> accepted;
+  for (const Timestamp& t : state.AcceptedCommandAt) {
+    if (t >= now - kCountingWindow) accepted.push_back(t);
+  }
+  accepted.push_back(now);
+  state.AcceptedCommandAt = accepted;
+  if (Status s = WriteState(state); !s) {
+    LogDebug(logger, "write feedback suggestion state failed", s.error());
+    return ctx;
+  }
+  if (accepted.size() <= 2) return ctx;
+  const vosdk::conn::CallContext run = RunCallContext(ctx);
+  return WithRunCallContext(ctx,
+                            run.WithValue(kCommandRunContextKey, std::make_shared<CommandRun>()));
+}
+
+void MaybePrint(const vosdk::conn::CallContext& ctx, const log::Logger& logger,
+                std::ostream* writer) {
+  std::shared_ptr<CommandRun> marker = MarkerOf(ctx);
+  if (!marker) return;
+  std::lock_guard lock(marker->mu);
+  State state;
+  if (!CanPrint(marker, logger, &state)) return;
+  PrintSuggestion(writer);
+  marker->printed = true;
+  if (Status s = MarkPrinted(); !s) {
+    LogDebug(logger, "write feedback suggestion print state failed", s.error());
+  }
+}
+
+void MaybePrint(const Context& ctx, const log::Logger& logger, std::ostream* writer) {
+  MaybePrint(RunCallContext(ctx), logger, writer);
+}
+
+void MaybePrintUntracked(const vosdk::conn::CallContext& ctx, const log::Logger& logger,
+                         std::ostream* writer) {
+  std::shared_ptr<CommandRun> marker = MarkerOf(ctx);
+  std::unique_lock<std::mutex> lock;
+  if (marker) lock = std::unique_lock(marker->mu);
+  State state;
+  if (!CanPrint(marker, logger, &state)) return;
+  PrintSuggestion(writer);
+  if (marker) marker->printed = true;
+}
+
+Status MarkPrinted() {
+  State state;
+  if (Status s = ReadState(&state); !s) return s;
+  state.LastPrintedAt = Now();
+  state.AcceptedCommandAt.clear();
+  return WriteState(state);
+}
+
+Status Disable() {
+  return WriteState(State{.Disabled = true, .LastPrintedAt = {}, .AcceptedCommandAt = {}});
+}
+
+Status RunFeedbackCommand(const vosdk::conn::CallContext& ctx, const log::Logger& logger,
+                          std::ostream* writer, bool no_browser) {
+  std::ostream& out = writer != nullptr ? *writer : std::cout;
+  if (Status s = MarkPrinted(); !s) return s;
+  out << "Feedback form:\n" << FeedbackFormURL() << "\n";
+  out.flush();
+  if (!out) return Fail("write feedback form address: write error");
+  if (no_browser) return Ok();
+  auto command = vosdk::browser::NewCommand(ctx, FeedbackFormURL());
+  if (!command) {
+    LogDebug(logger, "feedback browser command unavailable", command.error());
+    return Ok();
+  }
+  if (Status s = vosdk::browser::Run(ctx, logger, *command); !s) {
+    LogDebug(logger, "open feedback form in browser failed", s.error());
+  }
+  return Ok();
+}
+
+bool HasRunMarker(const vosdk::conn::CallContext& ctx) { return MarkerOf(ctx) != nullptr; }
+
+void SetInteractiveCheckForTesting(std::function<bool()> check) {
+  InteractiveCheck() = std::move(check);
+}
+
+void SetClockForTesting(std::function<Timestamp()> now) { Clock() = std::move(now); }
+
+}  // namespace quorix::cli::feedback
