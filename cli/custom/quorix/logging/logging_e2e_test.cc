@@ -1,0 +1,365 @@
+// The logging commands in a real program run as a child process against the loopback log
+// server: paging, retries, every output form, follow mode ended by an interrupt, and the
+// label and metric reads.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "base/text.h"
+#include "tests/e2e/cli_runner.h"
+#include "tests/fakelogs/fake_log_server.h"
+
+namespace quorix::e2e {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using tests::fakelogs::FakeLogServer;
+using tests::fakelogs::Fault;
+
+constexpr char kConfig[] =
+    "default: dev\n"
+    "profiles:\n"
+    "    dev:\n"
+    "        endpoint: api.example.test\n"
+    "        parent-id: project-e00test\n";
+
+// 2024-01-31T12:00:00Z in nanoseconds.
+Fault MakeFault(int status, std::string body, tests::fakelogs::Headers headers = {}) {
+  Fault f;
+  f.status = status;
+  f.body = std::move(body);
+  f.headers = std::move(headers);
+  return f;
+}
+
+constexpr int64_t kBase = 1706702400'000000000;
+constexpr char kSince[] = "2024-01-31T11:00:00Z";
+constexpr char kUntil[] = "2024-01-31T13:00:00Z";
+
+const tests::fakelogs::Labels kWeb = {{"__bucket__", "b"}, {"app", "web"}, {"level", "info"}};
+const tests::fakelogs::Labels kDb = {{"__bucket__", "b"}, {"app", "db"}, {"level", "error"}};
+
+class LoggingE2ETest : public ::testing::Test {
+ protected:
+  LoggingE2ETest() : cli_(QUORIX_LOGGING_TESTBIN) {
+    cli_.WriteConfig(kConfig);
+    cli_.SetEnv("QUORIX_IAM_TOKEN", "tok-123");
+    cli_.SetEnv("QUORIX_LOGGING_ENDPOINT", server_.BaseUrl() + "/base/");
+  }
+
+  RunResult Query(std::vector<std::string> extra) {
+    std::vector<std::string> args = {"logging", "query", "--bucket", "b",
+                                     "--since", kSince,  "--until",  kUntil};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return cli_.Run(args);
+  }
+
+  FakeLogServer server_;
+  CliRunner cli_;
+};
+
+TEST_F(LoggingE2ETest, PagesAreJoinedWithNothingLostOrDoubled) {
+  // 2,400 entries; 600 share one timestamp across the boundary of the first two pages, and
+  // two more groups straddle later boundaries.
+  int n = 0;
+  for (int i = 0; i < 700; ++i) server_.AddEntry(kWeb, kBase + i, "a" + std::to_string(n++));
+  for (int i = 0; i < 600; ++i) server_.AddEntry(kWeb, kBase + 1000, "b" + std::to_string(n++));
+  for (int i = 0; i < 500; ++i) server_.AddEntry(kDb, kBase + 2000 + i, "c" + std::to_string(n++));
+  for (int i = 0; i < 600; ++i)
+    server_.AddEntry(kDb, kBase + 3000 + i % 3, "d" + std::to_string(n++));
+
+  RunResult r = Query({"--forward", "--limit", "100000", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::set<std::string> messages;
+  std::string line;
+  Timestamp last_time{};
+  int count = 0;
+  while (std::getline(lines, line)) {
+    auto entry = nlohmann::json::parse(line);
+    messages.insert(entry["message"].get<std::string>());
+    const Timestamp t = *ParseRFC3339(entry["timestamp"].get<std::string>());
+    EXPECT_GE(t, last_time);
+    last_time = t;
+    ++count;
+  }
+  EXPECT_EQ(count, n);
+  EXPECT_EQ(messages.size(), static_cast<size_t>(n));
+
+  const auto requests = server_.Requests();
+  ASSERT_GE(requests.size(), 3u);
+  for (const auto& req : requests) {
+    EXPECT_EQ(req.path, "/base/projects/project-e00test/loki/api/v1/query_range");
+    EXPECT_EQ(req.Header("Authorization"), "tok-123");
+    EXPECT_THAT(req.Header("User-Agent"), HasSubstr("quorix-cli/"));
+    EXPECT_EQ(req.Param("base_query"), "{__bucket__=\"b\"}");
+    EXPECT_EQ(req.Param("direction"), "forward");
+    EXPECT_FALSE(req.HasParam("query"));
+  }
+  EXPECT_EQ(requests[0].Param("limit"), "1000");
+  EXPECT_EQ(requests[0].Param("start"), std::to_string(kBase - 3600'000000000));
+}
+
+TEST_F(LoggingE2ETest, OnlyTooManyRequestsAndUnavailableAreRetried) {
+  server_.AddEntry(kWeb, kBase, "hello");
+  server_.ScriptFault(1, MakeFault(429, "\"slow down\""));
+  server_.ScriptFault(2, MakeFault(503, "\"busy\""));
+  RunResult r = Query({"--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("\"message\":\"hello\""));
+  // Two refused attempts, then the pages (the last two repeat and end the window).
+  EXPECT_EQ(server_.RequestCount(), 5);
+  EXPECT_EQ(server_.Requests()[2].target, server_.Requests()[0].target);
+
+  server_.ScriptFault(6, MakeFault(500, "\"boom\"", {{"Trace-Id", "tr-9"}}));
+  r = Query({});
+  EXPECT_EQ(r.exit_code, 5);
+  // The trace ID is recorded in the run's container; the report leaves the IDs out for
+  // internal errors.
+  EXPECT_EQ(r.err, "Error: boom\n");
+  EXPECT_THAT(r.out, IsEmpty());
+  EXPECT_EQ(server_.RequestCount(), 6);
+
+  // With no retries a 503 is final too.
+  server_.ScriptFault(7, MakeFault(503, "\"busy\""));
+  r = Query({"--retries", "0"});
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_THAT(r.err, HasSubstr("Error: busy"));
+  EXPECT_EQ(server_.RequestCount(), 7);
+}
+
+TEST_F(LoggingE2ETest, EveryOutputForm) {
+  server_.AddEntry(kWeb, kBase + 42'000000, "first <line>");
+  server_.AddEntry(kDb, kBase + 1'500000000, "second");
+
+  RunResult r = Query({});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "  2024-01-31 12:00:01.500 | second\n"
+            "  2024-01-31 12:00:00.042 | first <line>\n"
+            "Total: 2\n");
+
+  r = Query({"--forward", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{\"timestamp\":\"2024-01-31T12:00:00.042Z\",\"message\":\"first \\u003cline\\u003e\","
+            "\"level\":\"info\",\"labels\":{\"__bucket__\":\"b\",\"app\":\"web\"}}\n"
+            "{\"timestamp\":\"2024-01-31T12:00:01.5Z\",\"message\":\"second\",\"level\":\"error\","
+            "\"labels\":{\"__bucket__\":\"b\",\"app\":\"db\"}}\n");
+
+  r = Query({"--limit", "1", "--format", "yaml"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "timestamp: \"2024-01-31T12:00:01.5Z\"\n"
+            "message: second\n"
+            "level: error\n"
+            "labels:\n"
+            "    __bucket__: b\n"
+            "    app: db\n"
+            "\n");
+
+  r = Query({"--format", "jsonpath={.level}/{.labels.app}"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "error/db\ninfo/web\nTotal: 2\n");
+
+  r = Query({"--forward", "--format", "table(timestamp,message,labels.app,labels.none)"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "┌─────────────────────────┬──────────────┬────────────┬─────────────┐\n"
+            "│ TIMESTAMP               │ MESSAGE      │ LABELS.APP │ LABELS.NONE │\n"
+            "├─────────────────────────┼──────────────┼────────────┼─────────────┤\n"
+            "│ 2024-01-31 12:00:00.042 │ first <line> │ web        │             │\n"
+            "│ 2024-01-31 12:00:01.500 │ second       │ db         │             │\n"
+            "└─────────────────────────┴──────────────┴────────────┴─────────────┘\n"
+            "\n"
+            "Total: 2\n");
+
+  r = Query({"--format", "table(level, message)"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "Total: 2\n");
+  EXPECT_EQ(r.err,
+            "Unsupported table field \" message\". Supported fields: \"level\", \"timestamp\", "
+            "\"message\", \"labels.*\".\n");
+}
+
+TEST_F(LoggingE2ETest, AnEmptyWindowAndAMissingProject) {
+  RunResult r = Query({});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "No logs found for the selected period in \"b\" bucket\n");
+  r = Query({"--format", "json"});
+  EXPECT_EQ(r.out, "");
+
+  cli_.WriteConfig("default: dev\nprofiles:\n    dev:\n        endpoint: api.example.test\n");
+  r = Query({});
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_THAT(r.err, HasSubstr("Error: ProjectID is not specified"));
+
+  r = Query({"--project-id", "project-e00other", "--since", "-1h"});
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_THAT(r.err, HasSubstr("Error: invalid time format: -1h"));
+  EXPECT_EQ(server_.RequestCount(), 2);
+
+  r = cli_.Run({"logging", "query", "a", "b"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err, HasSubstr("accepts at most 1 arg(s), received 2"));
+}
+
+TEST_F(LoggingE2ETest, LabelsLabelValuesAndMetrics) {
+  server_.AddEntry(kWeb, kBase, "x");
+  RunResult r = cli_.Run({"logging", "label-values", "app", "--bucket", "b", "--format", "table"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("│ APP │"));
+  EXPECT_EQ(server_.Requests().back().path,
+            "/base/projects/project-e00test/loki/api/v1/label/app/values");
+
+  server_.SetMetricBodies(
+      R"({"status":"success","data":{"resultType":"matrix","result":[{"metric":{"app":"web"},)"
+      R"("values":[[1706702400,"3"],[1706702436.5,"4"]]}]}})",
+      R"({"status":"success","data":{"resultType":"scalar","result":[1706702400,"7"]}})");
+  r = cli_.Run({"logging", "metrics", "count_over_time({}[1m])", "--bucket", "b", "--since", kSince,
+                "--until", "2024-01-31T12:00:00Z"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{app=\"web\"}\n"
+            "  2024-01-31 12:00:00.000  3\n"
+            "  2024-01-31 12:00:36.500  4\n"
+            "Total: 1 series, 2 points (step: 36s)\n");
+  EXPECT_EQ(server_.Requests().back().Param("step"), "36s");
+
+  r = cli_.Run({"logging", "metrics"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err, HasSubstr("accepts 1 arg(s), received 0"));
+}
+
+// A child whose output the test reads while it runs.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+  int err = -1;
+};
+
+Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  int out[2], err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  std::vector<std::string> argv_text = {QUORIX_LOGGING_TESTBIN};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv, envp;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_text = env;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  // The interrupt must reach the child with its default action.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  Child child;
+  const int rc =
+      posix_spawn(&child.pid, argv_text[0].c_str(), &actions, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  ::close(out[1]);
+  ::close(err[1]);
+  if (rc != 0) return {};
+  child.out = out[0];
+  child.err = err[0];
+  return child;
+}
+
+// Reads the child's output until `done` holds for it or the time is up.
+bool ReadUntil(const Child& child, std::string& out, std::string& err,
+               const std::function<bool(const std::string&)>& done, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  char buf[4096];
+  while (!done(out)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd fds[2] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};
+    if (::poll(fds, 2, static_cast<int>(left.count())) <= 0) continue;
+    for (const pollfd& p : fds) {
+      if (p.revents == 0) continue;
+      const ssize_t n = ::read(p.fd, buf, sizeof buf);
+      if (n <= 0) return done(out);
+      (p.fd == child.out ? out : err).append(buf, static_cast<size_t>(n));
+    }
+  }
+  return true;
+}
+
+TEST_F(LoggingE2ETest, FollowPrintsWhatArrivesAndEndsOnInterrupt) {
+  const auto now_ns = [] {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  server_.AddEntry(kWeb, now_ns() - 60'000000000, "before the run");
+
+  std::vector<std::string> env = {"HOME=" + cli_.Home(),
+                                  "PATH=/usr/bin:/bin",
+                                  "TERM=dumb",
+                                  "QUORIX_CLI_TEST=1",
+                                  "QUORIX_METADATA_HOST=127.0.0.1:1",
+                                  "QUORIX_IAM_TOKEN=tok-123",
+                                  "QUORIX_LOGGING_ENDPOINT=" + server_.BaseUrl()};
+  Child child = Spawn({"logging", "query", "--bucket", "b", "--follow", "--format", "json"}, env);
+  ASSERT_GT(child.pid, 0);
+  std::string out, err;
+  ASSERT_TRUE(ReadUntil(
+      child, out, err, [](const std::string& o) { return o.find("before the run") != o.npos; },
+      std::chrono::seconds(30)))
+      << err;
+
+  // Arrives after the first poll; the next poll prints it, and only it.
+  server_.AddEntry(kDb, now_ns(), "during the run");
+  ASSERT_TRUE(ReadUntil(
+      child, out, err, [](const std::string& o) { return o.find("during the run") != o.npos; },
+      std::chrono::seconds(30)))
+      << err;
+
+  ::kill(child.pid, SIGINT);
+  ReadUntil(
+      child, out, err, [](const std::string&) { return false; }, std::chrono::seconds(10));
+  int status = 0;
+  ASSERT_EQ(::waitpid(child.pid, &status, 0), child.pid);
+  ::close(child.out);
+  ::close(child.err);
+  // No handler of its own: the interrupt ends the process.
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+
+  std::istringstream lines(out);
+  std::vector<std::string> messages;
+  for (std::string line; std::getline(lines, line);) {
+    messages.push_back(nlohmann::json::parse(line)["message"].get<std::string>());
+  }
+  EXPECT_THAT(messages, ::testing::ElementsAre("before the run", "during the run"));
+  const auto requests = server_.Requests();
+  ASSERT_GE(requests.size(), 2u);
+  // Each poll starts 1 ns after the newest entry printed, or where the last window ended.
+  EXPECT_GT(std::stoll(requests[1].Param("start")), std::stoll(requests[0].Param("start")));
+  for (const auto& req : requests) EXPECT_EQ(req.Param("direction"), "forward");
+}
+
+}  // namespace
+}  // namespace quorix::e2e
