@@ -83,6 +83,12 @@ quorix::Result<std::string> ReadWholeFile(const std::string& path) {
   return data;
 }
 
+namespace {
+std::atomic<BeforeRenameHook> before_rename_hook{nullptr};
+}  // namespace
+
+void SetBeforeRenameHookForTesting(BeforeRenameHook hook) { before_rename_hook.store(hook); }
+
 quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode) {
   const std::string temp = TempName(path);
   Fd fd(OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode));
@@ -104,6 +110,7 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
   }
   if (::fsync(fd.get()) != 0) return fail("sync", errno);
   if (::close(fd.Release()) != 0) return fail("close", errno);
+  if (BeforeRenameHook hook = before_rename_hook.load()) hook(temp, path);
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());

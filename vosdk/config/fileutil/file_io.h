@@ -41,6 +41,12 @@ quorix::Result<std::string> ReadWholeFile(const std::string& path);
 /// temporary file in the same directory and a rename; the directory must exist.
 quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode);
 
+/// Called by WriteFileAtomic once the temporary file `temp` is complete and flushed, just
+/// before it is renamed over `path`. Tests install one to stop a process between the two
+/// steps; null (the default) does nothing.
+using BeforeRenameHook = void (*)(const std::string& temp, const std::string& path);
+void SetBeforeRenameHookForTesting(BeforeRenameHook hook);
+
 /// Creates `dir` and its missing parents with `mode` (less the umask); an existing
 /// directory is fine.
 quorix::Status MakeDirs(const std::string& dir, mode_t mode);
