@@ -9,6 +9,7 @@
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
 #include "cli/core/deps.h"
+#include "cli/custom/quorix/config/key_exposure.h"
 #include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/console.h"
 #include "vosdk/config/fileutil/yaml_writer.h"
@@ -96,7 +97,11 @@ Status SetField(Command& cmd, const std::string& key, std::string value) {
   auto active = LoadActive(cmd);
   if (!active) return Fail(active.error());
   if (Status s = config::SetProfileField(*active->profile, key, std::move(value)); !s) return s;
-  return active->config->Save();
+  if (Status s = active->config->Save(); !s) return s;
+  if (!active->profile->private_key.empty()) {
+    WarnIfKeyFileExposed(cmd, active->config->GetLoadedFrom());
+  }
+  return Ok();
 }
 
 std::unique_ptr<Command> NewListCommand() {
