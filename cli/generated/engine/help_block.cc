@@ -1,0 +1,167 @@
+#include "cli/generated/engine/help_block.h"
+
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <vector>
+
+#include "cli/core/annotations.h"
+#include "cli/generated/engine/naming.h"
+#include "cli/generated/engine/schema_facts.h"
+#include "cli/internal/io/field_behavior.h"
+
+namespace quorix::cli::engine {
+
+namespace {
+
+constexpr std::string_view kSkeletonHead =
+    R"TPL({{if ne .Long ""}}{{print .Long "\n\n"}}{{else if ne .Short ""}}{{print .Short "\n\n"}}{{end}}Usage:{{if gt (len (. | aliasesUsed)) 0}}
+  {{. | usedPath}} - is alias for:{{end}}{{if .Runnable}}
+  {{.UseLine}}{{end}}{{if .HasAvailableSubCommands}}
+  {{.CommandPath}} [command]{{end}}{{if gt (len (. | aliasesUsed)) 0}}
+
+Alias chain:{{range $alias := (. | aliasesUsed)}}
+  {{ $alias.CommandPath }} - {{ $alias.Short }}{{end}}{{end}}{{if gt (len .Aliases) 0}}
+
+Local Aliases:
+  {{.NameAndAliases}}{{end}}{{if .HasExample}}
+
+Examples:
+{{.Example}}{{end}}{{if .HasAvailableSubCommands}}{{$cmds := .Commands}}{{if eq (len .Groups) 0}}
+
+Available Commands:{{range $cmds}}{{if (or .IsAvailableCommand (eq .Name "help"))}}
+  {{rpad .NameAndAliases (. | nameAndAliasesPadding) }} {{ (index .Annotations "deprecation_details") | deprecatedInfoForSubcommand }}{{ printMultilineWithPadding .Short ( sum (. | nameAndAliasesPadding) 3 ) (index .Annotations "deprecation_details") }}{{end}}{{end}}{{else}}{{range $group := .Groups}}
+
+{{.Title}}{{range $cmds}}{{if (and (eq .GroupID $group.ID) (or .IsAvailableCommand (eq .Name "help")))}}
+  {{rpad .NameAndAliases (. | nameAndAliasesPadding) }} {{.Short}}{{end}}{{end}}{{end}}{{if not .AllChildCommandsHaveGroup}}
+
+Additional Commands:{{range $cmds}}{{if (and (eq .GroupID "") (or .IsAvailableCommand (eq .Name "help")))}}
+  {{rpad .NameAndAliases (. | nameAndAliasesPadding) }} {{.Short}}{{end}}{{end}}{{end}}{{end}}{{end}}
+{{if .HasAvailableLocalFlags}}
+Flags:
+{{.LocalFlags | excludeProtoFlags | printFlags}}{{end}})TPL";
+
+constexpr std::string_view kSkeletonTail = R"TPL({{if .HasAvailableInheritedFlags}}
+Global Flags:
+{{.InheritedFlags | printFlags }}{{end}})TPL";
+
+struct FlagLine {
+  std::string text;                // indent, name, placeholder, type, tags
+  std::vector<std::string> usage;  // lines in the usage column
+};
+
+std::string TypeWord(const FlagField& ff) {
+  if (ff.kind == FlagField::Kind::kJsonList) return "json";
+  return std::string(ff.flag->value().Type());
+}
+
+FlagLine LineOf(const FlagField& ff, size_t indent) {
+  FlagLine line;
+  line.text = std::string(indent, ' ') + "--" + std::string(ff.flag->Name()) + " <value> (" +
+              TypeWord(ff) + ")";
+  if (FlagAnnotationIsTrue(*ff.flag, kRequiredFlag)) line.text += " [required]";
+  if (auto dep = FieldDeprecation(*ff.field)) {
+    line.text += dep->effective_at.empty()
+                     ? " [deprecated]"
+                     : " [deprecated: supported until " + dep->effective_at + "]";
+  }
+  line.usage = FieldDescriptionLines(*ff.field);
+  if (ff.kind == FlagField::Kind::kEnum) {
+    line.usage.emplace_back("A value must be one of: ");
+    for (const std::string& v : ff.enum_value->PossibleValuesSet()) line.usage.push_back(" * " + v);
+  }
+  return line;
+}
+
+size_t Width(const std::vector<FlagLine>& lines) {
+  size_t width = 0;
+  for (const FlagLine& l : lines) width = std::max(width, l.text.size());
+  return width;
+}
+
+// One flag line with its usage in the column after `width`.
+void WriteLine(const FlagLine& l, size_t width, std::string& out) {
+  out += l.text;
+  for (size_t i = 0; i < l.usage.size(); ++i) {
+    if (i == 0) {
+      out += std::string(width - l.text.size() + 1, ' ');
+    } else {
+      out += "\n" + std::string(width + 1, ' ');
+    }
+    out += l.usage[i];
+  }
+  out += "\n";
+}
+
+// Lines aligned as one column.
+void WriteLines(const std::vector<FlagLine>& lines, std::string& out) {
+  const size_t width = Width(lines);
+  for (const FlagLine& l : lines) WriteLine(l, width, out);
+}
+
+std::string Header(std::string name, bool required, std::string_view description) {
+  std::string h = std::move(name);
+  if (required) h += " [required]";
+  h += ":";
+  if (!description.empty()) h += " " + std::string(description);
+  return h;
+}
+
+void WriteBlock(const Level& level, size_t indent, std::string& out);
+
+void WriteNested(const Level& child, size_t indent, std::string& out) {
+  out += std::string(indent, ' ') +
+         Header(SnakeToUpperCamel(child.field->name()), io::IsRequired(*child.field),
+                CommentOf(child.type->full_name())) +
+         "\n";
+  if (child.json_list) {
+    WriteLines({LineOf(*child.json_list, indent + 2)}, out);
+  } else {
+    WriteBlock(child, indent + 2, out);
+  }
+}
+
+void WriteBlock(const Level& level, size_t indent, std::string& out) {
+  for (const auto& child : level.nested) WriteNested(*child, indent, out);
+  for (const OneofGroup& g : level.oneofs) {
+    out += std::string(indent, ' ') +
+           Header(SnakeToUpperCamel(g.oneof->name()) + " one of", io::IsOneofRequired(*g.oneof),
+                  CommentOf(g.oneof->full_name())) +
+           "\n";
+    // Scalar members share one column, as the lines of one block.
+    std::vector<FlagLine> scalars;
+    for (const OneofMember& m : g.members) {
+      if (m.scalar) scalars.push_back(LineOf(*m.scalar, indent + 2));
+    }
+    const size_t width = Width(scalars);
+    size_t next_scalar = 0;
+    for (size_t i = 0; i < g.members.size(); ++i) {
+      if (i > 0) out += std::string(indent + 2, ' ') + "or:\n";
+      const OneofMember& m = g.members[i];
+      if (m.message) {
+        WriteNested(*m.message, indent + 2, out);
+      } else {
+        WriteLine(scalars[next_scalar++], width, out);
+      }
+    }
+  }
+  std::vector<FlagLine> own;
+  for (const FlagField& ff : level.own) own.push_back(LineOf(ff, indent));
+  WriteLines(own, out);
+}
+
+}  // namespace
+
+std::string RequestFlagsBlock(const RequestFlags& flags) {
+  std::string out;
+  WriteBlock(flags.Root(), 2, out);
+  return out;
+}
+
+std::string OldHelpTemplate(const RequestFlags& flags) {
+  std::string out(kSkeletonHead);
+  out += RequestFlagsBlock(flags);
+  out += kSkeletonTail;
+  return out;
+}
+
+}  // namespace quorix::cli::engine

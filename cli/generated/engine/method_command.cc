@@ -1,0 +1,313 @@
+#include "cli/generated/engine/method_command.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/aiassistant/assistant_config.h"
+#include "cli/core/annotations.h"
+#include "cli/core/args.h"
+#include "cli/core/deps.h"
+#include "cli/flags/flag_set_ops.h"
+#include "cli/flags/reset_mask.h"
+#include "cli/generated/engine/help_block.h"
+#include "cli/generated/engine/naming.h"
+#include "cli/generated/engine/request_flags.h"
+#include "cli/generated/engine/schema_facts.h"
+#include "cli/generated/engine/usage_entry.h"
+#include "cli/internal/errors/errors.h"
+#include "cli/internal/globals/global_options.h"
+#include "cli/internal/io/console.h"
+#include "cli/internal/io/input.h"
+#include "cli/internal/io/interactive/paged_list.h"
+#include "cli/internal/io/interactive/spinner.h"
+#include "cli/internal/io/output.h"
+#include "vosdk/internal/iface/iface.h"
+#include "vosdk/proto/fieldmask/protobuf/patch.h"
+#include "vosdk/proto/sanitize/log_value.h"
+#include "vosdk/services/client/invoke.h"
+#include "vosdk/services/schema/method_marks.h"
+#include "vosdk/validate/validator.h"
+#include "vosdk/validate/violation.h"
+
+namespace quorix::cli::engine {
+
+namespace pb = google::protobuf;
+namespace client = vosdk::services::client;
+
+namespace {
+
+std::unique_ptr<pb::Message> NewMessage(const pb::Descriptor* type) {
+  return std::unique_ptr<pb::Message>(
+      pb::MessageFactory::generated_factory()->GetPrototype(type)->New());
+}
+
+std::string_view ShortName(std::string_view full_name) {
+  size_t dot = full_name.rfind('.');
+  return dot == std::string_view::npos ? full_name : full_name.substr(dot + 1);
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) {
+    if (!out.empty()) out += "\n";
+    out += l;
+  }
+  return out;
+}
+
+Status Print(Command& cmd, const pb::Message& message) {
+  auto text = io::MarshalOutput(message, /*emit_unpopulated=*/false);
+  if (!text) return Fail(text.error());
+  io::Println(cmd, *text);
+  return Ok();
+}
+
+// The state of one method command, shared by its flags builder and run function.
+class MethodCommand {
+ public:
+  explicit MethodCommand(const MethodSpec& spec) : spec_(spec) {}
+
+  void BuildFlags(Command& cmd) {
+    method_ = ResolveMethod();
+    if (method_ == nullptr) return;  // the run reports it
+    const Profile& profile = *spec_.package->profile;
+    request_flags_ = RequestFlags::Build(*method_->input_type(), profile, FieldSelection::kAll);
+    flags::FlagSet& request_set = request_flags_->Set();
+    flags::SetAnnotationToAllFlags(request_set, kGeneratedFromProto, {"true"});
+    if (IsModalList()) {
+      cmd.Flags().BoolVar(&interactive_, {"interactive", 'i'}, false,
+                          "If set, runs a pagination on an alternate screen");
+      cmd.Flags().BoolVar(&all_, "all", false, "List all the elements. Resets --page-size.");
+    }
+    cmd.Flags().AddFlagSet(request_set);
+    cmd.Flags().SetSortFlags(false);
+    for (const FlagField* ff : request_flags_->EnumFields()) {
+      flags::EnumFlag* value = ff->enum_value;
+      Status s = cmd.RegisterFlagCompletionFunc(
+          ff->flag->Name(), [value](Command&, Args, std::string_view) {
+            constexpr ShellCompDirective kNoFileComp = 4;
+            return Completions{value->PossibleValuesSet(), kNoFileComp};
+          });
+      if (!s) {
+        std::fprintf(stderr, "register flag completion for \"%s\" flag: %s\n",
+                     std::string(ff->flag->Name()).c_str(), s.error().Message().c_str());
+        std::exit(2);
+      }
+    }
+    request_flags_->AnnotateOneofExclusions(cmd.Flags());
+    cmd.SetAnnotation(kInputJsonSchema,
+                      RequestSchemaText(*method_->input_type(), FieldSelection::kAll));
+    cmd.SetAnnotation(kHelpOldTemplate, OldHelpTemplate(*request_flags_));
+  }
+
+  Status Run(Command& cmd, Args args) {
+    auto deps = GetDepsFromContext(cmd.GetContext());
+    if (!deps) return Fail(deps.error());
+    if (method_ == nullptr || !request_flags_) {
+      return Fail(errors::NewInternalError(
+          Error("method " + std::string(spec_.method->path) + " is not in the schema")));
+    }
+    auto positional = io::ParsePositionalArgs(args);
+    if (!positional) return Fail(positional.error());
+    if (spec_.id_argument) {
+      std::string flag_id = cmd.Flags().GetString("id").value_or("");
+      auto id = io::GetResourceID(positional->id, flag_id);
+      if (!id) return Fail(id.error());
+      if (!id->empty()) {
+        if (Status s = cmd.Flags().Set("id", *id); !s)
+          return Fail(errors::NewInternalError(s.error()));
+      }
+    }
+    std::vector<std::string> warnings;
+    auto bound = request_flags_->Apply(&warnings);
+    if (!bound) return Fail(bound.error());
+    if (!warnings.empty()) io::PrintWarnCMD(cmd, Joined(warnings));
+
+    std::unique_ptr<pb::Message> request = NewMessage(method_->input_type());
+    const std::string& file = Globals().input_file;
+    if (Status s = io::UnmarshalInput(cmd.InOrStdin(), positional->input, request.get(), file); !s)
+      return s;
+    auto mask = flags::ResetMaskByFlags(cmd.Flags());
+    if (!mask)
+      return Fail(errors::NewInternalError(Error::Wrap("calculate reset mask", mask.error())));
+    const log::Logger& logger = (*deps)->logger;
+    if ((!positional->input.empty() || !file.empty()) && flags::HasChanged(request_flags_->Set())) {
+      logger.Debug("Merge the request from input with flags",
+                   {{"input", vosdk::proto::LogValue(request.get())},
+                    {"flags", vosdk::proto::LogValue(bound->get())},
+                    {"reset_mask", mask->String()}});
+    }
+    if (Status s = vosdk::fieldmask::protobuf::PatchWithResetMask(request.get(), **bound, &*mask);
+        !s)
+      return Fail(errors::NewInternalError(s.error()));
+
+    if (auto assistant = aiassistant::ReadAssistantEnv(); assistant && assistant->validate_only)
+      return Validate(*request);
+
+    if (!(*deps)->sdk) {
+      return Fail(
+          errors::NewInternalError(Error("no SDK to call " + std::string(spec_.method->path) +
+                                         " with: the assistant settings skipped it")));
+    }
+    std::shared_ptr<vosdk::iface::SDKWithParentID> sdk = vosdk::iface::WrapSDK((*deps)->sdk);
+    vosdk::conn::CallContext ctx = RunCallContext(cmd.GetContext());
+    if (IsModalList()) return RunList(cmd, *sdk, ctx, logger, *request);
+    logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(request.get())}});
+    std::unique_ptr<pb::Message> response = NewMessage(method_->output_type());
+    if (auto c = Call(*sdk, ctx, *request, response.get()); !c) return Fail(c.error());
+    return Print(cmd, *response);
+  }
+
+ private:
+  const pb::MethodDescriptor* ResolveMethod() const {
+    const pb::Descriptor* anchor = spec_.service->anchor ? spec_.service->anchor() : nullptr;
+    if (anchor == nullptr) return nullptr;
+    const pb::ServiceDescriptor* service =
+        anchor->file()->FindServiceByName(std::string(ShortName(spec_.service->service)));
+    if (service == nullptr) return nullptr;
+    return service->FindMethodByName(std::string(spec_.method->name));
+  }
+
+  bool IsModalList() const {
+    return spec_.flavour == Flavour::kList && method_ != nullptr &&
+           method_->input_type()->FindFieldByName("page_token") != nullptr &&
+           method_->output_type()->FindFieldByName("next_page_token") != nullptr;
+  }
+
+  Status Validate(const pb::Message& request) const {
+    vosdk::validate::Validator validator;
+    Status s = validator.Validate(request);
+    if (s) return Ok();
+    if (s.error().Is<vosdk::validate::CompilationError>())
+      return Fail(
+          errors::NewInternalError(Error::Wrap("create protovalidate validator", s.error())));
+    return Fail(errors::NewBadInputError(Error::Wrap("validation failed", s.error())));
+  }
+
+  Result<std::shared_ptr<vosdk::conn::Connection>> Call(vosdk::iface::SDKWithParentID& sdk,
+                                                        const vosdk::conn::CallContext& ctx,
+                                                        pb::Message& request,
+                                                        pb::Message* response) const {
+    const client::Method& m = *spec_.method;
+    const bool fills = m.Has(client::kParentFill) || m.Has(client::kMetadataParentFill);
+    return client::Invoke(sdk, m, ctx, request, fills ? &request : nullptr, response, {});
+  }
+
+  Status RunList(Command& cmd, vosdk::iface::SDKWithParentID& sdk,
+                 const vosdk::conn::CallContext& ctx, const log::Logger& logger,
+                 pb::Message& request) {
+    const pb::Descriptor* req_type = method_->input_type();
+    const pb::FieldDescriptor* page_token = req_type->FindFieldByName("page_token");
+    const pb::FieldDescriptor* page_size = req_type->FindFieldByName("page_size");
+    const pb::FieldDescriptor* next_token =
+        method_->output_type()->FindFieldByName("next_page_token");
+    const pb::FieldDescriptor* items =
+        vosdk::services::schema::ListItemsField(*method_->output_type());
+    const pb::Reflection* rr = request.GetReflection();
+
+    if (all_) {
+      if (page_size != nullptr && page_size->cpp_type() == pb::FieldDescriptor::CPPTYPE_INT64)
+        rr->SetInt64(&request, page_size, 0);
+      logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(&request)}});
+      std::function<void()> stop =
+          interactive::StartSpinner({interactive::WithSpinnerWriter(cmd.OutOrStdout()),
+                                     interactive::WithSpinnerHiddenCursor(false)});
+      struct StopOnExit {
+        std::function<void()>& stop;
+        ~StopOnExit() { stop(); }
+      } stop_on_exit{stop};
+      std::unique_ptr<pb::Message> merged = NewMessage(method_->output_type());
+      // A service that hands out a token it gave before would have the loop run for ever.
+      std::set<std::string> seen = {rr->GetString(request, page_token)};
+      while (true) {
+        std::unique_ptr<pb::Message> page = NewMessage(method_->output_type());
+        if (auto c = Call(sdk, ctx, request, page.get()); !c) return Fail(c.error());
+        const pb::Reflection* pr = page->GetReflection();
+        if (items != nullptr) {
+          const pb::Reflection* mr = merged->GetReflection();
+          for (int i = 0; i < pr->FieldSize(*page, items); ++i)
+            mr->AddMessage(merged.get(), items)->CopyFrom(pr->GetRepeatedMessage(*page, items, i));
+        }
+        std::string next = pr->GetString(*page, next_token);
+        if (next.empty()) break;
+        if (!seen.insert(next).second) {
+          return Fail(errors::NewInternalError(
+              Error("the service repeated the page token \"" + next + "\" of an earlier page")));
+        }
+        rr->SetString(&request, page_token, std::move(next));
+      }
+      stop();
+      return Print(cmd, *merged);
+    }
+
+    logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(&request)}});
+    if (interactive_) {
+      auto fetch = [&, this](const std::string& token) -> Result<interactive::Page> {
+        rr->SetString(&request, page_token, token);
+        std::unique_ptr<pb::Message> page = NewMessage(method_->output_type());
+        if (auto c = Call(sdk, ctx, request, page.get()); !c) return Fail(c.error());
+        const pb::Reflection* pr = page->GetReflection();
+        interactive::Page out;
+        out.next_page_token = pr->GetString(*page, next_token);
+        pr->ClearField(page.get(), next_token);
+        auto text = io::MarshalOutput(*page, /*emit_unpopulated=*/false);
+        if (!text) return Fail(text.error());
+        out.text = std::move(*text);
+        return out;
+      };
+      return interactive::RunPagedList(fetch, rr->GetString(request, page_token));
+    }
+    std::unique_ptr<pb::Message> response = NewMessage(method_->output_type());
+    if (auto c = Call(sdk, ctx, request, response.get()); !c) return Fail(c.error());
+    return Print(cmd, *response);
+  }
+
+  MethodSpec spec_;
+  const pb::MethodDescriptor* method_ = nullptr;
+  std::unique_ptr<RequestFlags> request_flags_;
+  bool interactive_ = false;
+  bool all_ = false;
+};
+
+}  // namespace
+
+bool TakesIdArgument(const Profile& profile, std::string_view method_name) {
+  switch (profile.id_argument) {
+    case IdArgument::kGetUpdateDelete:
+      return method_name == "Get" || method_name == "Update" || method_name == "Delete";
+  }
+  return false;
+}
+
+std::optional<Flavour> FlavourOf(const Profile& profile, const client::Method& method) {
+  if (method.Has(client::kOperation) || method.Has(client::kAlphaOperation)) return std::nullopt;
+  switch (profile.paged_lists) {
+    case PagedLists::kListOnly:
+      if (method.name == "List") return Flavour::kList;
+  }
+  return Flavour::kRead;
+}
+
+std::unique_ptr<Command> NewMethodCommand(const MethodSpec& spec) {
+  std::string name = spec.recipe != nullptr && !spec.recipe->rename.empty()
+                         ? std::string(spec.recipe->rename)
+                         : KebabCase(spec.method->name);
+  if (spec.id_argument) name += " [id]";
+  auto cmd = std::make_unique<Command>(Text(name));
+  std::string full_name = std::string(spec.service->service) + "." + std::string(spec.method->name);
+  cmd->SetShort(Text::Borrowed(CommentOf(full_name)));
+  if (spec.recipe != nullptr) cmd->SetExample(Text::Borrowed(spec.recipe->example));
+  cmd->SetArgsValidator(MaximumNArgs(spec.id_argument ? 2 : 1));
+  cmd->SetAnnotation(kGeneratedFromProto, "true");
+  cmd->SetAnnotation(kFlagAliases, "null");
+  cmd->SetAnnotation(kNonlocalAliasesUnprocessed, "");
+  auto state = std::make_shared<MethodCommand>(spec);
+  cmd->AddFlagsBuilder([state](Command& c) { state->BuildFlags(c); });
+  cmd->SetRun([state](Command& c, Args args) { return state->Run(c, args); });
+  return cmd;
+}
+
+}  // namespace quorix::cli::engine

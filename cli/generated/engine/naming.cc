@@ -1,0 +1,68 @@
+#include "cli/generated/engine/naming.h"
+
+#include <cctype>
+
+namespace quorix::cli::engine {
+
+namespace {
+
+bool IsUpper(char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; }
+bool IsLower(char c) { return std::islower(static_cast<unsigned char>(c)) != 0; }
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+}  // namespace
+
+std::string KebabCase(std::string_view camel) {
+  std::string out;
+  out.reserve(camel.size() + 4);
+  for (size_t i = 0; i < camel.size(); ++i) {
+    const char c = camel[i];
+    if (IsUpper(c) && i > 0) {
+      const char prev = camel[i - 1];
+      const bool next_lower = i + 1 < camel.size() && IsLower(camel[i + 1]);
+      if (IsLower(prev) || IsDigit(prev) || (IsUpper(prev) && next_lower)) out.push_back('-');
+    }
+    out.push_back(Lower(c));
+  }
+  return out;
+}
+
+std::string SnakeToKebab(std::string_view snake) {
+  std::string out(snake);
+  for (char& c : out) {
+    if (c == '_') c = '-';
+  }
+  return out;
+}
+
+std::string SnakeToUpperCamel(std::string_view snake) {
+  std::string out;
+  out.reserve(snake.size());
+  bool up = true;
+  for (char c : snake) {
+    if (c == '_') {
+      up = true;
+      continue;
+    }
+    out.push_back(up ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c);
+    up = false;
+  }
+  return out;
+}
+
+std::string ResourceGroupName(std::string_view service_full_name) {
+  std::string_view name = service_full_name;
+  if (size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+  constexpr std::string_view kSuffix = "Service";
+  if (name.size() > kSuffix.size() && name.ends_with(kSuffix)) name.remove_suffix(kSuffix.size());
+  return KebabCase(name);
+}
+
+std::string UpperFirst(std::string_view text) {
+  std::string out(text);
+  if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+  return out;
+}
+
+}  // namespace quorix::cli::engine

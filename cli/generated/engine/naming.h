@@ -1,0 +1,36 @@
+// Names of generated commands, flags and help headers, derived from schema names.
+//
+//   KebabCase("GetByName")              -> "get-by-name"
+//   KebabCase("NVLInstanceGroup")       -> "nvl-instance-group"
+//   SnakeToKebab("size_gibibytes")      -> "size-gibibytes"
+//   SnakeToUpperCamel("disk_encryption") -> "DiskEncryption"
+#ifndef QUORIX_CLI_GENERATED_ENGINE_NAMING_H_
+#define QUORIX_CLI_GENERATED_ENGINE_NAMING_H_
+
+#include <string>
+#include <string_view>
+
+namespace quorix::cli::engine {
+
+/// An upper-camel-case schema name (a method, a service) in lower kebab case: a "-" before
+/// every capital that follows a lower-case letter or a digit, and before the last capital
+/// of a run of capitals that a lower-case letter follows.
+std::string KebabCase(std::string_view camel);
+
+/// A snake-case field name in kebab case: every "_" turned into "-".
+std::string SnakeToKebab(std::string_view snake);
+
+/// A snake-case field or oneof name in upper camel case ("source_image_family" ->
+/// "SourceImageFamily").
+std::string SnakeToUpperCamel(std::string_view snake);
+
+/// The resource group of a service: its short name without the "Service" suffix, in
+/// kebab case ("quorix.compute.v1.DiskSnapshotService" -> "disk-snapshot").
+std::string ResourceGroupName(std::string_view service_full_name);
+
+/// `text` with its first letter in upper case.
+std::string UpperFirst(std::string_view text);
+
+}  // namespace quorix::cli::engine
+
+#endif  // QUORIX_CLI_GENERATED_ENGINE_NAMING_H_

@@ -1,0 +1,29 @@
+#include "cli/generated/engine/naming.h"
+
+#include <gtest/gtest.h>
+
+namespace quorix::cli::engine {
+namespace {
+
+TEST(NamingTest, SchemaNamesBecomeCommandFlagAndHeaderNames) {
+  struct Case {
+    std::string_view in, kebab;
+  };
+  for (const Case& c :
+       {Case{"Get", "get"}, Case{"GetByName", "get-by-name"},
+        Case{"ListOperationsByParent", "list-operations-by-parent"},
+        Case{"NVLInstanceGroup", "nvl-instance-group"},
+        Case{"ListInstancesByNVLInstanceGroup", "list-instances-by-nvl-instance-group"},
+        Case{"V1Alpha1", "v1-alpha1"}, Case{"GetIAMPolicy", "get-iam-policy"}}) {
+    EXPECT_EQ(KebabCase(c.in), c.kebab) << c.in;
+  }
+  EXPECT_EQ(SnakeToKebab("source_image_family"), "source-image-family");
+  EXPECT_EQ(SnakeToUpperCamel("disk_encryption"), "DiskEncryption");
+  EXPECT_EQ(SnakeToUpperCamel("metadata"), "Metadata");
+  EXPECT_EQ(ResourceGroupName("quorix.compute.v1.DiskSnapshotService"), "disk-snapshot");
+  EXPECT_EQ(ResourceGroupName("quorix.compute.v1.NVLInstanceGroupService"), "nvl-instance-group");
+  EXPECT_EQ(ResourceGroupName("quorix.x.v1.Service"), "service");
+}
+
+}  // namespace
+}  // namespace quorix::cli::engine

@@ -1,0 +1,67 @@
+// Recipe: what a generated package tells the engine besides its profile.
+//
+// A package is data: its version, its profile, the services it turns into resource
+// groups (in attachment order) and, per method, the few texts the schema does not hold
+// (examples, a renamed command). Everything else comes from the schema: the methods and
+// their order from the typed clients' method table, names from the method and field
+// names, help texts from the schema comments, flags from the request descriptors.
+//
+//   constexpr engine::MethodRecipe kDiskMethods[] = {{.method = "GetByName",
+//                                                     .example = kSaveDiskId}};
+//   constexpr engine::ServiceRecipe kServices[] = {
+//       {.service = "quorix.compute.v1.DiskService", .anchor = &GetDiskRequest::descriptor,
+//        .methods = kDiskMethods}};
+//
+// Descriptors are reached through the anchor (a message of the service's own file), so
+// that building the tree registers nothing and a command's schema is registered only
+// when that command builds its flags.
+#ifndef QUORIX_CLI_GENERATED_ENGINE_RECIPE_H_
+#define QUORIX_CLI_GENERATED_ENGINE_RECIPE_H_
+
+#include <google/protobuf/descriptor.h>
+
+#include <span>
+#include <string_view>
+
+#include "cli/generated/engine/profile.h"
+#include "vosdk/services/client/method.h"
+
+namespace quorix::cli::engine {
+
+/// What one method command takes from the recipe.
+struct MethodRecipe {
+  /// The method's name in the schema ("GetByName").
+  std::string_view method;
+  /// The command's Example text; empty for none.
+  std::string_view example = {};
+  /// The command's name when it is not the method name in kebab case; empty otherwise.
+  std::string_view rename = {};
+};
+
+/// One API service, built as one resource group.
+struct ServiceRecipe {
+  /// The service's full name ("quorix.compute.v1.DiskService").
+  std::string_view service;
+  /// The descriptor of a message declared in the service's file.
+  const google::protobuf::Descriptor* (*anchor)() = nullptr;
+  /// The group's name when it is not the service name without "Service" in kebab case.
+  std::string_view group = {};
+  /// Per-method texts; methods not named here get none.
+  std::span<const MethodRecipe> methods = {};
+};
+
+/// One generated package: a version group of one API version.
+struct PackageRecipe {
+  /// The version group's name ("v1").
+  std::string_view version;
+  const Profile* profile = nullptr;
+  /// The resource groups, in attachment order.
+  std::span<const ServiceRecipe> services;
+  /// The typed clients' method table of the package (vosdk/services/quorix/.../services.h
+  /// `Methods()`): the API methods of each service in declaration order, with their marks.
+  std::span<const vosdk::services::client::Method> (*methods)() = nullptr;
+};
+
+}  // namespace quorix::cli::engine
+
+#endif  // QUORIX_CLI_GENERATED_ENGINE_RECIPE_H_

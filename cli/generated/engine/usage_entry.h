@@ -1,0 +1,30 @@
+// The request schema of a generated command (`input_json_schema`): the usage-entry tree
+// of the request message as JSON, which help and the docs command read.
+//
+// An entry's members stand in the order name, is_list, type, tags, comments, oneofs,
+// children, enum_values; empty and false members are left out; children are keyed by
+// field name in byte order; "<", ">" and "&" are written as \u003c, \u003e, \u0026.
+// Text of two-space indentation.
+#ifndef QUORIX_CLI_GENERATED_ENGINE_USAGE_ENTRY_H_
+#define QUORIX_CLI_GENERATED_ENGINE_USAGE_ENTRY_H_
+
+#include <google/protobuf/descriptor.h>
+
+#include <string>
+
+#include "cli/generated/engine/request_flags.h"
+
+namespace quorix::cli::engine {
+
+/// The entry of the request message: a "structure" whose children are the fields that
+/// take flags under `selection`.
+std::string RequestSchemaText(const google::protobuf::Descriptor& request,
+                              FieldSelection selection);
+
+/// The entry of the element of a JSON-list flag, with "is_list": true first.
+std::string JsonListSchemaText(const google::protobuf::Descriptor& element,
+                               FieldSelection selection);
+
+}  // namespace quorix::cli::engine
+
+#endif  // QUORIX_CLI_GENERATED_ENGINE_USAGE_ENTRY_H_

@@ -1,0 +1,68 @@
+#include "cli/generated/engine/version_group.h"
+
+#include <string>
+#include <vector>
+
+#include "cli/core/annotations.h"
+#include "cli/generated/engine/method_command.h"
+#include "cli/generated/engine/naming.h"
+#include "cli/generated/engine/schema_facts.h"
+#include "cli/generated/quorix/root.h"
+
+namespace quorix::cli::engine {
+
+namespace {
+
+// An API method of `service` in the typed clients' table (the table also holds the
+// clients' own Filter, GetOperation and ListOperations, whose paths name other methods).
+bool IsApiMethod(const vosdk::services::client::Method& m, std::string_view service) {
+  if (m.service != service) return false;
+  std::string_view path = m.path;
+  return path.size() == service.size() + m.name.size() + 2 && path[0] == '/' &&
+         path.substr(1, service.size()) == service && path[service.size() + 1] == '/' &&
+         path.substr(service.size() + 2) == m.name;
+}
+
+const MethodRecipe* RecipeOf(const ServiceRecipe& service, std::string_view method) {
+  for (const MethodRecipe& r : service.methods) {
+    if (r.method == method) return &r;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Command> BuildResourceGroup(const PackageRecipe& package,
+                                            const ServiceRecipe& service) {
+  std::string name =
+      service.group.empty() ? ResourceGroupName(service.service) : std::string(service.group);
+  std::unique_ptr<Command> group = generated::NewGroup(name);
+  group->SetShort(Text::Borrowed(CommentOf(service.service)));
+  group->SetAnnotation(kQuorixServiceCommand, "true");
+  std::vector<std::unique_ptr<Command>> methods;
+  for (const vosdk::services::client::Method& m : package.methods()) {
+    if (!IsApiMethod(m, service.service)) continue;
+    std::optional<Flavour> flavour = FlavourOf(*package.profile, m);
+    if (!flavour) continue;
+    MethodSpec spec;
+    spec.package = &package;
+    spec.service = &service;
+    spec.method = &m;
+    spec.recipe = RecipeOf(service, m.name);
+    spec.flavour = *flavour;
+    spec.id_argument = TakesIdArgument(*package.profile, m.name);
+    methods.push_back(NewMethodCommand(spec));
+  }
+  group->AddCommands(std::move(methods));
+  group->SetAnnotation(kNonlocalAliasesUnprocessed, "");
+  return group;
+}
+
+std::unique_ptr<Command> BuildVersionGroup(const PackageRecipe& package) {
+  std::unique_ptr<Command> version = generated::NewGroup(package.version);
+  for (const ServiceRecipe& service : package.services)
+    version->AddCommand(BuildResourceGroup(package, service));
+  return version;
+}
+
+}  // namespace quorix::cli::engine

@@ -1,0 +1,234 @@
+// The compute v1 read and list commands in the real binary, against the fake platform:
+// get (positional ID, --id, both), get-by-name with the profile's parent, list (one page,
+// --all across pages, a repeated page token), the assistant's validate-only mode and a
+// failed call's exit code.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "quorix/common/v1/metadata.pb.h"
+#include "quorix/compute/v1/disk.pb.h"
+#include "quorix/compute/v1/disk_service.pb.h"
+#include "tests/e2e/cli_runner.h"
+#include "tests/fakeplatform/fake_platform.h"
+#include "tests/tlsserver/test_ca.h"
+
+namespace quorix::cli::generated::compute::v1 {
+namespace {
+
+using ::quorix::compute::v1::Disk;
+using ::quorix::compute::v1::GetDiskRequest;
+using ::quorix::compute::v1::ListDisksRequest;
+using ::quorix::compute::v1::ListDisksResponse;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+constexpr char kGet[] = "/quorix.compute.v1.DiskService/Get";
+constexpr char kGetByName[] = "/quorix.compute.v1.DiskService/GetByName";
+constexpr char kList[] = "/quorix.compute.v1.DiskService/List";
+constexpr char kProject[] = "project-e00one0001";
+
+Disk MakeDisk(const std::string& id, const std::string& name) {
+  Disk d;
+  d.mutable_metadata()->set_id(id);
+  d.mutable_metadata()->set_parent_id(kProject);
+  d.mutable_metadata()->set_name(name);
+  d.mutable_spec()->set_size_gibibytes(8);
+  return d;
+}
+
+class DiskCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform_ = fakeplatform::FakePlatform::Start({});
+    ASSERT_NE(platform_, nullptr);
+    for (int i = 1; i <= 5; ++i)
+      platform_->Put(MakeDisk("computedisk-e00d" + std::to_string(i), "disk-" + std::to_string(i)));
+    cli_.WriteConfig(std::string("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
+                                 "        parent-id: ") +
+                     kProject + "\n");
+    cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.test-token");
+    cli_.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
+  }
+
+  e2e::RunResult Run(const std::vector<std::string>& args, std::string_view input = "") {
+    std::vector<std::string> full = {"compute", "disk"};
+    full.insert(full.end(), args.begin(), args.end());
+    return cli_.Run(full, input);
+  }
+
+  std::unique_ptr<fakeplatform::FakePlatform> platform_;
+  e2e::CliRunner cli_;
+};
+
+TEST_F(DiskCommandsTest, GetReadsTheDiskByPositionalIdOrFlag) {
+  e2e::RunResult r = Run({"get", "computedisk-e00d2", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("\"name\": \"disk-2\""));
+  EXPECT_THAT(r.out, ::testing::EndsWith("}\n"));
+
+  r = Run({"get", "--id", "computedisk-e00d3", "--format", "jsonpath={.metadata.name}"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "disk-3\n");
+
+  r = Run({"get", "computedisk-e00d3", "--id", "computedisk-e00d3", "--format", "yaml"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("name: disk-3\n"));
+
+  // v1 stays as an alias of the lifted group.
+  r = cli_.Run({"compute", "v1", "disk", "get", "computedisk-e00d1", "--format",
+                "jsonpath={.metadata.name}"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "disk-1\n");
+}
+
+TEST_F(DiskCommandsTest, DifferentIdsFailBeforeAnyCall) {
+  e2e::RunResult r = Run({"get", "computedisk-e00d1", "--id", "computedisk-e00d2"});
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_THAT(r.err, HasSubstr("ids from positional arguments and from flag are different: "
+                               "\"computedisk-e00d1\" and \"computedisk-e00d2\""));
+  EXPECT_THAT(r.out, IsEmpty());
+  EXPECT_TRUE(platform_->Calls(kGet).empty());
+
+  r = Run({"get", "a", "b", "c"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err, HasSubstr("accepts at most 2 arg(s), received 3"));
+}
+
+TEST_F(DiskCommandsTest, FlagsOverrideTheInputAndAnEmptyFlagClearsIt) {
+  // The positional ID sets --id, which wins over the document's ID.
+  e2e::RunResult r = Run({"get", "computedisk-e00d1", R"({"id": "computedisk-e00d4"})", "--format",
+                          "jsonpath={.metadata.name}"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "disk-1\n");
+
+  // The document from standard input.
+  r = Run({"get", "-", "--format", "jsonpath={.metadata.name}"}, "id: computedisk-e00d5\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "disk-5\n");
+
+  // --id set to its default puts "id" in the reset mask: the document's ID is cleared.
+  platform_->ClearCalls();
+  r = Run({"get", "--id=", R"({"id": "computedisk-e00d4"})"});
+  EXPECT_NE(r.exit_code, 0);
+  std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(kGet);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(static_cast<const GetDiskRequest&>(*calls[0].request).id(), "");
+}
+
+TEST_F(DiskCommandsTest, GetByNameTakesTheParentFromTheProfile) {
+  e2e::RunResult r =
+      Run({"get-by-name", "--name", "disk-4", "--format", "jsonpath={.metadata.id}"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "computedisk-e00d4\n");
+  std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(kGetByName);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(
+      static_cast<const ::quorix::common::v1::GetByNameRequest&>(*calls[0].request).parent_id(),
+      kProject);
+
+  r = Run({"get-by-name", "x", "y"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err, HasSubstr("accepts at most 1 arg(s), received 2"));
+}
+
+TEST_F(DiskCommandsTest, ListPrintsOnePageWithItsTokenOrEveryPageMerged) {
+  e2e::RunResult r = Run({"list", "--page-size", "2", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("\"next_page_token\": \"2\""));
+  EXPECT_THAT(r.out, HasSubstr("disk-2"));
+  EXPECT_THAT(r.out, ::testing::Not(HasSubstr("disk-3")));
+  ASSERT_EQ(platform_->Calls(kList).size(), 1u);
+  EXPECT_EQ(static_cast<const ListDisksRequest&>(*platform_->Calls(kList)[0].request).page_size(),
+            2);
+
+  platform_->ClearCalls();
+  r = Run({"list", "--all", "--page-size", "2", "--format", "jsonpath={.items[*].metadata.name}"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "disk-1 disk-2 disk-3 disk-4 disk-5\n");
+  // --all resets the page size: the service's own page size (100) gives one page.
+  std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(kList);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(static_cast<const ListDisksRequest&>(*calls[0].request).page_size(), 0);
+  EXPECT_EQ(static_cast<const ListDisksRequest&>(*calls[0].request).parent_id(), kProject);
+}
+
+TEST_F(DiskCommandsTest, AllFollowsEveryPageAndStopsWhenATokenRepeats) {
+  ListDisksResponse first, second;
+  *first.add_items() = MakeDisk("computedisk-e00a1", "a1");
+  first.set_next_page_token("t1");
+  *second.add_items() = MakeDisk("computedisk-e00a2", "a2");
+  second.set_next_page_token("");
+  platform_->Respond(kList, first);
+  platform_->Respond(kList, second);
+  e2e::RunResult r = Run({"list", "--all", "--format", "jsonpath={.items[*].metadata.name}"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "a1 a2\n");
+  std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(kList);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(static_cast<const ListDisksRequest&>(*calls[1].request).page_token(), "t1");
+
+  // A service that hands the same token out again would keep the loop going for ever.
+  platform_->ClearCalls();
+  ListDisksResponse looping = first;
+  platform_->Respond(kList, looping, 3);
+  r = Run({"list", "--all"});
+  EXPECT_EQ(r.exit_code, 5) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("the service repeated the page token \"t1\""));
+  EXPECT_THAT(r.out, IsEmpty());
+  EXPECT_EQ(platform_->Calls(kList).size(), 2u);
+}
+
+TEST_F(DiskCommandsTest, DeprecatedFilterWarnsAndIsStillSent) {
+  e2e::RunResult r = Run({"list", "--filter", "x", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("--filter flag is deprecated and will be removed on 2025-06-16. "
+                               "It is not implemented, filtering could be done on client side.\n"));
+  // The field is deprecated in the schema: read it through reflection.
+  const google::protobuf::Message& sent = *platform_->Calls(kList)[0].request;
+  EXPECT_EQ(sent.GetReflection()->GetString(sent, sent.GetDescriptor()->FindFieldByName("filter")),
+            "x");
+}
+
+TEST_F(DiskCommandsTest, ValidateOnlyChecksTheRequestAndCallsNothing) {
+  cli_.SetEnv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"validate_only": true})");
+  e2e::RunResult r = Run({"get-by-name", "--parent-id", kProject});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err, HasSubstr("validation failed: validation error:"));
+  EXPECT_THAT(r.err, HasSubstr("name"));
+  EXPECT_THAT(r.out, IsEmpty());
+
+  r = Run({"get-by-name", "--parent-id", kProject, "--name", "disk-1"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, IsEmpty());
+  r = Run({"list", "--all"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, IsEmpty());
+  EXPECT_TRUE(platform_->Calls().empty());
+}
+
+TEST_F(DiskCommandsTest, AFailedCallEndsWithItsStatusExitCode) {
+  e2e::RunResult r = Run({"get", "computedisk-e00missing"});
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_THAT(r.err, HasSubstr("Error: "));
+  EXPECT_THAT(r.out, IsEmpty());
+
+  platform_->FailWith(kGet, grpc::StatusCode::PERMISSION_DENIED, "not yours", 5);
+  r = Run({"get", "computedisk-e00d1"});
+  EXPECT_EQ(r.exit_code, 15) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("not yours"));
+}
+
+TEST_F(DiskCommandsTest, TheOldHelpShowsTheRequestFlagsThoughNothingRequiresThem) {
+  cli_.SetEnv("QUORIX_OLD_HELP", "1");
+  e2e::RunResult r = Run({"get-by-name", "--help"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, ::testing::StartsWith(
+                         "Retrieves information about a disk by its parent and name.\n\nUsage:\n"));
+  EXPECT_THAT(r.out, HasSubstr("\n  --parent-id <value> (string) [required]\n"
+                               "  --name <value> (string) [required]\n"));
+  EXPECT_THAT(r.out, HasSubstr("**Save a disk ID by name**"));
+  EXPECT_TRUE(platform_->Calls().empty());
+}
+
+}  // namespace
+}  // namespace quorix::cli::generated::compute::v1

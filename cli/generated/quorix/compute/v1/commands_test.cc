@@ -1,0 +1,380 @@
+// The compute v1 read and list commands as the engine builds them from the schema: the
+// tree, and per command its texts, positional-argument check, flags in order with their
+// kinds, defaults and annotations, and the command annotations.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/core/annotations.h"
+#include "cli/core/command.h"
+#include "cli/generated/engine/version_group.h"
+#include "cli/generated/quorix/compute/v1/recipe.h"
+
+namespace quorix::cli::generated::compute::v1 {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+
+class ComputeV1Test : public ::testing::Test {
+ protected:
+  void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
+
+  Command& Find(const std::vector<std::string>& path) {
+    Command* at = v1_.get();
+    for (const std::string& word : path) {
+      Command* next = nullptr;
+      for (const auto& child : at->Commands()) {
+        if (child->Name() == word) next = child.get();
+      }
+      EXPECT_NE(next, nullptr) << word;
+      if (next == nullptr) return *v1_;
+      at = next;
+    }
+    return *at;
+  }
+
+  static std::vector<std::string> Names(Command& group) {
+    std::vector<std::string> names;
+    for (const auto& c : group.Commands()) names.emplace_back(c->Name());
+    return names;
+  }
+
+  std::unique_ptr<Command> v1_;
+};
+
+TEST_F(ComputeV1Test, TheTreeHoldsTheReadAndListCommandsOfTheStorageServices) {
+  EXPECT_EQ(v1_->Name(), "v1");
+  EXPECT_THAT(Names(*v1_), ElementsAre("disk", "disk-snapshot", "filesystem", "image"));
+  EXPECT_THAT(Names(Find({"disk"})),
+              ElementsAre("get", "get-by-name", "list", "list-operations-by-parent"));
+  EXPECT_THAT(Names(Find({"disk-snapshot"})),
+              ElementsAre("get", "get-by-name", "list", "list-by-disk"));
+  EXPECT_THAT(Names(Find({"image"})),
+              ElementsAre("get", "get-by-name", "get-latest-by-family", "list",
+                          "list-operations-by-parent", "list-public"));
+  EXPECT_EQ(Find({"disk-snapshot"}).Short(), "Disk snapshot service specification.");
+  for (const char* group : {"disk", "filesystem", "image"}) EXPECT_EQ(Find({group}).Short(), "");
+  Command& disk = Find({"disk"});
+  EXPECT_EQ(disk.Annotation(kQuorixServiceCommand), "true");
+  EXPECT_EQ(disk.Annotation(kQuorixBehavior), kRemoveIfNoChildCommands);
+  EXPECT_EQ(disk.Annotation(kNonlocalAliasesUnprocessed), "");
+}
+
+TEST_F(ComputeV1Test, BuildingTheTreeBuildsNoFlagsSchemasOrHelp) {
+  for (const auto& group : v1_->Commands()) {
+    for (const auto& cmd : group->Commands()) {
+      EXPECT_FALSE(cmd->FlagsBuilt()) << cmd->CommandPath();
+      EXPECT_FALSE(cmd->Annotation(kInputJsonSchema).has_value()) << cmd->CommandPath();
+      EXPECT_FALSE(cmd->Annotation(kHelpOldTemplate).has_value()) << cmd->CommandPath();
+    }
+  }
+  Command& get = Find({"disk", "get"});
+  get.Flags();
+  EXPECT_TRUE(get.FlagsBuilt());
+  EXPECT_TRUE(get.Annotation(kInputJsonSchema).has_value());
+  EXPECT_FALSE(Find({"disk", "list"}).FlagsBuilt());
+}
+
+struct FlagRow {
+  std::string name;
+  std::string type;
+  std::string def;
+  std::map<std::string, std::vector<std::string>> annotations;
+};
+
+struct CommandRow {
+  std::vector<std::string> path;
+  std::string use;
+  std::string short_text;
+  std::string example;
+  int max_args;
+  std::vector<FlagRow> flags;
+  std::string schema;
+  std::string block;
+};
+
+const std::vector<std::string> kTrue = {"true"};
+
+std::vector<CommandRow> Rows() {
+  const std::string kDeprecation =
+      R"({"effectiveAt":"2025-06-16","description":"it is not implemented, filtering could be done on client side"})";
+  return {
+      {{"disk", "get"},
+       "get [id]",
+       "Retrieves information about a disk by its ID.",
+       "",
+       2,
+       {{"id", "string", "", {{"field_mask", {"id"}}, {"generated_from_proto", kTrue}}}},
+       "{\n  \"type\": \"structure\",\n  \"children\": {\n    \"id\": {\n      \"name\": \"id\",\n"
+       "      \"type\": \"string\"\n    }\n  }\n}",
+       "  --id <value> (string)\n"},
+      {{"disk", "get-by-name"},
+       "get-by-name",
+       "Retrieves information about a disk by its parent and name.",
+       "**Save a disk ID by name**\n```\nexport DISK_ID=$(quorix compute disk get-by-name \\\n"
+       "  --parent-id <project_ID> \\\n  --name <disk_name> \\\n"
+       "  --format json | jq -r \".metadata.id\")\n```",
+       1,
+       {{"parent-id",
+         "string",
+         "",
+         {{"field_mask", {"parent_id"}},
+          {"quorix_annotation_required_flag", kTrue},
+          {"generated_from_proto", kTrue}}},
+        {"name",
+         "string",
+         "",
+         {{"field_mask", {"name"}},
+          {"quorix_annotation_required_flag", kTrue},
+          {"generated_from_proto", kTrue}}}},
+       R"({
+  "type": "structure",
+  "children": {
+    "name": {
+      "name": "name",
+      "type": "string",
+      "tags": [
+        "[required]"
+      ]
+    },
+    "parent_id": {
+      "name": "parent_id",
+      "type": "string",
+      "tags": [
+        "[required]"
+      ]
+    }
+  }
+})",
+       "  --parent-id <value> (string) [required]\n  --name <value> (string) [required]\n"},
+      {{"image", "get-latest-by-family"},
+       "get-latest-by-family",
+       "Retrieves the most recent image from a specified family.\nImage families are used to "
+       "organize related images and ensure easy access to the latest version.",
+       "",
+       1,
+       {{"image-family",
+         "string",
+         "",
+         {{"field_mask", {"image_family"}}, {"generated_from_proto", kTrue}}},
+        {"parent-id",
+         "string",
+         "",
+         {{"field_mask", {"parent_id"}}, {"generated_from_proto", kTrue}}}},
+       R"({
+  "type": "structure",
+  "children": {
+    "image_family": {
+      "name": "image_family",
+      "type": "string"
+    },
+    "parent_id": {
+      "name": "parent_id",
+      "type": "string",
+      "comments": [
+        "The default is `project-{region}public-images`."
+      ]
+    }
+  }
+})",
+       "  --image-family <value> (string)\n"
+       "  --parent-id <value> (string)    The default is `project-{region}public-images`.\n"},
+      {{"disk", "list"},
+       "list",
+       "Lists all disks within a specified parent.",
+       "",
+       1,
+       {{"interactive", "bool", "false", {}},
+        {"all", "bool", "false", {}},
+        {"parent-id",
+         "string",
+         "",
+         {{"field_mask", {"parent_id"}}, {"generated_from_proto", kTrue}}},
+        {"page-size",
+         "int64",
+         "0",
+         {{"field_mask", {"page_size"}}, {"generated_from_proto", kTrue}}},
+        {"page-token",
+         "string",
+         "",
+         {{"field_mask", {"page_token"}}, {"generated_from_proto", kTrue}}},
+        {"filter",
+         "string",
+         "",
+         {{"field_mask", {"filter"}},
+          {"deprecation_details", {kDeprecation}},
+          {"generated_from_proto", kTrue}}}},
+       R"({
+  "type": "structure",
+  "children": {
+    "filter": {
+      "name": "filter",
+      "type": "string",
+      "tags": [
+        "[deprecated: supported until 2025-06-16]"
+      ],
+      "comments": [
+        "It is not implemented, filtering could be done on client side."
+      ]
+    },
+    "page_size": {
+      "name": "page_size",
+      "type": "int64"
+    },
+    "page_token": {
+      "name": "page_token",
+      "type": "string"
+    },
+    "parent_id": {
+      "name": "parent_id",
+      "type": "string"
+    }
+  }
+})",
+       "  --parent-id <value> (string)\n  --page-size <value> (int64)\n"
+       "  --page-token <value> (string)\n"
+       "  --filter <value> (string) [deprecated: supported until 2025-06-16] It is not "
+       "implemented, filtering could be done on client side.\n"},
+      {{"disk-snapshot", "list-by-disk"},
+       "list-by-disk",
+       "Lists all snapshots with a specific source disk.",
+       "",
+       1,
+       {{"disk-id", "string", "", {{"field_mask", {"disk_id"}}, {"generated_from_proto", kTrue}}},
+        {"page-size",
+         "int64",
+         "0",
+         {{"field_mask", {"page_size"}}, {"generated_from_proto", kTrue}}},
+        {"page-token",
+         "string",
+         "",
+         {{"field_mask", {"page_token"}}, {"generated_from_proto", kTrue}}}},
+       "",
+       "  --disk-id <value> (string)    ID of computedisk resource.\n"
+       "  --page-size <value> (int64)\n  --page-token <value> (string)\n"},
+      {{"image", "list-public"},
+       "list-public",
+       "",
+       "**List public images in a region**\n```\nquorix compute image list-public --region "
+       "<region>\n```",
+       1,
+       {{"region",
+         "string",
+         "",
+         {{"field_mask", {"region"}},
+          {"quorix_annotation_required_flag", kTrue},
+          {"generated_from_proto", kTrue}}},
+        {"page-size",
+         "int64",
+         "0",
+         {{"field_mask", {"page_size"}}, {"generated_from_proto", kTrue}}},
+        {"page-token",
+         "string",
+         "",
+         {{"field_mask", {"page_token"}}, {"generated_from_proto", kTrue}}}},
+       "",
+       "  --region <value> (string) [required] Region name (eu-north2, us-central1, eu-west1, "
+       "etc.)\n" +
+           std::string(39, ' ') +
+           "For details, see https://docs.quorix.cloud/overview/regions.\n"
+           "  --page-size <value> (int64)\n  --page-token <value> (string)\n"},
+  };
+}
+
+TEST_F(ComputeV1Test, CommandsAsTheSchemaDescribesThem) {
+  for (const CommandRow& row : Rows()) {
+    Command& cmd = Find(row.path);
+    const std::string where = cmd.CommandPath();
+    EXPECT_EQ(cmd.Use(), row.use) << where;
+    if (!row.short_text.empty()) {
+      EXPECT_EQ(cmd.Short(), row.short_text) << where;
+    }
+    EXPECT_EQ(cmd.Example(), row.example) << where;
+    EXPECT_TRUE(cmd.Aliases().empty()) << where;
+    EXPECT_EQ(cmd.Long(), "") << where;
+
+    std::vector<std::string> args(row.max_args, "x");
+    EXPECT_TRUE(cmd.ValidateArgs(args)) << where;
+    args.push_back("x");
+    Status over = cmd.ValidateArgs(args);
+    ASSERT_FALSE(over) << where;
+    EXPECT_EQ(over.error().Message(), "accepts at most " + std::to_string(row.max_args) +
+                                          " arg(s), received " + std::to_string(row.max_args + 1))
+        << where;
+
+    std::vector<std::string> names;
+    for (flags::Flag* f : cmd.Flags().Ordered()) names.emplace_back(f->Name());
+    std::vector<std::string> want_names;
+    for (const FlagRow& f : row.flags) want_names.push_back(f.name);
+    EXPECT_THAT(names, ElementsAreArray(want_names)) << where;
+    for (const FlagRow& want : row.flags) {
+      const flags::Flag* f = cmd.Flags().Lookup(want.name);
+      ASSERT_NE(f, nullptr) << where << " --" << want.name;
+      EXPECT_EQ(f->value().Type(), want.type) << where << " --" << want.name;
+      EXPECT_EQ(f->DefValue(), want.def) << where << " --" << want.name;
+      EXPECT_EQ(f->Shorthand(), want.name == "interactive" ? 'i' : 0) << where;
+      std::map<std::string, std::vector<std::string>> got;
+      for (const flags::FlagAnnotation& a : f->Annotations()) got[std::string(a.key)] = *a.values;
+      EXPECT_EQ(got, want.annotations) << where << " --" << want.name;
+    }
+
+    std::vector<std::string> keys;
+    for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
+    EXPECT_THAT(keys,
+                ElementsAre("generated_from_proto", "flag_aliases", "nonlocal_aliases_unprocessed",
+                            "input_json_schema", "quorix_help_old_template"))
+        << where;
+    EXPECT_EQ(cmd.Annotation(kGeneratedFromProto), "true");
+    EXPECT_EQ(cmd.Annotation(kFlagAliases), "null");
+    EXPECT_EQ(cmd.Annotation(kNonlocalAliasesUnprocessed), "");
+    if (!row.schema.empty()) {
+      EXPECT_EQ(cmd.Annotation(kInputJsonSchema), row.schema) << where;
+    }
+    std::string templ(cmd.Annotation(kHelpOldTemplate).value_or(""));
+    const std::string head = "{{.LocalFlags | excludeProtoFlags | printFlags}}{{end}}";
+    const std::string tail =
+        "{{if .HasAvailableInheritedFlags}}\nGlobal Flags:\n{{.InheritedFlags | printFlags "
+        "}}{{end}}";
+    EXPECT_EQ(templ.find(head + row.block + tail),
+              templ.size() - head.size() - row.block.size() - tail.size())
+        << where << "\n"
+        << templ.substr(templ.find(head));
+  }
+}
+
+TEST_F(ComputeV1Test, TheTemplateSkeletonStartsWithTheShortAndTheUsage) {
+  Command& get = Find({"disk", "get"});
+  get.Flags();
+  std::string templ(get.Annotation(kHelpOldTemplate).value_or(""));
+  EXPECT_THAT(templ, ::testing::StartsWith(
+                         "{{if ne .Long \"\"}}{{print .Long \"\\n\\n\"}}{{else if ne .Short "
+                         "\"\"}}{{print .Short \"\\n\\n\"}}{{end}}Usage:"));
+  EXPECT_THAT(templ, HasSubstr("\n{{if .HasAvailableLocalFlags}}\nFlags:\n"));
+}
+
+TEST_F(ComputeV1Test, ListPublicSchemaCarriesTheRegionRule) {
+  Command& cmd = Find({"image", "list-public"});
+  cmd.Flags();
+  std::string schema(cmd.Annotation(kInputJsonSchema).value_or(""));
+  EXPECT_THAT(schema, HasSubstr(R"J("region": {
+      "name": "region",
+      "type": "string",
+      "tags": [
+        "[required]"
+      ],
+      "comments": [
+        "Region name (eu-north2, us-central1, eu-west1, etc.)",
+        "For details, see https://docs.quorix.cloud/overview/regions."
+      ]
+    })J"));
+  EXPECT_THAT(std::string(cmd.Short()),
+              ::testing::StartsWith("Lists all public images available in a specific region."));
+}
+
+}  // namespace
+}  // namespace quorix::cli::generated::compute::v1
