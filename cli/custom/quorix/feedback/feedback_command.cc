@@ -1,0 +1,32 @@
+#include "cli/custom/quorix/feedback/feedback_command.h"
+
+#include "cli/core/args.h"
+#include "cli/core/deps.h"
+#include "cli/feedback/feedback.h"
+#include "cli/internal/globals/global_options.h"
+#include "cli/internal/io/console.h"
+
+namespace quorix::cli::custom {
+
+std::unique_ptr<Command> NewFeedbackCommand() {
+  auto cmd = std::make_unique<Command>("feedback");
+  cmd->SetShort("Send feedback about Quorix CLI");
+  cmd->SetArgsValidator(NoArgs);
+  cmd->SetRun([](Command& c, Args) -> Status {
+    return feedback::RunFeedbackCommand(RunCallContext(c.GetContext()), io::CreateDefaultLogger(),
+                                        &c.OutOrStdout(), Globals().no_browser);
+  });
+
+  auto disable = std::make_unique<Command>("disable");
+  disable->SetShort("Disable Quorix CLI feedback suggestions");
+  disable->SetArgsValidator(NoArgs);
+  disable->SetRun([](Command& c, Args) -> Status {
+    if (Status s = feedback::Disable(); !s) return s;
+    io::Printf(c, "Feedback suggestions disabled.\n");
+    return Ok();
+  });
+  cmd->AddCommand(std::move(disable));
+  return cmd;
+}
+
+}  // namespace quorix::cli::custom

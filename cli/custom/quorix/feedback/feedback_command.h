@@ -1,0 +1,17 @@
+// The `feedback` command (prints the feedback form's address and opens it) and
+// `feedback disable` (switches the feedback suggestion off for good).
+#ifndef QUORIX_CLI_CUSTOM_QUORIX_FEEDBACK_FEEDBACK_COMMAND_H_
+#define QUORIX_CLI_CUSTOM_QUORIX_FEEDBACK_FEEDBACK_COMMAND_H_
+
+#include <memory>
+
+#include "cli/core/command.h"
+
+namespace quorix::cli::custom {
+
+/// The ready `feedback` group with its `disable` subcommand.
+std::unique_ptr<Command> NewFeedbackCommand();
+
+}  // namespace quorix::cli::custom
+
+#endif  // QUORIX_CLI_CUSTOM_QUORIX_FEEDBACK_FEEDBACK_COMMAND_H_

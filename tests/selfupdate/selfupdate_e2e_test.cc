@@ -1,0 +1,109 @@
+// The self-update and feedback commands through the real program: a copy of the program
+// updates itself from a loopback release server.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "cli/internal/version/version.h"
+#include "tests/e2e/cli_runner.h"
+#include "tests/fakerelease/fake_release_server.h"
+#include "vosdk/config/testing/temp_home.h"
+
+namespace quorix::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using tests::fakerelease::FakeReleaseServer;
+using vosdk::config::testing::ReadFile;
+
+// A copy of the program in a directory of the test, and a release server whose stable
+// version is newer than the program's and whose binary is a small "new" program.
+class SelfUpdateE2ETest : public ::testing::Test {
+ protected:
+  SelfUpdateE2ETest() : copy_(dir_.Path("bin/quorix")) {
+    std::filesystem::create_directories(dir_.Path("bin"));
+    std::filesystem::copy_file(SELFUPDATE_TESTBIN, copy_);
+    server_.SetFile("/cli/release/stable", "99.0.0\n");
+    new_binary_ = *ReadFile(FIXTURE_NEW);
+    server_.SetRelease("99.0.0", new_binary_);
+  }
+
+  void Configure(CliRunner& cli) {
+    cli.SetEnv("QUORIX_RELEASE_BASE_URL", server_.BaseURL());
+    cli.SetEnv("TMPDIR", dir_.Path(""));
+  }
+
+  vosdk::config::testing::TempHome dir_;
+  std::string copy_;
+  FakeReleaseServer server_;
+  std::string new_binary_;
+};
+
+TEST_F(SelfUpdateE2ETest, NewVersionReplacesTheCopy) {
+  CliRunner cli(copy_);
+  Configure(cli);
+  RunResult r = cli.Run({"update"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "quorix has been updated from version " +
+                       std::string(cli::version::Version(false).text) + " to 99.0.0\n");
+  // The copy is now the new program; the old one is in the backup directory and runs.
+  CliRunner updated(copy_);
+  EXPECT_EQ(updated.Run({}).out, "new\n");
+  CliRunner backup(cli.HomePath(".quorix/bin/.backup/quorix"));
+  RunResult v = backup.Run({"version"});
+  EXPECT_EQ(v.exit_code, 0) << v.err;
+}
+
+TEST_F(SelfUpdateE2ETest, CorruptDownloadIsRefusedAndTheOldProgramStillRuns) {
+  server_.SetFile(FakeReleaseServer::BinaryPath("99.0.0"), new_binary_.substr(0, 100));
+  CliRunner cli(copy_);
+  Configure(cli);
+  RunResult r = cli.Run({"update"});
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_THAT(r.err, StartsWith("Error: verification of the downloaded binary failed: "));
+  RunResult v = cli.Run({"version"});
+  EXPECT_EQ(v.exit_code, 0) << v.err;
+  EXPECT_EQ(v.out, std::string(cli::version::Version(false).text) + "\n");
+  EXPECT_FALSE(std::filesystem::exists(cli.HomePath(".quorix/bin/.backup")));
+}
+
+TEST_F(SelfUpdateE2ETest, FailedDownloadNamesTheStatus) {
+  server_.SetAnswer(FakeReleaseServer::BinaryPath("99.0.0"), {404, "no such release"});
+  CliRunner cli(copy_);
+  Configure(cli);
+  RunResult r = cli.Run({"update"});
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_THAT(r.err, HasSubstr("download latest version: error downloading file: received non-200 "
+                               "status code 404"));
+  EXPECT_THAT(r.err, HasSubstr("Response body:\nno such release"));
+  EXPECT_EQ(cli.Run({"version"}).exit_code, 0);
+}
+
+TEST_F(SelfUpdateE2ETest, PlainHttpToAnotherHostIsRefused) {
+  CliRunner cli(copy_);
+  Configure(cli);
+  cli.SetEnv("QUORIX_RELEASE_BASE_URL", "http://releases.example/cli/release/");
+  RunResult r = cli.Run({"update"});
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_THAT(r.err, HasSubstr("is not an https URL"));
+}
+
+TEST_F(SelfUpdateE2ETest, FeedbackCommandPrintsTheFormAndDisableSticks) {
+  CliRunner cli(copy_);
+  Configure(cli);
+  RunResult r = cli.Run({"feedback", "--no-browser"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, StartsWith("Feedback form:\nhttps://"));
+  EXPECT_THAT(*ReadFile(cli.HomePath(".quorix/.feedback_suggestion.yaml")),
+              StartsWith("last_printed_at: "));
+  RunResult d = cli.Run({"feedback", "disable"});
+  ASSERT_EQ(d.exit_code, 0) << d.err;
+  EXPECT_EQ(d.out, "Feedback suggestions disabled.\n");
+  EXPECT_EQ(ReadFile(cli.HomePath(".quorix/.feedback_suggestion.yaml")), "disabled: true\n");
+}
+
+}  // namespace
+}  // namespace quorix::e2e
