@@ -115,6 +115,18 @@ TEST_F(DiskCommandsTest, FlagsOverrideTheInputAndAnEmptyFlagClearsIt) {
   EXPECT_EQ(static_cast<const GetDiskRequest&>(*calls[0].request).id(), "");
 }
 
+TEST_F(DiskCommandsTest, DebugLogsTheRequestAndTheMergeOnlyWhenBothInputsAreGiven) {
+  e2e::RunResult r = Run({"get", "computedisk-e00d1", "--debug"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("grpc request"));
+  EXPECT_THAT(r.err, ::testing::Not(HasSubstr("Merge the request from input with flags")));
+
+  r = Run({"get", "computedisk-e00d1", R"({"id": "computedisk-e00d2"})", "--debug"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("Merge the request from input with flags"));
+  EXPECT_THAT(r.err, HasSubstr("Mask<>"));
+}
+
 TEST_F(DiskCommandsTest, GetByNameTakesTheParentFromTheProfile) {
   e2e::RunResult r =
       Run({"get-by-name", "--name", "disk-4", "--format", "jsonpath={.metadata.id}"});
