@@ -2,13 +2,26 @@
 
 #include <memory>
 
+#include "cli/core/annotations.h"
 #include "cli/core/deps.h"
+#include "cli/feedback/feedback.h"
+#include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/console.h"
 #include "proto/descriptors.h"
+#include "vosdk/config/reader/config_reader.h"
 
 namespace quorix::entry {
+namespace {
 
-Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args) {
+// Whether the selected profile signs in through a browser.
+bool IsFederation(const vosdk::config::reader::ConfigInterface& reader) {
+  const auto* full = dynamic_cast<const vosdk::config::reader::ConfigReader*>(&reader);
+  return full != nullptr && full->GetAuthType() == vosdk::config::kAuthTypeFederation;
+}
+
+}  // namespace
+
+Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args args) {
   // A command that reaches the platform may look types up by name (status details,
   // operation payloads); register the schema here, on the main thread, before any call.
   proto::EnsureSchemaDescriptors();
@@ -19,12 +32,30 @@ Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args) {
     auto deps = cli::NewDepsWithBase(cli::RunCallContext(cmd.GetContext()), &base);
     if (!deps) return Fail(deps.error());
     cmd.SetContext(cli::WithDeps(cmd.GetContext(), *deps));
+    if (!cli::Globals().no_check_update) {
+      if (Status s = update_checker_.PreRunE(cmd, args); !s) {
+        (*deps)->logger.Error("check update pre run failed", {{"error", s.error()}});
+      }
+    }
+  }
+  auto deps = cli::GetDepsFromContext(cmd.GetContext());
+  if (!deps) return Fail(deps.error());
+  if (cmd.HasParent() && cmd.Runnable() && cmd.Annotation(cli::kGeneratedFromProto) == "true" &&
+      IsFederation(*(*deps)->sdk_config)) {
+    cmd.SetContext(cli::feedback::PrepareContext(cmd.GetContext(), (*deps)->logger));
   }
   return Ok();
 }
 
-void CommandHooks::DefaultPostRun(cli::Command& cmd, cli::Args) {
-  if (!cli::HasDeps(cmd.GetContext())) return;
+void CommandHooks::DefaultPostRun(cli::Command& cmd, cli::Args args) {
+  auto deps = cli::GetDepsFromContext(cmd.GetContext());
+  if (!deps) return;
+  if (!cli::Globals().no_check_update) {
+    if (Status s = update_checker_.PostRunE(cmd, args); !s) {
+      (*deps)->logger.Error("check update post run failed", {{"error", s.error()}});
+    }
+  }
+  cli::feedback::MaybePrint(cmd.GetContext(), (*deps)->logger, &cmd.ErrOrStderr());
 }
 
 startup::DefaultHooks NewDefaultHooks() {

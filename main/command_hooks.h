@@ -6,6 +6,7 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/internal/updatecheck/update_checker.h"
 #include "main/tree_passes.h"
 
 namespace quorix::entry {
@@ -15,6 +16,9 @@ class CommandHooks {
  public:
   Status DefaultPreRunE(cli::Command& cmd, cli::Args args);
   void DefaultPostRun(cli::Command& cmd, cli::Args args);
+
+ private:
+  cli::updatecheck::UpdateChecker update_checker_;
 };
 
 /// The hooks of a new CommandHooks, for the tree pass that installs them.

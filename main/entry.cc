@@ -6,7 +6,13 @@
 #include <vector>
 
 #include "cli/core/deps.h"
+#include "cli/custom/quorix/config/config_command.h"
+#include "cli/custom/quorix/feedback/feedback_command.h"
+#include "cli/custom/quorix/logging/logging_commands.h"
+#include "cli/custom/quorix/profile/profile_command.h"
+#include "cli/custom/quorix/update/update_command.h"
 #include "cli/custom/quorix/version/version_command.h"
+#include "cli/feedback/feedback.h"
 #include "cli/generated/quorix/root.h"
 #include "cli/internal/aliasing/completion_args.h"
 #include "cli/internal/aliasing/telemetry_path.h"
@@ -15,7 +21,11 @@
 #include "cli/internal/grpc/headers/container.h"
 #include "cli/internal/grpc/headers/request_metadata.h"
 #include "cli/internal/io/unknowncommand/preflight.h"
+#include "cli/internal/selfupdate/offer.h"
 #include "cli/internal/warnings/process_warnings.h"
+#include "cli/operationwait/options.h"
+#include "cli/usage/help.h"
+#include "cli/usage/template_help.h"
 #include "main/command_hooks.h"
 #include "main/root_command.h"
 #include "main/tree_passes.h"
@@ -46,7 +56,8 @@ cli::warnings::RunSources SourcesOf(Command* cmd) {
 
 int Run(int argc, char** argv, const TreeExtension& extend) {
   cli::SetProcessArgs(argc, argv);
-  AddTemplateFuncs();
+  // The nine functions the help templates call, "sum" and "printJSON" among them.
+  cli::usage::RegisterHelpTemplateFuncs();
 
   std::unique_ptr<Command> root = NewRootCommand();
   {
@@ -57,13 +68,24 @@ int Run(int argc, char** argv, const TreeExtension& extend) {
   BindGlobalFlags(*root);
   {
     std::vector<std::unique_ptr<Command>> handwritten;
+    handwritten.push_back(cli::custom::NewConfigCommand());
+    handwritten.push_back(cli::custom::NewFeedbackCommand());
+    handwritten.push_back(cli::custom::NewProfileCommand());
+    handwritten.push_back(cli::custom::NewUpdateCommand());
     handwritten.push_back(cli::custom::NewVersionCommand());
     root->AddCommands(std::move(handwritten));
   }
+  if (Status s = cli::custom::logging::AddToRoot(*root); !s) Abort(s.error());
   if (extend) extend(*root);
+
+  cli::operationwait::SetBeforeWaitHook(
+      [](const vosdk::conn::CallContext& ctx, const log::Logger& logger, std::ostream& writer) {
+        cli::feedback::MaybePrint(ctx, logger, &writer);
+      });
 
   startup::TreePassOptions passes;
   passes.hooks = [](Command&) { return NewDefaultHooks(); };
+  passes.install_help = [](Command& cmd) { cli::usage::InstallHelp(cmd); };
   if (Status s = startup::RunTreePasses(*root, passes); !s) Abort(s.error());
 
   // The run's call context: the response-header container first, then the trace identity.
@@ -85,8 +107,10 @@ int Run(int argc, char** argv, const TreeExtension& extend) {
   cli::ExecuteResult result =
       root->ExecuteContextC(cli::WithRunCallContext(cli::Context(), run_ctx));
 
-  cli::warnings::ProcessWarnings(result.command != nullptr ? *result.command : *root, *container,
-                                 SourcesOf(result.command));
+  const bool update_demanded = cli::warnings::ProcessWarnings(
+      result.command != nullptr ? *result.command : *root, *container, SourcesOf(result.command));
+  // The offer never decides the exit: the command's own outcome does, below.
+  if (update_demanded) cli::selfupdate::OfferUpdate(result.command, true, run_ctx);
 
   if (!result.status)
     return cli::errors::ProcessError(result.command, container.get(), result.status.error());

@@ -2,13 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <numeric>
-
 #include "base/text.h"
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
 #include "cli/core/completion_helpers.h"
-#include "cli/core/template_funcs.h"
 #include "cli/flags/builtin_values.h"
 #include "cli/flags/output_format.h"
 #include "cli/internal/config/config.h"
@@ -21,7 +18,6 @@ namespace {
 
 using cli::Args;
 using cli::Command;
-using cli::TemplateValue;
 
 // The value of --help: the framework shows help when it is set; nothing reads it here.
 bool help_requested = false;
@@ -130,16 +126,6 @@ void BindGlobalFlags(Command& root) {
                         return cli::config::ListProfiles(vosdk::conn::CallContext(), log::Logger());
                       }));
   register_completion("format", FormatCompletions);
-}
-
-void AddTemplateFuncs() {
-  cli::AddTemplateFunc("sum", [](std::span<const TemplateValue> args) -> Result<TemplateValue> {
-    int64_t total = 0;
-    for (const TemplateValue& a : args) total += a.AsInt();
-    return TemplateValue(total);
-  });
-  // printJSON and the help layer's functions (printFlags, excludeProtoFlags, ...) are
-  // registered by the help layer itself.
 }
 
 }  // namespace quorix::entry

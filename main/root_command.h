@@ -16,9 +16,6 @@ std::unique_ptr<cli::Command> NewRootCommand();
 /// registers their value completions.
 void BindGlobalFlags(cli::Command& root);
 
-/// The nine help-template functions the help layer and generated help call.
-void AddTemplateFuncs();
-
 }  // namespace quorix::entry
 
 #endif  // QUORIX_MAIN_ROOT_COMMAND_H_

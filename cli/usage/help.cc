@@ -47,7 +47,8 @@ MarkdownSource& Source() {
   return source;
 }
 
-// The name section of the page, for trees that install no fuller source.
+}  // namespace
+
 std::string NamePage(Command& cmd) {
   std::string page = "## NAME\n    **" + UsedPath(cmd) + "**";
   const std::string_view text = cmd.Long().empty() ? cmd.Short() : cmd.Long();
@@ -67,6 +68,8 @@ std::string NamePage(Command& cmd) {
   }
   return PrepareMarkdownText(page + "\n\n");
 }
+
+namespace {
 
 // Template help: the command's template (or the default one) through the help template
 // language, else the help function the command had.
@@ -147,7 +150,8 @@ void InstallHelp(Command& cmd) {
   HelpFunc previous = cmd.GetHelpFunc();
   cmd.SetHelpFunc([previous = std::move(previous)](Command& c, Args args) {
     const std::string old_help = Env("QUORIX_OLD_HELP");
-    if (Lower(old_help) == "true" || old_help == "1") {
+    // Until a source gives the whole Markdown page, the template help is the full one.
+    if (Lower(old_help) == "true" || old_help == "1" || !Source()) {
       TemplateHelp(c, args, previous);
       return;
     }

@@ -36,6 +36,9 @@ void InstallHelp(Command& cmd);
 using MarkdownSource = std::function<std::string(Command& cmd)>;
 /// Replaces the source of Markdown help pages (the default shows the name section).
 void SetMarkdownSource(MarkdownSource source);
+/// The page's name section alone: the only section there is until the documentation
+/// model gives the whole page. Without a source, help is the template help.
+std::string NamePage(Command& cmd);
 
 /// The rendered Markdown help of `cmd`.
 std::string GenerateHelp(Command& cmd);

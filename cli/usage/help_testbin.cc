@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < all.size(); ++i) {
     for (const auto& c : all[i]->Commands()) all.push_back(c.get());
   }
+  // The page as the documentation model will give it, here its first section.
+  quorix::cli::usage::SetMarkdownSource(quorix::cli::usage::NamePage);
   for (Command* c : all) quorix::cli::usage::InstallHelp(*c);
 
   auto container = std::make_shared<quorix::cli::headers::Container>();

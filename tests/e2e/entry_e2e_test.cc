@@ -55,9 +55,13 @@ TEST(EntryTest, UnknownCommandsAndFlagsAreBadInputWithSuggestions) {
        "Error: unknown flag --nope for \"quorix\"\n\nTo see available options, use:\n    $ quorix "
        "--help\n"},
       // Groups whose APIs have no commands are gone after start-up.
-      {{"alerting"},
-       "Error: unknown command \"alerting\" for \"quorix\"\n\nTo see available options, use:\n    "
+      {{"gantrix"},
+       "Error: unknown command \"gantrix\" for \"quorix\"\n\nTo see available options, use:\n    "
        "$ quorix --help\n"},
+      // An empty version group goes too.
+      {{"compute", "v2"},
+       "Error: unknown command \"v2\" for \"quorix compute\", did you mean \"v1\" ?\n\n"
+       "To see available options, use:\n    $ quorix compute --help\n"},
   };
   for (const Case& c : cases) {
     RunResult r = cli.Run(c.args);

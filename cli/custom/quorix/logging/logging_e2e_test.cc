@@ -53,7 +53,7 @@ const tests::fakelogs::Labels kDb = {{"__bucket__", "b"}, {"app", "db"}, {"level
 
 class LoggingE2ETest : public ::testing::Test {
  protected:
-  LoggingE2ETest() : cli_(QUORIX_LOGGING_TESTBIN) {
+  LoggingE2ETest() : cli_(QuorixBinary()) {
     cli_.WriteConfig(kConfig);
     cli_.SetEnv("QUORIX_IAM_TOKEN", "tok-123");
     cli_.SetEnv("QUORIX_LOGGING_ENDPOINT", server_.BaseUrl() + "/base/");
@@ -258,7 +258,7 @@ Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  std::vector<std::string> argv_text = {QUORIX_LOGGING_TESTBIN};
+  std::vector<std::string> argv_text = {QuorixBinary()};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv, envp;
   for (std::string& a : argv_text) argv.push_back(a.data());
