@@ -1,10 +1,12 @@
 #include "cli/internal/http/curl_transport.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fmt/format.h>
 
 #include <atomic>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "base/text.h"
@@ -12,9 +14,56 @@
 namespace quorix::cli::http {
 namespace {
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is loaded when the first transport is made, not linked: as a shared library with
+// some thirty libraries of its own, linking it made every start of the program spend
+// milliseconds resolving their symbols, also for the commands that never speak HTTP.
+struct CurlApi {
+  CURLcode (*global_init)(long flags);
+  CURL* (*easy_init)();
+  CURLcode (*easy_setopt)(CURL* handle, CURLoption option, ...);
+  CURLcode (*easy_perform)(CURL* handle);
+  CURLcode (*easy_getinfo)(CURL* handle, CURLINFO info, ...);
+  void (*easy_reset)(CURL* handle);
+  void (*easy_cleanup)(CURL* handle);
+  const char* (*easy_strerror)(CURLcode code);
+  curl_slist* (*slist_append)(curl_slist* list, const char* text);
+  void (*slist_free_all)(curl_slist* list);
+};
+
+// The loaded library, initialised once; null with `*error` set when it cannot be loaded.
+const CurlApi* LoadCurl(std::string* error) {
+  static std::string load_error;
+  static const CurlApi* api = []() -> const CurlApi* {
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) {
+      load_error = dlerror();
+      return nullptr;
+    }
+    auto* a = new CurlApi;
+    bool ok = true;
+    auto bind = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      if (fn == nullptr) {
+        ok = false;
+        load_error = fmt::format("libcurl.so.4 has no {}", name);
+      }
+    };
+    bind(a->global_init, "curl_global_init");
+    bind(a->easy_init, "curl_easy_init");
+    bind(a->easy_setopt, "curl_easy_setopt");
+    bind(a->easy_perform, "curl_easy_perform");
+    bind(a->easy_getinfo, "curl_easy_getinfo");
+    bind(a->easy_reset, "curl_easy_reset");
+    bind(a->easy_cleanup, "curl_easy_cleanup");
+    bind(a->easy_strerror, "curl_easy_strerror");
+    bind(a->slist_append, "curl_slist_append");
+    bind(a->slist_free_all, "curl_slist_free_all");
+    if (!ok) return nullptr;
+    a->global_init(CURL_GLOBAL_DEFAULT);
+    return a;
+  }();
+  if (api == nullptr && error != nullptr) *error = load_error;
+  return api;
 }
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
@@ -57,9 +106,10 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 class CurlTransport final : public Transport {
  public:
-  explicit CurlTransport(CurlOptions options) : options_(std::move(options)) { GlobalInit(); }
+  explicit CurlTransport(CurlOptions options)
+      : options_(std::move(options)), api_(LoadCurl(&load_error_)) {}
   ~CurlTransport() override {
-    for (CURL* h : idle_) curl_easy_cleanup(h);
+    for (CURL* h : idle_) api_->easy_cleanup(h);
   }
 
   Result<Response> RoundTrip(const Request& request) override {
@@ -76,6 +126,7 @@ class CurlTransport final : public Transport {
       return fail(Error(fmt::format("invalid method {}", Quote(request.method))));
     }
     if (Status s = request.context.Err(); !s) return fail(s.error());
+    if (api_ == nullptr) return fail(Error("load libcurl: " + load_error_));
 
     CURL* h = Acquire();
     if (h == nullptr) return fail(Error("curl: cannot create a handle"));
@@ -85,57 +136,57 @@ class CurlTransport final : public Transport {
 
     curl_slist* headers = nullptr;
     // curl adds "Accept: */*" and, for a body, "Expect: 100-continue" unless told not to.
-    headers = curl_slist_append(headers, "Expect:");
+    headers = api_->slist_append(headers, "Expect:");
     bool has_accept = false;
     for (const auto& [name, value] : request.headers) {
       if (strcasecmp(name.c_str(), "Accept") == 0) has_accept = true;
       std::string line = value.empty() ? name + ";" : name + ": " + value;
-      headers = curl_slist_append(headers, line.c_str());
+      headers = api_->slist_append(headers, line.c_str());
     }
-    if (!has_accept) headers = curl_slist_append(headers, "Accept:");
+    if (!has_accept) headers = api_->slist_append(headers, "Accept:");
 
-    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options_.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options_.ca_file.c_str());
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(options_.connect_timeout.count()));
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, nullptr);
+    api_->easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    api_->easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+    api_->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    api_->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    api_->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    api_->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    api_->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options_.ca_file.empty()) api_->easy_setopt(h, CURLOPT_CAINFO, options_.ca_file.c_str());
+    api_->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                      static_cast<long>(options_.connect_timeout.count()));
+    api_->easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    api_->easy_setopt(h, CURLOPT_ACCEPT_ENCODING, nullptr);
     if (request.method == "GET") {
-      curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+      api_->easy_setopt(h, CURLOPT_HTTPGET, 1L);
     } else if (request.method == "HEAD") {
-      curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+      api_->easy_setopt(h, CURLOPT_NOBODY, 1L);
     } else {
-      curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+      api_->easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
     if (!request.body.empty() || (request.method != "GET" && request.method != "HEAD")) {
-      curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
-      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
-                       static_cast<curl_off_t>(request.body.size()));
+      api_->easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+      api_->easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                        static_cast<curl_off_t>(request.body.size()));
     }
     if (auto deadline = request.context.Deadline()) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           *deadline - vosdk::conn::CallContext::Clock::now());
-      curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
-                       static_cast<long>(std::max<int64_t>(1, left.count())));
+      api_->easy_setopt(h, CURLOPT_TIMEOUT_MS,
+                        static_cast<long>(std::max<int64_t>(1, left.count())));
     }
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    api_->easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
+    api_->easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    api_->easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
+    api_->easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    api_->easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    api_->easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    api_->easy_setopt(h, CURLOPT_XFERINFODATA, &t);
 
-    CURLcode code = curl_easy_perform(h);
+    CURLcode code = api_->easy_perform(h);
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
+    api_->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    api_->slist_free_all(headers);
     Release(h, code == CURLE_OK);
 
     if (code != CURLE_OK) {
@@ -146,7 +197,7 @@ class CurlTransport final : public Transport {
       if (code == CURLE_OPERATION_TIMEDOUT && request.context.Deadline()) {
         return fail(vosdk::conn::ContextDeadlineExceeded());
       }
-      return fail(Error(curl_easy_strerror(code)));
+      return fail(Error(api_->easy_strerror(code)));
     }
     t.response.status = static_cast<int>(status);
     return std::move(t.response);
@@ -159,27 +210,29 @@ class CurlTransport final : public Transport {
       if (!idle_.empty()) {
         CURL* h = idle_.back();
         idle_.pop_back();
-        curl_easy_reset(h);
+        api_->easy_reset(h);
         return h;
       }
     }
-    return curl_easy_init();
+    return api_->easy_init();
   }
   void Release(CURL* h, bool reusable) {
     if (!reusable) {
-      curl_easy_cleanup(h);
+      api_->easy_cleanup(h);
       return;
     }
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+    api_->easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
     std::lock_guard lock(mu_);
     if (idle_.size() < 8) {
       idle_.push_back(h);
     } else {
-      curl_easy_cleanup(h);
+      api_->easy_cleanup(h);
     }
   }
 
   CurlOptions options_;
+  std::string load_error_;
+  const CurlApi* api_;
   std::mutex mu_;
   std::vector<CURL*> idle_;
 };
