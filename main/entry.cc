@@ -8,6 +8,7 @@
 #include "cli/core/deps.h"
 #include "cli/custom/quorix/config/config_command.h"
 #include "cli/custom/quorix/feedback/feedback_command.h"
+#include "cli/custom/quorix/iam/iam_commands.h"
 #include "cli/custom/quorix/logging/logging_commands.h"
 #include "cli/custom/quorix/profile/profile_command.h"
 #include "cli/custom/quorix/update/update_command.h"
@@ -40,6 +41,13 @@ using cli::Command;
   std::fprintf(stderr, "%s\n", e.Message().c_str());
   std::fflush(stderr);
   std::exit(2);
+}
+
+cli::Command* ChildNamed(Command& parent, std::string_view name) {
+  for (const auto& child : parent.Commands()) {
+    if (child->Name() == name) return child.get();
+  }
+  return nullptr;
 }
 
 cli::warnings::RunSources SourcesOf(Command* cmd) {
@@ -76,6 +84,16 @@ int Run(int argc, char** argv, const TreeExtension& extend) {
     root->AddCommands(std::move(handwritten));
   }
   if (Status s = cli::custom::logging::AddToRoot(*root); !s) Abort(s.error());
+  // The IAM credential commands: `generate` belongs to the generated auth-public-key group,
+  // which exists once the IAM command package does.
+  if (Command* iam = ChildNamed(*root, "iam")) {
+    Command* v1 = ChildNamed(*iam, "v1");
+    if (v1 != nullptr && ChildNamed(*v1, "auth-public-key") != nullptr) {
+      if (Status s = cli::iam::AddCustomCommands(*root); !s) Abort(s.error());
+    } else {
+      cli::iam::AddGetAccessTokenCommand(*iam);
+    }
+  }
   if (extend) extend(*root);
 
   cli::operationwait::SetBeforeWaitHook(

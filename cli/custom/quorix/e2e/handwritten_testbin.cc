@@ -35,10 +35,10 @@ void Extend(Command& root) {
   if (Child(root, "config") == nullptr) root.AddCommand(quorix::cli::custom::NewConfigCommand());
   if (Child(root, "profile") == nullptr) root.AddCommand(quorix::cli::custom::NewProfileCommand());
   Command& iam = ChildOrNew(root, "iam");
-  if (Child(iam, "get-access-token") != nullptr) return;
+  if (Child(iam, "get-access-token") == nullptr) quorix::cli::iam::AddGetAccessTokenCommand(iam);
   // The generated auth-public-key group, until the engine builds it.
-  ChildOrNew(ChildOrNew(iam, "v1"), "auth-public-key");
-  if (quorix::Status s = quorix::cli::iam::AddCustomCommands(root); !s) std::abort();
+  Command& group = ChildOrNew(ChildOrNew(iam, "v1"), "auth-public-key");
+  if (Child(group, "generate") == nullptr) quorix::cli::iam::AddAuthPublicKeyGenerateCommand(group);
 }
 
 }  // namespace
