@@ -212,6 +212,45 @@ Result<LogResult> ParseLogEntries(std::string_view direction,
   return out;
 }
 
+namespace {
+
+// Every entry at instant `t` that `seen` (entries already delivered at `t`) lacks, asked for
+// with limits that double from twice `page_limit`, delivered as they come; adds them to `seen`.
+Status FetchInstant(const CallContext& ctx, const FetchParams& p, lokiapi::QueryRangeParams req,
+                    Timestamp t, int64_t page_limit, int64_t& delivered, std::vector<Entry>& seen,
+                    const PageCallback& callback) {
+  req.start = std::to_string(Nanos(t));
+  req.end = std::to_string(Nanos(t));
+  for (int64_t limit = 2 * page_limit;; limit *= 2) {
+    if (ctx.Done()) return Fail(ctx.Err().error());
+    const int64_t wanted = static_cast<int64_t>(seen.size()) + (p.limit - delivered);
+    const int64_t asked = std::min(limit, wanted);
+    req.limit = asked;
+    auto at = [&](Error e) {
+      return Fail(Error::Wrap(fmt::format("entries at {}", TimeText(t)), std::move(e)));
+    };
+    Result<lokiapi::QueryResponseHeaders> resp = QueryWithRetry(ctx, p, req);
+    if (!resp) return at(resp.error());
+    if (resp->response.status != "success") {
+      return Fail(fmt::format("entries at {}: unexpected status {}", TimeText(t),
+                              quorix::Quote(resp->response.status)));
+    }
+    Result<LogResult> parsed = ParseLogEntries(p.direction, resp->response.data);
+    if (!parsed) return at(parsed.error());
+    const int64_t answered = static_cast<int64_t>(parsed->entries.size());
+    std::vector<Entry> fresh = RemoveDuplicates(seen, std::move(parsed->entries));
+    if (static_cast<int64_t>(fresh.size()) > p.limit - delivered) fresh.resize(p.limit - delivered);
+    if (!fresh.empty()) {
+      seen.insert(seen.end(), fresh.begin(), fresh.end());
+      delivered += static_cast<int64_t>(fresh.size());
+      if (Status s = callback(std::move(fresh)); !s) return s;
+    }
+    if (answered < asked || delivered >= p.limit || asked >= wanted) return Ok();
+  }
+}
+
+}  // namespace
+
 Status FetchStream(const CallContext& ctx, FetchParams p, const PageCallback& callback) {
   const int64_t page_budget = kMaxLimit / p.page_size;
   const bool forward = IsForward(p.direction);
@@ -245,6 +284,8 @@ Status FetchStream(const CallContext& ctx, FetchParams p, const PageCallback& ca
     if (parsed->entries.empty()) return Ok();
 
     std::vector<Entry> page_boundary = BoundaryEntries(parsed->entries);
+    const bool one_instant = parsed->oldest == parsed->newest;
+    const bool full = static_cast<int64_t>(parsed->entries.size()) >= page_limit;
     std::vector<Entry> fresh = i == 0 ? std::move(parsed->entries)
                                       : RemoveDuplicates(boundary, std::move(parsed->entries));
     bool any = !fresh.empty();
@@ -261,7 +302,18 @@ Status FetchStream(const CallContext& ctx, FetchParams p, const PageCallback& ca
         if (parsed->oldest < end) end = parsed->oldest;
       }
       boundary = std::move(page_boundary);
-    } else if (forward) {
+      continue;
+    }
+    if (one_instant && full) {
+      // A whole page of entries already seen, all of one instant: the server holds more
+      // entries at that instant than a page, and stepping past it would lose the rest.
+      // Ask for the instant alone with a larger limit until its answer is not full.
+      Status s =
+          FetchInstant(ctx, p, req, parsed->newest, page_limit, delivered, boundary, callback);
+      if (!s) return s;
+      if (delivered >= p.limit) return Ok();
+    }
+    if (forward) {
       Timestamp next = parsed->newest + nanoseconds(1);
       if (!(next > start)) return Ok();
       start = next;

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <set>
 #include <thread>
 
 #include "base/error_matchers.h"
@@ -114,6 +115,33 @@ TEST_F(FetchTest, EntriesSharingOneTimestampAcrossPagesAreNeitherLostNorDoubled)
     std::sort(sorted_got.begin(), sorted_got.end());
     std::sort(sorted_want.begin(), sorted_want.end());
     EXPECT_EQ(sorted_got, sorted_want) << dir;
+  }
+}
+
+TEST_F(FetchTest, MoreEntriesAtOneInstantThanAPageHoldsAreAllFetched) {
+  // 2,600 entries at one instant, between others: more than two pages of repeats, which
+  // stepping past the instant after a page of repeats would lose.
+  std::vector<std::string> want;
+  for (int i = 0; i < 3000; ++i) {
+    const int64_t t = (i >= 200 && i < 2800) ? 500 : i;
+    std::string msg = "m" + std::to_string(i);
+    server.AddEntry(web, t + 10, msg);
+    want.push_back(msg);
+  }
+  std::sort(want.begin(), want.end());
+  for (std::string dir : {"forward", "backward"}) {
+    std::vector<std::string> got;
+    ASSERT_THAT(Fetch({WithDirection(dir), WithLimit(100000)}, &got, nullptr, At(1), At(5000)),
+                IsOk());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want) << dir;
+    // A total limit is kept inside the instant too.
+    got.clear();
+    ASSERT_THAT(Fetch({WithDirection(dir), WithLimit(1500)}, &got, nullptr, At(1), At(5000)),
+                IsOk());
+    EXPECT_EQ(got.size(), 1500u) << dir;
+    std::set<std::string> unique(got.begin(), got.end());
+    EXPECT_EQ(unique.size(), got.size()) << dir;
   }
 }
 
