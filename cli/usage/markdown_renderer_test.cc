@@ -1,0 +1,187 @@
+#include "cli/usage/markdown_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include "cli/core/annotations.h"
+#include "cli/core/command.h"
+#include "cli/internal/aliasing/alias.h"
+#include "cli/usage/help.h"
+#include "cli/usage/markdown_terminal.h"
+
+namespace quorix::cli::usage {
+namespace {
+
+constexpr char kSchema[] =
+    R"({"type":"structure","children":{"name":{"name":"name","type":"string","comments":["Name of the disk."]},)"
+    R"("size":{"name":"size","type":"int64"}}})";
+
+// quorix (two global flags) → disk (group) → get (generated-style: request flags, a
+// schema, an example) and list; alias vol → disk.
+class MarkdownPageTest : public ::testing::Test {
+ protected:
+  MarkdownPageTest() : root_(Text("quorix")) {
+    root_.PersistentFlags().StringVar(&sink_, "no-progress", "", "hide progress");
+    root_.PersistentFlags().StringVar(&sink_, {"profile", 'p'}, "", "profile to use");
+    auto disk = std::make_unique<Command>(Text("disk"));
+    disk->SetShort("Manage disks");
+    auto get = std::make_unique<Command>(Text("get <id>"));
+    get->SetShort("get a disk\nby its ID");
+    get->SetExample("{{.CLIName}} disk get d-1");
+    get->SetRun([](Command&, Args) { return Ok(); });
+    get->SetAnnotation(kGeneratedFromProto, "true");
+    get->SetAnnotation(kInputJsonSchema, kSchema);
+    flags::FlagSet& fs = get->Flags();
+    fs.StringVar(&sink_, "id", "", "");
+    fs.StringVar(&sink_, "name", "", "name of the disk");
+    (void)fs.SetAnnotation("name", kGeneratedFromProto, {"true"});
+    (void)fs.SetAnnotation("name", kRequiredFlag, {"true"});
+    fs.BoolVar(&flag_, "async", false, "do not wait");
+    auto list = std::make_unique<Command>(Text("list"));
+    list->SetAliases({"ls"});
+    list->SetShort("List disks");
+    list->SetRun([](Command&, Args) { return Ok(); });
+    list->SetAnnotation(kDeprecationDetails,
+                        R"({"effectiveAt":"2026-12-16","descriptionCli":"use the new command"})");
+    get_ = &disk->AddCommand(std::move(get));
+    disk->AddCommand(std::move(list));
+    disk_ = &root_.AddCommand(std::move(disk));
+    vol_ = &root_.AddCommand(aliasing::NewAlias(*disk_, Text("vol")));
+  }
+
+  Command root_;
+  Command* disk_;
+  Command* get_;
+  Command* vol_;
+  std::string sink_;
+  bool flag_ = false;
+};
+
+TEST_F(MarkdownPageTest, GroupPage) {
+  EXPECT_EQ(HelpMarkdownPage(*disk_),
+            PrepareMarkdownText("## NAME\n"
+                                "    **quorix disk**\n"
+                                "      Manage disks.\n"
+                                "\n"
+                                "## COMMANDS\n"
+                                "\n"
+                                "    **get**\n"
+                                "      Get a disk\n"
+                                "      by its ID.\n"
+                                "\n"
+                                "    **list, ls** [deprecated: supported until "
+                                "2026-12-16] Use the new command. \n"
+                                "      List disks.\n"
+                                "\n"
+                                "## GLOBAL OPTIONS\n"
+                                "    **-p, --profile** (string)\n"
+                                "       Profile to use.\n"
+                                "\n"
+                                "    **--no-progress** (string)\n"
+                                "       Hide progress.\n"
+                                "\n"));
+}
+
+TEST_F(MarkdownPageTest, GeneratedCommandPageThroughAnAlias) {
+  get_->SetContext(aliasing::WithAlias(root_.GetContext(), vol_));
+  EXPECT_EQ(HelpMarkdownPage(*get_),
+            PrepareMarkdownText(
+                "## NAME\n"
+                "    **quorix vol get**\n"
+                "      Get a disk\n"
+                "      by its ID.\n"
+                "\n"
+                "## ALIAS\n"
+                "    **quorix vol** is an alias of **quorix** **disk**\n"
+                "\n"
+                "## SYNOPSIS\n"
+                "    **quorix disk get \\<id>**\n"
+                "      --name *[required]*\n"
+                "      --async\n"
+                "      --id\n"
+                "\n"
+                "## EXAMPLES\n"
+                "    quorix disk get d-1\n"
+                "\n"
+                "## POSITIONAL ARGUMENTS\n"
+                "    **id**\n"
+                "      ID of the resource to get.\n"
+                "\n"
+                "\n"
+                "## OPTIONS\n"
+                "    **--name** (string) *[required]*\n"
+                "       Name of the disk.\n"
+                "\n"
+                "    **--async** (bool)\n"
+                "       Do not wait.\n"
+                "\n"
+                "    **--id** (string)\n"
+                "\n"
+                "## GLOBAL OPTIONS\n"
+                "    **-p, --profile** (string)\n"
+                "       Profile to use.\n"
+                "\n"
+                "    **--no-progress** (string)\n"
+                "       Hide progress.\n"
+                "\n"
+                "## INPUT SCHEMA\n"
+                "You can also provide a positional argument as a text in a json or yaml format "
+                "which will be converted to the corresponding request structure.\n"
+                "\n"
+                "quorix vol get '\n"
+                "{            \n"  // the skeleton pads every line to its comment column
+                "  \"name\": \"\",\n"
+                "  \"size\": 0  \n"
+                "}\n"
+                "'"));
+}
+
+TEST_F(MarkdownPageTest, NameOnlyAndPostProcessing) {
+  const MarkdownRenderer renderer;
+  DocData d;
+  d.UsedPath = "quorix";
+  EXPECT_EQ(renderer.Render(HelpTextFunctions(), true, d),
+            "## NAME  \n\u00a0\u00a0\u00a0\u00a0**quorix**  \n\n");
+  // Accepted values become bullets; no line keeps an ordinary leading space.
+  FlagUsageLine view;
+  view.Name = "view";
+  view.Type = "string";
+  view.EnumValues = {"basic"};
+  d.GlobalFlags.push_back(view);
+  const std::string page = renderer.Render(HelpTextFunctions(), true, d);
+  EXPECT_NE(page.find("\u2022 basic"), std::string::npos) << page;
+  EXPECT_NE(page.find("\n\u00a0\u00a0\u00a0\u00a0**--view** (string)  \n"), std::string::npos)
+      << page;
+  for (size_t at = page.find('\n'); at != std::string::npos; at = page.find('\n', at + 1)) {
+    EXPECT_NE(page[at + 1], ' ') << page;
+  }
+}
+
+TEST_F(MarkdownPageTest, DeprecatedAndBrokenSchema) {
+  const MarkdownRenderer renderer;
+  DocData d;
+  d.UsedPath = "quorix disk get";
+  d.Deprecated = "use get2";
+  d.JSONSchema = "{not json";
+  const std::string page = renderer.Render(PlainTextFunctions(), true, d);
+  const std::string head = PrepareMarkdownText(
+      "Name\n    quorix disk get\n\nDeprecated\n    use get2\n\nInput Schema\n");
+  ASSERT_TRUE(page.starts_with(head)) << page;
+  const std::string tail = page.substr(page.find("quorix disk get '"));
+  EXPECT_TRUE(tail.ends_with("\n'  ")) << tail;
+  EXPECT_GT(tail.size(), std::string("quorix disk get '  \n\n'  ").size()) << tail;  // the error
+  // Reference pages switch the section off.
+  EXPECT_EQ(renderer.Render(PlainTextFunctions(), false, d).find("Input Schema"),
+            std::string::npos);
+}
+
+TEST_F(MarkdownPageTest, HelpRendererDrawsForTheTerminal) {
+  HelpRenderer renderer;
+  Result<std::string> text = GenerateDoc(*disk_, renderer);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(text->find("**"), std::string::npos) << *text;
+  EXPECT_NE(text->find("quorix disk"), std::string::npos) << *text;
+  EXPECT_NE(text->find("COMMANDS"), std::string::npos) << *text;
+}
+
+}  // namespace
+}  // namespace quorix::cli::usage
