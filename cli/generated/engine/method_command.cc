@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "cli/aiassistant/assistant_config.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
@@ -21,10 +22,13 @@
 #include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/console.h"
 #include "cli/internal/io/input.h"
+#include "cli/internal/io/interactive/interactive_input.h"
 #include "cli/internal/io/interactive/paged_list.h"
 #include "cli/internal/io/interactive/spinner.h"
 #include "cli/internal/io/output.h"
+#include "cli/operationwait/wait.h"
 #include "vosdk/internal/iface/iface.h"
+#include "vosdk/operations/operation.h"
 #include "vosdk/proto/fieldmask/protobuf/patch.h"
 #include "vosdk/proto/sanitize/log_value.h"
 #include "vosdk/services/client/invoke.h"
@@ -58,6 +62,12 @@ std::string Joined(const std::vector<std::string>& lines) {
   return out;
 }
 
+constexpr char kAsyncUsage[] =
+    "If set, returns operation id. Otherwise, waits for the operation to complete and returns "
+    "its resource";
+constexpr char kAsyncDeleteUsage[] =
+    "If set, returns operation id. Otherwise, waits for the operation to complete";
+
 Status Print(Command& cmd, const pb::Message& message) {
   auto text = io::MarshalOutput(message, /*emit_unpopulated=*/false);
   if (!text) return Fail(text.error());
@@ -74,9 +84,18 @@ class MethodCommand {
     method_ = ResolveMethod();
     if (method_ == nullptr) return;  // the run reports it
     const Profile& profile = *spec_.package->profile;
-    request_flags_ = RequestFlags::Build(*method_->input_type(), profile, FieldSelection::kAll);
+    request_flags_ = RequestFlags::Build(*method_->input_type(), profile, Selection());
     flags::FlagSet& request_set = request_flags_->Set();
     flags::SetAnnotationToAllFlags(request_set, kGeneratedFromProto, {"true"});
+    if (IsOperation()) {
+      cmd.Flags().BoolVar(
+          &async_, "async", false,
+          Text::Borrowed(spec_.flavour == Flavour::kDelete ? kAsyncDeleteUsage : kAsyncUsage));
+      if (spec_.flavour == Flavour::kCreate) {
+        cmd.Flags().BoolVar(&interactive_, {"interactive", 'i'}, false,
+                            "If set, suggests to insert field values in interactive mode");
+      }
+    }
     if (IsModalList()) {
       cmd.Flags().BoolVar(&interactive_, {"interactive", 'i'}, false,
                           "If set, runs a pagination on an alternate screen");
@@ -99,7 +118,7 @@ class MethodCommand {
     }
     request_flags_->AnnotateOneofExclusions(cmd.Flags());
     cmd.SetAnnotation(kInputJsonSchema,
-                      RequestSchemaText(*method_->input_type(), FieldSelection::kAll));
+                      RequestSchemaText(*method_->input_type(), Selection()));
     cmd.SetAnnotation(kHelpOldTemplate, OldHelpTemplate(*request_flags_));
   }
 
@@ -155,6 +174,7 @@ class MethodCommand {
     std::shared_ptr<vosdk::iface::SDKWithParentID> sdk = vosdk::iface::WrapSDK((*deps)->sdk);
     vosdk::conn::CallContext ctx = RunCallContext(cmd.GetContext());
     if (IsModalList()) return RunList(cmd, *sdk, ctx, logger, *request);
+    if (IsOperation()) return RunOperation(cmd, sdk, ctx, logger, *request);
     logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(request.get())}});
     std::unique_ptr<pb::Message> response = NewMessage(method_->output_type());
     if (auto c = Call(*sdk, ctx, *request, response.get()); !c) return Fail(c.error());
@@ -169,6 +189,15 @@ class MethodCommand {
         anchor->file()->FindServiceByName(std::string(ShortName(spec_.service->service)));
     if (service == nullptr) return nullptr;
     return service->FindMethodByName(std::string(spec_.method->name));
+  }
+
+  // A create request has no identifier of its own: the service gives it.
+  FieldSelection Selection() const {
+    return spec_.flavour == Flavour::kCreate ? FieldSelection::kCreate : FieldSelection::kAll;
+  }
+
+  bool IsOperation() const {
+    return spec_.flavour == Flavour::kCreate || spec_.flavour == Flavour::kDelete;
   }
 
   bool IsModalList() const {
@@ -265,11 +294,112 @@ class MethodCommand {
     return Print(cmd, *response);
   }
 
+  // Prompts for the request's fields. The profile's tenant, then its parent, fill an empty
+  // metadata.parent_id first so that the prompt offers it.
+  Status FillInteractively(Command& cmd, const vosdk::iface::SDKWithParentID& sdk,
+                           pb::Message& request) const {
+    const pb::FieldDescriptor* metadata = request.GetDescriptor()->FindFieldByName("metadata");
+    if (metadata != nullptr && metadata->cpp_type() == pb::FieldDescriptor::CPPTYPE_MESSAGE) {
+      for (const std::string& id : {sdk.TenantID(), sdk.ParentID()}) {
+        if (id.empty()) continue;
+        pb::Message* meta = request.GetReflection()->MutableMessage(&request, metadata);
+        const pb::FieldDescriptor* parent = meta->GetDescriptor()->FindFieldByName("parent_id");
+        if (parent == nullptr || parent->cpp_type() != pb::FieldDescriptor::CPPTYPE_STRING ||
+            parent->is_repeated())
+          break;
+        if (meta->GetReflection()->GetString(*meta, parent).empty())
+          meta->GetReflection()->SetString(meta, parent, id);
+      }
+    }
+    return interactive::InteractiveInput(cmd, &request);
+  }
+
+  Result<client::OperationPtr> CallOperation(
+      const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
+      const vosdk::conn::CallContext& ctx, pb::Message& request) const {
+    const client::Method& m = *spec_.method;
+    if (m.Has(client::kParentFill) || m.Has(client::kMetadataParentFill))
+      return client::CallOperation(sdk, m, ctx, request, {});
+    return client::CallOperation(sdk, m, ctx, static_cast<const pb::Message&>(request), {});
+  }
+
+  // The service's Get, which reads the resource an operation names.
+  Result<std::unique_ptr<pb::Message>> FetchResource(vosdk::iface::SDKWithParentID& sdk,
+                                                     const vosdk::conn::CallContext& ctx,
+                                                     const std::string& id) const {
+    const client::Method* get = nullptr;
+    for (const client::Method& m : spec_.package->methods()) {
+      if (m.service == spec_.service->service && m.name == "Get" &&
+          m.path.ends_with(std::string(spec_.service->service) + "/Get"))
+        get = &m;
+    }
+    const pb::MethodDescriptor* get_desc = method_->service()->FindMethodByName("Get");
+    const pb::FieldDescriptor* id_field =
+        get_desc == nullptr ? nullptr : get_desc->input_type()->FindFieldByName("id");
+    if (get == nullptr || id_field == nullptr ||
+        id_field->cpp_type() != pb::FieldDescriptor::CPPTYPE_STRING) {
+      return Fail(errors::NewInternalError(
+          Error("service " + std::string(spec_.service->service) + " has no Get by id")));
+    }
+    std::unique_ptr<pb::Message> request = NewMessage(get_desc->input_type());
+    request->GetReflection()->SetString(request.get(), id_field, id);
+    std::unique_ptr<pb::Message> resource = NewMessage(get_desc->output_type());
+    const bool fills = get->Has(client::kParentFill) || get->Has(client::kMetadataParentFill);
+    auto c = client::Invoke(sdk, *get, ctx, *request, fills ? request.get() : nullptr,
+                            resource.get(), {});
+    if (!c) return Fail(c.error());
+    return resource;
+  }
+
+  Status RunOperation(Command& cmd, const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
+                      const vosdk::conn::CallContext& ctx, const log::Logger& logger,
+                      pb::Message& request) {
+    if (spec_.flavour == Flavour::kCreate && interactive_) {
+      if (Status s = FillInteractively(cmd, *sdk, request); !s) return s;
+    }
+    logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(&request)}});
+    auto op = CallOperation(sdk, ctx, request);
+    if (!op) return Fail(op.error());
+    const client::OperationPtr& operation = *op;
+    if (async_) {
+      io::Println(cmd, operation->ID());
+      return Ok();
+    }
+    const std::string resource_id = operation->ResourceID();
+    logger.Debug("Operation created", {{"id", operation->ID()},
+                                       {"created_at", FormatRFC3339(operation->CreatedAt())},
+                                       {"resource_id", resource_id}});
+    if (!Globals().debug) {
+      io::PrintWarnCMD(cmd, resource_id.empty()
+                                ? "waiting for operation " + Quote(operation->ID()) + " to complete"
+                                : "waiting for operation " + Quote(operation->ID()) +
+                                      " over resource " + Quote(resource_id) + " to complete");
+    }
+    if (!operation->Done()) {
+      if (Status s = operationwait::Wait(ctx, operation,
+                                         {operationwait::WithWriter(cmd.OutOrStdout()),
+                                          operationwait::WithColoring(Globals().color)});
+          !s) {
+        return Fail(errors::NewExtraCallError(s.error()));
+      }
+    } else if (Status s = vosdk::operations::NewError(operation); !s) {
+      // Answered already done but failed: the same failure as a wait that sees it end.
+      return Fail(errors::NewExtraCallError(s.error()));
+    }
+    if (spec_.flavour == Flavour::kCreate && !resource_id.empty()) {
+      auto resource = FetchResource(*sdk, ctx, resource_id);
+      if (!resource) return Fail(errors::NewExtraCallError(resource.error()));
+      return Print(cmd, **resource);
+    }
+    return Print(cmd, *operation->Raw());
+  }
+
   MethodSpec spec_;
   const pb::MethodDescriptor* method_ = nullptr;
   std::unique_ptr<RequestFlags> request_flags_;
   bool interactive_ = false;
   bool all_ = false;
+  bool async_ = false;
 };
 
 }  // namespace
@@ -283,7 +413,12 @@ bool TakesIdArgument(const Profile& profile, std::string_view method_name) {
 }
 
 std::optional<Flavour> FlavourOf(const Profile& profile, const client::Method& method) {
-  if (method.Has(client::kOperation) || method.Has(client::kAlphaOperation)) return std::nullopt;
+  if (method.Has(client::kAlphaOperation)) return std::nullopt;
+  if (method.Has(client::kOperation)) {
+    if (method.name == "Create") return Flavour::kCreate;
+    if (method.name == "Delete") return Flavour::kDelete;
+    return std::nullopt;
+  }
   switch (profile.paged_lists) {
     case PagedLists::kListOnly:
       if (method.name == "List") return Flavour::kList;

@@ -16,7 +16,15 @@
 // the result in the format of --format:
 //   - kRead: one call, the response printed;
 //   - kList: a paging List with the modes --all (every page, merged) and -i (the paged
-//     screen); without them one page, its next_page_token included.
+//     screen); without them one page, its next_page_token included;
+//   - kCreate: the call answers an operation; --async prints its ID, otherwise the
+//     operation is followed to its end (progress on a terminal) and the resource it names
+//     is fetched with the service's Get and printed (the operation when it names none);
+//     -i fills the request in by prompts before the call;
+//   - kDelete: as kCreate without -i, and the operation's final message is printed: the
+//     deleted resource is never fetched.
+// An operation that fails, whether the call answers it already done or the wait sees it
+// end, fails the run the same way (ExtraCallError around the operation's error).
 #ifndef QUORIX_CLI_GENERATED_ENGINE_METHOD_COMMAND_H_
 #define QUORIX_CLI_GENERATED_ENGINE_METHOD_COMMAND_H_
 
@@ -34,6 +42,8 @@ namespace quorix::cli::engine {
 enum class Flavour {
   kRead,
   kList,
+  kCreate,
+  kDelete,
 };
 
 /// One method command to build.
@@ -49,8 +59,8 @@ struct MethodSpec {
   bool id_argument = false;
 };
 
-/// The flavour of a method, or none when the engine builds no command for it yet
-/// (methods that answer an operation).
+/// The flavour of a method, or none when the engine builds no command for it yet (the
+/// operation methods other than Create and Delete).
 std::optional<Flavour> FlavourOf(const Profile& profile,
                                  const vosdk::services::client::Method& method);
 

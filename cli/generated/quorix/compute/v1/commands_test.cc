@@ -47,15 +47,17 @@ class ComputeV1Test : public ::testing::Test {
   std::unique_ptr<Command> v1_;
 };
 
-TEST_F(ComputeV1Test, TheTreeHoldsTheReadAndListCommandsOfTheStorageServices) {
+TEST_F(ComputeV1Test, TheTreeHoldsTheCommandsOfTheStorageServices) {
   EXPECT_EQ(v1_->Name(), "v1");
   EXPECT_THAT(Names(*v1_), ElementsAre("disk", "disk-snapshot", "filesystem", "image"));
-  EXPECT_THAT(Names(Find({"disk"})),
-              ElementsAre("get", "get-by-name", "list", "list-operations-by-parent"));
+  EXPECT_THAT(Names(Find({"disk"})), ElementsAre("create", "delete", "get", "get-by-name", "list",
+                                                 "list-operations-by-parent"));
   EXPECT_THAT(Names(Find({"disk-snapshot"})),
-              ElementsAre("get", "get-by-name", "list", "list-by-disk"));
+              ElementsAre("create", "delete", "get", "get-by-name", "list", "list-by-disk"));
+  EXPECT_THAT(Names(Find({"filesystem"})), ElementsAre("create", "delete", "get", "get-by-name",
+                                                       "list", "list-operations-by-parent"));
   EXPECT_THAT(Names(Find({"image"})),
-              ElementsAre("get", "get-by-name", "get-latest-by-family", "list",
+              ElementsAre("create", "delete", "get", "get-by-name", "get-latest-by-family", "list",
                           "list-operations-by-parent", "list-public"));
   EXPECT_EQ(Find({"disk-snapshot"}).Short(), "Disk snapshot service specification.");
   for (const char* group : {"disk", "filesystem", "image"}) EXPECT_EQ(Find({group}).Short(), "");
@@ -283,6 +285,71 @@ std::vector<CommandRow> Rows() {
            std::string(39, ' ') +
            "For details, see https://docs.quorix.cloud/overview/regions.\n"
            "  --page-size <value> (int64)\n  --page-token <value> (string)\n"},
+      {{"disk", "delete"},
+       "delete [id]",
+       "Deletes a disk by its ID.",
+       "**Delete a disk**\n```\nquorix compute disk delete <disk_ID>\n```",
+       2,
+       {{"async", "bool", "false", {}},
+        {"id", "string", "", {{"field_mask", {"id"}}, {"generated_from_proto", kTrue}}}},
+       "{\n  \"type\": \"structure\",\n  \"children\": {\n    \"id\": {\n      \"name\": \"id\",\n"
+       "      \"type\": \"string\"\n    }\n  }\n}",
+       "  --id <value> (string)\n"},
+      {{"disk-snapshot", "create"},
+       "create",
+       "Creates a new snapshot resource of a disk.",
+       "**Create a disk snapshot**\n```\nquorix compute disk-snapshot create \\\n"
+       "   --name <snapshot_name> \\\n   --description \"<snapshot_description>\" \\\n"
+       "   --source-disk-id <disk_ID>\n```",
+       1,
+       {{"async", "bool", "false", {}},
+        {"interactive", "bool", "false", {}},
+        {"parent-id",
+         "string",
+         "",
+         {{"field_mask", {"metadata.parent_id"}},
+          {"quorix_annotation_required_flag", kTrue},
+          {"generated_from_proto", kTrue}}},
+        {"name",
+         "string",
+         "",
+         {{"field_mask", {"metadata.name"}}, {"generated_from_proto", kTrue}}},
+        {"resource-version",
+         "int64",
+         "0",
+         {{"field_mask", {"metadata.resource_version"}}, {"generated_from_proto", kTrue}}},
+        {"labels",
+         "stringToString",
+         "[]",
+         {{"field_mask", {"metadata.labels"}}, {"generated_from_proto", kTrue}}},
+        {"source-disk-id",
+         "string",
+         "",
+         {{"field_mask", {"spec.source_disk_id"}},
+          {"quorix_annotation_required_flag", kTrue},
+          {"generated_from_proto", kTrue}}},
+        {"description",
+         "string",
+         "",
+         {{"field_mask", {"spec.description"}}, {"generated_from_proto", kTrue}}}},
+       "",
+       "  Metadata: Common resource metadata.\n"
+       "    --parent-id <value> (string) [required] Identifier of the parent resource to which "
+       "the resource belongs.\n"
+       "    --name <value> (string)                 Human readable name for the resource.\n"
+       "    --resource-version <value> (int64)      Version of the resource for safe concurrent "
+       "modifications and consistent reads.\n" +
+           std::string(44, ' ') +
+           "Positive and monotonically increases on each resource spec change (but *not* on each "
+           "change of the\n" +
+           std::string(44, ' ') + "resource's container(s) or status).\n" + std::string(44, ' ') +
+           "Service allows zero value or current.\n"
+           "    --labels <value> (stringToString)       Labels associated with the resource.\n"
+           "  Spec:\n"
+           "    --source-disk-id <value> (string) [required] Identifier of the source disk. May "
+           "become stale if the disk is deleted.\n"
+           "    --description <value> (string)               Arbitrary information about this "
+           "snapshot provided by user.\n"},
   };
 }
 

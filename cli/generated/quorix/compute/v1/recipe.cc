@@ -20,6 +20,40 @@ using engine::ServiceRecipe;
 constexpr engine::Profile kProfile{};
 
 constexpr MethodRecipe kDiskMethods[] = {
+    {.method = "Create",
+     .example = "**Create an empty disk**\n"
+                "```\n"
+                "quorix compute disk create \\\n"
+                "  --name <additional_disk_name> \\\n"
+                "  --size-gibibytes 10 \\\n"
+                "  --type network_ssd \\\n"
+                "  --block-size-bytes 4096\n"
+                "```\n"
+                "\n"
+                "**Create a disk from an image**\n"
+                "```\n"
+                "quorix compute disk create \\\n"
+                "   --name <disk_name> \\\n"
+                "   --type network_<ssd|ssd_non_replicated|ssd_io_m3> \\\n"
+                "   --size-gibibytes <size> \\\n"
+                "   --block-size-bytes <block_size> \\\n"
+                "   --source-image-id computeimage-***\n"
+                "```\n"
+                "\n"
+                "**Create a disk from a snapshot**\n"
+                "```\n"
+                "quorix compute disk create \\\n"
+                "   --name <disk_name> \\\n"
+                "   --type network_<ssd|ssd_non_replicated|ssd_io_m3> \\\n"
+                "   --size-gibibytes <size> \\\n"
+                "   --block-size-bytes <block_size> \\\n"
+                "   --source-snapshot-id <snapshot_ID>\n"
+                "```"},
+    {.method = "Delete",
+     .example = "**Delete a disk**\n"
+                "```\n"
+                "quorix compute disk delete <disk_ID>\n"
+                "```"},
     {.method = "GetByName",
      .example = "**Save a disk ID by name**\n"
                 "```\n"
@@ -30,7 +64,36 @@ constexpr MethodRecipe kDiskMethods[] = {
                 "```"},
 };
 
+constexpr MethodRecipe kDiskSnapshotMethods[] = {
+    {.method = "Create",
+     .example = "**Create a disk snapshot**\n"
+                "```\n"
+                "quorix compute disk-snapshot create \\\n"
+                "   --name <snapshot_name> \\\n"
+                "   --description \"<snapshot_description>\" \\\n"
+                "   --source-disk-id <disk_ID>\n"
+                "```"},
+    {.method = "Delete",
+     .example = "**Delete a disk snapshot**\n"
+                "```\n"
+                "quorix compute disk-snapshot delete <snapshot_ID>\n"
+                "```"},
+};
+
+constexpr MethodRecipe kFilesystemMethods[] = {
+    {.method = "Delete",
+     .example = "**Delete a filesystem**\n"
+                "```\n"
+                "quorix compute filesystem delete <filesystem_ID>\n"
+                "```"},
+};
+
 constexpr MethodRecipe kImageMethods[] = {
+    {.method = "Delete",
+     .example = "**Delete an image**\n"
+                "```\n"
+                "quorix compute image delete computeimage-e***\n"
+                "```"},
     {.method = "Get",
      .example = "**Get an image**\n"
                 "```\n"
@@ -48,9 +111,11 @@ constexpr ServiceRecipe kServices[] = {
      .anchor = &pb::GetDiskRequest::descriptor,
      .methods = kDiskMethods},
     {.service = "quorix.compute.v1.DiskSnapshotService",
-     .anchor = &pb::GetDiskSnapshotRequest::descriptor},
+     .anchor = &pb::GetDiskSnapshotRequest::descriptor,
+     .methods = kDiskSnapshotMethods},
     {.service = "quorix.compute.v1.FilesystemService",
-     .anchor = &pb::GetFilesystemRequest::descriptor},
+     .anchor = &pb::GetFilesystemRequest::descriptor,
+     .methods = kFilesystemMethods},
     {.service = "quorix.compute.v1.ImageService",
      .anchor = &pb::GetImageRequest::descriptor,
      .methods = kImageMethods},
