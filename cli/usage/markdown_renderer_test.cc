@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
 #include "cli/internal/aliasing/alias.h"
@@ -181,6 +183,21 @@ TEST_F(MarkdownPageTest, HelpRendererDrawsForTheTerminal) {
   EXPECT_EQ(text->find("**"), std::string::npos) << *text;
   EXPECT_NE(text->find("quorix disk"), std::string::npos) << *text;
   EXPECT_NE(text->find("COMMANDS"), std::string::npos) << *text;
+}
+
+TEST_F(MarkdownPageTest, HelpFunctionShowsTheWholePageOnceTheSourceIsSet) {
+  SetMarkdownSource(HelpMarkdownPage);
+  InstallHelp(*get_);
+  std::ostringstream out;
+  get_->SetOut(&out);
+  ASSERT_TRUE(get_->Help().has_value());
+  SetMarkdownSource(nullptr);
+  const std::string help = out.str();  // not a terminal: written directly, no pager
+  for (const char* section : {"NAME", "SYNOPSIS", "EXAMPLES", "POSITIONAL ARGUMENTS", "OPTIONS",
+                              "GLOBAL OPTIONS", "INPUT SCHEMA"}) {
+    EXPECT_NE(help.find(section), std::string::npos) << section << "\n" << help;
+  }
+  EXPECT_NE(help.find("Name of the disk."), std::string::npos) << help;
 }
 
 }  // namespace
