@@ -1,7 +1,8 @@
-// The compute v1 read and list commands in the real binary, against the fake platform:
-// get (positional ID, --id, both), get-by-name with the profile's parent, list (one page,
-// --all across pages, a repeated page token), the assistant's validate-only mode and a
-// failed call's exit code.
+// The compute v1 commands in the real binary, against the fake platform: get (positional
+// ID, --id, both), get-by-name with the profile's parent, list (one page, --all across
+// pages, a repeated page token), create and delete (--async, the wait, a failed operation,
+// one answered already done), the assistant's validate-only mode and a failed call's exit
+// code.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@ using ::testing::IsEmpty;
 constexpr char kGet[] = "/quorix.compute.v1.DiskService/Get";
 constexpr char kGetByName[] = "/quorix.compute.v1.DiskService/GetByName";
 constexpr char kList[] = "/quorix.compute.v1.DiskService/List";
+constexpr char kCreate[] = "/quorix.compute.v1.DiskService/Create";
+constexpr char kDelete[] = "/quorix.compute.v1.DiskService/Delete";
 constexpr char kProject[] = "project-e00one0001";
 
 Disk MakeDisk(const std::string& id, const std::string& name) {
@@ -228,6 +231,97 @@ TEST_F(DiskCommandsTest, AFailedCallEndsWithItsStatusExitCode) {
   r = Run({"get", "computedisk-e00d1"});
   EXPECT_EQ(r.exit_code, 15) << r.err;
   EXPECT_THAT(r.err, HasSubstr("not yours"));
+}
+
+TEST_F(DiskCommandsTest, CreateAsyncPrintsTheBareOperationId) {
+  e2e::RunResult r = Run({"create", "--name", "new-disk", "--size-gibibytes", "10", "--type",
+                          "network_ssd", "--async", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, ::testing::MatchesRegex("[^\n{]+\n"));
+  EXPECT_THAT(r.err, ::testing::Not(HasSubstr("waiting for operation")));
+  std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(kCreate);
+  ASSERT_EQ(calls.size(), 1u);
+  const auto& sent =
+      static_cast<const ::quorix::compute::v1::CreateDiskRequest&>(*calls[0].request);
+  EXPECT_EQ(sent.metadata().parent_id(), kProject);  // the client's fill from the profile
+  EXPECT_EQ(sent.spec().size_gibibytes(), 10);
+  EXPECT_NE(platform_->Operation(r.out.substr(0, r.out.size() - 1)), nullptr);
+}
+
+TEST_F(DiskCommandsTest, CreateWaitsForTheOperationThenPrintsTheNewDisk) {
+  platform_->SetOperationPolls(2);
+  e2e::RunResult r = Run({"create", "--name", "new-disk", "--size-gibibytes", "10", "--type",
+                          "network_ssd", "--format", "jsonpath={.metadata.name}"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "new-disk\n");  // no progress display without a terminal
+  EXPECT_THAT(r.err, ::testing::MatchesRegex(
+                         "(.|\n)*waiting for operation \"[^\"]+\" over resource \"[^\"]+\" to "
+                         "complete(.|\n)*"));
+  EXPECT_EQ(platform_->Calls(kGet).size(), 1u);
+
+  // --debug logs the operation in place of the warning.
+  r = Run({"create", "--name", "other", "--size-gibibytes", "1", "--type", "network_ssd", "--debug",
+           "--format", "jsonpath={.metadata.name}"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "other\n");
+  EXPECT_THAT(r.err, HasSubstr("Operation created"));
+  EXPECT_THAT(r.err, ::testing::Not(HasSubstr("waiting for operation")));
+}
+
+TEST_F(DiskCommandsTest, AFailedOperationFailsTheRunWhetherWaitedForOrAnsweredDone) {
+  std::vector<int> codes;
+  for (int polls : {1, 0}) {
+    platform_->ScriptOperation(
+        kCreate,
+        {.code = grpc::StatusCode::FAILED_PRECONDITION, .message = "no room", .details = {}},
+        polls);
+    platform_->ClearCalls();
+    e2e::RunResult r = Run({"create", "--name", "x", "--size-gibibytes", "1", "--type",
+                            "network_ssd", "--format", "json"});
+    // The runtime's table gives the exit code; both paths must give the same one.
+    EXPECT_NE(r.exit_code, 0) << polls;
+    codes.push_back(r.exit_code);
+    EXPECT_THAT(r.err, HasSubstr("operation failed")) << polls;
+    EXPECT_THAT(r.err, HasSubstr("no room")) << polls;
+    EXPECT_THAT(r.out, IsEmpty()) << polls;
+    EXPECT_TRUE(platform_->Calls(kGet).empty()) << polls;
+  }
+  ASSERT_EQ(codes.size(), 2u);
+  EXPECT_EQ(codes[0], codes[1]);
+}
+
+TEST_F(DiskCommandsTest, CreateInValidateOnlyModeCallsNothing) {
+  cli_.SetEnv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"validate_only": true})");
+  e2e::RunResult r = Run({"create", "--name", "x"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err, HasSubstr("validation failed: validation error:"));
+  r = Run({"create", "--parent-id", kProject, "--name", "x", "--size-gibibytes", "1", "--type",
+           "network_ssd", "-i"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, IsEmpty());
+  EXPECT_TRUE(platform_->Calls().empty());
+}
+
+TEST_F(DiskCommandsTest, DeleteWaitsAndPrintsTheFinalOperation) {
+  e2e::RunResult r = Run({"delete", "computedisk-e00d1", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("\"resource_id\": \"computedisk-e00d1\""));
+  EXPECT_THAT(r.out, HasSubstr("\"finished_at\""));  // the last polled state
+  EXPECT_THAT(r.err, HasSubstr("waiting for operation"));
+  EXPECT_EQ(static_cast<const ::quorix::compute::v1::DeleteDiskRequest&>(
+                *platform_->Calls(kDelete).at(0).request)
+                .id(),
+            "computedisk-e00d1");
+  EXPECT_TRUE(platform_->Calls(kGet).empty());
+  EXPECT_FALSE(platform_->Find<Disk>("computedisk-e00d1").has_value());
+
+  r = Run({"delete", "--id", "computedisk-e00d2", "--async", "--format", "yaml"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, ::testing::MatchesRegex("[^\n:]+\n"));
+
+  r = Run({"delete", "--async", "true"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err, HasSubstr("use --flag=true for boolean flags"));
 }
 
 TEST_F(DiskCommandsTest, TheOldHelpShowsTheRequestFlagsThoughNothingRequiresThem) {
