@@ -26,6 +26,7 @@
 #include "cli/internal/warnings/process_warnings.h"
 #include "cli/operationwait/options.h"
 #include "cli/usage/help.h"
+#include "cli/usage/markdown_renderer.h"
 #include "cli/usage/template_help.h"
 #include "main/command_hooks.h"
 #include "main/root_command.h"
@@ -103,6 +104,7 @@ int Run(int argc, char** argv, const TreeExtension& extend) {
 
   startup::TreePassOptions passes;
   passes.hooks = [](Command&) { return NewDefaultHooks(); };
+  cli::usage::SetMarkdownSource(cli::usage::HelpMarkdownPage);
   passes.install_help = [](Command& cmd) { cli::usage::InstallHelp(cmd); };
   if (Status s = startup::RunTreePasses(*root, passes); !s) Abort(s.error());
 

@@ -20,6 +20,8 @@
 #include "cli/core/annotations.h"
 #include "cli/core/deps.h"
 #include "cli/internal/grpc/headers/container.h"
+#include "cli/internal/io/console.h"
+#include "cli/internal/textsafe/strip.h"
 #include "cli/usage/help_template.h"
 #include "cli/usage/markdown_terminal.h"
 #include "cli/usage/template_help.h"
@@ -161,7 +163,14 @@ void InstallHelp(Command& cmd) {
       PagedHelp(c);
       return;
     }
-    c.OutOrStdout() << GenerateHelp(c);
+    // Styles are for a terminal; a pipe or a file gets the plain page.
+    const char* no_color = std::getenv("NO_COLOR");
+    const char* term = std::getenv("TERM");
+    const bool styled = io::IsTerminal(c.OutOrStdout()) &&
+                        (no_color == nullptr || *no_color == '\0') &&
+                        (term == nullptr || std::string_view(term) != "dumb");
+    const std::string page = GenerateHelp(c);
+    c.OutOrStdout() << (styled ? page : textsafe::StripControlSequences(page));
   });
 }
 

@@ -60,8 +60,10 @@ TEST(TryPagerTest, ReportsStatusAndErrorOutput) {
 
 TEST(HelpTest, WithoutTerminalTheRenderedPageIsWrittenDirectly) {
   const std::string out = RunPiped("PAGER=/nonexistent/pager", "disk get --help");
-  EXPECT_NE(out.find("\x1b[1mNAME\x1b[22m\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("\u00a0\u00a0\u00a0\u00a0\x1b[1mquorix disk get\x1b[22m\n"
+  // Plain: the styles are for a terminal.
+  EXPECT_NE(out.find("NAME\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b"), std::string::npos) << out;
+  EXPECT_NE(out.find("\u00a0\u00a0\u00a0\u00a0quorix disk get\n"
                      "\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0Get a disk\n"
                      "\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0by its ID.\n"),
             std::string::npos)

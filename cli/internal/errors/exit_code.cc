@@ -7,7 +7,6 @@
 #include "vosdk/config/config_error.h"
 #include "vosdk/config/fileutil/file_io.h"
 #include "vosdk/conn/rpc_status.h"
-#include "vosdk/operations/operation.h"
 #include "vosdk/serviceerror/detail.h"
 #include "vosdk/serviceerror/service_error.h"
 
@@ -92,9 +91,9 @@ std::optional<int> FromFirstDetail(const Error& err) {
 }
 
 std::optional<grpc::StatusCode> CarriedStatus(const Error& err) {
+  // A failed operation is no failed call: its final status decides nothing (exit code 1),
+  // only its service-error details do.
   if (const auto* st = vosdk::conn::StatusOf(err)) return st->code;
-  // A failed operation carries the code of its final status.
-  if (const auto* op = err.As<vosdk::operations::Error>()) return op->code;
   return std::nullopt;
 }
 

@@ -108,7 +108,7 @@ TEST(ExitCodeTest, EveryRule) {
       {"extra call, not found", NewExtraCallError(not_found), 53},
       {"extra call, invalid argument", NewExtraCallError(invalid), 3},
       {"extra call, no status", NewExtraCallError(plain), 1},
-      {"extra call, failed operation", NewExtraCallError(FailedOperation(StatusCode::ABORTED)), 58},
+      {"extra call, failed operation", NewExtraCallError(FailedOperation(StatusCode::ABORTED)), 1},
       // Service-error details: the first one decides, when it has a code.
       {"bad resource state", calls.Fail(StatusCode::FAILED_PRECONDITION, "s", {kBadState}), 21},
       {"resource conflict", calls.Fail(StatusCode::ABORTED, "c", {kConflict}), 22},
@@ -121,7 +121,7 @@ TEST(ExitCodeTest, EveryRule) {
       {"wrapped service error", Error::Wrap("get disk", quota), 24},
       // No status at all.
       {"plain error", plain, 1},
-      {"failed operation", FailedOperation(StatusCode::NOT_FOUND), 13},
+      {"failed operation", FailedOperation(StatusCode::NOT_FOUND), 1},
       {"status OK", vosdk::conn::StatusError(StatusCode::OK, ""), 0},
       {"status outside the codes", vosdk::conn::StatusError(static_cast<StatusCode>(42), "?"), 1},
   };

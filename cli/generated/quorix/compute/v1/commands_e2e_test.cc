@@ -278,8 +278,8 @@ TEST_F(DiskCommandsTest, AFailedOperationFailsTheRunWhetherWaitedForOrAnsweredDo
     platform_->ClearCalls();
     e2e::RunResult r = Run({"create", "--name", "x", "--size-gibibytes", "1", "--type",
                             "network_ssd", "--format", "json"});
-    // The runtime's table gives the exit code; both paths must give the same one.
-    EXPECT_NE(r.exit_code, 0) << polls;
+    // A failed operation without service-error details ends with exit code 1 on both paths.
+    EXPECT_EQ(r.exit_code, 1) << polls;
     codes.push_back(r.exit_code);
     EXPECT_THAT(r.err, HasSubstr("operation failed")) << polls;
     EXPECT_THAT(r.err, HasSubstr("no room")) << polls;
