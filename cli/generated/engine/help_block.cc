@@ -8,41 +8,11 @@
 #include "cli/generated/engine/naming.h"
 #include "cli/generated/engine/schema_facts.h"
 #include "cli/internal/io/field_behavior.h"
+#include "cli/usage/template_help.h"
 
 namespace quorix::cli::engine {
 
 namespace {
-
-constexpr std::string_view kSkeletonHead =
-    R"TPL({{if ne .Long ""}}{{print .Long "\n\n"}}{{else if ne .Short ""}}{{print .Short "\n\n"}}{{end}}Usage:{{if gt (len (. | aliasesUsed)) 0}}
-  {{. | usedPath}} - is alias for:{{end}}{{if .Runnable}}
-  {{.UseLine}}{{end}}{{if .HasAvailableSubCommands}}
-  {{.CommandPath}} [command]{{end}}{{if gt (len (. | aliasesUsed)) 0}}
-
-Alias chain:{{range $alias := (. | aliasesUsed)}}
-  {{ $alias.CommandPath }} - {{ $alias.Short }}{{end}}{{end}}{{if gt (len .Aliases) 0}}
-
-Local Aliases:
-  {{.NameAndAliases}}{{end}}{{if .HasExample}}
-
-Examples:
-{{.Example}}{{end}}{{if .HasAvailableSubCommands}}{{$cmds := .Commands}}{{if eq (len .Groups) 0}}
-
-Available Commands:{{range $cmds}}{{if (or .IsAvailableCommand (eq .Name "help"))}}
-  {{rpad .NameAndAliases (. | nameAndAliasesPadding) }} {{ (index .Annotations "deprecation_details") | deprecatedInfoForSubcommand }}{{ printMultilineWithPadding .Short ( sum (. | nameAndAliasesPadding) 3 ) (index .Annotations "deprecation_details") }}{{end}}{{end}}{{else}}{{range $group := .Groups}}
-
-{{.Title}}{{range $cmds}}{{if (and (eq .GroupID $group.ID) (or .IsAvailableCommand (eq .Name "help")))}}
-  {{rpad .NameAndAliases (. | nameAndAliasesPadding) }} {{.Short}}{{end}}{{end}}{{end}}{{if not .AllChildCommandsHaveGroup}}
-
-Additional Commands:{{range $cmds}}{{if (and (eq .GroupID "") (or .IsAvailableCommand (eq .Name "help")))}}
-  {{rpad .NameAndAliases (. | nameAndAliasesPadding) }} {{.Short}}{{end}}{{end}}{{end}}{{end}}{{end}}
-{{if .HasAvailableLocalFlags}}
-Flags:
-{{.LocalFlags | excludeProtoFlags | printFlags}}{{end}})TPL";
-
-constexpr std::string_view kSkeletonTail = R"TPL({{if .HasAvailableInheritedFlags}}
-Global Flags:
-{{.InheritedFlags | printFlags }}{{end}})TPL";
 
 struct FlagLine {
   std::string text;                // indent, name, placeholder, type, tags
@@ -158,9 +128,9 @@ std::string RequestFlagsBlock(const RequestFlags& flags) {
 }
 
 std::string OldHelpTemplate(const RequestFlags& flags) {
-  std::string out(kSkeletonHead);
+  std::string out(usage::kDefaultHelpTemplateHead);
   out += RequestFlagsBlock(flags);
-  out += kSkeletonTail;
+  out += usage::kDefaultHelpTemplateTail;
   return out;
 }
 
