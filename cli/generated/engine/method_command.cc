@@ -12,6 +12,7 @@
 #include "cli/core/args.h"
 #include "cli/core/deps.h"
 #include "cli/flags/flag_set_ops.h"
+#include "cli/flags/output_format.h"
 #include "cli/flags/reset_mask.h"
 #include "cli/generated/engine/help_block.h"
 #include "cli/generated/engine/naming.h"
@@ -117,14 +118,16 @@ class MethodCommand {
       }
     }
     request_flags_->AnnotateOneofExclusions(cmd.Flags());
-    cmd.SetAnnotation(kInputJsonSchema,
-                      RequestSchemaText(*method_->input_type(), Selection()));
+    cmd.SetAnnotation(kInputJsonSchema, RequestSchemaText(*method_->input_type(), Selection()));
     cmd.SetAnnotation(kHelpOldTemplate, OldHelpTemplate(*request_flags_));
   }
 
   Status Run(Command& cmd, Args args) {
     auto deps = GetDepsFromContext(cmd.GetContext());
     if (!deps) return Fail(deps.error());
+    // No command exports infrastructure code yet: refuse the format before anything is
+    // called, so a create or delete never runs only to fail at printing.
+    if (Status s = flags::RefuseTerraformFormat(flags::GlobalOutputFormat()); !s) return s;
     if (method_ == nullptr || !request_flags_) {
       return Fail(errors::NewInternalError(
           Error("method " + std::string(spec_.method->path) + " is not in the schema")));

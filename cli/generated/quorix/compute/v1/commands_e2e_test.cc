@@ -290,6 +290,18 @@ TEST_F(DiskCommandsTest, AFailedOperationFailsTheRunWhetherWaitedForOrAnsweredDo
   EXPECT_EQ(codes[0], codes[1]);
 }
 
+TEST_F(DiskCommandsTest, TheTerraformFormatIsRefusedBeforeAnyCall) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"create", "--name", "x", "--format", "terraform"},
+        std::vector<std::string>{"delete", "disk-e00one", "--format", "terraform"}}) {
+    platform_->ClearCalls();
+    e2e::RunResult r = Run(args);
+    EXPECT_EQ(r.exit_code, 2) << args[0];
+    EXPECT_EQ(r.err, "Error: terraform format is not supported for this command\n") << args[0];
+    EXPECT_TRUE(platform_->Calls().empty()) << args[0];
+  }
+}
+
 TEST_F(DiskCommandsTest, CreateInValidateOnlyModeCallsNothing) {
   cli_.SetEnv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"validate_only": true})");
   e2e::RunResult r = Run({"create", "--name", "x"});
