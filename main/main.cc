@@ -1,4 +1,8 @@
 // The quorix command.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
 #include "cli/core/executable_path.h"
 #include "main/entry.h"
 
@@ -7,5 +11,11 @@ extern "C" const bool quorix_lazy_schema_descriptors = true;
 
 int main(int argc, char** argv) {
   quorix::cli::InitExecutablePath(argc > 0 ? argv[0] : "");
-  return quorix::entry::Run(argc, argv);
+  const int code = quorix::entry::Run(argc, argv);
+  // A background version check may still be running: it is abandoned, not waited for, and
+  // no static object is destroyed under it. Everything written is flushed first.
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(code);
 }

@@ -82,4 +82,10 @@ Status UpdateChecker::PostRunE(Command& cmd, Args) {
   return Ok();
 }
 
+void UpdateChecker::WaitForCheck() const {
+  if (!res_) return;
+  std::unique_lock lock(res_->mu);
+  res_->cv.wait(lock, [&] { return res_->result.has_value(); });
+}
+
 }  // namespace quorix::cli::updatecheck

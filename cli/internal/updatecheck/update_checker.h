@@ -36,6 +36,9 @@ class UpdateChecker {
   /// Collects the result and, when a newer version is published, adds the warning to
   /// the run's container; fails only when the command carries no dependencies.
   Status PostRunE(Command& cmd, Args args);
+  /// Waits until the background check has ended. The program abandons a running check when
+  /// it exits; tests wait, so that the check does not outlive what it uses.
+  void WaitForCheck() const;
 
   /// How long the post-run waits (tests shorten it) and below which run time it does not.
   std::chrono::nanoseconds wait_limit = std::chrono::seconds(5);
