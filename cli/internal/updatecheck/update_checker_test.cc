@@ -124,6 +124,7 @@ TEST_F(UpdateCheckerTest, ShortCommandDoesNotWait) {
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(400));
   EXPECT_TRUE(lines_->Has("short command, don't wait for check result."));
   EXPECT_THAT(container_->GetTrailers(), IsEmpty());
+  checker.WaitForCheck();
 }
 
 TEST_F(UpdateCheckerTest, LongCommandWaitsOnlyUpToTheLimit) {
@@ -135,6 +136,7 @@ TEST_F(UpdateCheckerTest, LongCommandWaitsOnlyUpToTheLimit) {
   ASSERT_THAT(checker.PostRunE(*get_, {}), IsOk());
   EXPECT_TRUE(lines_->Has("check is too long, skip it"));
   EXPECT_THAT(container_->GetTrailers(), IsEmpty());
+  checker.WaitForCheck();
 }
 
 TEST_F(UpdateCheckerTest, SwitchedOffByTestRunsAndValidateOnly) {
