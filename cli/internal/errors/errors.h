@@ -62,71 +62,29 @@ std::optional<Error> Classify(std::optional<Error> cause) {
 
 // Each constructor classifies an error, a failed Result or Status, or a present optional
 // error; a success (or no error) is returned unchanged, so a call can be wrapped in place.
-
-inline Error NewBadInputError(Error cause) {
-  return internal::Classify<BadInputError>(std::move(cause));
+template <typename E>
+auto NewBadInputError(E&& e) {
+  return internal::Classify<BadInputError>(std::forward<E>(e));
 }
-template <typename T>
-Result<T> NewBadInputError(Result<T> r) {
-  return internal::Classify<BadInputError>(std::move(r));
+template <typename E>
+auto NewInvalidArgumentError(E&& e) {
+  return internal::Classify<InvalidArgumentError>(std::forward<E>(e));
 }
-inline std::optional<Error> NewBadInputError(std::optional<Error> cause) {
-  return internal::Classify<BadInputError>(std::move(cause));
+template <typename E>
+auto NewInternalError(E&& e) {
+  return internal::Classify<InternalError>(std::forward<E>(e));
 }
-
-inline Error NewInvalidArgumentError(Error cause) {
-  return internal::Classify<InvalidArgumentError>(std::move(cause));
+template <typename E>
+auto NewCancelledByUserError(E&& e) {
+  return internal::Classify<CancelledByUserError>(std::forward<E>(e));
 }
-template <typename T>
-Result<T> NewInvalidArgumentError(Result<T> r) {
-  return internal::Classify<InvalidArgumentError>(std::move(r));
+template <typename E>
+auto NewConnectionError(E&& e) {
+  return internal::Classify<ConnectionError>(std::forward<E>(e));
 }
-inline std::optional<Error> NewInvalidArgumentError(std::optional<Error> cause) {
-  return internal::Classify<InvalidArgumentError>(std::move(cause));
-}
-
-inline Error NewInternalError(Error cause) {
-  return internal::Classify<InternalError>(std::move(cause));
-}
-template <typename T>
-Result<T> NewInternalError(Result<T> r) {
-  return internal::Classify<InternalError>(std::move(r));
-}
-inline std::optional<Error> NewInternalError(std::optional<Error> cause) {
-  return internal::Classify<InternalError>(std::move(cause));
-}
-
-inline Error NewCancelledByUserError(Error cause) {
-  return internal::Classify<CancelledByUserError>(std::move(cause));
-}
-template <typename T>
-Result<T> NewCancelledByUserError(Result<T> r) {
-  return internal::Classify<CancelledByUserError>(std::move(r));
-}
-inline std::optional<Error> NewCancelledByUserError(std::optional<Error> cause) {
-  return internal::Classify<CancelledByUserError>(std::move(cause));
-}
-
-inline Error NewConnectionError(Error cause) {
-  return internal::Classify<ConnectionError>(std::move(cause));
-}
-template <typename T>
-Result<T> NewConnectionError(Result<T> r) {
-  return internal::Classify<ConnectionError>(std::move(r));
-}
-inline std::optional<Error> NewConnectionError(std::optional<Error> cause) {
-  return internal::Classify<ConnectionError>(std::move(cause));
-}
-
-inline Error NewExtraCallError(Error cause) {
-  return internal::Classify<ExtraCallError>(std::move(cause));
-}
-template <typename T>
-Result<T> NewExtraCallError(Result<T> r) {
-  return internal::Classify<ExtraCallError>(std::move(r));
-}
-inline std::optional<Error> NewExtraCallError(std::optional<Error> cause) {
-  return internal::Classify<ExtraCallError>(std::move(cause));
+template <typename E>
+auto NewExtraCallError(E&& e) {
+  return internal::Classify<ExtraCallError>(std::forward<E>(e));
 }
 
 }  // namespace quorix::cli::errors
