@@ -15,6 +15,7 @@
 #include "cli/flags/output_format.h"
 #include "cli/flags/reset_mask.h"
 #include "cli/generated/engine/help_block.h"
+#include "cli/generated/engine/method_calls.h"
 #include "cli/generated/engine/naming.h"
 #include "cli/generated/engine/request_flags.h"
 #include "cli/generated/engine/schema_facts.h"
@@ -27,9 +28,7 @@
 #include "cli/internal/io/interactive/paged_list.h"
 #include "cli/internal/io/interactive/spinner.h"
 #include "cli/internal/io/output.h"
-#include "cli/operationwait/wait.h"
 #include "vosdk/internal/iface/iface.h"
-#include "vosdk/operations/operation.h"
 #include "vosdk/proto/fieldmask/protobuf/patch.h"
 #include "vosdk/proto/sanitize/log_value.h"
 #include "vosdk/services/client/invoke.h"
@@ -43,11 +42,6 @@ namespace pb = google::protobuf;
 namespace client = vosdk::services::client;
 
 namespace {
-
-std::unique_ptr<pb::Message> NewMessage(const pb::Descriptor* type) {
-  return std::unique_ptr<pb::Message>(
-      pb::MessageFactory::generated_factory()->GetPrototype(type)->New());
-}
 
 std::string_view ShortName(std::string_view full_name) {
   size_t dot = full_name.rfind('.');
@@ -68,13 +62,6 @@ constexpr char kAsyncUsage[] =
     "its resource";
 constexpr char kAsyncDeleteUsage[] =
     "If set, returns operation id. Otherwise, waits for the operation to complete";
-
-Status Print(Command& cmd, const pb::Message& message) {
-  auto text = io::MarshalOutput(message, /*emit_unpopulated=*/false);
-  if (!text) return Fail(text.error());
-  io::Println(cmd, *text);
-  return Ok();
-}
 
 // The state of one method command, shared by its flags builder and run function.
 class MethodCommand {
@@ -181,7 +168,7 @@ class MethodCommand {
     logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(request.get())}});
     std::unique_ptr<pb::Message> response = NewMessage(method_->output_type());
     if (auto c = Call(*sdk, ctx, *request, response.get()); !c) return Fail(c.error());
-    return Print(cmd, *response);
+    return PrintMessage(cmd, *response);
   }
 
  private:
@@ -223,9 +210,7 @@ class MethodCommand {
                                                         const vosdk::conn::CallContext& ctx,
                                                         pb::Message& request,
                                                         pb::Message* response) const {
-    const client::Method& m = *spec_.method;
-    const bool fills = m.Has(client::kParentFill) || m.Has(client::kMetadataParentFill);
-    return client::Invoke(sdk, m, ctx, request, fills ? &request : nullptr, response, {});
+    return CallMethod(sdk, *spec_.method, ctx, request, response);
   }
 
   Status RunList(Command& cmd, vosdk::iface::SDKWithParentID& sdk,
@@ -272,7 +257,7 @@ class MethodCommand {
         rr->SetString(&request, page_token, std::move(next));
       }
       stop();
-      return Print(cmd, *merged);
+      return PrintMessage(cmd, *merged);
     }
 
     logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(&request)}});
@@ -294,7 +279,7 @@ class MethodCommand {
     }
     std::unique_ptr<pb::Message> response = NewMessage(method_->output_type());
     if (auto c = Call(sdk, ctx, request, response.get()); !c) return Fail(c.error());
-    return Print(cmd, *response);
+    return PrintMessage(cmd, *response);
   }
 
   // Prompts for the request's fields. The profile's tenant, then its parent, fill an empty
@@ -317,43 +302,6 @@ class MethodCommand {
     return interactive::InteractiveInput(cmd, &request);
   }
 
-  Result<client::OperationPtr> CallOperation(
-      const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
-      const vosdk::conn::CallContext& ctx, pb::Message& request) const {
-    const client::Method& m = *spec_.method;
-    if (m.Has(client::kParentFill) || m.Has(client::kMetadataParentFill))
-      return client::CallOperation(sdk, m, ctx, request, {});
-    return client::CallOperation(sdk, m, ctx, static_cast<const pb::Message&>(request), {});
-  }
-
-  // The service's Get, which reads the resource an operation names.
-  Result<std::unique_ptr<pb::Message>> FetchResource(vosdk::iface::SDKWithParentID& sdk,
-                                                     const vosdk::conn::CallContext& ctx,
-                                                     const std::string& id) const {
-    const client::Method* get = nullptr;
-    for (const client::Method& m : spec_.package->methods()) {
-      if (m.service == spec_.service->service && m.name == "Get" &&
-          m.path.ends_with(std::string(spec_.service->service) + "/Get"))
-        get = &m;
-    }
-    const pb::MethodDescriptor* get_desc = method_->service()->FindMethodByName("Get");
-    const pb::FieldDescriptor* id_field =
-        get_desc == nullptr ? nullptr : get_desc->input_type()->FindFieldByName("id");
-    if (get == nullptr || id_field == nullptr ||
-        id_field->cpp_type() != pb::FieldDescriptor::CPPTYPE_STRING) {
-      return Fail(errors::NewInternalError(
-          Error("service " + std::string(spec_.service->service) + " has no Get by id")));
-    }
-    std::unique_ptr<pb::Message> request = NewMessage(get_desc->input_type());
-    request->GetReflection()->SetString(request.get(), id_field, id);
-    std::unique_ptr<pb::Message> resource = NewMessage(get_desc->output_type());
-    const bool fills = get->Has(client::kParentFill) || get->Has(client::kMetadataParentFill);
-    auto c = client::Invoke(sdk, *get, ctx, *request, fills ? request.get() : nullptr,
-                            resource.get(), {});
-    if (!c) return Fail(c.error());
-    return resource;
-  }
-
   Status RunOperation(Command& cmd, const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
                       const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                       pb::Message& request) {
@@ -361,40 +309,10 @@ class MethodCommand {
       if (Status s = FillInteractively(cmd, *sdk, request); !s) return s;
     }
     logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(&request)}});
-    auto op = CallOperation(sdk, ctx, request);
+    auto op = CallOperationMethod(sdk, *spec_.method, ctx, request);
     if (!op) return Fail(op.error());
-    const client::OperationPtr& operation = *op;
-    if (async_) {
-      io::Println(cmd, operation->ID());
-      return Ok();
-    }
-    const std::string resource_id = operation->ResourceID();
-    logger.Debug("Operation created", {{"id", operation->ID()},
-                                       {"created_at", FormatRFC3339(operation->CreatedAt())},
-                                       {"resource_id", resource_id}});
-    if (!Globals().debug) {
-      io::PrintWarnCMD(cmd, resource_id.empty()
-                                ? "waiting for operation " + Quote(operation->ID()) + " to complete"
-                                : "waiting for operation " + Quote(operation->ID()) +
-                                      " over resource " + Quote(resource_id) + " to complete");
-    }
-    if (!operation->Done()) {
-      if (Status s = operationwait::Wait(ctx, operation,
-                                         {operationwait::WithWriter(cmd.OutOrStdout()),
-                                          operationwait::WithColoring(Globals().color)});
-          !s) {
-        return Fail(errors::NewExtraCallError(s.error()));
-      }
-    } else if (Status s = vosdk::operations::NewError(operation); !s) {
-      // Answered already done but failed: the same failure as a wait that sees it end.
-      return Fail(errors::NewExtraCallError(s.error()));
-    }
-    if (spec_.flavour == Flavour::kCreate && !resource_id.empty()) {
-      auto resource = FetchResource(*sdk, ctx, resource_id);
-      if (!resource) return Fail(errors::NewExtraCallError(resource.error()));
-      return Print(cmd, **resource);
-    }
-    return Print(cmd, *operation->Raw());
+    return FinishOperation(cmd, *sdk, *spec_.package, *method_->service(), ctx, logger, *op,
+                           {.async = async_, .fetch_resource = spec_.flavour == Flavour::kCreate});
   }
 
   MethodSpec spec_;

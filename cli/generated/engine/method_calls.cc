@@ -1,0 +1,123 @@
+#include "cli/generated/engine/method_calls.h"
+
+#include <string>
+
+#include "base/text.h"
+#include "cli/internal/errors/errors.h"
+#include "cli/internal/globals/global_options.h"
+#include "cli/internal/io/console.h"
+#include "cli/internal/io/output.h"
+#include "cli/operationwait/wait.h"
+#include "vosdk/operations/operation.h"
+
+namespace quorix::cli::engine {
+
+namespace pb = google::protobuf;
+namespace client = vosdk::services::client;
+
+std::unique_ptr<pb::Message> NewMessage(const pb::Descriptor* type) {
+  return std::unique_ptr<pb::Message>(
+      pb::MessageFactory::generated_factory()->GetPrototype(type)->New());
+}
+
+Status PrintMessage(Command& cmd, const pb::Message& message) {
+  auto text = io::MarshalOutput(message, /*emit_unpopulated=*/false);
+  if (!text) return Fail(text.error());
+  io::Println(cmd, *text);
+  return Ok();
+}
+
+namespace {
+
+bool FillsParent(const client::Method& m) {
+  return m.Has(client::kParentFill) || m.Has(client::kMetadataParentFill);
+}
+
+}  // namespace
+
+Result<std::shared_ptr<vosdk::conn::Connection>> CallMethod(vosdk::iface::SDKWithParentID& sdk,
+                                                            const client::Method& method,
+                                                            const vosdk::conn::CallContext& ctx,
+                                                            pb::Message& request,
+                                                            pb::Message* response) {
+  return client::Invoke(sdk, method, ctx, request, FillsParent(method) ? &request : nullptr,
+                        response, {});
+}
+
+Result<client::OperationPtr> CallOperationMethod(
+    const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk, const client::Method& method,
+    const vosdk::conn::CallContext& ctx, pb::Message& request) {
+  if (FillsParent(method)) return client::CallOperation(sdk, method, ctx, request, {});
+  return client::CallOperation(sdk, method, ctx, static_cast<const pb::Message&>(request), {});
+}
+
+const client::Method* FindMethod(const PackageRecipe& package, std::string_view service,
+                                 std::string_view name) {
+  // The table also holds the clients' own helpers, whose paths name other services.
+  for (const client::Method& m : package.methods()) {
+    if (m.service == service && m.name == name &&
+        m.path == "/" + std::string(service) + "/" + std::string(name))
+      return &m;
+  }
+  return nullptr;
+}
+
+Result<std::unique_ptr<pb::Message>> FetchResource(vosdk::iface::SDKWithParentID& sdk,
+                                                   const PackageRecipe& package,
+                                                   const pb::ServiceDescriptor& service,
+                                                   const vosdk::conn::CallContext& ctx,
+                                                   std::string_view id) {
+  const client::Method* get = FindMethod(package, service.full_name(), "Get");
+  const pb::MethodDescriptor* get_desc = service.FindMethodByName("Get");
+  const pb::FieldDescriptor* id_field =
+      get_desc == nullptr ? nullptr : get_desc->input_type()->FindFieldByName("id");
+  if (get == nullptr || id_field == nullptr ||
+      id_field->cpp_type() != pb::FieldDescriptor::CPPTYPE_STRING || id_field->is_repeated()) {
+    return Fail(errors::NewInternalError(
+        Error("service " + std::string(service.full_name()) + " has no Get by id")));
+  }
+  std::unique_ptr<pb::Message> request = NewMessage(get_desc->input_type());
+  request->GetReflection()->SetString(request.get(), id_field, std::string(id));
+  std::unique_ptr<pb::Message> resource = NewMessage(get_desc->output_type());
+  if (auto c = CallMethod(sdk, *get, ctx, *request, resource.get()); !c) return Fail(c.error());
+  return resource;
+}
+
+Status FinishOperation(Command& cmd, vosdk::iface::SDKWithParentID& sdk,
+                       const PackageRecipe& package, const pb::ServiceDescriptor& service,
+                       const vosdk::conn::CallContext& ctx, const log::Logger& logger,
+                       const client::OperationPtr& operation, OperationEnd end) {
+  if (end.async) {
+    io::Println(cmd, operation->ID());
+    return Ok();
+  }
+  const std::string resource_id = operation->ResourceID();
+  logger.Debug("Operation created", {{"id", operation->ID()},
+                                     {"created_at", FormatRFC3339(operation->CreatedAt())},
+                                     {"resource_id", resource_id}});
+  if (!Globals().debug) {
+    io::PrintWarnCMD(cmd, resource_id.empty()
+                              ? "waiting for operation " + Quote(operation->ID()) + " to complete"
+                              : "waiting for operation " + Quote(operation->ID()) +
+                                    " over resource " + Quote(resource_id) + " to complete");
+  }
+  if (!operation->Done()) {
+    if (Status s = operationwait::Wait(ctx, operation,
+                                       {operationwait::WithWriter(cmd.OutOrStdout()),
+                                        operationwait::WithColoring(Globals().color)});
+        !s) {
+      return Fail(errors::NewExtraCallError(s.error()));
+    }
+  } else if (Status s = vosdk::operations::NewError(operation); !s) {
+    // Answered already done but failed: the same failure as a wait that sees it end.
+    return Fail(errors::NewExtraCallError(s.error()));
+  }
+  if (end.fetch_resource && !resource_id.empty()) {
+    auto resource = FetchResource(sdk, package, service, ctx, resource_id);
+    if (!resource) return Fail(errors::NewExtraCallError(resource.error()));
+    return PrintMessage(cmd, **resource);
+  }
+  return PrintMessage(cmd, *operation->Raw());
+}
+
+}  // namespace quorix::cli::engine
