@@ -20,9 +20,11 @@
 
 #include <google/protobuf/descriptor.h>
 
+#include <memory>
 #include <span>
 #include <string_view>
 
+#include "cli/core/command.h"
 #include "cli/generated/engine/profile.h"
 #include "vosdk/services/client/method.h"
 
@@ -38,6 +40,15 @@ struct MethodRecipe {
   std::string_view rename = {};
 };
 
+/// A hand-written command of a resource group (one not made from an API method).
+struct AttachedCommand {
+  /// The command the group attaches it after ("operation"); the group's other commands
+  /// attached after that one follow it.
+  std::string_view after;
+  /// Builds the command.
+  std::unique_ptr<Command> (*build)() = nullptr;
+};
+
 /// One API service, built as one resource group.
 struct ServiceRecipe {
   /// The service's full name ("quorix.compute.v1.DiskService").
@@ -48,6 +59,8 @@ struct ServiceRecipe {
   std::string_view group = {};
   /// Per-method texts; methods not named here get none.
   std::span<const MethodRecipe> methods = {};
+  /// Hand-written commands of the group, in attachment order.
+  std::span<const AttachedCommand> commands = {};
 };
 
 /// One generated package: a version group of one API version.

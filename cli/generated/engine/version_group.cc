@@ -30,6 +30,21 @@ const MethodRecipe* RecipeOf(const ServiceRecipe& service, std::string_view meth
   return nullptr;
 }
 
+// Attaches the recipe's hand-written commands, each right after the child named by its
+// `after` (at the end when the group has none of that name).
+void AttachRecipeCommands(Command& group, const ServiceRecipe& service) {
+  if (service.commands.empty()) return;
+  std::vector<std::unique_ptr<Command>> children = group.TakeCommands();
+  for (const AttachedCommand& c : service.commands) {
+    auto at = children.end();
+    for (auto it = children.begin(); it != children.end(); ++it) {
+      if ((*it)->Name() == c.after) at = it + 1;
+    }
+    children.insert(at, c.build());
+  }
+  group.AddCommands(std::move(children));
+}
+
 }  // namespace
 
 std::unique_ptr<Command> BuildResourceGroup(const PackageRecipe& package,
@@ -54,6 +69,7 @@ std::unique_ptr<Command> BuildResourceGroup(const PackageRecipe& package,
     methods.push_back(NewMethodCommand(spec));
   }
   group->AddCommands(std::move(methods));
+  AttachRecipeCommands(*group, service);
   group->SetAnnotation(kNonlocalAliasesUnprocessed, "");
   return group;
 }
