@@ -34,7 +34,10 @@ FlagLine LineOf(const FlagField& ff, size_t indent) {
                      ? " [deprecated]"
                      : " [deprecated: supported until " + dep->effective_at + "]";
   }
-  line.usage = FieldDescriptionLines(*ff.field);
+  // The relative label flags share the labels field but have texts of their own.
+  const bool relative =
+      ff.kind == FlagField::Kind::kLabelsAdd || ff.kind == FlagField::Kind::kLabelsRemove;
+  line.usage = relative ? CommentLines(ff.flag->Usage()) : FieldDescriptionLines(*ff.field);
   if (ff.kind == FlagField::Kind::kEnum) {
     line.usage.emplace_back("A value must be one of: ");
     for (const std::string& v : ff.enum_value->PossibleValuesSet()) line.usage.push_back(" * " + v);

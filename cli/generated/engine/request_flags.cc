@@ -82,8 +82,8 @@ std::string Kebab(const pb::FieldDescriptor& f) { return SnakeToKebab(f.name());
 class Builder {
  public:
   Builder(const Profile& profile, FieldSelection selection,
-          std::vector<std::unique_ptr<std::string>>* json_texts)
-      : profile_(profile), selection_(selection), json_texts_(json_texts) {}
+          std::vector<std::unique_ptr<std::string>>* json_texts, RelativeLabelFlags* labels)
+      : profile_(profile), selection_(selection), json_texts_(json_texts), labels_(labels) {}
 
   std::unique_ptr<Level> BuildLevel(const pb::Descriptor* type, const pb::FieldDescriptor* field,
                                     std::string path, std::string prefix, bool in_member,
@@ -107,6 +107,8 @@ class Builder {
       }
       level->own.push_back(Define(*level->set, level->holder.get(), f, FieldPath(*level, *f),
                                   prefix + Kebab(*f), in_member));
+      if (selection_ == FieldSelection::kUpdate && IsMetadataLabels(*level, *f))
+        DefineRelativeLabels(*level, f, prefix + Kebab(*f), in_member);
     }
     if (profile_.nested_set_order == NestedSetOrder::kByFieldName) {
       std::stable_sort(nested.begin(), nested.end(),
@@ -193,6 +195,37 @@ class Builder {
     return ff;
   }
 
+  static bool IsMetadataLabels(const Level& level, const pb::FieldDescriptor& f) {
+    return level.path == "metadata" && f.name() == "labels" && f.is_map() &&
+           f.message_type()->map_key()->cpp_type() == pb::FieldDescriptor::CPPTYPE_STRING &&
+           f.message_type()->map_value()->cpp_type() == pb::FieldDescriptor::CPPTYPE_STRING;
+  }
+
+  // An update changes labels relative to the current resource's with these two flags.
+  void DefineRelativeLabels(Level& level, const pb::FieldDescriptor* f, const std::string& name,
+                            bool in_member) {
+    const std::string path = FieldPath(level, *f);
+    const std::string comment(CommentOf(f->full_name()));
+    labels_->field = f;
+    FlagField add;
+    add.field = f;
+    add.kind = FlagField::Kind::kLabelsAdd;
+    add.flag = &level.set->StringToStringVar(&labels_->add_values, Text(name + "-add"), {},
+                                             Text("Add values to " + comment));
+    Annotate(*add.flag, *f, path, in_member);
+    labels_->add = add.flag;
+    level.own.push_back(add);
+    FlagField remove;
+    remove.field = f;
+    remove.kind = FlagField::Kind::kLabelsRemove;
+    remove.flag = &level.set->StringSliceVar(&labels_->remove_values, Text(name + "-remove"), {},
+                                             Text("Remove values from " + comment));
+    Annotate(*remove.flag, *f, path, in_member);
+    remove.flag->SetAnnotation(kForceReset, {"true"});
+    labels_->remove = remove.flag;
+    level.own.push_back(remove);
+  }
+
   std::unique_ptr<Level> JsonListLevel(const Level& parent, const pb::FieldDescriptor* f,
                                        std::string name, bool in_member) {
     auto level = std::make_unique<Level>();
@@ -220,6 +253,7 @@ class Builder {
   const Profile& profile_;
   FieldSelection selection_;
   std::vector<std::unique_ptr<std::string>>* json_texts_;
+  RelativeLabelFlags* labels_;
 };
 
 // Copies one singular non-message field.
@@ -402,7 +436,7 @@ std::unique_ptr<RequestFlags> RequestFlags::Build(const pb::Descriptor& request,
   std::unique_ptr<RequestFlags> rf(new RequestFlags());
   rf->profile_ = &profile;
   rf->selection_ = selection;
-  Builder builder(profile, selection, &rf->json_texts_);
+  Builder builder(profile, selection, &rf->json_texts_, &rf->relative_labels_);
   builder.root_type_ = &request;
   rf->root_ = builder.BuildLevel(&request, nullptr, "", "", false, 0);
   return rf;

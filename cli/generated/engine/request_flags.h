@@ -32,6 +32,7 @@
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,10 @@ struct FlagField {
     kBound,     ///< the flag writes the field of the level's holder
     kEnum,      ///< an EnumFlag; Apply writes its number
     kJsonList,  ///< a repeated message as a JSON list text; Apply parses it
+    /// Update only: pairs added to, or keys removed from, the current labels. Apply leaves
+    /// them alone; the update command applies them against the current resource.
+    kLabelsAdd,
+    kLabelsRemove,
   };
   const google::protobuf::FieldDescriptor* field = nullptr;
   flags::Flag* flag = nullptr;
@@ -70,6 +75,18 @@ struct FlagField {
 };
 
 struct OneofGroup;
+
+/// The relative label flags of an update request: `--labels-add` and `--labels-remove`,
+/// defined right after the flag of the top-level metadata's `labels` map (same
+/// `field_mask`; the removal also `force_reset`). Their values are the command's to apply.
+struct RelativeLabelFlags {
+  /// The labels field (`metadata.labels`); null when the request has no such flags.
+  const google::protobuf::FieldDescriptor* field = nullptr;
+  flags::Flag* add = nullptr;
+  flags::Flag* remove = nullptr;
+  std::map<std::string, std::string> add_values;
+  std::vector<std::string> remove_values;
+};
 
 /// One message level of the request: the root, a nested message, a oneof member
 /// message, or (with `json_list` set) the one flag of a repeated message field.
@@ -123,6 +140,8 @@ class RequestFlags {
   flags::FlagSet& Set() { return *root_->set; }
   const Level& Root() const { return *root_; }
   FieldSelection Selection() const { return selection_; }
+  /// The relative label flags (kUpdate); `field` null when there are none.
+  const RelativeLabelFlags& RelativeLabels() const { return relative_labels_; }
   /// The enum flags, in flag order.
   std::vector<const FlagField*> EnumFields() const;
 
@@ -144,6 +163,7 @@ class RequestFlags {
   std::unique_ptr<Level> root_;
   // Flag objects are shared with the sets; these keep the values that Apply reads alive.
   std::vector<std::unique_ptr<std::string>> json_texts_;
+  RelativeLabelFlags relative_labels_;
 };
 
 }  // namespace quorix::cli::engine
