@@ -8,6 +8,8 @@
 #include "cli/generated/engine/naming.h"
 #include "cli/generated/engine/schema_facts.h"
 #include "cli/internal/io/field_behavior.h"
+#include "cli/usage/entry.h"
+#include "cli/usage/flag_usage.h"
 #include "cli/usage/template_help.h"
 
 namespace quorix::cli::engine {
@@ -19,15 +21,42 @@ struct FlagLine {
   std::vector<std::string> usage;  // lines in the usage column
 };
 
-std::string TypeWord(const FlagField& ff) {
-  if (ff.kind == FlagField::Kind::kJsonList) return "json";
-  return std::string(ff.flag->value().Type());
+// The value placeholder and the type name of a flag line.
+std::pair<std::string, std::string> PlaceholderAndType(const FlagField& ff, const Profile& p) {
+  switch (p.help_block_types) {
+    case HelpBlockTypes::kValueTypeNames:
+      if (ff.kind == FlagField::Kind::kJsonList) return {"<value>", "json"};
+      return {"<value>", std::string(ff.flag->value().Type())};
+    case HelpBlockTypes::kPrinterTypes:
+      if (ff.kind == FlagField::Kind::kJsonList) return usage::PrintType("json array");
+      if (ff.kind == FlagField::Kind::kEnum) return usage::PrintType("string");
+      return usage::PrintType(ff.flag->value().Type());
+  }
+  return {"<value>", std::string(ff.flag->value().Type())};
 }
 
-FlagLine LineOf(const FlagField& ff, size_t indent) {
+// The commented skeleton of a JSON list's element, one line each.
+std::vector<std::string> SkeletonLines(const FlagField& ff) {
+  const std::vector<std::string>* schema = ff.flag->Annotation(kJsonSchema);
+  if (schema == nullptr || schema->empty()) return {};
+  Result<usage::Entry> entry = usage::UnmarshalEntry(schema->front());
+  if (!entry) return {};
+  usage::MarshalOptions options;
+  options.WithTags = true;
+  options.WithComments = true;
+  options.Ident = 2;
+  std::vector<std::string> lines = CommentLines(options.Marshal(*entry));
+  for (std::string& l : lines) {
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+  }
+  return lines;
+}
+
+FlagLine LineOf(const FlagField& ff, size_t indent, const Profile& profile) {
   FlagLine line;
-  line.text = std::string(indent, ' ') + "--" + std::string(ff.flag->Name()) + " <value> (" +
-              TypeWord(ff) + ")";
+  const auto [placeholder, type] = PlaceholderAndType(ff, profile);
+  line.text = std::string(indent, ' ') + "--" + std::string(ff.flag->Name()) + " " + placeholder +
+              " (" + type + ")";
   if (FlagAnnotationIsTrue(*ff.flag, kRequiredFlag)) line.text += " [required]";
   if (auto dep = FieldDeprecation(*ff.field)) {
     line.text += dep->effective_at.empty()
@@ -41,6 +70,10 @@ FlagLine LineOf(const FlagField& ff, size_t indent) {
   if (ff.kind == FlagField::Kind::kEnum) {
     line.usage.emplace_back("A value must be one of: ");
     for (const std::string& v : ff.enum_value->PossibleValuesSet()) line.usage.push_back(" * " + v);
+  }
+  if (ff.kind == FlagField::Kind::kJsonList &&
+      profile.help_block_types == HelpBlockTypes::kPrinterTypes) {
+    for (std::string& l : SkeletonLines(ff)) line.usage.push_back(std::move(l));
   }
   return line;
 }
@@ -79,31 +112,38 @@ std::string Header(std::string name, bool required, std::string_view description
   return h;
 }
 
-void WriteBlock(const Level& level, size_t indent, std::string& out);
+void WriteBlock(const Level& level, size_t indent, const Profile& profile, std::string& out);
 
-void WriteNested(const Level& child, size_t indent, std::string& out) {
+std::string_view HeadingComment(const Level& child, const Profile& profile) {
+  if (profile.help_heading_comment == HelpHeadingComment::kFieldCommentElseMessageComment) {
+    if (std::string_view c = CommentOf(child.field->full_name()); !c.empty()) return c;
+  }
+  return CommentOf(child.type->full_name());
+}
+
+void WriteNested(const Level& child, size_t indent, const Profile& profile, std::string& out) {
   out += std::string(indent, ' ') +
-         Header(SnakeToUpperCamel(child.field->name()), io::IsRequired(*child.field),
-                CommentOf(child.type->full_name())) +
+         Header(SnakeToUpperCamel(child.field->name()), child.heading_required,
+                HeadingComment(child, profile)) +
          "\n";
   if (child.json_list) {
-    WriteLines({LineOf(*child.json_list, indent + 2)}, out);
+    WriteLines({LineOf(*child.json_list, indent + 2, profile)}, out);
   } else {
-    WriteBlock(child, indent + 2, out);
+    WriteBlock(child, indent + 2, profile, out);
   }
 }
 
-void WriteBlock(const Level& level, size_t indent, std::string& out) {
-  for (const auto& child : level.nested) WriteNested(*child, indent, out);
+void WriteBlock(const Level& level, size_t indent, const Profile& profile, std::string& out) {
+  for (const auto& child : level.nested) WriteNested(*child, indent, profile, out);
   for (const OneofGroup& g : level.oneofs) {
     out += std::string(indent, ' ') +
-           Header(SnakeToUpperCamel(g.oneof->name()) + " one of", io::IsOneofRequired(*g.oneof),
+           Header(SnakeToUpperCamel(g.oneof->name()) + " one of", g.heading_required,
                   CommentOf(g.oneof->full_name())) +
            "\n";
     // Scalar members share one column, as the lines of one block.
     std::vector<FlagLine> scalars;
     for (const OneofMember& m : g.members) {
-      if (m.scalar) scalars.push_back(LineOf(*m.scalar, indent + 2));
+      if (m.scalar) scalars.push_back(LineOf(*m.scalar, indent + 2, profile));
     }
     const size_t width = Width(scalars);
     size_t next_scalar = 0;
@@ -111,14 +151,15 @@ void WriteBlock(const Level& level, size_t indent, std::string& out) {
       if (i > 0) out += std::string(indent + 2, ' ') + "or:\n";
       const OneofMember& m = g.members[i];
       if (m.message) {
-        WriteNested(*m.message, indent + 2, out);
+        WriteNested(*m.message, indent + 2, profile, out);
       } else {
         WriteLine(scalars[next_scalar++], width, out);
       }
     }
   }
   std::vector<FlagLine> own;
-  for (const FlagField& ff : level.own) own.push_back(LineOf(ff, indent));
+  if (level.presence) own.push_back(LineOf(*level.presence, indent, profile));
+  for (const FlagField& ff : level.own) own.push_back(LineOf(ff, indent, profile));
   WriteLines(own, out);
 }
 
@@ -126,7 +167,7 @@ void WriteBlock(const Level& level, size_t indent, std::string& out) {
 
 std::string RequestFlagsBlock(const RequestFlags& flags) {
   std::string out;
-  WriteBlock(flags.Root(), 2, out);
+  WriteBlock(flags.Root(), 2, flags.profile(), out);
   return out;
 }
 

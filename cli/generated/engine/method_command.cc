@@ -105,7 +105,8 @@ class MethodCommand {
       }
     }
     request_flags_->AnnotateOneofExclusions(cmd.Flags());
-    cmd.SetAnnotation(kInputJsonSchema, RequestSchemaText(*method_->input_type(), Selection()));
+    cmd.SetAnnotation(kInputJsonSchema, RequestSchemaText(*method_->input_type(), Selection(),
+                                                           request_flags_->profile()));
     cmd.SetAnnotation(kHelpOldTemplate, OldHelpTemplate(*request_flags_));
   }
 

@@ -36,6 +36,24 @@ std::string SnakeToKebab(std::string_view snake) {
   return out;
 }
 
+std::string FieldWords(std::string_view name) {
+  std::string out;
+  out.reserve(name.size() + 4);
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c == '_') {
+      if (!out.empty() && out.back() != '-') out.push_back('-');
+      continue;
+    }
+    if (IsUpper(c) && i > 0 && (IsLower(name[i - 1]) || IsDigit(name[i - 1])) && !out.empty() &&
+        out.back() != '-')
+      out.push_back('-');
+    out.push_back(Lower(c));
+  }
+  while (!out.empty() && out.back() == '-') out.pop_back();
+  return out;
+}
+
 std::string SnakeToUpperCamel(std::string_view snake) {
   std::string out;
   out.reserve(snake.size());

@@ -20,6 +20,11 @@ std::string KebabCase(std::string_view camel);
 /// A snake-case field name in kebab case: every "_" turned into "-".
 std::string SnakeToKebab(std::string_view snake);
 
+/// A field name as flag-name words: split at "_" and where a lower-case letter (or a digit)
+/// meets an upper-case one, digits staying with the letters before them, in lower case and
+/// joined by "-" ("max_price_v1" -> "max-price-v1", "expiresAt" -> "expires-at").
+std::string FieldWords(std::string_view name);
+
 /// A snake-case field or oneof name in upper camel case ("source_image_family" ->
 /// "SourceImageFamily").
 std::string SnakeToUpperCamel(std::string_view snake);

@@ -25,5 +25,16 @@ TEST(NamingTest, SchemaNamesBecomeCommandFlagAndHeaderNames) {
   EXPECT_EQ(ResourceGroupName("quorix.x.v1.Service"), "service");
 }
 
+TEST(NamingTest, FieldWordsSplitAtUnderscoresAndCaseChangesKeepingDigits) {
+  struct Case {
+    std::string_view in, words;
+  };
+  for (const Case& c : {Case{"size_gibibytes", "size-gibibytes"}, Case{"expiresAt", "expires-at"},
+                        Case{"max_price_v1", "max-price-v1"}, Case{"ipV4Address", "ip-v4-address"},
+                        Case{"NVLGroup", "nvlgroup"}, Case{"id", "id"}}) {
+    EXPECT_EQ(FieldWords(c.in), c.words) << c.in;
+  }
+}
+
 }  // namespace
 }  // namespace quorix::cli::engine

@@ -15,6 +15,12 @@ enum class FlagNaming {
   /// The path in kebab case, the request's top-level message fields (`metadata`, `spec`)
   /// contributing no part: `spec.disk_encryption.type` -> `disk-encryption-type`.
   kPathBelowTopLevelMessages,
+  /// Every path element named `spec`, and every `metadata` of the common resource
+  /// metadata type, contributes nothing at any depth; the other names are split into
+  /// words at "_" and where a lower-case letter meets an upper-case one (digits stay with
+  /// the letters before them): `spec.boot_disk.managed_disk.spec.size_gibibytes` ->
+  /// `boot-disk-managed-disk-size-gibibytes`, `spec.expiresAt` -> `expires-at`.
+  kPathWithoutSpecAndMetadata,
 };
 
 /// In which order the flag sets of a level's nested message fields (and JSON lists) are
@@ -36,6 +42,12 @@ enum class RequiredMark {
   /// A field with the `required` validation rule, unless it lies inside a oneof member
   /// message.
   kOwnRuleOutsideOneofMembers,
+  /// A field with the `required` rule, or the only member of a required oneof, whose
+  /// enclosing message fields below the top-level `metadata`/`spec` (up to the request for
+  /// other top-level fields) all count as required by the same rule. An enum whose field
+  /// counts as required offers no value 0, and a help heading carries "[required]" by the
+  /// same rule.
+  kAncestorChain,
 };
 
 /// Which method commands take a resource ID as positional argument (" [id]" after the
@@ -60,6 +72,79 @@ enum class PagedLists {
   kListOnly,
 };
 
+/// Which boolean a message field with the `MEANINGFUL_EMPTY_VALUE` behaviour gets.
+enum class MeaningfulEmptyFlags {
+  /// None: such a message is set only through the flags of its fields.
+  kNone,
+  /// A boolean named by the message's own path (usage: the field's comment; `field_mask`:
+  /// the message's path) that keeps the message when given true, even without other
+  /// flags, and drops it when given "false".
+  kPresenceFlag,
+};
+
+/// What `quorix_annotation_mutually_exclusive_flag` lists on the flags of oneof members.
+enum class ExclusionLists {
+  /// The flags of the other members of the flag's own oneof, sorted by name.
+  kOtherMembersFlags,
+  /// For every oneof that encloses the flag, its other members: a member of at most three
+  /// flags by their names, a larger one as "<member's flag prefix>-... flags group"; sorted
+  /// in byte order. The flags of a oneof's only member get no entries from it.
+  kEnclosingOneofsCollapsed,
+};
+
+/// The order of the tags of a field's entry in `input_json_schema`.
+enum class SchemaTagOrder {
+  /// "[required]" or "[optional]", the deprecation, "[map]" / the time types, "[sensitive]",
+  /// the behaviours.
+  kPresenceDeprecationKind,
+  /// "[required]", one kind tag ("[map]", "[optional]", the time types), the deprecation,
+  /// "[sensitive]", the behaviours.
+  kRequiredKindDeprecation,
+};
+
+/// The comment after a nested level's heading in the old-help request-flag block.
+enum class HelpHeadingComment {
+  kMessageComment,                  ///< the comment of the field's message type
+  kFieldCommentElseMessageComment,  ///< the field's comment, else its message type's
+};
+
+/// The value placeholder and type name of a flag line in the old-help request-flag block.
+enum class HelpBlockTypes {
+  /// "<value>" and the flag value's type name ("stringToString"); "json" for JSON lists.
+  kValueTypeNames,
+  /// The help printer's placeholder and type name ("<[key1=value1[,key2=value2...]]>
+  /// (string->string)", none for a boolean, "(string)" for an enum, "(json array)" for a
+  /// JSON list, followed by the commented skeleton of its element).
+  kPrinterTypes,
+};
+
+/// How `operation list --all` treats --page-size.
+enum class OperationListAll {
+  /// Every page is asked with the page size the user gave (0 when none).
+  kKeepPageSize,
+  /// The page size is reset to 0, the service's choice, as the resource lists do.
+  kResetPageSize,
+};
+
+/// How the commands of alpha operations (methods marked A, and the operation group of
+/// their services) wait for an operation that is not done yet.
+enum class AlphaOperationWait {
+  /// The wrapper's own polling, once a second with back-off on retriable poll failures;
+  /// nothing is drawn and --no-progress and the colour setting play no part.
+  kPollQuietly,
+};
+
+/// What an operation method prints once its operation has ended.
+enum class OperationResult {
+  /// Create (and the methods that make or change a resource) fetches and prints the
+  /// resource the operation names; Delete prints the operation.
+  kResourceUnlessDelete,
+  /// Every operation method (and `operation wait`) prints the finished operation, runs as
+  /// Delete does (the shorter --async text, no -i): the service has no method that reads
+  /// what its operations make.
+  kOperation,
+};
+
 /// See the file comment.
 struct Profile {
   FlagNaming flag_naming = FlagNaming::kPathBelowTopLevelMessages;
@@ -69,6 +154,14 @@ struct Profile {
   IdArgument id_argument = IdArgument::kGetUpdateDelete;
   DeprecationWarning deprecation_warning = DeprecationWarning::kWithDate;
   PagedLists paged_lists = PagedLists::kListOnly;
+  OperationResult operation_result = OperationResult::kResourceUnlessDelete;
+  MeaningfulEmptyFlags meaningful_empty_flags = MeaningfulEmptyFlags::kNone;
+  ExclusionLists exclusion_lists = ExclusionLists::kOtherMembersFlags;
+  SchemaTagOrder schema_tag_order = SchemaTagOrder::kPresenceDeprecationKind;
+  HelpHeadingComment help_heading_comment = HelpHeadingComment::kMessageComment;
+  HelpBlockTypes help_block_types = HelpBlockTypes::kValueTypeNames;
+  OperationListAll operation_list_all = OperationListAll::kKeepPageSize;
+  AlphaOperationWait alpha_operation_wait = AlphaOperationWait::kPollQuietly;
 };
 
 }  // namespace quorix::cli::engine

@@ -36,21 +36,36 @@ bool IsMessageField(const pb::FieldDescriptor& f) {
   return f.cpp_type() == pb::FieldDescriptor::CPPTYPE_MESSAGE && !f.is_map();
 }
 
-// Fields whose value has no flag kind yet (well-known message types, maps and lists of
-// other kinds) are left out rather than offered with a wrong syntax.
+// A single timestamp or duration: one flag of its own kind, not a nested level.
+bool IsTimeField(const pb::FieldDescriptor& f) {
+  return IsMessageField(f) && !f.is_repeated() &&
+         (io::IsTimestamp(*f.message_type()) || io::IsDuration(*f.message_type()));
+}
+
+// Fields whose value has no flag kind yet (other well-known message types, maps and lists
+// of other kinds) are left out rather than offered with a wrong syntax.
 bool HasFlagKind(const pb::FieldDescriptor& f) {
   if (f.cpp_type() == pb::FieldDescriptor::CPPTYPE_ENUM) return !f.is_repeated();
+  if (IsTimeField(f)) return true;
   if (IsMessageField(f)) return !io::IsWellKnown(*f.message_type());
   return IsBindableField(f);
 }
 
-std::vector<flags::EnumValue> EnumValuesOf(const pb::FieldDescriptor& field) {
+bool IsResourceMetadata(const pb::FieldDescriptor& f) {
+  return IsMessageField(f) && f.message_type()->full_name() == "quorix.common.v1.ResourceMetadata";
+}
+
+bool OnlyMemberOfRequiredOneof(const pb::FieldDescriptor& f) {
+  const pb::OneofDescriptor* oneof = RealOneof(f);
+  return oneof != nullptr && oneof->field_count() == 1 && io::IsOneofRequired(*oneof);
+}
+
+std::vector<flags::EnumValue> EnumValuesOf(const pb::FieldDescriptor& field, bool omit_zero) {
   const pb::EnumDescriptor* e = field.enum_type();
-  const bool required = io::IsRequired(field);
   std::vector<flags::EnumValue> values;
   for (int i = 0; i < e->value_count(); ++i) {
     const pb::EnumValueDescriptor* v = e->value(i);
-    if (v->number() == 0 && required) continue;
+    if (v->number() == 0 && omit_zero) continue;
     std::string name = v->name();
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -87,28 +102,31 @@ class Builder {
 
   std::unique_ptr<Level> BuildLevel(const pb::Descriptor* type, const pb::FieldDescriptor* field,
                                     std::string path, std::string prefix, bool in_member,
-                                    int depth) {
+                                    bool chain_required, int depth) {
     auto level = std::make_unique<Level>();
     level->type = type;
     level->field = field;
     level->path = std::move(path);
     level->in_oneof_member = in_member;
+    level->flag_prefix = prefix.empty() ? prefix : prefix.substr(0, prefix.size() - 1);
+    level->chain_required = chain_required;
     level->holder = NewMessage(type);
     level->set = std::make_unique<flags::FlagSet>();
     level->set->SetSortFlags(false);
+    if (field != nullptr) DefinePresence(*level);
 
     std::vector<const pb::FieldDescriptor*> nested;
     for (int i = 0; i < type->field_count(); ++i) {
       const pb::FieldDescriptor* f = type->field(i);
       if (!TakesFlags(*f, selection_) || !HasFlagKind(*f) || RealOneof(*f) != nullptr) continue;
-      if (IsMessageField(*f)) {
+      if (IsMessageField(*f) && !IsTimeField(*f)) {
         nested.push_back(f);
         continue;
       }
       level->own.push_back(Define(*level->set, level->holder.get(), f, FieldPath(*level, *f),
-                                  prefix + Kebab(*f), in_member));
+                                  prefix + Leaf(*f), *level));
       if (selection_ == FieldSelection::kUpdate && IsMetadataLabels(*level, *f))
-        DefineRelativeLabels(*level, f, prefix + Kebab(*f), in_member);
+        DefineRelativeLabels(*level, f, prefix + Leaf(*f), in_member);
     }
     if (profile_.nested_set_order == NestedSetOrder::kByFieldName) {
       std::stable_sort(nested.begin(), nested.end(),
@@ -119,14 +137,14 @@ class Builder {
     for (const pb::FieldDescriptor* f : nested) {
       std::unique_ptr<Level> child;
       if (f->is_repeated()) {
-        child = JsonListLevel(*level, f, prefix + Kebab(*f), in_member);
+        child = JsonListLevel(*level, f, prefix + Leaf(*f), in_member);
       } else {
         if (depth >= kMaxDepth) continue;
-        child =
-            BuildLevel(f->message_type(), f, FieldPath(*level, *f),
-                       field == nullptr && type == root_type_ ? prefix : prefix + Kebab(*f) + "-",
-                       in_member, depth + 1);
+        child = BuildLevel(f->message_type(), f, FieldPath(*level, *f),
+                           prefix + Part(*level, *f, /*member=*/false), in_member,
+                           ChildChain(*level, *f), depth + 1);
       }
+      child->heading_required = HeadingRequired(*level, *f);
       level->set->AddFlagSet(*child->set);
       level->nested.push_back(std::move(child));
     }
@@ -134,21 +152,26 @@ class Builder {
       const pb::OneofDescriptor* oneof = type->oneof_decl(o);
       OneofGroup group;
       group.oneof = oneof;
+      group.heading_required = profile_.required_mark == RequiredMark::kAncestorChain
+                                   ? level->chain_required && io::IsOneofRequired(*oneof)
+                                   : io::IsOneofRequired(*oneof);
       for (int m = 0; m < oneof->field_count(); ++m) {
         const pb::FieldDescriptor* f = oneof->field(m);
         if (!TakesFlags(*f, selection_) || !HasFlagKind(*f)) continue;
         OneofMember member;
         member.field = f;
-        if (IsMessageField(*f)) {
+        if (IsMessageField(*f) && !IsTimeField(*f)) {
           if (depth >= kMaxDepth) continue;
           member.message = BuildLevel(f->message_type(), f, FieldPath(*level, *f),
-                                      prefix + Kebab(*f) + "-", /*in_member=*/true, depth + 1);
+                                      prefix + Part(*level, *f, /*member=*/true),
+                                      /*in_member=*/true, ChildChain(*level, *f), depth + 1);
+          member.message->heading_required = HeadingRequired(*level, *f);
         } else {
           member.scalar_holder = NewMessage(type);
           member.scalar_set = std::make_unique<flags::FlagSet>();
           member.scalar_set->SetSortFlags(false);
           member.scalar = Define(*member.scalar_set, member.scalar_holder.get(), f,
-                                 FieldPath(*level, *f), prefix + Kebab(*f), in_member);
+                                 FieldPath(*level, *f), prefix + Leaf(*f), *level);
         }
         level->set->AddFlagSet(member.Set());
         group.members.push_back(std::move(member));
@@ -165,25 +188,102 @@ class Builder {
     return level.path.empty() ? f.name() : level.path + "." + f.name();
   }
 
+  bool IsRoot(const Level& level) const {
+    return level.field == nullptr && level.type == root_type_;
+  }
+
+  // The name of a field that takes one flag.
+  std::string Leaf(const pb::FieldDescriptor& f) const {
+    return profile_.flag_naming == FlagNaming::kPathWithoutSpecAndMetadata ? FieldWords(f.name())
+                                                                           : Kebab(f);
+  }
+
+  // What a message field (a nested level or a oneof member) adds to its fields' names.
+  std::string Part(const Level& parent, const pb::FieldDescriptor& f, bool member) const {
+    switch (profile_.flag_naming) {
+      case FlagNaming::kPathBelowTopLevelMessages:
+        return !member && IsRoot(parent) ? "" : Kebab(f) + "-";
+      case FlagNaming::kPathWithoutSpecAndMetadata:
+        return f.name() == "spec" || IsResourceMetadata(f) ? "" : FieldWords(f.name()) + "-";
+    }
+    return Kebab(f) + "-";
+  }
+
+  // Whether `f`, a field of `level`, counts as required for its flag's mark.
+  bool CountsRequired(const Level& level, const pb::FieldDescriptor& f) const {
+    switch (profile_.required_mark) {
+      case RequiredMark::kOwnRuleOutsideOneofMembers:
+        return !level.in_oneof_member && io::IsRequired(f);
+      case RequiredMark::kAncestorChain:
+        return level.chain_required && (io::IsRequired(f) || OnlyMemberOfRequiredOneof(f));
+    }
+    return false;
+  }
+
+  // Whether the fields of the message field `f` of `level` may count as required: the
+  // top-level metadata and spec are left out of the chain.
+  bool ChildChain(const Level& level, const pb::FieldDescriptor& f) const {
+    if (IsRoot(level) && (f.name() == "metadata" || f.name() == "spec")) return true;
+    return CountsRequired(level, f);
+  }
+
+  bool HeadingRequired(const Level& level, const pb::FieldDescriptor& f) const {
+    return profile_.required_mark == RequiredMark::kAncestorChain ? CountsRequired(level, f)
+                                                                  : io::IsRequired(f);
+  }
+
+  // An enum offers no value 0 when its field is required: by the schema's own rule, or
+  // under the ancestor chain when the field counts as required.
+  bool OmitsZero(const Level& level, const pb::FieldDescriptor& f) const {
+    return profile_.required_mark == RequiredMark::kAncestorChain ? CountsRequired(level, f)
+                                                                  : io::IsRequired(f);
+  }
+
+  // The boolean of a meaningful-empty message: named by the message's own path.
+  void DefinePresence(Level& level) {
+    if (profile_.meaningful_empty_flags != MeaningfulEmptyFlags::kPresenceFlag ||
+        !HasBehavior(*level.field, "MEANINGFUL_EMPTY_VALUE"))
+      return;
+    const std::string name =
+        level.flag_prefix.empty() ? FieldWords(level.field->name()) : level.flag_prefix;
+    FlagField ff;
+    ff.field = level.field;
+    ff.kind = FlagField::Kind::kPresence;
+    ff.flag = &level.set->BoolVar(&level.presence_value, Text(name), false,
+                                  Text::Borrowed(CommentOf(level.field->full_name())));
+    Annotate(*ff.flag, *level.field, level.path, /*required=*/false);
+    level.presence = ff;
+  }
+
   void Annotate(flags::Flag& flag, const pb::FieldDescriptor& f, const std::string& path,
-                bool in_member) {
+                bool required) {
     flag.SetAnnotation(kFieldMask, {path});
-    if (selection_ != FieldSelection::kUpdate && !in_member && io::IsRequired(f))
+    if (selection_ != FieldSelection::kUpdate && required)
       flag.SetAnnotation(kRequiredFlag, {"true"});
     if (auto dep = FieldDeprecation(f); dep && !dep->effective_at.empty())
       flag.SetAnnotation(kDeprecationDetails, {DeprecationDetailsJSON(*dep)});
   }
 
   FlagField Define(flags::FlagSet& set, pb::Message* holder, const pb::FieldDescriptor* f,
-                   const std::string& path, std::string name, bool in_member) {
+                   const std::string& path, std::string name, const Level& level) {
     FlagField ff;
     ff.field = f;
     Text usage = Text::Borrowed(CommentOf(f->full_name()));
     if (f->cpp_type() == pb::FieldDescriptor::CPPTYPE_ENUM) {
-      std::vector<flags::EnumValue> values = EnumValuesOf(*f);
+      std::vector<flags::EnumValue> values = EnumValuesOf(*f, OmitsZero(level, *f));
       auto value = std::make_unique<flags::EnumFlag>(values);
       ff.kind = FlagField::Kind::kEnum;
       ff.enum_value = value.get();
+      ff.flag = &set.Var(std::move(value), Text(name), std::move(usage));
+    } else if (IsTimeField(*f) && io::IsTimestamp(*f->message_type())) {
+      auto value = std::make_unique<flags::TimestampFlag>();
+      ff.kind = FlagField::Kind::kTimestamp;
+      ff.timestamp_value = value.get();
+      ff.flag = &set.Var(std::move(value), Text(name), std::move(usage));
+    } else if (IsTimeField(*f)) {
+      auto value = std::make_unique<flags::DurationFlag>();
+      ff.kind = FlagField::Kind::kDuration;
+      ff.duration_value = value.get();
       ff.flag = &set.Var(std::move(value), Text(name), std::move(usage));
     } else {
       ff.kind = FlagField::Kind::kBound;
@@ -191,7 +291,7 @@ class Builder {
       if (f->cpp_type() == pb::FieldDescriptor::CPPTYPE_BOOL && !f->is_repeated())
         ff.flag->SetNoOptDefVal("true");
     }
-    Annotate(*ff.flag, *f, path, in_member);
+    Annotate(*ff.flag, *f, path, CountsRequired(level, *f));
     return ff;
   }
 
@@ -203,7 +303,7 @@ class Builder {
 
   // An update changes labels relative to the current resource's with these two flags.
   void DefineRelativeLabels(Level& level, const pb::FieldDescriptor* f, const std::string& name,
-                            bool in_member) {
+                            bool /*in_member*/) {
     const std::string path = FieldPath(level, *f);
     const std::string comment(CommentOf(f->full_name()));
     labels_->field = f;
@@ -212,7 +312,7 @@ class Builder {
     add.kind = FlagField::Kind::kLabelsAdd;
     add.flag = &level.set->StringToStringVar(&labels_->add_values, Text(name + "-add"), {},
                                              Text("Add values to " + comment));
-    Annotate(*add.flag, *f, path, in_member);
+    Annotate(*add.flag, *f, path, CountsRequired(level, *f));
     labels_->add = add.flag;
     level.own.push_back(add);
     FlagField remove;
@@ -220,7 +320,7 @@ class Builder {
     remove.kind = FlagField::Kind::kLabelsRemove;
     remove.flag = &level.set->StringSliceVar(&labels_->remove_values, Text(name + "-remove"), {},
                                              Text("Remove values from " + comment));
-    Annotate(*remove.flag, *f, path, in_member);
+    Annotate(*remove.flag, *f, path, CountsRequired(level, *f));
     remove.flag->SetAnnotation(kForceReset, {"true"});
     labels_->remove = remove.flag;
     level.own.push_back(remove);
@@ -243,9 +343,10 @@ class Builder {
     ff.json_text = text;
     ff.flag =
         &level->set->StringVar(text, Text(name), "", Text::Borrowed(CommentOf(f->full_name())));
-    Annotate(*ff.flag, *f, level->path, in_member);
+    Annotate(*ff.flag, *f, level->path, CountsRequired(parent, *f));
     ff.flag->SetAnnotation(kJsonList, {"true"});
-    ff.flag->SetAnnotation(kJsonSchema, {JsonListSchemaText(*f->message_type(), selection_)});
+    ff.flag->SetAnnotation(kJsonSchema,
+                           {JsonListSchemaText(*f->message_type(), selection_, profile_)});
     level->json_list = ff;
     return level;
   }
@@ -303,6 +404,7 @@ class Composer {
     std::unique_ptr<pb::Message> out(level.holder->New());
     out->CopyFrom(*level.holder);
     const pb::Reflection* r = out->GetReflection();
+    if (level.presence) Warn(*level.presence);
     for (const FlagField& ff : level.own) Warn(ff);
 
     for (const OneofGroup& group : level.oneofs) {
@@ -316,6 +418,8 @@ class Composer {
           if (flags::HasChanged(*m.scalar_set)) {
             if (m.scalar->kind == FlagField::Kind::kEnum) {
               r->SetEnumValue(out.get(), m.field, m.scalar->enum_value->Number());
+            } else if (IsTimeKind(*m.scalar)) {
+              SetTime(*m.scalar, out.get());
             } else {
               CopyScalar(*m.scalar_holder, out.get(), m.field);
             }
@@ -355,6 +459,7 @@ class Composer {
     }
 
     for (const FlagField& ff : level.own) {
+      if (IsTimeKind(ff) && ff.flag->Changed()) SetTime(ff, out.get());
       if (ff.kind != FlagField::Kind::kEnum) continue;
       r->SetEnumValue(out.get(), ff.field, ff.enum_value->Number());
       if (std::string_view m = ff.enum_value->DeprecationMessage();
@@ -363,10 +468,25 @@ class Composer {
     }
 
     if (!root && !flags::HasChanged(*level.set)) return std::unique_ptr<pb::Message>();
+    // A meaningful-empty message given "false" is asked to be absent.
+    if (level.presence && level.presence->flag->Changed() && !level.presence_value)
+      return std::unique_ptr<pb::Message>();
     return out;
   }
 
  private:
+  static bool IsTimeKind(const FlagField& ff) {
+    return ff.kind == FlagField::Kind::kTimestamp || ff.kind == FlagField::Kind::kDuration;
+  }
+
+  static void SetTime(const FlagField& ff, pb::Message* out) {
+    const pb::Message* value = nullptr;
+    if (ff.timestamp_value != nullptr) value = ff.timestamp_value->Value();
+    if (ff.duration_value != nullptr) value = ff.duration_value->Value();
+    if (value == nullptr) return;
+    out->GetReflection()->MutableMessage(out, ff.field)->CopyFrom(*value);
+  }
+
   void Warn(const FlagField& ff) {
     if (!ff.flag->Changed()) return;
     auto dep = FieldDeprecation(*ff.field);
@@ -419,6 +539,49 @@ void AnnotateLevel(const Level& level, flags::FlagSet& command_flags) {
   for (const auto& child : level.nested) AnnotateLevel(*child, command_flags);
 }
 
+// A member as an entry of the other members' lists: its flags' names, or, past three
+// flags, one "<prefix>-... flags group" entry.
+std::vector<std::string> MemberEntries(const OneofMember& m) {
+  std::vector<std::string> names;
+  for (const auto& f : m.Set().Shared()) names.emplace_back(f->Name());
+  if (names.size() <= 3 || !m.message) return names;
+  return {m.message->flag_prefix + "-... flags group"};
+}
+
+void MarkExclusions(const flags::Flag& flag, std::vector<std::string> entries,
+                    flags::FlagSet& command_flags) {
+  if (entries.empty()) return;
+  std::sort(entries.begin(), entries.end());
+  if (flags::Flag* f = command_flags.Lookup(flag.Name()))
+    f->SetAnnotation(kMutuallyExclusiveFlag, entries);
+}
+
+// Every flag below `level` gets the entries of the other members of each oneof that
+// encloses it (`inherited` holds those of the oneofs above the level).
+void AnnotateCollapsed(const Level& level, const std::vector<std::string>& inherited,
+                       flags::FlagSet& command_flags) {
+  if (level.presence) MarkExclusions(*level.presence->flag, inherited, command_flags);
+  if (level.json_list) MarkExclusions(*level.json_list->flag, inherited, command_flags);
+  for (const FlagField& ff : level.own) MarkExclusions(*ff.flag, inherited, command_flags);
+  for (const auto& child : level.nested) AnnotateCollapsed(*child, inherited, command_flags);
+  for (const OneofGroup& g : level.oneofs) {
+    std::vector<std::vector<std::string>> entries;
+    for (const OneofMember& m : g.members) entries.push_back(MemberEntries(m));
+    for (size_t i = 0; i < g.members.size(); ++i) {
+      std::vector<std::string> mine = inherited;
+      for (size_t j = 0; j < g.members.size(); ++j) {
+        if (j != i) mine.insert(mine.end(), entries[j].begin(), entries[j].end());
+      }
+      const OneofMember& m = g.members[i];
+      if (m.message) {
+        AnnotateCollapsed(*m.message, mine, command_flags);
+      } else {
+        MarkExclusions(*m.scalar->flag, mine, command_flags);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 bool TakesFlags(const pb::FieldDescriptor& field, FieldSelection selection) {
@@ -438,7 +601,7 @@ std::unique_ptr<RequestFlags> RequestFlags::Build(const pb::Descriptor& request,
   rf->selection_ = selection;
   Builder builder(profile, selection, &rf->json_texts_, &rf->relative_labels_);
   builder.root_type_ = &request;
-  rf->root_ = builder.BuildLevel(&request, nullptr, "", "", false, 0);
+  rf->root_ = builder.BuildLevel(&request, nullptr, "", "", false, true, 0);
   return rf;
 }
 
@@ -453,7 +616,14 @@ std::vector<const FlagField*> RequestFlags::EnumFields() const {
 }
 
 void RequestFlags::AnnotateOneofExclusions(flags::FlagSet& command_flags) const {
-  AnnotateLevel(*root_, command_flags);
+  switch (profile_->exclusion_lists) {
+    case ExclusionLists::kOtherMembersFlags:
+      AnnotateLevel(*root_, command_flags);
+      return;
+    case ExclusionLists::kEnclosingOneofsCollapsed:
+      AnnotateCollapsed(*root_, {}, command_flags);
+      return;
+  }
 }
 
 Result<std::unique_ptr<pb::Message>> RequestFlags::Apply(std::vector<std::string>* warnings) const {

@@ -39,8 +39,10 @@
 #include <vector>
 
 #include "base/result.h"
+#include "cli/flags/duration_flag.h"
 #include "cli/flags/enum_flag.h"
 #include "cli/flags/flag_set.h"
+#include "cli/flags/timestamp_flag.h"
 #include "cli/generated/engine/profile.h"
 
 namespace quorix::cli::engine {
@@ -66,12 +68,19 @@ struct FlagField {
     /// them alone; the update command applies them against the current resource.
     kLabelsAdd,
     kLabelsRemove,
+    /// The boolean of a meaningful-empty message (its `field` is the message field):
+    /// Apply keeps the message when it is given true and drops it when given "false".
+    kPresence,
+    kTimestamp,  ///< a TimestampFlag; Apply sets the field when given
+    kDuration,   ///< a DurationFlag; Apply sets the field when given
   };
   const google::protobuf::FieldDescriptor* field = nullptr;
   flags::Flag* flag = nullptr;
   Kind kind = Kind::kBound;
-  flags::EnumFlag* enum_value = nullptr;   ///< kEnum
-  const std::string* json_text = nullptr;  ///< kJsonList
+  flags::EnumFlag* enum_value = nullptr;            ///< kEnum
+  const std::string* json_text = nullptr;           ///< kJsonList
+  flags::TimestampFlag* timestamp_value = nullptr;  ///< kTimestamp
+  flags::DurationFlag* duration_value = nullptr;    ///< kDuration
 };
 
 struct OneofGroup;
@@ -98,6 +107,17 @@ struct Level {
   std::string path;
   /// Inside a oneof member message (at any depth).
   bool in_oneof_member = false;
+  /// The flag-name prefix of the level's fields without its final "-"
+  /// ("boot-disk-managed-disk"); empty where the level contributes no name part.
+  std::string flag_prefix;
+  /// Whether every enclosing message field counts as required (the profile's required
+  /// rule), so that the level's own required fields count too.
+  bool chain_required = true;
+  /// "[required]" on the level's help heading.
+  bool heading_required = false;
+  /// The boolean of a meaningful-empty message level (profile's `meaningful_empty_flags`).
+  std::optional<FlagField> presence;
+  bool presence_value = false;
   /// Where the level's own flags write.
   std::unique_ptr<google::protobuf::Message> holder;
   /// Every flag of the level and of the levels below it.
@@ -127,6 +147,8 @@ struct OneofMember {
 
 struct OneofGroup {
   const google::protobuf::OneofDescriptor* oneof = nullptr;
+  /// "[required]" on the group's help heading.
+  bool heading_required = false;
   std::vector<OneofMember> members;
 };
 
@@ -138,16 +160,19 @@ class RequestFlags {
 
   /// The request flag set, unsorted.
   flags::FlagSet& Set() { return *root_->set; }
+  const flags::FlagSet& Set() const { return *root_->set; }
   const Level& Root() const { return *root_; }
   FieldSelection Selection() const { return selection_; }
+  const Profile& profile() const { return *profile_; }
   /// The relative label flags (kUpdate); `field` null when there are none.
   const RelativeLabelFlags& RelativeLabels() const { return relative_labels_; }
   /// The enum flags, in flag order.
   std::vector<const FlagField*> EnumFields() const;
 
-  /// Gives every flag of a oneof member the names of the other members' flags
-  /// (`quorix_annotation_mutually_exclusive_flag`, sorted), looked up in `command_flags`
-  /// by name: call after the request set is merged into the command's set.
+  /// Gives every flag of a oneof member its `quorix_annotation_mutually_exclusive_flag`
+  /// list by the profile's `exclusion_lists` rule (the other members' flags, sorted),
+  /// looked up in `command_flags` by name: call after the request set is merged into the
+  /// command's set.
   void AnnotateOneofExclusions(flags::FlagSet& command_flags) const;
 
   /// The flag-bound request composed from the flags; see the file comment. Warnings of

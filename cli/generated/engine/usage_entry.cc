@@ -25,7 +25,8 @@ constexpr std::string_view kBehaviorTags[][2] = {
     {"NON_EMPTY_DEFAULT", "[non_empty_default]"},
 };
 
-Json MessageEntry(const pb::Descriptor& type, FieldSelection selection, int depth);
+Json MessageEntry(const pb::Descriptor& type, FieldSelection selection, const Profile& profile,
+                  int depth);
 
 Json Strings(const std::vector<std::string>& items) {
   Json a = Json::array();
@@ -34,8 +35,8 @@ Json Strings(const std::vector<std::string>& items) {
 }
 
 // The type word and, for messages and maps, the children.
-void TypeOf(const pb::FieldDescriptor& f, FieldSelection selection, int depth, Json& entry,
-            Json& children) {
+void TypeOf(const pb::FieldDescriptor& f, FieldSelection selection, const Profile& profile,
+            int depth, Json& entry, Json& children) {
   if (f.is_map()) {
     entry["type"] = "map";
     for (const pb::FieldDescriptor* part :
@@ -43,7 +44,7 @@ void TypeOf(const pb::FieldDescriptor& f, FieldSelection selection, int depth, J
       Json e;
       e["name"] = part->name();
       Json sub_children = Json::object();
-      TypeOf(*part, selection, depth + 1, e, sub_children);
+      TypeOf(*part, selection, profile, depth + 1, e, sub_children);
       if (!sub_children.empty()) e["children"] = sub_children;
       children[part->name()] = e;
     }
@@ -58,7 +59,7 @@ void TypeOf(const pb::FieldDescriptor& f, FieldSelection selection, int depth, J
       } else {
         entry["type"] = "structure";
         if (depth < kMaxDepth) {
-          Json sub = MessageEntry(*f.message_type(), selection, depth + 1);
+          Json sub = MessageEntry(*f.message_type(), selection, profile, depth + 1);
           if (sub.contains("children")) children = sub["children"];
         }
       }
@@ -71,28 +72,53 @@ void TypeOf(const pb::FieldDescriptor& f, FieldSelection selection, int depth, J
   }
 }
 
-Json FieldEntry(const pb::FieldDescriptor& f, FieldSelection selection, int depth) {
-  Json entry;
-  entry["name"] = f.name();
-  if (f.is_repeated() && !f.is_map()) entry["is_list"] = true;
-  Json children = Json::object();
-  TypeOf(f, selection, depth, entry, children);
-
-  std::vector<std::string> tags;
-  if (io::IsRequired(f)) {
-    tags.emplace_back("[required]");
-  } else if (f.has_optional_keyword() && f.cpp_type() != pb::FieldDescriptor::CPPTYPE_MESSAGE) {
-    tags.emplace_back("[optional]");
-  }
+// The deprecation tag of a deprecated field.
+void AddDeprecationTag(const pb::FieldDescriptor& f, std::vector<std::string>& tags) {
   if (auto dep = FieldDeprecation(f)) {
     tags.push_back(dep->effective_at.empty()
                        ? "[deprecated]"
                        : "[deprecated: supported until " + dep->effective_at + "]");
   }
+}
+
+// "[map]" or the time type's tag.
+void AddTypeTag(const pb::FieldDescriptor& f, std::vector<std::string>& tags) {
   if (f.is_map()) tags.emplace_back("[map]");
   if (f.cpp_type() == pb::FieldDescriptor::CPPTYPE_MESSAGE && !f.is_map()) {
     if (io::IsTimestamp(*f.message_type())) tags.emplace_back("[google.protobuf.Timestamp]");
     if (io::IsDuration(*f.message_type())) tags.emplace_back("[google.protobuf.Duration]");
+  }
+}
+
+bool IsExplicitlyOptional(const pb::FieldDescriptor& f) {
+  return f.has_optional_keyword() && f.cpp_type() != pb::FieldDescriptor::CPPTYPE_MESSAGE;
+}
+
+Json FieldEntry(const pb::FieldDescriptor& f, FieldSelection selection, const Profile& profile,
+                int depth) {
+  Json entry;
+  entry["name"] = f.name();
+  if (f.is_repeated() && !f.is_map()) entry["is_list"] = true;
+  Json children = Json::object();
+  TypeOf(f, selection, profile, depth, entry, children);
+
+  std::vector<std::string> tags;
+  switch (profile.schema_tag_order) {
+    case SchemaTagOrder::kPresenceDeprecationKind:
+      if (io::IsRequired(f)) {
+        tags.emplace_back("[required]");
+      } else if (IsExplicitlyOptional(f)) {
+        tags.emplace_back("[optional]");
+      }
+      AddDeprecationTag(f, tags);
+      AddTypeTag(f, tags);
+      break;
+    case SchemaTagOrder::kRequiredKindDeprecation:
+      if (io::IsRequired(f)) tags.emplace_back("[required]");
+      if (IsExplicitlyOptional(f)) tags.emplace_back("[optional]");
+      AddTypeTag(f, tags);
+      AddDeprecationTag(f, tags);
+      break;
   }
   if (IsSensitive(f)) tags.emplace_back("[sensitive]");
   for (const auto& [behavior, tag] : kBehaviorTags) {
@@ -129,7 +155,8 @@ Json FieldEntry(const pb::FieldDescriptor& f, FieldSelection selection, int dept
   return entry;
 }
 
-Json MessageEntry(const pb::Descriptor& type, FieldSelection selection, int depth) {
+Json MessageEntry(const pb::Descriptor& type, FieldSelection selection, const Profile& profile,
+                  int depth) {
   Json entry;
   entry["type"] = "structure";
   std::vector<const pb::FieldDescriptor*> fields;
@@ -142,7 +169,7 @@ Json MessageEntry(const pb::Descriptor& type, FieldSelection selection, int dept
             });
   Json children = Json::object();
   for (const pb::FieldDescriptor* f : fields)
-    children[f->name()] = FieldEntry(*f, selection, depth);
+    children[f->name()] = FieldEntry(*f, selection, profile, depth);
   if (!children.empty()) entry["children"] = children;
   return entry;
 }
@@ -171,14 +198,16 @@ std::string Dump(const Json& j) {
 
 }  // namespace
 
-std::string RequestSchemaText(const pb::Descriptor& request, FieldSelection selection) {
-  return Dump(MessageEntry(request, selection, 0));
+std::string RequestSchemaText(const pb::Descriptor& request, FieldSelection selection,
+                              const Profile& profile) {
+  return Dump(MessageEntry(request, selection, profile, 0));
 }
 
-std::string JsonListSchemaText(const pb::Descriptor& element, FieldSelection selection) {
+std::string JsonListSchemaText(const pb::Descriptor& element, FieldSelection selection,
+                               const Profile& profile) {
   Json entry;
   entry["is_list"] = true;
-  Json body = MessageEntry(element, selection, 1);
+  Json body = MessageEntry(element, selection, profile, 1);
   for (auto it = body.begin(); it != body.end(); ++it) entry[it.key()] = it.value();
   return Dump(entry);
 }

@@ -12,18 +12,20 @@
 
 #include <string>
 
+#include "cli/generated/engine/profile.h"
 #include "cli/generated/engine/request_flags.h"
 
 namespace quorix::cli::engine {
 
 /// The entry of the request message: a "structure" whose children are the fields that
 /// take flags under `selection`.
-std::string RequestSchemaText(const google::protobuf::Descriptor& request,
-                              FieldSelection selection);
+/// Tags stand in the order of the profile's `schema_tag_order`.
+std::string RequestSchemaText(const google::protobuf::Descriptor& request, FieldSelection selection,
+                              const Profile& profile = {});
 
 /// The entry of the element of a JSON-list flag, with "is_list": true first.
 std::string JsonListSchemaText(const google::protobuf::Descriptor& element,
-                               FieldSelection selection);
+                               FieldSelection selection, const Profile& profile = {});
 
 }  // namespace quorix::cli::engine
 
