@@ -6,6 +6,7 @@
 #include "cli/core/annotations.h"
 #include "cli/generated/engine/method_command.h"
 #include "cli/generated/engine/naming.h"
+#include "cli/generated/engine/operation_group.h"
 #include "cli/generated/engine/schema_facts.h"
 #include "cli/generated/quorix/root.h"
 
@@ -69,6 +70,9 @@ std::unique_ptr<Command> BuildResourceGroup(const PackageRecipe& package,
     methods.push_back(NewMethodCommand(spec));
   }
   group->AddCommands(std::move(methods));
+  // The operation group comes right after the method commands, before the edit commands.
+  if (std::unique_ptr<Command> operations = NewOperationGroup(package, service))
+    group->AddCommand(std::move(operations));
   AttachRecipeCommands(*group, service);
   group->SetAnnotation(kNonlocalAliasesUnprocessed, "");
   return group;
