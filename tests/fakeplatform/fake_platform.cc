@@ -185,6 +185,8 @@ class FakePlatform::Service : public grpc::CallbackGenericService {
         answer_ = owner_->Serve(ctx_->method(), std::move(metadata), ctx_->peer(),
                                 ToString(request_), &request_id);
         ctx_->AddInitialMetadata("x-request-id", request_id);
+        for (const auto& [k, v] : answer_.headers) ctx_->AddInitialMetadata(k, v);
+        for (const auto& [k, v] : answer_.trailers) ctx_->AddTrailingMetadata(k, v);
         if (answer_.delay.count() <= 0) {
           Send();
           return;
@@ -377,6 +379,11 @@ FakePlatform::Answer FakePlatform::Serve(const std::string& path, vosdk::conn::M
   calls_.push_back(call);
 
   Answer answer;
+  for (const MetadataRule& rule : metadata_rules_) {
+    if (rule.method != path && rule.method != "*") continue;
+    answer.headers.insert(answer.headers.end(), rule.headers.begin(), rule.headers.end());
+    answer.trailers.insert(answer.trailers.end(), rule.trailers.begin(), rule.trailers.end());
+  }
   if (!method) {
     answer.status = grpc::Status(grpc::StatusCode::UNIMPLEMENTED, "unknown method " + path);
     return answer;
@@ -424,6 +431,13 @@ FakePlatform::Answer FakePlatform::Serve(const std::string& path, vosdk::conn::M
 void FakePlatform::Handle(std::string_view method, Handler handler) {
   std::lock_guard lock(mu_);
   handlers_.emplace_back(std::string(method), std::move(handler));
+}
+
+void FakePlatform::SendMetadata(std::string_view method, MetadataEntries headers,
+                                MetadataEntries trailers) {
+  std::lock_guard lock(mu_);
+  metadata_rules_.push_back(
+      MetadataRule{std::string(method), std::move(headers), std::move(trailers)});
 }
 
 grpc::Status FakePlatform::Generic(const MethodDescriptor& method, const Message& request,

@@ -40,6 +40,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "quorix/common/v1/error.pb.h"
@@ -54,11 +55,11 @@ namespace quorix::fakeplatform {
 
 /// One received request.
 struct RecordedCall {
-  std::string method;                                 ///< "/pkg.Service/Method"
-  vosdk::conn::Metadata metadata;                     ///< the client's request metadata
+  std::string method;                                        ///< "/pkg.Service/Method"
+  vosdk::conn::Metadata metadata;                            ///< the client's request metadata
   std::shared_ptr<const google::protobuf::Message> request;  ///< decoded by its schema type
-  std::string request_id;                             ///< the x-request-id it was answered with
-  std::string peer;  ///< the client's end of the connection ("ipv4:127.0.0.1:40312")
+  std::string request_id;  ///< the x-request-id it was answered with
+  std::string peer;        ///< the client's end of the connection ("ipv4:127.0.0.1:40312")
 };
 
 /// A scripted answer of a method.
@@ -125,8 +126,7 @@ class FakePlatform {
   /// The next `times` calls of `method` are answered with a copy of `response`.
   void Respond(std::string_view method, const google::protobuf::Message& response, int times = 1);
   /// The next `times` calls of `method` fail with `code` and `message`.
-  void FailWith(std::string_view method, grpc::StatusCode code, std::string message,
-                int times = 1);
+  void FailWith(std::string_view method, grpc::StatusCode code, std::string message, int times = 1);
   /// The same with a quorix.common.v1.ServiceError in the status details.
   void FailWithServiceError(std::string_view method, grpc::StatusCode code, std::string message,
                             const ::quorix::common::v1::ServiceError& error, int times = 1);
@@ -145,6 +145,12 @@ class FakePlatform {
       std::function<grpc::Status(const RecordedCall& call, google::protobuf::Message* response)>;
   /// Every call of `method` that no script answers goes to `handler` from now on.
   void Handle(std::string_view method, Handler handler);
+
+  /// Metadata entries ("name", value); a name ending in "-bin" holds raw bytes.
+  using MetadataEntries = std::vector<std::pair<std::string, std::string>>;
+  /// Every answer of `method` ("*" for every method) carries `headers` in its initial
+  /// metadata and `trailers` in its trailing metadata from now on, failures included.
+  void SendMetadata(std::string_view method, MetadataEntries headers, MetadataEntries trailers);
 
   /// Every request received so far, in arrival order.
   std::vector<RecordedCall> Calls() const;
@@ -169,6 +175,13 @@ class FakePlatform {
     grpc::Status status;
     std::string body;
     std::chrono::milliseconds delay{0};
+    MetadataEntries headers;
+    MetadataEntries trailers;
+  };
+  struct MetadataRule {
+    std::string method;
+    MetadataEntries headers;
+    MetadataEntries trailers;
   };
 
   explicit FakePlatform(Options options);
@@ -201,6 +214,7 @@ class FakePlatform {
   std::vector<Rule> rules_;
   std::vector<OperationRule> operation_rules_;
   std::vector<std::pair<std::string, Handler>> handlers_;
+  std::vector<MetadataRule> metadata_rules_;
   std::vector<RecordedCall> calls_;
   uint64_t next_request_ = 1;
 };

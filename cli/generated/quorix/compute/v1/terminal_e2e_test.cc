@@ -1,0 +1,240 @@
+// The compute v1 commands of the real binary on a pseudo-terminal, against the fake
+// platform: the progress view of a create's wait (and its absence with --no-progress or
+// when standard output is no terminal), the spinner of `list --all`, the paged screen of
+// `list -i`, and the prompts of `create -i`.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "quorix/compute/v1/disk.pb.h"
+#include "quorix/compute/v1/disk_service.pb.h"
+#include "tests/e2e/cli_runner.h"
+#include "tests/fakeplatform/fake_platform.h"
+#include "tests/pty/pty_session.h"
+#include "tests/tlsserver/test_ca.h"
+
+namespace quorix::cli::generated::compute::v1 {
+namespace {
+
+using ::quorix::compute::v1::CreateDiskRequest;
+using ::quorix::compute::v1::Disk;
+using ::quorix::compute::v1::DiskSpec;
+using ::quorix::compute::v1::ListDisksRequest;
+using ::quorix::testing::PtySession;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr char kList[] = "/quorix.compute.v1.DiskService/List";
+constexpr char kCreate[] = "/quorix.compute.v1.DiskService/Create";
+constexpr char kOperationGet[] = "/quorix.common.v1.OperationService/Get";
+constexpr char kProject[] = "project-e00one0001";
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform_ = fakeplatform::FakePlatform::Start({});
+    ASSERT_NE(platform_, nullptr);
+    for (int i = 1; i <= 5; ++i) {
+      Disk d;
+      d.mutable_metadata()->set_id("computedisk-e00d" + std::to_string(i));
+      d.mutable_metadata()->set_parent_id(kProject);
+      d.mutable_metadata()->set_name("disk-" + std::to_string(i));
+      platform_->Put(d);
+    }
+    // The runner only makes the home directory and its configuration here.
+    cli_.WriteConfig(std::string("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
+                                 "        parent-id: ") +
+                     kProject + "\n");
+  }
+
+  // Starts quorix with `args` on a terminal of its own; with `stdout_file`, the program's
+  // standard output goes to that file instead (standard input and error stay the terminal).
+  void Start(const std::vector<std::string>& args, const std::string& stdout_file = "") {
+    std::vector<std::string> argv;
+    if (!stdout_file.empty()) {
+      argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >\"$QUORIX_TEST_STDOUT\""};
+    }
+    argv.push_back(e2e::QuorixBinary());
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto s = PtySession::Spawn(
+        std::move(argv),
+        {.cols = 100,
+         .rows = 30,
+         .env = {"HOME=" + cli_.Home(), "TERM=xterm-256color", "QUORIX_CLI_TEST=1",
+                 "QUORIX_METADATA_HOST=127.0.0.1:1", "QUORIX_IAM_TOKEN=v1.test-token",
+                 "XRQ_OVERRIDE_RESOLVERS=*=" + platform_->address(),
+                 "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH=" + quorix::testing::TestCA().ca_path,
+                 "QUORIX_TEST_STDOUT=" + stdout_file},
+         .unset_env = {"NO_COLOR", "QUORIX_PROFILE", "QUORIX_AI_ASSISTANT_EXTERNAL_DATA"},
+         .cwd = cli_.Home()});
+    ASSERT_TRUE(s.has_value()) << s.error().Message();
+    session_ = std::move(*s);
+  }
+
+  int Finish() {
+    auto status = session_->Wait(std::chrono::seconds(30));
+    EXPECT_TRUE(status.has_value()) << (status ? "" : status.error().Message());
+    if (!status) return -1000;
+    if (WIFSIGNALED(*status)) return -WTERMSIG(*status);
+    return WEXITSTATUS(*status);
+  }
+
+  void Send(std::string_view keys) { ASSERT_TRUE(session_->Send(keys).has_value()); }
+  std::string Text() const { return session_->screen().Text(); }
+
+  std::vector<std::string> CreateArgs(std::vector<std::string> extra) const {
+    std::vector<std::string> args = {"compute",
+                                     "disk",
+                                     "create",
+                                     "--name",
+                                     "new-disk",
+                                     "--type",
+                                     "network_ssd",
+                                     "--size-gibibytes",
+                                     "10",
+                                     "--format",
+                                     "jsonpath={.metadata.name}"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
+
+  std::unique_ptr<fakeplatform::FakePlatform> platform_;
+  e2e::CliRunner cli_;
+  std::unique_ptr<PtySession> session_;
+};
+
+TEST_F(TerminalTest, CreateDrawsTheWaitOnATerminalAndLeavesItsLastFrame) {
+  platform_->SetOperationPolls(3);
+  platform_->Delay(kOperationGet, std::chrono::milliseconds(150));
+  Start(CreateArgs({}));
+  ASSERT_TRUE(session_->WaitForText("Waiting for operation operation-")) << Text();
+  EXPECT_EQ(Finish(), 0) << Text();
+  const std::string text = Text();
+  EXPECT_THAT(text, HasSubstr("waiting for operation \"operation-"));  // the warning
+  EXPECT_THAT(text, HasSubstr("Operation completed successfully: operation-"));
+  EXPECT_THAT(text, HasSubstr("completed successfully: Create quorix.compute.v1.Disk"));
+  // The resource comes after the view, on a line of its own.
+  EXPECT_THAT(text, ::testing::EndsWith("\nnew-disk"));
+  EXPECT_TRUE(session_->screen().CursorVisible());
+  EXPECT_GE(platform_->Calls(kOperationGet).size(), 3u);
+}
+
+TEST_F(TerminalTest, NoProgressIsDrawnWithNoProgressOrWhenOutputIsNoTerminal) {
+  platform_->SetOperationPolls(2);
+  Start(CreateArgs({"--no-progress"}));
+  EXPECT_EQ(Finish(), 0) << Text();
+  EXPECT_THAT(session_->output(), Not(HasSubstr("Waiting for operation")));
+  EXPECT_THAT(session_->output(), Not(HasSubstr("Operation completed")));
+  EXPECT_THAT(Text(), HasSubstr("waiting for operation \"operation-"));
+  EXPECT_THAT(Text(), ::testing::EndsWith("\nnew-disk"));
+
+  // Standard error is still the terminal; the view asks standard output.
+  const std::string out_file = cli_.HomePath("stdout.txt");
+  Start(CreateArgs({}), out_file);
+  EXPECT_EQ(Finish(), 0) << Text();
+  EXPECT_THAT(session_->output(), Not(HasSubstr("Waiting for operation")));
+  EXPECT_THAT(Text(), HasSubstr("waiting for operation \"operation-"));
+  std::ifstream in(out_file);
+  std::stringstream out;
+  out << in.rdbuf();
+  EXPECT_EQ(out.str(), "new-disk\n");
+}
+
+TEST_F(TerminalTest, ListAllSpinsWhileItFetchesAndErasesTheSpinner) {
+  platform_->Delay(kList, std::chrono::milliseconds(1000), 1);
+  Start({"compute", "disk", "list", "--all", "--format", "jsonpath={.items[*].metadata.name}"});
+  EXPECT_EQ(Finish(), 0) << Text();
+  EXPECT_THAT(session_->output(), HasSubstr("\r.  "));
+  EXPECT_THAT(session_->output(), HasSubstr("\r.. "));
+  EXPECT_EQ(Text(), "disk-1 disk-2 disk-3 disk-4 disk-5");
+
+  platform_->Delay(kList, std::chrono::milliseconds(700), 1);
+  Start({"compute", "disk", "list", "--all", "--no-progress", "--format",
+         "jsonpath={.items[*].metadata.name}"});
+  EXPECT_EQ(Finish(), 0) << Text();
+  EXPECT_THAT(session_->output(), Not(HasSubstr("\r.")));
+  EXPECT_EQ(Text(), "disk-1 disk-2 disk-3 disk-4 disk-5");
+}
+
+TEST_F(TerminalTest, InteractiveListPagesOnTheAlternateScreen) {
+  Start({"compute", "disk", "list", "-i", "--page-size", "2"});
+  ASSERT_TRUE(session_->WaitForText("page 1 •")) << Text();
+  EXPECT_TRUE(session_->screen().AltScreen());
+  EXPECT_THAT(Text(), HasSubstr("name: disk-2"));
+  EXPECT_THAT(Text(), Not(HasSubstr("disk-3")));
+  EXPECT_THAT(Text(), Not(HasSubstr("next_page_token")));
+
+  Send("\r");
+  ASSERT_TRUE(session_->WaitForText("page 2 •")) << Text();
+  EXPECT_THAT(Text(), HasSubstr("name: disk-3"));
+  EXPECT_THAT(Text(), Not(HasSubstr("disk-2")));
+  // Back to the first page from memory: no new call.
+  Send("\x1b[D");
+  ASSERT_TRUE(session_->WaitForText("page 1 •")) << Text();
+  Send("q");
+  EXPECT_EQ(Finish(), 0) << Text();
+  EXPECT_FALSE(session_->screen().AltScreen());
+  EXPECT_TRUE(session_->screen().CursorVisible());
+
+  const std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(kList);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(static_cast<const ListDisksRequest&>(*calls[0].request).page_token(), "");
+  EXPECT_EQ(static_cast<const ListDisksRequest&>(*calls[1].request).page_token(), "2");
+  EXPECT_EQ(static_cast<const ListDisksRequest&>(*calls[1].request).page_size(), 2);
+}
+
+// Answers the prompts of `create -i` for a disk named pty-disk of type network_hdd, up to
+// the final choice.
+void AnswerCreatePrompts(PtySession& s) {
+  ASSERT_TRUE(s.WaitForText("? parent-id (required) (string): " + std::string(kProject)))
+      << s.screen().Text();
+  ASSERT_TRUE(s.Send("\r").has_value());  // the profile's parent, offered as the default
+  ASSERT_TRUE(s.WaitForText("? name (string):")) << s.screen().Text();
+  ASSERT_TRUE(s.Send("pty-disk\r").has_value());
+  ASSERT_TRUE(s.WaitForText("? labels (map)")) << s.screen().Text();
+  ASSERT_TRUE(s.Send("\r").has_value());
+  ASSERT_TRUE(s.WaitForText("? type (required) (enum):")) << s.screen().Text();
+  ASSERT_TRUE(s.Send("\x1b[B").has_value());
+  ASSERT_TRUE(s.WaitForText("▸ NETWORK_HDD")) << s.screen().Text();
+  ASSERT_TRUE(s.Send("\r").has_value());
+  ASSERT_TRUE(s.WaitForText("populate the optional fields? [y/N]")) << s.screen().Text();
+  ASSERT_TRUE(s.Send("\r").has_value());
+  ASSERT_TRUE(s.WaitForText("? Select an action:")) << s.screen().Text();
+}
+
+TEST_F(TerminalTest, InteractiveCreatePromptsForTheFieldsAndSendsTheAnswers) {
+  Start({"compute", "disk", "create", "-i"});
+  ASSERT_NO_FATAL_FAILURE(AnswerCreatePrompts(*session_));
+  EXPECT_THAT(Text(), HasSubstr("Resource will be created:\n\nmetadata:\n  parent_id: " +
+                                std::string(kProject) +
+                                "\n  name: pty-disk\nspec:\n  type: NETWORK_HDD\n"));
+  Send("\r");  // Apply
+  EXPECT_EQ(Finish(), 0) << Text();
+  // The new disk as the fetch after the wait read it.
+  EXPECT_THAT(Text(), HasSubstr("\n  id: "));
+  EXPECT_THAT(Text(), ::testing::EndsWith("spec:\n  type: NETWORK_HDD"));
+
+  const std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(kCreate);
+  ASSERT_EQ(calls.size(), 1u);
+  const auto& sent = static_cast<const CreateDiskRequest&>(*calls[0].request);
+  EXPECT_EQ(sent.metadata().parent_id(), kProject);
+  EXPECT_EQ(sent.metadata().name(), "pty-disk");
+  EXPECT_EQ(sent.spec().type(), DiskSpec::NETWORK_HDD);
+}
+
+TEST_F(TerminalTest, AbortingTheInteractiveCreateSendsNothing) {
+  Start({"compute", "disk", "create", "-i"});
+  ASSERT_NO_FATAL_FAILURE(AnswerCreatePrompts(*session_));
+  Send("\x1b[B");
+  Send("\x1b[B");
+  ASSERT_TRUE(session_->WaitForText("▸ Abort")) << Text();
+  Send("\r");
+  EXPECT_EQ(Finish(), 6) << Text();
+  EXPECT_TRUE(platform_->Calls(kCreate).empty());
+}
+
+}  // namespace
+}  // namespace quorix::cli::generated::compute::v1
