@@ -87,7 +87,17 @@ Status FinishOperation(Command& cmd, vosdk::iface::SDKWithParentID& sdk,
                        const PackageRecipe& package, const pb::ServiceDescriptor& service,
                        const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                        const client::OperationPtr& operation, OperationEnd end) {
-  if (end.async) {
+  ResourceFetch fetch;
+  if (end.fetch_resource) {
+    fetch = [&]() { return FetchResource(sdk, package, service, ctx, operation->ResourceID()); };
+  }
+  return FinishOperationFetching(cmd, ctx, logger, operation, end.async, fetch);
+}
+
+Status FinishOperationFetching(Command& cmd, const vosdk::conn::CallContext& ctx,
+                               const log::Logger& logger, const client::OperationPtr& operation,
+                               bool async, const ResourceFetch& fetch) {
+  if (async) {
     io::Println(cmd, operation->ID());
     return Ok();
   }
@@ -112,8 +122,8 @@ Status FinishOperation(Command& cmd, vosdk::iface::SDKWithParentID& sdk,
     // Answered already done but failed: the same failure as a wait that sees it end.
     return Fail(errors::NewExtraCallError(s.error()));
   }
-  if (end.fetch_resource && !resource_id.empty()) {
-    auto resource = FetchResource(sdk, package, service, ctx, resource_id);
+  if (fetch && !resource_id.empty()) {
+    auto resource = fetch();
     if (!resource) return Fail(errors::NewExtraCallError(resource.error()));
     return PrintMessage(cmd, **resource);
   }

@@ -11,6 +11,7 @@
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -74,6 +75,18 @@ Status FinishOperation(Command& cmd, vosdk::iface::SDKWithParentID& sdk,
                        const google::protobuf::ServiceDescriptor& service,
                        const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                        const vosdk::services::client::OperationPtr& operation, OperationEnd end);
+
+/// Fetches the resource that an operation ended on.
+using ResourceFetch = std::function<Result<std::unique_ptr<google::protobuf::Message>>()>;
+
+/// FinishOperation for commands that fetch the resource their own way (edit-by-name finds
+/// it under its edited name): when the operation names a resource, `fetch` reads it
+/// (its failure an ExtraCallError); without `fetch`, or when the operation names none,
+/// the final operation is printed.
+Status FinishOperationFetching(Command& cmd, const vosdk::conn::CallContext& ctx,
+                               const log::Logger& logger,
+                               const vosdk::services::client::OperationPtr& operation, bool async,
+                               const ResourceFetch& fetch);
 
 }  // namespace quorix::cli::engine
 

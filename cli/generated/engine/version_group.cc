@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/core/annotations.h"
+#include "cli/generated/engine/edit_command.h"
 #include "cli/generated/engine/method_command.h"
 #include "cli/generated/engine/naming.h"
 #include "cli/generated/engine/operation_group.h"
@@ -74,6 +75,8 @@ std::unique_ptr<Command> BuildResourceGroup(const PackageRecipe& package,
   if (std::unique_ptr<Command> operations = NewOperationGroup(package, service))
     group->AddCommand(std::move(operations));
   AttachRecipeCommands(*group, service);
+  for (std::unique_ptr<Command>& edit : NewEditCommands(package, service))
+    group->AddCommand(std::move(edit));
   group->SetAnnotation(kNonlocalAliasesUnprocessed, "");
   return group;
 }

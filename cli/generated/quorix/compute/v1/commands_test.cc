@@ -50,17 +50,19 @@ class ComputeV1Test : public ::testing::Test {
 TEST_F(ComputeV1Test, TheTreeHoldsTheCommandsOfTheStorageServices) {
   EXPECT_EQ(v1_->Name(), "v1");
   EXPECT_THAT(Names(*v1_), ElementsAre("disk", "disk-snapshot", "filesystem", "image"));
-  EXPECT_THAT(Names(Find({"disk"})), ElementsAre("create", "delete", "get", "get-by-name", "list",
-                                                 "list-operations-by-parent", "operation"));
+  EXPECT_THAT(Names(Find({"disk"})),
+              ElementsAre("create", "delete", "edit", "edit-by-name", "get", "get-by-name", "list",
+                          "list-operations-by-parent", "operation"));
   EXPECT_THAT(Names(Find({"disk-snapshot"})),
-              ElementsAre("create", "delete", "get", "get-by-name", "list", "list-by-disk",
-                          "operation"));
-  EXPECT_THAT(Names(Find({"filesystem"})), ElementsAre("create", "delete", "get", "get-by-name",
-                                                       "list", "list-operations-by-parent",
-                                                       "operation"));
+              ElementsAre("create", "delete", "edit", "edit-by-name", "get", "get-by-name", "list",
+                          "list-by-disk", "operation"));
+  EXPECT_THAT(Names(Find({"filesystem"})),
+              ElementsAre("create", "delete", "edit", "edit-by-name", "get", "get-by-name", "list",
+                          "list-operations-by-parent", "operation"));
   EXPECT_THAT(Names(Find({"image"})),
-              ElementsAre("create", "delete", "get", "get-by-name", "get-latest-by-family", "list",
-                          "list-operations-by-parent", "list-public", "operation"));
+              ElementsAre("create", "delete", "edit", "edit-by-name", "get", "get-by-name",
+                          "get-latest-by-family", "list", "list-operations-by-parent",
+                          "list-public", "operation"));
   EXPECT_EQ(Find({"disk-snapshot"}).Short(), "Disk snapshot service specification.");
   for (const char* group : {"disk", "filesystem", "image"}) EXPECT_EQ(Find({group}).Short(), "");
   Command& disk = Find({"disk"});

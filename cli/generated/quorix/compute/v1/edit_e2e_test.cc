@@ -1,0 +1,379 @@
+// The compute v1 edit commands in the real binary, against the fake platform, with a shell
+// script as the editor: a successful edit (the full update the server received, its
+// X-ResetMask, the file private and gone afterwards), an edit that changes nothing, an
+// unreadable text declined or fixed on a second pass, a changed ID, a refusal the user may
+// fix and one that ends the run, edit-by-name under a new name, --async, the editor's
+// precedence and words, refused formats, validate-only, and the confirmation on a
+// pseudo-terminal with the terminal's modes restored after the editor.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "quorix/common/v1/metadata.pb.h"
+#include "quorix/compute/v1/disk.pb.h"
+#include "quorix/compute/v1/disk_service.pb.h"
+#include "tests/e2e/cli_runner.h"
+#include "tests/fakeplatform/fake_platform.h"
+#include "tests/pty/pty_session.h"
+#include "tests/tlsserver/test_ca.h"
+
+namespace quorix::cli::generated::compute::v1 {
+namespace {
+
+using ::quorix::common::v1::GetByNameRequest;
+using ::quorix::compute::v1::Disk;
+using ::quorix::compute::v1::UpdateDiskRequest;
+using ::quorix::testing::PtySession;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
+using ::testing::Not;
+
+constexpr char kGet[] = "/quorix.compute.v1.DiskService/Get";
+constexpr char kGetByName[] = "/quorix.compute.v1.DiskService/GetByName";
+constexpr char kUpdate[] = "/quorix.compute.v1.DiskService/Update";
+constexpr char kProject[] = "project-e00one0001";
+constexpr char kDiskId[] = "computedisk-e00d1";
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class EditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform_ = fakeplatform::FakePlatform::Start({});
+    ASSERT_NE(platform_, nullptr);
+    Disk d;
+    d.mutable_metadata()->set_id(kDiskId);
+    d.mutable_metadata()->set_parent_id(kProject);
+    d.mutable_metadata()->set_name("disk-1");
+    (*d.mutable_metadata()->mutable_labels())["team"] = "storage";
+    d.mutable_spec()->set_size_gibibytes(8);
+    d.mutable_spec()->set_type(::quorix::compute::v1::DiskSpec::NETWORK_SSD);
+    d.mutable_spec()->set_forbid_deletion(true);
+    platform_->Put(d);
+    cli_.WriteConfig(std::string("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
+                                 "        parent-id: ") +
+                     kProject + "\n");
+    cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.test-token");
+    cli_.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
+    tmp_ = cli_.HomePath("tmp");
+    std::filesystem::create_directories(tmp_);
+    cli_.SetEnv("TMPDIR", tmp_);
+    log_ = cli_.HomePath("editor.log");
+  }
+
+  // An editor script: the file's path is its last argument ($f), the pass number $pass;
+  // every run logs its arguments and the file's mode.
+  std::string WriteEditor(const std::string& name, const std::string& body) {
+    const std::string path = cli_.HomePath(name);
+    std::ofstream(path) << "#!/bin/sh\n"
+                           "for f; do :; done\n"
+                           "pass=$(( $(cat '"
+                        << path << ".count' 2>/dev/null || echo 0) + 1 ))\n"
+                        << "echo $pass > '" << path << ".count'\n"
+                        << "echo \"$pass $(stat -c %a \"$f\") $*\" >> '" << log_ << "'\n"
+                        << body << "\n";
+    chmod(path.c_str(), 0755);
+    return path;
+  }
+
+  e2e::RunResult Edit(const std::vector<std::string>& args, std::string_view input = "") {
+    std::vector<std::string> full = {"compute", "disk"};
+    full.insert(full.end(), args.begin(), args.end());
+    return cli_.Run(full, input);
+  }
+
+  std::vector<std::string> TempFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(tmp_))
+      names.push_back(e.path().string());
+    return names;
+  }
+
+  std::unique_ptr<fakeplatform::FakePlatform> platform_;
+  e2e::CliRunner cli_;
+  std::string tmp_;
+  std::string log_;
+};
+
+TEST_F(EditTest, AnAcceptedEditSendsTheWholeEditedResourceAndPrintsTheResult) {
+  // The name changes and the labels block goes: a full replacement clears the labels.
+  const std::string editor =
+      WriteEditor("ed.sh",
+                  "sed -i -e 's/name: disk-1/name: disk-one/' -e '/team: storage/d' "
+                  "-e 's/labels:.*/labels: {}/' \"$f\"");
+  e2e::RunResult r = Edit({"edit", kDiskId, "--editor", editor}, "\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("Examine the update to be performed:"));
+  EXPECT_THAT(r.out, HasSubstr("-  name: disk-1\n"));
+  EXPECT_THAT(r.out, HasSubstr("+  name: disk-one\n"));
+  EXPECT_THAT(r.out, HasSubstr("Do you want to perform this update? [Y/n]"));
+  const std::string question = "Do you want to perform this update? [Y/n]: ";
+  ASSERT_THAT(r.out, HasSubstr(question));
+  // After the answer comes the resource as the service holds it now.
+  const std::string result = r.out.substr(r.out.find(question) + question.size());
+  EXPECT_THAT(result, HasSubstr("  name: disk-one\n"));
+  EXPECT_THAT(result, HasSubstr("  id: computedisk-e00d1\n"));
+  EXPECT_THAT(r.err, HasSubstr("waiting for operation"));
+
+  std::vector<fakeplatform::RecordedCall> updates = platform_->Calls(kUpdate);
+  ASSERT_EQ(updates.size(), 1u);
+  const auto& sent = static_cast<const UpdateDiskRequest&>(*updates[0].request);
+  EXPECT_EQ(sent.metadata().id(), kDiskId);
+  EXPECT_EQ(sent.metadata().name(), "disk-one");
+  EXPECT_EQ(sent.metadata().parent_id(), kProject);
+  EXPECT_TRUE(sent.metadata().labels().empty());
+  EXPECT_EQ(sent.spec().size_gibibytes(), 8);
+  EXPECT_TRUE(sent.spec().forbid_deletion());
+  // The typed client's reset mask of the request names the cleared labels.
+  EXPECT_THAT(std::string(updates[0].metadata.First("x-resetmask")), HasSubstr("labels"));
+  EXPECT_EQ(platform_->Find<Disk>(kDiskId)->metadata().name(), "disk-one");
+
+  // The file was private, named after the disk, given as the editor's last argument, and
+  // is gone now.
+  EXPECT_THAT(ReadAll(log_),
+              MatchesRegex("1 600 " + tmp_ + "/computedisk-e00d1-[0-9]+-edit\\.yaml\n"));
+  EXPECT_THAT(TempFiles(), IsEmpty());
+}
+
+TEST_F(EditTest, AnUnchangedTextSendsNothingAndKeepsTheFile) {
+  const std::string editor = WriteEditor("same.sh", "true");
+  e2e::RunResult r = Edit({"edit", "--id", kDiskId, "--editor", editor});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("nothing to update"));
+  ASSERT_EQ(TempFiles().size(), 1u);
+  EXPECT_THAT(r.err,
+              HasSubstr("A copy of your changes has been stored to \"" + TempFiles()[0] + "\""));
+  EXPECT_TRUE(platform_->Calls(kUpdate).empty());
+}
+
+TEST_F(EditTest, AnUnreadableTextOffersTheEditorAgainOnTheUsersOwnText) {
+  // Declined: the run is cancelled and the text kept.
+  const std::string broken = WriteEditor("broken.sh", "printf 'spec: [unclosed\\n' > \"$f\"");
+  e2e::RunResult r = Edit({"edit", kDiskId, "--editor", broken}, "n\n");
+  EXPECT_EQ(r.exit_code, 6) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("edited resource is invalid: read protoyaml from external editor"));
+  EXPECT_THAT(r.out, HasSubstr("Would you like to fix your input? [Y/n]"));
+  EXPECT_THAT(r.err, HasSubstr("edit cancelled"));
+  EXPECT_THAT(r.err, HasSubstr("A copy of your changes has been stored to"));
+  ASSERT_EQ(TempFiles().size(), 1u);
+  EXPECT_EQ(ReadAll(TempFiles()[0]), "spec: [unclosed\n");
+  EXPECT_TRUE(platform_->Calls(kUpdate).empty());
+  std::filesystem::remove(TempFiles()[0]);
+
+  // Accepted: the second pass finds the broken text in the same file and mends it.
+  const std::string fixing = WriteEditor(
+      "fixing.sh",
+      "if [ $pass = 1 ]; then cp \"$f\" \"$f.orig\"; printf 'spec: [unclosed\\n' > \"$f\"; "
+      "else grep -q unclosed \"$f\" || exit 9; "
+      "sed 's/forbid_deletion: true/forbid_deletion: false/' \"$f.orig\" > \"$f\"; "
+      "rm \"$f.orig\"; fi");
+  std::filesystem::remove(log_);
+  r = Edit({"edit", kDiskId, "--editor", fixing}, "\n\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_EQ(platform_->Calls(kUpdate).size(), 1u);
+  EXPECT_FALSE(static_cast<const UpdateDiskRequest&>(*platform_->Calls(kUpdate)[0].request)
+                   .spec()
+                   .forbid_deletion());
+  std::string log = ReadAll(log_);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+  EXPECT_THAT(TempFiles(), IsEmpty());
+}
+
+TEST_F(EditTest, TheResourceIdMustNotChange) {
+  const std::string editor =
+      WriteEditor("id.sh", "sed -i 's/id: computedisk-e00d1/id: computedisk-e00other/' \"$f\"");
+  e2e::RunResult r = Edit({"edit", kDiskId, "--editor", editor}, "");  // end of input: no
+  EXPECT_EQ(r.exit_code, 6) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("edited resource is invalid: it is forbidden to change the "
+                               "resource id. Use the current one: \"computedisk-e00d1\""));
+  EXPECT_THAT(r.err, HasSubstr("edit cancelled"));
+  EXPECT_TRUE(platform_->Calls(kUpdate).empty());
+}
+
+TEST_F(EditTest, ARefusalTheUserCanMendReopensTheEditorOthersEndTheRun) {
+  const std::string editor =
+      WriteEditor("ed.sh", "sed -i 's/forbid_deletion: true/forbid_deletion: false/' \"$f\"");
+  platform_->FailWith(kUpdate, grpc::StatusCode::FAILED_PRECONDITION, "disk is busy", 1);
+  // Fix? yes; perform? yes, twice over.
+  e2e::RunResult r = Edit({"edit", kDiskId, "--editor", editor}, "\n\n\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("service error: "));
+  EXPECT_THAT(r.err, HasSubstr("disk is busy"));
+  EXPECT_EQ(platform_->Calls(kUpdate).size(), 2u);
+
+  platform_->ClearCalls();
+  platform_->Put([] {
+    Disk d;
+    d.mutable_metadata()->set_id(kDiskId);
+    d.mutable_metadata()->set_parent_id(kProject);
+    d.mutable_metadata()->set_name("disk-1");
+    d.mutable_spec()->set_forbid_deletion(true);
+    return d;
+  }());
+  platform_->FailWith(kUpdate, grpc::StatusCode::UNAVAILABLE, "down", 10);
+  r = Edit({"edit", kDiskId, "--editor", editor}, "\n");
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_THAT(r.err, HasSubstr("down"));
+  EXPECT_THAT(r.err, Not(HasSubstr("service error: ")));
+  EXPECT_THAT(r.err, HasSubstr("A copy of your changes has been stored to"));
+}
+
+TEST_F(EditTest, EditByNameFetchesTheResultUnderTheEditedName) {
+  const std::string editor = WriteEditor("rename.sh", "sed -i 's/\"disk-1\"/\"renamed\"/' \"$f\"");
+  e2e::RunResult r =
+      Edit({"edit-by-name", "--name", "disk-1", "--editor", editor, "--format", "json"}, "y\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(ReadAll(log_), MatchesRegex("1 600 .*/computedisk-e00d1-[0-9]+-edit\\.json\n"));
+  std::vector<fakeplatform::RecordedCall> fetches = platform_->Calls(kGetByName);
+  ASSERT_EQ(fetches.size(), 2u);
+  const auto& last = static_cast<const GetByNameRequest&>(*fetches[1].request);
+  EXPECT_EQ(last.name(), "renamed");
+  EXPECT_EQ(last.parent_id(), kProject);  // from the profile, kept from the first fetch
+  EXPECT_THAT(r.out, EndsWith("}\n"));
+  EXPECT_THAT(r.out, HasSubstr("\"name\": \"renamed\""));
+}
+
+TEST_F(EditTest, AsyncPrintsOnlyTheOperationId) {
+  const std::string editor =
+      WriteEditor("ed.sh", "sed -i 's/forbid_deletion: true/forbid_deletion: false/' \"$f\"");
+  e2e::RunResult r = Edit({"edit", kDiskId, "--editor", editor, "--async"}, "\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string question = "Do you want to perform this update? [Y/n]: ";
+  ASSERT_THAT(r.out, HasSubstr(question));
+  const std::string id = r.out.substr(r.out.find(question) + question.size());
+  EXPECT_THAT(id, MatchesRegex("[^\n :]+\n"));
+  EXPECT_NE(platform_->Operation(id.substr(0, id.size() - 1)), nullptr);
+  EXPECT_THAT(r.err, Not(HasSubstr("waiting for operation")));
+  EXPECT_THAT(TempFiles(), IsEmpty());
+  EXPECT_EQ(platform_->Calls(kGet).size(), 1u);
+}
+
+TEST_F(EditTest, EditorFlagWinsThenQuorixEditorThenEditorAndWordsAreArguments) {
+  const std::string good =
+      WriteEditor("good.sh", "sed -i 's/forbid_deletion: true/forbid_deletion: false/' \"$f\"");
+  const std::string bad = WriteEditor("bad.sh", "exit 4");
+  cli_.SetEnv("QUORIX_EDITOR", bad);
+  cli_.SetEnv("EDITOR", bad);
+  e2e::RunResult r = Edit({"edit", kDiskId, "--editor", good + " --wait"}, "\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(ReadAll(log_), MatchesRegex("1 600 --wait " + tmp_ + "/[^ ]+-edit\\.yaml\n"));
+
+  // Without --editor, QUORIX_EDITOR wins over EDITOR; a failing editor keeps the file.
+  r = Edit({"edit", kDiskId});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("there was a problem with the editor \"" + bad + "\""));
+  EXPECT_THAT(r.err, HasSubstr("A copy of your changes has been stored to"));
+
+  cli_.SetEnv("QUORIX_EDITOR", std::nullopt);
+  cli_.SetEnv("EDITOR", "'" + good + "' -x");
+  std::filesystem::remove(log_);
+  platform_->Put([] {
+    Disk d;
+    d.mutable_metadata()->set_id(kDiskId);
+    d.mutable_spec()->set_forbid_deletion(true);
+    return d;
+  }());
+  r = Edit({"edit", kDiskId}, "\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(ReadAll(log_), MatchesRegex("2 600 -x " + tmp_ + "/[^ ]+-edit\\.yaml\n"));
+
+  cli_.SetEnv("EDITOR", "no-such-editor-anywhere");
+  r = Edit({"edit", kDiskId});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("unable to launch the editor \"no-such-editor-anywhere\""));
+}
+
+TEST_F(EditTest, FormatsThatCannotBeReadBackAreRefusedBeforeAnything) {
+  const std::string editor = WriteEditor("ed.sh", "true");
+  for (const char* format : {"table", "text", "jsonpath={.metadata.id}", "terraform"}) {
+    platform_->ClearCalls();
+    e2e::RunResult r = Edit({"edit", kDiskId, "--editor", editor, "--format", format});
+    EXPECT_EQ(r.exit_code, 2) << format;
+    EXPECT_THAT(r.err, HasSubstr("format is not supported for this command")) << format;
+    EXPECT_TRUE(platform_->Calls().empty()) << format;
+  }
+  EXPECT_FALSE(std::filesystem::exists(log_));
+  EXPECT_THAT(TempFiles(), IsEmpty());
+}
+
+TEST_F(EditTest, ValidateOnlyChecksTheEditedUpdateAndSendsNothing) {
+  cli_.SetEnv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"validate_only": true})");
+  const std::string good =
+      WriteEditor("good.sh", "sed -i 's/forbid_deletion: true/forbid_deletion: false/' \"$f\"");
+  e2e::RunResult r = Edit({"edit", kDiskId, "--editor", good});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, IsEmpty());
+  EXPECT_THAT(TempFiles(), IsEmpty());
+
+  // Without a size the disk's spec breaks its rules.
+  const std::string sizeless = WriteEditor("sizeless.sh", "sed -i '/size_gibibytes/d' \"$f\"");
+  r = Edit({"edit", kDiskId, "--editor", sizeless});
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("validation failed: "));
+  EXPECT_TRUE(platform_->Calls(kUpdate).empty());
+  EXPECT_EQ(platform_->Find<Disk>(kDiskId)->spec().forbid_deletion(), true);
+}
+
+TEST_F(EditTest, ADifferentPositionalIdAndFlagFailBeforeAnyCall) {
+  e2e::RunResult r = Edit({"edit", kDiskId, "--id", "computedisk-e00d2"});
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_THAT(r.err, HasSubstr("ids from positional arguments and from flag are different"));
+  r = Edit({"edit", "a", "b"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err, HasSubstr("accepts at most 1 arg(s), received 2"));
+  EXPECT_TRUE(platform_->Calls().empty());
+  // A fetch that fails is an extra call's failure.
+  r = Edit({"edit", "computedisk-e00missing"});
+  EXPECT_GT(r.exit_code, 40) << r.err;
+}
+
+TEST_F(EditTest, OnATerminalTheDiffIsConfirmedAndTheTerminalRestoredAfterTheEditor) {
+  // The editor leaves the terminal raw and without echo, as a crashed editor would.
+  const std::string editor =
+      WriteEditor("raw.sh",
+                  "stty raw -echo\n"
+                  "sed -i 's/forbid_deletion: true/forbid_deletion: false/' \"$f\"");
+  auto s = PtySession::Spawn(
+      {e2e::QuorixBinary(), "compute", "disk", "edit", kDiskId, "--editor", editor},
+      {.cols = 100,
+       .rows = 40,
+       .env = {"HOME=" + cli_.Home(), "TERM=xterm-256color", "QUORIX_CLI_TEST=1",
+               "QUORIX_METADATA_HOST=127.0.0.1:1", "QUORIX_IAM_TOKEN=v1.test-token",
+               "XRQ_OVERRIDE_RESOLVERS=*=" + platform_->address(),
+               "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH=" + quorix::testing::TestCA().ca_path,
+               "TMPDIR=" + tmp_},
+       .unset_env = {"NO_COLOR", "QUORIX_PROFILE", "QUORIX_AI_ASSISTANT_EXTERNAL_DATA",
+                     "QUORIX_EDITOR", "EDITOR"},
+       .cwd = cli_.Home()});
+  ASSERT_TRUE(s.has_value()) << s.error().Message();
+  PtySession& session = **s;
+  ASSERT_TRUE(session.WaitForText("Do you want to perform this update? [Y/n]"))
+      << session.screen().Text();
+  auto modes = session.Modes();
+  ASSERT_TRUE(modes.has_value());
+  EXPECT_TRUE(quorix::testing::SameModes(*modes, session.InitialModes()))
+      << "the modes the editor left are undone";
+  EXPECT_THAT(session.screen().Text(), HasSubstr("forbid_deletion: false"));
+  ASSERT_TRUE(session.Send("y\r").has_value());
+  auto status = session.Wait(std::chrono::seconds(30));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << session.screen().Text();
+  ASSERT_EQ(platform_->Calls(kUpdate).size(), 1u);
+  EXPECT_FALSE(platform_->Find<Disk>(kDiskId)->spec().forbid_deletion());
+}
+
+}  // namespace
+}  // namespace quorix::cli::generated::compute::v1
