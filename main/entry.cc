@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/core/deps.h"
+#include "cli/custom/quorix/ambrel/ambrel_command.h"
 #include "cli/custom/quorix/config/config_command.h"
 #include "cli/custom/quorix/feedback/feedback_command.h"
 #include "cli/custom/quorix/iam/iam_commands.h"
@@ -82,6 +83,7 @@ int Run(int argc, char** argv, const TreeExtension& extend) {
     handwritten.push_back(cli::custom::NewProfileCommand());
     handwritten.push_back(cli::custom::NewUpdateCommand());
     handwritten.push_back(cli::custom::NewVersionCommand());
+    handwritten.push_back(cli::ambrel::NewAmbrelCommand());
     root->AddCommands(std::move(handwritten));
   }
   if (Status s = cli::custom::logging::AddToRoot(*root); !s) Abort(s.error());
