@@ -8,6 +8,7 @@
 #include "cli/core/deps.h"
 #include "cli/custom/quorix/ambrel/ambrel_command.h"
 #include "cli/custom/quorix/config/config_command.h"
+#include "cli/custom/quorix/docs/docs_command.h"
 #include "cli/custom/quorix/feedback/feedback_command.h"
 #include "cli/custom/quorix/iam/iam_commands.h"
 #include "cli/custom/quorix/logging/logging_commands.h"
@@ -79,6 +80,7 @@ int Run(int argc, char** argv, const TreeExtension& extend) {
   {
     std::vector<std::unique_ptr<Command>> handwritten;
     handwritten.push_back(cli::custom::NewConfigCommand());
+    handwritten.push_back(cli::docs::NewDocsCommand());
     handwritten.push_back(cli::custom::NewFeedbackCommand());
     handwritten.push_back(cli::custom::NewProfileCommand());
     handwritten.push_back(cli::custom::NewUpdateCommand());
