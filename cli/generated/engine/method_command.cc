@@ -14,6 +14,7 @@
 #include "cli/flags/flag_set_ops.h"
 #include "cli/flags/output_format.h"
 #include "cli/flags/reset_mask.h"
+#include "cli/generated/engine/flag_aliases.h"
 #include "cli/generated/engine/help_block.h"
 #include "cli/generated/engine/method_calls.h"
 #include "cli/generated/engine/naming.h"
@@ -91,6 +92,7 @@ class MethodCommand {
     }
     cmd.Flags().AddFlagSet(request_set);
     cmd.Flags().SetSortFlags(false);
+    InstallFlagAliases(cmd.Flags(), spec_.recipe);
     for (const FlagField* ff : request_flags_->EnumFields()) {
       flags::EnumFlag* value = ff->enum_value;
       Status s = cmd.RegisterFlagCompletionFunc(
@@ -337,6 +339,7 @@ bool TakesIdArgument(const Profile& profile, std::string_view method_name) {
 std::optional<Flavour> FlavourOf(const Profile& profile, const client::Method& method) {
   if (method.Has(client::kAlphaOperation)) return std::nullopt;
   if (method.Has(client::kOperation)) {
+    if (profile.operation_result == OperationResult::kOperation) return Flavour::kDelete;
     if (method.name == "Create") return Flavour::kCreate;
     if (method.name == "Delete") return Flavour::kDelete;
     return std::nullopt;
@@ -359,7 +362,7 @@ std::unique_ptr<Command> NewMethodCommand(const MethodSpec& spec) {
   if (spec.recipe != nullptr) cmd->SetExample(Text::Borrowed(spec.recipe->example));
   cmd->SetArgsValidator(MaximumNArgs(spec.id_argument ? 2 : 1));
   cmd->SetAnnotation(kGeneratedFromProto, "true");
-  cmd->SetAnnotation(kFlagAliases, "null");
+  cmd->SetAnnotation(kFlagAliases, FlagAliasesAnnotation(spec.recipe));
   cmd->SetAnnotation(kNonlocalAliasesUnprocessed, "");
   auto state = std::make_shared<MethodCommand>(spec);
   cmd->AddFlagsBuilder([state](Command& c) { state->BuildFlags(c); });

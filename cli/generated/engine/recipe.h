@@ -30,6 +30,17 @@
 
 namespace quorix::cli::engine {
 
+/// A second name of a request flag. The command's flag-name normaliser maps the alias to
+/// the flag's generated name, and help shows it beside (or, with `hide_original`, in place
+/// of) that name.
+struct FlagAliasRecipe {
+  std::string_view alias;
+  /// The generated flag name ("params-log-filter-from").
+  std::string_view flag;
+  bool hide_original = false;
+  bool hidden = false;
+};
+
 /// What one method command takes from the recipe.
 struct MethodRecipe {
   /// The method's name in the schema ("GetByName").
@@ -38,6 +49,8 @@ struct MethodRecipe {
   std::string_view example = {};
   /// The command's name when it is not the method name in kebab case; empty otherwise.
   std::string_view rename = {};
+  /// The flag aliases, in the order of the `flag_aliases` annotation.
+  std::span<const FlagAliasRecipe> flag_aliases = {};
 };
 
 /// A hand-written command of a resource group (one not made from an API method).

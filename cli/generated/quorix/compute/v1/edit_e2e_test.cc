@@ -3,8 +3,9 @@
 // X-ResetMask, the file private and gone afterwards), an edit that changes nothing, an
 // unreadable text declined or fixed on a second pass, a changed ID, a refusal the user may
 // fix and one that ends the run, edit-by-name under a new name, --async, the editor's
-// precedence and words, refused formats, validate-only, and the confirmation on a
-// pseudo-terminal with the terminal's modes restored after the editor.
+// precedence and words, refused formats, validate-only, --debug, a signal while the
+// editor runs, and the confirmation on a pseudo-terminal with the terminal's modes restored
+// after the editor.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -261,6 +262,16 @@ TEST_F(EditTest, AsyncPrintsOnlyTheOperationId) {
   EXPECT_EQ(platform_->Calls(kGet).size(), 1u);
 }
 
+TEST_F(EditTest, DebugLogsTheRequestAndTheOperationInPlaceOfTheWaitingWarning) {
+  const std::string editor =
+      WriteEditor("ed.sh", "sed -i 's/forbid_deletion: true/forbid_deletion: false/' \"$f\"");
+  e2e::RunResult r = Edit({"edit", kDiskId, "--editor", editor, "--debug"}, "\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("grpc request"));
+  EXPECT_THAT(r.err, HasSubstr("Operation created"));
+  EXPECT_THAT(r.err, Not(HasSubstr("waiting for operation")));
+}
+
 TEST_F(EditTest, EditorFlagWinsThenQuorixEditorThenEditorAndWordsAreArguments) {
   const std::string good =
       WriteEditor("good.sh", "sed -i 's/forbid_deletion: true/forbid_deletion: false/' \"$f\"");
@@ -373,6 +384,34 @@ TEST_F(EditTest, OnATerminalTheDiffIsConfirmedAndTheTerminalRestoredAfterTheEdit
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << session.screen().Text();
   ASSERT_EQ(platform_->Calls(kUpdate).size(), 1u);
   EXPECT_FALSE(platform_->Find<Disk>(kDiskId)->spec().forbid_deletion());
+}
+
+TEST_F(EditTest, ASignalWhileTheEditorRunsRestoresTheTerminalAndEndsTheRun) {
+  const std::string started = cli_.HomePath("started");
+  const std::string editor =
+      WriteEditor("slow.sh", "stty -echo -icanon\ntouch '" + started + "'\nexec sleep 5");
+  auto s = PtySession::Spawn(
+      {e2e::QuorixBinary(), "compute", "disk", "edit", kDiskId, "--editor", editor},
+      {.env = {"HOME=" + cli_.Home(), "TERM=xterm-256color", "QUORIX_CLI_TEST=1",
+               "QUORIX_METADATA_HOST=127.0.0.1:1", "QUORIX_IAM_TOKEN=v1.test-token",
+               "XRQ_OVERRIDE_RESOLVERS=*=" + platform_->address(),
+               "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH=" + quorix::testing::TestCA().ca_path,
+               "TMPDIR=" + tmp_},
+       .unset_env = {"QUORIX_PROFILE", "QUORIX_AI_ASSISTANT_EXTERNAL_DATA", "QUORIX_EDITOR",
+                     "EDITOR"},
+       .cwd = cli_.Home()});
+  ASSERT_TRUE(s.has_value()) << s.error().Message();
+  PtySession& session = **s;
+  for (int i = 0; i < 200 && !std::filesystem::exists(started); ++i) session.Pump();
+  ASSERT_TRUE(std::filesystem::exists(started));
+  ASSERT_TRUE(session.Signal(SIGTERM).has_value());
+  auto status = session.Wait(std::chrono::seconds(10));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+  auto modes = session.Modes();
+  ASSERT_TRUE(modes.has_value());
+  EXPECT_TRUE(quorix::testing::SameModes(*modes, session.InitialModes()));
+  EXPECT_TRUE(platform_->Calls(kUpdate).empty());
 }
 
 }  // namespace
