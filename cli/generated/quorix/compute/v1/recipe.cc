@@ -81,6 +81,15 @@ constexpr MethodRecipe kDiskSnapshotMethods[] = {
 };
 
 constexpr MethodRecipe kFilesystemMethods[] = {
+    {.method = "Create",
+     .example = "**Create a filesystem**\n"
+                "```\n"
+                "quorix compute filesystem create \\\n"
+                "  --name <filesystem_name> \\\n"
+                "  --size-gibibytes 10 \\\n"
+                "  --type network_ssd \\\n"
+                "  --block-size-bytes 4096\n"
+                "```"},
     {.method = "Delete",
      .example = "**Delete a filesystem**\n"
                 "```\n"
@@ -89,6 +98,14 @@ constexpr MethodRecipe kFilesystemMethods[] = {
 };
 
 constexpr MethodRecipe kImageMethods[] = {
+    {.method = "Create",
+     .example = "**Create an image from an object in a bucket**\n"
+                "```\n"
+                "quorix compute image create \\\n"
+                "   --name <image_name> \\\n"
+                "   --source-storage-bucket-name <bucket_name> \\\n"
+                "   --source-storage-object-name <object_name>\n"
+                "```"},
     {.method = "Delete",
      .example = "**Delete an image**\n"
                 "```\n"
