@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/text.h"
-#include "cli/aiassistant/assistant_config.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/deps.h"
@@ -20,7 +19,9 @@
 #include "cli/generated/engine/naming.h"
 #include "cli/generated/engine/request_flags.h"
 #include "cli/generated/engine/schema_facts.h"
+#include "cli/generated/engine/update_flavour.h"
 #include "cli/generated/engine/usage_entry.h"
+#include "cli/generated/engine/validate_only.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/console.h"
@@ -34,8 +35,6 @@
 #include "vosdk/proto/sanitize/log_value.h"
 #include "vosdk/services/client/invoke.h"
 #include "vosdk/services/schema/method_marks.h"
-#include "vosdk/validate/validator.h"
-#include "vosdk/validate/violation.h"
 
 namespace quorix::cli::engine {
 
@@ -76,6 +75,7 @@ class MethodCommand {
     request_flags_ = RequestFlags::Build(*method_->input_type(), profile, Selection());
     flags::FlagSet& request_set = request_flags_->Set();
     flags::SetAnnotationToAllFlags(request_set, kGeneratedFromProto, {"true"});
+    if (spec_.flavour == Flavour::kUpdate) update_flags_.Define(cmd);
     if (IsOperation()) {
       cmd.Flags().BoolVar(
           &async_, "async", false,
@@ -107,17 +107,68 @@ class MethodCommand {
       }
     }
     request_flags_->AnnotateOneofExclusions(cmd.Flags());
+    if (spec_.flavour == Flavour::kUpdate) UpdateFlags::MarkLabelExclusions(cmd, *request_flags_);
     cmd.SetAnnotation(kInputJsonSchema, RequestSchemaText(*method_->input_type(), Selection(),
                                                            request_flags_->profile()));
     cmd.SetAnnotation(kHelpOldTemplate, OldHelpTemplate(*request_flags_));
   }
 
+  // The run in phases: the shared preparation (dependencies, positional arguments, the
+  // ID, the flags applied), then either the update flavour, which merges its input its own
+  // way, or the shared merge of input and flags; validate-only mode stops both before any
+  // call; then the flavour's call.
   Status Run(Command& cmd, Args args) {
+    auto prepared = Prepare(cmd, args);
+    if (!prepared) return Fail(prepared.error());
+    if (spec_.flavour == Flavour::kUpdate) {
+      return RunUpdate(cmd,
+                       {.package = spec_.package,
+                        .method = spec_.method,
+                        .descriptor = method_,
+                        .request_flags = request_flags_.get(),
+                        .deps = prepared->deps,
+                        .input = prepared->positional.input,
+                        .bound = std::move(prepared->bound)},
+                       update_flags_);
+    }
+    auto merged = MergeInput(cmd, *prepared);
+    if (!merged) return Fail(merged.error());
+    std::unique_ptr<pb::Message> request = std::move(*merged);
+    if (ValidateOnlyMode()) return ValidateRequest(*request);
+
+    const std::shared_ptr<Deps>& deps = prepared->deps;
+    const log::Logger& logger = deps->logger;
+    if (!deps->sdk) {
+      return Fail(
+          errors::NewInternalError(Error("no SDK to call " + std::string(spec_.method->path) +
+                                         " with: the assistant settings skipped it")));
+    }
+    std::shared_ptr<vosdk::iface::SDKWithParentID> sdk = vosdk::iface::WrapSDK(deps->sdk);
+    vosdk::conn::CallContext ctx = RunCallContext(cmd.GetContext());
+    if (IsModalList()) return RunList(cmd, *sdk, ctx, logger, *request);
+    if (IsOperation()) return RunOperation(cmd, sdk, ctx, logger, *request);
+    logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(request.get())}});
+    std::unique_ptr<pb::Message> response = NewMessage(method_->output_type());
+    if (auto c = Call(*sdk, ctx, *request, response.get()); !c) return Fail(c.error());
+    return PrintMessage(cmd, *response);
+  }
+
+ private:
+  // What the shared preparation gives every flavour.
+  struct Prepared {
+    std::shared_ptr<Deps> deps;
+    io::PositionalArgs positional;
+    /// The flag-bound request, flags applied.
+    std::unique_ptr<pb::Message> bound;
+  };
+
+  Result<Prepared> Prepare(Command& cmd, Args args) {
     auto deps = GetDepsFromContext(cmd.GetContext());
     if (!deps) return Fail(deps.error());
     // No command exports infrastructure code yet: refuse the format before anything is
     // called, so a create or delete never runs only to fail at printing.
-    if (Status s = flags::RefuseTerraformFormat(flags::GlobalOutputFormat()); !s) return s;
+    if (Status s = flags::RefuseTerraformFormat(flags::GlobalOutputFormat()); !s)
+      return Fail(s.error());
     if (method_ == nullptr || !request_flags_) {
       return Fail(errors::NewInternalError(
           Error("method " + std::string(spec_.method->path) + " is not in the schema")));
@@ -137,44 +188,36 @@ class MethodCommand {
     auto bound = request_flags_->Apply(&warnings);
     if (!bound) return Fail(bound.error());
     if (!warnings.empty()) io::PrintWarnCMD(cmd, Joined(warnings));
+    return Prepared{.deps = std::move(*deps),
+                    .positional = std::move(*positional),
+                    .bound = std::move(*bound)};
+  }
 
+  // The input read, and the flag-bound request laid over it under the flags' reset mask.
+  Result<std::unique_ptr<pb::Message>> MergeInput(Command& cmd, const Prepared& prepared) {
     std::unique_ptr<pb::Message> request = NewMessage(method_->input_type());
     const std::string& file = Globals().input_file;
-    if (Status s = io::UnmarshalInput(cmd.InOrStdin(), positional->input, request.get(), file); !s)
-      return s;
+    if (Status s =
+            io::UnmarshalInput(cmd.InOrStdin(), prepared.positional.input, request.get(), file);
+        !s)
+      return Fail(s.error());
     auto mask = flags::ResetMaskByFlags(cmd.Flags());
     if (!mask)
       return Fail(errors::NewInternalError(Error::Wrap("calculate reset mask", mask.error())));
-    const log::Logger& logger = (*deps)->logger;
-    if ((!positional->input.empty() || !file.empty()) && flags::HasChanged(request_flags_->Set())) {
-      logger.Debug("Merge the request from input with flags",
-                   {{"input", vosdk::proto::LogValue(request.get())},
-                    {"flags", vosdk::proto::LogValue(bound->get())},
-                    {"reset_mask", mask->String()}});
+    if ((!prepared.positional.input.empty() || !file.empty()) &&
+        flags::HasChanged(request_flags_->Set())) {
+      prepared.deps->logger.Debug("Merge the request from input with flags",
+                                  {{"input", vosdk::proto::LogValue(request.get())},
+                                   {"flags", vosdk::proto::LogValue(prepared.bound.get())},
+                                   {"reset_mask", mask->String()}});
     }
-    if (Status s = vosdk::fieldmask::protobuf::PatchWithResetMask(request.get(), **bound, &*mask);
+    if (Status s =
+            vosdk::fieldmask::protobuf::PatchWithResetMask(request.get(), *prepared.bound, &*mask);
         !s)
       return Fail(errors::NewInternalError(s.error()));
-
-    if (auto assistant = aiassistant::ReadAssistantEnv(); assistant && assistant->validate_only)
-      return Validate(*request);
-
-    if (!(*deps)->sdk) {
-      return Fail(
-          errors::NewInternalError(Error("no SDK to call " + std::string(spec_.method->path) +
-                                         " with: the assistant settings skipped it")));
-    }
-    std::shared_ptr<vosdk::iface::SDKWithParentID> sdk = vosdk::iface::WrapSDK((*deps)->sdk);
-    vosdk::conn::CallContext ctx = RunCallContext(cmd.GetContext());
-    if (IsModalList()) return RunList(cmd, *sdk, ctx, logger, *request);
-    if (IsOperation()) return RunOperation(cmd, sdk, ctx, logger, *request);
-    logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(request.get())}});
-    std::unique_ptr<pb::Message> response = NewMessage(method_->output_type());
-    if (auto c = Call(*sdk, ctx, *request, response.get()); !c) return Fail(c.error());
-    return PrintMessage(cmd, *response);
+    return request;
   }
 
- private:
   const pb::MethodDescriptor* ResolveMethod() const {
     const pb::Descriptor* anchor = spec_.service->anchor ? spec_.service->anchor() : nullptr;
     if (anchor == nullptr) return nullptr;
@@ -185,28 +228,28 @@ class MethodCommand {
   }
 
   // A create request has no identifier of its own: the service gives it.
+  // An update offers only what may change after creation.
   FieldSelection Selection() const {
-    return spec_.flavour == Flavour::kCreate ? FieldSelection::kCreate : FieldSelection::kAll;
+    switch (spec_.flavour) {
+      case Flavour::kCreate:
+        return FieldSelection::kCreate;
+      case Flavour::kUpdate:
+        return FieldSelection::kUpdate;
+      default:
+        return FieldSelection::kAll;
+    }
   }
 
+  // The operation flavours that share RunOperation (update has a run of its own).
   bool IsOperation() const {
-    return spec_.flavour == Flavour::kCreate || spec_.flavour == Flavour::kDelete;
+    return spec_.flavour == Flavour::kCreate || spec_.flavour == Flavour::kDelete ||
+           spec_.flavour == Flavour::kOperation;
   }
 
   bool IsModalList() const {
     return spec_.flavour == Flavour::kList && method_ != nullptr &&
            method_->input_type()->FindFieldByName("page_token") != nullptr &&
            method_->output_type()->FindFieldByName("next_page_token") != nullptr;
-  }
-
-  Status Validate(const pb::Message& request) const {
-    vosdk::validate::Validator validator;
-    Status s = validator.Validate(request);
-    if (s) return Ok();
-    if (s.error().Is<vosdk::validate::CompilationError>())
-      return Fail(
-          errors::NewInternalError(Error::Wrap("create protovalidate validator", s.error())));
-    return Fail(errors::NewBadInputError(Error::Wrap("validation failed", s.error())));
   }
 
   Result<std::shared_ptr<vosdk::conn::Connection>> Call(vosdk::iface::SDKWithParentID& sdk,
@@ -315,7 +358,7 @@ class MethodCommand {
     auto op = CallOperationMethod(sdk, *spec_.method, ctx, request);
     if (!op) return Fail(op.error());
     return FinishOperation(cmd, *sdk, *spec_.package, *method_->service(), ctx, logger, *op,
-                           {.async = async_, .fetch_resource = spec_.flavour == Flavour::kCreate});
+                           {.async = async_, .fetch_resource = spec_.flavour != Flavour::kDelete});
   }
 
   MethodSpec spec_;
@@ -324,6 +367,7 @@ class MethodCommand {
   bool interactive_ = false;
   bool all_ = false;
   bool async_ = false;
+  UpdateFlags update_flags_;
 };
 
 }  // namespace
@@ -342,7 +386,8 @@ std::optional<Flavour> FlavourOf(const Profile& profile, const client::Method& m
     if (profile.operation_result == OperationResult::kOperation) return Flavour::kDelete;
     if (method.name == "Create") return Flavour::kCreate;
     if (method.name == "Delete") return Flavour::kDelete;
-    return std::nullopt;
+    if (method.name == "Update") return Flavour::kUpdate;
+    return Flavour::kOperation;
   }
   switch (profile.paged_lists) {
     case PagedLists::kListOnly:
