@@ -22,7 +22,12 @@
 //     is fetched with the service's Get and printed (the operation when it names none);
 //     -i fills the request in by prompts before the call;
 //   - kDelete: as kCreate without -i, and the operation's final message is printed: the
-//     deleted resource is never fetched.
+//     deleted resource is never fetched;
+//   - kUpdate: methods named Update (update_flavour.h): patch or full mode, the reset
+//     mask in X-ResetMask, relative label changes and --diff against the current
+//     resource, then the ending of kCreate;
+//   - kOperation: the other operation methods (Start, Stop, ...): as kCreate without -i,
+//     the resource the operation names fetched and printed.
 // An operation that fails, whether the call answers it already done or the wait sees it
 // end, fails the run the same way (ExtraCallError around the operation's error).
 #ifndef QUORIX_CLI_GENERATED_ENGINE_METHOD_COMMAND_H_
@@ -44,6 +49,8 @@ enum class Flavour {
   kList,
   kCreate,
   kDelete,
+  kUpdate,
+  kOperation,
 };
 
 /// One method command to build.
@@ -60,7 +67,7 @@ struct MethodSpec {
 };
 
 /// The flavour of a method, or none when the engine builds no command for it yet (the
-/// operation methods other than Create and Delete).
+/// alpha operation methods).
 std::optional<Flavour> FlavourOf(const Profile& profile,
                                  const vosdk::services::client::Method& method);
 

@@ -52,17 +52,17 @@ TEST_F(ComputeV1Test, TheTreeHoldsTheCommandsOfTheStorageServices) {
   EXPECT_THAT(Names(*v1_), ElementsAre("disk", "disk-snapshot", "filesystem", "image"));
   EXPECT_THAT(Names(Find({"disk"})),
               ElementsAre("create", "delete", "edit", "edit-by-name", "get", "get-by-name", "list",
-                          "list-operations-by-parent", "operation"));
+                          "list-operations-by-parent", "operation", "update"));
   EXPECT_THAT(Names(Find({"disk-snapshot"})),
               ElementsAre("create", "delete", "edit", "edit-by-name", "get", "get-by-name", "list",
-                          "list-by-disk", "operation"));
+                          "list-by-disk", "operation", "update"));
   EXPECT_THAT(Names(Find({"filesystem"})),
               ElementsAre("create", "delete", "edit", "edit-by-name", "get", "get-by-name", "list",
-                          "list-operations-by-parent", "operation"));
+                          "list-operations-by-parent", "operation", "update"));
   EXPECT_THAT(Names(Find({"image"})),
               ElementsAre("create", "delete", "edit", "edit-by-name", "get", "get-by-name",
                           "get-latest-by-family", "list", "list-operations-by-parent",
-                          "list-public", "operation"));
+                          "list-public", "operation", "update"));
   EXPECT_EQ(Find({"disk-snapshot"}).Short(), "Disk snapshot service specification.");
   for (const char* group : {"disk", "filesystem", "image"}) EXPECT_EQ(Find({group}).Short(), "");
   Command& disk = Find({"disk"});

@@ -49,6 +49,20 @@ constexpr MethodRecipe kDiskMethods[] = {
                 "   --block-size-bytes <block_size> \\\n"
                 "   --source-snapshot-id <snapshot_ID>\n"
                 "```"},
+    {.method = "Update",
+     .example = "**Enable or disable deletion protection**\n"
+                "```\n"
+                "quorix compute disk update \\\n"
+                "  --id $DISK_ID \\\n"
+                "  --forbid-deletion=<true|false>\n"
+                "```\n"
+                "\n"
+                "**Resize a disk**\n"
+                "```\n"
+                "quorix compute disk update \\\n"
+                "  --id $DISK_ID \\\n"
+                "  --size-gibibytes <size>\n"
+                "```"},
     {.method = "Delete",
      .example = "**Delete a disk**\n"
                 "```\n"
@@ -72,6 +86,14 @@ constexpr MethodRecipe kDiskSnapshotMethods[] = {
                 "   --name <snapshot_name> \\\n"
                 "   --description \"<snapshot_description>\" \\\n"
                 "   --source-disk-id <disk_ID>\n"
+                "```"},
+    {.method = "Update",
+     .example = "**Rename and describe a disk snapshot**\n"
+                "```\n"
+                "quorix compute disk-snapshot update \\\n"
+                "   --id <snapshot_ID> \\\n"
+                "   --name <new_snapshot_name> \\\n"
+                "   --description \"<new_snapshot_description>\"\n"
                 "```"},
     {.method = "Delete",
      .example = "**Delete a disk snapshot**\n"
@@ -115,6 +137,11 @@ constexpr MethodRecipe kImageMethods[] = {
      .example = "**Get an image**\n"
                 "```\n"
                 "quorix compute image get computeimage-e***\n"
+                "```"},
+    {.method = "Update",
+     .example = "**Update an image**\n"
+                "```\n"
+                "quorix compute image update computeimage-e***\n"
                 "```"},
     {.method = "ListPublic",
      .example = "**List public images in a region**\n"
