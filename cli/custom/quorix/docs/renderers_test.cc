@@ -208,3 +208,34 @@ TEST(GenerateJSONSyntaxesTest, ASchemaThatDoesNotParseShowsTheMessage) {
 
 }  // namespace
 }  // namespace quorix::cli::docs
+
+namespace quorix::cli::docs {
+namespace {
+
+// A flag block with everything a flag line can hold: short name and alias, tags, enum
+// values, several exclusions, and a JSON value whose entry has comments, one-of names and
+// enum values (names lower-cased, quotes escaped).
+TEST(MintlifyFlagBlockTest, EveryPartOfAFlagBlock) {
+  usage::FlagUsageLine flag;
+  flag.Name = "mode";
+  flag.Short = "m";
+  flag.Aliases = {"kind"};
+  flag.Type = "json";
+  flag.Tags = {"[required]", "[deprecated]"};
+  flag.Usage = "How it runs.";
+  flag.EnumValues = {"FAST", "SAFE<1>"};
+  flag.MutuallyExclusive = {"speed", "safety"};
+  flag.JSONSchema = R"({"type":"structure","children":{"level":{"name":"level","type":"enum",)"
+                    R"("comments":["The level.","Two lines."],"oneofs":["zeta","alpha"],)"
+                    R"("enum_values":[{"name":"HIGH"},{"name":"\"LOW\""}]}}})";
+  usage::DocData d;
+  d.CommandName = "run";
+  d.UsedPath = "quorix run";
+  d.LocalNonProtoFlags = {flag};
+  MintlifyRenderer r;
+  const std::string page = *r.Render(d);
+  EXPECT_EQ(page, testing::Golden(QUORIX_DOCS_TESTDATA, "flag_block.mdx", page));
+}
+
+}  // namespace
+}  // namespace quorix::cli::docs
