@@ -13,6 +13,7 @@
 #include "cli/flags/flag_set_ops.h"
 #include "cli/flags/output_format.h"
 #include "cli/flags/reset_mask.h"
+#include "cli/generated/engine/alpha_operation.h"
 #include "cli/generated/engine/flag_aliases.h"
 #include "cli/generated/engine/help_block.h"
 #include "cli/generated/engine/method_calls.h"
@@ -355,6 +356,11 @@ class MethodCommand {
       if (Status s = FillInteractively(cmd, *sdk, request); !s) return s;
     }
     logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(&request)}});
+    if (spec_.method->Has(client::kAlphaOperation)) {
+      return RunAlphaOperation(
+          cmd, sdk, *spec_.package, *method_->service(), *spec_.method, ctx, logger, request,
+          {.async = async_, .fetch_resource = spec_.flavour != Flavour::kDelete});
+    }
     auto op = CallOperationMethod(sdk, *spec_.method, ctx, request);
     if (!op) return Fail(op.error());
     return FinishOperation(cmd, *sdk, *spec_.package, *method_->service(), ctx, logger, *op,
@@ -381,7 +387,7 @@ bool TakesIdArgument(const Profile& profile, std::string_view method_name) {
 }
 
 std::optional<Flavour> FlavourOf(const Profile& profile, const client::Method& method) {
-  if (method.Has(client::kAlphaOperation)) return std::nullopt;
+  if (method.Has(client::kAlphaOperation)) return AlphaFlavourOf(profile, method);
   if (method.Has(client::kOperation)) {
     if (profile.operation_result == OperationResult::kOperation) return Flavour::kDelete;
     if (method.name == "Create") return Flavour::kCreate;
