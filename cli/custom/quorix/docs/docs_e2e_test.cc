@@ -107,6 +107,8 @@ TEST_F(DocsE2ETest, MintlifyReferenceOfTheWholeTree) {
 }
 
 TEST_F(DocsE2ETest, CommandsListParsesAsYAMLAndJSON) {
+  // The docs commands read no configuration: a broken one does not stop them.
+  cli_.WriteConfig(":: not yaml [");
   RunResult yaml = cli_.Run({"docs", "commands-list"});
   ASSERT_EQ(yaml.exit_code, 0) << yaml.err;
   RunResult json = cli_.Run({"--format", "json", "docs", "commands-list", "--with-deprecated",
