@@ -388,7 +388,10 @@ TEST_F(UpdateCommandsTest, TheOldHelpBlockGroupsMetadataAndSpec) {
       "      or:\n      --size-mebibytes <value> (int64)\n      or:\n"
       "      --size-gibibytes <value> (int64)\n"
       "    --forbid-deletion <value> (bool) Prevents deletion whilst set.\n";
+  // Continuation lines of a heading's comment stand under its first line.
+  const std::string under(28, ' ');
   const std::string limits =
+      under +
       "For current limits, see https://docs.quorix.cloud/compute/storage/types#disks-types-"
       "comparison.\n";
   const std::string tail = "{{if .HasAvailableInheritedFlags}}";
@@ -400,8 +403,8 @@ TEST_F(UpdateCommandsTest, TheOldHelpBlockGroupsMetadataAndSpec) {
   EXPECT_THAT(*Update("filesystem").Annotation(kHelpOldTemplate),
               HasSubstr(metadata +
                         "  Spec:\n    Size one of [required]: Size of the disk. Only one size "
-                        "unit can be specified.\nThe size must be within the limits for the "
-                        "selected disk type.\n" +
+                        "unit can be specified.\n" +
+                        under + "The size must be within the limits for the selected disk type.\n" +
                         limits + sizes + tail));
   EXPECT_THAT(*Update("disk-snapshot").Annotation(kHelpOldTemplate),
               HasSubstr(metadata +
