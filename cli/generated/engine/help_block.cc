@@ -104,11 +104,18 @@ void WriteLines(const std::vector<FlagLine>& lines, std::string& out) {
   for (const FlagLine& l : lines) WriteLine(l, width, out);
 }
 
-std::string Header(std::string name, bool required, std::string_view description) {
-  std::string h = std::move(name);
+// A heading at `indent`; the description's further lines stand under its first.
+std::string Header(size_t indent, std::string name, bool required, std::string_view description) {
+  std::string h = std::string(indent, ' ') + std::move(name);
   if (required) h += " [required]";
   h += ":";
-  if (!description.empty()) h += " " + std::string(description);
+  if (description.empty()) return h;
+  const size_t column = h.size() + 1;
+  std::vector<std::string> lines = CommentLines(description);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    h += i == 0 ? " " : "\n" + std::string(column, ' ');
+    h += lines[i];
+  }
   return h;
 }
 
@@ -122,8 +129,7 @@ std::string_view HeadingComment(const Level& child, const Profile& profile) {
 }
 
 void WriteNested(const Level& child, size_t indent, const Profile& profile, std::string& out) {
-  out += std::string(indent, ' ') +
-         Header(SnakeToUpperCamel(child.field->name()), child.heading_required,
+  out += Header(indent, SnakeToUpperCamel(child.field->name()), child.heading_required,
                 HeadingComment(child, profile)) +
          "\n";
   if (child.json_list) {
@@ -136,8 +142,7 @@ void WriteNested(const Level& child, size_t indent, const Profile& profile, std:
 void WriteBlock(const Level& level, size_t indent, const Profile& profile, std::string& out) {
   for (const auto& child : level.nested) WriteNested(*child, indent, profile, out);
   for (const OneofGroup& g : level.oneofs) {
-    out += std::string(indent, ' ') +
-           Header(SnakeToUpperCamel(g.oneof->name()) + " one of", g.heading_required,
+    out += Header(indent, SnakeToUpperCamel(g.oneof->name()) + " one of", g.heading_required,
                   CommentOf(g.oneof->full_name())) +
            "\n";
     // Scalar members share one column, as the lines of one block.

@@ -74,6 +74,8 @@ struct ServiceRecipe {
   std::span<const MethodRecipe> methods = {};
   /// Hand-written commands of the group, in attachment order.
   std::span<const AttachedCommand> commands = {};
+  /// The rules of this service's commands when they are not the package's profile.
+  const Profile* profile = nullptr;
 };
 
 /// One generated package: a version group of one API version.

@@ -9,6 +9,7 @@
 #include "cli/generated/engine/naming.h"
 #include "cli/generated/engine/operation_group.h"
 #include "cli/generated/engine/schema_facts.h"
+#include "cli/generated/engine/service_profile.h"
 #include "cli/generated/quorix/root.h"
 
 namespace quorix::cli::engine {
@@ -49,8 +50,9 @@ void AttachRecipeCommands(Command& group, const ServiceRecipe& service) {
 
 }  // namespace
 
-std::unique_ptr<Command> BuildResourceGroup(const PackageRecipe& package,
+std::unique_ptr<Command> BuildResourceGroup(const PackageRecipe& package_recipe,
                                             const ServiceRecipe& service) {
+  const PackageRecipe& package = WithServiceProfile(package_recipe, service);
   std::string name =
       service.group.empty() ? ResourceGroupName(service.service) : std::string(service.group);
   std::unique_ptr<Command> group = generated::NewGroup(name);

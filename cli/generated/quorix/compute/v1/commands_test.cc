@@ -49,7 +49,9 @@ class ComputeV1Test : public ::testing::Test {
 
 TEST_F(ComputeV1Test, TheTreeHoldsTheCommandsOfTheStorageServices) {
   EXPECT_EQ(v1_->Name(), "v1");
-  EXPECT_THAT(Names(*v1_), ElementsAre("disk", "disk-snapshot", "filesystem", "image"));
+  EXPECT_THAT(Names(*v1_), ElementsAre("disk", "disk-snapshot", "filesystem", "gpu-cluster",
+                                       "image", "instance", "maintenance", "node",
+                                       "nvl-instance-group", "platform"));
   EXPECT_THAT(Names(Find({"disk"})),
               ElementsAre("create", "delete", "edit", "edit-by-name", "get", "get-by-name", "list",
                           "list-operations-by-parent", "operation", "update"));

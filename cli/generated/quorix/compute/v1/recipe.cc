@@ -1,11 +1,18 @@
 #include "cli/generated/quorix/compute/v1/recipe.h"
 
 #include "cli/generated/engine/version_group.h"
+#include "cli/generated/quorix/compute/v1/instance_recipe.h"
 #include "cli/generated/quorix/root.h"
 #include "quorix/compute/v1/disk_service.pb.h"
 #include "quorix/compute/v1/disk_snapshot_service.pb.h"
 #include "quorix/compute/v1/filesystem_service.pb.h"
+#include "quorix/compute/v1/gpu_cluster_service.pb.h"
 #include "quorix/compute/v1/image_service.pb.h"
+#include "quorix/compute/v1/instance_service.pb.h"
+#include "quorix/compute/v1/maintenance_service.pb.h"
+#include "quorix/compute/v1/node_service.pb.h"
+#include "quorix/compute/v1/nvlinstancegroup_service.pb.h"
+#include "quorix/compute/v1/platform_service.pb.h"
 #include "vosdk/services/quorix/compute/v1/services.h"
 
 namespace quorix::cli::generated::compute::v1 {
@@ -160,9 +167,30 @@ constexpr ServiceRecipe kServices[] = {
     {.service = "quorix.compute.v1.FilesystemService",
      .anchor = &pb::GetFilesystemRequest::descriptor,
      .methods = kFilesystemMethods},
+    {.service = "quorix.compute.v1.GpuClusterService",
+     .anchor = &pb::GetGpuClusterRequest::descriptor,
+     .methods = kGpuClusterMethods,
+     .profile = &kInstanceProfile},
     {.service = "quorix.compute.v1.ImageService",
      .anchor = &pb::GetImageRequest::descriptor,
      .methods = kImageMethods},
+    {.service = "quorix.compute.v1.InstanceService",
+     .anchor = &pb::GetInstanceRequest::descriptor,
+     .methods = kInstanceMethods,
+     .profile = &kInstanceProfile},
+    {.service = "quorix.compute.v1.MaintenanceService",
+     .anchor = &pb::GetMaintenanceEventByInstanceRequest::descriptor,
+     .profile = &kInstanceProfile},
+    {.service = "quorix.compute.v1.NodeService",
+     .anchor = &pb::NodeSetUnhealthyRequest::descriptor,
+     .profile = &kInstanceProfile},
+    {.service = "quorix.compute.v1.NVLInstanceGroupService",
+     .anchor = &pb::GetNVLInstanceGroupRequest::descriptor,
+     .profile = &kInstanceProfile},
+    {.service = "quorix.compute.v1.PlatformService",
+     .anchor = &pb::ListPlatformsRequest::descriptor,
+     .methods = kPlatformMethods,
+     .profile = &kInstanceProfile},
 };
 
 constexpr engine::PackageRecipe kRecipe{
