@@ -438,6 +438,15 @@ class Composer {
         Warn(ff);
         const std::string& text = *ff.json_text;
         if (!ff.flag->Changed() || text.empty() || text == "[]") continue;
+        // The JSON reader would take a lone object for a one-element list; the flag holds a
+        // list.
+        if (nlohmann::json parsed =
+                nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+            !parsed.is_discarded() && !parsed.is_array()) {
+          return Fail(errors::NewBadInputError(Error("read protojson from --" +
+                                                     std::string(ff.flag->Name()) +
+                                                     ": the value is not a JSON list")));
+        }
         std::unique_ptr<pb::Message> fresh(out->New());
         if (Status s =
                 io::UnmarshalJSONFlag(fresh.get(), ff.field->json_name(), ff.flag->Name(), text);

@@ -2944,6 +2944,13 @@ TEST(InstanceCreateFlags, AJsonListThatIsNotAListOfTheElementIsBadInput) {
   ASSERT_FALSE(r);
   EXPECT_THAT(r.error().Message(), StartsWith("read protojson from --network-interfaces: "));
 
+  // A lone object is no list, though the JSON reader would take it as one element.
+  CreateFlags object;
+  ASSERT_TRUE(object.Parse({"--filesystems", R"({"mount_tag": "data"})"}));
+  r = object.Applied();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().Message(), "read protojson from --filesystems: the value is not a JSON list");
+
   CreateFlags good;
   ASSERT_TRUE(good.Parse(
       {"--network-interfaces", R"([{"name": "eth0", "ipAddress": {}, "subnet_id": "s-1"}])"}));
