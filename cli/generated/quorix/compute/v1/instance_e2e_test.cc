@@ -3,9 +3,13 @@
 // list (one page, --all), list-instances-by-nvl-instance-group, create (--async, the wait
 // and the fetched instance, the request the flags build, oneof conflicts, the deprecated
 // flag's warning, the hidden user data in the debug record, validate-only), the maintenance
-// and node commands, and the old help of instance create.
+// and node commands, the old help of instance create, and update (its reset mask), delete,
+// start, stop, operation wait and edit of instances.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "quorix/common/v1/metadata.pb.h"
 #include "quorix/compute/v1/instance.pb.h"
@@ -328,6 +332,91 @@ TEST_F(InstanceCommandsTest, TheOldHelpOfCreateShowsTheInstanceRequestTree) {
                                "must be one of: \n"));
   EXPECT_THAT(r.out, HasSubstr("**Create a VM in a GPU cluster**"));
   EXPECT_TRUE(platform_->Calls().empty());
+}
+
+// The flavours the other commands share with the storage commands, run on instances.
+constexpr char kUpdate[] = "/quorix.compute.v1.InstanceService/Update";
+constexpr char kDelete[] = "/quorix.compute.v1.InstanceService/Delete";
+constexpr char kStart[] = "/quorix.compute.v1.InstanceService/Start";
+constexpr char kStop[] = "/quorix.compute.v1.InstanceService/Stop";
+
+TEST_F(InstanceCommandsTest, UpdatePatchesTheInstanceWithItsResetMask) {
+  e2e::RunResult r = Run("instance", {"update", "computeinstance-e00i1", "--name", "renamed",
+                                      "--stopped=false", "--format", "jsonpath={.metadata.name}"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "renamed\n");
+  std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(kUpdate);
+  ASSERT_EQ(calls.size(), 1u);
+  const auto& sent =
+      static_cast<const ::quorix::compute::v1::UpdateInstanceRequest&>(*calls[0].request);
+  EXPECT_EQ(sent.metadata().id(), "computeinstance-e00i1");
+  EXPECT_EQ(sent.metadata().name(), "renamed");
+  std::string masks;
+  for (std::string_view v : calls[0].metadata.Get("x-resetmask")) masks += std::string(v) + ";";
+  EXPECT_THAT(masks, HasSubstr("spec.stopped"));
+  auto stored = platform_->Find<Instance>("computeinstance-e00i1");
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->metadata().name(), "renamed");
+
+  // Immutable fields take no flag in an update.
+  r = Run("instance", {"update", "computeinstance-e00i1", "--resources-platform", "gpu-h100"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_TRUE(platform_->Calls(kUpdate).size() == 1u);
+}
+
+TEST_F(InstanceCommandsTest, DeleteStartAndStopFollowTheirOperations) {
+  e2e::RunResult r = Run("instance", {"delete", "computeinstance-e00i2", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("\"resource_id\": \"computeinstance-e00i2\""));
+  EXPECT_FALSE(platform_->Find<Instance>("computeinstance-e00i2").has_value());
+
+  r = Run("instance", {"stop", "--id", "computeinstance-e00i3", "--async"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, ::testing::MatchesRegex("[^\n{]+\n"));
+  ASSERT_EQ(platform_->Calls(kStop).size(), 1u);
+  EXPECT_EQ(static_cast<const ::quorix::compute::v1::StopInstanceRequest&>(
+                *platform_->Calls(kStop)[0].request)
+                .id(),
+            "computeinstance-e00i3");
+
+  r = Run("instance", {"start", "--id", "computeinstance-e00i3", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_EQ(platform_->Calls(kStart).size(), 1u);
+  EXPECT_EQ(static_cast<const ::quorix::compute::v1::StartInstanceRequest&>(
+                *platform_->Calls(kStart)[0].request)
+                .id(),
+            "computeinstance-e00i3");
+}
+
+TEST_F(InstanceCommandsTest, OperationWaitFollowsACreateStartedAsync) {
+  platform_->SetOperationPolls(2);
+  e2e::RunResult r = Create({"--async"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string id = r.out.substr(0, r.out.size() - 1);
+  r = Run("instance", {"operation", "wait", id, "--format", "jsonpath={.metadata.name}"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "new-vm\n");
+  r = Run("instance", {"operation", "get", id, "--format", "jsonpath={.id}"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, id + "\n");
+}
+
+TEST_F(InstanceCommandsTest, EditSendsTheEditedInstance) {
+  const std::string editor = cli_.HomePath("ed.sh");
+  std::ofstream(editor) << "#!/bin/sh\nfor f; do :; done\nsed -i 's/name: vm-4/name: vm-four/' "
+                           "\"$f\"\n";
+  chmod(editor.c_str(), 0755);
+  cli_.SetEnv("TMPDIR", cli_.HomePath(""));
+  e2e::RunResult r = Run(
+      "instance", {"edit", "computeinstance-e00i4", "--editor", editor, "--format", "yaml"}, "\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(kUpdate);
+  ASSERT_EQ(calls.size(), 1u);
+  const auto& sent =
+      static_cast<const ::quorix::compute::v1::UpdateInstanceRequest&>(*calls[0].request);
+  EXPECT_EQ(sent.metadata().id(), "computeinstance-e00i4");
+  EXPECT_EQ(sent.metadata().name(), "vm-four");
+  EXPECT_EQ(sent.spec().resources().platform(), "cpu-d3");
 }
 
 }  // namespace
