@@ -382,6 +382,9 @@ bool TakesIdArgument(const Profile& profile, std::string_view method_name) {
   switch (profile.id_argument) {
     case IdArgument::kGetUpdateDelete:
       return method_name == "Get" || method_name == "Update" || method_name == "Delete";
+    case IdArgument::kGetUpdateDeleteStartStop:
+      return method_name == "Get" || method_name == "Update" || method_name == "Delete" ||
+             method_name == "Start" || method_name == "Stop";
   }
   return false;
 }

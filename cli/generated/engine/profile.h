@@ -55,6 +55,8 @@ enum class RequiredMark {
 enum class IdArgument {
   /// Get, Update and Delete.
   kGetUpdateDelete,
+  /// Get, Update, Delete, Start and Stop.
+  kGetUpdateDeleteStartStop,
 };
 
 /// The warning of a deprecated field's flag given on the command line.

@@ -137,6 +137,10 @@ TEST_F(InstanceCommandsTest, TheInstanceGroupsStandAmongTheStorageGroupsInResour
   EXPECT_THAT(Names(Find({"maintenance"})), ElementsAre("get-by-instance", "list-active"));
   EXPECT_THAT(Names(Find({"node"})), ElementsAre("set-unhealthy"));
 
+  // The commands that name one instance take its ID as positional argument.
+  for (const char* name : {"get", "update", "delete", "start", "stop"}) {
+    EXPECT_EQ(Find({"instance", name}).Use(), std::string(name) + " [id]");
+  }
   EXPECT_EQ(Find({"nvl-instance-group"}).Short(), "Service for managing NVLink InstanceGroups.");
   for (const char* group : {"gpu-cluster", "instance", "maintenance", "node", "platform"}) {
     Command& g = Find({group});

@@ -379,7 +379,7 @@ TEST_F(InstanceCommandsTest, DeleteStartAndStopFollowTheirOperations) {
                 .id(),
             "computeinstance-e00i3");
 
-  r = Run("instance", {"start", "--id", "computeinstance-e00i3", "--format", "json"});
+  r = Run("instance", {"start", "computeinstance-e00i3", "--format", "json"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   ASSERT_EQ(platform_->Calls(kStart).size(), 1u);
   EXPECT_EQ(static_cast<const ::quorix::compute::v1::StartInstanceRequest&>(

@@ -17,6 +17,7 @@ constexpr engine::Profile InstanceProfile() {
   p.flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata;
   p.nested_set_order = engine::NestedSetOrder::kByFieldName;
   p.required_mark = engine::RequiredMark::kAncestorChain;
+  p.id_argument = engine::IdArgument::kGetUpdateDeleteStartStop;
   p.meaningful_empty_flags = engine::MeaningfulEmptyFlags::kPresenceFlag;
   p.exclusion_lists = engine::ExclusionLists::kEnclosingOneofsCollapsed;
   p.schema_tag_order = engine::SchemaTagOrder::kRequiredKindDeprecation;
