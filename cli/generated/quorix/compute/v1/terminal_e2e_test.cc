@@ -27,6 +27,7 @@ using ::quorix::testing::PtySession;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+constexpr char kGet[] = "/quorix.compute.v1.DiskService/Get";
 constexpr char kList[] = "/quorix.compute.v1.DiskService/List";
 constexpr char kCreate[] = "/quorix.compute.v1.DiskService/Create";
 constexpr char kOperationGet[] = "/quorix.common.v1.OperationService/Get";
@@ -120,6 +121,23 @@ TEST_F(TerminalTest, CreateDrawsTheWaitOnATerminalAndLeavesItsLastFrame) {
   EXPECT_THAT(text, ::testing::EndsWith("\nnew-disk"));
   EXPECT_TRUE(session_->screen().CursorVisible());
   EXPECT_GE(platform_->Calls(kOperationGet).size(), 3u);
+}
+
+TEST_F(TerminalTest, CtrlCStopsTheWaitFetchesNothingAndRestoresTheTerminal) {
+  platform_->SetOperationPolls(100000);
+  platform_->Delay(kOperationGet, std::chrono::milliseconds(50));
+  Start(CreateArgs({}));
+  ASSERT_TRUE(session_->WaitForText("Waiting for operation operation-")) << Text();
+  Send("\x03");
+  // Leaving the view is a plain error of the wait, no kind of its own: exit code 1.
+  EXPECT_EQ(Finish(), 1) << Text();
+  EXPECT_THAT(Text(), HasSubstr("Stopped waiting for operation operation-"));
+  EXPECT_THAT(Text(), HasSubstr("Error: cancelled by user"));
+  EXPECT_TRUE(platform_->Calls(kGet).empty());
+  auto modes = session_->Modes();
+  ASSERT_TRUE(modes.has_value());
+  EXPECT_TRUE(quorix::testing::SameModes(*modes, session_->InitialModes()));
+  EXPECT_TRUE(session_->screen().CursorVisible());
 }
 
 TEST_F(TerminalTest, NoProgressIsDrawnWithNoProgressOrWhenOutputIsNoTerminal) {
