@@ -1,7 +1,7 @@
 // The compute v1 commands of the real binary on a pseudo-terminal, against the fake
 // platform: the progress view of a create's wait (and its absence with --no-progress or
-// when standard output is no terminal), the spinner of `list --all`, the paged screen of
-// `list -i`, and the prompts of `create -i`.
+// when standard output is no terminal), Ctrl+C in it, the spinner of `list --all`, the
+// paged screen of `list -i`, and the prompts of `create -i`.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
