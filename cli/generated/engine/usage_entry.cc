@@ -1,7 +1,7 @@
 #include "cli/generated/engine/usage_entry.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
+#include <cstdio>
 #include <vector>
 
 #include "cli/generated/engine/schema_facts.h"
@@ -10,7 +10,6 @@
 namespace quorix::cli::engine {
 
 namespace pb = google::protobuf;
-using Json = nlohmann::ordered_json;
 
 namespace {
 
@@ -25,52 +24,122 @@ constexpr std::string_view kBehaviorTags[][2] = {
     {"NON_EMPTY_DEFAULT", "[non_empty_default]"},
 };
 
-Json MessageEntry(const pb::Descriptor& type, FieldSelection selection, const Profile& profile,
-                  int depth);
+// The JSON text is written straight out, two blanks a level: the trees of large requests
+// run to thousands of lines, and help builds them on every show.
+class Writer {
+ public:
+  std::string Take() { return std::move(out_); }
 
-Json Strings(const std::vector<std::string>& items) {
-  Json a = Json::array();
-  for (const std::string& s : items) a.push_back(s);
-  return a;
-}
+  // An object's members: Member() before each value, End() after the last.
+  void Begin() {
+    out_ += '{';
+    ++depth_;
+    first_ = true;
+  }
+  void Member(std::string_view key) {
+    out_ += first_ ? "\n" : ",\n";
+    first_ = false;
+    Indent();
+    String(key);
+    out_ += ": ";
+  }
+  void End() {
+    --depth_;
+    out_ += '\n';
+    Indent();
+    out_ += '}';
+    first_ = false;
+  }
+  // Opens the value of a member that is an object, keeping the caller's place.
+  void BeginNested() { Begin(); }
 
-// The type word and, for messages and maps, the children.
-void TypeOf(const pb::FieldDescriptor& f, FieldSelection selection, const Profile& profile,
-            int depth, Json& entry, Json& children) {
-  if (f.is_map()) {
-    entry["type"] = "map";
-    for (const pb::FieldDescriptor* part :
-         {f.message_type()->map_key(), f.message_type()->map_value()}) {
-      Json e;
-      e["name"] = part->name();
-      Json sub_children = Json::object();
-      TypeOf(*part, selection, profile, depth + 1, e, sub_children);
-      if (!sub_children.empty()) e["children"] = sub_children;
-      children[part->name()] = e;
+  void Strings(const std::vector<std::string>& items) {
+    out_ += "[\n";
+    ++depth_;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i > 0) out_ += ",\n";
+      Indent();
+      String(items[i]);
     }
-    return;
+    --depth_;
+    out_ += '\n';
+    Indent();
+    out_ += ']';
   }
-  switch (f.cpp_type()) {
-    case pb::FieldDescriptor::CPPTYPE_MESSAGE:
-      if (io::IsTimestamp(*f.message_type())) {
-        entry["type"] = "timestamp";
-      } else if (io::IsDuration(*f.message_type())) {
-        entry["type"] = "duration";
-      } else {
-        entry["type"] = "structure";
-        if (depth < kMaxDepth) {
-          Json sub = MessageEntry(*f.message_type(), selection, profile, depth + 1);
-          if (sub.contains("children")) children = sub["children"];
-        }
+  void BeginArray() {
+    out_ += "[\n";
+    ++depth_;
+    first_item_ = true;
+  }
+  void Item() {
+    if (!first_item_) out_ += ",\n";
+    first_item_ = false;
+    Indent();
+  }
+  void EndArray() {
+    --depth_;
+    out_ += '\n';
+    Indent();
+    out_ += ']';
+  }
+  void True() { out_ += "true"; }
+
+  // A JSON string; "<", ">" and "&" as \u escapes so the text is safe inside HTML.
+  void String(std::string_view s) {
+    out_ += '"';
+    for (char c : s) {
+      switch (c) {
+        case '"':
+          out_ += "\\\"";
+          break;
+        case '\\':
+          out_ += "\\\\";
+          break;
+        case '\b':
+          out_ += "\\b";
+          break;
+        case '\f':
+          out_ += "\\f";
+          break;
+        case '\n':
+          out_ += "\\n";
+          break;
+        case '\r':
+          out_ += "\\r";
+          break;
+        case '\t':
+          out_ += "\\t";
+          break;
+        case '<':
+          out_ += "\\u003c";
+          break;
+        case '>':
+          out_ += "\\u003e";
+          break;
+        case '&':
+          out_ += "\\u0026";
+          break;
+        default:
+          if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
+            out_ += buf;
+          } else {
+            out_ += c;
+          }
       }
-      return;
-    case pb::FieldDescriptor::CPPTYPE_ENUM:
-      entry["type"] = "enum";
-      return;
-    default:
-      entry["type"] = pb::FieldDescriptor::TypeName(f.type());
+    }
+    out_ += '"';
   }
-}
+
+ private:
+  void Indent() { out_.append(static_cast<size_t>(depth_) * 2, ' '); }
+
+  std::string out_;
+  int depth_ = 0;
+  bool first_ = true;
+  bool first_item_ = true;
+};
 
 // The deprecation tag of a deprecated field.
 void AddDeprecationTag(const pb::FieldDescriptor& f, std::vector<std::string>& tags) {
@@ -94,14 +163,7 @@ bool IsExplicitlyOptional(const pb::FieldDescriptor& f) {
   return f.has_optional_keyword() && f.cpp_type() != pb::FieldDescriptor::CPPTYPE_MESSAGE;
 }
 
-Json FieldEntry(const pb::FieldDescriptor& f, FieldSelection selection, const Profile& profile,
-                int depth) {
-  Json entry;
-  entry["name"] = f.name();
-  if (f.is_repeated() && !f.is_map()) entry["is_list"] = true;
-  Json children = Json::object();
-  TypeOf(f, selection, profile, depth, entry, children);
-
+std::vector<std::string> TagsOf(const pb::FieldDescriptor& f, const Profile& profile) {
   std::vector<std::string> tags;
   switch (profile.schema_tag_order) {
     case SchemaTagOrder::kPresenceDeprecationKind:
@@ -124,92 +186,167 @@ Json FieldEntry(const pb::FieldDescriptor& f, FieldSelection selection, const Pr
   for (const auto& [behavior, tag] : kBehaviorTags) {
     if (HasBehavior(f, behavior)) tags.emplace_back(tag);
   }
-  if (!tags.empty()) entry["tags"] = Strings(tags);
-
-  if (std::vector<std::string> lines = FieldDescriptionLines(f); !lines.empty())
-    entry["comments"] = Strings(lines);
-
-  if (const pb::OneofDescriptor* oneof = RealOneof(f)) {
-    std::vector<std::string> others;
-    for (int i = 0; i < oneof->field_count(); ++i) {
-      if (oneof->field(i) != &f) others.push_back(oneof->field(i)->name());
-    }
-    if (!others.empty()) entry["oneofs"] = Strings(others);
-  }
-  if (!children.empty()) entry["children"] = children;
-
-  if (f.cpp_type() == pb::FieldDescriptor::CPPTYPE_ENUM) {
-    const pb::EnumDescriptor* e = f.enum_type();
-    Json values = Json::array();
-    for (int i = 0; i < e->value_count(); ++i) {
-      Json v;
-      v["name"] = "\"" + e->value(i)->name() + "\"";
-      v["type"] = "enum_value";
-      if (auto lines = CommentLines(CommentOf(e->full_name() + "." + e->value(i)->name()));
-          !lines.empty())
-        v["comments"] = Strings(lines);
-      values.push_back(v);
-    }
-    entry["enum_values"] = values;
-  }
-  return entry;
+  return tags;
 }
 
-Json MessageEntry(const pb::Descriptor& type, FieldSelection selection, const Profile& profile,
-                  int depth) {
-  Json entry;
-  entry["type"] = "structure";
-  std::vector<const pb::FieldDescriptor*> fields;
-  for (int i = 0; i < type.field_count(); ++i) {
-    if (TakesFlags(*type.field(i), selection)) fields.push_back(type.field(i));
-  }
-  std::sort(fields.begin(), fields.end(),
-            [](const pb::FieldDescriptor* a, const pb::FieldDescriptor* b) {
-              return a->name() < b->name();
-            });
-  Json children = Json::object();
-  for (const pb::FieldDescriptor* f : fields)
-    children[f->name()] = FieldEntry(*f, selection, profile, depth);
-  if (!children.empty()) entry["children"] = children;
-  return entry;
-}
+class SchemaWriter {
+ public:
+  SchemaWriter(FieldSelection selection, const Profile& profile)
+      : selection_(selection), profile_(profile) {}
 
-std::string Dump(const Json& j) {
-  std::string text = j.dump(2);
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "\\u003c";
-        break;
-      case '>':
-        out += "\\u003e";
-        break;
-      case '&':
-        out += "\\u0026";
-        break;
+  // The "children" member of a message's entry, when it has fields that take flags.
+  void Children(const pb::Descriptor& type, int depth) {
+    std::vector<const pb::FieldDescriptor*> fields;
+    for (int i = 0; i < type.field_count(); ++i) {
+      if (TakesFlags(*type.field(i), selection_)) fields.push_back(type.field(i));
+    }
+    if (fields.empty()) return;
+    std::sort(fields.begin(), fields.end(),
+              [](const pb::FieldDescriptor* a, const pb::FieldDescriptor* b) {
+                return a->name() < b->name();
+              });
+    w_.Member("children");
+    w_.BeginNested();
+    for (const pb::FieldDescriptor* f : fields) {
+      w_.Member(f->name());
+      Field(*f, depth);
+    }
+    w_.End();
+  }
+
+  Writer& writer() { return w_; }
+
+ private:
+  // The type word, and for a message the children of its own.
+  void Type(const pb::FieldDescriptor& f) {
+    w_.Member("type");
+    if (f.is_map()) {
+      w_.String("map");
+      return;
+    }
+    switch (f.cpp_type()) {
+      case pb::FieldDescriptor::CPPTYPE_MESSAGE:
+        if (io::IsTimestamp(*f.message_type())) {
+          w_.String("timestamp");
+        } else if (io::IsDuration(*f.message_type())) {
+          w_.String("duration");
+        } else {
+          w_.String("structure");
+        }
+        return;
+      case pb::FieldDescriptor::CPPTYPE_ENUM:
+        w_.String("enum");
+        return;
       default:
-        out.push_back(c);
+        w_.String(pb::FieldDescriptor::TypeName(f.type()));
     }
   }
-  return out;
-}
+
+  bool IsStructure(const pb::FieldDescriptor& f) const {
+    return f.cpp_type() == pb::FieldDescriptor::CPPTYPE_MESSAGE && !f.is_map() &&
+           !io::IsTimestamp(*f.message_type()) && !io::IsDuration(*f.message_type());
+  }
+
+  // A key or value of a map: name, type and a message's children.
+  void MapPart(const pb::FieldDescriptor& part, int depth) {
+    w_.BeginNested();
+    w_.Member("name");
+    w_.String(part.name());
+    Type(part);
+    if (IsStructure(part) && depth < kMaxDepth) Children(*part.message_type(), depth + 1);
+    w_.End();
+  }
+
+  void Field(const pb::FieldDescriptor& f, int depth) {
+    w_.BeginNested();
+    w_.Member("name");
+    w_.String(f.name());
+    if (f.is_repeated() && !f.is_map()) {
+      w_.Member("is_list");
+      w_.True();
+    }
+    Type(f);
+    if (std::vector<std::string> tags = TagsOf(f, profile_); !tags.empty()) {
+      w_.Member("tags");
+      w_.Strings(tags);
+    }
+    if (std::vector<std::string> lines = FieldDescriptionLines(f); !lines.empty()) {
+      w_.Member("comments");
+      w_.Strings(lines);
+    }
+    if (const pb::OneofDescriptor* oneof = RealOneof(f)) {
+      std::vector<std::string> others;
+      for (int i = 0; i < oneof->field_count(); ++i) {
+        if (oneof->field(i) != &f) others.push_back(oneof->field(i)->name());
+      }
+      if (!others.empty()) {
+        w_.Member("oneofs");
+        w_.Strings(others);
+      }
+    }
+    if (f.is_map()) {
+      w_.Member("children");
+      w_.BeginNested();
+      w_.Member("key");
+      MapPart(*f.message_type()->map_key(), depth + 1);
+      w_.Member("value");
+      MapPart(*f.message_type()->map_value(), depth + 1);
+      w_.End();
+    } else if (IsStructure(f) && depth < kMaxDepth) {
+      Children(*f.message_type(), depth + 1);
+    }
+    if (f.cpp_type() == pb::FieldDescriptor::CPPTYPE_ENUM) {
+      const pb::EnumDescriptor* e = f.enum_type();
+      w_.Member("enum_values");
+      w_.BeginArray();
+      for (int i = 0; i < e->value_count(); ++i) {
+        w_.Item();
+        w_.BeginNested();
+        w_.Member("name");
+        w_.String("\"" + e->value(i)->name() + "\"");
+        w_.Member("type");
+        w_.String("enum_value");
+        if (auto lines = CommentLines(CommentOf(e->full_name() + "." + e->value(i)->name()));
+            !lines.empty()) {
+          w_.Member("comments");
+          w_.Strings(lines);
+        }
+        w_.End();
+      }
+      w_.EndArray();
+    }
+    w_.End();
+  }
+
+  FieldSelection selection_;
+  const Profile& profile_;
+  Writer w_;
+};
 
 }  // namespace
 
 std::string RequestSchemaText(const pb::Descriptor& request, FieldSelection selection,
                               const Profile& profile) {
-  return Dump(MessageEntry(request, selection, profile, 0));
+  SchemaWriter s(selection, profile);
+  s.writer().Begin();
+  s.writer().Member("type");
+  s.writer().String("structure");
+  s.Children(request, 0);
+  s.writer().End();
+  return s.writer().Take();
 }
 
 std::string JsonListSchemaText(const pb::Descriptor& element, FieldSelection selection,
                                const Profile& profile) {
-  Json entry;
-  entry["is_list"] = true;
-  Json body = MessageEntry(element, selection, profile, 1);
-  for (auto it = body.begin(); it != body.end(); ++it) entry[it.key()] = it.value();
-  return Dump(entry);
+  SchemaWriter s(selection, profile);
+  s.writer().Begin();
+  s.writer().Member("is_list");
+  s.writer().True();
+  s.writer().Member("type");
+  s.writer().String("structure");
+  s.Children(element, 1);
+  s.writer().End();
+  return s.writer().Take();
 }
 
 }  // namespace quorix::cli::engine
