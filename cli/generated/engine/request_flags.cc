@@ -234,9 +234,12 @@ class Builder {
 
   // An enum offers no value 0 when its field is required: by the schema's own rule, or
   // under the ancestor chain when the field counts as required.
+  // Update requests mark nothing required, so under the ancestor chain their enums keep
+  // value 0.
   bool OmitsZero(const Level& level, const pb::FieldDescriptor& f) const {
-    return profile_.required_mark == RequiredMark::kAncestorChain ? CountsRequired(level, f)
-                                                                  : io::IsRequired(f);
+    if (profile_.required_mark == RequiredMark::kAncestorChain)
+      return selection_ != FieldSelection::kUpdate && CountsRequired(level, f);
+    return io::IsRequired(f);
   }
 
   // The boolean of a meaningful-empty message: named by the message's own path.

@@ -151,6 +151,22 @@ TEST_F(InstanceCommandsTest, TheInstanceGroupsStandAmongTheStorageGroupsInResour
   }
 }
 
+TEST_F(InstanceCommandsTest, UpdateMarksNothingRequiredSoItsEnumsOfferValueZero) {
+  Command& update = Find({"instance", "update"});
+  const flags::Flag* mode = update.Flags().Lookup("boot-disk-attach-mode");
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(mode->DefValue(), "unspecified");
+  EXPECT_EQ(mode->Annotation(kRequiredFlag), nullptr);
+  for (const char* name : {"network-interfaces", "resources-preset", "parent-id"}) {
+    if (const flags::Flag* f = update.Flags().Lookup(name)) {
+      EXPECT_EQ(f->Annotation(kRequiredFlag), nullptr) << name;
+    }
+  }
+  // The create keeps its marks and leaves value 0 out.
+  Command& create = Find({"instance", "create"});
+  EXPECT_EQ(create.Flags().Lookup("boot-disk-attach-mode")->DefValue(), "");
+}
+
 TEST_F(InstanceCommandsTest, BuildingTheTreeBuildsNoInstanceFlagsOrTexts) {
   for (const char* group :
        {"gpu-cluster", "instance", "maintenance", "node", "nvl-instance-group", "platform"}) {
