@@ -419,5 +419,21 @@ TEST_F(InstanceCommandsTest, EditSendsTheEditedInstance) {
   EXPECT_EQ(sent.spec().resources().platform(), "cpu-d3");
 }
 
+TEST_F(InstanceCommandsTest, AGroupAloneShowsItsHelpAndAnUnknownWordIsBadInput) {
+  e2e::RunResult r = cli_.Run({"compute", "nvl-instance-group"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("Service for managing NVLink InstanceGroups."));
+  EXPECT_THAT(r.out, HasSubstr("get-by-name"));
+
+  r = cli_.Run({"compute", "instance", "no-such-command"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err,
+              HasSubstr("unknown command \"no-such-command\" for \"quorix compute instance\""));
+  // The platform service offers no Get.
+  r = cli_.Run({"compute", "platform", "get", "computeplatform-1"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_TRUE(platform_->Calls().empty());
+}
+
 }  // namespace
 }  // namespace quorix::cli::generated::compute::v1
