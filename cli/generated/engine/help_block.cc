@@ -139,22 +139,33 @@ void WriteNested(const Level& child, size_t indent, const Profile& profile, std:
   }
 }
 
+// A level or member without a flag (an empty message without a presence flag) shows
+// nothing.
+bool HasFlags(const flags::FlagSet& set) { return !set.Shared().empty(); }
+
 void WriteBlock(const Level& level, size_t indent, const Profile& profile, std::string& out) {
-  for (const auto& child : level.nested) WriteNested(*child, indent, profile, out);
+  for (const auto& child : level.nested) {
+    if (HasFlags(*child->set)) WriteNested(*child, indent, profile, out);
+  }
   for (const OneofGroup& g : level.oneofs) {
+    std::vector<const OneofMember*> shown;
+    for (const OneofMember& m : g.members) {
+      if (HasFlags(m.Set())) shown.push_back(&m);
+    }
+    if (shown.empty()) continue;
     out += Header(indent, SnakeToUpperCamel(g.oneof->name()) + " one of", g.heading_required,
                   CommentOf(g.oneof->full_name())) +
            "\n";
     // Scalar members share one column, as the lines of one block.
     std::vector<FlagLine> scalars;
-    for (const OneofMember& m : g.members) {
-      if (m.scalar) scalars.push_back(LineOf(*m.scalar, indent + 2, profile));
+    for (const OneofMember* m : shown) {
+      if (m->scalar) scalars.push_back(LineOf(*m->scalar, indent + 2, profile));
     }
     const size_t width = Width(scalars);
     size_t next_scalar = 0;
-    for (size_t i = 0; i < g.members.size(); ++i) {
+    for (size_t i = 0; i < shown.size(); ++i) {
       if (i > 0) out += std::string(indent + 2, ' ') + "or:\n";
-      const OneofMember& m = g.members[i];
+      const OneofMember& m = *shown[i];
       if (m.message) {
         WriteNested(*m.message, indent + 2, profile, out);
       } else {

@@ -13,6 +13,7 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
+#include "cli/generated/engine/help_block.h"
 #include "cli/generated/engine/request_flags.h"
 #include "cli/generated/engine/version_group.h"
 #include "cli/generated/quorix/compute/v1/instance_recipe.h"
@@ -3014,6 +3015,21 @@ TEST(NodeSetUnhealthyFlags, TheTimestampFlagFillsItsFieldAndAnUnsetLevelIsDroppe
   set3.AddFlagSet(rf3->Set());
   EXPECT_FALSE(set3.Parse(
       std::vector<std::string>{"--health-check-info-observed-at", "2024-01-02T03:04:05"}));
+}
+
+TEST(InstanceHelpBlock, EmptyMembersWithoutAPresenceFlagShowNothing) {
+  engine::Profile profile = InstanceProfile();
+  profile.meaningful_empty_flags = engine::MeaningfulEmptyFlags::kNone;
+  auto rf = engine::RequestFlags::Build(*CreateInstanceRequest::descriptor(), profile,
+                                        engine::FieldSelection::kCreate);
+  EXPECT_EQ(rf->Set().Lookup("on-demand"), nullptr);
+  const std::string block = engine::RequestFlagsBlock(*rf);
+  EXPECT_THAT(block, HasSubstr("    PricingModel one of: Pricing model of the VM. A regular "
+                               "on-demand VM is created when none is set.\n"
+                               "      SpotPricingPolicy:\n"
+                               "        --spot-pricing-policy-id <value> (string) "));
+  EXPECT_THAT(block, Not(HasSubstr("OnDemand")));
+  EXPECT_THAT(block, Not(HasSubstr("FollowsSpotPrice")));
 }
 
 }  // namespace
