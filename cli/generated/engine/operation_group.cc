@@ -195,7 +195,10 @@ std::unique_ptr<Command> NewWaitCommand(const Source& source) {
       return s;
     }
     const std::string resource_id = (*op)->ResourceID();
-    if (resource_id.empty()) return PrintMessage(c, *(*op)->Raw());
+    // A service whose operations are the result has no Get of what they name.
+    if (resource_id.empty() ||
+        source.package->profile->operation_result == OperationResult::kOperation)
+      return PrintMessage(c, *(*op)->Raw());
     const pb::ServiceDescriptor* service = ServiceDescriptorOf(*source.service);
     if (service == nullptr) {
       return Fail(errors::NewInternalError(

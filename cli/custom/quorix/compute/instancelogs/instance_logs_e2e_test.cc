@@ -23,7 +23,7 @@ constexpr int64_t kBase = 1706702400'000000000;  // 2024-01-31T12:00:00Z
 
 class InstanceLogsTest : public ::testing::Test {
  protected:
-  InstanceLogsTest() : cli_(QUORIX_INSTANCE_LOGS_TESTBIN) {}
+  InstanceLogsTest() = default;
 
   void SetUp() override {
     platform_ = fakeplatform::FakePlatform::Start({});

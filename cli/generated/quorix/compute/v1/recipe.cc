@@ -1,5 +1,6 @@
 #include "cli/generated/quorix/compute/v1/recipe.h"
 
+#include "cli/custom/quorix/compute/instancelogs/instance_logs.h"
 #include "cli/generated/engine/version_group.h"
 #include "cli/generated/quorix/compute/v1/instance_recipe.h"
 #include "cli/generated/quorix/root.h"
@@ -157,6 +158,10 @@ constexpr MethodRecipe kImageMethods[] = {
                 "```"},
 };
 
+// The serial-port logs sit among the instance group's own commands, after its operations.
+constexpr engine::AttachedCommand kInstanceCommands[] = {
+    {.after = "operation", .build = &custom::compute::NewInstanceLogsCommand}};
+
 constexpr ServiceRecipe kServices[] = {
     {.service = "quorix.compute.v1.DiskService",
      .anchor = &pb::GetDiskRequest::descriptor,
@@ -177,6 +182,7 @@ constexpr ServiceRecipe kServices[] = {
     {.service = "quorix.compute.v1.InstanceService",
      .anchor = &pb::GetInstanceRequest::descriptor,
      .methods = kInstanceMethods,
+     .commands = kInstanceCommands,
      .profile = &kInstanceProfile},
     {.service = "quorix.compute.v1.MaintenanceService",
      .anchor = &pb::GetMaintenanceEventByInstanceRequest::descriptor,

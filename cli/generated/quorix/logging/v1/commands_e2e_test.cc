@@ -127,6 +127,21 @@ TEST_F(LogExportCommandsTest, CreateRequestLevelsAndTheBucketOneof) {
   EXPECT_EQ(sent.params().log().format(), ::quorix::logging::v1::PARQUET);
 }
 
+TEST_F(LogExportCommandsTest, OperationWaitPrintsTheOperationThoughItNamesAResource) {
+  // The export service has no Get of what its operations name: the operation is the result.
+  ::quorix::common::v1::Operation op;
+  op.set_id("oplogexport-e00w1");
+  op.set_resource_id("logexport-e00r1");
+  op.mutable_created_at()->set_seconds(1765900000);
+  op.mutable_status();  // done, succeeded
+  platform_->Respond("/quorix.common.v1.OperationService/Get", op);
+  e2e::RunResult r = Run({"operation", "wait", "oplogexport-e00w1", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("\"resource_id\": \"logexport-e00r1\""));
+  for (const fakeplatform::RecordedCall& call : platform_->Calls())
+    EXPECT_EQ(call.method, "/quorix.common.v1.OperationService/Get");
+}
+
 TEST_F(LogExportCommandsTest, GetAndCancelTakeTheOperationIdFromTheFlagOnly) {
   e2e::RunResult r = Run({"get", "--id", "oplogexport-e00x1", "--format", "json"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
