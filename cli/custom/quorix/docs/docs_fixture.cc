@@ -131,13 +131,4 @@ std::string ReadFile(const std::string& path) {
   return out.str();
 }
 
-std::string Golden(const std::string& dir, const std::string& name, const std::string& actual) {
-  const std::string path = dir + "/" + name;
-  if (const char* update = std::getenv("QUORIX_UPDATE_GOLDEN");
-      update && std::string(update) == "1") {
-    std::ofstream(path, std::ios::binary) << actual;
-  }
-  return ReadFile(path);
-}
-
 }  // namespace quorix::cli::docs::testing

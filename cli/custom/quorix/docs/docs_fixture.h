@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/core/command.h"
+#include "tests/golden/golden_file.h"
 
 namespace quorix::cli::docs::testing {
 
@@ -43,9 +44,8 @@ class TempDir {
 /// The whole content of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
 
-/// The golden text `name` of the test data directory `dir`; with QUORIX_UPDATE_GOLDEN=1
-/// in the environment, `actual` is written there first (to be reviewed before commit).
-std::string Golden(const std::string& dir, const std::string& name, const std::string& actual);
+/// The golden files of every test (QUORIX_UPDATE_GOLDEN=1 rewrites them).
+using ::quorix::testing::Golden;
 
 }  // namespace quorix::cli::docs::testing
 
