@@ -20,6 +20,8 @@
 #include "cli/generated/quorix/compute/v1/recipe.h"
 #include "quorix/compute/v1/instance_service.pb.h"
 #include "quorix/compute/v1/node_service.pb.h"
+#include "tests/generated/command_golden.h"
+#include "tests/golden/golden_file.h"
 
 namespace quorix::cli::generated::compute::v1 {
 namespace {
@@ -33,83 +35,51 @@ using ::testing::IsSupersetOf;
 using ::testing::Not;
 using ::testing::StartsWith;
 
+using ::quorix::testing::FlagAnnotationMap;
+using ::quorix::testing::FlagRow;
+using ::quorix::testing::Golden;
+using ::quorix::testing::HelpBlock;
+
 // A json_schema value checked apart (the element's schema starts the usual way).
 const std::string kAnySchema = "<element schema>";
 
-struct FlagRow {
-  std::string name;
-  std::string type;
-  std::string def;
-  std::map<std::string, std::vector<std::string>> annotations;
-};
-
+// The request schema and the old-help block of each command are golden files, named after
+// the command's path: testdata/instance-get.schema.json, testdata/instance-get.block.txt.
 struct CommandRow {
   std::vector<std::string> path;
   std::string use;
   std::string short_text;
   std::vector<FlagRow> flags;
-  std::string block;
-  std::string schema;  // empty: not compared
 };
+
+// The golden text `name` (which must exist) compared with `actual`.
+std::string GoldenOf(const std::string& name, const std::string& actual) {
+  std::string want = Golden(QUORIX_COMPUTE_V1_TESTDATA, name, actual);
+  EXPECT_FALSE(want.empty()) << "no golden file testdata/" << name;
+  return want;
+}
 
 class InstanceCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
 
   Command& Find(const std::vector<std::string>& path) {
-    Command* at = v1_.get();
-    for (const std::string& word : path) {
-      Command* next = nullptr;
-      for (const auto& child : at->Commands()) {
-        if (child->Name() == word) next = child.get();
-      }
-      EXPECT_NE(next, nullptr) << word;
-      if (next == nullptr) return *v1_;
-      at = next;
-    }
-    return *at;
+    return quorix::testing::FindCommand(*v1_, path);
   }
-
   static std::vector<std::string> Names(Command& group) {
-    std::vector<std::string> names;
-    for (const auto& c : group.Commands()) names.emplace_back(c->Name());
-    return names;
+    return quorix::testing::CommandNames(group);
   }
 
-  // The request-flag block of the old-help template.
-  static std::string Block(Command& cmd) {
-    std::string templ(cmd.Annotation(kHelpOldTemplate).value_or(""));
-    const std::string head = "{{.LocalFlags | excludeProtoFlags | printFlags}}{{end}}";
-    const std::string tail = "{{if .HasAvailableInheritedFlags}}";
-    const size_t from = templ.find(head);
-    const size_t to = templ.rfind(tail);
-    if (from == std::string::npos || to == std::string::npos) return templ;
-    return templ.substr(from + head.size(), to - from - head.size());
-  }
-
+  // The flags as the rows give them; a list's element schema is checked apart.
   static void ExpectFlags(Command& cmd, const std::vector<FlagRow>& rows) {
-    const std::string where(cmd.CommandPath());
-    std::vector<std::string> names;
-    for (flags::Flag* f : cmd.Flags().Ordered()) names.emplace_back(f->Name());
-    std::vector<std::string> want_names;
-    for (const FlagRow& f : rows) want_names.push_back(f.name);
-    EXPECT_THAT(names, ElementsAreArray(want_names)) << where;
-    for (const FlagRow& want : rows) {
-      const flags::Flag* f = cmd.Flags().Lookup(want.name);
-      ASSERT_NE(f, nullptr) << where << " --" << want.name;
-      EXPECT_EQ(f->value().Type(), want.type) << where << " --" << want.name;
-      EXPECT_EQ(f->DefValue(), want.def) << where << " --" << want.name;
-      EXPECT_EQ(f->Shorthand(), want.name == "interactive" ? 'i' : 0) << where;
-      std::map<std::string, std::vector<std::string>> got;
-      for (const flags::FlagAnnotation& a : f->Annotations()) got[std::string(a.key)] = *a.values;
+    quorix::testing::ExpectFlags(cmd, rows, [](FlagAnnotationMap& got) {
       if (auto it = got.find(std::string(kJsonSchema)); it != got.end()) {
         ASSERT_EQ(it->second.size(), 1u);
         EXPECT_THAT(it->second[0],
                     StartsWith("{\n  \"is_list\": true,\n  \"type\": \"structure\""));
         it->second = {kAnySchema};
       }
-      EXPECT_EQ(got, want.annotations) << where << " --" << want.name;
-    }
+    });
   }
 
   std::unique_ptr<Command> v1_;
@@ -178,217 +148,6 @@ TEST_F(InstanceCommandsTest, BuildingTheTreeBuildsNoInstanceFlagsOrTexts) {
   }
 }
 
-const std::string kInstanceCreateBlock = R"G(  Metadata: Common resource metadata.
-    --parent-id <value> (string) [required]                    Identifier of the parent resource to which the resource belongs.
-    --name <value> (string)                                    Human readable name for the resource.
-    --resource-version <value> (int64)                         Version of the resource for safe concurrent modifications and consistent reads.
-                                                               Positive and monotonically increases on each resource spec change (but *not* on each change of the
-                                                               resource's container(s) or status).
-                                                               Service allows zero value or current.
-    --labels <[key1=value1[,key2=value2...]]> (string->string) Labels associated with the resource.
-  Spec:
-    BootDisk [required]:
-      Type one of [required]:
-        ExistingDisk:
-          --boot-disk-existing-disk-id <value> (string)
-        or:
-        ManagedDisk:
-          Spec:
-            DiskEncryption:
-              --boot-disk-managed-disk-disk-encryption-type <value> (string) A value must be one of: 
-                                                                              * disk_encryption_unspecified
-                                                                              * disk_encryption_managed
-            Size one of: Size of the disk. The size must be within the limits for the selected disk type.
-                         For current limits, see https://docs.quorix.cloud/compute/storage/types#disks-types-comparison.
-              --boot-disk-managed-disk-size-bytes <value> (int64)
-              or:
-              --boot-disk-managed-disk-size-kibibytes <value> (int64)
-              or:
-              --boot-disk-managed-disk-size-mebibytes <value> (int64)
-              or:
-              --boot-disk-managed-disk-size-gibibytes <value> (int64)
-            Source one of:
-              --boot-disk-managed-disk-source-image-id <value> (string)
-              or:
-              SourceImageFamily:
-                --boot-disk-managed-disk-source-image-family-image-family <value> (string)
-                --boot-disk-managed-disk-source-image-family-parent-id <value> (string)
-              or:
-              --boot-disk-managed-disk-source-snapshot-id <value> (string)
-            --boot-disk-managed-disk-block-size-bytes <value> (int64) Block size in bytes.
-                                                                      The block size must be a power of two between 4096 bytes (4 KiB) and 131072 bytes (128 KiB).
-                                                                      The default value is 4096 bytes (4 KiB).
-            --boot-disk-managed-disk-type <value> (string)            The type of disk defines the performance and reliability characteristics of the block device.
-                                                                      For details, see https://docs.quorix.cloud/compute/storage/types#disks-types.
-                                                                      A value must be one of: 
-                                                                       * unspecified
-                                                                       * network_ssd
-                                                                       * network_hdd
-                                                                       * network_ssd_non_replicated
-                                                                       * network_ssd_io_m3
-            --boot-disk-managed-disk-forbid-deletion  (bool)          Prevents deletion whilst set.
-          --boot-disk-managed-disk-name <value> (string)                                    Name of a dependent disk.
-                                                                                            Use it to convert an ExistingDisk to a dependent disk.
-                                                                                            Changing the name will replace the disk and cause data loss.
-          --boot-disk-managed-disk-labels <[key1=value1[,key2=value2...]]> (string->string) Labels associated with disk resource.
-      --boot-disk-attach-mode <value> (string) [required] A value must be one of: 
-                                                           * read_only
-                                                           * read_write
-      --boot-disk-device-id <value> (string)              Specifies the user-defined device identifier.
-                                                          Use `/dev/disk/by-id/virtio-{device_id}` as the device path in a mount command.
-    Filesystems: List of Shared Filesystems attached to the instance.
-      --filesystems <value> (json array) List of Shared Filesystems attached to the instance.
-                                         [{
-                                           "attach_mode": enum( // [required]
-                                             "UNSPECIFIED",
-                                             "READ_ONLY",
-                                             "READ_WRITE"
-                                           ),
-                                           "existing_filesystem": {
-                                             "id": string           // [required]
-                                           },
-                                           "mount_tag": string      // [required]
-                                                                    // Specifies the user-defined identifier, allowing to use it as a device in mount command.
-                                         }]
-    GpuCluster:
-      --gpu-cluster-id <value> (string) Identifier of an existing GPU cluster to interconnect the instance with other instances
-                                        over NVIDIA InfiniBand in that cluster.
-                                        A VM can join a GPU cluster only when it is created.
-                                        For details, see https://docs.quorix.cloud/compute/clusters/gpu.
-    LocalDisks:
-      Request one of:
-        PassthroughGroup:
-          --local-disks-passthrough-group-requested  (bool) Passthrough local disks from the underlying host.
-                                                            
-                                                            Devices are expected to appear in the guest as NVMe devices (nvme0, nvme1, ...),
-                                                            but the exact number depends on the preset.
-                                                            Enabled only when this field is explicitly set.
-    NetworkInterfaces [required]: List of network interfaces attached to the instance.
-      --network-interfaces <value> (json array) [required] List of network interfaces attached to the instance.
-                                                           [{
-                                                             "aliases": [{
-                                                               "allocation_id": string  // [required]
-                                                             }],
-                                                             "ip_address": {            // [required] [immutable] [meaningful_empty_value]
-                                                               "allocation_id": string
-                                                             },
-                                                             "name": string,        // [required] [immutable]
-                                                             "public_ip_address": {     // [meaningful_empty_value]
-                                                               "allocation_id": string,
-                                                               "static": bool
-                                                             },
-                                                             "security_groups": [{
-                                                               "id": string
-                                                             }],
-                                                             "subnet_id": string    // [immutable]
-                                                           }]
-    Preemptible:
-      --preemptible-on-preemption <value> (string)                                    Specifies what happens when the VM is preempted. The only supported value is STOP:
-                                                                                      Compute stops the VM without deleting or restarting it.
-                                                                                      A value must be one of: 
-                                                                                       * unspecified
-                                                                                       * stop
-      --preemptible-priority <value> (int32) [deprecated: supported until 2026-05-11] It is deprecated and doesn't affect preemption behavior anymore.
-    ReservationPolicy:
-      --reservation-policy-policy <value> (string)                             A value must be one of: 
-                                                                                * auto
-                                                                                * forbid
-                                                                                * strict
-      --reservation-policy-reservation-ids <value1[,value2...]> (string array) Capacity block groups, order matters.
-    Resources [required]:
-      Size one of [required]:
-        --resources-preset <value> (string) [required]
-      --resources-platform <value> (string) [required]
-    SecondaryDisks: List of additional data disks attached to the instance beyond the boot disk.
-      --secondary-disks <value> (json array) List of additional data disks attached to the instance beyond the boot disk.
-                                             [{
-                                               "attach_mode": enum( // [required]
-                                                 "UNSPECIFIED",
-                                                 "READ_ONLY",
-                                                 "READ_WRITE"
-                                               ),
-                                               "device_id": string, // Specifies the user-defined device identifier.
-                                                                    // Use `/dev/disk/by-id/virtio-{device_id}` as the device path in a mount command.
-                                               "existing_disk": { // Cannot be set together with: managed_disk
-                                                 "id": string     // [required]
-                                               },
-                                               "managed_disk": { // Cannot be set together with: existing_disk
-                                                 "labels": {        // [map]
-                                                                    // Labels associated with disk resource.
-                                                   string: string
-                                                 },
-                                                 "name": string, // [required]
-                                                                 // Name of a dependent disk.
-                                                                 // Use it to convert an ExistingDisk to a dependent disk.
-                                                                 // Changing the name will replace the disk and cause data loss.
-                                                 "spec": {                       // [required]
-                                                   "block_size_bytes": int64,    // [immutable]
-                                                                                 // Block size in bytes.
-                                                                                 // The block size must be a power of two between 4096 bytes (4 KiB) and 131072 bytes (128 KiB).
-                                                                                 // The default value is 4096 bytes (4 KiB).
-                                                   "disk_encryption": { // [immutable]
-                                                     "type": enum(
-                                                       "DISK_ENCRYPTION_UNSPECIFIED",
-                                                       "DISK_ENCRYPTION_MANAGED"
-                                                     )
-                                                   },
-                                                   "forbid_deletion": bool,      // Prevents deletion whilst set.
-                                                   "size_bytes": int64,          // Cannot be set together with: size_kibibytes, size_mebibytes, size_gibibytes
-                                                   "size_gibibytes": int64,      // Cannot be set together with: size_bytes, size_kibibytes, size_mebibytes
-                                                   "size_kibibytes": int64,      // Cannot be set together with: size_bytes, size_mebibytes, size_gibibytes
-                                                   "size_mebibytes": int64,      // Cannot be set together with: size_bytes, size_kibibytes, size_gibibytes
-                                                   "source_image_family": {  // [immutable]
-                                                                             // Cannot be set together with: source_image_id, source_snapshot_id
-                                                     "image_family": string, // [required]
-                                                     "parent_id": string
-                                                   },
-                                                   "source_image_id": string,    // [immutable]
-                                                                                 // Cannot be set together with: source_image_family, source_snapshot_id
-                                                   "source_snapshot_id": string, // [immutable]
-                                                                                 // Cannot be set together with: source_image_id, source_image_family
-                                                   "type": enum(                   // [required] [immutable]
-                                                                                   // The type of disk defines the performance and reliability characteristics of the block device.
-                                                                                   // For details, see https://docs.quorix.cloud/compute/storage/types#disks-types.
-                                                     "UNSPECIFIED",
-                                                     "NETWORK_SSD",
-                                                     "NETWORK_HDD",
-                                                     "NETWORK_SSD_NON_REPLICATED",
-                                                     "NETWORK_SSD_IO_M3"
-                                                   )
-                                                 }
-                                               }
-                                             }]
-    PricingModel one of: Pricing model of the VM. A regular on-demand VM is created when none is set.
-      OnDemand: A regular, non-preemptible VM.
-        --on-demand  (bool) A regular, non-preemptible VM.
-      or:
-      FollowsSpotPrice: The preemptible VM accepts the current spot price.
-        --follows-spot-price  (bool) The preemptible VM accepts the current spot price.
-      or:
-      SpotPricingPolicy:
-        --spot-pricing-policy-id <value> (string) PricingPolicy ID used as the maximum agreed price for the preemptible VM.
-    --service-account-id <value> (string)    Unique identifier of the service account associated with this instance.
-                                             For details, see https://docs.quorix.cloud/iam/service-accounts/manage.
-    --cloud-init-user-data <value> (string)  Data in cloud-init format for customizing instance initialization.
-                                             For details, see https://docs.quorix.cloud/compute/virtual-machines/manage#user-data.
-    --stopped  (bool)                        Indicates whether the instance should be stopped.
-    --recovery-policy <value> (string)       Recovery policy defines how the instance will be treated in case of a failure.
-                                             Common source of failure is a host failure, but it can be any other failure.
-                                             Instance undergoing a guest shutdown (poweroff, etc.) will be subject to recovery policy, meaning that
-                                             it may be restarted and billed accordingly. Stop the instance through the API if you want to avoid that.
-                                             RECOVER: the instance is restarted if possible, on the same or on another host.
-                                             FAIL: the instance is stopped and not restarted.
-                                             ALWAYS: recovery is retried indefinitely.
-                                             ALWAYS is available only for instances in an NVL instance group.
-                                             A value must be one of: 
-                                              * recover
-                                              * fail
-                                              * always
-    --hostname <value> (string)              Instance's hostname. Used to create the default DNS record in the network's internal zone.
-                                             If not set, the record is built from the instance ID.
-    --nvl-instance-group-id <value> (string) NVLink Instance Group ID associated with the VM.
-)G";
-
 std::vector<CommandRow> Rows() {
   return {
       {{"instance", "get"},
@@ -408,18 +167,7 @@ std::vector<CommandRow> Rows() {
                      "true",
                  }},
             }},
-       },
-       R"G(  --id <value> (string)
-)G",
-       R"G({
-  "type": "structure",
-  "children": {
-    "id": {
-      "name": "id",
-      "type": "string"
-    }
-  }
-})G"},
+       }},
       {{"instance", "get-by-name"},
        "get-by-name",
        "Retrieves detailed information about a specific VM instance by its parent and name.",
@@ -458,29 +206,7 @@ std::vector<CommandRow> Rows() {
                      "true",
                  }},
             }},
-       },
-       R"G(  --parent-id <value> (string) [required]
-  --name <value> (string) [required]
-)G",
-       R"G({
-  "type": "structure",
-  "children": {
-    "name": {
-      "name": "name",
-      "type": "string",
-      "tags": [
-        "[required]"
-      ]
-    },
-    "parent_id": {
-      "name": "parent_id",
-      "type": "string",
-      "tags": [
-        "[required]"
-      ]
-    }
-  }
-})G"},
+       }},
       {{"instance", "batch-get"},
        "batch-get",
        "Retrieves detailed information about specific VMs by their IDs.\n"
@@ -504,25 +230,7 @@ std::vector<CommandRow> Rows() {
                      "true",
                  }},
             }},
-       },
-       R"G(  --instance-ids <value1[,value2...]> (string array) [required] List of instances to fetch.
-)G",
-       R"G({
-  "type": "structure",
-  "children": {
-    "instance_ids": {
-      "name": "instance_ids",
-      "is_list": true,
-      "type": "string",
-      "tags": [
-        "[required]"
-      ],
-      "comments": [
-        "List of instances to fetch."
-      ]
-    }
-  }
-})G"},
+       }},
       {{"instance", "list"},
        "list",
        "Lists all VM instances within a specified parent.",
@@ -568,28 +276,7 @@ std::vector<CommandRow> Rows() {
                      "true",
                  }},
             }},
-       },
-       R"G(  --parent-id <value> (string)
-  --page-size <value> (int64)
-  --page-token <value> (string)
-)G",
-       R"G({
-  "type": "structure",
-  "children": {
-    "page_size": {
-      "name": "page_size",
-      "type": "int64"
-    },
-    "page_token": {
-      "name": "page_token",
-      "type": "string"
-    },
-    "parent_id": {
-      "name": "parent_id",
-      "type": "string"
-    }
-  }
-})G"},
+       }},
       {{"instance", "list-instances-by-nvl-instance-group"},
        "list-instances-by-nvl-instance-group",
        "Lists all VM instances that belong to the specified NVL instance group.",
@@ -637,40 +324,7 @@ std::vector<CommandRow> Rows() {
                      "true",
                  }},
             }},
-       },
-       R"G(  --nvl-instance-group-id <value> (string) [required] ID of the NVL instance group whose instances will be listed.
-  --page-size <value> (int64)                         Maximum number of instances to return in a single page.
-  --page-token <value> (string)                       Page token returned by a previous call, used to fetch the next page.
-)G",
-       R"G({
-  "type": "structure",
-  "children": {
-    "nvl_instance_group_id": {
-      "name": "nvl_instance_group_id",
-      "type": "string",
-      "tags": [
-        "[required]"
-      ],
-      "comments": [
-        "ID of the NVL instance group whose instances will be listed."
-      ]
-    },
-    "page_size": {
-      "name": "page_size",
-      "type": "int64",
-      "comments": [
-        "Maximum number of instances to return in a single page."
-      ]
-    },
-    "page_token": {
-      "name": "page_token",
-      "type": "string",
-      "comments": [
-        "Page token returned by a previous call, used to fetch the next page."
-      ]
-    }
-  }
-})G"},
+       }},
       {{"instance", "list-operations-by-parent"},
        "list-operations-by-parent",
        "Lists all operations that were performed within a specific parent resource.",
@@ -718,40 +372,7 @@ std::vector<CommandRow> Rows() {
                      "true",
                  }},
             }},
-       },
-       R"G(  --parent-id <value> (string) [required] ID of the parent to list operations for resource type at.
-  --page-size <value> (int64)             Page size. [1...1000]. Optional, if not specified, a reasonable default will be chosen by the service.
-  --page-token <value> (string)           Listing continuation token. Empty to start listing from the first page.
-)G",
-       R"G({
-  "type": "structure",
-  "children": {
-    "page_size": {
-      "name": "page_size",
-      "type": "int64",
-      "comments": [
-        "Page size. [1...1000]. Optional, if not specified, a reasonable default will be chosen by the service."
-      ]
-    },
-    "page_token": {
-      "name": "page_token",
-      "type": "string",
-      "comments": [
-        "Listing continuation token. Empty to start listing from the first page."
-      ]
-    },
-    "parent_id": {
-      "name": "parent_id",
-      "type": "string",
-      "tags": [
-        "[required]"
-      ],
-      "comments": [
-        "ID of the parent to list operations for resource type at."
-      ]
-    }
-  }
-})G"},
+       }},
       {{"gpu-cluster", "get"},
        "get [id]",
        "Retrieves the specified GPU Cluster by its ID.",
@@ -769,18 +390,7 @@ std::vector<CommandRow> Rows() {
                      "true",
                  }},
             }},
-       },
-       R"G(  --id <value> (string)
-)G",
-       R"G({
-  "type": "structure",
-  "children": {
-    "id": {
-      "name": "id",
-      "type": "string"
-    }
-  }
-})G"},
+       }},
       {{"gpu-cluster", "get-by-name"},
        "get-by-name",
        "Retrieves the specified GPU Cluster by its parent and name.",
@@ -819,29 +429,7 @@ std::vector<CommandRow> Rows() {
                      "true",
                  }},
             }},
-       },
-       R"G(  --parent-id <value> (string) [required]
-  --name <value> (string) [required]
-)G",
-       R"G({
-  "type": "structure",
-  "children": {
-    "name": {
-      "name": "name",
-      "type": "string",
-      "tags": [
-        "[required]"
-      ]
-    },
-    "parent_id": {
-      "name": "parent_id",
-      "type": "string",
-      "tags": [
-        "[required]"
-      ]
-    }
-  }
-})G"},
+       }},
       {{"gpu-cluster", "list"},
        "list",
        "Lists GPU Clusters in the specified parent.",
@@ -904,39 +492,7 @@ std::vector<CommandRow> Rows() {
                      "true",
                  }},
             }},
-       },
-       R"G(  --parent-id <value> (string)
-  --page-size <value> (int64)
-  --page-token <value> (string)
-  --filter <value> (string) [deprecated: supported until 2025-06-16] It is not implemented, filtering could be done on client side.
-)G",
-       R"G({
-  "type": "structure",
-  "children": {
-    "filter": {
-      "name": "filter",
-      "type": "string",
-      "tags": [
-        "[deprecated: supported until 2025-06-16]"
-      ],
-      "comments": [
-        "It is not implemented, filtering could be done on client side."
-      ]
-    },
-    "page_size": {
-      "name": "page_size",
-      "type": "int64"
-    },
-    "page_token": {
-      "name": "page_token",
-      "type": "string"
-    },
-    "parent_id": {
-      "name": "parent_id",
-      "type": "string"
-    }
-  }
-})G"},
+       }},
       {{"gpu-cluster", "create"},
        "create",
        "Creates a new GPU Cluster.\n"
@@ -1017,95 +573,7 @@ std::vector<CommandRow> Rows() {
                      "true",
                  }},
             }},
-       },
-       R"G(  Metadata: Common resource metadata.
-    --parent-id <value> (string) [required]                    Identifier of the parent resource to which the resource belongs.
-    --name <value> (string)                                    Human readable name for the resource.
-    --resource-version <value> (int64)                         Version of the resource for safe concurrent modifications and consistent reads.
-                                                               Positive and monotonically increases on each resource spec change (but *not* on each change of the
-                                                               resource's container(s) or status).
-                                                               Service allows zero value or current.
-    --labels <[key1=value1[,key2=value2...]]> (string->string) Labels associated with the resource.
-  Spec:
-    --infiniband-fabric <value> (string) [required] The identifier of the physical InfiniBand fabric to connect GPU instances to.
-                                                    For details, see https://docs.quorix.cloud/compute/clusters/gpu#fabrics.
-)G",
-       R"G({
-  "type": "structure",
-  "children": {
-    "metadata": {
-      "name": "metadata",
-      "type": "structure",
-      "children": {
-        "labels": {
-          "name": "labels",
-          "type": "map",
-          "tags": [
-            "[map]"
-          ],
-          "comments": [
-            "Labels associated with the resource."
-          ],
-          "children": {
-            "key": {
-              "name": "key",
-              "type": "string"
-            },
-            "value": {
-              "name": "value",
-              "type": "string"
-            }
-          }
-        },
-        "name": {
-          "name": "name",
-          "type": "string",
-          "comments": [
-            "Human readable name for the resource."
-          ]
-        },
-        "parent_id": {
-          "name": "parent_id",
-          "type": "string",
-          "tags": [
-            "[required]"
-          ],
-          "comments": [
-            "Identifier of the parent resource to which the resource belongs."
-          ]
-        },
-        "resource_version": {
-          "name": "resource_version",
-          "type": "int64",
-          "comments": [
-            "Version of the resource for safe concurrent modifications and consistent reads.",
-            "Positive and monotonically increases on each resource spec change (but *not* on each change of the",
-            "resource's container(s) or status).",
-            "Service allows zero value or current."
-          ]
-        }
-      }
-    },
-    "spec": {
-      "name": "spec",
-      "type": "structure",
-      "children": {
-        "infiniband_fabric": {
-          "name": "infiniband_fabric",
-          "type": "string",
-          "tags": [
-            "[required]",
-            "[immutable]"
-          ],
-          "comments": [
-            "The identifier of the physical InfiniBand fabric to connect GPU instances to.",
-            "For details, see https://docs.quorix.cloud/compute/clusters/gpu#fabrics."
-          ]
-        }
-      }
-    }
-  }
-})G"},
+       }},
       {{"gpu-cluster", "list-operations-by-parent"},
        "list-operations-by-parent",
        "Lists all operations that were performed within a specific parent resource.",
@@ -1153,40 +621,7 @@ std::vector<CommandRow> Rows() {
                      "true",
                  }},
             }},
-       },
-       R"G(  --parent-id <value> (string) [required] ID of the parent to list operations for resource type at.
-  --page-size <value> (int64)             Page size. [1...1000]. Optional, if not specified, a reasonable default will be chosen by the service.
-  --page-token <value> (string)           Listing continuation token. Empty to start listing from the first page.
-)G",
-       R"G({
-  "type": "structure",
-  "children": {
-    "page_size": {
-      "name": "page_size",
-      "type": "int64",
-      "comments": [
-        "Page size. [1...1000]. Optional, if not specified, a reasonable default will be chosen by the service."
-      ]
-    },
-    "page_token": {
-      "name": "page_token",
-      "type": "string",
-      "comments": [
-        "Listing continuation token. Empty to start listing from the first page."
-      ]
-    },
-    "parent_id": {
-      "name": "parent_id",
-      "type": "string",
-      "tags": [
-        "[required]"
-      ],
-      "comments": [
-        "ID of the parent to list operations for resource type at."
-      ]
-    }
-  }
-})G"},
+       }},
       {{"nvl-instance-group", "get"},
        "get [id]",
        "Get retrieves the specified NVL InstanceGroup by its ID.",
@@ -1204,18 +639,7 @@ std::vector<CommandRow> Rows() {
                      "true",
                  }},
             }},
-       },
-       R"G(  --id <value> (string)
-)G",
-       R"G({
-  "type": "structure",
-  "children": {
-    "id": {
-      "name": "id",
-      "type": "string"
-    }
-  }
-})G"},
+       }},
       {{"nvl-instance-group", "get-by-name"},
        "get-by-name",
        "GetByName retrieves the specified NVL InstanceGroup by its parent and name.",
@@ -1254,29 +678,7 @@ std::vector<CommandRow> Rows() {
                      "true",
                  }},
             }},
-       },
-       R"G(  --parent-id <value> (string) [required]
-  --name <value> (string) [required]
-)G",
-       R"G({
-  "type": "structure",
-  "children": {
-    "name": {
-      "name": "name",
-      "type": "string",
-      "tags": [
-        "[required]"
-      ]
-    },
-    "parent_id": {
-      "name": "parent_id",
-      "type": "string",
-      "tags": [
-        "[required]"
-      ]
-    }
-  }
-})G"},
+       }},
       {{"nvl-instance-group", "list"},
        "list",
        "List lists all NVL InstanceGroups in the specified parent.",
@@ -1322,31 +724,7 @@ std::vector<CommandRow> Rows() {
                      "true",
                  }},
             }},
-       },
-       R"G(  --parent-id <value> (string)  Identifier of the parent project for the NVL InstanceGroup.
-  --page-size <value> (int64)
-  --page-token <value> (string)
-)G",
-       R"G({
-  "type": "structure",
-  "children": {
-    "page_size": {
-      "name": "page_size",
-      "type": "int64"
-    },
-    "page_token": {
-      "name": "page_token",
-      "type": "string"
-    },
-    "parent_id": {
-      "name": "parent_id",
-      "type": "string",
-      "comments": [
-        "Identifier of the parent project for the NVL InstanceGroup."
-      ]
-    }
-  }
-})G"},
+       }},
       {{"nvl-instance-group", "create"},
        "create",
        "Create creates a new NVL InstanceGroup.",
@@ -1439,122 +817,7 @@ std::vector<CommandRow> Rows() {
                      "true",
                  }},
             }},
-       },
-       R"G(  Metadata: Common resource metadata.
-    --parent-id <value> (string) [required]                    Identifier of the parent resource to which the resource belongs.
-    --name <value> (string)                                    Human readable name for the resource.
-    --resource-version <value> (int64)                         Version of the resource for safe concurrent modifications and consistent reads.
-                                                               Positive and monotonically increases on each resource spec change (but *not* on each change of the
-                                                               resource's container(s) or status).
-                                                               Service allows zero value or current.
-    --labels <[key1=value1[,key2=value2...]]> (string->string) Labels associated with the resource.
-  Spec:
-    --type <value> (string)           Type of the NVLink InstanceGroup (corresponds to the Compute platform).
-                                      A value must be one of: 
-                                       * unspecified
-                                       * gb200
-                                       * gb300
-    --size <value> (int64) [required] Maximum number of instances in the NVLink InstanceGroup.
-)G",
-       R"G({
-  "type": "structure",
-  "children": {
-    "metadata": {
-      "name": "metadata",
-      "type": "structure",
-      "children": {
-        "labels": {
-          "name": "labels",
-          "type": "map",
-          "tags": [
-            "[map]"
-          ],
-          "comments": [
-            "Labels associated with the resource."
-          ],
-          "children": {
-            "key": {
-              "name": "key",
-              "type": "string"
-            },
-            "value": {
-              "name": "value",
-              "type": "string"
-            }
-          }
-        },
-        "name": {
-          "name": "name",
-          "type": "string",
-          "comments": [
-            "Human readable name for the resource."
-          ]
-        },
-        "parent_id": {
-          "name": "parent_id",
-          "type": "string",
-          "tags": [
-            "[required]"
-          ],
-          "comments": [
-            "Identifier of the parent resource to which the resource belongs."
-          ]
-        },
-        "resource_version": {
-          "name": "resource_version",
-          "type": "int64",
-          "comments": [
-            "Version of the resource for safe concurrent modifications and consistent reads.",
-            "Positive and monotonically increases on each resource spec change (but *not* on each change of the",
-            "resource's container(s) or status).",
-            "Service allows zero value or current."
-          ]
-        }
-      }
-    },
-    "spec": {
-      "name": "spec",
-      "type": "structure",
-      "children": {
-        "size": {
-          "name": "size",
-          "type": "int64",
-          "tags": [
-            "[required]",
-            "[immutable]"
-          ],
-          "comments": [
-            "Maximum number of instances in the NVLink InstanceGroup."
-          ]
-        },
-        "type": {
-          "name": "type",
-          "type": "enum",
-          "tags": [
-            "[immutable]"
-          ],
-          "comments": [
-            "Type of the NVLink InstanceGroup (corresponds to the Compute platform)."
-          ],
-          "enum_values": [
-            {
-              "name": "\"UNSPECIFIED\"",
-              "type": "enum_value"
-            },
-            {
-              "name": "\"GB200\"",
-              "type": "enum_value"
-            },
-            {
-              "name": "\"GB300\"",
-              "type": "enum_value"
-            }
-          ]
-        }
-      }
-    }
-  }
-})G"},
+       }},
       {{"platform", "get-by-name"},
        "get-by-name",
        "Retrieves detailed information about a specific compute platform by its parent and name.",
@@ -1593,29 +856,7 @@ std::vector<CommandRow> Rows() {
                      "true",
                  }},
             }},
-       },
-       R"G(  --parent-id <value> (string) [required]
-  --name <value> (string) [required]
-)G",
-       R"G({
-  "type": "structure",
-  "children": {
-    "name": {
-      "name": "name",
-      "type": "string",
-      "tags": [
-        "[required]"
-      ]
-    },
-    "parent_id": {
-      "name": "parent_id",
-      "type": "string",
-      "tags": [
-        "[required]"
-      ]
-    }
-  }
-})G"},
+       }},
       {{"platform", "list"},
        "list",
        "Lists all compute platforms within a specified parent.",
@@ -1665,34 +906,7 @@ std::vector<CommandRow> Rows() {
                      "true",
                  }},
             }},
-       },
-       R"G(  --page-size <value> (int64)
-  --page-token <value> (string)
-  --parent-id <value> (string) [required] ID of the parent project for the platform request.
-)G",
-       R"G({
-  "type": "structure",
-  "children": {
-    "page_size": {
-      "name": "page_size",
-      "type": "int64"
-    },
-    "page_token": {
-      "name": "page_token",
-      "type": "string"
-    },
-    "parent_id": {
-      "name": "parent_id",
-      "type": "string",
-      "tags": [
-        "[required]"
-      ],
-      "comments": [
-        "ID of the parent project for the platform request."
-      ]
-    }
-  }
-})G"},
+       }},
       {{"maintenance", "get-by-instance"},
        "get-by-instance",
        "Returns only active maintenance event for the instance.",
@@ -1710,18 +924,7 @@ std::vector<CommandRow> Rows() {
                      "true",
                  }},
             }},
-       },
-       R"G(  --instance-id <value> (string)
-)G",
-       R"G({
-  "type": "structure",
-  "children": {
-    "instance_id": {
-      "name": "instance_id",
-      "type": "string"
-    }
-  }
-})G"},
+       }},
       {{"maintenance", "list-active"},
        "list-active",
        "Returns all unfinished maintenance events for the parent.",
@@ -1765,31 +968,7 @@ std::vector<CommandRow> Rows() {
                      "true",
                  }},
             }},
-       },
-       R"G(  --parent-id <value> (string)  Parent ID of maintenance events.
-  --page-size <value> (int64)
-  --page-token <value> (string)
-)G",
-       R"G({
-  "type": "structure",
-  "children": {
-    "page_size": {
-      "name": "page_size",
-      "type": "int64"
-    },
-    "page_token": {
-      "name": "page_token",
-      "type": "string"
-    },
-    "parent_id": {
-      "name": "parent_id",
-      "type": "string",
-      "comments": [
-        "Parent ID of maintenance events."
-      ]
-    }
-  }
-})G"},
+       }},
       {{"node", "set-unhealthy"},
        "set-unhealthy",
        "SetUnhealthy marks the node underlying the Compute VM as unhealthy, which has the "
@@ -1884,75 +1063,7 @@ std::vector<CommandRow> Rows() {
                      "true",
                  }},
             }},
-       },
-       R"G(  HealthCheckInfo [required]:
-    --health-check-info-observed-at <value> (timestamp: 1970-01-31T02:30:59Z) [required] Time when the unhealthy node was observed.
-    --health-check-info-check-id <value> (string) [required]                             Identifies specific GPU check that failed in gantrix (key for observability).
-    --health-check-info-description <value> (string) [required]                          Human-readable description of the error for further investigation.
-  --instance-id <value> (string) [required]
-  --dry-run  (bool)                         If set to true, the call performs the authorization and limit checks, but does not mark node unhealthy.
-                                            False by default.
-)G",
-       R"G({
-  "type": "structure",
-  "children": {
-    "dry_run": {
-      "name": "dry_run",
-      "type": "bool",
-      "comments": [
-        "If set to true, the call performs the authorization and limit checks, but does not mark node unhealthy.",
-        "False by default."
-      ]
-    },
-    "health_check_info": {
-      "name": "health_check_info",
-      "type": "structure",
-      "tags": [
-        "[required]"
-      ],
-      "children": {
-        "check_id": {
-          "name": "check_id",
-          "type": "string",
-          "tags": [
-            "[required]"
-          ],
-          "comments": [
-            "Identifies specific GPU check that failed in gantrix (key for observability)."
-          ]
-        },
-        "description": {
-          "name": "description",
-          "type": "string",
-          "tags": [
-            "[required]"
-          ],
-          "comments": [
-            "Human-readable description of the error for further investigation."
-          ]
-        },
-        "observed_at": {
-          "name": "observed_at",
-          "type": "timestamp",
-          "tags": [
-            "[required]",
-            "[google.protobuf.Timestamp]"
-          ],
-          "comments": [
-            "Time when the unhealthy node was observed."
-          ]
-        }
-      }
-    },
-    "instance_id": {
-      "name": "instance_id",
-      "type": "string",
-      "tags": [
-        "[required]"
-      ]
-    }
-  }
-})G"},
+       }},
   };
 }
 
@@ -1984,10 +1095,12 @@ TEST_F(InstanceCommandsTest, CommandsAsTheSchemaDescribesThem) {
         << where;
     EXPECT_EQ(cmd.Annotation(kFlagAliases), "null") << where;
     EXPECT_EQ(cmd.Annotation(kNonlocalAliasesUnprocessed), "") << where;
-    if (!row.schema.empty()) {
-      EXPECT_EQ(cmd.Annotation(kInputJsonSchema), row.schema) << where;
-    }
-    EXPECT_EQ(Block(cmd), row.block) << where;
+    const std::string golden = row.path[0] + "-" + row.path[1];
+    ASSERT_TRUE(cmd.Annotation(kInputJsonSchema).has_value()) << where;
+    const std::string schema(*cmd.Annotation(kInputJsonSchema));
+    EXPECT_EQ(schema, GoldenOf(golden + ".schema.json", schema)) << where;
+    const std::string block = HelpBlock(cmd);
+    EXPECT_EQ(block, GoldenOf(golden + ".block.txt", block)) << where;
   }
 }
 
@@ -2753,7 +1866,8 @@ TEST_F(InstanceCommandsTest, InstanceCreateOffersTheFortyOneRequestFlags) {
                         "\"type\": \"structure\",\n      \"oneofs\": [\n        "
                         "\"existing_disk\"\n      ],"));
 
-  EXPECT_EQ(Block(cmd), kInstanceCreateBlock);
+  const std::string block = HelpBlock(cmd);
+  EXPECT_EQ(block, GoldenOf("instance-create.block.txt", block));
 }
 
 TEST_F(InstanceCommandsTest, InstanceCreateSchemaCarriesTheInstanceTags) {
