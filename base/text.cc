@@ -140,6 +140,15 @@ std::string Quote(std::string_view text) {
   return out;
 }
 
+bool EqualFoldAscii(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 std::string FormatDuration(std::chrono::nanoseconds d) {
   std::array<char, 32> arr;
   char* buf = arr.data();

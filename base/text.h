@@ -2,7 +2,8 @@
 //
 // Quote gives the double-quoted, escaped form in which messages show user input
 // (`unknown unit "x" in duration "1x"`); FormatDuration the compact duration text
-// ("1m0s", "1.5s", "250ms"); FormatRFC3339 and ParseRFC3339 the timestamp text.
+// ("1m0s", "1.5s", "250ms"); FormatRFC3339 and ParseRFC3339 the timestamp text;
+// EqualFoldAscii compares keys and header names whose case does not matter.
 #ifndef QUORIX_BASE_TEXT_H_
 #define QUORIX_BASE_TEXT_H_
 
@@ -22,6 +23,9 @@ std::string Quote(std::string_view text);
 
 /// Appends Quote(text) to `out`.
 void AppendQuoted(std::string& out, std::string_view text);
+
+/// Whether `a` and `b` are equal but for the case of ASCII letters ("Trace_ID", "trace_id").
+bool EqualFoldAscii(std::string_view a, std::string_view b);
 
 /// Duration text: hours, minutes and seconds with a decimal fraction ("72h3m0.5s",
 /// "1m0s"); below one second the largest fitting unit of ms, µs or ns ("1.5ms");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "base/text.h"
+
 namespace quorix::cli {
 namespace {
 
@@ -38,11 +40,6 @@ std::vector<char32_t> CodePoints(std::string_view s) {
     i += len;
   }
   return out;
-}
-
-bool EqualFold(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 }  // namespace
@@ -113,7 +110,7 @@ std::vector<std::string> SuggestionsFor(Command& cmd, std::string_view typed) {
       out.emplace_back(name);
     }
     for (const std::string& word : child->SuggestFor()) {
-      if (EqualFold(typed, word)) out.emplace_back(name);
+      if (EqualFoldAscii(typed, word)) out.emplace_back(name);
     }
   }
   return out;

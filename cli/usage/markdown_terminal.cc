@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "cli/usage/text_wrap.h"
 
 namespace quorix::cli::usage {
 namespace {
@@ -15,44 +16,6 @@ constexpr std::string_view kBoldOff = "\x1b[22m";
 constexpr std::string_view kItalicOn = "\x1b[3m";
 constexpr std::string_view kItalicOff = "\x1b[23m";
 
-// Columns a text takes: code points, escape sequences not counted.
-size_t Width(std::string_view s) {
-  size_t n = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\x1b') {
-      while (i < s.size() && s[i] != 'm') ++i;
-      continue;
-    }
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++n;
-  }
-  return n;
-}
-
-// Wraps one line at spaces so that no piece is wider than `wrap` (a longer word stays whole).
-void AppendWrapped(std::string& out, std::string_view line, int wrap) {
-  if (wrap <= 0 || Width(line) <= static_cast<size_t>(wrap)) {
-    out += line;
-    return;
-  }
-  std::string current;
-  size_t start = 0;
-  while (start <= line.size()) {
-    size_t end = line.find(' ', start);
-    if (end == std::string_view::npos) end = line.size();
-    const std::string_view word = line.substr(start, end - start);
-    if (!current.empty() && Width(current) + 1 + Width(word) > static_cast<size_t>(wrap)) {
-      out += current + "\n";
-      current.clear();
-    } else if (!current.empty() || start > 0) {
-      if (!current.empty()) current += ' ';
-    }
-    current += word;
-    if (end == line.size()) break;
-    start = end + 1;
-  }
-  out += current;
-}
-
 void AppendBlock(std::string& out, std::string_view block, int wrap, std::string_view indent) {
   size_t start = 0;
   while (start <= block.size()) {
@@ -60,7 +23,12 @@ void AppendBlock(std::string& out, std::string_view block, int wrap, std::string
     if (end == std::string_view::npos) end = block.size();
     std::string line(indent);
     line += block.substr(start, end - start);
-    AppendWrapped(out, line, wrap);
+    bool first = true;
+    for (const std::string& piece : WrapAtSpaces(line, wrap)) {
+      if (!first) out += '\n';
+      out += piece;
+      first = false;
+    }
     out += '\n';
     if (end == block.size()) break;
     start = end + 1;

@@ -28,17 +28,6 @@ using quorix::Status;
 constexpr size_t kMaxHeaderBytes = 1 << 20;
 constexpr int kMaxRedirects = 10;
 
-bool EqualFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
@@ -505,7 +494,7 @@ Result<Response> ReadResponse(std::unique_ptr<Connection> connection, std::strin
       response.status == 304) {
     framing = ConnectionBody::Framing::kNone;
   } else if (std::string_view te = response.HeaderValue("Transfer-Encoding");
-             !te.empty() && EqualFold(te, "chunked")) {
+             !te.empty() && quorix::EqualFoldAscii(te, "chunked")) {
     framing = ConnectionBody::Framing::kChunked;
   } else if (std::string_view cl = response.HeaderValue("Content-Length"); !cl.empty()) {
     for (char c : cl) {
@@ -531,8 +520,9 @@ std::string ResolveLocation(const Url& base, std::string_view location) {
 }
 
 bool IsBodyHeader(const Header& h) {
-  return EqualFold(h.name, "Content-Type") || EqualFold(h.name, "Content-Length") ||
-         EqualFold(h.name, "Content-Encoding");
+  return quorix::EqualFoldAscii(h.name, "Content-Type") ||
+         quorix::EqualFoldAscii(h.name, "Content-Length") ||
+         quorix::EqualFoldAscii(h.name, "Content-Encoding");
 }
 
 class SocketClient : public Client {
@@ -673,7 +663,7 @@ Result<Url> ParseUrl(std::string_view text) {
 
 std::string_view Response::HeaderValue(std::string_view name) const {
   for (const Header& h : headers) {
-    if (EqualFold(h.name, name)) return h.value;
+    if (quorix::EqualFoldAscii(h.name, name)) return h.value;
   }
   return {};
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "base/text.h"
 #include "vosdk/config/fileutil/file_io.h"
 #include "vosdk/config/paths/paths.h"
 
@@ -87,16 +88,6 @@ EVP_PKEY* DecodePKCS1(const std::string& der) {
     return nullptr;
   }
   return key;
-}
-
-bool EqualFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
 }
 
 Result<std::string> ReadResolved(std::string_view path) {
@@ -187,13 +178,13 @@ Result<SubjectCredentials> DecodeServiceAccountCredentials(std::string_view json
       if (key == name) return field;
     }
     for (auto& [name, field] : table) {
-      if (EqualFold(key, name)) return field;
+      if (quorix::EqualFoldAscii(key, name)) return field;
     }
     return nullptr;
   };
   const nlohmann::ordered_json* inner = nullptr;
   for (const auto& [key, value] : doc.items()) {
-    if (key == "subject-credentials" || EqualFold(key, "subject-credentials")) {
+    if (key == "subject-credentials" || quorix::EqualFoldAscii(key, "subject-credentials")) {
       if (value.is_null()) continue;
       if (!value.is_object()) {
         return quorix::Fail("subject-credentials: the value is not a JSON object");

@@ -18,6 +18,7 @@
 #include "cli/generated/engine/method_calls.h"
 #include "cli/generated/engine/naming.h"
 #include "cli/internal/errors/errors.h"
+#include "cli/internal/errors/exit_code.h"
 #include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/console.h"
 #include "cli/internal/io/diff/confirm_update.h"
@@ -26,7 +27,6 @@
 #include "cli/internal/io/interactive/confirm.h"
 #include "cli/internal/io/output.h"
 #include "cli/internal/io/proto_yaml.h"
-#include "vosdk/conn/rpc_status.h"
 #include "vosdk/internal/iface/iface.h"
 #include "vosdk/proto/sanitize/log_value.h"
 #include "vosdk/validate/validator.h"
@@ -62,21 +62,6 @@ const client::Method* OperationUpdate(const PackageRecipe& package, std::string_
   if (update == nullptr || !update->Has(client::kOperation) || update->Has(client::kAlphaOperation))
     return nullptr;
   return update;
-}
-
-// The gRPC codes of refusals that the user can mend in the text.
-bool InvitesAFix(const Error& err) {
-  switch (vosdk::conn::CodeOf(&err)) {
-    case grpc::StatusCode::INVALID_ARGUMENT:
-    case grpc::StatusCode::NOT_FOUND:
-    case grpc::StatusCode::PERMISSION_DENIED:
-    case grpc::StatusCode::RESOURCE_EXHAUSTED:
-    case grpc::StatusCode::FAILED_PRECONDITION:
-    case grpc::StatusCode::OUT_OF_RANGE:
-      return true;
-    default:
-      return false;
-  }
 }
 
 const pb::Message* MetadataOf(const pb::Message& resource) {
@@ -276,7 +261,7 @@ class EditCommand {
           operation = std::move(*op);
           break;
         }
-        if (!InvitesAFix(op.error())) return kept(op.error());
+        if (!errors::CanBeRetriedWithNewInput(op.error())) return kept(op.error());
         invalid = "service error: " + op.error().Message();
       }
       io::PrintWarnCMD(cmd, invalid);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "cli/usage/text_wrap.h"
 
 namespace quorix::cli::ambrel {
 namespace {
@@ -23,44 +24,6 @@ constexpr std::string_view kLinkOn = "\x1b[4;38;5;30m";
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::string_view kColorOff = "\x1b[39m";
 constexpr std::string_view kUnderlineColorOff = "\x1b[24;39m";
-
-// Columns a text takes: code points, escape sequences not counted.
-size_t Width(std::string_view s) {
-  size_t n = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\x1b') {
-      while (i < s.size() && s[i] != 'm') ++i;
-      continue;
-    }
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++n;
-  }
-  return n;
-}
-
-// One line broken at spaces into pieces no wider than `wrap` (a longer word stays whole).
-void Wrap(std::string_view line, int wrap, Lines& out) {
-  if (wrap <= 0 || Width(line) <= static_cast<size_t>(wrap)) {
-    out.emplace_back(line);
-    return;
-  }
-  std::string current;
-  size_t start = 0;
-  while (true) {
-    size_t end = line.find(' ', start);
-    if (end == std::string_view::npos) end = line.size();
-    const std::string_view word = line.substr(start, end - start);
-    if (!current.empty() && Width(current) + 1 + Width(word) > static_cast<size_t>(wrap)) {
-      out.push_back(std::move(current));
-      current.clear();
-    } else if (!current.empty()) {
-      current += ' ';
-    }
-    current += word;
-    if (end == line.size()) break;
-    start = end + 1;
-  }
-  out.push_back(std::move(current));
-}
 
 class Renderer {
  public:
@@ -127,7 +90,7 @@ class Renderer {
     for (cmark_node* item = cmark_node_first_child(list); item != nullptr;
          item = cmark_node_next(item)) {
       const std::string marker = ordered ? std::to_string(number++) + ". " : "• ";
-      const std::string indent(Width(marker), ' ');
+      const std::string indent(usage::DisplayWidth(marker), ' ');
       Lines lines = Blocks(item, width - static_cast<int>(indent.size()), tight);
       if (!tight && !out.empty()) out.emplace_back();
       if (lines.empty()) lines.emplace_back();
@@ -142,7 +105,8 @@ class Renderer {
   }
 
   void Paragraph(const std::string& text, int width, Lines& out) {
-    for (std::string_view line : SplitLines(text)) Wrap(line, width, out);
+    for (std::string_view line : SplitLines(text))
+      for (std::string& piece : usage::WrapAtSpaces(line, width)) out.push_back(std::move(piece));
   }
 
   std::string Inline(cmark_node* node) {

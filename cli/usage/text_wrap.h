@@ -1,0 +1,22 @@
+// Terminal text measures shared by the Markdown renderers of help pages and of the
+// assistant's answers.
+#ifndef QUORIX_CLI_USAGE_TEXT_WRAP_H_
+#define QUORIX_CLI_USAGE_TEXT_WRAP_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorix::cli::usage {
+
+/// The columns `text` takes on a terminal: its code points, SGR escape sequences
+/// ("\x1b[1m") not counted.
+size_t DisplayWidth(std::string_view text);
+
+/// `line` broken at spaces into pieces no wider than `width` columns (a longer word stays
+/// whole on a piece of its own); the line itself when `width` is not positive or it fits.
+std::vector<std::string> WrapAtSpaces(std::string_view line, int width);
+
+}  // namespace quorix::cli::usage
+
+#endif  // QUORIX_CLI_USAGE_TEXT_WRAP_H_
