@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "cli/core/annotations.h"
@@ -122,8 +123,14 @@ std::string Header(size_t indent, std::string name, bool required, std::string_v
 void WriteBlock(const Level& level, size_t indent, const Profile& profile, std::string& out);
 
 std::string_view HeadingComment(const Level& child, const Profile& profile) {
-  if (profile.help_heading_comment == HelpHeadingComment::kFieldCommentElseMessageComment) {
-    if (std::string_view c = CommentOf(child.field->full_name()); !c.empty()) return c;
+  switch (profile.help_heading_comment) {
+    case HelpHeadingComment::kMessageComment:
+      break;
+    case HelpHeadingComment::kFieldCommentElseMessageComment:
+      if (std::string_view c = CommentOf(child.field->full_name()); !c.empty()) return c;
+      break;
+    case HelpHeadingComment::kFieldComment:
+      return CommentOf(child.field->full_name());
   }
   return CommentOf(child.type->full_name());
 }
@@ -179,11 +186,119 @@ void WriteBlock(const Level& level, size_t indent, const Profile& profile, std::
   WriteLines(own, out);
 }
 
+// The help printer's layout: the levels become a tree of `usage::FlagsUsageBlock`s,
+// which the printer aligns.
+
+// A flag line as the printer prints it: the usage is the field's description as the
+// other layout shows it, not the flag's own usage sentence.
+usage::FlagUsageLine PrinterLine(const FlagField& ff, const Profile& profile) {
+  usage::FlagUsageLine line;
+  line.Name = std::string(ff.flag->Name());
+  std::tie(line.TypeDefaultValue, line.Type) = PlaceholderAndType(ff, profile);
+  if (FlagAnnotationIsTrue(*ff.flag, kRequiredFlag)) line.Tags.emplace_back("[required]");
+  if (auto dep = FieldDeprecation(*ff.field)) {
+    line.Tags.push_back(dep->effective_at.empty()
+                            ? "[deprecated]"
+                            : "[deprecated: supported until " + dep->effective_at + "]");
+  }
+  const bool relative =
+      ff.kind == FlagField::Kind::kLabelsAdd || ff.kind == FlagField::Kind::kLabelsRemove;
+  const std::vector<std::string> usage =
+      relative ? CommentLines(ff.flag->Usage()) : FieldDescriptionLines(*ff.field);
+  for (size_t i = 0; i < usage.size(); ++i) {
+    if (i > 0) line.Usage += "\n";
+    line.Usage += usage[i];
+  }
+  if (ff.kind == FlagField::Kind::kEnum) line.EnumValues = ff.enum_value->PossibleValuesSet();
+  if (ff.kind == FlagField::Kind::kJsonList) {
+    if (const std::vector<std::string>* schema = ff.flag->Annotation(kJsonSchema);
+        schema != nullptr && !schema->empty()) {
+      line.JSONSchema = schema->front();
+    }
+  }
+  return line;
+}
+
+usage::FlagsUsageBlock PrinterBlock(const Level& level, std::string name, bool required,
+                                    std::string_view description, const Profile& profile);
+
+// The block of a nested level or a message member, headed by its field's name.
+usage::FlagsUsageBlock NestedPrinterBlock(const Level& child, bool required,
+                                          const Profile& profile) {
+  return PrinterBlock(child, SnakeToUpperCamel(child.field->name()), required,
+                      HeadingComment(child, profile), profile);
+}
+
+usage::FlagsUsageBlock PrinterBlock(const Level& level, std::string name, bool required,
+                                    std::string_view description, const Profile& profile) {
+  usage::FlagsUsageBlock block;
+  block.Name = std::move(name);
+  block.Description = std::string(description);
+  if (required) block.Tags.emplace_back("[required]");
+  if (level.json_list) {
+    block.Lines.push_back(PrinterLine(*level.json_list, profile));
+    return block;
+  }
+  for (const auto& child : level.nested) {
+    if (HasFlags(*child->set)) {
+      block.Blocks.push_back(NestedPrinterBlock(*child, child->heading_required, profile));
+    }
+  }
+  std::vector<usage::FlagUsageLine> lone_members;
+  for (const OneofGroup& g : level.oneofs) {
+    std::vector<const OneofMember*> shown;
+    for (const OneofMember& m : g.members) {
+      if (HasFlags(m.Set())) shown.push_back(&m);
+    }
+    if (shown.empty()) continue;
+    if (shown.size() == 1) {
+      // Nothing to choose between: the member stands alone.
+      const OneofMember& m = *shown.front();
+      if (m.message) {
+        block.Blocks.push_back(NestedPrinterBlock(
+            *m.message, m.message->heading_required || g.heading_required, profile));
+      } else {
+        lone_members.push_back(PrinterLine(*m.scalar, profile));
+      }
+      continue;
+    }
+    usage::FlagsUsageBlock group;
+    group.Name = SnakeToUpperCamel(g.oneof->name());
+    group.IsOneOf = true;
+    group.Description = std::string(CommentOf(g.oneof->full_name()));
+    if (g.heading_required) group.Tags.emplace_back("[required]");
+    for (const OneofMember* m : shown) {
+      // Each alternative is a block without heading, so that its content stands one level
+      // below the group's heading and its "or:" lines.
+      usage::FlagsUsageBlock alternative;
+      if (m->message) {
+        alternative.Blocks.push_back(
+            NestedPrinterBlock(*m->message, m->message->heading_required, profile));
+      } else {
+        alternative.Lines.push_back(PrinterLine(*m->scalar, profile));
+      }
+      group.Blocks.push_back(std::move(alternative));
+    }
+    block.OneOfGroups.push_back(std::move(group));
+  }
+  block.Lines = std::move(lone_members);
+  if (level.presence) block.Lines.push_back(PrinterLine(*level.presence, profile));
+  for (const FlagField& ff : level.own) block.Lines.push_back(PrinterLine(ff, profile));
+  return block;
+}
+
 }  // namespace
 
 std::string RequestFlagsBlock(const RequestFlags& flags) {
   std::string out;
-  WriteBlock(flags.Root(), 2, flags.profile(), out);
+  switch (flags.profile().help_block_layout) {
+    case HelpBlockLayout::kColumnPerBlock:
+      WriteBlock(flags.Root(), 2, flags.profile(), out);
+      break;
+    case HelpBlockLayout::kHelpPrinterBlocks:
+      out = PrinterBlock(flags.Root(), "", false, "", flags.profile()).PrintWithIdent("");
+      break;
+  }
   return out;
 }
 

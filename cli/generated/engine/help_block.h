@@ -12,6 +12,10 @@
 // for an enum the line "A value must be one of: " and one " * value" line per value, and
 // with the help printer's types the commented skeleton of a JSON list's element. Each
 // level is indented by two more blanks, the root by two.
+//
+// That is the layout `kColumnPerBlock`; under `kHelpPrinterBlocks` the same tree is handed
+// to the help printer (`usage::FlagsUsageBlock`), which pads headings and flag lines to
+// columns of its own and frames a JSON list's skeleton by "(schema)".
 #ifndef QUORIX_CLI_GENERATED_ENGINE_HELP_BLOCK_H_
 #define QUORIX_CLI_GENERATED_ENGINE_HELP_BLOCK_H_
 

@@ -94,7 +94,9 @@ enum class ExclusionLists {
   kEnclosingOneofsCollapsed,
 };
 
-/// The order of the tags of a field's entry in `input_json_schema`.
+/// The order of the tags of a field's entry in `input_json_schema`. The behaviours go by
+/// their numbers in the behaviour enum ("[immutable]", "[identifier]", "[input_only]",
+/// "[meaningful_empty_value]", "[non_empty_default]") unless a value says otherwise.
 enum class SchemaTagOrder {
   /// "[required]" or "[optional]", the deprecation, "[map]" / the time types, "[sensitive]",
   /// the behaviours.
@@ -102,12 +104,43 @@ enum class SchemaTagOrder {
   /// "[required]", one kind tag ("[map]", "[optional]", the time types), the deprecation,
   /// "[sensitive]", the behaviours.
   kRequiredKindDeprecation,
+  /// "[required]", the deprecation, "[map]" / the time types, "[optional]", "[sensitive]",
+  /// the behaviours with "[identifier]" first.
+  kRequiredDeprecationKindOptional,
+  /// The time type, "[required]", the behaviours with "[identifier]" first, "[sensitive]",
+  /// the deprecation, "[map]", "[optional]".
+  kTimeTypeRequiredBehaviors,
+  /// The deprecation, "[required]", "[optional]", "[map]" / the time types, "[sensitive]",
+  /// the behaviours in the order of the field's own options.
+  kDeprecationRequiredKind,
+  /// "[required]", the time type, "[map]", "[optional]", the behaviours, "[sensitive]",
+  /// the deprecation.
+  kRequiredKindBehaviorsSensitive,
+  /// "[required]", the time type, "[optional]", the deprecation, "[sensitive]", the
+  /// behaviours, "[map]".
+  kRequiredKindBehaviorsMap,
 };
 
 /// The comment after a nested level's heading in the old-help request-flag block.
 enum class HelpHeadingComment {
   kMessageComment,                  ///< the comment of the field's message type
   kFieldCommentElseMessageComment,  ///< the field's comment, else its message type's
+  kFieldComment,                    ///< the field's comment alone
+};
+
+/// How the old-help request-flag block lays out its headings, columns and oneofs.
+enum class HelpBlockLayout {
+  /// A block's own flag lines share one column, one blank past the longest flag text; a
+  /// heading's comment follows its ":" after one blank; the scalar members of a oneof
+  /// share one column; every oneof with a member that has flags gets its group heading.
+  kColumnPerBlock,
+  /// The help printer's flag-block layout (`usage::FlagsUsageBlock`): a heading's comment
+  /// stands in the column of its first child (a oneof heading's two further), flag lines
+  /// are padded to their block's column, empty comment lines are blanks up to the column,
+  /// a JSON list's element skeleton follows an empty line, "(schema)" and an empty line,
+  /// and a oneof with a single member that has flags shows that member alone (a message
+  /// member's heading carries "[required]" when the oneof is required).
+  kHelpPrinterBlocks,
 };
 
 /// The value placeholder and type name of a flag line in the old-help request-flag block.
@@ -162,6 +195,7 @@ struct Profile {
   SchemaTagOrder schema_tag_order = SchemaTagOrder::kPresenceDeprecationKind;
   HelpHeadingComment help_heading_comment = HelpHeadingComment::kMessageComment;
   HelpBlockTypes help_block_types = HelpBlockTypes::kValueTypeNames;
+  HelpBlockLayout help_block_layout = HelpBlockLayout::kColumnPerBlock;
   OperationListAll operation_list_all = OperationListAll::kKeepPageSize;
   AlphaOperationWait alpha_operation_wait = AlphaOperationWait::kPollQuietly;
 };

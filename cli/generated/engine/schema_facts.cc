@@ -67,6 +67,17 @@ bool HasBehavior(const pb::FieldDescriptor& field, std::string_view behavior) {
   return false;
 }
 
+std::vector<std::string> Behaviors(const pb::FieldDescriptor& field) {
+  const auto& options = field.options();
+  const int n = options.ExtensionSize(::quorix::field_behavior);
+  std::vector<std::string> out;
+  out.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    out.push_back(::quorix::FieldBehavior_Name(options.GetExtension(::quorix::field_behavior, i)));
+  }
+  return out;
+}
+
 bool IsSensitive(const pb::FieldDescriptor& field) {
   return field.options().GetExtension(::quorix::sensitive);
 }

@@ -39,6 +39,10 @@ std::vector<std::string> FieldDescriptionLines(const google::protobuf::FieldDesc
 /// `quorix.field_behavior` holds the value of that name ("IMMUTABLE").
 bool HasBehavior(const google::protobuf::FieldDescriptor& field, std::string_view behavior);
 
+/// The names of the field's `quorix.field_behavior` values, in the order the field's
+/// options give them.
+std::vector<std::string> Behaviors(const google::protobuf::FieldDescriptor& field);
+
 /// `quorix.sensitive` is set.
 bool IsSensitive(const google::protobuf::FieldDescriptor& field);
 

@@ -16,6 +16,7 @@ namespace {
 // Message types can refer to themselves; the tree stops at this depth.
 constexpr int kMaxDepth = 32;
 
+// In the order of their numbers in the schema's behaviour enum.
 constexpr std::string_view kBehaviorTags[][2] = {
     {"IMMUTABLE", "[immutable]"},
     {"IDENTIFIER", "[identifier]"},
@@ -150,41 +151,133 @@ void AddDeprecationTag(const pb::FieldDescriptor& f, std::vector<std::string>& t
   }
 }
 
+void AddMapTag(const pb::FieldDescriptor& f, std::vector<std::string>& tags) {
+  if (f.is_map()) tags.emplace_back("[map]");
+}
+
+// The tag of a well-known time type.
+void AddTimeTag(const pb::FieldDescriptor& f, std::vector<std::string>& tags) {
+  if (f.cpp_type() != pb::FieldDescriptor::CPPTYPE_MESSAGE || f.is_map()) return;
+  if (io::IsTimestamp(*f.message_type())) tags.emplace_back("[google.protobuf.Timestamp]");
+  if (io::IsDuration(*f.message_type())) tags.emplace_back("[google.protobuf.Duration]");
+}
+
 // "[map]" or the time type's tag.
 void AddTypeTag(const pb::FieldDescriptor& f, std::vector<std::string>& tags) {
-  if (f.is_map()) tags.emplace_back("[map]");
-  if (f.cpp_type() == pb::FieldDescriptor::CPPTYPE_MESSAGE && !f.is_map()) {
-    if (io::IsTimestamp(*f.message_type())) tags.emplace_back("[google.protobuf.Timestamp]");
-    if (io::IsDuration(*f.message_type())) tags.emplace_back("[google.protobuf.Duration]");
-  }
+  AddMapTag(f, tags);
+  AddTimeTag(f, tags);
 }
 
 bool IsExplicitlyOptional(const pb::FieldDescriptor& f) {
   return f.has_optional_keyword() && f.cpp_type() != pb::FieldDescriptor::CPPTYPE_MESSAGE;
 }
 
+void AddRequiredTag(const pb::FieldDescriptor& f, std::vector<std::string>& tags) {
+  if (io::IsRequired(f)) tags.emplace_back("[required]");
+}
+
+void AddOptionalTag(const pb::FieldDescriptor& f, std::vector<std::string>& tags) {
+  if (IsExplicitlyOptional(f)) tags.emplace_back("[optional]");
+}
+
+void AddSensitiveTag(const pb::FieldDescriptor& f, std::vector<std::string>& tags) {
+  if (IsSensitive(f)) tags.emplace_back("[sensitive]");
+}
+
+enum class BehaviorOrder {
+  kByNumber,         // the behaviour enum's order
+  kIdentifierFirst,  // "[identifier]", then the others by number
+  kAsDeclared,       // the order of the field's own options
+};
+
+void AddBehaviorTags(const pb::FieldDescriptor& f, BehaviorOrder order,
+                     std::vector<std::string>& tags) {
+  switch (order) {
+    case BehaviorOrder::kByNumber:
+      for (const auto& [behavior, tag] : kBehaviorTags) {
+        if (HasBehavior(f, behavior)) tags.emplace_back(tag);
+      }
+      return;
+    case BehaviorOrder::kIdentifierFirst:
+      if (HasBehavior(f, "IDENTIFIER")) tags.emplace_back("[identifier]");
+      for (const auto& [behavior, tag] : kBehaviorTags) {
+        if (behavior != "IDENTIFIER" && HasBehavior(f, behavior)) tags.emplace_back(tag);
+      }
+      return;
+    case BehaviorOrder::kAsDeclared:
+      for (const std::string& behavior : Behaviors(f)) {
+        for (const auto& [name, tag] : kBehaviorTags) {
+          if (name == behavior && std::find(tags.begin(), tags.end(), tag) == tags.end()) {
+            tags.emplace_back(tag);
+          }
+        }
+      }
+      return;
+  }
+}
+
 std::vector<std::string> TagsOf(const pb::FieldDescriptor& f, const Profile& profile) {
   std::vector<std::string> tags;
   switch (profile.schema_tag_order) {
     case SchemaTagOrder::kPresenceDeprecationKind:
-      if (io::IsRequired(f)) {
-        tags.emplace_back("[required]");
-      } else if (IsExplicitlyOptional(f)) {
-        tags.emplace_back("[optional]");
-      }
+      AddRequiredTag(f, tags);
+      if (!io::IsRequired(f)) AddOptionalTag(f, tags);
       AddDeprecationTag(f, tags);
       AddTypeTag(f, tags);
+      AddSensitiveTag(f, tags);
+      AddBehaviorTags(f, BehaviorOrder::kByNumber, tags);
       break;
     case SchemaTagOrder::kRequiredKindDeprecation:
-      if (io::IsRequired(f)) tags.emplace_back("[required]");
-      if (IsExplicitlyOptional(f)) tags.emplace_back("[optional]");
+      AddRequiredTag(f, tags);
+      AddOptionalTag(f, tags);
       AddTypeTag(f, tags);
       AddDeprecationTag(f, tags);
+      AddSensitiveTag(f, tags);
+      AddBehaviorTags(f, BehaviorOrder::kByNumber, tags);
       break;
-  }
-  if (IsSensitive(f)) tags.emplace_back("[sensitive]");
-  for (const auto& [behavior, tag] : kBehaviorTags) {
-    if (HasBehavior(f, behavior)) tags.emplace_back(tag);
+    case SchemaTagOrder::kRequiredDeprecationKindOptional:
+      AddRequiredTag(f, tags);
+      AddDeprecationTag(f, tags);
+      AddTypeTag(f, tags);
+      AddOptionalTag(f, tags);
+      AddSensitiveTag(f, tags);
+      AddBehaviorTags(f, BehaviorOrder::kIdentifierFirst, tags);
+      break;
+    case SchemaTagOrder::kTimeTypeRequiredBehaviors:
+      AddTimeTag(f, tags);
+      AddRequiredTag(f, tags);
+      AddBehaviorTags(f, BehaviorOrder::kIdentifierFirst, tags);
+      AddSensitiveTag(f, tags);
+      AddDeprecationTag(f, tags);
+      AddMapTag(f, tags);
+      AddOptionalTag(f, tags);
+      break;
+    case SchemaTagOrder::kDeprecationRequiredKind:
+      AddDeprecationTag(f, tags);
+      AddRequiredTag(f, tags);
+      AddOptionalTag(f, tags);
+      AddTypeTag(f, tags);
+      AddSensitiveTag(f, tags);
+      AddBehaviorTags(f, BehaviorOrder::kAsDeclared, tags);
+      break;
+    case SchemaTagOrder::kRequiredKindBehaviorsSensitive:
+      AddRequiredTag(f, tags);
+      AddTimeTag(f, tags);
+      AddMapTag(f, tags);
+      AddOptionalTag(f, tags);
+      AddBehaviorTags(f, BehaviorOrder::kByNumber, tags);
+      AddSensitiveTag(f, tags);
+      AddDeprecationTag(f, tags);
+      break;
+    case SchemaTagOrder::kRequiredKindBehaviorsMap:
+      AddRequiredTag(f, tags);
+      AddTimeTag(f, tags);
+      AddOptionalTag(f, tags);
+      AddDeprecationTag(f, tags);
+      AddSensitiveTag(f, tags);
+      AddBehaviorTags(f, BehaviorOrder::kByNumber, tags);
+      AddMapTag(f, tags);
+      break;
   }
   return tags;
 }

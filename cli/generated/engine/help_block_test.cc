@@ -1,0 +1,168 @@
+// The old-help request-flag block under each layout, on real requests: an IAM public
+// key's create request (resource metadata with comments, a oneof of account members, one
+// without fields), a DNS zone's create request (a required oneof of a single member),
+// the shared get-by-name request (flags without help texts), and a disk's create request
+// (a oneof heading with a multi-line comment, enums).
+#include "cli/generated/engine/help_block.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli/generated/engine/request_flags.h"
+#include "quorix/common/v1/metadata.pb.h"
+#include "quorix/compute/v1/disk_service.pb.h"
+#include "quorix/compute/v1/image_service.pb.h"
+#include "quorix/dns/v1/zone.pb.h"
+#include "quorix/iam/v1/auth_public_key_service.pb.h"
+
+namespace quorix::cli::engine {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// The help printer's layout with the printer's types, as the packages that use it set it.
+Profile PrinterProfile() {
+  Profile p;
+  p.nested_set_order = NestedSetOrder::kByFieldName;
+  p.help_heading_comment = HelpHeadingComment::kFieldCommentElseMessageComment;
+  p.help_block_types = HelpBlockTypes::kPrinterTypes;
+  p.help_block_layout = HelpBlockLayout::kHelpPrinterBlocks;
+  return p;
+}
+
+std::string Block(const google::protobuf::Descriptor& request, const Profile& profile,
+                  FieldSelection selection = FieldSelection::kCreate) {
+  std::unique_ptr<RequestFlags> rf = RequestFlags::Build(request, profile, selection);
+  return RequestFlagsBlock(*rf);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t nl = text.find('\n', start);
+    lines.push_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  return lines;
+}
+
+// Where the text after the line's flag part or heading begins.
+size_t TextColumn(std::string_view line, std::string_view text) { return line.find(text); }
+
+TEST(PrinterLayout, PublicKeyCreateListsItsLevelsInThePrintersColumns) {
+  const Profile profile = PrinterProfile();
+  const std::string block =
+      Block(*::quorix::iam::v1::CreateAuthPublicKeyRequest::descriptor(), profile);
+  const std::string pad(20, ' ');
+  // The metadata block's column is one blank past its longest flag, --labels.
+  EXPECT_THAT(block,
+              HasSubstr("  Metadata:" + std::string(51, ' ') +
+                        " Common resource metadata.\n"
+                        "    --parent-id <value> (string) [required]" +
+                        pad +
+                        "Identifier of the parent resource to which the resource "
+                        "belongs.\n"
+                        "    --name <value> (string)" +
+                        pad + std::string(16, ' ') + "Human readable name for the resource.\n"));
+  EXPECT_THAT(block, HasSubstr("    --labels <[key1=value1[,key2=value2...]]> (string->string) "
+                               "Labels associated with the resource.\n"));
+  // The account member without fields is left out; the two others are alternatives.
+  EXPECT_THAT(block, HasSubstr("  Spec:\n"
+                               "    Account:\n"
+                               "      Type one of:\n"
+                               "        UserAccount:\n"
+                               "          --account-user-account-id <value> (string)\n"
+                               "      or:\n"
+                               "        ServiceAccount:\n"
+                               "          --account-service-account-id <value> (string)\n"
+                               "    --expires-at <value> (timestamp: 1970-01-31T02:30:59Z)\n"));
+  EXPECT_THAT(block, Not(HasSubstr("AnonymousAccount")));
+  // Lines without text end after their flag part.
+  for (const std::string& line : Lines(block)) EXPECT_FALSE(line.ends_with(' ')) << line;
+}
+
+TEST(PrinterLayout, FlagsWithoutTextHaveNoColumn) {
+  EXPECT_EQ(Block(*::quorix::common::v1::GetByNameRequest::descriptor(), PrinterProfile(),
+                  FieldSelection::kAll),
+            "  --parent-id <value> (string) [required]\n"
+            "  --name <value> (string) [required]\n");
+}
+
+TEST(PrinterLayout, ARequiredOneofOfOneMemberShowsTheMemberAlone) {
+  const std::string block =
+      Block(*::quorix::dns::v1::CreateZoneRequest::descriptor(), PrinterProfile());
+  EXPECT_THAT(block, HasSubstr("\n    Vpc [required]:\n"
+                               "      --vpc-primary-network-id <value> (string)"));
+  EXPECT_THAT(block, Not(HasSubstr("one of")));
+  // The other layout keeps the group heading.
+  Profile per_block;
+  EXPECT_THAT(Block(*::quorix::dns::v1::CreateZoneRequest::descriptor(), per_block),
+              HasSubstr("    Scope one of [required]:\n      Vpc:\n"));
+}
+
+TEST(PrinterLayout, HeadingsTakeTheColumnOfTheirFirstChildAndOneofsTwoMore) {
+  const std::vector<std::string> lines =
+      Lines(Block(*::quorix::compute::v1::CreateDiskRequest::descriptor(), PrinterProfile()));
+  auto find = [&](std::string_view start) -> const std::string& {
+    for (const std::string& l : lines) {
+      if (l.starts_with(start)) return l;
+    }
+    ADD_FAILURE() << "no line " << start;
+    return lines.front();
+  };
+  auto index_of = [&](std::string_view start) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].starts_with(start)) return i;
+    }
+    return lines.size();
+  };
+  // "Size one of [required]:" heads scalar members without texts: its comment stands
+  // two columns right of where theirs would (one blank past the first member's flag
+  // part), its continuation lines in its own column.
+  const std::string& size = find("    Size one of [required]:");
+  const size_t size_column = TextColumn(size, "Size of the disk.");
+  const std::string first_member = "      --size-bytes <value> (int64)";
+  EXPECT_EQ(find(first_member), first_member);
+  EXPECT_EQ(size_column, first_member.size() + 1 + 2) << size;
+  const std::string& next = lines[index_of("    Size one of [required]:") + 1];
+  EXPECT_EQ(next.find_first_not_of(' '), size_column) << next;
+  // An enum's usage goes on under its first line, the values one blank deeper.
+  const size_t type = index_of("    --type <value> (string) [required]");
+  ASSERT_LT(type + 3, lines.size());
+  const size_t type_column = lines[type].find("The type of disk defines");
+  ASSERT_NE(type_column, std::string::npos) << lines[type];
+  EXPECT_EQ(lines[type + 1].find("For details, see"), type_column) << lines[type + 1];
+  EXPECT_EQ(lines[type + 2], std::string(type_column, ' ') + "A value must be one of: ");
+  EXPECT_EQ(lines[type + 3].find(" * "), type_column) << lines[type + 3];
+}
+
+TEST(PrinterLayout, AJsonListsSkeletonFollowsTheSchemaMark) {
+  const std::string block =
+      Block(*::quorix::compute::v1::CreateImageRequest::descriptor(), PrinterProfile());
+  EXPECT_THAT(block, HasSubstr("(json array)"));
+  const std::vector<std::string> lines = Lines(block);
+  size_t schema = 0;
+  while (schema < lines.size() && !lines[schema].ends_with("(schema)")) ++schema;
+  ASSERT_LT(schema + 2, lines.size()) << block;
+  const size_t column = lines[schema].find("(schema)");
+  // Empty lines around the mark are blanks up to one less than the column.
+  EXPECT_EQ(lines[schema - 1], std::string(column - 1, ' '));
+  EXPECT_EQ(lines[schema + 1], std::string(column - 1, ' '));
+  EXPECT_THAT(lines[schema + 2], HasSubstr("["));
+}
+
+TEST(HeadingComment, TheFieldsCommentAloneLeavesUncommentedFieldsBare) {
+  Profile profile;
+  profile.help_heading_comment = HelpHeadingComment::kFieldComment;
+  const std::string block =
+      Block(*::quorix::iam::v1::CreateAuthPublicKeyRequest::descriptor(), profile);
+  EXPECT_THAT(block, HasSubstr("  Metadata:\n"));
+  profile.help_heading_comment = HelpHeadingComment::kFieldCommentElseMessageComment;
+  EXPECT_THAT(Block(*::quorix::iam::v1::CreateAuthPublicKeyRequest::descriptor(), profile),
+              HasSubstr("  Metadata: Common resource metadata.\n"));
+}
+
+}  // namespace
+}  // namespace quorix::cli::engine
