@@ -28,11 +28,7 @@ Status WaitAlphaOperation(const Profile& profile, const vosdk::conn::CallContext
 }  // namespace
 
 std::optional<Flavour> AlphaFlavourOf(const Profile& profile, const client::Method& method) {
-  if (method.name == "Update") return std::nullopt;
-  if (profile.operation_result == OperationResult::kOperation) return Flavour::kDelete;
-  if (method.name == "Create") return Flavour::kCreate;
-  if (method.name == "Delete") return Flavour::kDelete;
-  return Flavour::kOperation;
+  return OperationFlavourOf(profile, method.name);
 }
 
 Result<client::AlphaOperationPtr> CallAlphaOperationMethod(

@@ -1,5 +1,6 @@
 // The alpha-operation flavour: method commands whose method answers the deprecated
-// quorix.common.v1alpha1.Operation (marked A in the method table).
+// quorix.common.v1alpha1.Operation (marked A in the method table): create, update, delete
+// and the other operation methods.
 //
 // They run as the operation flavours of the v1 operation (method_calls.h) but for the
 // operation they follow: the alpha wrapper of the typed clients, bound to the v1alpha1
@@ -34,9 +35,9 @@
 
 namespace quorix::cli::engine {
 
-/// The flavour of a method marked A: kCreate for Create, kDelete for Delete (and for every
-/// one when the profile prints the operation), kOperation for the others; none for Update,
-/// whose flavour follows v1 operations only.
+/// The flavour of a method marked A: that of a v1 operation method of the same name
+/// (OperationFlavourOf), Update included (the update flavour ends its alpha operations
+/// through FinishAlphaOperation).
 std::optional<Flavour> AlphaFlavourOf(const Profile& profile,
                                       const vosdk::services::client::Method& method);
 

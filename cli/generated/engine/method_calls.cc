@@ -62,24 +62,54 @@ const client::Method* FindMethod(const PackageRecipe& package, std::string_view 
   return nullptr;
 }
 
+namespace {
+
+// The row and descriptor of the service's Get by a string `id`; null when it has none.
+struct ResourceGet {
+  const client::Method* row = nullptr;
+  const pb::MethodDescriptor* descriptor = nullptr;
+  const pb::FieldDescriptor* id = nullptr;
+};
+
+ResourceGet FindResourceGet(const PackageRecipe& package, const pb::ServiceDescriptor& service) {
+  ResourceGet get{.row = FindMethod(package, service.full_name(), "Get"),
+                  .descriptor = service.FindMethodByName("Get"),
+                  .id = nullptr};
+  if (get.row == nullptr || get.descriptor == nullptr) return {};
+  get.id = get.descriptor->input_type()->FindFieldByName("id");
+  if (get.id == nullptr || get.id->cpp_type() != pb::FieldDescriptor::CPPTYPE_STRING ||
+      get.id->is_repeated())
+    return {};
+  return get;
+}
+
+}  // namespace
+
+bool HasResourceGet(const PackageRecipe& package, const pb::ServiceDescriptor& service) {
+  return FindResourceGet(package, service).row != nullptr;
+}
+
+std::string_view AsyncUsage(bool prints_resource) {
+  return prints_resource ? "If set, returns operation id. Otherwise, waits for the operation to "
+                           "complete and returns its resource"
+                         : "If set, returns operation id. Otherwise, waits for the operation to "
+                           "complete";
+}
+
 Result<std::unique_ptr<pb::Message>> FetchResource(vosdk::iface::SDKWithParentID& sdk,
                                                    const PackageRecipe& package,
                                                    const pb::ServiceDescriptor& service,
                                                    const vosdk::conn::CallContext& ctx,
                                                    std::string_view id) {
-  const client::Method* get = FindMethod(package, service.full_name(), "Get");
-  const pb::MethodDescriptor* get_desc = service.FindMethodByName("Get");
-  const pb::FieldDescriptor* id_field =
-      get_desc == nullptr ? nullptr : get_desc->input_type()->FindFieldByName("id");
-  if (get == nullptr || id_field == nullptr ||
-      id_field->cpp_type() != pb::FieldDescriptor::CPPTYPE_STRING || id_field->is_repeated()) {
+  const ResourceGet get = FindResourceGet(package, service);
+  if (get.row == nullptr) {
     return Fail(errors::NewInternalError(
         Error("service " + std::string(service.full_name()) + " has no Get by id")));
   }
-  std::unique_ptr<pb::Message> request = NewMessage(get_desc->input_type());
-  request->GetReflection()->SetString(request.get(), id_field, std::string(id));
-  std::unique_ptr<pb::Message> resource = NewMessage(get_desc->output_type());
-  if (auto c = CallMethod(sdk, *get, ctx, *request, resource.get()); !c) return Fail(c.error());
+  std::unique_ptr<pb::Message> request = NewMessage(get.descriptor->input_type());
+  request->GetReflection()->SetString(request.get(), get.id, std::string(id));
+  std::unique_ptr<pb::Message> resource = NewMessage(get.descriptor->output_type());
+  if (auto c = CallMethod(sdk, *get.row, ctx, *request, resource.get()); !c) return Fail(c.error());
   return resource;
 }
 

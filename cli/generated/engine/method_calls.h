@@ -49,6 +49,16 @@ Result<vosdk::services::client::OperationPtr> CallOperationMethod(
 const vosdk::services::client::Method* FindMethod(const PackageRecipe& package,
                                                   std::string_view service, std::string_view name);
 
+/// Whether the service has the plain Get by a string `id` that FetchResource calls. A
+/// service without one (the IAM v1 access keys) prints the operation where the others
+/// print the resource it names.
+bool HasResourceGet(const PackageRecipe& package,
+                    const google::protobuf::ServiceDescriptor& service);
+
+/// The usage text of --async: the longer one when the command prints the resource its
+/// operation names, the shorter one when it prints the operation.
+std::string_view AsyncUsage(bool prints_resource);
+
 /// Reads the resource `id` with the service's Get. `service` is the service's descriptor.
 /// An InternalError when the service has no Get by a string `id`.
 Result<std::unique_ptr<google::protobuf::Message>> FetchResource(

@@ -14,22 +14,28 @@
 // call. Then its flavour calls the method through the typed clients' generic runtime
 // (vosdk/services/client, by the method's row of the package's method table) and prints
 // the result in the format of --format:
-//   - kRead: one call, the response printed;
-//   - kList: a paging List with the modes --all (every page, merged) and -i (the paged
-//     screen); without them one page, its next_page_token included;
+//   - kRead: one call, the response printed; a Get of a service whose recipe names an
+//     export type hands the resource to the export under --format terraform
+//     (export_branch.h), and every other command refuses that format before any call;
+//   - kList: a paging list (List, and the others the profile's `paged_lists` names) with
+//     the modes --all (every page, merged) and -i (the paged screen); without them one
+//     page, its next_page_token included;
 //   - kCreate: the call answers an operation; --async prints its ID, otherwise the
 //     operation is followed to its end (progress on a terminal) and the resource it names
 //     is fetched with the service's Get and printed (the operation when it names none);
 //     -i fills the request in by prompts before the call;
 //   - kDelete: as kCreate without -i, and the operation's final message is printed: the
-//     deleted resource is never fetched;
+//     deleted resource is never fetched (the flavour of every operation method that
+//     prints its operation under the profile's `operation_result`);
 //   - kUpdate: methods named Update (update_flavour.h): patch or full mode, the reset
 //     mask in X-ResetMask, relative label changes and --diff against the current
 //     resource, then the ending of kCreate;
 //   - kOperation: the other operation methods (Start, Stop, ...): as kCreate without -i,
 //     the resource the operation names fetched and printed.
-// An operation that fails, whether the call answers it already done or the wait sees it
-// end, fails the run the same way (ExtraCallError around the operation's error).
+// A service without a Get prints the final operation where the others print the resource,
+// and --async then has the shorter text. An operation that fails, whether the call answers
+// it already done or the wait sees it end, fails the run the same way (ExtraCallError
+// around the operation's error).
 #ifndef QUORIX_CLI_GENERATED_ENGINE_METHOD_COMMAND_H_
 #define QUORIX_CLI_GENERATED_ENGINE_METHOD_COMMAND_H_
 
@@ -66,10 +72,15 @@ struct MethodSpec {
   bool id_argument = false;
 };
 
-/// The flavour of a method, or none when the engine builds no command for it yet (the
-/// alpha operation methods).
+/// The flavour of a method, or none when the engine builds no command for it.
 std::optional<Flavour> FlavourOf(const Profile& profile,
                                  const vosdk::services::client::Method& method);
+
+/// The flavour of an operation method (marked O or A) of that name, as the profile's
+/// `operation_result` says: kCreate for Create, kUpdate for Update, kDelete for Delete,
+/// kOperation for the others; every one kDelete under kOperation, and every one but Create
+/// and Update under kResourceOfCreateAndUpdate.
+Flavour OperationFlavourOf(const Profile& profile, std::string_view method_name);
 
 /// Whether the profile gives the method a resource ID argument.
 bool TakesIdArgument(const Profile& profile, std::string_view method_name);

@@ -72,6 +72,11 @@ enum class PagedLists {
   /// Methods named List whose request pages (`page_token`) and whose response has
   /// `next_page_token`.
   kListOnly,
+  /// As kListOnly, and methods named ListAggregated that page the same way.
+  kListAndListAggregated,
+  /// As kListOnly, and the other list methods (named "List…") whose schema marks them
+  /// `METHOD_PAGINATED` and that page the same way; the unmarked ones make one call.
+  kListAndPaginatedMark,
 };
 
 /// Which boolean a message field with the `MEANINGFUL_EMPTY_VALUE` behaviour gets.
@@ -178,6 +183,10 @@ enum class OperationResult {
   /// Delete does (the shorter --async text, no -i): the service has no method that reads
   /// what its operations make.
   kOperation,
+  /// Create and Update fetch and print the resource their operation names; Delete and
+  /// every other operation method (the actions) run as Delete does (the shorter --async
+  /// text, the finished operation printed).
+  kResourceOfCreateAndUpdate,
 };
 
 /// See the file comment.

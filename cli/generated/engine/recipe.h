@@ -76,6 +76,10 @@ struct ServiceRecipe {
   std::span<const AttachedCommand> commands = {};
   /// The rules of this service's commands when they are not the package's profile.
   const Profile* profile = nullptr;
+  /// The provider's resource type of the export ("vpc_v1_route_table": the API service,
+  /// its version and the resource in snake case) when the group's `get` exports the
+  /// resource for --format terraform; empty when no command of the group exports.
+  std::string_view export_name = {};
 };
 
 /// One generated package: a version group of one API version.

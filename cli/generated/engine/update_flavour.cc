@@ -8,6 +8,7 @@
 
 #include "cli/flags/flag_set_ops.h"
 #include "cli/flags/reset_mask.h"
+#include "cli/generated/engine/alpha_operation.h"
 #include "cli/generated/engine/method_calls.h"
 #include "cli/generated/engine/validate_only.h"
 #include "cli/internal/errors/errors.h"
@@ -27,10 +28,6 @@ namespace grpcheader = vosdk::fieldmask::grpcheader;
 using vosdk::fieldmask::mask::Mask;
 
 namespace {
-
-constexpr char kAsyncUsage[] =
-    "If set, returns operation id. Otherwise, waits for the operation to complete and returns "
-    "its resource";
 
 // The resource before the update: fetched at its first use, and that outcome, resource
 // or error, serves every later use of the run.
@@ -137,7 +134,7 @@ grpcheader::Metadata HeaderMetadata(const vosdk::conn::Metadata& outgoing) {
 
 }  // namespace
 
-void UpdateFlags::Define(Command& cmd) {
+void UpdateFlags::Define(Command& cmd, bool prints_resource) {
   flags::FlagSet& set = cmd.Flags();
   set.BoolVar(&patch, "patch", true, "Update only specified fields");
   set.BoolVar(&full, "full", false,
@@ -146,7 +143,7 @@ void UpdateFlags::Define(Command& cmd) {
   set.StringArrayVar(&clear_mask, "clear-mask", {},
                      "Reset-mask field paths to clear in patch mode. Can be repeated");
   set.BoolVar(&diff, "diff", false, "Show diff of resource before committing update");
-  set.BoolVar(&async, "async", false, Text::Borrowed(kAsyncUsage));
+  set.BoolVar(&async, "async", false, Text::Borrowed(AsyncUsage(prints_resource)));
 }
 
 void UpdateFlags::MarkLabelExclusions(Command& cmd, const RequestFlags& request_flags) {
@@ -249,10 +246,18 @@ Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
       return s;
   }
 
+  // The wait's polls and the final Get go out with this context, so in patch mode they
+  // carry the reset mask too.
+  const OperationEnd end{.async = flags.async,
+                         .fetch_resource = HasResourceGet(*run.package, service)};
+  if (run.method->Has(vosdk::services::client::kAlphaOperation)) {
+    auto op = CallAlphaOperationMethod(sdk, *run.method, ctx, *request);
+    if (!op) return Fail(op.error());
+    return FinishAlphaOperation(cmd, *sdk, *run.package, service, ctx, logger, *op, end);
+  }
   auto op = CallOperationMethod(sdk, *run.method, ctx, *request);
   if (!op) return Fail(op.error());
-  return FinishOperation(cmd, *sdk, *run.package, service, ctx, logger, *op,
-                         {.async = flags.async, .fetch_resource = true});
+  return FinishOperation(cmd, *sdk, *run.package, service, ctx, logger, *op, end);
 }
 
 }  // namespace quorix::cli::engine

@@ -15,7 +15,9 @@
 // mode the request is validated and nothing is called, not even the fetch.
 //
 // After the call the run ends as a create does: the operation's ID with `--async`,
-// otherwise the wait and the updated resource.
+// otherwise the wait and the updated resource (the final operation for a service without
+// a Get). An Update that answers an alpha operation ends as the alpha flavours do
+// (alpha_operation.h): the wrapper's quiet polling, with the reset mask on its polls too.
 #ifndef QUORIX_CLI_GENERATED_ENGINE_UPDATE_FLAVOUR_H_
 #define QUORIX_CLI_GENERATED_ENGINE_UPDATE_FLAVOUR_H_
 
@@ -43,8 +45,9 @@ struct UpdateFlags {
   bool diff = false;
   bool async = false;
 
-  /// Defines --patch, --full, --clear-mask, --diff and --async on `cmd`.
-  void Define(Command& cmd);
+  /// Defines --patch, --full, --clear-mask, --diff and --async on `cmd`; --async has the
+  /// longer text when the update prints the resource (its service has a Get).
+  void Define(Command& cmd, bool prints_resource = true);
   /// Registers the exclusions of --labels with --labels-add and with --labels-remove;
   /// call once the request flags are merged into the command's flags.
   static void MarkLabelExclusions(Command& cmd, const RequestFlags& request_flags);
