@@ -12,6 +12,7 @@
 #include "quorix/common/v1alpha1/operation.pb.h"
 #include "quorix/msp/mlflow/v1alpha1/cluster.pb.h"
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 
@@ -38,19 +39,13 @@ Cluster MakeCluster(const std::string& id, const std::string& name) {
   return c;
 }
 
-class AlphaOperationTest : public ::testing::Test {
+class AlphaOperationTest : public e2e::FakePlatformTest {
  protected:
-  AlphaOperationTest() : cli_(QUORIX_ALPHA_TESTBIN) {}
+  AlphaOperationTest() : FakePlatformTest(QUORIX_ALPHA_TESTBIN) {}
 
   void SetUp() override {
-    platform_ = fakeplatform::FakePlatform::Start({});
-    ASSERT_NE(platform_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
     platform_->Put(MakeCluster("mlflowcluster-e00c1", "cluster-1"));
-    cli_.WriteConfig(std::string("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
-                                 "        parent-id: ") +
-                     kProject + "\n");
-    cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.test-token");
-    cli_.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
   }
 
   e2e::RunResult Run(const std::vector<std::string>& args) {
@@ -70,9 +65,6 @@ class AlphaOperationTest : public ::testing::Test {
     }
     return true;
   }
-
-  std::unique_ptr<fakeplatform::FakePlatform> platform_;
-  e2e::CliRunner cli_;
 };
 
 TEST_F(AlphaOperationTest, CreateAsyncPrintsTheAlphaOperationsId) {

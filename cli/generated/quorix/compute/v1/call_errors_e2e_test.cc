@@ -12,6 +12,7 @@
 #include "quorix/common/v1/warning.pb.h"
 #include "quorix/compute/v1/disk.pb.h"
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 
@@ -31,21 +32,15 @@ constexpr char kOperationGet[] = "/quorix.common.v1.OperationService/Get";
 constexpr char kProject[] = "project-e00one0001";
 constexpr char kDiskId[] = "computedisk-e00d1";
 
-class CallErrorsTest : public ::testing::Test {
+class CallErrorsTest : public e2e::FakePlatformTest {
  protected:
   void SetUp() override {
-    platform_ = fakeplatform::FakePlatform::Start({});
-    ASSERT_NE(platform_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
     ::quorix::compute::v1::Disk disk;
     disk.mutable_metadata()->set_id(kDiskId);
     disk.mutable_metadata()->set_parent_id(kProject);
     disk.mutable_metadata()->set_name("disk-1");
     platform_->Put(disk);
-    cli_.WriteConfig(std::string("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
-                                 "        parent-id: ") +
-                     kProject + "\n");
-    cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.test-token");
-    cli_.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
   }
 
   e2e::RunResult Get() { return cli_.Run({"compute", "disk", "get", kDiskId}); }
@@ -53,9 +48,6 @@ class CallErrorsTest : public ::testing::Test {
     return cli_.Run({"compute", "disk", "create", "--name", "new", "--size-gibibytes", "1",
                      "--type", "network_ssd", "--format", "json"});
   }
-
-  std::unique_ptr<fakeplatform::FakePlatform> platform_;
-  e2e::CliRunner cli_;
 };
 
 struct CodeCase {

@@ -10,6 +10,7 @@
 #include "quorix/compute/v1/disk.pb.h"
 #include "quorix/compute/v1/disk_service.pb.h"
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 
@@ -39,18 +40,12 @@ Disk MakeDisk(const std::string& id, const std::string& name) {
   return d;
 }
 
-class DiskCommandsTest : public ::testing::Test {
+class DiskCommandsTest : public e2e::FakePlatformTest {
  protected:
   void SetUp() override {
-    platform_ = fakeplatform::FakePlatform::Start({});
-    ASSERT_NE(platform_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
     for (int i = 1; i <= 5; ++i)
       platform_->Put(MakeDisk("computedisk-e00d" + std::to_string(i), "disk-" + std::to_string(i)));
-    cli_.WriteConfig(std::string("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
-                                 "        parent-id: ") +
-                     kProject + "\n");
-    cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.test-token");
-    cli_.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
   }
 
   e2e::RunResult Run(const std::vector<std::string>& args, std::string_view input = "") {
@@ -58,9 +53,6 @@ class DiskCommandsTest : public ::testing::Test {
     full.insert(full.end(), args.begin(), args.end());
     return cli_.Run(full, input);
   }
-
-  std::unique_ptr<fakeplatform::FakePlatform> platform_;
-  e2e::CliRunner cli_;
 };
 
 TEST_F(DiskCommandsTest, GetReadsTheDiskByPositionalIdOrFlag) {

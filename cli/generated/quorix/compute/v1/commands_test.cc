@@ -12,12 +12,14 @@
 #include "cli/core/command.h"
 #include "cli/generated/engine/version_group.h"
 #include "cli/generated/quorix/compute/v1/recipe.h"
+#include "tests/generated/command_golden.h"
 
 namespace quorix::cli::generated::compute::v1 {
 namespace {
 
+using ::quorix::testing::ExpectFlags;
+using ::quorix::testing::FlagRow;
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
 class ComputeV1Test : public ::testing::Test {
@@ -25,23 +27,10 @@ class ComputeV1Test : public ::testing::Test {
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
 
   Command& Find(const std::vector<std::string>& path) {
-    Command* at = v1_.get();
-    for (const std::string& word : path) {
-      Command* next = nullptr;
-      for (const auto& child : at->Commands()) {
-        if (child->Name() == word) next = child.get();
-      }
-      EXPECT_NE(next, nullptr) << word;
-      if (next == nullptr) return *v1_;
-      at = next;
-    }
-    return *at;
+    return quorix::testing::FindCommand(*v1_, path);
   }
-
   static std::vector<std::string> Names(Command& group) {
-    std::vector<std::string> names;
-    for (const auto& c : group.Commands()) names.emplace_back(c->Name());
-    return names;
+    return quorix::testing::CommandNames(group);
   }
 
   std::unique_ptr<Command> v1_;
@@ -49,9 +38,9 @@ class ComputeV1Test : public ::testing::Test {
 
 TEST_F(ComputeV1Test, TheTreeHoldsTheCommandsOfTheStorageServices) {
   EXPECT_EQ(v1_->Name(), "v1");
-  EXPECT_THAT(Names(*v1_), ElementsAre("disk", "disk-snapshot", "filesystem", "gpu-cluster",
-                                       "image", "instance", "maintenance", "node",
-                                       "nvl-instance-group", "platform"));
+  EXPECT_THAT(Names(*v1_),
+              ElementsAre("disk", "disk-snapshot", "filesystem", "gpu-cluster", "image", "instance",
+                          "maintenance", "node", "nvl-instance-group", "platform"));
   EXPECT_THAT(Names(Find({"disk"})),
               ElementsAre("create", "delete", "edit", "edit-by-name", "get", "get-by-name", "list",
                           "list-operations-by-parent", "operation", "update"));
@@ -87,13 +76,6 @@ TEST_F(ComputeV1Test, BuildingTheTreeBuildsNoFlagsSchemasOrHelp) {
   EXPECT_TRUE(get.Annotation(kInputJsonSchema).has_value());
   EXPECT_FALSE(Find({"disk", "list"}).FlagsBuilt());
 }
-
-struct FlagRow {
-  std::string name;
-  std::string type;
-  std::string def;
-  std::map<std::string, std::vector<std::string>> annotations;
-};
 
 struct CommandRow {
   std::vector<std::string> path;
@@ -380,21 +362,7 @@ TEST_F(ComputeV1Test, CommandsAsTheSchemaDescribesThem) {
                                           " arg(s), received " + std::to_string(row.max_args + 1))
         << where;
 
-    std::vector<std::string> names;
-    for (flags::Flag* f : cmd.Flags().Ordered()) names.emplace_back(f->Name());
-    std::vector<std::string> want_names;
-    for (const FlagRow& f : row.flags) want_names.push_back(f.name);
-    EXPECT_THAT(names, ElementsAreArray(want_names)) << where;
-    for (const FlagRow& want : row.flags) {
-      const flags::Flag* f = cmd.Flags().Lookup(want.name);
-      ASSERT_NE(f, nullptr) << where << " --" << want.name;
-      EXPECT_EQ(f->value().Type(), want.type) << where << " --" << want.name;
-      EXPECT_EQ(f->DefValue(), want.def) << where << " --" << want.name;
-      EXPECT_EQ(f->Shorthand(), want.name == "interactive" ? 'i' : 0) << where;
-      std::map<std::string, std::vector<std::string>> got;
-      for (const flags::FlagAnnotation& a : f->Annotations()) got[std::string(a.key)] = *a.values;
-      EXPECT_EQ(got, want.annotations) << where << " --" << want.name;
-    }
+    ExpectFlags(cmd, row.flags);
 
     std::vector<std::string> keys;
     for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);

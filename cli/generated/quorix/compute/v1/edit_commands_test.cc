@@ -10,36 +10,25 @@
 #include "cli/core/command.h"
 #include "cli/generated/engine/version_group.h"
 #include "cli/generated/quorix/compute/v1/recipe.h"
+#include "tests/generated/command_golden.h"
 
 namespace quorix::cli::generated::compute::v1 {
 namespace {
 
-using ::testing::ElementsAreArray;
+using ::quorix::testing::ExpectFlags;
+using ::quorix::testing::FlagRow;
 
 constexpr char kEditorUsage[] = "Editor to run for action. Default: vi";
 constexpr char kAsyncUsage[] =
     "If set, returns operation id. Otherwise, waits for the operation to complete and returns "
     "its resource.";
 
-struct EditFlag {
-  std::string name;
-  std::string type;
-  std::string def;
-  std::string usage;
-};
-
 class EditCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
 
   Command* Find(std::string_view group, std::string_view name) {
-    for (const auto& g : v1_->Commands()) {
-      if (g->Name() != group) continue;
-      for (const auto& c : g->Commands()) {
-        if (c->Name() == name) return c.get();
-      }
-    }
-    return nullptr;
+    return quorix::testing::LookupCommand(*v1_, {std::string(group), std::string(name)});
   }
 
   std::unique_ptr<Command> v1_;
@@ -56,13 +45,14 @@ TEST_F(EditCommandsTest, EveryStorageGroupHasBothEditCommandsBuiltLazily) {
 }
 
 TEST_F(EditCommandsTest, TheEightCommandsAsTold) {
-  const std::vector<EditFlag> by_id = {{"async", "bool", "false", kAsyncUsage},
-                                       {"editor", "string", "", kEditorUsage},
-                                       {"id", "string", "", ""}};
-  const std::vector<EditFlag> by_name = {{"async", "bool", "false", kAsyncUsage},
-                                         {"editor", "string", "", kEditorUsage},
-                                         {"name", "string", "", ""},
-                                         {"parent-id", "string", "", ""}};
+  // None of them has a shorthand or an annotation.
+  const std::vector<FlagRow> by_id = {{"async", "bool", "false", kAsyncUsage, {}},
+                                      {"editor", "string", "", kEditorUsage, {}},
+                                      {"id", "string", "", "", {}}};
+  const std::vector<FlagRow> by_name = {{"async", "bool", "false", kAsyncUsage, {}},
+                                        {"editor", "string", "", kEditorUsage, {}},
+                                        {"name", "string", "", "", {}},
+                                        {"parent-id", "string", "", "", {}}};
   for (const char* group : {"disk", "disk-snapshot", "filesystem", "image"}) {
     for (bool named : {false, true}) {
       Command* cmd = Find(group, named ? "edit-by-name" : "edit");
@@ -90,21 +80,8 @@ TEST_F(EditCommandsTest, TheEightCommandsAsTold) {
       }
       EXPECT_TRUE(cmd->ValidateArgs({})) << where;
 
-      const std::vector<EditFlag>& want = named ? by_name : by_id;
-      std::vector<std::string> names, want_names;
-      for (flags::Flag* f : cmd->Flags().Ordered()) names.emplace_back(f->Name());
-      for (const EditFlag& f : want) want_names.push_back(f.name);
-      EXPECT_THAT(names, ElementsAreArray(want_names)) << where;
+      ExpectFlags(*cmd, named ? by_name : by_id);
       EXPECT_TRUE(cmd->Flags().SortFlags()) << where;
-      for (const EditFlag& w : want) {
-        const flags::Flag* f = cmd->Flags().Lookup(w.name);
-        ASSERT_NE(f, nullptr) << where << " --" << w.name;
-        EXPECT_EQ(f->value().Type(), w.type) << where << " --" << w.name;
-        EXPECT_EQ(f->DefValue(), w.def) << where << " --" << w.name;
-        EXPECT_EQ(f->Usage(), w.usage) << where << " --" << w.name;
-        EXPECT_EQ(f->Shorthand(), 0) << where << " --" << w.name;
-        EXPECT_TRUE(f->Annotations().empty()) << where << " --" << w.name;
-      }
       EXPECT_TRUE(cmd->Annotations().empty()) << where;
     }
   }

@@ -20,6 +20,7 @@
 #include "quorix/compute/v1/disk.pb.h"
 #include "quorix/compute/v1/disk_service.pb.h"
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/pty/pty_session.h"
 #include "tests/tlsserver/test_ca.h"
@@ -50,11 +51,10 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-class EditTest : public ::testing::Test {
+class EditTest : public e2e::FakePlatformTest {
  protected:
   void SetUp() override {
-    platform_ = fakeplatform::FakePlatform::Start({});
-    ASSERT_NE(platform_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
     Disk d;
     d.mutable_metadata()->set_id(kDiskId);
     d.mutable_metadata()->set_parent_id(kProject);
@@ -64,11 +64,6 @@ class EditTest : public ::testing::Test {
     d.mutable_spec()->set_type(::quorix::compute::v1::DiskSpec::NETWORK_SSD);
     d.mutable_spec()->set_forbid_deletion(true);
     platform_->Put(d);
-    cli_.WriteConfig(std::string("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
-                                 "        parent-id: ") +
-                     kProject + "\n");
-    cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.test-token");
-    cli_.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
     tmp_ = cli_.HomePath("tmp");
     std::filesystem::create_directories(tmp_);
     cli_.SetEnv("TMPDIR", tmp_);
@@ -103,8 +98,6 @@ class EditTest : public ::testing::Test {
     return names;
   }
 
-  std::unique_ptr<fakeplatform::FakePlatform> platform_;
-  e2e::CliRunner cli_;
   std::string tmp_;
   std::string log_;
 };

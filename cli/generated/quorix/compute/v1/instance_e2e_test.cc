@@ -17,6 +17,7 @@
 #include "quorix/compute/v1/maintenance_service.pb.h"
 #include "quorix/compute/v1/node_service.pb.h"
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 
@@ -74,20 +75,14 @@ std::vector<std::string> VmFlags(const std::string& name) {
       R"([{"name": "eth0", "ip_address": {}, "public_ip_address": {}, "subnet_id": "vpcsubnet-1"}])"};
 }
 
-class InstanceCommandsTest : public ::testing::Test {
+class InstanceCommandsTest : public e2e::FakePlatformTest {
  protected:
   void SetUp() override {
-    platform_ = fakeplatform::FakePlatform::Start({});
-    ASSERT_NE(platform_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
     for (int i = 1; i <= 5; ++i) {
       platform_->Put(
           MakeInstance("computeinstance-e00i" + std::to_string(i), "vm-" + std::to_string(i)));
     }
-    cli_.WriteConfig(std::string("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
-                                 "        parent-id: ") +
-                     kProject + "\n");
-    cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.test-token");
-    cli_.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
   }
 
   e2e::RunResult Run(const std::string& group, const std::vector<std::string>& args,
@@ -111,8 +106,6 @@ class InstanceCommandsTest : public ::testing::Test {
     return static_cast<const CreateInstanceRequest&>(*calls_.at(i).request);
   }
 
-  std::unique_ptr<fakeplatform::FakePlatform> platform_;
-  e2e::CliRunner cli_;
   std::vector<fakeplatform::RecordedCall> calls_;
 };
 

@@ -13,34 +13,23 @@
 #include "cli/generated/engine/operation_group.h"
 #include "cli/generated/engine/version_group.h"
 #include "cli/generated/quorix/compute/v1/recipe.h"
+#include "tests/generated/command_golden.h"
 
 namespace quorix::cli::generated::compute::v1 {
 namespace {
 
+using ::quorix::testing::ExpectFlags;
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 
 class OperationCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
 
   Command* Find(const std::vector<std::string>& path) {
-    Command* at = v1_.get();
-    for (const std::string& word : path) {
-      Command* next = nullptr;
-      for (const auto& child : at->Commands()) {
-        if (child->Name() == word) next = child.get();
-      }
-      if (next == nullptr) return nullptr;
-      at = next;
-    }
-    return at;
+    return quorix::testing::LookupCommand(*v1_, path);
   }
-
   Command& Must(const std::vector<std::string>& path) {
-    Command* c = Find(path);
-    EXPECT_NE(c, nullptr) << ::testing::PrintToString(path);
-    return c == nullptr ? *v1_ : *c;
+    return quorix::testing::FindCommand(*v1_, path);
   }
 
   std::unique_ptr<Command> v1_;
@@ -49,35 +38,6 @@ class OperationCommandsTest : public ::testing::Test {
 std::string ArgsError(Command& cmd, int n) {
   Status s = cmd.ValidateArgs(std::vector<std::string>(n, "x"));
   return s ? "" : s.error().Message();
-}
-
-struct FlagRow {
-  std::string name;
-  std::string type;
-  std::string def;
-  char shorthand;
-  std::string usage;
-  std::map<std::string, std::vector<std::string>> annotations;
-};
-
-void ExpectFlags(Command& cmd, const std::vector<FlagRow>& rows) {
-  const std::string where = cmd.CommandPath();
-  std::vector<std::string> names;
-  for (flags::Flag* f : cmd.Flags().Ordered()) names.emplace_back(f->Name());
-  std::vector<std::string> want_names;
-  for (const FlagRow& r : rows) want_names.push_back(r.name);
-  EXPECT_THAT(names, ElementsAreArray(want_names)) << where;
-  for (const FlagRow& want : rows) {
-    const flags::Flag* f = cmd.Flags().Lookup(want.name);
-    ASSERT_NE(f, nullptr) << where << " --" << want.name;
-    EXPECT_EQ(f->value().Type(), want.type) << where << " --" << want.name;
-    EXPECT_EQ(f->DefValue(), want.def) << where << " --" << want.name;
-    EXPECT_EQ(f->Shorthand(), want.shorthand) << where << " --" << want.name;
-    EXPECT_EQ(f->Usage(), want.usage) << where << " --" << want.name;
-    std::map<std::string, std::vector<std::string>> got;
-    for (const flags::FlagAnnotation& a : f->Annotations()) got[std::string(a.key)] = *a.values;
-    EXPECT_EQ(got, want.annotations) << where << " --" << want.name;
-  }
 }
 
 const std::vector<std::string> kTrue = {"true"};

@@ -17,6 +17,7 @@
 #include "quorix/compute/v1/disk.pb.h"
 #include "quorix/compute/v1/operation_service.pb.h"
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/pty/pty_session.h"
 #include "tests/tlsserver/test_ca.h"
@@ -65,17 +66,11 @@ const ListOperationsRequest& ListRequest(const fakeplatform::RecordedCall& call)
   return static_cast<const ListOperationsRequest&>(*call.request);
 }
 
-class OperationCommandsTest : public ::testing::Test {
+class OperationCommandsTest : public e2e::FakePlatformTest {
  protected:
   void SetUp() override {
-    platform_ = fakeplatform::FakePlatform::Start({});
-    ASSERT_NE(platform_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
     platform_->Put(MakeDisk("computedisk-e00d1", "disk-1"));
-    cli_.WriteConfig(std::string("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
-                                 "        parent-id: ") +
-                     kProject + "\n");
-    cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.test-token");
-    cli_.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
   }
 
   e2e::RunResult Run(const std::vector<std::string>& args, std::string_view input = "") {
@@ -97,9 +92,6 @@ class OperationCommandsTest : public ::testing::Test {
     EXPECT_FALSE(r.out.empty());
     return r.out.empty() ? "" : r.out.substr(0, r.out.size() - 1);
   }
-
-  std::unique_ptr<fakeplatform::FakePlatform> platform_;
-  e2e::CliRunner cli_;
 };
 
 TEST_F(OperationCommandsTest, GetShowsTheOperationByArgumentFlagOrBoth) {

@@ -7,6 +7,7 @@
 #include "quorix/compute/v1/filesystem_service.pb.h"
 #include "quorix/compute/v1/image_service.pb.h"
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 
@@ -25,18 +26,12 @@ constexpr char kFilesystemCreate[] = "/quorix.compute.v1.FilesystemService/Creat
 constexpr char kImageCreate[] = "/quorix.compute.v1.ImageService/Create";
 constexpr char kProject[] = "project-e00one0001";
 
-class StorageCreateE2eTest : public ::testing::Test {
+class StorageCreateE2eTest : public e2e::FakePlatformTest {
  protected:
   void SetUp() override {
     fakeplatform::FakePlatform::Options options;
     options.operation_polls = 0;
-    platform_ = fakeplatform::FakePlatform::Start(options);
-    ASSERT_NE(platform_, nullptr);
-    cli_.WriteConfig(std::string("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
-                                 "        parent-id: ") +
-                     kProject + "\n");
-    cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.test-token");
-    cli_.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject, options));
   }
 
   e2e::RunResult Run(const std::vector<std::string>& args, std::string_view input = "") {
@@ -45,17 +40,6 @@ class StorageCreateE2eTest : public ::testing::Test {
     full.insert(full.end(), {"--format", "json"});
     return cli_.Run(full, input);
   }
-
-  template <typename T>
-  T Sent(std::string_view method) {
-    std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(method);
-    EXPECT_EQ(calls.size(), 1u) << method;
-    if (calls.empty()) return T();
-    return static_cast<const T&>(*calls.back().request);
-  }
-
-  std::unique_ptr<fakeplatform::FakePlatform> platform_;
-  e2e::CliRunner cli_;
 };
 
 TEST_F(StorageCreateE2eTest, BadFlagsFailAsBadInputBeforeAnyCall) {
@@ -99,7 +83,7 @@ TEST_F(StorageCreateE2eTest, FilesystemFlagsFillTheSizeMemberAndTheType) {
       Run({"filesystem", "create", "--name", "fs", "--size-gibibytes", "10", "--type", " VAST "});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("\"name\": \"fs\""));
-  auto sent = Sent<CreateFilesystemRequest>(kFilesystemCreate);
+  auto sent = OnlyRequest<CreateFilesystemRequest>(kFilesystemCreate);
   EXPECT_EQ(sent.metadata().parent_id(), kProject);
   EXPECT_EQ(sent.spec().size_case(), FilesystemSpec::kSizeGibibytes);
   EXPECT_EQ(sent.spec().size_gibibytes(), 10);
@@ -109,7 +93,7 @@ TEST_F(StorageCreateE2eTest, FilesystemFlagsFillTheSizeMemberAndTheType) {
   platform_->ClearCalls();
   r = Run({"filesystem", "create", "--name", "fs2", "--size-bytes", "4096"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  sent = Sent<CreateFilesystemRequest>(kFilesystemCreate);
+  sent = OnlyRequest<CreateFilesystemRequest>(kFilesystemCreate);
   EXPECT_EQ(sent.spec().type(), FilesystemSpec::UNSPECIFIED);
   EXPECT_EQ(sent.spec().size_case(), FilesystemSpec::kSizeBytes);
 
@@ -118,7 +102,7 @@ TEST_F(StorageCreateE2eTest, FilesystemFlagsFillTheSizeMemberAndTheType) {
   r = Run({"filesystem", "create", "--name", "fs3", "-"},
           R"({"spec": {"size_mebibytes": 64, "type": "WEKA", "block_size_bytes": 8192}})");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  sent = Sent<CreateFilesystemRequest>(kFilesystemCreate);
+  sent = OnlyRequest<CreateFilesystemRequest>(kFilesystemCreate);
   EXPECT_EQ(sent.metadata().name(), "fs3");
   EXPECT_EQ(sent.spec().size_mebibytes(), 64);
   EXPECT_EQ(sent.spec().type(), FilesystemSpec::WEKA);
@@ -145,7 +129,7 @@ TEST_F(StorageCreateE2eTest, ImageSourceListsAndArchitectureAsTheFlagsGiveThem) 
            "--recommended-platforms", R"(a,"b,c")", "--recommended-platforms", "d",
            "--unsupported-presets", R"([{"platform":"p","preset":"s","reason":"r"}])"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  auto sent = Sent<CreateImageRequest>(kImageCreate);
+  auto sent = OnlyRequest<CreateImageRequest>(kImageCreate);
   // One storage flag still makes the storage member, with the other name empty.
   EXPECT_EQ(sent.spec().source_case(), ImageSpec::kSourceStorage);
   EXPECT_EQ(sent.spec().source_storage().object_name(), "obj");
@@ -161,7 +145,7 @@ TEST_F(StorageCreateE2eTest, ImageSourceListsAndArchitectureAsTheFlagsGiveThem) 
   r = Run({"image", "create", "--name", "img2", "--source-storage-bucket-name", "b",
            "--source-storage-object-name", "o", "--cpu-architecture", "ARM64"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  sent = Sent<CreateImageRequest>(kImageCreate);
+  sent = OnlyRequest<CreateImageRequest>(kImageCreate);
   EXPECT_EQ(sent.spec().source_storage().bucket_name(), "b");
   EXPECT_EQ(sent.spec().source_storage().object_name(), "o");
   EXPECT_EQ(sent.spec().cpu_architecture(), ImageSpec::ARM64);
@@ -173,7 +157,7 @@ TEST_F(StorageCreateE2eTest, AnEmptyPresetListClearsTheDocumentsPresets) {
                    "unsupported_presets": [{"platform": "x", "preset": "y", "reason": "z"}]}})";
   e2e::RunResult r = Run({"image", "create", "--name", "kept", "-"}, document);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  auto sent = Sent<CreateImageRequest>(kImageCreate);
+  auto sent = OnlyRequest<CreateImageRequest>(kImageCreate);
   EXPECT_EQ(sent.spec().unsupported_presets_size(), 1);
   EXPECT_EQ(sent.spec().source_disk_id(), "computedisk-e00d1");
 
@@ -183,7 +167,7 @@ TEST_F(StorageCreateE2eTest, AnEmptyPresetListClearsTheDocumentsPresets) {
     r = Run({"image", "create", "--name", "cleared", "--unsupported-presets", empty, "-"},
             document);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    sent = Sent<CreateImageRequest>(kImageCreate);
+    sent = OnlyRequest<CreateImageRequest>(kImageCreate);
     EXPECT_EQ(sent.spec().unsupported_presets_size(), 0);
     // The rest of the document's spec stays.
     EXPECT_EQ(sent.spec().source_disk_id(), "computedisk-e00d1");

@@ -13,24 +13,19 @@
 #include "cli/core/command.h"
 #include "cli/generated/engine/version_group.h"
 #include "cli/generated/quorix/compute/v1/recipe.h"
+#include "tests/generated/command_golden.h"
 
 namespace quorix::cli::generated::compute::v1 {
 namespace {
 
+using ::quorix::testing::ExpectFlags;
+using ::quorix::testing::FlagRow;
 using ::testing::ElementsAreArray;
-using Annotations = std::map<std::string, std::vector<std::string>>;
+using Annotations = ::quorix::testing::FlagAnnotationMap;
 // Keeps the members in the order the schema writes them.
 using Json = nlohmann::ordered_json;
 
 const std::vector<std::string> kTrue = {"true"};
-
-struct FlagRow {
-  std::string name;
-  std::string type;
-  std::string def;
-  std::string usage;
-  Annotations annotations;
-};
 
 // A request flag: marked as generated, with its field mask and the further annotations.
 FlagRow Request(std::string name, std::string type, std::string def, std::string usage,
@@ -168,17 +163,7 @@ class StorageCreateTest : public ::testing::Test {
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
 
   Command& Find(const std::vector<std::string>& path) {
-    Command* at = v1_.get();
-    for (const std::string& word : path) {
-      Command* next = nullptr;
-      for (const auto& child : at->Commands()) {
-        if (child->Name() == word) next = child.get();
-      }
-      EXPECT_NE(next, nullptr) << word;
-      if (next == nullptr) return *v1_;
-      at = next;
-    }
-    return *at;
+    return quorix::testing::FindCommand(*v1_, path);
   }
 
   Json Schema(const std::vector<std::string>& path) {
@@ -189,14 +174,7 @@ class StorageCreateTest : public ::testing::Test {
 
   // The request-flag block of the old help.
   std::string Block(const std::vector<std::string>& path) {
-    Command& cmd = Find(path);
-    cmd.Flags();
-    std::string templ(cmd.Annotation(kHelpOldTemplate).value_or(""));
-    const std::string head = "{{.LocalFlags | excludeProtoFlags | printFlags}}{{end}}";
-    const size_t from = templ.find(head);
-    const size_t to = templ.find("{{if .HasAvailableInheritedFlags}}");
-    if (from == std::string::npos || to == std::string::npos) return "";
-    return templ.substr(from + head.size(), to - from - head.size());
+    return quorix::testing::HelpBlock(Find(path));
   }
 
   std::unique_ptr<Command> v1_;
@@ -219,21 +197,7 @@ TEST_F(StorageCreateTest, TextsArgsAndFlagsAsTheSchemaAndRecipeGiveThem) {
 
     std::vector<FlagRow> want = HeadFlags();
     want.insert(want.end(), row.flags.begin(), row.flags.end());
-    std::vector<std::string> names, want_names;
-    for (flags::Flag* f : cmd.Flags().Ordered()) names.emplace_back(f->Name());
-    for (const FlagRow& f : want) want_names.push_back(f.name);
-    EXPECT_THAT(names, ElementsAreArray(want_names)) << where;
-    for (const FlagRow& w : want) {
-      const flags::Flag* f = cmd.Flags().Lookup(w.name);
-      ASSERT_NE(f, nullptr) << where << " --" << w.name;
-      EXPECT_EQ(f->value().Type(), w.type) << where << " --" << w.name;
-      EXPECT_EQ(f->DefValue(), w.def) << where << " --" << w.name;
-      EXPECT_EQ(f->Usage(), w.usage) << where << " --" << w.name;
-      EXPECT_EQ(f->Shorthand(), w.name == "interactive" ? 'i' : 0) << where;
-      Annotations got;
-      for (const flags::FlagAnnotation& a : f->Annotations()) got[std::string(a.key)] = *a.values;
-      EXPECT_EQ(got, w.annotations) << where << " --" << w.name;
-    }
+    ExpectFlags(cmd, want);
     EXPECT_EQ(cmd.Annotation(kGeneratedFromProto), "true") << where;
     EXPECT_EQ(cmd.Annotation(kFlagAliases), "null") << where;
     EXPECT_EQ(cmd.Annotation(kNonlocalAliasesUnprocessed), "") << where;

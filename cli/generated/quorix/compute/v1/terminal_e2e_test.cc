@@ -12,6 +12,7 @@
 #include "quorix/compute/v1/disk.pb.h"
 #include "quorix/compute/v1/disk_service.pb.h"
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/pty/pty_session.h"
 #include "tests/tlsserver/test_ca.h"
@@ -33,11 +34,10 @@ constexpr char kCreate[] = "/quorix.compute.v1.DiskService/Create";
 constexpr char kOperationGet[] = "/quorix.common.v1.OperationService/Get";
 constexpr char kProject[] = "project-e00one0001";
 
-class TerminalTest : public ::testing::Test {
+class TerminalTest : public e2e::FakePlatformTest {
  protected:
   void SetUp() override {
-    platform_ = fakeplatform::FakePlatform::Start({});
-    ASSERT_NE(platform_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
     for (int i = 1; i <= 5; ++i) {
       Disk d;
       d.mutable_metadata()->set_id("computedisk-e00d" + std::to_string(i));
@@ -45,13 +45,10 @@ class TerminalTest : public ::testing::Test {
       d.mutable_metadata()->set_name("disk-" + std::to_string(i));
       platform_->Put(d);
     }
-    // The runner only makes the home directory and its configuration here.
-    cli_.WriteConfig(std::string("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
-                                 "        parent-id: ") +
-                     kProject + "\n");
   }
 
-  // Starts quorix with `args` on a terminal of its own; with `stdout_file`, the program's
+  // Starts quorix with `args` on a terminal of its own, in the runner's home with its
+  // configuration (the runner's own environment is not used); with `stdout_file`, the program's
   // standard output goes to that file instead (standard input and error stay the terminal).
   void Start(const std::vector<std::string>& args, const std::string& stdout_file = "") {
     std::vector<std::string> argv;
@@ -102,8 +99,6 @@ class TerminalTest : public ::testing::Test {
     return args;
   }
 
-  std::unique_ptr<fakeplatform::FakePlatform> platform_;
-  e2e::CliRunner cli_;
   std::unique_ptr<PtySession> session_;
 };
 

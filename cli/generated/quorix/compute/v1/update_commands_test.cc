@@ -13,10 +13,15 @@
 #include "cli/core/command.h"
 #include "cli/generated/engine/version_group.h"
 #include "cli/generated/quorix/compute/v1/recipe.h"
+#include "tests/generated/command_golden.h"
 
 namespace quorix::cli::generated::compute::v1 {
 namespace {
 
+using ::quorix::testing::ExpectFlags;
+using ::quorix::testing::FlagAnnotations;
+using ::quorix::testing::FlagNames;
+using ::quorix::testing::FlagRow;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
@@ -25,31 +30,13 @@ class UpdateCommandsTest : public ::testing::Test {
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
 
   Command& Update(const std::string& group) {
-    for (const auto& g : v1_->Commands()) {
-      if (g->Name() != group) continue;
-      for (const auto& c : g->Commands()) {
-        if (c->Name() != "update") continue;
-        c->Flags();  // the annotations come with the flags
-        return *c;
-      }
+    Command* c = quorix::testing::LookupCommand(*v1_, {group, "update"});
+    if (c == nullptr) {
+      ADD_FAILURE() << group << " has no update";
+      return *v1_;
     }
-    ADD_FAILURE() << group << " has no update";
-    return *v1_;
-  }
-
-  static std::vector<std::string> FlagNames(Command& cmd) {
-    std::vector<std::string> names;
-    for (flags::Flag* f : cmd.Flags().Ordered()) names.emplace_back(f->Name());
-    return names;
-  }
-
-  static std::map<std::string, std::vector<std::string>> AnnotationsOf(Command& cmd,
-                                                                       std::string_view flag) {
-    std::map<std::string, std::vector<std::string>> got;
-    const flags::Flag* f = cmd.Flags().Lookup(flag);
-    if (f == nullptr) return got;
-    for (const flags::FlagAnnotation& a : f->Annotations()) got[std::string(a.key)] = *a.values;
-    return got;
+    c->Flags();  // the annotations come with the flags
+    return *c;
   }
 
   std::unique_ptr<Command> v1_;
@@ -102,27 +89,20 @@ TEST_F(UpdateCommandsTest, EveryGroupHasAnUpdateWithTheFieldsThatMayChange) {
         << row.group;
     EXPECT_EQ(cmd.Flags().ShorthandLookup('i'), nullptr) << row.group;  // no -i on update
     for (const std::string& name : kUpdateFlags) {
-      EXPECT_TRUE(AnnotationsOf(cmd, name).empty()) << row.group << " --" << name;
+      EXPECT_TRUE(FlagAnnotations(cmd, name).empty()) << row.group << " --" << name;
     }
     EXPECT_EQ(cmd.Annotation(kFlagAliases), "null");
     EXPECT_EQ(cmd.Annotation(kNonlocalAliasesUnprocessed), "");
     EXPECT_EQ(cmd.Annotation(kGeneratedFromProto), "true");
     // No required mark on an update: the resource exists already.
     for (flags::Flag* f : cmd.Flags().Ordered()) {
-      EXPECT_FALSE(AnnotationsOf(cmd, f->Name()).contains("quorix_annotation_required_flag"))
+      EXPECT_FALSE(FlagAnnotations(cmd, f->Name()).contains("quorix_annotation_required_flag"))
           << row.group << " --" << f->Name();
     }
   }
 }
 
 TEST_F(UpdateCommandsTest, DiskUpdateFlagsInOrderWithKindsDefaultsAndAnnotations) {
-  struct FlagRow {
-    std::string name;
-    std::string type;
-    std::string def;
-    std::string usage;
-    std::map<std::string, std::vector<std::string>> annotations;
-  };
   auto request = [](std::string path, std::map<std::string, std::vector<std::string>> more = {}) {
     more["field_mask"] = {std::move(path)};
     more["generated_from_proto"] = kTrue;
@@ -183,18 +163,7 @@ TEST_F(UpdateCommandsTest, DiskUpdateFlagsInOrderWithKindsDefaultsAndAnnotations
                                         {"size-bytes", "size-kibibytes", "size-mebibytes"}}})},
   };
   Command& cmd = Update("disk");
-  std::vector<std::string> want_names;
-  for (const FlagRow& row : rows) want_names.push_back(row.name);
-  EXPECT_THAT(FlagNames(cmd), ElementsAreArray(want_names));
-  for (const FlagRow& row : rows) {
-    const flags::Flag* f = cmd.Flags().Lookup(row.name);
-    ASSERT_NE(f, nullptr) << row.name;
-    EXPECT_EQ(f->value().Type(), row.type) << row.name;
-    EXPECT_EQ(f->DefValue(), row.def) << row.name;
-    EXPECT_EQ(f->Usage(), row.usage) << row.name;
-    EXPECT_EQ(f->Shorthand(), 0) << row.name;
-    EXPECT_EQ(AnnotationsOf(cmd, row.name), row.annotations) << row.name;
-  }
+  ExpectFlags(cmd, rows);  // none has a shorthand
   EXPECT_EQ(cmd.Example(),
             "**Enable or disable deletion protection**\n```\nquorix compute disk update \\\n"
             "  --id $DISK_ID \\\n  --forbid-deletion=<true|false>\n```\n\n**Resize a disk**\n"
@@ -428,7 +397,7 @@ TEST_F(UpdateCommandsTest, ExamplesOfTheSnapshotAndTheImage) {
   EXPECT_EQ(Update("filesystem").Example(), "");
   const flags::Flag* presets = Update("image").Flags().Lookup("unsupported-presets");
   ASSERT_NE(presets, nullptr);
-  EXPECT_EQ(AnnotationsOf(Update("image"), "unsupported-presets").at("json_list"), kTrue);
+  EXPECT_EQ(FlagAnnotations(Update("image"), "unsupported-presets").at("json_list"), kTrue);
 }
 
 }  // namespace

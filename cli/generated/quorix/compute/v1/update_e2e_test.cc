@@ -13,6 +13,7 @@
 #include "quorix/compute/v1/disk.pb.h"
 #include "quorix/compute/v1/disk_service.pb.h"
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 
@@ -33,17 +34,11 @@ constexpr char kUpdate[] = "/quorix.compute.v1.DiskService/Update";
 constexpr char kProject[] = "project-e00one0001";
 constexpr char kDisk[] = "computedisk-e00d1";
 
-class DiskUpdateTest : public ::testing::Test {
+class DiskUpdateTest : public e2e::FakePlatformTest {
  protected:
   void SetUp() override {
-    platform_ = fakeplatform::FakePlatform::Start({});
-    ASSERT_NE(platform_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
     PutDisk();
-    cli_.WriteConfig(std::string("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
-                                 "        parent-id: ") +
-                     kProject + "\n");
-    cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.test-token");
-    cli_.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
   }
 
   // The stored disk, labelled a=b and c=x.
@@ -85,9 +80,6 @@ class DiskUpdateTest : public ::testing::Test {
     std::ofstream(path) << text;
     return path;
   }
-
-  std::unique_ptr<fakeplatform::FakePlatform> platform_;
-  e2e::CliRunner cli_;
 };
 
 TEST_F(DiskUpdateTest, PatchModeWithANameSendsOnlyItAndAnEmptyResetMask) {

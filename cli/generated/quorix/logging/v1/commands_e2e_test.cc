@@ -9,6 +9,7 @@
 #include "quorix/logging/v1/log_export.pb.h"
 #include "quorix/logging/v1/log_export_service.pb.h"
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 
@@ -30,34 +31,15 @@ constexpr char kList[] = "/quorix.logging.v1.LogExportService/ListExports";
 constexpr char kCancel[] = "/quorix.logging.v1.LogExportService/CancelExportLogs";
 constexpr char kProject[] = "project-e00logs01";
 
-class LogExportCommandsTest : public ::testing::Test {
+class LogExportCommandsTest : public e2e::FakePlatformTest {
  protected:
-  void SetUp() override {
-    platform_ = fakeplatform::FakePlatform::Start({});
-    ASSERT_NE(platform_, nullptr);
-    cli_.WriteConfig(std::string("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
-                                 "        parent-id: ") +
-                     kProject + "\n");
-    cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.test-token");
-    cli_.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject)); }
 
   e2e::RunResult Run(const std::vector<std::string>& args) {
     std::vector<std::string> full = {"logging", "export"};
     full.insert(full.end(), args.begin(), args.end());
     return cli_.Run(full);
   }
-
-  template <typename T>
-  T OnlyRequest(std::string_view method) {
-    std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(method);
-    EXPECT_EQ(calls.size(), 1u) << method;
-    if (calls.empty()) return T();
-    return static_cast<const T&>(*calls.back().request);
-  }
-
-  std::unique_ptr<fakeplatform::FakePlatform> platform_;
-  e2e::CliRunner cli_;
 };
 
 TEST_F(LogExportCommandsTest, CreateAsyncPrintsOnlyTheOperationId) {

@@ -15,10 +15,13 @@
 #include "cli/generated/engine/version_group.h"
 #include "cli/generated/quorix/logging/v1/recipe.h"
 #include "cli/usage/doc_data.h"
+#include "tests/generated/command_golden.h"
 
 namespace quorix::cli::generated::logging::v1 {
 namespace {
 
+using ::quorix::testing::FlagAnnotation;
+using ::quorix::testing::FlagNames;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -30,38 +33,10 @@ class LoggingV1Test : public ::testing::Test {
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
 
   Command& Find(const std::vector<std::string>& path) {
-    Command* at = v1_.get();
-    for (const std::string& word : path) {
-      Command* next = nullptr;
-      for (const auto& child : at->Commands()) {
-        if (child->Name() == word) next = child.get();
-      }
-      EXPECT_NE(next, nullptr) << word;
-      if (next == nullptr) return *v1_;
-      at = next;
-    }
-    return *at;
+    return quorix::testing::FindCommand(*v1_, path);
   }
-
   static std::vector<std::string> Names(Command& group) {
-    std::vector<std::string> names;
-    for (const auto& c : group.Commands()) names.emplace_back(c->Name());
-    return names;
-  }
-
-  static std::vector<std::string> FlagNames(Command& cmd) {
-    std::vector<std::string> names;
-    cmd.Flags().VisitAll([&](flags::Flag& f) { names.emplace_back(f.Name()); });
-    return names;
-  }
-
-  static std::vector<std::string> FlagAnnotation(Command& cmd, std::string_view flag,
-                                                 const std::string& key) {
-    flags::Flag* f = cmd.Flags().Lookup(flag);
-    EXPECT_NE(f, nullptr) << flag;
-    if (f == nullptr) return {};
-    const std::vector<std::string>* values = f->Annotation(key);
-    return values == nullptr ? std::vector<std::string>() : *values;
+    return quorix::testing::CommandNames(group);
   }
 
   std::unique_ptr<Command> v1_;

@@ -1,0 +1,74 @@
+// The fixture of end-to-end tests against the fake platform: a platform on loopback and a
+// runner of the real binary whose default profile "dev" (endpoint api.test) has a parent
+// ID, with an IAM token in its environment and every call aimed at the platform.
+//
+//   class DiskTest : public e2e::FakePlatformTest {
+//    protected:
+//     void SetUp() override {
+//       ASSERT_NO_FATAL_FAILURE(StartPlatform("project-e00one0001"));
+//       platform_->Put(disk);
+//     }
+//   };
+//   TEST_F(DiskTest, Get) {
+//     e2e::RunResult r = cli_.Run({"compute", "disk", "get", "computedisk-e00d1"});
+//     auto sent = OnlyRequest<GetDiskRequest>("/quorix.compute.v1.DiskService/Get");
+//   }
+#ifndef QUORIX_TESTS_E2E_PLATFORM_FIXTURE_H_
+#define QUORIX_TESTS_E2E_PLATFORM_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tests/e2e/cli_runner.h"
+#include "tests/fakeplatform/fake_platform.h"
+#include "tests/tlsserver/test_ca.h"
+
+namespace quorix::e2e {
+
+/// The configuration of one profile "dev", the default, with endpoint api.test and the
+/// parent ID `parent_id`.
+inline std::string DevProfileConfig(std::string_view parent_id) {
+  return std::string(
+             "default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
+             "        parent-id: ") +
+         std::string(parent_id) + "\n";
+}
+
+/// See the file comment.
+class FakePlatformTest : public ::testing::Test {
+ protected:
+  /// Runs the quorix binary the build made (or `binary`).
+  explicit FakePlatformTest(std::string binary = "") : cli_(std::move(binary)) {}
+
+  /// Starts the platform (a fatal failure when it cannot), writes the "dev" profile with
+  /// `parent_id`, sets the token and aims the runner at the platform.
+  void StartPlatform(std::string_view parent_id, fakeplatform::FakePlatform::Options options = {}) {
+    platform_ = fakeplatform::FakePlatform::Start(std::move(options));
+    ASSERT_NE(platform_, nullptr) << "the fake platform did not start";
+    cli_.WriteConfig(DevProfileConfig(parent_id));
+    cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.test-token");
+    cli_.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
+  }
+
+  /// The one request the platform received for `method` (a failure, and an empty
+  /// request, when there was none; a failure, and the last, when there were more).
+  template <typename T>
+  T OnlyRequest(std::string_view method) {
+    std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(method);
+    EXPECT_EQ(calls.size(), 1u) << method;
+    if (calls.empty()) return T();
+    return static_cast<const T&>(*calls.back().request);
+  }
+
+  std::unique_ptr<fakeplatform::FakePlatform> platform_;
+  CliRunner cli_;
+};
+
+}  // namespace quorix::e2e
+
+#endif  // QUORIX_TESTS_E2E_PLATFORM_FIXTURE_H_
