@@ -97,6 +97,9 @@ enum class ExclusionLists {
   /// flags by their names, a larger one as "<member's flag prefix>-... flags group"; sorted
   /// in byte order. The flags of a oneof's only member get no entries from it.
   kEnclosingOneofsCollapsed,
+  /// As kEnclosingOneofsCollapsed, unsorted: the enclosing oneofs innermost first, each's
+  /// other members in declaration order, a member's flags in definition order.
+  kEnclosingOneofsInnermostFirst,
 };
 
 /// The order of the tags of a field's entry in `input_json_schema`. The behaviours go by

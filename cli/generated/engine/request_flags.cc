@@ -11,6 +11,7 @@
 #include "cli/flags/flag_set_ops.h"
 #include "cli/generated/engine/field_value.h"
 #include "cli/generated/engine/naming.h"
+#include "cli/generated/engine/oneof_exclusions.h"
 #include "cli/generated/engine/schema_facts.h"
 #include "cli/generated/engine/usage_entry.h"
 #include "cli/internal/errors/errors.h"
@@ -634,6 +635,9 @@ void RequestFlags::AnnotateOneofExclusions(flags::FlagSet& command_flags) const 
       return;
     case ExclusionLists::kEnclosingOneofsCollapsed:
       AnnotateCollapsed(*root_, {}, command_flags);
+      return;
+    case ExclusionLists::kEnclosingOneofsInnermostFirst:
+      AnnotateExclusionsInnermostFirst(*root_, command_flags);
       return;
   }
 }
