@@ -7,7 +7,6 @@
 #include "cli/feedback/feedback.h"
 #include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/console.h"
-#include "proto/descriptors.h"
 #include "vosdk/config/reader/config_reader.h"
 
 namespace quorix::entry {
@@ -22,9 +21,9 @@ bool IsFederation(const vosdk::config::reader::ConfigInterface& reader) {
 }  // namespace
 
 Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args args) {
-  // A command that reaches the platform may look types up by name (status details,
-  // operation payloads); register the schema here, on the main thread, before any call.
-  proto::EnsureSchemaDescriptors();
+  // The schema is not registered here: a lookup by name registers it first, and work that
+  // reflects over messages on other threads registers it before starting them (see
+  // proto/descriptors.h). Most commands never need more than their own files.
   if (!cli::HasDeps(cmd.GetContext())) {
     cli::Deps base;
     base.logger = cli::io::CreateDefaultLogger();

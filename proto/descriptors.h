@@ -13,9 +13,14 @@ namespace quorix::proto {
 
 /// Registers every file of the schema in the generated pool (once; later calls return at
 /// once), so that lookups by file path or full name find them. The first call costs a
-/// few milliseconds. Call it on the main thread before work that may reflect over
-/// messages on other threads: protobuf registers files from generated code under a lock
-/// of its own.
+/// few milliseconds, so the quorix command makes it only where it is needed:
+///   - right before a lookup by name (the registry, the operation wrapper, the JSON
+///     parser and printer, whose type resolver finds an Any's payload by name);
+///   - before starting threads that may reflect over messages beside the thread that
+///     starts them (the terminal programs of the operation wait and the paged list).
+/// Registration from generated code and lookups in the pool both read the pool's
+/// database, which a registration writes without the pool's lock: while a second thread
+/// may touch descriptors, no file may still be registering.
 void EnsureSchemaDescriptors();
 
 }  // namespace quorix::proto

@@ -4,6 +4,7 @@
 
 #include "cli/internal/io/interactive/term/program.h"
 #include "cli/operationwait/model.h"
+#include "proto/descriptors.h"
 
 namespace quorix::cli::operationwait {
 namespace {
@@ -26,6 +27,8 @@ Status WaitInteractive(const vosdk::conn::CallContext& ctx,
     if (model.done_err()) return Fail(*model.done_err());
     return Ok();
   }
+  // The polls run on task threads beside the loop that renders the operation.
+  quorix::proto::EnsureSchemaDescriptors();
   if (Status loop = term::RunProgram(model, {.input = options.keyboard, .output = &out}); !loop) {
     return loop;
   }

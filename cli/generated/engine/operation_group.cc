@@ -20,6 +20,7 @@
 #include "cli/internal/io/interactive/spinner.h"
 #include "cli/internal/io/output.h"
 #include "cli/operationwait/wait.h"
+#include "proto/descriptors.h"
 #include "quorix/common/v1/operation_service.pb.h"
 #include "quorix/common/v1alpha1/operation_service.pb.h"
 #include "vosdk/internal/iface/iface.h"
@@ -204,8 +205,6 @@ std::unique_ptr<Command> NewWaitCommand(const Source& source) {
       return Fail(errors::NewInternalError(
           Error("service " + std::string(source.service->service) + " is not in the schema")));
     }
-    // Nor has a service without a Get: the operation is what there is to show.
-    if (!HasResourceGet(*source.package, *service)) return PrintMessage(c, *(*op)->Raw());
     auto resource = FetchResource(**sdk, *source.package, *service, ctx, resource_id);
     if (!resource) return Fail(errors::NewExtraCallError(resource.error()));
     return PrintMessage(c, **resource);
@@ -333,6 +332,8 @@ std::unique_ptr<Command> NewListCommand(const Source& source) {
         out.text = std::move(*text);
         return out;
       };
+      // Pages are fetched on task threads beside the terminal loop.
+      quorix::proto::EnsureSchemaDescriptors();
       return interactive::RunPagedList(fetch, request.page_token());
     }
 

@@ -15,6 +15,7 @@
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/io/proto_yaml.h"
 #include "cli/internal/io/yaml_document.h"
+#include "proto/descriptors.h"
 #include "vosdk/proto/fieldmask/mask/input_mask.h"
 
 namespace quorix::cli::io {
@@ -93,6 +94,8 @@ std::unexpected<Error> BoolArgError(std::string_view normalised) {
 
 Status DecodeJSON(std::string_view data, pb::Message* message) {
   pb::util::JsonParseOptions options;
+  // The parser resolves types by name (an Any's payload may be of any schema file).
+  quorix::proto::EnsureSchemaDescriptors();
   const pb::util::Status status = pb::util::JsonStringToMessage(std::string(data), message, options);
   if (!status.ok()) return Fail(std::string(status.message()));
   return Ok();

@@ -25,6 +25,7 @@
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/io/field_behavior.h"
 #include "cli/internal/io/interactive/prompts.h"
+#include "proto/descriptors.h"
 
 namespace quorix::cli::interactive {
 namespace {
@@ -390,6 +391,8 @@ std::string ScalarText(const pb::Message& m, const FD& f, int index) {
         case Special::kAny: {
           std::string json;
           pb::util::JsonPrintOptions options;
+          // The printer resolves the payload's type by name.
+          quorix::proto::EnsureSchemaDescriptors();
           if (!pb::util::MessageToJsonString(v, &json, options).ok()) return "";
           return json;
         }
@@ -527,7 +530,8 @@ Result<std::string> InputStringForField(const Command& cmd, std::string_view lab
 
 Result<pb::Any> UnmarshalAny(std::string_view text) {
   pb::Any any;
-  pb::util::JsonParseOptions options;  // unknown members are refused
+  pb::util::JsonParseOptions options;        // unknown members are refused
+  quorix::proto::EnsureSchemaDescriptors();  // the payload's type is found by name
   if (!pb::util::JsonStringToMessage(std::string(text), &any, options).ok()) {
     return Fail(NewParseError("protobuf.Any", std::string(text)));
   }
