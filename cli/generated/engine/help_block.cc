@@ -122,6 +122,18 @@ std::string Header(size_t indent, std::string name, bool required, std::string_v
 
 void WriteBlock(const Level& level, size_t indent, const Profile& profile, std::string& out);
 
+// "[required]" on the heading of a oneof of `level`.
+bool OneofHeadingRequired(const Level& level, const OneofGroup& g, const Profile& profile) {
+  switch (profile.help_oneof_required) {
+    case HelpOneofRequired::kRequiredMark:
+      break;
+    case HelpOneofRequired::kRequiredInRequiredField:
+      return io::IsOneofRequired(*g.oneof) &&
+             (level.field == nullptr || io::IsRequired(*level.field));
+  }
+  return g.heading_required;
+}
+
 std::string_view HeadingComment(const Level& child, const Profile& profile) {
   switch (profile.help_heading_comment) {
     case HelpHeadingComment::kMessageComment:
@@ -160,8 +172,8 @@ void WriteBlock(const Level& level, size_t indent, const Profile& profile, std::
       if (HasFlags(m.Set())) shown.push_back(&m);
     }
     if (shown.empty()) continue;
-    out += Header(indent, SnakeToUpperCamel(g.oneof->name()) + " one of", g.heading_required,
-                  CommentOf(g.oneof->full_name())) +
+    out += Header(indent, SnakeToUpperCamel(g.oneof->name()) + " one of",
+                  OneofHeadingRequired(level, g, profile), CommentOf(g.oneof->full_name())) +
            "\n";
     // Scalar members share one column, as the lines of one block.
     std::vector<FlagLine> scalars;
@@ -256,7 +268,8 @@ usage::FlagsUsageBlock PrinterBlock(const Level& level, std::string name, bool r
       const OneofMember& m = *shown.front();
       if (m.message) {
         block.Blocks.push_back(NestedPrinterBlock(
-            *m.message, m.message->heading_required || g.heading_required, profile));
+            *m.message, m.message->heading_required || OneofHeadingRequired(level, g, profile),
+            profile));
       } else {
         lone_members.push_back(PrinterLine(*m.scalar, profile));
       }
@@ -266,7 +279,7 @@ usage::FlagsUsageBlock PrinterBlock(const Level& level, std::string name, bool r
     group.Name = SnakeToUpperCamel(g.oneof->name());
     group.IsOneOf = true;
     group.Description = std::string(CommentOf(g.oneof->full_name()));
-    if (g.heading_required) group.Tags.emplace_back("[required]");
+    if (OneofHeadingRequired(level, g, profile)) group.Tags.emplace_back("[required]");
     for (const OneofMember* m : shown) {
       // Each alternative is a block without heading, so that its content stands one level
       // below the group's heading and its "or:" lines.

@@ -14,6 +14,7 @@
 #include "quorix/compute/v1/image_service.pb.h"
 #include "quorix/dns/v1/zone.pb.h"
 #include "quorix/iam/v1/auth_public_key_service.pb.h"
+#include "quorix/vpc/v1alpha1/allocation_service.pb.h"
 
 namespace quorix::cli::engine {
 namespace {
@@ -151,6 +152,28 @@ TEST(PrinterLayout, AJsonListsSkeletonFollowsTheSchemaMark) {
   EXPECT_EQ(lines[schema - 1], std::string(column - 1, ' '));
   EXPECT_EQ(lines[schema + 1], std::string(column - 1, ' '));
   EXPECT_THAT(lines[schema + 2], HasSubstr("["));
+}
+
+// An allocation: the required oneof `ip_spec` under `spec`, required in create only, and
+// the required oneof `pool` inside the member `ipv4_private`.
+TEST(OneofHeadingRequired, InARequiredFieldOnly) {
+  Profile profile = PrinterProfile();
+  profile.meaningful_empty_flags = MeaningfulEmptyFlags::kPresenceFlag;
+  profile.help_oneof_required = HelpOneofRequired::kRequiredInRequiredField;
+  const auto* create = ::quorix::vpc::v1alpha1::CreateAllocationRequest::descriptor();
+  const auto* update = ::quorix::vpc::v1alpha1::UpdateAllocationRequest::descriptor();
+  const std::string created = Block(*create, profile);
+  EXPECT_THAT(created, HasSubstr("    IpSpec one of [required]:\n"));
+  EXPECT_THAT(created, HasSubstr("        Pool one of:\n"));
+  EXPECT_THAT(Block(*update, profile, FieldSelection::kUpdate), HasSubstr("    IpSpec one of:\n"));
+  // A lone member stands for its required oneof in a required field.
+  EXPECT_THAT(Block(*::quorix::dns::v1::CreateZoneRequest::descriptor(), profile),
+              HasSubstr("    Vpc [required]:\n"));
+  // By the required rule the oneofs' own marks count.
+  profile.help_oneof_required = HelpOneofRequired::kRequiredMark;
+  EXPECT_THAT(Block(*create, profile), HasSubstr("        Pool one of [required]:\n"));
+  EXPECT_THAT(Block(*update, profile, FieldSelection::kUpdate),
+              HasSubstr("    IpSpec one of [required]:\n"));
 }
 
 TEST(HeadingComment, TheFieldsCommentAloneLeavesUncommentedFieldsBare) {

@@ -151,6 +151,17 @@ enum class HelpBlockLayout {
   kHelpPrinterBlocks,
 };
 
+/// When a oneof's heading in the old-help request-flag block carries "[required]".
+enum class HelpOneofRequired {
+  /// By the profile's `required_mark` rule (the oneof's own rule, or with the ancestor
+  /// chain).
+  kRequiredMark,
+  /// The oneof is required and so is the message field that holds it (the request itself
+  /// counts as required): a oneof inside a oneof member, or under a field that is not
+  /// required, shows none.
+  kRequiredInRequiredField,
+};
+
 /// The value placeholder and type name of a flag line in the old-help request-flag block.
 enum class HelpBlockTypes {
   /// "<value>" and the flag value's type name ("stringToString"); "json" for JSON lists.
@@ -208,6 +219,7 @@ struct Profile {
   HelpHeadingComment help_heading_comment = HelpHeadingComment::kMessageComment;
   HelpBlockTypes help_block_types = HelpBlockTypes::kValueTypeNames;
   HelpBlockLayout help_block_layout = HelpBlockLayout::kColumnPerBlock;
+  HelpOneofRequired help_oneof_required = HelpOneofRequired::kRequiredMark;
   OperationListAll operation_list_all = OperationListAll::kKeepPageSize;
   AlphaOperationWait alpha_operation_wait = AlphaOperationWait::kPollQuietly;
 };
