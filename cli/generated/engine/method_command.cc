@@ -14,6 +14,7 @@
 #include "cli/flags/output_format.h"
 #include "cli/flags/reset_mask.h"
 #include "cli/generated/engine/alpha_operation.h"
+#include "cli/generated/engine/export_branch.h"
 #include "cli/generated/engine/flag_aliases.h"
 #include "cli/generated/engine/help_block.h"
 #include "cli/generated/engine/method_calls.h"
@@ -32,6 +33,7 @@
 #include "cli/internal/io/interactive/spinner.h"
 #include "cli/internal/io/output.h"
 #include "proto/descriptors.h"
+#include "quorix/annotations.pb.h"
 #include "vosdk/internal/iface/iface.h"
 #include "vosdk/proto/fieldmask/protobuf/patch.h"
 #include "vosdk/proto/sanitize/log_value.h"
@@ -59,11 +61,15 @@ std::string Joined(const std::vector<std::string>& lines) {
   return out;
 }
 
-constexpr char kAsyncUsage[] =
-    "If set, returns operation id. Otherwise, waits for the operation to complete and returns "
-    "its resource";
-constexpr char kAsyncDeleteUsage[] =
-    "If set, returns operation id. Otherwise, waits for the operation to complete";
+// Whether the schema marks the method as one that pages.
+bool MarkedPaginated(const pb::MethodDescriptor& method) {
+  const pb::MethodOptions& options = method.options();
+  for (int i = 0; i < options.ExtensionSize(::quorix::method_behavior); ++i) {
+    if (options.GetExtension(::quorix::method_behavior, i) == ::quorix::METHOD_PAGINATED)
+      return true;
+  }
+  return false;
+}
 
 // The state of one method command, shared by its flags builder and run function.
 class MethodCommand {
@@ -77,11 +83,9 @@ class MethodCommand {
     request_flags_ = RequestFlags::Build(*method_->input_type(), profile, Selection());
     flags::FlagSet& request_set = request_flags_->Set();
     flags::SetAnnotationToAllFlags(request_set, kGeneratedFromProto, {"true"});
-    if (spec_.flavour == Flavour::kUpdate) update_flags_.Define(cmd);
+    if (spec_.flavour == Flavour::kUpdate) update_flags_.Define(cmd, PrintsResource());
     if (IsOperation()) {
-      cmd.Flags().BoolVar(
-          &async_, "async", false,
-          Text::Borrowed(spec_.flavour == Flavour::kDelete ? kAsyncDeleteUsage : kAsyncUsage));
+      cmd.Flags().BoolVar(&async_, "async", false, Text::Borrowed(AsyncUsage(PrintsResource())));
       if (spec_.flavour == Flavour::kCreate) {
         cmd.Flags().BoolVar(&interactive_, {"interactive", 'i'}, false,
                             "If set, suggests to insert field values in interactive mode");
@@ -152,6 +156,9 @@ class MethodCommand {
     logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(request.get())}});
     std::unique_ptr<pb::Message> response = NewMessage(method_->output_type());
     if (auto c = Call(*sdk, ctx, *request, response.get()); !c) return Fail(c.error());
+    // The read has shown that the resource is there; the export reads it again its own way.
+    if (Exports() && ExportRequested())
+      return ExportResource(cmd, *deps, ctx, spec_.service->export_name, ExportId(*request));
     return PrintMessage(cmd, *response);
   }
 
@@ -167,10 +174,12 @@ class MethodCommand {
   Result<Prepared> Prepare(Command& cmd, Args args) {
     auto deps = GetDepsFromContext(cmd.GetContext());
     if (!deps) return Fail(deps.error());
-    // No command exports infrastructure code yet: refuse the format before anything is
-    // called, so a create or delete never runs only to fail at printing.
-    if (Status s = flags::RefuseTerraformFormat(flags::GlobalOutputFormat()); !s)
-      return Fail(s.error());
+    // A command that does not export refuses the format before anything is called, so a
+    // create or delete never takes effect only to fail at printing.
+    if (!Exports()) {
+      if (Status s = flags::RefuseTerraformFormat(flags::GlobalOutputFormat()); !s)
+        return Fail(s.error());
+    }
     if (method_ == nullptr || !request_flags_) {
       return Fail(errors::NewInternalError(
           Error("method " + std::string(spec_.method->path) + " is not in the schema")));
@@ -248,9 +257,27 @@ class MethodCommand {
            spec_.flavour == Flavour::kOperation;
   }
 
+  // A get of a service whose recipe names its export type.
+  bool Exports() const {
+    return spec_.flavour == Flavour::kRead && spec_.method->name == "Get" &&
+           !spec_.service->export_name.empty();
+  }
+
+  // Whether the operation's end prints the resource it names (and --async says so): not
+  // for the flavours that print the operation, nor for a service without a Get to read
+  // the resource with.
+  bool PrintsResource() const {
+    if (spec_.flavour == Flavour::kDelete || method_ == nullptr) return false;
+    return HasResourceGet(*spec_.package, *method_->service());
+  }
+
   bool IsModalList() const {
-    return spec_.flavour == Flavour::kList && method_ != nullptr &&
-           method_->input_type()->FindFieldByName("page_token") != nullptr &&
+    if (spec_.flavour != Flavour::kList || method_ == nullptr) return false;
+    // Under the schema's mark a list other than List pages only when marked.
+    if (spec_.package->profile->paged_lists == PagedLists::kListAndPaginatedMark &&
+        spec_.method->name != "List" && !MarkedPaginated(*method_))
+      return false;
+    return method_->input_type()->FindFieldByName("page_token") != nullptr &&
            method_->output_type()->FindFieldByName("next_page_token") != nullptr;
   }
 
@@ -360,14 +387,14 @@ class MethodCommand {
     }
     logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(&request)}});
     if (spec_.method->Has(client::kAlphaOperation)) {
-      return RunAlphaOperation(
-          cmd, sdk, *spec_.package, *method_->service(), *spec_.method, ctx, logger, request,
-          {.async = async_, .fetch_resource = spec_.flavour != Flavour::kDelete});
+      return RunAlphaOperation(cmd, sdk, *spec_.package, *method_->service(), *spec_.method, ctx,
+                               logger, request,
+                               {.async = async_, .fetch_resource = PrintsResource()});
     }
     auto op = CallOperationMethod(sdk, *spec_.method, ctx, request);
     if (!op) return Fail(op.error());
     return FinishOperation(cmd, *sdk, *spec_.package, *method_->service(), ctx, logger, *op,
-                           {.async = async_, .fetch_resource = spec_.flavour != Flavour::kDelete});
+                           {.async = async_, .fetch_resource = PrintsResource()});
   }
 
   MethodSpec spec_;
@@ -392,20 +419,38 @@ bool TakesIdArgument(const Profile& profile, std::string_view method_name) {
   return false;
 }
 
+Flavour OperationFlavourOf(const Profile& profile, std::string_view method_name) {
+  if (profile.operation_result == OperationResult::kOperation) return Flavour::kDelete;
+  if (method_name == "Create") return Flavour::kCreate;
+  if (method_name == "Update") return Flavour::kUpdate;
+  if (method_name == "Delete") return Flavour::kDelete;
+  switch (profile.operation_result) {
+    case OperationResult::kResourceOfCreateAndUpdate:
+    case OperationResult::kOperation:
+      return Flavour::kDelete;
+    case OperationResult::kResourceUnlessDelete:
+      break;
+  }
+  return Flavour::kOperation;
+}
+
 std::optional<Flavour> FlavourOf(const Profile& profile, const client::Method& method) {
   if (method.Has(client::kAlphaOperation)) return AlphaFlavourOf(profile, method);
-  if (method.Has(client::kOperation)) {
-    if (profile.operation_result == OperationResult::kOperation) return Flavour::kDelete;
-    if (method.name == "Create") return Flavour::kCreate;
-    if (method.name == "Delete") return Flavour::kDelete;
-    if (method.name == "Update") return Flavour::kUpdate;
-    return Flavour::kOperation;
-  }
+  if (method.Has(client::kOperation)) return OperationFlavourOf(profile, method.name);
+  // A list by one of these names gets the paging modes when its messages page (and, under
+  // the schema's mark, when the schema marks it); the others run as reads.
+  bool lists = method.name == "List";
   switch (profile.paged_lists) {
     case PagedLists::kListOnly:
-      if (method.name == "List") return Flavour::kList;
+      break;
+    case PagedLists::kListAndListAggregated:
+      lists = lists || method.name == "ListAggregated";
+      break;
+    case PagedLists::kListAndPaginatedMark:
+      lists = lists || method.name.starts_with("List");
+      break;
   }
-  return Flavour::kRead;
+  return lists ? Flavour::kList : Flavour::kRead;
 }
 
 std::unique_ptr<Command> NewMethodCommand(const MethodSpec& spec) {

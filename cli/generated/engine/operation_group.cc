@@ -205,6 +205,8 @@ std::unique_ptr<Command> NewWaitCommand(const Source& source) {
       return Fail(errors::NewInternalError(
           Error("service " + std::string(source.service->service) + " is not in the schema")));
     }
+    // Nor has a service without a Get: the operation is what there is to show.
+    if (!HasResourceGet(*source.package, *service)) return PrintMessage(c, *(*op)->Raw());
     auto resource = FetchResource(**sdk, *source.package, *service, ctx, resource_id);
     if (!resource) return Fail(errors::NewExtraCallError(resource.error()));
     return PrintMessage(c, **resource);
