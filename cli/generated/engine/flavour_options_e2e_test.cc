@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "quorix/common/v1/operation.pb.h"
 #include "quorix/common/v1alpha1/operation.pb.h"
 #include "quorix/iam/v1/access_key.pb.h"
 #include "quorix/vpc/v1/route_table.pb.h"
@@ -220,6 +221,15 @@ TEST_F(FlavourOptionsTest, AccessKeyOperationsPrintTheFinishedOperation) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string op_id = r.out.substr(0, r.out.size() - 1);
   ASSERT_FALSE(op_id.empty());
+
+  // An update has nothing to read the key with either.
+  const std::string key_id =
+      static_cast<const ::quorix::common::v1::Operation&>(*platform_->Operation(op_id))
+          .resource_id();
+  r = Run({"iam", "access-key", "update", key_id, "--description", "rotated", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("\"resource_id\": \"" + key_id + "\""));
+  EXPECT_EQ(platform_->Find<::quorix::iam::v1::AccessKey>(key_id)->spec().description(), "rotated");
 
   // The operation group's wait has no key to read either.
   r = Run({"iam", "access-key", "operation", "wait", op_id, "--format", "jsonpath={.id}"});

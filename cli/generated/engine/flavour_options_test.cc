@@ -192,6 +192,29 @@ TEST(AsyncTextTest, FollowsWhatTheOperationsEndPrints) {
   }
 }
 
+TEST(AsyncTextTest, ARecipeEndsAnActionAsADelete) {
+  static constexpr MethodRecipe kMethods[] = {{.method = "Stop", .prints_operation = true}};
+  static constexpr ServiceRecipe kService = {
+      .service = "quorix.compute.v1.InstanceService",
+      .anchor = &quorix::compute::v1::GetInstanceRequest::descriptor,
+      .methods = kMethods};
+  Group g(kDefault, kService, &vosdk::services::compute::v1::Methods);
+  EXPECT_EQ(AsyncText(g.Child("stop")), kShortAsync);
+  EXPECT_EQ(AsyncText(g.Child("start")), kLongAsync);
+}
+
+TEST(AsyncTextTest, AnUpdateWithoutGetHasNoDiff) {
+  Group g(kDefault, kAccessKeys, &vosdk::services::iam::v1::Methods);
+  std::vector<std::string> names;
+  for (flags::Flag* f : g.Child("update").Flags().Ordered()) names.emplace_back(f->Name());
+  ASSERT_GE(names.size(), 5u);
+  EXPECT_THAT(std::vector<std::string>(names.begin(), names.begin() + 5),
+              ElementsAre("patch", "full", "clear-mask", "async", "id"));
+  // With a Get the update compares against the current resource.
+  Group zones(kDefault, kZones, &vosdk::services::dns::v1::Methods);
+  EXPECT_NE(zones.Child("update").Flags().Lookup("diff"), nullptr);
+}
+
 TEST(AsyncTextTest, ACreateWithoutGetKeepsItsPrompts) {
   Group g(kDefault, kAccessKeys, &vosdk::services::iam::v1::Methods);
   Command& create = g.Child("create");

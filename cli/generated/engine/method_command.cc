@@ -466,7 +466,11 @@ std::unique_ptr<Command> NewMethodCommand(const MethodSpec& spec) {
   cmd->SetAnnotation(kGeneratedFromProto, "true");
   cmd->SetAnnotation(kFlagAliases, FlagAliasesAnnotation(spec.recipe));
   cmd->SetAnnotation(kNonlocalAliasesUnprocessed, "");
-  auto state = std::make_shared<MethodCommand>(spec);
+  // A recipe may end an action as a delete: what its operation names is not there to read.
+  MethodSpec own = spec;
+  if (own.flavour == Flavour::kOperation && own.recipe != nullptr && own.recipe->prints_operation)
+    own.flavour = Flavour::kDelete;
+  auto state = std::make_shared<MethodCommand>(own);
   cmd->AddFlagsBuilder([state](Command& c) { state->BuildFlags(c); });
   cmd->SetRun([state](Command& c, Args args) { return state->Run(c, args); });
   return cmd;

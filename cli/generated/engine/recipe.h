@@ -51,6 +51,11 @@ struct MethodRecipe {
   std::string_view rename = {};
   /// The flag aliases, in the order of the `flag_aliases` annotation.
   std::span<const FlagAliasRecipe> flag_aliases = {};
+  /// For an action (an operation method other than Create, Update and Delete): its run
+  /// ends as a delete's does, with the finished operation printed and the shorter --async
+  /// text, because what its operation names is gone or is not the service's resource
+  /// (a purge, a revocation).
+  bool prints_operation = false;
 };
 
 /// A hand-written command of a resource group (one not made from an API method).

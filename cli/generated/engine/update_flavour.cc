@@ -134,7 +134,7 @@ grpcheader::Metadata HeaderMetadata(const vosdk::conn::Metadata& outgoing) {
 
 }  // namespace
 
-void UpdateFlags::Define(Command& cmd, bool prints_resource) {
+void UpdateFlags::Define(Command& cmd, bool resource_get) {
   flags::FlagSet& set = cmd.Flags();
   set.BoolVar(&patch, "patch", true, "Update only specified fields");
   set.BoolVar(&full, "full", false,
@@ -142,8 +142,10 @@ void UpdateFlags::Define(Command& cmd, bool prints_resource) {
               "provided");
   set.StringArrayVar(&clear_mask, "clear-mask", {},
                      "Reset-mask field paths to clear in patch mode. Can be repeated");
-  set.BoolVar(&diff, "diff", false, "Show diff of resource before committing update");
-  set.BoolVar(&async, "async", false, Text::Borrowed(AsyncUsage(prints_resource)));
+  // Without a Get there is no current resource to show the change against.
+  if (resource_get)
+    set.BoolVar(&diff, "diff", false, "Show diff of resource before committing update");
+  set.BoolVar(&async, "async", false, Text::Borrowed(AsyncUsage(resource_get)));
 }
 
 void UpdateFlags::MarkLabelExclusions(Command& cmd, const RequestFlags& request_flags) {

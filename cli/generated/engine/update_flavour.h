@@ -45,9 +45,10 @@ struct UpdateFlags {
   bool diff = false;
   bool async = false;
 
-  /// Defines --patch, --full, --clear-mask, --diff and --async on `cmd`; --async has the
-  /// longer text when the update prints the resource (its service has a Get).
-  void Define(Command& cmd, bool prints_resource = true);
+  /// Defines --patch, --full, --clear-mask, --diff and --async on `cmd`. Without the
+  /// service's Get (`resource_get` false) there is no --diff, and --async has the shorter
+  /// text: the update prints the finished operation.
+  void Define(Command& cmd, bool resource_get = true);
   /// Registers the exclusions of --labels with --labels-add and with --labels-remove;
   /// call once the request flags are merged into the command's flags.
   static void MarkLabelExclusions(Command& cmd, const RequestFlags& request_flags);
