@@ -71,6 +71,12 @@ int Run(int argc, char** argv, const TreeExtension& extend) {
   cli::usage::RegisterHelpTemplateFuncs();
 
   std::unique_ptr<Command> root = NewRootCommand();
+  // The process ends right after Run returns: destroying the tree (every command, its
+  // closures and annotations) would only cost time, about a tenth of a short command.
+  struct KeptUntilExit {
+    std::unique_ptr<Command>& root;
+    ~KeptUntilExit() { static_cast<void>(root.release()); }
+  } kept_until_exit{root};
   {
     auto generated = cli::generated::TakeGeneratedRoot();
     if (!generated) Abort(generated.error());

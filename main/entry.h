@@ -13,7 +13,8 @@ namespace quorix::entry {
 /// passes run; tests add commands of their own through it.
 using TreeExtension = std::function<void(cli::Command& root)>;
 
-/// Runs the program; the result is the process exit status.
+/// Runs the program; the result is the process exit status. The command tree is left to
+/// the end of the process (the caller exits right after).
 int Run(int argc, char** argv, const TreeExtension& extend = {});
 
 }  // namespace quorix::entry
