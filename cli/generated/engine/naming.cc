@@ -83,4 +83,25 @@ std::string UpperFirst(std::string_view text) {
   return out;
 }
 
+std::string_view StripEnumPrefix(std::string_view enum_name, std::string_view value_name) {
+  std::string prefix = KebabCase(enum_name);
+  for (char& c : prefix)
+    c = c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  prefix.push_back('_');
+  if (value_name.size() > prefix.size() && value_name.starts_with(prefix))
+    value_name.remove_prefix(prefix.size());
+  return value_name;
+}
+
+std::string HyphenBeforeDigits(std::string_view name) {
+  std::string out;
+  out.reserve(name.size() + 2);
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (i > 0 && IsDigit(name[i]) && std::isalpha(static_cast<unsigned char>(name[i - 1])))
+      out.push_back('-');
+    out.push_back(name[i]);
+  }
+  return out;
+}
+
 }  // namespace quorix::cli::engine

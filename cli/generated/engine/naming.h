@@ -36,6 +36,15 @@ std::string ResourceGroupName(std::string_view service_full_name);
 /// `text` with its first letter in upper case.
 std::string UpperFirst(std::string_view text);
 
+/// An enum value's name without its enum's prefix: the enum's name in upper snake case
+/// followed by "_" ("State", "STATE_ACTIVE" -> "ACTIVE"; "IPVersion", "IP_VERSION_IPV4" ->
+/// "IPV4"). A name without the prefix, or that would be left empty, stays whole.
+std::string_view StripEnumPrefix(std::string_view enum_name, std::string_view value_name);
+
+/// `name` with a "-" between every letter and the digit that follows it ("ipv4-private" ->
+/// "ipv-4-private", "s3-compatible" -> "s-3-compatible"); `name` itself when it has none.
+std::string HyphenBeforeDigits(std::string_view name);
+
 }  // namespace quorix::cli::engine
 
 #endif  // QUORIX_CLI_GENERATED_ENGINE_NAMING_H_

@@ -36,5 +36,23 @@ TEST(NamingTest, FieldWordsSplitAtUnderscoresAndCaseChangesKeepingDigits) {
   }
 }
 
+TEST(NamingTest, EnumPrefixesAndDigitHyphens) {
+  struct Case {
+    std::string_view enum_name, value, stripped;
+  };
+  for (const Case& c : {Case{"State", "STATE_UNSPECIFIED", "UNSPECIFIED"},
+                        Case{"State", "ACTIVE", "ACTIVE"}, Case{"State", "STATE_", "STATE_"},
+                        Case{"ClientService", "CLIENT_SERVICE_UNSPECIFIED", "UNSPECIFIED"},
+                        Case{"IPVersion", "IP_VERSION_IPV4", "IPV4"},
+                        Case{"BucketType", "BUCKET_TYPES_X", "BUCKET_TYPES_X"}}) {
+    EXPECT_EQ(StripEnumPrefix(c.enum_name, c.value), c.stripped) << c.value;
+  }
+  EXPECT_EQ(HyphenBeforeDigits("ipv4-private-cidr"), "ipv-4-private-cidr");
+  EXPECT_EQ(HyphenBeforeDigits("source-s3-compatible"), "source-s-3-compatible");
+  EXPECT_EQ(HyphenBeforeDigits("compute-v12-x2y"), "compute-v-12-x-2y");
+  EXPECT_EQ(HyphenBeforeDigits("page-size"), "page-size");
+  EXPECT_EQ(HyphenBeforeDigits("a-1"), "a-1");
+}
+
 }  // namespace
 }  // namespace quorix::cli::engine

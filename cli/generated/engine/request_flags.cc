@@ -61,13 +61,15 @@ bool OnlyMemberOfRequiredOneof(const pb::FieldDescriptor& f) {
   return oneof != nullptr && oneof->field_count() == 1 && io::IsOneofRequired(*oneof);
 }
 
-std::vector<flags::EnumValue> EnumValuesOf(const pb::FieldDescriptor& field, bool omit_zero) {
+std::vector<flags::EnumValue> EnumValuesOf(const pb::FieldDescriptor& field, bool omit_zero,
+                                           EnumValueNames names) {
   const pb::EnumDescriptor* e = field.enum_type();
   std::vector<flags::EnumValue> values;
   for (int i = 0; i < e->value_count(); ++i) {
     const pb::EnumValueDescriptor* v = e->value(i);
     if (v->number() == 0 && omit_zero) continue;
-    std::string name = v->name();
+    std::string name(names == EnumValueNames::kStripPrefix ? StripEnumPrefix(e->name(), v->name())
+                                                           : std::string_view(v->name()));
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     std::string deprecation;
@@ -88,7 +90,7 @@ std::vector<flags::EnumValue> EnumValuesOf(const pb::FieldDescriptor& field, boo
 
 std::string DeprecationDetailsJSON(const Deprecation& d) {
   nlohmann::ordered_json j;
-  j["effectiveAt"] = d.effective_at;
+  if (!d.effective_at.empty()) j["effectiveAt"] = d.effective_at;
   j["description"] = d.description;
   return j.dump();
 }
@@ -103,10 +105,15 @@ class Builder {
 
   std::unique_ptr<Level> BuildLevel(const pb::Descriptor* type, const pb::FieldDescriptor* field,
                                     std::string path, std::string prefix, bool in_member,
-                                    bool chain_required, int depth) {
+                                    bool chain_required, int depth,
+                                    const pb::FieldDescriptor* inherited_deprecation = nullptr) {
     auto level = std::make_unique<Level>();
     level->type = type;
     level->field = field;
+    if (profile_.deprecation_warning == DeprecationWarning::kWithoutDate) {
+      level->deprecated_by =
+          field != nullptr && FieldDeprecation(*field) ? field : inherited_deprecation;
+    }
     level->path = std::move(path);
     level->in_oneof_member = in_member;
     level->flag_prefix = prefix.empty() ? prefix : prefix.substr(0, prefix.size() - 1);
@@ -119,7 +126,7 @@ class Builder {
     std::vector<const pb::FieldDescriptor*> nested;
     for (int i = 0; i < type->field_count(); ++i) {
       const pb::FieldDescriptor* f = type->field(i);
-      if (!TakesFlags(*f, selection_) || !HasFlagKind(*f) || RealOneof(*f) != nullptr) continue;
+      if (!TakesFlags(*f, selection_) || !Offers(*f) || RealOneof(*f) != nullptr) continue;
       if (IsMessageField(*f) && !IsTimeField(*f)) {
         nested.push_back(f);
         continue;
@@ -143,7 +150,7 @@ class Builder {
         if (depth >= kMaxDepth) continue;
         child = BuildLevel(f->message_type(), f, FieldPath(*level, *f),
                            prefix + Part(*level, *f, /*member=*/false), in_member,
-                           ChildChain(*level, *f), depth + 1);
+                           ChildChain(*level, *f), depth + 1, level->deprecated_by);
       }
       child->heading_required = HeadingRequired(*level, *f);
       level->set->AddFlagSet(*child->set);
@@ -158,14 +165,15 @@ class Builder {
                                    : io::IsOneofRequired(*oneof);
       for (int m = 0; m < oneof->field_count(); ++m) {
         const pb::FieldDescriptor* f = oneof->field(m);
-        if (!TakesFlags(*f, selection_) || !HasFlagKind(*f)) continue;
+        if (!TakesFlags(*f, selection_) || !Offers(*f)) continue;
         OneofMember member;
         member.field = f;
         if (IsMessageField(*f) && !IsTimeField(*f)) {
           if (depth >= kMaxDepth) continue;
           member.message = BuildLevel(f->message_type(), f, FieldPath(*level, *f),
                                       prefix + Part(*level, *f, /*member=*/true),
-                                      /*in_member=*/true, ChildChain(*level, *f), depth + 1);
+                                      /*in_member=*/true, ChildChain(*level, *f), depth + 1,
+                                      level->deprecated_by);
           member.message->heading_required = HeadingRequired(*level, *f);
         } else {
           member.scalar_holder = NewMessage(type);
@@ -187,6 +195,16 @@ class Builder {
  private:
   static std::string FieldPath(const Level& level, const pb::FieldDescriptor& f) {
     return level.path.empty() ? f.name() : level.path + "." + f.name();
+  }
+
+  // Whether `f` has a flag kind; under presence flags an empty well-known message whose
+  // emptiness is meaningful (`google.protobuf.Empty`) is offered by its boolean alone.
+  bool Offers(const pb::FieldDescriptor& f) const {
+    if (HasFlagKind(f)) return true;
+    return profile_.meaningful_empty_flags == MeaningfulEmptyFlags::kPresenceFlag &&
+           IsMessageField(f) && !f.is_repeated() &&
+           f.message_type()->full_name() == "google.protobuf.Empty" &&
+           HasBehavior(f, "MEANINGFUL_EMPTY_VALUE");
   }
 
   bool IsRoot(const Level& level) const {
@@ -255,17 +273,32 @@ class Builder {
     ff.kind = FlagField::Kind::kPresence;
     ff.flag = &level.set->BoolVar(&level.presence_value, Text(name), false,
                                   Text::Borrowed(CommentOf(level.field->full_name())));
-    Annotate(*ff.flag, *level.field, level.path, /*required=*/false);
+    ff.deprecation = level.deprecated_by != nullptr   ? level.deprecated_by
+                     : FieldDeprecation(*level.field) ? level.field
+                                                      : nullptr;
+    Annotate(*ff.flag, ff.deprecation, level.path, /*required=*/false);
     level.presence = ff;
   }
 
-  void Annotate(flags::Flag& flag, const pb::FieldDescriptor& f, const std::string& path,
+  // The field whose deprecation a flag of `f`, a field of `level`, carries: its own, or
+  // (without dates) that of the nearest deprecated message field above it.
+  const pb::FieldDescriptor* DeprecationOf(const Level& level, const pb::FieldDescriptor& f) const {
+    if (FieldDeprecation(f)) return &f;
+    return level.deprecated_by;
+  }
+
+  void Annotate(flags::Flag& flag, const pb::FieldDescriptor* deprecation, const std::string& path,
                 bool required) {
     flag.SetAnnotation(kFieldMask, {path});
     if (selection_ != FieldSelection::kUpdate && required)
       flag.SetAnnotation(kRequiredFlag, {"true"});
-    if (auto dep = FieldDeprecation(f); dep && !dep->effective_at.empty())
-      flag.SetAnnotation(kDeprecationDetails, {DeprecationDetailsJSON(*dep)});
+    if (deprecation == nullptr) return;
+    auto dep = FieldDeprecation(*deprecation);
+    if (!dep) return;
+    const bool annotated = profile_.deprecation_warning == DeprecationWarning::kWithDate
+                               ? !dep->effective_at.empty()
+                               : !dep->effective_at.empty() || !dep->description.empty();
+    if (annotated) flag.SetAnnotation(kDeprecationDetails, {DeprecationDetailsJSON(*dep)});
   }
 
   FlagField Define(flags::FlagSet& set, pb::Message* holder, const pb::FieldDescriptor* f,
@@ -274,7 +307,8 @@ class Builder {
     ff.field = f;
     Text usage = Text::Borrowed(CommentOf(f->full_name()));
     if (f->cpp_type() == pb::FieldDescriptor::CPPTYPE_ENUM) {
-      std::vector<flags::EnumValue> values = EnumValuesOf(*f, OmitsZero(level, *f));
+      std::vector<flags::EnumValue> values =
+          EnumValuesOf(*f, OmitsZero(level, *f), profile_.enum_value_names);
       auto value = std::make_unique<flags::EnumFlag>(values);
       ff.kind = FlagField::Kind::kEnum;
       ff.enum_value = value.get();
@@ -295,7 +329,8 @@ class Builder {
       if (f->cpp_type() == pb::FieldDescriptor::CPPTYPE_BOOL && !f->is_repeated())
         ff.flag->SetNoOptDefVal("true");
     }
-    Annotate(*ff.flag, *f, path, CountsRequired(level, *f));
+    ff.deprecation = DeprecationOf(level, *f);
+    Annotate(*ff.flag, ff.deprecation, path, CountsRequired(level, *f));
     return ff;
   }
 
@@ -316,7 +351,8 @@ class Builder {
     add.kind = FlagField::Kind::kLabelsAdd;
     add.flag = &level.set->StringToStringVar(&labels_->add_values, Text(name + "-add"), {},
                                              Text("Add values to " + comment));
-    Annotate(*add.flag, *f, path, CountsRequired(level, *f));
+    add.deprecation = DeprecationOf(level, *f);
+    Annotate(*add.flag, add.deprecation, path, CountsRequired(level, *f));
     labels_->add = add.flag;
     level.own.push_back(add);
     FlagField remove;
@@ -324,7 +360,8 @@ class Builder {
     remove.kind = FlagField::Kind::kLabelsRemove;
     remove.flag = &level.set->StringSliceVar(&labels_->remove_values, Text(name + "-remove"), {},
                                              Text("Remove values from " + comment));
-    Annotate(*remove.flag, *f, path, CountsRequired(level, *f));
+    remove.deprecation = add.deprecation;
+    Annotate(*remove.flag, remove.deprecation, path, CountsRequired(level, *f));
     remove.flag->SetAnnotation(kForceReset, {"true"});
     labels_->remove = remove.flag;
     level.own.push_back(remove);
@@ -347,7 +384,8 @@ class Builder {
     ff.json_text = text;
     ff.flag =
         &level->set->StringVar(text, Text(name), "", Text::Borrowed(CommentOf(f->full_name())));
-    Annotate(*ff.flag, *f, level->path, CountsRequired(parent, *f));
+    ff.deprecation = DeprecationOf(parent, *f);
+    Annotate(*ff.flag, ff.deprecation, level->path, CountsRequired(parent, *f));
     ff.flag->SetAnnotation(kJsonList, {"true"});
     ff.flag->SetAnnotation(kJsonSchema,
                            {JsonListSchemaText(*f->message_type(), selection_, profile_)});
@@ -501,13 +539,19 @@ class Composer {
   }
 
   void Warn(const FlagField& ff) {
-    if (!ff.flag->Changed()) return;
-    auto dep = FieldDeprecation(*ff.field);
+    if (!ff.flag->Changed() || ff.deprecation == nullptr) return;
+    auto dep = FieldDeprecation(*ff.deprecation);
     if (!dep || dep->description.empty()) return;
     std::string text = "--" + std::string(ff.flag->Name()) + " flag is deprecated";
-    if (profile_.deprecation_warning == DeprecationWarning::kWithDate && !dep->effective_at.empty())
-      text += " and will be removed on " + dep->effective_at;
-    text += ". " + DeprecationSentence(dep->description);
+    switch (profile_.deprecation_warning) {
+      case DeprecationWarning::kWithDate:
+        if (!dep->effective_at.empty()) text += " and will be removed on " + dep->effective_at;
+        text += ". " + DeprecationSentence(dep->description);
+        break;
+      case DeprecationWarning::kWithoutDate:
+        text += ". " + dep->description;
+        break;
+    }
     warnings_->push_back(std::move(text));
   }
 

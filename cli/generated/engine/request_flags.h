@@ -81,6 +81,9 @@ struct FlagField {
   const std::string* json_text = nullptr;           ///< kJsonList
   flags::TimestampFlag* timestamp_value = nullptr;  ///< kTimestamp
   flags::DurationFlag* duration_value = nullptr;    ///< kDuration
+  /// The field whose deprecation the flag carries (its own, or under the profile's
+  /// dateless warning an enclosing message field's); null when not deprecated.
+  const google::protobuf::FieldDescriptor* deprecation = nullptr;
 };
 
 struct OneofGroup;
@@ -115,6 +118,9 @@ struct Level {
   bool chain_required = true;
   /// "[required]" on the level's help heading.
   bool heading_required = false;
+  /// The nearest deprecated message field at or above the level, whose deprecation its
+  /// flags carry (the profile's dateless warning only); null otherwise.
+  const google::protobuf::FieldDescriptor* deprecated_by = nullptr;
   /// The boolean of a meaningful-empty message level (profile's `meaningful_empty_flags`).
   std::optional<FlagField> presence;
   bool presence_value = false;
