@@ -86,6 +86,11 @@ enum class PagedLists {
   /// Methods named List whose request pages (`page_token`) and whose response has
   /// `next_page_token`.
   kListOnly,
+  /// As kListOnly, and methods named ListAggregated that page the same way.
+  kListAndListAggregated,
+  /// As kListOnly, and the other list methods (named "List…") whose schema marks them
+  /// `METHOD_PAGINATED` and that page the same way; the unmarked ones make one call.
+  kListAndPaginatedMark,
 };
 
 /// Which boolean a message field with the `MEANINGFUL_EMPTY_VALUE` behaviour gets.
@@ -106,9 +111,14 @@ enum class ExclusionLists {
   /// flags by their names, a larger one as "<member's flag prefix>-... flags group"; sorted
   /// in byte order. The flags of a oneof's only member get no entries from it.
   kEnclosingOneofsCollapsed,
+  /// As kEnclosingOneofsCollapsed, unsorted: the enclosing oneofs innermost first, each's
+  /// other members in declaration order, a member's flags in definition order.
+  kEnclosingOneofsInnermostFirst,
 };
 
-/// The order of the tags of a field's entry in `input_json_schema`.
+/// The order of the tags of a field's entry in `input_json_schema`. The behaviours go by
+/// their numbers in the behaviour enum ("[immutable]", "[identifier]", "[input_only]",
+/// "[meaningful_empty_value]", "[non_empty_default]") unless a value says otherwise.
 enum class SchemaTagOrder {
   /// "[required]" or "[optional]", the deprecation, "[map]" / the time types, "[sensitive]",
   /// the behaviours.
@@ -116,12 +126,54 @@ enum class SchemaTagOrder {
   /// "[required]", one kind tag ("[map]", "[optional]", the time types), the deprecation,
   /// "[sensitive]", the behaviours.
   kRequiredKindDeprecation,
+  /// "[required]", the deprecation, "[map]" / the time types, "[optional]", "[sensitive]",
+  /// the behaviours with "[identifier]" first.
+  kRequiredDeprecationKindOptional,
+  /// The time type, "[required]", the behaviours with "[identifier]" first, "[sensitive]",
+  /// the deprecation, "[map]", "[optional]".
+  kTimeTypeRequiredBehaviors,
+  /// The deprecation, "[required]", "[optional]", "[map]" / the time types, "[sensitive]",
+  /// the behaviours in the order of the field's own options.
+  kDeprecationRequiredKind,
+  /// "[required]", the time type, "[map]", "[optional]", the behaviours, "[sensitive]",
+  /// the deprecation.
+  kRequiredKindBehaviorsSensitive,
+  /// "[required]", the time type, "[optional]", the deprecation, "[sensitive]", the
+  /// behaviours, "[map]".
+  kRequiredKindBehaviorsMap,
 };
 
 /// The comment after a nested level's heading in the old-help request-flag block.
 enum class HelpHeadingComment {
   kMessageComment,                  ///< the comment of the field's message type
   kFieldCommentElseMessageComment,  ///< the field's comment, else its message type's
+  kFieldComment,                    ///< the field's comment alone
+};
+
+/// How the old-help request-flag block lays out its headings, columns and oneofs.
+enum class HelpBlockLayout {
+  /// A block's own flag lines share one column, one blank past the longest flag text; a
+  /// heading's comment follows its ":" after one blank; the scalar members of a oneof
+  /// share one column; every oneof with a member that has flags gets its group heading.
+  kColumnPerBlock,
+  /// The help printer's flag-block layout (`usage::FlagsUsageBlock`): a heading's comment
+  /// stands in the column of its first child (a oneof heading's two further), flag lines
+  /// are padded to their block's column, empty comment lines are blanks up to the column,
+  /// a JSON list's element skeleton follows an empty line, "(schema)" and an empty line,
+  /// and a oneof with a single member that has flags shows that member alone (a message
+  /// member's heading carries "[required]" when the oneof is required).
+  kHelpPrinterBlocks,
+};
+
+/// When a oneof's heading in the old-help request-flag block carries "[required]".
+enum class HelpOneofRequired {
+  /// By the profile's `required_mark` rule (the oneof's own rule, or with the ancestor
+  /// chain).
+  kRequiredMark,
+  /// The oneof is required and so is the message field that holds it (the request itself
+  /// counts as required): a oneof inside a oneof member, or under a field that is not
+  /// required, shows none.
+  kRequiredInRequiredField,
 };
 
 /// The value placeholder and type name of a flag line in the old-help request-flag block.
@@ -159,6 +211,10 @@ enum class OperationResult {
   /// Delete does (the shorter --async text, no -i): the service has no method that reads
   /// what its operations make.
   kOperation,
+  /// Create and Update fetch and print the resource their operation names; Delete and
+  /// every other operation method (the actions) run as Delete does (the shorter --async
+  /// text, the finished operation printed).
+  kResourceOfCreateAndUpdate,
 };
 
 /// See the file comment.
@@ -176,6 +232,8 @@ struct Profile {
   SchemaTagOrder schema_tag_order = SchemaTagOrder::kPresenceDeprecationKind;
   HelpHeadingComment help_heading_comment = HelpHeadingComment::kMessageComment;
   HelpBlockTypes help_block_types = HelpBlockTypes::kValueTypeNames;
+  HelpBlockLayout help_block_layout = HelpBlockLayout::kColumnPerBlock;
+  HelpOneofRequired help_oneof_required = HelpOneofRequired::kRequiredMark;
   OperationListAll operation_list_all = OperationListAll::kKeepPageSize;
   AlphaOperationWait alpha_operation_wait = AlphaOperationWait::kPollQuietly;
   DigitFlagAliases digit_flag_aliases = DigitFlagAliases::kNone;
