@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "base/result.h"
 #include "cli/core/annotations.h"
 
 namespace quorix::testing {
@@ -45,6 +46,24 @@ cli::Command& FindCommand(cli::Command& root, const std::vector<std::string>& pa
   cli::Command* found = LookupCommand(root, path);
   EXPECT_NE(found, nullptr) << "no command " << ::testing::PrintToString(path);
   return found == nullptr ? root : *found;
+}
+
+cli::Command& CommandTreeTest::Find(const std::vector<std::string>& path) {
+  return FindCommand(*v1_, path);
+}
+
+std::vector<std::string> CommandTreeTest::Names(cli::Command& group) { return CommandNames(group); }
+
+void ExpectAtMostArgs(cli::Command& cmd, int max) {
+  const std::string where = cmd.CommandPath();
+  std::vector<std::string> args(max, "x");
+  EXPECT_TRUE(cmd.ValidateArgs(args)) << where;
+  args.push_back("x");
+  Status over = cmd.ValidateArgs(args);
+  ASSERT_FALSE(over) << where;
+  EXPECT_EQ(over.error().Message(), "accepts at most " + std::to_string(max) +
+                                        " arg(s), received " + std::to_string(max + 1))
+      << where;
 }
 
 std::vector<std::string> CommandNames(cli::Command& group) {

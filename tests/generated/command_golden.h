@@ -8,8 +8,11 @@
 #ifndef QUORIX_TESTS_GENERATED_COMMAND_GOLDEN_H_
 #define QUORIX_TESTS_GENERATED_COMMAND_GOLDEN_H_
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +48,21 @@ struct FlagRow {
 cli::Command* LookupCommand(cli::Command& root, const std::vector<std::string>& path);
 /// The command at `path` below `root`; a test failure, and `root`, when there is none.
 cli::Command& FindCommand(cli::Command& root, const std::vector<std::string>& path);
+
+/// A test over a built command tree: its SetUp builds `v1_` (a version group).
+class CommandTreeTest : public ::testing::Test {
+ protected:
+  /// The command at `path` below `v1_` (a test failure, and `v1_`, when there is none).
+  cli::Command& Find(const std::vector<std::string>& path);
+  /// The names of `group`'s subcommands, in their order.
+  static std::vector<std::string> Names(cli::Command& group);
+
+  std::unique_ptr<cli::Command> v1_;
+};
+
+/// Expects `cmd` to accept `max` positional arguments and to refuse one more with
+/// "accepts at most `max` arg(s), received `max`+1".
+void ExpectAtMostArgs(cli::Command& cmd, int max);
 
 /// The names of `group`'s subcommands, in their order.
 std::vector<std::string> CommandNames(cli::Command& group);

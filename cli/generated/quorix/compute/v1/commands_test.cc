@@ -17,23 +17,15 @@
 namespace quorix::cli::generated::compute::v1 {
 namespace {
 
+using ::quorix::testing::ExpectAtMostArgs;
 using ::quorix::testing::ExpectFlags;
 using ::quorix::testing::FlagRow;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-class ComputeV1Test : public ::testing::Test {
+class ComputeV1Test : public quorix::testing::CommandTreeTest {
  protected:
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
-
-  Command& Find(const std::vector<std::string>& path) {
-    return quorix::testing::FindCommand(*v1_, path);
-  }
-  static std::vector<std::string> Names(Command& group) {
-    return quorix::testing::CommandNames(group);
-  }
-
-  std::unique_ptr<Command> v1_;
 };
 
 TEST_F(ComputeV1Test, TheTreeHoldsTheCommandsOfTheStorageServices) {
@@ -353,14 +345,7 @@ TEST_F(ComputeV1Test, CommandsAsTheSchemaDescribesThem) {
     EXPECT_TRUE(cmd.Aliases().empty()) << where;
     EXPECT_EQ(cmd.Long(), "") << where;
 
-    std::vector<std::string> args(row.max_args, "x");
-    EXPECT_TRUE(cmd.ValidateArgs(args)) << where;
-    args.push_back("x");
-    Status over = cmd.ValidateArgs(args);
-    ASSERT_FALSE(over) << where;
-    EXPECT_EQ(over.error().Message(), "accepts at most " + std::to_string(row.max_args) +
-                                          " arg(s), received " + std::to_string(row.max_args + 1))
-        << where;
+    ExpectAtMostArgs(cmd, row.max_args);
 
     ExpectFlags(cmd, row.flags);
 

@@ -23,21 +23,20 @@ constexpr char kAsyncUsage[] =
     "If set, returns operation id. Otherwise, waits for the operation to complete and returns "
     "its resource.";
 
-class EditCommandsTest : public ::testing::Test {
+class EditCommandsTest : public quorix::testing::CommandTreeTest {
  protected:
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
 
-  Command* Find(std::string_view group, std::string_view name) {
+  // The command `name` of `group`, or null.
+  Command* Lookup(std::string_view group, std::string_view name) {
     return quorix::testing::LookupCommand(*v1_, {std::string(group), std::string(name)});
   }
-
-  std::unique_ptr<Command> v1_;
 };
 
 TEST_F(EditCommandsTest, EveryStorageGroupHasBothEditCommandsBuiltLazily) {
   for (const char* group : {"disk", "disk-snapshot", "filesystem", "image"}) {
     for (const char* name : {"edit", "edit-by-name"}) {
-      Command* cmd = Find(group, name);
+      Command* cmd = Lookup(group, name);
       ASSERT_NE(cmd, nullptr) << group << " " << name;
       EXPECT_FALSE(cmd->FlagsBuilt()) << group << " " << name;
     }
@@ -55,7 +54,7 @@ TEST_F(EditCommandsTest, TheEightCommandsAsTold) {
                                         {"parent-id", "string", "", "", {}}};
   for (const char* group : {"disk", "disk-snapshot", "filesystem", "image"}) {
     for (bool named : {false, true}) {
-      Command* cmd = Find(group, named ? "edit-by-name" : "edit");
+      Command* cmd = Lookup(group, named ? "edit-by-name" : "edit");
       ASSERT_NE(cmd, nullptr);
       const std::string where = std::string(group) + (named ? " edit-by-name" : " edit");
       EXPECT_EQ(cmd->Use(), named ? "edit-by-name" : "edit [id]") << where;

@@ -35,6 +35,7 @@ using ::testing::IsSupersetOf;
 using ::testing::Not;
 using ::testing::StartsWith;
 
+using ::quorix::testing::ExpectAtMostArgs;
 using ::quorix::testing::FlagAnnotationMap;
 using ::quorix::testing::FlagRow;
 using ::quorix::testing::Golden;
@@ -59,16 +60,9 @@ std::string GoldenOf(const std::string& name, const std::string& actual) {
   return want;
 }
 
-class InstanceCommandsTest : public ::testing::Test {
+class InstanceCommandsTest : public quorix::testing::CommandTreeTest {
  protected:
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
-
-  Command& Find(const std::vector<std::string>& path) {
-    return quorix::testing::FindCommand(*v1_, path);
-  }
-  static std::vector<std::string> Names(Command& group) {
-    return quorix::testing::CommandNames(group);
-  }
 
   // The flags as the rows give them; a list's element schema is checked apart.
   static void ExpectFlags(Command& cmd, const std::vector<FlagRow>& rows) {
@@ -81,8 +75,6 @@ class InstanceCommandsTest : public ::testing::Test {
       }
     });
   }
-
-  std::unique_ptr<Command> v1_;
 };
 
 TEST_F(InstanceCommandsTest, TheInstanceGroupsStandAmongTheStorageGroupsInResourceOrder) {
@@ -1076,14 +1068,7 @@ TEST_F(InstanceCommandsTest, CommandsAsTheSchemaDescribesThem) {
     EXPECT_TRUE(cmd.Aliases().empty()) << where;
     EXPECT_EQ(cmd.Long(), "") << where;
     const int max_args = row.use.ends_with(" [id]") ? 2 : 1;
-    std::vector<std::string> args(max_args, "x");
-    EXPECT_TRUE(cmd.ValidateArgs(args)) << where;
-    args.push_back("x");
-    Status over = cmd.ValidateArgs(args);
-    ASSERT_FALSE(over) << where;
-    EXPECT_EQ(over.error().Message(), "accepts at most " + std::to_string(max_args) +
-                                          " arg(s), received " + std::to_string(max_args + 1))
-        << where;
+    ExpectAtMostArgs(cmd, max_args);
 
     ExpectFlags(cmd, row.flags);
 

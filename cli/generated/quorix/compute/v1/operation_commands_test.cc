@@ -21,18 +21,14 @@ namespace {
 using ::quorix::testing::ExpectFlags;
 using ::testing::ElementsAre;
 
-class OperationCommandsTest : public ::testing::Test {
+class OperationCommandsTest : public quorix::testing::CommandTreeTest {
  protected:
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
 
-  Command* Find(const std::vector<std::string>& path) {
+  // The command at `path`, or null.
+  Command* Lookup(const std::vector<std::string>& path) {
     return quorix::testing::LookupCommand(*v1_, path);
   }
-  Command& Must(const std::vector<std::string>& path) {
-    return quorix::testing::FindCommand(*v1_, path);
-  }
-
-  std::unique_ptr<Command> v1_;
 };
 
 std::string ArgsError(Command& cmd, int n) {
@@ -50,7 +46,7 @@ TEST_F(OperationCommandsTest, EveryStorageGroupHasAnOperationGroupNamedAfterItsS
       {"image", "Manage operations for Image service."},
   };
   for (const auto& [resource, short_text] : shorts) {
-    Command& group = Must({resource, "operation"});
+    Command& group = Find({resource, "operation"});
     EXPECT_EQ(group.Use(), "operation") << resource;
     EXPECT_EQ(group.Short(), short_text) << resource;
     EXPECT_EQ(group.Long(), "") << resource;
@@ -88,7 +84,7 @@ TEST_F(OperationCommandsTest, GetAndWaitTakeOneIdByArgumentOrFlag) {
        {Row{"get", "get [id]", "Get operation by ID.", "ID of the operation to receive."},
         Row{"wait", "wait [id]", "Wait for operation to complete.",
             "ID of the operation to wait."}}) {
-    Command& cmd = Must({"disk", "operation", row.name});
+    Command& cmd = Find({"disk", "operation", row.name});
     EXPECT_EQ(cmd.Use(), row.use);
     EXPECT_EQ(cmd.Short(), row.short_text);
     EXPECT_EQ(cmd.Long(), "");
@@ -102,7 +98,7 @@ TEST_F(OperationCommandsTest, GetAndWaitTakeOneIdByArgumentOrFlag) {
 }
 
 TEST_F(OperationCommandsTest, ListHasItsFlagsSortedByNameAndRequiresTheResource) {
-  Command& list = Must({"image", "operation", "list"});
+  Command& list = Find({"image", "operation", "list"});
   EXPECT_EQ(list.Use(), "list");
   EXPECT_EQ(list.Short(), "List operations by resource ID.");
   EXPECT_EQ(list.Long(), "");
@@ -143,12 +139,12 @@ TEST_F(OperationCommandsTest, ListHasItsFlagsSortedByNameAndRequiresTheResource)
 
 TEST_F(OperationCommandsTest, BuildingTheTreeDefinesNoOperationFlags) {
   for (const char* name : {"get", "list", "wait"})
-    EXPECT_FALSE(Must({"filesystem", "operation", name}).FlagsBuilt()) << name;
+    EXPECT_FALSE(Find({"filesystem", "operation", name}).FlagsBuilt()) << name;
 }
 
 TEST_F(OperationCommandsTest, ListOperationsByParentIsAUnaryCommandOfOnePage) {
   for (const char* resource : {"disk", "filesystem", "image"}) {
-    Command& cmd = Must({resource, "list-operations-by-parent"});
+    Command& cmd = Find({resource, "list-operations-by-parent"});
     EXPECT_EQ(cmd.Use(), "list-operations-by-parent") << resource;
     EXPECT_EQ(cmd.Short(),
               "Lists all operations that were performed within a specific parent resource.")
@@ -223,7 +219,7 @@ TEST_F(OperationCommandsTest, ListOperationsByParentIsAUnaryCommandOfOnePage) {
               std::string::npos)
         << templ;
   }
-  EXPECT_EQ(Find({"disk-snapshot", "list-operations-by-parent"}), nullptr);
+  EXPECT_EQ(Lookup({"disk-snapshot", "list-operations-by-parent"}), nullptr);
 }
 
 }  // namespace

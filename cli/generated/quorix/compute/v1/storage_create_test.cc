@@ -158,13 +158,9 @@ std::vector<CreateRow> Rows() {
   };
 }
 
-class StorageCreateTest : public ::testing::Test {
+class StorageCreateTest : public quorix::testing::CommandTreeTest {
  protected:
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
-
-  Command& Find(const std::vector<std::string>& path) {
-    return quorix::testing::FindCommand(*v1_, path);
-  }
 
   Json Schema(const std::vector<std::string>& path) {
     Command& cmd = Find(path);
@@ -176,8 +172,6 @@ class StorageCreateTest : public ::testing::Test {
   std::string Block(const std::vector<std::string>& path) {
     return quorix::testing::HelpBlock(Find(path));
   }
-
-  std::unique_ptr<Command> v1_;
 };
 
 TEST_F(StorageCreateTest, TextsArgsAndFlagsAsTheSchemaAndRecipeGiveThem) {

@@ -18,6 +18,7 @@
 namespace quorix::cli::generated::compute::v1 {
 namespace {
 
+using ::quorix::testing::ExpectAtMostArgs;
 using ::quorix::testing::ExpectFlags;
 using ::quorix::testing::FlagAnnotations;
 using ::quorix::testing::FlagNames;
@@ -25,7 +26,7 @@ using ::quorix::testing::FlagRow;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
-class UpdateCommandsTest : public ::testing::Test {
+class UpdateCommandsTest : public quorix::testing::CommandTreeTest {
  protected:
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
 
@@ -38,8 +39,6 @@ class UpdateCommandsTest : public ::testing::Test {
     c->Flags();  // the annotations come with the flags
     return *c;
   }
-
-  std::unique_ptr<Command> v1_;
 };
 
 const std::vector<std::string> kTrue = {"true"};
@@ -80,10 +79,7 @@ TEST_F(UpdateCommandsTest, EveryGroupHasAnUpdateWithTheFieldsThatMayChange) {
     EXPECT_EQ(cmd.Short(), row.short_text) << row.group;
     EXPECT_EQ(cmd.Long(), "");
     EXPECT_TRUE(cmd.Aliases().empty());
-    EXPECT_TRUE(cmd.ValidateArgs(std::vector<std::string>{"x", "y"}));
-    Status over = cmd.ValidateArgs(std::vector<std::string>{"x", "y", "z"});
-    ASSERT_FALSE(over);
-    EXPECT_EQ(over.error().Message(), "accepts at most 2 arg(s), received 3");
+    ExpectAtMostArgs(cmd, 2);
     EXPECT_THAT(FlagNames(cmd),
                 ElementsAreArray(Concat(Concat(kUpdateFlags, kMetadataFlags), row.spec_flags)))
         << row.group;

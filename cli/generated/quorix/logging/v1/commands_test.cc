@@ -28,18 +28,9 @@ using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class LoggingV1Test : public ::testing::Test {
+class LoggingV1Test : public quorix::testing::CommandTreeTest {
  protected:
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
-
-  Command& Find(const std::vector<std::string>& path) {
-    return quorix::testing::FindCommand(*v1_, path);
-  }
-  static std::vector<std::string> Names(Command& group) {
-    return quorix::testing::CommandNames(group);
-  }
-
-  std::unique_ptr<Command> v1_;
 };
 
 TEST_F(LoggingV1Test, TheExportGroupHoldsTheRenamedMethodCommands) {
