@@ -98,7 +98,7 @@ class MethodCommand {
     }
     cmd.Flags().AddFlagSet(request_set);
     cmd.Flags().SetSortFlags(false);
-    InstallFlagAliases(cmd.Flags(), spec_.recipe);
+    InstallFlagAliases(cmd, spec_.recipe, request_set, profile);
     for (const FlagField* ff : request_flags_->EnumFields()) {
       flags::EnumFlag* value = ff->enum_value;
       Status s = cmd.RegisterFlagCompletionFunc(
