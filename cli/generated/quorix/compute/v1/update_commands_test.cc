@@ -14,6 +14,7 @@
 #include "cli/generated/engine/version_group.h"
 #include "cli/generated/quorix/compute/v1/recipe.h"
 #include "tests/generated/command_golden.h"
+#include "tests/golden/golden_file.h"
 
 namespace quorix::cli::generated::compute::v1 {
 namespace {
@@ -23,6 +24,7 @@ using ::quorix::testing::ExpectFlags;
 using ::quorix::testing::FlagAnnotations;
 using ::quorix::testing::FlagNames;
 using ::quorix::testing::FlagRow;
+using ::quorix::testing::Golden;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
@@ -197,123 +199,11 @@ TEST_F(UpdateCommandsTest, TheLabelsExcludeTheRelativeFlagsWhichCombine) {
 }
 
 TEST_F(UpdateCommandsTest, RequestSchemasListOnlyTheFieldsThatMayChange) {
-  const std::string disk = R"({
-  "type": "structure",
-  "children": {
-    "metadata": {
-      "name": "metadata",
-      "type": "structure",
-      "children": {
-        "id": {
-          "name": "id",
-          "type": "string",
-          "tags": [
-            "[identifier]"
-          ],
-          "comments": [
-            "Identifier for the resource, unique for its resource type."
-          ]
-        },
-        "labels": {
-          "name": "labels",
-          "type": "map",
-          "tags": [
-            "[map]"
-          ],
-          "comments": [
-            "Labels associated with the resource."
-          ],
-          "children": {
-            "key": {
-              "name": "key",
-              "type": "string"
-            },
-            "value": {
-              "name": "value",
-              "type": "string"
-            }
-          }
-        },
-        "name": {
-          "name": "name",
-          "type": "string",
-          "comments": [
-            "Human readable name for the resource."
-          ]
-        },
-        "parent_id": {
-          "name": "parent_id",
-          "type": "string",
-          "tags": [
-            "[required]"
-          ],
-          "comments": [
-            "Identifier of the parent resource to which the resource belongs."
-          ]
-        },
-        "resource_version": {
-          "name": "resource_version",
-          "type": "int64",
-          "comments": [
-            "Version of the resource for safe concurrent modifications and consistent reads.",
-            "Positive and monotonically increases on each resource spec change (but *not* on each change of the",
-            "resource's container(s) or status).",
-            "Service allows zero value or current."
-          ]
-        }
-      }
-    },
-    "spec": {
-      "name": "spec",
-      "type": "structure",
-      "children": {
-        "forbid_deletion": {
-          "name": "forbid_deletion",
-          "type": "bool",
-          "comments": [
-            "Prevents deletion whilst set."
-          ]
-        },
-        "size_bytes": {
-          "name": "size_bytes",
-          "type": "int64",
-          "oneofs": [
-            "size_kibibytes",
-            "size_mebibytes",
-            "size_gibibytes"
-          ]
-        },
-        "size_gibibytes": {
-          "name": "size_gibibytes",
-          "type": "int64",
-          "oneofs": [
-            "size_bytes",
-            "size_kibibytes",
-            "size_mebibytes"
-          ]
-        },
-        "size_kibibytes": {
-          "name": "size_kibibytes",
-          "type": "int64",
-          "oneofs": [
-            "size_bytes",
-            "size_mebibytes",
-            "size_gibibytes"
-          ]
-        },
-        "size_mebibytes": {
-          "name": "size_mebibytes",
-          "type": "int64",
-          "oneofs": [
-            "size_bytes",
-            "size_kibibytes",
-            "size_gibibytes"
-          ]
-        }
-      }
-    }
-  }
-})";
+  // The same request schema for both: the spec fields that may change are alike.
+  const std::string disk =
+      Golden(QUORIX_COMPUTE_V1_TESTDATA, "disk-update.schema.json",
+             std::string(Update("disk").Annotation(kInputJsonSchema).value_or("")));
+  ASSERT_FALSE(disk.empty()) << "no golden file testdata/disk-update.schema.json";
   EXPECT_EQ(Update("disk").Annotation(kInputJsonSchema), disk);
   EXPECT_EQ(Update("filesystem").Annotation(kInputJsonSchema), disk);
   const std::string snapshot(*Update("disk-snapshot").Annotation(kInputJsonSchema));
