@@ -1,5 +1,6 @@
 #include "cli/generated/engine/help_block.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <tuple>
@@ -300,6 +301,147 @@ usage::FlagsUsageBlock PrinterBlock(const Level& level, std::string name, bool r
   return block;
 }
 
+// The field-order layout: the tree's lines in field order, depth first, aligned in
+// groups that a shallower line, an "or:" line or a oneof heading starts.
+struct TreeLine {
+  enum class Kind { kHeading, kOneofHeading, kFlag, kOr };
+  Kind kind = Kind::kFlag;
+  size_t indent = 0;
+  std::string left;  // the flag part or the heading up to its ":"
+  std::vector<std::string> help;
+};
+
+class FieldOrderWriter {
+ public:
+  explicit FieldOrderWriter(const Profile& profile) : profile_(profile) {}
+
+  void Walk(const Level& level, size_t indent) {
+    if (level.json_list) {
+      Flag(*level.json_list, indent);
+      return;
+    }
+    if (level.presence) Flag(*level.presence, indent);
+    std::vector<const google::protobuf::OneofDescriptor*> done;
+    for (int i = 0; i < level.type->field_count(); ++i) {
+      const google::protobuf::FieldDescriptor* f = level.type->field(i);
+      if (const google::protobuf::OneofDescriptor* o = RealOneof(*f)) {
+        if (std::find(done.begin(), done.end(), o) != done.end()) continue;
+        done.push_back(o);
+        for (const OneofGroup& g : level.oneofs) {
+          if (g.oneof == o) Oneof(level, g, indent);
+        }
+        continue;
+      }
+      for (const auto& child : level.nested) {
+        if (child->field == f && HasFlags(*child->set))
+          Nested(*child, child->heading_required, indent);
+      }
+      for (const FlagField& ff : level.own) {
+        if (ff.field == f) Flag(ff, indent);
+      }
+    }
+  }
+
+  std::string Text() {
+    Align();
+    std::string out;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      const TreeLine& l = lines_[i];
+      out += std::string(l.indent, ' ') + l.left;
+      const size_t column = l.kind == TreeLine::Kind::kOr ? 0 : columns_[group_[i]];
+      const bool heading = l.kind != TreeLine::Kind::kFlag;
+      for (size_t j = 0; j < l.help.size(); ++j) {
+        if (j == 0) {
+          out += std::string(column - l.indent - l.left.size(), ' ') + l.help[0];
+        } else if (l.help[j].empty()) {
+          out += "\n" + std::string(heading ? column : column - 1, ' ');
+        } else {
+          out += "\n" + std::string(column, ' ') + l.help[j];
+        }
+      }
+      out += "\n";
+    }
+    return out;
+  }
+
+ private:
+  void Flag(const FlagField& ff, size_t indent) {
+    FlagLine fl = LineOf(ff, 0, profile_);
+    if (ff.kind == FlagField::Kind::kJsonList &&
+        profile_.help_block_types == HelpBlockTypes::kPrinterTypes) {
+      const size_t described = FieldDescriptionLines(*ff.field).size();
+      fl.usage.insert(fl.usage.begin() + static_cast<std::ptrdiff_t>(described),
+                      {"", "(schema)", ""});
+    }
+    lines_.push_back({TreeLine::Kind::kFlag, indent, std::move(fl.text), std::move(fl.usage)});
+  }
+
+  void Heading(TreeLine::Kind kind, size_t indent, std::string name, bool required,
+               std::string_view comment) {
+    if (required) name += " [required]";
+    lines_.push_back({kind, indent, name + ":", CommentLines(comment)});
+  }
+
+  void Nested(const Level& child, bool required, size_t indent) {
+    Heading(TreeLine::Kind::kHeading, indent, SnakeToUpperCamel(child.field->name()), required,
+            HeadingComment(child, profile_));
+    Walk(child, indent + 2);
+  }
+
+  void Oneof(const Level& level, const OneofGroup& g, size_t indent) {
+    std::vector<const OneofMember*> shown;
+    for (const OneofMember& m : g.members) {
+      if (HasFlags(m.Set())) shown.push_back(&m);
+    }
+    if (shown.empty()) return;
+    Heading(TreeLine::Kind::kOneofHeading, indent, SnakeToUpperCamel(g.oneof->name()) + " one of",
+            OneofHeadingRequired(level, g, profile_), CommentOf(g.oneof->full_name()));
+    for (size_t i = 0; i < shown.size(); ++i) {
+      if (i > 0) lines_.push_back({TreeLine::Kind::kOr, indent, "or:", {}});
+      if (shown[i]->message) {
+        Nested(*shown[i]->message, shown[i]->message->heading_required, indent + 2);
+      } else {
+        Flag(*shown[i]->scalar, indent + 2);
+      }
+    }
+  }
+
+  void Align() {
+    group_.assign(lines_.size(), 0);
+    std::vector<size_t> widths;
+    size_t group = 0;
+    bool first = true;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      const TreeLine& l = lines_[i];
+      if (l.kind == TreeLine::Kind::kOr) continue;
+      const TreeLine* before = i > 0 ? &lines_[i - 1] : nullptr;
+      const bool starts = first || before->kind == TreeLine::Kind::kOr ||
+                          l.indent < before->indent ||
+                          before->kind == TreeLine::Kind::kOneofHeading;
+      if (starts) {
+        group = widths.size();
+        widths.push_back(0);
+      }
+      first = false;
+      group_[i] = group;
+      widths[group] = std::max(widths[group], l.indent + l.left.size());
+    }
+    columns_.assign(widths.size(), 0);
+    for (size_t g = 0; g < widths.size(); ++g) columns_[g] = widths[g] + 1;
+    // A oneof heading's text stands at least two columns right of its first member's.
+    for (size_t i = lines_.size(); i-- > 0;) {
+      if (lines_[i].kind != TreeLine::Kind::kOneofHeading || i + 1 >= lines_.size()) continue;
+      size_t& mine = columns_[group_[i]];
+      mine = std::max(mine, columns_[group_[i + 1]] + 2);
+    }
+  }
+
+  const Profile& profile_;
+  std::vector<TreeLine> lines_;
+  std::vector<size_t> group_;
+  std::vector<size_t> columns_;
+};
+
 }  // namespace
 
 std::string RequestFlagsBlock(const RequestFlags& flags) {
@@ -311,6 +453,12 @@ std::string RequestFlagsBlock(const RequestFlags& flags) {
     case HelpBlockLayout::kHelpPrinterBlocks:
       out = PrinterBlock(flags.Root(), "", false, "", flags.profile()).PrintWithIdent("");
       break;
+    case HelpBlockLayout::kFieldOrderGroups: {
+      FieldOrderWriter writer(flags.profile());
+      writer.Walk(flags.Root(), 2);
+      out = writer.Text();
+      break;
+    }
   }
   return out;
 }

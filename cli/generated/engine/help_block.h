@@ -15,7 +15,8 @@
 //
 // That is the layout `kColumnPerBlock`; under `kHelpPrinterBlocks` the same tree is handed
 // to the help printer (`usage::FlagsUsageBlock`), which pads headings and flag lines to
-// columns of its own and frames a JSON list's skeleton by "(schema)".
+// columns of its own and frames a JSON list's skeleton by "(schema)"; under
+// `kFieldOrderGroups` the lines follow the schema's field order and align in groups.
 #ifndef QUORIX_CLI_GENERATED_ENGINE_HELP_BLOCK_H_
 #define QUORIX_CLI_GENERATED_ENGINE_HELP_BLOCK_H_
 

@@ -14,6 +14,7 @@
 #include "quorix/compute/v1/image_service.pb.h"
 #include "quorix/dns/v1/zone.pb.h"
 #include "quorix/iam/v1/auth_public_key_service.pb.h"
+#include "quorix/vpc/v1/route_service.pb.h"
 #include "quorix/vpc/v1alpha1/allocation_service.pb.h"
 
 namespace quorix::cli::engine {
@@ -152,6 +153,68 @@ TEST(PrinterLayout, AJsonListsSkeletonFollowsTheSchemaMark) {
   EXPECT_EQ(lines[schema - 1], std::string(column - 1, ' '));
   EXPECT_EQ(lines[schema + 1], std::string(column - 1, ' '));
   EXPECT_THAT(lines[schema + 2], HasSubstr("["));
+}
+
+Profile FieldOrderProfile() {
+  Profile p;
+  p.help_heading_comment = HelpHeadingComment::kFieldCommentElseMessageComment;
+  p.help_block_types = HelpBlockTypes::kPrinterTypes;
+  p.help_block_layout = HelpBlockLayout::kFieldOrderGroups;
+  return p;
+}
+
+TEST(FieldOrderLayout, LevelsStandWhereTheSchemaDeclaresThem) {
+  const std::string block =
+      Block(*::quorix::vpc::v1::CreateRouteRequest::descriptor(), FieldOrderProfile());
+  EXPECT_THAT(block, HasSubstr("  Spec [required]:\n"
+                               "    --description <value> (string)\n"
+                               "    Destination [required]:\n"
+                               "      --destination-cidr <value> (string) [required]\n"
+                               "    NextHop [required]:\n"
+                               "      NextHop one of [required]:\n"
+                               "        Allocation:\n"
+                               "          --next-hop-allocation-id <value> (string)\n"
+                               "      or:\n"
+                               "        --next-hop-default-egress-gateway  (bool)\n"));
+  // The metadata heading and its flags are one group: one blank past --labels.
+  EXPECT_THAT(block, HasSubstr("  Metadata [required]:" + std::string(41, ' ') +
+                               "Common resource metadata.\n"));
+}
+
+TEST(FieldOrderLayout, GroupsBreakAtShallowerLinesAndOneofHeadingsStandTwoFurther) {
+  const std::vector<std::string> lines =
+      Lines(Block(*::quorix::compute::v1::CreateDiskRequest::descriptor(), FieldOrderProfile()));
+  auto line = [&](std::string_view start) {
+    for (const std::string& l : lines) {
+      if (l.starts_with(start)) return l;
+    }
+    return std::string("no line ") + std::string(start);
+  };
+  // Its group (with "Spec:") is 27 wide, its first member's is 34: 35 + 2.
+  EXPECT_EQ(line("    Size one of [required]:"),
+            "    Size one of [required]:" + std::string(10, ' ') +
+                "Size of the disk. The size must be within the limits for the selected disk "
+                "type.");
+  // --block-size-bytes, --type and "Source one of:" form one group, raised to two past the
+  // group of --source-image-id (40 wide).
+  EXPECT_EQ(line("    --block-size-bytes"), "    --block-size-bytes <value> (int64)" +
+                                                std::string(5, ' ') + "Block size in bytes.");
+  EXPECT_EQ(line("    Source one of:"), "    Source one of:");
+  // A shallower line after a member starts a group of its own.
+  EXPECT_EQ(line("    --forbid-deletion"),
+            "    --forbid-deletion  (bool) Prevents deletion whilst set.");
+}
+
+TEST(FieldOrderLayout, AJsonListsEmptyTextLinesStopOneShortOfTheColumn) {
+  const std::vector<std::string> lines =
+      Lines(Block(*::quorix::compute::v1::CreateImageRequest::descriptor(), FieldOrderProfile()));
+  size_t schema = 0;
+  while (schema < lines.size() && !lines[schema].ends_with("(schema)")) ++schema;
+  ASSERT_LT(schema + 2, lines.size());
+  const size_t column = lines[schema].find("(schema)");
+  EXPECT_EQ(lines[schema - 1], std::string(column - 1, ' '));
+  EXPECT_EQ(lines[schema + 1], std::string(column - 1, ' '));
+  EXPECT_EQ(lines[schema + 2], std::string(column, ' ') + "[{");
 }
 
 // An allocation: the required oneof `ip_spec` under `spec`, required in create only, and

@@ -163,6 +163,13 @@ enum class HelpBlockLayout {
   /// and a oneof with a single member that has flags shows that member alone (a message
   /// member's heading carries "[required]" when the oneof is required).
   kHelpPrinterBlocks,
+  /// The tree's lines in the schema's field order, depth first (a oneof where its first
+  /// member stands), aligned in groups: a group starts with the first line, after an
+  /// "or:" line, at a line shallower than the one before and below a oneof heading; its
+  /// texts start one blank past its widest line, a oneof heading's at least two columns
+  /// right of the group of the line below it; empty text lines are blanks up to the column
+  /// (one less for a flag's); a JSON list's skeleton as under kHelpPrinterBlocks.
+  kFieldOrderGroups,
 };
 
 /// When a oneof's heading in the old-help request-flag block carries "[required]".
