@@ -32,6 +32,8 @@ std::pair<std::string, std::string> PlaceholderAndType(const FlagField& ff, cons
     case HelpBlockTypes::kPrinterTypes:
       if (ff.kind == FlagField::Kind::kJsonList) return usage::PrintType("json array");
       if (ff.kind == FlagField::Kind::kEnum) return usage::PrintType("string");
+      // The help names the base64 kind in lower case.
+      if (ff.flag->value().Type() == "bytesBase64") return {"<value>", "bytesbase64"};
       return usage::PrintType(ff.flag->value().Type());
   }
   return {"<value>", std::string(ff.flag->value().Type())};

@@ -14,6 +14,7 @@
 #include "quorix/compute/v1/image_service.pb.h"
 #include "quorix/dns/v1/zone.pb.h"
 #include "quorix/iam/v1/auth_public_key_service.pb.h"
+#include "quorix/kms/v1/symmetric_crypto_service.pb.h"
 #include "quorix/vpc/v1/route_service.pb.h"
 #include "quorix/vpc/v1alpha1/allocation_service.pb.h"
 
@@ -237,6 +238,16 @@ TEST(OneofHeadingRequired, InARequiredFieldOnly) {
   EXPECT_THAT(Block(*create, profile), HasSubstr("        Pool one of [required]:\n"));
   EXPECT_THAT(Block(*update, profile, FieldSelection::kUpdate),
               HasSubstr("    IpSpec one of [required]:\n"));
+}
+
+TEST(PrinterTypes, BytesAreBase64InLowerCase) {
+  Profile profile;
+  profile.help_block_types = HelpBlockTypes::kPrinterTypes;
+  EXPECT_EQ(Block(*::quorix::kms::v1::SymmetricEncryptRequest::descriptor(), profile,
+                  FieldSelection::kAll),
+            "  --key-id <value> (string) [required]\n"
+            "  --aad-context <value> (bytesbase64)\n"
+            "  --plaintext <value> (bytesbase64)\n");
 }
 
 TEST(HeadingComment, TheFieldsCommentAloneLeavesUncommentedFieldsBare) {

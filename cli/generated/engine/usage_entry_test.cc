@@ -12,6 +12,7 @@
 #include "quorix/applications/v1alpha1/k8s_release_service.pb.h"
 #include "quorix/compute/v1/instance_service.pb.h"
 #include "quorix/compute/v1/node_service.pb.h"
+#include "quorix/iam/v1/auth_public_key_service.pb.h"
 
 namespace quorix::cli::engine {
 namespace {
@@ -104,6 +105,28 @@ INSTANTIATE_TEST_SUITE_P(
                               {"[required]", "[immutable]", "[meaningful_empty_value]"},
                               {"[sensitive]", "[input_only]", "[map]"},
                               {"[required]", kTimestamp}}));
+
+// A public key's requests: the create schema without the identifier, the update schema
+// with it, the schema's own "[required]" kept in both, and an account member without
+// fields present without children.
+TEST(RequestSchema, FollowsTheFieldsThatTakeFlags) {
+  const auto* create = ::quorix::iam::v1::CreateAuthPublicKeyRequest::descriptor();
+  const auto* update = ::quorix::iam::v1::UpdateAuthPublicKeyRequest::descriptor();
+  const nlohmann::json created =
+      nlohmann::json::parse(RequestSchemaText(*create, FieldSelection::kCreate, Profile{}));
+  const nlohmann::json updated =
+      nlohmann::json::parse(RequestSchemaText(*update, FieldSelection::kUpdate, Profile{}));
+  EXPECT_FALSE(created["children"]["metadata"]["children"].contains("id"));
+  EXPECT_EQ(updated["children"]["metadata"]["children"]["id"]["tags"],
+            nlohmann::json::array({"[identifier]"}));
+  EXPECT_EQ(updated["children"]["metadata"]["children"]["parent_id"]["tags"],
+            nlohmann::json::array({"[required]"}));
+  const nlohmann::json& anonymous =
+      created["children"]["spec"]["children"]["account"]["children"]["anonymous_account"];
+  EXPECT_EQ(anonymous["type"], "structure");
+  EXPECT_FALSE(anonymous.contains("children"));
+  EXPECT_EQ(anonymous["oneofs"], nlohmann::json::array({"user_account", "service_account"}));
+}
 
 }  // namespace
 }  // namespace quorix::cli::engine
