@@ -13,6 +13,7 @@
 #include "cli/flags/reset_mask.h"
 #include "cli/generated/engine/flag_aliases.h"
 #include "cli/generated/engine/help_block.h"
+#include "cli/generated/engine/version_group.h"
 #include "cli/internal/errors/errors.h"
 #include "quorix/billing/v1/pricing_policy_service.pb.h"
 #include "quorix/billing/v1alpha1/calculator_service.pb.h"
@@ -32,6 +33,7 @@
 #include "quorix/storage/v1/transfer_service.pb.h"
 #include "quorix/vpc/v1/route_service.pb.h"
 #include "quorix/vpc/v1alpha1/allocation_service.pb.h"
+#include "vosdk/services/quorix/vpc/v1alpha1/services.h"
 
 namespace quorix::cli::engine {
 namespace {
@@ -567,6 +569,50 @@ TEST(DigitFlagAliasesTest, NamesWithDigitsGetHiddenHyphenatedAliases) {
   EXPECT_EQ(*plain.Annotation(kFlagAliases), "null");
   EXPECT_FALSE(
       plain.Flags().Parse(std::vector<std::string>{"--source-s-3-compatible-region", "eu"}));
+}
+
+// The aliases through a real method command of the VPC v1alpha1 allocations: the node
+// carries "null" until its flags are built, which then list and map the derived aliases.
+TEST(DigitFlagAliasesTest, MethodCommandsListAndMapThemOnceTheirFlagsAreBuilt) {
+  static constexpr Profile kVpc = [] {
+    Profile p;
+    p.flag_naming = FlagNaming::kPathWithoutSpecAndMetadata;
+    p.meaningful_empty_flags = MeaningfulEmptyFlags::kPresenceFlag;
+    p.digit_flag_aliases = DigitFlagAliases::kHyphenBeforeDigits;
+    return p;
+  }();
+  static constexpr ServiceRecipe kAllocations = {
+      .service = "quorix.vpc.v1alpha1.AllocationService",
+      .anchor = &::quorix::vpc::v1alpha1::GetAllocationRequest::descriptor};
+  const PackageRecipe package{.version = "v1alpha1",
+                              .profile = &kVpc,
+                              .services = std::span<const ServiceRecipe>(&kAllocations, 1),
+                              .methods = &vosdk::services::vpc::v1alpha1::Methods};
+  std::unique_ptr<Command> group = BuildResourceGroup(package, kAllocations);
+  auto child = [&](std::string_view name) -> Command& {
+    for (const auto& c : group->Commands()) {
+      if (c->Name() == name) return *c;
+    }
+    ADD_FAILURE() << "no command " << name;
+    return *group;
+  };
+  Command& create = child("create");
+  EXPECT_EQ(*create.Annotation(kFlagAliases), "null");
+  create.Flags();
+  EXPECT_EQ(create.Annotation(kFlagAliases)->size(), 501u);
+  ASSERT_TRUE(create.Flags().Parse(
+      std::vector<std::string>{"--ipv-4-private-cidr=10.1.2.0/24", "--parent-id", "p"}));
+  EXPECT_EQ(create.Flags().Lookup("ipv4-private-cidr")->value().String(), "10.1.2.0/24");
+  EXPECT_EQ(create.Flags().Lookup("ipv-4-private-cidr")->Name(), "ipv4-private-cidr");
+
+  Command& update = child("update");
+  update.Flags();
+  EXPECT_EQ(*update.Annotation(kFlagAliases),
+            R"([{"alias":"ipv-4-private","flag":"ipv4-private","hidden":true},)"
+            R"({"alias":"ipv-4-public","flag":"ipv4-public","hidden":true}])");
+  Command& get = child("get");
+  get.Flags();
+  EXPECT_EQ(*get.Annotation(kFlagAliases), "null");
 }
 
 }  // namespace

@@ -172,6 +172,8 @@ Status PrintCommand(Command& cmd, std::set<Command*>& visiting, const std::strin
 
 Result<std::map<std::string, std::string>> CollectAliases(Command& cmd) {
   std::map<std::string, std::string> out;
+  // A generated command's flags builder may add aliases derived from the flag names.
+  cmd.Flags();
   const std::optional<std::string_view> text = cmd.Annotation(kFlagAliases);
   if (!text || *text == "null") return out;
   nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);
