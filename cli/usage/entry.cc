@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/error.h"
+#include "cli/usage/entry_reader.h"
 
 namespace quorix::cli::usage {
 namespace {
@@ -242,6 +243,7 @@ void AppendStructure(std::string& out, const Entry& e, int indent, const TextFun
 }  // namespace
 
 Result<Entry> UnmarshalEntry(std::string_view text) {
+  if (std::optional<Entry> direct = ReadEntryDirect(text)) return std::move(*direct);
   json j;
   try {
     j = json::parse(text);
