@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/generated/engine/request_flags.h"
+#include "quorix/billing/v1/pricing_policy_service.pb.h"
 #include "quorix/common/v1/metadata.pb.h"
 #include "quorix/compute/v1/disk_service.pb.h"
 #include "quorix/compute/v1/image_service.pb.h"
@@ -84,6 +85,15 @@ TEST(PrinterLayout, PublicKeyCreateListsItsLevelsInThePrintersColumns) {
   EXPECT_THAT(block, Not(HasSubstr("AnonymousAccount")));
   // Lines without text end after their flag part.
   for (const std::string& line : Lines(block)) EXPECT_FALSE(line.ends_with(' ')) << line;
+}
+
+TEST(PrinterLayout, PricingPolicyCreateShowsTheLoneVersionMembersAsRequiredLevels) {
+  Profile profile = PrinterProfile();
+  profile.required_mark = RequiredMark::kAncestorChain;
+  EXPECT_THAT(Block(*::quorix::billing::v1::CreatePricingPolicyRequest::descriptor(), profile),
+              HasSubstr("    Pricing [required]:\n"
+                        "      MaxPriceV1 [required]:\n"
+                        "        --pricing-max-price-v1-max-price <value> (string) [required]\n"));
 }
 
 TEST(PrinterLayout, FlagsWithoutTextHaveNoColumn) {
