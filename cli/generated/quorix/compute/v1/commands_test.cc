@@ -13,6 +13,7 @@
 #include "cli/generated/engine/version_group.h"
 #include "cli/generated/quorix/compute/v1/recipe.h"
 #include "tests/generated/command_golden.h"
+#include "tests/golden/golden_file.h"
 
 namespace quorix::cli::generated::compute::v1 {
 namespace {
@@ -20,6 +21,7 @@ namespace {
 using ::quorix::testing::ExpectAtMostArgs;
 using ::quorix::testing::ExpectFlags;
 using ::quorix::testing::FlagRow;
+using ::quorix::testing::Golden;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -76,7 +78,7 @@ struct CommandRow {
   std::string example;
   int max_args;
   std::vector<FlagRow> flags;
-  std::string schema;
+  bool schema;  // compared with the golden file testdata/<group>-<command>.schema.json
   std::string block;
 };
 
@@ -92,8 +94,7 @@ std::vector<CommandRow> Rows() {
        "",
        2,
        {{"id", "string", "", {{"field_mask", {"id"}}, {"generated_from_proto", kTrue}}}},
-       "{\n  \"type\": \"structure\",\n  \"children\": {\n    \"id\": {\n      \"name\": \"id\",\n"
-       "      \"type\": \"string\"\n    }\n  }\n}",
+       true,
        "  --id <value> (string)\n"},
       {{"disk", "get-by-name"},
        "get-by-name",
@@ -114,25 +115,7 @@ std::vector<CommandRow> Rows() {
          {{"field_mask", {"name"}},
           {"quorix_annotation_required_flag", kTrue},
           {"generated_from_proto", kTrue}}}},
-       R"({
-  "type": "structure",
-  "children": {
-    "name": {
-      "name": "name",
-      "type": "string",
-      "tags": [
-        "[required]"
-      ]
-    },
-    "parent_id": {
-      "name": "parent_id",
-      "type": "string",
-      "tags": [
-        "[required]"
-      ]
-    }
-  }
-})",
+       true,
        "  --parent-id <value> (string) [required]\n  --name <value> (string) [required]\n"},
       {{"image", "get-latest-by-family"},
        "get-latest-by-family",
@@ -148,22 +131,7 @@ std::vector<CommandRow> Rows() {
          "string",
          "",
          {{"field_mask", {"parent_id"}}, {"generated_from_proto", kTrue}}}},
-       R"({
-  "type": "structure",
-  "children": {
-    "image_family": {
-      "name": "image_family",
-      "type": "string"
-    },
-    "parent_id": {
-      "name": "parent_id",
-      "type": "string",
-      "comments": [
-        "The default is `project-{region}public-images`."
-      ]
-    }
-  }
-})",
+       true,
        "  --image-family <value> (string)\n"
        "  --parent-id <value> (string)    The default is `project-{region}public-images`.\n"},
       {{"disk", "list"},
@@ -191,33 +159,7 @@ std::vector<CommandRow> Rows() {
          {{"field_mask", {"filter"}},
           {"deprecation_details", {kDeprecation}},
           {"generated_from_proto", kTrue}}}},
-       R"({
-  "type": "structure",
-  "children": {
-    "filter": {
-      "name": "filter",
-      "type": "string",
-      "tags": [
-        "[deprecated: supported until 2025-06-16]"
-      ],
-      "comments": [
-        "It is not implemented, filtering could be done on client side."
-      ]
-    },
-    "page_size": {
-      "name": "page_size",
-      "type": "int64"
-    },
-    "page_token": {
-      "name": "page_token",
-      "type": "string"
-    },
-    "parent_id": {
-      "name": "parent_id",
-      "type": "string"
-    }
-  }
-})",
+       true,
        "  --parent-id <value> (string)\n  --page-size <value> (int64)\n"
        "  --page-token <value> (string)\n"
        "  --filter <value> (string) [deprecated: supported until 2025-06-16] It is not "
@@ -236,7 +178,7 @@ std::vector<CommandRow> Rows() {
          "string",
          "",
          {{"field_mask", {"page_token"}}, {"generated_from_proto", kTrue}}}},
-       "",
+       false,
        "  --disk-id <value> (string)    ID of computedisk resource.\n"
        "  --page-size <value> (int64)\n  --page-token <value> (string)\n"},
       {{"image", "list-public"},
@@ -259,7 +201,7 @@ std::vector<CommandRow> Rows() {
          "string",
          "",
          {{"field_mask", {"page_token"}}, {"generated_from_proto", kTrue}}}},
-       "",
+       false,
        "  --region <value> (string) [required] Region name (eu-north2, us-central1, eu-west1, "
        "etc.)\n" +
            std::string(39, ' ') +
@@ -272,8 +214,7 @@ std::vector<CommandRow> Rows() {
        2,
        {{"async", "bool", "false", {}},
         {"id", "string", "", {{"field_mask", {"id"}}, {"generated_from_proto", kTrue}}}},
-       "{\n  \"type\": \"structure\",\n  \"children\": {\n    \"id\": {\n      \"name\": \"id\",\n"
-       "      \"type\": \"string\"\n    }\n  }\n}",
+       true,
        "  --id <value> (string)\n"},
       {{"disk-snapshot", "create"},
        "create",
@@ -312,7 +253,7 @@ std::vector<CommandRow> Rows() {
          "string",
          "",
          {{"field_mask", {"spec.description"}}, {"generated_from_proto", kTrue}}}},
-       "",
+       false,
        "  Metadata: Common resource metadata.\n"
        "    --parent-id <value> (string) [required] Identifier of the parent resource to which "
        "the resource belongs.\n"
@@ -358,8 +299,13 @@ TEST_F(ComputeV1Test, CommandsAsTheSchemaDescribesThem) {
     EXPECT_EQ(cmd.Annotation(kGeneratedFromProto), "true");
     EXPECT_EQ(cmd.Annotation(kFlagAliases), "null");
     EXPECT_EQ(cmd.Annotation(kNonlocalAliasesUnprocessed), "");
-    if (!row.schema.empty()) {
-      EXPECT_EQ(cmd.Annotation(kInputJsonSchema), row.schema) << where;
+    if (row.schema) {
+      const std::string name = row.path[0] + "-" + row.path[1] + ".schema.json";
+      const std::string schema(cmd.Annotation(kInputJsonSchema).value_or(""));
+      const std::string want = Golden(QUORIX_COMPUTE_V1_TESTDATA, name, schema);
+      ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
+      EXPECT_TRUE(cmd.Annotation(kInputJsonSchema).has_value()) << where;
+      EXPECT_EQ(schema, want) << where;
     }
     std::string templ(cmd.Annotation(kHelpOldTemplate).value_or(""));
     const std::string head = "{{.LocalFlags | excludeProtoFlags | printFlags}}{{end}}";
