@@ -45,7 +45,9 @@ std::vector<DerivedFlagAlias> DerivedDigitAliases(const flags::FlagSet& request_
   if (profile.digit_flag_aliases != DigitFlagAliases::kHyphenBeforeDigits) return out;
   for (const auto& f : request_flags.Shared()) {
     std::string alias = HyphenBeforeDigits(f->Name());
-    if (alias != f->Name()) out.push_back({std::move(alias), std::string(f->Name())});
+    // An alias spelled like another flag would take that flag's name away from it.
+    if (alias == f->Name() || request_flags.Lookup(alias) != nullptr) continue;
+    out.push_back({std::move(alias), std::string(f->Name())});
   }
   std::sort(out.begin(), out.end(),
             [](const DerivedFlagAlias& a, const DerivedFlagAlias& b) { return a.alias < b.alias; });

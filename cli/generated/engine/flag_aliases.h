@@ -43,7 +43,7 @@ Text FlagAliasesAnnotation(const MethodRecipe* recipe,
                            std::span<const DerivedFlagAlias> derived = {});
 
 /// The aliases the profile's `digit_flag_aliases` rule derives from the names of
-/// `request_flags`, sorted by alias; none under `kNone`.
+/// `request_flags`, sorted by alias; none under `kNone`, and none spelled like a flag.
 std::vector<DerivedFlagAlias> DerivedDigitAliases(const flags::FlagSet& request_flags,
                                                   const Profile& profile);
 

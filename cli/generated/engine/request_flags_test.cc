@@ -523,6 +523,15 @@ TEST(DigitFlagAliasesTest, NamesWithDigitsGetHiddenHyphenatedAliases) {
       std::string(FlagAliasesAnnotation(nullptr, aliases).view()),
       ::testing::StartsWith(R"([{"alias":"ipv-4-private","flag":"ipv4-private","hidden":true},)"));
   EXPECT_TRUE(DerivedDigitAliases(alloc.Request().Set(), Profile{}).empty());
+  // No alias takes the name of another flag.
+  flags::FlagSet clash;
+  std::string a, b, c;
+  clash.StringVar(&a, Text("ipv4-x"), "", Text(""));
+  clash.StringVar(&b, Text("ipv-4-x"), "", Text(""));
+  clash.StringVar(&c, Text("s3"), "", Text(""));
+  std::vector<DerivedFlagAlias> kept = DerivedDigitAliases(clash, vpc);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].alias, "s-3");
 
   // The storage transfer: "s-3" for "s3"; the command's normaliser maps the alias.
   Profile storage = vpc;
