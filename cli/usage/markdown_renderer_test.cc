@@ -202,3 +202,22 @@ TEST_F(MarkdownPageTest, HelpFunctionShowsTheWholePageOnceTheSourceIsSet) {
 
 }  // namespace
 }  // namespace quorix::cli::usage
+
+namespace quorix::cli::usage {
+namespace {
+
+// Bullets (" * ") become " • " wherever they start, overlapping runs read left to right, and
+// each non-empty line keeps its indentation as no-break spaces and ends in two spaces.
+TEST(PrepareMarkdownTextTest, BulletsAndIndentation) {
+  EXPECT_EQ(PrepareMarkdownText(" * a\n  * b * c\n *\n * \n\n"),
+            "\u00a0\u2022 a  \n\u00a0\u00a0\u2022 b \u2022 c  \n\u00a0*  \n\u00a0\u2022   \n\n");
+  EXPECT_EQ(PrepareMarkdownText(" * * * x"), "\u00a0\u2022 * \u2022 x  ");
+  EXPECT_EQ(PrepareMarkdownText("no bullet"), "no bullet  ");
+  EXPECT_EQ(PrepareMarkdownText(" * "), "\u00a0\u2022   ");
+  EXPECT_EQ(PrepareMarkdownText(" *"), "\u00a0*  ");
+  EXPECT_EQ(PrepareMarkdownText(""), "");
+  EXPECT_EQ(PrepareMarkdownText("\n"), "\n");
+}
+
+}  // namespace
+}  // namespace quorix::cli::usage

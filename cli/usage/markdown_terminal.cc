@@ -135,16 +135,22 @@ Result<std::string> RenderMarkdownForTerminal(std::string_view markdown, int wra
 }
 
 std::string PrepareMarkdownText(std::string_view text) {
+  // Copied a run at a time between bullets, not a character at a time: the largest help
+  // pages are tens of kilobytes.
   std::string bulleted;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text.substr(i).starts_with(" * ")) {
-      bulleted += " \u2022 ";
-      i += 2;
-    } else {
-      bulleted += text[i];
+  bulleted.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size();) {
+    const size_t bullet = text.find(" * ", i);
+    if (bullet == std::string_view::npos) {
+      bulleted.append(text.substr(i));
+      break;
     }
+    bulleted.append(text.substr(i, bullet - i));
+    bulleted += " \u2022 ";
+    i = bullet + 3;
   }
   std::string out;
+  out.reserve(bulleted.size() + bulleted.size() / 4);
   size_t start = 0;
   while (start <= bulleted.size()) {
     size_t end = bulleted.find('\n', start);
