@@ -114,8 +114,9 @@ class MethodCommand {
     }
     request_flags_->AnnotateOneofExclusions(cmd.Flags());
     if (spec_.flavour == Flavour::kUpdate) UpdateFlags::MarkLabelExclusions(cmd, *request_flags_);
-    cmd.SetAnnotation(kInputJsonSchema, RequestSchemaText(*method_->input_type(), Selection(),
-                                                           request_flags_->profile()));
+    if (WritesRequestSchema(*method_->input_type(), Selection(), request_flags_->profile()))
+      cmd.SetAnnotation(kInputJsonSchema, RequestSchemaText(*method_->input_type(), Selection(),
+                                                             request_flags_->profile()));
     cmd.SetAnnotation(kHelpOldTemplate, OldHelpTemplate(*request_flags_));
   }
 

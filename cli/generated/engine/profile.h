@@ -172,6 +172,13 @@ enum class HelpBlockLayout {
   kFieldOrderGroups,
 };
 
+/// Whether a command whose request has no field that takes a flag carries
+/// `input_json_schema`.
+enum class EmptyRequestSchema {
+  kWritten,  ///< the schema of a structure without children
+  kOmitted,  ///< no annotation
+};
+
 /// When a oneof's heading in the old-help request-flag block carries "[required]".
 enum class HelpOneofRequired {
   /// By the profile's `required_mark` rule (the oneof's own rule, or with the ancestor
@@ -241,6 +248,7 @@ struct Profile {
   HelpBlockTypes help_block_types = HelpBlockTypes::kValueTypeNames;
   HelpBlockLayout help_block_layout = HelpBlockLayout::kColumnPerBlock;
   HelpOneofRequired help_oneof_required = HelpOneofRequired::kRequiredMark;
+  EmptyRequestSchema empty_request_schema = EmptyRequestSchema::kWritten;
   OperationListAll operation_list_all = OperationListAll::kKeepPageSize;
   AlphaOperationWait alpha_operation_wait = AlphaOperationWait::kPollQuietly;
   DigitFlagAliases digit_flag_aliases = DigitFlagAliases::kNone;

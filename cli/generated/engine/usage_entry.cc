@@ -418,6 +418,15 @@ class SchemaWriter {
 
 }  // namespace
 
+bool WritesRequestSchema(const pb::Descriptor& request, FieldSelection selection,
+                         const Profile& profile) {
+  if (profile.empty_request_schema == EmptyRequestSchema::kWritten) return true;
+  for (int i = 0; i < request.field_count(); ++i) {
+    if (TakesFlags(*request.field(i), selection)) return true;
+  }
+  return false;
+}
+
 std::string RequestSchemaText(const pb::Descriptor& request, FieldSelection selection,
                               const Profile& profile) {
   SchemaWriter s(selection, profile);

@@ -27,6 +27,11 @@ std::string RequestSchemaText(const google::protobuf::Descriptor& request, Field
 std::string JsonListSchemaText(const google::protobuf::Descriptor& element,
                                FieldSelection selection, const Profile& profile = {});
 
+/// Whether a command of that request carries `input_json_schema`: always, unless the
+/// profile omits it for a request without any field that takes a flag under `selection`.
+bool WritesRequestSchema(const google::protobuf::Descriptor& request, FieldSelection selection,
+                         const Profile& profile);
+
 }  // namespace quorix::cli::engine
 
 #endif  // QUORIX_CLI_GENERATED_ENGINE_USAGE_ENTRY_H_

@@ -12,7 +12,9 @@
 #include "quorix/applications/v1alpha1/k8s_release_service.pb.h"
 #include "quorix/compute/v1/instance_service.pb.h"
 #include "quorix/compute/v1/node_service.pb.h"
+#include "quorix/de8v/v1/cluster_service.pb.h"
 #include "quorix/iam/v1/auth_public_key_service.pb.h"
+#include "quorix/iam/v1/profile_service.pb.h"
 
 namespace quorix::cli::engine {
 namespace {
@@ -126,6 +128,20 @@ TEST(RequestSchema, FollowsTheFieldsThatTakeFlags) {
   EXPECT_EQ(anonymous["type"], "structure");
   EXPECT_FALSE(anonymous.contains("children"));
   EXPECT_EQ(anonymous["oneofs"], nlohmann::json::array({"user_account", "service_account"}));
+}
+
+TEST(RequestSchema, ARequestWithoutFieldsIsOmittedWhereTheProfileSaysSo) {
+  const auto* profile_get = ::quorix::iam::v1::GetProfileRequest::descriptor();
+  const auto* versions = ::quorix::de8v::v1::ListClusterControlPlaneVersionsRequest::descriptor();
+  Profile profile;
+  EXPECT_TRUE(WritesRequestSchema(*profile_get, FieldSelection::kAll, profile));
+  EXPECT_EQ(RequestSchemaText(*profile_get, FieldSelection::kAll, profile),
+            "{\n  \"type\": \"structure\"\n}");
+  profile.empty_request_schema = EmptyRequestSchema::kOmitted;
+  EXPECT_FALSE(WritesRequestSchema(*profile_get, FieldSelection::kAll, profile));
+  EXPECT_FALSE(WritesRequestSchema(*versions, FieldSelection::kAll, profile));
+  EXPECT_TRUE(WritesRequestSchema(*::quorix::iam::v1::CreateAuthPublicKeyRequest::descriptor(),
+                                  FieldSelection::kCreate, profile));
 }
 
 }  // namespace
