@@ -297,8 +297,8 @@ usage::FlagsUsageBlock PrinterBlock(const Level& level, std::string name, bool r
     }
     block.OneOfGroups.push_back(std::move(group));
   }
-  block.Lines = std::move(lone_members);
   if (level.presence) block.Lines.push_back(PrinterLine(*level.presence, profile));
+  for (usage::FlagUsageLine& l : lone_members) block.Lines.push_back(std::move(l));
   for (const FlagField& ff : level.own) block.Lines.push_back(PrinterLine(ff, profile));
   return block;
 }
