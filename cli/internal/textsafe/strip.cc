@@ -45,6 +45,25 @@ std::string StripControlSequences(std::string_view s) {
   out.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
+    // A run of bytes kept as they are, copied at once (help pages are tens of kilobytes).
+    size_t run = i;
+    while (run < s.size()) {
+      const auto b = static_cast<unsigned char>(s[run]);
+      if ((b < 0x20 && b != '\n' && b != '\t') || b == 0x7f) break;
+      if (b == 0xc2) {
+        // U+00A0 to U+00BF are text; the C1 controls (U+0080 to U+009F) and a lead byte
+        // without its continuation are for the checks below.
+        if (run + 1 >= s.size()) break;
+        const auto next = static_cast<unsigned char>(s[run + 1]);
+        if (next < 0xa0 || next > 0xbf) break;
+        run += 2;
+        continue;
+      }
+      ++run;
+    }
+    out.append(s.data() + i, run - i);
+    i = run;
+    if (i >= s.size()) break;
     const auto c = static_cast<unsigned char>(s[i]);
     if (c == kEsc) {
       if (i + 1 >= s.size()) break;

@@ -47,6 +47,17 @@ TEST(StripControlSequencesTest, KeepsTextAndRemovesWhatATerminalWouldObey) {
       {"unterminated \x1b]0;title", "unterminated "},
       {"trailing escape\x1b", "trailing escape"},
       {"raw \x9b byte", "raw \x9b byte"},
+      // Code points from U+00A0 up share the C1 controls' lead byte and are kept.
+      {"no\xc2\xa0"
+       "break \xc2\xa9 sign",
+       "no\xc2\xa0"
+       "break \xc2\xa9 sign"},
+      {"lead byte last \xc2", "lead byte last \xc2"},
+      {"lead byte \xc2\x1b[31m"
+       "before an escape",
+       "lead byte \xc2"
+       "before an escape"},
+      {"run\x1b[1m, run\x7f, run\xc2\x85, run", "run, run, run, run"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(StripControlSequences(c.in), c.out) << testing::PrintToString(c.in);
