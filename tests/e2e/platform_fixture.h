@@ -39,6 +39,13 @@ inline std::string DevProfileConfig(std::string_view parent_id) {
          std::string(parent_id) + "\n";
 }
 
+/// The words `head` and then `tail`: a command's words before its arguments.
+inline std::vector<std::string> Words(std::vector<std::string> head,
+                                      const std::vector<std::string>& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
 /// See the file comment.
 class FakePlatformTest : public ::testing::Test {
  protected:

@@ -49,9 +49,7 @@ class AlphaOperationTest : public e2e::FakePlatformTest {
   }
 
   e2e::RunResult Run(const std::vector<std::string>& args) {
-    std::vector<std::string> full = {"msp", "mlflow", "v1alpha1", "cluster"};
-    full.insert(full.end(), args.begin(), args.end());
-    return cli_.Run(full);
+    return cli_.Run(e2e::Words({"msp", "mlflow", "v1alpha1", "cluster"}, args));
   }
 
   std::string Bare(const e2e::RunResult& r) {

@@ -49,9 +49,7 @@ class DiskCommandsTest : public e2e::FakePlatformTest {
   }
 
   e2e::RunResult Run(const std::vector<std::string>& args, std::string_view input = "") {
-    std::vector<std::string> full = {"compute", "disk"};
-    full.insert(full.end(), args.begin(), args.end());
-    return cli_.Run(full, input);
+    return cli_.Run(e2e::Words({"compute", "disk"}, args), input);
   }
 };
 

@@ -86,9 +86,7 @@ class EditTest : public e2e::FakePlatformTest {
   }
 
   e2e::RunResult Edit(const std::vector<std::string>& args, std::string_view input = "") {
-    std::vector<std::string> full = {"compute", "disk"};
-    full.insert(full.end(), args.begin(), args.end());
-    return cli_.Run(full, input);
+    return cli_.Run(e2e::Words({"compute", "disk"}, args), input);
   }
 
   std::vector<std::string> TempFiles() const {

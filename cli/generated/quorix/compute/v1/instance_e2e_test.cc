@@ -87,9 +87,7 @@ class InstanceCommandsTest : public e2e::FakePlatformTest {
 
   e2e::RunResult Run(const std::string& group, const std::vector<std::string>& args,
                      std::string_view input = "") {
-    std::vector<std::string> full = {"compute", group};
-    full.insert(full.end(), args.begin(), args.end());
-    return cli_.Run(full, input);
+    return cli_.Run(e2e::Words({"compute", group}, args), input);
   }
 
   e2e::RunResult Create(const std::vector<std::string>& extra) {

@@ -74,14 +74,10 @@ class OperationCommandsTest : public e2e::FakePlatformTest {
   }
 
   e2e::RunResult Run(const std::vector<std::string>& args, std::string_view input = "") {
-    std::vector<std::string> full = {"compute", "disk"};
-    full.insert(full.end(), args.begin(), args.end());
-    return cli_.Run(full, input);
+    return cli_.Run(e2e::Words({"compute", "disk"}, args), input);
   }
   e2e::RunResult Ops(const std::vector<std::string>& args) {
-    std::vector<std::string> full = {"operation"};
-    full.insert(full.end(), args.begin(), args.end());
-    return Run(full);
+    return Run(e2e::Words({"operation"}, args));
   }
 
   // Starts a disk creation and returns its operation's ID.

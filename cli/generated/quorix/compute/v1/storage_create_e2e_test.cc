@@ -35,10 +35,7 @@ class StorageCreateE2eTest : public e2e::FakePlatformTest {
   }
 
   e2e::RunResult Run(const std::vector<std::string>& args, std::string_view input = "") {
-    std::vector<std::string> full = {"compute"};
-    full.insert(full.end(), args.begin(), args.end());
-    full.insert(full.end(), {"--format", "json"});
-    return cli_.Run(full, input);
+    return cli_.Run(e2e::Words(e2e::Words({"compute"}, args), {"--format", "json"}), input);
   }
 };
 

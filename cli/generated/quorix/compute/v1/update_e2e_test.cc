@@ -55,9 +55,7 @@ class DiskUpdateTest : public e2e::FakePlatformTest {
   }
 
   e2e::RunResult Run(const std::vector<std::string>& args, std::string_view input = "") {
-    std::vector<std::string> full = {"compute", "disk", "update"};
-    full.insert(full.end(), args.begin(), args.end());
-    return cli_.Run(full, input);
+    return cli_.Run(e2e::Words({"compute", "disk", "update"}, args), input);
   }
 
   // The one Update request the platform received, and its X-ResetMask values.

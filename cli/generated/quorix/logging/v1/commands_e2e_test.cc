@@ -36,9 +36,7 @@ class LogExportCommandsTest : public e2e::FakePlatformTest {
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject)); }
 
   e2e::RunResult Run(const std::vector<std::string>& args) {
-    std::vector<std::string> full = {"logging", "export"};
-    full.insert(full.end(), args.begin(), args.end());
-    return cli_.Run(full);
+    return cli_.Run(e2e::Words({"logging", "export"}, args));
   }
 };
 
