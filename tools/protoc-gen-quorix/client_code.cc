@@ -352,7 +352,8 @@ std::string NodeSourceCode(const Node& node) {
                                          (op.kind == Op::kGetOperation ? "Get" : "List");
       std::string kinds = kinds_names[op.table_index].empty() ? "{}" : kinds_names[op.table_index];
       out += "    {" + Quoted(service) + ", " + Quoted(op.name) + ", " + Quoted(path) + ", " +
-             std::to_string(op.marks.marks) + ", " + kinds + "},\n";
+             std::to_string(op.marks.marks) + ", " + kinds + ", " +
+             std::to_string(op.marks.request_marks) + "},\n";
     }
   }
   out += "};\n";

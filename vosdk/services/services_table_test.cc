@@ -217,6 +217,43 @@ TEST(MethodTableTest, FillKindsComeFromTheVridOptions) {
   }
 }
 
+// The request marks of rows whose commands take or refuse a resource ID: a string `id`
+// (I), a message or other-named identity (none), resource metadata in creates, updates and
+// other methods alike (D); the layer's Filter row has its List's.
+TEST(MethodTableTest, RequestMarksTellTheIdAndTheMetadataFields) {
+  struct Case {
+    std::span<const client::Method> rows;
+    std::string service;
+    std::string name;
+    std::string request_marks;
+  } cases[] = {
+      {iam::v1::Methods(), "quorix.iam.v1.AuthPublicKeyService", "Activate", "I"},
+      {iam::v1::Methods(), "quorix.iam.v1.AuthPublicKeyService", "Get", "I"},
+      {iam::v1::Methods(), "quorix.iam.v1.AuthPublicKeyService", "Create", "D"},
+      {iam::v1::Methods(), "quorix.iam.v1.AuthPublicKeyService", "Update", "D"},
+      {iam::v1::Methods(), "quorix.iam.v1.AuthPublicKeyService", "List", "\u2014"},
+      {iam::v1::Methods(), "quorix.iam.v1.AuthPublicKeyService", "Filter", "\u2014"},
+      {iam::v1::Methods(), "quorix.iam.v1.FederationService", "Activate", "\u2014"},
+      {iam::v1::Methods(), "quorix.iam.v1.FederationCertificateService", "UpdateBulk", "\u2014"},
+      {iam::v1::Methods(), "quorix.iam.v1.AccessKeyService", "Activate", "\u2014"},
+      {iam::v1::Methods(), "quorix.iam.v1.StaticKeyService", "Issue", "D"},
+      {iam::v1::Methods(), "quorix.iam.v1.StaticKeyService", "Revoke", "\u2014"},
+      {iam::v2::Methods(), "quorix.iam.v2.AccessKeyService", "Activate", "I"},
+      {compute::v1::Methods(), "quorix.compute.v1.DiskService", "Delete", "I"},
+      {compute::v1::Methods(), "quorix.compute.v1.DiskService", "GetByName", "\u2014"},
+  };
+  for (const Case& c : cases) {
+    const client::Method* found = nullptr;
+    for (const client::Method& m : c.rows) {
+      if (m.service == c.service && m.name == c.name) found = &m;
+    }
+    ASSERT_NE(found, nullptr) << c.service << "." << c.name;
+    EXPECT_EQ(schema::RequestMarksText(found->request_marks), c.request_marks)
+        << c.service << "." << c.name;
+  }
+  EXPECT_EQ(schema::RequestMarksText(schema::kIdField | schema::kMetadataField), "I, D");
+}
+
 TEST(MethodTableTest, ExceptionsRenameAndOmitExampleMethods) {
   std::set<std::string> names;
   for (const client::Method& m : example::compute::v1alpha1::Methods()) {
@@ -245,6 +282,7 @@ TEST(MethodTableTest, RunTimeDescriptorsGiveTheGeneratedMarks) {
       ASSERT_NE(method, nullptr) << full;
       schema::MethodMarks marks = schema::DecideMarks(*method);
       EXPECT_EQ(marks.marks, m.marks) << full;
+      EXPECT_EQ(marks.request_marks, m.request_marks) << full;
       EXPECT_THAT(marks.kinds, ElementsAreArray(std::vector<std::string>(m.kinds.begin(), m.kinds.end())))
           << full;
       ++checked;

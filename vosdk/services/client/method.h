@@ -14,6 +14,8 @@
 namespace vosdk::services::client {
 
 using schema::kAlphaOperation;
+using schema::kIdField;
+using schema::kMetadataField;
 using schema::kMetadataParentFill;
 using schema::kOperation;
 using schema::kParentFill;
@@ -27,8 +29,10 @@ struct Method {
   uint8_t marks = 0;         ///< schema::Mark bits
   /// The resource kinds the P or M fill accepts; empty accepts every kind.
   std::span<const std::string_view> kinds;
+  uint8_t request_marks = 0;  ///< schema::RequestMark bits
 
   bool Has(schema::Mark m) const { return (marks & m) != 0; }
+  bool Has(schema::RequestMark m) const { return (request_marks & m) != 0; }
 };
 
 }  // namespace vosdk::services::client

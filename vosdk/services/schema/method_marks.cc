@@ -30,6 +30,8 @@ bool IsParentFillName(const std::string& name) {
 MethodMarks DecideMarks(const MethodDescriptor& method) {
   MethodMarks out;
   const Descriptor& request = *method.input_type();
+  if (SingularField(request, "id", FieldDescriptor::TYPE_STRING)) out.request_marks |= kIdField;
+  if (MetadataField(request)) out.request_marks |= kMetadataField;
   const std::string& output = method.output_type()->full_name();
   if (output == kOperationType) out.marks |= kOperation;
   if (output == kAlphaOperationType) out.marks |= kAlphaOperation;
@@ -83,6 +85,13 @@ std::string MarksText(uint8_t marks) {
     if (!out.empty()) out += ", ";
     out += l.text;
   }
+  return out.empty() ? "\u2014" : out;
+}
+
+std::string RequestMarksText(uint8_t request_marks) {
+  std::string out;
+  if (request_marks & kIdField) out += "I";
+  if (request_marks & kMetadataField) out += out.empty() ? "D" : ", D";
   return out.empty() ? "\u2014" : out;
 }
 

@@ -16,6 +16,12 @@
 // the kinds of the service's resource's own `metadata`, since that is the field the fill
 // ends up in. No kinds means any kind.
 //
+// Besides, every method carries request marks: facts about its request that the commands
+// built over the method need at start-up, before any descriptor is registered:
+//   I  the request has a top-level singular string `id`;
+//   D  the request has a top-level `metadata` of type quorix.common.v1.ResourceMetadata
+//      (updates included), so it names the resource by `metadata.id`.
+//
 // The protoc plugin decides the marks of the generated clients with these functions, and
 // code that calls a method by its descriptor decides them the same way at run time.
 #ifndef QUORIX_VOSDK_SERVICES_SCHEMA_METHOD_MARKS_H_
@@ -39,6 +45,12 @@ enum Mark : uint8_t {
   kAlphaOperation = 1 << 4,      ///< A
 };
 
+/// The request marks of one method, as bits.
+enum RequestMark : uint8_t {
+  kIdField = 1 << 0,        ///< I
+  kMetadataField = 1 << 1,  ///< D
+};
+
 /// The full names of the two operation messages and of the resource metadata.
 inline constexpr std::string_view kOperationType = "quorix.common.v1.Operation";
 inline constexpr std::string_view kAlphaOperationType = "quorix.common.v1alpha1.Operation";
@@ -48,8 +60,10 @@ inline constexpr std::string_view kResourceMetadataType = "quorix.common.v1.Reso
 struct MethodMarks {
   uint8_t marks = 0;               ///< Mark bits
   std::vector<std::string> kinds;  ///< accepted kinds of the P or M fill; empty: any
+  uint8_t request_marks = 0;       ///< RequestMark bits
 
   bool Has(Mark m) const { return (marks & m) != 0; }
+  bool Has(RequestMark m) const { return (request_marks & m) != 0; }
 };
 
 /// The marks of `method`; see the file comment.
@@ -57,6 +71,9 @@ MethodMarks DecideMarks(const google::protobuf::MethodDescriptor& method);
 
 /// The marks as text, in the order P, M, R, O, A joined by ", " ("M, O"); "—" for none.
 std::string MarksText(uint8_t marks);
+
+/// The request marks as text, in the order I, D joined by ", " ("I"); "—" for none.
+std::string RequestMarksText(uint8_t request_marks);
 
 /// What a service's typed client offers besides its API methods.
 struct ServiceShape {
@@ -75,11 +92,13 @@ ServiceShape DecideShape(const google::protobuf::ServiceDescriptor& service);
 
 /// The message type a service manages: the answer of its Get when that carries resource
 /// metadata, else the first answer that does (operations aside); null when none does.
-const google::protobuf::Descriptor* ResourceType(const google::protobuf::ServiceDescriptor& service);
+const google::protobuf::Descriptor* ResourceType(
+    const google::protobuf::ServiceDescriptor& service);
 
 /// The element field of a paging list response: the repeated message field `items`, else
 /// the only repeated message field; null when there is neither.
-const google::protobuf::FieldDescriptor* ListItemsField(const google::protobuf::Descriptor& response);
+const google::protobuf::FieldDescriptor* ListItemsField(
+    const google::protobuf::Descriptor& response);
 
 }  // namespace vosdk::services::schema
 
