@@ -116,7 +116,7 @@ class MethodCommand {
     if (spec_.flavour == Flavour::kUpdate) UpdateFlags::MarkLabelExclusions(cmd, *request_flags_);
     if (WritesRequestSchema(*method_->input_type(), Selection(), request_flags_->profile()))
       cmd.SetAnnotation(kInputJsonSchema, RequestSchemaText(*method_->input_type(), Selection(),
-                                                             request_flags_->profile()));
+                                                            request_flags_->profile()));
     cmd.SetAnnotation(kHelpOldTemplate, OldHelpTemplate(*request_flags_));
   }
 
@@ -200,9 +200,8 @@ class MethodCommand {
     auto bound = request_flags_->Apply(&warnings);
     if (!bound) return Fail(bound.error());
     if (!warnings.empty()) io::PrintWarnCMD(cmd, Joined(warnings));
-    return Prepared{.deps = std::move(*deps),
-                    .positional = std::move(*positional),
-                    .bound = std::move(*bound)};
+    return Prepared{
+        .deps = std::move(*deps), .positional = std::move(*positional), .bound = std::move(*bound)};
   }
 
   // The input read, and the flag-bound request laid over it under the flags' reset mask.
@@ -409,13 +408,18 @@ class MethodCommand {
 
 }  // namespace
 
-bool TakesIdArgument(const Profile& profile, std::string_view method_name) {
+bool TakesIdArgument(const Profile& profile, const client::Method& method, Flavour flavour) {
+  const std::string_view name = method.name;
   switch (profile.id_argument) {
     case IdArgument::kGetUpdateDelete:
-      return method_name == "Get" || method_name == "Update" || method_name == "Delete";
+      return name == "Get" || name == "Update" || name == "Delete";
     case IdArgument::kGetUpdateDeleteStartStop:
-      return method_name == "Get" || method_name == "Update" || method_name == "Delete" ||
-             method_name == "Start" || method_name == "Stop";
+      return name == "Get" || name == "Update" || name == "Delete" || name == "Start" ||
+             name == "Stop";
+    case IdArgument::kIdFlag:
+      // The same rule as the request flags' selection: a create's metadata has no ID.
+      return method.Has(client::kIdField) ||
+             (method.Has(client::kMetadataField) && flavour != Flavour::kCreate);
   }
   return false;
 }

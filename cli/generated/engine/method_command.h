@@ -82,8 +82,11 @@ std::optional<Flavour> FlavourOf(const Profile& profile,
 /// and Update under kResourceOfCreateAndUpdate.
 Flavour OperationFlavourOf(const Profile& profile, std::string_view method_name);
 
-/// Whether the profile gives the method a resource ID argument.
-bool TakesIdArgument(const Profile& profile, std::string_view method_name);
+/// Whether the profile gives the method, built as `flavour`, a resource ID argument.
+/// Decided from the method table alone: the use line is built before any descriptor is
+/// registered.
+bool TakesIdArgument(const Profile& profile, const vosdk::services::client::Method& method,
+                     Flavour flavour);
 
 /// The command of `spec`; see the file comment. `spec`'s pointers must outlive it.
 std::unique_ptr<Command> NewMethodCommand(const MethodSpec& spec);

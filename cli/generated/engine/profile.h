@@ -60,6 +60,11 @@ enum class IdArgument {
   kGetUpdateDelete,
   /// Get, Update, Delete, Start and Stop.
   kGetUpdateDeleteStartStop,
+  /// Every method whose command has an `--id` request flag: the request has a top-level
+  /// string `id` (schema mark I), or resource metadata (mark D) outside a create, which
+  /// offers no `metadata.id`. So `update [id]`, `activate [id]` and `purge [id]` of a
+  /// request with `id`, but `activate` of one that names `federation_id`.
+  kIdFlag,
 };
 
 /// The warning of a deprecated field's flag given on the command line.

@@ -69,7 +69,7 @@ std::unique_ptr<Command> BuildResourceGroup(const PackageRecipe& package_recipe,
     spec.method = &m;
     spec.recipe = RecipeOf(service, m.name);
     spec.flavour = *flavour;
-    spec.id_argument = TakesIdArgument(*package.profile, m.name);
+    spec.id_argument = TakesIdArgument(*package.profile, m, *flavour);
     methods.push_back(NewMethodCommand(spec));
   }
   group->AddCommands(std::move(methods));
