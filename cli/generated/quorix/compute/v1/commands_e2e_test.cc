@@ -1,10 +1,13 @@
 // The compute v1 commands in the real binary, against the fake platform: get (positional
 // ID, --id, both), get-by-name with the profile's parent, list (one page, --all across
 // pages, a repeated page token), create and delete (--async, the wait, a failed operation,
-// one answered already done), the assistant's validate-only mode and a failed call's exit
-// code.
+// one answered already done), the export of a get for the terraform format, the assistant's
+// validate-only mode and a failed call's exit code.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "quorix/common/v1/metadata.pb.h"
 #include "quorix/compute/v1/disk.pb.h"
@@ -290,6 +293,40 @@ TEST_F(DiskCommandsTest, TheTerraformFormatIsRefusedBeforeAnyCall) {
     EXPECT_EQ(r.err, "Error: terraform format is not supported for this command\n") << args[0];
     EXPECT_TRUE(platform_->Calls().empty()) << args[0];
   }
+}
+
+TEST_F(DiskCommandsTest, GetExportsTheDiskForTheTerraformFormat) {
+  // A stand-in for the export's program: it lists the disk type in its provider schema and
+  // writes a configuration for the imported ID.
+  const std::string script = cli_.HomePath("terraform");
+  std::ofstream(script) << R"SH(#!/bin/sh
+case "$1" in
+  init) exit 0;;
+  providers)
+    echo '{"provider_schemas":{"registry.terraform.io/quorix/quorix":{"resource_schemas":{"quorix_compute_v1_disk":{}}}}}'
+    exit 0;;
+  plan)
+    id=$(sed -n 's/.*id *= *"\(.*\)".*/\1/p' imports.tf)
+    printf 'resource "quorix_compute_v1_disk" "exported" {\n  id = "%s"\n}\n' "$id" > generated.tf
+    exit 0;;
+esac
+exit 99
+)SH";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  cli_.SetEnv("TERRAFORM_BIN", script);
+
+  e2e::RunResult r = Run({"get", "computedisk-e00d1", "--format", "terraform"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("resource \"quorix_compute_v1_disk\" \"exported\" {\n"
+                               "  id = \"computedisk-e00d1\"\n}\n"));
+  EXPECT_EQ(platform_->Calls(kGet).size(), 1u);
+
+  // Reads without an export name refuse the format before any call.
+  platform_->ClearCalls();
+  r = cli_.Run({"compute", "image", "get", "computeimage-e00i1", "--format", "terraform"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "Error: terraform format is not supported for this command\n");
+  EXPECT_TRUE(platform_->Calls().empty());
 }
 
 TEST_F(DiskCommandsTest, CreateInValidateOnlyModeCallsNothing) {
