@@ -14,6 +14,10 @@
 #include "quorix/common/v1/operation.pb.h"
 #include "quorix/common/v1alpha1/operation.pb.h"
 #include "quorix/iam/v1/access_key.pb.h"
+#include "quorix/storage/v1/bucket.pb.h"
+#include "quorix/storage/v1/bucket_service.pb.h"
+#include "quorix/storage/v1/transfer.pb.h"
+#include "quorix/storage/v1/transfer_service.pb.h"
 #include "quorix/vpc/v1/route_table.pb.h"
 #include "quorix/vpc/v1/route_table_service.pb.h"
 #include "quorix/vpc/v1alpha1/allocation.pb.h"
@@ -33,6 +37,8 @@ constexpr char kProject[] = "project-e00one0001";
 constexpr char kRouteTables[] = "/quorix.vpc.v1.RouteTableService/";
 constexpr char kAllocations[] = "/quorix.vpc.v1alpha1.AllocationService/";
 constexpr char kAccessKeys[] = "/quorix.iam.v1.AccessKeyService/";
+constexpr char kBuckets[] = "/quorix.storage.v1.BucketService/";
+constexpr char kTransfers[] = "/quorix.storage.v1.TransferService/";
 constexpr char kAlphaOpGet[] = "/quorix.common.v1alpha1.OperationService/Get";
 
 // A stand-in for the export's program: it records its arguments, lists the one resource
@@ -238,6 +244,49 @@ TEST_F(FlavourOptionsTest, AccessKeyOperationsPrintTheFinishedOperation) {
   for (const auto& call : platform_->Calls()) {
     EXPECT_FALSE(call.method.starts_with(std::string(kAccessKeys) + "GetBy")) << call.method;
   }
+}
+
+// The storage commands take the resource ID wherever the request has an --id flag: the
+// positional ID reaches the request of an action as it does a get's.
+TEST_F(FlavourOptionsTest, ActionsWithAnIdFlagTakeThePositionalId) {
+  ::quorix::storage::v1::Bucket bucket;
+  bucket.mutable_metadata()->set_id("storagebucket-e00b1");
+  bucket.mutable_metadata()->set_parent_id(kProject);
+  bucket.mutable_metadata()->set_name("logs");
+  platform_->Put(bucket);
+  for (const char* id : {"storagetransfer-e00t1", "storagetransfer-e00t2"}) {
+    ::quorix::storage::v1::Transfer transfer;
+    transfer.mutable_metadata()->set_id(id);
+    transfer.mutable_metadata()->set_parent_id(kProject);
+    platform_->Put(transfer);
+  }
+
+  e2e::RunResult r = Run({"storage", "bucket", "purge", "storagebucket-e00b1", "--async"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto purges = platform_->Calls(std::string(kBuckets) + "Purge");
+  ASSERT_EQ(purges.size(), 1u);
+  EXPECT_EQ(static_cast<const ::quorix::storage::v1::PurgeBucketRequest&>(*purges[0].request).id(),
+            "storagebucket-e00b1");
+
+  // The same ID twice is one ID; two different ones stop before any call.
+  r = Run({"storage", "transfer", "stop", "storagetransfer-e00t1", "--id", "storagetransfer-e00t1",
+           "--async"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto stops = platform_->Calls(std::string(kTransfers) + "Stop");
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_EQ(static_cast<const ::quorix::storage::v1::StopTransferRequest&>(*stops[0].request).id(),
+            "storagetransfer-e00t1");
+  r = Run({"storage", "transfer", "resume", "storagetransfer-e00t1", "--id",
+           "storagetransfer-e00t2", "--async"});
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_THAT(r.err, HasSubstr("ids from positional arguments and from flag are different"));
+  EXPECT_EQ(CallsOf(kTransfers, "Resume"), 0u);
+
+  // A command without an --id flag takes only the input.
+  r = Run({"storage", "transfer", "get-iteration-history", "storagetransfer-e00t1", "{}"});
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("accepts at most 1 arg(s), received 2"));
+  EXPECT_EQ(CallsOf(kTransfers, "GetIterationHistory"), 0u);
 }
 
 class AlphaUpdateTest : public FlavourOptionsTest {

@@ -4,7 +4,9 @@
 //     get exports the route table for --format terraform;
 //   - "iam v1": the access-key service, which has no Get: its operation methods print the
 //     finished operation;
-//   - "vpc v1alpha1": the allocation service, whose update answers an alpha operation.
+//   - "vpc v1alpha1": the allocation service, whose update answers an alpha operation;
+//   - "storage v1": the bucket and transfer services, whose commands take a resource ID
+//     wherever the request has an --id flag (purge, undelete, stop, resume).
 // The flavour options' end-to-end tests run this binary.
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +17,12 @@
 #include "cli/generated/quorix/root.h"
 #include "main/entry.h"
 #include "quorix/iam/v1/access_key_service.pb.h"
+#include "quorix/storage/v1/bucket_service.pb.h"
+#include "quorix/storage/v1/transfer_service.pb.h"
 #include "quorix/vpc/v1/route_table_service.pb.h"
 #include "quorix/vpc/v1alpha1/allocation_service.pb.h"
 #include "vosdk/services/quorix/iam/v1/services.h"
+#include "vosdk/services/quorix/storage/v1/services.h"
 #include "vosdk/services/quorix/vpc/v1/services.h"
 #include "vosdk/services/quorix/vpc/v1alpha1/services.h"
 
@@ -62,6 +67,21 @@ constexpr engine::PackageRecipe kVpcAlphaRecipe{
     .methods = &vosdk::services::vpc::v1alpha1::Methods,
 };
 
+constexpr engine::Profile kStorageProfile{.id_argument = engine::IdArgument::kIdFlag};
+
+constexpr engine::ServiceRecipe kStorageServices[] = {
+    {.service = "quorix.storage.v1.BucketService",
+     .anchor = &quorix::storage::v1::GetBucketRequest::descriptor},
+    {.service = "quorix.storage.v1.TransferService",
+     .anchor = &quorix::storage::v1::GetTransferRequest::descriptor},
+};
+constexpr engine::PackageRecipe kStorageRecipe{
+    .version = "v1",
+    .profile = &kStorageProfile,
+    .services = kStorageServices,
+    .methods = &vosdk::services::storage::v1::Methods,
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +91,8 @@ int main(int argc, char** argv) {
   generated::RegisterVersionGroup("iam v1", [] { return engine::BuildVersionGroup(kIamRecipe); });
   generated::RegisterVersionGroup("vpc v1alpha1",
                                   [] { return engine::BuildVersionGroup(kVpcAlphaRecipe); });
+  generated::RegisterVersionGroup("storage v1",
+                                  [] { return engine::BuildVersionGroup(kStorageRecipe); });
   const int code = quorix::entry::Run(argc, argv);
   std::cout.flush();
   std::cerr.flush();
