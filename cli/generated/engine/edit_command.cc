@@ -27,6 +27,7 @@
 #include "cli/internal/io/interactive/confirm.h"
 #include "cli/internal/io/output.h"
 #include "cli/internal/io/proto_yaml.h"
+#include "proto/descriptors.h"
 #include "vosdk/internal/iface/iface.h"
 #include "vosdk/proto/sanitize/log_value.h"
 #include "vosdk/validate/validator.h"
@@ -90,6 +91,8 @@ std::string FilePrefix(const pb::Message& resource) {
 }
 
 Status Decode(std::string_view kind, const std::string& text, pb::Message* resource) {
+  // Both readers resolve an Any's payload type by name, in any schema file.
+  quorix::proto::EnsureSchemaDescriptors();
   if (kind == flags::kFormatYAML) {
     if (Status s = io::UnmarshalYAML(text, resource); !s)
       return Fail(Error::Wrap(std::string("read protoyaml from ") + kEditorSource, s.error()));
