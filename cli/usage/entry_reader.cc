@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "cli/internal/io/jsontext/utf8.h"
+
 namespace quorix::cli::usage {
 namespace {
 
@@ -210,7 +212,7 @@ class Reader {
       if (!ReadHex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
       code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
     }
-    AppendUtf8(out, code);
+    io::jsontext::AppendUtf8(out, static_cast<char32_t>(code));
     return true;
   }
 
@@ -230,24 +232,6 @@ class Reader {
       }
     }
     return true;
-  }
-
-  static void AppendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-      out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
   }
 
   // The length of the well-formed UTF-8 sequence at `at` (no overlong forms, surrogates or
