@@ -13,6 +13,7 @@
 
 #include "cli/core/command.h"
 #include "cli/generated/engine/method_command.h"
+#include "cli/generated/engine/testing/test_group.h"
 #include "cli/generated/engine/version_group.h"
 #include "quorix/compute/v1/instance_service.pb.h"
 #include "quorix/dns/v1/zone_service.pb.h"
@@ -63,34 +64,8 @@ constexpr ServiceRecipe kTransfers = {
     .service = "quorix.storage.v1alpha1.TransferService",
     .anchor = &quorix::storage::v1alpha1::GetTransferRequest::descriptor};
 
-using MethodTable = std::span<const vosdk::services::client::Method> (*)();
-
-// One resource group built from one service under one profile.
-struct Group {
-  Group(const Profile& profile, const ServiceRecipe& service, MethodTable methods)
-      : package{.version = "v1",
-                .profile = &profile,
-                .services = std::span<const ServiceRecipe>(&service, 1),
-                .methods = methods},
-        group(BuildResourceGroup(package, service)) {}
-
-  Command& Child(std::string_view name) {
-    for (const auto& c : group->Commands()) {
-      if (c->Name() == name) return *c;
-    }
-    ADD_FAILURE() << "no command " << name;
-    return *group;
-  }
-
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& c : group->Commands()) names.emplace_back(c->Name());
-    return names;
-  }
-
-  PackageRecipe package;
-  std::unique_ptr<Command> group;
-};
+using testing::MethodTable;
+using Group = testing::TestGroup;
 
 bool Pages(Command& cmd) {
   return cmd.Flags().Lookup("all") != nullptr && cmd.Flags().Lookup("interactive") != nullptr;

@@ -11,6 +11,7 @@
 
 #include "cli/core/command.h"
 #include "cli/generated/engine/method_command.h"
+#include "cli/generated/engine/testing/test_group.h"
 #include "cli/generated/engine/version_group.h"
 #include "quorix/de8v/v1/node_group_service.pb.h"
 #include "quorix/iam/v1/auth_public_key_service.pb.h"
@@ -31,7 +32,7 @@ using ::testing::UnorderedElementsAreArray;
 
 constexpr Profile kIdFlagProfile{.id_argument = IdArgument::kIdFlag};
 
-using MethodTable = std::span<const vosdk::services::client::Method> (*)();
+using testing::MethodTable;
 
 struct Case {
   const char* name;
@@ -86,26 +87,7 @@ const Case kCases[] = {
       "preflight-check [id]", "get-compatibility-matrix"}},
 };
 
-struct Group {
-  Group(const Profile& profile, const ServiceRecipe& service, MethodTable methods)
-      : package{.version = "v1",
-                .profile = &profile,
-                .services = std::span<const ServiceRecipe>(&service, 1),
-                .methods = methods},
-        group(BuildResourceGroup(package, service)) {}
-
-  // The method commands: every child but the operation group and the edit commands.
-  std::vector<Command*> Methods() const {
-    std::vector<Command*> out;
-    for (const auto& c : group->Commands()) {
-      if (c->Name() != "operation" && !c->Name().starts_with("edit")) out.push_back(c.get());
-    }
-    return out;
-  }
-
-  PackageRecipe package;
-  std::unique_ptr<Command> group;
-};
+using Group = testing::TestGroup;
 
 TEST(IdFlagRuleTest, UseLinesOfThePackagesThatUseIt) {
   for (const Case& c : kCases) {
