@@ -7,12 +7,20 @@
 #include <vector>
 
 #include "base/error.h"
+#include "cli/internal/textsafe/strip.h"
 #include "cli/usage/text_wrap.h"
 
 namespace quorix::cli::ambrel {
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// The parser turns character references such as "&#27;" into the characters they name, so
+// a literal can hold controls that the Markdown source did not; only the renderer's own
+// styles may reach the terminal.
+std::string Safe(const char* literal) {
+  return literal == nullptr ? std::string() : textsafe::StripControlSequences(literal);
+}
 
 constexpr std::string_view kBoldOn = "\x1b[1m";
 constexpr std::string_view kBoldOff = "\x1b[22m";
@@ -115,7 +123,7 @@ class Renderer {
       switch (cmark_node_get_type(n)) {
         case CMARK_NODE_TEXT:
         case CMARK_NODE_HTML_INLINE:
-          out += cmark_node_get_literal(n);
+          out += Safe(cmark_node_get_literal(n));
           break;
         case CMARK_NODE_CODE:
           if (style_.color) {
@@ -139,7 +147,7 @@ class Renderer {
         case CMARK_NODE_LINK:
         case CMARK_NODE_IMAGE: {
           const std::string text = Inline(n);
-          const std::string url = cmark_node_get_url(n) ? cmark_node_get_url(n) : "";
+          const std::string url = Safe(cmark_node_get_url(n));
           const std::string shown = style_.color ? Styled(kLinkOn, url, kUnderlineColorOff) : url;
           if (url.empty()) {
             out += text;

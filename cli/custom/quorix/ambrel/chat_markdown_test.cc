@@ -63,5 +63,22 @@ TEST(RenderChatMarkdownTest, ColourOnlyWhenAsked) {
   EXPECT_THAT(*narrow, Not(HasSubstr("\n")));
 }
 
+TEST(RenderChatMarkdownTest, CharacterReferencesDoNotBecomeControls) {
+  for (const char* md : {"a &#27;[2J b", "a &#x1b;]0;title&#7; b", "[x](https://h.test/&#27;[2J)",
+                         "a &#x9b;31m b"}) {
+    for (bool color : {false, true}) {
+      auto r = RenderChatMarkdown(md, {.wrap = 140, .color = color});
+      ASSERT_THAT(r, IsOk());
+      EXPECT_THAT(*r, Not(HasSubstr("\x1b[2J"))) << md;
+      EXPECT_THAT(*r, Not(HasSubstr("\x1b]"))) << md;
+      EXPECT_THAT(*r, Not(HasSubstr("\x07"))) << md;
+      EXPECT_THAT(*r, Not(HasSubstr("\u009b"))) << md;
+      if (!color) {
+        EXPECT_THAT(*r, Not(HasSubstr("\x1b"))) << md;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorix::cli::ambrel
