@@ -152,7 +152,8 @@ Status FinishOperationFetching(Command& cmd, const vosdk::conn::CallContext& ctx
     // Answered already done but failed: the same failure as a wait that sees it end.
     return Fail(errors::NewExtraCallError(s.error()));
   }
-  if (fetch && !resource_id.empty()) {
+  // The resource is the one the final state names: a service may name it only once done.
+  if (fetch && !operation->ResourceID().empty()) {
     auto resource = fetch();
     if (!resource) return Fail(errors::NewExtraCallError(resource.error()));
     return PrintMessage(cmd, **resource);

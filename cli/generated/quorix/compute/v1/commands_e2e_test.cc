@@ -4,12 +4,14 @@
 // one answered already done), the export of a get for the terraform format, the assistant's
 // validate-only mode and a failed call's exit code.
 #include <gmock/gmock.h>
+#include <google/protobuf/util/time_util.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "quorix/common/v1/metadata.pb.h"
+#include "quorix/common/v1/operation.pb.h"
 #include "quorix/compute/v1/disk.pb.h"
 #include "quorix/compute/v1/disk_service.pb.h"
 #include "tests/e2e/cli_runner.h"
@@ -259,6 +261,24 @@ TEST_F(DiskCommandsTest, CreateWaitsForTheOperationThenPrintsTheNewDisk) {
   EXPECT_EQ(r.out, "other\n");
   EXPECT_THAT(r.err, HasSubstr("Operation created"));
   EXPECT_THAT(r.err, ::testing::Not(HasSubstr("waiting for operation")));
+}
+
+TEST_F(DiskCommandsTest, CreateFetchesTheResourceThatTheOperationNamesOnlyOnceDone) {
+  // The service names the new disk in the final operation only, not in its first answer.
+  ::quorix::common::v1::Operation running;
+  running.set_id("op-late");
+  *running.mutable_created_at() = google::protobuf::util::TimeUtil::GetCurrentTime();
+  platform_->Respond(kCreate, running);
+  ::quorix::common::v1::Operation done = running;
+  done.set_resource_id("computedisk-e00d3");
+  *done.mutable_finished_at() = done.created_at();
+  done.mutable_status()->set_code(0);
+  platform_->Respond("/quorix.common.v1.OperationService/Get", done);
+  e2e::RunResult r = Run({"create", "--name", "x", "--size-gibibytes", "1", "--type",
+                          "network_ssd", "--format", "jsonpath={.metadata.name}"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "disk-3\n");
+  EXPECT_EQ(platform_->Calls(kGet).size(), 1u);
 }
 
 TEST_F(DiskCommandsTest, AFailedOperationFailsTheRunWhetherWaitedForOrAnsweredDone) {
