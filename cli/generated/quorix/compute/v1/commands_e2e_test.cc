@@ -274,8 +274,8 @@ TEST_F(DiskCommandsTest, CreateFetchesTheResourceThatTheOperationNamesOnlyOnceDo
   *done.mutable_finished_at() = done.created_at();
   done.mutable_status()->set_code(0);
   platform_->Respond("/quorix.common.v1.OperationService/Get", done);
-  e2e::RunResult r = Run({"create", "--name", "x", "--size-gibibytes", "1", "--type",
-                          "network_ssd", "--format", "jsonpath={.metadata.name}"});
+  e2e::RunResult r = Run({"create", "--name", "x", "--size-gibibytes", "1", "--type", "network_ssd",
+                          "--format", "jsonpath={.metadata.name}"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "disk-3\n");
   EXPECT_EQ(platform_->Calls(kGet).size(), 1u);
