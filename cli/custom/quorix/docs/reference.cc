@@ -127,6 +127,11 @@ Status GenCommandTree(Command& cmd, const std::string& dir, bool mintlify) {
   if (cmd.HasSubCommands()) {
     if (cmd.HasParent()) {
       page_dir = Join(dir, cmd.Name());
+      // Pages refuse a link as their last element; a linked group directory would
+      // otherwise carry the whole subtree out of the reference tree.
+      if (struct stat st{}; ::lstat(page_dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        return Fail("mkdir " + page_dir + ": a symbolic link");
+      }
       if (Status s = MakeDirs(page_dir); !s) return s;
     }
     page = Join(page_dir, "index") + std::string(ext);

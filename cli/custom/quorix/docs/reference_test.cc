@@ -157,5 +157,16 @@ TEST_F(ReferenceTest, WriteFailuresAreReported) {
   EXPECT_FALSE(fs::exists(outside.path() + "/victim"));
 }
 
+TEST_F(ReferenceTest, ALinkedGroupDirectoryIsNotFollowed) {
+  testing::TempDir outside;
+  ASSERT_TRUE(fs::create_directories(Path("reference")));
+  fs::create_directory_symlink(outside.path(), Path("reference/compute"));
+  Status s = GenerateReference(*root_, dir_.path(), {});
+  ASSERT_FALSE(s.has_value());
+  EXPECT_NE(s.error().Message().find("reference/compute"), std::string::npos)
+      << s.error().Message();
+  EXPECT_TRUE(fs::is_empty(outside.path()));
+}
+
 }  // namespace
 }  // namespace quorix::cli::docs
