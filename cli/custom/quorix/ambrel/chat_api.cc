@@ -64,6 +64,8 @@ size_t SkipSpace(std::string_view s, size_t i) {
 // letter case. `doc` must already be known to be a valid JSON object.
 std::string_view RawMember(std::string_view doc, std::string_view name) {
   std::string_view found;
+  // The parser accepts a document behind a UTF-8 byte order mark.
+  if (doc.starts_with("\xEF\xBB\xBF")) doc.remove_prefix(3);
   size_t i = SkipSpace(doc, 0);
   if (i >= doc.size() || doc[i] != '{') return found;
   ++i;

@@ -77,6 +77,7 @@ TEST(DecodeChatResponseTest, ShapesOfTheHistory) {
       {R"({"history": [], "History": [[{}]]})", "[[{}]]"},  // any case; the last wins
       {R"({"hist\u006fry": [7]})", "[7]"},                  // escaped names match too
       {R"({"a": {"history": 1}, "history": 2})", "2"},      // only top-level members
+      {"\xEF\xBB\xBF{\"history\": [3]}", "[3]"},            // after a byte order mark
   };
   for (const Case& c : cases) {
     auto r = DecodeChatResponse(c.body);
