@@ -51,13 +51,18 @@ Result<client::OperationPtr> CallOperationMethod(
   return client::CallOperation(sdk, method, ctx, static_cast<const pb::Message&>(request), {});
 }
 
+bool IsApiMethod(const client::Method& m, std::string_view service) {
+  if (m.service != service) return false;
+  std::string_view path = m.path;
+  return path.size() == service.size() + m.name.size() + 2 && path[0] == '/' &&
+         path.substr(1, service.size()) == service && path[service.size() + 1] == '/' &&
+         path.substr(service.size() + 2) == m.name;
+}
+
 const client::Method* FindMethod(const PackageRecipe& package, std::string_view service,
                                  std::string_view name) {
-  // The table also holds the clients' own helpers, whose paths name other services.
   for (const client::Method& m : package.methods()) {
-    if (m.service == service && m.name == name &&
-        m.path == "/" + std::string(service) + "/" + std::string(name))
-      return &m;
+    if (m.name == name && IsApiMethod(m, service)) return &m;
   }
   return nullptr;
 }

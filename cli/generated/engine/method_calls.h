@@ -45,7 +45,11 @@ Result<vosdk::services::client::OperationPtr> CallOperationMethod(
     const vosdk::services::client::Method& method, const vosdk::conn::CallContext& ctx,
     google::protobuf::Message& request);
 
-/// The table row of the method `name` of `service` in `package`, or null.
+/// Whether the table row `m` is an API method of `service` (the table also holds the
+/// clients' own Filter, GetOperation and ListOperations, whose paths name other methods).
+bool IsApiMethod(const vosdk::services::client::Method& m, std::string_view service);
+
+/// The table row of the API method `name` of `service` in `package`, or null.
 const vosdk::services::client::Method* FindMethod(const PackageRecipe& package,
                                                   std::string_view service, std::string_view name);
 

@@ -5,6 +5,7 @@
 
 #include "cli/core/annotations.h"
 #include "cli/generated/engine/edit_command.h"
+#include "cli/generated/engine/method_calls.h"
 #include "cli/generated/engine/method_command.h"
 #include "cli/generated/engine/naming.h"
 #include "cli/generated/engine/operation_group.h"
@@ -15,16 +16,6 @@
 namespace quorix::cli::engine {
 
 namespace {
-
-// An API method of `service` in the typed clients' table (the table also holds the
-// clients' own Filter, GetOperation and ListOperations, whose paths name other methods).
-bool IsApiMethod(const vosdk::services::client::Method& m, std::string_view service) {
-  if (m.service != service) return false;
-  std::string_view path = m.path;
-  return path.size() == service.size() + m.name.size() + 2 && path[0] == '/' &&
-         path.substr(1, service.size()) == service && path[service.size() + 1] == '/' &&
-         path.substr(service.size() + 2) == m.name;
-}
 
 const MethodRecipe* RecipeOf(const ServiceRecipe& service, std::string_view method) {
   for (const MethodRecipe& r : service.methods) {

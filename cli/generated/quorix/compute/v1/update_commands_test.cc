@@ -199,7 +199,8 @@ TEST_F(UpdateCommandsTest, TheLabelsExcludeTheRelativeFlagsWhichCombine) {
 }
 
 TEST_F(UpdateCommandsTest, RequestSchemasListOnlyTheFieldsThatMayChange) {
-  // The same request schema for both: the spec fields that may change are alike.
+  // The same request schema for both: the fields of their `spec` messages that may change
+  // are alike.
   const std::string disk =
       Golden(QUORIX_COMPUTE_V1_TESTDATA, "disk-update.schema.json",
              std::string(Update("disk").Annotation(kInputJsonSchema).value_or("")));
