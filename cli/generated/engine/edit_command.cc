@@ -52,11 +52,6 @@ constexpr char kEditByNameShort[] =
 constexpr char kFixQuestion[] = "Would you like to fix your input?";
 constexpr char kEditorSource[] = "external editor";
 
-std::string_view ShortName(std::string_view full_name) {
-  size_t dot = full_name.rfind('.');
-  return dot == std::string_view::npos ? full_name : full_name.substr(dot + 1);
-}
-
 // Update answers an operation that the engine can follow.
 const client::Method* OperationUpdate(const PackageRecipe& package, std::string_view service) {
   const client::Method* update = FindMethod(package, service, "Update");
@@ -292,10 +287,7 @@ class EditCommand {
   void ResolveMethods() {
     fetch_row_ = FindMethod(package_, service_.service, by_name_ ? "GetByName" : "Get");
     update_row_ = OperationUpdate(package_, service_.service);
-    const pb::Descriptor* anchor = service_.anchor ? service_.anchor() : nullptr;
-    if (anchor == nullptr) return;
-    const pb::ServiceDescriptor* service =
-        anchor->file()->FindServiceByName(std::string(ShortName(service_.service)));
+    const pb::ServiceDescriptor* service = ServiceDescriptorOf(service_);
     if (service == nullptr) return;
     fetch_ = service->FindMethodByName(by_name_ ? "GetByName" : "Get");
     update_ = service->FindMethodByName("Update");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "cli/generated/engine/naming.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/console.h"
@@ -49,6 +50,12 @@ Result<client::OperationPtr> CallOperationMethod(
     const vosdk::conn::CallContext& ctx, pb::Message& request) {
   if (FillsParent(method)) return client::CallOperation(sdk, method, ctx, request, {});
   return client::CallOperation(sdk, method, ctx, static_cast<const pb::Message&>(request), {});
+}
+
+const pb::ServiceDescriptor* ServiceDescriptorOf(const ServiceRecipe& service) {
+  const pb::Descriptor* anchor = service.anchor ? service.anchor() : nullptr;
+  if (anchor == nullptr) return nullptr;
+  return anchor->file()->FindServiceByName(std::string(ShortName(service.service)));
 }
 
 bool IsApiMethod(const client::Method& m, std::string_view service) {

@@ -45,6 +45,10 @@ Result<vosdk::services::client::OperationPtr> CallOperationMethod(
     const vosdk::services::client::Method& method, const vosdk::conn::CallContext& ctx,
     google::protobuf::Message& request);
 
+/// The descriptor of the recipe's service, reached through its anchor (which registers the
+/// service's file in the lazy program); null when the schema has no such service.
+const google::protobuf::ServiceDescriptor* ServiceDescriptorOf(const ServiceRecipe& service);
+
 /// Whether the table row `m` is an API method of `service` (the table also holds the
 /// clients' own Filter, GetOperation and ListOperations, whose paths name other methods).
 bool IsApiMethod(const vosdk::services::client::Method& m, std::string_view service);

@@ -47,11 +47,6 @@ namespace client = vosdk::services::client;
 
 namespace {
 
-std::string_view ShortName(std::string_view full_name) {
-  size_t dot = full_name.rfind('.');
-  return dot == std::string_view::npos ? full_name : full_name.substr(dot + 1);
-}
-
 std::string Joined(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& l : lines) {
@@ -230,10 +225,7 @@ class MethodCommand {
   }
 
   const pb::MethodDescriptor* ResolveMethod() const {
-    const pb::Descriptor* anchor = spec_.service->anchor ? spec_.service->anchor() : nullptr;
-    if (anchor == nullptr) return nullptr;
-    const pb::ServiceDescriptor* service =
-        anchor->file()->FindServiceByName(std::string(ShortName(spec_.service->service)));
+    const pb::ServiceDescriptor* service = ServiceDescriptorOf(*spec_.service);
     if (service == nullptr) return nullptr;
     return service->FindMethodByName(std::string(spec_.method->name));
   }

@@ -69,9 +69,13 @@ std::string SnakeToUpperCamel(std::string_view snake) {
   return out;
 }
 
+std::string_view ShortName(std::string_view full_name) {
+  size_t dot = full_name.rfind('.');
+  return dot == std::string_view::npos ? full_name : full_name.substr(dot + 1);
+}
+
 std::string ResourceGroupName(std::string_view service_full_name) {
-  std::string_view name = service_full_name;
-  if (size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+  std::string_view name = ShortName(service_full_name);
   constexpr std::string_view kSuffix = "Service";
   if (name.size() > kSuffix.size() && name.ends_with(kSuffix)) name.remove_suffix(kSuffix.size());
   return KebabCase(name);

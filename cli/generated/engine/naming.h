@@ -29,6 +29,9 @@ std::string FieldWords(std::string_view name);
 /// "SourceImageFamily").
 std::string SnakeToUpperCamel(std::string_view snake);
 
+/// The last part of a full name ("quorix.compute.v1.DiskService" -> "DiskService").
+std::string_view ShortName(std::string_view full_name);
+
 /// The resource group of a service: its short name without the "Service" suffix, in
 /// kebab case ("quorix.compute.v1.DiskSnapshotService" -> "disk-snapshot").
 std::string ResourceGroupName(std::string_view service_full_name);

@@ -11,6 +11,7 @@
 #include "cli/core/deps.h"
 #include "cli/flags/output_format.h"
 #include "cli/generated/engine/method_calls.h"
+#include "cli/generated/engine/naming.h"
 #include "cli/generated/quorix/root.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/globals/global_options.h"
@@ -37,11 +38,6 @@ namespace client = vosdk::services::client;
 namespace {
 
 constexpr std::string_view kAlphaOperationService = "/quorix.common.v1alpha1.OperationService/";
-
-std::string_view ShortName(std::string_view full_name) {
-  size_t dot = full_name.rfind('.');
-  return dot == std::string_view::npos ? full_name : full_name.substr(dot + 1);
-}
 
 // The client's own row (GetOperation, ListOperations), whose path names the operation
 // service rather than the resource's.
@@ -141,12 +137,6 @@ Result<std::string> OperationID(Args args, const std::string& flag_id) {
   if (id->empty())
     return Fail(errors::NewInvalidArgumentError(Error("the operation ID has an invalid format")));
   return id;
-}
-
-const pb::ServiceDescriptor* ServiceDescriptorOf(const ServiceRecipe& service) {
-  const pb::Descriptor* anchor = service.anchor ? service.anchor() : nullptr;
-  if (anchor == nullptr) return nullptr;
-  return anchor->file()->FindServiceByName(std::string(ShortName(service.service)));
 }
 
 template <typename Ops>
