@@ -74,8 +74,13 @@ if(QUORIX_BENCHMARKS)
   find_package(benchmark REQUIRED)
 endif()
 
-# mold links large test binaries in a fraction of the time of GNU ld.
+# mold links large test binaries in a fraction of the time of GNU ld. Each loadable
+# segment starts on a page of its own: otherwise Debian's mold can put a small thread-local
+# bss at the very end of the page before the writable segment, where the read-only-after-
+# relocation range then starts on a page that is not mapped, and the loader refuses the
+# program ("cannot apply additional memory protection after relocation"), depending only on
+# section sizes (a longer build path was enough).
 find_program(QUORIX_MOLD mold)
 if(QUORIX_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  add_link_options(-fuse-ld=mold)
+  add_link_options(-fuse-ld=mold -Wl,-z,separate-loadable-segments)
 endif()
