@@ -19,7 +19,7 @@
 // ends as the create commands' does, the resource fetched with the command's own fetch
 // request (edit-by-name: under the edited name).
 //
-// Beyond the plain telling: --format table, text and jsonpath (whose text can never be
+// Beyond the plain edit: --format table, text and jsonpath (whose text can never be
 // read back) and terraform are refused before anything is fetched; in the assistant's
 // validate-only mode the edited update request is validated and the run stops before
 // Update. When a run fails after the editor has run, the file is kept for the user and

@@ -85,7 +85,7 @@ TEST(InnermostFirst, InstanceBootDiskSizesListTheirOwnOneofBeforeTheDiskChoice) 
                   "boot-disk-managed-disk-size-gibibytes", "boot-disk-existing-disk-id"));
   EXPECT_THAT(*inner.Of("boot-disk-existing-disk-id"),
               ElementsAre("boot-disk-managed-disk-... flags group"));
-  // The sorted telling of the same lists.
+  // The same lists, sorted and with enclosing oneofs collapsed.
   p.exclusion_lists = ExclusionLists::kEnclosingOneofsCollapsed;
   Exclusions sorted(*::quorix::compute::v1::CreateInstanceRequest::descriptor(), p,
                     FieldSelection::kCreate);

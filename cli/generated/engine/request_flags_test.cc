@@ -254,8 +254,8 @@ Profile Naming(FlagNaming naming) {
   return p;
 }
 
-// Every package's telling of flag names, on the paths its Part quotes: the two derivations
-// give every quoted name of the packages that use them.
+// Flag names of every package, on paths of its own requests: the two derivations give
+// each package's names.
 TEST(FlagNamingTest, EachPackageNamesItsQuotedPathsByItsDerivation) {
   namespace iam = ::quorix::iam::v1;
   constexpr auto kTop = FlagNaming::kPathBelowTopLevelMessages;
