@@ -1,15 +1,16 @@
 # Small wrappers that keep each directory's CMakeLists.txt to a list of names.
 include(GoogleTest)
 
-# quorix_library(name SRCS a.cc ... DEPS lib ...)
-function(quorix_library name)
-  cmake_parse_arguments(ARG "" "" "SRCS;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SRCS})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-endfunction()
+
+# Tests build at -O0: their sources are mostly tables of cases and assertions, which the
+# optimiser takes far longer to compile than they take to run; the code under test is the
+# libraries', built at -O2 like the program.
+set(QUORIX_TEST_COMPILE_OPTIONS -O0)
 
 # Test sources spend most of their compile time in GoogleTest's and GoogleMock's headers:
-# one precompiled header, built once, serves every test target.
+# one precompiled header, built once, serves every test target. (A larger one, with the
+# headers of protobuf's generated code, gRPC and nlohmann/json, made every small
+# translation unit several times slower than it saved on the large ones.)
 option(QUORIX_PCH "Precompile the test framework headers once for all tests" ON)
 if(QUORIX_PCH)
   file(WRITE ${CMAKE_BINARY_DIR}/quorix_test_pch.cc "")
@@ -17,28 +18,115 @@ if(QUORIX_PCH)
   # Linked like a test, so the header is compiled with the flags and macros tests use.
   target_link_libraries(quorix_test_pch PUBLIC GTest::gmock Threads::Threads protobuf::libprotobuf
                                                gRPC::grpc++)
+  target_compile_options(quorix_test_pch PRIVATE ${QUORIX_TEST_COMPILE_OPTIONS})
   target_precompile_headers(quorix_test_pch PUBLIC
     <gmock/gmock.h> <gtest/gtest.h> <memory> <string> <string_view> <vector> <map>
     <functional> <optional> <variant> <chrono> <expected>
     <google/protobuf/message.h> <google/protobuf/descriptor.h> <google/protobuf/util/message_differencer.h>)
 endif()
 
-# quorix_test(name LABEL layer SRCS a_test.cc ... DEPS lib ...)
-# One gtest binary; each test case becomes its own CTest test with the layer's label,
-# so `ctest -L sdk` runs one layer alone.
+# quorix_library(name SRCS a.cc ... DEPS lib ...)
+function(quorix_library name)
+  cmake_parse_arguments(ARG "" "" "SRCS;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SRCS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# quorix_test(name LABEL layer SRCS a_test.cc ... DEPS lib ... [PROGRAM program])
+# The test sources compile into the object library <name>; the object libraries of one
+# label link into a few test programs (quorix_test_programs, called once every directory
+# is read), so gRPC, protobuf and abseil are linked a few times instead of once per test:
+#   quorix_<label>_tests          the layer's tests;
+#   quorix_<label>_fixture_tests  those that link test-only schema files (proto
+#                                 fixtures), which the tests of the whole schema must
+#                                 not see in the descriptor pool;
+#   quorix_<program>_tests        with PROGRAM, for a test that must not see what the
+#                                 others link (a process-wide table, say).
+# Each test case is its own CTest test with the layer's label, so `ctest -L sdk` runs one
+# layer alone. <name> stays a target of its own: target_compile_definitions and
+# add_dependencies on it work as on any target.
 function(quorix_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SRCS;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SRCS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  cmake_parse_arguments(ARG "" "LABEL;PROGRAM" "SRCS;DEPS" ${ARGN})
+  if(NOT ARG_LABEL)
+    message(FATAL_ERROR "quorix_test(${name}): LABEL is required")
+  endif()
+  add_library(${name} OBJECT ${ARG_SRCS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} GTest::gmock GTest::gtest)
+  target_compile_options(${name} PRIVATE ${QUORIX_TEST_COMPILE_OPTIONS})
   if(QUORIX_PCH)
     target_precompile_headers(${name} REUSE_FROM quorix_test_pch)
     # A target whose macros differ still builds, from the headers, with a warning.
     target_compile_options(${name} PRIVATE -Wno-error=invalid-pch)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_property(GLOBAL APPEND PROPERTY QUORIX_TESTS ${name})
+  set_target_properties(${name} PROPERTIES QUORIX_TEST_LABEL ${ARG_LABEL}
+                                           QUORIX_TEST_PROGRAM "${ARG_PROGRAM}")
+endfunction()
+
+# _quorix_object_deps(<out_var> <target>...): the object libraries among the targets and
+# the object and interface libraries they link. An executable takes the objects only of object libraries it links
+# directly, so the test program names every one (test fixtures' generated code).
+function(_quorix_object_deps out_var)
+  set(seen)
+  set(found)
+  set(queue ${ARGN})
+  while(queue)
+    list(POP_FRONT queue item)
+    if(NOT TARGET ${item} OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(type ${item} TYPE)
+    get_target_property(imported ${item} IMPORTED)
+    # A static library holds the objects of the object libraries it links itself.
+    if(imported OR NOT type MATCHES "^(OBJECT|INTERFACE)_LIBRARY$")
+      continue()
+    endif()
+    if(type STREQUAL "OBJECT_LIBRARY")
+      list(APPEND found ${item})
+      get_target_property(links ${item} LINK_LIBRARIES)
+    else()
+      get_target_property(links ${item} INTERFACE_LINK_LIBRARIES)
+    endif()
+    if(links)
+      list(APPEND queue ${links})
+    endif()
+  endwhile()
+  set(${out_var} ${found} PARENT_SCOPE)
+endfunction()
+
+# quorix_test_programs(): the test programs of every quorix_test (see there).
+function(quorix_test_programs)
+  get_property(tests GLOBAL PROPERTY QUORIX_TESTS)
+  set(programs)
+  foreach(test ${tests})
+    get_target_property(label ${test} QUORIX_TEST_LABEL)
+    get_target_property(program ${test} QUORIX_TEST_PROGRAM)
+    _quorix_object_deps(objects ${test})
+    if(NOT program)
+      set(program ${label})
+      if(objects MATCHES ";")
+        set(program ${label}_fixture)
+      endif()
+    endif()
+    list(APPEND programs ${program})
+    set_property(GLOBAL APPEND PROPERTY QUORIX_PROGRAM_OBJECTS_${program} ${objects})
+    set_property(GLOBAL PROPERTY QUORIX_PROGRAM_LABEL_${program} ${label})
+  endforeach()
+  list(REMOVE_DUPLICATES programs)
+  foreach(program ${programs})
+    get_property(objects GLOBAL PROPERTY QUORIX_PROGRAM_OBJECTS_${program})
+    get_property(label GLOBAL PROPERTY QUORIX_PROGRAM_LABEL_${program})
+    list(REMOVE_DUPLICATES objects)
+    set(target quorix_${program}_tests)
+    add_executable(${target})
+    target_link_libraries(${target} PRIVATE ${objects} GTest::gtest_main)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS ${label}
+      WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  endforeach()
 endfunction()
 
 # quorix_benchmark(name SRCS a_benchmark.cc ... DEPS lib ...)

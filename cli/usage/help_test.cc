@@ -58,7 +58,7 @@ TEST(TryPagerTest, ReportsStatusAndErrorOutput) {
   EXPECT_TRUE(TryPager("test ; = ;", "").ok);
 }
 
-TEST(HelpTest, WithoutTerminalTheRenderedPageIsWrittenDirectly) {
+TEST(HelpScreenTest, WithoutTerminalTheRenderedPageIsWrittenDirectly) {
   const std::string out = RunPiped("PAGER=/nonexistent/pager", "disk get --help");
   // Plain: the styles are for a terminal.
   EXPECT_NE(out.find("NAME\n"), std::string::npos) << out;
@@ -71,7 +71,7 @@ TEST(HelpTest, WithoutTerminalTheRenderedPageIsWrittenDirectly) {
   EXPECT_EQ(out.find("Warning"), std::string::npos) << out;
 }
 
-TEST(HelpTest, OldHelpRunsTheDefaultTemplate) {
+TEST(HelpScreenTest, OldHelpRunsTheDefaultTemplate) {
   for (const char* value : {"1", "TRUE", "true"}) {
     EXPECT_EQ(RunPiped(std::string("QUORIX_OLD_HELP=") + value, "disk get --help"),
               "get a disk\nby its ID\n\n"

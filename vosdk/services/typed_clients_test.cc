@@ -57,7 +57,7 @@ const T& Sent(const RecordedCall& call) {
   return static_cast<const T&>(*call.request);
 }
 
-class TypedClientsTest : public ::testing::Test {
+class TypedClientCallTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ::quorix::testing::TrustTestCA(); }
 
@@ -85,7 +85,7 @@ class TypedClientsTest : public ::testing::Test {
   conn::CallContext ctx_;
 };
 
-TEST_F(TypedClientsTest, ParentIDFillOfList) {
+TEST_F(TypedClientCallTest, ParentIDFillOfList) {
   struct Case {
     const char* profile_parent;
     const char* profile_tenant;
@@ -110,7 +110,7 @@ TEST_F(TypedClientsTest, ParentIDFillOfList) {
   }
 }
 
-TEST_F(TypedClientsTest, MethodsWithoutTheMarkFillNothing) {
+TEST_F(TypedClientCallTest, MethodsWithoutTheMarkFillNothing) {
   auto sdk = NewSDK();
   ::quorix::iam::v1::ListGroupMembershipsRequest members;
   ASSERT_THAT(iam::v1::Services(sdk).GroupMembership()->ListMembers(ctx_, members, {}), IsOk());
@@ -127,7 +127,7 @@ TEST_F(TypedClientsTest, MethodsWithoutTheMarkFillNothing) {
   EXPECT_EQ(tenant_by_name.parent_id(), kParent) << "GetByName of tenants fills (P)";
 }
 
-TEST_F(TypedClientsTest, MetadataParentIDFillOfCreate) {
+TEST_F(TypedClientCallTest, MetadataParentIDFillOfCreate) {
   struct Case {
     const char* profile_parent;
     const char* profile_tenant;
@@ -159,7 +159,7 @@ TEST_F(TypedClientsTest, MetadataParentIDFillOfCreate) {
   }
 }
 
-TEST_F(TypedClientsTest, IssueFillsMetadataAndAnswersPlainly) {
+TEST_F(TypedClientCallTest, IssueFillsMetadataAndAnswersPlainly) {
   auto keys = iam::v1::Services(NewSDK("", kTenant)).StaticKey();
   ::quorix::iam::v1::IssueStaticKeyRequest request;
   ::quorix::iam::v1::IssueStaticKeyResponse canned;
@@ -171,7 +171,7 @@ TEST_F(TypedClientsTest, IssueFillsMetadataAndAnswersPlainly) {
   EXPECT_EQ(request.metadata().parent_id(), kTenant);
 }
 
-TEST_F(TypedClientsTest, TheFillStaysWhenTheCallFails) {
+TEST_F(TypedClientCallTest, TheFillStaysWhenTheCallFails) {
   platform_->FailWith(kList, grpc::StatusCode::FAILED_PRECONDITION, "no");
   v2::ListProjectsRequest request;
   EXPECT_THAT(iam::v2::Services(NewSDK()).Project()->List(ctx_, request, {}),
@@ -179,7 +179,7 @@ TEST_F(TypedClientsTest, TheFillStaysWhenTheCallFails) {
   EXPECT_EQ(request.parent_id(), kParent);
 }
 
-TEST_F(TypedClientsTest, UpdateSendsTheResetMaskOfItsRequest) {
+TEST_F(TypedClientCallTest, UpdateSendsTheResetMaskOfItsRequest) {
   platform_->Put(MakeProject("project-e00one0001", kTenant));
   auto projects = iam::v2::Services(NewSDK()).Project();
   v2::UpdateProjectRequest request;
@@ -195,7 +195,7 @@ TEST_F(TypedClientsTest, UpdateSendsTheResetMaskOfItsRequest) {
   EXPECT_THAT(expected->begin()->second, HasSubstr("metadata.")) << "empty metadata fields are reset";
 }
 
-TEST_F(TypedClientsTest, UpdateKeepsTheCallersOwnResetMaskAndOtherHeaders) {
+TEST_F(TypedClientCallTest, UpdateKeepsTheCallersOwnResetMaskAndOtherHeaders) {
   platform_->Put(MakeProject("project-e00one0001", kTenant));
   auto projects = iam::v2::Services(NewSDK()).Project();
   v2::UpdateProjectRequest request;
@@ -208,7 +208,7 @@ TEST_F(TypedClientsTest, UpdateKeepsTheCallersOwnResetMaskAndOtherHeaders) {
   EXPECT_THAT(call.metadata.Get("x-trace"), ElementsAre("t1"));
 }
 
-TEST_F(TypedClientsTest, OperationIsWrappedAndPolledOnTheSameConnection) {
+TEST_F(TypedClientCallTest, OperationIsWrappedAndPolledOnTheSameConnection) {
   platform_->SetOperationPolls(2);
   auto projects = iam::v2::Services(NewSDK()).Project();
   v2::CreateProjectRequest request;
@@ -225,7 +225,7 @@ TEST_F(TypedClientsTest, OperationIsWrappedAndPolledOnTheSameConnection) {
   EXPECT_EQ(Sent<::quorix::common::v1::GetOperationRequest>(polls[0]).id(), (*op)->ID());
 }
 
-TEST_F(TypedClientsTest, AnOperationOutlivesItsClientAndTheCallersSDK) {
+TEST_F(TypedClientCallTest, AnOperationOutlivesItsClientAndTheCallersSDK) {
   client::OperationPtr op;
   {
     auto projects = iam::v2::Services(NewSDK()).Project();
@@ -238,7 +238,7 @@ TEST_F(TypedClientsTest, AnOperationOutlivesItsClientAndTheCallersSDK) {
   EXPECT_TRUE(op->Successful());
 }
 
-TEST_F(TypedClientsTest, FailedOperationWaitsToItsErrorText) {
+TEST_F(TypedClientCallTest, FailedOperationWaitsToItsErrorText) {
   ::quorix::common::v1::ServiceError error;
   error.set_service("cpl.iam");
   error.set_code("QuotaFailure");
@@ -269,7 +269,7 @@ TEST_F(TypedClientsTest, FailedOperationWaitsToItsErrorText) {
   }
 }
 
-TEST_F(TypedClientsTest, AnInvalidOperationIsRefusedAfterTheCall) {
+TEST_F(TypedClientCallTest, AnInvalidOperationIsRefusedAfterTheCall) {
   ::quorix::common::v1::Operation bad;
   bad.mutable_created_at()->set_seconds(1700000000);
   platform_->Respond(kCreate, bad);
@@ -278,7 +278,7 @@ TEST_F(TypedClientsTest, AnInvalidOperationIsRefusedAfterTheCall) {
               IsErrorWithMessage("id: empty operation ID"));
 }
 
-TEST_F(TypedClientsTest, OperationsAreReadAtTheAddressOfTheClientsService) {
+TEST_F(TypedClientCallTest, OperationsAreReadAtTheAddressOfTheClientsService) {
   auto other = FakePlatform::Start({});
   ASSERT_TRUE(other);
   auto sdk = NewSDK(kParent, kTenant, {},
@@ -305,10 +305,10 @@ TEST_F(TypedClientsTest, OperationsAreReadAtTheAddressOfTheClientsService) {
   EXPECT_THAT(other->Calls("/quorix.common.v1.OperationService/List"), SizeIs(0));
 }
 
-class FilterTest : public TypedClientsTest {
+class ClientFilterTest : public TypedClientCallTest {
  protected:
   void SetUp() override {
-    TypedClientsTest::SetUp();
+    TypedClientCallTest::SetUp();
     for (int i = 0; i < 5; ++i) platform_->Put(MakeProject("project-e00item" + std::to_string(i), kParent));
     request_.set_page_size(2);
     projects_ = iam::v2::Services(NewSDK()).Project();
@@ -337,7 +337,7 @@ class FilterTest : public TypedClientsTest {
   std::unique_ptr<iam::v2::ProjectService> projects_;
 };
 
-TEST_F(FilterTest, WalksEveryPageLazilyOnACopy) {
+TEST_F(ClientFilterTest, WalksEveryPageLazilyOnACopy) {
   auto sequence = projects_->Filter(ctx_, request_, {});
   EXPECT_THAT(platform_->Calls(kList), SizeIs(0)) << "nothing happens before the run";
   EXPECT_THAT(Run(sequence), ElementsAre("project-e00item0", "project-e00item1", "project-e00item2",
@@ -351,19 +351,19 @@ TEST_F(FilterTest, WalksEveryPageLazilyOnACopy) {
   EXPECT_EQ(request_.page_token(), "");
 }
 
-TEST_F(FilterTest, AConsumerThatStopsFetchesNoFurtherPage) {
+TEST_F(ClientFilterTest, AConsumerThatStopsFetchesNoFurtherPage) {
   EXPECT_THAT(Run(projects_->Filter(ctx_, request_, {}), 1), ElementsAre("project-e00item0"));
   EXPECT_THAT(SentTokens(), ElementsAre(""));
 }
 
-TEST_F(FilterTest, ASecondRunStartsAtThePageTheFirstFetchedLast) {
+TEST_F(ClientFilterTest, ASecondRunStartsAtThePageTheFirstFetchedLast) {
   auto sequence = projects_->Filter(ctx_, request_, {});
   EXPECT_THAT(Run(sequence, 3), ElementsAre("project-e00item0", "project-e00item1", "project-e00item2"));
   EXPECT_THAT(Run(sequence, 1), ElementsAre("project-e00item2"));
   EXPECT_THAT(SentTokens(), ElementsAre("", "2", "2"));
 }
 
-TEST_F(FilterTest, AFailedPageIsHandedOverOnceAndEndsTheRun) {
+TEST_F(ClientFilterTest, AFailedPageIsHandedOverOnceAndEndsTheRun) {
   platform_->Script(kList, Reply{}, 1);  // the first page as usual
   platform_->FailWith(kList, grpc::StatusCode::PERMISSION_DENIED, "not yours", 1);
   std::vector<std::string> seen = Run(projects_->Filter(ctx_, request_, {}));
@@ -374,7 +374,7 @@ TEST_F(FilterTest, AFailedPageIsHandedOverOnceAndEndsTheRun) {
   EXPECT_THAT(SentTokens(), SizeIs(2));
 }
 
-TEST_F(FilterTest, AnEmptyPageWithATokenIsFollowed) {
+TEST_F(ClientFilterTest, AnEmptyPageWithATokenIsFollowed) {
   v2::ListProjectsResponse empty;
   empty.set_next_page_token("4");
   platform_->Respond(kList, empty);
@@ -382,7 +382,7 @@ TEST_F(FilterTest, AnEmptyPageWithATokenIsFollowed) {
   EXPECT_THAT(SentTokens(), ElementsAre("", "4"));
 }
 
-TEST_F(TypedClientsTest, ResolveAndDialFailuresComeBackUnchanged) {
+TEST_F(TypedClientCallTest, ResolveAndDialFailuresComeBackUnchanged) {
   auto sdk = NewSDK();
   ASSERT_THAT(sdk->Close(), IsOk());
   v2::GetProjectRequest get;
@@ -390,7 +390,7 @@ TEST_F(TypedClientsTest, ResolveAndDialFailuresComeBackUnchanged) {
   EXPECT_THAT(platform_->Calls(), SizeIs(0));
 }
 
-TEST_F(TypedClientsTest, ServicesResolveByTheirEndpointLabels) {
+TEST_F(TypedClientCallTest, ServicesResolveByTheirEndpointLabels) {
   auto sdk = vosdk::New({}, {WithDomain("api.test"), WithoutKeepalive(),
                              WithCredentials(std::make_shared<NoCredentials>())});
   ASSERT_THAT(sdk, IsOk());
@@ -402,7 +402,7 @@ TEST_F(TypedClientsTest, ServicesResolveByTheirEndpointLabels) {
 
 // The text the CLI reads from XRQ_OVERRIDE_RESOLVERS reaches the platform over TLS, and with
 // ";insecure" a plaintext one.
-TEST_F(TypedClientsTest, TheOverrideTextOfThePlatformReachesIt) {
+TEST_F(TypedClientCallTest, TheOverrideTextOfThePlatformReachesIt) {
   FakePlatform::Options options;
   options.tls = false;
   auto plaintext = FakePlatform::Start(options);
@@ -422,7 +422,7 @@ TEST_F(TypedClientsTest, TheOverrideTextOfThePlatformReachesIt) {
   }
 }
 
-TEST_F(TypedClientsTest, TokenExchangeClientStandsForTheAuthenticationContract) {
+TEST_F(TypedClientCallTest, TokenExchangeClientStandsForTheAuthenticationContract) {
   std::shared_ptr<auth::TokenExchangeServiceClient> exchange =
       iam::v1::Services(NewSDK()).TokenExchange();
   ::quorix::iam::v1::ExchangeTokenRequest request;
@@ -434,7 +434,7 @@ TEST_F(TypedClientsTest, TokenExchangeClientStandsForTheAuthenticationContract) 
 }
 
 // The chain as the platform sees it through a typed client.
-TEST_F(TypedClientsTest, RetriesKeepTheIdempotencyKeyAndNumberTheirAttempts) {
+TEST_F(TypedClientCallTest, RetriesKeepTheIdempotencyKeyAndNumberTheirAttempts) {
   platform_->Put(MakeProject("project-e00one0001", kTenant));
   platform_->FailWith(kGet, grpc::StatusCode::UNAVAILABLE, "busy", 2);
   v2::GetProjectRequest get;
@@ -452,7 +452,7 @@ TEST_F(TypedClientsTest, RetriesKeepTheIdempotencyKeyAndNumberTheirAttempts) {
   EXPECT_THAT(attempts, ElementsAre("", "1", "2"));
 }
 
-TEST_F(TypedClientsTest, ServiceErrorsCarryTheirDetailsAndRequestID) {
+TEST_F(TypedClientCallTest, ServiceErrorsCarryTheirDetailsAndRequestID) {
   ::quorix::common::v1::ServiceError error;
   error.set_service("cpl.iam");
   error.set_code("BadRequest");
@@ -470,7 +470,7 @@ TEST_F(TypedClientsTest, ServiceErrorsCarryTheirDetailsAndRequestID) {
   EXPECT_THAT(got.error().Message(), HasSubstr("too long"));
 }
 
-TEST_F(TypedClientsTest, UnauthenticatedOnceIsRetriedWithAFreshToken) {
+TEST_F(TypedClientCallTest, UnauthenticatedOnceIsRetriedWithAFreshToken) {
   auto tokener = std::make_shared<auth::FakeTokener>(std::vector<std::string>{"old", "new"});
   platform_->FailWith(kGet, grpc::StatusCode::UNAUTHENTICATED, "expired", 1);
   platform_->Put(MakeProject("project-e00one0001", kTenant));
@@ -484,7 +484,7 @@ TEST_F(TypedClientsTest, UnauthenticatedOnceIsRetriedWithAFreshToken) {
   EXPECT_THAT(tokener->handled(), ElementsAre("old"));
 }
 
-TEST_F(TypedClientsTest, ASlowPlatformRunsIntoTheSDKsTimeout) {
+TEST_F(TypedClientCallTest, ASlowPlatformRunsIntoTheSDKsTimeout) {
   platform_->Delay(kGet, std::chrono::milliseconds(3000));
   auto sdk = NewSDK(kParent, kTenant, {WithTimeout(std::chrono::milliseconds(200))});
   v2::GetProjectRequest get;
@@ -493,7 +493,7 @@ TEST_F(TypedClientsTest, ASlowPlatformRunsIntoTheSDKsTimeout) {
   EXPECT_THAT(got, IsErrorWithMessage(StartsWith("vosdk request timeout: ")));
 }
 
-TEST_F(TypedClientsTest, ServicesOfOneAddressShareOneConnection) {
+TEST_F(TypedClientCallTest, ServicesOfOneAddressShareOneConnection) {
   auto sdk = NewSDK();
   v2::ListProjectsRequest list;
   ASSERT_THAT(iam::v2::Services(sdk).Project()->List(ctx_, list, {}), IsOk());

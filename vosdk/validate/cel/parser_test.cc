@@ -19,14 +19,14 @@ struct ErrorCase {
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.text.substr(0, 40); }
 
-class ParseErrorTest : public ::testing::TestWithParam<ErrorCase> {};
+class CelParseErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
-TEST_P(ParseErrorTest, SaysWhereAndWhat) {
+TEST_P(CelParseErrorTest, SaysWhereAndWhat) {
   EXPECT_THAT(Parse(GetParam().text), IsErrorWithMessage(GetParam().error));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Syntax, ParseErrorTest,
+    Syntax, CelParseErrorTest,
     ::testing::Values(
         ErrorCase{"", "syntax error at 0: unexpected end of expression"},
         ErrorCase{"1 +", "syntax error at 3: unexpected end of expression"},

@@ -23,7 +23,7 @@ using testing_tree::Leaf;
 //     get
 //   version
 //   hidden-tool (hidden), netwrk (deprecated)
-class PreflightTest : public ::testing::Test {
+class UnknownCommandPreflightTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = std::make_unique<Command>("quorix");
@@ -66,7 +66,7 @@ class PreflightTest : public ::testing::Test {
   bool verbose_ = false, quiet_ = false, all_ = false;
 };
 
-TEST_F(PreflightTest, AcceptedLines) {
+TEST_F(UnknownCommandPreflightTest, AcceptedLines) {
   const std::vector<std::vector<std::string>> lines = {
       {},
       {"compute", "instance", "create"},
@@ -104,7 +104,7 @@ TEST_F(PreflightTest, AcceptedLines) {
   }
 }
 
-TEST_F(PreflightTest, UnknownCommandsAndFlags) {
+TEST_F(UnknownCommandPreflightTest, UnknownCommandsAndFlags) {
   struct Case {
     std::vector<std::string> args;
     std::string text;

@@ -40,9 +40,9 @@ TEST(De8vSanitizers, ExactlyTheseMessagesHaveOne) {
   EXPECT_EQ(count, 50);
 }
 
-class SanitizeTable : public ::testing::TestWithParam<SanitizeCase> {};
+class De8vSanitizeTable : public ::testing::TestWithParam<SanitizeCase> {};
 
-TEST_P(SanitizeTable, SanitizesAsTheSchemaMarks) { ExpectSanitizes(GetParam()); }
+TEST_P(De8vSanitizeTable, SanitizesAsTheSchemaMarks) { ExpectSanitizes(GetParam()); }
 
 std::string Template(std::string_view user_data) {
   return R"(resources { platform: "cpu-e2" preset: "4vcpu-16gb" }
@@ -70,7 +70,7 @@ std::string Event(bool sanitised) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    De8vV1, SanitizeTable,
+    De8vV1, De8vSanitizeTable,
     ::testing::Values(
         SanitizeCase{"TemplateUserDataHidden", "quorix.de8v.v1.NodeTemplate",
                      Template("#cloud-config\\nssh_authorized_keys: [k]"), Template("**HIDDEN**")},
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Messages without a sanitizer pass through it unchanged, a packed progress record too.
 INSTANTIATE_TEST_SUITE_P(
-    De8vUnmarked, SanitizeTable,
+    De8vUnmarked, De8vSanitizeTable,
     ::testing::Values(
         SanitizeCase{"CompatibilityMatrix", "quorix.de8v.v1.NodeGroupCompatibilityMatrix",
                      R"(versions { kubernetes_version: "1.31" items { os: "ubuntu" } })",
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                             problems { stage: "nodes" message: "slow" } } })"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    De8vV1alpha1, SanitizeTable,
+    De8vV1alpha1, De8vSanitizeTable,
     ::testing::Values(
         SanitizeCase{"NodeGroup", "quorix.de8v.v1alpha1.NodeGroup",
                      R"(metadata { id: "mk8snodegroup-e00a" } spec { fixed_node_count: 1

@@ -137,13 +137,13 @@ void PrintTo(const CensusCase& c, std::ostream* out) { *out << c.name; }
 
 constexpr Census kContentFree{.files = 1, .content_free_files = 1};
 
-class PackageCensusTest : public ::testing::TestWithParam<CensusCase> {};
+class De8vPackageCensusTest : public ::testing::TestWithParam<CensusCase> {};
 
-TEST_P(PackageCensusTest, MatchesSchema) {
+TEST_P(De8vPackageCensusTest, MatchesSchema) {
   EXPECT_EQ(CensusOfPackage(GetParam().name), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(De8v, PackageCensusTest,
+INSTANTIATE_TEST_SUITE_P(De8v, De8vPackageCensusTest,
                          ::testing::Values(CensusCase{"quorix.de8v.v1",
                                                       {.files = 15,
                                                        .content_free_files = 9,
@@ -161,14 +161,14 @@ INSTANTIATE_TEST_SUITE_P(De8v, PackageCensusTest,
                                                        .services = 2,
                                                        .methods = 14}}));
 
-class FileCensusTest : public ::testing::TestWithParam<CensusCase> {};
+class De8vFileCensusTest : public ::testing::TestWithParam<CensusCase> {};
 
-TEST_P(FileCensusTest, MatchesSchema) {
+TEST_P(De8vFileCensusTest, MatchesSchema) {
   EXPECT_EQ(CensusOfFiles({GetParam().name}), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    De8v, FileCensusTest,
+    De8v, De8vFileCensusTest,
     ::testing::Values(
         CensusCase{"quorix/de8v/v1/addon.proto", kContentFree},
         CensusCase{"quorix/de8v/v1/addon_service.proto", kContentFree},
@@ -271,9 +271,9 @@ void CollectEnums(const pb::Descriptor& message, const std::string& prefix,
   }
 }
 
-class FileShapeTest : public ::testing::TestWithParam<FileShape> {};
+class De8vFileShapeTest : public ::testing::TestWithParam<FileShape> {};
 
-TEST_P(FileShapeTest, ImportsAndDeclarationsInOrder) {
+TEST_P(De8vFileShapeTest, ImportsAndDeclarationsInOrder) {
   const FileShape& want = GetParam();
   const pb::FileDescriptor* file = Pool().FindFileByName(want.path);
   ASSERT_NE(file, nullptr);
@@ -295,7 +295,7 @@ TEST_P(FileShapeTest, ImportsAndDeclarationsInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    De8v, FileShapeTest,
+    De8v, De8vFileShapeTest,
     ::testing::Values(
         FileShape{
             "quorix/de8v/v1/cluster.proto",
@@ -439,9 +439,9 @@ std::string NameIn(const pb::Descriptor& message, const std::string& package) {
   return full;
 }
 
-class ServiceTest : public ::testing::TestWithParam<ServiceCase> {};
+class De8vServiceTest : public ::testing::TestWithParam<ServiceCase> {};
 
-TEST_P(ServiceTest, LabelDeprecationAndUnaryMethodsInOrder) {
+TEST_P(De8vServiceTest, LabelDeprecationAndUnaryMethodsInOrder) {
   const ServiceCase& want = GetParam();
   const pb::ServiceDescriptor* service = Pool().FindServiceByName(want.service);
   ASSERT_NE(service, nullptr);
@@ -470,7 +470,7 @@ TEST_P(ServiceTest, LabelDeprecationAndUnaryMethodsInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    De8v, ServiceTest,
+    De8v, De8vServiceTest,
     ::testing::Values(
         ServiceCase{"quorix.de8v.v1.ClusterService",
                     "de8v",
@@ -523,18 +523,18 @@ struct OrderCase {
 
 void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.message; }
 
-class DeclarationOrderTest : public ::testing::TestWithParam<OrderCase> {};
+class De8vDeclarationOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
 // Text and JSON output follow declaration order, which these messages keep apart from
 // number order or where numbers are skipped; no VPC message reserves a number or name.
-TEST_P(DeclarationOrderTest, KeepsSchemaOrder) {
+TEST_P(De8vDeclarationOrderTest, KeepsSchemaOrder) {
   const pb::Descriptor* message = Pool().FindMessageTypeByName(GetParam().message);
   ASSERT_NE(message, nullptr);
   EXPECT_THAT(DeclaredNumbers(*message), ElementsAreArray(GetParam().numbers));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    De8v, DeclarationOrderTest,
+    De8v, De8vDeclarationOrderTest,
     ::testing::Values(
         OrderCase{"quorix.de8v.v1.ClusterSpec", {2, 3}},
         OrderCase{"quorix.de8v.v1.PublicEndpointSpec", {2}},
@@ -643,9 +643,9 @@ struct RulesCase {
 
 void PrintTo(const RulesCase& c, std::ostream* out) { *out << c.field; }
 
-class FieldRulesTest : public ::testing::TestWithParam<RulesCase> {};
+class De8vFieldRulesTest : public ::testing::TestWithParam<RulesCase> {};
 
-TEST_P(FieldRulesTest, AsTheSchemaMarksThem) {
+TEST_P(De8vFieldRulesTest, AsTheSchemaMarksThem) {
   const pb::FieldDescriptor* field = Field(GetParam().field);
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(Rules(*field), GetParam().rules);
@@ -764,7 +764,7 @@ TEST(De8vSchemaTest, VersionPatternsAsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    De8vV1, FieldRulesTest,
+    De8vV1, De8vFieldRulesTest,
     ::testing::Values(
         RulesCase{"quorix.de8v.v1.Cluster.metadata",
                   "rule metadata_name; rule metadata_parent_id; parent vrid project"},
@@ -850,7 +850,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "MEANINGFUL_EMPTY_VALUE"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    De8vV1alpha1, FieldRulesTest,
+    De8vV1alpha1, De8vFieldRulesTest,
     ::testing::Values(
         RulesCase{"quorix.de8v.v1alpha1.Cluster.metadata",
                   "rule metadata_name; parent vrid project"},

@@ -136,14 +136,14 @@ void PrintTo(const CensusCase& c, std::ostream* out) { *out << c.name; }
 
 constexpr Census kContentFree{.files = 1, .content_free_files = 1};
 
-class PackageCensusTest : public ::testing::TestWithParam<CensusCase> {};
+class DnsPackageCensusTest : public ::testing::TestWithParam<CensusCase> {};
 
-TEST_P(PackageCensusTest, MatchesSchema) {
+TEST_P(DnsPackageCensusTest, MatchesSchema) {
   EXPECT_EQ(CensusOfPackage(GetParam().name), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Dns, PackageCensusTest,
+    Dns, DnsPackageCensusTest,
     ::testing::Values(CensusCase{"quorix.dns.v1",
                                  {.files = 5,
                                   .content_free_files = 1,
@@ -154,14 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
                       CensusCase{"quorix.dns.infra.v1", {.files = 2, .content_free_files = 2}},
                       CensusCase{"quorix.dns.v1alpha1", {.files = 4, .content_free_files = 4}}));
 
-class FileCensusTest : public ::testing::TestWithParam<CensusCase> {};
+class DnsFileCensusTest : public ::testing::TestWithParam<CensusCase> {};
 
-TEST_P(FileCensusTest, MatchesSchema) {
+TEST_P(DnsFileCensusTest, MatchesSchema) {
   EXPECT_EQ(CensusOfFiles({GetParam().name}), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Dns, FileCensusTest,
+    Dns, DnsFileCensusTest,
     ::testing::Values(
         CensusCase{"quorix/dns/infra/v1/record_service.proto", kContentFree},
         CensusCase{"quorix/dns/infra/v1/zone_service.proto", kContentFree},
@@ -222,9 +222,9 @@ void CollectEnums(const pb::Descriptor& message, const std::string& prefix,
   }
 }
 
-class FileShapeTest : public ::testing::TestWithParam<FileShape> {};
+class DnsFileShapeTest : public ::testing::TestWithParam<FileShape> {};
 
-TEST_P(FileShapeTest, ImportsAndDeclarationsInOrder) {
+TEST_P(DnsFileShapeTest, ImportsAndDeclarationsInOrder) {
   const FileShape& want = GetParam();
   const pb::FileDescriptor* file = Pool().FindFileByName(want.path);
   ASSERT_NE(file, nullptr);
@@ -246,7 +246,7 @@ TEST_P(FileShapeTest, ImportsAndDeclarationsInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Dns, FileShapeTest,
+    Dns, DnsFileShapeTest,
     ::testing::Values(FileShape{"quorix/dns/v1/record.proto",
                                 {"buf/validate/validate.proto", "quorix/annotations.proto",
                                  "quorix/common/v1/metadata.proto"},
@@ -294,9 +294,9 @@ std::string NameIn(const pb::Descriptor& message, const std::string& package) {
   return full;
 }
 
-class ServiceTest : public ::testing::TestWithParam<ServiceCase> {};
+class DnsServiceTest : public ::testing::TestWithParam<ServiceCase> {};
 
-TEST_P(ServiceTest, LabelDeprecationAndUnaryMethodsInOrder) {
+TEST_P(DnsServiceTest, LabelDeprecationAndUnaryMethodsInOrder) {
   const ServiceCase& want = GetParam();
   const pb::ServiceDescriptor* service = Pool().FindServiceByName(want.service);
   ASSERT_NE(service, nullptr);
@@ -325,7 +325,7 @@ TEST_P(ServiceTest, LabelDeprecationAndUnaryMethodsInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Dns, ServiceTest,
+    Dns, DnsServiceTest,
     ::testing::Values(
         ServiceCase{
             "quorix.dns.v1.RecordService",
@@ -352,17 +352,17 @@ struct OrderCase {
 
 void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.message; }
 
-class DeclarationOrderTest : public ::testing::TestWithParam<OrderCase> {};
+class DnsDeclarationOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
 // Text and JSON output follow declaration order, which these messages keep apart from
 // number order or where numbers are skipped; no VPC message reserves a number or name.
-TEST_P(DeclarationOrderTest, KeepsSchemaOrder) {
+TEST_P(DnsDeclarationOrderTest, KeepsSchemaOrder) {
   const pb::Descriptor* message = Pool().FindMessageTypeByName(GetParam().message);
   ASSERT_NE(message, nullptr);
   EXPECT_THAT(DeclaredNumbers(*message), ElementsAreArray(GetParam().numbers));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dns, DeclarationOrderTest,
+INSTANTIATE_TEST_SUITE_P(Dns, DnsDeclarationOrderTest,
                          ::testing::Values(OrderCase{"quorix.dns.v1.RecordSpec", {1, 2, 3, 4, 6}},
                                            OrderCase{"quorix.dns.v1.RecordStatus", {1, 2, 100}},
                                            OrderCase{"quorix.dns.v1.ZoneSpec", {1, 12, 30}},
@@ -428,9 +428,9 @@ struct RulesCase {
 
 void PrintTo(const RulesCase& c, std::ostream* out) { *out << c.field; }
 
-class FieldRulesTest : public ::testing::TestWithParam<RulesCase> {};
+class DnsFieldRulesTest : public ::testing::TestWithParam<RulesCase> {};
 
-TEST_P(FieldRulesTest, AsTheSchemaMarksThem) {
+TEST_P(DnsFieldRulesTest, AsTheSchemaMarksThem) {
   const pb::FieldDescriptor* field = Field(GetParam().field);
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(Rules(*field), GetParam().rules);
@@ -492,7 +492,7 @@ TEST(DnsSchemaTest, NamePattern) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Dns, FieldRulesTest,
+    Dns, DnsFieldRulesTest,
     ::testing::Values(
         RulesCase{"quorix.dns.v1.Record.metadata", "parent vrid dnszone"},
         RulesCase{"quorix.dns.v1.RecordSpec.relative_name",

@@ -142,14 +142,14 @@ TEST(RegistrySchemaTest, PackageCensus) {
                                                            .methods = 9}));
 }
 
-class FileCensusTest : public ::testing::TestWithParam<CensusCase> {};
+class RegistryFileCensusTest : public ::testing::TestWithParam<CensusCase> {};
 
-TEST_P(FileCensusTest, MatchesSchema) {
+TEST_P(RegistryFileCensusTest, MatchesSchema) {
   EXPECT_EQ(CensusOfFiles({GetParam().name}), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Registry, FileCensusTest,
+    Registry, RegistryFileCensusTest,
     ::testing::Values(
         CensusCase{"quorix/registry/v1/artifact.proto", {.files = 1, .messages = 1, .enums = 2}},
         CensusCase{"quorix/registry/v1/artifact_service.proto",
@@ -194,9 +194,9 @@ void CollectEnums(const pb::Descriptor& message, const std::string& prefix,
   }
 }
 
-class FileShapeTest : public ::testing::TestWithParam<FileShape> {};
+class RegistryFileShapeTest : public ::testing::TestWithParam<FileShape> {};
 
-TEST_P(FileShapeTest, ImportsAndDeclarationsInOrder) {
+TEST_P(RegistryFileShapeTest, ImportsAndDeclarationsInOrder) {
   const FileShape& want = GetParam();
   const pb::FileDescriptor* file = Pool().FindFileByName(want.path);
   ASSERT_NE(file, nullptr);
@@ -218,7 +218,7 @@ TEST_P(FileShapeTest, ImportsAndDeclarationsInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Registry, FileShapeTest,
+    Registry, RegistryFileShapeTest,
     ::testing::Values(
         FileShape{"quorix/registry/v1/artifact.proto",
                   {"google/protobuf/timestamp.proto", "quorix/annotations.proto"},
@@ -264,9 +264,9 @@ std::string NameIn(const pb::Descriptor& message, const std::string& package) {
   return full;
 }
 
-class ServiceTest : public ::testing::TestWithParam<ServiceCase> {};
+class RegistryServiceTest : public ::testing::TestWithParam<ServiceCase> {};
 
-TEST_P(ServiceTest, LabelDeprecationAndUnaryMethodsInOrder) {
+TEST_P(RegistryServiceTest, LabelDeprecationAndUnaryMethodsInOrder) {
   const ServiceCase& want = GetParam();
   const pb::ServiceDescriptor* service = Pool().FindServiceByName(want.service);
   ASSERT_NE(service, nullptr);
@@ -295,7 +295,7 @@ TEST_P(ServiceTest, LabelDeprecationAndUnaryMethodsInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Registry, ServiceTest,
+    Registry, RegistryServiceTest,
     ::testing::Values(ServiceCase{"quorix.registry.v1.ArtifactService",
                                   "registry",
                                   {"Get(GetArtifactRequest) Artifact",
@@ -317,11 +317,11 @@ struct OrderCase {
 
 void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.message; }
 
-class DeclarationOrderTest : public ::testing::TestWithParam<OrderCase> {};
+class RegistryDeclarationOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
 // Text and JSON output follow declaration order, which these messages keep apart from
 // number order or where numbers are skipped; no VPC message reserves a number or name.
-TEST_P(DeclarationOrderTest, KeepsSchemaOrder) {
+TEST_P(RegistryDeclarationOrderTest, KeepsSchemaOrder) {
   const pb::Descriptor* message = Pool().FindMessageTypeByName(GetParam().message);
   ASSERT_NE(message, nullptr);
   EXPECT_THAT(DeclaredNumbers(*message), ElementsAreArray(GetParam().numbers));
@@ -334,9 +334,9 @@ struct RulesCase {
 
 void PrintTo(const RulesCase& c, std::ostream* out) { *out << c.field; }
 
-class FieldRulesTest : public ::testing::TestWithParam<RulesCase> {};
+class RegistryFieldRulesTest : public ::testing::TestWithParam<RulesCase> {};
 
-TEST_P(FieldRulesTest, AsTheSchemaMarksThem) {
+TEST_P(RegistryFieldRulesTest, AsTheSchemaMarksThem) {
   const pb::FieldDescriptor* field = Field(GetParam().field);
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(Rules(*field), GetParam().rules);
@@ -344,7 +344,7 @@ TEST_P(FieldRulesTest, AsTheSchemaMarksThem) {
 
 // Fields whose marks the client acts on (behaviours, kinds) or whose rules stand out.
 INSTANTIATE_TEST_SUITE_P(
-    Registry, DeclarationOrderTest,
+    Registry, RegistryDeclarationOrderTest,
     ::testing::Values(OrderCase{"quorix.registry.v1.Artifact", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
                       OrderCase{"quorix.registry.v1.RegistryStatus", {10, 11, 15}},
                       OrderCase{"quorix.registry.v1.DeleteRegistryRequest", {1, 2}}));
@@ -367,7 +367,7 @@ TEST(RegistrySchemaTest, PlainMessages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Registry, FieldRulesTest,
+    Registry, RegistryFieldRulesTest,
     ::testing::Values(
         RulesCase{"quorix.registry.v1.Artifact.id", "vrid artifact"},
         RulesCase{"quorix.registry.v1.Artifact.type", ""},

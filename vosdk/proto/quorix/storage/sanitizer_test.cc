@@ -46,9 +46,9 @@ TEST(StorageSanitizers, ExactlyTheseMessagesHaveOne) {
   EXPECT_EQ(count, 24);
 }
 
-class SanitizeTable : public ::testing::TestWithParam<SanitizeCase> {};
+class StorageSanitizeTable : public ::testing::TestWithParam<SanitizeCase> {};
 
-TEST_P(SanitizeTable, SanitizesAsTheSchemaMarks) { ExpectSanitizes(GetParam()); }
+TEST_P(StorageSanitizeTable, SanitizesAsTheSchemaMarks) { ExpectSanitizes(GetParam()); }
 
 constexpr char kKey[] = R"(access_key { access_key_id: "AKID1" secret_access_key: "s3cr3t" })";
 constexpr char kHiddenKey[] =
@@ -85,7 +85,7 @@ std::string AlphaSpec(bool hidden) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    StorageV1, SanitizeTable,
+    StorageV1, StorageSanitizeTable,
     ::testing::Values(
         SanitizeCase{"AccessKeySecretHidden", "quorix.storage.v1.TransferCredentialsAccessKey",
                      R"(access_key_id: "AKID1" secret_access_key: "s3cr3t")",
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Messages without a sanitizer pass through it unchanged.
 INSTANTIATE_TEST_SUITE_P(
-    StorageUnmarked, SanitizeTable,
+    StorageUnmarked, StorageSanitizeTable,
     ::testing::Values(
         SanitizeCase{"Bucket", "quorix.storage.v1.Bucket",
                      R"(metadata { name: "b" } spec { bucket_policy { rules { paths: "*"
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(iterations { sequence_number: 1 error: "e" } next_page_token: "p")"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    StorageV1alpha1, SanitizeTable,
+    StorageV1alpha1, StorageSanitizeTable,
     ::testing::Values(
         SanitizeCase{"BothPartsOfAnAccessKey",
                      "quorix.storage.v1alpha1.TransferSpec.BucketCredentials.CredentialsAccessKey",

@@ -141,13 +141,13 @@ void PrintTo(const CensusCase& c, std::ostream* out) { *out << c.name; }
 
 constexpr Census kContentFree{.files = 1, .content_free_files = 1};
 
-class PackageCensusTest : public ::testing::TestWithParam<CensusCase> {};
+class StoragePackageCensusTest : public ::testing::TestWithParam<CensusCase> {};
 
-TEST_P(PackageCensusTest, MatchesSchema) {
+TEST_P(StoragePackageCensusTest, MatchesSchema) {
   EXPECT_EQ(CensusOfPackage(GetParam().name), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Storage, PackageCensusTest,
+INSTANTIATE_TEST_SUITE_P(Storage, StoragePackageCensusTest,
                          ::testing::Values(CensusCase{"quorix.storage.v1",
                                                       {.files = 13,
                                                        .content_free_files = 1,
@@ -163,14 +163,14 @@ INSTANTIATE_TEST_SUITE_P(Storage, PackageCensusTest,
                                                        .services = 1,
                                                        .methods = 9}}));
 
-class FileCensusTest : public ::testing::TestWithParam<CensusCase> {};
+class StorageFileCensusTest : public ::testing::TestWithParam<CensusCase> {};
 
-TEST_P(FileCensusTest, MatchesSchema) {
+TEST_P(StorageFileCensusTest, MatchesSchema) {
   EXPECT_EQ(CensusOfFiles({GetParam().name}), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Storage, FileCensusTest,
+    Storage, StorageFileCensusTest,
     ::testing::Values(
         CensusCase{"quorix/storage/v1/base.proto", {.files = 1, .enums = 2}},
         CensusCase{"quorix/storage/v1/bucket.proto", {.files = 1, .messages = 6, .enums = 6}},
@@ -234,9 +234,9 @@ void CollectEnums(const pb::Descriptor& message, const std::string& prefix,
   }
 }
 
-class FileShapeTest : public ::testing::TestWithParam<FileShape> {};
+class StorageFileShapeTest : public ::testing::TestWithParam<FileShape> {};
 
-TEST_P(FileShapeTest, ImportsAndDeclarationsInOrder) {
+TEST_P(StorageFileShapeTest, ImportsAndDeclarationsInOrder) {
   const FileShape& want = GetParam();
   const pb::FileDescriptor* file = Pool().FindFileByName(want.path);
   ASSERT_NE(file, nullptr);
@@ -258,7 +258,7 @@ TEST_P(FileShapeTest, ImportsAndDeclarationsInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Storage, FileShapeTest,
+    Storage, StorageFileShapeTest,
     ::testing::Values(
         FileShape{"quorix/storage/v1/base.proto", {}, {}, {"StorageClass", "VersioningPolicy"}, {}},
         FileShape{
@@ -388,9 +388,9 @@ std::string NameIn(const pb::Descriptor& message, const std::string& package) {
   return full;
 }
 
-class ServiceTest : public ::testing::TestWithParam<ServiceCase> {};
+class StorageServiceTest : public ::testing::TestWithParam<ServiceCase> {};
 
-TEST_P(ServiceTest, LabelDeprecationAndUnaryMethodsInOrder) {
+TEST_P(StorageServiceTest, LabelDeprecationAndUnaryMethodsInOrder) {
   const ServiceCase& want = GetParam();
   const pb::ServiceDescriptor* service = Pool().FindServiceByName(want.service);
   ASSERT_NE(service, nullptr);
@@ -419,7 +419,7 @@ TEST_P(ServiceTest, LabelDeprecationAndUnaryMethodsInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Storage, ServiceTest,
+    Storage, StorageServiceTest,
     ::testing::Values(
         ServiceCase{"quorix.storage.v1.BucketService",
                     "cpl.storage",
@@ -486,11 +486,11 @@ struct OrderCase {
 
 void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.message; }
 
-class DeclarationOrderTest : public ::testing::TestWithParam<OrderCase> {};
+class StorageDeclarationOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
 // Text and JSON output follow declaration order, which these messages keep apart from
 // number order or where numbers are skipped; no VPC message reserves a number or name.
-TEST_P(DeclarationOrderTest, KeepsSchemaOrder) {
+TEST_P(StorageDeclarationOrderTest, KeepsSchemaOrder) {
   const pb::Descriptor* message = Pool().FindMessageTypeByName(GetParam().message);
   ASSERT_NE(message, nullptr);
   EXPECT_THAT(DeclaredNumbers(*message), ElementsAreArray(GetParam().numbers));
@@ -515,7 +515,7 @@ std::string Cel(std::string_view id, std::string_view message, std::string_view 
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Storage, DeclarationOrderTest,
+    Storage, StorageDeclarationOrderTest,
     ::testing::Values(
         OrderCase{"quorix.storage.v1.BucketSpec", {2, 4, 5, 8, 9, 11, 12, 13, 30, 15}},
         OrderCase{"quorix.storage.v1.BucketStatus", {1, 2, 3, 4, 5, 6, 8, 9, 10, 11}},
@@ -667,9 +667,9 @@ struct RulesCase {
 
 void PrintTo(const RulesCase& c, std::ostream* out) { *out << c.field; }
 
-class FieldRulesTest : public ::testing::TestWithParam<RulesCase> {};
+class StorageFieldRulesTest : public ::testing::TestWithParam<RulesCase> {};
 
-TEST_P(FieldRulesTest, AsTheSchemaMarksThem) {
+TEST_P(StorageFieldRulesTest, AsTheSchemaMarksThem) {
   const pb::FieldDescriptor* field = Field(GetParam().field);
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(Rules(*field), GetParam().rules);
@@ -677,7 +677,7 @@ TEST_P(FieldRulesTest, AsTheSchemaMarksThem) {
 
 // Fields whose marks the client acts on (behaviours, kinds) or whose rules stand out.
 INSTANTIATE_TEST_SUITE_P(
-    StorageBuckets, FieldRulesTest,
+    StorageBuckets, StorageFieldRulesTest,
     ::testing::Values(
         RulesCase{"quorix.storage.v1.Bucket.metadata", "required; parent vrid project"},
         RulesCase{"quorix.storage.v1.Bucket.spec", "required"},
@@ -757,7 +757,7 @@ INSTANTIATE_TEST_SUITE_P(
         RulesCase{"quorix.storage.v1.UpdateInventoryRequest.spec", "required"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    StorageTransfers, FieldRulesTest,
+    StorageTransfers, StorageFieldRulesTest,
     ::testing::Values(
         RulesCase{"quorix.storage.v1.Transfer.metadata", "required; parent vrid project"},
         RulesCase{"quorix.storage.v1.Transfer.status", "OUTPUT_ONLY"},

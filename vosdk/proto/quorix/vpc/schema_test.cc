@@ -137,14 +137,14 @@ void PrintTo(const CensusCase& c, std::ostream* out) { *out << c.name; }
 
 constexpr Census kContentFree{.files = 1, .content_free_files = 1};
 
-class PackageCensusTest : public ::testing::TestWithParam<CensusCase> {};
+class VpcPackageCensusTest : public ::testing::TestWithParam<CensusCase> {};
 
-TEST_P(PackageCensusTest, MatchesSchema) {
+TEST_P(VpcPackageCensusTest, MatchesSchema) {
   EXPECT_EQ(CensusOfPackage(GetParam().name), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Vpc, PackageCensusTest,
+    Vpc, VpcPackageCensusTest,
     ::testing::Values(
         CensusCase{"quorix.vpc.v1",
                    {.files = 24,
@@ -156,14 +156,14 @@ INSTANTIATE_TEST_SUITE_P(
         CensusCase{"quorix.vpc.v1alpha1",
                    {.files = 11, .messages = 58, .enums = 9, .services = 5, .methods = 19}}));
 
-class FileCensusTest : public ::testing::TestWithParam<CensusCase> {};
+class VpcFileCensusTest : public ::testing::TestWithParam<CensusCase> {};
 
-TEST_P(FileCensusTest, MatchesSchema) {
+TEST_P(VpcFileCensusTest, MatchesSchema) {
   EXPECT_EQ(CensusOfFiles({GetParam().name}), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Vpc, FileCensusTest,
+    Vpc, VpcFileCensusTest,
     ::testing::Values(
         CensusCase{"quorix/vpc/v1/allocation.proto", {.files = 1, .messages = 9, .enums = 2}},
         CensusCase{"quorix/vpc/v1/allocation_service.proto",
@@ -256,9 +256,9 @@ void CollectEnums(const pb::Descriptor& message, const std::string& prefix,
   }
 }
 
-class FileShapeTest : public ::testing::TestWithParam<FileShape> {};
+class VpcFileShapeTest : public ::testing::TestWithParam<FileShape> {};
 
-TEST_P(FileShapeTest, ImportsAndDeclarationsInOrder) {
+TEST_P(VpcFileShapeTest, ImportsAndDeclarationsInOrder) {
   const FileShape& want = GetParam();
   const pb::FileDescriptor* file = Pool().FindFileByName(want.path);
   ASSERT_NE(file, nullptr);
@@ -280,7 +280,7 @@ TEST_P(FileShapeTest, ImportsAndDeclarationsInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Vpc, FileShapeTest,
+    Vpc, VpcFileShapeTest,
     ::testing::Values(
         FileShape{"quorix/vpc/v1/allocation.proto",
                   {"buf/validate/validate.proto", "quorix/annotations.proto",
@@ -527,9 +527,9 @@ std::string NameIn(const pb::Descriptor& message, const std::string& package) {
   return full;
 }
 
-class ServiceTest : public ::testing::TestWithParam<ServiceCase> {};
+class VpcServiceTest : public ::testing::TestWithParam<ServiceCase> {};
 
-TEST_P(ServiceTest, LabelDeprecationAndUnaryMethodsInOrder) {
+TEST_P(VpcServiceTest, LabelDeprecationAndUnaryMethodsInOrder) {
   const ServiceCase& want = GetParam();
   const pb::ServiceDescriptor* service = Pool().FindServiceByName(want.service);
   ASSERT_NE(service, nullptr);
@@ -558,7 +558,7 @@ TEST_P(ServiceTest, LabelDeprecationAndUnaryMethodsInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Vpc, ServiceTest,
+    Vpc, VpcServiceTest,
     ::testing::Values(
         ServiceCase{"quorix.vpc.v1.AllocationService",
                     "vpc",
@@ -671,18 +671,18 @@ struct OrderCase {
 
 void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.message; }
 
-class DeclarationOrderTest : public ::testing::TestWithParam<OrderCase> {};
+class VpcDeclarationOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
 // Text and JSON output follow declaration order, which these messages keep apart from
 // number order or where numbers are skipped; no VPC message reserves a number or name.
-TEST_P(DeclarationOrderTest, KeepsSchemaOrder) {
+TEST_P(VpcDeclarationOrderTest, KeepsSchemaOrder) {
   const pb::Descriptor* message = Pool().FindMessageTypeByName(GetParam().message);
   ASSERT_NE(message, nullptr);
   EXPECT_THAT(DeclaredNumbers(*message), ElementsAreArray(GetParam().numbers));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Vpc, DeclarationOrderTest,
+    Vpc, VpcDeclarationOrderTest,
     ::testing::Values(OrderCase{"quorix.vpc.v1.PoolSpec", {1, 3, 5, 4}},
                       OrderCase{"quorix.vpc.v1.NetworkStatus", {1, 5}},
                       OrderCase{"quorix.vpc.v1.SubnetSpec", {1, 2, 3, 5}},
@@ -913,9 +913,9 @@ struct RulesCase {
 
 void PrintTo(const RulesCase& c, std::ostream* out) { *out << c.field; }
 
-class FieldRulesTest : public ::testing::TestWithParam<RulesCase> {};
+class VpcFieldRulesTest : public ::testing::TestWithParam<RulesCase> {};
 
-TEST_P(FieldRulesTest, AsTheSchemaMarksThem) {
+TEST_P(VpcFieldRulesTest, AsTheSchemaMarksThem) {
   const pb::FieldDescriptor* field = Field(GetParam().field);
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(Rules(*field), GetParam().rules);
@@ -923,7 +923,7 @@ TEST_P(FieldRulesTest, AsTheSchemaMarksThem) {
 
 // Fields whose marks the client acts on (behaviours, kinds) or whose rules stand out.
 INSTANTIATE_TEST_SUITE_P(
-    VpcV1, FieldRulesTest,
+    VpcV1, VpcFieldRulesTest,
     ::testing::Values(
         RulesCase{"quorix.vpc.v1.Network.metadata", "parent vrid project"},
         RulesCase{"quorix.vpc.v1.NetworkSpec.ipv4_private_pools", "NON_EMPTY_DEFAULT"},
@@ -999,7 +999,7 @@ INSTANTIATE_TEST_SUITE_P(
         RulesCase{"quorix.vpc.v1.UpdateTargetGroupRequest.spec", ""}));
 
 INSTANTIATE_TEST_SUITE_P(
-    VpcV1alpha1, FieldRulesTest,
+    VpcV1alpha1, VpcFieldRulesTest,
     ::testing::Values(
         RulesCase{"quorix.vpc.v1alpha1.AllocationSpec.ipv4_private", "MEANINGFUL_EMPTY_VALUE"},
         RulesCase{"quorix.vpc.v1alpha1.AllocationSpec.ipv4_public", "MEANINGFUL_EMPTY_VALUE"},

@@ -93,9 +93,9 @@ struct SanitizeCase {
 
 void PrintTo(const SanitizeCase& c, std::ostream* out) { *out << c.name; }
 
-class SanitizeTable : public ::testing::TestWithParam<SanitizeCase> {};
+class ComputeSanitizeTable : public ::testing::TestWithParam<SanitizeCase> {};
 
-TEST_P(SanitizeTable, SanitizesAsTheSchemaMarks) {
+TEST_P(ComputeSanitizeTable, SanitizesAsTheSchemaMarks) {
   const SanitizeCase& c = GetParam();
   std::unique_ptr<pb::Message> message = Parse(c.type, c.input);
   std::unique_ptr<pb::Message> want = Parse(c.type, c.want);
@@ -138,7 +138,7 @@ std::string InSpec(std::string_view prefix, std::string_view user_data,
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Compute, SanitizeTable,
+    Compute, ComputeSanitizeTable,
     ::testing::Values(
         SanitizeCase{"SpecUserDataHidden", "quorix.compute.v1.InstanceSpec",
                      Spec("#cloud-config\\npassword: x"), Spec("**HIDDEN**")},
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                  details { type_url: "type.googleapis.com/google.protobuf.Empty" } })"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    ComputeUnmarked, SanitizeTable,
+    ComputeUnmarked, ComputeSanitizeTable,
     ::testing::Values(
         SanitizeCase{
             "Disk", "quorix.compute.v1.Disk",
@@ -238,7 +238,7 @@ std::string Wrap(std::string_view prefix, std::string_view body, std::string_vie
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Example, SanitizeTable,
+    Example, ComputeSanitizeTable,
     ::testing::Values(
         SanitizeCase{"WithSensitive", Example("WithSensitive"), R"(secret: "s" not_secret: "n")",
                      R"(secret: "**HIDDEN**" not_secret: "n")"},

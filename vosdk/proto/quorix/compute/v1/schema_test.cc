@@ -68,13 +68,13 @@ struct CensusCase {
 
 void PrintTo(const CensusCase& c, std::ostream* out) { *out << c.name; }
 
-class PackageCensusTest : public ::testing::TestWithParam<CensusCase> {};
+class ComputePackageCensusTest : public ::testing::TestWithParam<CensusCase> {};
 
-TEST_P(PackageCensusTest, MatchesSchema) {
+TEST_P(ComputePackageCensusTest, MatchesSchema) {
   EXPECT_EQ(CensusOfPackage(GetParam().name), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Compute, PackageCensusTest,
+INSTANTIATE_TEST_SUITE_P(Compute, ComputePackageCensusTest,
                          ::testing::Values(CensusCase{"quorix.compute.v1",
                                                       {.files = 27,
                                                        .content_free_files = 6,
@@ -94,16 +94,16 @@ INSTANTIATE_TEST_SUITE_P(Compute, PackageCensusTest,
                                                        .services = 4,
                                                        .methods = 17}}));
 
-class FileCensusTest : public ::testing::TestWithParam<CensusCase> {};
+class ComputeFileCensusTest : public ::testing::TestWithParam<CensusCase> {};
 
-TEST_P(FileCensusTest, MatchesSchema) {
+TEST_P(ComputeFileCensusTest, MatchesSchema) {
   EXPECT_EQ(CensusOfFiles({GetParam().name}), GetParam().expected);
 }
 
 constexpr Census kContentFree{.files = 1, .content_free_files = 1};
 
 INSTANTIATE_TEST_SUITE_P(
-    ComputeV1, FileCensusTest,
+    ComputeV1, ComputeFileCensusTest,
     ::testing::Values(
         CensusCase{"quorix/compute/v1/disk.proto", {.files = 1, .messages = 6, .enums = 4}},
         CensusCase{"quorix/compute/v1/disk_service.proto",
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         CensusCase{"quorix/compute/v2/maintenance_service.proto", kContentFree}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Example, FileCensusTest,
+    Example, ComputeFileCensusTest,
     ::testing::Values(
         CensusCase{"quorix/example/compute/v1alpha1/testing.proto",
                    {.files = 1, .messages = 15, .map_entries = 4, .enums = 2}},
@@ -197,9 +197,9 @@ struct ServiceCase {
 
 void PrintTo(const ServiceCase& c, std::ostream* out) { *out << c.service; }
 
-class ServiceTest : public ::testing::TestWithParam<ServiceCase> {};
+class ComputeServiceTest : public ::testing::TestWithParam<ServiceCase> {};
 
-TEST_P(ServiceTest, LabelAndMethodsInOrder) {
+TEST_P(ComputeServiceTest, LabelAndMethodsInOrder) {
   const pb::ServiceDescriptor* service = Pool().FindServiceByName(GetParam().service);
   ASSERT_NE(service, nullptr);
   EXPECT_EQ(service->options().GetExtension(quorix::api_service_name), GetParam().label);
@@ -212,7 +212,7 @@ TEST_P(ServiceTest, LabelAndMethodsInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Compute, ServiceTest,
+    Compute, ComputeServiceTest,
     ::testing::Values(
         ServiceCase{
             "quorix.compute.v1.DiskService",
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
         ServiceCase{"quorix.compute.v1.PlatformService", "compute", {"GetByName", "List"}}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Example, ServiceTest,
+    Example, ComputeServiceTest,
     ::testing::Values(
         ServiceCase{"quorix.example.compute.v1alpha1.InstanceService",
                     "example",
@@ -436,11 +436,11 @@ struct OrderCase {
 
 void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.message; }
 
-class DeclarationOrderTest : public ::testing::TestWithParam<OrderCase> {};
+class ComputeDeclarationOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
 // Printing follows declaration order, which these messages keep apart from number order;
 // reserved numbers are only those the schema reserves.
-TEST_P(DeclarationOrderTest, KeepsSchemaOrderAndReservations) {
+TEST_P(ComputeDeclarationOrderTest, KeepsSchemaOrderAndReservations) {
   const pb::Descriptor* message = Pool().FindMessageTypeByName(GetParam().message);
   ASSERT_NE(message, nullptr);
   EXPECT_THAT(DeclaredNumbers(*message), ElementsAreArray(GetParam().numbers));
@@ -455,7 +455,7 @@ TEST_P(DeclarationOrderTest, KeepsSchemaOrderAndReservations) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Compute, DeclarationOrderTest,
+    Compute, ComputeDeclarationOrderTest,
     ::testing::Values(
         OrderCase{"quorix.compute.v1.DiskSpec", {1, 2, 3, 4, 5, 6, 8, 10, 13, 11, 12}, {7, 9}},
         OrderCase{"quorix.compute.v1.DiskStatus", {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}, {}},
@@ -471,7 +471,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"quorix.compute.v1.NetworkInterfaceStatus", {1, 2, 3, 4, 6, 7, 9, 10}, {}}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Example, DeclarationOrderTest,
+    Example, ComputeDeclarationOrderTest,
     ::testing::Values(
         OrderCase{"quorix.example.compute.v1alpha1.GetInstanceRequest", {1, 101, 5}, {}},
         OrderCase{"quorix.example.compute.v1alpha1.InstanceSpec",
