@@ -110,9 +110,6 @@ function(_quorix_proto_compile_settings target)
   # Generated code refers to the schema's own deprecated elements (an enum's range
   # constants name its first and last values, deprecated or not).
   target_compile_options(${target} PRIVATE -Wno-deprecated-declarations)
-  # Generated sources concatenate cleanly (each keeps its own file-scoped names), so
-  # they build in batches: a few dozen compiler runs for the whole schema.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 24)
 endfunction()
 
 # _quorix_descriptor_index(<out.cc> <proto>...): the descriptor table of every file, as
@@ -160,7 +157,10 @@ function(quorix_proto_schema target)
   endforeach()
   _quorix_protoc(generated LAZY ROOT ${QUORIX_PROTO_ROOT} OUT ${QUORIX_PROTO_OUT} PROTOS ${protos})
   _quorix_descriptor_index(${QUORIX_PROTO_OUT}/quorix_descriptor_index.cc ${protos})
-  add_library(${target}_code STATIC ${generated} ${QUORIX_PROTO_OUT}/quorix_descriptor_index.cc
+  # Generated sources concatenate cleanly (each keeps its own file-scoped names), so
+  # they build in batches: a few dozen compiler runs for the whole schema.
+  quorix_unity_sources(batched TARGET ${target}_code BATCH 24 SOURCES ${generated})
+  add_library(${target}_code STATIC ${batched} ${QUORIX_PROTO_OUT}/quorix_descriptor_index.cc
                                     ${QUORIX_PROTO_ROOT}/descriptors.cc)
   # A system include directory: warnings inside generated headers (deprecated elements of
   # the schema used by the headers themselves) are not the includer's.
@@ -190,7 +190,8 @@ function(quorix_proto_fixture target)
     endif()
   endforeach()
   _quorix_protoc(generated ROOT ${PROJECT_SOURCE_DIR} OUT ${PROJECT_BINARY_DIR} PROTOS ${protos})
-  add_library(${target} OBJECT ${generated})
+  quorix_unity_sources(batched TARGET ${target} BATCH 24 SOURCES ${generated})
+  add_library(${target} OBJECT ${batched})
   target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR})
   _quorix_proto_compile_settings(${target})
   target_link_libraries(${target} PUBLIC quorix_proto ${ARG_DEPS})
@@ -252,11 +253,11 @@ function(quorix_typed_clients)
     COMMENT "protoc-gen-quorix: typed clients of ${count} schema files"
     VERBATIM)
 
-  add_library(${ARG_CLIENTS} STATIC ${sources} ${headers})
+  # Each node's code sits in its own namespace, so the sources concatenate cleanly.
+  quorix_unity_sources(batched TARGET ${ARG_CLIENTS} BATCH 8 SOURCES ${sources} ${headers})
+  add_library(${ARG_CLIENTS} STATIC ${batched})
   target_link_libraries(${ARG_CLIENTS} PUBLIC ${ARG_DEPS} ${ARG_LABELS} quorix_proto)
   target_compile_options(${ARG_CLIENTS} PRIVATE -Wno-deprecated-declarations)
-  # Each node's code sits in its own namespace, so the sources concatenate cleanly.
-  set_target_properties(${ARG_CLIENTS} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 
   add_library(${ARG_LABELS}_code STATIC ${labels_cc})
   target_link_libraries(${ARG_LABELS}_code PUBLIC quorix_vosdk_conn)

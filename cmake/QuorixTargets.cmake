@@ -25,10 +25,17 @@ if(QUORIX_PCH)
     <google/protobuf/message.h> <google/protobuf/descriptor.h> <google/protobuf/util/message_differencer.h>)
 endif()
 
-# quorix_library(name SRCS a.cc ... DEPS lib ...)
+# quorix_library(name SRCS a.cc ... DEPS lib ... [NO_UNITY])
+# The sources compile in batches of eight (quorix_unity_sources), which takes about half
+# the time of one compiler run per file. Files of a batch share one translation unit, so
+# their file-scoped names must differ; NO_UNITY compiles a library file by file.
 function(quorix_library name)
-  cmake_parse_arguments(ARG "" "" "SRCS;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SRCS})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "SRCS;DEPS" ${ARGN})
+  set(srcs ${ARG_SRCS})
+  if(NOT ARG_NO_UNITY)
+    quorix_unity_sources(srcs TARGET ${name} BATCH 8 SOURCES ${ARG_SRCS})
+  endif()
+  add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
