@@ -1,17 +1,19 @@
 # Code generation from .proto files with Debian's protoc and gRPC C++ plugin.
 #
-# Every .proto file is compiled by its own protoc run into the build tree, so that a
-# change to one file regenerates only that file's code. The outputs depend on the .proto
-# and on the tools, not on the files it imports: protoc's C++ code refers to imported
-# types by name, and a changed import is rebuilt through the headers it generates.
+# The .proto files of one directory are compiled by one protoc run (most of a run is
+# reading the files every file of a directory imports), into a staging directory; only
+# the generated files whose text changed are copied into the build tree, so editing one
+# file recompiles only the code generated from it. The outputs depend on the directory's
+# .proto files and on the tools, not on the files they import: protoc's C++ code refers to
+# imported types by name, and a changed import is rebuilt through the headers it generates.
 # A file that declares a service gets the gRPC stubs as well.
 #
 # protoc runs with --fatal_warnings: the schema compiles without a single warning.
 #
-# Generated sources build in unity batches. protoc's C++ code defines two file-scoped
-# tables under the same names in every .pb.cc (`schemas`, `file_default_instances`);
-# right after protoc, this file run as a script (cmake -P) gives them names of their
-# own, so that any number of generated files share one translation unit.
+# Generated sources build in batches. protoc's C++ code defines two file-scoped tables
+# under the same names in every .pb.cc (`schemas`, `file_default_instances`); right after
+# protoc, this file run as a script (cmake -P) gives them names of their own, so that any
+# number of generated files share one translation unit.
 
 if(CMAKE_SCRIPT_MODE_FILE AND DEFINED QUORIX_SYNC_FROM)
   # cmake -DQUORIX_SYNC_FROM=<dir> -DQUORIX_SYNC_TO=<dir> -P QuorixProto.cmake
@@ -27,23 +29,31 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED QUORIX_SYNC_FROM)
 endif()
 
 if(CMAKE_SCRIPT_MODE_FILE)
-  # cmake -DQUORIX_PB_CC=<file.pb.cc> -DQUORIX_PB_ID=<identifier> -P QuorixProto.cmake
-  file(READ ${QUORIX_PB_CC} code)
-  string(REGEX REPLACE "MigrationSchema(\\*?) schemas([ [])"
-         "MigrationSchema\\1 schemas_${QUORIX_PB_ID}\\2" code "${code}")
-  string(REGEX REPLACE "Message\\* const(\\*?) file_default_instances([ [])"
-         "Message* const\\1 file_default_instances_${QUORIX_PB_ID}\\2" code "${code}")
-  string(REPLACE "\n    schemas, file_default_instances, "
-         "\n    schemas_${QUORIX_PB_ID}, file_default_instances_${QUORIX_PB_ID}, " code "${code}")
-  if(QUORIX_PB_LAZY)
-    # Registering a file's descriptors costs about 25,000 instructions; for the whole
-    # schema at every start that would be most of the program's start-up. A file is
-    # registered instead when its code first needs its descriptors (protobuf does that
-    # itself) or when a lookup by name needs every file (EnsureSchemaDescriptors).
-    string(REGEX REPLACE "PROTOBUF_ATTRIBUTE_INIT_PRIORITY2 static ::_pbi::AddDescriptorsRunner [a-zA-Z0-9_]+\\([^)]*\\);"
-           "// Registered on first use." code "${code}")
-  endif()
-  file(WRITE ${QUORIX_PB_CC} "${code}")
+  # cmake -DQUORIX_PB_DIR=<dir> -DQUORIX_PB_FILES=<a.proto>|<b.proto>... -DQUORIX_PB_LAZY=ON|OFF
+  #       -P QuorixProto.cmake
+  # Post-processes the .pb.cc of each file (given relative to the import root) in <dir>.
+  string(REPLACE "|" ";" files "${QUORIX_PB_FILES}")
+  foreach(rel ${files})
+    string(REGEX REPLACE "\\.proto$" "" stem ${rel})
+    string(MAKE_C_IDENTIFIER ${rel} id)
+    set(cc ${QUORIX_PB_DIR}/${stem}.pb.cc)
+    file(READ ${cc} code)
+    string(REGEX REPLACE "MigrationSchema(\\*?) schemas([ [])"
+           "MigrationSchema\\1 schemas_${id}\\2" code "${code}")
+    string(REGEX REPLACE "Message\\* const(\\*?) file_default_instances([ [])"
+           "Message* const\\1 file_default_instances_${id}\\2" code "${code}")
+    string(REPLACE "\n    schemas, file_default_instances, "
+           "\n    schemas_${id}, file_default_instances_${id}, " code "${code}")
+    if(QUORIX_PB_LAZY)
+      # Registering a file's descriptors costs about 25,000 instructions; for the whole
+      # schema at every start that would be most of the program's start-up. A file is
+      # registered instead when its code first needs its descriptors (protobuf does that
+      # itself) or when a lookup by name needs every file (EnsureSchemaDescriptors).
+      string(REGEX REPLACE "PROTOBUF_ATTRIBUTE_INIT_PRIORITY2 static ::_pbi::AddDescriptorsRunner [a-zA-Z0-9_]+\\([^)]*\\);"
+             "// Registered on first use." code "${code}")
+    endif()
+    file(WRITE ${cc} "${code}")
+  endforeach()
   return()
 endif()
 
@@ -60,44 +70,78 @@ set(QUORIX_PROTO_ROOT ${PROJECT_SOURCE_DIR}/proto)
 set(QUORIX_PROTO_OUT ${PROJECT_BINARY_DIR}/proto)
 
 # _quorix_protoc(<srcs_var> ROOT <dir> OUT <dir> PROTOS <paths relative to ROOT>...)
-# Adds one protoc command per file and sets <srcs_var> to the generated .cc and .h files.
-# Imports are resolved against ROOT first, then the schema root, then the well-known types.
+# Adds one protoc command per directory of PROTOS and sets <srcs_var> to the generated .cc
+# and .h files. Imports are resolved against ROOT first, then the schema root, then the
+# well-known types.
 function(_quorix_protoc srcs_var)
   cmake_parse_arguments(ARG "LAZY" "ROOT;OUT" "PROTOS" ${ARGN})
   set(lazy OFF)
   if(ARG_LAZY)
     set(lazy ON)
   endif()
-  set(generated)
+  set(dirs)
   foreach(rel ${ARG_PROTOS})
-    set(proto ${ARG_ROOT}/${rel})
-    string(REGEX REPLACE "\\.proto$" "" stem ${rel})
-    string(MAKE_C_IDENTIFIER ${rel} id)
-    set(outputs ${ARG_OUT}/${stem}.pb.cc ${ARG_OUT}/${stem}.pb.h)
+    get_filename_component(dir ${rel} DIRECTORY)
+    string(MAKE_C_IDENTIFIER "d_${dir}" key)
+    list(APPEND dirs ${key})
+    set_property(DIRECTORY APPEND PROPERTY QUORIX_PROTOS_${key} ${rel})
+    set_property(DIRECTORY PROPERTY QUORIX_PROTO_DIR_${key} "${dir}")
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  set(includes -I${ARG_ROOT})
+  if(NOT ARG_ROOT STREQUAL QUORIX_PROTO_ROOT)
+    list(APPEND includes -I${QUORIX_PROTO_ROOT})
+  endif()
+  list(APPEND includes -I${QUORIX_PROTOBUF_PROTO_DIR})
+  set(generated)
+  foreach(key ${dirs})
+    get_property(rels DIRECTORY PROPERTY QUORIX_PROTOS_${key})
+    set_property(DIRECTORY PROPERTY QUORIX_PROTOS_${key} "")
+    get_property(dir DIRECTORY PROPERTY QUORIX_PROTO_DIR_${key})
+    set(staging ${CMAKE_CURRENT_BINARY_DIR}/protoc_staging/${key})
+    set(outputs)
+    set(byproducts)
+    set(inputs)
+    set(with_services OFF)
+    foreach(rel ${rels})
+      set(proto ${ARG_ROOT}/${rel})
+      list(APPEND inputs ${proto})
+      string(REGEX REPLACE "\\.proto$" "" stem ${rel})
+      list(APPEND outputs ${ARG_OUT}/${stem}.pb.cc ${ARG_OUT}/${stem}.pb.h)
+      # The gRPC stubs are compiled only for files that declare a service; the check is
+      # redone when the file changes (it is a configure dependency). The plugin still
+      # writes (empty) stubs for the other files of a run.
+      file(STRINGS ${proto} service_lines REGEX "^[ \t]*service[ \t]+[A-Za-z_]")
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${proto})
+      if(service_lines)
+        list(APPEND outputs ${ARG_OUT}/${stem}.grpc.pb.cc ${ARG_OUT}/${stem}.grpc.pb.h)
+        set(with_services ON)
+      else()
+        list(APPEND byproducts ${ARG_OUT}/${stem}.grpc.pb.cc ${ARG_OUT}/${stem}.grpc.pb.h)
+      endif()
+    endforeach()
     set(plugin_args)
-    # The gRPC plugin only for files that declare a service; the check is redone when
-    # the file changes (it is a configure dependency).
-    file(STRINGS ${proto} service_lines REGEX "^[ \t]*service[ \t]+[A-Za-z_]")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${proto})
-    if(service_lines)
-      list(APPEND outputs ${ARG_OUT}/${stem}.grpc.pb.cc ${ARG_OUT}/${stem}.grpc.pb.h)
-      set(plugin_args --plugin=protoc-gen-grpc=${QUORIX_GRPC_CPP_PLUGIN} --grpc_out=${ARG_OUT})
+    if(with_services)
+      set(plugin_args --plugin=protoc-gen-grpc=${QUORIX_GRPC_CPP_PLUGIN} --grpc_out=${staging})
+    else()
+      set(byproducts)
     endif()
-    set(includes -I${ARG_ROOT})
-    if(NOT ARG_ROOT STREQUAL QUORIX_PROTO_ROOT)
-      list(APPEND includes -I${QUORIX_PROTO_ROOT})
-    endif()
-    list(APPEND includes -I${QUORIX_PROTOBUF_PROTO_DIR})
+    string(REPLACE ";" "|" file_list "${rels}")
+    list(LENGTH rels count)
     add_custom_command(
       OUTPUT ${outputs}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUT}
-      COMMAND ${QUORIX_PROTOC} --fatal_warnings ${includes} --cpp_out=${ARG_OUT} ${plugin_args}
-              ${rel}
-      COMMAND ${CMAKE_COMMAND} -DQUORIX_PB_CC=${ARG_OUT}/${stem}.pb.cc -DQUORIX_PB_ID=${id}
+      BYPRODUCTS ${byproducts}
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${staging}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${staging}
+      COMMAND ${QUORIX_PROTOC} --fatal_warnings ${includes} --cpp_out=${staging} ${plugin_args}
+              ${rels}
+      COMMAND ${CMAKE_COMMAND} -DQUORIX_PB_DIR=${staging} -DQUORIX_PB_FILES=${file_list}
               -DQUORIX_PB_LAZY=${lazy} -P ${QUORIX_PROTO_CMAKE}
-      DEPENDS ${proto} ${QUORIX_PROTOC} ${QUORIX_GRPC_CPP_PLUGIN} ${QUORIX_PROTO_CMAKE}
+      COMMAND ${CMAKE_COMMAND} -DQUORIX_SYNC_FROM=${staging} -DQUORIX_SYNC_TO=${ARG_OUT}
+              -P ${QUORIX_PROTO_CMAKE}
+      DEPENDS ${inputs} ${QUORIX_PROTOC} ${QUORIX_GRPC_CPP_PLUGIN} ${QUORIX_PROTO_CMAKE}
       WORKING_DIRECTORY ${ARG_ROOT}
-      COMMENT "protoc ${rel}"
+      COMMENT "protoc ${dir}/ (${count} files)"
       VERBATIM)
     list(APPEND generated ${outputs})
   endforeach()
@@ -195,6 +239,7 @@ function(quorix_proto_fixture target)
   target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR})
   _quorix_proto_compile_settings(${target})
   target_link_libraries(${target} PUBLIC quorix_proto ${ARG_DEPS})
+  set_target_properties(${target} PROPERTIES QUORIX_PROTO_FIXTURE ON)
 endfunction()
 
 # quorix_typed_clients(CLIENTS <target> LABELS <target> COMMENTS <target>

@@ -23,6 +23,17 @@ if(QUORIX_PCH)
     <gmock/gmock.h> <gtest/gtest.h> <memory> <string> <string_view> <vector> <map>
     <functional> <optional> <variant> <chrono> <expected>
     <google/protobuf/message.h> <google/protobuf/descriptor.h> <google/protobuf/util/message_differencer.h>)
+  # The header's checksum, for ccache (CCACHE_PCH_EXTSUM): every test object is compiled
+  # after it is written (quorix_test), and it is written again whenever the header is.
+  set(pch_file ${CMAKE_BINARY_DIR}/CMakeFiles/quorix_test_pch.dir/cmake_pch.hxx.gch)
+  add_custom_command(OUTPUT ${pch_file}.sum
+    COMMAND ${CMAKE_COMMAND} -DQUORIX_PCH_FILE=${pch_file}
+            -P ${PROJECT_SOURCE_DIR}/cmake/QuorixPchSum.cmake
+    DEPENDS ${pch_file} ${PROJECT_SOURCE_DIR}/cmake/QuorixPchSum.cmake
+    COMMENT "checksum of the tests' precompiled header"
+    VERBATIM)
+  add_custom_target(quorix_test_pch_sum DEPENDS ${pch_file}.sum)
+  add_dependencies(quorix_test_pch_sum quorix_test_pch)
 endif()
 
 # quorix_library(name SRCS a.cc ... DEPS lib ... [NO_UNITY])
@@ -48,7 +59,10 @@ endfunction()
 #                                 fixtures), which the tests of the whole schema must
 #                                 not see in the descriptor pool;
 #   quorix_<program>_tests        with PROGRAM, for a test that must not see what the
-#                                 others link (a process-wide table, say).
+#                                 others link (a process-wide table, say);
+#   quorix_<prefix>[_<dir>]_tests below a directory that sets QUORIX_TEST_PROGRAM_ROOT
+#                                 (itself, or a directory below it, <dir>) and
+#                                 QUORIX_TEST_PROGRAM_PREFIX: one program per directory.
 # Each test case is its own CTest test with the layer's label, so `ctest -L sdk` runs one
 # layer alone. <name> stays a target of its own: target_compile_definitions and
 # add_dependencies on it work as on any target.
@@ -64,10 +78,37 @@ function(quorix_test name)
     target_precompile_headers(${name} REUSE_FROM quorix_test_pch)
     # A target whose macros differ still builds, from the headers, with a warning.
     target_compile_options(${name} PRIVATE -Wno-error=invalid-pch)
+    add_dependencies(${name} quorix_test_pch_sum)
+  endif()
+  if(QUORIX_TEST_PROGRAM_ROOT)
+    file(RELATIVE_PATH below ${QUORIX_TEST_PROGRAM_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  if(NOT ARG_PROGRAM AND QUORIX_TEST_PROGRAM_ROOT AND NOT below MATCHES "^\\.\\.")
+    set(ARG_PROGRAM ${QUORIX_TEST_PROGRAM_PREFIX})
+    if(below)
+      string(MAKE_C_IDENTIFIER ${below} below)
+      set(ARG_PROGRAM ${QUORIX_TEST_PROGRAM_PREFIX}_${below})
+    endif()
   endif()
   set_property(GLOBAL APPEND PROPERTY QUORIX_TESTS ${name})
   set_target_properties(${name} PROPERTIES QUORIX_TEST_LABEL ${ARG_LABEL}
                                            QUORIX_TEST_PROGRAM "${ARG_PROGRAM}")
+endfunction()
+
+# quorix_test_objects(name SRCS a_test.cc ... DEPS lib ...)
+# Test code compiled like a test, for the tests that name <name> in their DEPS: every
+# test program that holds one of them links these objects (shared TEST_P bodies whose
+# tables each package instantiates, say).
+function(quorix_test_objects name)
+  cmake_parse_arguments(ARG "" "" "SRCS;DEPS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SRCS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} GTest::gmock GTest::gtest)
+  target_compile_options(${name} PRIVATE ${QUORIX_TEST_COMPILE_OPTIONS})
+  if(QUORIX_PCH)
+    target_precompile_headers(${name} REUSE_FROM quorix_test_pch)
+    target_compile_options(${name} PRIVATE -Wno-error=invalid-pch)
+    add_dependencies(${name} quorix_test_pch_sum)
+  endif()
 endfunction()
 
 # _quorix_object_deps(<out_var> <target>...): the object libraries among the targets and
@@ -112,9 +153,12 @@ function(quorix_test_programs)
     _quorix_object_deps(objects ${test})
     if(NOT program)
       set(program ${label})
-      if(objects MATCHES ";")
-        set(program ${label}_fixture)
-      endif()
+      foreach(object ${objects})
+        get_target_property(fixture ${object} QUORIX_PROTO_FIXTURE)
+        if(fixture)
+          set(program ${label}_fixture)
+        endif()
+      endforeach()
     endif()
     list(APPEND programs ${program})
     set_property(GLOBAL APPEND PROPERTY QUORIX_PROGRAM_OBJECTS_${program} ${objects})
