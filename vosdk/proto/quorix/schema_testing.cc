@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "buf/validate/validate.pb.h"
 #include "proto/descriptors.h"
 #include "quorix/annotations.pb.h"
 #include "vosdk/proto/sanitize/log_value.h"
@@ -49,6 +50,49 @@ std::string Bytes(const pb::Message& message) {
   message.SerializeToCodedStream(&coded);
   coded.Trim();
   return out;
+}
+
+void CollectMessages(const pb::Descriptor& message, std::vector<const pb::Descriptor*>& out) {
+  if (message.options().map_entry()) return;
+  out.push_back(&message);
+  for (int i = 0; i < message.nested_type_count(); ++i) {
+    CollectMessages(*message.nested_type(i), out);
+  }
+}
+
+// The enums nested in `message` and below, as "Message.Nested.Enum" after `prefix`.
+void CollectEnums(const pb::Descriptor& message, const std::string& prefix,
+                  std::vector<std::string>& out) {
+  for (int i = 0; i < message.enum_type_count(); ++i) {
+    out.push_back(prefix + message.name() + "." + message.enum_type(i)->name());
+  }
+  for (int i = 0; i < message.nested_type_count(); ++i) {
+    CollectEnums(*message.nested_type(i), prefix + message.name() + ".", out);
+  }
+}
+
+// One rule set as RulesText writes it, list item rules after "each:".
+std::string RuleSetText(const buf::validate::FieldRules& rules) {
+  std::vector<std::string> parts;
+  for (const buf::validate::Rule& rule : rules.cel()) parts.push_back("rule " + rule.id());
+  if (rules.required()) parts.push_back("required");
+  if (rules.ignore() == buf::validate::IGNORE_IF_ZERO_VALUE) parts.push_back("only when set");
+  if (rules.has_repeated()) {
+    const buf::validate::RepeatedRules& repeated = rules.repeated();
+    if (repeated.has_max_items()) {
+      parts.push_back("at most " + std::to_string(repeated.max_items()) + " items");
+    }
+    if (repeated.has_items()) parts.push_back("each: " + RuleSetText(repeated.items()));
+  } else if (const pb::FieldDescriptor* type = rules.GetReflection()->GetOneofFieldDescriptor(
+                 rules, rules.GetDescriptor()->FindOneofByName("type"))) {
+    parts.push_back(type->name() + " {" +
+                    rules.GetReflection()->GetMessage(rules, type).ShortDebugString() + "}");
+  }
+  return Join(parts, "; ");
+}
+
+std::string CelText(const buf::validate::Rule& rule) {
+  return Cel(rule.id(), rule.message(), rule.expression());
 }
 
 }  // namespace
@@ -109,6 +153,12 @@ void ExpectService(const ServiceCase& c) {
   pb::ServiceOptions options = service->options();
   EXPECT_EQ(options.GetExtension(quorix::api_service_name), c.label);
   options.ClearExtension(quorix::api_service_name);
+  EXPECT_EQ(options.deprecated(), !c.deprecation.empty());
+  EXPECT_EQ(options.GetExtension(quorix::service_deprecation_details).description(), c.deprecation);
+  if (!c.deprecation.empty()) {
+    options.clear_deprecated();
+    options.ClearExtension(quorix::service_deprecation_details);
+  }
   EXPECT_EQ(options.ByteSizeLong(), 0u) << options.ShortDebugString();
   const std::string& package = service->file()->package();
   std::vector<std::string> methods;
@@ -131,18 +181,9 @@ void ExpectService(const ServiceCase& c) {
 
 std::set<std::string> SanitizedMessages(std::string_view package, int* count) {
   std::set<std::string> out;
-  std::vector<const pb::Descriptor*> pending;
-  for (const std::string& path : FilesOfPackage(package)) {
-    const pb::FileDescriptor* file = Pool().FindFileByName(path);
-    for (int i = 0; i < file->message_type_count(); ++i) pending.push_back(file->message_type(i));
-  }
-  *count = 0;
-  while (!pending.empty()) {
-    const pb::Descriptor* m = pending.back();
-    pending.pop_back();
-    for (int i = 0; i < m->nested_type_count(); ++i) pending.push_back(m->nested_type(i));
-    if (m->options().map_entry()) continue;
-    ++*count;
+  const std::vector<const pb::Descriptor*> messages = MessagesOfPackage(package);
+  *count = static_cast<int>(messages.size());
+  for (const pb::Descriptor* m : messages) {
     if (HasSanitizer(*m)) out.insert(m->full_name().substr(package.size() + 1));
   }
   return out;
@@ -245,6 +286,190 @@ std::vector<std::string> SensitiveFields(std::string_view package) {
     }
   }
   return out;
+}
+
+std::vector<const pb::Descriptor*> MessagesOfPackage(std::string_view package) {
+  std::vector<const pb::Descriptor*> out;
+  for (const std::string& path : FilesOfPackage(package)) {
+    const pb::FileDescriptor* file = Pool().FindFileByName(path);
+    for (int i = 0; i < file->message_type_count(); ++i) {
+      CollectMessages(*file->message_type(i), out);
+    }
+  }
+  return out;
+}
+
+std::vector<const pb::FieldDescriptor*> FieldsOfPackage(std::string_view package) {
+  std::vector<const pb::FieldDescriptor*> out;
+  for (const pb::Descriptor* message : MessagesOfPackage(package)) {
+    for (int i = 0; i < message->field_count(); ++i) out.push_back(message->field(i));
+  }
+  return out;
+}
+
+std::vector<const pb::OneofDescriptor*> OneofsOfPackage(std::string_view package) {
+  std::vector<const pb::OneofDescriptor*> out;
+  for (const pb::Descriptor* message : MessagesOfPackage(package)) {
+    for (int i = 0; i < message->real_oneof_decl_count(); ++i) {
+      out.push_back(message->oneof_decl(i));
+    }
+  }
+  return out;
+}
+
+std::string Join(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (const std::string& p : parts) {
+    if (!out.empty()) out += separator;
+    out += p;
+  }
+  return out;
+}
+
+const pb::FieldDescriptor* Field(std::string_view full_name) {
+  const pb::FieldDescriptor* field = Pool().FindFieldByName(std::string(full_name));
+  EXPECT_NE(field, nullptr) << full_name;
+  return field;
+}
+
+std::string RulesText(const pb::FieldDescriptor& field) {
+  const pb::FieldOptions& o = field.options();
+  std::vector<std::string> parts;
+  if (std::string rules = RuleSetText(o.GetExtension(buf::validate::field)); !rules.empty()) {
+    parts.push_back(rules);
+  }
+  for (int i = 0; i < o.ExtensionSize(quorix::field_behavior); ++i) {
+    parts.push_back(quorix::FieldBehavior_Name(o.GetExtension(quorix::field_behavior, i)));
+  }
+  if (o.GetExtension(quorix::sensitive)) parts.push_back("sensitive");
+  if (o.GetExtension(quorix::credentials)) parts.push_back("credentials");
+  const quorix::VRIDFieldSettings& vrid = o.GetExtension(quorix::vrid);
+  if (vrid.resource_size() > 0) {
+    parts.push_back("vrid " + Join({vrid.resource().begin(), vrid.resource().end()}, ", "));
+  }
+  if (vrid.parent_resource_size() > 0) {
+    parts.push_back("parent vrid " +
+                    Join({vrid.parent_resource().begin(), vrid.parent_resource().end()}, ", "));
+  }
+  if (o.deprecated()) parts.push_back("deprecated");
+  return Join(parts, "; ");
+}
+
+std::vector<std::string> CelRules(const pb::FieldDescriptor& field) {
+  std::vector<std::string> out;
+  const buf::validate::FieldRules& rules = field.options().GetExtension(buf::validate::field);
+  for (const buf::validate::Rule& rule : rules.cel()) out.push_back(CelText(rule));
+  for (const buf::validate::Rule& rule : rules.repeated().items().cel()) {
+    out.push_back(CelText(rule));
+  }
+  return out;
+}
+
+std::vector<std::string> MessageCelRules(const pb::Descriptor& message) {
+  std::vector<std::string> out;
+  for (const buf::validate::Rule& rule :
+       message.options().GetExtension(buf::validate::message).cel()) {
+    out.push_back(CelText(rule));
+  }
+  return out;
+}
+
+std::string Cel(std::string_view id, std::string_view message, std::string_view expression) {
+  return std::string(id) + " | " + std::string(message) + " | " + std::string(expression);
+}
+
+std::string OneofText(const pb::OneofDescriptor& oneof, bool member_types) {
+  const pb::OneofOptions& o = oneof.options();
+  std::string text = o.GetExtension(buf::validate::oneof).required() ? "required" : "optional";
+  if (o.ExtensionSize(quorix::oneof_behavior) > 0) {
+    text += " " + quorix::FieldBehavior_Name(o.GetExtension(quorix::oneof_behavior, 0));
+  }
+  text += ":";
+  for (int i = 0; i < oneof.field_count(); ++i) {
+    const pb::FieldDescriptor* f = oneof.field(i);
+    text += " " + f->name();
+    if (member_types) {
+      text += " " + (f->message_type() ? f->message_type()->name() : std::string(f->type_name()));
+    }
+  }
+  return text;
+}
+
+std::vector<std::string> ValuesOf(std::string_view full_name) {
+  const pb::EnumDescriptor* e = Pool().FindEnumTypeByName(std::string(full_name));
+  if (e == nullptr) return {"<no enum " + std::string(full_name) + ">"};
+  std::vector<std::string> values;
+  for (int i = 0; i < e->value_count(); ++i) {
+    values.push_back(e->value(i)->name() + "=" + std::to_string(e->value(i)->number()));
+  }
+  return values;
+}
+
+void ExpectPlainMessages(std::string_view package) {
+  for (const pb::Descriptor* message : MessagesOfPackage(package)) {
+    EXPECT_EQ(message->reserved_range_count() + message->reserved_name_count(), 0)
+        << message->full_name();
+    EXPECT_EQ(message->options().ByteSizeLong(), 0u) << message->full_name();
+    for (int i = 0; i < message->field_count(); ++i) {
+      const pb::FieldDescriptor* field = message->field(i);
+      EXPECT_FALSE(field->is_map()) << field->full_name();
+      EXPECT_FALSE(field->has_optional_keyword()) << field->full_name();
+      EXPECT_FALSE(field->has_json_name()) << field->full_name();
+    }
+  }
+}
+
+std::vector<std::string> ToStrings(const NameList& names) {
+  std::vector<std::string> out;
+  for (const char* name : names.at) {
+    if (name == nullptr) break;
+    out.emplace_back(name);
+  }
+  return out;
+}
+
+void PrintTo(const CensusCase& c, std::ostream* out) { *out << c.name; }
+
+void PrintTo(const ContentFreeCase& c, std::ostream* out) { *out << c.path; }
+
+void PrintTo(const FileShape& c, std::ostream* out) { *out << c.path; }
+
+void ExpectFileShape(const FileShape& c) {
+  const pb::FileDescriptor* file = Pool().FindFileByName(c.path);
+  ASSERT_NE(file, nullptr) << c.path;
+  EXPECT_EQ(file->syntax(), pb::FileDescriptor::SYNTAX_PROTO3);
+  std::vector<std::string> enums =
+      Names(file->enum_type_count(), [&](int i) { return file->enum_type(i); });
+  for (int i = 0; i < file->message_type_count(); ++i) {
+    CollectEnums(*file->message_type(i), "", enums);
+  }
+  EXPECT_THAT(Names(file->dependency_count(), [&](int i) { return file->dependency(i); }),
+              ElementsAreArray(ToStrings(c.imports)));
+  EXPECT_THAT(Names(file->message_type_count(), [&](int i) { return file->message_type(i); }),
+              ElementsAreArray(ToStrings(c.messages)));
+  EXPECT_THAT(enums, ElementsAreArray(ToStrings(c.enums)));
+  EXPECT_THAT(Names(file->service_count(), [&](int i) { return file->service(i); }),
+              ElementsAreArray(ToStrings(c.services)));
+}
+
+void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.message; }
+
+void ExpectDeclarationOrder(const OrderCase& c) {
+  ASSERT_NE(Pool().FindMessageTypeByName(c.message), nullptr) << c.message;
+  std::vector<int> want;
+  for (int number : c.numbers) {
+    if (number == 0) break;
+    want.push_back(number);
+  }
+  EXPECT_THAT(FieldNumbers(c.message), ElementsAreArray(want));
+}
+
+void PrintTo(const RulesCase& c, std::ostream* out) { *out << c.field; }
+
+void ExpectRules(const RulesCase& c) {
+  const pb::FieldDescriptor* field = Field(c.field);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(RulesText(*field), c.rules);
 }
 
 }  // namespace vosdk::proto::schema_testing

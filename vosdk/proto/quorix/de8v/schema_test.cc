@@ -4,12 +4,10 @@
 // or rule was lost or mistyped.
 #include <gmock/gmock.h>
 #include <google/protobuf/descriptor.h>
-#include <google/protobuf/descriptor.pb.h>
 #include <gtest/gtest.h>
 #include <re2/re2.h>
 
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,208 +15,87 @@
 #include "buf/validate/validate.pb.h"
 #include "quorix/annotations.pb.h"
 #include "vosdk/proto/census/census.h"
+#include "vosdk/proto/quorix/schema_testing.h"
 
-namespace vosdk::proto {
+namespace vosdk::proto::schema_testing {
 namespace {
 
 namespace pb = google::protobuf;
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
+using ::testing::ValuesIn;
 
 constexpr const char* kPackages[] = {"quorix.de8v.v1", "quorix.de8v.v1alpha1"};
 
-const pb::DescriptorPool& Pool() { return *pb::DescriptorPool::generated_pool(); }
-
-void CollectMessages(const pb::Descriptor& message, std::vector<const pb::Descriptor*>& out) {
-  if (message.options().map_entry()) return;
-  out.push_back(&message);
-  for (int i = 0; i < message.nested_type_count(); ++i) {
-    CollectMessages(*message.nested_type(i), out);
-  }
-}
-
-// Every message of a package, nested ones included, map entries left out.
-std::vector<const pb::Descriptor*> MessagesOfPackage(std::string_view package) {
-  std::vector<const pb::Descriptor*> out;
-  for (const std::string& path : FilesOfPackage(package)) {
-    const pb::FileDescriptor* file = Pool().FindFileByName(path);
-    for (int i = 0; i < file->message_type_count(); ++i) {
-      CollectMessages(*file->message_type(i), out);
-    }
-  }
-  return out;
-}
-
-std::string Join(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (const std::string& p : parts) {
-    if (!out.empty()) out += separator;
-    out += p;
-  }
-  return out;
-}
-
-// The validation rules of one rule set in one line: CEL rule ids, then required, the
-// ignore mode and the rules of the value's type; list item rules after "each:".
-std::string RuleSetText(const buf::validate::FieldRules& rules) {
-  std::vector<std::string> parts;
-  for (const buf::validate::Rule& rule : rules.cel()) parts.push_back("rule " + rule.id());
-  if (rules.required()) parts.push_back("required");
-  if (rules.ignore() == buf::validate::IGNORE_IF_ZERO_VALUE) parts.push_back("only when set");
-  if (rules.has_repeated()) {
-    const buf::validate::RepeatedRules& repeated = rules.repeated();
-    if (repeated.has_max_items()) {
-      parts.push_back("at most " + std::to_string(repeated.max_items()) + " items");
-    }
-    if (repeated.has_items()) parts.push_back("each: " + RuleSetText(repeated.items()));
-  } else if (const pb::FieldDescriptor* type = rules.GetReflection()->GetOneofFieldDescriptor(
-                 rules, rules.GetDescriptor()->FindOneofByName("type"))) {
-    parts.push_back(type->name() + " {" +
-                    rules.GetReflection()->GetMessage(rules, type).ShortDebugString() + "}");
-  }
-  return Join(parts, "; ");
-}
-
-// Everything the schema says about a field, in one line and a fixed order: validation
-// rules, behaviours, sensitive, resource kinds, deprecation ("required; IMMUTABLE; vrid
-// vpcnetwork"). Empty for a field without options.
-std::string Rules(const pb::FieldDescriptor& field) {
-  const pb::FieldOptions& o = field.options();
-  std::vector<std::string> parts;
-  if (std::string rules = RuleSetText(o.GetExtension(buf::validate::field)); !rules.empty()) {
-    parts.push_back(rules);
-  }
-  for (int i = 0; i < o.ExtensionSize(quorix::field_behavior); ++i) {
-    parts.push_back(quorix::FieldBehavior_Name(o.GetExtension(quorix::field_behavior, i)));
-  }
-  if (o.GetExtension(quorix::sensitive)) parts.push_back("sensitive");
-  if (o.GetExtension(quorix::credentials)) parts.push_back("credentials");
-  const quorix::VRIDFieldSettings& vrid = o.GetExtension(quorix::vrid);
-  if (vrid.resource_size() > 0) {
-    parts.push_back("vrid " + Join({vrid.resource().begin(), vrid.resource().end()}, ", "));
-  }
-  if (vrid.parent_resource_size() > 0) {
-    parts.push_back("parent vrid " +
-                    Join({vrid.parent_resource().begin(), vrid.parent_resource().end()}, ", "));
-  }
-  if (o.deprecated()) parts.push_back("deprecated");
-  return Join(parts, "; ");
-}
-
-const pb::FieldDescriptor* Field(std::string_view full_name) {
-  const pb::FieldDescriptor* field = Pool().FindFieldByName(std::string(full_name));
-  EXPECT_NE(field, nullptr) << full_name;
-  return field;
-}
-
-std::vector<int> DeclaredNumbers(const pb::Descriptor& message) {
-  std::vector<int> out;
-  for (int i = 0; i < message.field_count(); ++i) out.push_back(message.field(i)->number());
-  return out;
-}
-
-// Values of one enum in declaration order, as "NAME=number".
-std::vector<std::string> ValuesOf(std::string_view full_name) {
-  const pb::EnumDescriptor* e = Pool().FindEnumTypeByName(std::string(full_name));
-  if (e == nullptr) return {"<no enum " + std::string(full_name) + ">"};
-  std::vector<std::string> values;
-  for (int i = 0; i < e->value_count(); ++i) {
-    values.push_back(e->value(i)->name() + "=" + std::to_string(e->value(i)->number()));
-  }
-  return values;
-}
-
-struct CensusCase {
-  std::string name;  // a package or a file path
-  Census expected;
+constexpr CensusCase kPackageCensus[] = {
+    {"quorix.de8v.v1",
+     {.files = 15,
+      .content_free_files = 9,
+      .messages = 67,
+      .map_entries = 2,
+      .enums = 8,
+      .services = 2,
+      .methods = 16}},
+    {"quorix.de8v.v1alpha1",
+     {.files = 10,
+      .content_free_files = 4,
+      .messages = 50,
+      .map_entries = 1,
+      .enums = 6,
+      .services = 2,
+      .methods = 14}},
 };
+INSTANTIATE_TEST_SUITE_P(De8v, SchemaPackageCensusTest, ValuesIn(kPackageCensus));
 
-void PrintTo(const CensusCase& c, std::ostream* out) { *out << c.name; }
+constexpr CensusCase kFileCensus[] = {
+    {"quorix/de8v/v1/addon.proto", kContentFree},
+    {"quorix/de8v/v1/addon_service.proto", kContentFree},
+    {"quorix/de8v/v1/annotations.proto", kContentFree},
+    {"quorix/de8v/v1/cluster.proto", {.files = 1, .messages = 12, .enums = 1}},
+    {"quorix/de8v/v1/cluster_inner.proto", kContentFree},
+    {"quorix/de8v/v1/cluster_service.proto",
+     {.files = 1, .messages = 9, .services = 1, .methods = 7}},
+    {"quorix/de8v/v1/condition.proto", kContentFree},
+    {"quorix/de8v/v1/instance_template.proto", {.files = 1, .messages = 3, .enums = 2}},
+    {"quorix/de8v/v1/node_group.proto", {.files = 1, .messages = 28, .map_entries = 2, .enums = 5}},
+    {"quorix/de8v/v1/node_group_inner.proto", kContentFree},
+    {"quorix/de8v/v1/node_group_service.proto",
+     {.files = 1, .messages = 13, .services = 1, .methods = 9}},
+    {"quorix/de8v/v1/node_infra_version.proto", kContentFree},
+    {"quorix/de8v/v1/node_infra_version_service.proto", kContentFree},
+    {"quorix/de8v/v1/progress_data.proto", {.files = 1, .messages = 2}},
+    {"quorix/de8v/v1/status_message.proto", kContentFree},
+    {"quorix/de8v/v1alpha1/cluster.proto", {.files = 1, .messages = 10, .enums = 1}},
+    {"quorix/de8v/v1alpha1/cluster_inner.proto", kContentFree},
+    {"quorix/de8v/v1alpha1/cluster_service.proto",
+     {.files = 1, .messages = 10, .services = 1, .methods = 7}},
+    {"quorix/de8v/v1alpha1/condition.proto", kContentFree},
+    {"quorix/de8v/v1alpha1/instance_template.proto", {.files = 1, .messages = 2, .enums = 1}},
+    {"quorix/de8v/v1alpha1/node_group.proto",
+     {.files = 1, .messages = 18, .map_entries = 1, .enums = 4}},
+    {"quorix/de8v/v1alpha1/node_group_inner.proto", kContentFree},
+    {"quorix/de8v/v1alpha1/node_group_service.proto",
+     {.files = 1, .messages = 8, .services = 1, .methods = 7}},
+    {"quorix/de8v/v1alpha1/progress_data.proto", {.files = 1, .messages = 2}},
+    {"quorix/de8v/v1alpha1/status_message.proto", kContentFree},
+};
+INSTANTIATE_TEST_SUITE_P(De8v, SchemaFileCensusTest, ValuesIn(kFileCensus));
 
-constexpr Census kContentFree{.files = 1, .content_free_files = 1};
+constexpr ContentFreeCase kContentFreeFiles[] = {
+    {"quorix/de8v/v1/addon.proto", "quorix.de8v.v1"},
+    {"quorix/de8v/v1/addon_service.proto", "quorix.de8v.v1"},
+    {"quorix/de8v/v1/annotations.proto", "quorix.de8v.v1"},
+    {"quorix/de8v/v1/cluster_inner.proto", "quorix.de8v.v1"},
+    {"quorix/de8v/v1/condition.proto", "quorix.de8v.v1"},
+    {"quorix/de8v/v1/node_group_inner.proto", "quorix.de8v.v1"},
+    {"quorix/de8v/v1/node_infra_version.proto", "quorix.de8v.v1"},
+    {"quorix/de8v/v1/node_infra_version_service.proto", "quorix.de8v.v1"},
+    {"quorix/de8v/v1/status_message.proto", "quorix.de8v.v1"},
+};
+INSTANTIATE_TEST_SUITE_P(De8v, SchemaContentFreeFileTest, ValuesIn(kContentFreeFiles));
 
-class De8vPackageCensusTest : public ::testing::TestWithParam<CensusCase> {};
-
-TEST_P(De8vPackageCensusTest, MatchesSchema) {
-  EXPECT_EQ(CensusOfPackage(GetParam().name), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(De8v, De8vPackageCensusTest,
-                         ::testing::Values(CensusCase{"quorix.de8v.v1",
-                                                      {.files = 15,
-                                                       .content_free_files = 9,
-                                                       .messages = 67,
-                                                       .map_entries = 2,
-                                                       .enums = 8,
-                                                       .services = 2,
-                                                       .methods = 16}},
-                                           CensusCase{"quorix.de8v.v1alpha1",
-                                                      {.files = 10,
-                                                       .content_free_files = 4,
-                                                       .messages = 50,
-                                                       .map_entries = 1,
-                                                       .enums = 6,
-                                                       .services = 2,
-                                                       .methods = 14}}));
-
-class De8vFileCensusTest : public ::testing::TestWithParam<CensusCase> {};
-
-TEST_P(De8vFileCensusTest, MatchesSchema) {
-  EXPECT_EQ(CensusOfFiles({GetParam().name}), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    De8v, De8vFileCensusTest,
-    ::testing::Values(
-        CensusCase{"quorix/de8v/v1/addon.proto", kContentFree},
-        CensusCase{"quorix/de8v/v1/addon_service.proto", kContentFree},
-        CensusCase{"quorix/de8v/v1/annotations.proto", kContentFree},
-        CensusCase{"quorix/de8v/v1/cluster.proto", {.files = 1, .messages = 12, .enums = 1}},
-        CensusCase{"quorix/de8v/v1/cluster_inner.proto", kContentFree},
-        CensusCase{"quorix/de8v/v1/cluster_service.proto",
-                   {.files = 1, .messages = 9, .services = 1, .methods = 7}},
-        CensusCase{"quorix/de8v/v1/condition.proto", kContentFree},
-        CensusCase{"quorix/de8v/v1/instance_template.proto",
-                   {.files = 1, .messages = 3, .enums = 2}},
-        CensusCase{"quorix/de8v/v1/node_group.proto",
-                   {.files = 1, .messages = 28, .map_entries = 2, .enums = 5}},
-        CensusCase{"quorix/de8v/v1/node_group_inner.proto", kContentFree},
-        CensusCase{"quorix/de8v/v1/node_group_service.proto",
-                   {.files = 1, .messages = 13, .services = 1, .methods = 9}},
-        CensusCase{"quorix/de8v/v1/node_infra_version.proto", kContentFree},
-        CensusCase{"quorix/de8v/v1/node_infra_version_service.proto", kContentFree},
-        CensusCase{"quorix/de8v/v1/progress_data.proto", {.files = 1, .messages = 2}},
-        CensusCase{"quorix/de8v/v1/status_message.proto", kContentFree},
-        CensusCase{"quorix/de8v/v1alpha1/cluster.proto", {.files = 1, .messages = 10, .enums = 1}},
-        CensusCase{"quorix/de8v/v1alpha1/cluster_inner.proto", kContentFree},
-        CensusCase{"quorix/de8v/v1alpha1/cluster_service.proto",
-                   {.files = 1, .messages = 10, .services = 1, .methods = 7}},
-        CensusCase{"quorix/de8v/v1alpha1/condition.proto", kContentFree},
-        CensusCase{"quorix/de8v/v1alpha1/instance_template.proto",
-                   {.files = 1, .messages = 2, .enums = 1}},
-        CensusCase{"quorix/de8v/v1alpha1/node_group.proto",
-                   {.files = 1, .messages = 18, .map_entries = 1, .enums = 4}},
-        CensusCase{"quorix/de8v/v1alpha1/node_group_inner.proto", kContentFree},
-        CensusCase{"quorix/de8v/v1alpha1/node_group_service.proto",
-                   {.files = 1, .messages = 8, .services = 1, .methods = 7}},
-        CensusCase{"quorix/de8v/v1alpha1/progress_data.proto", {.files = 1, .messages = 2}},
-        CensusCase{"quorix/de8v/v1alpha1/status_message.proto", kContentFree}));
-
-// The v1 files without content import nothing; the alpha ones import the annotations for
-// the deprecation that every alpha file carries.
-TEST(De8vSchemaTest, ContentFreeFiles) {
-  for (const char* name :
-       {"addon", "addon_service", "annotations", "cluster_inner", "condition", "node_group_inner",
-        "node_infra_version", "node_infra_version_service", "status_message"}) {
-    std::string path = "quorix/de8v/v1/" + std::string(name) + ".proto";
-    SCOPED_TRACE(path);
-    const pb::FileDescriptor* file = Pool().FindFileByName(path);
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->package(), "quorix.de8v.v1");
-    EXPECT_EQ(file->dependency_count(), 0);
-    EXPECT_EQ(file->options().ByteSizeLong(), 0u);
-    EXPECT_EQ(file->message_type_count() + file->enum_type_count() + file->service_count(), 0);
-  }
+// The alpha files without content import the annotations for the deprecation that every
+// alpha file carries; the v1 ones import nothing (kContentFreeFiles).
+TEST(De8vSchemaTest, AlphaContentFreeFilesImportTheAnnotationsAlone) {
   for (const char* name : {"cluster_inner", "condition", "node_group_inner", "status_message"}) {
     std::string path = "quorix/de8v/v1alpha1/" + std::string(name) + ".proto";
     SCOPED_TRACE(path);
@@ -249,228 +126,127 @@ TEST(De8vSchemaTest, EveryAlphaFileIsDeprecated) {
   }
 }
 
-// One schema file: imports in order, top-level messages in declaration order (which fixes
-// each one's index in the file), enums with the message they are nested in, services.
-struct FileShape {
-  std::string path;
-  std::vector<std::string> imports;
-  std::vector<std::string> messages;
-  std::vector<std::string> enums;
-  std::vector<std::string> services;
+constexpr FileShape kFileShapes[] = {
+    {"quorix/de8v/v1/cluster.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
+      "quorix/common/v1/resource_event.proto"},
+     {"Cluster", "ClusterSpec", "ControlPlaneSpec", "ControlPlaneEndpointsSpec",
+      "PublicEndpointSpec", "KubeNetworkSpec", "AuditLogsSpec", "Karpenter", "ClusterStatus",
+      "ControlPlaneStatus", "ControlPlaneStatusEndpoints", "ControlPlaneStatusAuth"},
+     {"ClusterStatus.State"},
+     {}},
+    {"quorix/de8v/v1/cluster_service.proto",
+     {"buf/validate/validate.proto", "google/protobuf/timestamp.proto", "quorix/annotations.proto",
+      "quorix/common/v1/metadata.proto", "quorix/common/v1/operation.proto",
+      "quorix/de8v/v1/cluster.proto"},
+     {"CreateClusterRequest", "GetClusterRequest", "ListClustersRequest", "ListClustersResponse",
+      "UpdateClusterRequest", "DeleteClusterRequest", "ListClusterControlPlaneVersionsRequest",
+      "ListClusterControlPlaneVersionsResponse", "ClusterControlPlaneVersion"},
+     {},
+     {"ClusterService"}},
+    {"quorix/de8v/v1/instance_template.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto"},
+     {"DiskSpec", "DiskEncryption", "ResourcesSpec"},
+     {"DiskSpec.DiskType", "DiskEncryption.DiskEncryptionType"},
+     {}},
+    {"quorix/de8v/v1/node_group.proto",
+     {"buf/validate/validate.proto", "google/protobuf/duration.proto", "quorix/annotations.proto",
+      "quorix/common/v1/metadata.proto", "quorix/common/v1/resource_event.proto",
+      "quorix/de8v/v1/instance_template.proto"},
+     {"NodeGroup",
+      "NodeGroupSpec",
+      "NodeTemplate",
+      "NVLinkSpec",
+      "NodeMetadataTemplate",
+      "GpuSettings",
+      "GpuClusterSpec",
+      "NetworkInterfaceTemplate",
+      "PublicIPAddress",
+      "SecurityGroup",
+      "AttachedFilesystemSpec",
+      "ExistingFilesystem",
+      "NodeGroupAutoscalingSpec",
+      "InstanceMetadataTemplate",
+      "NodeTaint",
+      "NodeGroupDeploymentStrategy",
+      "PercentOrCount",
+      "NodeGroupAutoRepairSpec",
+      "NodeAutoRepairCondition",
+      "PreemptibleSpec",
+      "OnDemandSpec",
+      "FollowsSpotPriceSpec",
+      "SpotPricingPolicySpec",
+      "ReservationPolicy",
+      "LocalDisksSpec",
+      "PassthroughGroupRequest",
+      "LocalDisksSpecConfig",
+      "NodeGroupStatus"},
+     {"ConditionStatus", "AttachedFilesystemSpec.AttachMode", "NodeTaint.Effect",
+      "ReservationPolicy.Policy", "NodeGroupStatus.State"},
+     {}},
+    {"quorix/de8v/v1/node_group_service.proto",
+     {"buf/validate/validate.proto", "google/protobuf/empty.proto", "quorix/annotations.proto",
+      "quorix/common/v1/metadata.proto", "quorix/common/v1/operation.proto",
+      "quorix/common/v1/preflight_check.proto", "quorix/de8v/v1/node_group.proto"},
+     {"GetNodeGroupCompatibilityMatrixRequest", "NodeGroupCompatibilityMatrix",
+      "NodeGroupCompatibilityVersion", "NodeGroupCompatibilityVersionItem",
+      "CreateNodeGroupRequest", "GetNodeGroupRequest", "ListNodeGroupsRequest",
+      "ListNodeGroupsResponse", "UpdateNodeGroupRequest", "PreflightCheckNodeGroupRequest",
+      "PreflightCheckNodeGroupResponse", "DeleteNodeGroupRequest", "UpgradeNodeGroupRequest"},
+     {},
+     {"NodeGroupService"}},
+    {"quorix/de8v/v1/progress_data.proto", {}, {"ProgressData", "Problem"}, {}, {}},
+    {"quorix/de8v/v1alpha1/cluster.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto"},
+     {"Cluster", "ClusterSpec", "ControlPlaneSpec", "ControlPlaneEndpointsSpec",
+      "PublicEndpointSpec", "KubeNetworkSpec", "ClusterStatus", "ControlPlaneStatus",
+      "ControlPlaneStatusEndpoints", "ControlPlaneStatusAuth"},
+     {"ClusterStatus.State"},
+     {}},
+    {"quorix/de8v/v1alpha1/cluster_service.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
+      "quorix/common/v1alpha1/operation.proto", "quorix/de8v/v1alpha1/cluster.proto"},
+     {"CreateClusterRequest", "GetClusterRequest", "GetClusterByNameRequest", "ListClustersRequest",
+      "ListClustersResponse", "UpdateClusterRequest", "DeleteClusterRequest",
+      "ListClusterControlPlaneVersionsRequest", "ListClusterControlPlaneVersionsResponse",
+      "ClusterControlPlaneVersion"},
+     {},
+     {"ClusterService"}},
+    {"quorix/de8v/v1alpha1/instance_template.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto"},
+     {"DiskSpec", "ResourcesSpec"},
+     {"DiskSpec.DiskType"},
+     {}},
+    {"quorix/de8v/v1alpha1/node_group.proto",
+     {"buf/validate/validate.proto", "google/protobuf/duration.proto", "quorix/annotations.proto",
+      "quorix/common/v1/metadata.proto", "quorix/de8v/v1alpha1/instance_template.proto"},
+     {"NodeGroup", "NodeGroupSpec", "NodeTemplate", "NodeMetadataTemplate", "GpuSettings",
+      "GpuClusterSpec", "NetworkInterfaceTemplate", "PublicIPAddress", "AttachedFilesystemSpec",
+      "ExistingFilesystem", "NodeGroupAutoscalingSpec", "PreemptibleSpec", "NodeTaint",
+      "NodeGroupDeploymentStrategy", "PercentOrCount", "NodeGroupAutoRepairSpec",
+      "NodeAutoRepairCondition", "NodeGroupStatus"},
+     {"ConditionStatus", "AttachedFilesystemSpec.AttachMode", "NodeTaint.Effect",
+      "NodeGroupStatus.State"},
+     {}},
+    {"quorix/de8v/v1alpha1/node_group_service.proto",
+     {"buf/validate/validate.proto", "google/protobuf/empty.proto", "quorix/annotations.proto",
+      "quorix/common/v1/metadata.proto", "quorix/common/v1alpha1/operation.proto",
+      "quorix/de8v/v1alpha1/node_group.proto"},
+     {"CreateNodeGroupRequest", "GetNodeGroupRequest", "GetNodeGroupByNameRequest",
+      "ListNodeGroupsRequest", "ListNodeGroupsResponse", "UpdateNodeGroupRequest",
+      "DeleteNodeGroupRequest", "UpgradeNodeGroupRequest"},
+     {},
+     {"NodeGroupService"}},
+    {"quorix/de8v/v1alpha1/progress_data.proto",
+     {"quorix/annotations.proto"},
+     {"ProgressData", "Problem"},
+     {},
+     {}},
 };
-
-void PrintTo(const FileShape& s, std::ostream* out) { *out << s.path; }
-
-void CollectEnums(const pb::Descriptor& message, const std::string& prefix,
-                  std::vector<std::string>& out) {
-  for (int i = 0; i < message.enum_type_count(); ++i) {
-    out.push_back(prefix + message.name() + "." + message.enum_type(i)->name());
-  }
-  for (int i = 0; i < message.nested_type_count(); ++i) {
-    CollectEnums(*message.nested_type(i), prefix + message.name() + ".", out);
-  }
-}
-
-class De8vFileShapeTest : public ::testing::TestWithParam<FileShape> {};
-
-TEST_P(De8vFileShapeTest, ImportsAndDeclarationsInOrder) {
-  const FileShape& want = GetParam();
-  const pb::FileDescriptor* file = Pool().FindFileByName(want.path);
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(file->syntax(), pb::FileDescriptor::SYNTAX_PROTO3);
-  FileShape got;
-  for (int i = 0; i < file->dependency_count(); ++i)
-    got.imports.push_back(file->dependency(i)->name());
-  for (int i = 0; i < file->message_type_count(); ++i) {
-    got.messages.push_back(file->message_type(i)->name());
-  }
-  for (int i = 0; i < file->enum_type_count(); ++i) got.enums.push_back(file->enum_type(i)->name());
-  for (int i = 0; i < file->message_type_count(); ++i)
-    CollectEnums(*file->message_type(i), "", got.enums);
-  for (int i = 0; i < file->service_count(); ++i) got.services.push_back(file->service(i)->name());
-  EXPECT_THAT(got.imports, ElementsAreArray(want.imports));
-  EXPECT_THAT(got.messages, ElementsAreArray(want.messages));
-  EXPECT_THAT(got.enums, ElementsAreArray(want.enums));
-  EXPECT_THAT(got.services, ElementsAreArray(want.services));
-}
+INSTANTIATE_TEST_SUITE_P(De8v, SchemaFileShapeTest, ValuesIn(kFileShapes));
 
 INSTANTIATE_TEST_SUITE_P(
-    De8v, De8vFileShapeTest,
-    ::testing::Values(
-        FileShape{
-            "quorix/de8v/v1/cluster.proto",
-            {"buf/validate/validate.proto", "quorix/annotations.proto",
-             "quorix/common/v1/metadata.proto", "quorix/common/v1/resource_event.proto"},
-            {"Cluster", "ClusterSpec", "ControlPlaneSpec", "ControlPlaneEndpointsSpec",
-             "PublicEndpointSpec", "KubeNetworkSpec", "AuditLogsSpec", "Karpenter", "ClusterStatus",
-             "ControlPlaneStatus", "ControlPlaneStatusEndpoints", "ControlPlaneStatusAuth"},
-            {"ClusterStatus.State"},
-            {}},
-        FileShape{"quorix/de8v/v1/cluster_service.proto",
-                  {"buf/validate/validate.proto", "google/protobuf/timestamp.proto",
-                   "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
-                   "quorix/common/v1/operation.proto", "quorix/de8v/v1/cluster.proto"},
-                  {"CreateClusterRequest", "GetClusterRequest", "ListClustersRequest",
-                   "ListClustersResponse", "UpdateClusterRequest", "DeleteClusterRequest",
-                   "ListClusterControlPlaneVersionsRequest",
-                   "ListClusterControlPlaneVersionsResponse", "ClusterControlPlaneVersion"},
-                  {},
-                  {"ClusterService"}},
-        FileShape{"quorix/de8v/v1/instance_template.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto"},
-                  {"DiskSpec", "DiskEncryption", "ResourcesSpec"},
-                  {"DiskSpec.DiskType", "DiskEncryption.DiskEncryptionType"},
-                  {}},
-        FileShape{
-            "quorix/de8v/v1/node_group.proto",
-            {"buf/validate/validate.proto", "google/protobuf/duration.proto",
-             "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
-             "quorix/common/v1/resource_event.proto", "quorix/de8v/v1/instance_template.proto"},
-            {"NodeGroup",
-             "NodeGroupSpec",
-             "NodeTemplate",
-             "NVLinkSpec",
-             "NodeMetadataTemplate",
-             "GpuSettings",
-             "GpuClusterSpec",
-             "NetworkInterfaceTemplate",
-             "PublicIPAddress",
-             "SecurityGroup",
-             "AttachedFilesystemSpec",
-             "ExistingFilesystem",
-             "NodeGroupAutoscalingSpec",
-             "InstanceMetadataTemplate",
-             "NodeTaint",
-             "NodeGroupDeploymentStrategy",
-             "PercentOrCount",
-             "NodeGroupAutoRepairSpec",
-             "NodeAutoRepairCondition",
-             "PreemptibleSpec",
-             "OnDemandSpec",
-             "FollowsSpotPriceSpec",
-             "SpotPricingPolicySpec",
-             "ReservationPolicy",
-             "LocalDisksSpec",
-             "PassthroughGroupRequest",
-             "LocalDisksSpecConfig",
-             "NodeGroupStatus"},
-            {"ConditionStatus", "AttachedFilesystemSpec.AttachMode", "NodeTaint.Effect",
-             "ReservationPolicy.Policy", "NodeGroupStatus.State"},
-            {}},
-        FileShape{"quorix/de8v/v1/node_group_service.proto",
-                  {"buf/validate/validate.proto", "google/protobuf/empty.proto",
-                   "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
-                   "quorix/common/v1/operation.proto", "quorix/common/v1/preflight_check.proto",
-                   "quorix/de8v/v1/node_group.proto"},
-                  {"GetNodeGroupCompatibilityMatrixRequest", "NodeGroupCompatibilityMatrix",
-                   "NodeGroupCompatibilityVersion", "NodeGroupCompatibilityVersionItem",
-                   "CreateNodeGroupRequest", "GetNodeGroupRequest", "ListNodeGroupsRequest",
-                   "ListNodeGroupsResponse", "UpdateNodeGroupRequest",
-                   "PreflightCheckNodeGroupRequest", "PreflightCheckNodeGroupResponse",
-                   "DeleteNodeGroupRequest", "UpgradeNodeGroupRequest"},
-                  {},
-                  {"NodeGroupService"}},
-        FileShape{"quorix/de8v/v1/progress_data.proto", {}, {"ProgressData", "Problem"}, {}, {}},
-        FileShape{"quorix/de8v/v1alpha1/cluster.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/common/v1/metadata.proto"},
-                  {"Cluster", "ClusterSpec", "ControlPlaneSpec", "ControlPlaneEndpointsSpec",
-                   "PublicEndpointSpec", "KubeNetworkSpec", "ClusterStatus", "ControlPlaneStatus",
-                   "ControlPlaneStatusEndpoints", "ControlPlaneStatusAuth"},
-                  {"ClusterStatus.State"},
-                  {}},
-        FileShape{"quorix/de8v/v1alpha1/cluster_service.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/common/v1/metadata.proto", "quorix/common/v1alpha1/operation.proto",
-                   "quorix/de8v/v1alpha1/cluster.proto"},
-                  {"CreateClusterRequest", "GetClusterRequest", "GetClusterByNameRequest",
-                   "ListClustersRequest", "ListClustersResponse", "UpdateClusterRequest",
-                   "DeleteClusterRequest", "ListClusterControlPlaneVersionsRequest",
-                   "ListClusterControlPlaneVersionsResponse", "ClusterControlPlaneVersion"},
-                  {},
-                  {"ClusterService"}},
-        FileShape{"quorix/de8v/v1alpha1/instance_template.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto"},
-                  {"DiskSpec", "ResourcesSpec"},
-                  {"DiskSpec.DiskType"},
-                  {}},
-        FileShape{"quorix/de8v/v1alpha1/node_group.proto",
-                  {"buf/validate/validate.proto", "google/protobuf/duration.proto",
-                   "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
-                   "quorix/de8v/v1alpha1/instance_template.proto"},
-                  {"NodeGroup", "NodeGroupSpec", "NodeTemplate", "NodeMetadataTemplate",
-                   "GpuSettings", "GpuClusterSpec", "NetworkInterfaceTemplate", "PublicIPAddress",
-                   "AttachedFilesystemSpec", "ExistingFilesystem", "NodeGroupAutoscalingSpec",
-                   "PreemptibleSpec", "NodeTaint", "NodeGroupDeploymentStrategy", "PercentOrCount",
-                   "NodeGroupAutoRepairSpec", "NodeAutoRepairCondition", "NodeGroupStatus"},
-                  {"ConditionStatus", "AttachedFilesystemSpec.AttachMode", "NodeTaint.Effect",
-                   "NodeGroupStatus.State"},
-                  {}},
-        FileShape{
-            "quorix/de8v/v1alpha1/node_group_service.proto",
-            {"buf/validate/validate.proto", "google/protobuf/empty.proto",
-             "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
-             "quorix/common/v1alpha1/operation.proto", "quorix/de8v/v1alpha1/node_group.proto"},
-            {"CreateNodeGroupRequest", "GetNodeGroupRequest", "GetNodeGroupByNameRequest",
-             "ListNodeGroupsRequest", "ListNodeGroupsResponse", "UpdateNodeGroupRequest",
-             "DeleteNodeGroupRequest", "UpgradeNodeGroupRequest"},
-            {},
-            {"NodeGroupService"}},
-        FileShape{"quorix/de8v/v1alpha1/progress_data.proto",
-                  {"quorix/annotations.proto"},
-                  {"ProgressData", "Problem"},
-                  {},
-                  {}}));
-
-struct ServiceCase {
-  std::string service;
-  std::string label;
-  // "Name(Request) Response", in schema order, then the method's behaviours, if any.
-  std::vector<std::string> methods;
-  std::string deprecation = "";  // the description of the service's deprecation
-};
-
-void PrintTo(const ServiceCase& c, std::ostream* out) { *out << c.service; }
-
-// A message's name relative to `package`, or its full name when it lies elsewhere.
-std::string NameIn(const pb::Descriptor& message, const std::string& package) {
-  const std::string& full = message.full_name();
-  if (full.starts_with(package + ".")) return full.substr(package.size() + 1);
-  return full;
-}
-
-class De8vServiceTest : public ::testing::TestWithParam<ServiceCase> {};
-
-TEST_P(De8vServiceTest, LabelDeprecationAndUnaryMethodsInOrder) {
-  const ServiceCase& want = GetParam();
-  const pb::ServiceDescriptor* service = Pool().FindServiceByName(want.service);
-  ASSERT_NE(service, nullptr);
-  EXPECT_EQ(service->options().GetExtension(quorix::api_service_name), want.label);
-  EXPECT_EQ(service->options().deprecated(), !want.deprecation.empty());
-  EXPECT_EQ(service->options().GetExtension(quorix::service_deprecation_details).description(),
-            want.deprecation);
-  const std::string& package = service->file()->package();
-  std::vector<std::string> methods;
-  for (int i = 0; i < service->method_count(); ++i) {
-    const pb::MethodDescriptor* m = service->method(i);
-    EXPECT_FALSE(m->client_streaming() || m->server_streaming()) << m->full_name();
-    EXPECT_FALSE(m->options().deprecated()) << m->full_name();
-    std::string text = m->name() + "(" + NameIn(*m->input_type(), package) + ") " +
-                       NameIn(*m->output_type(), package);
-    const pb::MethodOptions& o = m->options();
-    for (int j = 0; j < o.ExtensionSize(quorix::method_behavior); ++j) {
-      text += " " + quorix::MethodBehavior_Name(o.GetExtension(quorix::method_behavior, j));
-    }
-    if (o.ExtensionSize(quorix::method_behavior) == 0) {
-      EXPECT_EQ(o.ByteSizeLong(), 0u) << m->full_name() << " carries no options";
-    }
-    methods.push_back(text);
-  }
-  EXPECT_THAT(methods, ElementsAreArray(want.methods));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    De8v, De8vServiceTest,
+    De8v, SchemaServiceTest,
     ::testing::Values(
         ServiceCase{"quorix.de8v.v1.ClusterService",
                     "de8v",
@@ -504,6 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Delete(DeleteClusterRequest) quorix.common.v1alpha1.Operation",
                      "ListControlPlaneVersions(ListClusterControlPlaneVersionsRequest) "
                      "ListClusterControlPlaneVersionsResponse"},
+                    {},
                     "Cluster v1alpha1 API is deprecated, please migrate to v1."},
         ServiceCase{
             "quorix.de8v.v1alpha1.NodeGroupService",
@@ -514,64 +291,49 @@ INSTANTIATE_TEST_SUITE_P(
              "Update(UpdateNodeGroupRequest) quorix.common.v1alpha1.Operation",
              "Delete(DeleteNodeGroupRequest) quorix.common.v1alpha1.Operation",
              "Upgrade(UpgradeNodeGroupRequest) quorix.common.v1alpha1.Operation"},
+            {},
             "NodeGroup v1alpha1 API is deprecated, please migrate to v1."}));
 
-struct OrderCase {
-  std::string message;
-  std::vector<int> numbers;  // in declaration order
-};
-
-void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.message; }
-
-class De8vDeclarationOrderTest : public ::testing::TestWithParam<OrderCase> {};
-
 // Text and JSON output follow declaration order, which these messages keep apart from
-// number order or where numbers are skipped; no VPC message reserves a number or name.
-TEST_P(De8vDeclarationOrderTest, KeepsSchemaOrder) {
-  const pb::Descriptor* message = Pool().FindMessageTypeByName(GetParam().message);
-  ASSERT_NE(message, nullptr);
-  EXPECT_THAT(DeclaredNumbers(*message), ElementsAreArray(GetParam().numbers));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    De8v, De8vDeclarationOrderTest,
-    ::testing::Values(
-        OrderCase{"quorix.de8v.v1.ClusterSpec", {2, 3}},
-        OrderCase{"quorix.de8v.v1.PublicEndpointSpec", {2}},
-        OrderCase{"quorix.de8v.v1.ClusterStatus", {1, 2, 3, 100}},
-        OrderCase{"quorix.de8v.v1.ControlPlaneStatus", {1, 2, 3, 100}},
-        OrderCase{"quorix.de8v.v1.NodeGroupSpec", {1, 2, 5, 3, 4, 6}},
-        OrderCase{"quorix.de8v.v1.NodeTemplate",
-                  {1, 2, 3, 9, 13, 16, 4, 5, 7, 6, 10, 12, 15, 17, 18, 19, 20, 21, 22, 23}},
-        OrderCase{"quorix.de8v.v1.NVLinkSpec", {2}},
-        OrderCase{"quorix.de8v.v1.GpuSettings", {1, 3}},
-        OrderCase{"quorix.de8v.v1.NetworkInterfaceTemplate", {1, 3, 7}},
-        OrderCase{"quorix.de8v.v1.InstanceMetadataTemplate", {2}},
-        OrderCase{"quorix.de8v.v1.NodeGroupAutoRepairSpec", {4}},
-        OrderCase{"quorix.de8v.v1.LocalDisksSpec", {1, 101}},
-        OrderCase{"quorix.de8v.v1.NodeGroupStatus", {1, 2, 3, 4, 5, 6, 61, 62, 100}},
-        OrderCase{"quorix.de8v.v1.DiskSpec", {1, 2, 3, 4, 5, 6, 11}},
-        OrderCase{"quorix.de8v.v1.NodeGroupCompatibilityVersionItem", {1, 3, 5}},
-        OrderCase{"quorix.de8v.v1.PreflightCheckNodeGroupRequest", {1, 2, 3}},
-        OrderCase{"quorix.de8v.v1alpha1.ClusterSpec", {2, 3}},
-        OrderCase{"quorix.de8v.v1alpha1.PublicEndpointSpec", {}},
-        OrderCase{"quorix.de8v.v1alpha1.ClusterStatus", {1, 2, 100}},
-        OrderCase{"quorix.de8v.v1alpha1.NodeTemplate", {1, 2, 3, 9, 13, 16, 4, 5, 7, 6, 10, 15}},
-        OrderCase{"quorix.de8v.v1alpha1.NetworkInterfaceTemplate", {1, 3}},
-        OrderCase{"quorix.de8v.v1alpha1.NodeGroupStatus", {1, 2, 3, 4, 5, 6, 100}},
-        OrderCase{"quorix.de8v.v1alpha1.DiskSpec", {1, 2, 3, 4, 5, 6}},
-        OrderCase{"quorix.de8v.v1alpha1.ClusterControlPlaneVersion", {1}}));
+// number order or where numbers are skipped.
+constexpr OrderCase kDeclarationOrders[] = {
+    {"quorix.de8v.v1.ClusterSpec", {2, 3}},
+    {"quorix.de8v.v1.PublicEndpointSpec", {2}},
+    {"quorix.de8v.v1.ClusterStatus", {1, 2, 3, 100}},
+    {"quorix.de8v.v1.ControlPlaneStatus", {1, 2, 3, 100}},
+    {"quorix.de8v.v1.NodeGroupSpec", {1, 2, 5, 3, 4, 6}},
+    {"quorix.de8v.v1.NodeTemplate",
+     {1, 2, 3, 9, 13, 16, 4, 5, 7, 6, 10, 12, 15, 17, 18, 19, 20, 21, 22, 23}},
+    {"quorix.de8v.v1.NVLinkSpec", {2}},
+    {"quorix.de8v.v1.GpuSettings", {1, 3}},
+    {"quorix.de8v.v1.NetworkInterfaceTemplate", {1, 3, 7}},
+    {"quorix.de8v.v1.InstanceMetadataTemplate", {2}},
+    {"quorix.de8v.v1.NodeGroupAutoRepairSpec", {4}},
+    {"quorix.de8v.v1.LocalDisksSpec", {1, 101}},
+    {"quorix.de8v.v1.NodeGroupStatus", {1, 2, 3, 4, 5, 6, 61, 62, 100}},
+    {"quorix.de8v.v1.DiskSpec", {1, 2, 3, 4, 5, 6, 11}},
+    {"quorix.de8v.v1.NodeGroupCompatibilityVersionItem", {1, 3, 5}},
+    {"quorix.de8v.v1.PreflightCheckNodeGroupRequest", {1, 2, 3}},
+    {"quorix.de8v.v1alpha1.ClusterSpec", {2, 3}},
+    {"quorix.de8v.v1alpha1.PublicEndpointSpec", {}},
+    {"quorix.de8v.v1alpha1.ClusterStatus", {1, 2, 100}},
+    {"quorix.de8v.v1alpha1.NodeTemplate", {1, 2, 3, 9, 13, 16, 4, 5, 7, 6, 10, 15}},
+    {"quorix.de8v.v1alpha1.NetworkInterfaceTemplate", {1, 3}},
+    {"quorix.de8v.v1alpha1.NodeGroupStatus", {1, 2, 3, 4, 5, 6, 100}},
+    {"quorix.de8v.v1alpha1.DiskSpec", {1, 2, 3, 4, 5, 6}},
+    {"quorix.de8v.v1alpha1.ClusterControlPlaneVersion", {1}},
+};
+INSTANTIATE_TEST_SUITE_P(De8v, SchemaDeclarationOrderTest, ValuesIn(kDeclarationOrders));
 
 TEST(De8vSchemaTest, NoReservationsNoOptionalsNoCustomJsonNames) {
   for (const char* package : kPackages) {
     for (const pb::Descriptor* message : MessagesOfPackage(package)) {
       EXPECT_EQ(message->reserved_range_count() + message->reserved_name_count(), 0)
           << message->full_name();
-      for (int i = 0; i < message->field_count(); ++i) {
-        const pb::FieldDescriptor* field = message->field(i);
-        EXPECT_FALSE(field->has_optional_keyword()) << field->full_name();
-        EXPECT_FALSE(field->has_json_name()) << field->full_name();
-      }
+    }
+    for (const pb::FieldDescriptor* field : FieldsOfPackage(package)) {
+      EXPECT_FALSE(field->has_optional_keyword()) << field->full_name();
+      EXPECT_FALSE(field->has_json_name()) << field->full_name();
     }
   }
 }
@@ -580,16 +342,10 @@ TEST(De8vSchemaTest, NoReservationsNoOptionalsNoCustomJsonNames) {
 TEST(De8vSchemaTest, Oneofs) {
   std::map<std::string, std::string> got;
   for (const char* package : kPackages) {
-    for (const pb::Descriptor* message : MessagesOfPackage(package)) {
-      for (int i = 0; i < message->real_oneof_decl_count(); ++i) {
-        const pb::OneofDescriptor* oneof = message->oneof_decl(i);
-        EXPECT_EQ(oneof->options().ExtensionSize(quorix::oneof_behavior), 0) << oneof->full_name();
-        std::string text = oneof->options().GetExtension(buf::validate::oneof).required()
-                               ? "required:"
-                               : "optional:";
-        for (int j = 0; j < oneof->field_count(); ++j) text += " " + oneof->field(j)->name();
-        got[oneof->full_name().substr(std::string_view("quorix.de8v.").size())] = text;
-      }
+    for (const pb::OneofDescriptor* oneof : OneofsOfPackage(package)) {
+      EXPECT_EQ(oneof->options().ExtensionSize(quorix::oneof_behavior), 0) << oneof->full_name();
+      got[oneof->full_name().substr(std::string_view("quorix.de8v.").size())] =
+          OneofText(*oneof, /*member_types=*/false);
     }
   }
   EXPECT_EQ(
@@ -616,50 +372,6 @@ TEST(De8vSchemaTest, Oneofs) {
           {"v1alpha1.ResourcesSpec.size", "required: preset"},
           {"v1alpha1.UpgradeNodeGroupRequest.upgrade_type", "required: latest_infra_version"},
       }));
-}
-
-// The CEL rules of a field as "id | message | expression", items' rules after the list's.
-std::vector<std::string> CelRules(const pb::FieldDescriptor& field) {
-  std::vector<std::string> out;
-  const buf::validate::FieldRules& rules = field.options().GetExtension(buf::validate::field);
-  auto add = [&](const buf::validate::FieldRules& r) {
-    for (const buf::validate::Rule& rule : r.cel()) {
-      out.push_back(rule.id() + " | " + rule.message() + " | " + rule.expression());
-    }
-  };
-  add(rules);
-  add(rules.repeated().items());
-  return out;
-}
-
-std::string Cel(std::string_view id, std::string_view message, std::string_view expression) {
-  return std::string(id) + " | " + std::string(message) + " | " + std::string(expression);
-}
-
-struct RulesCase {
-  std::string field;
-  std::string rules;
-};
-
-void PrintTo(const RulesCase& c, std::ostream* out) { *out << c.field; }
-
-class De8vFieldRulesTest : public ::testing::TestWithParam<RulesCase> {};
-
-TEST_P(De8vFieldRulesTest, AsTheSchemaMarksThem) {
-  const pb::FieldDescriptor* field = Field(GetParam().field);
-  ASSERT_NE(field, nullptr);
-  EXPECT_EQ(Rules(*field), GetParam().rules);
-}
-
-// Fields whose marks the client acts on (behaviours, kinds) or whose rules stand out.
-// A message's CEL rules, "id | message | expression".
-std::vector<std::string> MessageCelRules(const pb::Descriptor& message) {
-  std::vector<std::string> out;
-  for (const buf::validate::Rule& rule :
-       message.options().GetExtension(buf::validate::message).cel()) {
-    out.push_back(rule.id() + " | " + rule.message() + " | " + rule.expression());
-  }
-  return out;
 }
 
 constexpr std::string_view kNameMessage =
@@ -740,7 +452,7 @@ TEST(De8vSchemaTest, CelRules) {
 // alternative, so it matches at the start of every text; the node group's admits the
 // empty text and an optional node suffix numbered from 1.
 TEST(De8vSchemaTest, VersionPatternsAsWritten) {
-  EXPECT_EQ(Rules(*Field("quorix.de8v.v1.ControlPlaneSpec.version")),
+  EXPECT_EQ(RulesText(*Field("quorix.de8v.v1.ControlPlaneSpec.version")),
             "string {pattern: \"|^\\\\d\\\\.\\\\d\\\\d$\"}");
   const RE2 cluster("|^\\d\\.\\d\\d$");
   for (const char* version : {"", "1.31", "v1.31", "anything"}) {
@@ -759,124 +471,108 @@ TEST(De8vSchemaTest, VersionPatternsAsWritten) {
   for (const char* version : {"1.31-quorix-node.0", "1.31.2", "v1.31"}) {
     EXPECT_FALSE(RE2::PartialMatch(version, node_group)) << version;
   }
-  EXPECT_EQ(Rules(*Field("quorix.de8v.v1alpha1.ControlPlaneSpec.version")), "");
-  EXPECT_EQ(Rules(*Field("quorix.de8v.v1alpha1.NodeGroupSpec.version")), "");
+  EXPECT_EQ(RulesText(*Field("quorix.de8v.v1alpha1.ControlPlaneSpec.version")), "");
+  EXPECT_EQ(RulesText(*Field("quorix.de8v.v1alpha1.NodeGroupSpec.version")), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    De8vV1, De8vFieldRulesTest,
-    ::testing::Values(
-        RulesCase{"quorix.de8v.v1.Cluster.metadata",
-                  "rule metadata_name; rule metadata_parent_id; parent vrid project"},
-        RulesCase{"quorix.de8v.v1.ClusterSpec.control_plane", "required"},
-        RulesCase{"quorix.de8v.v1.ControlPlaneSpec.subnet_id",
-                  "required; IMMUTABLE; vrid vpcsubnet"},
-        RulesCase{"quorix.de8v.v1.ControlPlaneSpec.etcd_cluster_size", "int64 {in: 0 in: 1 in: 3}"},
-        RulesCase{"quorix.de8v.v1.ControlPlaneSpec.audit_logs", "MEANINGFUL_EMPTY_VALUE"},
-        RulesCase{"quorix.de8v.v1.ControlPlaneSpec.karpenter", "MEANINGFUL_EMPTY_VALUE"},
-        RulesCase{"quorix.de8v.v1.ControlPlaneEndpointsSpec.public_endpoint",
-                  "MEANINGFUL_EMPTY_VALUE"},
-        RulesCase{"quorix.de8v.v1.PublicEndpointSpec.allowed_cidrs",
-                  "at most 100 items; each: rule string.valid_ipv4_cidr"},
-        RulesCase{"quorix.de8v.v1.KubeNetworkSpec.service_cidrs",
-                  "rule string.valid_cidr; at most 1 items; IMMUTABLE"},
-        RulesCase{"quorix.de8v.v1.CreateClusterRequest.metadata",
-                  "rule metadata_name; rule metadata_parent_id; required; parent vrid project"},
-        RulesCase{"quorix.de8v.v1.GetClusterRequest.id", "required; vrid mk8scluster"},
-        RulesCase{"quorix.de8v.v1.GetClusterRequest.resource_version", "deprecated"},
-        RulesCase{"quorix.de8v.v1.UpdateClusterRequest.metadata", "required; parent vrid project"},
-        RulesCase{"quorix.de8v.v1.UpdateClusterRequest.spec", ""},
-        RulesCase{"quorix.de8v.v1.NodeGroup.metadata",
-                  "rule metadata_name; parent vrid mk8scluster"},
-        RulesCase{"quorix.de8v.v1.NodeGroupSpec.fixed_node_count", "int64 {lte: 100 gte: 0}"},
-        RulesCase{"quorix.de8v.v1.NodeGroupSpec.template", "required"},
-        RulesCase{"quorix.de8v.v1.NodeTemplate.taints", "at most 100 items"},
-        RulesCase{"quorix.de8v.v1.NodeTemplate.resources", "required"},
-        RulesCase{"quorix.de8v.v1.NodeTemplate.boot_disk", "NON_EMPTY_DEFAULT"},
-        RulesCase{"quorix.de8v.v1.NodeTemplate.network_interfaces",
-                  "at most 1 items; NON_EMPTY_DEFAULT"},
-        RulesCase{"quorix.de8v.v1.NodeTemplate.cloud_init_user_data", "sensitive"},
-        RulesCase{"quorix.de8v.v1.NodeTemplate.service_account_id", "vrid serviceaccount"},
-        RulesCase{"quorix.de8v.v1.NodeTemplate.preemptible", "MEANINGFUL_EMPTY_VALUE"},
-        RulesCase{"quorix.de8v.v1.NodeTemplate.max_pods", "only when set; int64 {lte: 256 gte: 8}"},
-        RulesCase{"quorix.de8v.v1.NodeTemplate.on_demand", "MEANINGFUL_EMPTY_VALUE"},
-        RulesCase{"quorix.de8v.v1.NodeTemplate.follows_spot_price", "MEANINGFUL_EMPTY_VALUE"},
-        RulesCase{"quorix.de8v.v1.NodeTemplate.spot_pricing_policy", ""},
-        RulesCase{"quorix.de8v.v1.NVLinkSpec.nvl_instance_group_id",
-                  "IMMUTABLE; vrid computenvlinstancegroup"},
-        RulesCase{"quorix.de8v.v1.NodeMetadataTemplate.labels", "map {max_pairs: 100}"},
-        RulesCase{"quorix.de8v.v1.InstanceMetadataTemplate.labels", ""},
-        RulesCase{"quorix.de8v.v1.GpuSettings.drivers_preset", ""},
-        RulesCase{"quorix.de8v.v1.GpuSettings.dra", "NON_EMPTY_DEFAULT"},
-        RulesCase{"quorix.de8v.v1.GpuClusterSpec.id", "vrid computegpucluster"},
-        RulesCase{"quorix.de8v.v1.NetworkInterfaceTemplate.public_ip_address",
-                  "MEANINGFUL_EMPTY_VALUE"},
-        RulesCase{"quorix.de8v.v1.NetworkInterfaceTemplate.subnet_id",
-                  "NON_EMPTY_DEFAULT; vrid vpcsubnet"},
-        RulesCase{"quorix.de8v.v1.SecurityGroup.id", "vrid vpcsecuritygroup"},
-        RulesCase{"quorix.de8v.v1.AttachedFilesystemSpec.attach_mode", "required"},
-        RulesCase{"quorix.de8v.v1.AttachedFilesystemSpec.mount_tag", "required"},
-        RulesCase{"quorix.de8v.v1.ExistingFilesystem.id", "required; vrid computefilesystem"},
-        RulesCase{"quorix.de8v.v1.NodeGroupAutoscalingSpec.min_node_count",
-                  "int64 {lte: 100 gte: 0}"},
-        RulesCase{"quorix.de8v.v1.NodeTaint.effect", "required"},
-        RulesCase{"quorix.de8v.v1.NodeGroupDeploymentStrategy.drain_timeout", "duration {gte { }}"},
-        RulesCase{"quorix.de8v.v1.PercentOrCount.percent", "int64 {lte: 100 gte: 0}"},
-        RulesCase{"quorix.de8v.v1.PercentOrCount.count", "int64 {gte: 0}"},
-        RulesCase{"quorix.de8v.v1.NodeAutoRepairCondition.type", "required"},
-        RulesCase{"quorix.de8v.v1.NodeAutoRepairCondition.disabled", ""},
-        RulesCase{"quorix.de8v.v1.SpotPricingPolicySpec.id", "required; vrid pricingpolicy"},
-        RulesCase{"quorix.de8v.v1.ReservationPolicy.reservation_ids", "vrid computereservation"},
-        RulesCase{"quorix.de8v.v1.LocalDisksSpec.config", "NON_EMPTY_DEFAULT"},
-        RulesCase{"quorix.de8v.v1.DiskSpec.size_bytes", "int64 {gte: 68719476736}"},
-        RulesCase{"quorix.de8v.v1.DiskSpec.size_kibibytes", "int64 {gte: 67108864}"},
-        RulesCase{"quorix.de8v.v1.DiskSpec.size_mebibytes", "int64 {gte: 65536}"},
-        RulesCase{"quorix.de8v.v1.DiskSpec.size_gibibytes", "int64 {gte: 64}"},
-        RulesCase{"quorix.de8v.v1.DiskSpec.type", "NON_EMPTY_DEFAULT"},
-        RulesCase{"quorix.de8v.v1.ResourcesSpec.platform", "required"},
-        RulesCase{"quorix.de8v.v1.ResourcesSpec.preset", ""},
-        RulesCase{
-            "quorix.de8v.v1.GetNodeGroupCompatibilityMatrixRequest.cluster_kubernetes_version",
-            "required"},
-        RulesCase{"quorix.de8v.v1.CreateNodeGroupRequest.metadata",
-                  "rule metadata_name; required; parent vrid mk8scluster"},
-        RulesCase{"quorix.de8v.v1.GetNodeGroupRequest.id", "required; vrid mk8snodegroup"},
-        RulesCase{"quorix.de8v.v1.GetNodeGroupRequest.resource_version", "deprecated"},
-        RulesCase{"quorix.de8v.v1.ListNodeGroupsRequest.parent_id", "required; vrid mk8scluster"},
-        RulesCase{"quorix.de8v.v1.UpdateNodeGroupRequest.metadata",
-                  "required; parent vrid mk8scluster"},
-        RulesCase{"quorix.de8v.v1.PreflightCheckNodeGroupRequest.metadata", ""},
-        RulesCase{"quorix.de8v.v1.UpgradeNodeGroupRequest.latest_infra_version",
-                  "MEANINGFUL_EMPTY_VALUE"}));
+// Fields whose marks the client acts on (behaviours, kinds) or whose rules stand out.
+constexpr RulesCase kV1Rules[] = {
+    {"quorix.de8v.v1.Cluster.metadata",
+     "rule metadata_name; rule metadata_parent_id; parent vrid project"},
+    {"quorix.de8v.v1.ClusterSpec.control_plane", "required"},
+    {"quorix.de8v.v1.ControlPlaneSpec.subnet_id", "required; IMMUTABLE; vrid vpcsubnet"},
+    {"quorix.de8v.v1.ControlPlaneSpec.etcd_cluster_size", "int64 {in: 0 in: 1 in: 3}"},
+    {"quorix.de8v.v1.ControlPlaneSpec.audit_logs", "MEANINGFUL_EMPTY_VALUE"},
+    {"quorix.de8v.v1.ControlPlaneSpec.karpenter", "MEANINGFUL_EMPTY_VALUE"},
+    {"quorix.de8v.v1.ControlPlaneEndpointsSpec.public_endpoint", "MEANINGFUL_EMPTY_VALUE"},
+    {"quorix.de8v.v1.PublicEndpointSpec.allowed_cidrs",
+     "at most 100 items; each: rule string.valid_ipv4_cidr"},
+    {"quorix.de8v.v1.KubeNetworkSpec.service_cidrs",
+     "rule string.valid_cidr; at most 1 items; IMMUTABLE"},
+    {"quorix.de8v.v1.CreateClusterRequest.metadata",
+     "rule metadata_name; rule metadata_parent_id; required; parent vrid project"},
+    {"quorix.de8v.v1.GetClusterRequest.id", "required; vrid mk8scluster"},
+    {"quorix.de8v.v1.GetClusterRequest.resource_version", "deprecated"},
+    {"quorix.de8v.v1.UpdateClusterRequest.metadata", "required; parent vrid project"},
+    {"quorix.de8v.v1.UpdateClusterRequest.spec", ""},
+    {"quorix.de8v.v1.NodeGroup.metadata", "rule metadata_name; parent vrid mk8scluster"},
+    {"quorix.de8v.v1.NodeGroupSpec.fixed_node_count", "int64 {lte: 100 gte: 0}"},
+    {"quorix.de8v.v1.NodeGroupSpec.template", "required"},
+    {"quorix.de8v.v1.NodeTemplate.taints", "at most 100 items"},
+    {"quorix.de8v.v1.NodeTemplate.resources", "required"},
+    {"quorix.de8v.v1.NodeTemplate.boot_disk", "NON_EMPTY_DEFAULT"},
+    {"quorix.de8v.v1.NodeTemplate.network_interfaces", "at most 1 items; NON_EMPTY_DEFAULT"},
+    {"quorix.de8v.v1.NodeTemplate.cloud_init_user_data", "sensitive"},
+    {"quorix.de8v.v1.NodeTemplate.service_account_id", "vrid serviceaccount"},
+    {"quorix.de8v.v1.NodeTemplate.preemptible", "MEANINGFUL_EMPTY_VALUE"},
+    {"quorix.de8v.v1.NodeTemplate.max_pods", "only when set; int64 {lte: 256 gte: 8}"},
+    {"quorix.de8v.v1.NodeTemplate.on_demand", "MEANINGFUL_EMPTY_VALUE"},
+    {"quorix.de8v.v1.NodeTemplate.follows_spot_price", "MEANINGFUL_EMPTY_VALUE"},
+    {"quorix.de8v.v1.NodeTemplate.spot_pricing_policy", ""},
+    {"quorix.de8v.v1.NVLinkSpec.nvl_instance_group_id", "IMMUTABLE; vrid computenvlinstancegroup"},
+    {"quorix.de8v.v1.NodeMetadataTemplate.labels", "map {max_pairs: 100}"},
+    {"quorix.de8v.v1.InstanceMetadataTemplate.labels", ""},
+    {"quorix.de8v.v1.GpuSettings.drivers_preset", ""},
+    {"quorix.de8v.v1.GpuSettings.dra", "NON_EMPTY_DEFAULT"},
+    {"quorix.de8v.v1.GpuClusterSpec.id", "vrid computegpucluster"},
+    {"quorix.de8v.v1.NetworkInterfaceTemplate.public_ip_address", "MEANINGFUL_EMPTY_VALUE"},
+    {"quorix.de8v.v1.NetworkInterfaceTemplate.subnet_id", "NON_EMPTY_DEFAULT; vrid vpcsubnet"},
+    {"quorix.de8v.v1.SecurityGroup.id", "vrid vpcsecuritygroup"},
+    {"quorix.de8v.v1.AttachedFilesystemSpec.attach_mode", "required"},
+    {"quorix.de8v.v1.AttachedFilesystemSpec.mount_tag", "required"},
+    {"quorix.de8v.v1.ExistingFilesystem.id", "required; vrid computefilesystem"},
+    {"quorix.de8v.v1.NodeGroupAutoscalingSpec.min_node_count", "int64 {lte: 100 gte: 0}"},
+    {"quorix.de8v.v1.NodeTaint.effect", "required"},
+    {"quorix.de8v.v1.NodeGroupDeploymentStrategy.drain_timeout", "duration {gte { }}"},
+    {"quorix.de8v.v1.PercentOrCount.percent", "int64 {lte: 100 gte: 0}"},
+    {"quorix.de8v.v1.PercentOrCount.count", "int64 {gte: 0}"},
+    {"quorix.de8v.v1.NodeAutoRepairCondition.type", "required"},
+    {"quorix.de8v.v1.NodeAutoRepairCondition.disabled", ""},
+    {"quorix.de8v.v1.SpotPricingPolicySpec.id", "required; vrid pricingpolicy"},
+    {"quorix.de8v.v1.ReservationPolicy.reservation_ids", "vrid computereservation"},
+    {"quorix.de8v.v1.LocalDisksSpec.config", "NON_EMPTY_DEFAULT"},
+    {"quorix.de8v.v1.DiskSpec.size_bytes", "int64 {gte: 68719476736}"},
+    {"quorix.de8v.v1.DiskSpec.size_kibibytes", "int64 {gte: 67108864}"},
+    {"quorix.de8v.v1.DiskSpec.size_mebibytes", "int64 {gte: 65536}"},
+    {"quorix.de8v.v1.DiskSpec.size_gibibytes", "int64 {gte: 64}"},
+    {"quorix.de8v.v1.DiskSpec.type", "NON_EMPTY_DEFAULT"},
+    {"quorix.de8v.v1.ResourcesSpec.platform", "required"},
+    {"quorix.de8v.v1.ResourcesSpec.preset", ""},
+    {"quorix.de8v.v1.GetNodeGroupCompatibilityMatrixRequest.cluster_kubernetes_version",
+     "required"},
+    {"quorix.de8v.v1.CreateNodeGroupRequest.metadata",
+     "rule metadata_name; required; parent vrid mk8scluster"},
+    {"quorix.de8v.v1.GetNodeGroupRequest.id", "required; vrid mk8snodegroup"},
+    {"quorix.de8v.v1.GetNodeGroupRequest.resource_version", "deprecated"},
+    {"quorix.de8v.v1.ListNodeGroupsRequest.parent_id", "required; vrid mk8scluster"},
+    {"quorix.de8v.v1.UpdateNodeGroupRequest.metadata", "required; parent vrid mk8scluster"},
+    {"quorix.de8v.v1.PreflightCheckNodeGroupRequest.metadata", ""},
+    {"quorix.de8v.v1.UpgradeNodeGroupRequest.latest_infra_version", "MEANINGFUL_EMPTY_VALUE"},
+};
+INSTANTIATE_TEST_SUITE_P(De8vV1, SchemaFieldRulesTest, ValuesIn(kV1Rules));
 
-INSTANTIATE_TEST_SUITE_P(
-    De8vV1alpha1, De8vFieldRulesTest,
-    ::testing::Values(
-        RulesCase{"quorix.de8v.v1alpha1.Cluster.metadata",
-                  "rule metadata_name; parent vrid project"},
-        RulesCase{"quorix.de8v.v1alpha1.ControlPlaneSpec.etcd_cluster_size",
-                  "int64 {in: 0 in: 1 in: 3}"},
-        RulesCase{"quorix.de8v.v1alpha1.KubeNetworkSpec.service_cidrs",
-                  "rule string.valid_cidr; at most 1 items; IMMUTABLE"},
-        RulesCase{"quorix.de8v.v1alpha1.GetClusterRequest.resource_version", ""},
-        RulesCase{"quorix.de8v.v1alpha1.GetClusterByNameRequest.parent_id",
-                  "required; vrid project"},
-        RulesCase{"quorix.de8v.v1alpha1.NodeGroup.metadata", "parent vrid mk8scluster"},
-        RulesCase{"quorix.de8v.v1alpha1.NodeTemplate.taints", ""},
-        RulesCase{"quorix.de8v.v1alpha1.NodeTemplate.cloud_init_user_data", "sensitive"},
-        RulesCase{"quorix.de8v.v1alpha1.NodeMetadataTemplate.labels", ""},
-        RulesCase{"quorix.de8v.v1alpha1.GpuSettings.drivers_preset", "required"},
-        RulesCase{"quorix.de8v.v1alpha1.AttachedFilesystemSpec.device_name", "required"},
-        RulesCase{"quorix.de8v.v1alpha1.NodeGroupDeploymentStrategy.drain_timeout", ""},
-        RulesCase{"quorix.de8v.v1alpha1.PercentOrCount.percent", ""},
-        RulesCase{"quorix.de8v.v1alpha1.PercentOrCount.count", ""},
-        RulesCase{"quorix.de8v.v1alpha1.CreateNodeGroupRequest.metadata",
-                  "required; parent vrid mk8scluster"},
-        RulesCase{"quorix.de8v.v1alpha1.GetNodeGroupRequest.resource_version", ""},
-        RulesCase{"quorix.de8v.v1alpha1.GetNodeGroupByNameRequest.parent_id",
-                  "required; vrid mk8scluster"},
-        RulesCase{"quorix.de8v.v1alpha1.UpgradeNodeGroupRequest.latest_infra_version",
-                  "MEANINGFUL_EMPTY_VALUE"}));
+constexpr RulesCase kV1alpha1Rules[] = {
+    {"quorix.de8v.v1alpha1.Cluster.metadata", "rule metadata_name; parent vrid project"},
+    {"quorix.de8v.v1alpha1.ControlPlaneSpec.etcd_cluster_size", "int64 {in: 0 in: 1 in: 3}"},
+    {"quorix.de8v.v1alpha1.KubeNetworkSpec.service_cidrs",
+     "rule string.valid_cidr; at most 1 items; IMMUTABLE"},
+    {"quorix.de8v.v1alpha1.GetClusterRequest.resource_version", ""},
+    {"quorix.de8v.v1alpha1.GetClusterByNameRequest.parent_id", "required; vrid project"},
+    {"quorix.de8v.v1alpha1.NodeGroup.metadata", "parent vrid mk8scluster"},
+    {"quorix.de8v.v1alpha1.NodeTemplate.taints", ""},
+    {"quorix.de8v.v1alpha1.NodeTemplate.cloud_init_user_data", "sensitive"},
+    {"quorix.de8v.v1alpha1.NodeMetadataTemplate.labels", ""},
+    {"quorix.de8v.v1alpha1.GpuSettings.drivers_preset", "required"},
+    {"quorix.de8v.v1alpha1.AttachedFilesystemSpec.device_name", "required"},
+    {"quorix.de8v.v1alpha1.NodeGroupDeploymentStrategy.drain_timeout", ""},
+    {"quorix.de8v.v1alpha1.PercentOrCount.percent", ""},
+    {"quorix.de8v.v1alpha1.PercentOrCount.count", ""},
+    {"quorix.de8v.v1alpha1.CreateNodeGroupRequest.metadata", "required; parent vrid mk8scluster"},
+    {"quorix.de8v.v1alpha1.GetNodeGroupRequest.resource_version", ""},
+    {"quorix.de8v.v1alpha1.GetNodeGroupByNameRequest.parent_id", "required; vrid mk8scluster"},
+    {"quorix.de8v.v1alpha1.UpgradeNodeGroupRequest.latest_infra_version", "MEANINGFUL_EMPTY_VALUE"},
+};
+INSTANTIATE_TEST_SUITE_P(De8vV1alpha1, SchemaFieldRulesTest, ValuesIn(kV1alpha1Rules));
 
 TEST(De8vSchemaTest, IgnoredRequestFieldsAreDeprecatedWithADescriptionOnly) {
   for (const char* field : {"quorix.de8v.v1.GetClusterRequest.resource_version",
@@ -924,4 +620,4 @@ TEST(De8vSchemaTest, ProgressDataIsRegistered) {
 }
 
 }  // namespace
-}  // namespace vosdk::proto
+}  // namespace vosdk::proto::schema_testing

@@ -4,7 +4,6 @@
 // means a file, message, option or rule was lost or mistyped.
 #include <gmock/gmock.h>
 #include <google/protobuf/descriptor.h>
-#include <google/protobuf/descriptor.pb.h>
 #include <gtest/gtest.h>
 #include <re2/re2.h>
 
@@ -17,548 +16,291 @@
 #include "buf/validate/validate.pb.h"
 #include "quorix/annotations.pb.h"
 #include "vosdk/proto/census/census.h"
-#include "vosdk/proto/sanitize/sanitize.h"
+#include "vosdk/proto/quorix/schema_testing.h"
 
-namespace vosdk::proto {
+namespace vosdk::proto::schema_testing {
 namespace {
 
 namespace pb = google::protobuf;
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+using ::testing::ValuesIn;
 
-const pb::DescriptorPool& Pool() { return *pb::DescriptorPool::generated_pool(); }
+constexpr const char* kPackages[] = {"quorix.vpc.v1", "quorix.vpc.v1alpha1"};
 
-void CollectMessages(const pb::Descriptor& message, std::vector<const pb::Descriptor*>& out) {
-  if (message.options().map_entry()) return;
-  out.push_back(&message);
-  for (int i = 0; i < message.nested_type_count(); ++i) {
-    CollectMessages(*message.nested_type(i), out);
-  }
-}
-
-// Every message of a package, nested ones included, map entries left out.
-std::vector<const pb::Descriptor*> MessagesOfPackage(std::string_view package) {
-  std::vector<const pb::Descriptor*> out;
-  for (const std::string& path : FilesOfPackage(package)) {
-    const pb::FileDescriptor* file = Pool().FindFileByName(path);
-    for (int i = 0; i < file->message_type_count(); ++i) {
-      CollectMessages(*file->message_type(i), out);
-    }
-  }
-  return out;
-}
-
-std::string Join(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (const std::string& p : parts) {
-    if (!out.empty()) out += separator;
-    out += p;
-  }
-  return out;
-}
-
-// The validation rules of one rule set in one line: CEL rule ids, then required, the
-// ignore mode and the rules of the value's type; list item rules after "each:".
-std::string RuleSetText(const buf::validate::FieldRules& rules) {
-  std::vector<std::string> parts;
-  for (const buf::validate::Rule& rule : rules.cel()) parts.push_back("rule " + rule.id());
-  if (rules.required()) parts.push_back("required");
-  if (rules.ignore() == buf::validate::IGNORE_IF_ZERO_VALUE) parts.push_back("only when set");
-  if (rules.has_repeated()) {
-    const buf::validate::RepeatedRules& repeated = rules.repeated();
-    if (repeated.has_max_items()) {
-      parts.push_back("at most " + std::to_string(repeated.max_items()) + " items");
-    }
-    if (repeated.has_items()) parts.push_back("each: " + RuleSetText(repeated.items()));
-  } else if (const pb::FieldDescriptor* type = rules.GetReflection()->GetOneofFieldDescriptor(
-                 rules, rules.GetDescriptor()->FindOneofByName("type"))) {
-    parts.push_back(type->name() + " {" +
-                    rules.GetReflection()->GetMessage(rules, type).ShortDebugString() + "}");
-  }
-  return Join(parts, "; ");
-}
-
-// Everything the schema says about a field, in one line and a fixed order: validation
-// rules, behaviours, sensitive, resource kinds, deprecation ("required; IMMUTABLE; vrid
-// vpcnetwork"). Empty for a field without options.
-std::string Rules(const pb::FieldDescriptor& field) {
-  const pb::FieldOptions& o = field.options();
-  std::vector<std::string> parts;
-  if (std::string rules = RuleSetText(o.GetExtension(buf::validate::field)); !rules.empty()) {
-    parts.push_back(rules);
-  }
-  for (int i = 0; i < o.ExtensionSize(quorix::field_behavior); ++i) {
-    parts.push_back(quorix::FieldBehavior_Name(o.GetExtension(quorix::field_behavior, i)));
-  }
-  if (o.GetExtension(quorix::sensitive)) parts.push_back("sensitive");
-  if (o.GetExtension(quorix::credentials)) parts.push_back("credentials");
-  const quorix::VRIDFieldSettings& vrid = o.GetExtension(quorix::vrid);
-  if (vrid.resource_size() > 0) {
-    parts.push_back("vrid " + Join({vrid.resource().begin(), vrid.resource().end()}, ", "));
-  }
-  if (vrid.parent_resource_size() > 0) {
-    parts.push_back("parent vrid " +
-                    Join({vrid.parent_resource().begin(), vrid.parent_resource().end()}, ", "));
-  }
-  if (o.deprecated()) parts.push_back("deprecated");
-  return Join(parts, "; ");
-}
-
-const pb::FieldDescriptor* Field(std::string_view full_name) {
-  const pb::FieldDescriptor* field = Pool().FindFieldByName(std::string(full_name));
-  EXPECT_NE(field, nullptr) << full_name;
-  return field;
-}
-
-std::vector<int> DeclaredNumbers(const pb::Descriptor& message) {
-  std::vector<int> out;
-  for (int i = 0; i < message.field_count(); ++i) out.push_back(message.field(i)->number());
-  return out;
-}
-
-// Values of one enum in declaration order, as "NAME=number".
-std::vector<std::string> ValuesOf(std::string_view full_name) {
-  const pb::EnumDescriptor* e = Pool().FindEnumTypeByName(std::string(full_name));
-  if (e == nullptr) return {"<no enum " + std::string(full_name) + ">"};
-  std::vector<std::string> values;
-  for (int i = 0; i < e->value_count(); ++i) {
-    values.push_back(e->value(i)->name() + "=" + std::to_string(e->value(i)->number()));
-  }
-  return values;
-}
-
-struct CensusCase {
-  std::string name;  // a package or a file path
-  Census expected;
+constexpr CensusCase kPackageCensus[] = {
+    {"quorix.vpc.v1",
+     {.files = 24,
+      .content_free_files = 6,
+      .messages = 128,
+      .enums = 18,
+      .services = 9,
+      .methods = 63}},
+    {"quorix.vpc.v1alpha1",
+     {.files = 11, .messages = 58, .enums = 9, .services = 5, .methods = 19}},
 };
+INSTANTIATE_TEST_SUITE_P(Vpc, SchemaPackageCensusTest, ValuesIn(kPackageCensus));
 
-void PrintTo(const CensusCase& c, std::ostream* out) { *out << c.name; }
-
-constexpr Census kContentFree{.files = 1, .content_free_files = 1};
-
-class VpcPackageCensusTest : public ::testing::TestWithParam<CensusCase> {};
-
-TEST_P(VpcPackageCensusTest, MatchesSchema) {
-  EXPECT_EQ(CensusOfPackage(GetParam().name), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Vpc, VpcPackageCensusTest,
-    ::testing::Values(
-        CensusCase{"quorix.vpc.v1",
-                   {.files = 24,
-                    .content_free_files = 6,
-                    .messages = 128,
-                    .enums = 18,
-                    .services = 9,
-                    .methods = 63}},
-        CensusCase{"quorix.vpc.v1alpha1",
-                   {.files = 11, .messages = 58, .enums = 9, .services = 5, .methods = 19}}));
-
-class VpcFileCensusTest : public ::testing::TestWithParam<CensusCase> {};
-
-TEST_P(VpcFileCensusTest, MatchesSchema) {
-  EXPECT_EQ(CensusOfFiles({GetParam().name}), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Vpc, VpcFileCensusTest,
-    ::testing::Values(
-        CensusCase{"quorix/vpc/v1/allocation.proto", {.files = 1, .messages = 9, .enums = 2}},
-        CensusCase{"quorix/vpc/v1/allocation_service.proto",
-                   {.files = 1, .messages = 10, .services = 1, .methods = 9}},
-        CensusCase{"quorix/vpc/v1/load_balancer.proto", kContentFree},
-        CensusCase{"quorix/vpc/v1/load_balancer_service.proto", kContentFree},
-        CensusCase{"quorix/vpc/v1/network.proto", {.files = 1, .messages = 6, .enums = 1}},
-        CensusCase{"quorix/vpc/v1/network_interface.proto", kContentFree},
-        CensusCase{"quorix/vpc/v1/network_service.proto",
-                   {.files = 1, .messages = 9, .services = 1, .methods = 8}},
-        CensusCase{"quorix/vpc/v1/pod_network.proto", kContentFree},
-        CensusCase{"quorix/vpc/v1/pod_network_service.proto", kContentFree},
-        CensusCase{"quorix/vpc/v1/pool.proto", {.files = 1, .messages = 5, .enums = 4}},
-        CensusCase{"quorix/vpc/v1/pool_service.proto",
-                   {.files = 1, .messages = 9, .services = 1, .methods = 8}},
-        CensusCase{"quorix/vpc/v1/route.proto", {.files = 1, .messages = 9, .enums = 2}},
-        CensusCase{"quorix/vpc/v1/route_service.proto",
-                   {.files = 1, .messages = 7, .services = 1, .methods = 6}},
-        CensusCase{"quorix/vpc/v1/route_table.proto", {.files = 1, .messages = 4, .enums = 1}},
-        CensusCase{"quorix/vpc/v1/route_table_service.proto",
-                   {.files = 1, .messages = 9, .services = 1, .methods = 8}},
-        CensusCase{"quorix/vpc/v1/security_group.proto", {.files = 1, .messages = 3, .enums = 1}},
-        CensusCase{"quorix/vpc/v1/security_group_service.proto",
-                   {.files = 1, .messages = 9, .services = 1, .methods = 8}},
-        CensusCase{"quorix/vpc/v1/security_rule.proto", {.files = 1, .messages = 6, .enums = 5}},
-        CensusCase{"quorix/vpc/v1/security_rule_evaluation_messages.proto", kContentFree},
-        CensusCase{"quorix/vpc/v1/security_rule_service.proto",
-                   {.files = 1, .messages = 7, .services = 1, .methods = 6}},
-        CensusCase{"quorix/vpc/v1/subnet.proto", {.files = 1, .messages = 9, .enums = 1}},
-        CensusCase{"quorix/vpc/v1/subnet_service.proto",
-                   {.files = 1, .messages = 9, .services = 1, .methods = 8}},
-        CensusCase{"quorix/vpc/v1/target_group.proto", {.files = 1, .messages = 6, .enums = 1}},
-        CensusCase{"quorix/vpc/v1/target_group_service.proto",
-                   {.files = 1, .messages = 2, .services = 1, .methods = 2}},
-        CensusCase{"quorix/vpc/v1alpha1/allocation.proto", {.files = 1, .messages = 9, .enums = 2}},
-        CensusCase{"quorix/vpc/v1alpha1/allocation_service.proto",
-                   {.files = 1, .messages = 7, .services = 1, .methods = 6}},
-        CensusCase{"quorix/vpc/v1alpha1/network.proto", {.files = 1, .messages = 4, .enums = 1}},
-        CensusCase{"quorix/vpc/v1alpha1/network_interface.proto", {.files = 1, .messages = 8}},
-        CensusCase{"quorix/vpc/v1alpha1/network_service.proto",
-                   {.files = 1, .messages = 4, .services = 1, .methods = 3}},
-        CensusCase{"quorix/vpc/v1alpha1/pool.proto", {.files = 1, .messages = 4, .enums = 3}},
-        CensusCase{"quorix/vpc/v1alpha1/pool_service.proto",
-                   {.files = 1, .messages = 4, .services = 1, .methods = 3}},
-        CensusCase{"quorix/vpc/v1alpha1/scope.proto", {.files = 1, .messages = 3, .enums = 2}},
-        CensusCase{"quorix/vpc/v1alpha1/scope_service.proto",
-                   {.files = 1, .messages = 4, .services = 1, .methods = 3}},
-        CensusCase{"quorix/vpc/v1alpha1/subnet.proto", {.files = 1, .messages = 6, .enums = 1}},
-        CensusCase{"quorix/vpc/v1alpha1/subnet_service.proto",
-                   {.files = 1, .messages = 5, .services = 1, .methods = 4}}));
-
-// A file that declares nothing still resolves by path, with its package and no imports.
-TEST(VpcSchemaTest, ContentFreeFilesResolveByPath) {
-  for (const char* path :
-       {"quorix/vpc/v1/load_balancer.proto", "quorix/vpc/v1/load_balancer_service.proto",
-        "quorix/vpc/v1/network_interface.proto", "quorix/vpc/v1/pod_network.proto",
-        "quorix/vpc/v1/pod_network_service.proto",
-        "quorix/vpc/v1/security_rule_evaluation_messages.proto"}) {
-    SCOPED_TRACE(path);
-    const pb::FileDescriptor* file = Pool().FindFileByName(path);
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->package(), "quorix.vpc.v1");
-    EXPECT_EQ(file->syntax(), pb::FileDescriptor::SYNTAX_PROTO3);
-    EXPECT_EQ(file->dependency_count(), 0);
-    EXPECT_EQ(file->message_type_count() + file->enum_type_count() + file->service_count() +
-                  file->extension_count(),
-              0);
-  }
-}
-
-// One schema file: imports in order, top-level messages in declaration order (which fixes
-// each one's index in the file), enums with the message they are nested in, services.
-struct FileShape {
-  std::string path;
-  std::vector<std::string> imports;
-  std::vector<std::string> messages;
-  std::vector<std::string> enums;
-  std::vector<std::string> services;
+constexpr CensusCase kFileCensus[] = {
+    {"quorix/vpc/v1/allocation.proto", {.files = 1, .messages = 9, .enums = 2}},
+    {"quorix/vpc/v1/allocation_service.proto",
+     {.files = 1, .messages = 10, .services = 1, .methods = 9}},
+    {"quorix/vpc/v1/load_balancer.proto", kContentFree},
+    {"quorix/vpc/v1/load_balancer_service.proto", kContentFree},
+    {"quorix/vpc/v1/network.proto", {.files = 1, .messages = 6, .enums = 1}},
+    {"quorix/vpc/v1/network_interface.proto", kContentFree},
+    {"quorix/vpc/v1/network_service.proto",
+     {.files = 1, .messages = 9, .services = 1, .methods = 8}},
+    {"quorix/vpc/v1/pod_network.proto", kContentFree},
+    {"quorix/vpc/v1/pod_network_service.proto", kContentFree},
+    {"quorix/vpc/v1/pool.proto", {.files = 1, .messages = 5, .enums = 4}},
+    {"quorix/vpc/v1/pool_service.proto", {.files = 1, .messages = 9, .services = 1, .methods = 8}},
+    {"quorix/vpc/v1/route.proto", {.files = 1, .messages = 9, .enums = 2}},
+    {"quorix/vpc/v1/route_service.proto", {.files = 1, .messages = 7, .services = 1, .methods = 6}},
+    {"quorix/vpc/v1/route_table.proto", {.files = 1, .messages = 4, .enums = 1}},
+    {"quorix/vpc/v1/route_table_service.proto",
+     {.files = 1, .messages = 9, .services = 1, .methods = 8}},
+    {"quorix/vpc/v1/security_group.proto", {.files = 1, .messages = 3, .enums = 1}},
+    {"quorix/vpc/v1/security_group_service.proto",
+     {.files = 1, .messages = 9, .services = 1, .methods = 8}},
+    {"quorix/vpc/v1/security_rule.proto", {.files = 1, .messages = 6, .enums = 5}},
+    {"quorix/vpc/v1/security_rule_evaluation_messages.proto", kContentFree},
+    {"quorix/vpc/v1/security_rule_service.proto",
+     {.files = 1, .messages = 7, .services = 1, .methods = 6}},
+    {"quorix/vpc/v1/subnet.proto", {.files = 1, .messages = 9, .enums = 1}},
+    {"quorix/vpc/v1/subnet_service.proto",
+     {.files = 1, .messages = 9, .services = 1, .methods = 8}},
+    {"quorix/vpc/v1/target_group.proto", {.files = 1, .messages = 6, .enums = 1}},
+    {"quorix/vpc/v1/target_group_service.proto",
+     {.files = 1, .messages = 2, .services = 1, .methods = 2}},
+    {"quorix/vpc/v1alpha1/allocation.proto", {.files = 1, .messages = 9, .enums = 2}},
+    {"quorix/vpc/v1alpha1/allocation_service.proto",
+     {.files = 1, .messages = 7, .services = 1, .methods = 6}},
+    {"quorix/vpc/v1alpha1/network.proto", {.files = 1, .messages = 4, .enums = 1}},
+    {"quorix/vpc/v1alpha1/network_interface.proto", {.files = 1, .messages = 8}},
+    {"quorix/vpc/v1alpha1/network_service.proto",
+     {.files = 1, .messages = 4, .services = 1, .methods = 3}},
+    {"quorix/vpc/v1alpha1/pool.proto", {.files = 1, .messages = 4, .enums = 3}},
+    {"quorix/vpc/v1alpha1/pool_service.proto",
+     {.files = 1, .messages = 4, .services = 1, .methods = 3}},
+    {"quorix/vpc/v1alpha1/scope.proto", {.files = 1, .messages = 3, .enums = 2}},
+    {"quorix/vpc/v1alpha1/scope_service.proto",
+     {.files = 1, .messages = 4, .services = 1, .methods = 3}},
+    {"quorix/vpc/v1alpha1/subnet.proto", {.files = 1, .messages = 6, .enums = 1}},
+    {"quorix/vpc/v1alpha1/subnet_service.proto",
+     {.files = 1, .messages = 5, .services = 1, .methods = 4}},
 };
+INSTANTIATE_TEST_SUITE_P(Vpc, SchemaFileCensusTest, ValuesIn(kFileCensus));
 
-void PrintTo(const FileShape& s, std::ostream* out) { *out << s.path; }
-
-void CollectEnums(const pb::Descriptor& message, const std::string& prefix,
-                  std::vector<std::string>& out) {
-  for (int i = 0; i < message.enum_type_count(); ++i) {
-    out.push_back(prefix + message.name() + "." + message.enum_type(i)->name());
-  }
-  for (int i = 0; i < message.nested_type_count(); ++i) {
-    CollectEnums(*message.nested_type(i), prefix + message.name() + ".", out);
-  }
-}
-
-class VpcFileShapeTest : public ::testing::TestWithParam<FileShape> {};
-
-TEST_P(VpcFileShapeTest, ImportsAndDeclarationsInOrder) {
-  const FileShape& want = GetParam();
-  const pb::FileDescriptor* file = Pool().FindFileByName(want.path);
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(file->syntax(), pb::FileDescriptor::SYNTAX_PROTO3);
-  FileShape got;
-  for (int i = 0; i < file->dependency_count(); ++i)
-    got.imports.push_back(file->dependency(i)->name());
-  for (int i = 0; i < file->message_type_count(); ++i) {
-    got.messages.push_back(file->message_type(i)->name());
-  }
-  for (int i = 0; i < file->enum_type_count(); ++i) got.enums.push_back(file->enum_type(i)->name());
-  for (int i = 0; i < file->message_type_count(); ++i)
-    CollectEnums(*file->message_type(i), "", got.enums);
-  for (int i = 0; i < file->service_count(); ++i) got.services.push_back(file->service(i)->name());
-  EXPECT_THAT(got.imports, ElementsAreArray(want.imports));
-  EXPECT_THAT(got.messages, ElementsAreArray(want.messages));
-  EXPECT_THAT(got.enums, ElementsAreArray(want.enums));
-  EXPECT_THAT(got.services, ElementsAreArray(want.services));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Vpc, VpcFileShapeTest,
-    ::testing::Values(
-        FileShape{"quorix/vpc/v1/allocation.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/common/v1/metadata.proto", "quorix/vpc/v1/pool.proto"},
-                  {"Allocation", "AllocationSpec", "IPv4PrivateAllocationSpec",
-                   "IPv4PublicAllocationSpec", "AllocationStatus", "AllocationDetails",
-                   "Assignment", "NetworkInterfaceAssignment", "LoadBalancerAssignment"},
-                  {"AllocationStatus.State", "NetworkInterfaceAssignment.Type"},
-                  {}},
-        FileShape{"quorix/vpc/v1/allocation_service.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/common/v1/metadata.proto", "quorix/common/v1/operation.proto",
-                   "quorix/vpc/v1/allocation.proto"},
-                  {"GetAllocationRequest", "GetAllocationByNameRequest", "ListAllocationsRequest",
-                   "ListAggregatedAllocationsRequest", "ListAllocationsByPoolRequest",
-                   "ListAllocationsBySubnetRequest", "ListAllocationsResponse",
-                   "CreateAllocationRequest", "UpdateAllocationRequest", "DeleteAllocationRequest"},
-                  {},
-                  {"AllocationService"}},
-        FileShape{"quorix/vpc/v1/network.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/common/v1/metadata.proto"},
-                  {"Network", "NetworkSpec", "IPv4PrivateNetworkPools", "IPv4PublicNetworkPools",
-                   "NetworkPool", "NetworkStatus"},
-                  {"NetworkStatus.State"},
-                  {}},
-        FileShape{"quorix/vpc/v1/network_service.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/common/v1/metadata.proto", "quorix/common/v1/operation.proto",
-                   "quorix/vpc/v1/network.proto"},
-                  {"GetNetworkRequest", "GetNetworkByNameRequest", "ListNetworksRequest",
-                   "ListAggregatedNetworksRequest", "ListNetworksResponse", "CreateNetworkRequest",
-                   "CreateDefaultNetworkRequest", "UpdateNetworkRequest", "DeleteNetworkRequest"},
-                  {},
-                  {"NetworkService"}},
-        FileShape{"quorix/vpc/v1/pool.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/common/v1/metadata.proto"},
-                  {"Pool", "PoolSpec", "PoolCidr", "PoolStatus", "PoolAssignment"},
-                  {"AddressBlockState", "IpVersion", "IpVisibility", "PoolStatus.State"},
-                  {}},
-        FileShape{
-            "quorix/vpc/v1/pool_service.proto",
-            {"buf/validate/validate.proto", "quorix/annotations.proto",
-             "quorix/common/v1/metadata.proto", "quorix/common/v1/operation.proto",
-             "quorix/vpc/v1/pool.proto"},
-            {"GetPoolRequest", "GetPoolByNameRequest", "ListPoolsRequest",
-             "ListAggregatedPoolsRequest", "ListPoolsBySourcePoolRequest", "ListPoolsResponse",
-             "CreatePoolRequest", "UpdatePoolRequest", "DeletePoolRequest"},
-            {},
-            {"PoolService"}},
-        FileShape{
-            "quorix/vpc/v1/route.proto",
-            {"buf/validate/validate.proto", "quorix/annotations.proto",
-             "quorix/common/v1/metadata.proto"},
-            {"Route", "RouteSpec", "DestinationMatch", "NextHop", "AllocationNextHop",
-             "RouteStatus", "NextHopState", "AllocationNextHopState", "DefaultEgressGatewayState"},
-            {"RouteStatus.State", "RouteStatus.Type"},
-            {}},
-        FileShape{
-            "quorix/vpc/v1/route_service.proto",
-            {"buf/validate/validate.proto", "quorix/annotations.proto",
-             "quorix/common/v1/metadata.proto", "quorix/common/v1/operation.proto",
-             "quorix/vpc/v1/route.proto"},
-            {"GetRouteRequest", "GetRouteByNameRequest", "ListRoutesRequest", "ListRoutesResponse",
-             "CreateRouteRequest", "UpdateRouteRequest", "DeleteRouteRequest"},
-            {},
-            {"RouteService"}},
-        FileShape{"quorix/vpc/v1/route_table.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/common/v1/metadata.proto"},
-                  {"RouteTable", "RouteTableSpec", "RouteTableStatus", "RouteTableAssignment"},
-                  {"RouteTableStatus.State"},
-                  {}},
-        FileShape{"quorix/vpc/v1/route_table_service.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/common/v1/metadata.proto", "quorix/common/v1/operation.proto",
-                   "quorix/vpc/v1/route_table.proto"},
-                  {"GetRouteTableRequest", "GetRouteTableByNameRequest", "ListRouteTablesRequest",
-                   "ListAggregatedRouteTablesRequest", "ListRouteTablesByNetworkRequest",
-                   "ListRouteTablesResponse", "CreateRouteTableRequest", "UpdateRouteTableRequest",
-                   "DeleteRouteTableRequest"},
-                  {},
-                  {"RouteTableService"}},
-        FileShape{"quorix/vpc/v1/security_group.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/common/v1/metadata.proto"},
-                  {"SecurityGroup", "SecurityGroupSpec", "SecurityGroupStatus"},
-                  {"SecurityGroupStatus.State"},
-                  {}},
-        FileShape{"quorix/vpc/v1/security_group_service.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/common/v1/metadata.proto", "quorix/common/v1/operation.proto",
-                   "quorix/vpc/v1/security_group.proto"},
-                  {"GetSecurityGroupRequest", "GetSecurityGroupByNameRequest",
-                   "ListSecurityGroupsRequest", "ListAggregatedSecurityGroupsRequest",
-                   "ListSecurityGroupsByNetworkRequest", "ListSecurityGroupsResponse",
-                   "CreateSecurityGroupRequest", "UpdateSecurityGroupRequest",
-                   "DeleteSecurityGroupRequest"},
-                  {},
-                  {"SecurityGroupService"}},
-        FileShape{"quorix/vpc/v1/security_rule.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/common/v1/metadata.proto"},
-                  {"SecurityRule", "SecurityRuleSpec", "RuleIngress", "RuleEgress",
-                   "SecurityRuleStatus", "RuleMatchStatus"},
-                  {"RuleDirection", "RuleProtocol", "RuleAccessAction", "RuleType",
-                   "SecurityRuleStatus.State"},
-                  {}},
-        FileShape{
-            "quorix/vpc/v1/security_rule_service.proto",
-            {"buf/validate/validate.proto", "quorix/annotations.proto",
-             "quorix/common/v1/metadata.proto", "quorix/common/v1/operation.proto",
-             "quorix/vpc/v1/security_rule.proto"},
-            {"GetSecurityRuleRequest", "GetSecurityRuleByNameRequest", "ListSecurityRulesRequest",
-             "ListSecurityRulesResponse", "CreateSecurityRuleRequest", "UpdateSecurityRuleRequest",
-             "DeleteSecurityRuleRequest"},
-            {},
-            {"SecurityRuleService"}},
-        FileShape{"quorix/vpc/v1/subnet.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/common/v1/metadata.proto", "quorix/vpc/v1/pool.proto"},
-                  {"Subnet", "SubnetSpec", "IPv4PrivateSubnetPools", "IPv4PublicSubnetPools",
-                   "SubnetPool", "SubnetCidr", "SubnetStatus", "SubnetStatusPool",
-                   "SubnetAssociatedRouteTable"},
-                  {"SubnetStatus.State"},
-                  {}},
-        FileShape{
-            "quorix/vpc/v1/subnet_service.proto",
-            {"buf/validate/validate.proto", "quorix/annotations.proto",
-             "quorix/common/v1/metadata.proto", "quorix/common/v1/operation.proto",
-             "quorix/vpc/v1/subnet.proto"},
-            {"GetSubnetRequest", "GetSubnetByNameRequest", "ListSubnetsRequest",
-             "ListAggregatedSubnetsRequest", "ListSubnetsByNetworkRequest", "ListSubnetsResponse",
-             "CreateSubnetRequest", "UpdateSubnetRequest", "DeleteSubnetRequest"},
-            {},
-            {"SubnetService"}},
-        FileShape{"quorix/vpc/v1/target_group.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/common/v1/metadata.proto"},
-                  {"TargetGroup", "TargetGroupSpec", "Target", "ComputeInstance",
-                   "TargetGroupStatus", "TargetStatus"},
-                  {"TargetStatus.TargetState"},
-                  {}},
-        FileShape{"quorix/vpc/v1/target_group_service.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/common/v1/metadata.proto", "quorix/common/v1/operation.proto",
-                   "quorix/vpc/v1/target_group.proto"},
-                  {"GetTargetGroupRequest", "UpdateTargetGroupRequest"},
-                  {},
-                  {"TargetGroupService"}},
-        FileShape{"quorix/vpc/v1alpha1/allocation.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/common/v1/metadata.proto", "quorix/vpc/v1alpha1/pool.proto"},
-                  {"Allocation", "AllocationSpec", "IPv4PrivateAllocationSpec",
-                   "IPv4PublicAllocationSpec", "AllocationStatus", "AllocationDetails",
-                   "Assignment", "NetworkInterfaceAssignment", "LoadBalancerAssignment"},
-                  {"AllocationStatus.State", "NetworkInterfaceAssignment.Type"},
-                  {}},
-        FileShape{"quorix/vpc/v1alpha1/allocation_service.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/common/v1/metadata.proto", "quorix/common/v1alpha1/operation.proto",
-                   "quorix/vpc/v1alpha1/allocation.proto"},
-                  {"GetAllocationRequest", "GetAllocationByNameRequest", "ListAllocationsRequest",
-                   "ListAllocationsResponse", "CreateAllocationRequest", "UpdateAllocationRequest",
-                   "DeleteAllocationRequest"},
-                  {},
-                  {"AllocationService"}},
-        FileShape{"quorix/vpc/v1alpha1/network.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/common/v1/metadata.proto"},
-                  {"Network", "NetworkSpec", "NetworkPool", "NetworkStatus"},
-                  {"NetworkStatus.State"},
-                  {}},
-        FileShape{"quorix/vpc/v1alpha1/network_interface.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto"},
-                  {"NetworkInterfaceSpec", "IPAddress", "PublicIPAddress", "IPAlias",
-                   "NetworkInterfaceStatus", "IPAddressStatus", "PublicIPAddressStatus",
-                   "IPAliasesStatus"},
-                  {},
-                  {}},
-        FileShape{"quorix/vpc/v1alpha1/network_service.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/vpc/v1alpha1/network.proto"},
-                  {"GetNetworkRequest", "GetNetworkByNameRequest", "ListNetworksRequest",
-                   "ListNetworksResponse"},
-                  {},
-                  {"NetworkService"}},
-        FileShape{"quorix/vpc/v1alpha1/pool.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/common/v1/metadata.proto"},
-                  {"Pool", "PoolSpec", "PoolCidr", "PoolStatus"},
-                  {"PoolCidrState", "IpVersion", "PoolStatus.State"},
-                  {}},
-        FileShape{
-            "quorix/vpc/v1alpha1/pool_service.proto",
-            {"buf/validate/validate.proto", "quorix/annotations.proto",
-             "quorix/vpc/v1alpha1/pool.proto"},
-            {"GetPoolRequest", "GetPoolByNameRequest", "ListPoolsRequest", "ListPoolsResponse"},
-            {},
-            {"PoolService"}},
-        FileShape{"quorix/vpc/v1alpha1/scope.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/common/v1/metadata.proto"},
-                  {"Scope", "ScopeSpec", "ScopeStatus"},
-                  {"ScopeSpec.Type", "ScopeStatus.State"},
-                  {}},
-        FileShape{
-            "quorix/vpc/v1alpha1/scope_service.proto",
-            {"buf/validate/validate.proto", "quorix/annotations.proto",
-             "quorix/vpc/v1alpha1/scope.proto"},
-            {"GetScopeRequest", "GetScopeByNameRequest", "ListScopesRequest", "ListScopesResponse"},
-            {},
-            {"ScopeService"}},
-        FileShape{
-            "quorix/vpc/v1alpha1/subnet.proto",
-            {"buf/validate/validate.proto", "quorix/annotations.proto",
-             "quorix/common/v1/metadata.proto", "quorix/vpc/v1alpha1/pool.proto"},
-            {"Subnet", "SubnetSpec", "SubnetPool", "SubnetPoolSpec", "SubnetCidr", "SubnetStatus"},
-            {"SubnetStatus.State"},
-            {}},
-        FileShape{"quorix/vpc/v1alpha1/subnet_service.proto",
-                  {"buf/validate/validate.proto", "quorix/annotations.proto",
-                   "quorix/vpc/v1alpha1/subnet.proto"},
-                  {"GetSubnetRequest", "GetSubnetByNameRequest", "ListSubnetsRequest",
-                   "ListSubnetsByNetworkRequest", "ListSubnetsResponse"},
-                  {},
-                  {"SubnetService"}}));
-
-struct ServiceCase {
-  std::string service;
-  std::string label;
-  // "Name(Request) Response", in schema order, then the method's behaviours, if any.
-  std::vector<std::string> methods;
-  std::string deprecation = "";  // the description of the service's deprecation
+constexpr ContentFreeCase kContentFreeFiles[] = {
+    {"quorix/vpc/v1/load_balancer.proto", "quorix.vpc.v1"},
+    {"quorix/vpc/v1/load_balancer_service.proto", "quorix.vpc.v1"},
+    {"quorix/vpc/v1/network_interface.proto", "quorix.vpc.v1"},
+    {"quorix/vpc/v1/pod_network.proto", "quorix.vpc.v1"},
+    {"quorix/vpc/v1/pod_network_service.proto", "quorix.vpc.v1"},
+    {"quorix/vpc/v1/security_rule_evaluation_messages.proto", "quorix.vpc.v1"},
 };
+INSTANTIATE_TEST_SUITE_P(Vpc, SchemaContentFreeFileTest, ValuesIn(kContentFreeFiles));
 
-void PrintTo(const ServiceCase& c, std::ostream* out) { *out << c.service; }
-
-// A message's name relative to `package`, or its full name when it lies elsewhere.
-std::string NameIn(const pb::Descriptor& message, const std::string& package) {
-  const std::string& full = message.full_name();
-  if (full.starts_with(package + ".")) return full.substr(package.size() + 1);
-  return full;
-}
-
-class VpcServiceTest : public ::testing::TestWithParam<ServiceCase> {};
-
-TEST_P(VpcServiceTest, LabelDeprecationAndUnaryMethodsInOrder) {
-  const ServiceCase& want = GetParam();
-  const pb::ServiceDescriptor* service = Pool().FindServiceByName(want.service);
-  ASSERT_NE(service, nullptr);
-  EXPECT_EQ(service->options().GetExtension(quorix::api_service_name), want.label);
-  EXPECT_EQ(service->options().deprecated(), !want.deprecation.empty());
-  EXPECT_EQ(service->options().GetExtension(quorix::service_deprecation_details).description(),
-            want.deprecation);
-  const std::string& package = service->file()->package();
-  std::vector<std::string> methods;
-  for (int i = 0; i < service->method_count(); ++i) {
-    const pb::MethodDescriptor* m = service->method(i);
-    EXPECT_FALSE(m->client_streaming() || m->server_streaming()) << m->full_name();
-    EXPECT_FALSE(m->options().deprecated()) << m->full_name();
-    std::string text = m->name() + "(" + NameIn(*m->input_type(), package) + ") " +
-                       NameIn(*m->output_type(), package);
-    const pb::MethodOptions& o = m->options();
-    for (int j = 0; j < o.ExtensionSize(quorix::method_behavior); ++j) {
-      text += " " + quorix::MethodBehavior_Name(o.GetExtension(quorix::method_behavior, j));
-    }
-    if (o.ExtensionSize(quorix::method_behavior) == 0) {
-      EXPECT_EQ(o.ByteSizeLong(), 0u) << m->full_name() << " carries no options";
-    }
-    methods.push_back(text);
-  }
-  EXPECT_THAT(methods, ElementsAreArray(want.methods));
-}
+constexpr FileShape kFileShapes[] = {
+    {"quorix/vpc/v1/allocation.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
+      "quorix/vpc/v1/pool.proto"},
+     {"Allocation", "AllocationSpec", "IPv4PrivateAllocationSpec", "IPv4PublicAllocationSpec",
+      "AllocationStatus", "AllocationDetails", "Assignment", "NetworkInterfaceAssignment",
+      "LoadBalancerAssignment"},
+     {"AllocationStatus.State", "NetworkInterfaceAssignment.Type"},
+     {}},
+    {"quorix/vpc/v1/allocation_service.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
+      "quorix/common/v1/operation.proto", "quorix/vpc/v1/allocation.proto"},
+     {"GetAllocationRequest", "GetAllocationByNameRequest", "ListAllocationsRequest",
+      "ListAggregatedAllocationsRequest", "ListAllocationsByPoolRequest",
+      "ListAllocationsBySubnetRequest", "ListAllocationsResponse", "CreateAllocationRequest",
+      "UpdateAllocationRequest", "DeleteAllocationRequest"},
+     {},
+     {"AllocationService"}},
+    {"quorix/vpc/v1/network.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto"},
+     {"Network", "NetworkSpec", "IPv4PrivateNetworkPools", "IPv4PublicNetworkPools", "NetworkPool",
+      "NetworkStatus"},
+     {"NetworkStatus.State"},
+     {}},
+    {"quorix/vpc/v1/network_service.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
+      "quorix/common/v1/operation.proto", "quorix/vpc/v1/network.proto"},
+     {"GetNetworkRequest", "GetNetworkByNameRequest", "ListNetworksRequest",
+      "ListAggregatedNetworksRequest", "ListNetworksResponse", "CreateNetworkRequest",
+      "CreateDefaultNetworkRequest", "UpdateNetworkRequest", "DeleteNetworkRequest"},
+     {},
+     {"NetworkService"}},
+    {"quorix/vpc/v1/pool.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto"},
+     {"Pool", "PoolSpec", "PoolCidr", "PoolStatus", "PoolAssignment"},
+     {"AddressBlockState", "IpVersion", "IpVisibility", "PoolStatus.State"},
+     {}},
+    {"quorix/vpc/v1/pool_service.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
+      "quorix/common/v1/operation.proto", "quorix/vpc/v1/pool.proto"},
+     {"GetPoolRequest", "GetPoolByNameRequest", "ListPoolsRequest", "ListAggregatedPoolsRequest",
+      "ListPoolsBySourcePoolRequest", "ListPoolsResponse", "CreatePoolRequest", "UpdatePoolRequest",
+      "DeletePoolRequest"},
+     {},
+     {"PoolService"}},
+    {"quorix/vpc/v1/route.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto"},
+     {"Route", "RouteSpec", "DestinationMatch", "NextHop", "AllocationNextHop", "RouteStatus",
+      "NextHopState", "AllocationNextHopState", "DefaultEgressGatewayState"},
+     {"RouteStatus.State", "RouteStatus.Type"},
+     {}},
+    {"quorix/vpc/v1/route_service.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
+      "quorix/common/v1/operation.proto", "quorix/vpc/v1/route.proto"},
+     {"GetRouteRequest", "GetRouteByNameRequest", "ListRoutesRequest", "ListRoutesResponse",
+      "CreateRouteRequest", "UpdateRouteRequest", "DeleteRouteRequest"},
+     {},
+     {"RouteService"}},
+    {"quorix/vpc/v1/route_table.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto"},
+     {"RouteTable", "RouteTableSpec", "RouteTableStatus", "RouteTableAssignment"},
+     {"RouteTableStatus.State"},
+     {}},
+    {"quorix/vpc/v1/route_table_service.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
+      "quorix/common/v1/operation.proto", "quorix/vpc/v1/route_table.proto"},
+     {"GetRouteTableRequest", "GetRouteTableByNameRequest", "ListRouteTablesRequest",
+      "ListAggregatedRouteTablesRequest", "ListRouteTablesByNetworkRequest",
+      "ListRouteTablesResponse", "CreateRouteTableRequest", "UpdateRouteTableRequest",
+      "DeleteRouteTableRequest"},
+     {},
+     {"RouteTableService"}},
+    {"quorix/vpc/v1/security_group.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto"},
+     {"SecurityGroup", "SecurityGroupSpec", "SecurityGroupStatus"},
+     {"SecurityGroupStatus.State"},
+     {}},
+    {"quorix/vpc/v1/security_group_service.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
+      "quorix/common/v1/operation.proto", "quorix/vpc/v1/security_group.proto"},
+     {"GetSecurityGroupRequest", "GetSecurityGroupByNameRequest", "ListSecurityGroupsRequest",
+      "ListAggregatedSecurityGroupsRequest", "ListSecurityGroupsByNetworkRequest",
+      "ListSecurityGroupsResponse", "CreateSecurityGroupRequest", "UpdateSecurityGroupRequest",
+      "DeleteSecurityGroupRequest"},
+     {},
+     {"SecurityGroupService"}},
+    {"quorix/vpc/v1/security_rule.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto"},
+     {"SecurityRule", "SecurityRuleSpec", "RuleIngress", "RuleEgress", "SecurityRuleStatus",
+      "RuleMatchStatus"},
+     {"RuleDirection", "RuleProtocol", "RuleAccessAction", "RuleType", "SecurityRuleStatus.State"},
+     {}},
+    {"quorix/vpc/v1/security_rule_service.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
+      "quorix/common/v1/operation.proto", "quorix/vpc/v1/security_rule.proto"},
+     {"GetSecurityRuleRequest", "GetSecurityRuleByNameRequest", "ListSecurityRulesRequest",
+      "ListSecurityRulesResponse", "CreateSecurityRuleRequest", "UpdateSecurityRuleRequest",
+      "DeleteSecurityRuleRequest"},
+     {},
+     {"SecurityRuleService"}},
+    {"quorix/vpc/v1/subnet.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
+      "quorix/vpc/v1/pool.proto"},
+     {"Subnet", "SubnetSpec", "IPv4PrivateSubnetPools", "IPv4PublicSubnetPools", "SubnetPool",
+      "SubnetCidr", "SubnetStatus", "SubnetStatusPool", "SubnetAssociatedRouteTable"},
+     {"SubnetStatus.State"},
+     {}},
+    {"quorix/vpc/v1/subnet_service.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
+      "quorix/common/v1/operation.proto", "quorix/vpc/v1/subnet.proto"},
+     {"GetSubnetRequest", "GetSubnetByNameRequest", "ListSubnetsRequest",
+      "ListAggregatedSubnetsRequest", "ListSubnetsByNetworkRequest", "ListSubnetsResponse",
+      "CreateSubnetRequest", "UpdateSubnetRequest", "DeleteSubnetRequest"},
+     {},
+     {"SubnetService"}},
+    {"quorix/vpc/v1/target_group.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto"},
+     {"TargetGroup", "TargetGroupSpec", "Target", "ComputeInstance", "TargetGroupStatus",
+      "TargetStatus"},
+     {"TargetStatus.TargetState"},
+     {}},
+    {"quorix/vpc/v1/target_group_service.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
+      "quorix/common/v1/operation.proto", "quorix/vpc/v1/target_group.proto"},
+     {"GetTargetGroupRequest", "UpdateTargetGroupRequest"},
+     {},
+     {"TargetGroupService"}},
+    {"quorix/vpc/v1alpha1/allocation.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
+      "quorix/vpc/v1alpha1/pool.proto"},
+     {"Allocation", "AllocationSpec", "IPv4PrivateAllocationSpec", "IPv4PublicAllocationSpec",
+      "AllocationStatus", "AllocationDetails", "Assignment", "NetworkInterfaceAssignment",
+      "LoadBalancerAssignment"},
+     {"AllocationStatus.State", "NetworkInterfaceAssignment.Type"},
+     {}},
+    {"quorix/vpc/v1alpha1/allocation_service.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
+      "quorix/common/v1alpha1/operation.proto", "quorix/vpc/v1alpha1/allocation.proto"},
+     {"GetAllocationRequest", "GetAllocationByNameRequest", "ListAllocationsRequest",
+      "ListAllocationsResponse", "CreateAllocationRequest", "UpdateAllocationRequest",
+      "DeleteAllocationRequest"},
+     {},
+     {"AllocationService"}},
+    {"quorix/vpc/v1alpha1/network.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto"},
+     {"Network", "NetworkSpec", "NetworkPool", "NetworkStatus"},
+     {"NetworkStatus.State"},
+     {}},
+    {"quorix/vpc/v1alpha1/network_interface.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto"},
+     {"NetworkInterfaceSpec", "IPAddress", "PublicIPAddress", "IPAlias", "NetworkInterfaceStatus",
+      "IPAddressStatus", "PublicIPAddressStatus", "IPAliasesStatus"},
+     {},
+     {}},
+    {"quorix/vpc/v1alpha1/network_service.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto",
+      "quorix/vpc/v1alpha1/network.proto"},
+     {"GetNetworkRequest", "GetNetworkByNameRequest", "ListNetworksRequest",
+      "ListNetworksResponse"},
+     {},
+     {"NetworkService"}},
+    {"quorix/vpc/v1alpha1/pool.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto"},
+     {"Pool", "PoolSpec", "PoolCidr", "PoolStatus"},
+     {"PoolCidrState", "IpVersion", "PoolStatus.State"},
+     {}},
+    {"quorix/vpc/v1alpha1/pool_service.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/vpc/v1alpha1/pool.proto"},
+     {"GetPoolRequest", "GetPoolByNameRequest", "ListPoolsRequest", "ListPoolsResponse"},
+     {},
+     {"PoolService"}},
+    {"quorix/vpc/v1alpha1/scope.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto"},
+     {"Scope", "ScopeSpec", "ScopeStatus"},
+     {"ScopeSpec.Type", "ScopeStatus.State"},
+     {}},
+    {"quorix/vpc/v1alpha1/scope_service.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/vpc/v1alpha1/scope.proto"},
+     {"GetScopeRequest", "GetScopeByNameRequest", "ListScopesRequest", "ListScopesResponse"},
+     {},
+     {"ScopeService"}},
+    {"quorix/vpc/v1alpha1/subnet.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto", "quorix/common/v1/metadata.proto",
+      "quorix/vpc/v1alpha1/pool.proto"},
+     {"Subnet", "SubnetSpec", "SubnetPool", "SubnetPoolSpec", "SubnetCidr", "SubnetStatus"},
+     {"SubnetStatus.State"},
+     {}},
+    {"quorix/vpc/v1alpha1/subnet_service.proto",
+     {"buf/validate/validate.proto", "quorix/annotations.proto",
+      "quorix/vpc/v1alpha1/subnet.proto"},
+     {"GetSubnetRequest", "GetSubnetByNameRequest", "ListSubnetsRequest",
+      "ListSubnetsByNetworkRequest", "ListSubnetsResponse"},
+     {},
+     {"SubnetService"}},
+};
+INSTANTIATE_TEST_SUITE_P(Vpc, SchemaFileShapeTest, ValuesIn(kFileShapes));
 
 INSTANTIATE_TEST_SUITE_P(
-    Vpc, VpcServiceTest,
+    Vpc, SchemaServiceTest,
     ::testing::Values(
         ServiceCase{"quorix.vpc.v1.AllocationService",
                     "vpc",
@@ -664,54 +406,133 @@ INSTANTIATE_TEST_SUITE_P(
                      "List(ListSubnetsRequest) ListSubnetsResponse",
                      "ListByNetwork(ListSubnetsByNetworkRequest) ListSubnetsResponse"}}));
 
-struct OrderCase {
-  std::string message;
-  std::vector<int> numbers;  // in declaration order
-};
-
-void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.message; }
-
-class VpcDeclarationOrderTest : public ::testing::TestWithParam<OrderCase> {};
-
 // Text and JSON output follow declaration order, which these messages keep apart from
 // number order or where numbers are skipped; no VPC message reserves a number or name.
-TEST_P(VpcDeclarationOrderTest, KeepsSchemaOrder) {
-  const pb::Descriptor* message = Pool().FindMessageTypeByName(GetParam().message);
-  ASSERT_NE(message, nullptr);
-  EXPECT_THAT(DeclaredNumbers(*message), ElementsAreArray(GetParam().numbers));
-}
+constexpr OrderCase kDeclarationOrders[] = {
+    {"quorix.vpc.v1.PoolSpec", {1, 3, 5, 4}},
+    {"quorix.vpc.v1.NetworkStatus", {1, 5}},
+    {"quorix.vpc.v1.SubnetSpec", {1, 2, 3, 5}},
+    {"quorix.vpc.v1.SubnetPool", {2}},
+    {"quorix.vpc.v1.SubnetStatus", {1, 2, 3, 5, 8, 9}},
+    {"quorix.vpc.v1.AllocationDetails", {1, 2, 4, 5}},
+    {"quorix.vpc.v1.SecurityRuleSpec", {1, 2, 3, 4, 5, 6}},
+    {"quorix.vpc.v1.SecurityRuleStatus", {1, 4, 6, 7, 8}},
+    {"quorix.vpc.v1.DefaultEgressGatewayState", {}},
+    {"quorix.vpc.v1alpha1.AllocationDetails", {1, 2, 4}},
+    {"quorix.vpc.v1alpha1.PublicIPAddress", {1, 3}},
+    {"quorix.vpc.v1alpha1.NetworkInterfaceSpec", {1, 2, 3, 4, 6}},
+    {"quorix.vpc.v1alpha1.NetworkInterfaceStatus", {1, 2, 3, 4, 6, 7, 10}},
+    {"quorix.vpc.v1alpha1.IPAliasesStatus", {2}},
+};
+INSTANTIATE_TEST_SUITE_P(Vpc, SchemaDeclarationOrderTest, ValuesIn(kDeclarationOrders));
 
-INSTANTIATE_TEST_SUITE_P(
-    Vpc, VpcDeclarationOrderTest,
-    ::testing::Values(OrderCase{"quorix.vpc.v1.PoolSpec", {1, 3, 5, 4}},
-                      OrderCase{"quorix.vpc.v1.NetworkStatus", {1, 5}},
-                      OrderCase{"quorix.vpc.v1.SubnetSpec", {1, 2, 3, 5}},
-                      OrderCase{"quorix.vpc.v1.SubnetPool", {2}},
-                      OrderCase{"quorix.vpc.v1.SubnetStatus", {1, 2, 3, 5, 8, 9}},
-                      OrderCase{"quorix.vpc.v1.AllocationDetails", {1, 2, 4, 5}},
-                      OrderCase{"quorix.vpc.v1.SecurityRuleSpec", {1, 2, 3, 4, 5, 6}},
-                      OrderCase{"quorix.vpc.v1.SecurityRuleStatus", {1, 4, 6, 7, 8}},
-                      OrderCase{"quorix.vpc.v1.DefaultEgressGatewayState", {}},
-                      OrderCase{"quorix.vpc.v1alpha1.AllocationDetails", {1, 2, 4}},
-                      OrderCase{"quorix.vpc.v1alpha1.PublicIPAddress", {1, 3}},
-                      OrderCase{"quorix.vpc.v1alpha1.NetworkInterfaceSpec", {1, 2, 3, 4, 6}},
-                      OrderCase{"quorix.vpc.v1alpha1.NetworkInterfaceStatus",
-                                {1, 2, 3, 4, 6, 7, 10}},
-                      OrderCase{"quorix.vpc.v1alpha1.IPAliasesStatus", {2}}));
+// Fields whose marks the client acts on (behaviours, kinds) or whose rules stand out.
+constexpr RulesCase kV1Rules[] = {
+    {"quorix.vpc.v1.Network.metadata", "parent vrid project"},
+    {"quorix.vpc.v1.NetworkSpec.ipv4_private_pools", "NON_EMPTY_DEFAULT"},
+    {"quorix.vpc.v1.NetworkSpec.ipv4_public_pools", "NON_EMPTY_DEFAULT"},
+    {"quorix.vpc.v1.NetworkPool.id", "required; vrid vpcpool"},
+    {"quorix.vpc.v1.NetworkStatus.default_route_table_id", "vrid vpcroutetable"},
+    {"quorix.vpc.v1.CreateNetworkRequest.spec", ""},
+    {"quorix.vpc.v1.DeleteNetworkRequest.id", "required; vrid vpcnetwork"},
+    {"quorix.vpc.v1.PoolSpec.source_pool_id", "IMMUTABLE; vrid vpcpool"},
+    {"quorix.vpc.v1.PoolSpec.version", "required; IMMUTABLE"},
+    {"quorix.vpc.v1.PoolSpec.visibility", "required; IMMUTABLE"},
+    {"quorix.vpc.v1.PoolCidr.state", "NON_EMPTY_DEFAULT"},
+    {"quorix.vpc.v1.PoolCidr.max_mask_length", "int64 {lte: 128 gte: 0}; NON_EMPTY_DEFAULT"},
+    {"quorix.vpc.v1.PoolStatus.scope_id", "vrid vpcscope"},
+    {"quorix.vpc.v1.PoolAssignment.subnets", "vrid vpcsubnet"},
+    {"quorix.vpc.v1.ListPoolsBySourcePoolRequest.pool_id", "required; vrid vpcpool"},
+    {"quorix.vpc.v1.CreatePoolRequest.spec", "required"},
+    {"quorix.vpc.v1.SubnetSpec.network_id", "required; vrid vpcnetwork"},
+    {"quorix.vpc.v1.SubnetSpec.route_table_id", "vrid vpcroutetable"},
+    {"quorix.vpc.v1.SubnetCidr.cidr", "rule string.valid_cidr; rule string.ip_empty; required"},
+    {"quorix.vpc.v1.SubnetStatus.ipv4_private_cidrs", "deprecated"},
+    {"quorix.vpc.v1.SubnetStatus.ipv4_private_pools", ""},
+    {"quorix.vpc.v1.DeleteSubnetRequest.id", "vrid vpcsubnet"},
+    {"quorix.vpc.v1.IPv4PrivateAllocationSpec.cidr", "rule string.valid_cidr; IMMUTABLE"},
+    {"quorix.vpc.v1.IPv4PublicAllocationSpec.subnet_id", "vrid vpcsubnet"},
+    {"quorix.vpc.v1.AllocationDetails.subnet_id", "vrid vpcsubnet"},
+    {"quorix.vpc.v1.NetworkInterfaceAssignment.instance_id", "vrid computeinstance"},
+    {"quorix.vpc.v1.LoadBalancerAssignment.id", "vrid vpcloadbalancer"},
+    {"quorix.vpc.v1.ListAllocationsBySubnetRequest.subnet_id", "required; vrid vpcsubnet"},
+    {"quorix.vpc.v1.RouteTableSpec.network_id", "required; IMMUTABLE; vrid vpcnetwork"},
+    {"quorix.vpc.v1.Route.metadata", "parent vrid vpcroutetable"},
+    {"quorix.vpc.v1.RouteSpec.description", ""},
+    {"quorix.vpc.v1.RouteSpec.destination", "required; IMMUTABLE"},
+    {"quorix.vpc.v1.RouteSpec.next_hop", "required; IMMUTABLE"},
+    {"quorix.vpc.v1.DestinationMatch.cidr", "rule string.valid_cidr; required; IMMUTABLE"},
+    {"quorix.vpc.v1.AllocationNextHop.id", "required; vrid vpcallocation"},
+    {"quorix.vpc.v1.GetRouteByNameRequest.parent_id", "required; vrid vpcroutetable"},
+    {"quorix.vpc.v1.CreateRouteRequest.metadata",
+     "rule metadata_name; required; parent vrid vpcroutetable"},
+    {"quorix.vpc.v1.SecurityGroupSpec.network_id", "required; IMMUTABLE; vrid vpcnetwork"},
+    {"quorix.vpc.v1.SecurityRule.metadata", "parent vrid vpcsecuritygroup"},
+    {"quorix.vpc.v1.SecurityRuleSpec.access", "required; IMMUTABLE"},
+    {"quorix.vpc.v1.SecurityRuleSpec.priority",
+     "int32 {lte: 1000 gte: 0}; IMMUTABLE; NON_EMPTY_DEFAULT"},
+    {"quorix.vpc.v1.SecurityRuleSpec.protocol", "required; IMMUTABLE"},
+    {"quorix.vpc.v1.SecurityRuleSpec.ingress", "IMMUTABLE"},
+    {"quorix.vpc.v1.SecurityRuleSpec.egress", "IMMUTABLE"},
+    {"quorix.vpc.v1.SecurityRuleSpec.type", "IMMUTABLE; NON_EMPTY_DEFAULT"},
+    {"quorix.vpc.v1.RuleIngress.source_security_group_id", "vrid vpcsecuritygroup"},
+    {"quorix.vpc.v1.RuleIngress.source_cidrs", "at most 8 items; each: rule string.valid_cidr"},
+    {"quorix.vpc.v1.RuleIngress.destination_ports",
+     "at most 8 items; each: int32 {lte: 65535 gte: 1}"},
+    {"quorix.vpc.v1.RuleEgress.destination_ports",
+     "at most 8 items; each: int32 {lte: 65535 gte: 1}"},
+    {"quorix.vpc.v1.RuleMatchStatus.security_group_id", "vrid vpcsecuritygroup"},
+    {"quorix.vpc.v1.GetSecurityRuleByNameRequest.parent_id", "required; vrid vpcsecuritygroup"},
+    {"quorix.vpc.v1.ComputeInstance.id", "required; vrid computeinstance"},
+    {"quorix.vpc.v1.ComputeInstance.network_interface_name", "NON_EMPTY_DEFAULT"},
+    {"quorix.vpc.v1.TargetGroupStatus.load_balancer_ids", "vrid vpcloadbalancer"},
+    {"quorix.vpc.v1.TargetStatus.compute_instance_id", "vrid computeinstance"},
+    {"quorix.vpc.v1.GetTargetGroupRequest.id", "required; vrid vpctargetgroup"},
+    {"quorix.vpc.v1.UpdateTargetGroupRequest.metadata", "rule metadata_name; parent vrid project"},
+    {"quorix.vpc.v1.UpdateTargetGroupRequest.spec", ""},
+};
+INSTANTIATE_TEST_SUITE_P(VpcV1, SchemaFieldRulesTest, ValuesIn(kV1Rules));
+
+constexpr RulesCase kV1alpha1Rules[] = {
+    {"quorix.vpc.v1alpha1.AllocationSpec.ipv4_private", "MEANINGFUL_EMPTY_VALUE"},
+    {"quorix.vpc.v1alpha1.AllocationSpec.ipv4_public", "MEANINGFUL_EMPTY_VALUE"},
+    {"quorix.vpc.v1alpha1.IPv4PrivateAllocationSpec.cidr", "rule string.valid_cidr; IMMUTABLE"},
+    {"quorix.vpc.v1alpha1.IPv4PrivateAllocationSpec.subnet_id", "IMMUTABLE; vrid vpcsubnet"},
+    {"quorix.vpc.v1alpha1.IPv4PrivateAllocationSpec.pool_id", "IMMUTABLE; vrid vpcpool"},
+    {"quorix.vpc.v1alpha1.IPv4PublicAllocationSpec.pool_id", "IMMUTABLE; vrid vpcpool"},
+    {"quorix.vpc.v1alpha1.CreateAllocationRequest.metadata",
+     "rule metadata_name; required; parent vrid project"},
+    {"quorix.vpc.v1alpha1.UpdateAllocationRequest.metadata",
+     "rule metadata_name; parent vrid project"},
+    {"quorix.vpc.v1alpha1.ListAllocationsRequest.filter", ""},
+    {"quorix.vpc.v1alpha1.NetworkPool.pool_id", "required; vrid vpcpool"},
+    {"quorix.vpc.v1alpha1.NetworkStatus.scope_id", "vrid vpcscope"},
+    {"quorix.vpc.v1alpha1.NetworkInterfaceSpec.subnet_id", "IMMUTABLE; vrid vpcsubnet"},
+    {"quorix.vpc.v1alpha1.NetworkInterfaceSpec.name",
+     "required; string {min_len: 1 max_len: 60 pattern: \"^[0-9a-z][0-9a-z-]*$\"}"},
+    {"quorix.vpc.v1alpha1.NetworkInterfaceSpec.ip_address", "MEANINGFUL_EMPTY_VALUE"},
+    {"quorix.vpc.v1alpha1.NetworkInterfaceSpec.public_ip_address", "MEANINGFUL_EMPTY_VALUE"},
+    {"quorix.vpc.v1alpha1.IPAlias.allocation_id", "required; vrid vpcallocation"},
+    {"quorix.vpc.v1alpha1.NetworkInterfaceStatus.subnet_id", "vrid vpcsubnet"},
+    {"quorix.vpc.v1alpha1.PoolSpec.source_scope_id", "IMMUTABLE; vrid vpcscope"},
+    {"quorix.vpc.v1alpha1.PoolSpec.version", "required; IMMUTABLE"},
+    {"quorix.vpc.v1alpha1.PoolCidr.state", "required"},
+    {"quorix.vpc.v1alpha1.PoolCidr.allowed_mask", "required; int64 {lte: 128 gte: 0}"},
+    {"quorix.vpc.v1alpha1.ScopeSpec.type", "required"},
+    {"quorix.vpc.v1alpha1.ScopeStatus.state", ""},
+    {"quorix.vpc.v1alpha1.SubnetSpec.pools", "required"},
+    {"quorix.vpc.v1alpha1.SubnetSpec.enable_egress_nat", ""},
+    {"quorix.vpc.v1alpha1.SubnetPool.pool_id", "vrid vpcpool"},
+    {"quorix.vpc.v1alpha1.SubnetPoolSpec.version", "required"},
+    {"quorix.vpc.v1alpha1.SubnetCidr.allowed_mask", "required; int64 {lte: 128 gte: 0}"},
+    {"quorix.vpc.v1alpha1.ListSubnetsByNetworkRequest.network_id", "required; vrid vpcnetwork"},
+};
+INSTANTIATE_TEST_SUITE_P(VpcV1alpha1, SchemaFieldRulesTest, ValuesIn(kV1alpha1Rules));
 
 TEST(VpcSchemaTest, NoReservationsNoMapsNoOptionalsNoCustomJsonNames) {
-  for (const char* package : {"quorix.vpc.v1", "quorix.vpc.v1alpha1"}) {
-    for (const pb::Descriptor* message : MessagesOfPackage(package)) {
-      EXPECT_EQ(message->reserved_range_count() + message->reserved_name_count(), 0)
-          << message->full_name();
-      EXPECT_EQ(message->options().ByteSizeLong(), 0u) << message->full_name();
-      for (int i = 0; i < message->field_count(); ++i) {
-        const pb::FieldDescriptor* field = message->field(i);
-        EXPECT_FALSE(field->is_map()) << field->full_name();
-        EXPECT_FALSE(field->has_optional_keyword()) << field->full_name();
-        EXPECT_FALSE(field->has_json_name()) << field->full_name();
-      }
-    }
+  for (const char* package : kPackages) {
+    SCOPED_TRACE(package);
+    ExpectPlainMessages(package);
   }
 }
 
@@ -719,25 +540,9 @@ TEST(VpcSchemaTest, NoReservationsNoMapsNoOptionalsNoCustomJsonNames) {
 // and its members with their types.
 TEST(VpcSchemaTest, Oneofs) {
   std::map<std::string, std::string> got;
-  for (const char* package : {"quorix.vpc.v1", "quorix.vpc.v1alpha1"}) {
-    for (const pb::Descriptor* message : MessagesOfPackage(package)) {
-      for (int i = 0; i < message->real_oneof_decl_count(); ++i) {
-        const pb::OneofDescriptor* oneof = message->oneof_decl(i);
-        std::string text = oneof->options().GetExtension(buf::validate::oneof).required()
-                               ? "required"
-                               : "optional";
-        if (oneof->options().ExtensionSize(quorix::oneof_behavior) > 0) {
-          text += " " + quorix::FieldBehavior_Name(
-                            oneof->options().GetExtension(quorix::oneof_behavior, 0));
-        }
-        text += ":";
-        for (int j = 0; j < oneof->field_count(); ++j) {
-          const pb::FieldDescriptor* f = oneof->field(j);
-          text += " " + f->name() + " " +
-                  (f->message_type() ? f->message_type()->name() : std::string(f->type_name()));
-        }
-        got[oneof->full_name()] = text;
-      }
+  for (const char* package : kPackages) {
+    for (const pb::OneofDescriptor* oneof : OneofsOfPackage(package)) {
+      got[oneof->full_name()] = OneofText(*oneof, /*member_types=*/true);
     }
   }
   EXPECT_EQ(
@@ -785,20 +590,17 @@ constexpr std::string_view kMetadataNameExpression =
 // require the metadata, updates do not.
 TEST(VpcSchemaTest, MetadataNameRuleOnEveryCreateAndUpdate) {
   std::set<std::string> carriers;
-  for (const char* package : {"quorix.vpc.v1", "quorix.vpc.v1alpha1"}) {
-    for (const pb::Descriptor* message : MessagesOfPackage(package)) {
-      for (int i = 0; i < message->field_count(); ++i) {
-        const buf::validate::FieldRules& rules =
-            message->field(i)->options().GetExtension(buf::validate::field);
-        for (const buf::validate::Rule& rule : rules.cel()) {
-          if (rule.id() != "metadata_name") continue;
-          carriers.insert(message->full_name());
-          EXPECT_EQ(message->field(i)->name(), "metadata");
-          EXPECT_EQ(rule.message(), kMetadataNameMessage);
-          EXPECT_EQ(rule.expression(), kMetadataNameExpression);
-          EXPECT_EQ(rules.required(), message->name().starts_with("Create"))
-              << message->full_name();
-        }
+  for (const char* package : kPackages) {
+    for (const pb::FieldDescriptor* field : FieldsOfPackage(package)) {
+      const pb::Descriptor* message = field->containing_type();
+      const buf::validate::FieldRules& rules = field->options().GetExtension(buf::validate::field);
+      for (const buf::validate::Rule& rule : rules.cel()) {
+        if (rule.id() != "metadata_name") continue;
+        carriers.insert(message->full_name());
+        EXPECT_EQ(field->name(), "metadata");
+        EXPECT_EQ(rule.message(), kMetadataNameMessage);
+        EXPECT_EQ(rule.expression(), kMetadataNameExpression);
+        EXPECT_EQ(rules.required(), message->name().starts_with("Create")) << message->full_name();
       }
     }
   }
@@ -826,24 +628,6 @@ constexpr std::string_view kAllocationCidr =
     "this == '' || this.matches('^/([0-9]|[1-2][0-9]|3[0-2])$') || this.isIp(4) || "
     "this.isIpPrefix(4, true)";
 constexpr std::string_view kAddressMessage = "value must be a valid IP address, CIDR or mask";
-
-// The CEL rules of a field as "id | message | expression", items' rules after the list's.
-std::vector<std::string> CelRules(const pb::FieldDescriptor& field) {
-  std::vector<std::string> out;
-  const buf::validate::FieldRules& rules = field.options().GetExtension(buf::validate::field);
-  auto add = [&](const buf::validate::FieldRules& r) {
-    for (const buf::validate::Rule& rule : r.cel()) {
-      out.push_back(rule.id() + " | " + rule.message() + " | " + rule.expression());
-    }
-  };
-  add(rules);
-  add(rules.repeated().items());
-  return out;
-}
-
-std::string Cel(std::string_view id, std::string_view message, std::string_view expression) {
-  return std::string(id) + " | " + std::string(message) + " | " + std::string(expression);
-}
 
 TEST(VpcSchemaTest, AddressRules) {
   const std::string ip_empty =
@@ -874,13 +658,11 @@ TEST(VpcSchemaTest, AddressRules) {
        {Cel("string.valid_cidr", kAddressMessage, kAllocationCidr)}},
   };
   std::map<std::string, std::vector<std::string>> got;
-  for (const char* package : {"quorix.vpc.v1", "quorix.vpc.v1alpha1"}) {
-    for (const pb::Descriptor* message : MessagesOfPackage(package)) {
-      for (int i = 0; i < message->field_count(); ++i) {
-        std::vector<std::string> rules = CelRules(*message->field(i));
-        std::erase_if(rules, [](const std::string& r) { return r.starts_with("metadata_name"); });
-        if (!rules.empty()) got[message->field(i)->full_name()] = rules;
-      }
+  for (const char* package : kPackages) {
+    for (const pb::FieldDescriptor* field : FieldsOfPackage(package)) {
+      std::vector<std::string> rules = CelRules(*field);
+      std::erase_if(rules, [](const std::string& r) { return r.starts_with("metadata_name"); });
+      if (!rules.empty()) got[field->full_name()] = rules;
     }
   }
   EXPECT_EQ(got, want);
@@ -905,142 +687,6 @@ TEST(VpcSchemaTest, BareMaskPatternsAsWritten) {
   EXPECT_THAT(std::string(kSubnetCidr), ::testing::HasSubstr(wide.pattern()));
   EXPECT_THAT(std::string(kAllocationCidr), ::testing::HasSubstr(ipv4.pattern()));
 }
-
-struct RulesCase {
-  std::string field;
-  std::string rules;
-};
-
-void PrintTo(const RulesCase& c, std::ostream* out) { *out << c.field; }
-
-class VpcFieldRulesTest : public ::testing::TestWithParam<RulesCase> {};
-
-TEST_P(VpcFieldRulesTest, AsTheSchemaMarksThem) {
-  const pb::FieldDescriptor* field = Field(GetParam().field);
-  ASSERT_NE(field, nullptr);
-  EXPECT_EQ(Rules(*field), GetParam().rules);
-}
-
-// Fields whose marks the client acts on (behaviours, kinds) or whose rules stand out.
-INSTANTIATE_TEST_SUITE_P(
-    VpcV1, VpcFieldRulesTest,
-    ::testing::Values(
-        RulesCase{"quorix.vpc.v1.Network.metadata", "parent vrid project"},
-        RulesCase{"quorix.vpc.v1.NetworkSpec.ipv4_private_pools", "NON_EMPTY_DEFAULT"},
-        RulesCase{"quorix.vpc.v1.NetworkSpec.ipv4_public_pools", "NON_EMPTY_DEFAULT"},
-        RulesCase{"quorix.vpc.v1.NetworkPool.id", "required; vrid vpcpool"},
-        RulesCase{"quorix.vpc.v1.NetworkStatus.default_route_table_id", "vrid vpcroutetable"},
-        RulesCase{"quorix.vpc.v1.CreateNetworkRequest.spec", ""},
-        RulesCase{"quorix.vpc.v1.DeleteNetworkRequest.id", "required; vrid vpcnetwork"},
-        RulesCase{"quorix.vpc.v1.PoolSpec.source_pool_id", "IMMUTABLE; vrid vpcpool"},
-        RulesCase{"quorix.vpc.v1.PoolSpec.version", "required; IMMUTABLE"},
-        RulesCase{"quorix.vpc.v1.PoolSpec.visibility", "required; IMMUTABLE"},
-        RulesCase{"quorix.vpc.v1.PoolCidr.state", "NON_EMPTY_DEFAULT"},
-        RulesCase{"quorix.vpc.v1.PoolCidr.max_mask_length",
-                  "int64 {lte: 128 gte: 0}; NON_EMPTY_DEFAULT"},
-        RulesCase{"quorix.vpc.v1.PoolStatus.scope_id", "vrid vpcscope"},
-        RulesCase{"quorix.vpc.v1.PoolAssignment.subnets", "vrid vpcsubnet"},
-        RulesCase{"quorix.vpc.v1.ListPoolsBySourcePoolRequest.pool_id", "required; vrid vpcpool"},
-        RulesCase{"quorix.vpc.v1.CreatePoolRequest.spec", "required"},
-        RulesCase{"quorix.vpc.v1.SubnetSpec.network_id", "required; vrid vpcnetwork"},
-        RulesCase{"quorix.vpc.v1.SubnetSpec.route_table_id", "vrid vpcroutetable"},
-        RulesCase{"quorix.vpc.v1.SubnetCidr.cidr",
-                  "rule string.valid_cidr; rule string.ip_empty; required"},
-        RulesCase{"quorix.vpc.v1.SubnetStatus.ipv4_private_cidrs", "deprecated"},
-        RulesCase{"quorix.vpc.v1.SubnetStatus.ipv4_private_pools", ""},
-        RulesCase{"quorix.vpc.v1.DeleteSubnetRequest.id", "vrid vpcsubnet"},
-        RulesCase{"quorix.vpc.v1.IPv4PrivateAllocationSpec.cidr",
-                  "rule string.valid_cidr; IMMUTABLE"},
-        RulesCase{"quorix.vpc.v1.IPv4PublicAllocationSpec.subnet_id", "vrid vpcsubnet"},
-        RulesCase{"quorix.vpc.v1.AllocationDetails.subnet_id", "vrid vpcsubnet"},
-        RulesCase{"quorix.vpc.v1.NetworkInterfaceAssignment.instance_id", "vrid computeinstance"},
-        RulesCase{"quorix.vpc.v1.LoadBalancerAssignment.id", "vrid vpcloadbalancer"},
-        RulesCase{"quorix.vpc.v1.ListAllocationsBySubnetRequest.subnet_id",
-                  "required; vrid vpcsubnet"},
-        RulesCase{"quorix.vpc.v1.RouteTableSpec.network_id",
-                  "required; IMMUTABLE; vrid vpcnetwork"},
-        RulesCase{"quorix.vpc.v1.Route.metadata", "parent vrid vpcroutetable"},
-        RulesCase{"quorix.vpc.v1.RouteSpec.description", ""},
-        RulesCase{"quorix.vpc.v1.RouteSpec.destination", "required; IMMUTABLE"},
-        RulesCase{"quorix.vpc.v1.RouteSpec.next_hop", "required; IMMUTABLE"},
-        RulesCase{"quorix.vpc.v1.DestinationMatch.cidr",
-                  "rule string.valid_cidr; required; IMMUTABLE"},
-        RulesCase{"quorix.vpc.v1.AllocationNextHop.id", "required; vrid vpcallocation"},
-        RulesCase{"quorix.vpc.v1.GetRouteByNameRequest.parent_id", "required; vrid vpcroutetable"},
-        RulesCase{"quorix.vpc.v1.CreateRouteRequest.metadata",
-                  "rule metadata_name; required; parent vrid vpcroutetable"},
-        RulesCase{"quorix.vpc.v1.SecurityGroupSpec.network_id",
-                  "required; IMMUTABLE; vrid vpcnetwork"},
-        RulesCase{"quorix.vpc.v1.SecurityRule.metadata", "parent vrid vpcsecuritygroup"},
-        RulesCase{"quorix.vpc.v1.SecurityRuleSpec.access", "required; IMMUTABLE"},
-        RulesCase{"quorix.vpc.v1.SecurityRuleSpec.priority",
-                  "int32 {lte: 1000 gte: 0}; IMMUTABLE; NON_EMPTY_DEFAULT"},
-        RulesCase{"quorix.vpc.v1.SecurityRuleSpec.protocol", "required; IMMUTABLE"},
-        RulesCase{"quorix.vpc.v1.SecurityRuleSpec.ingress", "IMMUTABLE"},
-        RulesCase{"quorix.vpc.v1.SecurityRuleSpec.egress", "IMMUTABLE"},
-        RulesCase{"quorix.vpc.v1.SecurityRuleSpec.type", "IMMUTABLE; NON_EMPTY_DEFAULT"},
-        RulesCase{"quorix.vpc.v1.RuleIngress.source_security_group_id", "vrid vpcsecuritygroup"},
-        RulesCase{"quorix.vpc.v1.RuleIngress.source_cidrs",
-                  "at most 8 items; each: rule string.valid_cidr"},
-        RulesCase{"quorix.vpc.v1.RuleIngress.destination_ports",
-                  "at most 8 items; each: int32 {lte: 65535 gte: 1}"},
-        RulesCase{"quorix.vpc.v1.RuleEgress.destination_ports",
-                  "at most 8 items; each: int32 {lte: 65535 gte: 1}"},
-        RulesCase{"quorix.vpc.v1.RuleMatchStatus.security_group_id", "vrid vpcsecuritygroup"},
-        RulesCase{"quorix.vpc.v1.GetSecurityRuleByNameRequest.parent_id",
-                  "required; vrid vpcsecuritygroup"},
-        RulesCase{"quorix.vpc.v1.ComputeInstance.id", "required; vrid computeinstance"},
-        RulesCase{"quorix.vpc.v1.ComputeInstance.network_interface_name", "NON_EMPTY_DEFAULT"},
-        RulesCase{"quorix.vpc.v1.TargetGroupStatus.load_balancer_ids", "vrid vpcloadbalancer"},
-        RulesCase{"quorix.vpc.v1.TargetStatus.compute_instance_id", "vrid computeinstance"},
-        RulesCase{"quorix.vpc.v1.GetTargetGroupRequest.id", "required; vrid vpctargetgroup"},
-        RulesCase{"quorix.vpc.v1.UpdateTargetGroupRequest.metadata",
-                  "rule metadata_name; parent vrid project"},
-        RulesCase{"quorix.vpc.v1.UpdateTargetGroupRequest.spec", ""}));
-
-INSTANTIATE_TEST_SUITE_P(
-    VpcV1alpha1, VpcFieldRulesTest,
-    ::testing::Values(
-        RulesCase{"quorix.vpc.v1alpha1.AllocationSpec.ipv4_private", "MEANINGFUL_EMPTY_VALUE"},
-        RulesCase{"quorix.vpc.v1alpha1.AllocationSpec.ipv4_public", "MEANINGFUL_EMPTY_VALUE"},
-        RulesCase{"quorix.vpc.v1alpha1.IPv4PrivateAllocationSpec.cidr",
-                  "rule string.valid_cidr; IMMUTABLE"},
-        RulesCase{"quorix.vpc.v1alpha1.IPv4PrivateAllocationSpec.subnet_id",
-                  "IMMUTABLE; vrid vpcsubnet"},
-        RulesCase{"quorix.vpc.v1alpha1.IPv4PrivateAllocationSpec.pool_id",
-                  "IMMUTABLE; vrid vpcpool"},
-        RulesCase{"quorix.vpc.v1alpha1.IPv4PublicAllocationSpec.pool_id",
-                  "IMMUTABLE; vrid vpcpool"},
-        RulesCase{"quorix.vpc.v1alpha1.CreateAllocationRequest.metadata",
-                  "rule metadata_name; required; parent vrid project"},
-        RulesCase{"quorix.vpc.v1alpha1.UpdateAllocationRequest.metadata",
-                  "rule metadata_name; parent vrid project"},
-        RulesCase{"quorix.vpc.v1alpha1.ListAllocationsRequest.filter", ""},
-        RulesCase{"quorix.vpc.v1alpha1.NetworkPool.pool_id", "required; vrid vpcpool"},
-        RulesCase{"quorix.vpc.v1alpha1.NetworkStatus.scope_id", "vrid vpcscope"},
-        RulesCase{"quorix.vpc.v1alpha1.NetworkInterfaceSpec.subnet_id",
-                  "IMMUTABLE; vrid vpcsubnet"},
-        RulesCase{"quorix.vpc.v1alpha1.NetworkInterfaceSpec.name",
-                  "required; string {min_len: 1 max_len: 60 pattern: \"^[0-9a-z][0-9a-z-]*$\"}"},
-        RulesCase{"quorix.vpc.v1alpha1.NetworkInterfaceSpec.ip_address", "MEANINGFUL_EMPTY_VALUE"},
-        RulesCase{"quorix.vpc.v1alpha1.NetworkInterfaceSpec.public_ip_address",
-                  "MEANINGFUL_EMPTY_VALUE"},
-        RulesCase{"quorix.vpc.v1alpha1.IPAlias.allocation_id", "required; vrid vpcallocation"},
-        RulesCase{"quorix.vpc.v1alpha1.NetworkInterfaceStatus.subnet_id", "vrid vpcsubnet"},
-        RulesCase{"quorix.vpc.v1alpha1.PoolSpec.source_scope_id", "IMMUTABLE; vrid vpcscope"},
-        RulesCase{"quorix.vpc.v1alpha1.PoolSpec.version", "required; IMMUTABLE"},
-        RulesCase{"quorix.vpc.v1alpha1.PoolCidr.state", "required"},
-        RulesCase{"quorix.vpc.v1alpha1.PoolCidr.allowed_mask", "required; int64 {lte: 128 gte: 0}"},
-        RulesCase{"quorix.vpc.v1alpha1.ScopeSpec.type", "required"},
-        RulesCase{"quorix.vpc.v1alpha1.ScopeStatus.state", ""},
-        RulesCase{"quorix.vpc.v1alpha1.SubnetSpec.pools", "required"},
-        RulesCase{"quorix.vpc.v1alpha1.SubnetSpec.enable_egress_nat", ""},
-        RulesCase{"quorix.vpc.v1alpha1.SubnetPool.pool_id", "vrid vpcpool"},
-        RulesCase{"quorix.vpc.v1alpha1.SubnetPoolSpec.version", "required"},
-        RulesCase{"quorix.vpc.v1alpha1.SubnetCidr.allowed_mask",
-                  "required; int64 {lte: 128 gte: 0}"},
-        RulesCase{"quorix.vpc.v1alpha1.ListSubnetsByNetworkRequest.network_id",
-                  "required; vrid vpcnetwork"}));
 
 TEST(VpcSchemaTest, EnumsInDeclarationOrder) {
   // READY is declared second but numbered 10.
@@ -1101,10 +747,9 @@ TEST(VpcSchemaTest, DeprecatedSubnetCidrLists) {
   }
   // Nothing else of either package is deprecated.
   int deprecated = 0;
-  for (const char* package : {"quorix.vpc.v1", "quorix.vpc.v1alpha1"}) {
-    for (const pb::Descriptor* message : MessagesOfPackage(package)) {
-      for (int i = 0; i < message->field_count(); ++i)
-        deprecated += message->field(i)->options().deprecated();
+  for (const char* package : kPackages) {
+    for (const pb::FieldDescriptor* field : FieldsOfPackage(package)) {
+      deprecated += field->options().deprecated();
     }
   }
   EXPECT_EQ(deprecated, 2);
@@ -1113,14 +758,12 @@ TEST(VpcSchemaTest, DeprecatedSubnetCidrLists) {
 // No VPC message holds a sensitive field, a token, an Any or a status, directly or below:
 // all of them are logged as they are.
 TEST(VpcSchemaTest, NoMessageHasASanitizer) {
-  for (const char* package : {"quorix.vpc.v1", "quorix.vpc.v1alpha1"}) {
-    std::vector<const pb::Descriptor*> messages = MessagesOfPackage(package);
-    EXPECT_FALSE(messages.empty());
-    for (const pb::Descriptor* message : messages) {
-      EXPECT_FALSE(HasSanitizer(*message)) << message->full_name();
-    }
+  for (const char* package : kPackages) {
+    int messages = 0;
+    EXPECT_THAT(SanitizedMessages(package, &messages), IsEmpty()) << package;
+    EXPECT_GT(messages, 0) << package;
   }
 }
 
 }  // namespace
-}  // namespace vosdk::proto
+}  // namespace vosdk::proto::schema_testing
