@@ -71,15 +71,7 @@ function(quorix_test name)
   if(NOT ARG_LABEL)
     message(FATAL_ERROR "quorix_test(${name}): LABEL is required")
   endif()
-  add_library(${name} OBJECT ${ARG_SRCS})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} GTest::gmock GTest::gtest)
-  target_compile_options(${name} PRIVATE ${QUORIX_TEST_COMPILE_OPTIONS})
-  if(QUORIX_PCH)
-    target_precompile_headers(${name} REUSE_FROM quorix_test_pch)
-    # A target whose macros differ still builds, from the headers, with a warning.
-    target_compile_options(${name} PRIVATE -Wno-error=invalid-pch)
-    add_dependencies(${name} quorix_test_pch_sum)
-  endif()
+  quorix_test_objects(${name} SRCS ${ARG_SRCS} DEPS ${ARG_DEPS})
   if(QUORIX_TEST_PROGRAM_ROOT)
     file(RELATIVE_PATH below ${QUORIX_TEST_PROGRAM_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -99,6 +91,7 @@ endfunction()
 # Test code compiled like a test, for the tests that name <name> in their DEPS: every
 # test program that holds one of them links these objects (shared TEST_P bodies whose
 # tables each package instantiates, say).
+# quorix_test compiles its sources the same way.
 function(quorix_test_objects name)
   cmake_parse_arguments(ARG "" "" "SRCS;DEPS" ${ARGN})
   add_library(${name} OBJECT ${ARG_SRCS})
@@ -106,6 +99,7 @@ function(quorix_test_objects name)
   target_compile_options(${name} PRIVATE ${QUORIX_TEST_COMPILE_OPTIONS})
   if(QUORIX_PCH)
     target_precompile_headers(${name} REUSE_FROM quorix_test_pch)
+    # A target whose macros differ still builds, from the headers, with a warning.
     target_compile_options(${name} PRIVATE -Wno-error=invalid-pch)
     add_dependencies(${name} quorix_test_pch_sum)
   endif()
