@@ -1,5 +1,4 @@
 # Small wrappers that keep each directory's CMakeLists.txt to a list of names.
-include(GoogleTest)
 
 
 # Tests build at -O0: their sources are mostly tables of cases and assertions, which the
@@ -23,13 +22,40 @@ if(QUORIX_PCH)
     <gmock/gmock.h> <gtest/gtest.h> <memory> <string> <string_view> <vector> <map>
     <functional> <optional> <variant> <chrono> <expected>
     <google/protobuf/message.h> <google/protobuf/descriptor.h> <google/protobuf/util/message_differencer.h>)
-  # The header's checksum, for ccache (CCACHE_PCH_EXTSUM): every test object is compiled
-  # after it is written (quorix_test), and it is written again whenever the header is.
-  set(pch_file ${CMAKE_BINARY_DIR}/CMakeFiles/quorix_test_pch.dir/cmake_pch.hxx.gch)
+  # The header's checksum for ccache (CCACHE_PCH_EXTSUM), made from its inputs: the flags
+  # it is compiled with and the headers they make it read (listed by the compiler's -M).
+  # Every test object is compiled after it is written (quorix_test), and it is written
+  # again whenever the header is.
+  set(pch_dir ${CMAKE_BINARY_DIR}/CMakeFiles/quorix_test_pch.dir)
+  set(pch_file ${pch_dir}/cmake_pch.hxx.gch)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+  separate_arguments(pch_base_flags UNIX_COMMAND
+    "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}} ${CMAKE_CXX23_STANDARD_COMPILE_OPTION}")
+  set(pch_target quorix_test_pch)
+  # The compiler's own include directories stay out, as they do on its command line.
+  set(implicit)
+  foreach(dir ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+    string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" dir "${dir}")
+    list(APPEND implicit "${dir}")
+  endforeach()
+  list(JOIN implicit "|" implicit)
+  set(includes "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${pch_target},INCLUDE_DIRECTORIES>>")
+  set(includes "$<FILTER:${includes},EXCLUDE,^(${implicit})$>")
+  set(defines "$<TARGET_PROPERTY:${pch_target},COMPILE_DEFINITIONS>")
+  set(options "$<TARGET_PROPERTY:${pch_target},COMPILE_OPTIONS>")
+  file(GENERATE OUTPUT ${pch_file}.flags CONTENT
+"$<JOIN:${pch_base_flags},\n>
+$<$<BOOL:${includes}>:-I$<JOIN:${includes},\n-I>>
+$<$<BOOL:${defines}>:-D$<JOIN:${defines},\n-D>>
+$<JOIN:${options},\n>
+")
   add_custom_command(OUTPUT ${pch_file}.sum
-    COMMAND ${CMAKE_COMMAND} -DQUORIX_PCH_FILE=${pch_file}
+    COMMAND ${CMAKE_CXX_COMPILER} @${pch_file}.flags -M -MF ${pch_file}.inputs
+            -x c++-header ${pch_dir}/cmake_pch.hxx
+    COMMAND ${CMAKE_COMMAND} -DQUORIX_PCH_FILE=${pch_file} -DQUORIX_CXX=${CMAKE_CXX_COMPILER}
+            -DQUORIX_BUILD_DIR=${CMAKE_BINARY_DIR} -DQUORIX_SOURCE_DIR=${PROJECT_SOURCE_DIR}
             -P ${PROJECT_SOURCE_DIR}/cmake/QuorixPchSum.cmake
-    DEPENDS ${pch_file} ${PROJECT_SOURCE_DIR}/cmake/QuorixPchSum.cmake
+    DEPENDS ${pch_file} ${pch_file}.flags ${PROJECT_SOURCE_DIR}/cmake/QuorixPchSum.cmake
     COMMENT "checksum of the tests' precompiled header"
     VERBATIM)
   add_custom_target(quorix_test_pch_sum DEPENDS ${pch_file}.sum)
@@ -167,10 +193,20 @@ function(quorix_test_programs)
     add_executable(${target})
     target_link_libraries(${target} PRIVATE ${objects} GTest::gtest_main)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-    gtest_discover_tests(${target}
-      DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${label}
-      WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+    # One ctest test a suite (QuorixTestSuites); the end-to-end suites run processes and
+    # servers, and ctest starts the heavy ones first.
+    set(cost_per_case 1)
+    if(label STREQUAL "e2e")
+      set(cost_per_case 20)
+    endif()
+    set(suites ${PROJECT_BINARY_DIR}/tests/${target}_suites.cmake)
+    file(GENERATE OUTPUT ${suites} CONTENT
+"include(${PROJECT_SOURCE_DIR}/cmake/QuorixTestSuites.cmake)
+quorix_add_test_suites(PROGRAM $<TARGET_FILE:${target}> LABEL ${label}
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/tests LIST ${PROJECT_BINARY_DIR}/tests/${target}.suites
+  COST_PER_CASE ${cost_per_case})
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${suites})
   endforeach()
 endfunction()
 

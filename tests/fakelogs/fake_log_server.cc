@@ -115,6 +115,9 @@ FakeLogServer::FakeLogServer() : server_(std::make_unique<httplib::Server>()) {
   });
   // One request per connection, so that stopping never waits for an idle keep-alive.
   server_->set_keep_alive_max_count(1);
+  // One request a connection: a client that keeps its connection open (a pooled curl
+  // handle, a browser) would otherwise hold stop() for the whole keep-alive timeout.
+  server_->set_keep_alive_max_count(1);
   port_ = server_->bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

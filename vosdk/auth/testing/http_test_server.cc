@@ -64,6 +64,9 @@ void HttpTestServer::Start(Handler handler) {
   };
   server_->Get(".*", record_and_answer);
   server_->Post(".*", record_and_answer);
+  // One request a connection: a client that keeps its connection open (a pooled curl
+  // handle, a browser) would otherwise hold stop() for the whole keep-alive timeout.
+  server_->set_keep_alive_max_count(1);
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
