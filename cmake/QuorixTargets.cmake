@@ -89,7 +89,7 @@ endfunction()
 #   quorix_<prefix>[_<dir>]_tests below a directory that sets QUORIX_TEST_PROGRAM_ROOT
 #                                 (itself, or a directory below it, <dir>) and
 #                                 QUORIX_TEST_PROGRAM_PREFIX: one program per directory.
-# Each test case is its own CTest test with the layer's label, so `ctest -L sdk` runs one
+# Each test suite is its own CTest test with the layer's label, so `ctest -L sdk` runs one
 # layer alone. <name> stays a target of its own: target_compile_definitions and
 # add_dependencies on it work as on any target.
 function(quorix_test name)
@@ -161,6 +161,41 @@ function(_quorix_object_deps out_var)
     endif()
   endwhile()
   set(${out_var} ${found} PARENT_SCOPE)
+endfunction()
+
+# quorix_test_paths(test [PROGRAMS MACRO target ...] [SOURCES MACRO dir ...])
+# Defines each MACRO for the test as the path of a program built by `target` relative to the
+# build directory, or of a directory of this source directory relative to the checkout;
+# the test reads them through BuildTreePath and SourceTreePath (tests/buildtree). Absolute
+# paths in a compile command would differ in every clone, and so would ccache's hash.
+function(quorix_test_paths test)
+  cmake_parse_arguments(ARG "" "" "PROGRAMS;SOURCES" ${ARGN})
+  set(defines)
+  list(LENGTH ARG_PROGRAMS n)
+  if(n GREATER 0)
+    math(EXPR last "${n} - 1")
+    foreach(i RANGE 0 ${last} 2)
+      math(EXPR j "${i} + 1")
+      list(GET ARG_PROGRAMS ${i} macro)
+      list(GET ARG_PROGRAMS ${j} target)
+      list(APPEND defines
+        "${macro}=\"$<PATH:RELATIVE_PATH,$<TARGET_FILE:${target}>,${PROJECT_BINARY_DIR}>\"")
+      add_dependencies(${test} ${target})
+    endforeach()
+  endif()
+  list(LENGTH ARG_SOURCES n)
+  if(n GREATER 0)
+    math(EXPR last "${n} - 1")
+    foreach(i RANGE 0 ${last} 2)
+      math(EXPR j "${i} + 1")
+      list(GET ARG_SOURCES ${i} macro)
+      list(GET ARG_SOURCES ${j} dir)
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+      list(APPEND defines "${macro}=\"${relative}\"")
+    endforeach()
+  endif()
+  target_compile_definitions(${test} PRIVATE ${defines})
+  target_link_libraries(${test} PUBLIC quorix_test_buildtree)
 endfunction()
 
 # quorix_test_programs(): the test programs of every quorix_test (see there).

@@ -14,15 +14,18 @@
 #include <vector>
 
 #include "cli/core/completion_scripts.h"
+#include "tests/buildtree/build_tree.h"
 
 namespace quorix::cli {
 namespace {
 
+using ::quorix::testing::BuildTreePath;
+
 namespace fs = std::filesystem;
-using testing::ElementsAre;
-using testing::ElementsAreArray;
-using testing::HasSubstr;
-using testing::IsEmpty;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 std::string ShellQuote(std::string_view s) {
   std::string out = "'";
@@ -94,7 +97,10 @@ std::vector<std::string> BashWords(std::string_view line) {
   return words;
 }
 
-class BashCompletionTest : public testing::Test {
+// The test program, quoted for a shell command line.
+std::string Testbin() { return ShellQuote(BuildTreePath(QUORIX_COMPLETION_TESTBIN)); }
+
+class BashCompletionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "no bash";
@@ -102,12 +108,12 @@ class BashCompletionTest : public testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     fs::create_directory(dir_ / "bin");
-    fs::create_symlink(QUORIX_COMPLETION_TESTBIN, dir_ / "bin" / "testprog");
+    fs::create_symlink(BuildTreePath(QUORIX_COMPLETION_TESTBIN), dir_ / "bin" / "testprog");
     work_ = dir_ / "work";
     fs::create_directory(work_);
     for (const char* f : {"a.yaml", "b.txt", "c.yaml"}) std::ofstream(work_ / f) << "x";
     fs::create_directory(work_ / "sub");
-    const std::string script = RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) + " completion bash");
+    const std::string script = RunShell(Testbin() + " completion bash");
     ASSERT_THAT(script, HasSubstr("complete -F __testprog_complete testprog"));
     std::ofstream(dir_ / "script.bash") << script;
   }
@@ -178,11 +184,11 @@ TEST_F(BashCompletionTest, Positionals) {
 TEST_F(BashCompletionTest, FileNames) {
   // A flag without a completion function: file names of the working directory.
   EXPECT_THAT(Complete("testprog disk get --config "),
-              testing::UnorderedElementsAre("a.yaml", "b.txt", "c.yaml", "sub"));
+              ::testing::UnorderedElementsAre("a.yaml", "b.txt", "c.yaml", "sub"));
   EXPECT_THAT(Complete("testprog disk get --config a"), ElementsAre("a.yaml"));
   // Files filtered by extension, and directories.
   EXPECT_THAT(Complete("testprog files --in "),
-              testing::UnorderedElementsAre("a.yaml", "c.yaml", "sub"));
+              ::testing::UnorderedElementsAre("a.yaml", "c.yaml", "sub"));
 }
 
 TEST_F(BashCompletionTest, CandidatesAreQuotedForTheLine) {
@@ -202,17 +208,17 @@ TEST(CompletionScriptsTest, EveryShellGetsItsScript) {
     const std::string request = descriptions ? "__complete " : "__completeNoDesc ";
     EXPECT_THAT(
         BashCompletionScript("my-tool", descriptions),
-        testing::AllOf(HasSubstr("complete -F __my_tool_complete my-tool"), HasSubstr(request)));
+        ::testing::AllOf(HasSubstr("complete -F __my_tool_complete my-tool"), HasSubstr(request)));
     EXPECT_THAT(ZshCompletionScript("my-tool", descriptions),
-                testing::AllOf(testing::StartsWith("#compdef my-tool\n"),
-                               HasSubstr("compdef _my_tool my-tool"), HasSubstr(request)));
+                ::testing::AllOf(::testing::StartsWith("#compdef my-tool\n"),
+                                 HasSubstr("compdef _my_tool my-tool"), HasSubstr(request)));
     EXPECT_THAT(FishCompletionScript("my-tool", descriptions),
-                testing::AllOf(HasSubstr("complete -c my-tool -f -a '(__my_tool_complete)'"),
-                               HasSubstr(request)));
+                ::testing::AllOf(HasSubstr("complete -c my-tool -f -a '(__my_tool_complete)'"),
+                                 HasSubstr(request)));
     EXPECT_THAT(
         PowerShellCompletionScript("my-tool", descriptions),
-        testing::AllOf(HasSubstr("Register-ArgumentCompleter -CommandName 'my-tool' -Native"),
-                       HasSubstr("'" + request.substr(0, request.size() - 1) + "'")));
+        ::testing::AllOf(HasSubstr("Register-ArgumentCompleter -CommandName 'my-tool' -Native"),
+                         HasSubstr("'" + request.substr(0, request.size() - 1) + "'")));
   }
 }
 
@@ -241,28 +247,21 @@ TEST(CompletionScriptsTest, ScriptsParse) {
 }
 
 TEST(CompletionCommandTest, PrintsTheScriptForTheRootsName) {
-  const std::string bash = RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) + " completion bash");
+  const std::string bash = RunShell(Testbin() + " completion bash");
   EXPECT_THAT(bash, HasSubstr("\"$prog\" __complete \"${args[@]}\" \"$cur\""));
-  const std::string no_desc =
-      RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) + " completion bash --no-descriptions");
+  const std::string no_desc = RunShell(Testbin() + " completion bash --no-descriptions");
   EXPECT_THAT(no_desc, HasSubstr("\"$prog\" __completeNoDesc \"${args[@]}\" \"$cur\""));
-  EXPECT_THAT(RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) + " completion zsh"),
-              HasSubstr("#compdef testprog"));
-  EXPECT_THAT(RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) + " completion fish"),
-              HasSubstr("complete -c testprog"));
-  EXPECT_THAT(RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) + " completion powershell"),
-              HasSubstr("-CommandName 'testprog'"));
+  EXPECT_THAT(RunShell(Testbin() + " completion zsh"), HasSubstr("#compdef testprog"));
+  EXPECT_THAT(RunShell(Testbin() + " completion fish"), HasSubstr("complete -c testprog"));
+  EXPECT_THAT(RunShell(Testbin() + " completion powershell"), HasSubstr("-CommandName 'testprog'"));
 }
 
 TEST(CompletionCommandTest, ProtocolOverTheRealProgram) {
-  EXPECT_EQ(RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) +
-                     " __complete disk get --format '' 2>/dev/null"),
+  EXPECT_EQ(RunShell(Testbin() + " __complete disk get --format '' 2>/dev/null"),
             "json\tJSON\nyaml\tYAML\n:4\n");
-  EXPECT_EQ(RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) +
-                     " __completeNoDesc disk get '' 2>&1 >/dev/null"),
+  EXPECT_EQ(RunShell(Testbin() + " __completeNoDesc disk get '' 2>&1 >/dev/null"),
             "Completion ended with directive: NoFileComp\n");
-  EXPECT_EQ(RunShell(ShellQuote(QUORIX_COMPLETION_TESTBIN) + " __complete prefix '' 2>/dev/null"),
-            "key=\n:6\n");
+  EXPECT_EQ(RunShell(Testbin() + " __complete prefix '' 2>/dev/null"), "key=\n:6\n");
 }
 
 }  // namespace

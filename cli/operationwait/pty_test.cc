@@ -5,11 +5,13 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include "tests/buildtree/build_tree.h"
 #include "tests/pty/pty_session.h"
 
 namespace quorix::cli::operationwait {
 namespace {
 
+using quorix::testing::BuildTreePath;
 using quorix::testing::PtySession;
 using quorix::testing::SameModes;
 using ::testing::HasSubstr;
@@ -18,7 +20,7 @@ using ::testing::MatchesRegex;
 class ProgressPtyTest : public ::testing::Test {
  protected:
   void Start(std::vector<std::string> args, int cols = 70, int rows = 12) {
-    static const std::string driver(QUORIX_WAIT_DRIVER);
+    static const std::string driver(BuildTreePath(QUORIX_WAIT_DRIVER));
     args.insert(args.begin(), driver);
     auto s = PtySession::Spawn(std::move(args), {.cols = cols, .rows = rows});
     ASSERT_TRUE(s.has_value()) << s.error().Message();

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/buildtree/build_tree.h"
 #include "tests/pty/pty_session.h"
 
 namespace quorix::cli::usage {
 namespace {
 
+using quorix::testing::BuildTreePath;
 using quorix::testing::PtyOptions;
 using quorix::testing::PtySession;
 
@@ -23,7 +25,7 @@ const std::vector<std::string> kPagerVars = {"QUORIX_PAGER", "MANPAGER", "PAGER"
 std::string RunPiped(const std::string& env, const std::string& args) {
   std::string command = "env";
   for (const std::string& v : kPagerVars) command += " -u " + v;
-  command += " " + env + " " + QUORIX_HELP_TESTBIN + " " + args + " 2>&1";
+  command += " " + env + " " + BuildTreePath(QUORIX_HELP_TESTBIN) + " " + args + " 2>&1";
   FILE* p = popen(command.c_str(), "r");
   std::string out;
   std::array<char, 4096> buf;
@@ -119,7 +121,7 @@ class PagerTest : public ::testing::Test {
     o.env = std::move(env);
     o.unset_env = kPagerVars;
     o.unset_env.push_back("LESS");
-    std::vector<std::string> argv = {QUORIX_HELP_TESTBIN, "disk"};
+    std::vector<std::string> argv = {BuildTreePath(QUORIX_HELP_TESTBIN), "disk"};
     argv.push_back(args);
     return PtySession::Spawn(std::move(argv), o);
   }

@@ -14,10 +14,14 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "tests/buildtree/build_tree.h"
+
 extern char** environ;
 
 namespace quorix::e2e {
 namespace {
+
+using ::quorix::testing::BuildTreePath;
 
 void CloseBoth(int fds[2]) {
   if (fds[0] >= 0) ::close(fds[0]);
@@ -27,7 +31,7 @@ void CloseBoth(int fds[2]) {
 }  // namespace
 
 const std::string& QuorixBinary() {
-  static const std::string path = QUORIX_BINARY;
+  static const std::string path = BuildTreePath(QUORIX_BINARY);
   return path;
 }
 

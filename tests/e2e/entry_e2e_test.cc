@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
 
 namespace quorix::e2e {
 namespace {
+
+using ::quorix::testing::BuildTreePath;
 
 using ::testing::AllOf;
 using ::testing::EndsWith;
@@ -115,7 +118,7 @@ TEST(EntryTest, BadOverridesAndUserAgentPrefixesAreBadInput) {
 }
 
 TEST(EntryTest, AFaultOfTheBuiltInTreeStopsTheStart) {
-  CliRunner cli(QUORIX_CONFLICT_TESTBIN);
+  CliRunner cli(BuildTreePath(QUORIX_CONFLICT_TESTBIN));
   RunResult r = cli.Run({"version"});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_EQ(r.err, "command \"quorix version\" has duplicate name or alias \"version\"\n");

@@ -7,12 +7,15 @@
 #include <filesystem>
 
 #include "cli/internal/version/version.h"
+#include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/fakerelease/fake_release_server.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::e2e {
 namespace {
+
+using ::quorix::testing::BuildTreePath;
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -25,9 +28,9 @@ class SelfUpdateE2ETest : public ::testing::Test {
  protected:
   SelfUpdateE2ETest() : copy_(dir_.Path("bin/quorix")) {
     std::filesystem::create_directories(dir_.Path("bin"));
-    std::filesystem::copy_file(SELFUPDATE_TESTBIN, copy_);
+    std::filesystem::copy_file(BuildTreePath(SELFUPDATE_TESTBIN), copy_);
     server_.SetFile("/cli/release/stable", "99.0.0\n");
-    new_binary_ = *ReadFile(FIXTURE_NEW);
+    new_binary_ = *ReadFile(BuildTreePath(FIXTURE_NEW));
     server_.SetRelease("99.0.0", new_binary_);
   }
 

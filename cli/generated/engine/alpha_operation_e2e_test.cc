@@ -11,6 +11,7 @@
 
 #include "quorix/common/v1alpha1/operation.pb.h"
 #include "quorix/msp/mlflow/v1alpha1/cluster.pb.h"
+#include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
@@ -18,6 +19,8 @@
 
 namespace quorix::cli::engine {
 namespace {
+
+using ::quorix::testing::BuildTreePath;
 
 using ::quorix::msp::mlflow::v1alpha1::Cluster;
 using ::testing::HasSubstr;
@@ -41,7 +44,7 @@ Cluster MakeCluster(const std::string& id, const std::string& name) {
 
 class AlphaOperationTest : public e2e::FakePlatformTest {
  protected:
-  AlphaOperationTest() : FakePlatformTest(QUORIX_ALPHA_TESTBIN) {}
+  AlphaOperationTest() : FakePlatformTest(BuildTreePath(QUORIX_ALPHA_TESTBIN)) {}
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));

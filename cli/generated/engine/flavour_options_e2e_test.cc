@@ -21,12 +21,15 @@
 #include "quorix/vpc/v1/route_table.pb.h"
 #include "quorix/vpc/v1/route_table_service.pb.h"
 #include "quorix/vpc/v1alpha1/allocation.pb.h"
+#include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 
 namespace quorix::cli::engine {
 namespace {
+
+using ::quorix::testing::BuildTreePath;
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -60,7 +63,7 @@ exit 99
 
 class FlavourOptionsTest : public ::testing::Test {
  protected:
-  FlavourOptionsTest() : cli_(QUORIX_FLAVOURS_TESTBIN) {}
+  FlavourOptionsTest() : cli_(BuildTreePath(QUORIX_FLAVOURS_TESTBIN)) {}
 
   void SetUp() override {
     platform_ = fakeplatform::FakePlatform::Start({});

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include "tests/buildtree/build_tree.h"
 #include "tests/pty/pty_session.h"
 
 namespace quorix::cli::io {
 namespace {
 
+using quorix::testing::BuildTreePath;
 using quorix::testing::PtyOptions;
 using quorix::testing::PtySession;
 using ::testing::HasSubstr;
@@ -15,7 +17,7 @@ using ::testing::Not;
 
 // Runs the driver to its end and returns everything it wrote to the terminal.
 std::string RunDriver(const std::vector<std::string>& args, PtyOptions options = {}) {
-  std::vector<std::string> argv = {QUORIX_CONSOLE_PTY_DRIVER};
+  std::vector<std::string> argv = {BuildTreePath(QUORIX_CONSOLE_PTY_DRIVER)};
   for (const std::string& a : args) argv.push_back(a);
   auto s = PtySession::Spawn(std::move(argv), std::move(options));
   EXPECT_TRUE(s.has_value()) << s.error().Message();

@@ -11,11 +11,14 @@
 #include <sstream>
 
 #include "base/error_matchers.h"
+#include "tests/buildtree/build_tree.h"
 #include "tests/fakerelease/fake_release_server.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::cli::selfupdate {
 namespace {
+
+using ::quorix::testing::BuildTreePath;
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -45,8 +48,8 @@ class UpdateTest : public ::testing::Test {
   UpdateTest() {
     std::filesystem::create_directories(home_.Path("bin"));
     std::filesystem::create_directories(home_.Path("tmp"));
-    std::filesystem::copy_file(FIXTURE_OLD, exe_);
-    new_binary_ = *ReadFile(FIXTURE_NEW);
+    std::filesystem::copy_file(BuildTreePath(FIXTURE_OLD), exe_);
+    new_binary_ = *ReadFile(BuildTreePath(FIXTURE_NEW));
     server_.SetFile("/cli/release/stable", "0.12.296\n");
     server_.SetRelease("0.12.296", new_binary_);
     env_.check.base_url = [this]() -> Result<std::string> { return server_.BaseURL(); };
@@ -204,7 +207,7 @@ TEST_F(UpdateTest, MissingExecutableIsAnError) {
 TEST_F(UpdateTest, HomebrewInstallationIsUpgradedByHomebrew) {
   const std::string exe = home_.Path("Caskroom/quorix/0.12.295/quorix");
   std::filesystem::create_directories(home_.Path("Caskroom/quorix/0.12.295"));
-  std::filesystem::copy_file(FIXTURE_OLD, exe);
+  std::filesystem::copy_file(BuildTreePath(FIXTURE_OLD), exe);
   const std::string brew = home_.Path("bin/brew");
   WriteFile(brew, "#!/bin/sh\necho \"brew $@\"\necho warned >&2\nexit ${BREW_STATUS:-0}\n");
   ::chmod(brew.c_str(), 0755);

@@ -4,11 +4,13 @@
 #include <sys/wait.h>
 
 #include "cli/internal/version/build_info.h"
+#include "tests/buildtree/build_tree.h"
 #include "tests/pty/pty_session.h"
 
 namespace quorix::cli::version {
 namespace {
 
+using quorix::testing::BuildTreePath;
 using quorix::testing::PtySession;
 using ::testing::HasSubstr;
 
@@ -45,7 +47,7 @@ const std::vector<std::string> kAgentVariables = {"QUORIX_CLI_USER_AGENT_PREFIX"
                                                   "TRAE_AI_SHELL_ID"};
 
 std::string RunDriver(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
-  std::vector<std::string> argv = {QUORIX_VERSION_PTY_DRIVER};
+  std::vector<std::string> argv = {BuildTreePath(QUORIX_VERSION_PTY_DRIVER)};
   for (const std::string& a : args) argv.push_back(a);
   auto s =
       PtySession::Spawn(std::move(argv), {.env = std::move(env), .unset_env = kAgentVariables});

@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 
 #include "cli/custom/quorix/ambrel/testing/scripted_assistant.h"
+#include "tests/buildtree/build_tree.h"
 #include "tests/pty/pty_session.h"
 #include "tests/tlsserver/test_ca.h"
 
 namespace quorix::cli::ambrel {
 namespace {
 
+using ::quorix::testing::BuildTreePath;
 using ::quorix::testing::PtySession;
 using ::testing::HasSubstr;
 using testing::Reply;
@@ -28,7 +30,7 @@ int Count(const std::string& text, std::string_view part) {
 class AmbrelPtyTest : public ::testing::Test {
  protected:
   Result<std::unique_ptr<PtySession>> Spawn(std::vector<std::string> args) {
-    std::vector<std::string> argv = {QUORIX_AMBREL_PTY_DRIVER, assistant_.BaseURL(),
+    std::vector<std::string> argv = {BuildTreePath(QUORIX_AMBREL_PTY_DRIVER), assistant_.BaseURL(),
                                      ::quorix::testing::TestCA().ca_path};
     argv.insert(argv.end(), args.begin(), args.end());
     return PtySession::Spawn(argv, {.cols = 100, .rows = 40});

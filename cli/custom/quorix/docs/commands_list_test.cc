@@ -8,9 +8,12 @@
 #include "cli/core/annotations.h"
 #include "cli/custom/quorix/docs/docs_fixture.h"
 #include "cli/flags/normalization_switch.h"
+#include "tests/buildtree/build_tree.h"
 
 namespace quorix::cli::docs {
 namespace {
+
+using ::quorix::testing::SourceTreePath;
 
 using testing::Golden;
 
@@ -47,7 +50,7 @@ TEST_F(CommandsListTest, GoldenListsInEveryForm) {
   for (const Case& c : cases) {
     Result<std::string> text = List(c.options, c.format);
     ASSERT_TRUE(text.has_value()) << c.golden << ": " << text.error().Message();
-    EXPECT_EQ(*text, Golden(QUORIX_DOCS_TESTDATA, c.golden, *text)) << c.golden;
+    EXPECT_EQ(*text, Golden(SourceTreePath(QUORIX_DOCS_TESTDATA), c.golden, *text)) << c.golden;
   }
 }
 

@@ -4,9 +4,12 @@
 
 #include "cli/custom/quorix/docs/docs_fixture.h"
 #include "cli/usage/doc_data.h"
+#include "tests/buildtree/build_tree.h"
 
 namespace quorix::cli::docs {
 namespace {
+
+using ::quorix::testing::SourceTreePath;
 
 using testing::Golden;
 using usage::DocData;
@@ -26,7 +29,7 @@ class DocsRendererTest : public ::testing::Test {
     return page ? *page : "";
   }
   std::string GoldenOf(const std::string& name, const std::string& actual) {
-    return Golden(QUORIX_DOCS_TESTDATA, name, actual);
+    return Golden(SourceTreePath(QUORIX_DOCS_TESTDATA), name, actual);
   }
 
   std::unique_ptr<Command> root_ = testing::NewFixtureTree();
@@ -234,7 +237,7 @@ TEST(MintlifyFlagBlockTest, EveryPartOfAFlagBlock) {
   d.LocalNonProtoFlags = {flag};
   MintlifyRenderer r;
   const std::string page = *r.Render(d);
-  EXPECT_EQ(page, testing::Golden(QUORIX_DOCS_TESTDATA, "flag_block.mdx", page));
+  EXPECT_EQ(page, testing::Golden(SourceTreePath(QUORIX_DOCS_TESTDATA), "flag_block.mdx", page));
 }
 
 }  // namespace

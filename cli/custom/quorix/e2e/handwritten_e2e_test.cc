@@ -16,6 +16,7 @@
 #include "quorix/iam/v1/service_account.pb.h"
 #include "quorix/iam/v2/project.pb.h"
 #include "quorix/iam/v2/tenant.pb.h"
+#include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/token_exchange_service.h"
@@ -24,6 +25,8 @@
 
 namespace quorix::e2e {
 namespace {
+
+using ::quorix::testing::BuildTreePath;
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -38,7 +41,7 @@ std::string Read(const std::string& path) {
 
 class HandwrittenTest : public ::testing::Test {
  protected:
-  HandwrittenTest() : cli_(QUORIX_HANDWRITTEN_TESTBIN) {}
+  HandwrittenTest() : cli_(BuildTreePath(QUORIX_HANDWRITTEN_TESTBIN)) {}
   std::string ConfigPath() const { return cli_.HomePath(".quorix/config.yaml"); }
   CliRunner cli_;
 };

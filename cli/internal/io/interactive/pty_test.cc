@@ -5,12 +5,14 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include "tests/buildtree/build_tree.h"
 #include "tests/pty/pty_session.h"
 #include "tests/pty/tmux_session.h"
 
 namespace quorix::cli::interactive {
 namespace {
 
+using quorix::testing::BuildTreePath;
 using quorix::testing::PtySession;
 using quorix::testing::SameModes;
 using quorix::testing::TmuxSession;
@@ -19,7 +21,7 @@ using ::testing::HasSubstr;
 class PtyTest : public ::testing::Test {
  protected:
   void Start(std::vector<std::string> args, int cols = 60, int rows = 16) {
-    args.insert(args.begin(), QUORIX_PTY_DRIVER);
+    args.insert(args.begin(), BuildTreePath(QUORIX_PTY_DRIVER));
     auto s = PtySession::Spawn(std::move(args), {.cols = cols, .rows = rows});
     ASSERT_TRUE(s.has_value()) << s.error().Message();
     session_ = std::move(*s);
@@ -208,7 +210,8 @@ class TmuxTest : public ::testing::Test {
 };
 
 TEST_F(TmuxTest, SelectionListKeys) {
-  auto t = TmuxSession::Start({QUORIX_PTY_DRIVER, "select", "Pick", "one", "two", "three"}, 60, 15);
+  auto t = TmuxSession::Start(
+      {BuildTreePath(QUORIX_PTY_DRIVER), "select", "Pick", "one", "two", "three"}, 60, 15);
   ASSERT_TRUE(t.has_value()) << t.error().Message();
   ASSERT_TRUE((*t)->WaitForText("▸ one"));
   ASSERT_TRUE((*t)->SendKeys({"Down", "Down"}).has_value());
@@ -223,7 +226,8 @@ TEST_F(TmuxTest, SelectionListKeys) {
 }
 
 TEST_F(TmuxTest, PagedListPagesAndLeaves) {
-  auto t = TmuxSession::Start({QUORIX_PTY_DRIVER, "paged", "alpha page", "beta page"}, 70, 10);
+  auto t = TmuxSession::Start(
+      {BuildTreePath(QUORIX_PTY_DRIVER), "paged", "alpha page", "beta page"}, 70, 10);
   ASSERT_TRUE(t.has_value()) << t.error().Message();
   ASSERT_TRUE((*t)->WaitForText("page 1 •"));
   ASSERT_TRUE((*t)->SendKeys({"Enter"}).has_value());

@@ -12,6 +12,7 @@
 #include "cli/core/command.h"
 #include "cli/generated/engine/version_group.h"
 #include "cli/generated/quorix/compute/v1/recipe.h"
+#include "tests/buildtree/build_tree.h"
 #include "tests/generated/command_golden.h"
 #include "tests/golden/golden_file.h"
 
@@ -22,6 +23,7 @@ using ::quorix::testing::ExpectAtMostArgs;
 using ::quorix::testing::ExpectFlags;
 using ::quorix::testing::FlagRow;
 using ::quorix::testing::Golden;
+using ::quorix::testing::SourceTreePath;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -302,7 +304,7 @@ TEST_F(ComputeV1Test, CommandsAsTheSchemaDescribesThem) {
     if (row.schema) {
       const std::string name = row.path[0] + "-" + row.path[1] + ".schema.json";
       const std::string schema(cmd.Annotation(kInputJsonSchema).value_or(""));
-      const std::string want = Golden(QUORIX_COMPUTE_V1_TESTDATA, name, schema);
+      const std::string want = Golden(SourceTreePath(QUORIX_COMPUTE_V1_TESTDATA), name, schema);
       ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
       EXPECT_TRUE(cmd.Annotation(kInputJsonSchema).has_value()) << where;
       EXPECT_EQ(schema, want) << where;

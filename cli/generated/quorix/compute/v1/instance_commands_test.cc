@@ -20,6 +20,7 @@
 #include "cli/generated/quorix/compute/v1/recipe.h"
 #include "quorix/compute/v1/instance_service.pb.h"
 #include "quorix/compute/v1/node_service.pb.h"
+#include "tests/buildtree/build_tree.h"
 #include "tests/generated/command_golden.h"
 #include "tests/golden/golden_file.h"
 
@@ -40,6 +41,7 @@ using ::quorix::testing::FlagAnnotationMap;
 using ::quorix::testing::FlagRow;
 using ::quorix::testing::Golden;
 using ::quorix::testing::HelpBlock;
+using ::quorix::testing::SourceTreePath;
 
 // A json_schema value checked apart (the element's schema starts the usual way).
 const std::string kAnySchema = "<element schema>";
@@ -55,7 +57,7 @@ struct CommandRow {
 
 // The golden text `name` (which must exist) compared with `actual`.
 std::string GoldenOf(const std::string& name, const std::string& actual) {
-  std::string want = Golden(QUORIX_COMPUTE_V1_TESTDATA, name, actual);
+  std::string want = Golden(SourceTreePath(QUORIX_COMPUTE_V1_TESTDATA), name, actual);
   EXPECT_FALSE(want.empty()) << "no golden file testdata/" << name;
   return want;
 }

@@ -13,6 +13,7 @@
 #include "cli/core/command.h"
 #include "cli/generated/engine/version_group.h"
 #include "cli/generated/quorix/compute/v1/recipe.h"
+#include "tests/buildtree/build_tree.h"
 #include "tests/generated/command_golden.h"
 #include "tests/golden/golden_file.h"
 
@@ -25,6 +26,7 @@ using ::quorix::testing::FlagAnnotations;
 using ::quorix::testing::FlagNames;
 using ::quorix::testing::FlagRow;
 using ::quorix::testing::Golden;
+using ::quorix::testing::SourceTreePath;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
@@ -202,7 +204,7 @@ TEST_F(UpdateCommandsTest, RequestSchemasListOnlyTheFieldsThatMayChange) {
   // The same request schema for both: the fields of their `spec` messages that may change
   // are alike.
   const std::string disk =
-      Golden(QUORIX_COMPUTE_V1_TESTDATA, "disk-update.schema.json",
+      Golden(SourceTreePath(QUORIX_COMPUTE_V1_TESTDATA), "disk-update.schema.json",
              std::string(Update("disk").Annotation(kInputJsonSchema).value_or("")));
   ASSERT_FALSE(disk.empty()) << "no golden file testdata/disk-update.schema.json";
   EXPECT_EQ(Update("disk").Annotation(kInputJsonSchema), disk);

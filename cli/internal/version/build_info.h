@@ -1,15 +1,17 @@
-// The texts this build was stamped with (written by CMake from the QUORIX_* settings).
+// The texts this build was stamped with. Their definitions are written by CMake from the
+// QUORIX_* settings into a file of their own (build_info.cc.in), so a new stamp compiles
+// that one file again, not everything that reads the stamp.
 #ifndef QUORIX_CLI_INTERNAL_VERSION_BUILD_INFO_H_
 #define QUORIX_CLI_INTERNAL_VERSION_BUILD_INFO_H_
 
 namespace quorix::cli::version {
 
 /// "<unknown>" for a build that carries no version.
-inline constexpr char kBuildMarker[] = "@QUORIX_BUILD_MARKER@";
+extern const char kBuildMarker[];
 /// The semantic version of this build.
-inline constexpr char kVersion[] = "@QUORIX_VERSION@";
+extern const char kVersion[];
 /// When it was built: "2026-10-22T08-23-45Z" (UTC; "-" between the time's parts).
-inline constexpr char kBuildTime[] = "@QUORIX_BUILD_TIME_TEXT@";
+extern const char kBuildTime[];
 
 }  // namespace quorix::cli::version
 
