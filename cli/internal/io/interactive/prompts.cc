@@ -91,13 +91,17 @@ Result<std::string> InputValue(std::string_view answer) {
   return out;
 }
 
-Result<std::string> InputString(const Command& cmd, std::string_view label,
+Result<std::string> InputString(std::istream& in, std::ostream& out, std::string_view label,
                                 std::string_view default_value) {
-  Result<std::string> answer =
-      RunTextPrompt(cmd.InOrStdin(), cmd.OutOrStdout(),
-                    {.label = std::string(label), .initial = EscapeNewlines(default_value)});
+  Result<std::string> answer = RunTextPrompt(
+      in, out, {.label = std::string(label), .initial = EscapeNewlines(default_value)});
   if (!answer) return Fail(answer.error());
   return InputValue(*answer);
+}
+
+Result<std::string> InputString(const Command& cmd, std::string_view label,
+                                std::string_view default_value) {
+  return InputString(cmd.InOrStdin(), cmd.OutOrStdout(), label, default_value);
 }
 
 Result<std::string> InputSensitiveString(const Command& cmd, std::string_view label) {
@@ -110,8 +114,15 @@ Result<std::string> InputSensitiveString(const Command& cmd, std::string_view la
 
 Result<size_t> SelectItemWithOptions(const Command& cmd, std::string_view label, size_t count,
                                      const SelectTemplates& templates, SearchFunc search) {
+  return SelectItemWithOptions(cmd.InOrStdin(), cmd.OutOrStdout(), label, count, templates,
+                               std::move(search));
+}
+
+Result<size_t> SelectItemWithOptions(std::istream& in, std::ostream& out, std::string_view label,
+                                     size_t count, const SelectTemplates& templates,
+                                     SearchFunc search) {
   (void)label;  // the templates carry the label
-  return RunSelect(cmd.InOrStdin(), cmd.OutOrStdout(),
+  return RunSelect(in, out,
                    {.count = count,
                     .row = templates.row,
                     .title = templates.title,
@@ -121,6 +132,11 @@ Result<size_t> SelectItemWithOptions(const Command& cmd, std::string_view label,
 }
 
 Result<size_t> SelectItem(const Command& cmd, std::string_view label,
+                          const std::vector<std::string>& items) {
+  return SelectItem(cmd.InOrStdin(), cmd.OutOrStdout(), label, items);
+}
+
+Result<size_t> SelectItem(std::istream& in, std::ostream& out, std::string_view label,
                           const std::vector<std::string>& items) {
   const std::string l(label);
   SelectTemplates templates{
@@ -135,7 +151,7 @@ Result<size_t> SelectItem(const Command& cmd, std::string_view label,
     if (index >= items.size()) return false;
     return Lower(items[index]).find(Lower(input)) != std::string::npos;
   };
-  return SelectItemWithOptions(cmd, label, items.size(), templates, search);
+  return SelectItemWithOptions(in, out, label, items.size(), templates, search);
 }
 
 }  // namespace quorix::cli::interactive

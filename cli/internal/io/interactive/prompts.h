@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,9 @@ namespace quorix::cli::interactive {
 /// Asks for one line of text under `label`; `default_value` stands in the line and can be
 /// edited. The entered line stays on the screen. The result is InputValue of the answer.
 Result<std::string> InputString(const Command& cmd, std::string_view label,
+                                std::string_view default_value);
+/// InputString over `in` and `out`.
+Result<std::string> InputString(std::istream& in, std::ostream& out, std::string_view label,
                                 std::string_view default_value);
 
 /// Asks for one line of secret text: every character shows as "*", and the line is removed
@@ -59,12 +63,19 @@ struct SelectTemplates {
 /// item's position in `items`.
 Result<size_t> SelectItem(const Command& cmd, std::string_view label,
                           const std::vector<std::string>& items);
+/// SelectItem over `in` and `out`.
+Result<size_t> SelectItem(std::istream& in, std::ostream& out, std::string_view label,
+                          const std::vector<std::string>& items);
 
 /// A selection list of `count` items with the caller's texts and search predicate (null:
 /// no search); at most 10 rows visible, the cursor on the first. The result is the chosen
 /// item's position.
 Result<size_t> SelectItemWithOptions(const Command& cmd, std::string_view label, size_t count,
                                      const SelectTemplates& templates, SearchFunc search);
+/// SelectItemWithOptions over `in` and `out`.
+Result<size_t> SelectItemWithOptions(std::istream& in, std::ostream& out, std::string_view label,
+                                     size_t count, const SelectTemplates& templates,
+                                     SearchFunc search);
 
 }  // namespace quorix::cli::interactive
 
