@@ -10,6 +10,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "base/error_matchers.h"
 #include "cli/core/deps.h"
@@ -191,6 +192,89 @@ TEST_F(IamCommandsTest, AFailedUploadOperationIsAWaitError) {
   EXPECT_THAT(Run({"iam", "v1", "auth-public-key", "generate", "--service-account-id",
                    "serviceaccount-e00sa", "--parent-id", "p", "--output", home_.Path("k.json")}),
               IsErrorWithMessage(HasSubstr("waiting public key upload failed: ")));
+}
+
+// `generate` run on a fake IAM client and a fixed key pair: no platform and no key
+// generation, so the cases are about where the key goes.
+class FakeIam final : public iamclient::Client {
+ public:
+  Result<v1::ServiceAccount> GetServiceAccount(const vosdk::conn::CallContext&,
+                                               std::string_view id) const override {
+    v1::ServiceAccount account;
+    account.mutable_metadata()->set_id(std::string(id));
+    account.mutable_metadata()->set_parent_id("project-e00own");
+    return account;
+  }
+  Result<std::string> CreateServiceAccountPublicKeyWithExpiresAt(
+      const vosdk::conn::CallContext&, std::string_view parent_id, std::string_view,
+      std::string_view public_key_pem, const google::protobuf::Timestamp*) const override {
+    uploads.push_back(std::string(parent_id) + " " + std::string(public_key_pem));
+    return std::string("publickey-e00new");
+  }
+  mutable std::vector<std::string> uploads;
+};
+
+class GenerateRunTest : public ::testing::Test {
+ protected:
+  static constexpr char kPrivate[] =
+      "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n";
+
+  Status Generate(const std::string& output) {
+    return RunGenerate(
+        {.service_account_id = "serviceaccount-e00sa",
+         .parent_id = "",
+         .expires_at = std::nullopt,
+         .output = output,
+         .output_format = kPEM},
+        {.iam = iam_, .ctx = {}, .new_key_pair = [this]() -> Result<keypair::KeyPair> {
+           ++key_pairs_;
+           if (key_error_) return Fail(*key_error_);
+           return keypair::KeyPair{keypair::KeyData(kPrivate), keypair::KeyData("public-pem")};
+         }});
+  }
+
+  TempHome home_;
+  std::shared_ptr<FakeIam> iam_ = std::make_shared<FakeIam>();
+  int key_pairs_ = 0;
+  std::optional<Error> key_error_;
+};
+
+TEST_F(GenerateRunTest, ASymbolicLinkStaysAndItsTargetIsReplacedWhole) {
+  const std::string target = home_.Path("keys/real.pem");
+  std::filesystem::create_directories(home_.Path("keys"));
+  std::ofstream(target) << std::string(5000, 'x');
+  ::chmod(target.c_str(), 0644);
+  const std::string link = home_.Path("key.pem");
+  std::filesystem::create_symlink(target, link);
+
+  ASSERT_THAT(Generate(link), IsOk());
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(Read(target), kPrivate);
+  EXPECT_EQ(Mode(target), 0600u);
+  EXPECT_THAT(iam_->uploads, ::testing::ElementsAre("project-e00own public-pem"));
+  // Nothing but the two names is left in the directories: the temporary file was renamed.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home_.Path("keys")), {}), 1);
+}
+
+TEST_F(GenerateRunTest, APipeIsWrittenToNotReplaced) {
+  const std::string fifo = home_.Path("key.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] { got = Read(fifo); });
+  const Status s = Generate(fifo);
+  reader.join();
+  ASSERT_THAT(s, IsOk());
+  EXPECT_EQ(got, kPrivate);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+TEST_F(GenerateRunTest, NoUploadWithoutAKeyPair) {
+  const std::string path = home_.Path("k.pem");
+  key_error_ = Error("no entropy");
+  EXPECT_THAT(Generate(path), IsErrorWithMessage("key pair generation failed: no entropy"));
+  EXPECT_THAT(iam_->uploads, ::testing::IsEmpty());
+  EXPECT_EQ(Read(path), "") << "created empty at the start, never written";
+  EXPECT_EQ(Mode(path), 0600u);
 }
 
 TEST(IamTreeTest, MissingGroupsAreNamed) {

@@ -17,13 +17,30 @@
 
 namespace quorix::cli::iam::iamclient {
 
-class IamClient {
+/// The calls the credential commands make; IamClient on the SDK, a fake in tests.
+class Client {
+ public:
+  virtual ~Client() = default;
+
+  /// The service account `id`, or the call's error.
+  virtual Result<::quorix::iam::v1::ServiceAccount> GetServiceAccount(
+      const vosdk::conn::CallContext& ctx, std::string_view id) const = 0;
+
+  /// Creates an auth public key of `service_account_id` in `parent_id` holding
+  /// `public_key_pem` (expiring at `expires_at` when given), waits for the operation and
+  /// gives the new key's ID.
+  virtual Result<std::string> CreateServiceAccountPublicKeyWithExpiresAt(
+      const vosdk::conn::CallContext& ctx, std::string_view parent_id,
+      std::string_view service_account_id, std::string_view public_key_pem,
+      const google::protobuf::Timestamp* expires_at) const = 0;
+};
+
+class IamClient final : public Client {
  public:
   static IamClient New(const std::shared_ptr<vosdk::SDK>& sdk);
 
-  /// The service account `id`, or the call's error.
   Result<::quorix::iam::v1::ServiceAccount> GetServiceAccount(const vosdk::conn::CallContext& ctx,
-                                                              std::string_view id) const;
+                                                              std::string_view id) const override;
 
   /// Creates an auth public key of `service_account_id` in `parent_id` holding
   /// `public_key_pem` (expiring at `expires_at` when given), waits for the operation and
@@ -32,7 +49,7 @@ class IamClient {
   Result<std::string> CreateServiceAccountPublicKeyWithExpiresAt(
       const vosdk::conn::CallContext& ctx, std::string_view parent_id,
       std::string_view service_account_id, std::string_view public_key_pem,
-      const google::protobuf::Timestamp* expires_at) const;
+      const google::protobuf::Timestamp* expires_at) const override;
 
  private:
   std::shared_ptr<vosdk::services::iam::v1::FederatedCredentialsService> federated_credentials_;
