@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "cli/core/annotations.h"
+#include "cli/core/command_io.h"
 #include "cli/core/deps.h"
 #include "cli/feedback/feedback.h"
 #include "cli/internal/globals/global_options.h"
@@ -41,7 +42,8 @@ Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args args) {
   if (!deps) return Fail(deps.error());
   if (cmd.HasParent() && cmd.Runnable() && cmd.Annotation(cli::kGeneratedFromProto) == "true" &&
       IsFederation(*(*deps)->sdk_config)) {
-    cmd.SetContext(cli::feedback::PrepareContext(cmd.GetContext(), (*deps)->logger));
+    cmd.SetContext(
+        cli::feedback::PrepareContext(cmd.GetContext(), (*deps)->logger, cli::CommandIO(cmd)));
   }
   return Ok();
 }
@@ -54,7 +56,7 @@ void CommandHooks::DefaultPostRun(cli::Command& cmd, cli::Args args) {
       (*deps)->logger.Error("check update post run failed", {{"error", s.error()}});
     }
   }
-  cli::feedback::MaybePrint(cmd.GetContext(), (*deps)->logger, &cmd.ErrOrStderr());
+  cli::feedback::MaybePrint(cmd.GetContext(), (*deps)->logger, cli::CommandIO(cmd));
 }
 
 startup::DefaultHooks NewDefaultHooks() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/core/command_io.h"
 #include "cli/core/deps.h"
 #include "cli/custom/quorix/ambrel/ambrel_command.h"
 #include "cli/custom/quorix/config/config_command.h"
@@ -109,7 +110,9 @@ int Run(int argc, char** argv, const TreeExtension& extend) {
 
   cli::operationwait::SetBeforeWaitHook(
       [](const vosdk::conn::CallContext& ctx, const log::Logger& logger, std::ostream& writer) {
-        cli::feedback::MaybePrint(ctx, logger, &writer);
+        cli::RunIO io = cli::ProcessIO();
+        io.err = &writer;
+        cli::feedback::MaybePrint(ctx, logger, io);
       });
 
   startup::TreePassOptions passes;

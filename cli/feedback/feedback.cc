@@ -29,23 +29,6 @@ struct CommandRun {
 
 inline constexpr vosdk::conn::ContextKey<std::shared_ptr<CommandRun>> kCommandRunContextKey;
 
-std::function<bool()>& InteractiveCheck() {
-  static std::function<bool()> check;
-  return check;
-}
-
-std::function<Timestamp()>& Clock() {
-  static std::function<Timestamp()> now;
-  return now;
-}
-
-Timestamp Now() { return Clock() ? Clock()() : statefile::Now(); }
-
-bool Interactive() {
-  if (InteractiveCheck()) return InteractiveCheck()();
-  return io::IsInputOutputTerminal() && !io::IsCI();
-}
-
 std::shared_ptr<CommandRun> MarkerOf(const vosdk::conn::CallContext& ctx) {
   const auto* marker = ctx.Value(kCommandRunContextKey);
   return marker != nullptr ? *marker : nullptr;
@@ -127,8 +110,9 @@ State ReadStateOrDefault(std::optional<Error>* error) {
 }
 
 // Whether the suggestion may be printed now (the marker's lock is held by the caller).
-bool CanPrint(const std::shared_ptr<CommandRun>& marker, const log::Logger& logger, State* state) {
-  if (!Interactive()) return false;
+bool CanPrint(const std::shared_ptr<CommandRun>& marker, const log::Logger& logger, const RunIO& io,
+              State* state) {
+  if (!io.interactive()) return false;
   if (Globals().no_progress) return false;
   if (marker && marker->printed) return false;
   std::optional<Error> error;
@@ -142,8 +126,7 @@ bool ColorOn() {
   return Globals().color && (no_color == nullptr || *no_color == '\0');
 }
 
-void PrintSuggestion(std::ostream* writer) {
-  std::ostream& out = writer != nullptr ? *writer : std::cerr;
+void PrintSuggestion(std::ostream& out) {
   const bool color = ColorOn();
   auto paint = [color](std::string_view code, std::string_view text) {
     if (!color) return std::string(text);
@@ -182,10 +165,10 @@ Status WriteState(const State& state) {
   return statefile::Write(*path, Encode(state), 0644);
 }
 
-Context PrepareContext(const Context& ctx, const log::Logger& logger) {
+Context PrepareContext(const Context& ctx, const log::Logger& logger, const RunIO& io) {
   State state;
-  if (!CanPrint(nullptr, logger, &state)) return ctx;
-  const Timestamp now = Now();
+  if (!CanPrint(nullptr, logger, io, &state)) return ctx;
+  const Timestamp now = io.now();
   if (state.LastPrintedAt && now - *state.LastPrintedAt < kPrintInterval) return ctx;
   std::vector<Timestamp> accepted;
   for (const Timestamp& t : state.AcceptedCommandAt) {
@@ -203,39 +186,38 @@ Context PrepareContext(const Context& ctx, const log::Logger& logger) {
                             run.WithValue(kCommandRunContextKey, std::make_shared<CommandRun>()));
 }
 
-void MaybePrint(const vosdk::conn::CallContext& ctx, const log::Logger& logger,
-                std::ostream* writer) {
+void MaybePrint(const vosdk::conn::CallContext& ctx, const log::Logger& logger, const RunIO& io) {
   std::shared_ptr<CommandRun> marker = MarkerOf(ctx);
   if (!marker) return;
   std::lock_guard lock(marker->mu);
   State state;
-  if (!CanPrint(marker, logger, &state)) return;
-  PrintSuggestion(writer);
+  if (!CanPrint(marker, logger, io, &state)) return;
+  PrintSuggestion(*io.err);
   marker->printed = true;
-  if (Status s = MarkPrinted(); !s) {
+  if (Status s = MarkPrinted(io.now()); !s) {
     LogDebug(logger, "write feedback suggestion print state failed", s.error());
   }
 }
 
-void MaybePrint(const Context& ctx, const log::Logger& logger, std::ostream* writer) {
-  MaybePrint(RunCallContext(ctx), logger, writer);
+void MaybePrint(const Context& ctx, const log::Logger& logger, const RunIO& io) {
+  MaybePrint(RunCallContext(ctx), logger, io);
 }
 
 void MaybePrintUntracked(const vosdk::conn::CallContext& ctx, const log::Logger& logger,
-                         std::ostream* writer) {
+                         const RunIO& io) {
   std::shared_ptr<CommandRun> marker = MarkerOf(ctx);
   std::unique_lock<std::mutex> lock;
   if (marker) lock = std::unique_lock(marker->mu);
   State state;
-  if (!CanPrint(marker, logger, &state)) return;
-  PrintSuggestion(writer);
+  if (!CanPrint(marker, logger, io, &state)) return;
+  PrintSuggestion(*io.err);
   if (marker) marker->printed = true;
 }
 
-Status MarkPrinted() {
+Status MarkPrinted(Timestamp now) {
   State state;
   if (Status s = ReadState(&state); !s) return s;
-  state.LastPrintedAt = Now();
+  state.LastPrintedAt = now;
   state.AcceptedCommandAt.clear();
   return WriteState(state);
 }
@@ -244,14 +226,14 @@ Status Disable() {
   return WriteState(State{.Disabled = true, .LastPrintedAt = {}, .AcceptedCommandAt = {}});
 }
 
-Status RunFeedbackCommand(const vosdk::conn::CallContext& ctx, const log::Logger& logger,
-                          std::ostream* writer, bool no_browser) {
-  std::ostream& out = writer != nullptr ? *writer : std::cout;
-  if (Status s = MarkPrinted(); !s) return s;
+Status RunFeedbackCommand(const FeedbackOptions& options, const vosdk::conn::CallContext& ctx,
+                          const log::Logger& logger, const RunIO& io) {
+  std::ostream& out = *io.out;
+  if (Status s = MarkPrinted(io.now()); !s) return s;
   out << "Feedback form:\n" << FeedbackFormURL() << "\n";
   out.flush();
   if (!out) return Fail("write feedback form address: write error");
-  if (no_browser) return Ok();
+  if (options.no_browser) return Ok();
   auto command = vosdk::browser::NewCommand(ctx, FeedbackFormURL());
   if (!command) {
     LogDebug(logger, "feedback browser command unavailable", command.error());
@@ -264,11 +246,5 @@ Status RunFeedbackCommand(const vosdk::conn::CallContext& ctx, const log::Logger
 }
 
 bool HasRunMarker(const vosdk::conn::CallContext& ctx) { return MarkerOf(ctx) != nullptr; }
-
-void SetInteractiveCheckForTesting(std::function<bool()> check) {
-  InteractiveCheck() = std::move(check);
-}
-
-void SetClockForTesting(std::function<Timestamp()> now) { Clock() = std::move(now); }
 
 }  // namespace quorix::cli::feedback

@@ -13,7 +13,9 @@
 // call context. The marker lets the suggestion appear once in that run: before an
 // operation wait or after the successful run (MaybePrint), or before a self-update
 // download (MaybePrintUntracked). Only interactive sessions count: standard input and
-// output terminals, no CI, no --no-progress.
+// output terminals, no CI (RunIO::interactive), no --no-progress. Times come from
+// RunIO::now and the suggestion goes to RunIO::err; the program passes the process's own
+// (CommandIO, ProcessIO), tests a fixed clock and a string stream.
 #ifndef QUORIX_CLI_FEEDBACK_FEEDBACK_H_
 #define QUORIX_CLI_FEEDBACK_FEEDBACK_H_
 
@@ -28,6 +30,7 @@
 #include "base/result.h"
 #include "base/text.h"
 #include "cli/core/context.h"
+#include "cli/core/run_io.h"
 #include "vosdk/conn/call_context.h"
 
 namespace quorix::cli::feedback {
@@ -56,35 +59,34 @@ Status ReadState(State* state);
 Status WriteState(const State& state);
 
 /// Counts this command; see the file comment. Returns `ctx` with the marker when due.
-Context PrepareContext(const Context& ctx, const log::Logger& logger);
+Context PrepareContext(const Context& ctx, const log::Logger& logger, const RunIO& io);
 
-/// Prints the suggestion to `writer` (standard error when null) when `ctx` holds a run
-/// marker that has not printed yet and printing is allowed; then records the time.
-void MaybePrint(const vosdk::conn::CallContext& ctx, const log::Logger& logger,
-                std::ostream* writer);
-void MaybePrint(const Context& ctx, const log::Logger& logger, std::ostream* writer);
+/// Prints the suggestion to `io.err` when `ctx` holds a run marker that has not printed
+/// yet and printing is allowed; then records the time.
+void MaybePrint(const vosdk::conn::CallContext& ctx, const log::Logger& logger, const RunIO& io);
+void MaybePrint(const Context& ctx, const log::Logger& logger, const RunIO& io);
 
 /// Prints the suggestion when printing is allowed, marker or not, and records nothing.
 void MaybePrintUntracked(const vosdk::conn::CallContext& ctx, const log::Logger& logger,
-                         std::ostream* writer);
+                         const RunIO& io);
 
-/// Records that the suggestion was shown now (and empties the counted commands).
-Status MarkPrinted();
+/// Records that the suggestion was shown at `now` (and empties the counted commands).
+Status MarkPrinted(Timestamp now);
 /// Switches the suggestion off for good.
 Status Disable();
 
-/// The `feedback` command: records the time, prints the form's address and, unless
-/// `no_browser`, opens it in the browser.
-Status RunFeedbackCommand(const vosdk::conn::CallContext& ctx, const log::Logger& logger,
-                          std::ostream* writer, bool no_browser);
+/// The flags of the `feedback` command.
+struct FeedbackOptions {
+  bool no_browser = false;
+};
+
+/// The `feedback` command: records the time, prints the form's address on `io.out` and,
+/// unless `no_browser`, opens it in the browser.
+Status RunFeedbackCommand(const FeedbackOptions& options, const vosdk::conn::CallContext& ctx,
+                          const log::Logger& logger, const RunIO& io);
 
 /// Whether ctx holds a run marker (tests).
 bool HasRunMarker(const vosdk::conn::CallContext& ctx);
-
-/// Replaces the check of an interactive session (standard input and output terminals and
-/// no CI) and the clock, for tests; null restores the system's.
-void SetInteractiveCheckForTesting(std::function<bool()> check);
-void SetClockForTesting(std::function<Timestamp()> now);
 
 }  // namespace quorix::cli::feedback
 

@@ -33,20 +33,26 @@ constexpr std::string_view kSuggestion =
 class FeedbackTest : public ::testing::Test {
  protected:
   FeedbackTest() {
-    SetInteractiveCheckForTesting([this] { return interactive_; });
-    SetClockForTesting([this] { return now_; });
     Globals().no_progress = false;
     Globals().color = false;
   }
   ~FeedbackTest() override {
-    SetInteractiveCheckForTesting(nullptr);
-    SetClockForTesting(nullptr);
     Globals().no_progress = false;
     Globals().color = false;
   }
 
+  // The run's clock and terminal check are the test's; the suggestion goes to `err`.
+  RunIO IO(std::ostream* err = nullptr) {
+    return RunIO{.in = nullptr,
+                 .out = err,
+                 .err = err,
+                 .now = [this] { return now_; },
+                 .interactive = [this] { return interactive_; },
+                 .prompter = nullptr};
+  }
+  Context Prepare() { return PrepareContext(Context(), log::Logger(), IO()); }
   // One run of an API command: its pre-run counts it; true when it got a marker.
-  bool Count() { return HasRunMarker(RunCallContext(PrepareContext(Context(), log::Logger()))); }
+  bool Count() { return HasRunMarker(RunCallContext(Prepare())); }
   State Read() {
     State s;
     EXPECT_THAT(ReadState(&s), IsOk());
@@ -68,16 +74,16 @@ TEST_F(FeedbackTest, ThirdCommandWithinADayGetsTheMarkerAndPrintsOnce) {
   EXPECT_FALSE(Count());
   Advance(std::chrono::hours(1));
 
-  const Context run = PrepareContext(Context(), log::Logger());
+  const Context run = Prepare();
   ASSERT_TRUE(HasRunMarker(RunCallContext(run)));
   EXPECT_EQ(Read().AcceptedCommandAt.size(), 3u);
   std::ostringstream err;
-  MaybePrint(run, log::Logger(), &err);
+  MaybePrint(run, log::Logger(), IO(&err));
   EXPECT_EQ(err.str(), kSuggestion);
   EXPECT_EQ(Read(), (State{.Disabled = false, .LastPrintedAt = now_, .AcceptedCommandAt = {}}));
   // Never twice in a run.
-  MaybePrint(run, log::Logger(), &err);
-  MaybePrintUntracked(RunCallContext(run), log::Logger(), &err);
+  MaybePrint(run, log::Logger(), IO(&err));
+  MaybePrintUntracked(RunCallContext(run), log::Logger(), IO(&err));
   EXPECT_EQ(err.str(), kSuggestion);
 
   // Six days of pause: nothing is counted before they are over, exactly six days is enough.
@@ -114,44 +120,44 @@ TEST_F(FeedbackTest, NothingCountedOrPrintedOutsideInteractiveSessions) {
     EXPECT_FALSE(Count()) << c.name;
     EXPECT_EQ(Read(), before) << c.name;
     std::ostringstream err;
-    MaybePrintUntracked(vosdk::conn::CallContext(), log::Logger(), &err);
+    MaybePrintUntracked(vosdk::conn::CallContext(), log::Logger(), IO(&err));
     EXPECT_EQ(err.str(), "") << c.name;
   }
 }
 
 TEST_F(FeedbackTest, MarkerFromAnotherRunStopsPrintingWhenTheSessionChanged) {
   WriteState(State{.Disabled = false, .LastPrintedAt = {}, .AcceptedCommandAt = {now_, now_}});
-  const Context run = PrepareContext(Context(), log::Logger());
+  const Context run = Prepare();
   ASSERT_TRUE(HasRunMarker(RunCallContext(run)));
   Globals().no_progress = true;
   std::ostringstream err;
-  MaybePrint(run, log::Logger(), &err);
+  MaybePrint(run, log::Logger(), IO(&err));
   EXPECT_EQ(err.str(), "");
   EXPECT_FALSE(Read().LastPrintedAt);
 }
 
 TEST_F(FeedbackTest, UntrackedPrintWritesNothingButUsesTheMarker) {
   std::ostringstream err;
-  MaybePrintUntracked(vosdk::conn::CallContext(), log::Logger(), &err);
+  MaybePrintUntracked(vosdk::conn::CallContext(), log::Logger(), IO(&err));
   EXPECT_EQ(err.str(), kSuggestion);
   EXPECT_FALSE(std::filesystem::exists(StatePath()));
 
   WriteState(State{.Disabled = false, .LastPrintedAt = {}, .AcceptedCommandAt = {now_, now_}});
-  const Context run = PrepareContext(Context(), log::Logger());
+  const Context run = Prepare();
   std::ostringstream first;
-  MaybePrintUntracked(RunCallContext(run), log::Logger(), &first);
+  MaybePrintUntracked(RunCallContext(run), log::Logger(), IO(&first));
   EXPECT_EQ(first.str(), kSuggestion);
   std::ostringstream second;
-  MaybePrint(run, log::Logger(), &second);
+  MaybePrint(run, log::Logger(), IO(&second));
   EXPECT_EQ(second.str(), "");
 }
 
 TEST_F(FeedbackTest, TwoCallersOfOneRunPrintOnce) {
   WriteState(State{.Disabled = false, .LastPrintedAt = {}, .AcceptedCommandAt = {now_, now_}});
-  const Context run = PrepareContext(Context(), log::Logger());
+  const Context run = Prepare();
   std::ostringstream a, b;
-  std::thread t1([&] { MaybePrint(run, log::Logger(), &a); });
-  std::thread t2([&] { MaybePrint(RunCallContext(run), log::Logger(), &b); });
+  std::thread t1([&] { MaybePrint(run, log::Logger(), IO(&a)); });
+  std::thread t2([&] { MaybePrint(RunCallContext(run), log::Logger(), IO(&b)); });
   t1.join();
   t2.join();
   EXPECT_EQ(a.str() + b.str(), kSuggestion);
@@ -161,7 +167,7 @@ TEST_F(FeedbackTest, ColourOnlyWithTheColourSwitch) {
   ScopedEnv no_color("NO_COLOR", nullptr);
   Globals().color = true;
   std::ostringstream err;
-  MaybePrintUntracked(vosdk::conn::CallContext(), log::Logger(), &err);
+  MaybePrintUntracked(vosdk::conn::CallContext(), log::Logger(), IO(&err));
   EXPECT_EQ(err.str(),
             "\n\x1b[33mHelp us improve the Quorix CLI: share feedback, bugs, or missing features: "
             "\x1b[0m\x1b[34mhttps://quorix.cloud/cli-feedback\x1b[0m\nTo hide this message, run: "
@@ -187,7 +193,7 @@ TEST_F(FeedbackTest, StateFileRoundTripsAndBadFilesCountAsEmpty) {
     EXPECT_FALSE(ReadState(&s)) << bad;
     EXPECT_EQ(s, State{}) << bad;
     // The feedback command fails on it; a counted command starts a fresh list.
-    EXPECT_FALSE(MarkPrinted()) << bad;
+    EXPECT_FALSE(MarkPrinted(now_)) << bad;
     EXPECT_FALSE(Count()) << bad;
     EXPECT_EQ(Read().AcceptedCommandAt, std::vector<Timestamp>{now_}) << bad;
   }
@@ -201,7 +207,9 @@ TEST_F(FeedbackTest, StateThatCannotBeWrittenNeverGivesAMarker) {
 TEST_F(FeedbackTest, FeedbackCommandRestartsThePauseAndOpensTheForm) {
   WriteState(State{.Disabled = false, .LastPrintedAt = {}, .AcceptedCommandAt = {now_}});
   std::ostringstream out;
-  ASSERT_THAT(RunFeedbackCommand(vosdk::conn::CallContext(), log::Logger(), &out, true), IsOk());
+  ASSERT_THAT(
+      RunFeedbackCommand({.no_browser = true}, vosdk::conn::CallContext(), log::Logger(), IO(&out)),
+      IsOk());
   EXPECT_EQ(out.str(), "Feedback form:\nhttps://quorix.cloud/cli-feedback\n");
   EXPECT_EQ(Read(), (State{.Disabled = false, .LastPrintedAt = now_, .AcceptedCommandAt = {}}));
   EXPECT_FALSE(std::filesystem::exists(home_.Path("opened")));
@@ -211,7 +219,9 @@ TEST_F(FeedbackTest, FeedbackCommandRestartsThePauseAndOpensTheForm) {
   ::chmod(opener.c_str(), 0755);
   vosdk::browser::SetOpener({opener});
   std::ostringstream again;
-  EXPECT_THAT(RunFeedbackCommand(vosdk::conn::CallContext(), log::Logger(), &again, false), IsOk());
+  EXPECT_THAT(RunFeedbackCommand({.no_browser = false}, vosdk::conn::CallContext(), log::Logger(),
+                                 IO(&again)),
+              IsOk());
   vosdk::browser::SetOpener({});
   EXPECT_EQ(ReadFile(home_.Path("opened")), "https://quorix.cloud/cli-feedback\n");
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "cli/core/command_io.h"
 #include "cli/feedback/feedback.h"
 #include "cli/internal/http/curl_transport.h"
 #include "cli/internal/io/interactive/spinner.h"
@@ -352,7 +353,9 @@ Result<std::string> Update(const vosdk::conn::CallContext& ctx, const log::Logge
   if (Status s = CreateTemporaryFile(logger, dir, &file); !s) {
     return Fail(Error::Wrap("create temporary file, err", s.error()));
   }
-  feedback::MaybePrintUntracked(ctx, logger, &err_out);
+  RunIO io = ProcessIO();
+  io.err = &err_out;
+  feedback::MaybePrintUntracked(ctx, logger, io);
   if (Status s = DownloadFile(ctx, logger, out, file, *url, env); !s) {
     return Fail(Error::Wrap("download latest version", s.error()));
   }

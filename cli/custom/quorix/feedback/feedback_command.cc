@@ -1,6 +1,7 @@
 #include "cli/custom/quorix/feedback/feedback_command.h"
 
 #include "cli/core/args.h"
+#include "cli/core/command_io.h"
 #include "cli/core/deps.h"
 #include "cli/feedback/feedback.h"
 #include "cli/internal/globals/global_options.h"
@@ -13,8 +14,9 @@ std::unique_ptr<Command> NewFeedbackCommand() {
   cmd->SetShort("Send feedback about Quorix CLI");
   cmd->SetArgsValidator(NoArgs);
   cmd->SetRun([](Command& c, Args) -> Status {
-    return feedback::RunFeedbackCommand(RunCallContext(c.GetContext()), io::CreateDefaultLogger(),
-                                        &c.OutOrStdout(), Globals().no_browser);
+    return feedback::RunFeedbackCommand({.no_browser = Globals().no_browser},
+                                        RunCallContext(c.GetContext()), io::CreateDefaultLogger(),
+                                        CommandIO(c));
   });
 
   auto disable = std::make_unique<Command>("disable");
