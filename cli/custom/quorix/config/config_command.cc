@@ -1,12 +1,12 @@
 #include "cli/custom/quorix/config/config_command.h"
 
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <utility>
 
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_io.h"
 #include "cli/core/completion.h"
 #include "cli/core/deps.h"
 #include "cli/custom/quorix/config/key_exposure.h"
@@ -52,10 +52,10 @@ struct Active {
   std::shared_ptr<Profile> profile;
 };
 
-Result<Active> LoadActive(Command& cmd) {
-  auto cfg = config::LoadConfig(RunCallContext(cmd.GetContext()), false, io::CreateDefaultLogger());
+Result<Active> LoadActive(const ConfigDeps& deps) {
+  auto cfg = config::LoadConfig(deps.ctx, false, io::CreateDefaultLogger());
   if (!cfg) return Fail(cfg.error());
-  if (Globals().debug) std::cerr << "config loaded from " << (*cfg)->GetLoadedFrom() << "\n";
+  if (Globals().debug) *deps.io.err << "config loaded from " << (*cfg)->GetLoadedFrom() << "\n";
   auto profile = (*cfg)->GetCurrentProfile();
   if (!profile) return Fail(profile.error());
   std::shared_ptr<Profile> p = *profile;
@@ -93,27 +93,15 @@ void AnnotatePositionalArgs(Command& cmd) {
   if (!described.empty()) cmd.SetAnnotation(kPositionalArgs, Text(described));
 }
 
-Status SetField(Command& cmd, const std::string& key, std::string value) {
-  auto active = LoadActive(cmd);
-  if (!active) return Fail(active.error());
-  if (Status s = config::SetProfileField(*active->profile, key, std::move(value)); !s) return s;
-  if (Status s = active->config->Save(); !s) return s;
-  if (!active->profile->private_key.empty()) {
-    WarnIfKeyFileExposed(cmd, active->config->GetLoadedFrom());
-  }
-  return Ok();
+ConfigDeps DepsOf(const Command& cmd) {
+  return {.ctx = RunCallContext(cmd.GetContext()), .io = CommandIO(cmd)};
 }
 
 std::unique_ptr<Command> NewListCommand() {
   auto cmd = std::make_unique<Command>("list");
   cmd->SetShort("List configuration values");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun([](Command& c, Args) -> Status {
-    auto active = LoadActive(c);
-    if (!active) return Fail(active.error());
-    io::Println(c, ProfileListing(*active->profile));
-    return Ok();
-  });
+  cmd->SetRun([](Command& c, Args) { return RunConfigList(DepsOf(c)); });
   return cmd;
 }
 
@@ -123,14 +111,8 @@ std::unique_ptr<Command> NewGetCommand() {
   cmd->SetArgsValidator(ExactArgs(1));
   cmd->SetValidArgsFunction(CompleteKeys);
   AnnotatePositionalArgs(*cmd);
-  cmd->SetRun([](Command& c, Args args) -> Status {
-    auto active = LoadActive(c);
-    if (!active) return Fail(active.error());
-    auto value = config::GetProfileField(*active->profile, args[0]);
-    if (!value) return Fail(value.error());
-    io::Println(c, *value);
-    return Ok();
-  });
+  cmd->SetRun(
+      [](Command& c, Args args) { return RunConfigGet({.key = args[0], .value = ""}, DepsOf(c)); });
   return cmd;
 }
 
@@ -140,7 +122,9 @@ std::unique_ptr<Command> NewSetCommand() {
   cmd->SetArgsValidator(ExactArgs(2));
   cmd->SetValidArgsFunction(CompleteKeys);
   AnnotatePositionalArgs(*cmd);
-  cmd->SetRun([](Command& c, Args args) { return SetField(c, args[0], args[1]); });
+  cmd->SetRun([](Command& c, Args args) {
+    return RunConfigSet({.key = args[0], .value = args[1]}, DepsOf(c));
+  });
   return cmd;
 }
 
@@ -150,11 +134,41 @@ std::unique_ptr<Command> NewUnsetCommand() {
   cmd->SetArgsValidator(ExactArgs(1));
   cmd->SetValidArgsFunction(CompleteKeys);
   AnnotatePositionalArgs(*cmd);
-  cmd->SetRun([](Command& c, Args args) { return SetField(c, args[0], ""); });
+  cmd->SetRun(
+      [](Command& c, Args args) { return RunConfigSet({.key = args[0], .value = ""}, DepsOf(c)); });
   return cmd;
 }
 
 }  // namespace
+
+Status RunConfigList(const ConfigDeps& deps) {
+  auto active = LoadActive(deps);
+  if (!active) return Fail(active.error());
+  (void)io::WriterPrintln(*deps.io.out, ProfileListing(*active->profile));
+  return Ok();
+}
+
+Status RunConfigGet(const ConfigFieldOptions& options, const ConfigDeps& deps) {
+  auto active = LoadActive(deps);
+  if (!active) return Fail(active.error());
+  auto value = config::GetProfileField(*active->profile, options.key);
+  if (!value) return Fail(value.error());
+  (void)io::WriterPrintln(*deps.io.out, *value);
+  return Ok();
+}
+
+Status RunConfigSet(const ConfigFieldOptions& options, const ConfigDeps& deps) {
+  auto active = LoadActive(deps);
+  if (!active) return Fail(active.error());
+  if (Status s = config::SetProfileField(*active->profile, options.key, options.value); !s) {
+    return s;
+  }
+  if (Status s = active->config->Save(); !s) return s;
+  if (!active->profile->private_key.empty()) {
+    WarnIfKeyFileExposed(*deps.io.err, active->config->GetLoadedFrom());
+  }
+  return Ok();
+}
 
 std::string ProfileListing(const Profile& profile) {
   vosdk::config::fileutil::YamlWriter w;

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -147,6 +148,27 @@ TEST_F(ConfigCommandTest, Failures) {
   EXPECT_THAT(r.status, IsErrorKind<errors::InternalError>());
   EXPECT_THAT(r.status, IsErrorKind<vosdk::config::MissingConfigError>());
   EXPECT_FALSE(std::filesystem::exists(ConfigPath()));
+}
+
+// The run's messages reach its own streams: the result on `out`, the --debug line and the
+// exposure warning on `err`, nothing on the process's.
+TEST_F(ConfigCommandTest, RunWritesOnlyToItsStreams) {
+  Write(kTwoProfiles);
+  ::chmod(ConfigPath().c_str(), 0644);
+  Globals().debug = true;
+  std::ostringstream out, err;
+  RunIO io;
+  io.out = &out;
+  io.err = &err;
+  const ConfigDeps deps{.ctx = {}, .io = io};
+  ASSERT_THAT(RunConfigSet({.key = "tenant-id", .value = "tenant-z"}, deps), IsOk());
+  EXPECT_EQ(out.str(), "");
+  EXPECT_THAT(err.str(), HasSubstr("config loaded from " + ConfigPath() + "\n"));
+  EXPECT_THAT(err.str(), HasSubstr("holds a private key and is readable by other users"));
+  err.str("");
+  ASSERT_THAT(RunConfigGet({.key = "tenant-id", .value = ""}, deps), IsOk());
+  EXPECT_EQ(out.str(), "tenant-z\n");
+  EXPECT_EQ(err.str(), "config loaded from " + ConfigPath() + "\n");
 }
 
 TEST_F(ConfigCommandTest, TextsOrderAndCompletion) {

@@ -14,8 +14,8 @@ std::string KeyFileExposure(const std::string& path) {
          " holds a private key and is readable by other users; restrict it with: chmod 600 " + path;
 }
 
-void WarnIfKeyFileExposed(const Command& cmd, const std::string& path) {
-  if (std::string warning = KeyFileExposure(path); !warning.empty()) io::PrintWarnCMD(cmd, warning);
+void WarnIfKeyFileExposed(std::ostream& err, const std::string& path) {
+  if (std::string warning = KeyFileExposure(path); !warning.empty()) io::PrintWarn(err, warning);
 }
 
 }  // namespace quorix::cli::custom

@@ -3,19 +3,17 @@
 #ifndef QUORIX_CLI_CUSTOM_QUORIX_CONFIG_KEY_EXPOSURE_H_
 #define QUORIX_CLI_CUSTOM_QUORIX_CONFIG_KEY_EXPOSURE_H_
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
-
-#include "cli/core/command.h"
 
 namespace quorix::cli::custom {
 
 /// The warning text for `path` when its mode lets the group or others read it, else "".
 std::string KeyFileExposure(const std::string& path);
 
-/// Prints KeyFileExposure(path), when there is one, as a warning on the command's error
-/// stream.
-void WarnIfKeyFileExposed(const Command& cmd, const std::string& path);
+/// Prints KeyFileExposure(path), when there is one, as a warning on `err`.
+void WarnIfKeyFileExposed(std::ostream& err, const std::string& path);
 
 }  // namespace quorix::cli::custom
 

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "base/text.h"
 #include "cli/core/abs_path.h"
 #include "cli/core/args.h"
+#include "cli/core/command_io.h"
 #include "cli/core/completion_helpers.h"
 #include "cli/core/deps.h"
 #include "cli/custom/quorix/config/key_exposure.h"
@@ -19,8 +19,6 @@
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/console.h"
-#include "cli/internal/io/interactive/prompts.h"
-#include "cli/internal/io/interactive/text_prompt.h"
 #include "vosdk/auth/service_account.h"
 #include "vosdk/config/config_error.h"
 #include "vosdk/config/fileutil/file_io.h"
@@ -30,6 +28,7 @@ namespace quorix::cli::profile {
 namespace {
 
 using config::Profile;
+using Flags = CreateUpdateFlags;
 using vosdk::conn::CallContext;
 
 Error InvalidArgument(std::string message) {
@@ -37,36 +36,6 @@ Error InvalidArgument(std::string message) {
 }
 
 Error Internal(Error e) { return Error::Of(errors::InternalError{}, std::move(e)); }
-
-struct Flags {
-  std::string endpoint;
-  std::string parent_id;
-  std::string tenant_id;
-  bool skip_auth = false;
-  std::string federation_endpoint;
-  std::string federation_id;
-  std::string service_account_id;
-  std::string public_key_id;
-  std::string private_key_file;
-  std::string private_key_file_path;
-  std::string service_account_file;
-  std::string service_account_file_path;
-  std::string federated_subject_credentials_file_path;
-  std::string token_file;
-  std::string token_endpoint;
-
-  bool Federation() const { return !federation_endpoint.empty() || !federation_id.empty(); }
-  bool Key() const {
-    return !service_account_id.empty() || !public_key_id.empty() || !private_key_file.empty() ||
-           !private_key_file_path.empty() || !federated_subject_credentials_file_path.empty();
-  }
-  bool CredentialsFile() const {
-    return !service_account_file.empty() || !service_account_file_path.empty();
-  }
-  bool PrivateKey() const {
-    return !private_key_file.empty() || !private_key_file_path.empty() || !public_key_id.empty();
-  }
-};
 
 std::string Described(std::string_view key) {
   std::string out;
@@ -145,18 +114,12 @@ Status CheckFlags(const Flags& f) {
   return Ok();
 }
 
-// A text prompt on the command's streams.
-Result<std::string> Prompt(Command& cmd, std::string label, std::string initial,
-                           interactive::Validator validate = nullptr) {
-  return interactive::RunTextPrompt(cmd.InOrStdin(), cmd.OutOrStdout(),
-                                    {.label = std::move(label),
-                                     .initial = std::move(initial),
-                                     .mask = 0,
-                                     .keep_entered = true,
-                                     .validate = std::move(validate)});
+Result<std::string> Prompt(const RunIO& io, std::string_view label, std::string_view initial,
+                           Prompter::Validator validate = nullptr) {
+  return io.prompter->Text(label, initial, std::move(validate));
 }
 
-Result<std::string> ChooseProfile(Command& cmd, const config::Config& cfg) {
+Result<std::string> ChooseProfile(const RunIO& io, const config::Config& cfg) {
   std::vector<std::string> names;
   for (const auto& [name, profile] : cfg.Model().profiles) names.push_back(name);
   std::sort(names.begin(), names.end());
@@ -164,13 +127,13 @@ Result<std::string> ChooseProfile(Command& cmd, const config::Config& cfg) {
     return Fail(vosdk::config::NewError(
         vosdk::config::NewGetProfileError(Error("no profiles found"), cfg.Model().profiles)));
   }
-  auto chosen = interactive::SelectItem(cmd, "Which profile you want to update", names);
+  auto chosen = io.prompter->Select("Which profile you want to update", names);
   if (!chosen) return Fail(chosen.error());
   return names[*chosen];
 }
 
-Result<std::string> InputProfileName(Command& cmd, const config::Config& cfg) {
-  return Prompt(cmd, "Profile name", "", [&cfg](std::string_view text) -> Status {
+Result<std::string> InputProfileName(const RunIO& io, const config::Config& cfg) {
+  return Prompt(io, "Profile name", "", [&cfg](std::string_view text) -> Status {
     if (text.empty()) return Fail(Error("the name must contain at least one character"));
     if (text.find(' ') != std::string_view::npos)
       return Fail(Error("the name must not have spaces"));
@@ -179,17 +142,17 @@ Result<std::string> InputProfileName(Command& cmd, const config::Config& cfg) {
   });
 }
 
-Status ChooseAuthType(Command& cmd, Profile& profile) {
+Status ChooseAuthType(const RunIO& io, Profile& profile) {
   const std::vector<std::string> types = {std::string(vosdk::config::kAuthTypeFederation),
                                           std::string(vosdk::config::kAuthTypeServiceAccount)};
-  auto chosen = interactive::SelectItem(cmd, "Select authorization type", types);
+  auto chosen = io.prompter->Select("Select authorization type", types);
   if (!chosen) return Fail(chosen.error());
   profile.auth_type = types[*chosen];
   return Ok();
 }
 
-Status Ask(Command& cmd, std::string label, std::string& field, std::string initial) {
-  auto answer = Prompt(cmd, std::move(label), std::move(initial));
+Status Ask(const RunIO& io, std::string_view label, std::string& field, std::string initial) {
+  auto answer = Prompt(io, label, initial);
   if (!answer) return Fail(answer.error());
   field = *answer;
   return Ok();
@@ -212,7 +175,7 @@ Status StoreAbsolute(std::string_view path, std::string& field) {
 }
 
 // Steps 5 to 7 of the run: the fields that flags and prompts give.
-Status FillProfile(Command& cmd, const Flags& f, Profile& profile, bool& interactive) {
+Status FillProfile(const RunIO& io, const Flags& f, Profile& profile, bool& interactive) {
   if (!f.endpoint.empty()) {
     profile.endpoint = f.endpoint;
   } else {
@@ -220,7 +183,7 @@ Status FillProfile(Command& cmd, const Flags& f, Profile& profile, bool& interac
     const std::string initial = !profile.endpoint.empty()
                                     ? profile.endpoint
                                     : std::string(vosdk::config::reader::DefaultAPIEndpoint());
-    if (Status s = Ask(cmd, "Set api endpoint", profile.endpoint, initial); !s) return s;
+    if (Status s = Ask(io, "Set api endpoint", profile.endpoint, initial); !s) return s;
   }
 
   if (!f.token_file.empty()) {
@@ -235,7 +198,7 @@ Status FillProfile(Command& cmd, const Flags& f, Profile& profile, bool& interac
         profile.auth_type = std::string(vosdk::config::kAuthTypeServiceAccount);
       } else {
         interactive = true;
-        if (Status s = ChooseAuthType(cmd, profile); !s) return s;
+        if (Status s = ChooseAuthType(io, profile); !s) return s;
       }
     }
     if (profile.auth_type == vosdk::config::kAuthTypeFederation) {
@@ -246,7 +209,7 @@ Status FillProfile(Command& cmd, const Flags& f, Profile& profile, bool& interac
         const std::string initial = !profile.federation_endpoint.empty()
                                         ? profile.federation_endpoint
                                         : std::string(kDefaultFederationEndpoint);
-        if (Status s = Ask(cmd, "Set federation endpoint", profile.federation_endpoint, initial);
+        if (Status s = Ask(io, "Set federation endpoint", profile.federation_endpoint, initial);
             !s) {
           return s;
         }
@@ -274,7 +237,7 @@ Status FillProfile(Command& cmd, const Flags& f, Profile& profile, bool& interac
           profile.service_account_id = f.service_account_id;
         } else {
           interactive = true;
-          if (Status s = Ask(cmd, "Set service account ID", profile.service_account_id,
+          if (Status s = Ask(io, "Set service account ID", profile.service_account_id,
                              profile.service_account_id);
               !s) {
             return s;
@@ -292,7 +255,7 @@ Status FillProfile(Command& cmd, const Flags& f, Profile& profile, bool& interac
           } else {
             interactive = true;
             if (Status s =
-                    Ask(cmd, "Set public key ID", profile.public_key_id, profile.public_key_id);
+                    Ask(io, "Set public key ID", profile.public_key_id, profile.public_key_id);
                 !s) {
               return s;
             }
@@ -306,7 +269,7 @@ Status FillProfile(Command& cmd, const Flags& f, Profile& profile, bool& interac
             }
           } else {
             interactive = true;
-            auto path = Prompt(cmd,
+            auto path = Prompt(io,
                                "Set path to PEM encoded private key (file can be removed "
                                "afterwards)",
                                "");
@@ -327,9 +290,9 @@ Status FillProfile(Command& cmd, const Flags& f, Profile& profile, bool& interac
 }
 
 // Step 9: sign in with the new settings and choose the tenant and project.
-Status Authenticate(Command& cmd, const Flags& f, bool update, const config::Config& cfg,
-                    Profile& profile, bool interactive) {
-  const CallContext ctx = RunCallContext(cmd.GetContext());
+Status Authenticate(const CreateUpdateDeps& run, const Flags& f, bool update,
+                    const config::Config& cfg, Profile& profile, bool interactive) {
+  const CallContext& ctx = run.ctx;
   std::shared_ptr<Deps> deps;
   if (profile.token_file.empty() || interactive) {
     std::shared_ptr<config::Config> dup = cfg.PreloadedDuplicate();
@@ -337,7 +300,7 @@ Status Authenticate(Command& cmd, const Flags& f, bool update, const config::Con
     Deps base;
     base.config = dup;
     base.logger = io::CreateDefaultLogger();
-    base.writer = &cmd.ErrOrStderr();
+    base.writer = run.io.err;
     auto built = NewDepsWithBase(ctx, &base);
     if (!built) return Fail(built.error());
     deps = *built;
@@ -348,15 +311,15 @@ Status Authenticate(Command& cmd, const Flags& f, bool update, const config::Con
     if (*tokener == nullptr) return Fail(Internal(Error("no credentials for the profile")));
     if (auto token = (*tokener)->BearerToken(ctx); !token) return Fail(token.error());
   }
-  if (interactive) return ChooseTenantAndProject(cmd, deps->sdk, update, profile);
+  if (interactive) return run.choose_tenant_and_project(deps->sdk, update, profile);
   if (update) {
     if (f.tenant_id.empty()) {
-      auto id = interactive::InputString(cmd, "Set Tenant ID", profile.tenant_id);
+      auto id = run.io.prompter->Input("Set Tenant ID", profile.tenant_id);
       if (!id) return Fail(Internal(id.error()));
       profile.tenant_id = *id;
     }
     if (f.parent_id.empty()) {
-      auto id = interactive::InputString(cmd, "Set Parent ID", profile.parent_id);
+      auto id = run.io.prompter->Input("Set Parent ID", profile.parent_id);
       if (!id) return Fail(Internal(id.error()));
       profile.parent_id = *id;
     }
@@ -364,11 +327,15 @@ Status Authenticate(Command& cmd, const Flags& f, bool update, const config::Con
   return Ok();
 }
 
-Status Run(Command& cmd, Args args, const Flags& f, bool update) {
-  GlobalOptions& g = Globals();
-  if (g.profile.empty() && args.size() == 1) g.profile = args[0];
+}  // namespace
 
-  const CallContext ctx = RunCallContext(cmd.GetContext());
+Status RunCreateOrUpdate(const CreateUpdateOptions& options, const CreateUpdateDeps& deps) {
+  const Flags& f = options.flags;
+  const bool update = options.update;
+  GlobalOptions& g = Globals();
+  if (g.profile.empty() && options.name) g.profile = *options.name;
+
+  const CallContext& ctx = deps.ctx;
   std::shared_ptr<config::Config> cfg = config::Config::New(io::CreateDefaultLogger());
   if (Status loaded = cfg->Load(ctx); !loaded) {
     const Error& e = loaded.error();
@@ -377,12 +344,12 @@ Status Run(Command& cmd, Args args, const Flags& f, bool update) {
     const bool tolerated = (missing && !update) || e.Is<vosdk::config::GetProfileError>();
     if (!tolerated || (missing && update)) return Fail(e);
   }
-  if (g.debug) std::cerr << "config loaded from " << cfg->GetLoadedFrom() << "\n";
+  if (g.debug) *deps.io.err << "config loaded from " << cfg->GetLoadedFrom() << "\n";
 
   bool interactive = false;
   std::string name = g.profile;
   if (name.empty()) {
-    auto asked = update ? ChooseProfile(cmd, *cfg) : InputProfileName(cmd, *cfg);
+    auto asked = update ? ChooseProfile(deps.io, *cfg) : InputProfileName(deps.io, *cfg);
     if (!asked) return Fail(asked.error());
     name = *asked;
     interactive = true;
@@ -406,22 +373,21 @@ Status Run(Command& cmd, Args args, const Flags& f, bool update) {
     profile->name = name;
   }
 
-  if (Status s = FillProfile(cmd, f, *profile, interactive); !s) return s;
+  if (Status s = FillProfile(deps.io, f, *profile, interactive); !s) return s;
 
   cfg->Model().profiles[name] = profile;
   if (Status s = cfg->SetDefaultProfile(name); !s) return s;
 
   if (!f.skip_auth) {
-    if (Status s = Authenticate(cmd, f, update, *cfg, *profile, interactive); !s) return s;
+    if (Status s = Authenticate(deps, f, update, *cfg, *profile, interactive); !s) return s;
   }
 
   if (Status s = cfg->Save(); !s) return s;
-  if (!profile->private_key.empty()) custom::WarnIfKeyFileExposed(cmd, cfg->GetLoadedFrom());
-  io::Println(cmd, "profile " + Quote(name) + " configured and activated");
+  if (!profile->private_key.empty())
+    custom::WarnIfKeyFileExposed(*deps.io.err, cfg->GetLoadedFrom());
+  (void)io::WriterPrintln(*deps.io.out, "profile " + Quote(name) + " configured and activated");
   return Ok();
 }
-
-}  // namespace
 
 std::unique_ptr<Command> GenerateCreateOrUpdateCommand(Text use, Text short_help, bool update) {
   auto cmd = std::make_unique<Command>(std::move(use));
@@ -430,7 +396,17 @@ std::unique_ptr<Command> GenerateCreateOrUpdateCommand(Text use, Text short_help
   auto f = std::make_shared<Flags>();
   cmd->AddFlagsBuilder([f](Command& c) { BindFlags(c, *f); });
   cmd->SetPreRun([f](Command&, Args) { return CheckFlags(*f); });
-  cmd->SetRun([f, update](Command& c, Args args) { return Run(c, args, *f, update); });
+  cmd->SetRun([f, update](Command& c, Args args) {
+    CreateUpdateOptions options{.flags = *f, .name = {}, .update = update};
+    if (args.size() == 1) options.name = args[0];
+    return RunCreateOrUpdate(
+        options, {.ctx = RunCallContext(c.GetContext()),
+                  .io = CommandIO(c),
+                  .choose_tenant_and_project = [&c](const std::shared_ptr<vosdk::SDK>& sdk,
+                                                    bool for_update, Profile& profile) {
+                    return ChooseTenantAndProject(c, sdk, for_update, profile);
+                  }});
+  });
   return cmd;
 }
 

@@ -1,12 +1,12 @@
 #include "cli/custom/quorix/profile/profile_command.h"
 
 #include <algorithm>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
 #include "cli/core/args.h"
+#include "cli/core/command_io.h"
 #include "cli/core/completion_helpers.h"
 #include "cli/core/deps.h"
 #include "cli/custom/quorix/profile/create_update.h"
@@ -22,11 +22,19 @@ Error InvalidArgument(std::string message) {
   return Error::Of(errors::InvalidArgumentError{}, std::move(message));
 }
 
-Result<std::shared_ptr<config::Config>> Load(Command& cmd) {
-  auto cfg = config::LoadConfig(RunCallContext(cmd.GetContext()), false, io::CreateDefaultLogger());
+Result<std::shared_ptr<config::Config>> Load(const ProfileDeps& deps) {
+  auto cfg = config::LoadConfig(deps.ctx, false, io::CreateDefaultLogger());
   if (!cfg) return Fail(cfg.error());
-  if (Globals().debug) std::cerr << "config loaded from " << (*cfg)->GetLoadedFrom() << "\n";
+  if (Globals().debug) *deps.io.err << "config loaded from " << (*cfg)->GetLoadedFrom() << "\n";
   return cfg;
+}
+
+void Println(const ProfileDeps& deps, std::string_view text) {
+  (void)io::WriterPrintln(*deps.io.out, text);
+}
+
+ProfileDeps DepsOf(const Command& cmd) {
+  return {.ctx = RunCallContext(cmd.GetContext()), .io = CommandIO(cmd)};
 }
 
 CompletionFunc CompleteProfiles() {
@@ -42,19 +50,7 @@ std::unique_ptr<Command> NewActiveCommand() {
       "Print active profile name, set in the config, regardless of CLI flags and environment "
       "variables. It can be set by 'profile activate' command.");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun([](Command& c, Args) -> Status {
-    auto cfg = Load(c);
-    if (!cfg) return Fail(cfg.error());
-    auto profile = (*cfg)->GetDefaultProfile();
-    if (!profile) return Fail(profile.error());
-    // An entry without values still has its name as the default.
-    std::string name = *profile != nullptr ? (*profile)->name : (*cfg)->Model().default_profile;
-    if (name.empty() && (*cfg)->Model().profiles.size() == 1) {
-      name = (*cfg)->Model().profiles.begin()->first;
-    }
-    io::Println(c, name);
-    return Ok();
-  });
+  cmd->SetRun([](Command& c, Args) { return RunProfileActive(DepsOf(c)); });
   return cmd;
 }
 
@@ -66,12 +62,7 @@ std::unique_ptr<Command> NewCurrentCommand() {
       "the config or the profile from --profile flag, or from the environment variable "
       "QUORIX_PROFILE.");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun([](Command& c, Args) -> Status {
-    auto cfg = Load(c);
-    if (!cfg) return Fail(cfg.error());
-    io::Println(c, (*cfg)->GetSDKConfig()->CurrentProfileName());
-    return Ok();
-  });
+  cmd->SetRun([](Command& c, Args) { return RunProfileCurrent(DepsOf(c)); });
   return cmd;
 }
 
@@ -79,60 +70,100 @@ std::unique_ptr<Command> NewListCommand() {
   auto cmd = std::make_unique<Command>("list");
   cmd->SetShort("List profiles");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun([](Command& c, Args) -> Status {
-    auto cfg = Load(c);
-    if (!cfg) return Fail(cfg.error());
-    const std::string& flag = Globals().profile;
-    if (!flag.empty()) {
-      if (auto p = (*cfg)->GetProfile(flag); !p) return Fail(p.error());
-    }
-    const std::string& def = (*cfg)->Model().default_profile;
-    std::vector<std::string> lines;
-    for (const auto& [name, profile] : (*cfg)->Model().profiles) {
-      if (name == def) {
-        lines.push_back(name + " [default]");
-      } else if (!flag.empty() && name == flag) {
-        lines.push_back(name + " [active]");
-      } else {
-        lines.push_back(name);
-      }
-    }
-    std::sort(lines.begin(), lines.end());
-    for (const std::string& line : lines) io::Println(c, line);
-    return Ok();
-  });
+  cmd->SetRun([](Command& c, Args) { return RunProfileList(DepsOf(c)); });
   return cmd;
 }
 
 // activate and delete: the argument names the profile, and --profile may only repeat it.
-std::unique_ptr<Command> NewNamedCommand(
-    Text use, Text short_help, std::string_view verb,
-    std::function<Status(config::Config& cfg, const std::string& name)> change,
-    std::string_view done) {
+std::unique_ptr<Command> NewNamedCommand(Text use, Text short_help, ProfileChange change) {
   auto cmd = std::make_unique<Command>(std::move(use));
   cmd->SetShort(std::move(short_help));
   cmd->SetArgsValidator(ExactArgs(1));
   cmd->SetValidArgsFunction(CompleteProfiles());
-  cmd->SetRun([verb = std::string(verb), change = std::move(change), done = std::string(done)](
-                  Command& c, Args args) -> Status {
-    const std::string& name = args[0];
-    if (!Globals().profile.empty() && Globals().profile != name) {
-      return Fail(InvalidArgument("can not use --profile flag in conjunction with 'profile " +
-                                  verb + "' command"));
-    }
-    // The reader then selects the named profile, so a name that names none fails the load.
-    Globals().profile = name;
-    auto cfg = Load(c);
-    if (!cfg) return Fail(cfg.error());
-    if (Status s = change(**cfg, name); !s) return s;
-    if (Status s = (*cfg)->Save(); !s) return s;
-    io::Println(c, "profile " + Quote(name) + " " + done);
-    return Ok();
+  cmd->SetRun([change](Command& c, Args args) {
+    return RunProfileChange({.name = args[0], .change = change}, DepsOf(c));
   });
   return cmd;
 }
 
 }  // namespace
+
+Status RunProfileActive(const ProfileDeps& deps) {
+  auto cfg = Load(deps);
+  if (!cfg) return Fail(cfg.error());
+  auto profile = (*cfg)->GetDefaultProfile();
+  if (!profile) return Fail(profile.error());
+  // An entry without values still has its name as the default.
+  std::string name = *profile != nullptr ? (*profile)->name : (*cfg)->Model().default_profile;
+  if (name.empty() && (*cfg)->Model().profiles.size() == 1) {
+    name = (*cfg)->Model().profiles.begin()->first;
+  }
+  Println(deps, name);
+  return Ok();
+}
+
+Status RunProfileCurrent(const ProfileDeps& deps) {
+  auto cfg = Load(deps);
+  if (!cfg) return Fail(cfg.error());
+  Println(deps, (*cfg)->GetSDKConfig()->CurrentProfileName());
+  return Ok();
+}
+
+Status RunProfileList(const ProfileDeps& deps) {
+  auto cfg = Load(deps);
+  if (!cfg) return Fail(cfg.error());
+  const std::string& flag = Globals().profile;
+  if (!flag.empty()) {
+    if (auto p = (*cfg)->GetProfile(flag); !p) return Fail(p.error());
+  }
+  const std::string& def = (*cfg)->Model().default_profile;
+  std::vector<std::string> lines;
+  for (const auto& [name, profile] : (*cfg)->Model().profiles) {
+    if (name == def) {
+      lines.push_back(name + " [default]");
+    } else if (!flag.empty() && name == flag) {
+      lines.push_back(name + " [active]");
+    } else {
+      lines.push_back(name);
+    }
+  }
+  std::sort(lines.begin(), lines.end());
+  for (const std::string& line : lines) Println(deps, line);
+  return Ok();
+}
+
+Status RunProfileChange(const ProfileChangeOptions& options, const ProfileDeps& deps) {
+  const std::string& name = options.name;
+  const ProfileChange& change = options.change;
+  if (!Globals().profile.empty() && Globals().profile != name) {
+    return Fail(InvalidArgument("can not use --profile flag in conjunction with 'profile " +
+                                change.verb + "' command"));
+  }
+  // The reader then selects the named profile, so a name that names none fails the load.
+  Globals().profile = name;
+  auto cfg = Load(deps);
+  if (!cfg) return Fail(cfg.error());
+  if (Status s = change.apply(**cfg, name); !s) return s;
+  if (Status s = (*cfg)->Save(); !s) return s;
+  Println(deps, "profile " + Quote(name) + " " + change.done);
+  return Ok();
+}
+
+ProfileChange ActivateChange() {
+  return {.verb = "activate",
+          .done = "activated",
+          .apply = [](config::Config& cfg, const std::string& name) {
+            return cfg.SetDefaultProfile(name);
+          }};
+}
+
+ProfileChange DeleteChange() {
+  return {.verb = "delete",
+          .done = "deleted",
+          .apply = [](config::Config& cfg, const std::string& name) {
+            return cfg.DeleteProfile(name);
+          }};
+}
 
 std::unique_ptr<Command> NewProfileCommand() {
   auto cmd = std::make_unique<Command>("profile");
@@ -140,20 +171,16 @@ std::unique_ptr<Command> NewProfileCommand() {
   cmd->SetArgsValidator(NoArgs);
   cmd->SetRun([](Command& c, Args) { return c.Help(); });
   cmd->AddCommand(NewActiveCommand());
-  cmd->AddCommand(NewNamedCommand(
-      "activate <profile>", "Activate the specified profile", "activate",
-      [](config::Config& cfg, const std::string& name) { return cfg.SetDefaultProfile(name); },
-      "activated"));
+  cmd->AddCommand(
+      NewNamedCommand("activate <profile>", "Activate the specified profile", ActivateChange()));
   cmd->AddCommand(NewCurrentCommand());
   cmd->AddCommand(
       profile::GenerateCreateOrUpdateCommand("create [profile]", "Create a new profile", false));
   cmd->AddCommand(
       profile::GenerateCreateOrUpdateCommand("update [profile]", "Update a profile", true));
   cmd->AddCommand(NewListCommand());
-  cmd->AddCommand(NewNamedCommand(
-      "delete <profile>", "Delete the specified profile", "delete",
-      [](config::Config& cfg, const std::string& name) { return cfg.DeleteProfile(name); },
-      "deleted"));
+  cmd->AddCommand(
+      NewNamedCommand("delete <profile>", "Delete the specified profile", DeleteChange()));
   return cmd;
 }
 
