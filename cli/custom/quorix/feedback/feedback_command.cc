@@ -1,5 +1,7 @@
 #include "cli/custom/quorix/feedback/feedback_command.h"
 
+#include <ostream>
+
 #include "cli/core/args.h"
 #include "cli/core/command_io.h"
 #include "cli/core/deps.h"
@@ -8,6 +10,15 @@
 #include "cli/internal/io/console.h"
 
 namespace quorix::cli::custom {
+
+Status RunFeedbackDisable(const RunIO& io) {
+  if (Status s = feedback::Disable(); !s) return s;
+  std::ostream& out = *io.out;
+  out << "Feedback suggestions disabled.\n";
+  out.flush();
+  out.clear();  // a failed write is no error of the run
+  return Ok();
+}
 
 std::unique_ptr<Command> NewFeedbackCommand() {
   auto cmd = std::make_unique<Command>("feedback");
@@ -22,11 +33,7 @@ std::unique_ptr<Command> NewFeedbackCommand() {
   auto disable = std::make_unique<Command>("disable");
   disable->SetShort("Disable Quorix CLI feedback suggestions");
   disable->SetArgsValidator(NoArgs);
-  disable->SetRun([](Command& c, Args) -> Status {
-    if (Status s = feedback::Disable(); !s) return s;
-    io::Printf(c, "Feedback suggestions disabled.\n");
-    return Ok();
-  });
+  disable->SetRun([](Command& c, Args) { return RunFeedbackDisable(CommandIO(c)); });
   cmd->AddCommand(std::move(disable));
   return cmd;
 }

@@ -5,12 +5,17 @@
 
 #include <memory>
 
+#include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/core/run_io.h"
 
 namespace quorix::cli::custom {
 
 /// The ready `feedback` group with its `disable` subcommand.
 std::unique_ptr<Command> NewFeedbackCommand();
+
+/// `feedback disable`: switches the suggestion off and says so on `io.out`.
+Status RunFeedbackDisable(const RunIO& io);
 
 }  // namespace quorix::cli::custom
 

@@ -4,6 +4,7 @@
 #include <streambuf>
 
 #include "cli/core/args.h"
+#include "cli/core/command_io.h"
 #include "cli/core/deps.h"
 #include "cli/core/executable_path.h"
 #include "cli/internal/io/console.h"
@@ -24,19 +25,29 @@ std::unique_ptr<Command> NewUpdateCommand() {
   auto cmd = std::make_unique<Command>("update");
   cmd->SetShort("Update Quorix CLI");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun([](Command& c, Args) -> Status {
-    log::Logger logger = io::CreateDefaultLogger();
-    // The spinner and Homebrew's output only on a terminal; the result line always.
-    NullBuffer null_buffer;
-    std::ostream discard(&null_buffer);
-    std::ostream& out = io::IsOutputTerminal() ? c.OutOrStdout() : discard;
-    auto message = selfupdate::Update(RunCallContext(c.GetContext()), logger, out, c.ErrOrStderr(),
-                                      ExecutablePath(), /*force=*/true);
-    if (!message) return Fail(message.error());
-    io::Println(c, *message);
-    return Ok();
+  cmd->SetRun([](Command& c, Args) {
+    const log::Logger logger = io::CreateDefaultLogger();
+    const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
+    return RunUpdate({.io = CommandIO(c),
+                      .output_terminal = [] { return io::IsOutputTerminal(); },
+                      .update =
+                          [&](std::ostream& out, std::ostream& err) {
+                            return selfupdate::Update(ctx, logger, out, err, ExecutablePath(),
+                                                      /*force=*/true);
+                          }});
   });
   return cmd;
+}
+
+Status RunUpdate(const UpdateDeps& deps) {
+  // The spinner and Homebrew's output only on a terminal; the result line always.
+  NullBuffer null_buffer;
+  std::ostream discard(&null_buffer);
+  std::ostream& out = deps.output_terminal() ? *deps.io.out : discard;
+  auto message = deps.update(out, *deps.io.err);
+  if (!message) return Fail(message.error());
+  (void)io::WriterPrintln(*deps.io.out, *message);
+  return Ok();
 }
 
 }  // namespace quorix::cli::custom

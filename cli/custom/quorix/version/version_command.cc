@@ -1,6 +1,7 @@
 #include "cli/custom/quorix/version/version_command.h"
 
 #include "cli/core/args.h"
+#include "cli/core/command_io.h"
 #include "cli/internal/io/console.h"
 
 namespace quorix::cli::custom {
@@ -12,16 +13,20 @@ std::unique_ptr<Command> NewVersionCommandWith(
   auto cmd = std::make_unique<Command>("version");
   cmd->SetShort("Display Quorix CLI version");
   cmd->SetArgsValidator(NoArgs);
-  auto full = std::make_shared<bool>(false);
+  auto o = std::make_shared<VersionOptions>();
   cmd->AddFlagsBuilder(
-      [full](Command& c) { c.Flags().BoolVar(full.get(), "full", false, "display full version"); });
-  cmd->SetRun([full, source = std::move(source)](Command& c, Args) -> Status {
-    version::VersionText v = source(*full);
-    io::Println(c, v.text);
-    if (v.error) return Fail(*v.error);
-    return Ok();
+      [o](Command& c) { c.Flags().BoolVar(&o->full, "full", false, "display full version"); });
+  cmd->SetRun([o, source = std::move(source)](Command& c, Args) {
+    return RunVersion(*o, {.source = source, .io = CommandIO(c)});
   });
   return cmd;
+}
+
+Status RunVersion(const VersionOptions& options, const VersionDeps& deps) {
+  version::VersionText v = deps.source(options.full);
+  (void)io::WriterPrintln(*deps.io.out, v.text);
+  if (v.error) return Fail(*v.error);
+  return Ok();
 }
 
 }  // namespace quorix::cli::custom

@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 
+#include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/core/run_io.h"
 #include "cli/internal/version/version.h"
 
 namespace quorix::cli::custom {
@@ -17,6 +19,20 @@ std::unique_ptr<Command> NewVersionCommand();
 /// The same command over another source of the version (tests give a build without one).
 std::unique_ptr<Command> NewVersionCommandWith(
     std::function<version::VersionText(bool full)> source);
+
+struct VersionOptions {
+  /// --full: the whole version line.
+  bool full = false;
+};
+
+struct VersionDeps {
+  /// version::Version in the program.
+  std::function<version::VersionText(bool full)> source;
+  RunIO io;
+};
+
+/// Prints the version text on `io.out`, then fails with the source's error if it had one.
+Status RunVersion(const VersionOptions& options, const VersionDeps& deps);
 
 }  // namespace quorix::cli::custom
 
