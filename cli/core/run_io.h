@@ -2,7 +2,7 @@
 // clock, whether a person sits at the terminal, and the prompter.
 //
 // A hand-written command's Run(options, deps) takes it inside its deps; the command
-// function fills it from the command with CommandIO (deps.h), which gives the process's
+// function fills it from the command with CommandIO (command_io.h), which gives the process's
 // own: the command's streams (the standard ones unless the tree set others), the system
 // clock, the terminal check and the terminal prompter. A test builds one of string
 // streams, a fixed clock and a fake prompter.
