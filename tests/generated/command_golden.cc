@@ -86,7 +86,52 @@ FlagAnnotationMap AnnotationsOf(const cli::flags::Flag& f) {
   return got;
 }
 
+// `text` with backslashes and line ends escaped, so that each value keeps to its line.
+std::string Escaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void AppendFlag(std::string& out, char shorthand, std::string_view name, std::string_view type,
+                std::string_view def, const FlagAnnotationMap& annotations) {
+  if (shorthand != 0) out += std::string("-") + shorthand + ", ";
+  out += "--" + std::string(name) + " (" + std::string(type) + ") default \"" + Escaped(def) +
+         "\"\n";
+  for (const auto& [key, values] : annotations) {
+    if (values.empty()) out += "  " + key + "\n";
+    for (const std::string& value : values) out += "  " + key + ": " + Escaped(value) + "\n";
+  }
+}
+
 }  // namespace
+
+std::string FlagsText(cli::Command& cmd, const std::function<void(FlagAnnotationMap&)>& fold) {
+  std::string out;
+  for (const cli::flags::Flag* f : cmd.Flags().Ordered()) {
+    FlagAnnotationMap annotations = AnnotationsOf(*f);
+    if (fold) fold(annotations);
+    AppendFlag(out, f->Shorthand(), f->Name(), f->value().Type(), f->DefValue(), annotations);
+  }
+  return out;
+}
+
+std::string FlagsText(const std::vector<FlagRow>& rows) {
+  std::string out;
+  for (const FlagRow& row : rows) {
+    AppendFlag(out, row.shorthand.value_or(row.name == "interactive" ? 'i' : 0), row.name,
+               row.type, row.def, row.annotations);
+  }
+  return out;
+}
 
 FlagAnnotationMap FlagAnnotations(cli::Command& cmd, std::string_view flag) {
   const cli::flags::Flag* f = cmd.Flags().Lookup(flag);

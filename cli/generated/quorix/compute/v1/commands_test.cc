@@ -291,6 +291,14 @@ TEST_F(ComputeV1Test, CommandsAsTheSchemaDescribesThem) {
     ExpectAtMostArgs(cmd, row.max_args);
 
     ExpectFlags(cmd, row.flags);
+    {
+      const std::string name = row.path[0] + "-" + row.path[1] + ".flags.txt";
+      const std::string flags = quorix::testing::FlagsText(cmd);
+      const std::string want = Golden(SourceTreePath(QUORIX_COMPUTE_V1_TESTDATA), name,
+                                      quorix::testing::FlagsText(row.flags));
+      ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
+      EXPECT_EQ(flags, want) << where;
+    }
 
     std::vector<std::string> keys;
     for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);

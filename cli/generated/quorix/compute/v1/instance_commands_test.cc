@@ -66,16 +66,26 @@ class InstanceCommandsTest : public quorix::testing::CommandTreeTest {
  protected:
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
 
-  // The flags as the rows give them; a list's element schema is checked apart.
+  // A list's element schema is checked apart and written as kAnySchema.
+  static void FoldSchema(FlagAnnotationMap& got) {
+    if (auto it = got.find(std::string(kJsonSchema)); it != got.end()) {
+      ASSERT_EQ(it->second.size(), 1u);
+      EXPECT_THAT(it->second[0],
+                  StartsWith("{\n  \"is_list\": true,\n  \"type\": \"structure\""));
+      it->second = {kAnySchema};
+    }
+  }
+
+  // The flags as the rows give them.
   static void ExpectFlags(Command& cmd, const std::vector<FlagRow>& rows) {
-    quorix::testing::ExpectFlags(cmd, rows, [](FlagAnnotationMap& got) {
-      if (auto it = got.find(std::string(kJsonSchema)); it != got.end()) {
-        ASSERT_EQ(it->second.size(), 1u);
-        EXPECT_THAT(it->second[0],
-                    StartsWith("{\n  \"is_list\": true,\n  \"type\": \"structure\""));
-        it->second = {kAnySchema};
-      }
-    });
+    quorix::testing::ExpectFlags(cmd, rows, FoldSchema);
+  }
+
+  // `cmd`'s flags against the golden file `name`, written from `rows`.
+  static void ExpectFlagsGolden(Command& cmd, const std::string& name,
+                                const std::vector<FlagRow>& rows) {
+    const std::string flags = quorix::testing::FlagsText(cmd, FoldSchema);
+    EXPECT_EQ(flags, GoldenOf(name, quorix::testing::FlagsText(rows))) << cmd.CommandPath();
   }
 };
 
@@ -494,6 +504,7 @@ TEST_F(InstanceCommandsTest, CommandsAsTheSchemaDescribesThem) {
     ExpectAtMostArgs(cmd, max_args);
 
     ExpectFlags(cmd, row.flags);
+    ExpectFlagsGolden(cmd, row.path[0] + "-" + row.path[1] + ".flags.txt", row.flags);
 
     std::vector<std::string> keys;
     for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
@@ -827,6 +838,7 @@ TEST_F(InstanceCommandsTest, InstanceCreateOffersTheFortyOneRequestFlags) {
         {"generated_from_proto", {"true"}},
         {"quorix_annotation_mutually_exclusive_flag", {"follows-spot-price", "on-demand"}}}}};
   ExpectFlags(cmd, flags);
+  ExpectFlagsGolden(cmd, "instance-create.flags.txt", flags);
   EXPECT_EQ(cmd.Flags().Ordered().size(), 43u);  // --async, --interactive and 41 request flags
 
   const flags::Flag* disks = cmd.Flags().Lookup("secondary-disks");
