@@ -101,17 +101,6 @@ std::string Escaped(std::string_view text) {
   return out;
 }
 
-void AppendFlag(std::string& out, char shorthand, std::string_view name, std::string_view type,
-                std::string_view def, const FlagAnnotationMap& annotations) {
-  if (shorthand != 0) out += std::string("-") + shorthand + ", ";
-  out += "--" + std::string(name) + " (" + std::string(type) + ") default \"" + Escaped(def) +
-         "\"\n";
-  for (const auto& [key, values] : annotations) {
-    if (values.empty()) out += "  " + key + "\n";
-    for (const std::string& value : values) out += "  " + key + ": " + Escaped(value) + "\n";
-  }
-}
-
 }  // namespace
 
 std::string FlagsText(cli::Command& cmd, const std::function<void(FlagAnnotationMap&)>& fold) {
@@ -119,16 +108,13 @@ std::string FlagsText(cli::Command& cmd, const std::function<void(FlagAnnotation
   for (const cli::flags::Flag* f : cmd.Flags().Ordered()) {
     FlagAnnotationMap annotations = AnnotationsOf(*f);
     if (fold) fold(annotations);
-    AppendFlag(out, f->Shorthand(), f->Name(), f->value().Type(), f->DefValue(), annotations);
-  }
-  return out;
-}
-
-std::string FlagsText(const std::vector<FlagRow>& rows) {
-  std::string out;
-  for (const FlagRow& row : rows) {
-    AppendFlag(out, row.shorthand.value_or(row.name == "interactive" ? 'i' : 0), row.name,
-               row.type, row.def, row.annotations);
+    if (f->Shorthand() != 0) out += std::string("-") + f->Shorthand() + ", ";
+    out += "--" + std::string(f->Name()) + " (" + std::string(f->value().Type()) + ") default \"" +
+           Escaped(f->DefValue()) + "\"\n";
+    for (const auto& [key, values] : annotations) {
+      if (values.empty()) out += "  " + key + "\n";
+      for (const std::string& value : values) out += "  " + key + ": " + Escaped(value) + "\n";
+    }
   }
   return out;
 }

@@ -95,8 +95,6 @@ void ExpectFlags(cli::Command& cmd, const std::vector<FlagRow>& rows,
 /// `fold`, when given, may replace annotation values before they are written.
 std::string FlagsText(cli::Command& cmd,
                       const std::function<void(FlagAnnotationMap&)>& fold = nullptr);
-/// `rows` written as FlagsText writes flags (the usage left out).
-std::string FlagsText(const std::vector<FlagRow>& rows);
 
 /// The request-flag block of `cmd`'s old-help template: what stands between the local
 /// flags and the global ones ("" when the template has no such block). Builds the flags.
