@@ -70,8 +70,7 @@ class InstanceCommandsTest : public quorix::testing::CommandTreeTest {
   static void FoldSchema(FlagAnnotationMap& got) {
     if (auto it = got.find(std::string(kJsonSchema)); it != got.end()) {
       ASSERT_EQ(it->second.size(), 1u);
-      EXPECT_THAT(it->second[0],
-                  StartsWith("{\n  \"is_list\": true,\n  \"type\": \"structure\""));
+      EXPECT_THAT(it->second[0], StartsWith("{\n  \"is_list\": true,\n  \"type\": \"structure\""));
       it->second = {kAnySchema};
     }
   }
@@ -159,24 +158,18 @@ std::vector<CommandRow> Rows() {
        "Retrieves detailed information about specific VMs by their IDs.\n"
        "If instance cannot be retrieved (e.g. not found) error is returned in place of instance "
        "instead."},
-      {{"instance", "list"},
-       "list",
-       "Lists all VM instances within a specified parent."},
+      {{"instance", "list"}, "list", "Lists all VM instances within a specified parent."},
       {{"instance", "list-instances-by-nvl-instance-group"},
        "list-instances-by-nvl-instance-group",
        "Lists all VM instances that belong to the specified NVL instance group."},
       {{"instance", "list-operations-by-parent"},
        "list-operations-by-parent",
        "Lists all operations that were performed within a specific parent resource."},
-      {{"gpu-cluster", "get"},
-       "get [id]",
-       "Retrieves the specified GPU Cluster by its ID."},
+      {{"gpu-cluster", "get"}, "get [id]", "Retrieves the specified GPU Cluster by its ID."},
       {{"gpu-cluster", "get-by-name"},
        "get-by-name",
        "Retrieves the specified GPU Cluster by its parent and name."},
-      {{"gpu-cluster", "list"},
-       "list",
-       "Lists GPU Clusters in the specified parent."},
+      {{"gpu-cluster", "list"}, "list", "Lists GPU Clusters in the specified parent."},
       {{"gpu-cluster", "create"},
        "create",
        "Creates a new GPU Cluster.\n"
@@ -193,15 +186,11 @@ std::vector<CommandRow> Rows() {
       {{"nvl-instance-group", "list"},
        "list",
        "List lists all NVL InstanceGroups in the specified parent."},
-      {{"nvl-instance-group", "create"},
-       "create",
-       "Create creates a new NVL InstanceGroup."},
+      {{"nvl-instance-group", "create"}, "create", "Create creates a new NVL InstanceGroup."},
       {{"platform", "get-by-name"},
        "get-by-name",
        "Retrieves detailed information about a specific compute platform by its parent and name."},
-      {{"platform", "list"},
-       "list",
-       "Lists all compute platforms within a specified parent."},
+      {{"platform", "list"}, "list", "Lists all compute platforms within a specified parent."},
       {{"maintenance", "get-by-instance"},
        "get-by-instance",
        "Returns only active maintenance event for the instance."},
