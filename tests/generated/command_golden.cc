@@ -86,7 +86,38 @@ FlagAnnotationMap AnnotationsOf(const cli::flags::Flag& f) {
   return got;
 }
 
+// `text` with backslashes and line ends escaped, so that each value keeps to its line.
+std::string Escaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string FlagsText(cli::Command& cmd, const std::function<void(FlagAnnotationMap&)>& fold) {
+  std::string out;
+  for (const cli::flags::Flag* f : cmd.Flags().Ordered()) {
+    FlagAnnotationMap annotations = AnnotationsOf(*f);
+    if (fold) fold(annotations);
+    if (f->Shorthand() != 0) out += std::string("-") + f->Shorthand() + ", ";
+    out += "--" + std::string(f->Name()) + " (" + std::string(f->value().Type()) + ") default \"" +
+           Escaped(f->DefValue()) + "\"\n";
+    for (const auto& [key, values] : annotations) {
+      if (values.empty()) out += "  " + key + "\n";
+      for (const std::string& value : values) out += "  " + key + ": " + Escaped(value) + "\n";
+    }
+  }
+  return out;
+}
 
 FlagAnnotationMap FlagAnnotations(cli::Command& cmd, std::string_view flag) {
   const cli::flags::Flag* f = cmd.Flags().Lookup(flag);

@@ -1,10 +1,12 @@
 // Helpers of the tests of the generated commands: the commands of a built tree found by
-// their path, their flags compared with golden rows, and the request-flag block of their
-// old help.
+// their path, their flags compared with golden rows or written as the text of a golden
+// file, and the request-flag block of their old help.
 //
 //   Command& get = quorix::testing::FindCommand(*v1, {"disk", "get"});
 //   quorix::testing::ExpectFlags(get, {{"id", "string", "", {{"field_mask", {"id"}}}}});
 //   EXPECT_EQ(quorix::testing::HelpBlock(get), "  --id <value> (string)\n");
+//   const std::string flags = quorix::testing::FlagsText(get);
+//   EXPECT_EQ(flags, quorix::testing::Golden(dir, "disk-get.flags.txt", flags));
 #ifndef QUORIX_TESTS_GENERATED_COMMAND_GOLDEN_H_
 #define QUORIX_TESTS_GENERATED_COMMAND_GOLDEN_H_
 
@@ -80,6 +82,19 @@ std::vector<std::string> FlagAnnotation(cli::Command& cmd, std::string_view flag
 /// replace annotation values before they are compared (after checking them apart).
 void ExpectFlags(cli::Command& cmd, const std::vector<FlagRow>& rows,
                  const std::function<void(FlagAnnotationMap&)>& fold = nullptr);
+
+/// `cmd`'s flags as the golden files testdata/<group>-<command>.flags.txt hold them: a
+/// paragraph a flag, in their order, with its shorthand, name, kind and default, then one
+/// line a value of each annotation (by key; a key alone when it has no values):
+///
+///   -i, --interactive (bool) default "false"
+///   --parent-id (string) default ""
+///     field_mask: parent_id
+///     generated_from_proto: true
+///
+/// `fold`, when given, may replace annotation values before they are written.
+std::string FlagsText(cli::Command& cmd,
+                      const std::function<void(FlagAnnotationMap&)>& fold = nullptr);
 
 /// The request-flag block of `cmd`'s old-help template: what stands between the local
 /// flags and the global ones ("" when the template has no such block). Builds the flags.

@@ -4,12 +4,12 @@
 #include <google/protobuf/descriptor.h>
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
 #include <sstream>
 #include <type_traits>
 
 #include "vosdk/conn/endpoint_labels.h"
+#include "vosdk/proto/quorix/clients_testing.h"
 #include "vosdk/services/comments/schema_comments.h"
 #include "vosdk/services/quorix/ai/v1/services.h"
 #include "vosdk/services/quorix/compute/v1/services.h"
@@ -32,15 +32,12 @@ namespace {
 
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-using ::testing::UnorderedElementsAreArray;
+using clients_testing::ExpectPaths;
+using clients_testing::ExpectTable;
+using clients_testing::NoSDK;
+using clients_testing::ServiceTable;
 
-// One service's client operations as the layer's table gives them:
-// "Create (M, O), List (P), Filter, …"; an operation without marks in brackets has none.
-struct ServiceTable {
-  const char* service;
-  const char* operations;
-};
-
+// The IAM fills accept every kind, so the tables name none (clients_testing.h).
 // IAM v1: the 18 services, 129 operations.
 constexpr ServiceTable kIamV1[] = {
     {"AccessKeyService",
@@ -100,81 +97,22 @@ constexpr ServiceTable kIamV2[] = {
      "Get, GetByName (P), List, Filter, Update (R, O), GetOperation, ListOperations"},
 };
 
-// "Name (marks)" of one row as the tables write it; the three operations the layer adds
-// are written by name alone.
-std::string RowText(const client::Method& m) {
-  if (m.name == "Filter" || m.name == "GetOperation" || m.name == "ListOperations") {
-    return std::string(m.name);
-  }
-  std::string marks = schema::MarksText(m.marks);
-  return std::string(m.name) + (m.marks ? " (" + marks + ")" : "");
-}
-
-std::vector<std::string> Split(const char* operations) {
-  std::vector<std::string> out;
-  std::string all = operations;
-  size_t start = 0;
-  int depth = 0;
-  for (size_t i = 0; i <= all.size(); ++i) {
-    if (i < all.size() && all[i] == '(') ++depth;
-    if (i < all.size() && all[i] == ')') --depth;
-    if (i == all.size() || (all[i] == ',' && depth == 0)) {
-      std::string item = all.substr(start, i - start);
-      item.erase(0, item.find_first_not_of(' '));
-      out.push_back(item);
-      start = i + 1;
-    }
-  }
-  return out;
-}
-
-std::map<std::string, std::vector<std::string>> ByService(std::span<const client::Method> rows,
-                                                          const std::string& package) {
-  std::map<std::string, std::vector<std::string>> out;
-  for (const client::Method& m : rows) {
-    std::string service(m.service);
-    EXPECT_TRUE(service.starts_with(package + ".")) << service;
-    out[service.substr(package.size() + 1)].push_back(RowText(m));
-  }
-  return out;
-}
-
-void ExpectTable(std::span<const ServiceTable> table, std::span<const client::Method> rows,
-                 const std::string& package, size_t total) {
-  EXPECT_EQ(rows.size(), total);
-  auto generated = ByService(rows, package);
-  std::set<std::string> expected_services;
-  for (const ServiceTable& t : table) {
-    expected_services.insert(t.service);
-    EXPECT_THAT(generated[t.service], UnorderedElementsAreArray(Split(t.operations))) << t.service;
-  }
-  std::set<std::string> generated_services;
-  for (const auto& [service, ops] : generated) generated_services.insert(service);
-  EXPECT_EQ(generated_services, expected_services);
-}
-
 TEST(MethodTableTest, IamV1ClientsCarryTheMarksOfTheirTable) {
-  ExpectTable(kIamV1, iam::v1::Methods(), "quorix.iam.v1", 129);
+  ExpectTable(kIamV1, iam::v1::Methods(), "quorix.iam.v1");
+  EXPECT_EQ(iam::v1::Methods().size(), 129u);
 }
 
 TEST(MethodTableTest, IamV2ClientsCarryTheMarksOfTheirTable) {
-  ExpectTable(kIamV2, iam::v2::Methods(), "quorix.iam.v2", 32);
+  ExpectTable(kIamV2, iam::v2::Methods(), "quorix.iam.v2");
+  EXPECT_EQ(iam::v2::Methods().size(), 32u);
 }
 
 TEST(MethodTableTest, IamFillsAcceptEveryKindAndPathsFollowTheServiceName) {
   for (auto rows : {iam::v1::Methods(), iam::v2::Methods()}) {
     for (const client::Method& m : rows) {
       EXPECT_THAT(m.kinds, IsEmpty()) << m.service << "." << m.name;
-      if (m.name == "GetOperation") {
-        EXPECT_EQ(m.path, "/quorix.common.v1.OperationService/Get");
-      } else if (m.name == "ListOperations") {
-        EXPECT_EQ(m.path, "/quorix.common.v1.OperationService/List");
-      } else if (m.name == "Filter") {
-        EXPECT_EQ(m.path, "/" + std::string(m.service) + "/List");
-      } else {
-        EXPECT_EQ(m.path, "/" + std::string(m.service) + "/" + std::string(m.name));
-      }
     }
+    ExpectPaths(rows, "quorix.common.v1");
   }
 }
 
@@ -324,20 +262,8 @@ TEST(EndpointLabelTest, EveryIamServiceIsRegisteredAtStartUp) {
   EXPECT_EQ(conn::EndpointLabelOf("quorix.common.v1.OperationService"), std::nullopt);
 }
 
-class CountingSDK : public iface::SDK {
- public:
-  quorix::Status Close() override { return quorix::Ok(); }
-  quorix::Result<std::shared_ptr<conn::Connection>> Dial(const conn::CallContext&,
-                                                         const conn::Address&) override {
-    return quorix::Fail("no dialling here");
-  }
-  quorix::Result<conn::Address> Resolve(const conn::CallContext&, const conn::ServiceID&) override {
-    return quorix::Fail("no resolving here");
-  }
-};
-
 TEST(AccessorTreeTest, EveryLevelHoldsTheSameSDK) {
-  auto sdk = std::make_shared<CountingSDK>();
+  auto sdk = std::make_shared<NoSDK>();
   Services root(sdk);
   EXPECT_EQ(root.IAM().sdk(), sdk);
   EXPECT_EQ(root.IAM().V1().sdk(), sdk);
@@ -359,7 +285,7 @@ concept HasAgentManager = requires(T t) { t.Agentmanager(); };
 
 // Where the tree departs from the package names, as the exceptions say.
 TEST(AccessorTreeTest, ExceptionsPlaceAndSpellNodes) {
-  auto sdk = std::make_shared<CountingSDK>();
+  auto sdk = std::make_shared<NoSDK>();
   Services root(sdk);
   EXPECT_EQ(root.VPC().V1().sdk(), sdk);
   EXPECT_EQ(root.Logging().V1().AgentManager().sdk(), sdk);
@@ -371,7 +297,7 @@ TEST(AccessorTreeTest, ExceptionsPlaceAndSpellNodes) {
 }
 
 TEST(AccessorTreeTest, AClientOverAPlainFaceFillsNothingAndReturnsItsFailures) {
-  auto sdk = std::make_shared<CountingSDK>();
+  auto sdk = std::make_shared<NoSDK>();
   ::quorix::iam::v2::ListProjectsRequest request;
   auto response = iam::v2::Services(sdk).Project()->List({}, request, {});
   EXPECT_FALSE(response);

@@ -16,16 +16,27 @@ namespace {
 
 using ::testing::UnorderedElementsAreArray;
 
+// The method a row calls, the last word of its path.
+std::string_view MethodOfPath(const client::Method& m) {
+  return m.path.substr(m.path.rfind('/') + 1);
+}
+
+bool IsShapeOperation(const client::Method& m) {
+  return m.name == "Filter" || m.name == "GetOperation" || m.name == "ListOperations";
+}
+
 std::string RowText(const client::Method& m) {
-  if (m.name == "Filter" || m.name == "GetOperation" || m.name == "ListOperations") {
-    return std::string(m.name);
+  if (IsShapeOperation(m)) return std::string(m.name);
+  std::string text(m.name);
+  if (m.marks != 0) {
+    text += " (" + schema::MarksText(m.marks);
+    for (size_t i = 0; i < m.kinds.size(); ++i) {
+      text += (i == 0 ? ": " : ", ") + std::string(m.kinds[i]);
+    }
+    text += ")";
   }
-  if (m.marks == 0) return std::string(m.name);
-  std::string text = std::string(m.name) + " (" + schema::MarksText(m.marks);
-  for (size_t i = 0; i < m.kinds.size(); ++i) {
-    text += (i == 0 ? ": " : ", ") + std::string(m.kinds[i]);
-  }
-  return text + ")";
+  if (MethodOfPath(m) != m.name) text += " via " + std::string(MethodOfPath(m));
+  return text;
 }
 
 // The operations of a table row, split at the commas outside parentheses.
@@ -78,7 +89,9 @@ void ExpectPaths(std::span<const client::Method> rows, std::string_view operatio
     } else if (m.name == "Filter") {
       EXPECT_EQ(m.path, "/" + std::string(m.service) + "/List");
     } else {
-      EXPECT_EQ(m.path, "/" + std::string(m.service) + "/" + std::string(m.name));
+      // The method itself is the table's: its row names it after "via" when it is not
+      // the row's own name.
+      EXPECT_EQ(m.path, "/" + std::string(m.service) + "/" + std::string(MethodOfPath(m)));
     }
   }
 }

@@ -23,7 +23,9 @@ namespace vosdk::services::clients_testing {
 /// "Create (M, O: project), Get, List (P: project), Filter, …". The marks are P (parent
 /// fill), M (metadata parent fill), R (reset-mask header), O (operation wrap) and A (alpha
 /// operation wrap); the kinds after the colon are those the fill accepts, none meaning any.
-/// Filter, GetOperation and ListOperations are written by name alone.
+/// Filter, GetOperation and ListOperations are written by name alone. An operation whose
+/// name is not that of the method it calls adds "via" and the method: "ByName (P) via
+/// GetByName".
 struct ServiceTable {
   const char* service;  ///< short, "ZoneService"
   const char* operations;
@@ -34,7 +36,8 @@ struct ServiceTable {
 void ExpectTable(std::span<const ServiceTable> table, std::span<const client::Method> rows,
                  std::string_view package);
 
-/// Expects every row to call its own service's method, List for Filter, and the operation
+/// Expects every row to call a method of its own service (the one ExpectTable holds it to:
+/// its own name unless its row says "via"), List for Filter, and the operation
 /// service of the package `operations` ("quorix.common.v1") for GetOperation and
 /// ListOperations.
 void ExpectPaths(std::span<const client::Method> rows, std::string_view operations);

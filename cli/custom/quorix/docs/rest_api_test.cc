@@ -11,12 +11,12 @@
 namespace quorix::cli::docs {
 namespace {
 
-using nlohmann::ordered_json;
-
-ordered_json PagesOf(std::string_view doc) {
+// The navigation pages of an OpenAPI text, as compact JSON (compared as text: the order
+// of keys and elements is part of what is checked).
+std::string PagesOf(std::string_view doc) {
   Result<std::vector<RestAPIEndpoint>> e = EndpointsFromOpenAPIText(doc);
   EXPECT_TRUE(e.has_value()) << e.error().Message();
-  return e ? RestAPIPages(*e) : ordered_json();
+  return e ? RestAPIPages(*e).dump() : "";
 }
 
 TEST(RestAPITest, VersionSegments) {
@@ -41,31 +41,30 @@ TEST(RestAPITest, OnePathWithTwoMethods) {
   EXPECT_EQ(
       PagesOf("openapi: 3.0.0\npaths:\n  /compute/v1/disks/{id}:\n    delete: {}\n    get: {}\n"
               "    parameters: []\n"),
-      ordered_json::parse(R"([{"group":"compute","pages":[{"group":"v1","pages":[
-              {"group":"disks","pages":["GET /compute/v1/disks/{id}","DELETE /compute/v1/disks/{id}"]}]}]}])"));
+      R"([{"group":"compute","pages":[{"group":"v1","pages":[{"group":"disks",)"
+      R"("pages":["GET /compute/v1/disks/{id}","DELETE /compute/v1/disks/{id}"]}]}]}])");
 }
 
 TEST(RestAPITest, EndpointOrderAndNesting) {
-  const ordered_json pages = PagesOf(R"({"openapi":"3.0.0","paths":{
+  const std::string pages = PagesOf(R"({"openapi":"3.0.0","paths":{
     "/compute/v1/disks/operations/{id}": {"get": {}},
     "/compute/v1/disks": {"post": {}, "get": {}},
     "/compute/v1/disks/{id}": {"patch": {}, "get": {}, "delete": {}},
     "/compute/v1/disks/{id}/attach": {"post": {}},
     "/a.b/v1/c": {"get": {}}}})");
-  EXPECT_EQ(pages, ordered_json::parse(R"([
-    {"group":"a","pages":[{"group":"b","pages":[{"group":"v1","pages":[{"group":"c","pages":["GET /a.b/v1/c"]}]}]}]},
-    {"group":"compute","pages":[{"group":"v1","pages":[{"group":"disks","pages":[
-      "GET /compute/v1/disks/{id}","POST /compute/v1/disks/{id}/attach",
-      "PATCH /compute/v1/disks/{id}","DELETE /compute/v1/disks/{id}",
-      "GET /compute/v1/disks","POST /compute/v1/disks",
-      "GET /compute/v1/disks/operations/{id}"]}]}]}])"));
+  EXPECT_EQ(pages, R"([{"group":"a","pages":[{"group":"b","pages":[{"group":"v1",)"
+                   R"("pages":[{"group":"c","pages":["GET /a.b/v1/c"]}]}]}]},{"group":"compute",)"
+                   R"("pages":[{"group":"v1","pages":[{"group":"disks",)"
+                   R"("pages":["GET /compute/v1/disks/{id}","POST /compute/v1/disks/{id}/attach",)"
+                   R"("PATCH /compute/v1/disks/{id}","DELETE /compute/v1/disks/{id}",)"
+                   R"("GET /compute/v1/disks","POST /compute/v1/disks",)"
+                   R"("GET /compute/v1/disks/operations/{id}"]}]}]}])");
 }
 
 TEST(RestAPITest, GroupsComeBeforeTheEndpointsOfTheirNode) {
-  const ordered_json pages =
-      PagesOf("paths:\n  /x/v1/y:\n    get: {}\n  /x/v1/y.z:\n    get: {}\n");
-  EXPECT_EQ(pages, ordered_json::parse(R"([{"group":"x","pages":[{"group":"v1","pages":[
-    {"group":"y","pages":[{"group":"z","pages":["GET /x/v1/y.z"]},"GET /x/v1/y"]}]}]}])"));
+  const std::string pages = PagesOf("paths:\n  /x/v1/y:\n    get: {}\n  /x/v1/y.z:\n    get: {}\n");
+  EXPECT_EQ(pages, R"([{"group":"x","pages":[{"group":"v1","pages":[{"group":"y",)"
+                   R"("pages":[{"group":"z","pages":["GET /x/v1/y.z"]},"GET /x/v1/y"]}]}]}])");
 }
 
 TEST(RestAPITest, WritesTheNavigationFileAndFailsWithoutOne) {

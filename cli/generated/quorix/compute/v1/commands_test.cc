@@ -20,8 +20,6 @@ namespace quorix::cli::generated::compute::v1 {
 namespace {
 
 using ::quorix::testing::ExpectAtMostArgs;
-using ::quorix::testing::ExpectFlags;
-using ::quorix::testing::FlagRow;
 using ::quorix::testing::Golden;
 using ::quorix::testing::SourceTreePath;
 using ::testing::ElementsAre;
@@ -73,29 +71,25 @@ TEST_F(ComputeV1Test, BuildingTheTreeBuildsNoFlagsSchemasOrHelp) {
   EXPECT_FALSE(Find({"disk", "list"}).FlagsBuilt());
 }
 
+// Each command's flags are compared with the golden file
+// testdata/<group>-<command>.flags.txt.
 struct CommandRow {
   std::vector<std::string> path;
   std::string use;
   std::string short_text;
   std::string example;
   int max_args;
-  std::vector<FlagRow> flags;
   bool schema;  // compared with the golden file testdata/<group>-<command>.schema.json
   std::string block;
 };
 
-const std::vector<std::string> kTrue = {"true"};
-
 std::vector<CommandRow> Rows() {
-  const std::string kDeprecation =
-      R"({"effectiveAt":"2025-06-16","description":"it is not implemented, filtering could be done on client side"})";
   return {
       {{"disk", "get"},
        "get [id]",
        "Retrieves information about a disk by its ID.",
        "",
        2,
-       {{"id", "string", "", {{"field_mask", {"id"}}, {"generated_from_proto", kTrue}}}},
        true,
        "  --id <value> (string)\n"},
       {{"disk", "get-by-name"},
@@ -105,18 +99,6 @@ std::vector<CommandRow> Rows() {
        "  --parent-id <project_ID> \\\n  --name <disk_name> \\\n"
        "  --format json | jq -r \".metadata.id\")\n```",
        1,
-       {{"parent-id",
-         "string",
-         "",
-         {{"field_mask", {"parent_id"}},
-          {"quorix_annotation_required_flag", kTrue},
-          {"generated_from_proto", kTrue}}},
-        {"name",
-         "string",
-         "",
-         {{"field_mask", {"name"}},
-          {"quorix_annotation_required_flag", kTrue},
-          {"generated_from_proto", kTrue}}}},
        true,
        "  --parent-id <value> (string) [required]\n  --name <value> (string) [required]\n"},
       {{"image", "get-latest-by-family"},
@@ -125,14 +107,6 @@ std::vector<CommandRow> Rows() {
        "organize related images and ensure easy access to the latest version.",
        "",
        1,
-       {{"image-family",
-         "string",
-         "",
-         {{"field_mask", {"image_family"}}, {"generated_from_proto", kTrue}}},
-        {"parent-id",
-         "string",
-         "",
-         {{"field_mask", {"parent_id"}}, {"generated_from_proto", kTrue}}}},
        true,
        "  --image-family <value> (string)\n"
        "  --parent-id <value> (string)    The default is `project-{region}public-images`.\n"},
@@ -141,26 +115,6 @@ std::vector<CommandRow> Rows() {
        "Lists all disks within a specified parent.",
        "",
        1,
-       {{"interactive", "bool", "false", {}},
-        {"all", "bool", "false", {}},
-        {"parent-id",
-         "string",
-         "",
-         {{"field_mask", {"parent_id"}}, {"generated_from_proto", kTrue}}},
-        {"page-size",
-         "int64",
-         "0",
-         {{"field_mask", {"page_size"}}, {"generated_from_proto", kTrue}}},
-        {"page-token",
-         "string",
-         "",
-         {{"field_mask", {"page_token"}}, {"generated_from_proto", kTrue}}},
-        {"filter",
-         "string",
-         "",
-         {{"field_mask", {"filter"}},
-          {"deprecation_details", {kDeprecation}},
-          {"generated_from_proto", kTrue}}}},
        true,
        "  --parent-id <value> (string)\n  --page-size <value> (int64)\n"
        "  --page-token <value> (string)\n"
@@ -171,15 +125,6 @@ std::vector<CommandRow> Rows() {
        "Lists all snapshots with a specific source disk.",
        "",
        1,
-       {{"disk-id", "string", "", {{"field_mask", {"disk_id"}}, {"generated_from_proto", kTrue}}},
-        {"page-size",
-         "int64",
-         "0",
-         {{"field_mask", {"page_size"}}, {"generated_from_proto", kTrue}}},
-        {"page-token",
-         "string",
-         "",
-         {{"field_mask", {"page_token"}}, {"generated_from_proto", kTrue}}}},
        false,
        "  --disk-id <value> (string)    ID of computedisk resource.\n"
        "  --page-size <value> (int64)\n  --page-token <value> (string)\n"},
@@ -189,20 +134,6 @@ std::vector<CommandRow> Rows() {
        "**List public images in a region**\n```\nquorix compute image list-public --region "
        "<region>\n```",
        1,
-       {{"region",
-         "string",
-         "",
-         {{"field_mask", {"region"}},
-          {"quorix_annotation_required_flag", kTrue},
-          {"generated_from_proto", kTrue}}},
-        {"page-size",
-         "int64",
-         "0",
-         {{"field_mask", {"page_size"}}, {"generated_from_proto", kTrue}}},
-        {"page-token",
-         "string",
-         "",
-         {{"field_mask", {"page_token"}}, {"generated_from_proto", kTrue}}}},
        false,
        "  --region <value> (string) [required] Region name (eu-north2, us-central1, eu-west1, "
        "etc.)\n" +
@@ -214,8 +145,6 @@ std::vector<CommandRow> Rows() {
        "Deletes a disk by its ID.",
        "**Delete a disk**\n```\nquorix compute disk delete <disk_ID>\n```",
        2,
-       {{"async", "bool", "false", {}},
-        {"id", "string", "", {{"field_mask", {"id"}}, {"generated_from_proto", kTrue}}}},
        true,
        "  --id <value> (string)\n"},
       {{"disk-snapshot", "create"},
@@ -225,36 +154,6 @@ std::vector<CommandRow> Rows() {
        "   --name <snapshot_name> \\\n   --description \"<snapshot_description>\" \\\n"
        "   --source-disk-id <disk_ID>\n```",
        1,
-       {{"async", "bool", "false", {}},
-        {"interactive", "bool", "false", {}},
-        {"parent-id",
-         "string",
-         "",
-         {{"field_mask", {"metadata.parent_id"}},
-          {"quorix_annotation_required_flag", kTrue},
-          {"generated_from_proto", kTrue}}},
-        {"name",
-         "string",
-         "",
-         {{"field_mask", {"metadata.name"}}, {"generated_from_proto", kTrue}}},
-        {"resource-version",
-         "int64",
-         "0",
-         {{"field_mask", {"metadata.resource_version"}}, {"generated_from_proto", kTrue}}},
-        {"labels",
-         "stringToString",
-         "[]",
-         {{"field_mask", {"metadata.labels"}}, {"generated_from_proto", kTrue}}},
-        {"source-disk-id",
-         "string",
-         "",
-         {{"field_mask", {"spec.source_disk_id"}},
-          {"quorix_annotation_required_flag", kTrue},
-          {"generated_from_proto", kTrue}}},
-        {"description",
-         "string",
-         "",
-         {{"field_mask", {"spec.description"}}, {"generated_from_proto", kTrue}}}},
        false,
        "  Metadata: Common resource metadata.\n"
        "    --parent-id <value> (string) [required] Identifier of the parent resource to which "
@@ -290,7 +189,13 @@ TEST_F(ComputeV1Test, CommandsAsTheSchemaDescribesThem) {
 
     ExpectAtMostArgs(cmd, row.max_args);
 
-    ExpectFlags(cmd, row.flags);
+    {
+      const std::string name = row.path[0] + "-" + row.path[1] + ".flags.txt";
+      const std::string flags = quorix::testing::FlagsText(cmd);
+      const std::string want = Golden(SourceTreePath(QUORIX_COMPUTE_V1_TESTDATA), name, flags);
+      ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
+      EXPECT_EQ(flags, want) << where;
+    }
 
     std::vector<std::string> keys;
     for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);

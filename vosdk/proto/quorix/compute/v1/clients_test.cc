@@ -5,14 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
-#include <set>
-#include <span>
-#include <string>
-#include <vector>
 
-#include "vosdk/conn/endpoint_labels.h"
+#include "vosdk/proto/quorix/clients_testing.h"
 #include "vosdk/services/quorix/ai/services.h"
 #include "vosdk/services/quorix/ai/v1/services.h"
 #include "vosdk/services/quorix/compute/services.h"
@@ -22,106 +17,9 @@
 #include "vosdk/services/quorix/example/compute/v1alpha1/services.h"
 #include "vosdk/services/quorix/example/services.h"
 #include "vosdk/services/quorix/services.h"
-#include "vosdk/services/schema/method_marks.h"
 
-namespace vosdk::services {
+namespace vosdk::services::clients_testing {
 namespace {
-
-using ::testing::UnorderedElementsAreArray;
-
-// One service's client operations as the layer's table gives them, in any order:
-// "Create (M, O: project), Get, List (P: project), Filter, …". The marks are P (parent
-// fill), M (metadata parent fill), R (reset-mask header), O (operation wrap) and A (alpha
-// operation wrap); the kinds after the colon are those the fill accepts, none meaning any.
-// Filter, GetOperation and ListOperations are written by name alone. An operation whose
-// name is not its schema method's adds "via" and that method.
-struct ServiceTable {
-  const char* service;
-  const char* operations;
-};
-
-std::string MethodOfPath(const client::Method& m) {
-  const std::string path(m.path);
-  return path.substr(path.rfind('/') + 1);
-}
-
-bool IsShapeOperation(const client::Method& m) {
-  return m.name == "Filter" || m.name == "GetOperation" || m.name == "ListOperations";
-}
-
-std::string RowText(const client::Method& m) {
-  if (IsShapeOperation(m)) return std::string(m.name);
-  std::string text(m.name);
-  if (m.marks != 0) {
-    text += " (" + schema::MarksText(m.marks);
-    for (size_t i = 0; i < m.kinds.size(); ++i)
-      text += (i == 0 ? ": " : ", ") + std::string(m.kinds[i]);
-    text += ")";
-  }
-  if (MethodOfPath(m) != m.name) text += " via " + MethodOfPath(m);
-  return text;
-}
-
-std::vector<std::string> Split(const char* operations) {
-  std::vector<std::string> out;
-  const std::string all = operations;
-  size_t start = 0;
-  int depth = 0;
-  for (size_t i = 0; i <= all.size(); ++i) {
-    if (i < all.size() && all[i] == '(') ++depth;
-    if (i < all.size() && all[i] == ')') --depth;
-    if (i == all.size() || (all[i] == ',' && depth == 0)) {
-      std::string item = all.substr(start, i - start);
-      item.erase(0, item.find_first_not_of(' '));
-      out.push_back(item);
-      start = i + 1;
-    }
-  }
-  return out;
-}
-
-// The generated rows of `package` against its table; every service of the package is in
-// the table and no other.
-void ExpectTable(std::span<const ServiceTable> table, std::span<const client::Method> rows,
-                 const std::string& package) {
-  std::map<std::string, std::vector<std::string>> generated;
-  for (const client::Method& m : rows) {
-    const std::string service(m.service);
-    ASSERT_TRUE(service.starts_with(package + ".")) << service;
-    generated[service.substr(package.size() + 1)].push_back(RowText(m));
-  }
-  std::set<std::string> expected_services;
-  for (const ServiceTable& t : table) {
-    expected_services.insert(t.service);
-    EXPECT_THAT(generated[t.service], UnorderedElementsAreArray(Split(t.operations))) << t.service;
-  }
-  std::set<std::string> generated_services;
-  for (const auto& [service, ops] : generated) generated_services.insert(service);
-  EXPECT_EQ(generated_services, expected_services);
-}
-
-// Filter pages through the service's own List; the operation lookups call the common
-// operation service on the client's own connection; every other row calls its service.
-void ExpectPaths(std::span<const client::Method> rows) {
-  for (const client::Method& m : rows) {
-    SCOPED_TRACE(std::string(m.service) + "." + std::string(m.name));
-    if (m.name == "GetOperation") {
-      EXPECT_EQ(m.path, "/quorix.common.v1.OperationService/Get");
-    } else if (m.name == "ListOperations") {
-      EXPECT_EQ(m.path, "/quorix.common.v1.OperationService/List");
-    } else if (m.name == "Filter") {
-      EXPECT_EQ(m.path, "/" + std::string(m.service) + "/List");
-    } else {
-      EXPECT_TRUE(std::string(m.path).starts_with("/" + std::string(m.service) + "/")) << m.path;
-    }
-  }
-}
-
-void ExpectLabels(std::span<const client::Method> rows, std::string_view label) {
-  for (const client::Method& m : rows) {
-    EXPECT_EQ(conn::EndpointLabelOf(m.service), label) << m.service;
-  }
-}
 
 // The resource services share one pattern; ListOperationsByParent is a plain call whose
 // parent is sent as given, and look-ups by name take the common request of any parent.
@@ -185,40 +83,27 @@ constexpr ServiceTable kExampleComputeV1Alpha1[] = {
 TEST(ComputeClientsTest, ComputeV1ClientsCarryTheMarksOfTheirTable) {
   ExpectTable(kComputeV1, compute::v1::Methods(), "quorix.compute.v1");
   EXPECT_EQ(compute::v1::Methods().size(), 81u);
-  ExpectPaths(compute::v1::Methods());
-  ExpectLabels(compute::v1::Methods(), "compute");
+  ExpectPaths(compute::v1::Methods(), "quorix.common.v1");
+  ExpectEndpointLabel(compute::v1::Methods(), "compute");
 }
 
 TEST(ComputeClientsTest, AiV1ClientsCarryTheMarksOfTheirTable) {
   ExpectTable(kAiV1, ai::v1::Methods(), "quorix.ai.v1");
   EXPECT_EQ(ai::v1::Methods().size(), 31u);
-  ExpectPaths(ai::v1::Methods());
-  ExpectLabels(ai::v1::Methods(), "apps.msp");
+  ExpectPaths(ai::v1::Methods(), "quorix.common.v1");
+  ExpectEndpointLabel(ai::v1::Methods(), "apps.msp");
 }
 
 TEST(ComputeClientsTest, ExampleComputeClientsCarryTheMarksOfTheirTable) {
   ExpectTable(kExampleComputeV1Alpha1, example::compute::v1alpha1::Methods(),
               "quorix.example.compute.v1alpha1");
   EXPECT_EQ(example::compute::v1alpha1::Methods().size(), 19u);
-  ExpectPaths(example::compute::v1alpha1::Methods());
-  ExpectLabels(example::compute::v1alpha1::Methods(), "example");
+  ExpectPaths(example::compute::v1alpha1::Methods(), "quorix.common.v1");
+  ExpectEndpointLabel(example::compute::v1alpha1::Methods(), "example");
   for (const client::Method& m : example::compute::v1alpha1::Methods()) {
-    EXPECT_NE(MethodOfPath(m), "NotInCLI") << m.name;
+    EXPECT_FALSE(m.path.ends_with("/NotInCLI")) << m.name;
   }
 }
-
-// An SDK face that only hands itself down the accessor tree.
-class NoSDK : public iface::SDK {
- public:
-  quorix::Status Close() override { return quorix::Ok(); }
-  quorix::Result<std::shared_ptr<conn::Connection>> Dial(const conn::CallContext&,
-                                                         const conn::Address&) override {
-    return quorix::Fail("no dialling here");
-  }
-  quorix::Result<conn::Address> Resolve(const conn::CallContext&, const conn::ServiceID&) override {
-    return quorix::Fail("no resolving here");
-  }
-};
 
 TEST(ComputeClientsTest, AccessorTree) {
   auto sdk = std::make_shared<NoSDK>();
@@ -250,4 +135,4 @@ TEST(ComputeClientsTest, AccessorTree) {
 }
 
 }  // namespace
-}  // namespace vosdk::services
+}  // namespace vosdk::services::clients_testing
