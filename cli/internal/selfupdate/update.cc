@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "cli/feedback/feedback.h"
-#include "cli/internal/http/curl_transport.h"
+#include "cli/internal/http/transport.h"
 #include "cli/internal/io/interactive/spinner.h"
 #include "cli/internal/textsafe/strip.h"
 #include "cli/internal/updatecheck/release.h"
