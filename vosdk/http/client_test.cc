@@ -293,17 +293,6 @@ TEST_F(HttpsClientTest, AServerThatNeverAnswersTheHandshakeEndsWithTheDeadline) 
               IsErrorKind<conn::ContextDeadlineExceededError>());
 }
 
-}  // namespace
-}  // namespace vosdk::http
-
-namespace vosdk::http {
-namespace {
-
-using auth::testing::HttpTestServer;
-using auth::testing::RefusingPort;
-using quorix::IsErrorWithMessage;
-using quorix::IsOk;
-
 // What the server saw of a request, as the body of its answer.
 void EchoFields(const httplib::Request& req, httplib::Response& res) {
   res.set_content(req.path + "|" + req.get_header_value("User-Agent") + "|" +
@@ -365,6 +354,31 @@ TEST_F(ClientOptionsTest, ErrorsInEitherStyle) {
               IsErrorWithMessage(::testing::StartsWith("GET \"ftp://h/x\": Unsupported protocol")));
 }
 
+TEST_F(ClientOptionsTest, ABodysReadErrorIsWrappedOnlyInTheTransferStyle) {
+  HttpTestServer server([](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+      if (offset == 0) {
+        sink.write("first", 5);
+        return true;
+      }
+      std::this_thread::sleep_for(milliseconds(400));
+      sink.done();
+      return true;
+    });
+  });
+  for (ErrorStyle style : {ErrorStyle::kDial, ErrorStyle::kTransfer}) {
+    auto [ctx, cancel] = conn::CallContext().WithTimeout(milliseconds(150));
+    quorix::Result<StreamedResponse> r =
+        NewClient({.errors = style})->Do(ctx, {.url = server.Url("/")});
+    ASSERT_THAT(r, IsOk());
+    EXPECT_THAT(
+        ReadAtMost(*r->body, 100),
+        IsErrorWithMessage(style == ErrorStyle::kDial
+                               ? "context deadline exceeded"
+                               : "GET \"" + server.Url("/") + "\": context deadline exceeded"));
+  }
+}
+
 TEST_F(ClientOptionsTest, ProxyEnvironmentUsedOrIgnored) {
   HttpTestServer proxy([](const httplib::Request& req, httplib::Response& res) {
     res.set_content("proxied", "text/plain");
@@ -378,7 +392,7 @@ TEST_F(ClientOptionsTest, ProxyEnvironmentUsedOrIgnored) {
   ASSERT_EQ(proxy.RequestCount(), 1);
   EXPECT_EQ(proxy.Requests()[0].path, url);
   EXPECT_THAT(NewClient({.use_proxy_environment = false})->Do({}, {.url = url}),
-              IsErrorWithMessage(::testing::HasSubstr("connection refused")));
+              IsErrorWithMessage(HasSubstr("connection refused")));
   EXPECT_EQ(proxy.RequestCount(), 1);
 }
 
@@ -417,7 +431,7 @@ TEST_F(ClientOptionsTest, RootsOfOpenSslOrOfLibcurl) {
   EXPECT_EQ(BodyOf(NewClient({.roots = Roots::kOpenSsl})->Do({}, {.url = server.Url("/")})),
             "200 trusted");
   EXPECT_THAT(NewClient({.roots = Roots::kCurl})->Do({}, {.url = server.Url("/")}),
-              IsErrorWithMessage(::testing::HasSubstr("tls: failed to verify certificate: ")));
+              IsErrorWithMessage(HasSubstr("tls: failed to verify certificate: ")));
   // A CA file is trusted with either.
   for (Roots r : {Roots::kOpenSsl, Roots::kCurl}) {
     config::testing::ScopedEnv no_roots("SSL_CERT_FILE", nullptr);
