@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/text.h"
+#include "vosdk/http/url.h"
 
 namespace vosdk::auth {
 namespace {
@@ -64,7 +65,7 @@ IMDSTokenizer::Attempt IMDSTokenizer::Try(const conn::CallContext& ctx,
     attempt.result = quorix::Fail(Error::Wrap("build IMDS token request", url.error()));
     return attempt;
   }
-  Result<http::Response> response = client_->Do(ctx, request);
+  Result<http::StreamedResponse> response = client_->Do(ctx, request);
   if (!response) {
     metrics_.TokenAcquireError(ctx, this, Since(start), index + 1);
     attempt.result = quorix::Fail(Error::Wrap("request IMDS token", response.error()));
@@ -89,7 +90,8 @@ IMDSTokenizer::Attempt IMDSTokenizer::Try(const conn::CallContext& ctx,
   return attempt;
 }
 
-Result<BearerToken> IMDSTokenizer::Decode(const conn::CallContext& ctx, http::Response& response,
+Result<BearerToken> IMDSTokenizer::Decode(const conn::CallContext& ctx,
+                                          http::StreamedResponse& response,
                                           steady_clock::time_point start, int index) {
   Result<std::string> body = http::ReadAtMost(*response.body, SIZE_MAX);
   const quorix::Status closed = response.body->Close();
@@ -136,7 +138,7 @@ Result<BearerToken> IMDSTokenizer::Decode(const conn::CallContext& ctx, http::Re
   return token;
 }
 
-Error IMDSTokenizer::ErrorAnswer(const conn::CallContext& ctx, http::Response& response,
+Error IMDSTokenizer::ErrorAnswer(const conn::CallContext& ctx, http::StreamedResponse& response,
                                  steady_clock::time_point start, int index) {
   const int status = response.status;
   // One byte past the limit tells a longer body.

@@ -23,8 +23,8 @@
 #include "base/log.h"
 #include "vosdk/auth/capabilities.h"
 #include "vosdk/auth/clock.h"
-#include "vosdk/auth/http_client.h"
 #include "vosdk/auth/metrics.h"
+#include "vosdk/http/client.h"
 
 namespace vosdk::auth {
 
@@ -67,10 +67,10 @@ class IMDSTokenizer : public BearerTokener,
   struct Attempt;
   Attempt Try(const conn::CallContext& ctx, std::chrono::steady_clock::time_point start, int index);
   quorix::Result<::vosdk::auth::BearerToken> Decode(const conn::CallContext& ctx,
-                                                    http::Response& response,
+                                                    http::StreamedResponse& response,
                                                     std::chrono::steady_clock::time_point start,
                                                     int index);
-  quorix::Error ErrorAnswer(const conn::CallContext& ctx, http::Response& response,
+  quorix::Error ErrorAnswer(const conn::CallContext& ctx, http::StreamedResponse& response,
                             std::chrono::steady_clock::time_point start, int index);
   quorix::log::Logger GetLogger() const;
 

@@ -1,52 +1,20 @@
-// HTTP requests as the CLI's plain-HTTPS clients make them (the log query API, the
-// assistant, release downloads): one request in, one whole response out.
-//
-// A Transport is the seam that wrappers decorate (recording response headers into the
-// run's container, logging) and that tests replace with a recording fake.
+// The transport seam of the CLI's web-service clients under the CLI's names: the types
+// and the client are the SDK's (vosdk/http/transport.h).
 #ifndef QUORIX_CLI_INTERNAL_HTTP_TRANSPORT_H_
 #define QUORIX_CLI_INTERNAL_HTTP_TRANSPORT_H_
 
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
-
-#include "base/result.h"
-#include "vosdk/conn/call_context.h"
+#include "vosdk/http/transport.h"
 
 namespace quorix::cli::http {
 
-/// Header fields in the order they were given or received; names compare without case.
-using HeaderList = std::vector<std::pair<std::string, std::string>>;
-
-/// Every value of the fields named `name` (compared without case), in order.
-std::vector<std::string> HeaderValues(const HeaderList& headers, std::string_view name);
-/// The first value of the field named `name`, or "".
-std::string HeaderValue(const HeaderList& headers, std::string_view name);
-
-struct Request {
-  std::string method = "GET";
-  /// The whole URL; the path and query are sent exactly as written here.
-  std::string url;
-  HeaderList headers;
-  std::string body;
-  /// Deadline and cancellation of the request, and the run's values (its container).
-  vosdk::conn::CallContext context;
-};
-
-struct Response {
-  int status = 0;
-  HeaderList headers;
-  std::string body;
-};
-
-class Transport {
- public:
-  virtual ~Transport() = default;
-  /// Sends `request` and returns the response of any status; an error only when no
-  /// response came back (refused, reset, timed out, cancelled, malformed).
-  virtual Result<Response> RoundTrip(const Request& request) = 0;
-};
+using vosdk::http::DefaultTransport;
+using vosdk::http::HeaderList;
+using vosdk::http::HeaderValue;
+using vosdk::http::HeaderValues;
+using vosdk::http::NewTransport;
+using vosdk::http::Request;
+using vosdk::http::Response;
+using vosdk::http::Transport;
 
 }  // namespace quorix::cli::http
 

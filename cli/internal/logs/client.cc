@@ -5,7 +5,7 @@
 #include "cli/core/deps.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/globals/global_options.h"
-#include "cli/internal/http/curl_transport.h"
+#include "cli/internal/http/transport.h"
 #include "cli/internal/http/endpoint.h"
 #include "cli/internal/http/round_tripper.h"
 #include "cli/internal/io/console.h"

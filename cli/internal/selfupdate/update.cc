@@ -13,7 +13,7 @@
 
 #include "cli/core/command_io.h"
 #include "cli/feedback/feedback.h"
-#include "cli/internal/http/curl_transport.h"
+#include "cli/internal/http/transport.h"
 #include "cli/internal/io/interactive/spinner.h"
 #include "cli/internal/textsafe/strip.h"
 #include "cli/internal/updatecheck/release.h"

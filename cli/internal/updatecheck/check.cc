@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "cli/internal/http/curl_transport.h"
+#include "cli/internal/http/transport.h"
 #include "cli/internal/updatecheck/release.h"
 #include "cli/internal/version/version.h"
 #include "vosdk/config/fileutil/file_io.h"

@@ -11,7 +11,7 @@
 #include "base/text.h"
 #include "vosdk/auth/federation/callback_server.h"
 #include "vosdk/auth/federation/pkce.h"
-#include "vosdk/auth/http_client.h"
+#include "vosdk/http/client.h"
 #include "vosdk/browser/browser.h"
 #include "vosdk/config/config_error.h"
 
@@ -179,7 +179,7 @@ Result<AuthorizeResult> GetToken(const conn::CallContext& ctx, std::string_view 
                                                    {"redirect_uri", redirect_uri}};
   http::Request request{
       "POST", token_url, {{"Content-Type", "application/x-www-form-urlencoded"}}, Encode(form)};
-  Result<http::Response> response = http::DefaultClient()->Do(ctx, request);
+  Result<http::StreamedResponse> response = http::DefaultClient()->Do(ctx, request);
   if (!response) return quorix::Fail(response.error());
   Result<std::string> body = http::ReadAtMost(*response->body, 1 << 20);
   (void)response->body->Close();

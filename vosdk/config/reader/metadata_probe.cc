@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "vosdk/auth/imds_tokenizer.h"
+#include "vosdk/http/url.h"
 
 #ifndef QUORIX_DEFAULT_API_ENDPOINT
 #error "QUORIX_DEFAULT_API_ENDPOINT is set by the build"
@@ -24,12 +25,12 @@ Outcome TryProbe(const MetadataProbe& probe, const quorix::log::Logger& logger,
                  const conn::CallContext& ctx, int attempt) {
   auto [bounded, release] = ctx.WithTimeout(
       std::chrono::duration_cast<conn::CallContext::Clock::duration>(probe.timeout));
-  if (quorix::Result<auth::http::Url> url = auth::http::ParseUrl(probe.token_endpoint); !url) {
+  if (quorix::Result<http::Url> url = http::ParseUrl(probe.token_endpoint); !url) {
     logger.Debug("build metadata token probe request", {{"error", url.error()}});
     return Outcome::kGiveUp;
   }
-  quorix::Result<auth::http::Response> response =
-      probe.http_client->Do(bounded, auth::http::Request{.method = "GET",
+  quorix::Result<http::StreamedResponse> response =
+      probe.http_client->Do(bounded, http::Request{.method = "GET",
                                                          .url = probe.token_endpoint,
                                                          .headers = {{"Metadata", "true"}}});
   if (!response) {
@@ -69,7 +70,7 @@ MetadataProbe MetadataProbe::WithDefaults() const {
   MetadataProbe p = *this;
   if (p.token_endpoint.empty()) p.token_endpoint = DefaultMetadataTokenEndpoint();
   if (p.token_file_path.empty()) p.token_file_path = std::string(kDefaultMetadataTokenFile);
-  if (!p.http_client) p.http_client = auth::http::DefaultClient();
+  if (!p.http_client) p.http_client = http::DefaultClient();
   if (p.timeout <= std::chrono::nanoseconds::zero()) p.timeout = milliseconds(500);
   if (p.max_attempts < 1) p.max_attempts = 3;
   if (p.base_backoff <= std::chrono::nanoseconds::zero()) p.base_backoff = milliseconds(200);

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "base/log.h"
-#include "vosdk/auth/http_client.h"
+#include "vosdk/http/client.h"
 #include "vosdk/conn/call_context.h"
 
 namespace vosdk::config::reader {
@@ -33,7 +33,7 @@ inline constexpr std::string_view kDefaultMetadataTokenFile = "/mnt/cloud-metada
 struct MetadataProbe {
   std::string token_endpoint{};                       ///< default DefaultMetadataTokenEndpoint()
   std::string token_file_path{};                      ///< default kDefaultMetadataTokenFile
-  std::shared_ptr<auth::http::Client> http_client{};  ///< default auth::http::DefaultClient()
+  std::shared_ptr<http::Client> http_client{};  ///< default http::DefaultClient()
   std::chrono::nanoseconds timeout{0};                ///< one attempt; default 500 ms
   int max_attempts = 0;                               ///< default 3 (also for values below 1)
   std::chrono::nanoseconds base_backoff{0};           ///< the wait step; default 200 ms

@@ -12,7 +12,7 @@
 #include "cli/core/args.h"
 #include "cli/custom/quorix/ambrel/chat_markdown.h"
 #include "cli/internal/errors/errors.h"
-#include "cli/internal/http/curl_transport.h"
+#include "cli/internal/http/transport.h"
 #include "cli/internal/http/endpoint.h"
 #include "cli/internal/http/round_tripper.h"
 #include "cli/internal/io/console.h"

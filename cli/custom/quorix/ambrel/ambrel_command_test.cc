@@ -12,7 +12,7 @@
 #include "cli/custom/quorix/ambrel/testing/scripted_assistant.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/grpc/headers/container.h"
-#include "cli/internal/http/curl_transport.h"
+#include "cli/internal/http/transport.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/auth/fake_tokener.h"
@@ -59,7 +59,7 @@ class AmbrelCommandTest : public ::testing::Test {
     deps_->sdk_config = reader_;
     connection_.base_url = assistant_.BaseURL();
     connection_.transport =
-        http::NewCurlTransport({.ca_file = ::quorix::testing::TestCA().ca_path});
+        http::NewTransport(vosdk::http::WebServiceOptions(::quorix::testing::TestCA().ca_path));
   }
 
   void TearDown() override { assistant_.Release(); }

@@ -8,7 +8,7 @@
 
 #include "cli/core/deps.h"
 #include "cli/custom/quorix/ambrel/ambrel_command.h"
-#include "cli/internal/http/curl_transport.h"
+#include "cli/internal/http/transport.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/auth/fake_tokener.h"
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
 
   cli::ambrel::Connection connection;
   connection.base_url = argv[1];
-  connection.transport = cli::http::NewCurlTransport({.ca_file = argv[2]});
+  connection.transport = cli::http::NewTransport(vosdk::http::WebServiceOptions(argv[2]));
   cli::Command root("quorix");
   root.AddCommand(cli::ambrel::NewAmbrelCommandForTesting(connection));
   root.SetSilenceUsage(true);

@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "base/error_matchers.h"
-#include "cli/internal/http/curl_transport.h"
 #include "tests/fakelogs/fake_log_server.h"
 
 // Scripted faults name only the fields a case sets.

@@ -6,7 +6,6 @@
 #include <chrono>
 
 #include "base/text.h"
-#include "cli/internal/http/curl_transport.h"
 
 namespace o11y::lokiapi {
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "cli/internal/http/transport.h"
+#include "vosdk/http/transport.h"
 #include "o11y/otel/telemetry.h"
 #include "o11y/zorpa/pkg/lokiapi/errors.h"
 #include "o11y/zorpa/pkg/lokiapi/params.h"
@@ -34,7 +34,7 @@
 namespace o11y::lokiapi {
 
 using vosdk::conn::CallContext;
-namespace http = quorix::cli::http;
+namespace http = vosdk::http;
 
 /// The credential of the security scheme "IAMToken".
 struct IAMToken {

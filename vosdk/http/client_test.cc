@@ -1,5 +1,6 @@
-#include "vosdk/auth/http_client.h"
+#include "vosdk/http/client.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,19 +8,20 @@
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/auth/testing/http_test_server.h"
 #include "vosdk/config/testing/temp_home.h"
+#include "vosdk/http/url.h"
 
-namespace vosdk::auth::http {
+namespace vosdk::http {
 namespace {
 
+using auth::testing::HttpTestServer;
+using auth::testing::RefusingPort;
+using auth::testing::SilentServer;
+using auth::testing::TlsIdentity;
 using quorix::IsErrorKind;
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
 using std::chrono::milliseconds;
 using ::testing::HasSubstr;
-using testing::HttpTestServer;
-using testing::RefusingPort;
-using testing::SilentServer;
-using testing::TlsIdentity;
 
 TEST(ParseUrlTest, Cases) {
   struct Case {
@@ -57,7 +59,7 @@ TEST(HttpClientTest, SendsTheHeadersAndReadsASizedBody) {
     res.set_header("X-Echo", req.get_header_value("Metadata"));
     res.set_content("hello body", "text/plain");
   });
-  quorix::Result<Response> r = DefaultClient()->Do(
+  quorix::Result<StreamedResponse> r = DefaultClient()->Do(
       {}, Request{.url = server.Url("/a?b=c"), .headers = {{"Metadata", "true"}}});
   ASSERT_THAT(r, IsOk());
   EXPECT_EQ(r->status, 201);
@@ -83,7 +85,7 @@ TEST(HttpClientTest, ReadsAChunkedBodyInPieces) {
       return true;
     });
   });
-  quorix::Result<Response> r = DefaultClient()->Do({}, Request{.url = server.Url("/")});
+  quorix::Result<StreamedResponse> r = DefaultClient()->Do({}, Request{.url = server.Url("/")});
   ASSERT_THAT(r, IsOk());
   EXPECT_EQ(*ReadAtMost(*r->body, 65537), big.substr(0, 65537));
   EXPECT_THAT(Discard(*r->body), IsOk());
@@ -99,7 +101,7 @@ TEST(HttpClientTest, FollowsRedirections) {
       res.set_content("arrived", "text/plain");
     }
   });
-  quorix::Result<Response> r = DefaultClient()->Do({}, Request{.url = server.Url("/old")});
+  quorix::Result<StreamedResponse> r = DefaultClient()->Do({}, Request{.url = server.Url("/old")});
   ASSERT_THAT(r, IsOk());
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(*ReadAtMost(*r->body, 100), "arrived");
@@ -120,7 +122,7 @@ TEST(HttpClientTest, ASilentServerEndsWithTheDeadline) {
   SilentServer server;
   auto [ctx, cancel] = conn::CallContext().WithTimeout(milliseconds(150));
   const auto start = std::chrono::steady_clock::now();
-  quorix::Result<Response> r = DefaultClient()->Do(ctx, Request{.url = server.Url("/x")});
+  quorix::Result<StreamedResponse> r = DefaultClient()->Do(ctx, Request{.url = server.Url("/x")});
   EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(140));
   EXPECT_THAT(r, IsErrorKind<conn::ContextDeadlineExceededError>());
   EXPECT_THAT(r, IsErrorWithMessage("Get \"" + server.Url("/x") + "\": context deadline exceeded"));
@@ -151,7 +153,7 @@ TEST(HttpClientTest, ABodyStaysBoundToTheContext) {
     });
   });
   auto [ctx, cancel] = conn::CallContext().WithTimeout(milliseconds(200));
-  quorix::Result<Response> r = DefaultClient()->Do(ctx, Request{.url = server.Url("/")});
+  quorix::Result<StreamedResponse> r = DefaultClient()->Do(ctx, Request{.url = server.Url("/")});
   ASSERT_THAT(r, IsOk());
   EXPECT_THAT(ReadAtMost(*r->body, 100), IsErrorKind<conn::ContextDeadlineExceededError>());
 }
@@ -182,7 +184,7 @@ class HttpsClientTest : public ::testing::Test {
 TEST_F(HttpsClientTest, SpeaksHttpOverAVerifiedConnection) {
   HttpTestServer server(Echo, TestServerIdentity());
   for (const std::string host : {"127.0.0.1", "localhost"}) {
-    quorix::Result<Response> r = Trusting()->Do(
+    quorix::Result<StreamedResponse> r = Trusting()->Do(
         {}, Request{.method = "POST",
                     .url = server.Url(host, "/oauth2/token"),
                     .headers = {{"Content-Type", "application/x-www-form-urlencoded"}},
@@ -206,7 +208,7 @@ TEST_F(HttpsClientTest, SpeaksHttpOverAVerifiedConnection) {
         });
       },
       TestServerIdentity());
-  quorix::Result<Response> r = Trusting()->Do({}, Request{.url = chunked.Url("/")});
+  quorix::Result<StreamedResponse> r = Trusting()->Do({}, Request{.url = chunked.Url("/")});
   ASSERT_THAT(r, IsOk());
   EXPECT_EQ(*ReadAtMost(*r->body, 200000), big);
 }
@@ -245,7 +247,7 @@ TEST_F(HttpsClientTest, RefusesAServerItCannotVerifyBeforeSendingAnything) {
 TEST_F(HttpsClientTest, TheDefaultClientTrustsTheRootsOfSslCertFile) {
   HttpTestServer server(Echo, TestServerIdentity());
   config::testing::ScopedEnv roots("SSL_CERT_FILE", quorix::testing::TestCA().ca_path.c_str());
-  quorix::Result<Response> r = DefaultClient()->Do({}, Request{.url = server.Url("/")});
+  quorix::Result<StreamedResponse> r = DefaultClient()->Do({}, Request{.url = server.Url("/")});
   ASSERT_THAT(r, IsOk());
   EXPECT_EQ(*ReadAtMost(*r->body, 100), "GET ");
 }
@@ -271,10 +273,10 @@ TEST_F(HttpsClientTest, RedirectsStayOnHttpsAndDropABodyAsAGet) {
                                       .headers = {{"Content-Type", "text/plain"}},
                                       .body = "code=c"});
   };
-  quorix::Result<Response> see_other = post("/see-other");
+  quorix::Result<StreamedResponse> see_other = post("/see-other");
   ASSERT_THAT(see_other, IsOk());
   EXPECT_EQ(*ReadAtMost(*see_other->body, 100), "GET ");
-  quorix::Result<Response> temporary = post("/temporary");
+  quorix::Result<StreamedResponse> temporary = post("/temporary");
   ASSERT_THAT(temporary, IsOk());
   EXPECT_EQ(*ReadAtMost(*temporary->body, 100), "POST code=c");
   EXPECT_THAT(post("/downgrade"),
@@ -291,5 +293,153 @@ TEST_F(HttpsClientTest, AServerThatNeverAnswersTheHandshakeEndsWithTheDeadline) 
               IsErrorKind<conn::ContextDeadlineExceededError>());
 }
 
+// What the server saw of a request, as the body of its answer.
+void EchoFields(const httplib::Request& req, httplib::Response& res) {
+  res.set_content(req.path + "|" + req.get_header_value("User-Agent") + "|" +
+                      req.get_header_value("Connection") + "|" + req.get_header_value("Accept"),
+                  "text/plain");
+}
+
+std::string BodyOf(quorix::Result<StreamedResponse> r) {
+  if (!r) return "error: " + r.error().Message();
+  return fmt::format("{} {}", r->status, *ReadAtMost(*r->body, 1000));
+}
+
+// Each difference between the callers is an option; both values of each are checked
+// against loopback servers.
+class ClientOptionsTest : public ::testing::Test {
+ protected:
+  // Neither a proxy nor roots from the environment of the run.
+  config::testing::ScopedEnv no_http_proxy{"http_proxy", nullptr};
+  config::testing::ScopedEnv no_all_proxy{"all_proxy", nullptr};
+  config::testing::ScopedEnv no_upper_all_proxy{"ALL_PROXY", nullptr};
+  config::testing::ScopedEnv no_no_proxy{"no_proxy", nullptr};
+  config::testing::ScopedEnv no_upper_no_proxy{"NO_PROXY", nullptr};
+  config::testing::ScopedEnv no_cert_file{"SSL_CERT_FILE", nullptr};
+  config::testing::ScopedEnv no_cert_dir{"SSL_CERT_DIR", nullptr};
+};
+
+TEST_F(ClientOptionsTest, RedirectionsFollowedOrReturned) {
+  HttpTestServer server([](const httplib::Request& req, httplib::Response& res) {
+    if (req.path == "/old") {
+      res.set_redirect("/new", 302);
+    } else {
+      res.set_content("arrived at " + req.path, "text/plain");
+    }
+  });
+  EXPECT_EQ(BodyOf(NewClient({.follow_redirects = true})->Do({}, {.url = server.Url("/old")})),
+            "200 arrived at /new");
+  quorix::Result<StreamedResponse> returned =
+      NewClient({.follow_redirects = false})->Do({}, {.url = server.Url("/old")});
+  ASSERT_THAT(returned, IsOk());
+  EXPECT_EQ(returned->status, 302);
+  EXPECT_EQ(returned->HeaderValue("Location"), "/new");
+  EXPECT_EQ(server.RequestCount(), 3);
+  // The web services' options return a redirection too.
+  EXPECT_EQ(NewClient(WebServiceOptions())->Do({}, {.url = server.Url("/old")})->status, 302);
+}
+
+TEST_F(ClientOptionsTest, ErrorsInEitherStyle) {
+  const std::string url = "http://127.0.0.1:" + std::to_string(RefusingPort()) + "/x";
+  const std::string address = url.substr(7, url.find('/', 7) - 7);
+  EXPECT_THAT(NewClient({.errors = ErrorStyle::kDial})->Do({}, {.method = "POST", .url = url}),
+              IsErrorWithMessage("Post \"" + url + "\": dial tcp " + address +
+                                 ": connect: connection refused"));
+  EXPECT_THAT(NewClient({.errors = ErrorStyle::kTransfer})->Do({}, {.method = "POST", .url = url}),
+              IsErrorWithMessage("POST \"" + url + "\": Couldn't connect to server"));
+  // A URL the client cannot read: its own text, or libcurl's.
+  EXPECT_THAT(NewClient({.errors = ErrorStyle::kDial})->Do({}, {.url = "ftp://h/x"}),
+              IsErrorWithMessage("Get \"ftp://h/x\": unsupported protocol scheme \"ftp\""));
+  EXPECT_THAT(NewClient({.errors = ErrorStyle::kTransfer})->Do({}, {.url = "ftp://h/x"}),
+              IsErrorWithMessage(::testing::StartsWith("GET \"ftp://h/x\": Unsupported protocol")));
+}
+
+TEST_F(ClientOptionsTest, ABodysReadErrorIsWrappedOnlyInTheTransferStyle) {
+  HttpTestServer server([](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+      if (offset == 0) {
+        sink.write("first", 5);
+        return true;
+      }
+      std::this_thread::sleep_for(milliseconds(400));
+      sink.done();
+      return true;
+    });
+  });
+  for (ErrorStyle style : {ErrorStyle::kDial, ErrorStyle::kTransfer}) {
+    auto [ctx, cancel] = conn::CallContext().WithTimeout(milliseconds(150));
+    quorix::Result<StreamedResponse> r =
+        NewClient({.errors = style})->Do(ctx, {.url = server.Url("/")});
+    ASSERT_THAT(r, IsOk());
+    EXPECT_THAT(
+        ReadAtMost(*r->body, 100),
+        IsErrorWithMessage(style == ErrorStyle::kDial
+                               ? "context deadline exceeded"
+                               : "GET \"" + server.Url("/") + "\": context deadline exceeded"));
+  }
+}
+
+TEST_F(ClientOptionsTest, ProxyEnvironmentUsedOrIgnored) {
+  HttpTestServer proxy([](const httplib::Request& req, httplib::Response& res) {
+    res.set_content("proxied", "text/plain");
+    (void)req;
+  });
+  config::testing::ScopedEnv http_proxy("http_proxy", proxy.Url("").c_str());
+  // Nothing listens at the target: only a request through the proxy is answered.
+  const std::string url = "http://127.0.0.1:" + std::to_string(RefusingPort()) + "/x";
+  EXPECT_EQ(BodyOf(NewClient({.use_proxy_environment = true})->Do({}, {.url = url})),
+            "200 proxied");
+  ASSERT_EQ(proxy.RequestCount(), 1);
+  EXPECT_EQ(proxy.Requests()[0].path, url);
+  EXPECT_THAT(NewClient({.use_proxy_environment = false})->Do({}, {.url = url}),
+              IsErrorWithMessage(HasSubstr("connection refused")));
+  EXPECT_EQ(proxy.RequestCount(), 1);
+}
+
+TEST_F(ClientOptionsTest, HeadersOfTheOptions) {
+  HttpTestServer server(EchoFields);
+  struct Case {
+    const char* name;
+    ClientOptions options;
+    std::string seen;  // path|User-Agent|Connection|Accept
+  };
+  const Case cases[] = {
+      {"defaults", {}, "/p|quorix|close|"},
+      {"own user agent", {.user_agent = "probe/1"}, "/p|probe/1|close|"},
+      {"no user agent, connections kept", {.reuse_connections = true, .user_agent = ""}, "/p|||"},
+      {"web services", WebServiceOptions(), "/p|||"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BodyOf(NewClient(c.options)->Do({}, {.url = server.Url("/p")})), "200 " + c.seen);
+  }
+  // The caller's fields go as given, after the client's own.
+  EXPECT_EQ(BodyOf(NewClient(WebServiceOptions())
+                       ->Do({}, {.url = server.Url("/p"),
+                                 .headers = {{"User-Agent", "cli/2"}, {"Accept", "text/plain"}}})),
+            "200 /p|cli/2||text/plain");
+}
+
+// HTTPS roots: OpenSSL's environment, read at each request, or libcurl's own bundle,
+// which SSL_CERT_FILE does not change.
+TEST_F(ClientOptionsTest, RootsOfOpenSslOrOfLibcurl) {
+  const quorix::testing::TestCertificates& ca = quorix::testing::TestCA();
+  HttpTestServer server([](const httplib::Request&,
+                           httplib::Response& res) { res.set_content("trusted", "text/plain"); },
+                        auth::testing::TlsIdentity{ca.server_cert_pem, ca.server_key_pem});
+  config::testing::ScopedEnv roots("SSL_CERT_FILE", ca.ca_path.c_str());
+  EXPECT_EQ(BodyOf(NewClient({.roots = Roots::kOpenSsl})->Do({}, {.url = server.Url("/")})),
+            "200 trusted");
+  EXPECT_THAT(NewClient({.roots = Roots::kCurl})->Do({}, {.url = server.Url("/")}),
+              IsErrorWithMessage(HasSubstr("tls: failed to verify certificate: ")));
+  // A CA file is trusted with either.
+  for (Roots r : {Roots::kOpenSsl, Roots::kCurl}) {
+    config::testing::ScopedEnv no_roots("SSL_CERT_FILE", nullptr);
+    EXPECT_EQ(
+        BodyOf(NewClient({.ca_file = ca.ca_path, .roots = r})->Do({}, {.url = server.Url("/")})),
+        "200 trusted");
+  }
+}
+
 }  // namespace
-}  // namespace vosdk::auth::http
+}  // namespace vosdk::http
