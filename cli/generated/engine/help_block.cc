@@ -25,7 +25,7 @@ struct FlagLine {
 
 // The value placeholder and the type name of a flag line.
 std::pair<std::string, std::string> PlaceholderAndType(const FlagField& ff, const Profile& p) {
-  switch (p.help_block_types) {
+  switch (p.help_style.block_types) {
     case HelpBlockTypes::kValueTypeNames:
       if (ff.kind == FlagField::Kind::kJsonList) return {"<value>", "json"};
       return {"<value>", std::string(ff.flag->value().Type())};
@@ -76,7 +76,7 @@ FlagLine LineOf(const FlagField& ff, size_t indent, const Profile& profile) {
     for (const std::string& v : ff.enum_value->PossibleValuesSet()) line.usage.push_back(" * " + v);
   }
   if (ff.kind == FlagField::Kind::kJsonList &&
-      profile.help_block_types == HelpBlockTypes::kPrinterTypes) {
+      profile.help_style.block_types == HelpBlockTypes::kPrinterTypes) {
     for (std::string& l : SkeletonLines(ff)) line.usage.push_back(std::move(l));
   }
   return line;
@@ -127,7 +127,7 @@ void WriteBlock(const Level& level, size_t indent, const Profile& profile, std::
 
 // "[required]" on the heading of a oneof of `level`.
 bool OneofHeadingRequired(const Level& level, const OneofGroup& g, const Profile& profile) {
-  switch (profile.help_oneof_required) {
+  switch (profile.help_style.oneof_required) {
     case HelpOneofRequired::kRequiredMark:
       break;
     case HelpOneofRequired::kRequiredInRequiredField:
@@ -138,7 +138,7 @@ bool OneofHeadingRequired(const Level& level, const OneofGroup& g, const Profile
 }
 
 std::string_view HeadingComment(const Level& child, const Profile& profile) {
-  switch (profile.help_heading_comment) {
+  switch (profile.help_style.heading_comment) {
     case HelpHeadingComment::kMessageComment:
       break;
     case HelpHeadingComment::kFieldCommentElseMessageComment:
@@ -370,7 +370,7 @@ class FieldOrderWriter {
   void Flag(const FlagField& ff, size_t indent) {
     FlagLine fl = LineOf(ff, 0, profile_);
     if (ff.kind == FlagField::Kind::kJsonList &&
-        profile_.help_block_types == HelpBlockTypes::kPrinterTypes) {
+        profile_.help_style.block_types == HelpBlockTypes::kPrinterTypes) {
       const size_t described = FieldDescriptionLines(*ff.field).size();
       fl.usage.insert(fl.usage.begin() + static_cast<std::ptrdiff_t>(described),
                       {"", "(schema)", ""});
@@ -448,7 +448,7 @@ class FieldOrderWriter {
 
 std::string RequestFlagsBlock(const RequestFlags& flags) {
   std::string out;
-  switch (flags.profile().help_block_layout) {
+  switch (flags.profile().help_style.block_layout) {
     case HelpBlockLayout::kColumnPerBlock:
       WriteBlock(flags.Root(), 2, flags.profile(), out);
       break;

@@ -27,12 +27,10 @@ using ::testing::Not;
 
 // The help printer's layout with the printer's types, as the packages that use it set it.
 Profile PrinterProfile() {
-  Profile p;
-  p.nested_set_order = NestedSetOrder::kByFieldName;
-  p.help_heading_comment = HelpHeadingComment::kFieldCommentElseMessageComment;
-  p.help_block_types = HelpBlockTypes::kPrinterTypes;
-  p.help_block_layout = HelpBlockLayout::kHelpPrinterBlocks;
-  return p;
+  return {.nested_set_order = NestedSetOrder::kByFieldName,
+          .help_style = {.heading_comment = HelpHeadingComment::kFieldCommentElseMessageComment,
+                         .block_layout = HelpBlockLayout::kHelpPrinterBlocks,
+                         .block_types = HelpBlockTypes::kPrinterTypes}};
 }
 
 std::string Block(const google::protobuf::Descriptor& request, const Profile& profile,
@@ -167,11 +165,9 @@ TEST(PrinterLayout, AJsonListsSkeletonFollowsTheSchemaMark) {
 }
 
 Profile FieldOrderProfile() {
-  Profile p;
-  p.help_heading_comment = HelpHeadingComment::kFieldCommentElseMessageComment;
-  p.help_block_types = HelpBlockTypes::kPrinterTypes;
-  p.help_block_layout = HelpBlockLayout::kFieldOrderGroups;
-  return p;
+  return {.help_style = {.heading_comment = HelpHeadingComment::kFieldCommentElseMessageComment,
+                         .block_layout = HelpBlockLayout::kFieldOrderGroups,
+                         .block_types = HelpBlockTypes::kPrinterTypes}};
 }
 
 TEST(FieldOrderLayout, LevelsStandWhereTheSchemaDeclaresThem) {
@@ -233,7 +229,7 @@ TEST(FieldOrderLayout, AJsonListsEmptyTextLinesStopOneShortOfTheColumn) {
 TEST(OneofHeadingRequired, InARequiredFieldOnly) {
   Profile profile = PrinterProfile();
   profile.meaningful_empty_flags = MeaningfulEmptyFlags::kPresenceFlag;
-  profile.help_oneof_required = HelpOneofRequired::kRequiredInRequiredField;
+  profile.help_style.oneof_required = HelpOneofRequired::kRequiredInRequiredField;
   const auto* create = ::quorix::vpc::v1alpha1::CreateAllocationRequest::descriptor();
   const auto* update = ::quorix::vpc::v1alpha1::UpdateAllocationRequest::descriptor();
   const std::string created = Block(*create, profile);
@@ -244,7 +240,7 @@ TEST(OneofHeadingRequired, InARequiredFieldOnly) {
   EXPECT_THAT(Block(*::quorix::dns::v1::CreateZoneRequest::descriptor(), profile),
               HasSubstr("    Vpc [required]:\n"));
   // By the required rule the oneofs' own marks count.
-  profile.help_oneof_required = HelpOneofRequired::kRequiredMark;
+  profile.help_style.oneof_required = HelpOneofRequired::kRequiredMark;
   EXPECT_THAT(Block(*create, profile), HasSubstr("        Pool one of [required]:\n"));
   EXPECT_THAT(Block(*update, profile, FieldSelection::kUpdate),
               HasSubstr("    IpSpec one of [required]:\n"));
@@ -252,7 +248,7 @@ TEST(OneofHeadingRequired, InARequiredFieldOnly) {
 
 TEST(PrinterTypes, BytesAreBase64InLowerCase) {
   Profile profile;
-  profile.help_block_types = HelpBlockTypes::kPrinterTypes;
+  profile.help_style.block_types = HelpBlockTypes::kPrinterTypes;
   EXPECT_EQ(Block(*::quorix::kms::v1::SymmetricEncryptRequest::descriptor(), profile,
                   FieldSelection::kAll),
             "  --key-id <value> (string) [required]\n"
@@ -262,11 +258,11 @@ TEST(PrinterTypes, BytesAreBase64InLowerCase) {
 
 TEST(HeadingComment, TheFieldsCommentAloneLeavesUncommentedFieldsBare) {
   Profile profile;
-  profile.help_heading_comment = HelpHeadingComment::kFieldComment;
+  profile.help_style.heading_comment = HelpHeadingComment::kFieldComment;
   const std::string block =
       Block(*::quorix::iam::v1::CreateAuthPublicKeyRequest::descriptor(), profile);
   EXPECT_THAT(block, HasSubstr("  Metadata:\n"));
-  profile.help_heading_comment = HelpHeadingComment::kFieldCommentElseMessageComment;
+  profile.help_style.heading_comment = HelpHeadingComment::kFieldCommentElseMessageComment;
   EXPECT_THAT(Block(*::quorix::iam::v1::CreateAuthPublicKeyRequest::descriptor(), profile),
               HasSubstr("  Metadata: Common resource metadata.\n"));
 }

@@ -40,10 +40,8 @@ class Exclusions {
 };
 
 Profile AllocationProfile() {
-  Profile p;
-  p.meaningful_empty_flags = MeaningfulEmptyFlags::kPresenceFlag;
-  p.exclusion_lists = ExclusionLists::kEnclosingOneofsInnermostFirst;
-  return p;
+  return {.meaningful_empty_flags = MeaningfulEmptyFlags::kPresenceFlag,
+          .help_style = {.exclusion_lists = ExclusionLists::kEnclosingOneofsInnermostFirst}};
 }
 
 TEST(InnermostFirst, AllocationCreateNamesTheInnerOneofFirstAndCollapsesTheLargeMember) {
@@ -76,7 +74,7 @@ TEST(InnermostFirst, InstanceBootDiskSizesListTheirOwnOneofBeforeTheDiskChoice) 
   Profile p;
   p.flag_naming = FlagNaming::kPathWithoutSpecAndMetadata;
   p.meaningful_empty_flags = MeaningfulEmptyFlags::kPresenceFlag;
-  p.exclusion_lists = ExclusionLists::kEnclosingOneofsInnermostFirst;
+  p.help_style.exclusion_lists = ExclusionLists::kEnclosingOneofsInnermostFirst;
   Exclusions inner(*::quorix::compute::v1::CreateInstanceRequest::descriptor(), p,
                    FieldSelection::kCreate);
   EXPECT_THAT(
@@ -86,7 +84,7 @@ TEST(InnermostFirst, InstanceBootDiskSizesListTheirOwnOneofBeforeTheDiskChoice) 
   EXPECT_THAT(*inner.Of("boot-disk-existing-disk-id"),
               ElementsAre("boot-disk-managed-disk-... flags group"));
   // The same lists, sorted and with enclosing oneofs collapsed.
-  p.exclusion_lists = ExclusionLists::kEnclosingOneofsCollapsed;
+  p.help_style.exclusion_lists = ExclusionLists::kEnclosingOneofsCollapsed;
   Exclusions sorted(*::quorix::compute::v1::CreateInstanceRequest::descriptor(), p,
                     FieldSelection::kCreate);
   EXPECT_THAT(*sorted.Of("boot-disk-managed-disk-size-bytes"),

@@ -1,12 +1,16 @@
-// Profile: the rules of the command family that differ between API packages.
+// Profile: the rules of the command family that differ between API packages, and the
+// look of their help.
 //
-// Every generated package describes its commands by one Profile (the rules) and one
-// recipe (recipe.h: texts, examples, renames). A default-constructed Profile holds the
-// rules of the compute storage commands, which the other packages are told against; an
-// option that a package sets otherwise is listed, with the packages that use each value,
-// in docs/engine.md.
+// Every generated package describes its commands by one Profile and one recipe (recipe.h:
+// texts, examples, renames). The Profile's own options are rules: what a command does and
+// accepts. Its `help_style` (help_style.h) holds the options that change only the help and
+// docs texts. A default-constructed Profile holds the rules and the look of the compute
+// storage commands, which the other packages are told against; an option that a package
+// sets otherwise is listed, with the packages that use each value, in docs/engine.md.
 #ifndef QUORIX_CLI_GENERATED_ENGINE_PROFILE_H_
 #define QUORIX_CLI_GENERATED_ENGINE_PROFILE_H_
+
+#include "cli/generated/engine/help_style.h"
 
 namespace quorix::cli::engine {
 
@@ -108,103 +112,6 @@ enum class MeaningfulEmptyFlags {
   kPresenceFlag,
 };
 
-/// What `quorix_annotation_mutually_exclusive_flag` lists on the flags of oneof members.
-enum class ExclusionLists {
-  /// The flags of the other members of the flag's own oneof, sorted by name.
-  kOtherMembersFlags,
-  /// For every oneof that encloses the flag, its other members: a member of at most three
-  /// flags by their names, a larger one as "<member's flag prefix>-... flags group"; sorted
-  /// in byte order. The flags of a oneof's only member get no entries from it.
-  kEnclosingOneofsCollapsed,
-  /// As kEnclosingOneofsCollapsed, unsorted: the enclosing oneofs innermost first, each's
-  /// other members in declaration order, a member's flags in definition order.
-  kEnclosingOneofsInnermostFirst,
-};
-
-/// The order of the tags of a field's entry in `input_json_schema`. The behaviours go by
-/// their numbers in the behaviour enum ("[immutable]", "[identifier]", "[input_only]",
-/// "[meaningful_empty_value]", "[non_empty_default]") unless a value says otherwise.
-enum class SchemaTagOrder {
-  /// "[required]" or "[optional]", the deprecation, "[map]" / the time types, "[sensitive]",
-  /// the behaviours.
-  kPresenceDeprecationKind,
-  /// "[required]", one kind tag ("[map]", "[optional]", the time types), the deprecation,
-  /// "[sensitive]", the behaviours.
-  kRequiredKindDeprecation,
-  /// "[required]", the deprecation, "[map]" / the time types, "[optional]", "[sensitive]",
-  /// the behaviours with "[identifier]" first.
-  kRequiredDeprecationKindOptional,
-  /// The time type, "[required]", the behaviours with "[identifier]" first, "[sensitive]",
-  /// the deprecation, "[map]", "[optional]".
-  kTimeTypeRequiredBehaviors,
-  /// The deprecation, "[required]", "[optional]", "[map]" / the time types, "[sensitive]",
-  /// the behaviours in the order of the field's own options.
-  kDeprecationRequiredKind,
-  /// "[required]", the time type, "[map]", "[optional]", the behaviours, "[sensitive]",
-  /// the deprecation.
-  kRequiredKindBehaviorsSensitive,
-  /// "[required]", the time type, "[optional]", the deprecation, "[sensitive]", the
-  /// behaviours, "[map]".
-  kRequiredKindBehaviorsMap,
-};
-
-/// The comment after a nested level's heading in the old-help request-flag block.
-enum class HelpHeadingComment {
-  kMessageComment,                  ///< the comment of the field's message type
-  kFieldCommentElseMessageComment,  ///< the field's comment, else its message type's
-  kFieldComment,                    ///< the field's comment alone
-};
-
-/// How the old-help request-flag block lays out its headings, columns and oneofs.
-enum class HelpBlockLayout {
-  /// A block's own flag lines share one column, one blank past the longest flag text; a
-  /// heading's comment follows its ":" after one blank; the scalar members of a oneof
-  /// share one column; every oneof with a member that has flags gets its group heading.
-  kColumnPerBlock,
-  /// The help printer's flag-block layout (`usage::FlagsUsageBlock`): a heading's comment
-  /// stands in the column of its first child (a oneof heading's two further), flag lines
-  /// are padded to their block's column, empty comment lines are blanks up to the column,
-  /// a JSON list's element skeleton follows an empty line, "(schema)" and an empty line,
-  /// and a oneof with a single member that has flags shows that member alone (a message
-  /// member's heading carries "[required]" when the oneof is required).
-  kHelpPrinterBlocks,
-  /// The tree's lines in the schema's field order, depth first (a oneof where its first
-  /// member stands), aligned in groups: a group starts with the first line, after an
-  /// "or:" line, at a line shallower than the one before and below a oneof heading; its
-  /// texts start one blank past its widest line, a oneof heading's at least two columns
-  /// right of the group of the line below it; empty text lines are blanks up to the column
-  /// (one less for a flag's); a JSON list's skeleton as under kHelpPrinterBlocks.
-  kFieldOrderGroups,
-};
-
-/// Whether a command whose request has no field that takes a flag carries
-/// `input_json_schema`.
-enum class EmptyRequestSchema {
-  kWritten,  ///< the schema of a structure without children
-  kOmitted,  ///< no annotation
-};
-
-/// When a oneof's heading in the old-help request-flag block carries "[required]".
-enum class HelpOneofRequired {
-  /// By the profile's `required_mark` rule (the oneof's own rule, or with the ancestor
-  /// chain).
-  kRequiredMark,
-  /// The oneof is required and so is the message field that holds it (the request itself
-  /// counts as required): a oneof inside a oneof member, or under a field that is not
-  /// required, shows none.
-  kRequiredInRequiredField,
-};
-
-/// The value placeholder and type name of a flag line in the old-help request-flag block.
-enum class HelpBlockTypes {
-  /// "<value>" and the flag value's type name ("stringToString"); "json" for JSON lists.
-  kValueTypeNames,
-  /// The help printer's placeholder and type name ("<[key1=value1[,key2=value2...]]>
-  /// (string->string)", none for a boolean, "(string)" for an enum, "(json array)" for a
-  /// JSON list, followed by the commented skeleton of its element).
-  kPrinterTypes,
-};
-
 /// How `operation list --all` treats --page-size.
 enum class OperationListAll {
   /// Every page is asked with the page size the user gave (0 when none).
@@ -247,16 +154,12 @@ struct Profile {
   PagedLists paged_lists = PagedLists::kListOnly;
   OperationResult operation_result = OperationResult::kResourceUnlessDelete;
   MeaningfulEmptyFlags meaningful_empty_flags = MeaningfulEmptyFlags::kNone;
-  ExclusionLists exclusion_lists = ExclusionLists::kOtherMembersFlags;
-  SchemaTagOrder schema_tag_order = SchemaTagOrder::kPresenceDeprecationKind;
-  HelpHeadingComment help_heading_comment = HelpHeadingComment::kMessageComment;
-  HelpBlockTypes help_block_types = HelpBlockTypes::kValueTypeNames;
-  HelpBlockLayout help_block_layout = HelpBlockLayout::kColumnPerBlock;
-  HelpOneofRequired help_oneof_required = HelpOneofRequired::kRequiredMark;
-  EmptyRequestSchema empty_request_schema = EmptyRequestSchema::kWritten;
   OperationListAll operation_list_all = OperationListAll::kKeepPageSize;
   AlphaOperationWait alpha_operation_wait = AlphaOperationWait::kPollQuietly;
   DigitFlagAliases digit_flag_aliases = DigitFlagAliases::kNone;
+  /// How the commands look in help and docs; last, so that a recipe states its rules,
+  /// then its style.
+  HelpStyle help_style = {};
 };
 
 }  // namespace quorix::cli::engine

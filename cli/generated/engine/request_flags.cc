@@ -673,7 +673,7 @@ std::vector<const FlagField*> RequestFlags::EnumFields() const {
 }
 
 void RequestFlags::AnnotateOneofExclusions(flags::FlagSet& command_flags) const {
-  switch (profile_->exclusion_lists) {
+  switch (profile_->help_style.exclusion_lists) {
     case ExclusionLists::kOtherMembersFlags:
       AnnotateLevel(*root_, command_flags);
       return;

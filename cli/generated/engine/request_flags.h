@@ -176,7 +176,7 @@ class RequestFlags {
   std::vector<const FlagField*> EnumFields() const;
 
   /// Gives every flag of a oneof member its `quorix_annotation_mutually_exclusive_flag`
-  /// list by the profile's `exclusion_lists` rule (the other members' flags, sorted),
+  /// list by the help style's `exclusion_lists` (the other members' flags, sorted),
   /// looked up in `command_flags` by name: call after the request set is merged into the
   /// command's set.
   void AnnotateOneofExclusions(flags::FlagSet& command_flags) const;

@@ -218,7 +218,7 @@ void AddBehaviorTags(const pb::FieldDescriptor& f, BehaviorOrder order,
 
 std::vector<std::string> TagsOf(const pb::FieldDescriptor& f, const Profile& profile) {
   std::vector<std::string> tags;
-  switch (profile.schema_tag_order) {
+  switch (profile.help_style.tag_order) {
     case SchemaTagOrder::kPresenceDeprecationKind:
       AddRequiredTag(f, tags);
       if (!io::IsRequired(f)) AddOptionalTag(f, tags);
@@ -420,7 +420,7 @@ class SchemaWriter {
 
 bool WritesRequestSchema(const pb::Descriptor& request, FieldSelection selection,
                          const Profile& profile) {
-  if (profile.empty_request_schema == EmptyRequestSchema::kWritten) return true;
+  if (profile.help_style.empty_request_schema == EmptyRequestSchema::kWritten) return true;
   for (int i = 0; i < request.field_count(); ++i) {
     if (TakesFlags(*request.field(i), selection)) return true;
   }

@@ -19,7 +19,7 @@ namespace quorix::cli::engine {
 
 /// The entry of the request message: a "structure" whose children are the fields that
 /// take flags under `selection`.
-/// Tags stand in the order of the profile's `schema_tag_order`.
+/// Tags stand in the order of the help style's `tag_order`.
 std::string RequestSchemaText(const google::protobuf::Descriptor& request, FieldSelection selection,
                               const Profile& profile = {});
 
@@ -28,7 +28,7 @@ std::string JsonListSchemaText(const google::protobuf::Descriptor& element,
                                FieldSelection selection, const Profile& profile = {});
 
 /// Whether a command of that request carries `input_json_schema`: always, unless the
-/// profile omits it for a request without any field that takes a flag under `selection`.
+/// help style omits it for a request without any field that takes a flag under `selection`.
 bool WritesRequestSchema(const google::protobuf::Descriptor& request, FieldSelection selection,
                          const Profile& profile);
 

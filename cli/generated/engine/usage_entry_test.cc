@@ -25,7 +25,7 @@ using ::testing::ElementsAreArray;
 std::vector<std::string> TagsAt(const google::protobuf::Descriptor& request, std::string_view path,
                                 SchemaTagOrder order) {
   Profile profile;
-  profile.schema_tag_order = order;
+  profile.help_style.tag_order = order;
   const nlohmann::json schema =
       nlohmann::json::parse(RequestSchemaText(request, FieldSelection::kCreate, profile));
   const nlohmann::json* entry = &schema;
@@ -137,7 +137,7 @@ TEST(RequestSchema, ARequestWithoutFieldsIsOmittedWhereTheProfileSaysSo) {
   EXPECT_TRUE(WritesRequestSchema(*profile_get, FieldSelection::kAll, profile));
   EXPECT_EQ(RequestSchemaText(*profile_get, FieldSelection::kAll, profile),
             "{\n  \"type\": \"structure\"\n}");
-  profile.empty_request_schema = EmptyRequestSchema::kOmitted;
+  profile.help_style.empty_request_schema = EmptyRequestSchema::kOmitted;
   EXPECT_FALSE(WritesRequestSchema(*profile_get, FieldSelection::kAll, profile));
   EXPECT_FALSE(WritesRequestSchema(*versions, FieldSelection::kAll, profile));
   EXPECT_TRUE(WritesRequestSchema(*::quorix::iam::v1::CreateAuthPublicKeyRequest::descriptor(),

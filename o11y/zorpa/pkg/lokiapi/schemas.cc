@@ -5,6 +5,7 @@
 #include <array>
 
 #include "base/text.h"
+#include "o11y/zorpa/pkg/lokiapi/schema_table.h"
 
 namespace o11y::lokiapi {
 
@@ -94,16 +95,6 @@ Status DecodeResultRecord(Reader& r, std::string_view type, Rec& rec, ReadResult
   return RequireFields(seen, {"result"});
 }
 
-template <typename Rec, typename WriteResult>
-void EncodeResultFields(Writer& w, const Rec& rec, WriteResult write_result) {
-  w.FieldStart("result");
-  write_result();
-  if (rec.stats.set) {
-    w.FieldStart("stats");
-    rec.stats.value.Encode(w);
-  }
-}
-
 // Reads a list of texts as the "data" + "status" answers do.
 template <typename Rec>
 Status DecodeDataStatus(Reader& r, std::string_view type, Rec& rec, auto read_data) {
@@ -130,6 +121,112 @@ Status ValidateDataPresent(const auto& data) {
 }
 
 }  // namespace
+
+// ---- The JSON form of each type, in declaration order ----
+
+// A named namespace: the unity build puts the client's operation table, whose names are
+// the same, in the same compiler run.
+namespace json_form {
+
+using enum table::Kind;
+using table::Element;
+using table::Field;
+using table::Optional;
+
+constexpr table::Tuple kFPoint{Element<kFloat>(&FPoint::t), Element<kText>(&FPoint::v)};
+// The time goes as a string: JSON numbers lose nanoseconds.
+constexpr table::Tuple kLogEntry{Element<kDigits>(&LogEntry::t), Element<kText>(&LogEntry::v)};
+
+constexpr table::Object kStatsSummary{
+    Optional<kInt>("bytesProcessedPerSecond", &StatsSummary::bytes_processed_per_second),
+    Optional<kFloat>("execTime", &StatsSummary::exec_time),
+    Optional<kInt>("linesProcessedPerSecond", &StatsSummary::lines_processed_per_second),
+    Optional<kFloat>("queueTime", &StatsSummary::queue_time),
+    Optional<kInt>("totalBytesProcessed", &StatsSummary::total_bytes_processed),
+    Optional<kInt>("totalLinesProcessed", &StatsSummary::total_lines_processed)};
+constexpr table::Object kStats{Optional<kRecord>("summary", &Stats::summary)};
+constexpr table::Object kStream{Optional<kStringMap>("stream", &Stream::stream),
+                                Field<kRecords>("values", &Stream::values)};
+constexpr table::Object kSample{Optional<kStringMap>("metric", &Sample::metric),
+                                Field<kRecord>("value", &Sample::value)};
+constexpr table::Object kSeries{Optional<kStringMap>("metric", &Series::metric),
+                                Optional<kRecords>("values", &Series::values)};
+
+constexpr table::Object kStreamsResult{Field<kRecords>("result", &StreamsResult::result),
+                                       Optional<kRecord>("stats", &StreamsResult::stats)};
+constexpr table::Object kScalarResult{Field<kRecord>("result", &ScalarResult::result),
+                                      Optional<kRecord>("stats", &ScalarResult::stats)};
+constexpr table::Object kVectorResult{Field<kRecords>("result", &VectorResult::result),
+                                      Optional<kRecord>("stats", &VectorResult::stats)};
+constexpr table::Object kMatrixResult{Field<kRecords>("result", &MatrixResult::result),
+                                      Optional<kRecord>("stats", &MatrixResult::stats)};
+constexpr table::Sum kQueryResponseData{
+    "resultType",
+    &QueryResponseData::type,
+    table::Alternative{QueryResponseData::kStreams, &QueryResponseData::streams_result,
+                       &kStreamsResult},
+    table::Alternative{QueryResponseData::kScalar, &QueryResponseData::scalar_result,
+                       &kScalarResult},
+    table::Alternative{QueryResponseData::kVector, &QueryResponseData::vector_result,
+                       &kVectorResult},
+    table::Alternative{QueryResponseData::kMatrix, &QueryResponseData::matrix_result,
+                       &kMatrixResult}};
+constexpr table::Object kQueryResponse{Field<kText>("status", &QueryResponse::status),
+                                       Field<kRecord>("data", &QueryResponse::data),
+                                       Optional<kTexts>("warnings", &QueryResponse::warnings)};
+
+constexpr table::Object kLabels{Field<kTexts>("data", &Labels::data),
+                                Field<kText>("status", &Labels::status)};
+constexpr table::Object kValues{Field<kTexts>("data", &Values::data),
+                                Field<kText>("status", &Values::status)};
+constexpr table::Object kMaps{Field<kRecords>("data", &Maps::data),
+                              Field<kText>("status", &Maps::status)};
+
+constexpr table::Object kIndexStats{
+    Field<kInt>("streams", &IndexStats::streams), Field<kInt>("chunks", &IndexStats::chunks),
+    Field<kInt>("entries", &IndexStats::entries), Field<kInt>("bytes", &IndexStats::bytes)};
+constexpr table::Object kBuckets{Field<kRecords>("data", &Buckets::data),
+                                 Field<kText>("status", &Buckets::status)};
+
+constexpr table::Object kDetectedField{Field<kText>("label", &DetectedField::label),
+                                       Field<kText>("type", &DetectedField::type),
+                                       Field<kInt>("cardinality", &DetectedField::cardinality),
+                                       Optional<kNilTexts>("parsers", &DetectedField::parsers)};
+constexpr table::Object kDetectedFieldsResponse{
+    Optional<kRecords>("fields", &DetectedFieldsResponse::fields),
+    Optional<kUInt>("limit", &DetectedFieldsResponse::limit)};
+constexpr table::Object kDetectedFieldValuesResponse{
+    Optional<kNilTexts>("values", &DetectedFieldValuesResponse::values),
+    Optional<kUInt>("limit", &DetectedFieldValuesResponse::limit)};
+constexpr table::Object kDetectedLabel{Field<kText>("label", &DetectedLabel::label),
+                                       Field<kInt>("cardinality", &DetectedLabel::cardinality)};
+constexpr table::Object kDetectedLabelsResponse{
+    Optional<kRecords>("detectedLabels", &DetectedLabelsResponse::detected_labels),
+    Optional<kUInt>("limit", &DetectedLabelsResponse::limit)};
+
+constexpr table::Object kDrilldownLimitsResponseLimits{
+    Optional<kBool>("volume_enabled", &DrilldownLimitsResponseLimits::volume_enabled)};
+constexpr table::Object kDrilldownLimitsResponse{
+    Optional<kRecord>("limits", &DrilldownLimitsResponse::limits),
+    Optional<kBool>("pattern_ingester_enabled", &DrilldownLimitsResponse::pattern_ingester_enabled),
+    Field<kText>("version", &DrilldownLimitsResponse::version)};
+constexpr table::Tuple kPatternSample{Element<kInt>(&PatternSample::t),
+                                      Element<kInt>(&PatternSample::v)};
+constexpr table::Object kPatternSeries{Field<kText>("pattern", &PatternSeries::pattern),
+                                       Optional<kRecords>("samples", &PatternSeries::samples),
+                                       Field<kText>("level", &PatternSeries::level)};
+constexpr table::Object kPatternsResponse{Field<kText>("status", &PatternsResponse::status),
+                                          Optional<kRecords>("data", &PatternsResponse::data)};
+constexpr table::Object kWorkspaces{Field<kRecords>("data", &Workspaces::data),
+                                    Field<kText>("status", &Workspaces::status)};
+
+constexpr table::Object kCreateXRQCommandOK{
+    Field<kText>("command", &CreateXRQCommandOK::command),
+    Field<kText>("description", &CreateXRQCommandOK::description)};
+constexpr table::Object kCreateYTQueryOK{Field<kText>("query_id", &CreateYTQueryOK::query_id),
+                                         Field<kText>("query_url", &CreateYTQueryOK::query_url)};
+
+}  // namespace json_form
 
 // ---- Enumerations ----
 
@@ -184,12 +281,7 @@ Status ErrorBody::Decode(Reader& r) { return AliasPhrase(ReadStr(r, value)); }
 
 // ---- Query results ----
 
-void FPoint::Encode(Writer& w) const {
-  w.ArrStart();
-  w.Float(t);
-  w.Str(v);
-  w.ArrEnd();
-}
+void FPoint::Encode(Writer& w) const { table::Encode(w, *this, json_form::kFPoint); }
 
 Status FPoint::Decode(Reader& r) {
   return ReadTuple(
@@ -208,12 +300,7 @@ Status FPoint::Validate() const {
   return Ok();
 }
 
-void LogEntry::Encode(Writer& w) const {
-  w.ArrStart();
-  w.Str(std::to_string(t));
-  w.Str(v);
-  w.ArrEnd();
-}
+void LogEntry::Encode(Writer& w) const { table::Encode(w, *this, json_form::kLogEntry); }
 
 Status LogEntry::Decode(Reader& r) {
   return ReadTuple(
@@ -235,26 +322,7 @@ Status LogEntry::Decode(Reader& r) {
       [&](Reader& r) { return ReadStr(r, v); });
 }
 
-void StatsSummary::Encode(Writer& w) const {
-  w.ObjStart();
-  auto write_int = [&](std::string_view key, const OptInt& v) {
-    if (!v.set) return;
-    w.FieldStart(key);
-    w.Int(v.value);
-  };
-  auto write_float = [&](std::string_view key, const OptFloat64& v) {
-    if (!v.set) return;
-    w.FieldStart(key);
-    w.Float(v.value);
-  };
-  write_int("bytesProcessedPerSecond", bytes_processed_per_second);
-  write_float("execTime", exec_time);
-  write_int("linesProcessedPerSecond", lines_processed_per_second);
-  write_float("queueTime", queue_time);
-  write_int("totalBytesProcessed", total_bytes_processed);
-  write_int("totalLinesProcessed", total_lines_processed);
-  w.ObjEnd();
-}
+void StatsSummary::Encode(Writer& w) const { table::Encode(w, *this, json_form::kStatsSummary); }
 
 Status StatsSummary::Decode(Reader& r) {
   return DecodePhrase("StatsSummary", r.Obj([&](Reader& r, std::string_view key) -> Status {
@@ -285,14 +353,7 @@ Status StatsSummary::Validate() const {
   return ValidationResult(std::move(failures));
 }
 
-void Stats::Encode(Writer& w) const {
-  w.ObjStart();
-  if (summary.set) {
-    w.FieldStart("summary");
-    summary.value.Encode(w);
-  }
-  w.ObjEnd();
-}
+void Stats::Encode(Writer& w) const { table::Encode(w, *this, json_form::kStats); }
 
 Status Stats::Decode(Reader& r) {
   return DecodePhrase("Stats", r.Obj([&](Reader& r, std::string_view key) -> Status {
@@ -312,16 +373,7 @@ Status Stats::Validate() const {
   return Ok();
 }
 
-void Stream::Encode(Writer& w) const {
-  w.ObjStart();
-  if (stream.set) {
-    w.FieldStart("stream");
-    WriteStringMap(w, stream.value);
-  }
-  w.FieldStart("values");
-  WriteList(w, values);
-  w.ObjEnd();
-}
+void Stream::Encode(Writer& w) const { table::Encode(w, *this, json_form::kStream); }
 
 Status Stream::Decode(Reader& r) {
   uint32_t seen = 0;
@@ -342,16 +394,7 @@ Status Stream::Validate() const {
   return Ok();
 }
 
-void Sample::Encode(Writer& w) const {
-  w.ObjStart();
-  if (metric.set) {
-    w.FieldStart("metric");
-    WriteStringMap(w, metric.value);
-  }
-  w.FieldStart("value");
-  value.Encode(w);
-  w.ObjEnd();
-}
+void Sample::Encode(Writer& w) const { table::Encode(w, *this, json_form::kSample); }
 
 Status Sample::Decode(Reader& r) {
   uint32_t seen = 0;
@@ -372,18 +415,7 @@ Status Sample::Validate() const {
   return Ok();
 }
 
-void Series::Encode(Writer& w) const {
-  w.ObjStart();
-  if (metric.set) {
-    w.FieldStart("metric");
-    WriteStringMap(w, metric.value);
-  }
-  if (values) {
-    w.FieldStart("values");
-    WriteList(w, values);
-  }
-  w.ObjEnd();
-}
+void Series::Encode(Writer& w) const { table::Encode(w, *this, json_form::kSeries); }
 
 Status Series::Decode(Reader& r) {
   return DecodePhrase("Series", r.Obj([&](Reader& r, std::string_view key) -> Status {
@@ -400,13 +432,9 @@ Status Series::Validate() const {
 }
 
 void StreamsResult::EncodeFields(Writer& w) const {
-  EncodeResultFields(w, *this, [&] { WriteList(w, result); });
+  table::EncodeMembers(w, *this, json_form::kStreamsResult);
 }
-void StreamsResult::Encode(Writer& w) const {
-  w.ObjStart();
-  EncodeFields(w);
-  w.ObjEnd();
-}
+void StreamsResult::Encode(Writer& w) const { table::Encode(w, *this, json_form::kStreamsResult); }
 Status StreamsResult::Decode(Reader& r) {
   return DecodeResultRecord(r, "StreamsResult", *this,
                             [&](Reader& r) { return AliasPhrase(ReadList(r, result)); });
@@ -414,13 +442,9 @@ Status StreamsResult::Decode(Reader& r) {
 Status StreamsResult::Validate() const { return ValidateResult(*this); }
 
 void ScalarResult::EncodeFields(Writer& w) const {
-  EncodeResultFields(w, *this, [&] { result.Encode(w); });
+  table::EncodeMembers(w, *this, json_form::kScalarResult);
 }
-void ScalarResult::Encode(Writer& w) const {
-  w.ObjStart();
-  EncodeFields(w);
-  w.ObjEnd();
-}
+void ScalarResult::Encode(Writer& w) const { table::Encode(w, *this, json_form::kScalarResult); }
 Status ScalarResult::Decode(Reader& r) {
   return DecodeResultRecord(r, "ScalarResult", *this, [&](Reader& r) { return result.Decode(r); });
 }
@@ -432,13 +456,9 @@ Status ScalarResult::Validate() const {
 }
 
 void VectorResult::EncodeFields(Writer& w) const {
-  EncodeResultFields(w, *this, [&] { WriteList(w, result); });
+  table::EncodeMembers(w, *this, json_form::kVectorResult);
 }
-void VectorResult::Encode(Writer& w) const {
-  w.ObjStart();
-  EncodeFields(w);
-  w.ObjEnd();
-}
+void VectorResult::Encode(Writer& w) const { table::Encode(w, *this, json_form::kVectorResult); }
 Status VectorResult::Decode(Reader& r) {
   return DecodeResultRecord(r, "VectorResult", *this,
                             [&](Reader& r) { return AliasPhrase(ReadList(r, result)); });
@@ -446,13 +466,9 @@ Status VectorResult::Decode(Reader& r) {
 Status VectorResult::Validate() const { return ValidateResult(*this); }
 
 void MatrixResult::EncodeFields(Writer& w) const {
-  EncodeResultFields(w, *this, [&] { WriteList(w, result); });
+  table::EncodeMembers(w, *this, json_form::kMatrixResult);
 }
-void MatrixResult::Encode(Writer& w) const {
-  w.ObjStart();
-  EncodeFields(w);
-  w.ObjEnd();
-}
+void MatrixResult::Encode(Writer& w) const { table::Encode(w, *this, json_form::kMatrixResult); }
 Status MatrixResult::Decode(Reader& r) {
   return DecodeResultRecord(r, "MatrixResult", *this,
                             [&](Reader& r) { return AliasPhrase(ReadList(r, result)); });
@@ -460,25 +476,7 @@ Status MatrixResult::Decode(Reader& r) {
 Status MatrixResult::Validate() const { return ValidateResult(*this); }
 
 void QueryResponseData::Encode(Writer& w) const {
-  w.ObjStart();
-  auto tag = [&] {
-    w.FieldStart("resultType");
-    w.Str(type);
-  };
-  if (type == kStreams) {
-    tag();
-    streams_result.EncodeFields(w);
-  } else if (type == kScalar) {
-    tag();
-    scalar_result.EncodeFields(w);
-  } else if (type == kVector) {
-    tag();
-    vector_result.EncodeFields(w);
-  } else if (type == kMatrix) {
-    tag();
-    matrix_result.EncodeFields(w);
-  }
-  w.ObjEnd();
+  table::Encode(w, *this, json_form::kQueryResponseData);
 }
 
 Status QueryResponseData::Decode(Reader& r) {
@@ -519,18 +517,7 @@ Status QueryResponseData::Validate() const {
   return Fail(Error(fmt::format("invalid type {}", quorix::Quote(type))));
 }
 
-void QueryResponse::Encode(Writer& w) const {
-  w.ObjStart();
-  w.FieldStart("status");
-  w.Str(status);
-  w.FieldStart("data");
-  data.Encode(w);
-  if (warnings) {
-    w.FieldStart("warnings");
-    WriteStrList(w, warnings);
-  }
-  w.ObjEnd();
-}
+void QueryResponse::Encode(Writer& w) const { table::Encode(w, *this, json_form::kQueryResponse); }
 
 Status QueryResponse::Decode(Reader& r) {
   status = "success";
@@ -558,27 +545,13 @@ Status QueryResponse::Validate() const {
 
 // ---- Labels and values ----
 
-void Labels::Encode(Writer& w) const {
-  w.ObjStart();
-  w.FieldStart("data");
-  WriteStrList(w, data);
-  w.FieldStart("status");
-  w.Str(status);
-  w.ObjEnd();
-}
+void Labels::Encode(Writer& w) const { table::Encode(w, *this, json_form::kLabels); }
 Status Labels::Decode(Reader& r) {
   return DecodeDataStatus(r, "Labels", *this, [&](Reader& r) { return ReadStrList(r, data); });
 }
 Status Labels::Validate() const { return ValidateDataPresent(data); }
 
-void Values::Encode(Writer& w) const {
-  w.ObjStart();
-  w.FieldStart("data");
-  WriteStrList(w, data);
-  w.FieldStart("status");
-  w.Str(status);
-  w.ObjEnd();
-}
+void Values::Encode(Writer& w) const { table::Encode(w, *this, json_form::kValues); }
 Status Values::Decode(Reader& r) {
   return DecodeDataStatus(r, "Values", *this, [&](Reader& r) { return ReadStrList(r, data); });
 }
@@ -586,14 +559,7 @@ Status Values::Validate() const { return ValidateDataPresent(data); }
 
 // ---- Series ----
 
-void Maps::Encode(Writer& w) const {
-  w.ObjStart();
-  w.FieldStart("data");
-  WriteList(w, data);
-  w.FieldStart("status");
-  w.Str(status);
-  w.ObjEnd();
-}
+void Maps::Encode(Writer& w) const { table::Encode(w, *this, json_form::kMaps); }
 Status Maps::Decode(Reader& r) {
   return DecodeDataStatus(r, "Maps", *this, [&](Reader& r) { return ReadList(r, data); });
 }
@@ -601,18 +567,7 @@ Status Maps::Validate() const { return ValidateDataPresent(data); }
 
 // ---- Statistics and buckets ----
 
-void IndexStats::Encode(Writer& w) const {
-  w.ObjStart();
-  w.FieldStart("streams");
-  w.Int(streams);
-  w.FieldStart("chunks");
-  w.Int(chunks);
-  w.FieldStart("entries");
-  w.Int(entries);
-  w.FieldStart("bytes");
-  w.Int(bytes);
-  w.ObjEnd();
-}
+void IndexStats::Encode(Writer& w) const { table::Encode(w, *this, json_form::kIndexStats); }
 
 Status IndexStats::Decode(Reader& r) {
   uint32_t seen = 0;
@@ -636,14 +591,7 @@ Status IndexStats::Decode(Reader& r) {
 
 Status Bucket::Decode(Reader& r) { return AliasPhrase(ReadStr(r, value)); }
 
-void Buckets::Encode(Writer& w) const {
-  w.ObjStart();
-  w.FieldStart("data");
-  WriteList(w, data);
-  w.FieldStart("status");
-  w.Str(status);
-  w.ObjEnd();
-}
+void Buckets::Encode(Writer& w) const { table::Encode(w, *this, json_form::kBuckets); }
 Status Buckets::Decode(Reader& r) {
   return DecodeDataStatus(r, "Buckets", *this, [&](Reader& r) { return ReadList(r, data); });
 }
@@ -651,20 +599,7 @@ Status Buckets::Validate() const { return ValidateDataPresent(data); }
 
 // ---- Detected fields and labels ----
 
-void DetectedField::Encode(Writer& w) const {
-  w.ObjStart();
-  w.FieldStart("label");
-  w.Str(label);
-  w.FieldStart("type");
-  w.Str(type);
-  w.FieldStart("cardinality");
-  w.Int(cardinality);
-  if (parsers.set) {
-    w.FieldStart("parsers");
-    WriteNilStringArray(w, parsers);
-  }
-  w.ObjEnd();
-}
+void DetectedField::Encode(Writer& w) const { table::Encode(w, *this, json_form::kDetectedField); }
 
 Status DetectedField::Decode(Reader& r) {
   uint32_t seen = 0;
@@ -702,16 +637,7 @@ Status DetectedField::Validate() const {
 }
 
 void DetectedFieldsResponse::Encode(Writer& w) const {
-  w.ObjStart();
-  if (fields) {
-    w.FieldStart("fields");
-    WriteList(w, fields);
-  }
-  if (limit.set) {
-    w.FieldStart("limit");
-    w.UInt(limit.value);
-  }
-  w.ObjEnd();
+  table::Encode(w, *this, json_form::kDetectedFieldsResponse);
 }
 
 Status DetectedFieldsResponse::Decode(Reader& r) {
@@ -733,16 +659,7 @@ Status DetectedFieldsResponse::Validate() const {
 }
 
 void DetectedFieldValuesResponse::Encode(Writer& w) const {
-  w.ObjStart();
-  if (values.set) {
-    w.FieldStart("values");
-    WriteNilStringArray(w, values);
-  }
-  if (limit.set) {
-    w.FieldStart("limit");
-    w.UInt(limit.value);
-  }
-  w.ObjEnd();
+  table::Encode(w, *this, json_form::kDetectedFieldValuesResponse);
 }
 
 Status DetectedFieldValuesResponse::Decode(Reader& r) {
@@ -767,14 +684,7 @@ Status DetectedFieldValuesResponse::Validate() const {
   return Ok();
 }
 
-void DetectedLabel::Encode(Writer& w) const {
-  w.ObjStart();
-  w.FieldStart("label");
-  w.Str(label);
-  w.FieldStart("cardinality");
-  w.Int(cardinality);
-  w.ObjEnd();
-}
+void DetectedLabel::Encode(Writer& w) const { table::Encode(w, *this, json_form::kDetectedLabel); }
 
 Status DetectedLabel::Decode(Reader& r) {
   uint32_t seen = 0;
@@ -797,16 +707,7 @@ Status DetectedLabel::Decode(Reader& r) {
 }
 
 void DetectedLabelsResponse::Encode(Writer& w) const {
-  w.ObjStart();
-  if (detected_labels) {
-    w.FieldStart("detectedLabels");
-    WriteList(w, detected_labels);
-  }
-  if (limit.set) {
-    w.FieldStart("limit");
-    w.UInt(limit.value);
-  }
-  w.ObjEnd();
+  table::Encode(w, *this, json_form::kDetectedLabelsResponse);
 }
 
 Status DetectedLabelsResponse::Decode(Reader& r) {
@@ -826,12 +727,7 @@ Status DetectedLabelsResponse::Decode(Reader& r) {
 // ---- Drilldown limits, patterns, workspaces ----
 
 void DrilldownLimitsResponseLimits::Encode(Writer& w) const {
-  w.ObjStart();
-  if (volume_enabled.set) {
-    w.FieldStart("volume_enabled");
-    w.Bool(volume_enabled.value);
-  }
-  w.ObjEnd();
+  table::Encode(w, *this, json_form::kDrilldownLimitsResponseLimits);
 }
 
 Status DrilldownLimitsResponseLimits::Decode(Reader& r) {
@@ -846,18 +742,7 @@ Status DrilldownLimitsResponseLimits::Decode(Reader& r) {
 }
 
 void DrilldownLimitsResponse::Encode(Writer& w) const {
-  w.ObjStart();
-  if (limits.set) {
-    w.FieldStart("limits");
-    limits.value.Encode(w);
-  }
-  if (pattern_ingester_enabled.set) {
-    w.FieldStart("pattern_ingester_enabled");
-    w.Bool(pattern_ingester_enabled.value);
-  }
-  w.FieldStart("version");
-  w.Str(version);
-  w.ObjEnd();
+  table::Encode(w, *this, json_form::kDrilldownLimitsResponse);
 }
 
 Status DrilldownLimitsResponse::Decode(Reader& r) {
@@ -883,12 +768,7 @@ Status DrilldownLimitsResponse::Decode(Reader& r) {
   return RequireFields(seen, {"version"});
 }
 
-void PatternSample::Encode(Writer& w) const {
-  w.ArrStart();
-  w.Int(t);
-  w.Int(v);
-  w.ArrEnd();
-}
+void PatternSample::Encode(Writer& w) const { table::Encode(w, *this, json_form::kPatternSample); }
 
 Status PatternSample::Decode(Reader& r) {
   auto read_int = [](Reader& r, int64_t& out) -> Status {
@@ -901,18 +781,7 @@ Status PatternSample::Decode(Reader& r) {
       r, [&](Reader& r) { return read_int(r, t); }, [&](Reader& r) { return read_int(r, v); });
 }
 
-void PatternSeries::Encode(Writer& w) const {
-  w.ObjStart();
-  w.FieldStart("pattern");
-  w.Str(pattern);
-  if (samples) {
-    w.FieldStart("samples");
-    WriteList(w, samples);
-  }
-  w.FieldStart("level");
-  w.Str(level);
-  w.ObjEnd();
-}
+void PatternSeries::Encode(Writer& w) const { table::Encode(w, *this, json_form::kPatternSeries); }
 
 Status PatternSeries::Decode(Reader& r) {
   uint32_t seen = 0;
@@ -933,14 +802,7 @@ Status PatternSeries::Decode(Reader& r) {
 }
 
 void PatternsResponse::Encode(Writer& w) const {
-  w.ObjStart();
-  w.FieldStart("status");
-  w.Str(status);
-  if (data) {
-    w.FieldStart("data");
-    WriteList(w, data);
-  }
-  w.ObjEnd();
+  table::Encode(w, *this, json_form::kPatternsResponse);
 }
 
 Status PatternsResponse::Decode(Reader& r) {
@@ -960,14 +822,7 @@ Status PatternsResponse::Decode(Reader& r) {
 
 Status Workspace::Decode(Reader& r) { return AliasPhrase(ReadStr(r, value)); }
 
-void Workspaces::Encode(Writer& w) const {
-  w.ObjStart();
-  w.FieldStart("data");
-  WriteList(w, data);
-  w.FieldStart("status");
-  w.Str(status);
-  w.ObjEnd();
-}
+void Workspaces::Encode(Writer& w) const { table::Encode(w, *this, json_form::kWorkspaces); }
 Status Workspaces::Decode(Reader& r) {
   return DecodeDataStatus(r, "Workspaces", *this, [&](Reader& r) { return ReadList(r, data); });
 }
@@ -994,20 +849,10 @@ Status DecodeTwoTexts(Reader& r, std::string_view type, std::string_view k1, std
   if (!s) return s;
   return RequireFields(seen, {k1, k2});
 }
-
-void EncodeTwoTexts(Writer& w, std::string_view k1, const std::string& v1, std::string_view k2,
-                    const std::string& v2) {
-  w.ObjStart();
-  w.FieldStart(k1);
-  w.Str(v1);
-  w.FieldStart(k2);
-  w.Str(v2);
-  w.ObjEnd();
-}
 }  // namespace
 
 void CreateXRQCommandOK::Encode(Writer& w) const {
-  EncodeTwoTexts(w, "command", command, "description", description);
+  table::Encode(w, *this, json_form::kCreateXRQCommandOK);
 }
 Status CreateXRQCommandOK::Decode(Reader& r) {
   return DecodeTwoTexts<CreateXRQCommandOK>(r, "CreateXRQCommandOK", "command", command,
@@ -1015,7 +860,7 @@ Status CreateXRQCommandOK::Decode(Reader& r) {
 }
 
 void CreateYTQueryOK::Encode(Writer& w) const {
-  EncodeTwoTexts(w, "query_id", query_id, "query_url", query_url);
+  table::Encode(w, *this, json_form::kCreateYTQueryOK);
 }
 Status CreateYTQueryOK::Decode(Reader& r) {
   return DecodeTwoTexts<CreateYTQueryOK>(r, "CreateYTQueryOK", "query_id", query_id, "query_url",

@@ -1,6 +1,7 @@
 // The answer schemas of the log query API, with their JSON form both ways and their
 // validation. Field order is the declaration order of the API description; records are
-// plain values.
+// plain values. Each record's Encode writes it from the record's description
+// (schema_table.h); its Decode reads it with the record's own failure phrases.
 #ifndef QUORIX_O11Y_ZORPA_PKG_LOKIAPI_SCHEMAS_H_
 #define QUORIX_O11Y_ZORPA_PKG_LOKIAPI_SCHEMAS_H_
 

@@ -192,6 +192,136 @@ TEST(SchemaCodec, NilStringArraysKeepTheirThreeStates) {
             "decode DetectedFieldsResponse: callback: decode field \"f");
 }
 
+// Every answer type written with nothing set and with every field set: keys in declaration
+// order, optionals only when set, lists that may be absent either left out or written as
+// "[]" as each type has it, and the three tuple types as arrays.
+TEST(SchemaEncoding, EveryTypeWritesItsFieldsAsDeclared) {
+  StatsSummary summary;
+  summary.bytes_processed_per_second.SetTo(-1);
+  summary.exec_time.SetTo(0.5);
+  summary.lines_processed_per_second.SetTo(2);
+  summary.queue_time.SetTo(std::numeric_limits<double>::infinity());
+  summary.total_bytes_processed.SetTo(3);
+  summary.total_lines_processed.SetTo(4);
+  const LabelSet labels{{"b", "2"}, {"a", "1"}};
+  const FPoint point{1.5, "7"};
+  Stats stats;
+  stats.summary.SetTo(StatsSummary{});
+  DetectedField field;
+  field.label = "l";
+  field.type = "int";
+  field.cardinality = 9;
+  DetectedFieldValuesResponse field_values;
+  field_values.values.SetTo({"v"});
+  field_values.limit.SetTo(18446744073709551615ULL);
+  DetectedFieldValuesResponse null_values;
+  null_values.values.SetToNull();
+  DrilldownLimitsResponse limits;
+  limits.limits.SetTo({.volume_enabled = false});
+  limits.pattern_ingester_enabled.SetTo(true);
+  limits.version = "v3";
+  QueryResponse vector;
+  vector.status = "success";
+  VectorResult samples;
+  samples.result = std::vector<Sample>{{.metric = labels, .value = point}};
+  vector.data.SetVectorResult(samples);
+  vector.warnings = std::vector<std::string>{"w\"1"};
+  QueryResponse scalar;
+  scalar.data.SetScalarResult({.result = point, .stats = stats});
+  QueryResponse matrix;
+  matrix.data.SetMatrixResult({});
+  MatrixResult series;
+  Series points;
+  points.values = std::vector<FPoint>{point, {-0.0, ""}};
+  series.result = std::vector<Series>{points, {}};
+
+  struct Case {
+    std::string_view name;
+    std::string written;
+    std::string_view want;
+  };
+  const Case cases[] = {
+      {"FPoint", MarshalJSON(point), R"([1.5,"7"])"},
+      {"LogEntry", MarshalJSON(LogEntry{18446744073709551615ULL, "a\nb"}),
+       R"(["18446744073709551615","a\nb"])"},
+      {"PatternSample", MarshalJSON(PatternSample{-3, 4}), "[-3,4]"},
+      {"StatsSummary empty", MarshalJSON(StatsSummary{}), "{}"},
+      {"StatsSummary", MarshalJSON(summary),
+       R"({"bytesProcessedPerSecond":-1,"execTime":0.5,"linesProcessedPerSecond":2,)"
+       R"("queueTime":null,"totalBytesProcessed":3,"totalLinesProcessed":4})"},
+      {"Stats empty", MarshalJSON(Stats{}), "{}"},
+      {"Stats", MarshalJSON(stats), R"({"summary":{}})"},
+      {"Stream empty", MarshalJSON(Stream{}), R"({"values":[]})"},
+      {"Sample empty", MarshalJSON(Sample{}), R"({"value":[0,""]})"},
+      {"Sample", MarshalJSON(Sample{.metric = labels, .value = point}),
+       R"({"metric":{"a":"1","b":"2"},"value":[1.5,"7"]})"},
+      {"Series", MarshalJSON(series), R"({"result":[{"values":[[1.5,"7"],[-0,""]]},{}]})"},
+      {"StreamsResult empty", MarshalJSON(StreamsResult{}), R"({"result":[]})"},
+      {"ScalarResult", MarshalJSON(ScalarResult{.result = point, .stats = stats}),
+       R"({"result":[1.5,"7"],"stats":{"summary":{}}})"},
+      {"VectorResult empty", MarshalJSON(VectorResult{}), R"({"result":[]})"},
+      {"QueryResponse empty", MarshalJSON(QueryResponse{}), R"({"status":"","data":{}})"},
+      {"QueryResponse vector", MarshalJSON(vector),
+       R"({"status":"success","data":{"resultType":"vector","result":[{"metric":{"a":"1",)"
+       R"("b":"2"},"value":[1.5,"7"]}]},"warnings":["w\"1"]})"},
+      {"QueryResponse scalar", MarshalJSON(scalar),
+       R"({"status":"","data":{"resultType":"scalar","result":[1.5,"7"],"stats":{"summary":{}}}})"},
+      {"QueryResponse matrix", MarshalJSON(matrix),
+       R"({"status":"","data":{"resultType":"matrix","result":[]}})"},
+      {"Labels empty", MarshalJSON(Labels{}), R"({"data":[],"status":""})"},
+      {"Labels", MarshalJSON(Labels{.data = std::vector<std::string>{"a", "b"}, .status = "s"}),
+       R"({"data":["a","b"],"status":"s"})"},
+      {"Values", MarshalJSON(Values{.data = std::vector<std::string>{}, .status = "s"}),
+       R"({"data":[],"status":"s"})"},
+      {"Maps empty", MarshalJSON(Maps{}), R"({"data":[],"status":""})"},
+      {"Maps", MarshalJSON(Maps{.data = std::vector<MapsDataItem>{{labels}, {}}, .status = "s"}),
+       R"({"data":[{"a":"1","b":"2"},{}],"status":"s"})"},
+      {"IndexStats", MarshalJSON(IndexStats{.streams = 1, .chunks = -2, .entries = 3, .bytes = 4}),
+       R"({"streams":1,"chunks":-2,"entries":3,"bytes":4})"},
+      {"Buckets", MarshalJSON(Buckets{.data = std::vector<Bucket>{{"x"}}, .status = "s"}),
+       R"({"data":["x"],"status":"s"})"},
+      {"Buckets empty", MarshalJSON(Buckets{}), R"({"data":[],"status":""})"},
+      {"DetectedFieldsResponse empty", MarshalJSON(DetectedFieldsResponse{}), "{}"},
+      {"DetectedFieldsResponse",
+       MarshalJSON(DetectedFieldsResponse{.fields = std::vector<DetectedField>{field},
+                                          .limit = uint64_t{0}}),
+       R"({"fields":[{"label":"l","type":"int","cardinality":9}],"limit":0})"},
+      {"DetectedFieldValuesResponse empty", MarshalJSON(DetectedFieldValuesResponse{}), "{}"},
+      {"DetectedFieldValuesResponse", MarshalJSON(field_values),
+       R"({"values":["v"],"limit":18446744073709551615})"},
+      {"DetectedFieldValuesResponse null", MarshalJSON(null_values), R"({"values":null})"},
+      {"DetectedLabel", MarshalJSON(DetectedLabel{.label = "app", .cardinality = 5}),
+       R"({"label":"app","cardinality":5})"},
+      {"DetectedLabelsResponse empty", MarshalJSON(DetectedLabelsResponse{}), "{}"},
+      {"DetectedLabelsResponse",
+       MarshalJSON(DetectedLabelsResponse{.detected_labels = std::vector<DetectedLabel>{{}},
+                                          .limit = uint64_t{2}}),
+       R"({"detectedLabels":[{"label":"","cardinality":0}],"limit":2})"},
+      {"DrilldownLimitsResponse empty", MarshalJSON(DrilldownLimitsResponse{}),
+       R"({"version":""})"},
+      {"DrilldownLimitsResponse", MarshalJSON(limits),
+       R"({"limits":{"volume_enabled":false},"pattern_ingester_enabled":true,"version":"v3"})"},
+      {"PatternSeries empty", MarshalJSON(PatternSeries{}), R"({"pattern":"","level":""})"},
+      {"PatternSeries",
+       MarshalJSON(PatternSeries{
+           .pattern = "<_>", .samples = std::vector<PatternSample>{{1, 2}}, .level = "info"}),
+       R"({"pattern":"<_>","samples":[[1,2]],"level":"info"})"},
+      {"PatternsResponse empty", MarshalJSON(PatternsResponse{}), R"({"status":""})"},
+      {"PatternsResponse",
+       MarshalJSON(PatternsResponse{.status = "s", .data = std::vector<PatternSeries>{}}),
+       R"({"status":"s","data":[]})"},
+      {"Workspaces", MarshalJSON(Workspaces{.data = std::vector<Workspace>{{"w"}}, .status = "s"}),
+       R"({"data":["w"],"status":"s"})"},
+      {"Workspaces empty", MarshalJSON(Workspaces{}), R"({"data":[],"status":""})"},
+      {"CreateXRQCommandOK", MarshalJSON(CreateXRQCommandOK{.command = "c", .description = "d"}),
+       R"({"command":"c","description":"d"})"},
+      {"CreateYTQueryOK", MarshalJSON(CreateYTQueryOK{.query_id = "q", .query_url = "u"}),
+       R"({"query_id":"q","query_url":"u"})"},
+      {"ErrorBody", MarshalJSON(ErrorBody{"e"}), R"("e")"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.written, c.want) << c.name;
+}
+
 TEST(Enumerations, TextsAreExact) {
   EXPECT_THAT(Direction{"FORWARD"}.Validate(), IsOk());
   EXPECT_THAT(Direction::UnmarshalText("Forward"),

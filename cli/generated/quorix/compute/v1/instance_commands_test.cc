@@ -586,7 +586,7 @@ TEST(NodeSetUnhealthyFlags, TheTimestampFlagFillsItsFieldAndAnUnsetLevelIsDroppe
 }
 
 TEST(InstanceHelpBlock, EmptyMembersWithoutAPresenceFlagShowNothing) {
-  engine::Profile profile = InstanceProfile();
+  engine::Profile profile = kInstanceProfile;
   profile.meaningful_empty_flags = engine::MeaningfulEmptyFlags::kNone;
   auto rf = engine::RequestFlags::Build(*CreateInstanceRequest::descriptor(), profile,
                                         engine::FieldSelection::kCreate);

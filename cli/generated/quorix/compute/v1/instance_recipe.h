@@ -1,6 +1,6 @@
 // The compute instance services of the compute v1 package as data: the rules their
-// commands follow where they differ from the storage commands', and the examples of their
-// method commands.
+// commands follow and the look of their help where they differ from the storage
+// commands', and the examples of their method commands.
 #ifndef QUORIX_CLI_GENERATED_QUORIX_COMPUTE_V1_INSTANCE_RECIPE_H_
 #define QUORIX_CLI_GENERATED_QUORIX_COMPUTE_V1_INSTANCE_RECIPE_H_
 
@@ -9,24 +9,27 @@
 
 namespace quorix::cli::generated::compute::v1 {
 
-// Flag names leave out every spec and resource-metadata level, nested sets come by field
-// name, required marks follow the ancestor chain, meaningful-empty messages get a boolean,
-// exclusion lists collapse large members, and the help shows the printer's type names.
-constexpr engine::Profile InstanceProfile() {
-  engine::Profile p;
-  p.flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata;
-  p.nested_set_order = engine::NestedSetOrder::kByFieldName;
-  p.required_mark = engine::RequiredMark::kAncestorChain;
-  p.id_argument = engine::IdArgument::kGetUpdateDeleteStartStop;
-  p.meaningful_empty_flags = engine::MeaningfulEmptyFlags::kPresenceFlag;
-  p.exclusion_lists = engine::ExclusionLists::kEnclosingOneofsCollapsed;
-  p.schema_tag_order = engine::SchemaTagOrder::kRequiredKindDeprecation;
-  p.help_heading_comment = engine::HelpHeadingComment::kFieldCommentElseMessageComment;
-  p.help_block_types = engine::HelpBlockTypes::kPrinterTypes;
-  return p;
-}
+// How the instance commands look: the request schema's tags put the kind before the
+// deprecation, headings take the field's comment, flag lines the help printer's type names,
+// and exclusion lists collapse large members.
+inline constexpr engine::HelpStyle kInstanceHelpStyle{
+    .tag_order = engine::SchemaTagOrder::kRequiredKindDeprecation,
+    .heading_comment = engine::HelpHeadingComment::kFieldCommentElseMessageComment,
+    .block_types = engine::HelpBlockTypes::kPrinterTypes,
+    .exclusion_lists = engine::ExclusionLists::kEnclosingOneofsCollapsed,
+};
 
-inline constexpr engine::Profile kInstanceProfile = InstanceProfile();
+// Flag names leave out every spec and resource-metadata level, nested sets come by field
+// name, required marks follow the ancestor chain, start and stop take the ID too, and
+// meaningful-empty messages get a boolean.
+inline constexpr engine::Profile kInstanceProfile{
+    .flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata,
+    .nested_set_order = engine::NestedSetOrder::kByFieldName,
+    .required_mark = engine::RequiredMark::kAncestorChain,
+    .id_argument = engine::IdArgument::kGetUpdateDeleteStartStop,
+    .meaningful_empty_flags = engine::MeaningfulEmptyFlags::kPresenceFlag,
+    .help_style = kInstanceHelpStyle,
+};
 
 inline constexpr engine::MethodRecipe kInstanceMethods[] = {
     {.method = "Get",

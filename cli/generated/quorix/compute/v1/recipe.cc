@@ -24,7 +24,7 @@ namespace pb = ::quorix::compute::v1;
 using engine::MethodRecipe;
 using engine::ServiceRecipe;
 
-// The compute storage commands follow the engine's default rules.
+// The compute storage commands follow the engine's default rules and style.
 constexpr engine::Profile kProfile{};
 
 constexpr MethodRecipe kDiskMethods[] = {

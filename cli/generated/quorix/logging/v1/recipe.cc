@@ -17,17 +17,14 @@ using engine::FlagAliasRecipe;
 using engine::MethodRecipe;
 using engine::ServiceRecipe;
 
-// Flag names keep every level of the path (the request has no spec or metadata); the
-// export service has no method that reads what an export makes, so its operations are the
-// result, printed once they end.
-constexpr engine::Profile MakeProfile() {
-  engine::Profile p;
-  p.flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata;
-  p.exclusion_lists = engine::ExclusionLists::kEnclosingOneofsCollapsed;
-  p.operation_result = engine::OperationResult::kOperation;
-  return p;
-}
-constexpr engine::Profile kProfile = MakeProfile();
+// Rules: flag names keep every level of the path (the request has no spec or metadata);
+// the export service has no method that reads what an export makes, so its operations are
+// the result, printed once they end. Style: exclusion lists collapse large members.
+constexpr engine::Profile kProfile{
+    .flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata,
+    .operation_result = engine::OperationResult::kOperation,
+    .help_style = {.exclusion_lists = engine::ExclusionLists::kEnclosingOneofsCollapsed},
+};
 
 constexpr FlagAliasRecipe kExportLogsAliases[] = {
     {.alias = "labels", .flag = "params-log-export-labels", .hide_original = true},
