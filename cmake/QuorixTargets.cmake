@@ -76,7 +76,7 @@ function(quorix_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# quorix_test(name LABEL layer SRCS a_test.cc ... DEPS lib ... [PROGRAM program])
+# quorix_test(name LABEL layer SRCS a_test.cc ... DEPS lib ... [PROGRAM program] [NO_UNITY])
 # The test sources compile into the object library <name>; the object libraries of one
 # label link into a few test programs (quorix_test_programs, called once every directory
 # is read), so gRPC, protobuf and abseil are linked a few times instead of once per test:
@@ -93,11 +93,15 @@ endfunction()
 # layer alone. <name> stays a target of its own: target_compile_definitions and
 # add_dependencies on it work as on any target.
 function(quorix_test name)
-  cmake_parse_arguments(ARG "" "LABEL;PROGRAM" "SRCS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "LABEL;PROGRAM" "SRCS;DEPS" ${ARGN})
   if(NOT ARG_LABEL)
     message(FATAL_ERROR "quorix_test(${name}): LABEL is required")
   endif()
-  quorix_test_objects(${name} SRCS ${ARG_SRCS} DEPS ${ARG_DEPS})
+  set(no_unity)
+  if(ARG_NO_UNITY)
+    set(no_unity NO_UNITY)
+  endif()
+  quorix_test_objects(${name} SRCS ${ARG_SRCS} DEPS ${ARG_DEPS} ${no_unity})
   if(QUORIX_TEST_PROGRAM_ROOT)
     file(RELATIVE_PATH below ${QUORIX_TEST_PROGRAM_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -113,14 +117,30 @@ function(quorix_test name)
                                            QUORIX_TEST_PROGRAM "${ARG_PROGRAM}")
 endfunction()
 
-# quorix_test_objects(name SRCS a_test.cc ... DEPS lib ...)
+# quorix_test_objects(name SRCS a_test.cc ... DEPS lib ... [NO_UNITY])
 # Test code compiled like a test, for the tests that name <name> in their DEPS: every
 # test program that holds one of them links these objects (shared TEST_P bodies whose
 # tables each package instantiates, say).
 # quorix_test compiles its sources the same way.
+#
+# Several sources compile as one batch (quorix_unity_sources): at -O0 most of a test
+# file's compile time is what every file pays again, the precompiled header and the
+# inline code of the headers it includes, so a batch of twelve files costs about what two
+# files cost alone. Test files of one target therefore keep their file-scoped names
+# apart; NO_UNITY compiles each on its own.
 function(quorix_test_objects name)
-  cmake_parse_arguments(ARG "" "" "SRCS;DEPS" ${ARGN})
-  add_library(${name} OBJECT ${ARG_SRCS})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "SRCS;DEPS" ${ARGN})
+  set(srcs ${ARG_SRCS})
+  set(count 0)
+  foreach(src ${ARG_SRCS})
+    if(src MATCHES "\\.(cc|cxx|cpp)$")
+      math(EXPR count "${count} + 1")
+    endif()
+  endforeach()
+  if(count GREATER 1 AND NOT ARG_NO_UNITY)
+    quorix_unity_sources(srcs TARGET ${name} BATCH 16 SOURCES ${ARG_SRCS})
+  endif()
+  add_library(${name} OBJECT ${srcs})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} GTest::gmock GTest::gtest)
   target_compile_options(${name} PRIVATE ${QUORIX_TEST_COMPILE_OPTIONS})
   if(QUORIX_PCH)
