@@ -41,6 +41,8 @@ TEST(ParseDurationTest, Accepts) {
       {"9223372036854775807ns", std::numeric_limits<int64_t>::max()},
       {"-9223372036854775808ns", std::numeric_limits<int64_t>::min()},
       {"2562047h47m16.854775807s", std::numeric_limits<int64_t>::max()},
+      {"0.999999999999999999s", 999'999'999},  // truncated, never rounded up
+      {"0.999999999999999999ns", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -72,6 +74,9 @@ TEST(ParseDurationTest, Rejects) {
       {"3000000h", "invalid duration \"3000000h\""},
       {"2562047h48m", "invalid duration \"2562047h48m\""},
       {"99999999999999999999999s", "invalid duration \"99999999999999999999999s\""},
+      // The unit is checked before the size of the number.
+      {"99999999999999999999x", "unknown unit \"x\" in duration \"99999999999999999999x\""},
+      {"99999999999999999999", "missing unit in duration \"99999999999999999999\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
