@@ -6,37 +6,12 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/utf8.h"
+
 namespace quorix {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
-
-// Decodes one UTF-8 code point at text[i]; returns its length, 0 for an invalid sequence.
-size_t DecodeRune(std::string_view text, size_t i, char32_t& rune) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
-  const unsigned char c = b(0);
-  const auto cont = [&](size_t k) { return i + k < text.size() && (b(k) & 0xC0) == 0x80; };
-  if (c < 0x80) {
-    rune = c;
-    return 1;
-  }
-  if (c >= 0xC2 && c <= 0xDF && cont(1)) {
-    rune = (char32_t(c & 0x1F) << 6) | (b(1) & 0x3F);
-    return 2;
-  }
-  if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
-    rune = (char32_t(c & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-    if (rune < 0x800 || (rune >= 0xD800 && rune <= 0xDFFF)) return 0;
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-    rune = (char32_t(c & 0x07) << 18) | (char32_t(b(1) & 0x3F) << 12) |
-           (char32_t(b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-    if (rune < 0x10000 || rune > 0x10FFFF) return 0;
-    return 4;
-  }
-  return 0;
-}
 
 // Code points above ASCII that are not shown as they are: controls, format characters,
 // separators other than the ASCII space, private use and non-characters.
@@ -94,9 +69,10 @@ void AppendQuoted(std::string& out, std::string_view text) {
   out.reserve(out.size() + text.size() + 2);
   out += '"';
   for (size_t i = 0; i < text.size();) {
-    char32_t r = 0;
-    const size_t n = DecodeRune(text, i, r);
-    if (n == 0) {
+    const Utf8Char u = DecodeUtf8(text, i);
+    const char32_t r = u.code;
+    const size_t n = u.size;
+    if (!u.valid) {
       out += "\\x";
       AppendHex(out, static_cast<unsigned char>(text[i]), 2);
       ++i;
