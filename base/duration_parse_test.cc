@@ -1,4 +1,4 @@
-#include "cli/flags/duration_parse.h"
+#include "base/duration_parse.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,11 +7,10 @@
 
 #include "base/error_matchers.h"
 
-namespace quorix::cli::flags {
+namespace quorix {
 namespace {
 
-using std::chrono::nanoseconds;
-
+// The command line reads durations with the default syntax.
 TEST(ParseDurationTest, Accepts) {
   const struct {
     std::string_view text;
@@ -84,5 +83,49 @@ TEST(ParseDurationTest, Rejects) {
   }
 }
 
+// Each option of DurationSyntax alone, against the default on the texts where it matters.
+TEST(ParseDurationTest, EachOptionKeepsItsOlderReading) {
+  const struct {
+    std::string_view text;
+    DurationSyntax syntax;
+    int64_t ns;              // when accepted
+    std::string_view error;  // empty when accepted
+  } cases[] = {
+      {"-0", {}, 0, ""},
+      {"-0", {.signed_zero = false}, 0, "missing unit in duration \"-0\""},
+      {"+0", {.signed_zero = false}, 0, "missing unit in duration \"+0\""},
+      {"0", {.signed_zero = false}, 0, ""},
+      {"0.999999999999999999s", {}, 999'999'999, ""},
+      {"0.999999999999999999s", {.exact_fraction = false}, 1'000'000'000, ""},
+      {"0.333333333333333333h", {.exact_fraction = false}, 1'199'999'999'999, ""},
+      {"1.5s", {.exact_fraction = false}, 1'500'000'000, ""},
+      {"-9223372036854775808ns", {}, std::numeric_limits<int64_t>::min(), ""},
+      {"-9223372036854775808ns", {.full_negative_range = false}, 0,
+       "invalid duration \"-9223372036854775808ns\""},
+      {"-9223372036854775807ns", {.full_negative_range = false},
+       -std::numeric_limits<int64_t>::max(), ""},
+      {"9223372036854775807ns", {.full_negative_range = false},
+       std::numeric_limits<int64_t>::max(), ""},
+      {"9223372036854775808ns1x", {}, 0, "unknown unit \"x\" in duration \"9223372036854775808ns1x\""},
+      {"99999999999999999999x", {}, 0, "unknown unit \"x\" in duration \"99999999999999999999x\""},
+      {"99999999999999999999x", {.number_before_unit = true}, 0,
+       "invalid duration \"99999999999999999999x\""},
+      {"10000000000000000000x", {.number_before_unit = true}, 0,
+       "unknown unit \"x\" in duration \"10000000000000000000x\""},  // fits in 64 bits
+      {"99999999999999999999", {.number_before_unit = true}, 0,
+       "invalid duration \"99999999999999999999\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto got = ParseDuration(c.text, c.syntax);
+    if (c.error.empty()) {
+      ASSERT_THAT(got, IsOk());
+      EXPECT_EQ(got->count(), c.ns);
+    } else {
+      EXPECT_THAT(got, IsErrorWithMessage(std::string(c.error)));
+    }
+  }
+}
+
 }  // namespace
-}  // namespace quorix::cli::flags
+}  // namespace quorix
