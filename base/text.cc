@@ -6,37 +6,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/rfc3339.h"
+#include "base/utf8.h"
+
 namespace quorix {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
-
-// Decodes one UTF-8 code point at text[i]; returns its length, 0 for an invalid sequence.
-size_t DecodeRune(std::string_view text, size_t i, char32_t& rune) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
-  const unsigned char c = b(0);
-  const auto cont = [&](size_t k) { return i + k < text.size() && (b(k) & 0xC0) == 0x80; };
-  if (c < 0x80) {
-    rune = c;
-    return 1;
-  }
-  if (c >= 0xC2 && c <= 0xDF && cont(1)) {
-    rune = (char32_t(c & 0x1F) << 6) | (b(1) & 0x3F);
-    return 2;
-  }
-  if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
-    rune = (char32_t(c & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-    if (rune < 0x800 || (rune >= 0xD800 && rune <= 0xDFFF)) return 0;
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-    rune = (char32_t(c & 0x07) << 18) | (char32_t(b(1) & 0x3F) << 12) |
-           (char32_t(b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-    if (rune < 0x10000 || rune > 0x10FFFF) return 0;
-    return 4;
-  }
-  return 0;
-}
 
 // Code points above ASCII that are not shown as they are: controls, format characters,
 // separators other than the ASCII space, private use and non-characters.
@@ -94,9 +70,10 @@ void AppendQuoted(std::string& out, std::string_view text) {
   out.reserve(out.size() + text.size() + 2);
   out += '"';
   for (size_t i = 0; i < text.size();) {
-    char32_t r = 0;
-    const size_t n = DecodeRune(text, i, r);
-    if (n == 0) {
+    const Utf8Char u = DecodeUtf8(text, i);
+    const char32_t r = u.code;
+    const size_t n = u.size;
+    if (!u.valid) {
       out += "\\x";
       AppendHex(out, static_cast<unsigned char>(text[i]), 2);
       ++i;
@@ -218,70 +195,12 @@ std::string FormatRFC3339(Timestamp t, TimePrecision precision) {
 }
 
 Result<Timestamp> ParseRFC3339(std::string_view text) {
-  using namespace std::chrono;
-  const auto fail = [&](std::string_view why) {
-    return Fail(fmt::format("parsing time {}: {}", Quote(text), why));
-  };
-  size_t i = 0;
-  const auto digits = [&](size_t n, int& value) {
-    if (i + n > text.size()) return false;
-    value = 0;
-    for (size_t k = 0; k < n; ++k) {
-      const char c = text[i + k];
-      if (c < '0' || c > '9') return false;
-      value = value * 10 + (c - '0');
-    }
-    i += n;
-    return true;
-  };
-  const auto expect = [&](char a, char b = 0) {
-    if (i < text.size() && (text[i] == a || (b && text[i] == b))) {
-      ++i;
-      return true;
-    }
-    return false;
-  };
-  int y, mo, d, h, mi, s;
-  if (!digits(4, y) || !expect('-') || !digits(2, mo) || !expect('-') || !digits(2, d) ||
-      !expect('T', 't') || !digits(2, h) || !expect(':') || !digits(2, mi) || !expect(':') ||
-      !digits(2, s)) {
-    return fail("not in RFC 3339 form");
-  }
-  int64_t nanos = 0;
-  if (expect('.')) {
-    int count = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-      if (count < 9) nanos = nanos * 10 + (text[i] - '0');
-      ++count;
-      ++i;
-    }
-    if (count == 0) return fail("not in RFC 3339 form");
-    for (int k = count; k < 9; ++k) nanos *= 10;
-  }
-  int offset_minutes = 0;
-  if (!expect('Z', 'z')) {
-    int sign = 0;
-    if (expect('+')) sign = 1;
-    else if (expect('-')) sign = -1;
-    int oh, om;
-    if (sign == 0 || !digits(2, oh) || !expect(':') || !digits(2, om) || oh > 23 || om > 59) {
-      return fail("not in RFC 3339 form");
-    }
-    offset_minutes = sign * (oh * 60 + om);
-  }
-  if (i != text.size()) return fail("extra text after the time");
-  const year_month_day ymd{year(y), month(unsigned(mo)), day(unsigned(d))};
-  if (!ymd.ok()) return fail("day out of range");
-  if (h > 23 || mi > 59 || s > 59) return fail("time of day out of range");
   // A Timestamp counts nanoseconds in 64 bits: about 1678 to 2262. Outside that, say so
   // rather than wrap around.
-  const sys_seconds whole = sys_days(ymd) + hours(h) + minutes(mi) + seconds(s) -
-                            minutes(offset_minutes);
   constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 1'000'000'000 - 1;
-  if (whole.time_since_epoch().count() > kLimit || whole.time_since_epoch().count() < -kLimit) {
-    return fail("year out of range");
-  }
-  return time_point_cast<nanoseconds>(whole) + nanoseconds(nanos);
+  auto t = ParseRFC3339Time(text, {.min_seconds = -kLimit, .max_seconds = kLimit});
+  if (!t) return Fail(std::move(t.error()));
+  return Timestamp(std::chrono::seconds(t->seconds)) + std::chrono::nanoseconds(t->nanos);
 }
 
 }  // namespace quorix

@@ -26,6 +26,10 @@ TEST(QuoteTest, EscapesLikeTheMessagesShowThem) {
       {"\xff\xfe", R"("\xff\xfe")"},
       {"\xc3", R"("\xc3")"},                       // truncated sequence
       {"\xed\xa0\x80", R"("\xed\xa0\x80")"},       // surrogate, not UTF-8
+      {"\xc0\xaf", R"("\xc0\xaf")"},               // overlong "/"
+      {"\xe0\x9f\xbf", R"("\xe0\x9f\xbf")"},       // overlong U+07FF
+      {"\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},  // above U+10FFFF
+      {"\xe2\x82z", R"("\xe2\x82z")"},             // cut short by ASCII
       {"\xc2\xa0", R"("\u00a0")"},                 // no-break space
       {"\xc2\x85", R"("\u0085")"},                 // C1 control
       {"\xe2\x80\x8b", R"("\u200b")"},             // zero-width space

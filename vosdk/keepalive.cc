@@ -3,8 +3,9 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
-#include <limits>
 
+#include "base/bool_text.h"
+#include "base/duration_parse.h"
 #include "base/text.h"
 
 namespace vosdk {
@@ -21,18 +22,11 @@ std::string_view Trim(std::string_view s) {
   return s.substr(start, s.find_last_not_of(kSpace) - start + 1);
 }
 
-// Nanoseconds per unit, or 0 for an unknown unit.
-uint64_t UnitNanos(std::string_view unit) {
-  if (unit == "ns") return 1;
-  if (unit == "us" || unit == "\xc2\xb5s" || unit == "\xce\xbcs") return 1'000;  // µs, μs
-  if (unit == "ms") return 1'000'000;
-  if (unit == "s") return 1'000'000'000;
-  if (unit == "m") return 60'000'000'000;
-  if (unit == "h") return 3'600'000'000'000;
-  return 0;
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// The environment reads durations as it always has; see the fields of DurationSyntax.
+constexpr quorix::DurationSyntax kEnvDurationSyntax{.signed_zero = false,
+                                                    .exact_fraction = false,
+                                                    .full_negative_range = false,
+                                                    .number_before_unit = true};
 
 // A read value or the unset state (empty after trimming).
 std::optional<std::string> Read(const EnvLookup& env, const char* name) {
@@ -62,79 +56,11 @@ std::optional<std::string> ProcessEnv(const char* name) {
 }
 
 Result<nanoseconds> ParseDuration(std::string_view text) {
-  const std::string_view original = text;
-  auto invalid = [&] {
-    return quorix::Fail(fmt::format("invalid duration {}", quorix::Quote(original)));
-  };
-  if (text == "0") return nanoseconds::zero();
-  bool negative = false;
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return invalid();
-  uint64_t total = 0;  // nanoseconds
-  while (!text.empty()) {
-    // The number: digits, optionally a fraction.
-    size_t i = 0;
-    uint64_t whole = 0;
-    bool overflow = false;
-    while (i < text.size() && IsDigit(text[i])) {
-      if (whole > (std::numeric_limits<uint64_t>::max() - 9) / 10) overflow = true;
-      whole = whole * 10 + static_cast<uint64_t>(text[i] - '0');
-      ++i;
-    }
-    const bool had_whole = i > 0;
-    uint64_t frac = 0;
-    double frac_scale = 1;
-    bool had_frac = false;
-    if (i < text.size() && text[i] == '.') {
-      ++i;
-      const size_t start = i;
-      while (i < text.size() && IsDigit(text[i])) {
-        if (frac_scale < 1e18) {  // digits beyond nanosecond precision do not matter
-          frac = frac * 10 + static_cast<uint64_t>(text[i] - '0');
-          frac_scale *= 10;
-        }
-        ++i;
-      }
-      had_frac = i > start;
-    }
-    if (!had_whole && !had_frac) return invalid();
-    if (overflow) return invalid();
-    // The unit: everything up to the next digit or dot.
-    size_t u = i;
-    while (u < text.size() && !IsDigit(text[u]) && text[u] != '.') ++u;
-    const std::string_view unit = text.substr(i, u - i);
-    if (unit.empty()) {
-      return quorix::Fail(fmt::format("missing unit in duration {}", quorix::Quote(original)));
-    }
-    const uint64_t scale = UnitNanos(unit);
-    if (scale == 0) {
-      return quorix::Fail(fmt::format("unknown unit {} in duration {}", quorix::Quote(unit),
-                                      quorix::Quote(original)));
-    }
-    if (whole > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) / scale) return invalid();
-    uint64_t value = whole * scale;
-    if (frac > 0) value += static_cast<uint64_t>(static_cast<double>(frac) *
-                                                 (static_cast<double>(scale) / frac_scale));
-    total += value;
-    if (total > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return invalid();
-    text.remove_prefix(u);
-  }
-  const int64_t signed_total = static_cast<int64_t>(total);
-  return nanoseconds(negative ? -signed_total : signed_total);
+  return quorix::ParseDuration(text, kEnvDurationSyntax);
 }
 
 Result<bool> ParseBool(std::string_view text) {
-  if (text == "1" || text == "t" || text == "T" || text == "true" || text == "TRUE" ||
-      text == "True") {
-    return true;
-  }
-  if (text == "0" || text == "f" || text == "F" || text == "false" || text == "FALSE" ||
-      text == "False") {
-    return false;
-  }
+  if (const std::optional<bool> b = quorix::ReadBool(text)) return *b;
   return quorix::Fail(fmt::format("invalid boolean {}", quorix::Quote(text)));
 }
 

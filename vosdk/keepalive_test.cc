@@ -103,6 +103,40 @@ TEST(ParseDurationTest, RefusesMalformedText) {
   EXPECT_THAT(ParseDuration("1sx"), IsErrorWithMessage(R"(unknown unit "sx" in duration "1sx")"));
 }
 
+// Where the environment's durations differ from the flags' (cli/flags/duration_parse.h).
+TEST(ParseDurationTest, KeepsTheEnvironmentsEdgeCases) {
+  const struct {
+    const char* text;
+    std::chrono::nanoseconds want;
+  } accepted[] = {
+      {"9223372036854775807ns", std::chrono::nanoseconds::max()},
+      {"-9223372036854775807ns", -std::chrono::nanoseconds::max()},
+      {"0.999999999999999999s", 1s},   // the fraction in binary floating point
+      {"0.999999999999999999ns", 1ns},
+      {"0.333333333333333333h", 1199999999999ns},
+  };
+  for (const auto& c : accepted) {
+    auto d = ParseDuration(c.text);
+    ASSERT_TRUE(d) << c.text << ": " << d.error().Message();
+    EXPECT_EQ(*d, c.want) << c.text;
+  }
+  const struct {
+    const char* text;
+    const char* error;
+  } refused[] = {
+      {"-0", R"(missing unit in duration "-0")"},  // only a bare "0" needs no unit
+      {"+0", R"(missing unit in duration "+0")"},
+      {"-9223372036854775808ns", R"(invalid duration "-9223372036854775808ns")"},
+      {"99999999999999999999x", R"(invalid duration "99999999999999999999x")"},  // before the unit
+      {"99999999999999999999", R"(invalid duration "99999999999999999999")"},
+      {"1.5.5s", R"(missing unit in duration "1.5.5s")"},
+      {" 1s", R"(invalid duration " 1s")"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_THAT(ParseDuration(c.text), IsErrorWithMessage(c.error)) << c.text;
+  }
+}
+
 TEST(ParseBoolTest, KnowsTheTwelveSpellings) {
   for (const char* t : {"1", "t", "T", "true", "TRUE", "True"}) EXPECT_TRUE(*ParseBool(t)) << t;
   for (const char* f : {"0", "f", "F", "false", "FALSE", "False"}) EXPECT_FALSE(*ParseBool(f)) << f;

@@ -8,9 +8,9 @@
 #include <limits>
 #include <type_traits>
 
+#include "base/duration_parse.h"
 #include "base/text.h"
 #include "cli/flags/csv.h"
-#include "cli/flags/duration_parse.h"
 #include "cli/flags/number.h"
 
 namespace quorix::cli::flags {

@@ -1,7 +1,7 @@
 #include "cli/flags/duration_flag.h"
 
+#include "base/duration_parse.h"
 #include "base/text.h"
-#include "cli/flags/duration_parse.h"
 
 namespace quorix::cli::flags {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "base/duration_parse.h"
 #include "base/text.h"
-#include "cli/flags/duration_parse.h"
 #include "cli/flags/number.h"
 
 namespace quorix::cli::flags {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "base/bool_text.h"
 #include "base/text.h"
 
 namespace quorix::cli::flags {
@@ -159,14 +160,7 @@ Result<double> ParseFloat(std::string_view text, int bits) {
 }
 
 Result<bool> ParseBool(std::string_view text) {
-  if (text == "1" || text == "t" || text == "T" || text == "true" || text == "TRUE" ||
-      text == "True") {
-    return true;
-  }
-  if (text == "0" || text == "f" || text == "F" || text == "false" || text == "FALSE" ||
-      text == "False") {
-    return false;
-  }
+  if (const std::optional<bool> b = ReadBool(text)) return *b;
   return SyntaxError(text);
 }
 

@@ -15,16 +15,14 @@
 #include <string>
 
 #include "base/result.h"
+#include "base/rfc3339.h"
 #include "cli/flags/value.h"
 
 namespace quorix::cli::flags {
 
 /// An instant as seconds since 1970-01-01T00:00:00Z and nanoseconds (0 to 999999999),
 /// covering the years 0001 to 9999 that RFC 3339 text can name.
-struct TimestampParts {
-  int64_t seconds = 0;
-  int32_t nanos = 0;
-};
+using TimestampParts = RFC3339Time;
 
 /// Reads RFC 3339 text as TimestampFlag does (a comma may stand for the decimal point).
 /// The error is `parsing time "<text>": ...`.

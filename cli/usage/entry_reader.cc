@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/internal/io/jsontext/utf8.h"
+#include "base/utf8.h"
 
 namespace quorix::cli::usage {
 namespace {
@@ -161,10 +161,10 @@ class Reader {
       }
       if (c < 0x20) return false;
       if (c >= 0x80) {
-        const size_t n = Utf8Length(pos_);
-        if (n == 0) return false;
-        out.append(s_.data() + pos_, n);
-        pos_ += n;
+        const Utf8Char u = DecodeUtf8(s_, pos_);
+        if (!u.valid) return false;
+        out.append(s_.data() + pos_, u.size);
+        pos_ += u.size;
         continue;
       }
       if (!ReadEscape(out)) return false;
@@ -204,15 +204,15 @@ class Reader {
     }
     uint32_t code = 0;
     if (!ReadHex4(code)) return false;
-    if (code >= 0xDC00 && code <= 0xDFFF) return false;  // a lone low surrogate
-    if (code >= 0xD800 && code <= 0xDBFF) {
+    if (IsLowSurrogate(code)) return false;  // a lone low surrogate
+    if (IsHighSurrogate(code)) {
       if (pos_ + 1 >= s_.size() || s_[pos_] != '\\' || s_[pos_ + 1] != 'u') return false;
       pos_ += 2;
       uint32_t low = 0;
-      if (!ReadHex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
-      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+      if (!ReadHex4(low) || !IsLowSurrogate(low)) return false;
+      code = CombineSurrogates(code, low);
     }
-    io::jsontext::AppendUtf8(out, static_cast<char32_t>(code));
+    AppendUtf8(out, static_cast<char32_t>(code));
     return true;
   }
 
@@ -232,25 +232,6 @@ class Reader {
       }
     }
     return true;
-  }
-
-  // The length of the well-formed UTF-8 sequence at `at` (no overlong forms, surrogates or
-  // values past U+10FFFF), or 0.
-  size_t Utf8Length(size_t at) const {
-    const auto b = [&](size_t i) { return static_cast<unsigned char>(s_[at + i]); };
-    const size_t left = s_.size() - at;
-    const unsigned char c = b(0);
-    const auto cont = [&](size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-      return i < left && b(i) >= lo && b(i) <= hi;
-    };
-    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-    if (c == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
-    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return cont(1) && cont(2) ? 3 : 0;
-    if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
-    if (c == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
-    if (c >= 0xF1 && c <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
-    if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
-    return 0;
   }
 
   void SkipSpace() {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "base/utf8.h"
+
 namespace conversion::normalizers {
 namespace {
 
@@ -80,64 +82,6 @@ constexpr LowerRange kLowerRanges[] = {
     {0x16E40, 0x16E5F, 1, 32},   {0x1E900, 0x1E921, 1, 34},
 };
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes the code point at s[i]; returns its length, or 0 for a byte that begins no
-// valid sequence.
-size_t Decode(std::string_view s, size_t i, char32_t& r) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const auto cont = [&](size_t k) { return i + k < s.size() && (b(k) & 0xC0) == 0x80; };
-  const unsigned char c = b(0);
-  if (c < 0x80) {
-    r = c;
-    return 1;
-  }
-  if (c >= 0xC2 && c <= 0xDF && cont(1)) {
-    r = (char32_t(c & 0x1F) << 6) | (b(1) & 0x3F);
-    return 2;
-  }
-  if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
-    r = (char32_t(c & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-    return (r < 0x800 || (r >= 0xD800 && r <= 0xDFFF)) ? 0 : 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-    r = (char32_t(c & 0x07) << 18) | (char32_t(b(1) & 0x3F) << 12) | (char32_t(b(2) & 0x3F) << 6) |
-        (b(3) & 0x3F);
-    return (r < 0x10000 || r > 0x10FFFF) ? 0 : 4;
-  }
-  return 0;
-}
-
-// Decodes the code point that ends at s[end - 1]; returns its length, 0 when invalid.
-size_t DecodeLast(std::string_view s, size_t end, char32_t& r) {
-  const size_t lowest = end >= 4 ? end - 4 : 0;
-  for (size_t start = end; start-- > lowest;) {
-    if ((static_cast<unsigned char>(s[start]) & 0xC0) != 0x80) {
-      const size_t n = Decode(s, start, r);
-      return start + n == end ? n : 0;
-    }
-  }
-  return 0;
-}
-
-void AppendUtf8(std::string& out, char32_t r) {
-  if (r < 0x80) {
-    out += static_cast<char>(r);
-  } else if (r < 0x800) {
-    out += static_cast<char>(0xC0 | (r >> 6));
-    out += static_cast<char>(0x80 | (r & 0x3F));
-  } else if (r < 0x10000) {
-    out += static_cast<char>(0xE0 | (r >> 12));
-    out += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (r & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (r >> 18));
-    out += static_cast<char>(0x80 | ((r >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (r & 0x3F));
-  }
-}
-
 }  // namespace
 
 char32_t SimpleLower(char32_t r) {
@@ -177,14 +121,9 @@ std::string ToLower(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    char32_t r = 0;
-    size_t n = Decode(text, i, r);
-    if (n == 0) {
-      r = kReplacement;
-      n = 1;
-    }
-    AppendUtf8(out, SimpleLower(r));
-    i += n;
+    const quorix::Utf8Char u = quorix::DecodeUtf8(text, i);  // U+FFFD when invalid
+    quorix::AppendUtf8(out, SimpleLower(u.code));
+    i += u.size;
   }
   return out;
 }
@@ -192,17 +131,15 @@ std::string ToLower(std::string_view text) {
 std::string_view TrimSpace(std::string_view text) {
   size_t begin = 0;
   while (begin < text.size()) {
-    char32_t r = 0;
-    const size_t n = Decode(text, begin, r);
-    if (n == 0 || !IsSpace(r)) break;
-    begin += n;
+    const quorix::Utf8Char u = quorix::DecodeUtf8(text, begin);
+    if (!u.valid || !IsSpace(u.code)) break;
+    begin += u.size;
   }
   size_t end = text.size();
   while (end > begin) {
-    char32_t r = 0;
-    const size_t n = DecodeLast(text, end, r);
-    if (n == 0 || !IsSpace(r)) break;
-    end -= n;
+    const quorix::Utf8Char u = quorix::DecodeLastUtf8(text, end);
+    if (!u.valid || !IsSpace(u.code)) break;
+    end -= u.size;
   }
   return text.substr(begin, end - begin);
 }

@@ -45,6 +45,23 @@ TEST(UnicodeTest, ToLowerReplacesInvalidBytes) {
   EXPECT_EQ(ToLower("\xed\xa0\x80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");  // a surrogate
   EXPECT_EQ(ToLower("\xef\xbf\xbd"), "\xef\xbf\xbd");
   EXPECT_EQ(ToLower("ÉCOLE\U00010400"), "école\U00010428");
+  EXPECT_EQ(ToLower("\xc0\xaf"), "\xef\xbf\xbd\xef\xbf\xbd");  // overlong
+  EXPECT_EQ(ToLower("\xf4\x90\x80\x80" "A"),
+            "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" "a");  // above U+10FFFF
+}
+
+TEST(UnicodeTest, TrimSpaceStopsAtInvalidBytes) {
+  const struct {
+    std::string_view in;
+    std::string_view want;
+  } cases[] = {
+      {"\u3000\xe3\x80", "\xe3\x80"},                    // a cut-off U+3000 is no space
+      {"\xe3\x80\u3000", "\xe3\x80"},
+      {"x\x80\u2003", "x\x80"},                           // a stray continuation byte
+      {"\u2003\x80\x80\x80\x80\u2003", "\x80\x80\x80\x80"},
+      {"\xc0\xa0 x \xc0\xa0", "\xc0\xa0 x \xc0\xa0"},  // an overlong space is none
+  };
+  for (const auto& c : cases) EXPECT_EQ(TrimSpace(c.in), c.want) << testing::PrintToString(c.in);
 }
 
 }  // namespace

@@ -8,26 +8,10 @@
 #include <regex>
 #include <set>
 
+#include "base/json_string.h"
+
 namespace quorix::tests::fakelogs {
 namespace {
-
-void AppendJsonString(std::string& out, std::string_view s) {
-  out += '"';
-  for (char ch : s) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20) {
-      char buf[8];
-      snprintf(buf, sizeof(buf), "\\u%04x", c);
-      out += buf;
-    } else {
-      out += ch;
-    }
-  }
-  out += '"';
-}
 
 // The label matchers of a selector text: {a="b", c="d"} (only "=" and a leading selector).
 std::vector<std::pair<std::string, std::string>> Matchers(const std::string& text) {

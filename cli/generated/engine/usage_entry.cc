@@ -1,9 +1,9 @@
 #include "cli/generated/engine/usage_entry.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
+#include "base/json_string.h"
 #include "cli/generated/engine/schema_facts.h"
 #include "cli/internal/io/field_behavior.h"
 
@@ -86,52 +86,7 @@ class Writer {
   void True() { out_ += "true"; }
 
   // A JSON string; "<", ">" and "&" as \u escapes so the text is safe inside HTML.
-  void String(std::string_view s) {
-    out_ += '"';
-    for (char c : s) {
-      switch (c) {
-        case '"':
-          out_ += "\\\"";
-          break;
-        case '\\':
-          out_ += "\\\\";
-          break;
-        case '\b':
-          out_ += "\\b";
-          break;
-        case '\f':
-          out_ += "\\f";
-          break;
-        case '\n':
-          out_ += "\\n";
-          break;
-        case '\r':
-          out_ += "\\r";
-          break;
-        case '\t':
-          out_ += "\\t";
-          break;
-        case '<':
-          out_ += "\\u003c";
-          break;
-        case '>':
-          out_ += "\\u003e";
-          break;
-        case '&':
-          out_ += "\\u0026";
-          break;
-        default:
-          if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
-            out_ += buf;
-          } else {
-            out_ += c;
-          }
-      }
-    }
-    out_ += '"';
-  }
+  void String(std::string_view s) { AppendJsonString(out_, s, {.html_safe = true}); }
 
  private:
   void Indent() { out_.append(static_cast<size_t>(depth_) * 2, ' '); }

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "base/bool_text.h"
 #include "base/text.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/io/proto_yaml.h"
@@ -77,15 +78,9 @@ bool IsParsedArray(std::string_view text) {
 
 // The normalised text of a boolean-looking argument, or none.
 std::optional<std::string_view> IsBool(std::string_view text) {
-  static constexpr std::string_view kTrue[] = {"1", "t", "T", "TRUE", "true", "True"};
-  static constexpr std::string_view kFalse[] = {"0", "f", "F", "FALSE", "false", "False"};
-  for (std::string_view t : kTrue) {
-    if (text == t) return "true";
-  }
-  for (std::string_view f : kFalse) {
-    if (text == f) return "false";
-  }
-  return std::nullopt;
+  const std::optional<bool> b = ReadBool(text);
+  if (!b) return std::nullopt;
+  return *b ? "true" : "false";
 }
 
 std::unexpected<Error> BoolArgError(std::string_view normalised) {

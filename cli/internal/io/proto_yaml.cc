@@ -12,8 +12,8 @@
 
 #include <google/protobuf/struct.pb.h>
 
+#include "base/duration_parse.h"
 #include "base/text.h"
-#include "cli/flags/duration_parse.h"
 #include "vosdk/proto/registry/registry.h"
 
 namespace quorix::cli::io {
@@ -446,7 +446,7 @@ class Decoder {
       }
     }
     // Otherwise the duration text of flags: "1h30m", "-1.5s", "300ms".
-    auto d = flags::ParseDuration(text);
+    auto d = ParseDuration(text);
     if (!d) return false;
     const int64_t ns = d->count();
     *seconds = ns / 1000000000;

@@ -2,28 +2,9 @@
 
 #include <charconv>
 
-#include "cli/internal/io/jsontext/utf8.h"
+#include "base/utf8.h"
 
 namespace quorix::cli::io {
-namespace {
-
-// Texts in the tree are valid UTF-8, as every JSON text is.
-std::string ValidUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const auto cp = jsontext::DecodeUtf8(text, i);
-    if (cp.valid) {
-      out.append(text.substr(i, static_cast<size_t>(cp.length)));
-    } else {
-      jsontext::AppendUtf8(out, 0xFFFD);
-    }
-    i += static_cast<size_t>(cp.length);
-  }
-  return out;
-}
-
-}  // namespace
 
 nlohmann::json* TreeBuilder::Place() {
   if (open_.empty()) return &root_;
@@ -50,8 +31,8 @@ void TreeBuilder::BeginArray(size_t size) {
 
 void TreeBuilder::EndObject() { open_.pop_back(); }
 void TreeBuilder::EndArray() { open_.pop_back(); }
-void TreeBuilder::Key(std::string_view key) { key_ = ValidUtf8(key); }
-void TreeBuilder::String(std::string_view value) { Put(ValidUtf8(value)); }
+void TreeBuilder::Key(std::string_view key) { key_ = ToValidUtf8(key); }
+void TreeBuilder::String(std::string_view value) { Put(ToValidUtf8(value)); }
 
 void TreeBuilder::Number(std::string_view literal) {
   double value = 0;

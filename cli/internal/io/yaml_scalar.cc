@@ -2,13 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "cli/internal/io/jsontext/utf8.h"
+#include "base/utf8.h"
 
 namespace quorix::cli::io::yaml {
 namespace {
 
-using jsontext::CodePoint;
-using jsontext::DecodeUtf8;
 
 bool IsBreak(char32_t c) { return c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029; }
 bool IsSpace(char32_t c) { return c == ' '; }
@@ -48,18 +46,18 @@ Analysis Analyze(std::string_view text) {
   if (text.starts_with("---") || text.starts_with("...")) block_indicators = true;
 
   bool preceded_by_whitespace = true;
-  const auto at = [&](size_t i) -> CodePoint {
-    if (i >= text.size()) return CodePoint{0, 0, true};
+  const auto at = [&](size_t i) -> Utf8Char {
+    if (i >= text.size()) return Utf8Char{0, 0, true};
     return DecodeUtf8(text, i);
   };
-  CodePoint cur = at(0);
+  Utf8Char cur = at(0);
   bool followed_by_whitespace = [&] {
-    const CodePoint next = at(static_cast<size_t>(cur.length));
-    return next.length == 0 || IsBlank(next.value) || IsBreak(next.value);
+    const Utf8Char next = at(static_cast<size_t>(cur.size));
+    return next.size == 0 || IsBlank(next.code) || IsBreak(next.code);
   }();
   for (size_t i = 0; i < text.size();) {
     cur = at(i);
-    const char32_t c = cur.value;
+    const char32_t c = cur.code;
     if (i == 0) {
       switch (c) {
         case '#': case ',': case '[': case ']': case '{': case '}': case '&': case '*':
@@ -83,7 +81,7 @@ Analysis Analyze(std::string_view text) {
     // double quotes (with their escapes) keep them.
     if (!cur.valid || !IsPrintable(c) || c == 0x2028 || c == 0x2029) special_characters = true;
     if (IsBreak(c)) line_breaks = true;
-    const bool last = i + static_cast<size_t>(cur.length) >= text.size();
+    const bool last = i + static_cast<size_t>(cur.size) >= text.size();
     if (IsSpace(c)) {
       if (i == 0) leading_space = true;
       if (last) trailing_space = true;
@@ -101,10 +99,10 @@ Analysis Analyze(std::string_view text) {
       previous_break = false;
     }
     preceded_by_whitespace = IsBlank(c) || IsBreak(c);
-    i += static_cast<size_t>(cur.length);
+    i += static_cast<size_t>(cur.size);
     if (i < text.size()) {
-      const CodePoint next = at(i + static_cast<size_t>(at(i).length));
-      followed_by_whitespace = next.length == 0 || IsBlank(next.value) || IsBreak(next.value);
+      const Utf8Char next = at(i + static_cast<size_t>(at(i).size));
+      followed_by_whitespace = next.size == 0 || IsBlank(next.code) || IsBreak(next.code);
     }
   }
   a.multiline = line_breaks;
@@ -275,10 +273,10 @@ void AppendSingleQuoted(std::string& out, std::string_view text) {
 void AppendDoubleQuoted(std::string& out, std::string_view text) {
   out.push_back('"');
   for (size_t i = 0; i < text.size();) {
-    const CodePoint cp = DecodeUtf8(text, i);
-    const char32_t c = cp.value;
-    const std::string_view raw = text.substr(i, static_cast<size_t>(cp.length));
-    i += static_cast<size_t>(cp.length);
+    const Utf8Char cp = DecodeUtf8(text, i);
+    const char32_t c = cp.code;
+    const std::string_view raw = text.substr(i, static_cast<size_t>(cp.size));
+    i += static_cast<size_t>(cp.size);
     if (!cp.valid) {
       out += "\\uFFFD";
       continue;

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "cli/internal/io/jsontext/utf8.h"
+#include "base/utf8.h"
 
 namespace quorix::cli::terraform {
 
@@ -52,15 +52,15 @@ std::string QuoteHCL(std::string_view text) {
       ++i;
       continue;
     }
-    const io::jsontext::CodePoint cp = io::jsontext::DecodeUtf8(text, i);
+    const Utf8Char cp = DecodeUtf8(text, i);
     if (!cp.valid) {
       out += "\\uFFFD";
-    } else if (cp.value < 0xA0) {
-      out += fmt::format("\\u{:04X}", static_cast<unsigned>(cp.value));  // C1 controls
+    } else if (cp.code < 0xA0) {
+      out += fmt::format("\\u{:04X}", static_cast<unsigned>(cp.code));  // C1 controls
     } else {
-      out.append(text.substr(i, static_cast<size_t>(cp.length)));
+      out.append(text.substr(i, static_cast<size_t>(cp.size)));
     }
-    i += static_cast<size_t>(cp.length);
+    i += static_cast<size_t>(cp.size);
   }
   out.push_back('"');
   return out;

@@ -9,6 +9,8 @@
 
 #include <string_view>
 
+#include "base/utf8.h"
+
 namespace vosdk::validate::cel {
 
 /// An e-mail address as HTML forms define a valid one: a local part of letters, digits
@@ -38,7 +40,7 @@ bool IsHostAndPort(std::string_view text, bool port_required);
 
 /// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or code points
 /// beyond U+10FFFF).
-bool IsValidUtf8(std::string_view text);
+using quorix::IsValidUtf8;
 
 /// A UUID in its 8-4-4-4-12 hexadecimal form, either case.
 bool IsUuid(std::string_view text);

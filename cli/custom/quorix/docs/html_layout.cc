@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "base/utf8.h"
+
 namespace quorix::cli::docs {
 namespace {
 
@@ -45,32 +47,6 @@ size_t TagEnd(std::string_view s, size_t pos) {
     in_attr_value_start = false;
   }
   return std::string_view::npos;
-}
-
-// A valid UTF-8 sequence's length at `i`, or 0.
-size_t Utf8Length(std::string_view s, size_t i) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = b(i);
-  if (c < 0x80) return 1;
-  size_t n = 0;
-  unsigned min = 0;
-  unsigned cp = 0;
-  if ((c & 0xE0) == 0xC0) {
-    n = 2, min = 0x80, cp = c & 0x1F;
-  } else if ((c & 0xF0) == 0xE0) {
-    n = 3, min = 0x800, cp = c & 0x0F;
-  } else if ((c & 0xF8) == 0xF0) {
-    n = 4, min = 0x10000, cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
 }
 
 }  // namespace
@@ -199,8 +175,9 @@ std::string EscapeHTMLExceptBackticks(std::string_view text) {
   bool in_code = false;
   size_t i = 0;
   while (i < text.size()) {
-    const size_t n = Utf8Length(text, i);
-    if (n == 0) {
+    const Utf8Char u = DecodeUtf8(text, i);
+    const size_t n = u.size;
+    if (!u.valid) {
       out += "\xEF\xBF\xBD";
       ++i;
       continue;

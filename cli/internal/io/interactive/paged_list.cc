@@ -7,8 +7,8 @@
 #include <iostream>
 #include <vector>
 
+#include "base/utf8.h"
 #include "cli/internal/errors/errors.h"
-#include "cli/internal/io/interactive/term/utf8.h"
 
 namespace quorix::cli::interactive {
 namespace {
@@ -48,7 +48,7 @@ std::string CropHorizontal(std::string_view text, int width, int x_offset) {
   const size_t x = static_cast<size_t>(std::max(x_offset, 0));
   std::string out;
   for (std::string_view line : ScanLines(text)) {
-    out.append(term::RunePrefix(term::RuneSuffix(line, x), static_cast<size_t>(width)));
+    out.append(Utf8Prefix(Utf8Suffix(line, x), static_cast<size_t>(width)));
     out.push_back('\n');
   }
   return out;
@@ -57,7 +57,7 @@ std::string CropHorizontal(std::string_view text, int width, int x_offset) {
 int ComputeMaxXOffset(std::string_view text, int width) {
   if (width <= 0) return 0;
   size_t longest = 0;
-  for (std::string_view line : ScanLines(text)) longest = std::max(longest, term::RuneCount(line));
+  for (std::string_view line : ScanLines(text)) longest = std::max(longest, Utf8Count(line));
   return std::max(0, static_cast<int>(longest) - width);
 }
 

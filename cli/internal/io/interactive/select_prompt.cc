@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "base/utf8.h"
 #include "cli/internal/io/interactive/term/style.h"
-#include "cli/internal/io/interactive/term/utf8.h"
 
 namespace quorix::cli::interactive {
 namespace {
 
 std::string Utf8(const std::u32string& s) {
   std::string out;
-  for (char32_t c : s) term::AppendRune(out, c);
+  for (char32_t c : s) AppendUtf8(out, c);
   return out;
 }
 

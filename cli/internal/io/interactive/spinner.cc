@@ -8,11 +8,11 @@
 #include <mutex>
 #include <thread>
 
+#include "base/utf8.h"
 #include "cli/internal/io/interactive/global_switches.h"
 #include "cli/internal/io/interactive/term/escapes.h"
 #include "cli/internal/io/interactive/term/session.h"
 #include "cli/internal/io/interactive/term/tty.h"
-#include "cli/internal/io/interactive/term/utf8.h"
 
 namespace quorix::cli::interactive {
 namespace {
@@ -70,7 +70,7 @@ std::function<void()> StartSpinner(const std::vector<SpinnerOption>& options) {
     std::unique_lock lock(state->mu);
     while (!state->stop) {
       const std::string text = settings.frames[frame] + settings.suffix;
-      width = std::max(width, term::RuneCount(text));
+      width = std::max(width, Utf8Count(text));
       out << "\r" << text;
       out.flush();
       frame = (frame + 1) % settings.frames.size();

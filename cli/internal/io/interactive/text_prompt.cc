@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/utf8.h"
 #include "cli/internal/io/interactive/term/style.h"
-#include "cli/internal/io/interactive/term/utf8.h"
 
 namespace quorix::cli::interactive {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 std::u32string Decode(std::string_view s) {
   std::u32string out;
   for (size_t i = 0; i < s.size();) {
-    const term::Rune r = term::DecodeRune(s, i);
+    const Utf8Char r = DecodeUtf8(s, i);
     out.push_back(r.code);
     i += r.size;
   }
@@ -30,14 +30,14 @@ TextPrompt::TextPrompt(TextPromptOptions options) : options_(std::move(options))
 
 std::string TextPrompt::Text() const {
   std::string out;
-  for (char32_t c : text_) term::AppendRune(out, c);
+  for (char32_t c : text_) AppendUtf8(out, c);
   return out;
 }
 
 std::string TextPrompt::Shown(size_t from, size_t to) const {
   std::string out;
   for (size_t i = from; i < to && i < text_.size(); ++i) {
-    term::AppendRune(out, options_.mask != 0 ? options_.mask : text_[i]);
+    AppendUtf8(out, options_.mask != 0 ? options_.mask : text_[i]);
   }
   return out;
 }
@@ -130,7 +130,7 @@ term::Frame TextPrompt::View(bool color) const {
   const std::string marker = valid ? term::StyledIf(color, "?", {term::kBold, term::kBlue})
                                    : term::StyledIf(color, "✗", {term::kBold, term::kRed});
   const std::string prefix_plain = "? " + options_.label + ": ";
-  const size_t prefix_len = term::RuneCount(prefix_plain);
+  const size_t prefix_len = Utf8Count(prefix_plain);
   // A text wider than the room scrolls sideways so the cursor stays in view.
   size_t from = 0;
   size_t to = text_.size();

@@ -18,9 +18,10 @@
 #include <variant>
 #include <vector>
 
+#include "base/bool_text.h"
+#include "base/duration_parse.h"
 #include "base/text.h"
 #include "cli/core/abs_path.h"
-#include "cli/flags/duration_parse.h"
 #include "cli/flags/timestamp_flag.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/io/field_behavior.h"
@@ -152,21 +153,9 @@ bool ParseFloat(std::string_view text, float* out) {
 }
 
 bool ParseBool(std::string_view text, bool* out) {
-  static constexpr std::string_view kTrue[] = {"1", "t", "T", "TRUE", "true", "True"};
-  static constexpr std::string_view kFalse[] = {"0", "f", "F", "FALSE", "false", "False"};
-  for (std::string_view t : kTrue) {
-    if (text == t) {
-      *out = true;
-      return true;
-    }
-  }
-  for (std::string_view f : kFalse) {
-    if (text == f) {
-      *out = false;
-      return true;
-    }
-  }
-  return false;
+  const std::optional<bool> b = ReadBool(text);
+  if (b) *out = *b;
+  return b.has_value();
 }
 
 std::string ShortestDouble(double v) {
@@ -201,7 +190,7 @@ Result<pb::Timestamp> ToTimestamp(std::string_view text) {
 }
 
 Result<pb::Duration> ToDuration(std::string_view text) {
-  Result<std::chrono::nanoseconds> d = flags::ParseDuration(text);
+  Result<std::chrono::nanoseconds> d = ParseDuration(text);
   if (!d) return Fail(NewParseError("duration", std::string(text)));
   pb::Duration out;
   out.set_seconds(d->count() / 1000000000);

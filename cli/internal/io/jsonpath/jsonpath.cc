@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/internal/io/jsontext/json_text.h"
-#include "cli/internal/io/jsontext/utf8.h"
+#include "base/utf8.h"
 
 namespace quorix::cli::io::jsonpath {
 
@@ -99,9 +99,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "U+0021 '!'", the way errors show a character.
 std::string DescribeChar(std::string_view input, size_t pos) {
-  const jsontext::CodePoint cp = jsontext::DecodeUtf8(input, pos);
-  std::string shown = cp.valid ? std::string(input.substr(pos, cp.length)) : "\xef\xbf\xbd";
-  return fmt::format("U+{:04X} '{}'", static_cast<unsigned>(cp.value), shown);
+  const Utf8Char cp = DecodeUtf8(input, pos);
+  std::string shown = cp.valid ? std::string(input.substr(pos, cp.size)) : "\xef\xbf\xbd";
+  return fmt::format("U+{:04X} '{}'", static_cast<unsigned>(cp.code), shown);
 }
 
 // Reads the escapes of a quoted literal (quotes included): \n \t \r \a \b \f \v \\ \" \'
@@ -159,7 +159,7 @@ Result<std::string> Unquote(std::string_view quoted) {
       case 'U': {
         auto v = hex(e == 'u' ? 4 : 8);
         if (!v || *v > 0x10FFFF || (*v >= 0xD800 && *v <= 0xDFFF)) return invalid();
-        jsontext::AppendUtf8(out, *v);
+        AppendUtf8(out, *v);
         break;
       }
       default: {

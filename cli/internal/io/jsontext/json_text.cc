@@ -5,89 +5,12 @@
 #include <cstdint>
 #include <system_error>
 
-#include "cli/internal/io/jsontext/utf8.h"
+#include "base/json_string.h"
 
 namespace quorix::cli::io::jsontext {
-namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
-
-// Bytes that AppendString cannot copy as they are.
-constexpr bool NeedsCare(unsigned char c) {
-  return c < 0x20 || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&' || c >= 0x80;
-}
-
-struct CareTable {
-  bool care[256];
-  constexpr CareTable() : care() {
-    for (int i = 0; i < 256; ++i) care[i] = NeedsCare(static_cast<unsigned char>(i));
-  }
-};
-constexpr CareTable kCare;
-
-void AppendUnicodeEscape(std::string& out, unsigned cp) {
-  out += "\\u";
-  out.push_back(kHex[(cp >> 12) & 0xF]);
-  out.push_back(kHex[(cp >> 8) & 0xF]);
-  out.push_back(kHex[(cp >> 4) & 0xF]);
-  out.push_back(kHex[cp & 0xF]);
-}
-
-}  // namespace
 
 void AppendString(std::string& out, std::string_view text) {
-  out.push_back('"');
-  size_t copied = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (!kCare.care[c]) {
-      ++i;
-      continue;
-    }
-    if (c >= 0x80) {
-      const CodePoint cp = DecodeUtf8(text, i);
-      if (cp.valid && cp.value != 0x2028 && cp.value != 0x2029) {
-        i += cp.length;
-        continue;
-      }
-      out.append(text.substr(copied, i - copied));
-      AppendUnicodeEscape(out, cp.value);
-      i += cp.length;
-      copied = i;
-      continue;
-    }
-    out.append(text.substr(copied, i - copied));
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      default:
-        AppendUnicodeEscape(out, c);
-    }
-    ++i;
-    copied = i;
-  }
-  out.append(text.substr(copied));
-  out.push_back('"');
+  AppendJsonString(out, text, kOutputQuoting);
 }
 
 void AppendFloat(std::string& out, double value, int bits) {

@@ -18,7 +18,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/json_string.h"
+
 namespace quorix::cli::io::jsontext {
+
+/// How command output quotes strings (see the file comment).
+inline constexpr JsonQuoting kOutputQuoting{.html_safe = true,
+                                            .escape_line_separators = true,
+                                            .invalid_utf8 = JsonQuoting::kReplace};
 
 /// Appends `text` as a JSON string literal, quotes included.
 void AppendString(std::string& out, std::string_view text);

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <limits>
 
-#include "cli/internal/io/jsontext/utf8.h"
-
 namespace quorix::cli::io::jsontext {
 namespace {
 
@@ -82,23 +80,6 @@ TEST(JsonTextTest, GenericValues) {
   EXPECT_EQ(Dump(nlohmann::json(std::nan(""))), "null");
   EXPECT_EQ(Dump(nlohmann::json(-7)), "-7");
   EXPECT_EQ(Dump(nlohmann::json(18446744073709551615u)), "18446744073709551615");
-}
-
-TEST(Utf8Test, DecodesAndCounts) {
-  EXPECT_EQ(CodePointCount("abc"), 3u);
-  EXPECT_EQ(CodePointCount("\xe2\x94\x8c\xe2\x94\x80"), 2u);
-  EXPECT_EQ(CodePointCount("\xf0\x9f\x98\x80x"), 2u);
-  EXPECT_EQ(CodePointCount("\xff\xfe"), 2u);
-  EXPECT_EQ(CodePointCount("\xc0\xaf"), 2u);  // overlong
-  const CodePoint cp = DecodeUtf8("\xe2\x82\xac", 0);
-  EXPECT_TRUE(cp.valid);
-  EXPECT_EQ(cp.value, 0x20ACu);
-  EXPECT_EQ(cp.length, 3);
-  EXPECT_FALSE(DecodeUtf8("\xf4\x90\x80\x80", 0).valid);  // above U+10FFFF
-  EXPECT_FALSE(DecodeUtf8("\xe2\x82", 0).valid);          // cut short
-  std::string out;
-  for (char32_t c : {U'a', U'\u00e9', U'\u20ac', U'\U0001F600'}) AppendUtf8(out, c);
-  EXPECT_EQ(out, "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
 }
 
 }  // namespace

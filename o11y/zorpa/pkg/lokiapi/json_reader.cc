@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "base/utf8.h"
+
 namespace o11y::lokiapi {
 namespace {
 
@@ -21,24 +23,6 @@ int HexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // A byte as a quoted character, single quotes around it.
@@ -246,22 +230,19 @@ Status Reader::ReadString(std::string_view& view, std::string& scratch) {
     };
     uint32_t cp = 0;
     if (Status s = hex4(cp); !s) return s;
-    if (cp >= 0xD800 && cp < 0xDC00 && pos_ + 1 < in_.size() && in_[pos_] == '\\' &&
+    if (quorix::IsHighSurrogate(cp) && pos_ + 1 < in_.size() && in_[pos_] == '\\' &&
         in_[pos_ + 1] == 'u') {
       size_t back = pos_;
       ++pos_;
       uint32_t low = 0;
       if (Status s = hex4(low); !s) return s;
-      if (low >= 0xDC00 && low < 0xE000) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+      if (quorix::IsLowSurrogate(low)) {
+        cp = quorix::CombineSurrogates(cp, low);
       } else {
         pos_ = back;
-        cp = 0xFFFD;
       }
-    } else if (cp >= 0xD800 && cp < 0xE000) {
-      cp = 0xFFFD;
     }
-    AppendUtf8(scratch, cp);
+    quorix::AppendUtf8(scratch, cp);  // a lone surrogate becomes U+FFFD
   }
   view = scratch;
   return Ok();

@@ -52,6 +52,28 @@ TEST(JsonReader, StringsUndoEscapes) {
   EXPECT_EQ(*v, "a\"b\\c/\n\xc3\xa9\xf0\x9f\x98\x80");
 }
 
+TEST(JsonReader, StringsReplaceLoneSurrogatesAndKeepRawBytes) {
+  const struct {
+    std::string in;
+    std::string want;
+  } cases[] = {
+      {R"("\ud83dx")", "\ufffdx"},
+      {R"("\ude00")", "\ufffd"},
+      {R"("\ud83d\u0041")", "\ufffdA"},
+      {R"("\ud83d\ud83d\ude00")", "\ufffd\U0001F600"},
+      {R"("\ud800\udc00\udbff\udfff")", "\U00010000\U0010FFFF"},
+      {R"("\u0000\u07ff\uffff")", std::string("\0", 1) + "\u07ff\uffff"},
+      {"\"\xff\xed\xa0\x80\"", "\xff\xed\xa0\x80"},        // raw bytes pass unchecked
+      {"\"\\n\xff\xc0\xaf\"", "\n\xff\xc0\xaf"},
+  };
+  for (const auto& c : cases) {
+    Reader r(c.in);
+    auto v = r.Str();
+    ASSERT_TRUE(v.has_value()) << c.in;
+    EXPECT_EQ(*v, c.want) << c.in;
+  }
+}
+
 TEST(JsonReader, ObjectsAndArraysWrapMemberFailuresInCallback) {
   Reader r(R"({"a":[1,"x"]})");
   Status s = r.Obj([](Reader& r, std::string_view) {

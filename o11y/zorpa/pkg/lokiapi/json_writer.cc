@@ -4,48 +4,9 @@
 
 #include <cmath>
 
-namespace o11y::lokiapi {
+#include "base/json_string.h"
 
-void AppendJsonString(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  size_t run = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.data() + run, i - run);
-    run = i + 1;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      default:
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
-    }
-  }
-  out.append(text.data() + run, text.size() - run);
-  out += '"';
-}
+namespace o11y::lokiapi {
 
 void Writer::ObjStart() {
   Comma();
@@ -60,7 +21,7 @@ void Writer::ObjEnd() {
 
 void Writer::FieldStart(std::string_view key) {
   Comma();
-  AppendJsonString(buf_, key);
+  quorix::AppendJsonString(buf_, key);
   buf_ += ':';
   need_comma_ = false;
 }
@@ -78,7 +39,7 @@ void Writer::ArrEnd() {
 
 void Writer::Str(std::string_view text) {
   Comma();
-  AppendJsonString(buf_, text);
+  quorix::AppendJsonString(buf_, text);
   need_comma_ = true;
 }
 

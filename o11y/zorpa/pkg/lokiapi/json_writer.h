@@ -40,9 +40,6 @@ class Writer {
   bool need_comma_ = false;
 };
 
-/// Appends `text` as a JSON string.
-void AppendJsonString(std::string& out, std::string_view text);
-
 }  // namespace o11y::lokiapi
 
 #endif  // QUORIX_O11Y_ZORPA_PKG_LOKIAPI_JSON_WRITER_H_

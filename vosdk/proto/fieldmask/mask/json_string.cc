@@ -4,58 +4,19 @@
 
 #include <cstdint>
 
+#include "base/json_string.h"
 #include "base/text.h"
+#include "base/utf8.h"
 
 namespace vosdk::fieldmask::mask {
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
-constexpr char32_t kReplacement = 0xFFFD;
+using quorix::AppendUtf8;
+using quorix::kReplacementChar;
 
-// Length of the valid UTF-8 sequence at text[i], 0 when the bytes there are not one.
-size_t Utf8Length(std::string_view text, size_t i, char32_t& rune) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
-  const auto cont = [&](size_t k) { return i + k < text.size() && (b(k) & 0xC0) == 0x80; };
-  const unsigned char c = b(0);
-  if (c < 0x80) {
-    rune = c;
-    return 1;
-  }
-  if (c >= 0xC2 && c <= 0xDF && cont(1)) {
-    rune = (char32_t(c & 0x1F) << 6) | (b(1) & 0x3F);
-    return 2;
-  }
-  if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
-    rune = (char32_t(c & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-    if (rune < 0x800 || (rune >= 0xD800 && rune <= 0xDFFF)) return 0;
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-    rune = (char32_t(c & 0x07) << 18) | (char32_t(b(1) & 0x3F) << 12) |
-           (char32_t(b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-    if (rune < 0x10000 || rune > 0x10FFFF) return 0;
-    return 4;
-  }
-  return 0;
-}
+constexpr quorix::JsonQuoting kMaskKeyQuoting{.html_safe = true,
+                                              .invalid_utf8 = quorix::JsonQuoting::kReplace};
 
-void AppendUtf8(std::string& out, char32_t r) {
-  if (r < 0x80) {
-    out += static_cast<char>(r);
-  } else if (r < 0x800) {
-    out += static_cast<char>(0xC0 | (r >> 6));
-    out += static_cast<char>(0x80 | (r & 0x3F));
-  } else if (r < 0x10000) {
-    out += static_cast<char>(0xE0 | (r >> 12));
-    out += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (r & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (r >> 18));
-    out += static_cast<char>(0x80 | ((r >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (r & 0x3F));
-  }
-}
 
 // A byte of the input as the error texts show it: 'q', '\n', '\x01'.
 std::string QuoteChar(char c) {
@@ -77,64 +38,10 @@ int HexValue(char c) {
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      switch (c) {
-        case '"':
-          out += "\\\"";
-          break;
-        case '\\':
-          out += "\\\\";
-          break;
-        case '\n':
-          out += "\\n";
-          break;
-        case '\r':
-          out += "\\r";
-          break;
-        case '\t':
-          out += "\\t";
-          break;
-        case '\b':
-          out += "\\b";
-          break;
-        case '\f':
-          out += "\\f";
-          break;
-        default:
-          if (c < 0x20 || c == '<' || c == '>' || c == '&') {
-            out += "\\u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-          } else {
-            out += static_cast<char>(c);
-          }
-      }
-      ++i;
-      continue;
-    }
-    char32_t rune = 0;
-    const size_t n = Utf8Length(text, i, rune);
-    if (n == 0) {
-      out += "\\ufffd";
-      ++i;
-      continue;
-    }
-    out.append(text.substr(i, n));
-    i += n;
-  }
-  out += '"';
+  quorix::AppendJsonString(out, text, kMaskKeyQuoting);
 }
 
-std::string JsonString(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  AppendJsonString(out, text);
-  return out;
-}
+std::string JsonString(std::string_view text) { return quorix::JsonString(text, kMaskKeyQuoting); }
 
 quorix::Result<std::string> UnquoteJsonString(std::string_view literal) {
   size_t i = 0;
@@ -157,15 +64,13 @@ quorix::Result<std::string> UnquoteJsonString(std::string_view literal) {
       return quorix::Fail(fmt::format("invalid character {} in string literal", QuoteChar(c)));
     }
     if (c != '\\') {
-      char32_t rune = 0;
-      const size_t n = Utf8Length(literal, i, rune);
-      if (n == 0) {
-        AppendUtf8(out, kReplacement);
-        ++i;
+      const quorix::Utf8Char u = quorix::DecodeUtf8(literal, i);
+      if (u.valid) {
+        out.append(literal.substr(i, u.size));
       } else {
-        out.append(literal.substr(i, n));
-        i += n;
+        AppendUtf8(out, kReplacementChar);
       }
+      i += u.size;
       continue;
     }
     if (++i >= literal.size()) return quorix::Fail("unexpected end of JSON input");
@@ -218,24 +123,23 @@ quorix::Result<std::string> UnquoteJsonString(std::string_view literal) {
     };
     char32_t unit = 0;
     if (auto s = read_hex4(unit); !s) return std::unexpected(s.error());
-    if (unit >= 0xD800 && unit < 0xDC00) {
+    if (quorix::IsHighSurrogate(unit)) {
       // A high surrogate counts only when a low one follows at once.
       if (i + 1 < literal.size() && literal[i] == '\\' && literal[i + 1] == 'u') {
         const size_t save = i;
         i += 2;
         char32_t low = 0;
         if (auto s = read_hex4(low); !s) return std::unexpected(s.error());
-        if (low >= 0xDC00 && low < 0xE000) {
-          AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        if (quorix::IsLowSurrogate(low)) {
+          AppendUtf8(out, quorix::CombineSurrogates(unit, low));
           continue;
         }
         i = save;
       }
-      AppendUtf8(out, kReplacement);
+      AppendUtf8(out, kReplacementChar);
       continue;
     }
-    if (unit >= 0xDC00 && unit < 0xE000) unit = kReplacement;
-    AppendUtf8(out, unit);
+    AppendUtf8(out, unit);  // a lone low surrogate becomes U+FFFD
   }
   while (i < literal.size() && IsJsonSpace(literal[i])) ++i;
   if (i != literal.size()) {

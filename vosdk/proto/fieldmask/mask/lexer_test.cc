@@ -92,6 +92,12 @@ TEST(FieldKeyTest, MarshalQuotesOnlyWhenNeeded) {
   EXPECT_EQ(MarshalFieldKey("caf\u00e9"), "\"caf\u00e9\"");
   EXPECT_EQ(MarshalFieldKey("bad\xff"), "\"bad\\ufffd\"");
   EXPECT_EQ(MarshalFieldKey("\x7f"), "\"\x7f\"");
+  // Every byte of a form that is not UTF-8 becomes U+FFFD on its own.
+  EXPECT_EQ(MarshalFieldKey("\xc0\xaf"), "\"\\ufffd\\ufffd\"");          // overlong
+  EXPECT_EQ(MarshalFieldKey("\xed\xa0\x80"), "\"\\ufffd\\ufffd\\ufffd\"");  // surrogate
+  EXPECT_EQ(MarshalFieldKey("\xf4\x90\x80\x80"),
+            "\"\\ufffd\\ufffd\\ufffd\\ufffd\"");                        // above U+10FFFF
+  EXPECT_EQ(MarshalFieldKey("\xe2\x80\xa8"), "\"\xe2\x80\xa8\"");      // U+2028 kept as is
 }
 
 TEST(FieldKeyTest, MarshalTextAlwaysQuotesAndRoundTrips) {
@@ -117,6 +123,11 @@ TEST(JsonStringTest, UnquoteHandlesEveryEscape) {
   EXPECT_THAT(UnquoteJsonString(R"("\ude00")"), Optional(std::string("\ufffd")));
   EXPECT_THAT(UnquoteJsonString(R"("\ud83d\u0041")"), Optional(std::string("\ufffdA")));
   EXPECT_THAT(UnquoteJsonString("\"a\xff\""), Optional(std::string("a\ufffd")));
+  EXPECT_THAT(UnquoteJsonString("\"\xed\xa0\x80\""), Optional(std::string("\ufffd\ufffd\ufffd")));
+  EXPECT_THAT(UnquoteJsonString("\"\xc0\xaf\""), Optional(std::string("\ufffd\ufffd")));
+  EXPECT_THAT(UnquoteJsonString(R"("\ud83d\ud83d\ude00")"),
+              Optional(std::string("\ufffd\U0001F600")));  // the second high one pairs
+  EXPECT_THAT(UnquoteJsonString(R"("\udbff\udfff")"), Optional(std::string("\U0010FFFF")));
   EXPECT_THAT(UnquoteJsonString(R"("\u12")"),
               IsErrorWithMessage("invalid character '\"' in \\u hexadecimal character escape"));
   EXPECT_THAT(UnquoteJsonString("\"\\"), IsErrorWithMessage("unexpected end of JSON input"));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/bool_text.h"
 #include "base/text.h"
 
 namespace vosdk::fieldmask::protobuf {
@@ -93,11 +94,8 @@ quorix::Result<std::string> MapKeyFromFieldKey(std::string_view text,
     case FieldDescriptor::TYPE_FIXED32:
       return Canonical<uint32_t>(text, "uint32");
     case FieldDescriptor::TYPE_BOOL:
-      for (std::string_view t : {"1", "t", "T", "TRUE", "true", "True"}) {
-        if (text == t) return std::string("true");
-      }
-      for (std::string_view f : {"0", "f", "F", "FALSE", "false", "False"}) {
-        if (text == f) return std::string("false");
+      if (const std::optional<bool> b = quorix::ReadBool(text)) {
+        return std::string(*b ? "true" : "false");
       }
       return std::unexpected(quorix::Error::Wrap(
           "failed to convert to bool map key",

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "cli/internal/io/interactive/term/utf8.h"
+#include "base/utf8.h"
 
 namespace quorix::cli::term {
 namespace {
@@ -184,7 +184,7 @@ std::string Key::Name() const {
   std::string name = alt ? "alt+" : "";
   switch (type) {
     case KeyType::kRune:
-      AppendRune(name, rune);
+      AppendUtf8(name, rune);
       break;
     case KeyType::kEnter:
       name += "enter";
@@ -239,7 +239,7 @@ std::string Key::Name() const {
       break;
     case KeyType::kCtrl:
       name += "ctrl+";
-      AppendRune(name, rune);
+      AppendUtf8(name, rune);
       break;
     case KeyType::kUnknown:
       name += "unknown";
@@ -383,7 +383,7 @@ size_t KeyDecoder::DecodeOne(std::string_view b, bool final, std::vector<InputEv
     }
     if (plausible) return 0;
   }
-  const Rune r = DecodeRune(b, 0);
+  const Utf8Char r = DecodeUtf8(b, 0);
   out.push_back(RuneKey(r.code));
   return r.size;
 }

@@ -1,15 +1,9 @@
 #include "cli/internal/io/interactive/term/utf8.h"
 
-#include "cli/internal/io/jsontext/utf8.h"
+#include "base/utf8.h"
 
 namespace quorix::cli::term {
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-bool IsContinuation(std::string_view text, size_t i) {
-  return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
-}
 
 // The byte length of the escape sequence at `pos` (ESC "[" ... final byte), or 0 when
 // none starts there.
@@ -26,47 +20,6 @@ size_t EscapeLength(std::string_view line, size_t pos) {
 
 }  // namespace
 
-Rune DecodeRune(std::string_view text, size_t pos) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(text[pos + k]); };
-  const unsigned char c = b(0);
-  if (c < 0x80) return {c, 1};
-  if (c >= 0xC2 && c <= 0xDF && IsContinuation(text, pos + 1)) {
-    return {(char32_t(c & 0x1F) << 6) | (b(1) & 0x3F), 2};
-  }
-  if (c >= 0xE0 && c <= 0xEF && IsContinuation(text, pos + 1) && IsContinuation(text, pos + 2)) {
-    const char32_t r = (char32_t(c & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-    if (r >= 0x800 && (r < 0xD800 || r > 0xDFFF)) return {r, 3};
-  }
-  if (c >= 0xF0 && c <= 0xF4 && IsContinuation(text, pos + 1) && IsContinuation(text, pos + 2) &&
-      IsContinuation(text, pos + 3)) {
-    const char32_t r = (char32_t(c & 0x07) << 18) | (char32_t(b(1) & 0x3F) << 12) |
-                       (char32_t(b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-    if (r >= 0x10000 && r <= 0x10FFFF) return {r, 4};
-  }
-  return {kReplacement, 1};
-}
-
-void AppendRune(std::string& out, char32_t code) {
-  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = kReplacement;
-  io::jsontext::AppendUtf8(out, code);
-}
-
-size_t RuneCount(std::string_view text) {
-  size_t n = 0;
-  for (size_t i = 0; i < text.size(); i += DecodeRune(text, i).size) ++n;
-  return n;
-}
-
-std::string_view RunePrefix(std::string_view text, size_t n) {
-  size_t i = 0;
-  for (size_t k = 0; k < n && i < text.size(); ++k) i += DecodeRune(text, i).size;
-  return text.substr(0, i);
-}
-
-std::string_view RuneSuffix(std::string_view text, size_t n) {
-  return text.substr(RunePrefix(text, n).size());
-}
-
 size_t VisibleLength(std::string_view line) {
   size_t n = 0;
   size_t i = 0;
@@ -75,7 +28,7 @@ size_t VisibleLength(std::string_view line) {
       i += esc;
       continue;
     }
-    i += DecodeRune(line, i).size;
+    i += DecodeUtf8(line, i).size;
     ++n;
   }
   return n;
@@ -92,7 +45,7 @@ std::string TruncateVisible(std::string_view line, size_t width) {
       i += esc;
       continue;
     }
-    const size_t len = DecodeRune(line, i).size;
+    const size_t len = DecodeUtf8(line, i).size;
     if (shown == width) {
       cut = true;
       break;

@@ -5,32 +5,6 @@
 namespace quorix::cli::term {
 namespace {
 
-TEST(Utf8Test, CountsCodePointsAndInvalidBytesAsOneEach) {
-  EXPECT_EQ(RuneCount(""), 0u);
-  EXPECT_EQ(RuneCount("Creating disk…"), 14u);
-  EXPECT_EQ(RuneCount("⢎⡱"), 2u);
-  EXPECT_EQ(RuneCount("a\xff\xfe"
-                      "b"),
-            4u);
-  EXPECT_EQ(RuneCount("\xe2\x9c"), 2u);  // a cut-off sequence: two invalid bytes
-}
-
-TEST(Utf8Test, PrefixAndSuffixCutAtCharacters) {
-  EXPECT_EQ(RunePrefix("⢎⡱ done", 2), "⢎⡱");
-  EXPECT_EQ(RunePrefix("ab", 5), "ab");
-  EXPECT_EQ(RuneSuffix("⢎⡱ done", 3), "done");
-  EXPECT_EQ(RuneSuffix("ab", 5), "");
-}
-
-TEST(Utf8Test, AppendRuneWritesUtf8AndReplacesNonCodePoints) {
-  std::string s;
-  AppendRune(s, U'✓');
-  AppendRune(s, 'x');
-  AppendRune(s, 0x1F600);
-  AppendRune(s, 0xD800);
-  EXPECT_EQ(s, "✓x\xF0\x9F\x98\x80\xEF\xBF\xBD");
-}
-
 TEST(Utf8Test, VisibleLengthSkipsEscapeSequences) {
   EXPECT_EQ(VisibleLength("\x1b[33m⢎⡱\x1b[0m - step"), 9u);
   EXPECT_EQ(VisibleLength("ab\x1b[12"), 2u);  // unterminated: runs to the end

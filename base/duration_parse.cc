@@ -1,20 +1,18 @@
-#include "cli/flags/duration_parse.h"
+#include "base/duration_parse.h"
 
 #include <fmt/format.h>
 
-#include <cstdint>
 #include <limits>
 
 #include "base/text.h"
 
-namespace quorix::cli::flags {
+namespace quorix {
 namespace {
 
-constexpr uint64_t kMaxMagnitude = uint64_t{1} << 63;  // |INT64_MIN|
-
+// Nanoseconds per unit, or 0 for an unknown unit.
 uint64_t UnitNanos(std::string_view unit) {
   if (unit == "ns") return 1;
-  if (unit == "us" || unit == "\xC2\xB5s" || unit == "\xCE\xBCs") return 1'000;
+  if (unit == "us" || unit == "\xC2\xB5s" || unit == "\xCE\xBCs") return 1'000;  // µs, μs
   if (unit == "ms") return 1'000'000;
   if (unit == "s") return 1'000'000'000;
   if (unit == "m") return 60'000'000'000;
@@ -26,27 +24,38 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-Result<std::chrono::nanoseconds> ParseDuration(std::string_view text) {
+Result<std::chrono::nanoseconds> ParseDuration(std::string_view text, DurationSyntax syntax) {
+  using std::chrono::nanoseconds;
+  constexpr uint64_t kInt64Max = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  // The largest magnitude of a part and of the total; a positive total is checked against
+  // kInt64Max at the end, so that a later part's unit error still comes first.
+  const uint64_t max = syntax.full_negative_range ? kInt64Max + 1 : kInt64Max;
   const auto invalid = [&] { return Fail(fmt::format("invalid duration {}", Quote(text))); };
   std::string_view s = text;
+  if (s == "0") return nanoseconds(0);
   bool negative = false;
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
     negative = s[0] == '-';
     s.remove_prefix(1);
   }
-  if (s == "0") return std::chrono::nanoseconds(0);
+  if (syntax.signed_zero && s == "0") return nanoseconds(0);
   if (s.empty()) return invalid();
   uint64_t total = 0;
   while (!s.empty()) {
     if (!IsDigit(s[0]) && s[0] != '.') return invalid();
-    // The whole part, kept exactly; a value beyond 2^63 ns overflows whatever the unit.
+    // The whole part, kept exactly up to `max`.
     uint64_t whole = 0;
-    bool whole_overflow = false;
+    bool too_large = false;
+    // Whether the number leaves 64 bits, judged digit by digit without its last one.
+    uint64_t wide = 0;
+    bool beyond_64_bits = false;
     size_t i = 0;
     for (; i < s.size() && IsDigit(s[i]); ++i) {
       const uint64_t d = static_cast<uint64_t>(s[i] - '0');
-      if (whole > (kMaxMagnitude - d) / 10) whole_overflow = true;
-      if (!whole_overflow) whole = whole * 10 + d;
+      if (wide > (std::numeric_limits<uint64_t>::max() - 9) / 10) beyond_64_bits = true;
+      if (!beyond_64_bits) wide = wide * 10 + d;
+      if (whole > (max - d) / 10) too_large = true;
+      if (!too_large) whole = whole * 10 + d;
     }
     const bool has_whole = i > 0;
     // The fraction: up to 18 significant digits are kept, which is finer than 1 ns for
@@ -65,6 +74,7 @@ Result<std::chrono::nanoseconds> ParseDuration(std::string_view text) {
       }
     }
     if (!has_whole && !has_frac) return invalid();
+    if (syntax.number_before_unit && beyond_64_bits) return invalid();
     size_t j = i;
     while (j < s.size() && !IsDigit(s[j]) && s[j] != '.') ++j;
     if (j == i) return Fail(fmt::format("missing unit in duration {}", Quote(text)));
@@ -74,24 +84,27 @@ Result<std::chrono::nanoseconds> ParseDuration(std::string_view text) {
       return Fail(fmt::format("unknown unit {} in duration {}", Quote(unit), Quote(text)));
     }
     s.remove_prefix(j);
-    if (whole_overflow || whole > kMaxMagnitude / unit_ns) return invalid();
+    if (too_large || whole > max / unit_ns) return invalid();
     uint64_t part = whole * unit_ns;
     if (frac > 0) {
-      // frac / scale of a unit, in whole nanoseconds (truncated), computed exactly.
-      const unsigned __int128 f = static_cast<unsigned __int128>(frac) * unit_ns / scale;
-      part += static_cast<uint64_t>(f);
-      if (part > kMaxMagnitude) return invalid();
+      if (syntax.exact_fraction) {
+        // frac / scale of a unit, in whole nanoseconds (truncated), computed exactly.
+        part += static_cast<uint64_t>(static_cast<unsigned __int128>(frac) * unit_ns / scale);
+      } else {
+        part += static_cast<uint64_t>(static_cast<double>(frac) *
+                                      (static_cast<double>(unit_ns) / static_cast<double>(scale)));
+      }
+      if (part > max) return invalid();
     }
     total += part;
-    if (total > kMaxMagnitude) return invalid();
+    if (total > max) return invalid();
   }
   if (negative) {
-    if (total == kMaxMagnitude)
-      return std::chrono::nanoseconds(std::numeric_limits<int64_t>::min());
-    return std::chrono::nanoseconds(-static_cast<int64_t>(total));
+    if (total == kInt64Max + 1) return nanoseconds(std::numeric_limits<int64_t>::min());
+    return nanoseconds(-static_cast<int64_t>(total));
   }
-  if (total > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return invalid();
-  return std::chrono::nanoseconds(static_cast<int64_t>(total));
+  if (total > kInt64Max) return invalid();
+  return nanoseconds(static_cast<int64_t>(total));
 }
 
-}  // namespace quorix::cli::flags
+}  // namespace quorix
