@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/core/command_io.h"
-#include "cli/core/deps.h"
 #include "cli/custom/quorix/ambrel/ambrel_command.h"
 #include "cli/custom/quorix/compute/instancelogs/instance_logs.h"
 #include "cli/custom/quorix/config/config_command.h"
@@ -22,6 +20,8 @@
 #include "cli/generated/quorix/root.h"
 #include "cli/internal/aliasing/completion_args.h"
 #include "cli/internal/aliasing/telemetry_path.h"
+#include "cli/internal/deps/command_io.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/errors/report.h"
 #include "cli/internal/grpc/headers/container.h"

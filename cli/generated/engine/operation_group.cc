@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "cli/core/args.h"
-#include "cli/core/deps.h"
 #include "cli/generated/engine/method_calls.h"
 #include "cli/generated/engine/naming.h"
 #include "cli/generated/engine/new_group.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/console.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "cli/core/deps.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/console.h"

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "cli/core/deps.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/console.h"
