@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "cli/core/annotations.h"
-#include "cli/core/command_io.h"
-#include "cli/core/deps.h"
 #include "cli/feedback/feedback.h"
+#include "cli/internal/deps/command_io.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/console.h"
 #include "vosdk/config/reader/config_reader.h"

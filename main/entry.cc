@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/core/command_io.h"
-#include "cli/core/deps.h"
 #include "cli/custom/quorix/ambrel/ambrel_command.h"
+#include "cli/custom/quorix/compute/instancelogs/instance_logs.h"
 #include "cli/custom/quorix/config/config_command.h"
 #include "cli/custom/quorix/docs/docs_command.h"
 #include "cli/custom/quorix/feedback/feedback_command.h"
@@ -17,9 +16,12 @@
 #include "cli/custom/quorix/update/update_command.h"
 #include "cli/custom/quorix/version/version_command.h"
 #include "cli/feedback/feedback.h"
+#include "cli/generated/engine/attached_commands.h"
 #include "cli/generated/quorix/root.h"
 #include "cli/internal/aliasing/completion_args.h"
 #include "cli/internal/aliasing/telemetry_path.h"
+#include "cli/internal/deps/command_io.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/errors/report.h"
 #include "cli/internal/grpc/headers/container.h"
@@ -78,6 +80,9 @@ int Run(int argc, char** argv, const TreeExtension& extend) {
     std::unique_ptr<Command>& root;
     ~KeptUntilExit() { static_cast<void>(root.release()); }
   } kept_until_exit{root};
+  // The hand-written commands that the generated groups place among their own.
+  cli::engine::RegisterAttachedCommand(cli::custom::compute::kInstanceLogsCommand,
+                                       &cli::custom::compute::NewInstanceLogsCommand);
   {
     auto generated = cli::generated::TakeGeneratedRoot();
     if (!generated) Abort(generated.error());

@@ -7,11 +7,11 @@
 #include "cli/core/completion.h"
 #include "cli/core/completion_helpers.h"
 #include "cli/flags/builtin_values.h"
-#include "cli/flags/output_format.h"
 #include "cli/internal/config/config.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/interactive/global_switches.h"
+#include "cli/internal/io/output_format.h"
 
 namespace quorix::entry {
 namespace {
@@ -52,7 +52,7 @@ void SwitchVar(cli::flags::FlagSet& f, bool* p, std::string_view name, bool valu
 
 cli::Completions FormatCompletions(Command&, Args, std::string_view) {
   cli::Completions c;
-  for (std::string_view name : cli::flags::OutputFormat::PossibleValuesSet())
+  for (std::string_view name : cli::io::OutputFormat::PossibleValuesSet())
     c.items.emplace_back(name);
   c.directive = cli::kShellCompDirectiveNoFileComp;
   return c;
@@ -109,9 +109,9 @@ void BindGlobalFlags(Command& root) {
   f.StringVar(&g.input_file, {"file", 'f'}, "",
               "Input file. For 'update' commands automatically set --full=true.");
   SwitchVar(f, &g.color, "color", cli::interactive::DefaultColor(), "Enable colored output.");
-  f.VarRef(*g.format, "format",
-           fmt::format("Output format. Supported values: {}.",
-                       cli::flags::OutputFormat::PossibleValues()));
+  f.VarRef(
+      *g.format, "format",
+      fmt::format("Output format. Supported values: {}.", cli::io::OutputFormat::PossibleValues()));
 
   cli::RegisterFileAutocompletion(root, "config");
   cli::RegisterFileAutocompletion(root, "file");

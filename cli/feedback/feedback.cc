@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-#include "cli/core/deps.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/console.h"
 #include "cli/internal/statefile/state_file.h"

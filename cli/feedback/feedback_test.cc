@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "base/error_matchers.h"
-#include "cli/core/deps.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/globals/global_options.h"
 #include "vosdk/browser/browser.h"
 #include "vosdk/config/testing/temp_home.h"

@@ -18,7 +18,7 @@
 
 #include "base/text.h"
 #include "cli/core/annotations.h"
-#include "cli/core/deps.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/grpc/headers/container.h"
 #include "cli/internal/io/console.h"
 #include "cli/internal/textsafe/strip.h"

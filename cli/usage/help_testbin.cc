@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "cli/core/command.h"
-#include "cli/core/deps.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/grpc/headers/container.h"
 #include "cli/usage/help.h"
 #include "cli/usage/template_help.h"

@@ -12,11 +12,10 @@
 #include "base/text.h"
 #include "cli/aiassistant/assistant_config.h"
 #include "cli/core/args.h"
-#include "cli/core/deps.h"
 #include "cli/flags/flag_set.h"
-#include "cli/flags/output_format.h"
 #include "cli/generated/engine/method_calls.h"
 #include "cli/generated/engine/naming.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/errors/exit_code.h"
 #include "cli/internal/globals/global_options.h"
@@ -26,6 +25,7 @@
 #include "cli/internal/io/input.h"
 #include "cli/internal/io/interactive/confirm.h"
 #include "cli/internal/io/output.h"
+#include "cli/internal/io/output_format.h"
 #include "cli/internal/io/proto_yaml.h"
 #include "proto/descriptors.h"
 #include "vosdk/internal/iface/iface.h"
@@ -88,12 +88,12 @@ std::string FilePrefix(const pb::Message& resource) {
 Status Decode(std::string_view kind, const std::string& text, pb::Message* resource) {
   // Both readers resolve an Any's payload type by name, in any schema file.
   quorix::proto::EnsureSchemaDescriptors();
-  if (kind == flags::kFormatYAML) {
+  if (kind == io::kFormatYAML) {
     if (Status s = io::UnmarshalYAML(text, resource); !s)
       return Fail(Error::Wrap(std::string("read protoyaml from ") + kEditorSource, s.error()));
     return Ok();
   }
-  if (kind == flags::kFormatJSON) {
+  if (kind == io::kFormatJSON) {
     resource->Clear();
     const auto status = pb::util::JsonStringToMessage(text, resource, {});
     if (!status.ok()) {
@@ -194,7 +194,7 @@ class EditCommand {
     if (!editor_.empty()) {
       if (Status s = variable.Set(editor_); !s) return s;
     }
-    const std::string kind = flags::GlobalOutputFormat().Kind();
+    const std::string kind = io::GlobalOutputFormat().Kind();
     const std::string prefix = FilePrefix(**current);
     const std::string suffix = "-edit." + kind;
     auto editor =
@@ -296,10 +296,10 @@ class EditCommand {
   // Table, text and JSONPath renderings cannot be read back, so the edit could never be
   // sent: refuse them before anything is fetched or the editor opens.
   static Status RefuseUnreadableFormat() {
-    const flags::OutputFormat& format = flags::GlobalOutputFormat();
-    if (Status s = flags::RefuseTerraformFormat(format); !s) return s;
+    const io::OutputFormat& format = io::GlobalOutputFormat();
+    if (Status s = io::RefuseTerraformFormat(format); !s) return s;
     const std::string& kind = format.Kind();
-    if (kind == flags::kFormatYAML || kind == flags::kFormatJSON) return Ok();
+    if (kind == io::kFormatYAML || kind == io::kFormatJSON) return Ok();
     return Fail(errors::NewBadInputError(
         Error(kind + " format is not supported for this command: the edited resource is read "
                      "back as yaml or json")));

@@ -4,15 +4,15 @@
 
 #include "base/text.h"
 #include "cli/aiassistant/assistant_config.h"
-#include "cli/flags/output_format.h"
 #include "cli/internal/globals/global_options.h"
+#include "cli/internal/io/output_format.h"
 #include "cli/internal/terraform/export.h"
 
 namespace quorix::cli::engine {
 
 namespace pb = google::protobuf;
 
-bool ExportRequested() { return flags::GlobalOutputFormat().Kind() == flags::kFormatTerraform; }
+bool ExportRequested() { return io::GlobalOutputFormat().Kind() == io::kFormatTerraform; }
 
 std::string ExportId(const pb::Message& request) {
   const pb::FieldDescriptor* id = request.GetDescriptor()->FindFieldByName("id");

@@ -13,7 +13,7 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
-#include "cli/core/deps.h"
+#include "cli/internal/deps/deps.h"
 #include "vosdk/conn/call_context.h"
 
 namespace quorix::cli::engine {

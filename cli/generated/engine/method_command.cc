@@ -9,10 +9,7 @@
 #include "base/text.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
-#include "cli/core/deps.h"
 #include "cli/flags/flag_set_ops.h"
-#include "cli/flags/output_format.h"
-#include "cli/flags/reset_mask.h"
 #include "cli/generated/engine/alpha_operation.h"
 #include "cli/generated/engine/export_branch.h"
 #include "cli/generated/engine/flag_aliases.h"
@@ -20,10 +17,12 @@
 #include "cli/generated/engine/method_calls.h"
 #include "cli/generated/engine/naming.h"
 #include "cli/generated/engine/request_flags.h"
+#include "cli/generated/engine/reset_mask.h"
 #include "cli/generated/engine/schema_facts.h"
 #include "cli/generated/engine/update_flavour.h"
 #include "cli/generated/engine/usage_entry.h"
 #include "cli/generated/engine/validate_only.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/console.h"
@@ -32,6 +31,7 @@
 #include "cli/internal/io/interactive/paged_list.h"
 #include "cli/internal/io/interactive/spinner.h"
 #include "cli/internal/io/output.h"
+#include "cli/internal/io/output_format.h"
 #include "proto/descriptors.h"
 #include "quorix/annotations.pb.h"
 #include "vosdk/internal/iface/iface.h"
@@ -173,7 +173,7 @@ class MethodCommand {
     // A command that does not export refuses the format before anything is called, so a
     // create or delete never takes effect only to fail at printing.
     if (!Exports()) {
-      if (Status s = flags::RefuseTerraformFormat(flags::GlobalOutputFormat()); !s)
+      if (Status s = io::RefuseTerraformFormat(io::GlobalOutputFormat()); !s)
         return Fail(s.error());
     }
     if (method_ == nullptr || !request_flags_) {
@@ -207,7 +207,7 @@ class MethodCommand {
             io::UnmarshalInput(cmd.InOrStdin(), prepared.positional.input, request.get(), file);
         !s)
       return Fail(s.error());
-    auto mask = flags::ResetMaskByFlags(cmd.Flags());
+    auto mask = ResetMaskByFlags(cmd.Flags());
     if (!mask)
       return Fail(errors::NewInternalError(Error::Wrap("calculate reset mask", mask.error())));
     if ((!prepared.positional.input.empty() || !file.empty()) &&

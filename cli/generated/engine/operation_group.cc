@@ -8,11 +8,10 @@
 #include <utility>
 
 #include "cli/core/args.h"
-#include "cli/core/deps.h"
-#include "cli/flags/output_format.h"
 #include "cli/generated/engine/method_calls.h"
 #include "cli/generated/engine/naming.h"
-#include "cli/generated/quorix/root.h"
+#include "cli/generated/engine/new_group.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/console.h"
@@ -20,6 +19,7 @@
 #include "cli/internal/io/interactive/paged_list.h"
 #include "cli/internal/io/interactive/spinner.h"
 #include "cli/internal/io/output.h"
+#include "cli/internal/io/output_format.h"
 #include "cli/operationwait/wait.h"
 #include "proto/descriptors.h"
 #include "quorix/common/v1/operation_service.pb.h"
@@ -218,14 +218,14 @@ struct ListState {
 template <typename Response>
 Status PrintOperations(Command& cmd, const Response& response, bool ids_only) {
   if (!ids_only) return PrintMessage(cmd, response);
-  const flags::OutputFormat& format = flags::GlobalOutputFormat();
+  const io::OutputFormat& format = io::GlobalOutputFormat();
   Result<std::string> text = std::string();
-  if (format.Kind() == flags::kFormatTable) {
+  if (format.Kind() == io::kFormatTable) {
     // The user's columns give way to the one column of the IDs.
-    flags::OutputFormat ids_table;
+    io::OutputFormat ids_table;
     if (Status s = ids_table.Set("table(id)"); !s) return Fail(errors::NewInternalError(s.error()));
     text = io::MarshalOutput(response, /*emit_unpopulated=*/false, ids_table);
-  } else if (format.Kind() == flags::kFormatText) {
+  } else if (format.Kind() == io::kFormatText) {
     std::string joined;
     for (const auto& op : response.operations()) {
       if (!joined.empty()) joined += "\n";
@@ -359,7 +359,7 @@ std::unique_ptr<Command> NewOperationGroup(const PackageRecipe& package,
   source.get_operation = ClientRow(package, service.service, "GetOperation");
   source.list_operations = ClientRow(package, service.service, "ListOperations");
   if (source.get_operation == nullptr || source.list_operations == nullptr) return nullptr;
-  std::unique_ptr<Command> group = generated::NewGroup("operation");
+  std::unique_ptr<Command> group = NewGroup("operation");
   group->SetShort(Text(OperationGroupShort(service.service)));
   if (source.get_operation->path.starts_with(kAlphaOperationService)) {
     AddCommands<AlphaOperations>(*group, source);

@@ -63,8 +63,9 @@ struct AttachedCommand {
   /// The command the group attaches it after ("operation"); the group's other commands
   /// attached after that one follow it.
   std::string_view after;
-  /// Builds the command.
-  std::unique_ptr<Command> (*build)() = nullptr;
+  /// The name its builder is registered under (attached_commands.h); a group built
+  /// without that registration leaves it out.
+  std::string_view command;
 };
 
 /// One API service, built as one resource group.

@@ -10,9 +10,9 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
-#include "cli/flags/reset_mask.h"
 #include "cli/generated/engine/flag_aliases.h"
 #include "cli/generated/engine/help_block.h"
+#include "cli/generated/engine/reset_mask.h"
 #include "cli/generated/engine/version_group.h"
 #include "cli/internal/errors/errors.h"
 #include "quorix/billing/v1/pricing_policy_service.pb.h"
@@ -157,7 +157,7 @@ TEST_F(DiskCreateFlags, NameAloneKeepsMetadataOnlyAndAnExplicitZeroEnumKeepsItsL
   const auto& req = static_cast<const CreateDiskRequest&>(**bound);
   EXPECT_FALSE(req.has_metadata());
   EXPECT_TRUE(req.spec().has_disk_encryption());
-  auto mask = flags::ResetMaskByFlags(fs);
+  auto mask = ResetMaskByFlags(fs);
   ASSERT_TRUE(mask);
   EXPECT_EQ(*mask->Marshal(), "spec.disk_encryption.type");
 }

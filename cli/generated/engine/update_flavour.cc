@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "cli/flags/flag_set_ops.h"
-#include "cli/flags/reset_mask.h"
 #include "cli/generated/engine/alpha_operation.h"
 #include "cli/generated/engine/method_calls.h"
+#include "cli/generated/engine/reset_mask.h"
 #include "cli/generated/engine/validate_only.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/globals/global_options.h"
@@ -159,19 +159,19 @@ void UpdateFlags::MarkLabelExclusions(Command& cmd, const RequestFlags& request_
 
 Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
   const std::string& file = Globals().input_file;
-  auto mode = flags::GetUpdateMode(cmd.Flags().Lookup("patch"), cmd.Flags().Lookup("full"),
-                                   run.input, file);
+  auto mode =
+      GetUpdateMode(cmd.Flags().Lookup("patch"), cmd.Flags().Lookup("full"), run.input, file);
   if (!mode) return Fail(mode.error());
-  const bool patch_mode = *mode == flags::kUpdateModePatch;
+  const bool patch_mode = *mode == kUpdateModePatch;
 
   std::unique_ptr<pb::Message> request = NewMessage(run.descriptor->input_type());
   auto input_mask = io::UnmarshalInputWithMask(cmd.InOrStdin(), run.input, request.get(), file);
   if (!input_mask) return Fail(input_mask.error());
 
-  auto mask = flags::ResetMaskByFlags(cmd.Flags());
+  auto mask = ResetMaskByFlags(cmd.Flags());
   if (!mask)
     return Fail(errors::NewInternalError(Error::Wrap("calculate reset mask", mask.error())));
-  auto cleared = flags::ResetMaskByPaths(flags.clear_mask);
+  auto cleared = ResetMaskByPaths(flags.clear_mask);
   if (!cleared)
     return Fail(errors::NewBadInputError(Error::Wrap("parse --clear-mask", cleared.error())));
   if (Status s = mask->Merge(*cleared); !s) return Fail(errors::NewInternalError(s.error()));

@@ -30,9 +30,9 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
-#include "cli/core/deps.h"
 #include "cli/generated/engine/recipe.h"
 #include "cli/generated/engine/request_flags.h"
+#include "cli/internal/deps/deps.h"
 #include "vosdk/services/client/method.h"
 
 namespace quorix::cli::engine {

@@ -4,14 +4,15 @@
 #include <vector>
 
 #include "cli/core/annotations.h"
+#include "cli/generated/engine/attached_commands.h"
 #include "cli/generated/engine/edit_command.h"
 #include "cli/generated/engine/method_calls.h"
 #include "cli/generated/engine/method_command.h"
 #include "cli/generated/engine/naming.h"
+#include "cli/generated/engine/new_group.h"
 #include "cli/generated/engine/operation_group.h"
 #include "cli/generated/engine/schema_facts.h"
 #include "cli/generated/engine/service_profile.h"
-#include "cli/generated/quorix/root.h"
 
 namespace quorix::cli::engine {
 
@@ -30,11 +31,13 @@ void AttachRecipeCommands(Command& group, const ServiceRecipe& service) {
   if (service.commands.empty()) return;
   std::vector<std::unique_ptr<Command>> children = group.TakeCommands();
   for (const AttachedCommand& c : service.commands) {
+    AttachedCommandBuilder build = FindAttachedCommand(c.command);
+    if (build == nullptr) continue;
     auto at = children.end();
     for (auto it = children.begin(); it != children.end(); ++it) {
       if ((*it)->Name() == c.after) at = it + 1;
     }
-    children.insert(at, c.build());
+    children.insert(at, build());
   }
   group.AddCommands(std::move(children));
 }
@@ -46,7 +49,7 @@ std::unique_ptr<Command> BuildResourceGroup(const PackageRecipe& package_recipe,
   const PackageRecipe& package = WithServiceProfile(package_recipe, service);
   std::string name =
       service.group.empty() ? ResourceGroupName(service.service) : std::string(service.group);
-  std::unique_ptr<Command> group = generated::NewGroup(name);
+  std::unique_ptr<Command> group = NewGroup(name);
   group->SetShort(Text::Borrowed(CommentOf(service.service)));
   group->SetAnnotation(kQuorixServiceCommand, "true");
   std::vector<std::unique_ptr<Command>> methods;
@@ -75,7 +78,7 @@ std::unique_ptr<Command> BuildResourceGroup(const PackageRecipe& package_recipe,
 }
 
 std::unique_ptr<Command> BuildVersionGroup(const PackageRecipe& package) {
-  std::unique_ptr<Command> version = generated::NewGroup(package.version);
+  std::unique_ptr<Command> version = NewGroup(package.version);
   for (const ServiceRecipe& service : package.services)
     version->AddCommand(BuildResourceGroup(package, service));
   return version;

@@ -217,15 +217,6 @@ std::span<const std::string_view> VersionGroupPaths() {
   return paths;
 }
 
-std::unique_ptr<Command> NewGroup(std::string_view name) {
-  auto group = std::make_unique<Command>(Text(name));
-  group->SetArgsValidator(NoArgs);
-  group->SetAnnotation(kQuorixBehavior, Text::Borrowed(kRemoveIfNoChildCommands));
-  // One behaviour for every group: show the help that the tree installed.
-  group->SetRun([](Command& c, Args) { return c.Help(); });
-  return group;
-}
-
 Result<std::unique_ptr<Command>> BuildGeneratedRoot(std::span<const VersionGroupSource> sources) {
   Sources by_path;
   const std::span<const std::string_view> positions = VersionGroupPaths();

@@ -27,6 +27,7 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/generated/engine/new_group.h"
 
 namespace quorix::cli::generated {
 
@@ -42,8 +43,9 @@ struct VersionGroupSource {
 /// The positions at which command packages attach version groups, in table order.
 std::span<const std::string_view> VersionGroupPaths();
 
-/// A group with the settings of the generated groups (see the file comment).
-std::unique_ptr<Command> NewGroup(std::string_view name);
+/// A group with the settings of the generated groups (see the file comment); the engine
+/// builds its groups with the same function.
+using engine::NewGroup;
 
 /// The generated root with its whole table, each position filled by its source or, when
 /// no source names it, by an empty version group. Errors: a source for a path that is no

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/flags/output_format.h"
+#include "cli/internal/io/output_format.h"
 
 namespace quorix::cli {
 
@@ -18,8 +18,8 @@ struct GlobalOptions {
   std::string profile;      // --profile
   bool debug = false;       // --debug
   std::string input_file;   // --file
-  /// --format: the process-wide value of flags::GlobalOutputFormat().
-  flags::OutputFormat* format = &flags::GlobalOutputFormat();
+  /// --format: the process-wide value of io::GlobalOutputFormat().
+  io::OutputFormat* format = &io::GlobalOutputFormat();
   bool insecure = false;                       // --insecure
   bool color = false;                          // --color (default computed at binding)
   std::string impersonate_service_account_id;  // --impersonate-service-account-id

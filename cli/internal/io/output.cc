@@ -134,18 +134,18 @@ Result<std::string> MarshalJSONPath(const nlohmann::json& value, const jsonpath:
 }
 
 Result<std::string> MarshalOutput(const pb::Message& message, bool emit_unpopulated,
-                                  const flags::OutputFormat& format) {
+                                  const io::OutputFormat& format) {
   const std::string& kind = format.Kind();
   Result<std::string> text = Fail("");
-  if (kind == flags::kFormatJSON) {
+  if (kind == io::kFormatJSON) {
     text = MarshalJSON(message, emit_unpopulated);
-  } else if (kind == flags::kFormatYAML) {
+  } else if (kind == io::kFormatYAML) {
     text = MarshalYAML(message, emit_unpopulated);
-  } else if (kind == flags::kFormatText) {
+  } else if (kind == io::kFormatText) {
     text = vosdk::proto::textformat::ShortText(message);
-  } else if (kind == flags::kFormatTable) {
+  } else if (kind == io::kFormatTable) {
     text = MarshalTable(message, format.Mask());
-  } else if (kind == flags::kFormatJSONPath) {
+  } else if (kind == io::kFormatJSONPath) {
     auto value = MessageToValue(message, emit_unpopulated);
     text = value ? MarshalJSONPath(*value, format.JSONPath()) : Result<std::string>(Fail(value.error()));
   } else {
@@ -156,18 +156,18 @@ Result<std::string> MarshalOutput(const pb::Message& message, bool emit_unpopula
 }
 
 Status WriteOutput(std::ostream& out, const pb::Message& message, bool emit_unpopulated,
-                   const flags::OutputFormat& format) {
+                   const io::OutputFormat& format) {
   const std::string& kind = format.Kind();
   const EncodeOptions options{emit_unpopulated};
   std::string buffer;
   Status encoded = Ok();
   bool written = true;
-  if (kind == flags::kFormatJSON) {
+  if (kind == io::kFormatJSON) {
     JsonWriter writer(&buffer, 2);
     writer.StreamTo(&out);
     encoded = EncodeMessage(message, writer, options);
     written = writer.Flush();
-  } else if (kind == flags::kFormatYAML) {
+  } else if (kind == io::kFormatYAML) {
     YamlWriter writer(&buffer, 2);
     writer.StreamTo(&out);
     encoded = EncodeMessage(message, writer, options);
@@ -183,17 +183,17 @@ Status WriteOutput(std::ostream& out, const pb::Message& message, bool emit_unpo
   return Ok();
 }
 
-Result<std::string> MarshalOutput(const nlohmann::json& value, const flags::OutputFormat& format) {
+Result<std::string> MarshalOutput(const nlohmann::json& value, const io::OutputFormat& format) {
   const std::string& kind = format.Kind();
-  if (kind == flags::kFormatJSON) return jsontext::Dump(value);
-  if (kind == flags::kFormatYAML) {
+  if (kind == io::kFormatJSON) return jsontext::Dump(value);
+  if (kind == io::kFormatYAML) {
     std::string out;
     YamlWriter writer(&out, 4);
     WriteValue(value, writer);
     return out;
   }
-  if (kind == flags::kFormatText) return PlainValueText(value);
-  if (kind == flags::kFormatJSONPath) return MarshalJSONPath(value, format.JSONPath());
+  if (kind == io::kFormatText) return PlainValueText(value);
+  if (kind == io::kFormatJSONPath) return MarshalJSONPath(value, format.JSONPath());
   return Fail(Internal(Error(fmt::format("{} format not yet supported", kind))));
 }
 

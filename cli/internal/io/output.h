@@ -24,15 +24,15 @@
 #include <string>
 
 #include "base/result.h"
-#include "cli/flags/output_format.h"
 #include "cli/internal/io/jsonpath/jsonpath.h"
+#include "cli/internal/io/output_format.h"
 
 namespace quorix::cli::io {
 
 /// The text of `message` in `format`; failures are internal errors (the format kind
 /// "terraform" is not printable: "unsupported output format: terraform").
 Result<std::string> MarshalOutput(const google::protobuf::Message& message, bool emit_unpopulated,
-                                  const flags::OutputFormat& format = flags::GlobalOutputFormat());
+                                  const io::OutputFormat& format = io::GlobalOutputFormat());
 
 /// Writes the text of `message` in `format` to `out` (MarshalOutput's text, without a line
 /// break added). JSON and YAML are written in pieces as they are made, so memory stays
@@ -40,13 +40,13 @@ Result<std::string> MarshalOutput(const google::protobuf::Message& message, bool
 /// internal errors; after a failure in the middle of a JSON or YAML text, part of it has
 /// been written.
 Status WriteOutput(std::ostream& out, const google::protobuf::Message& message, bool emit_unpopulated,
-                   const flags::OutputFormat& format = flags::GlobalOutputFormat());
+                   const io::OutputFormat& format = io::GlobalOutputFormat());
 
 /// The text of a plain value in `format`; see the file comment. Encoder failures and
 /// "%s format not yet supported" are internal errors; a template that fails
 /// ("failed to execute jsonpath: %w") is not classified.
 Result<std::string> MarshalOutput(const nlohmann::json& value,
-                                  const flags::OutputFormat& format = flags::GlobalOutputFormat());
+                                  const io::OutputFormat& format = io::GlobalOutputFormat());
 
 /// The JSON text of `message`, indented by two blanks; "{}" for an empty message.
 Result<std::string> MarshalJSON(const google::protobuf::Message& message, bool emit_unpopulated);

@@ -82,13 +82,13 @@ void RunStream(benchmark::State& state, Write write) {
 }
 
 void BM_QuorixJsonStream(benchmark::State& state) {
-  flags::OutputFormat json;
+  io::OutputFormat json;
   (void)json.Set("json");
   RunStream(state, [&](std::ostream& out, const auto& list) { (void)WriteOutput(out, list, false, json); });
 }
 
 void BM_QuorixYamlStream(benchmark::State& state) {
-  flags::OutputFormat yaml;
+  io::OutputFormat yaml;
   RunStream(state, [&](std::ostream& out, const auto& list) { (void)WriteOutput(out, list, false, yaml); });
 }
 

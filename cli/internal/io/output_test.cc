@@ -16,8 +16,8 @@ using ::testing::HasSubstr;
 using quorix::cli::iotest::Everything;
 using quorix::cli::iotest::Inner;
 
-flags::OutputFormat Format(std::string_view text) {
-  flags::OutputFormat f;
+io::OutputFormat Format(std::string_view text) {
+  io::OutputFormat f;
   EXPECT_THAT(f.Set(text), IsOk()) << text;
   return f;
 }
@@ -169,7 +169,7 @@ TEST(WriteOutputTest, StreamsTheSameText) {
 TEST(MarshalOutputTest, ReadsTheGlobalFormat) {
   Inner m;
   m.set_name("x");
-  flags::OutputFormat& global = flags::GlobalOutputFormat();
+  io::OutputFormat& global = io::GlobalOutputFormat();
   const std::string before = global.String();
   ASSERT_THAT(global.Set("json"), IsOk());
   EXPECT_EQ(MarshalOutput(m, false).value(), "{\n  \"name\": \"x\"\n}");

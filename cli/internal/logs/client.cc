@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
-#include "cli/core/deps.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/globals/global_options.h"
-#include "cli/internal/http/transport.h"
 #include "cli/internal/http/endpoint.h"
 #include "cli/internal/http/round_tripper.h"
+#include "cli/internal/http/transport.h"
 #include "cli/internal/io/console.h"
 #include "cli/internal/o11y/http_client.h"
 

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "base/error_matchers.h"
-#include "cli/core/deps.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/logs/client.h"
 #include "cli/internal/logs/metrics.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "cli/core/deps.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/console.h"
@@ -36,11 +36,11 @@ struct ResolvedSample {
 std::string FormatNano(Timestamp t) { return std::to_string(t.time_since_epoch().count()); }
 
 bool IsDocumentForm(std::string_view form) {
-  return form == flags::kFormatJSON || form == flags::kFormatYAML || form == flags::kFormatJSONPath;
+  return form == io::kFormatJSON || form == io::kFormatYAML || form == io::kFormatJSONPath;
 }
 
 bool IsSilentForm(std::string_view form) {
-  return form == flags::kFormatJSON || form == flags::kFormatYAML;
+  return form == io::kFormatJSON || form == io::kFormatYAML;
 }
 
 void PrintTable(Command& cmd, std::vector<std::string> header,
@@ -53,7 +53,7 @@ void PrintTable(Command& cmd, std::vector<std::string> header,
 
 void PrintValuesFormatted(Command& cmd, const std::vector<std::string>& values,
                           std::string_view header, std::string_view form) {
-  if (form == flags::kFormatTable) {
+  if (form == io::kFormatTable) {
     std::vector<std::vector<std::string>> rows;
     for (const std::string& v : values) rows.push_back({v});
     PrintTable(cmd, {std::string(header)}, std::move(rows));
@@ -108,7 +108,7 @@ void WriteSeries(const std::vector<ResolvedSample>& samples, const o11y::Zone& z
 
 void PrintSamples(Command& cmd, const std::vector<ResolvedSample>& samples, std::string_view form,
                   const o11y::Zone& zone) {
-  if (form == flags::kFormatTable) {
+  if (form == io::kFormatTable) {
     std::vector<std::vector<std::string>> rows;
     for (const ResolvedSample& s : samples) {
       const std::string ls = LabelsToMultilineString(s.labels.value_or(LabelMap{}));
@@ -120,10 +120,10 @@ void PrintSamples(Command& cmd, const std::vector<ResolvedSample>& samples, std:
   }
   if (IsDocumentForm(form)) {
     std::string out;
-    if (form == flags::kFormatJSON) {
+    if (form == io::kFormatJSON) {
       io::JsonWriter writer(&out, 0);
       WriteSeries(samples, zone, writer);
-    } else if (form == flags::kFormatYAML) {
+    } else if (form == io::kFormatYAML) {
       io::YamlWriter writer(&out, 4);
       WriteSeries(samples, zone, writer);
     } else {

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "cli/core/completion.h"
-#include "cli/core/deps.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/io/interactive/prompts.h"
 #include "cli/internal/o11y/checks.h"

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "cli/core/deps.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/console.h"
@@ -49,12 +49,12 @@ void WriteEntry(const logssdk::Entry& e, const o11y::Zone& zone, io::ValueSink& 
 std::optional<std::string> FormatEntry(const logssdk::Entry& e, std::string_view form,
                                        const o11y::Zone& zone) {
   std::string out;
-  if (form == flags::kFormatJSON) {
+  if (form == io::kFormatJSON) {
     io::JsonWriter writer(&out, 0);
     WriteEntry(e, zone, writer);
     return out;
   }
-  if (form == flags::kFormatYAML) {
+  if (form == io::kFormatYAML) {
     io::YamlWriter writer(&out, 4);
     WriteEntry(e, zone, writer);
     return out;
@@ -137,7 +137,7 @@ void PrintTable(Command& cmd, const std::vector<logssdk::Entry>& entries, const 
 }
 
 bool IsDocumentForm(std::string_view form) {
-  return form == flags::kFormatJSON || form == flags::kFormatYAML || form == flags::kFormatJSONPath;
+  return form == io::kFormatJSON || form == io::kFormatYAML || form == io::kFormatJSONPath;
 }
 
 std::vector<logssdk::FetchOption> FetchOptions(const BaseQuery& base, std::string_view query,
@@ -157,13 +157,13 @@ Error FetchFailure(const Command& cmd, const Error& e) {
 std::string OutputForm(Command& cmd) {
   const flags::Flag* format = cmd.Flags().Lookup("format");
   if (format != nullptr && format->Changed()) return Globals().format->Kind();
-  return std::string(flags::kFormatText);
+  return std::string(io::kFormatText);
 }
 
 void PrintFormattedLogs(Command& cmd, const std::vector<logssdk::Entry>& entries,
                         std::string_view form, const o11y::Zone& zone) {
   std::ostream& out = cmd.OutOrStdout();
-  if (form == flags::kFormatTable) {
+  if (form == io::kFormatTable) {
     PrintTable(cmd, entries, zone);
   } else if (IsDocumentForm(form)) {
     for (const logssdk::Entry& e : entries) {
@@ -217,7 +217,7 @@ Status PrintLogs(Command& cmd, lokiapi::Invoker& client, Params& params, std::st
                                         });
   if (!fetched) return Fail(FetchFailure(cmd, fetched.error()));
 
-  if (form == flags::kFormatJSON || form == flags::kFormatYAML) return Ok();
+  if (form == io::kFormatJSON || form == io::kFormatYAML) return Ok();
   if (count > 0) {
     io::Println(cmd, fmt::format("Total: {}", count));
   } else if (!base->bucket.empty()) {

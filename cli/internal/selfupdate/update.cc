@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "cli/core/command_io.h"
 #include "cli/feedback/feedback.h"
+#include "cli/internal/deps/command_io.h"
 #include "cli/internal/http/transport.h"
 #include "cli/internal/io/interactive/spinner.h"
 #include "cli/internal/textsafe/strip.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "cli/aiassistant/assistant_config.h"
-#include "cli/core/deps.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/grpc/headers/container.h"
 
 namespace quorix::cli::updatecheck {

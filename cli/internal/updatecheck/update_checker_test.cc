@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "base/error_matchers.h"
-#include "cli/core/deps.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/grpc/headers/container.h"
 #include "tests/fakerelease/fake_release_server.h"
 #include "vosdk/config/testing/temp_home.h"

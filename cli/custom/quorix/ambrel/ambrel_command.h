@@ -21,8 +21,8 @@
 #include "base/log.h"
 #include "base/result.h"
 #include "cli/core/command.h"
-#include "cli/core/deps.h"
 #include "cli/custom/quorix/ambrel/chat_api.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/http/transport.h"
 #include "vosdk/conn/call_context.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/core/deps.h"
 #include "cli/custom/quorix/ambrel/ambrel_command.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/http/transport.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"

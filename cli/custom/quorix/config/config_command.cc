@@ -6,10 +6,10 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
-#include "cli/core/command_io.h"
 #include "cli/core/completion.h"
-#include "cli/core/deps.h"
 #include "cli/custom/quorix/config/key_exposure.h"
+#include "cli/internal/deps/command_io.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/console.h"
 #include "vosdk/config/fileutil/yaml_writer.h"

@@ -12,8 +12,8 @@
 #include "cli/custom/quorix/docs/page_files.h"
 #include "cli/custom/quorix/docs/reference.h"
 #include "cli/custom/quorix/docs/rest_api.h"
-#include "cli/flags/output_format.h"
 #include "cli/internal/aliasing/telemetry_path.h"
+#include "cli/internal/io/output_format.h"
 
 namespace quorix::cli::docs {
 namespace {
@@ -64,7 +64,7 @@ std::unique_ptr<Command> CommandsListCommand() {
   });
   NoHooks(*cmd);
   cmd->SetRun([options](Command& c, Args args) -> Status {
-    const std::string& format = flags::GlobalOutputFormat().Kind();
+    const std::string& format = io::GlobalOutputFormat().Kind();
     if (args.empty()) return PrintCommandsList(c, c.OutOrStdout(), *options, format);
     // The file is replaced whole, with what the list wrote before any failure.
     std::ostringstream buffer;

@@ -3,9 +3,9 @@
 #include <ostream>
 
 #include "cli/core/args.h"
-#include "cli/core/command_io.h"
-#include "cli/core/deps.h"
 #include "cli/feedback/feedback.h"
+#include "cli/internal/deps/command_io.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/console.h"
 

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "cli/core/args.h"
-#include "cli/core/command_io.h"
-#include "cli/core/deps.h"
 #include "cli/custom/quorix/iam/iamclient.h"
 #include "cli/custom/quorix/iam/keyoutput.h"
 #include "cli/custom/quorix/iam/keypair.h"
 #include "cli/flags/timestamp_flag.h"
+#include "cli/internal/deps/command_io.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/io/console.h"
 #include "vosdk/config/fileutil/file_io.h"
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "base/error_matchers.h"
-#include "cli/core/deps.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/errors/errors.h"
 #include "quorix/iam/v1/auth_public_key.pb.h"
 #include "quorix/iam/v1/auth_public_key_service.pb.h"

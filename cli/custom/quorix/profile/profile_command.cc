@@ -6,11 +6,11 @@
 
 #include "base/text.h"
 #include "cli/core/args.h"
-#include "cli/core/command_io.h"
 #include "cli/core/completion_helpers.h"
-#include "cli/core/deps.h"
 #include "cli/custom/quorix/profile/create_update.h"
 #include "cli/internal/config/config.h"
+#include "cli/internal/deps/command_io.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/globals/global_options.h"
 #include "cli/internal/io/console.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <utility>
 
-#include "cli/core/deps.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/io/console.h"
 #include "cli/internal/io/interactive/prompts.h"

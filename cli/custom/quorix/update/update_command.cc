@@ -4,9 +4,9 @@
 #include <streambuf>
 
 #include "cli/core/args.h"
-#include "cli/core/command_io.h"
-#include "cli/core/deps.h"
 #include "cli/core/executable_path.h"
+#include "cli/internal/deps/command_io.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/io/console.h"
 #include "cli/internal/selfupdate/update.h"
 

@@ -1,7 +1,7 @@
 #include "cli/custom/quorix/version/version_command.h"
 
 #include "cli/core/args.h"
-#include "cli/core/command_io.h"
+#include "cli/internal/deps/command_io.h"
 #include "cli/internal/io/console.h"
 
 namespace quorix::cli::custom {

@@ -24,7 +24,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "cli/flags/output_format.h"
+#include "cli/internal/io/output_format.h"
 #include "vosdk/proto/fieldmask/grpcheader/reset_mask_header.h"
 
 namespace quorix::cli::io::diff {
@@ -39,7 +39,7 @@ struct UpdateDiffEnvironment {
   /// Where the diff is printed: the command's output.
   std::ostream* out = nullptr;
   /// The output format to render with; the global --format when null.
-  const flags::OutputFormat* format = nullptr;
+  const io::OutputFormat* format = nullptr;
   /// Whether colour is on (the global --color flag).
   bool color = false;
   /// The question.

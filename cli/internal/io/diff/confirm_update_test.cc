@@ -39,7 +39,7 @@ class ConfirmUpdateTest : public ::testing::Test {
   Resource current_;
   UpdateResourceRequest update_;
   std::ostringstream out_;
-  flags::OutputFormat format_;
+  io::OutputFormat format_;
   vosdk::fieldmask::grpcheader::Metadata metadata_;
   UpdateDiffEnvironment env_;
   Result<bool> answer_ = true;

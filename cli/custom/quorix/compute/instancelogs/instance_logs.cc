@@ -3,8 +3,8 @@
 #include <string>
 
 #include "cli/core/args.h"
-#include "cli/core/deps.h"
 #include "cli/custom/quorix/logging/logging_commands.h"
+#include "cli/internal/deps/deps.h"
 #include "cli/internal/io/input.h"
 #include "cli/internal/logs/client.h"
 #include "cli/internal/logs/params.h"

@@ -6,7 +6,7 @@
 // the instance, to take the project from the instance's metadata (a failed read falls back
 // to the profile's parent ID without a word).
 //
-//   instance_group.AddCommand(NewInstanceLogsCommand());
+//   engine::RegisterAttachedCommand(kInstanceLogsCommand, &NewInstanceLogsCommand);
 #ifndef QUORIX_CLI_CUSTOM_QUORIX_COMPUTE_INSTANCELOGS_INSTANCE_LOGS_H_
 #define QUORIX_CLI_CUSTOM_QUORIX_COMPUTE_INSTANCELOGS_INSTANCE_LOGS_H_
 
@@ -19,6 +19,10 @@ namespace quorix::cli::custom::compute {
 
 /// The log bucket that holds the serial-port output of instances.
 inline constexpr std::string_view kSerialPortBucket = "sp_serial";
+
+/// The name under which the compute package's recipe attaches the command to the
+/// instance group (cli/generated/engine/attached_commands.h).
+inline constexpr std::string_view kInstanceLogsCommand = "compute instance logs";
 
 /// The `logs [id]` command of the instance group.
 std::unique_ptr<Command> NewInstanceLogsCommand();

@@ -1,6 +1,5 @@
 #include "cli/generated/quorix/compute/v1/recipe.h"
 
-#include "cli/custom/quorix/compute/instancelogs/instance_logs.h"
 #include "cli/generated/engine/version_group.h"
 #include "cli/generated/quorix/compute/v1/instance_recipe.h"
 #include "cli/generated/quorix/root.h"
@@ -160,7 +159,7 @@ constexpr MethodRecipe kImageMethods[] = {
 
 // The serial-port logs sit among the instance group's own commands, after its operations.
 constexpr engine::AttachedCommand kInstanceCommands[] = {
-    {.after = "operation", .build = &custom::compute::NewInstanceLogsCommand}};
+    {.after = "operation", .command = "compute instance logs"}};
 
 constexpr ServiceRecipe kServices[] = {
     {.service = "quorix.compute.v1.DiskService",

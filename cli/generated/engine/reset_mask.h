@@ -12,8 +12,8 @@
 // first value is the request field the flag sets), `json_list` ("true" on a flag whose text
 // is a JSON list, where "[]" also counts as the default) and `force_reset` ("true" on a
 // flag that always resets its field).
-#ifndef QUORIX_CLI_FLAGS_RESET_MASK_H_
-#define QUORIX_CLI_FLAGS_RESET_MASK_H_
+#ifndef QUORIX_CLI_GENERATED_ENGINE_RESET_MASK_H_
+#define QUORIX_CLI_GENERATED_ENGINE_RESET_MASK_H_
 
 #include <span>
 #include <string>
@@ -24,12 +24,12 @@
 #include "cli/flags/flag_set.h"
 #include "vosdk/proto/fieldmask/mask/mask.h"
 
-namespace quorix::cli::flags {
+namespace quorix::cli::engine {
 
 /// The reset mask of the flags the user set to their default value (or that force a
 /// reset). Every flag is visited; all bad annotations are reported together, one a line
 /// ("field mask is empty", parse and merge errors), and then no mask is returned.
-Result<vosdk::fieldmask::mask::Mask> ResetMaskByFlags(const FlagSet& flags);
+Result<vosdk::fieldmask::mask::Mask> ResetMaskByFlags(const flags::FlagSet& flags);
 
 /// The union of the masks of `paths` (the values of --clear-mask). Fails at the first bad
 /// text: "mask path #%d is empty", "parse mask path #%d (%q): %w" or
@@ -45,9 +45,9 @@ inline constexpr std::string_view kUpdateModeFull = "full";
 /// input: the positional input text and the value of the global --file flag. Without either
 /// flag set, input means "full". Errors (the mode is then "patch"): an internal error when a
 /// flag is missing, an invalid-argument error when both flags are set alike.
-Result<std::string_view> GetUpdateMode(const Flag* patch, const Flag* full, std::string_view input,
+Result<std::string_view> GetUpdateMode(const flags::Flag* patch, const flags::Flag* full, std::string_view input,
                                        std::string_view file);
 
-}  // namespace quorix::cli::flags
+}  // namespace quorix::cli::engine
 
-#endif  // QUORIX_CLI_FLAGS_RESET_MASK_H_
+#endif  // QUORIX_CLI_GENERATED_ENGINE_RESET_MASK_H_

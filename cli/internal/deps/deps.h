@@ -7,8 +7,8 @@
 //   auto deps = GetDepsFromContext(cmd.GetContext());
 //   if (!deps) return Fail(deps.error());
 //   auto client = vosdk::services::Services((*deps)->sdk).Compute().V1().Disk();
-#ifndef QUORIX_CLI_CORE_DEPS_H_
-#define QUORIX_CLI_CORE_DEPS_H_
+#ifndef QUORIX_CLI_INTERNAL_DEPS_DEPS_H_
+#define QUORIX_CLI_INTERNAL_DEPS_DEPS_H_
 
 #include <iosfwd>
 #include <memory>
@@ -59,4 +59,4 @@ Context WithRunCallContext(const Context& ctx, vosdk::conn::CallContext call_ctx
 
 }  // namespace quorix::cli
 
-#endif  // QUORIX_CLI_CORE_DEPS_H_
+#endif  // QUORIX_CLI_INTERNAL_DEPS_DEPS_H_

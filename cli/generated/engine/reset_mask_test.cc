@@ -1,4 +1,4 @@
-#include "cli/flags/reset_mask.h"
+#include "cli/generated/engine/reset_mask.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,8 +10,12 @@
 #include "cli/flags/string_to_string_flag.h"
 #include "cli/internal/errors/errors.h"
 
-namespace quorix::cli::flags {
+namespace quorix::cli::engine {
 namespace {
+
+using flags::Flag;
+using flags::FlagSet;
+using flags::StdStringToStringFlag;
 
 using ::testing::HasSubstr;
 
@@ -144,4 +148,4 @@ TEST_F(UpdateModeTest, MissingFlag) {
 }
 
 }  // namespace
-}  // namespace quorix::cli::flags
+}  // namespace quorix::cli::engine

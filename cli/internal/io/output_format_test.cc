@@ -1,4 +1,4 @@
-#include "cli/flags/output_format.h"
+#include "cli/internal/io/output_format.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include "base/error_matchers.h"
 #include "cli/internal/errors/errors.h"
 
-namespace quorix::cli::flags {
+namespace quorix::cli::io {
 namespace {
 
 using ::testing::ElementsAre;
@@ -138,4 +138,4 @@ TEST(OutputFormatTest, TerraformRefusal) {
 }
 
 }  // namespace
-}  // namespace quorix::cli::flags
+}  // namespace quorix::cli::io

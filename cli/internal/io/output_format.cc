@@ -1,4 +1,4 @@
-#include "cli/flags/output_format.h"
+#include "cli/internal/io/output_format.h"
 
 #include <fmt/format.h>
 
@@ -8,7 +8,7 @@
 #include "cli/internal/errors/errors.h"
 #include "vosdk/proto/fieldmask/mask/parse.h"
 
-namespace quorix::cli::flags {
+namespace quorix::cli::io {
 namespace {
 
 constexpr std::array<std::string_view, 6> kKnown = {kFormatYAML,  kFormatJSON, kFormatJSONPath,
@@ -108,4 +108,4 @@ Status RefuseTerraformFormat(const OutputFormat& format) {
   return Fail(Error::Of(errors::BadInputError{}, "terraform format is not supported for this command"));
 }
 
-}  // namespace quorix::cli::flags
+}  // namespace quorix::cli::io

@@ -9,7 +9,7 @@
 //     interceptors and a 32 MiB receive limit are added; the user agent, the retry
 //     options and the time-outs come from the flags and the environment. Making the SDK
 //     makes no call.
-#include "cli/core/deps.h"
+#include "cli/internal/deps/deps.h"
 
 #include <cstdlib>
 #include <iostream>

@@ -14,8 +14,8 @@
 // writers read the mask and the template only for their own kinds. "terraform" makes the
 // get commands that support it export the resource as infrastructure code; every other
 // command refuses it before it calls anything (RefuseTerraformFormat).
-#ifndef QUORIX_CLI_FLAGS_OUTPUT_FORMAT_H_
-#define QUORIX_CLI_FLAGS_OUTPUT_FORMAT_H_
+#ifndef QUORIX_CLI_INTERNAL_IO_OUTPUT_FORMAT_H_
+#define QUORIX_CLI_INTERNAL_IO_OUTPUT_FORMAT_H_
 
 #include <memory>
 #include <optional>
@@ -28,7 +28,7 @@
 #include "cli/internal/io/jsonpath/jsonpath.h"
 #include "vosdk/proto/fieldmask/mask/mask.h"
 
-namespace quorix::cli::flags {
+namespace quorix::cli::io {
 
 /// The output kinds.
 inline constexpr std::string_view kFormatYAML = "yaml";
@@ -39,7 +39,7 @@ inline constexpr std::string_view kFormatText = "text";
 inline constexpr std::string_view kFormatTerraform = "terraform";
 
 /// The --format value; see the file comment.
-class OutputFormat : public Value {
+class OutputFormat : public flags::Value {
  public:
   /// The kind "yaml", as before --format is given.
   OutputFormat() = default;
@@ -93,6 +93,6 @@ OutputFormat& GlobalOutputFormat();
 /// anything.
 Status RefuseTerraformFormat(const OutputFormat& format);
 
-}  // namespace quorix::cli::flags
+}  // namespace quorix::cli::io
 
-#endif  // QUORIX_CLI_FLAGS_OUTPUT_FORMAT_H_
+#endif  // QUORIX_CLI_INTERNAL_IO_OUTPUT_FORMAT_H_

@@ -1,4 +1,4 @@
-#include "cli/core/deps.h"
+#include "cli/internal/deps/deps.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

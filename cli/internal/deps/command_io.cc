@@ -1,4 +1,4 @@
-#include "cli/core/command_io.h"
+#include "cli/internal/deps/command_io.h"
 
 #include <iostream>
 #include <memory>

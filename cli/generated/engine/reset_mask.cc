@@ -1,4 +1,4 @@
-#include "cli/flags/reset_mask.h"
+#include "cli/generated/engine/reset_mask.h"
 
 #include <fmt/format.h>
 
@@ -9,8 +9,10 @@
 #include "cli/internal/errors/errors.h"
 #include "vosdk/proto/fieldmask/mask/parse.h"
 
-namespace quorix::cli::flags {
+namespace quorix::cli::engine {
 
+using flags::Flag;
+using flags::FlagSet;
 using vosdk::fieldmask::mask::Mask;
 
 namespace {
@@ -95,4 +97,4 @@ Result<std::string_view> GetUpdateMode(const Flag* patch, const Flag* full, std:
   return !input.empty() || !file.empty() ? kUpdateModeFull : kUpdateModePatch;
 }
 
-}  // namespace quorix::cli::flags
+}  // namespace quorix::cli::engine

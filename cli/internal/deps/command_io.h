@@ -6,8 +6,8 @@
 //
 // Tests do not use these: they build a RunIO of string streams, a fixed clock and a fake
 // prompter and call Run directly; see "Hand-written commands" in docs/architecture.md.
-#ifndef QUORIX_CLI_CORE_COMMAND_IO_H_
-#define QUORIX_CLI_CORE_COMMAND_IO_H_
+#ifndef QUORIX_CLI_INTERNAL_DEPS_COMMAND_IO_H_
+#define QUORIX_CLI_INTERNAL_DEPS_COMMAND_IO_H_
 
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
@@ -25,4 +25,4 @@ RunIO CommandIO(const Command& cmd);
 
 }  // namespace quorix::cli
 
-#endif  // QUORIX_CLI_CORE_COMMAND_IO_H_
+#endif  // QUORIX_CLI_INTERNAL_DEPS_COMMAND_IO_H_
