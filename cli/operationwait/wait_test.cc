@@ -26,11 +26,11 @@ using testing::MakeOperation;
 using testing::ScriptedOperationService;
 using ::testing::StartsWith;
 
-constexpr char kRunning[] = R"(id: "op-1" description: "Creating disk"
+constexpr char kRunningOp[] = R"(id: "op-1" description: "Creating disk"
                                created_at { seconds: 995 })";
-constexpr char kSucceeded[] = R"(id: "op-1" description: "Creating disk"
+constexpr char kSucceededOp[] = R"(id: "op-1" description: "Creating disk"
                                  created_at { seconds: 995 } status { code: 0 })";
-constexpr char kFailed[] = R"(id: "op-1" description: "Creating disk"
+constexpr char kFailedOp[] = R"(id: "op-1" description: "Creating disk"
                               created_at { seconds: 995 } status { code: 9 message: "no" })";
 
 class WaitTest : public ::testing::Test {
@@ -78,7 +78,7 @@ TEST_F(WaitTest, AnOperationDoneAlreadyIsShownOnceWithoutTheHook) {
   bool hooked = false;
   SetBeforeWaitHook([&](const auto&, const auto&, std::ostream&) { hooked = true; });
   EXPECT_THAT(
-      Wait({}, MakeOperation(kSucceeded, service_), {WithWriter(out_), WithInteractivity(true)}),
+      Wait({}, MakeOperation(kSucceededOp, service_), {WithWriter(out_), WithInteractivity(true)}),
       IsOk());
   EXPECT_EQ(out_.str(), "completed successfully: Creating disk\n");
   EXPECT_FALSE(hooked);
@@ -86,7 +86,7 @@ TEST_F(WaitTest, AnOperationDoneAlreadyIsShownOnceWithoutTheHook) {
 
   out_.str("");
   EXPECT_THAT(
-      Wait({}, MakeOperation(kFailed, service_), {WithWriter(out_), WithInteractivity(true)}),
+      Wait({}, MakeOperation(kFailedOp, service_), {WithWriter(out_), WithInteractivity(true)}),
       IsErrorWithMessage("operation failed [id=op-1, code=9]: no"));
   EXPECT_EQ(out_.str(), "failed: Creating disk\n");
 }
@@ -94,16 +94,16 @@ TEST_F(WaitTest, AnOperationDoneAlreadyIsShownOnceWithoutTheHook) {
 TEST_F(WaitTest, TheSilentModeWritesNothing) {
   interactive::SetGlobalSwitches({.no_progress = true});
   EXPECT_THAT(
-      Wait({}, MakeOperation(kFailed, service_), {WithWriter(out_), WithInteractivity(true)}),
+      Wait({}, MakeOperation(kFailedOp, service_), {WithWriter(out_), WithInteractivity(true)}),
       IsErrorWithMessage("operation failed [id=op-1, code=9]: no"));
   EXPECT_EQ(out_.str(), "");
 }
 
 TEST_F(WaitTest, TheHookWritesBeforeTheDisplayWhichPollsUntilDone) {
-  service_->PushText(kRunning);
-  service_->PushText(kSucceeded);
+  service_->PushText(kRunningOp);
+  service_->PushText(kSucceededOp);
   SetBeforeWaitHook([](const auto&, const auto&, std::ostream& w) { w << "feedback?\r\n"; });
-  EXPECT_THAT(Wait({}, MakeOperation(kRunning, service_),
+  EXPECT_THAT(Wait({}, MakeOperation(kRunningOp, service_),
                    {WithWriter(out_), WithInteractivity(true), WithKeyboard(no_keys_)}),
               IsOk());
   EXPECT_EQ(service_->calls(), 2);

@@ -11,7 +11,7 @@
 namespace quorix::cli::usage {
 namespace {
 
-const flags::EnumValue kViews[] = {{0, "basic", ""}, {1, "full", ""}};
+const flags::EnumValue kTemplateViews[] = {{0, "basic", ""}, {1, "full", ""}};
 
 // quorix → disk → get (runnable, flags) and list (deprecated, two-line description).
 class TemplateHelpTest : public ::testing::Test {
@@ -27,7 +27,7 @@ class TemplateHelpTest : public ::testing::Test {
     flags::FlagSet& fs = get->Flags();
     fs.StringVar(&id_, "id", "", "the ID of the item");
     (void)fs.SetAnnotation("id", kRequiredFlag, {"true"});
-    fs.Var(std::make_unique<flags::EnumFlag>(kViews), "view", "the view");
+    fs.Var(std::make_unique<flags::EnumFlag>(kTemplateViews), "view", "the view");
     fs.StringVar(&name_, "name", "", "set from the request");
     (void)fs.SetAnnotation("name", kGeneratedFromProto, {"true"});
     fs.StringVar(&zone_, "zone", "", "zone");

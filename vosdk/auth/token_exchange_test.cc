@@ -37,7 +37,7 @@ std::string FromBase64URL(std::string s) {
   return out;
 }
 
-const testing::TestKey& Key() {
+const testing::TestKey& ExchangeKey() {
   static const testing::TestKey key = testing::NewRSAKey();
   return key;
 }
@@ -52,8 +52,8 @@ TEST(ServiceAccountAssertion, IsAnRS256JWTThatVerifiesWithThePublicKey) {
   FakeClock clock;
   clock.Advance(std::chrono::milliseconds(700));  // truncated to the second
   ServiceAccountExchangeTokenRequester requester(
-      NewPrivateKeyParser(Key().pkcs1_pem, "publickey-1", "serviceaccount-1"), clock.AsClock(),
-      "tokens.iam.test");
+      NewPrivateKeyParser(ExchangeKey().pkcs1_pem, "publickey-1", "serviceaccount-1"),
+      clock.AsClock(), "tokens.iam.test");
   quorix::Result<::quorix::iam::v1::ExchangeTokenRequest> request =
       requester.GetExchangeTokenRequest({});
   ASSERT_THAT(request, IsOk());
@@ -69,7 +69,8 @@ TEST(ServiceAccountAssertion, IsAnRS256JWTThatVerifiesWithThePublicKey) {
             R"({"iss":"serviceaccount-1","sub":"serviceaccount-1","aud":["tokens.iam.test"],)"
             R"("exp":1767225660,"iat":1767225600})");
   const std::string signature = FromBase64URL(jwt.substr(d2 + 1));
-  BIO* bio = BIO_new_mem_buf(Key().public_pem.data(), static_cast<int>(Key().public_pem.size()));
+  BIO* bio = BIO_new_mem_buf(ExchangeKey().public_pem.data(),
+                             static_cast<int>(ExchangeKey().public_pem.size()));
   EVP_PKEY* pub = PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr);
   BIO_free(bio);
   EVP_MD_CTX* md = EVP_MD_CTX_new();
@@ -119,7 +120,7 @@ class ExchangeableTest : public ::testing::Test {
   std::shared_ptr<ExchangeableBearerTokener> Source(TokenExchangeClientFunc func) {
     auto source = std::make_shared<ExchangeableBearerTokener>(
         std::make_shared<ServiceAccountExchangeTokenRequester>(
-            NewPrivateKeyParser(Key().pkcs8_pem, "kid", "sa"), clock.AsClock()),
+            NewPrivateKeyParser(ExchangeKey().pkcs8_pem, "kid", "sa"), clock.AsClock()),
         std::move(func), clock.AsClock());
     source->SetMetrics(metrics);
     return source;

@@ -17,8 +17,8 @@ using V = std::vector<std::string>;
 // root (flags --format value, --debug bool, -p value) with compute (runnable group,
 // aliases "c" and "two words") → instance (aliases "vm") → get, list; vm2 → alias of
 // compute instance; docs (not runnable) → gen; broken → an alias that leads nowhere.
-struct Tree {
-  Tree() : root(std::make_unique<Command>("root")) {
+struct PathTree {
+  PathTree() : root(std::make_unique<Command>("root")) {
     root->PersistentFlags().StringVar(&format, "format", "yaml", "Format.");
     root->PersistentFlags().BoolVar(&debug, "debug", false, "Debug.");
     root->PersistentFlags().StringVar(&profile, {"profile", 'p'}, "", "Profile.");
@@ -68,14 +68,14 @@ TEST(TelemetryCommandPathTest, TypedNamesOfTheCommandWords) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
-    Tree t;
+    PathTree t;
     EXPECT_EQ(TelemetryCommandPathFromArgs(t.root.get(), c.args), c.want);
   }
   EXPECT_EQ(TelemetryCommandPathFromArgs(nullptr, V{"compute"}), "");
 }
 
 TEST(TelemetryCommandPathTest, WordsAloneBuildNoFlags) {
-  Tree t;
+  PathTree t;
   Command* get = t.root->Find(V{"compute", "instance", "get"}).command;
   ASSERT_NE(get, nullptr);
   get->AddFlagsBuilder([](Command&) {});
@@ -85,7 +85,7 @@ TEST(TelemetryCommandPathTest, WordsAloneBuildNoFlags) {
 }
 
 TEST(TelemetryCommandPathsTest, EveryNameCombination) {
-  Tree t;
+  PathTree t;
   EXPECT_THAT(TelemetryCommandPaths(t.root.get()),
               ElementsAre("c", "c.instance.get", "c.instance.list", "c.vm.get", "c.vm.list",
                           // vm2 stands for the instance group, which cannot run.

@@ -21,7 +21,7 @@ using vosdk::config::testing::ScopedEnv;
 using vosdk::config::testing::TempHome;
 using vosdk::config::testing::WriteFile;
 
-class Lines : public log::Handler {
+class CheckerLines : public log::Handler {
  public:
   bool Enabled(log::Level) const override { return true; }
   void Handle(const log::Record& r) override {
@@ -44,7 +44,7 @@ class Lines : public log::Handler {
 // `quorix disk get` with the run's dependencies and container in its context.
 class UpdateCheckerTest : public ::testing::Test {
  protected:
-  UpdateCheckerTest() : lines_(std::make_shared<Lines>()) {
+  UpdateCheckerTest() : lines_(std::make_shared<CheckerLines>()) {
     WriteFile(home_.Path("bin/quorix"), "binary");
     env_.executable = [this]() -> Result<std::string> { return home_.Path("bin/quorix"); };
     env_.base_url = [this]() -> Result<std::string> { return server_.BaseURL(); };
@@ -76,7 +76,7 @@ class UpdateCheckerTest : public ::testing::Test {
   ScopedEnv no_assistant_{"QUORIX_AI_ASSISTANT_EXTERNAL_DATA", nullptr};
   TempHome home_;
   FakeReleaseServer server_;
-  std::shared_ptr<Lines> lines_;
+  std::shared_ptr<CheckerLines> lines_;
   CheckEnv env_;
   Command root_{"quorix"};
   Command* get_ = nullptr;

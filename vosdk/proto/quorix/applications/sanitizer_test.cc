@@ -29,7 +29,7 @@ class ApplicationsSanitizeTable : public ::testing::TestWithParam<SanitizeCase> 
 
 TEST_P(ApplicationsSanitizeTable, SanitizesAsTheSchemaMarks) { ExpectSanitizes(GetParam()); }
 
-std::string A(const char* name) { return std::string("quorix.applications.v1alpha1.") + name; }
+std::string AType(const char* name) { return std::string("quorix.applications.v1alpha1.") + name; }
 
 constexpr char kContainer[] =
     R"(name: "app" image: "cr.example/app:1" registry_username: "robot" registry_password: "pw"
@@ -59,44 +59,46 @@ std::string Wrap(const char* prefix, const char* body, const char* suffix) {
 INSTANTIATE_TEST_SUITE_P(
     Containers, ApplicationsSanitizeTable,
     ::testing::Values(
-        SanitizeCase{"PlainValueInClear", A("EnvironmentVariable"), R"(key: "K" value: "v")",
+        SanitizeCase{"PlainValueInClear", AType("EnvironmentVariable"), R"(key: "K" value: "v")",
                      R"(key: "K" value: "v")"},
-        SanitizeCase{"SensitiveValueHidden", A("EnvironmentVariable"),
+        SanitizeCase{"SensitiveValueHidden", AType("EnvironmentVariable"),
                      R"(key: "K" sensitive_value: "v")",
                      R"(key: "K" sensitive_value: "**HIDDEN**")"},
-        SanitizeCase{"EmptySensitiveValueHidden", A("EnvironmentVariable"),
+        SanitizeCase{"EmptySensitiveValueHidden", AType("EnvironmentVariable"),
                      R"(key: "K" sensitive_value: "")",
                      R"(key: "K" sensitive_value: "**HIDDEN**")"},
-        SanitizeCase{"NoValueUnchanged", A("EnvironmentVariable"), R"(key: "K")", R"(key: "K")"},
+        SanitizeCase{"NoValueUnchanged", AType("EnvironmentVariable"), R"(key: "K")",
+                     R"(key: "K")"},
         SanitizeCase{
-            "S3CredentialsEmptyTokenToo", A("ExternalS3Mount"),
+            "S3CredentialsEmptyTokenToo", AType("ExternalS3Mount"),
             R"(endpoint: "e" bucket: "b" access_key_id: "a" secret_access_key: "s" region: "r")",
             R"(endpoint: "e" bucket: "b" access_key_id: "**HIDDEN**"
                         secret_access_key: "**HIDDEN**" session_token: "**HIDDEN**" region: "r")"},
-        SanitizeCase{"InjectedFileEmptyContent", A("ContainerDefinition.InjectedFile"),
+        SanitizeCase{"InjectedFileEmptyContent", AType("ContainerDefinition.InjectedFile"),
                      R"(id: "f" container_path: "/p")",
                      R"(id: "f" container_path: "/p" content: "**HIDDEN**")"},
         SanitizeCase{
-            "VolumeOfAnotherKindUnchanged", A("ContainerDefinition.Volume"),
+            "VolumeOfAnotherKindUnchanged", AType("ContainerDefinition.Volume"),
             R"(mount_path: "/m" storage_bucket { id: "storagebucket-e00a" mode: READ_ONLY })",
             R"(mount_path: "/m" storage_bucket { id: "storagebucket-e00a" mode: READ_ONLY })"},
-        SanitizeCase{"BootDiskVolumeUnchanged", A("ContainerDefinition.Volume"),
+        SanitizeCase{"BootDiskVolumeUnchanged", AType("ContainerDefinition.Volume"),
                      R"(mount_path: "/" boot_disk { })", R"(mount_path: "/" boot_disk { })"},
-        SanitizeCase{"ContainerEverything", A("ContainerDefinition"), kContainer, kContainerHidden},
-        SanitizeCase{"ContainerEmptyPassword", A("ContainerDefinition"),
+        SanitizeCase{"ContainerEverything", AType("ContainerDefinition"), kContainer,
+                     kContainerHidden},
+        SanitizeCase{"ContainerEmptyPassword", AType("ContainerDefinition"),
                      R"(image: "i" registry_username: "robot")",
                      R"(image: "i" registry_username: "robot" registry_password: "**HIDDEN**")"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Templates, ApplicationsSanitizeTable,
     ::testing::Values(
-        SanitizeCase{"TemplateWithoutSpecUnchanged", A("VmAppTemplate"),
+        SanitizeCase{"TemplateWithoutSpecUnchanged", AType("VmAppTemplate"),
                      R"(metadata { id: "vmapptemplate-e00a" } status { description: "d" })",
                      R"(metadata { id: "vmapptemplate-e00a" } status { description: "d" })"},
-        SanitizeCase{"SpecWithoutDefinitionUnchanged", A("VmAppTemplateSpec"), R"(kind: "duzezo")",
-                     R"(kind: "duzezo")"},
+        SanitizeCase{"SpecWithoutDefinitionUnchanged", AType("VmAppTemplateSpec"),
+                     R"(kind: "duzezo")", R"(kind: "duzezo")"},
         SanitizeCase{
-            "DefinitionContainersOnly", A("ContainerTemplateDefinition"),
+            "DefinitionContainersOnly", AType("ContainerTemplateDefinition"),
             Wrap(
                 R"(description: "d" inputs { id: "token" string_input { name: "n" sensitive: true } }
                              substitutions { container_name: "app" operations { remove: true image_tag: true } }
@@ -108,13 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
                              containers { )",
                 kContainerHidden,
                 " } containers { image: \"x\" registry_password: \"**HIDDEN**\" }")},
-        SanitizeCase{"Template", A("VmAppTemplate"),
+        SanitizeCase{"Template", AType("VmAppTemplate"),
                      R"(metadata { id: "t" } spec { kind: "covm" container_template {
                           containers { registry_password: "p" } } } status { categories: "ai" })",
                      R"(metadata { id: "t" } spec { kind: "covm" container_template {
                           containers { registry_password: "**HIDDEN**" } } } status { categories: "ai" })"},
         SanitizeCase{
-            "TemplatePage", A("ListVmAppTemplatesResponse"),
+            "TemplatePage", AType("ListVmAppTemplatesResponse"),
             R"(items { spec { container_template { containers { registry_password: "p" } } } }
                         items { metadata { id: "t2" } } next_page_token: "")",
             R"(items { spec { container_template { containers { registry_password: "**HIDDEN**" } } } }
@@ -123,32 +125,32 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Releases, ApplicationsSanitizeTable,
     ::testing::Values(
-        SanitizeCase{"SpecValuesAndSettings", A("K8sReleaseSpec"),
+        SanitizeCase{"SpecValuesAndSettings", AType("K8sReleaseSpec"),
                      R"(cluster_id: "mk8scluster-e00a" product_slug: "p" namespace: "ns"
                         application_name: "a" values: "password: x"
                         set { key: "a" value: "1" } set { key: "b" value: "2" })",
                      R"(cluster_id: "mk8scluster-e00a" product_slug: "p" namespace: "ns"
                         application_name: "a" values: "**HIDDEN**"
                         set { key: "**HIDDEN**" value: "**HIDDEN**" })"},
-        SanitizeCase{"EmptySpecGainsTheMarks", A("K8sReleaseSpec"), "",
+        SanitizeCase{"EmptySpecGainsTheMarks", AType("K8sReleaseSpec"), "",
                      R"(values: "**HIDDEN**" set { key: "**HIDDEN**" value: "**HIDDEN**" })"},
-        SanitizeCase{"ReleaseWithoutSpecUnchanged", A("K8sRelease"),
+        SanitizeCase{"ReleaseWithoutSpecUnchanged", AType("K8sRelease"),
                      R"(metadata { id: "applicationrelease-e00a" } status { state: DEPLOYED })",
                      R"(metadata { id: "applicationrelease-e00a" } status { state: DEPLOYED })"},
-        SanitizeCase{"Release", A("K8sRelease"),
+        SanitizeCase{"Release", AType("K8sRelease"),
                      R"(metadata { id: "r" } spec { values: "v" } status { error_message: "e" })",
                      R"(metadata { id: "r" } spec { values: "**HIDDEN**"
                           set { key: "**HIDDEN**" value: "**HIDDEN**" } } status { error_message: "e" })"},
         SanitizeCase{
-            "Create", A("CreateK8sReleaseRequest"),
+            "Create", AType("CreateK8sReleaseRequest"),
             R"(metadata { parent_id: "project-e00a" } spec { set { key: "k" value: "v" } })",
             R"(metadata { parent_id: "project-e00a" } spec { values: "**HIDDEN**"
                           set { key: "**HIDDEN**" value: "**HIDDEN**" } })"},
         SanitizeCase{
-            "Update", A("UpdateK8sReleaseRequest"), R"(spec { values: "v" })",
+            "Update", AType("UpdateK8sReleaseRequest"), R"(spec { values: "v" })",
             R"(spec { values: "**HIDDEN**" set { key: "**HIDDEN**" value: "**HIDDEN**" } })"},
         SanitizeCase{
-            "Page", A("ListK8sReleasesResponse"),
+            "Page", AType("ListK8sReleasesResponse"),
             R"(items { spec { values: "v" } } items { metadata { id: "r2" } } next_page_token: "t")",
             R"(items { spec { values: "**HIDDEN**" set { key: "**HIDDEN**" value: "**HIDDEN**" } } }
                         items { metadata { id: "r2" } } next_page_token: "t")"}));

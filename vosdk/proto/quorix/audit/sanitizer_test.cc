@@ -25,7 +25,7 @@ class AuditSanitizeTable : public ::testing::TestWithParam<SanitizeCase> {};
 
 TEST_P(AuditSanitizeTable, SanitizesAsTheSchemaMarks) { ExpectSanitizes(GetParam()); }
 
-std::string A(const char* name) { return std::string("quorix.audit.v2.") + name; }
+std::string AType(const char* name) { return std::string("quorix.audit.v2.") + name; }
 
 constexpr char kListRest[] =
     R"(parent_id: "tenant-e00a" page_size: 100 start { seconds: 1 } end { seconds: 2 }
@@ -41,11 +41,11 @@ std::string ListRequest(const char* filter) {
 INSTANTIATE_TEST_SUITE_P(
     Audit, AuditSanitizeTable,
     ::testing::Values(
-        SanitizeCase{"ListFilterHidden", A("ListAuditEventRequest"), ListRequest("action='DELETE'"),
+        SanitizeCase{"ListFilterHidden", AType("ListAuditEventRequest"),
+                     ListRequest("action='DELETE'"), ListRequest("**HIDDEN**")},
+        SanitizeCase{"ListEmptyFilterHiddenToo", AType("ListAuditEventRequest"), ListRequest(""),
                      ListRequest("**HIDDEN**")},
-        SanitizeCase{"ListEmptyFilterHiddenToo", A("ListAuditEventRequest"), ListRequest(""),
-                     ListRequest("**HIDDEN**")},
-        SanitizeCase{"EventsUnchanged", A("ListAuditEventResponse"),
+        SanitizeCase{"EventsUnchanged", AType("ListAuditEventResponse"),
                      R"(items { id: "e" authentication { authenticated: true
                                   token_credential { masked_token: "eyJ...xyz" } }
                                 request { client_ip: "10.0.0.1"
@@ -57,33 +57,33 @@ INSTANTIATE_TEST_SUITE_P(
                                           parameters { fields { key: "k" value { string_value: "v" } } } } }
                         next_page_token: "t")"},
         SanitizeCase{
-            "ExportParams", A("AuditEventExportParams"),
+            "ExportParams", AType("AuditEventExportParams"),
             R"(from { seconds: 1 } to { seconds: 2 } filter: "type='x'" event_type: DATA_PLANE)",
             R"(from { seconds: 1 } to { seconds: 2 } filter: "**HIDDEN**" event_type: DATA_PLANE)"},
         SanitizeCase{
-            "ExportSpec", A("AuditEventExportSpec"),
+            "ExportSpec", AType("AuditEventExportSpec"),
             R"(params { filter: "f" } quorix_object_storage { bucket_by_id { id: "b" } })",
             R"(params { filter: "**HIDDEN**" } quorix_object_storage { bucket_by_id { id: "b" } })"},
-        SanitizeCase{"ExportSpecWithoutParamsUnchanged", A("AuditEventExportSpec"),
+        SanitizeCase{"ExportSpecWithoutParamsUnchanged", AType("AuditEventExportSpec"),
                      R"(quorix_object_storage { object_prefix: "auditlogs" })",
                      R"(quorix_object_storage { object_prefix: "auditlogs" })"},
-        SanitizeCase{"Export", A("AuditEventExport"),
+        SanitizeCase{"Export", AType("AuditEventExport"),
                      R"(metadata { id: "x" } spec { params { filter: "f" } }
                         status { state: AUDIT_EVENT_EXPORT_STATE_RUNNING message: "m" })",
                      R"(metadata { id: "x" } spec { params { filter: "**HIDDEN**" } }
                         status { state: AUDIT_EVENT_EXPORT_STATE_RUNNING message: "m" })"},
-        SanitizeCase{"StartWithoutSpecUnchanged", A("StartRequest"), R"(region: "eu-north1")",
+        SanitizeCase{"StartWithoutSpecUnchanged", AType("StartRequest"), R"(region: "eu-north1")",
                      R"(region: "eu-north1")"},
-        SanitizeCase{"StartEmptyFilter", A("StartRequest"),
+        SanitizeCase{"StartEmptyFilter", AType("StartRequest"),
                      R"(region: "eu-north1" spec { params { } })",
                      R"(region: "eu-north1" spec { params { filter: "**HIDDEN**" } })"},
         SanitizeCase{
-            "ExportPageSkipsItemsWithoutParams", A("ListAuditEventExportResponse"),
+            "ExportPageSkipsItemsWithoutParams", AType("ListAuditEventExportResponse"),
             R"(items { spec { params { filter: "a" } } } items { metadata { id: "2" } }
                         items { spec { params { filter: "c" } } })",
             R"(items { spec { params { filter: "**HIDDEN**" } } } items { metadata { id: "2" } }
                         items { spec { params { filter: "**HIDDEN**" } } })"},
-        SanitizeCase{"CancelUnchanged", A("CancelRequest"), R"(id: "x")", R"(id: "x")"}));
+        SanitizeCase{"CancelUnchanged", AType("CancelRequest"), R"(id: "x")", R"(id: "x")"}));
 
 }  // namespace
 }  // namespace vosdk::proto::schema_testing

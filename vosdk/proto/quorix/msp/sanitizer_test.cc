@@ -35,8 +35,12 @@ class MspSanitizeTable : public ::testing::TestWithParam<SanitizeCase> {};
 
 TEST_P(MspSanitizeTable, SanitizesAsTheSchemaMarks) { ExpectSanitizes(GetParam()); }
 
-std::string Pg(const char* name) { return std::string("quorix.msp.postgresql.v1alpha1.") + name; }
-std::string Mlflow(const char* name) { return std::string("quorix.msp.mlflow.v1alpha1.") + name; }
+std::string PgType(const char* name) {
+  return std::string("quorix.msp.postgresql.v1alpha1.") + name;
+}
+std::string MlflowType(const char* name) {
+  return std::string("quorix.msp.mlflow.v1alpha1.") + name;
+}
 
 constexpr char kSpec[] =
     R"(spec { description: "d" network_id: "vpcnetwork-e00a"
@@ -54,35 +58,35 @@ std::string Join(const char* a, const char* b, const char* c = "") {
 INSTANTIATE_TEST_SUITE_P(
     PostgreSQL, MspSanitizeTable,
     ::testing::Values(
-        SanitizeCase{"BootstrapPassword", Pg("BootstrapSpec"),
+        SanitizeCase{"BootstrapPassword", PgType("BootstrapSpec"),
                      R"(user_name: "admin" user_password: "pa55" db_name: "db")",
                      R"(user_name: "admin" user_password: "**HIDDEN**" db_name: "db")"},
-        SanitizeCase{"EmptyPasswordHiddenToo", Pg("BootstrapSpec"), "",
+        SanitizeCase{"EmptyPasswordHiddenToo", PgType("BootstrapSpec"), "",
                      R"(user_password: "**HIDDEN**")"},
         SanitizeCase{
-            "ClusterSpec", Pg("ClusterSpec"),
+            "ClusterSpec", PgType("ClusterSpec"),
             R"(bootstrap { user_password: "pa55" } backup { retention_policy: "7d" })",
             R"(bootstrap { user_password: "**HIDDEN**" } backup { retention_policy: "7d" })"},
-        SanitizeCase{"SpecWithoutBootstrapUnchanged", Pg("ClusterSpec"), R"(network_id: "n")",
+        SanitizeCase{"SpecWithoutBootstrapUnchanged", PgType("ClusterSpec"), R"(network_id: "n")",
                      R"(network_id: "n")"},
-        SanitizeCase{"Cluster", Pg("Cluster"),
+        SanitizeCase{"Cluster", PgType("Cluster"),
                      Join(R"(metadata { id: "postgresql-e00a" } )", kSpec,
                           R"( status { phase: PHASE_RUNNING })"),
                      Join(R"(metadata { id: "postgresql-e00a" } )", kSpecHidden,
                           R"( status { phase: PHASE_RUNNING })")},
-        SanitizeCase{"ClusterWithoutSpecUnchanged", Pg("Cluster"),
+        SanitizeCase{"ClusterWithoutSpecUnchanged", PgType("Cluster"),
                      R"(metadata { id: "postgresql-e00a" } status { state: STATE_FINISHED })",
                      R"(metadata { id: "postgresql-e00a" } status { state: STATE_FINISHED })"},
-        SanitizeCase{"CreateRequest", Pg("CreateClusterRequest"),
+        SanitizeCase{"CreateRequest", PgType("CreateClusterRequest"),
                      Join(R"(metadata { parent_id: "project-e00a" } )", kSpec),
                      Join(R"(metadata { parent_id: "project-e00a" } )", kSpecHidden)},
-        SanitizeCase{"RestoreRequest", Pg("RestoreClusterRequest"),
+        SanitizeCase{"RestoreRequest", PgType("RestoreClusterRequest"),
                      Join(R"(backup_id: "b" source_cluster_id: "postgresql-e00a" )", kSpec),
                      Join(R"(backup_id: "b" source_cluster_id: "postgresql-e00a" )", kSpecHidden)},
-        SanitizeCase{"UpdateRequest", Pg("UpdateClusterRequest"),
+        SanitizeCase{"UpdateRequest", PgType("UpdateClusterRequest"),
                      Join(R"(metadata { id: "postgresql-e00a" } )", kSpec),
                      Join(R"(metadata { id: "postgresql-e00a" } )", kSpecHidden)},
-        SanitizeCase{"ListSkipsClustersWithoutSpec", Pg("ListClustersResponse"),
+        SanitizeCase{"ListSkipsClustersWithoutSpec", PgType("ListClustersResponse"),
                      R"(clusters { spec { bootstrap { user_password: "a" } } }
                         clusters { metadata { id: "c2" } }
                         clusters { spec { bootstrap { } } }
@@ -91,29 +95,30 @@ INSTANTIATE_TEST_SUITE_P(
                         clusters { metadata { id: "c2" } }
                         clusters { spec { bootstrap { user_password: "**HIDDEN**" } } }
                         next_page_token: "t")"},
-        SanitizeCase{"BackupUnchanged", Pg("Backup"), R"(id: "b" size_bytes: 10 on_demand: true)",
+        SanitizeCase{"BackupUnchanged", PgType("Backup"),
+                     R"(id: "b" size_bytes: 10 on_demand: true)",
                      R"(id: "b" size_bytes: 10 on_demand: true)"}));
 
 INSTANTIATE_TEST_SUITE_P(
     MLflow, MspSanitizeTable,
     ::testing::Values(
-        SanitizeCase{"AdminPassword", Mlflow("ClusterSpec"),
+        SanitizeCase{"AdminPassword", MlflowType("ClusterSpec"),
                      R"(admin_username: "root" admin_password: "pa55" size: "small")",
                      R"(admin_username: "root" admin_password: "**HIDDEN**" size: "small")"},
-        SanitizeCase{"EmptyAdminPasswordHiddenToo", Mlflow("ClusterSpec"), "",
+        SanitizeCase{"EmptyAdminPasswordHiddenToo", MlflowType("ClusterSpec"), "",
                      R"(admin_password: "**HIDDEN**")"},
-        SanitizeCase{"Cluster", Mlflow("Cluster"),
+        SanitizeCase{"Cluster", MlflowType("Cluster"),
                      R"(metadata { id: "mlflow-e00a" } spec { admin_password: "x" }
                         status { mlflow_version: "2.1" })",
                      R"(metadata { id: "mlflow-e00a" } spec { admin_password: "**HIDDEN**" }
                         status { mlflow_version: "2.1" })"},
-        SanitizeCase{"ClusterWithoutSpecUnchanged", Mlflow("Cluster"), R"(metadata { id: "m" })",
-                     R"(metadata { id: "m" })"},
-        SanitizeCase{"CreateRequest", Mlflow("CreateClusterRequest"),
+        SanitizeCase{"ClusterWithoutSpecUnchanged", MlflowType("Cluster"),
+                     R"(metadata { id: "m" })", R"(metadata { id: "m" })"},
+        SanitizeCase{"CreateRequest", MlflowType("CreateClusterRequest"),
                      R"(metadata { name: "ml" } spec { admin_password: "x" })",
                      R"(metadata { name: "ml" } spec { admin_password: "**HIDDEN**" })"},
         SanitizeCase{
-            "ListItemByItem", Mlflow("ListClustersResponse"),
+            "ListItemByItem", MlflowType("ListClustersResponse"),
             R"(items { spec { admin_password: "x" } } items { metadata { id: "m2" } })",
             R"(items { spec { admin_password: "**HIDDEN**" } } items { metadata { id: "m2" } })"}));
 
