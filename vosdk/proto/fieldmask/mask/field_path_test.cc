@@ -5,6 +5,7 @@
 
 #include "base/error_matchers.h"
 #include "vosdk/proto/fieldmask/mask/mask.h"
+#include "vosdk/proto/fieldmask/mask/mask_testing.h"
 #include "vosdk/proto/fieldmask/mask/parse.h"
 
 namespace vosdk::fieldmask::mask {
@@ -13,12 +14,6 @@ namespace {
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
 using ::testing::Optional;
-
-Mask M(std::string_view text) {
-  auto m = Parse(text);
-  EXPECT_THAT(m, IsOk()) << text;
-  return m ? std::move(*m) : Mask();
-}
 
 TEST(FieldPathTest, MarshalQuotesKeysThatAreNotPlain) {
   EXPECT_THAT(FieldPath().Marshal(), Optional(std::string()));

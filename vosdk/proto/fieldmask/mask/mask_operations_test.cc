@@ -6,6 +6,7 @@
 #include "base/error_matchers.h"
 #include "vosdk/proto/fieldmask/mask/field_path.h"
 #include "vosdk/proto/fieldmask/mask/mask.h"
+#include "vosdk/proto/fieldmask/mask/mask_testing.h"
 #include "vosdk/proto/fieldmask/mask/parse.h"
 
 namespace vosdk::fieldmask::mask {
@@ -14,17 +15,6 @@ namespace {
 using quorix::IsErrorKind;
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
-
-Mask M(std::string_view text) {
-  auto m = Parse(text);
-  EXPECT_THAT(m, IsOk()) << text;
-  return m ? std::move(*m) : Mask();
-}
-
-std::string Text(const Mask& m) {
-  auto t = m.Marshal();
-  return t ? *t : "error: " + t.error().Message();
-}
 
 enum class Op { kIntersectReset, kIntersectDumb, kSubtractDumb, kSubtractReset, kSubtractKeep };
 
@@ -127,14 +117,6 @@ TEST(MaskOperationTest, SubtractionsDropAbsentEntries) {
     EXPECT_FALSE(p.field_parts().contains("gone"));
     EXPECT_EQ(Text(p), "a");
   }
-}
-
-// Two chains of `n` keys "a", the second with a wildcard at its top.
-Mask Chain(int n) {
-  Mask root;
-  Mask* node = &root;
-  for (int i = 0; i < n; ++i) node = &node->MutablePart("a");
-  return root;
 }
 
 TEST(MaskOperationTest, OperationsStopAtDepthLimit) {

@@ -5,6 +5,7 @@
 
 #include "base/error_matchers.h"
 #include "vosdk/proto/fieldmask/mask/field_path.h"
+#include "vosdk/proto/fieldmask/mask/mask_testing.h"
 #include "vosdk/proto/fieldmask/mask/parse.h"
 
 namespace vosdk::fieldmask::mask {
@@ -14,25 +15,6 @@ using quorix::IsErrorKind;
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
 using ::testing::Optional;
-
-Mask M(std::string_view text) {
-  auto m = Parse(text);
-  EXPECT_THAT(m, IsOk()) << text;
-  return m ? std::move(*m) : Mask();
-}
-
-std::string Text(const Mask& m) {
-  auto t = m.Marshal();
-  return t ? *t : "error: " + t.error().Message();
-}
-
-// A chain of `n` keys "a", built by hand so that it may exceed the depth limit.
-Mask Chain(int n) {
-  Mask root;
-  Mask* node = &root;
-  for (int i = 0; i < n; ++i) node = &node->MutablePart("a");
-  return root;
-}
 
 std::string DeepError(int keys, std::string_view step = "a: ") {
   std::string s;
