@@ -14,7 +14,7 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
-#include "o11y/zorpa/pkg/lokiapi/client.h"
+#include "o11y/lokiapi/client.h"
 #include "vosdk/sdk.h"
 
 namespace quorix::cli::logs {

@@ -17,7 +17,7 @@
 #include "cli/internal/logs/client.h"
 #include "cli/internal/logs/print.h"
 #include "cli/internal/o11y/checks.h"
-#include "o11y/zorpa/pkg/logssdk/fetch.h"
+#include "o11y/logssdk/fetch.h"
 
 namespace quorix::cli::logs {
 

@@ -13,7 +13,7 @@
 #include "base/result.h"
 #include "cli/core/command.h"
 #include "cli/internal/logs/params.h"
-#include "o11y/zorpa/pkg/lokiapi/client.h"
+#include "o11y/lokiapi/client.h"
 
 namespace quorix::cli::logs {
 

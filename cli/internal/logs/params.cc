@@ -7,7 +7,7 @@
 #include "cli/internal/errors/errors.h"
 #include "cli/internal/io/interactive/prompts.h"
 #include "cli/internal/o11y/checks.h"
-#include "o11y/zorpa/pkg/logssdk/fetch.h"
+#include "o11y/logssdk/fetch.h"
 
 namespace quorix::cli::logs {
 

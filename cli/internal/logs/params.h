@@ -22,7 +22,7 @@
 #include "cli/flags/enum_flag.h"
 #include "cli/flags/flag_set.h"
 #include "cli/internal/o11y/time_values.h"
-#include "o11y/zorpa/pkg/lokiapi/client.h"
+#include "o11y/lokiapi/client.h"
 
 namespace quorix::cli::logs {
 

@@ -15,7 +15,7 @@
 #include "cli/core/command.h"
 #include "cli/internal/logs/params.h"
 #include "cli/internal/o11y/time_values.h"
-#include "o11y/zorpa/pkg/logssdk/fetch.h"
+#include "o11y/logssdk/fetch.h"
 
 namespace quorix::cli::logs {
 

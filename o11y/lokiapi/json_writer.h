@@ -1,8 +1,8 @@
 // A compact JSON writer that appends to one growing buffer and places commas and colons
 // itself. Texts are escaped as JSON requires (quotes, backslashes, control characters);
 // other bytes are written unchanged. Non-finite numbers are written as null.
-#ifndef QUORIX_O11Y_ZORPA_PKG_LOKIAPI_JSON_WRITER_H_
-#define QUORIX_O11Y_ZORPA_PKG_LOKIAPI_JSON_WRITER_H_
+#ifndef QUORIX_O11Y_LOKIAPI_JSON_WRITER_H_
+#define QUORIX_O11Y_LOKIAPI_JSON_WRITER_H_
 
 #include <cstdint>
 #include <string>
@@ -42,4 +42,4 @@ class Writer {
 
 }  // namespace o11y::lokiapi
 
-#endif  // QUORIX_O11Y_ZORPA_PKG_LOKIAPI_JSON_WRITER_H_
+#endif  // QUORIX_O11Y_LOKIAPI_JSON_WRITER_H_

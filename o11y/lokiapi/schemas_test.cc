@@ -1,4 +1,4 @@
-#include "o11y/zorpa/pkg/lokiapi/schemas.h"
+#include "o11y/lokiapi/schemas.h"
 
 #include <gtest/gtest.h>
 

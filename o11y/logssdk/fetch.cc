@@ -1,4 +1,4 @@
-#include "o11y/zorpa/pkg/logssdk/fetch.h"
+#include "o11y/logssdk/fetch.h"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <unordered_set>
 
-#include "o11y/zorpa/pkg/lokiapi/json_writer.h"
+#include "o11y/lokiapi/json_writer.h"
 
 namespace o11y::logssdk {
 namespace {

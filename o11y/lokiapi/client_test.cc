@@ -1,4 +1,4 @@
-#include "o11y/zorpa/pkg/lokiapi/client.h"
+#include "o11y/lokiapi/client.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

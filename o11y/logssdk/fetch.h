@@ -9,8 +9,8 @@
 //
 // Memory is bounded by one page: nothing of a page is kept after its callback but the
 // entries sharing its last timestamp.
-#ifndef QUORIX_O11Y_ZORPA_PKG_LOGSSDK_FETCH_H_
-#define QUORIX_O11Y_ZORPA_PKG_LOGSSDK_FETCH_H_
+#ifndef QUORIX_O11Y_LOGSSDK_FETCH_H_
+#define QUORIX_O11Y_LOGSSDK_FETCH_H_
 
 #include <chrono>
 #include <functional>
@@ -22,7 +22,7 @@
 
 #include "base/result.h"
 #include "base/text.h"
-#include "o11y/zorpa/pkg/lokiapi/client.h"
+#include "o11y/lokiapi/client.h"
 
 namespace o11y::logssdk {
 
@@ -142,4 +142,4 @@ bool IsForward(std::string_view direction);
 
 }  // namespace o11y::logssdk
 
-#endif  // QUORIX_O11Y_ZORPA_PKG_LOGSSDK_FETCH_H_
+#endif  // QUORIX_O11Y_LOGSSDK_FETCH_H_

@@ -2,8 +2,8 @@
 // validation. Field order is the declaration order of the API description; records are
 // plain values. Each record's Encode writes it from the record's description
 // (schema_table.h); its Decode reads it with the record's own failure phrases.
-#ifndef QUORIX_O11Y_ZORPA_PKG_LOKIAPI_SCHEMAS_H_
-#define QUORIX_O11Y_ZORPA_PKG_LOKIAPI_SCHEMAS_H_
+#ifndef QUORIX_O11Y_LOKIAPI_SCHEMAS_H_
+#define QUORIX_O11Y_LOKIAPI_SCHEMAS_H_
 
 #include <cstdint>
 #include <span>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "o11y/zorpa/pkg/lokiapi/codec.h"
+#include "o11y/lokiapi/codec.h"
 
 namespace o11y::lokiapi {
 
@@ -424,4 +424,4 @@ using CreateYTQueryOKHeaders = TraceHeaders<CreateYTQueryOK>;
 
 }  // namespace o11y::lokiapi
 
-#endif  // QUORIX_O11Y_ZORPA_PKG_LOKIAPI_SCHEMAS_H_
+#endif  // QUORIX_O11Y_LOKIAPI_SCHEMAS_H_

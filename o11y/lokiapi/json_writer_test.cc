@@ -1,4 +1,4 @@
-#include "o11y/zorpa/pkg/lokiapi/json_writer.h"
+#include "o11y/lokiapi/json_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 // of the buffer), `"{" expected` / `"[" expected` in front of it when a container was
 // expected, "callback" between a container and the failure of one of its members,
 // "depth: maximum" beyond 10,000 open containers, and "unexpected EOF".
-#ifndef QUORIX_O11Y_ZORPA_PKG_LOKIAPI_JSON_READER_H_
-#define QUORIX_O11Y_ZORPA_PKG_LOKIAPI_JSON_READER_H_
+#ifndef QUORIX_O11Y_LOKIAPI_JSON_READER_H_
+#define QUORIX_O11Y_LOKIAPI_JSON_READER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -152,4 +152,4 @@ Status Reader::Arr(F&& f) {
 
 }  // namespace o11y::lokiapi
 
-#endif  // QUORIX_O11Y_ZORPA_PKG_LOKIAPI_JSON_READER_H_
+#endif  // QUORIX_O11Y_LOKIAPI_JSON_READER_H_

@@ -1,4 +1,4 @@
-#include "o11y/zorpa/pkg/lokiapi/codec.h"
+#include "o11y/lokiapi/codec.h"
 
 #include <fmt/format.h>
 

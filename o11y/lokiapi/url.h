@@ -1,8 +1,8 @@
 // The URL handling of the log API client: a small parsed form that keeps the path in its
 // escaped form (the request line carries it exactly), path-segment escaping, form escaping
 // of query pairs, and the loopback test for plain-HTTP credentials.
-#ifndef QUORIX_O11Y_ZORPA_PKG_LOKIAPI_URL_H_
-#define QUORIX_O11Y_ZORPA_PKG_LOKIAPI_URL_H_
+#ifndef QUORIX_O11Y_LOKIAPI_URL_H_
+#define QUORIX_O11Y_LOKIAPI_URL_H_
 
 #include <string>
 #include <string_view>
@@ -47,4 +47,4 @@ bool IsLoopbackHost(std::string_view hostname);
 
 }  // namespace o11y::lokiapi
 
-#endif  // QUORIX_O11Y_ZORPA_PKG_LOKIAPI_URL_H_
+#endif  // QUORIX_O11Y_LOKIAPI_URL_H_

@@ -12,8 +12,8 @@
 // and feeds three metrics. The client never retries and adds no time-out of its own: both
 // come from the call context and the caller. A Client is read-only after NewClient, so
 // calls may run on it from any number of threads.
-#ifndef QUORIX_O11Y_ZORPA_PKG_LOKIAPI_CLIENT_H_
-#define QUORIX_O11Y_ZORPA_PKG_LOKIAPI_CLIENT_H_
+#ifndef QUORIX_O11Y_LOKIAPI_CLIENT_H_
+#define QUORIX_O11Y_LOKIAPI_CLIENT_H_
 
 #include <functional>
 #include <memory>
@@ -23,13 +23,13 @@
 #include <vector>
 
 #include "base/result.h"
-#include "vosdk/http/transport.h"
+#include "o11y/lokiapi/errors.h"
+#include "o11y/lokiapi/params.h"
+#include "o11y/lokiapi/schemas.h"
+#include "o11y/lokiapi/url.h"
 #include "o11y/otel/telemetry.h"
-#include "o11y/zorpa/pkg/lokiapi/errors.h"
-#include "o11y/zorpa/pkg/lokiapi/params.h"
-#include "o11y/zorpa/pkg/lokiapi/schemas.h"
-#include "o11y/zorpa/pkg/lokiapi/url.h"
 #include "vosdk/conn/call_context.h"
+#include "vosdk/http/transport.h"
 
 namespace o11y::lokiapi {
 
@@ -192,4 +192,4 @@ Result<std::unique_ptr<Client>> NewClient(std::string_view server_url,
 
 }  // namespace o11y::lokiapi
 
-#endif  // QUORIX_O11Y_ZORPA_PKG_LOKIAPI_CLIENT_H_
+#endif  // QUORIX_O11Y_LOKIAPI_CLIENT_H_

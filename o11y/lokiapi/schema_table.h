@@ -10,8 +10,8 @@
 // Descriptions are constant tuples whose kinds and presence rules are template arguments,
 // so the encoder unrolls into the writes a hand-written encoder would make, and a kind that
 // does not fit its member's type, or a presence rule its type cannot have, does not compile.
-#ifndef QUORIX_O11Y_ZORPA_PKG_LOKIAPI_SCHEMA_TABLE_H_
-#define QUORIX_O11Y_ZORPA_PKG_LOKIAPI_SCHEMA_TABLE_H_
+#ifndef QUORIX_O11Y_LOKIAPI_SCHEMA_TABLE_H_
+#define QUORIX_O11Y_LOKIAPI_SCHEMA_TABLE_H_
 
 #include <cstdint>
 #include <string>
@@ -19,7 +19,7 @@
 #include <tuple>
 #include <type_traits>
 
-#include "o11y/zorpa/pkg/lokiapi/codec.h"
+#include "o11y/lokiapi/codec.h"
 
 namespace o11y::lokiapi::table {
 
@@ -242,4 +242,4 @@ template <typename Rec, typename... A>
 
 }  // namespace o11y::lokiapi::table
 
-#endif  // QUORIX_O11Y_ZORPA_PKG_LOKIAPI_SCHEMA_TABLE_H_
+#endif  // QUORIX_O11Y_LOKIAPI_SCHEMA_TABLE_H_

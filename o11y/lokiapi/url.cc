@@ -1,4 +1,4 @@
-#include "o11y/zorpa/pkg/lokiapi/url.h"
+#include "o11y/lokiapi/url.h"
 
 #include <arpa/inet.h>
 #include <fmt/format.h>

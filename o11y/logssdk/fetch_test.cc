@@ -1,4 +1,4 @@
-#include "o11y/zorpa/pkg/logssdk/fetch.h"
+#include "o11y/logssdk/fetch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

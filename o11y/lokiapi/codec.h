@@ -1,8 +1,8 @@
 // The shared rules of the answer schemas: optional values, lists that may be absent, the
 // validation error, and the helpers every record's reader uses for its phrases
 // ("decode <Type>", `decode field "<key>"`, "alias", "field required").
-#ifndef QUORIX_O11Y_ZORPA_PKG_LOKIAPI_CODEC_H_
-#define QUORIX_O11Y_ZORPA_PKG_LOKIAPI_CODEC_H_
+#ifndef QUORIX_O11Y_LOKIAPI_CODEC_H_
+#define QUORIX_O11Y_LOKIAPI_CODEC_H_
 
 #include <cstdint>
 #include <initializer_list>
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "o11y/zorpa/pkg/lokiapi/json_reader.h"
-#include "o11y/zorpa/pkg/lokiapi/json_writer.h"
+#include "o11y/lokiapi/json_reader.h"
+#include "o11y/lokiapi/json_writer.h"
 
 namespace o11y::lokiapi {
 
@@ -184,4 +184,4 @@ Status UnmarshalJSON(T& value, std::string_view data) {
 
 }  // namespace o11y::lokiapi
 
-#endif  // QUORIX_O11Y_ZORPA_PKG_LOKIAPI_CODEC_H_
+#endif  // QUORIX_O11Y_LOKIAPI_CODEC_H_

@@ -1,4 +1,4 @@
-#include "o11y/zorpa/pkg/lokiapi/client.h"
+#include "o11y/lokiapi/client.h"
 
 #include <fmt/format.h>
 #include <strings.h>

@@ -1,11 +1,11 @@
-#include "o11y/zorpa/pkg/lokiapi/schemas.h"
+#include "o11y/lokiapi/schemas.h"
 
 #include <fmt/format.h>
 
 #include <array>
 
 #include "base/text.h"
-#include "o11y/zorpa/pkg/lokiapi/schema_table.h"
+#include "o11y/lokiapi/schema_table.h"
 
 namespace o11y::lokiapi {
 

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "o11y/zorpa/pkg/logssdk/fetch.h"
+#include "o11y/logssdk/fetch.h"
 #include "tests/fakelogs/fake_log_server.h"
 
 namespace o11y::logssdk {

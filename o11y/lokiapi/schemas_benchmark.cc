@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "o11y/zorpa/pkg/lokiapi/schemas.h"
+#include "o11y/lokiapi/schemas.h"
 
 namespace o11y::lokiapi {
 namespace {

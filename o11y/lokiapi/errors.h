@@ -1,12 +1,12 @@
 // The error kinds of the log API client, found anywhere in a call's error chain.
-#ifndef QUORIX_O11Y_ZORPA_PKG_LOKIAPI_ERRORS_H_
-#define QUORIX_O11Y_ZORPA_PKG_LOKIAPI_ERRORS_H_
+#ifndef QUORIX_O11Y_LOKIAPI_ERRORS_H_
+#define QUORIX_O11Y_LOKIAPI_ERRORS_H_
 
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
-#include "o11y/zorpa/pkg/lokiapi/codec.h"
+#include "o11y/lokiapi/codec.h"
 
 namespace o11y::lokiapi {
 
@@ -47,4 +47,4 @@ quorix::Result<std::string> ParseMediaType(std::string_view value);
 
 }  // namespace o11y::lokiapi
 
-#endif  // QUORIX_O11Y_ZORPA_PKG_LOKIAPI_ERRORS_H_
+#endif  // QUORIX_O11Y_LOKIAPI_ERRORS_H_

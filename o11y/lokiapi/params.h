@@ -1,13 +1,13 @@
 // The parameter records of the 24 operations. Fields stand in encoding order; required
 // texts are always sent (also when empty), optional values only when set, lists one pair
 // per item. Nothing is validated before sending.
-#ifndef QUORIX_O11Y_ZORPA_PKG_LOKIAPI_PARAMS_H_
-#define QUORIX_O11Y_ZORPA_PKG_LOKIAPI_PARAMS_H_
+#ifndef QUORIX_O11Y_LOKIAPI_PARAMS_H_
+#define QUORIX_O11Y_LOKIAPI_PARAMS_H_
 
 #include <string>
 #include <vector>
 
-#include "o11y/zorpa/pkg/lokiapi/schemas.h"
+#include "o11y/lokiapi/schemas.h"
 
 namespace o11y::lokiapi {
 
@@ -186,4 +186,4 @@ struct CreateYTQueryParams {
 
 }  // namespace o11y::lokiapi
 
-#endif  // QUORIX_O11Y_ZORPA_PKG_LOKIAPI_PARAMS_H_
+#endif  // QUORIX_O11Y_LOKIAPI_PARAMS_H_

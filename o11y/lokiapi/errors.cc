@@ -1,4 +1,4 @@
-#include "o11y/zorpa/pkg/lokiapi/errors.h"
+#include "o11y/lokiapi/errors.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "o11y/zorpa/pkg/lokiapi/json_reader.h"
+#include "o11y/lokiapi/json_reader.h"
 
 #include <gtest/gtest.h>
 
