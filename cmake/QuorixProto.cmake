@@ -201,6 +201,12 @@ function(quorix_proto_schema target)
   endforeach()
   _quorix_protoc(generated LAZY ROOT ${QUORIX_PROTO_ROOT} OUT ${QUORIX_PROTO_OUT} PROTOS ${protos})
   _quorix_descriptor_index(${QUORIX_PROTO_OUT}/quorix_descriptor_index.cc ${protos})
+  # The program calls the platform through its own typed clients, never through the gRPC
+  # stubs: they are a library of their own (<target>_stubs) for the tests that call the
+  # fake platform or check the schema through them.
+  set(stubs ${generated})
+  list(FILTER stubs INCLUDE REGEX "\\.grpc\\.pb\\.(cc|h)$")
+  list(FILTER generated EXCLUDE REGEX "\\.grpc\\.pb\\.(cc|h)$")
   # Generated sources concatenate cleanly (each keeps its own file-scoped names), so
   # they build in batches: a few dozen compiler runs for the whole schema.
   quorix_unity_sources(batched TARGET ${target}_code BATCH 24 SOURCES ${generated})
@@ -213,6 +219,25 @@ function(quorix_proto_schema target)
   add_library(${target} INTERFACE)
   target_link_libraries(${target} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}_code>")
   set_property(GLOBAL PROPERTY QUORIX_PROTO_FILES ${protos})
+  # Only tests call the stubs, so they compile like tests. A benchmark that times a bare
+  # stub compiles the stub it calls itself, at the program's level (quorix_proto_stub_sources).
+  quorix_unity_sources(batched TARGET ${target}_stubs BATCH 24 SOURCES ${stubs})
+  add_library(${target}_stubs STATIC ${batched})
+  target_compile_options(${target}_stubs PRIVATE ${QUORIX_TEST_COMPILE_OPTIONS})
+  _quorix_proto_compile_settings(${target}_stubs)
+  target_link_libraries(${target}_stubs PUBLIC ${target})
+endfunction()
+
+# quorix_proto_stub_sources(<out_var> <schema file>...): the generated gRPC stub sources of
+# the given schema files ("quorix/compute/v1/disk_service.proto"), to compile into a target
+# of their own.
+function(quorix_proto_stub_sources out_var)
+  set(srcs)
+  foreach(rel ${ARGN})
+    string(REGEX REPLACE "\\.proto$" "" stem ${rel})
+    list(APPEND srcs ${QUORIX_PROTO_OUT}/${stem}.grpc.pb.cc)
+  endforeach()
+  set(${out_var} ${srcs} PARENT_SCOPE)
 endfunction()
 
 # quorix_proto_fixture(<target> PROTOS <file>... [DEPS <lib>...])
