@@ -273,145 +273,88 @@ bool SimplePlain(std::string_view text) {
 // Non-characters, which kControlEscapes writes as U+FFFD.
 bool IsNonCharacter(char32_t c) { return (c & 0xFFFE) == 0xFFFE || (c >= 0xFDD0 && c <= 0xFDEF); }
 
-void AppendAllEscapes(std::string& out, std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const Utf8Char cp = DecodeUtf8(text, i);
-    const char32_t c = cp.code;
-    const std::string_view raw = text.substr(i, cp.size);
-    i += cp.size;
-    if (!cp.valid) {
-      out += "\\uFFFD";
-      continue;
-    }
-    switch (c) {
-      case 0:
-        out += "\\0";
-        continue;
-      case 0x07:
-        out += "\\a";
-        continue;
-      case 0x08:
-        out += "\\b";
-        continue;
-      case 0x09:
-        out += "\\t";
-        continue;
-      case 0x0A:
-        out += "\\n";
-        continue;
-      case 0x0B:
-        out += "\\v";
-        continue;
-      case 0x0C:
-        out += "\\f";
-        continue;
-      case 0x0D:
-        out += "\\r";
-        continue;
-      case 0x1B:
-        out += "\\e";
-        continue;
-      case '"':
-        out += "\\\"";
-        continue;
-      case '\\':
-        out += "\\\\";
-        continue;
-      case 0x85:
-        out += "\\N";
-        continue;
-      case 0x2028:
-        out += "\\L";
-        continue;
-      case 0x2029:
-        out += "\\P";
-        continue;
-      default:
-        break;
-    }
-    if (IsPrintable(c)) {
-      out.append(raw);
-    } else if (c <= 0xFF) {
-      out += fmt::format("\\x{:02X}", static_cast<unsigned>(c));
-    } else if (c <= 0xFFFF) {
-      out += fmt::format("\\u{:04X}", static_cast<unsigned>(c));
-    } else {
-      out += fmt::format("\\U{:08X}", static_cast<unsigned>(c));
-    }
+struct ShortEscape {
+  char32_t code;
+  std::string_view text;
+};
+
+// The short escapes of each kind, beyond \" \\ \n \t \r, which all have.
+constexpr ShortEscape kAllShort[] = {{0, "\\0"},    {0x07, "\\a"},   {0x08, "\\b"},
+                                     {0x0B, "\\v"}, {0x0C, "\\f"},   {0x1B, "\\e"},
+                                     {0x85, "\\N"}, {0x2028, "\\L"}, {0x2029, "\\P"}};
+constexpr ShortEscape kAsciiShort[] = {{0, "\\0"}};
+constexpr ShortEscape kControlShort[] = {{0x08, "\\b"}, {0x0C, "\\f"}};
+
+std::string_view FindShortEscape(char32_t c, YamlQuoting::Escapes escapes) {
+  switch (c) {
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    case '\n':
+      return "\\n";
+    case '\t':
+      return "\\t";
+    case '\r':
+      return "\\r";
+    default:
+      break;
   }
+  const auto find = [c](const auto& table) -> std::string_view {
+    for (const ShortEscape& e : table) {
+      if (e.code == c) return e.text;
+    }
+    return {};
+  };
+  switch (escapes) {
+    case YamlQuoting::kAllEscapes:
+      return find(kAllShort);
+    case YamlQuoting::kAsciiEscapes:
+      return find(kAsciiShort);
+    case YamlQuoting::kControlEscapes:
+      return find(kControlShort);
+  }
+  return {};
 }
 
-void AppendAsciiEscapes(std::string& out, std::string_view text) {
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          out += fmt::format("\\x{:02x}", c);
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-}
-
-void AppendControlEscapes(std::string& out, std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const Utf8Char cp = DecodeUtf8(text, i);
-    const char32_t c = cp.code;
-    const std::string_view raw = text.substr(i, cp.size);
-    i += cp.size;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        continue;
-      case '\\':
-        out += "\\\\";
-        continue;
-      case '\n':
-        out += "\\n";
-        continue;
-      case '\t':
-        out += "\\t";
-        continue;
-      case '\r':
-        out += "\\r";
-        continue;
-      case '\b':
-        out += "\\b";
-        continue;
-      case '\f':
-        out += "\\f";
-        continue;
-      default:
-        break;
-    }
-    if (!cp.valid || IsNonCharacter(c)) {
-      AppendUtf8(out, kReplacementChar);
-    } else if (c < 0x20 || (c >= 0x80 && c <= 0xA0)) {
-      out += fmt::format("\\x{:02x}", static_cast<unsigned>(c));
-    } else if (c == 0xFEFF) {
-      out += "\\ufeff";
-    } else {
-      out.append(raw);
-    }
+// Appends one character that has no short escape: as it is, as a numeric escape or as
+// U+FFFD.
+void AppendOther(std::string& out, const Utf8Char& cp, std::string_view raw,
+                 YamlQuoting::Escapes escapes) {
+  const char32_t c = cp.code;
+  const auto code = static_cast<unsigned>(c);
+  switch (escapes) {
+    case YamlQuoting::kAllEscapes:
+      if (!cp.valid) {
+        out += "\\uFFFD";
+      } else if (IsPrintable(c)) {
+        out.append(raw);
+      } else if (c <= 0xFF) {
+        out += fmt::format("\\x{:02X}", code);
+      } else if (c <= 0xFFFF) {
+        out += fmt::format("\\u{:04X}", code);
+      } else {
+        out += fmt::format("\\U{:08X}", code);
+      }
+      return;
+    case YamlQuoting::kAsciiEscapes:
+      if (cp.valid && (c < 0x20 || c == 0x7F)) {
+        out += fmt::format("\\x{:02x}", code);
+      } else {
+        out.append(raw);
+      }
+      return;
+    case YamlQuoting::kControlEscapes:
+      if (!cp.valid || IsNonCharacter(c)) {
+        AppendUtf8(out, kReplacementChar);
+      } else if (c < 0x20 || (c >= 0x80 && c <= 0xA0)) {
+        out += fmt::format("\\x{:02x}", code);
+      } else if (c == 0xFEFF) {
+        out += "\\ufeff";
+      } else {
+        out.append(raw);
+      }
+      return;
   }
 }
 
@@ -481,16 +424,21 @@ void AppendYamlSingleQuoted(std::string& out, std::string_view text) {
 
 void AppendYamlDoubleQuoted(std::string& out, std::string_view text, YamlQuoting::Escapes escapes) {
   out.push_back('"');
-  switch (escapes) {
-    case YamlQuoting::kAllEscapes:
-      AppendAllEscapes(out, text);
-      break;
-    case YamlQuoting::kAsciiEscapes:
-      AppendAsciiEscapes(out, text);
-      break;
-    case YamlQuoting::kControlEscapes:
-      AppendControlEscapes(out, text);
-      break;
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+      out.push_back(text[i++]);
+      continue;
+    }
+    const Utf8Char cp = DecodeUtf8(text, i);
+    const std::string_view raw = text.substr(i, cp.size);
+    i += cp.size;
+    const std::string_view short_escape = cp.valid ? FindShortEscape(cp.code, escapes) : "";
+    if (short_escape.empty()) {
+      AppendOther(out, cp, raw, escapes);
+    } else {
+      out.append(short_escape);
+    }
   }
   out.push_back('"');
 }
