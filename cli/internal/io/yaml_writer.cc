@@ -1,6 +1,6 @@
 #include "cli/internal/io/yaml_writer.h"
 
-#include "cli/internal/io/yaml_scalar.h"
+#include "base/yaml_scalar.h"
 
 namespace quorix::cli::io {
 
@@ -74,7 +74,7 @@ void YamlWriter::Key(std::string_view key) {
   ++map.count;
   if (key.size() > kMaxImplicitKey) {
     out_->append("? ");
-    yaml::AppendDoubleQuoted(*out_, key);
+    AppendYamlDoubleQuoted(*out_, key);
     out_->push_back('\n');
     out_->append(static_cast<size_t>(map.indent), ' ');
   } else {
@@ -85,34 +85,18 @@ void YamlWriter::Key(std::string_view key) {
 }
 
 void YamlWriter::WriteText(std::string_view text, bool key) {
-  switch (yaml::ChooseStyle(text, key)) {
-    case yaml::ScalarStyle::kPlain:
-      out_->append(text);
-      break;
-    case yaml::ScalarStyle::kSingleQuoted:
-      yaml::AppendSingleQuoted(*out_, text);
-      break;
-    case yaml::ScalarStyle::kDoubleQuoted:
-    case yaml::ScalarStyle::kLiteral:  // keys are never literal blocks
-      yaml::AppendDoubleQuoted(*out_, text);
-      break;
-  }
+  AppendYamlFlowScalar(*out_, text, key, kOutputYaml);
 }
 
 void YamlWriter::String(std::string_view value) {
-  const yaml::ScalarStyle style = yaml::ChooseStyle(value, false);
-  if (style != yaml::ScalarStyle::kLiteral) {
+  const YamlStyle style = ChooseYamlStyle(value, false, kOutputYaml);
+  if (style == YamlStyle::kPlain) {
+    InlineScalar(value);
+    return;
+  }
+  if (style != YamlStyle::kLiteral) {
     std::string text;
-    switch (style) {
-      case yaml::ScalarStyle::kPlain:
-        InlineScalar(value);
-        return;
-      case yaml::ScalarStyle::kSingleQuoted:
-        yaml::AppendSingleQuoted(text, value);
-        break;
-      default:
-        yaml::AppendDoubleQuoted(text, value);
-    }
+    AppendYamlScalar(text, value, style, kOutputYaml.escapes);
     InlineScalar(text);
     return;
   }
@@ -120,9 +104,9 @@ void YamlWriter::String(std::string_view value) {
   const int column = BeginValue();
   if (!top) out_->push_back(' ');
   after_key_ = false;
-  yaml::AppendLiteralHeader(*out_, value, indent_);
+  AppendYamlLiteralHeader(*out_, value, indent_);
   out_->push_back('\n');
-  yaml::AppendLiteralBody(*out_, value, column);
+  AppendYamlLiteralBody(*out_, value, column);
   MaybeFlush();
 }
 

@@ -6,95 +6,11 @@
 #include <random>
 
 #include "base/error_matchers.h"
+#include "base/yaml_scalar.h"
 #include "cli/internal/io/yaml_document.h"
-#include "cli/internal/io/yaml_scalar.h"
 
 namespace quorix::cli::io {
 namespace {
-
-using yaml::ScalarStyle;
-
-TEST(YamlScalarTest, StylesFollowWhatAReaderWouldSee) {
-  struct Case {
-    std::string_view text;
-    ScalarStyle style;
-  };
-  const Case cases[] = {
-      {"name", ScalarStyle::kPlain},
-      {"a b c", ScalarStyle::kPlain},
-      {"https://example.test/a?b=c#d", ScalarStyle::kPlain},
-      {"a:b", ScalarStyle::kPlain},
-      {"é €", ScalarStyle::kPlain},
-      {"😀", ScalarStyle::kPlain},
-      {"-x", ScalarStyle::kPlain},
-      {"", ScalarStyle::kDoubleQuoted},
-      {"null", ScalarStyle::kDoubleQuoted},
-      {"~", ScalarStyle::kDoubleQuoted},
-      {"true", ScalarStyle::kDoubleQuoted},
-      {"False", ScalarStyle::kDoubleQuoted},
-      {"yes", ScalarStyle::kDoubleQuoted},
-      {"off", ScalarStyle::kDoubleQuoted},
-      {"y", ScalarStyle::kDoubleQuoted},
-      {"123", ScalarStyle::kDoubleQuoted},
-      {"-9007199254740993", ScalarStyle::kDoubleQuoted},
-      {"0x1F", ScalarStyle::kDoubleQuoted},
-      {"0o17", ScalarStyle::kDoubleQuoted},
-      {"1e3", ScalarStyle::kDoubleQuoted},
-      {".5", ScalarStyle::kDoubleQuoted},
-      {"1_000", ScalarStyle::kDoubleQuoted},
-      {".inf", ScalarStyle::kDoubleQuoted},
-      {".NaN", ScalarStyle::kDoubleQuoted},
-      {"12:30:45", ScalarStyle::kDoubleQuoted},
-      {"2024-05-01", ScalarStyle::kDoubleQuoted},
-      {"2024-05-01T10:00:00Z", ScalarStyle::kDoubleQuoted},
-      {"<<", ScalarStyle::kDoubleQuoted},
-      {"NaN", ScalarStyle::kPlain},
-      {"Infinity", ScalarStyle::kPlain},
-      {"1.2.3", ScalarStyle::kPlain},
-      {"- a", ScalarStyle::kSingleQuoted},
-      {"a: b", ScalarStyle::kSingleQuoted},
-      {"a #b", ScalarStyle::kSingleQuoted},
-      {"#a", ScalarStyle::kSingleQuoted},
-      {"@type", ScalarStyle::kSingleQuoted},
-      {"*ref", ScalarStyle::kSingleQuoted},
-      {"{x}", ScalarStyle::kSingleQuoted},
-      {"'quoted'", ScalarStyle::kSingleQuoted},
-      {" lead", ScalarStyle::kSingleQuoted},
-      {"trail ", ScalarStyle::kSingleQuoted},
-      {"---", ScalarStyle::kSingleQuoted},
-      {"tab\there", ScalarStyle::kDoubleQuoted},
-      {"bell\a", ScalarStyle::kDoubleQuoted},
-      {"\xef\xbb\xbf" "bom", ScalarStyle::kDoubleQuoted},
-      {"bad\xff", ScalarStyle::kDoubleQuoted},
-      {"line\nnext", ScalarStyle::kLiteral},
-      {"line\n", ScalarStyle::kLiteral},
-      {"trailing \nspace", ScalarStyle::kDoubleQuoted},
-      {"cr\r\nlf", ScalarStyle::kDoubleQuoted},
-      {"line\nsep\xe2\x80\xa8", ScalarStyle::kDoubleQuoted},
-      {"sep\xe2\x80\xa9", ScalarStyle::kDoubleQuoted},
-  };
-  for (const Case& c : cases) EXPECT_EQ(yaml::ChooseStyle(c.text, false), c.style) << c.text;
-  EXPECT_EQ(yaml::ChooseStyle("line\nnext", true), ScalarStyle::kDoubleQuoted);
-}
-
-TEST(YamlScalarTest, QuotingAndBlocks) {
-  std::string out;
-  yaml::AppendDoubleQuoted(out, "a\"b\\c\td\x01\xc2\x85\xe2\x80\xa8\xff");
-  EXPECT_EQ(out, R"("a\"b\\c\td\x01\N\L\uFFFD")");
-  out.clear();
-  yaml::AppendSingleQuoted(out, "it's");
-  EXPECT_EQ(out, "'it''s'");
-  const auto header = [](std::string_view text) {
-    std::string h;
-    yaml::AppendLiteralHeader(h, text, 2);
-    return h;
-  };
-  EXPECT_EQ(header("a\nb"), "|-");
-  EXPECT_EQ(header("a\nb\n"), "|");
-  EXPECT_EQ(header("a\n\n"), "|+");
-  EXPECT_EQ(header(" a\nb"), "|2-");
-  EXPECT_EQ(header("\na"), "|2-");
-}
 
 // Writes {key: value} with the writer and reads the scalar back with the reader.
 std::string RoundTrip(std::string_view value) {
@@ -108,7 +24,7 @@ std::string RoundTrip(std::string_view value) {
   if (!doc) return "parse error: " + doc.error().Message() + " in " + out;
   const yaml::Node* root = doc->root();
   if (root == nullptr || root->items.size() != 2) return "bad shape: " + out;
-  if (root->items[1]->plain && yaml::ResolvesToNonString(root->items[1]->value)) return "not a text: " + out;
+  if (root->items[1]->plain && YamlResolvesToNonString(root->items[1]->value)) return "not a text: " + out;
   return root->items[1]->value;
 }
 

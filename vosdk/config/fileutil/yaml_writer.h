@@ -15,7 +15,8 @@
 //
 // Strings that a YAML reader would take for something else (null, a boolean, a number),
 // that begin or end with blanks, or that hold indicators or control characters are
-// written in double quotes; multi-line texts (a PEM key) as literal blocks.
+// written in double quotes; multi-line texts (a PEM key) as literal blocks. The choice is
+// `kConfigFileYaml` of base/yaml_scalar.h: other programs read these files too.
 #ifndef QUORIX_VOSDK_CONFIG_FILEUTIL_YAML_WRITER_H_
 #define QUORIX_VOSDK_CONFIG_FILEUTIL_YAML_WRITER_H_
 
@@ -55,11 +56,9 @@ class YamlWriter {
   size_t depth_ = 0;
 };
 
-/// `s` as a YAML flow scalar: plain when that reads back as `s`, else double-quoted.
+/// `s` as a YAML flow scalar: plain when that reads back as `s` to any reader, else
+/// double-quoted (`kConfigFileYaml` of base/yaml_scalar.h).
 std::string YamlFlowScalar(std::string_view s);
-
-/// Whether `s` can stand as a plain scalar and read back as the string `s`.
-bool IsSafePlainScalar(std::string_view s);
 
 }  // namespace vosdk::config::fileutil
 

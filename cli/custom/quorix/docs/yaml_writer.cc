@@ -1,46 +1,19 @@
 #include "cli/custom/quorix/docs/yaml_writer.h"
 
-#include <yaml-cpp/yaml.h>
-
-#include <array>
-#include <string_view>
+#include "base/yaml_scalar.h"
 
 namespace quorix::cli::docs {
 namespace {
 
 using nlohmann::ordered_json;
 
-// Plain texts that a YAML 1.1 reader would take for a boolean, a null or a number.
-bool Ambiguous(std::string_view s) {
-  static constexpr std::array<std::string_view, 27> kWords = {
-      "y",  "Y",    "yes",  "Yes",  "YES",   "n",     "N",     "no",   "No",
-      "NO", "true", "True", "TRUE", "false", "False", "FALSE", "on",   "On",
-      "ON", "off",  "Off",  "OFF",  "~",     "null",  "Null",  "NULL", "="};
-  for (std::string_view w : kWords) {
-    if (s == w) return true;
-  }
-  if (s.empty()) return true;
-  const char c = s[0];
-  if (c >= '0' && c <= '9') return true;
-  if ((c == '-' || c == '+' || c == '.') && s.size() > 1) {
-    const char d = s[1];
-    return (d >= '0' && d <= '9') || d == '.' || d == 'i' || d == 'I' || d == 'n' || d == 'N';
-  }
-  return false;
-}
-
 std::string Scalar(const ordered_json& v) {
   if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
   if (v.is_null()) return "null";
   if (v.is_number()) return v.dump();
-  const std::string s = v.get<std::string>();
-  YAML::Emitter e;
-  if (Ambiguous(s)) {
-    e << YAML::DoubleQuoted << s;
-  } else {
-    e << s;
-  }
-  return e.c_str();
+  std::string out;
+  AppendYamlFlowScalar(out, v.get<std::string>(), false, kDocsFileYaml);
+  return out;
 }
 
 bool Nested(const ordered_json& v) { return (v.is_object() || v.is_array()) && !v.empty(); }
