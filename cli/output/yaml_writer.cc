@@ -1,0 +1,133 @@
+#include "cli/output/yaml_writer.h"
+
+#include "cli/output/yaml_scalar.h"
+
+namespace quorix::cli::io {
+
+// Keys longer than this are written in the explicit "? key" form, which YAML readers
+// accept at any length.
+constexpr size_t kMaxImplicitKey = 1024;
+
+int YamlWriter::BeginValue() {
+  if (after_key_) {
+    // "key:" is written; the value's content is indented one level below the key.
+    return frames_.back().indent + indent_;
+  }
+  if (frames_.empty()) return indent_;  // the document itself
+  Frame& list = frames_.back();
+  if (!(list.count == 0 && list.inline_first)) out_->append(static_cast<size_t>(list.indent), ' ');
+  out_->push_back('-');
+  ++list.count;
+  return list.indent + indent_;
+}
+
+void YamlWriter::InlineScalar(std::string_view text) {
+  const bool top = frames_.empty() && !after_key_;
+  BeginValue();
+  if (!top) out_->push_back(' ');
+  out_->append(text);
+  out_->push_back('\n');
+  after_key_ = false;
+  MaybeFlush();
+}
+
+bool YamlWriter::Flush() {
+  if (stream_ == nullptr) return true;
+  stream_->write(out_->data(), static_cast<std::streamsize>(out_->size()));
+  out_->clear();
+  return static_cast<bool>(*stream_);
+}
+
+void YamlWriter::Open(bool mapping, size_t size) {
+  if (size == 0) {
+    InlineScalar(mapping ? "{}" : "[]");
+    frames_.push_back(Frame{mapping, true, 0, false, 0});
+    return;
+  }
+  if (frames_.empty() && !after_key_) {
+    frames_.push_back(Frame{mapping, false, 0, false, 0});
+    return;
+  }
+  if (after_key_) {
+    // The collection starts on the next line, one level deeper than the key.
+    out_->push_back('\n');
+    const int column = frames_.back().indent + indent_;
+    after_key_ = false;
+    frames_.push_back(Frame{mapping, false, column, false, 0});
+    return;
+  }
+  // A list item: the collection starts on the dash's line, at the item's content column.
+  const int column = BeginValue();
+  const int written = frames_.back().indent + 1;
+  out_->append(static_cast<size_t>(std::max(1, column - written)), ' ');
+  frames_.push_back(Frame{mapping, false, written + std::max(1, column - written), true, 0});
+}
+
+void YamlWriter::BeginObject(size_t size) { Open(true, size); }
+void YamlWriter::BeginArray(size_t size) { Open(false, size); }
+void YamlWriter::EndObject() { frames_.pop_back(); }
+void YamlWriter::EndArray() { frames_.pop_back(); }
+
+void YamlWriter::Key(std::string_view key) {
+  Frame& map = frames_.back();
+  if (!(map.count == 0 && map.inline_first)) out_->append(static_cast<size_t>(map.indent), ' ');
+  ++map.count;
+  if (key.size() > kMaxImplicitKey) {
+    out_->append("? ");
+    yaml::AppendDoubleQuoted(*out_, key);
+    out_->push_back('\n');
+    out_->append(static_cast<size_t>(map.indent), ' ');
+  } else {
+    WriteText(key, true);
+  }
+  out_->push_back(':');
+  after_key_ = true;
+}
+
+void YamlWriter::WriteText(std::string_view text, bool key) {
+  switch (yaml::ChooseStyle(text, key)) {
+    case yaml::ScalarStyle::kPlain:
+      out_->append(text);
+      break;
+    case yaml::ScalarStyle::kSingleQuoted:
+      yaml::AppendSingleQuoted(*out_, text);
+      break;
+    case yaml::ScalarStyle::kDoubleQuoted:
+    case yaml::ScalarStyle::kLiteral:  // keys are never literal blocks
+      yaml::AppendDoubleQuoted(*out_, text);
+      break;
+  }
+}
+
+void YamlWriter::String(std::string_view value) {
+  const yaml::ScalarStyle style = yaml::ChooseStyle(value, false);
+  if (style != yaml::ScalarStyle::kLiteral) {
+    std::string text;
+    switch (style) {
+      case yaml::ScalarStyle::kPlain:
+        InlineScalar(value);
+        return;
+      case yaml::ScalarStyle::kSingleQuoted:
+        yaml::AppendSingleQuoted(text, value);
+        break;
+      default:
+        yaml::AppendDoubleQuoted(text, value);
+    }
+    InlineScalar(text);
+    return;
+  }
+  const bool top = frames_.empty() && !after_key_;
+  const int column = BeginValue();
+  if (!top) out_->push_back(' ');
+  after_key_ = false;
+  yaml::AppendLiteralHeader(*out_, value, indent_);
+  out_->push_back('\n');
+  yaml::AppendLiteralBody(*out_, value, column);
+  MaybeFlush();
+}
+
+void YamlWriter::Number(std::string_view literal) { InlineScalar(literal); }
+void YamlWriter::Bool(bool value) { InlineScalar(value ? "true" : "false"); }
+void YamlWriter::Null() { InlineScalar("null"); }
+
+}  // namespace quorix::cli::io
