@@ -4,10 +4,10 @@
 
 #include "cli/core/annotations.h"
 #include "cli/feedback/feedback.h"
-#include "cli/internal/deps/command_io.h"
-#include "cli/internal/deps/deps.h"
-#include "cli/internal/globals/global_options.h"
-#include "cli/internal/io/console.h"
+#include "cli/runtime/deps/command_io.h"
+#include "cli/runtime/deps/deps.h"
+#include "cli/runtime/globals/global_options.h"
+#include "cli/terminal/console.h"
 #include "vosdk/config/reader/config_reader.h"
 
 namespace quorix::entry {

@@ -6,7 +6,7 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
-#include "cli/internal/updatecheck/update_checker.h"
+#include "cli/runtime/updatecheck/update_checker.h"
 #include "main/tree_passes.h"
 
 namespace quorix::entry {

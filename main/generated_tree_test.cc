@@ -6,9 +6,9 @@
 #include "base/error_matchers.h"
 #include "cli/core/annotations.h"
 #include "cli/core/test_tree.h"
-#include "cli/generated/quorix/root.h"
-#include "cli/internal/aliasing/alias.h"
-#include "cli/internal/errors/errors.h"
+#include "cli/packages/root.h"
+#include "cli/runtime/aliasing/alias.h"
+#include "cli/runtime/errors/errors.h"
 #include "main/tree_passes.h"
 
 namespace quorix::startup {

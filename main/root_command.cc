@@ -7,11 +7,11 @@
 #include "cli/core/completion.h"
 #include "cli/core/completion_helpers.h"
 #include "cli/flags/builtin_values.h"
-#include "cli/internal/config/config.h"
-#include "cli/internal/errors/errors.h"
-#include "cli/internal/globals/global_options.h"
-#include "cli/internal/io/interactive/global_switches.h"
-#include "cli/internal/io/output_format.h"
+#include "cli/output/output_format.h"
+#include "cli/runtime/config/config.h"
+#include "cli/runtime/errors/errors.h"
+#include "cli/runtime/globals/global_options.h"
+#include "cli/terminal/interactive/global_switches.h"
 
 namespace quorix::entry {
 namespace {

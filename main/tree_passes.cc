@@ -13,8 +13,8 @@
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/completion_helpers.h"
-#include "cli/internal/aliasing/alias.h"
-#include "cli/internal/errors/errors.h"
+#include "cli/runtime/aliasing/alias.h"
+#include "cli/runtime/errors/errors.h"
 
 namespace quorix::startup {
 namespace {

@@ -8,8 +8,8 @@
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
 #include "cli/core/test_tree.h"
-#include "cli/internal/aliasing/alias.h"
-#include "cli/internal/errors/errors.h"
+#include "cli/runtime/aliasing/alias.h"
+#include "cli/runtime/errors/errors.h"
 
 namespace quorix::startup {
 namespace {

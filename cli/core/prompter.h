@@ -1,7 +1,7 @@
 // Prompter: the questions a command asks its user, behind an interface so that a test
 // answers them without a terminal.
 //
-// The program's prompter is the terminal one (cli/internal/io/interactive/
+// The program's prompter is the terminal one (cli/terminal/interactive/
 // terminal_prompter.h) on the command's streams; a test gives Run a fake that returns its
 // answers, or an error, and records the questions.
 #ifndef QUORIX_CLI_CORE_PROMPTER_H_

@@ -9,10 +9,10 @@
 #include <memory>
 #include <mutex>
 
-#include "cli/internal/deps/deps.h"
-#include "cli/internal/globals/global_options.h"
-#include "cli/internal/io/console.h"
-#include "cli/internal/statefile/state_file.h"
+#include "cli/runtime/deps/deps.h"
+#include "cli/runtime/globals/global_options.h"
+#include "cli/runtime/statefile/state_file.h"
+#include "cli/terminal/console.h"
 #include "vosdk/browser/browser.h"
 #include "vosdk/config/fileutil/file_io.h"
 

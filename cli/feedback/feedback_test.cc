@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "base/error_matchers.h"
-#include "cli/internal/deps/deps.h"
-#include "cli/internal/globals/global_options.h"
+#include "cli/runtime/deps/deps.h"
+#include "cli/runtime/globals/global_options.h"
 #include "vosdk/browser/browser.h"
 #include "vosdk/config/testing/temp_home.h"
 

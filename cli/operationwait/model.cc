@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cli/internal/io/interactive/term/style.h"
+#include "cli/terminal/interactive/term/style.h"
 #include "vosdk/conn/timeout.h"
 
 namespace quorix::cli::operationwait {

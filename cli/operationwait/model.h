@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "base/result.h"
-#include "cli/internal/io/interactive/term/clock.h"
-#include "cli/internal/io/interactive/term/program.h"
 #include "cli/operationwait/render.h"
 #include "cli/operationwait/snapshot.h"
+#include "cli/terminal/interactive/term/clock.h"
+#include "cli/terminal/interactive/term/program.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/operations/operation.h"
 

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <mutex>
 
-#include "cli/internal/io/interactive/global_switches.h"
-#include "cli/internal/io/interactive/term/tty.h"
+#include "cli/terminal/interactive/global_switches.h"
+#include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::operationwait {
 namespace {

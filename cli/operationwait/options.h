@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/log.h"
-#include "cli/internal/io/interactive/term/clock.h"
 #include "cli/operationwait/render.h"
+#include "cli/terminal/interactive/term/clock.h"
 #include "vosdk/conn/call_context.h"
 
 namespace quorix::cli::operationwait {

@@ -12,8 +12,8 @@
 #include <iostream>
 #include <string>
 
-#include "cli/internal/io/interactive/global_switches.h"
 #include "cli/operationwait/wait.h"
+#include "cli/terminal/interactive/global_switches.h"
 #include "quorix/iam/v2/project_service.grpc.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"

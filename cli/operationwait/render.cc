@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "base/utf8.h"
-#include "cli/internal/io/interactive/term/style.h"
-#include "cli/internal/io/interactive/term/utf8.h"
+#include "cli/terminal/interactive/term/style.h"
+#include "cli/terminal/interactive/term/utf8.h"
 
 namespace quorix::cli::operationwait {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "cli/internal/io/interactive/term/program.h"
 #include "cli/operationwait/model.h"
+#include "cli/terminal/interactive/term/program.h"
 #include "proto/descriptors.h"
 
 namespace quorix::cli::operationwait {

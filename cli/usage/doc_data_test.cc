@@ -4,7 +4,7 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
-#include "cli/internal/aliasing/alias.h"
+#include "cli/runtime/aliasing/alias.h"
 
 namespace quorix::cli::usage {
 namespace {

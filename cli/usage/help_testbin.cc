@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "cli/core/command.h"
-#include "cli/internal/deps/deps.h"
-#include "cli/internal/grpc/headers/container.h"
+#include "cli/runtime/deps/deps.h"
+#include "cli/runtime/grpc/headers/container.h"
 #include "cli/usage/help.h"
 #include "cli/usage/template_help.h"
 

@@ -6,7 +6,7 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
-#include "cli/internal/aliasing/alias.h"
+#include "cli/runtime/aliasing/alias.h"
 #include "cli/usage/help.h"
 #include "cli/usage/markdown_terminal.h"
 

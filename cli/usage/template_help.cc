@@ -6,7 +6,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/deprecation.h"
 #include "cli/core/template_funcs.h"
-#include "cli/internal/aliasing/alias.h"
+#include "cli/runtime/aliasing/alias.h"
 #include "cli/usage/entry.h"
 #include "cli/usage/flag_usage.h"
 #include "cli/usage/help_template.h"

@@ -5,7 +5,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
 #include "cli/flags/enum_flag.h"
-#include "cli/internal/aliasing/alias.h"
+#include "cli/runtime/aliasing/alias.h"
 #include "cli/usage/help_template.h"
 
 namespace quorix::cli::usage {

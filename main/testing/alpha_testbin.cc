@@ -7,8 +7,8 @@
 #include <iostream>
 
 #include "cli/core/executable_path.h"
-#include "cli/generated/engine/version_group.h"
-#include "cli/generated/quorix/root.h"
+#include "cli/engine/version_group.h"
+#include "cli/packages/root.h"
 #include "main/entry.h"
 #include "quorix/msp/mlflow/v1alpha1/cluster_service.pb.h"
 #include "vosdk/services/quorix/msp/mlflow/v1alpha1/services.h"

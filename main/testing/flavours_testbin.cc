@@ -13,8 +13,8 @@
 #include <iostream>
 
 #include "cli/core/executable_path.h"
-#include "cli/generated/engine/version_group.h"
-#include "cli/generated/quorix/root.h"
+#include "cli/engine/version_group.h"
+#include "cli/packages/root.h"
 #include "main/entry.h"
 #include "quorix/iam/v1/access_key_service.pb.h"
 #include "quorix/storage/v1/bucket_service.pb.h"

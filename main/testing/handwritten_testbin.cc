@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "cli/commands/config/config_command.h"
+#include "cli/commands/iam/iam_commands.h"
+#include "cli/commands/profile/profile_command.h"
 #include "cli/core/command.h"
-#include "cli/custom/quorix/config/config_command.h"
-#include "cli/custom/quorix/iam/iam_commands.h"
-#include "cli/custom/quorix/profile/profile_command.h"
 #include "main/entry.h"
 #include "vosdk/config/fileutil/file_io.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "cli/internal/updatecheck/release.h"
+#include "cli/runtime/updatecheck/release.h"
 
 namespace quorix::tests::fakerelease {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string_view>
 
+#include "cli/commands/feedback/feedback_command.h"
+#include "cli/commands/update/update_command.h"
 #include "cli/core/command.h"
-#include "cli/custom/quorix/feedback/feedback_command.h"
-#include "cli/custom/quorix/update/update_command.h"
 #include "main/entry.h"
 
 namespace {

@@ -1,0 +1,372 @@
+// The ambrel command against a scripted assistant over HTTPS on loopback, with dependencies
+// whose SDK signs in against the fake platform over TLS.
+#include "cli/commands/ambrel/ambrel_command.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "base/error_matchers.h"
+#include "cli/commands/ambrel/testing/scripted_assistant.h"
+#include "cli/core/annotations.h"
+#include "cli/runtime/errors/errors.h"
+#include "cli/runtime/grpc/headers/container.h"
+#include "cli/runtime/http/transport.h"
+#include "tests/fakeplatform/fake_platform.h"
+#include "tests/tlsserver/test_ca.h"
+#include "vosdk/auth/fake_tokener.h"
+#include "vosdk/config/reader/fake_config_reader.h"
+#include "vosdk/conn/resolver.h"
+#include "vosdk/credentials.h"
+#include "vosdk/options.h"
+#include "vosdk/sdk.h"
+
+namespace quorix::cli::ambrel {
+namespace {
+
+using ::quorix::fakeplatform::FakePlatform;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using testing::Reply;
+using testing::ScriptedAssistant;
+using ::testing::StartsWith;
+
+constexpr char kDisclaimer[] =
+    "You are interacting with an AI assistant. AI can make mistakes.\n\n"
+    "Our AI features and data processing policy "
+    "(https://docs.quorix.cloud/legal/specific-terms/ai-features).\n";
+
+class AmbrelCommandTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ::quorix::testing::TrustTestCA(); }
+
+  void SetUp() override {
+    platform_ = FakePlatform::Start({});
+    ASSERT_TRUE(platform_);
+    auto sdk = vosdk::New(
+        {}, {vosdk::WithDomain("api.test"), vosdk::WithoutKeepalive(),
+             vosdk::WithResolvers({vosdk::conn::NewBasicResolver("*", platform_->address())}),
+             vosdk::WithCredentials(std::make_shared<vosdk::TokenerCredentials>(
+                 std::make_shared<vosdk::auth::FakeTokener>(std::vector<std::string>{"tok-1"})))});
+    ASSERT_THAT(sdk, IsOk());
+    reader_ = std::make_shared<vosdk::config::reader::FakeConfigReader>();
+    reader_->parent_id = "project-e00own";
+    deps_ = std::make_shared<Deps>();
+    deps_->sdk = *sdk;
+    deps_->sdk_config = reader_;
+    connection_.base_url = assistant_.BaseURL();
+    connection_.transport =
+        http::NewTransport(vosdk::http::WebServiceOptions(::quorix::testing::TestCA().ca_path));
+  }
+
+  void TearDown() override { assistant_.Release(); }
+
+  // Runs "quorix <args>" with `input` as standard input; the command's output in `out`.
+  Status Run(std::vector<std::string> args, std::string input = "", std::string* out = nullptr) {
+    Command root("quorix");
+    root.AddCommand(NewAmbrelCommandForTesting(connection_));
+    std::istringstream in(input);
+    std::ostringstream o;
+    root.SetIn(&in);
+    root.SetOut(&o);
+    root.SetErr(&o);
+    root.SetSilenceErrors(true);
+    root.SetSilenceUsage(true);
+    root.SetContext(WithRunCallContext(WithDeps(Context(), deps_),
+                                       headers::ContextWithContainer({}, container_)));
+    root.SetArgs(std::move(args));
+    Status status = root.Execute();
+    if (out != nullptr) *out = o.str();
+    return status;
+  }
+
+  std::unique_ptr<FakePlatform> platform_;
+  std::shared_ptr<vosdk::config::reader::FakeConfigReader> reader_;
+  std::shared_ptr<Deps> deps_;
+  std::shared_ptr<headers::Container> container_ = std::make_shared<headers::Container>();
+  ScriptedAssistant assistant_;
+  Connection connection_;
+};
+
+TEST_F(AmbrelCommandTest, OneQuestionSendsTheJoinedPromptWithTheTokenAndPrintsTheAnswer) {
+  assistant_.Script(
+      {{200, Reply("You have **two** buckets.", "s-1", "[]"), {{"x-request-id", "req-77"}}}});
+  std::string out;
+  ASSERT_THAT(Run({"ambrel", "list", "my", "buckets"}, "", &out), IsOk());
+  EXPECT_EQ(out, std::string(kDisclaimer) + "You have two buckets.\n");
+
+  const auto requests = assistant_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].path, "/api/v1/chat");
+  EXPECT_EQ(requests[0].authorization, "Bearer tok-1");
+  EXPECT_EQ(requests[0].content_type, "application/json");
+  EXPECT_THAT(requests[0].user_agent, StartsWith("quorix-cli/"));
+  EXPECT_EQ(requests[0].body,
+            R"({"prompt":"list my buckets","project_id":"project-e00own","session_id":"",)"
+            R"("history":[]})");
+  // The response's support IDs reach the run's container for the error report.
+  std::vector<std::string> ids;
+  for (const auto& h : container_->GetHeaders()) ids.push_back(h.RequestID);
+  EXPECT_THAT(ids, ::testing::Contains("req-77"));
+}
+
+TEST_F(AmbrelCommandTest, TheParentIDFlagWinsOverTheProfile) {
+  assistant_.Script({{200, Reply("ok", "s", "[]")}});
+  ASSERT_THAT(Run({"ambrel", "--parent-id", "project-e00flag", "hi"}), IsOk());
+  EXPECT_THAT(assistant_.Requests().at(0).body, HasSubstr(R"("project_id":"project-e00flag")"));
+}
+
+TEST_F(AmbrelCommandTest, ChatOfTwoTurnsSendsTheHistoryBackAsItCame) {
+  // The history is the server's own: spacing, escapes and number forms come back unchanged.
+  const std::string history1 = R"([ {"role":"user","text":"caf\u00e9"}, {"n": 1.50E+2} ])";
+  const std::string history2 = R"({"turns": 2})";
+  assistant_.Script({{200, Reply("First answer.", "s-1", history1)},
+                     {200, Reply("Second answer.", "s-2", history2)}});
+  std::string out;
+  // The first message from the command line, the second piped in; then the input is over.
+  ASSERT_THAT(Run({"ambrel", "--chat", "hello", "there"}, "how are\nyou?\n", &out), IsOk());
+
+  const auto requests = assistant_.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].body,
+            R"({"prompt":"hello there","project_id":"project-e00own","session_id":"",)"
+            R"("history":[]})");
+  EXPECT_EQ(requests[1].body, R"({"prompt":"how are\nyou?","project_id":"project-e00own",)"
+                              R"("session_id":"s-1","history":)" +
+                                  history1 + "}");
+  EXPECT_EQ(out, std::string(kDisclaimer) +
+                     "\nAssistant response:\nFirst answer.\n"
+                     "Your message (Ctrl+D on empty line to send):\n"
+                     "\nAssistant response:\nSecond answer.\n"
+                     "Your message (Ctrl+D on empty line to send):\n"
+                     "\n");
+}
+
+TEST_F(AmbrelCommandTest, ChatWithPipedInputSendsTheWholeFileAsTheFirstMessage) {
+  assistant_.Script({{200, R"({"response": "Read it.", "session_id": "s-1"})"}});
+  std::string out;
+  ASSERT_THAT(Run({"ambrel", "--chat"}, "line one\r\nline two", &out), IsOk());
+  const auto requests = assistant_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_THAT(requests[0].body, HasSubstr(R"("prompt":"line one\nline two")"));
+  // The prompt comes first, then the disclaimer.
+  EXPECT_THAT(
+      out, StartsWith("Your message (Ctrl+D on empty line to send):\n" + std::string(kDisclaimer)));
+  EXPECT_TRUE(out.ends_with("Your message (Ctrl+D on empty line to send):\n\n")) << out;
+}
+
+TEST_F(AmbrelCommandTest, AResponseWithoutHistoryIsAnsweredWithNull) {
+  assistant_.Script({{200, R"({"response": "a", "session_id": "s-1"})"},
+                     {200, R"({"response": "b", "session_id": "s-1"})"}});
+  ASSERT_THAT(Run({"ambrel", "--chat", "one"}, "two"), IsOk());
+  const auto requests = assistant_.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_THAT(requests[1].body, HasSubstr(R"("session_id":"s-1","history":null})"));
+}
+
+constexpr char kApprovalReply[] = R"({
+  "response": "I will stop it now.", "session_id": "s-1", "history": ["h1"],
+  "approvals": [{"type": "tool_approval", "tool_call_id": "call-1", "tool_name": "cli_execute",
+                 "tool_arguments": "{\"command\": \"quorix compute instance stop --id abc\"}"}]})";
+
+TEST_F(AmbrelCommandTest, OneQuestionRepeatsThePromptWithTheApprovals) {
+  assistant_.Script({{200, kApprovalReply}, {200, Reply("Stopped.", "s-1", R"(["h2"])")}});
+  std::string out;
+  ASSERT_THAT(Run({"ambrel", "stop", "abc"}, "\r", &out), IsOk());  // Enter: "Approve"
+  const auto requests = assistant_.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].body,
+            R"({"prompt":"stop abc","project_id":"project-e00own","session_id":"s-1",)"
+            R"("history":["h1"],"approvals":[{"type":"user_approval","tool_call_id":"call-1",)"
+            R"("approved":true}]})");
+  EXPECT_THAT(out, HasSubstr("\n\nAssistant asks for approval to execute:\n"
+                             "quorix compute instance stop \n  --id abc\n\n"));
+  // The text of an answer that asks for approval is never shown.
+  EXPECT_THAT(out, Not(HasSubstr("I will stop it now.")));
+  EXPECT_TRUE(out.ends_with("Stopped.\n")) << out;
+}
+
+TEST_F(AmbrelCommandTest, ChatSendsAnEmptyPromptAfterAnApprovalAndCarriesComments) {
+  assistant_.Script({{200, kApprovalReply}, {200, Reply("Not stopped.", "s-2", "[]")}});
+  std::string out;
+  // Down twice and Enter: "Modify (add a comment)"; the comment runs to the end of input.
+  ASSERT_THAT(Run({"ambrel", "--chat", "stop abc"}, "\x1b[B\x1b[B\ronly on\nmonday", &out), IsOk());
+  const auto requests = assistant_.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].body,
+            R"({"prompt":"","project_id":"project-e00own","session_id":"s-1",)"
+            R"("history":["h1"],"approvals":[{"type":"user_approval","tool_call_id":"call-1",)"
+            R"("approved":false,"comment":"only on\nmonday"}]})");
+  EXPECT_THAT(out, HasSubstr("Enter your comment: \n"));
+  EXPECT_THAT(out, HasSubstr("Not stopped."));
+}
+
+TEST_F(AmbrelCommandTest, ARejectionIsSentAsNotApproved) {
+  assistant_.Script({{200, kApprovalReply}, {200, Reply("Fine.", "s-1", "[]")}});
+  ASSERT_THAT(Run({"ambrel", "stop abc"}, "\x1b[B\r"), IsOk());
+  EXPECT_THAT(assistant_.Requests().at(1).body,
+              HasSubstr(R"("approvals":[{"type":"user_approval","tool_call_id":"call-1",)"
+                        R"("approved":false}])"));
+}
+
+TEST_F(AmbrelCommandTest, AnEndedApprovalChoiceEndsTheCommand) {
+  assistant_.Script({{200, kApprovalReply}});
+  EXPECT_THAT(Run({"ambrel", "stop abc"}, ""), Not(IsOk()));
+  EXPECT_EQ(assistant_.Requests().size(), 1u);
+}
+
+TEST_F(AmbrelCommandTest, AServerErrorNamesTheStatusTheURLAndTheBody) {
+  assistant_.Script({{500, "overloaded"}});
+  Status s = Run({"ambrel", "hi"});
+  EXPECT_THAT(s, IsErrorKind<errors::InternalError>());
+  EXPECT_THAT(
+      s, IsErrorWithMessage("send request: non-200 status code 500. Url: " + assistant_.BaseURL() +
+                            "/api/v1/chat. Response body:\noverloaded"));
+}
+
+TEST_F(AmbrelCommandTest, AnAnswerThatIsNoChatResponseIsAnInternalError) {
+  assistant_.Script({{200, "<html>maintenance</html>"}});
+  Status s = Run({"ambrel", "hi"});
+  EXPECT_THAT(s, IsErrorKind<errors::InternalError>());
+  EXPECT_THAT(s.error().Message(), StartsWith("unmarshal response body: "));
+}
+
+TEST_F(AmbrelCommandTest, AnExchangeIsBoundedByTheTimeOut) {
+  connection_.timeout = std::chrono::milliseconds(200);
+  assistant_.Hold();
+  Status s = Run({"ambrel", "hi"});
+  EXPECT_THAT(s, IsErrorKind<errors::InternalError>());
+  EXPECT_THAT(s.error().Message(), StartsWith("send request: "));
+  EXPECT_THAT(s.error().Message(), HasSubstr("deadline"));
+}
+
+TEST_F(AmbrelCommandTest, ANetworkFailureIsAnInternalError) {
+  connection_.base_url = "https://127.0.0.1:1";
+  Status s = Run({"ambrel", "hi"});
+  EXPECT_THAT(s, IsErrorKind<errors::InternalError>());
+  EXPECT_THAT(s.error().Message(), StartsWith("send request: "));
+}
+
+TEST_F(AmbrelCommandTest, WithoutAProjectNothingIsSentAndNoDisclaimerShown) {
+  reader_->parent_id = "";
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"ambrel", "hi"}, {"ambrel", "--chat", "hi"}}) {
+    std::string out;
+    Status s = Run(args, "", &out);
+    EXPECT_THAT(s, IsErrorKind<errors::InvalidArgumentError>());
+    EXPECT_THAT(s, IsErrorWithMessage("either --parent-id flag or profile.parent_id is required"));
+    EXPECT_EQ(out, "");
+  }
+  // Without a configuration reader there is no profile to ask: the same error, in both
+  // modes.
+  deps_->sdk_config = nullptr;
+  EXPECT_THAT(Run({"ambrel", "hi"}),
+              IsErrorWithMessage("either --parent-id flag or profile.parent_id is required"));
+  EXPECT_THAT(Run({"ambrel", "--chat", "hi"}),
+              IsErrorWithMessage("either --parent-id flag or profile.parent_id is required"));
+  EXPECT_THAT(assistant_.Requests(), IsEmpty());
+}
+
+TEST_F(AmbrelCommandTest, TheTokenIsObtainedBeforeTheProjectIsChecked) {
+  reader_->parent_id = "";
+  platform_->FailWith("/quorix.iam.v1.ProfileService/Get", grpc::StatusCode::UNAUTHENTICATED,
+                      "no session", FakePlatform::kAlways);
+  EXPECT_THAT(Run({"ambrel", "hi"}), IsErrorKind<errors::ExtraCallError>());
+  EXPECT_THAT(Run({"ambrel", "--chat", "hi"}), IsErrorKind<errors::ExtraCallError>());
+  EXPECT_THAT(assistant_.Requests(), IsEmpty());
+}
+
+TEST_F(AmbrelCommandTest, OneQuestionNeedsAPrompt) {
+  EXPECT_THAT(Run({"ambrel"}), IsErrorKind<errors::InvalidArgumentError>());
+  EXPECT_THAT(Run({"ambrel"}), IsErrorWithMessage("prompt cannot be empty"));
+}
+
+TEST_F(AmbrelCommandTest, WithoutDependenciesTheCommandFails) {
+  Command root("quorix");
+  root.AddCommand(NewAmbrelCommandForTesting(connection_));
+  std::ostringstream o;
+  root.SetOut(&o);
+  root.SetSilenceErrors(true);
+  root.SetArgs({"ambrel", "hi"});
+  EXPECT_THAT(root.Execute(), IsErrorWithMessage(HasSubstr("no deps in context")));
+}
+
+TEST_F(AmbrelCommandTest, AChatLineOverTheLimitEndsTheChat) {
+  assistant_.Script({{200, Reply("a", "s", "[]")}});
+  Status s = Run({"ambrel", "--chat"}, std::string(64 * 1024 + 1, 'x'));
+  EXPECT_THAT(s, IsErrorKind<errors::InternalError>());
+  EXPECT_THAT(assistant_.Requests(), IsEmpty());
+  // A line of exactly 64 KiB is still read.
+  ASSERT_THAT(Run({"ambrel", "--chat"}, std::string(64 * 1024, 'x') + "\n"), IsOk());
+  EXPECT_EQ(assistant_.Requests().size(), 1u);
+}
+
+TEST_F(AmbrelCommandTest, ServerTextsReachTheScreenWithoutControlSequences) {
+  assistant_.Script({{200, Reply("ok\x1b]0;pwned\x07 done\x1b[2J", "s", "[]")}});
+  std::string out;
+  ASSERT_THAT(Run({"ambrel", "hi"}, "", &out), IsOk());
+  EXPECT_THAT(out, Not(HasSubstr("\x1b")));
+  EXPECT_THAT(out, HasSubstr("ok done"));
+}
+
+TEST(AmbrelTextsTest, CommandTextsAndFlags) {
+  auto cmd = NewAmbrelCommand();
+  EXPECT_EQ(cmd->Use(), "ambrel [prompt]");
+  EXPECT_EQ(cmd->Short(), "Quorix Ambrel AI Assistant");
+  EXPECT_THAT(std::string(cmd->Long()),
+              StartsWith("Quorix Ambrel is an AI assistant that helps you navigate"));
+  EXPECT_EQ(std::string(cmd->Example()),
+            "\n```\n$ {{ .CLIName }} ambrel 'List all buckets'\n```\n");
+  const flags::Flag* parent = cmd->Flags().Lookup("parent-id");
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(std::string(parent->Usage()),
+            "Project ID for the AI request. Should be passed explicitly if not set in the "
+            "profile.");
+  EXPECT_NE(parent->Annotation(kRequiredFlag), nullptr);
+  const flags::Flag* chat = cmd->Flags().Lookup("chat");
+  ASSERT_NE(chat, nullptr);
+  EXPECT_EQ(std::string(chat->Usage()), "Run in chat mode");
+  EXPECT_EQ(chat->Shorthand(), '\0');
+}
+
+TEST(AgentURLTest, TheAssistantHostUnderTheProfilesEndpoint) {
+  auto reader = std::make_shared<vosdk::config::reader::FakeConfigReader>();
+  Deps deps;
+  deps.sdk_config = reader;
+  reader->endpoint = "api.example.test";
+  EXPECT_EQ(AgentURL(deps, ""), "https://ambrel.api.example.test/api/v1/chat");
+  reader->endpoint = "";
+  EXPECT_EQ(AgentURL(deps, ""), "https://ambrel.api.quorix.cloud/api/v1/chat");
+  deps.sdk_config = nullptr;
+  EXPECT_EQ(AgentURL(deps, ""), "https://ambrel.api.quorix.cloud/api/v1/chat");
+  EXPECT_EQ(AgentURL(deps, "https://127.0.0.1:9"), "https://127.0.0.1:9/api/v1/chat");
+}
+
+TEST(ApprovalBodyTest, TheCommandOrTheRawArguments) {
+  struct Case {
+    const char* name;
+    const char* args;
+    const char* want;
+  } cases[] = {
+      {"cli_execute", R"({"command": "quorix compute instance stop --id abc"})",
+       "quorix compute instance stop \n  --id abc"},
+      {"cli_execute", R"({"command": "quorix a --x 1 --y=2"})", "quorix a \n  --x 1 \n  --y=2"},
+      {"search", "not json", "Tool: search\nArguments:\n not json"},
+      // Without a command, what is approved is shown as it came.
+      {"cli_execute", R"({"command": ""})", "Tool: cli_execute\nArguments:\n {\"command\": \"\"}"},
+      {"x\x1b[2Jy", "a\x1b]0;t\x07z", "Tool: xy\nArguments:\n az"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ApprovalBody(
+                  {.type = "", .tool_call_id = "", .tool_name = c.name, .tool_arguments = c.args}),
+              c.want)
+        << c.args;
+  }
+}
+
+}  // namespace
+}  // namespace quorix::cli::ambrel

@@ -1,0 +1,57 @@
+// Runs "quorix ambrel ..." on the terminal it was started on, for the pseudo-terminal
+// tests: argv[1] is the assistant's base URL, argv[2] the CA file that signed its
+// certificate, the rest the command line. Sign-in goes to a fake platform of its own.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/commands/ambrel/ambrel_command.h"
+#include "cli/runtime/deps/deps.h"
+#include "cli/runtime/http/transport.h"
+#include "tests/fakeplatform/fake_platform.h"
+#include "tests/tlsserver/test_ca.h"
+#include "vosdk/auth/fake_tokener.h"
+#include "vosdk/config/reader/fake_config_reader.h"
+#include "vosdk/conn/resolver.h"
+#include "vosdk/credentials.h"
+#include "vosdk/options.h"
+#include "vosdk/sdk.h"
+
+int main(int argc, char** argv) {
+  using namespace quorix;
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s BASE_URL CA_FILE ARGS...\n", argv[0]);
+    return 2;
+  }
+  quorix::testing::TrustTestCA();
+  auto platform = fakeplatform::FakePlatform::Start({});
+  if (!platform) return 3;
+  auto sdk = vosdk::New(
+      {}, {vosdk::WithDomain("api.test"), vosdk::WithoutKeepalive(),
+           vosdk::WithResolvers({vosdk::conn::NewBasicResolver("*", platform->address())}),
+           vosdk::WithCredentials(std::make_shared<vosdk::TokenerCredentials>(
+               std::make_shared<vosdk::auth::FakeTokener>(std::vector<std::string>{"tok-1"})))});
+  if (!sdk) return 4;
+  auto reader = std::make_shared<vosdk::config::reader::FakeConfigReader>();
+  reader->parent_id = "project-e00own";
+  auto deps = std::make_shared<cli::Deps>();
+  deps->sdk = *sdk;
+  deps->sdk_config = reader;
+
+  cli::ambrel::Connection connection;
+  connection.base_url = argv[1];
+  connection.transport = cli::http::NewTransport(vosdk::http::WebServiceOptions(argv[2]));
+  cli::Command root("quorix");
+  root.AddCommand(cli::ambrel::NewAmbrelCommandForTesting(connection));
+  root.SetSilenceUsage(true);
+  root.SetContext(cli::WithDeps(cli::Context(), deps));
+  root.SetArgs(std::vector<std::string>(argv + 3, argv + argc));
+  Status s = root.Execute();
+  std::cout.flush();
+  if (!s) {
+    std::fprintf(stderr, "Error: %s\n", s.error().Message().c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,200 @@
+#include "cli/commands/config/config_command.h"
+
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <utility>
+
+#include "cli/commands/config/key_exposure.h"
+#include "cli/core/annotations.h"
+#include "cli/core/args.h"
+#include "cli/core/completion.h"
+#include "cli/runtime/deps/command_io.h"
+#include "cli/runtime/deps/deps.h"
+#include "cli/runtime/globals/global_options.h"
+#include "cli/terminal/console.h"
+#include "vosdk/config/fileutil/yaml_writer.h"
+
+namespace quorix::cli::custom {
+namespace {
+
+using config::Profile;
+
+// The profile record's keys in the file's order.
+constexpr std::string_view kRecordKeys[] = {
+    "endpoint",
+    "token-file",
+    "token-endpoint",
+    "auth-type",
+    "federation-endpoint",
+    "federation-id",
+    "service-account-id",
+    "public-key-id",
+    "private-key",
+    "private-key-file-path",
+    "service-account-credentials-file-path",
+    "federated-subject-credentials-file-path",
+    "parent-id",
+    "tenant-id",
+    "impersonate-service-account-id",
+};
+
+// The stored value of a key ("endpoint" without its default).
+std::string StoredValue(const Profile& profile, std::string_view key) {
+  if (key == "endpoint") return profile.endpoint;
+  auto value = config::GetProfileField(profile, key);
+  return value ? *value : std::string();
+}
+
+// The loaded configuration and its active profile. The profile may be an entry the file
+// names without values: it is then created, so that `set` can fill it.
+struct Active {
+  std::shared_ptr<config::Config> config;
+  std::shared_ptr<Profile> profile;
+};
+
+Result<Active> LoadActive(const ConfigDeps& deps) {
+  auto cfg = config::LoadConfig(deps.ctx, false, io::CreateDefaultLogger());
+  if (!cfg) return Fail(cfg.error());
+  if (Globals().debug) *deps.io.err << "config loaded from " << (*cfg)->GetLoadedFrom() << "\n";
+  auto profile = (*cfg)->GetCurrentProfile();
+  if (!profile) return Fail(profile.error());
+  std::shared_ptr<Profile> p = *profile;
+  if (p == nullptr) {
+    const std::string name = (*cfg)->GetSDKConfig()->CurrentProfileName();
+    p = std::make_shared<Profile>();
+    p->name = name;
+    (*cfg)->Model().profiles[name] = p;
+  }
+  return Active{*cfg, std::move(p)};
+}
+
+Completions CompleteKeys(Command&, Args args, std::string_view) {
+  if (!args.empty()) return {{}, kShellCompDirectiveNoFileComp};
+  Completions out;
+  for (std::string_view key : config::GetProfileFieldsList()) out.items.emplace_back(key);
+  out.directive = kShellCompDirectiveNoFileComp;
+  return out;
+}
+
+// The described keys as the help renderer reads them.
+void AnnotatePositionalArgs(Command& cmd) {
+  static const std::string described = [] {
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    config::GetProfileFieldsSeq([&](const config::ProfileFieldDescription& d) {
+      array.push_back({{"name", d.key}, {"usage", d.description}});
+      return true;
+    });
+    try {
+      return array.dump();
+    } catch (const nlohmann::json::exception&) {
+      return std::string();
+    }
+  }();
+  if (!described.empty()) cmd.SetAnnotation(kPositionalArgs, Text(described));
+}
+
+ConfigDeps DepsOf(const Command& cmd) {
+  return {.ctx = RunCallContext(cmd.GetContext()), .io = CommandIO(cmd)};
+}
+
+std::unique_ptr<Command> NewListCommand() {
+  auto cmd = std::make_unique<Command>("list");
+  cmd->SetShort("List configuration values");
+  cmd->SetArgsValidator(NoArgs);
+  cmd->SetRun([](Command& c, Args) { return RunConfigList(DepsOf(c)); });
+  return cmd;
+}
+
+std::unique_ptr<Command> NewGetCommand() {
+  auto cmd = std::make_unique<Command>("get <property>");
+  cmd->SetShort("Get value for the specified configuration property");
+  cmd->SetArgsValidator(ExactArgs(1));
+  cmd->SetValidArgsFunction(CompleteKeys);
+  AnnotatePositionalArgs(*cmd);
+  cmd->SetRun(
+      [](Command& c, Args args) { return RunConfigGet({.key = args[0], .value = ""}, DepsOf(c)); });
+  return cmd;
+}
+
+std::unique_ptr<Command> NewSetCommand() {
+  auto cmd = std::make_unique<Command>("set <property> <value>");
+  cmd->SetShort("Set value for the specified configuration property");
+  cmd->SetArgsValidator(ExactArgs(2));
+  cmd->SetValidArgsFunction(CompleteKeys);
+  AnnotatePositionalArgs(*cmd);
+  cmd->SetRun([](Command& c, Args args) {
+    return RunConfigSet({.key = args[0], .value = args[1]}, DepsOf(c));
+  });
+  return cmd;
+}
+
+std::unique_ptr<Command> NewUnsetCommand() {
+  auto cmd = std::make_unique<Command>("unset <property>");
+  cmd->SetShort("Unset value for the specified configuration property");
+  cmd->SetArgsValidator(ExactArgs(1));
+  cmd->SetValidArgsFunction(CompleteKeys);
+  AnnotatePositionalArgs(*cmd);
+  cmd->SetRun(
+      [](Command& c, Args args) { return RunConfigSet({.key = args[0], .value = ""}, DepsOf(c)); });
+  return cmd;
+}
+
+}  // namespace
+
+Status RunConfigList(const ConfigDeps& deps) {
+  auto active = LoadActive(deps);
+  if (!active) return Fail(active.error());
+  (void)io::WriterPrintln(*deps.io.out, ProfileListing(*active->profile));
+  return Ok();
+}
+
+Status RunConfigGet(const ConfigFieldOptions& options, const ConfigDeps& deps) {
+  auto active = LoadActive(deps);
+  if (!active) return Fail(active.error());
+  auto value = config::GetProfileField(*active->profile, options.key);
+  if (!value) return Fail(value.error());
+  (void)io::WriterPrintln(*deps.io.out, *value);
+  return Ok();
+}
+
+Status RunConfigSet(const ConfigFieldOptions& options, const ConfigDeps& deps) {
+  auto active = LoadActive(deps);
+  if (!active) return Fail(active.error());
+  if (Status s = config::SetProfileField(*active->profile, options.key, options.value); !s) {
+    return s;
+  }
+  if (Status s = active->config->Save(); !s) return s;
+  if (!active->profile->private_key.empty()) {
+    WarnIfKeyFileExposed(*deps.io.err, active->config->GetLoadedFrom());
+  }
+  return Ok();
+}
+
+std::string ProfileListing(const Profile& profile) {
+  vosdk::config::fileutil::YamlWriter w;
+  bool any = false;
+  for (std::string_view key : kRecordKeys) {
+    std::string value = StoredValue(profile, key);
+    if (value.empty()) continue;
+    // The listing may be shared on a screen or in a log; the key is shown only by `get`.
+    if (key == "private-key") value = "**HIDDEN**";
+    w.String(key, value);
+    any = true;
+  }
+  return any ? w.Text() : std::string("{}\n");
+}
+
+std::unique_ptr<Command> NewConfigCommand() {
+  auto cmd = std::make_unique<Command>("config");
+  cmd->SetShort("Manage CLI configuration");
+  cmd->SetArgsValidator(NoArgs);
+  cmd->SetRun([](Command& c, Args) { return c.Help(); });
+  // Listed in the order they are added.
+  cmd->AddCommand(NewListCommand());
+  cmd->AddCommand(NewGetCommand());
+  cmd->AddCommand(NewSetCommand());
+  cmd->AddCommand(NewUnsetCommand());
+  return cmd;
+}
+
+}  // namespace quorix::cli::custom

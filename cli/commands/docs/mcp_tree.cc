@@ -1,0 +1,97 @@
+#include "cli/commands/docs/mcp_tree.h"
+
+#include <sstream>
+
+#include "cli/core/annotations.h"
+
+namespace quorix::cli::docs {
+namespace {
+
+// The longest line read; a longer one ends the reading.
+constexpr size_t kMaxLine = 64 * 1024;
+
+template <typename F>
+void ForEachLine(std::string_view text, F&& fn) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    if (line.size() > kMaxLine) return;
+    fn(line);
+    start = end + 1;
+  }
+}
+
+bool Deprecated(const Command& cmd) { return cmd.Annotation(kDeprecated).has_value(); }
+
+Status PrintCommand(Command& cmd, std::ostream& out) {
+  cmd.SetOut(&out);
+  if (Deprecated(cmd)) return Ok();
+  std::string text = cmd.CommandPath();
+  if (!cmd.Short().empty()) text += " - " + std::string(cmd.Short());
+  text += "\n";
+  if (cmd.HasSubCommands()) {
+    for (const auto& child : cmd.Commands()) {
+      if (Deprecated(*child)) continue;
+      text += "  - " + std::string(child->DisplayName());
+      if (!child->Short().empty()) text += " - " + std::string(child->Short());
+      text += "\n";
+    }
+    text += "\n";
+  } else {
+    text += PruneFlagLines(LocalFlagsUsage(cmd));
+  }
+  out << text;
+  if (!out) return Fail("write the command tree: output error");
+  for (const auto& child : cmd.Commands()) {
+    if (Status s = PrintCommand(*child, out); !s) return s;
+  }
+  return Ok();
+}
+
+}  // namespace
+
+std::string LocalFlagsUsage(Command& cmd) {
+  std::ostringstream buffer;
+  std::ostream& restore = cmd.OutOrStdout();
+  cmd.SetOut(&buffer);
+  (void)cmd.Help();
+  cmd.SetOut(&restore);
+  std::string out;
+  bool collecting = false;
+  ForEachLine(buffer.str(), [&](std::string_view line) {
+    if (line.starts_with("Flags:")) {
+      collecting = true;
+    } else if (line.starts_with("Global Flags:")) {
+      collecting = false;
+    } else if (collecting) {
+      out += line;
+      out += "\n";
+    }
+  });
+  return out.empty() ? "\n" : out;
+}
+
+std::string PruneFlagLines(std::string_view text) {
+  std::string out;
+  ForEachLine(text, [&](std::string_view line) {
+    if (line.find("--async") != std::string_view::npos ||
+        line.find("--diff") != std::string_view::npos ||
+        line.find("--full") != std::string_view::npos) {
+      return;
+    }
+    out += line;
+    out += "\n";
+  });
+  return out;
+}
+
+Status PrintMCPCommandsTree(Command& cmd, std::ostream& out) {
+  Status s = PrintCommand(cmd.Root(), out);
+  out.flush();
+  if (s && !out) return Fail("write the command tree: output error");
+  return s;
+}
+
+}  // namespace quorix::cli::docs

@@ -1,0 +1,28 @@
+// The plain command tree for an assistant server: every command with its short text, the
+// list of its subcommands, and for leaves the lines of their own flags from template help.
+#ifndef QUORIX_CLI_COMMANDS_DOCS_MCP_TREE_H_
+#define QUORIX_CLI_COMMANDS_DOCS_MCP_TREE_H_
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "cli/core/command.h"
+
+namespace quorix::cli::docs {
+
+/// The tree of `cmd`, always from its root, written to `out`. Deprecated commands are left
+/// out with everything below them. Each command's output is `out` afterwards. A write
+/// failure of `out` is reported.
+Status PrintMCPCommandsTree(Command& cmd, std::ostream& out);
+
+/// The lines of the "Flags:" section of the command's help; "\n" when it has none.
+std::string LocalFlagsUsage(Command& cmd);
+
+/// `text` without the lines that mention "--async", "--diff" or "--full".
+std::string PruneFlagLines(std::string_view text);
+
+}  // namespace quorix::cli::docs
+
+#endif  // QUORIX_CLI_COMMANDS_DOCS_MCP_TREE_H_

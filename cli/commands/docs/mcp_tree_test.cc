@@ -1,0 +1,96 @@
+#include "cli/commands/docs/mcp_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/core/annotations.h"
+#include "cli/usage/help.h"
+
+namespace quorix::cli::docs {
+namespace {
+
+std::unique_ptr<Command> Cmd(const char* use, const char* short_text, bool runnable = true) {
+  auto cmd = std::make_unique<Command>(Text(std::string(use)));
+  if (short_text != nullptr) cmd->SetShort(Text(std::string(short_text)));
+  if (runnable) cmd->SetRun([](Command&, Args) { return Ok(); });
+  return cmd;
+}
+
+// compute → disk (SHORT 1) → get (SHORT 2), list (SHORT 3); image without a short text
+// and with a leaf whose help has no flags; a deprecated group; a child with a display name.
+class MCPTreeTest : public ::testing::Test {
+ protected:
+  MCPTreeTest() : root_(Text("quorix")) {
+    static std::string sink;
+    static bool flag = false;
+    root_.PersistentFlags().StringVar(&sink, "format", "yaml", "output format");
+    auto compute = Cmd("compute", nullptr);
+    auto disk = Cmd("disk", "SHORT 1");
+    auto get = Cmd("get", "SHORT 2");
+    get->AddFlagsBuilder([](Command& c) {
+      c.Flags().StringVar(&sink, "id", "", "the disk");
+      // Left out of the listing, as is any line that mentions them.
+      c.Flags().BoolVar(&flag, "async", false, "do not wait");
+      c.Flags().BoolVar(&flag, "full-view", false, "everything");
+    });
+    auto list = Cmd("list", "SHORT 3");
+    list->AddFlagsBuilder([](Command& c) { c.Flags().StringVar(&sink, "filter", "", "a filter"); });
+    disk->AddCommand(std::move(get));
+    disk->AddCommand(std::move(list));
+    auto image = Cmd("image", nullptr);
+    auto old = Cmd("old", "retired");
+    old->SetAnnotation(kDeprecated, "gone");
+    old->AddCommand(Cmd("below", "never shown"));
+    auto shown = Cmd("zone", "Zones");
+    shown->SetAnnotation(kDisplayNameAnnotation, "zones (regional)");
+    compute->AddCommand(std::move(disk));
+    compute->AddCommand(std::move(image));
+    compute->AddCommand(std::move(old));
+    compute->AddCommand(std::move(shown));
+    root_.AddCommand(std::move(compute));
+  }
+
+  Command root_;
+};
+
+TEST_F(MCPTreeTest, WritesEveryCommandWithItsChildrenOrItsFlagLines) {
+  ::setenv("QUORIX_OLD_HELP", "1", 1);
+  std::ostringstream out;
+  ASSERT_TRUE(PrintMCPCommandsTree(*root_.Commands()[0], out).has_value());
+  ::unsetenv("QUORIX_OLD_HELP");
+  EXPECT_EQ(out.str(),
+            "quorix\n"
+            "  - compute\n"
+            "\n"
+            "quorix compute\n"
+            "  - disk - SHORT 1\n"
+            "  - image\n"
+            "  - zones (regional) - Zones\n"
+            "\n"
+            "quorix compute disk - SHORT 1\n"
+            "  - get - SHORT 2\n"
+            "  - list - SHORT 3\n"
+            "\n"
+            "quorix compute disk get - SHORT 2\n"
+            "      --id string   the disk\n"
+            "\n"
+            "quorix compute disk list - SHORT 3\n"
+            "      --filter string   a filter\n"
+            "\n"
+            "quorix compute image\n"
+            "\n"
+            "quorix compute zone - Zones\n"
+            "\n");
+  // Each command writes to the given output afterwards.
+  EXPECT_EQ(&root_.Commands()[0]->OutOrStdout(), &out);
+}
+
+TEST(PruneFlagLinesTest, DropsTheLinesOfTheLeftOutFlags) {
+  EXPECT_EQ(PruneFlagLines("  --id\n  --async\n  --diff-only\n  --fully x\n\n  --name\n"),
+            "  --id\n\n  --name\n");
+  EXPECT_EQ(PruneFlagLines("--async"), "");
+}
+
+}  // namespace
+}  // namespace quorix::cli::docs

@@ -1,0 +1,215 @@
+#include "cli/commands/docs/rest_api.h"
+
+#include <unistd.h>
+#include <yaml-cpp/yaml.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "cli/commands/docs/page_files.h"
+#include "cli/commands/docs/yaml_writer.h"
+
+namespace quorix::cli::docs {
+namespace {
+
+using nlohmann::ordered_json;
+
+std::vector<std::string> PathParts(std::string_view path) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t end = path.find('/', start);
+    const std::string_view part =
+        path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!part.empty()) out.emplace_back(part);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+int MethodRank(std::string_view m) {
+  static constexpr std::string_view kOrder[] = {"GET",    "POST", "PUT",     "PATCH",
+                                                "DELETE", "HEAD", "OPTIONS", "TRACE"};
+  for (int i = 0; i < 8; ++i) {
+    if (kOrder[i] == m) return i;
+  }
+  return 8;
+}
+
+bool EndpointLess(const RestAPIEndpoint& a, const RestAPIEndpoint& b) {
+  const bool a_ops = a.Path.find("/operations") != std::string::npos;
+  const bool b_ops = b.Path.find("/operations") != std::string::npos;
+  if (a_ops != b_ops) return !a_ops;
+  const std::string_view a_base = std::string_view(a.Path).substr(0, a.Path.find("/{"));
+  const std::string_view b_base = std::string_view(b.Path).substr(0, b.Path.find("/{"));
+  if (a_base != b_base) return a_base < b_base;
+  const bool a_item = a.Path.find("/{") != std::string::npos;
+  const bool b_item = b.Path.find("/{") != std::string::npos;
+  if (a_item != b_item) return a_item;
+  const int ra = MethodRank(a.Method);
+  const int rb = MethodRank(b.Method);
+  if (ra != rb) return ra < rb;
+  if (a.Method == b.Method) return a.Path < b.Path;
+  return a.Method < b.Method;
+}
+
+struct Node {
+  std::map<std::string, std::unique_ptr<Node>> children;
+  std::vector<RestAPIEndpoint> services;
+};
+
+ordered_json NamespacePages(const Node& node) {
+  ordered_json pages = ordered_json::array();
+  for (const auto& [segment, child] : node.children) {
+    ordered_json nested = NamespacePages(*child);
+    if (nested.empty()) continue;
+    ordered_json group = ordered_json::object();
+    group["group"] = segment;
+    group["pages"] = std::move(nested);
+    pages.push_back(std::move(group));
+  }
+  std::vector<RestAPIEndpoint> sorted = node.services;
+  std::stable_sort(sorted.begin(), sorted.end(), EndpointLess);
+  for (const RestAPIEndpoint& e : sorted) pages.push_back(e.Method + " " + e.Path);
+  return pages;
+}
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+bool IsRestAPIVersion(std::string_view s) {
+  if (s.size() < 2 || s[0] != 'v') return false;
+  size_t i = 1;
+  const auto digits = [&] {
+    const size_t start = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    return i > start;
+  };
+  if (!digits()) return false;
+  if (i == s.size()) return true;
+  if (s.substr(i, 5) != "alpha") return false;
+  i += 5;
+  return digits() && i == s.size();
+}
+
+Result<RestAPIEndpoint> GenRestAPIServiceKey(std::string_view path, std::string_view method) {
+  const std::vector<std::string> parts = PathParts(path);
+  size_t version = parts.size();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (IsRestAPIVersion(parts[i])) {
+      version = i;
+      break;
+    }
+  }
+  if (version == parts.size()) return Fail("version not found. Path: " + std::string(path));
+  if (version + 1 >= parts.size()) {
+    return Fail("resource not found after version. Path: " + std::string(path));
+  }
+  RestAPIEndpoint e;
+  for (size_t i = 0; i <= version + 1; ++i) {
+    if (i > 0) e.Namespace += ".";
+    e.Namespace += parts[i];
+  }
+  e.Method = std::string(method);
+  e.Path = std::string(path);
+  return e;
+}
+
+Result<std::vector<RestAPIEndpoint>> EndpointsFromOpenAPIText(std::string_view text) {
+  static constexpr std::string_view kMethods[] = {"connect", "delete", "get", "head", "options",
+                                                  "patch",   "post",   "put", "trace"};
+  std::vector<RestAPIEndpoint> out;
+  YAML::Node doc;
+  try {
+    doc = YAML::Load(std::string(text));
+  } catch (const YAML::Exception& e) {
+    return Fail("load OpenAPI: " + std::string(e.what()));
+  }
+  if (!doc.IsMap()) return Fail("load OpenAPI: the document is not a mapping");
+  const YAML::Node paths = doc["paths"];
+  if (!paths || paths.IsNull()) return out;
+  if (!paths.IsMap()) return Fail("load OpenAPI: paths is not a mapping");
+  try {
+    for (const auto& entry : paths) {
+      const std::string path = entry.first.as<std::string>();
+      const YAML::Node& item = entry.second;
+      if (item.IsNull()) continue;
+      if (!item.IsMap()) return Fail("load OpenAPI: path " + path + " is not a mapping");
+      for (const auto& op : item) {
+        const std::string key = op.first.as<std::string>();
+        if (std::find(std::begin(kMethods), std::end(kMethods), key) == std::end(kMethods)) {
+          continue;
+        }
+        const std::string method = Upper(key);
+        Result<RestAPIEndpoint> e = GenRestAPIServiceKey(path, method);
+        if (!e) {
+          return Fail(Error::Wrap(
+              "get service endpoints: generate endpoint for " + method + " " + path, e.error()));
+        }
+        out.push_back(std::move(*e));
+      }
+    }
+  } catch (const YAML::Exception& e) {
+    return Fail("load OpenAPI: " + std::string(e.what()));
+  }
+  return out;
+}
+
+ordered_json RestAPIPages(const std::vector<RestAPIEndpoint>& endpoints) {
+  Node root;
+  for (const RestAPIEndpoint& e : endpoints) {
+    Node* node = &root;
+    size_t start = 0;
+    while (true) {
+      const size_t dot = e.Namespace.find('.', start);
+      const std::string segment =
+          e.Namespace.substr(start, dot == std::string::npos ? dot : dot - start);
+      std::unique_ptr<Node>& child = node->children[segment];
+      if (!child) child = std::make_unique<Node>();
+      node = child.get();
+      if (dot == std::string::npos) break;
+      start = dot + 1;
+    }
+    node->services.push_back(e);
+  }
+  return NamespacePages(root);
+}
+
+Status GenerateRESTAPIPages(const std::string& openapi_path, const std::string& output_path) {
+  std::ifstream in(openapi_path, std::ios::binary);
+  if (!in) return Fail("load OpenAPI: open " + openapi_path + ": cannot read the file");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return Fail("load OpenAPI: read " + openapi_path + ": read error");
+  Result<std::vector<RestAPIEndpoint>> endpoints = EndpointsFromOpenAPIText(text.str());
+  if (!endpoints) return Fail(endpoints.error());
+
+  ordered_json pages = ordered_json::array({"rest-api/reference"});
+  for (ordered_json& p : RestAPIPages(*endpoints)) pages.push_back(std::move(p));
+  ordered_json nav = ordered_json::object();
+  nav["pages"] = std::move(pages);
+
+  const size_t slash = output_path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) {
+    if (Status s = MakeDirs(output_path.substr(0, slash)); !s) return s;
+  }
+  bool opened = false;
+  if (Status s = WriteFileChecked(output_path, ToHTMLSafeJSON(nav, 2) + "\n", 0666, false, &opened);
+      !s) {
+    if (opened) ::unlink(output_path.c_str());
+    return s;
+  }
+  return Ok();
+}
+
+}  // namespace quorix::cli::docs

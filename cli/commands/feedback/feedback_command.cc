@@ -1,0 +1,41 @@
+#include "cli/commands/feedback/feedback_command.h"
+
+#include <ostream>
+
+#include "cli/core/args.h"
+#include "cli/feedback/feedback.h"
+#include "cli/runtime/deps/command_io.h"
+#include "cli/runtime/deps/deps.h"
+#include "cli/runtime/globals/global_options.h"
+#include "cli/terminal/console.h"
+
+namespace quorix::cli::custom {
+
+Status RunFeedbackDisable(const RunIO& io) {
+  if (Status s = feedback::Disable(); !s) return s;
+  std::ostream& out = *io.out;
+  out << "Feedback suggestions disabled.\n";
+  out.flush();
+  out.clear();  // a failed write is no error of the run
+  return Ok();
+}
+
+std::unique_ptr<Command> NewFeedbackCommand() {
+  auto cmd = std::make_unique<Command>("feedback");
+  cmd->SetShort("Send feedback about Quorix CLI");
+  cmd->SetArgsValidator(NoArgs);
+  cmd->SetRun([](Command& c, Args) -> Status {
+    return feedback::RunFeedbackCommand({.no_browser = Globals().no_browser},
+                                        RunCallContext(c.GetContext()), io::CreateDefaultLogger(),
+                                        CommandIO(c));
+  });
+
+  auto disable = std::make_unique<Command>("disable");
+  disable->SetShort("Disable Quorix CLI feedback suggestions");
+  disable->SetArgsValidator(NoArgs);
+  disable->SetRun([](Command& c, Args) { return RunFeedbackDisable(CommandIO(c)); });
+  cmd->AddCommand(std::move(disable));
+  return cmd;
+}
+
+}  // namespace quorix::cli::custom

@@ -1,0 +1,220 @@
+#include "cli/commands/iam/iam_commands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "cli/commands/iam/iamclient.h"
+#include "cli/commands/iam/keyoutput.h"
+#include "cli/commands/iam/keypair.h"
+#include "cli/core/args.h"
+#include "cli/flags/timestamp_flag.h"
+#include "cli/runtime/deps/command_io.h"
+#include "cli/runtime/deps/deps.h"
+#include "cli/terminal/console.h"
+#include "vosdk/config/fileutil/file_io.h"
+
+namespace quorix::cli::iam {
+namespace {
+
+namespace fileutil = vosdk::config::fileutil;
+
+constexpr int kKeyBits = 4096;
+
+// The flag values of `generate`; the timestamp flag is owned by the flag set.
+struct GenerateFlags {
+  GenerateOptions options;
+  flags::TimestampFlag* expires_at = nullptr;
+};
+
+// The output, open from the start of the run so that a path that cannot be written fails
+// before a key is uploaded. Its content is replaced only by the final write.
+class OutputFile final : public keyoutput::Sink {
+ public:
+  static Result<std::unique_ptr<OutputFile>> Open(const std::string& path) {
+    int fd = -1;
+    do {
+      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Fail(fileutil::PathError("open", path, errno));
+    return std::unique_ptr<OutputFile>(new OutputFile(path, fd));
+  }
+  ~OutputFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  Status WriteAll(std::string_view bytes) override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return Fail(fileutil::PathError("stat", path_, errno));
+    if (S_ISREG(st.st_mode)) return ReplaceFile(bytes);
+    return WriteToFd(bytes);
+  }
+
+  Status Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return Fail(fileutil::PathError("close", path_, errno));
+    return Ok();
+  }
+
+ private:
+  OutputFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+
+  // A reader never sees half a key: the file the path leads to (a symbolic link is
+  // followed and stays) is replaced by a complete one. A private key is for its owner
+  // only, also where the old file had a wider mode.
+  Status ReplaceFile(std::string_view bytes) {
+    char* resolved = ::realpath(path_.c_str(), nullptr);
+    if (resolved == nullptr) return Fail(fileutil::PathError("resolve", path_, errno));
+    const std::string target(resolved);
+    std::free(resolved);
+    return fileutil::WriteFileAtomic(target, bytes, 0600);
+  }
+
+  Status WriteToFd(std::string_view bytes) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+      ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return Fail(fileutil::PathError("write", path_, errno));
+      }
+      written += static_cast<size_t>(n);
+    }
+    return Ok();
+  }
+
+  std::string path_;
+  int fd_;
+};
+
+[[noreturn]] void TreeFault(const Error& e) {
+  std::fprintf(stderr, "%s\n", e.Message().c_str());
+  std::exit(2);
+}
+
+Command* Child(Command& parent, std::string_view name) {
+  for (const auto& c : parent.Commands()) {
+    if (c->Name() == name) return c.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Status RunGetAccessToken(const GetAccessTokenDeps& deps) {
+  auto token = deps.token();
+  if (!token) return Fail(token.error());
+  // A failed write of the token is not an error of the run, as for every printed line.
+  (void)io::WriterPrintln(*deps.io.out, token->token);
+  return Ok();
+}
+
+Status RunGenerate(const GenerateOptions& o, const GenerateDeps& deps) {
+  auto file = OutputFile::Open(o.output);
+  if (!file) return Fail(file.error());
+  std::unique_ptr<keyoutput::Writer> writer;
+  if (o.output_format == kPEM) {
+    writer = std::make_unique<keyoutput::PEM>(file->get());
+  } else if (o.output_format == kServiceAccountJSON) {
+    writer = std::make_unique<keyoutput::ServiceAccountCredentials>(file->get(), false);
+  } else {
+    return Fail(Error("unknown output format: " + o.output_format));
+  }
+
+  auto pair = deps.new_key_pair();
+  if (!pair) return Fail(Error::Wrap("key pair generation failed", pair.error()));
+
+  std::string parent = o.parent_id;
+  if (parent.empty()) {
+    auto account = deps.iam->GetServiceAccount(deps.ctx, o.service_account_id);
+    if (!account) return Fail(Error::Wrap("failed to get service account", account.error()));
+    parent = account->metadata().parent_id();
+  }
+  auto key_id = deps.iam->CreateServiceAccountPublicKeyWithExpiresAt(
+      deps.ctx, parent, o.service_account_id, pair->public_key.String(),
+      o.expires_at ? &*o.expires_at : nullptr);
+  if (!key_id) return Fail(key_id.error());
+
+  if (Status s = writer->Write(o.service_account_id, *key_id, pair->private_key); !s) return s;
+  return (*file)->Close();
+}
+
+std::unique_ptr<Command> GetAccessTokenCommand() {
+  auto cmd = std::make_unique<Command>("get-access-token");
+  cmd->SetShort("Get access token for the current profile");
+  cmd->SetArgsValidator(NoArgs);
+  cmd->SetRun([](Command& c, Args) -> Status {
+    auto deps = GetDepsFromContext(c.GetContext());
+    if (!deps) return Fail(deps.error());
+    const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
+    return RunGetAccessToken(
+        {.token = [&] { return (*deps)->BearerToken(ctx); }, .io = CommandIO(c)});
+  });
+  return cmd;
+}
+
+std::unique_ptr<Command> AuthPublicKeyGenerate() {
+  auto cmd = std::make_unique<Command>("generate");
+  cmd->SetShort(
+      "Generates key-pair, uploads the public key as a service account authentication key and "
+      "outputs the service account authentication credentials");
+  cmd->SetArgsValidator(NoArgs);
+  auto f = std::make_shared<GenerateFlags>();
+  cmd->AddFlagsBuilder([f](Command& c) {
+    flags::FlagSet& fs = c.Flags();
+    GenerateOptions& o = f->options;
+    fs.StringVar(&o.service_account_id, "service-account-id", "",
+                 "Service account to upload auth public key to.");
+    fs.StringVar(&o.parent_id, "parent-id", "",
+                 "Container ID to upload auth public key to. A service account parent is used "
+                 "if not set.");
+    flags::Flag& expires = fs.Var(std::make_unique<flags::TimestampFlag>(), "expires-at",
+                                  "Public key expiration time in RFC3339Nano format.");
+    f->expires_at = &static_cast<flags::TimestampFlag&>(expires.value());
+    fs.StringVar(&o.output, "output", "", "Output file path.");
+    fs.StringVar(&o.output_format, "output-format", kServiceAccountJSON,
+                 std::string("Output file format: '") + kServiceAccountJSON + "', '" + kPEM + "'.");
+    for (const char* name : {"service-account-id", "output"}) {
+      if (Status s = c.MarkFlagRequired(name); !s) TreeFault(s.error());
+    }
+  });
+  cmd->SetRun([f](Command& c, Args) -> Status {
+    auto deps = GetDepsFromContext(c.GetContext());
+    if (!deps) return Fail(deps.error());
+    GenerateOptions options = f->options;
+    if (f->expires_at != nullptr && f->expires_at->Value() != nullptr) {
+      options.expires_at = *f->expires_at->Value();
+    }
+    return RunGenerate(
+        options,
+        {.iam = std::make_shared<iamclient::IamClient>(iamclient::IamClient::New((*deps)->sdk)),
+         .ctx = RunCallContext(c.GetContext()),
+         .new_key_pair = [] { return keypair::GenerateRSA(kKeyBits); }});
+  });
+  return cmd;
+}
+
+void AddGetAccessTokenCommand(Command& iam_group) { iam_group.AddCommand(GetAccessTokenCommand()); }
+
+void AddAuthPublicKeyGenerateCommand(Command& auth_public_key_group) {
+  auth_public_key_group.AddCommand(AuthPublicKeyGenerate());
+}
+
+Status AddCustomCommands(Command& root) {
+  Command* iam = Child(root, "iam");
+  if (iam == nullptr) return Fail(Error("command group \"iam\" not found"));
+  Command* v1 = Child(*iam, "v1");
+  Command* keys = v1 != nullptr ? Child(*v1, "auth-public-key") : nullptr;
+  if (keys == nullptr) return Fail(Error("command group \"iam v1 auth-public-key\" not found"));
+  AddGetAccessTokenCommand(*iam);
+  AddAuthPublicKeyGenerateCommand(*keys);
+  return Ok();
+}
+
+}  // namespace quorix::cli::iam

@@ -1,0 +1,110 @@
+// RunCreateOrUpdate on a fake prompter and string streams: the questions it asks, what an
+// interrupted question leaves behind, and where its messages go.
+#include "cli/commands/profile/create_update.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "base/error_matchers.h"
+#include "cli/core/fake_prompter.h"
+#include "cli/runtime/globals/global_options.h"
+#include "vosdk/config/testing/temp_home.h"
+
+namespace quorix::cli::profile {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using vosdk::config::testing::ReadFile;
+using vosdk::config::testing::ScopedEnv;
+using vosdk::config::testing::TempHome;
+using vosdk::config::testing::WriteFile;
+
+class CreateUpdateRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Globals() = GlobalOptions();
+    std::filesystem::create_directories(home_.Path(".quorix"));
+  }
+  void TearDown() override { Globals() = GlobalOptions(); }
+
+  std::string ConfigPath() const { return home_.Path(".quorix/config.yaml"); }
+
+  // Options of flags (the endpoint and a token file when given) and a name (none: asked).
+  static CreateUpdateOptions Options(std::optional<std::string> name, bool update,
+                                     std::string endpoint, std::string token_file, bool skip_auth) {
+    CreateUpdateOptions o;
+    o.flags.endpoint = std::move(endpoint);
+    o.flags.token_file = std::move(token_file);
+    o.flags.skip_auth = skip_auth;
+    o.name = std::move(name);
+    o.update = update;
+    return o;
+  }
+
+  Status Run(const CreateUpdateOptions& options) {
+    return RunCreateOrUpdate(
+        options, {.ctx = {},
+                  .io = {.in = nullptr,
+                         .out = &out_,
+                         .err = &err_,
+                         .now = nullptr,
+                         .interactive = nullptr,
+                         .prompter = prompter_},
+                  .choose_tenant_and_project = [this](const std::shared_ptr<vosdk::SDK>&, bool,
+                                                      config::Profile&) {
+                    ++tenant_choices_;
+                    return Ok();
+                  }});
+  }
+
+  TempHome home_;
+  ScopedEnv metadata_{"QUORIX_METADATA_HOST", "127.0.0.1:1"};
+  ScopedEnv profile_env_{"QUORIX_PROFILE", nullptr};
+  ScopedEnv endpoint_env_{"QUORIX_ENDPOINT", nullptr};
+  ScopedEnv token_env_{"QUORIX_IAM_TOKEN", nullptr};
+  std::shared_ptr<FakePrompter> prompter_ = std::make_shared<FakePrompter>();
+  std::ostringstream out_, err_;
+  int tenant_choices_ = 0;
+};
+
+TEST_F(CreateUpdateRunTest, AnInterruptedQuestionEndsTheRunAndSavesNothing) {
+  prompter_->Answer("fresh");           // the name
+  prompter_->Answer("api.fresh.test");  // the endpoint; the auth type is not answered
+  EXPECT_THAT(Run(Options(std::nullopt, false, "", "", true)), IsErrorWithMessage("^C"));
+  EXPECT_THAT(prompter_->questions(),
+              ElementsAre("Profile name []", "Set api endpoint [api.quorix.cloud]",
+                          "Select authorization type []"));
+  EXPECT_FALSE(std::filesystem::exists(ConfigPath()));
+  EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(CreateUpdateRunTest, UpdateWithATokenFileAsksTenantAndParentWithTheStoredOnes) {
+  WriteFile(ConfigPath(),
+            "default: t\nprofiles:\n    t:\n        endpoint: api.t.test\n"
+            "        token-file: /tmp/token\n        tenant-id: tenant-old\n"
+            "        parent-id: project-old\n");
+  prompter_->Answer("tenant-new");
+  prompter_->Answer("project-new");
+  ASSERT_THAT(Run(Options("t", true, "api.t.test", "/tmp/token", false)), IsOk()) << err_.str();
+  EXPECT_THAT(prompter_->questions(),
+              ElementsAre("Set Tenant ID [tenant-old]", "Set Parent ID [project-old]"));
+  EXPECT_EQ(tenant_choices_, 0) << "the lists are for runs that asked something before";
+  const std::string saved = ReadFile(ConfigPath()).value_or("");
+  EXPECT_THAT(saved, HasSubstr("tenant-id: tenant-new\n"));
+  EXPECT_THAT(saved, HasSubstr("parent-id: project-new\n"));
+  EXPECT_EQ(out_.str(), "profile \"t\" configured and activated\n");
+}
+
+TEST_F(CreateUpdateRunTest, TheDebugLineGoesToTheRunsErrorStream) {
+  Globals().debug = true;
+  ASSERT_THAT(Run(Options("d", false, "api.d.test", "t", true)), IsOk());
+  EXPECT_THAT(err_.str(), HasSubstr("config loaded from "));
+  EXPECT_EQ(out_.str(), "profile \"d\" configured and activated\n");
+}
+
+}  // namespace
+}  // namespace quorix::cli::profile

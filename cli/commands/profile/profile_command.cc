@@ -1,0 +1,187 @@
+#include "cli/commands/profile/profile_command.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "cli/commands/profile/create_update.h"
+#include "cli/core/args.h"
+#include "cli/core/completion_helpers.h"
+#include "cli/runtime/config/config.h"
+#include "cli/runtime/deps/command_io.h"
+#include "cli/runtime/deps/deps.h"
+#include "cli/runtime/errors/errors.h"
+#include "cli/runtime/globals/global_options.h"
+#include "cli/terminal/console.h"
+
+namespace quorix::cli::custom {
+namespace {
+
+Error InvalidArgument(std::string message) {
+  return Error::Of(errors::InvalidArgumentError{}, std::move(message));
+}
+
+Result<std::shared_ptr<config::Config>> Load(const ProfileDeps& deps) {
+  auto cfg = config::LoadConfig(deps.ctx, false, io::CreateDefaultLogger());
+  if (!cfg) return Fail(cfg.error());
+  if (Globals().debug) *deps.io.err << "config loaded from " << (*cfg)->GetLoadedFrom() << "\n";
+  return cfg;
+}
+
+void Println(const ProfileDeps& deps, std::string_view text) {
+  (void)io::WriterPrintln(*deps.io.out, text);
+}
+
+ProfileDeps DepsOf(const Command& cmd) {
+  return {.ctx = RunCallContext(cmd.GetContext()), .io = CommandIO(cmd)};
+}
+
+CompletionFunc CompleteProfiles() {
+  return ProfilesArgsFunction([](Command& c) {
+    return config::ListProfiles(RunCallContext(c.GetContext()), io::CreateDefaultLogger());
+  });
+}
+
+std::unique_ptr<Command> NewActiveCommand() {
+  auto cmd = std::make_unique<Command>("active");
+  cmd->SetShort("Print active profile name, set in the config.");
+  cmd->SetLong(
+      "Print active profile name, set in the config, regardless of CLI flags and environment "
+      "variables. It can be set by 'profile activate' command.");
+  cmd->SetArgsValidator(NoArgs);
+  cmd->SetRun([](Command& c, Args) { return RunProfileActive(DepsOf(c)); });
+  return cmd;
+}
+
+std::unique_ptr<Command> NewCurrentCommand() {
+  auto cmd = std::make_unique<Command>("current");
+  cmd->SetShort("Print current profile name.");
+  cmd->SetLong(
+      "Print current profile name, selected by CLI. It can be either the active profile from "
+      "the config or the profile from --profile flag, or from the environment variable "
+      "QUORIX_PROFILE.");
+  cmd->SetArgsValidator(NoArgs);
+  cmd->SetRun([](Command& c, Args) { return RunProfileCurrent(DepsOf(c)); });
+  return cmd;
+}
+
+std::unique_ptr<Command> NewListCommand() {
+  auto cmd = std::make_unique<Command>("list");
+  cmd->SetShort("List profiles");
+  cmd->SetArgsValidator(NoArgs);
+  cmd->SetRun([](Command& c, Args) { return RunProfileList(DepsOf(c)); });
+  return cmd;
+}
+
+// activate and delete: the argument names the profile, and --profile may only repeat it.
+std::unique_ptr<Command> NewNamedCommand(Text use, Text short_help, ProfileChange change) {
+  auto cmd = std::make_unique<Command>(std::move(use));
+  cmd->SetShort(std::move(short_help));
+  cmd->SetArgsValidator(ExactArgs(1));
+  cmd->SetValidArgsFunction(CompleteProfiles());
+  cmd->SetRun([change](Command& c, Args args) {
+    return RunProfileChange({.name = args[0], .change = change}, DepsOf(c));
+  });
+  return cmd;
+}
+
+}  // namespace
+
+Status RunProfileActive(const ProfileDeps& deps) {
+  auto cfg = Load(deps);
+  if (!cfg) return Fail(cfg.error());
+  auto profile = (*cfg)->GetDefaultProfile();
+  if (!profile) return Fail(profile.error());
+  // An entry without values still has its name as the default.
+  std::string name = *profile != nullptr ? (*profile)->name : (*cfg)->Model().default_profile;
+  if (name.empty() && (*cfg)->Model().profiles.size() == 1) {
+    name = (*cfg)->Model().profiles.begin()->first;
+  }
+  Println(deps, name);
+  return Ok();
+}
+
+Status RunProfileCurrent(const ProfileDeps& deps) {
+  auto cfg = Load(deps);
+  if (!cfg) return Fail(cfg.error());
+  Println(deps, (*cfg)->GetSDKConfig()->CurrentProfileName());
+  return Ok();
+}
+
+Status RunProfileList(const ProfileDeps& deps) {
+  auto cfg = Load(deps);
+  if (!cfg) return Fail(cfg.error());
+  const std::string& flag = Globals().profile;
+  if (!flag.empty()) {
+    if (auto p = (*cfg)->GetProfile(flag); !p) return Fail(p.error());
+  }
+  const std::string& def = (*cfg)->Model().default_profile;
+  std::vector<std::string> lines;
+  for (const auto& [name, profile] : (*cfg)->Model().profiles) {
+    if (name == def) {
+      lines.push_back(name + " [default]");
+    } else if (!flag.empty() && name == flag) {
+      lines.push_back(name + " [active]");
+    } else {
+      lines.push_back(name);
+    }
+  }
+  std::sort(lines.begin(), lines.end());
+  for (const std::string& line : lines) Println(deps, line);
+  return Ok();
+}
+
+Status RunProfileChange(const ProfileChangeOptions& options, const ProfileDeps& deps) {
+  const std::string& name = options.name;
+  const ProfileChange& change = options.change;
+  if (!Globals().profile.empty() && Globals().profile != name) {
+    return Fail(InvalidArgument("can not use --profile flag in conjunction with 'profile " +
+                                change.verb + "' command"));
+  }
+  // The reader then selects the named profile, so a name that names none fails the load.
+  Globals().profile = name;
+  auto cfg = Load(deps);
+  if (!cfg) return Fail(cfg.error());
+  if (Status s = change.apply(**cfg, name); !s) return s;
+  if (Status s = (*cfg)->Save(); !s) return s;
+  Println(deps, "profile " + Quote(name) + " " + change.done);
+  return Ok();
+}
+
+ProfileChange ActivateChange() {
+  return {.verb = "activate",
+          .done = "activated",
+          .apply = [](config::Config& cfg, const std::string& name) {
+            return cfg.SetDefaultProfile(name);
+          }};
+}
+
+ProfileChange DeleteChange() {
+  return {.verb = "delete",
+          .done = "deleted",
+          .apply = [](config::Config& cfg, const std::string& name) {
+            return cfg.DeleteProfile(name);
+          }};
+}
+
+std::unique_ptr<Command> NewProfileCommand() {
+  auto cmd = std::make_unique<Command>("profile");
+  cmd->SetShort("Manage configuration profiles");
+  cmd->SetArgsValidator(NoArgs);
+  cmd->SetRun([](Command& c, Args) { return c.Help(); });
+  cmd->AddCommand(NewActiveCommand());
+  cmd->AddCommand(
+      NewNamedCommand("activate <profile>", "Activate the specified profile", ActivateChange()));
+  cmd->AddCommand(NewCurrentCommand());
+  cmd->AddCommand(
+      profile::GenerateCreateOrUpdateCommand("create [profile]", "Create a new profile", false));
+  cmd->AddCommand(
+      profile::GenerateCreateOrUpdateCommand("update [profile]", "Update a profile", true));
+  cmd->AddCommand(NewListCommand());
+  cmd->AddCommand(
+      NewNamedCommand("delete <profile>", "Delete the specified profile", DeleteChange()));
+  return cmd;
+}
+
+}  // namespace quorix::cli::custom

@@ -1,0 +1,53 @@
+#include "cli/commands/update/update_command.h"
+
+#include <ostream>
+#include <streambuf>
+
+#include "cli/core/args.h"
+#include "cli/core/executable_path.h"
+#include "cli/runtime/deps/command_io.h"
+#include "cli/runtime/deps/deps.h"
+#include "cli/runtime/selfupdate/update.h"
+#include "cli/terminal/console.h"
+
+namespace quorix::cli::custom {
+namespace {
+
+class NullBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> NewUpdateCommand() {
+  auto cmd = std::make_unique<Command>("update");
+  cmd->SetShort("Update Quorix CLI");
+  cmd->SetArgsValidator(NoArgs);
+  cmd->SetRun([](Command& c, Args) {
+    const log::Logger logger = io::CreateDefaultLogger();
+    const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
+    return RunUpdate({.io = CommandIO(c),
+                      .output_terminal = [] { return io::IsOutputTerminal(); },
+                      .update =
+                          [&](std::ostream& out, std::ostream& err) {
+                            return selfupdate::Update(ctx, logger, out, err, ExecutablePath(),
+                                                      /*force=*/true);
+                          }});
+  });
+  return cmd;
+}
+
+Status RunUpdate(const UpdateDeps& deps) {
+  // The spinner and Homebrew's output only on a terminal; the result line always.
+  NullBuffer null_buffer;
+  std::ostream discard(&null_buffer);
+  std::ostream& out = deps.output_terminal() ? *deps.io.out : discard;
+  auto message = deps.update(out, *deps.io.err);
+  if (!message) return Fail(message.error());
+  (void)io::WriterPrintln(*deps.io.out, *message);
+  return Ok();
+}
+
+}  // namespace quorix::cli::custom

@@ -1,0 +1,32 @@
+#include "cli/commands/version/version_command.h"
+
+#include "cli/core/args.h"
+#include "cli/runtime/deps/command_io.h"
+#include "cli/terminal/console.h"
+
+namespace quorix::cli::custom {
+
+std::unique_ptr<Command> NewVersionCommand() { return NewVersionCommandWith(version::Version); }
+
+std::unique_ptr<Command> NewVersionCommandWith(
+    std::function<version::VersionText(bool full)> source) {
+  auto cmd = std::make_unique<Command>("version");
+  cmd->SetShort("Display Quorix CLI version");
+  cmd->SetArgsValidator(NoArgs);
+  auto o = std::make_shared<VersionOptions>();
+  cmd->AddFlagsBuilder(
+      [o](Command& c) { c.Flags().BoolVar(&o->full, "full", false, "display full version"); });
+  cmd->SetRun([o, source = std::move(source)](Command& c, Args) {
+    return RunVersion(*o, {.source = source, .io = CommandIO(c)});
+  });
+  return cmd;
+}
+
+Status RunVersion(const VersionOptions& options, const VersionDeps& deps) {
+  version::VersionText v = deps.source(options.full);
+  (void)io::WriterPrintln(*deps.io.out, v.text);
+  if (v.error) return Fail(*v.error);
+  return Ok();
+}
+
+}  // namespace quorix::cli::custom

@@ -1,0 +1,80 @@
+#include "cli/commands/version/version_command.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "base/error_matchers.h"
+#include "cli/runtime/version/build_info.h"
+#include "cli/runtime/version/version.h"
+
+namespace quorix::cli::custom {
+namespace {
+
+struct Outcome {
+  std::string out;
+  Status status;
+};
+
+Outcome Execute(std::vector<std::string> args,
+                std::unique_ptr<Command> version = NewVersionCommand()) {
+  Command root("quorix");
+  root.AddCommand(std::move(version));
+  std::ostringstream out;
+  std::ostringstream err;
+  root.SetOut(&out);
+  root.SetErr(&err);
+  root.SetSilenceErrors(true);
+  root.SetSilenceUsage(true);
+  root.SetArgs(std::move(args));
+  Status status = root.Execute();
+  return {out.str(), std::move(status)};
+}
+
+TEST(VersionCommandTest, PrintsTheVersion) {
+  Outcome r = Execute({"version"});
+  EXPECT_THAT(r.status, IsOk());
+  EXPECT_EQ(r.out, std::string(version::kVersion) + "\n");
+}
+
+TEST(VersionCommandTest, FullPrintsTheWholeLine) {
+  Outcome r = Execute({"version", "--full"});
+  EXPECT_THAT(r.status, IsOk());
+  EXPECT_EQ(r.out, "Quorix CLI " + std::string(version::kVersion) + " " + version::kBuildTime +
+                       " " + std::string(version::TargetOS()) + "/" +
+                       std::string(version::TargetArch()) + "\n");
+  // The build time keeps its hyphens between hours, minutes and seconds.
+  EXPECT_THAT(r.out, ::testing::MatchesRegex(".* [0-9-]+T[0-9]{2}-[0-9]{2}-[0-9]{2}Z .*\n"));
+}
+
+TEST(VersionCommandTest, RefusesArguments) {
+  Outcome r = Execute({"version", "extra"});
+  EXPECT_FALSE(r.status.has_value());
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(VersionCommandTest, Texts) {
+  std::unique_ptr<Command> cmd = NewVersionCommand();
+  EXPECT_EQ(cmd->Use(), "version");
+  EXPECT_EQ(cmd->Short(), "Display Quorix CLI version");
+  const flags::Flag* full = cmd->Flags().Lookup("full");
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(full->Usage(), "display full version");
+  EXPECT_EQ(full->DefValue(), "false");
+}
+
+TEST(VersionCommandTest, ABuildWithoutAVersionPrintsUnknownAndFails) {
+  const version::BuildInfo build{"<unknown>", "0.12.295", "2026-10-22T08-23-45Z", "linux", "amd64"};
+  for (const char* flag : {"", "--full"}) {
+    std::vector<std::string> args = {"version"};
+    if (*flag != '\0') args.push_back(flag);
+    Outcome r = Execute(
+        args, NewVersionCommandWith([&](bool full) { return version::VersionOf(build, full); }));
+    EXPECT_EQ(r.out, "unknown\n");
+    EXPECT_THAT(r.status, IsErrorWithMessage("Unknown version"));
+  }
+}
+
+}  // namespace
+}  // namespace quorix::cli::custom

@@ -1,0 +1,86 @@
+#include "cli/engine/alpha_operation.h"
+
+#include <string>
+
+#include "base/text.h"
+#include "cli/runtime/errors/errors.h"
+#include "cli/runtime/globals/global_options.h"
+#include "cli/terminal/console.h"
+#include "vosdk/operations/alphaops/alphaops.h"
+
+namespace quorix::cli::engine {
+
+namespace pb = google::protobuf;
+namespace client = vosdk::services::client;
+
+namespace {
+
+// The wait of an operation that is not done yet, as the profile says.
+Status WaitAlphaOperation(const Profile& profile, const vosdk::conn::CallContext& ctx,
+                          const client::AlphaOperationPtr& operation) {
+  switch (profile.alpha_operation_wait) {
+    case AlphaOperationWait::kPollQuietly:
+      break;
+  }
+  return operation->Wait(ctx);
+}
+
+}  // namespace
+
+std::optional<Flavour> AlphaFlavourOf(const Profile& profile, const client::Method& method) {
+  return OperationFlavourOf(profile, method.name);
+}
+
+Result<client::AlphaOperationPtr> CallAlphaOperationMethod(
+    const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk, const client::Method& method,
+    const vosdk::conn::CallContext& ctx, pb::Message& request) {
+  if (method.Has(client::kParentFill) || method.Has(client::kMetadataParentFill))
+    return client::CallAlphaOperation(sdk, method, ctx, request, {});
+  return client::CallAlphaOperation(sdk, method, ctx, static_cast<const pb::Message&>(request), {});
+}
+
+Status FinishAlphaOperation(Command& cmd, vosdk::iface::SDKWithParentID& sdk,
+                            const PackageRecipe& package, const pb::ServiceDescriptor& service,
+                            const vosdk::conn::CallContext& ctx, const log::Logger& logger,
+                            const client::AlphaOperationPtr& operation, OperationEnd end) {
+  if (end.async) {
+    io::Println(cmd, operation->ID());
+    return Ok();
+  }
+  const std::string id = operation->ID();
+  const std::string resource_id = operation->ResourceID();
+  logger.Debug("Operation created", {{"id", id},
+                                     {"created_at", FormatRFC3339(operation->CreatedAt())},
+                                     {"resource_id", resource_id}});
+  if (!Globals().debug) {
+    io::PrintWarnCMD(cmd, resource_id.empty()
+                              ? "waiting for operation " + Quote(id) + " to complete"
+                              : "waiting for operation " + Quote(id) + " over resource " +
+                                    Quote(resource_id) + " to complete");
+  }
+  if (!operation->Status().has_value()) {
+    if (Status s = WaitAlphaOperation(*package.profile, ctx, operation); !s)
+      return Fail(errors::NewExtraCallError(s.error()));
+  } else if (Status s = vosdk::operations::alphaops::NewError(operation); !s) {
+    // Answered already done but failed: the same failure as a wait that sees it end.
+    return Fail(errors::NewExtraCallError(s.error()));
+  }
+  const std::string final_resource_id = operation->ResourceID();
+  if (end.fetch_resource && !final_resource_id.empty()) {
+    auto resource = FetchResource(sdk, package, service, ctx, final_resource_id);
+    if (!resource) return Fail(errors::NewExtraCallError(resource.error()));
+    return PrintMessage(cmd, **resource);
+  }
+  return PrintMessage(cmd, *operation->Raw());
+}
+
+Status RunAlphaOperation(Command& cmd, const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
+                         const PackageRecipe& package, const pb::ServiceDescriptor& service,
+                         const client::Method& method, const vosdk::conn::CallContext& ctx,
+                         const log::Logger& logger, pb::Message& request, OperationEnd end) {
+  auto operation = CallAlphaOperationMethod(sdk, method, ctx, request);
+  if (!operation) return Fail(operation.error());
+  return FinishAlphaOperation(cmd, *sdk, package, service, ctx, logger, *operation, end);
+}
+
+}  // namespace quorix::cli::engine

@@ -1,0 +1,373 @@
+#include "cli/engine/edit_command.h"
+
+#include <google/protobuf/util/json_util.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "base/text.h"
+#include "cli/aiassistant/assistant_config.h"
+#include "cli/core/args.h"
+#include "cli/engine/method_calls.h"
+#include "cli/engine/naming.h"
+#include "cli/flags/flag_set.h"
+#include "cli/input/diff/confirm_update.h"
+#include "cli/input/editor/editor.h"
+#include "cli/input/input.h"
+#include "cli/output/output.h"
+#include "cli/output/output_format.h"
+#include "cli/output/proto_yaml.h"
+#include "cli/runtime/deps/deps.h"
+#include "cli/runtime/errors/errors.h"
+#include "cli/runtime/errors/exit_code.h"
+#include "cli/runtime/globals/global_options.h"
+#include "cli/terminal/console.h"
+#include "cli/terminal/interactive/confirm.h"
+#include "proto/descriptors.h"
+#include "vosdk/internal/iface/iface.h"
+#include "vosdk/proto/sanitize/log_value.h"
+#include "vosdk/validate/validator.h"
+#include "vosdk/validate/violation.h"
+
+namespace quorix::cli::engine {
+
+namespace pb = google::protobuf;
+namespace client = vosdk::services::client;
+
+namespace {
+
+constexpr char kEditorUsage[] = "Editor to run for action. Default: vi";
+constexpr char kAsyncUsage[] =
+    "If set, returns operation id. Otherwise, waits for the operation to complete and returns "
+    "its resource.";
+constexpr char kEditShort[] =
+    "Edit resource via external text editor. Uses get command to receive the current state.";
+constexpr char kEditByNameShort[] =
+    "Edit resource via external text editor. Uses get-by-name command to receive the current "
+    "state.";
+constexpr char kFixQuestion[] = "Would you like to fix your input?";
+constexpr char kEditorSource[] = "external editor";
+
+// Update answers an operation that the engine can follow.
+const client::Method* OperationUpdate(const PackageRecipe& package, std::string_view service) {
+  const client::Method* update = FindMethod(package, service, "Update");
+  if (update == nullptr || !update->Has(client::kOperation) || update->Has(client::kAlphaOperation))
+    return nullptr;
+  return update;
+}
+
+const pb::Message* MetadataOf(const pb::Message& resource) {
+  const pb::FieldDescriptor* f = resource.GetDescriptor()->FindFieldByName("metadata");
+  if (f == nullptr || f->cpp_type() != pb::FieldDescriptor::CPPTYPE_MESSAGE || f->is_repeated() ||
+      !resource.GetReflection()->HasField(resource, f))
+    return nullptr;
+  return &resource.GetReflection()->GetMessage(resource, f);
+}
+
+std::string StringField(const pb::Message* message, std::string_view name) {
+  if (message == nullptr) return "";
+  const pb::FieldDescriptor* f = message->GetDescriptor()->FindFieldByName(std::string(name));
+  if (f == nullptr || f->cpp_type() != pb::FieldDescriptor::CPPTYPE_STRING || f->is_repeated())
+    return "";
+  return message->GetReflection()->GetString(*message, f);
+}
+
+// The start of the temporary file's name: the resource's ID, else its name, cleaned for
+// a file name, and "-"; nothing for a resource without metadata.
+std::string FilePrefix(const pb::Message& resource) {
+  const pb::Message* metadata = MetadataOf(resource);
+  if (metadata == nullptr) return "";
+  std::string id = StringField(metadata, "id");
+  return io::editor::CleanFileNamePart(id.empty() ? StringField(metadata, "name") : id) + "-";
+}
+
+Status Decode(std::string_view kind, const std::string& text, pb::Message* resource) {
+  // Both readers resolve an Any's payload type by name, in any schema file.
+  quorix::proto::EnsureSchemaDescriptors();
+  if (kind == io::kFormatYAML) {
+    if (Status s = io::UnmarshalYAML(text, resource); !s)
+      return Fail(Error::Wrap(std::string("read protoyaml from ") + kEditorSource, s.error()));
+    return Ok();
+  }
+  if (kind == io::kFormatJSON) {
+    resource->Clear();
+    const auto status = pb::util::JsonStringToMessage(text, resource, {});
+    if (!status.ok()) {
+      return Fail(Error::Wrap(std::string("read protojson from ") + kEditorSource,
+                              Error(std::string(status.message()))));
+    }
+    return Ok();
+  }
+  return Fail(Error("unknown input type: " + std::string(kind)));
+}
+
+// Sets QUORIX_EDITOR for the run and removes it when the run returns.
+class EditorVariable {
+ public:
+  Status Set(const std::string& value) {
+    if (setenv("QUORIX_EDITOR", value.c_str(), 1) != 0)
+      return Fail(errors::NewInternalError(
+          Error::Wrap("set editor env", Error(std::string(std::strerror(errno))))));
+    set_ = true;
+    return Ok();
+  }
+  ~EditorVariable() {
+    if (set_) unsetenv("QUORIX_EDITOR");
+  }
+
+ private:
+  bool set_ = false;
+};
+
+// The state of one edit command, shared by its flags builder and its run.
+class EditCommand {
+ public:
+  EditCommand(const PackageRecipe& package, const ServiceRecipe& service, bool by_name)
+      : package_(package), service_(service), by_name_(by_name) {}
+
+  void BuildFlags(Command& cmd) {
+    ResolveMethods();
+    cmd.Flags().StringVar(&editor_, "editor", "", kEditorUsage);
+    if (fetch_ != nullptr) {
+      // The fetch request's own flags, bound to its top-level texts, without help texts.
+      const pb::Descriptor* type = fetch_->input_type();
+      for (int i = 0; i < type->field_count(); ++i) {
+        const pb::FieldDescriptor* f = type->field(i);
+        if (f->cpp_type() != pb::FieldDescriptor::CPPTYPE_STRING || f->is_repeated() ||
+            f->type() == pb::FieldDescriptor::TYPE_BYTES)
+          continue;
+        bound_.push_back({f, std::make_unique<std::string>()});
+        fetch_flags_.StringVar(bound_.back().value.get(), SnakeToKebab(f->name()), "", "");
+      }
+      cmd.Flags().AddFlagSet(fetch_flags_);
+    }
+    cmd.Flags().BoolVar(&async_, "async", false, kAsyncUsage);
+  }
+
+  Status Run(Command& cmd, Args args) {
+    auto deps = GetDepsFromContext(cmd.GetContext());
+    if (!deps) return Fail(deps.error());
+    if (Status s = RefuseUnreadableFormat(); !s) return s;
+    if (fetch_ == nullptr || update_ == nullptr || fetch_row_ == nullptr ||
+        update_row_ == nullptr) {
+      return Fail(errors::NewInternalError(Error("service " + std::string(service_.service) +
+                                                 " has no " + (by_name_ ? "GetByName" : "Get") +
+                                                 " and Update in the schema")));
+    }
+    if (!by_name_) {
+      std::string flag_id = cmd.Flags().GetString("id").value_or("");
+      auto id = io::GetResourceID(args.size() == 1 ? std::string_view(args[0]) : "", flag_id);
+      if (!id) return Fail(id.error());
+      if (!id->empty()) {
+        if (Status s = cmd.Flags().Set("id", *id); !s)
+          return Fail(errors::NewInternalError(s.error()));
+      }
+    }
+    if (!(*deps)->sdk) {
+      return Fail(
+          errors::NewInternalError(Error("no SDK to call " + std::string(update_row_->path) +
+                                         " with: the assistant settings skipped it")));
+    }
+    std::shared_ptr<vosdk::iface::SDKWithParentID> sdk = vosdk::iface::WrapSDK((*deps)->sdk);
+    vosdk::conn::CallContext ctx = RunCallContext(cmd.GetContext());
+    const log::Logger& logger = (*deps)->logger;
+
+    std::unique_ptr<pb::Message> fetch_request = NewMessage(fetch_->input_type());
+    for (const BoundField& b : bound_)
+      fetch_request->GetReflection()->SetString(fetch_request.get(), b.field, *b.value);
+    auto fetch = [&]() -> Result<std::unique_ptr<pb::Message>> {
+      std::unique_ptr<pb::Message> resource = NewMessage(fetch_->output_type());
+      if (auto c = CallMethod(*sdk, *fetch_row_, ctx, *fetch_request, resource.get()); !c)
+        return Fail(c.error());
+      return resource;
+    };
+    auto current = fetch();
+    if (!current) return Fail(errors::NewExtraCallError(current.error()));
+    auto shown = io::MarshalOutput(**current, /*emit_unpopulated=*/true);
+    if (!shown) return Fail(shown.error());
+
+    EditorVariable variable;
+    if (!editor_.empty()) {
+      if (Status s = variable.Set(editor_); !s) return s;
+    }
+    const std::string kind = io::GlobalOutputFormat().Kind();
+    const std::string prefix = FilePrefix(**current);
+    const std::string suffix = "-edit." + kind;
+    auto editor =
+        io::editor::ResolveEditor(io::editor::kEditorVariables, io::editor::EnvironmentLookup());
+    if (!editor) return Fail(editor.error());
+    const bool validate_only = [] {
+      auto assistant = aiassistant::ReadAssistantEnv();
+      return assistant && assistant->validate_only;
+    }();
+
+    std::string path;
+    // Failures after the editor ran keep the user's text and say where it is.
+    auto kept = [&](Error err) -> Status {
+      if (!path.empty() && io::editor::MayExist(path))
+        io::PrintWarnCMD(cmd, "A copy of your changes has been stored to " + Quote(path));
+      return Fail(std::move(err));
+    };
+    const std::string current_id = StringField(MetadataOf(**current), "id");
+    client::OperationPtr operation;
+    std::unique_ptr<pb::Message> edited;
+    while (true) {
+      if (path.empty()) {
+        auto created = io::editor::CreateTempFile(prefix, suffix, *shown);
+        if (!created) return Fail(created.error());
+        path = std::move(*created);
+      }
+      if (Status s = io::editor::Launch(*editor, path); !s) return kept(s.error());
+      auto text = io::editor::ReadFile(path);
+      if (!text) return kept(text.error());
+
+      // Every pass reads the whole text afresh: nothing of an earlier pass carries over.
+      edited = NewMessage(fetch_->output_type());
+      std::string invalid;
+      if (Status s = Decode(kind, *text, edited.get()); !s) {
+        invalid = "edited resource is invalid: " + s.error().Message();
+      } else if (StringField(MetadataOf(*edited), "id") != current_id) {
+        invalid =
+            "edited resource is invalid: it is forbidden to change the resource id. Use the "
+            "current one: " +
+            Quote(current_id);
+      }
+      if (invalid.empty()) {
+        std::unique_ptr<pb::Message> update = UpdateRequest(*edited);
+        if (validate_only) {
+          if (Status s = Validate(*update); !s) return kept(s.error());
+          unlink(path.c_str());
+          return Ok();
+        }
+        io::diff::UpdateDiffEnvironment env;
+        env.out = &cmd.OutOrStdout();
+        env.color = Globals().color;
+        env.confirm = [&cmd](std::string_view question, bool default_yes) -> Result<bool> {
+          return interactive::Confirm(cmd, question, default_yes);
+        };
+        if (Status s = io::diff::ConfirmUpdate(**current, *update, /*default_yes=*/true,
+                                               /*emit_unpopulated=*/true, env);
+            !s)
+          return kept(s.error());
+        logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(update.get())}});
+        auto op = CallOperationMethod(sdk, *update_row_, ctx, *update);
+        if (op) {
+          operation = std::move(*op);
+          break;
+        }
+        if (!errors::CanBeRetriedWithNewInput(op.error())) return kept(op.error());
+        invalid = "service error: " + op.error().Message();
+      }
+      io::PrintWarnCMD(cmd, invalid);
+      if (!interactive::Confirm(cmd, kFixQuestion, /*default_yes=*/true))
+        return kept(errors::NewCancelledByUserError(Error("edit cancelled")));
+    }
+
+    if (by_name_) {
+      // The final fetch finds the resource under its edited name, in the same parent.
+      const pb::FieldDescriptor* name = fetch_->input_type()->FindFieldByName("name");
+      if (name != nullptr && name->cpp_type() == pb::FieldDescriptor::CPPTYPE_STRING)
+        fetch_request->GetReflection()->SetString(fetch_request.get(), name,
+                                                  StringField(MetadataOf(*edited), "name"));
+    }
+    unlink(path.c_str());
+    return FinishOperationFetching(cmd, ctx, logger, operation, async_, fetch);
+  }
+
+ private:
+  struct BoundField {
+    const pb::FieldDescriptor* field;
+    std::unique_ptr<std::string> value;
+  };
+
+  void ResolveMethods() {
+    fetch_row_ = FindMethod(package_, service_.service, by_name_ ? "GetByName" : "Get");
+    update_row_ = OperationUpdate(package_, service_.service);
+    const pb::ServiceDescriptor* service = ServiceDescriptorOf(service_);
+    if (service == nullptr) return;
+    fetch_ = service->FindMethodByName(by_name_ ? "GetByName" : "Get");
+    update_ = service->FindMethodByName("Update");
+  }
+
+  // Table, text and JSONPath renderings cannot be read back, so the edit could never be
+  // sent: refuse them before anything is fetched or the editor opens.
+  static Status RefuseUnreadableFormat() {
+    const io::OutputFormat& format = io::GlobalOutputFormat();
+    if (Status s = io::RefuseTerraformFormat(format); !s) return s;
+    const std::string& kind = format.Kind();
+    if (kind == io::kFormatYAML || kind == io::kFormatJSON) return Ok();
+    return Fail(errors::NewBadInputError(
+        Error(kind + " format is not supported for this command: the edited resource is read "
+                     "back as yaml or json")));
+  }
+
+  // The edited metadata and spec in the service's update request; the status is dropped.
+  std::unique_ptr<pb::Message> UpdateRequest(const pb::Message& edited) const {
+    std::unique_ptr<pb::Message> update = NewMessage(update_->input_type());
+    const pb::Reflection* er = edited.GetReflection();
+    for (const char* name : {"metadata", "spec"}) {
+      const pb::FieldDescriptor* from = edited.GetDescriptor()->FindFieldByName(name);
+      const pb::FieldDescriptor* to = update->GetDescriptor()->FindFieldByName(name);
+      if (from == nullptr || to == nullptr || from->is_repeated() || to->is_repeated() ||
+          from->message_type() == nullptr || from->message_type() != to->message_type() ||
+          !er->HasField(edited, from))
+        continue;
+      update->GetReflection()
+          ->MutableMessage(update.get(), to)
+          ->CopyFrom(er->GetMessage(edited, from));
+    }
+    return update;
+  }
+
+  static Status Validate(const pb::Message& request) {
+    vosdk::validate::Validator validator;
+    Status s = validator.Validate(request);
+    if (s) return Ok();
+    if (s.error().Is<vosdk::validate::CompilationError>())
+      return Fail(
+          errors::NewInternalError(Error::Wrap("create protovalidate validator", s.error())));
+    return Fail(errors::NewBadInputError(Error::Wrap("validation failed", s.error())));
+  }
+
+  const PackageRecipe& package_;
+  const ServiceRecipe& service_;
+  const bool by_name_;
+  const client::Method* fetch_row_ = nullptr;
+  const client::Method* update_row_ = nullptr;
+  const pb::MethodDescriptor* fetch_ = nullptr;
+  const pb::MethodDescriptor* update_ = nullptr;
+  std::string editor_;
+  bool async_ = false;
+  flags::FlagSet fetch_flags_;
+  std::vector<BoundField> bound_;
+};
+
+std::unique_ptr<Command> NewEditCommand(const PackageRecipe& package, const ServiceRecipe& service,
+                                        bool by_name) {
+  auto cmd = std::make_unique<Command>(Text::Borrowed(by_name ? "edit-by-name" : "edit [id]"));
+  cmd->SetShort(Text::Borrowed(by_name ? kEditByNameShort : kEditShort));
+  cmd->SetArgsValidator(by_name ? PositionalArgs(NoArgs) : MaximumNArgs(1));
+  auto state = std::make_shared<EditCommand>(package, service, by_name);
+  cmd->AddFlagsBuilder([state](Command& c) { state->BuildFlags(c); });
+  cmd->SetRun([state](Command& c, Args args) { return state->Run(c, args); });
+  return cmd;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<Command>> NewEditCommands(const PackageRecipe& package,
+                                                      const ServiceRecipe& service) {
+  std::vector<std::unique_ptr<Command>> out;
+  if (OperationUpdate(package, service.service) == nullptr) return out;
+  if (FindMethod(package, service.service, "Get") == nullptr) return out;
+  out.push_back(NewEditCommand(package, service, /*by_name=*/false));
+  if (FindMethod(package, service.service, "GetByName") != nullptr)
+    out.push_back(NewEditCommand(package, service, /*by_name=*/true));
+  return out;
+}
+
+}  // namespace quorix::cli::engine

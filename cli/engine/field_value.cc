@@ -1,0 +1,274 @@
+#include "cli/engine/field_value.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <map>
+#include <vector>
+
+#include "cli/flags/builtin_values.h"
+#include "cli/flags/csv.h"
+#include "cli/flags/number.h"
+#include "cli/flags/string_to_string_flag.h"
+
+namespace quorix::cli::engine {
+
+namespace pb = google::protobuf;
+
+namespace {
+
+std::string Bracketed(const std::vector<std::string>& items) {
+  return "[" + flags::WriteCsvRecord(items) + "]";
+}
+
+class ScalarFieldValue final : public flags::Value {
+ public:
+  ScalarFieldValue(pb::Message* message, const pb::FieldDescriptor* field)
+      : message_(message), field_(field) {}
+
+  std::string String() const override {
+    const pb::Reflection* r = message_->GetReflection();
+    switch (field_->cpp_type()) {
+      case pb::FieldDescriptor::CPPTYPE_STRING:
+        if (field_->type() == pb::FieldDescriptor::TYPE_BYTES)
+          return flags::EncodeBase64(r->GetString(*message_, field_));
+        return r->GetString(*message_, field_);
+      case pb::FieldDescriptor::CPPTYPE_INT32:
+        return fmt::format("{}", r->GetInt32(*message_, field_));
+      case pb::FieldDescriptor::CPPTYPE_INT64:
+        return fmt::format("{}", r->GetInt64(*message_, field_));
+      case pb::FieldDescriptor::CPPTYPE_UINT32:
+        return fmt::format("{}", r->GetUInt32(*message_, field_));
+      case pb::FieldDescriptor::CPPTYPE_UINT64:
+        return fmt::format("{}", r->GetUInt64(*message_, field_));
+      case pb::FieldDescriptor::CPPTYPE_BOOL:
+        return r->GetBool(*message_, field_) ? "true" : "false";
+      case pb::FieldDescriptor::CPPTYPE_FLOAT:
+        return Shortest(r->GetFloat(*message_, field_));
+      case pb::FieldDescriptor::CPPTYPE_DOUBLE:
+        return Shortest(r->GetDouble(*message_, field_));
+      default:
+        return "";
+    }
+  }
+
+  Status Set(std::string_view text) override {
+    const pb::Reflection* r = message_->GetReflection();
+    switch (field_->cpp_type()) {
+      case pb::FieldDescriptor::CPPTYPE_STRING:
+        if (field_->type() == pb::FieldDescriptor::TYPE_BYTES) {
+          auto bytes = flags::DecodeBase64(text);
+          if (!bytes) return Fail(bytes.error());
+          r->SetString(message_, field_, std::move(*bytes));
+        } else {
+          r->SetString(message_, field_, std::string(text));
+        }
+        return Ok();
+      case pb::FieldDescriptor::CPPTYPE_INT32: {
+        auto v = flags::ParseInt(text, 32);
+        if (!v) return Fail(v.error());
+        r->SetInt32(message_, field_, static_cast<int32_t>(*v));
+        return Ok();
+      }
+      case pb::FieldDescriptor::CPPTYPE_INT64: {
+        auto v = flags::ParseInt(text, 64);
+        if (!v) return Fail(v.error());
+        r->SetInt64(message_, field_, *v);
+        return Ok();
+      }
+      case pb::FieldDescriptor::CPPTYPE_UINT32: {
+        auto v = flags::ParseUint(text, 32);
+        if (!v) return Fail(v.error());
+        r->SetUInt32(message_, field_, static_cast<uint32_t>(*v));
+        return Ok();
+      }
+      case pb::FieldDescriptor::CPPTYPE_UINT64: {
+        auto v = flags::ParseUint(text, 64);
+        if (!v) return Fail(v.error());
+        r->SetUInt64(message_, field_, *v);
+        return Ok();
+      }
+      case pb::FieldDescriptor::CPPTYPE_BOOL: {
+        auto v = flags::ParseBool(text);
+        if (!v) return Fail(v.error());
+        r->SetBool(message_, field_, *v);
+        return Ok();
+      }
+      case pb::FieldDescriptor::CPPTYPE_FLOAT: {
+        auto v = flags::ParseFloat(text, 32);
+        if (!v) return Fail(v.error());
+        r->SetFloat(message_, field_, static_cast<float>(*v));
+        return Ok();
+      }
+      case pb::FieldDescriptor::CPPTYPE_DOUBLE: {
+        auto v = flags::ParseFloat(text, 64);
+        if (!v) return Fail(v.error());
+        r->SetDouble(message_, field_, *v);
+        return Ok();
+      }
+      default:
+        return Fail(Error("unsupported field kind"));
+    }
+  }
+
+  std::string_view Type() const override {
+    switch (field_->cpp_type()) {
+      case pb::FieldDescriptor::CPPTYPE_STRING:
+        return field_->type() == pb::FieldDescriptor::TYPE_BYTES ? "bytesBase64" : "string";
+      case pb::FieldDescriptor::CPPTYPE_INT32:
+        return "int32";
+      case pb::FieldDescriptor::CPPTYPE_INT64:
+        return "int64";
+      case pb::FieldDescriptor::CPPTYPE_UINT32:
+        return "uint32";
+      case pb::FieldDescriptor::CPPTYPE_UINT64:
+        return "uint64";
+      case pb::FieldDescriptor::CPPTYPE_BOOL:
+        return "bool";
+      case pb::FieldDescriptor::CPPTYPE_FLOAT:
+        return "float32";
+      case pb::FieldDescriptor::CPPTYPE_DOUBLE:
+        return "float64";
+      default:
+        return "";
+    }
+  }
+
+ private:
+  template <typename F>
+  static std::string Shortest(F v) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::string();
+  }
+
+  pb::Message* message_;
+  const pb::FieldDescriptor* field_;
+};
+
+// A repeated string field: the first use replaces the list, later ones append.
+class StringListFieldValue final : public flags::Value, public flags::SliceValue {
+ public:
+  StringListFieldValue(pb::Message* message, const pb::FieldDescriptor* field)
+      : message_(message), field_(field) {}
+
+  std::string String() const override { return Bracketed(GetSlice()); }
+
+  Status Set(std::string_view text) override {
+    std::vector<std::string> items;
+    if (!text.empty()) {
+      auto record = flags::ReadCsvRecord(text);
+      if (!record) return Fail(record.error());
+      items = std::move(*record);
+    }
+    if (!changed_) message_->GetReflection()->ClearField(message_, field_);
+    for (const std::string& item : items) Append(item);
+    changed_ = true;
+    return Ok();
+  }
+
+  std::string_view Type() const override { return "stringSlice"; }
+
+  Status Append(std::string_view element) override {
+    message_->GetReflection()->AddString(message_, field_, std::string(element));
+    return Ok();
+  }
+
+  Status Replace(std::span<const std::string> elements) override {
+    message_->GetReflection()->ClearField(message_, field_);
+    for (const std::string& e : elements) Append(e);
+    return Ok();
+  }
+
+  std::vector<std::string> GetSlice() const override {
+    const pb::Reflection* r = message_->GetReflection();
+    std::vector<std::string> out;
+    const int n = r->FieldSize(*message_, field_);
+    out.reserve(n);
+    for (int i = 0; i < n; ++i) out.push_back(r->GetRepeatedString(*message_, field_, i));
+    return out;
+  }
+
+ private:
+  pb::Message* message_;
+  const pb::FieldDescriptor* field_;
+  bool changed_ = false;
+};
+
+// A map<string, string> field, written through the repeated view of its entries.
+class StringMapFieldValue final : public flags::Value {
+ public:
+  StringMapFieldValue(pb::Message* message, const pb::FieldDescriptor* field)
+      : message_(message), field_(field), flag_(&pairs_) {
+    Read();
+  }
+
+  std::string String() const override {
+    Read();
+    return flag_.String();
+  }
+
+  Status Set(std::string_view text) override {
+    Read();
+    if (Status s = flag_.Set(text); !s) return s;
+    Write();
+    return Ok();
+  }
+
+  std::string_view Type() const override { return "stringToString"; }
+
+ private:
+  void Read() const {
+    pairs_.clear();
+    const pb::Reflection* r = message_->GetReflection();
+    const pb::Descriptor* entry = field_->message_type();
+    const int n = r->FieldSize(*message_, field_);
+    for (int i = 0; i < n; ++i) {
+      const pb::Message& e = r->GetRepeatedMessage(*message_, field_, i);
+      const pb::Reflection* er = e.GetReflection();
+      pairs_[er->GetString(e, entry->map_key())] = er->GetString(e, entry->map_value());
+    }
+  }
+
+  void Write() {
+    const pb::Reflection* r = message_->GetReflection();
+    const pb::Descriptor* entry = field_->message_type();
+    r->ClearField(message_, field_);
+    for (const auto& [k, v] : pairs_) {
+      pb::Message* e = r->AddMessage(message_, field_);
+      e->GetReflection()->SetString(e, entry->map_key(), k);
+      e->GetReflection()->SetString(e, entry->map_value(), v);
+    }
+  }
+
+  pb::Message* message_;
+  const pb::FieldDescriptor* field_;
+  mutable std::map<std::string, std::string> pairs_;
+  flags::StdStringToStringFlag flag_;
+};
+
+bool IsStringMap(const pb::FieldDescriptor& field) {
+  return field.is_map() &&
+         field.message_type()->map_key()->cpp_type() == pb::FieldDescriptor::CPPTYPE_STRING &&
+         field.message_type()->map_value()->cpp_type() == pb::FieldDescriptor::CPPTYPE_STRING &&
+         field.message_type()->map_value()->type() == pb::FieldDescriptor::TYPE_STRING;
+}
+
+}  // namespace
+
+bool IsBindableField(const pb::FieldDescriptor& field) {
+  if (field.is_map()) return IsStringMap(field);
+  if (field.is_repeated()) return field.type() == pb::FieldDescriptor::TYPE_STRING;
+  return field.cpp_type() != pb::FieldDescriptor::CPPTYPE_MESSAGE &&
+         field.cpp_type() != pb::FieldDescriptor::CPPTYPE_ENUM;
+}
+
+std::unique_ptr<flags::Value> NewFieldValue(pb::Message* message,
+                                            const pb::FieldDescriptor* field) {
+  if (!IsBindableField(*field)) return nullptr;
+  if (field->is_map()) return std::make_unique<StringMapFieldValue>(message, field);
+  if (field->is_repeated()) return std::make_unique<StringListFieldValue>(message, field);
+  return std::make_unique<ScalarFieldValue>(message, field);
+}
+
+}  // namespace quorix::cli::engine

@@ -1,0 +1,271 @@
+// The old-help request-flag block under each layout, on real requests: an IAM public
+// key's create request (resource metadata with comments, a oneof of account members, one
+// without fields), a DNS zone's create request (a required oneof of a single member),
+// the shared get-by-name request (flags without help texts), and a disk's create request
+// (a oneof heading with a multi-line comment, enums).
+#include "cli/engine/help_block.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli/engine/request_flags.h"
+#include "quorix/billing/v1/pricing_policy_service.pb.h"
+#include "quorix/common/v1/metadata.pb.h"
+#include "quorix/compute/v1/disk_service.pb.h"
+#include "quorix/compute/v1/image_service.pb.h"
+#include "quorix/dns/v1/zone.pb.h"
+#include "quorix/iam/v1/auth_public_key_service.pb.h"
+#include "quorix/kms/v1/symmetric_crypto_service.pb.h"
+#include "quorix/vpc/v1/route_service.pb.h"
+#include "quorix/vpc/v1alpha1/allocation_service.pb.h"
+
+namespace quorix::cli::engine {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// The help printer's layout with the printer's types, as the packages that use it set it.
+Profile PrinterProfile() {
+  return {.nested_set_order = NestedSetOrder::kByFieldName,
+          .help_style = {.heading_comment = HelpHeadingComment::kFieldCommentElseMessageComment,
+                         .block_layout = HelpBlockLayout::kHelpPrinterBlocks,
+                         .block_types = HelpBlockTypes::kPrinterTypes}};
+}
+
+std::string Block(const google::protobuf::Descriptor& request, const Profile& profile,
+                  FieldSelection selection = FieldSelection::kCreate) {
+  std::unique_ptr<RequestFlags> rf = RequestFlags::Build(request, profile, selection);
+  return RequestFlagsBlock(*rf);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t nl = text.find('\n', start);
+    lines.push_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  return lines;
+}
+
+// Where the text after the line's flag part or heading begins.
+size_t TextColumn(std::string_view line, std::string_view text) { return line.find(text); }
+
+TEST(PrinterLayout, PublicKeyCreateListsItsLevelsInThePrintersColumns) {
+  const Profile profile = PrinterProfile();
+  const std::string block =
+      Block(*::quorix::iam::v1::CreateAuthPublicKeyRequest::descriptor(), profile);
+  const std::string pad(20, ' ');
+  // The metadata block's column is one blank past its longest flag, --labels.
+  EXPECT_THAT(block,
+              HasSubstr("  Metadata:" + std::string(51, ' ') +
+                        " Common resource metadata.\n"
+                        "    --parent-id <value> (string) [required]" +
+                        pad +
+                        "Identifier of the parent resource to which the resource "
+                        "belongs.\n"
+                        "    --name <value> (string)" +
+                        pad + std::string(16, ' ') + "Human readable name for the resource.\n"));
+  EXPECT_THAT(block, HasSubstr("    --labels <[key1=value1[,key2=value2...]]> (string->string) "
+                               "Labels associated with the resource.\n"));
+  // The account member without fields is left out; the two others are alternatives.
+  EXPECT_THAT(block, HasSubstr("  Spec:\n"
+                               "    Account:\n"
+                               "      Type one of:\n"
+                               "        UserAccount:\n"
+                               "          --account-user-account-id <value> (string)\n"
+                               "      or:\n"
+                               "        ServiceAccount:\n"
+                               "          --account-service-account-id <value> (string)\n"
+                               "    --expires-at <value> (timestamp: 1970-01-31T02:30:59Z)\n"));
+  EXPECT_THAT(block, Not(HasSubstr("AnonymousAccount")));
+  // Lines without text end after their flag part.
+  for (const std::string& line : Lines(block)) EXPECT_FALSE(line.ends_with(' ')) << line;
+}
+
+TEST(PrinterLayout, PricingPolicyCreateShowsTheLoneVersionMembersAsRequiredLevels) {
+  Profile profile = PrinterProfile();
+  profile.required_mark = RequiredMark::kAncestorChain;
+  EXPECT_THAT(Block(*::quorix::billing::v1::CreatePricingPolicyRequest::descriptor(), profile),
+              HasSubstr("    Pricing [required]:\n"
+                        "      MaxPriceV1 [required]:\n"
+                        "        --pricing-max-price-v1-max-price <value> (string) [required]\n"));
+}
+
+TEST(PrinterLayout, FlagsWithoutTextHaveNoColumn) {
+  EXPECT_EQ(Block(*::quorix::common::v1::GetByNameRequest::descriptor(), PrinterProfile(),
+                  FieldSelection::kAll),
+            "  --parent-id <value> (string) [required]\n"
+            "  --name <value> (string) [required]\n");
+}
+
+TEST(PrinterLayout, ARequiredOneofOfOneMemberShowsTheMemberAlone) {
+  const std::string block =
+      Block(*::quorix::dns::v1::CreateZoneRequest::descriptor(), PrinterProfile());
+  EXPECT_THAT(block, HasSubstr("\n    Vpc [required]:\n"
+                               "      --vpc-primary-network-id <value> (string)"));
+  EXPECT_THAT(block, Not(HasSubstr("one of")));
+  // The other layout keeps the group heading.
+  Profile per_block;
+  EXPECT_THAT(Block(*::quorix::dns::v1::CreateZoneRequest::descriptor(), per_block),
+              HasSubstr("    Scope one of [required]:\n      Vpc:\n"));
+}
+
+TEST(PrinterLayout, HeadingsTakeTheColumnOfTheirFirstChildAndOneofsTwoMore) {
+  const std::vector<std::string> lines =
+      Lines(Block(*::quorix::compute::v1::CreateDiskRequest::descriptor(), PrinterProfile()));
+  auto find = [&](std::string_view start) -> const std::string& {
+    for (const std::string& l : lines) {
+      if (l.starts_with(start)) return l;
+    }
+    ADD_FAILURE() << "no line " << start;
+    return lines.front();
+  };
+  auto index_of = [&](std::string_view start) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].starts_with(start)) return i;
+    }
+    return lines.size();
+  };
+  // "Size one of [required]:" heads scalar members without texts: its comment stands
+  // two columns right of where theirs would (one blank past the first member's flag
+  // part), its continuation lines in its own column.
+  const std::string& size = find("    Size one of [required]:");
+  const size_t size_column = TextColumn(size, "Size of the disk.");
+  const std::string first_member = "      --size-bytes <value> (int64)";
+  EXPECT_EQ(find(first_member), first_member);
+  EXPECT_EQ(size_column, first_member.size() + 1 + 2) << size;
+  const std::string& next = lines[index_of("    Size one of [required]:") + 1];
+  EXPECT_EQ(next.find_first_not_of(' '), size_column) << next;
+  // An enum's usage goes on under its first line, the values one blank deeper.
+  const size_t type = index_of("    --type <value> (string) [required]");
+  ASSERT_LT(type + 3, lines.size());
+  const size_t type_column = lines[type].find("The type of disk defines");
+  ASSERT_NE(type_column, std::string::npos) << lines[type];
+  EXPECT_EQ(lines[type + 1].find("For details, see"), type_column) << lines[type + 1];
+  EXPECT_EQ(lines[type + 2], std::string(type_column, ' ') + "A value must be one of: ");
+  EXPECT_EQ(lines[type + 3].find(" * "), type_column) << lines[type + 3];
+}
+
+TEST(PrinterLayout, AJsonListsSkeletonFollowsTheSchemaMark) {
+  const std::string block =
+      Block(*::quorix::compute::v1::CreateImageRequest::descriptor(), PrinterProfile());
+  EXPECT_THAT(block, HasSubstr("(json array)"));
+  const std::vector<std::string> lines = Lines(block);
+  size_t schema = 0;
+  while (schema < lines.size() && !lines[schema].ends_with("(schema)")) ++schema;
+  ASSERT_LT(schema + 2, lines.size()) << block;
+  const size_t column = lines[schema].find("(schema)");
+  // Empty lines around the mark are blanks up to one less than the column.
+  EXPECT_EQ(lines[schema - 1], std::string(column - 1, ' '));
+  EXPECT_EQ(lines[schema + 1], std::string(column - 1, ' '));
+  EXPECT_THAT(lines[schema + 2], HasSubstr("["));
+}
+
+Profile FieldOrderProfile() {
+  return {.help_style = {.heading_comment = HelpHeadingComment::kFieldCommentElseMessageComment,
+                         .block_layout = HelpBlockLayout::kFieldOrderGroups,
+                         .block_types = HelpBlockTypes::kPrinterTypes}};
+}
+
+TEST(FieldOrderLayout, LevelsStandWhereTheSchemaDeclaresThem) {
+  const std::string block =
+      Block(*::quorix::vpc::v1::CreateRouteRequest::descriptor(), FieldOrderProfile());
+  EXPECT_THAT(block, HasSubstr("  Spec [required]:\n"
+                               "    --description <value> (string)\n"
+                               "    Destination [required]:\n"
+                               "      --destination-cidr <value> (string) [required]\n"
+                               "    NextHop [required]:\n"
+                               "      NextHop one of [required]:\n"
+                               "        Allocation:\n"
+                               "          --next-hop-allocation-id <value> (string)\n"
+                               "      or:\n"
+                               "        --next-hop-default-egress-gateway  (bool)\n"));
+  // The metadata heading and its flags are one group: one blank past --labels.
+  EXPECT_THAT(block, HasSubstr("  Metadata [required]:" + std::string(41, ' ') +
+                               "Common resource metadata.\n"));
+}
+
+TEST(FieldOrderLayout, GroupsBreakAtShallowerLinesAndOneofHeadingsStandTwoFurther) {
+  const std::vector<std::string> lines =
+      Lines(Block(*::quorix::compute::v1::CreateDiskRequest::descriptor(), FieldOrderProfile()));
+  auto line = [&](std::string_view start) {
+    for (const std::string& l : lines) {
+      if (l.starts_with(start)) return l;
+    }
+    return std::string("no line ") + std::string(start);
+  };
+  // Its group (with "Spec:") is 27 wide, its first member's is 34: 35 + 2.
+  EXPECT_EQ(line("    Size one of [required]:"),
+            "    Size one of [required]:" + std::string(10, ' ') +
+                "Size of the disk. The size must be within the limits for the selected disk "
+                "type.");
+  // --block-size-bytes, --type and "Source one of:" form one group, raised to two past the
+  // group of --source-image-id (40 wide).
+  EXPECT_EQ(line("    --block-size-bytes"), "    --block-size-bytes <value> (int64)" +
+                                                std::string(5, ' ') + "Block size in bytes.");
+  EXPECT_EQ(line("    Source one of:"), "    Source one of:");
+  // A shallower line after a member starts a group of its own.
+  EXPECT_EQ(line("    --forbid-deletion"),
+            "    --forbid-deletion  (bool) Prevents deletion whilst set.");
+}
+
+TEST(FieldOrderLayout, AJsonListsEmptyTextLinesStopOneShortOfTheColumn) {
+  const std::vector<std::string> lines =
+      Lines(Block(*::quorix::compute::v1::CreateImageRequest::descriptor(), FieldOrderProfile()));
+  size_t schema = 0;
+  while (schema < lines.size() && !lines[schema].ends_with("(schema)")) ++schema;
+  ASSERT_LT(schema + 2, lines.size());
+  const size_t column = lines[schema].find("(schema)");
+  EXPECT_EQ(lines[schema - 1], std::string(column - 1, ' '));
+  EXPECT_EQ(lines[schema + 1], std::string(column - 1, ' '));
+  EXPECT_EQ(lines[schema + 2], std::string(column, ' ') + "[{");
+}
+
+// An allocation: the required oneof `ip_spec` under `spec`, required in create only, and
+// the required oneof `pool` inside the member `ipv4_private`.
+TEST(OneofHeadingRequired, InARequiredFieldOnly) {
+  Profile profile = PrinterProfile();
+  profile.meaningful_empty_flags = MeaningfulEmptyFlags::kPresenceFlag;
+  profile.help_style.oneof_required = HelpOneofRequired::kRequiredInRequiredField;
+  const auto* create = ::quorix::vpc::v1alpha1::CreateAllocationRequest::descriptor();
+  const auto* update = ::quorix::vpc::v1alpha1::UpdateAllocationRequest::descriptor();
+  const std::string created = Block(*create, profile);
+  EXPECT_THAT(created, HasSubstr("    IpSpec one of [required]:\n"));
+  EXPECT_THAT(created, HasSubstr("        Pool one of:\n"));
+  EXPECT_THAT(Block(*update, profile, FieldSelection::kUpdate), HasSubstr("    IpSpec one of:\n"));
+  // A lone member stands for its required oneof in a required field.
+  EXPECT_THAT(Block(*::quorix::dns::v1::CreateZoneRequest::descriptor(), profile),
+              HasSubstr("    Vpc [required]:\n"));
+  // By the required rule the oneofs' own marks count.
+  profile.help_style.oneof_required = HelpOneofRequired::kRequiredMark;
+  EXPECT_THAT(Block(*create, profile), HasSubstr("        Pool one of [required]:\n"));
+  EXPECT_THAT(Block(*update, profile, FieldSelection::kUpdate),
+              HasSubstr("    IpSpec one of [required]:\n"));
+}
+
+TEST(PrinterTypes, BytesAreBase64InLowerCase) {
+  Profile profile;
+  profile.help_style.block_types = HelpBlockTypes::kPrinterTypes;
+  EXPECT_EQ(Block(*::quorix::kms::v1::SymmetricEncryptRequest::descriptor(), profile,
+                  FieldSelection::kAll),
+            "  --key-id <value> (string) [required]\n"
+            "  --aad-context <value> (bytesbase64)\n"
+            "  --plaintext <value> (bytesbase64)\n");
+}
+
+TEST(HeadingComment, TheFieldsCommentAloneLeavesUncommentedFieldsBare) {
+  Profile profile;
+  profile.help_style.heading_comment = HelpHeadingComment::kFieldComment;
+  const std::string block =
+      Block(*::quorix::iam::v1::CreateAuthPublicKeyRequest::descriptor(), profile);
+  EXPECT_THAT(block, HasSubstr("  Metadata:\n"));
+  profile.help_style.heading_comment = HelpHeadingComment::kFieldCommentElseMessageComment;
+  EXPECT_THAT(Block(*::quorix::iam::v1::CreateAuthPublicKeyRequest::descriptor(), profile),
+              HasSubstr("  Metadata: Common resource metadata.\n"));
+}
+
+}  // namespace
+}  // namespace quorix::cli::engine

@@ -1,0 +1,176 @@
+#include "cli/engine/method_calls.h"
+
+#include <string>
+
+#include "base/text.h"
+#include "cli/engine/naming.h"
+#include "cli/operationwait/wait.h"
+#include "cli/output/output.h"
+#include "cli/runtime/errors/errors.h"
+#include "cli/runtime/globals/global_options.h"
+#include "cli/terminal/console.h"
+#include "vosdk/operations/operation.h"
+
+namespace quorix::cli::engine {
+
+namespace pb = google::protobuf;
+namespace client = vosdk::services::client;
+
+std::unique_ptr<pb::Message> NewMessage(const pb::Descriptor* type) {
+  return std::unique_ptr<pb::Message>(
+      pb::MessageFactory::generated_factory()->GetPrototype(type)->New());
+}
+
+Status PrintMessage(Command& cmd, const pb::Message& message) {
+  auto text = io::MarshalOutput(message, /*emit_unpopulated=*/false);
+  if (!text) return Fail(text.error());
+  io::Println(cmd, *text);
+  return Ok();
+}
+
+namespace {
+
+bool FillsParent(const client::Method& m) {
+  return m.Has(client::kParentFill) || m.Has(client::kMetadataParentFill);
+}
+
+}  // namespace
+
+Result<std::shared_ptr<vosdk::conn::Connection>> CallMethod(vosdk::iface::SDKWithParentID& sdk,
+                                                            const client::Method& method,
+                                                            const vosdk::conn::CallContext& ctx,
+                                                            pb::Message& request,
+                                                            pb::Message* response) {
+  return client::Invoke(sdk, method, ctx, request, FillsParent(method) ? &request : nullptr,
+                        response, {});
+}
+
+Result<client::OperationPtr> CallOperationMethod(
+    const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk, const client::Method& method,
+    const vosdk::conn::CallContext& ctx, pb::Message& request) {
+  if (FillsParent(method)) return client::CallOperation(sdk, method, ctx, request, {});
+  return client::CallOperation(sdk, method, ctx, static_cast<const pb::Message&>(request), {});
+}
+
+const pb::ServiceDescriptor* ServiceDescriptorOf(const ServiceRecipe& service) {
+  const pb::Descriptor* anchor = service.anchor ? service.anchor() : nullptr;
+  if (anchor == nullptr) return nullptr;
+  return anchor->file()->FindServiceByName(std::string(ShortName(service.service)));
+}
+
+bool IsApiMethod(const client::Method& m, std::string_view service) {
+  if (m.service != service) return false;
+  std::string_view path = m.path;
+  return path.size() == service.size() + m.name.size() + 2 && path[0] == '/' &&
+         path.substr(1, service.size()) == service && path[service.size() + 1] == '/' &&
+         path.substr(service.size() + 2) == m.name;
+}
+
+const client::Method* FindMethod(const PackageRecipe& package, std::string_view service,
+                                 std::string_view name) {
+  for (const client::Method& m : package.methods()) {
+    if (m.name == name && IsApiMethod(m, service)) return &m;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The row and descriptor of the service's Get by a string `id`; null when it has none.
+struct ResourceGet {
+  const client::Method* row = nullptr;
+  const pb::MethodDescriptor* descriptor = nullptr;
+  const pb::FieldDescriptor* id = nullptr;
+};
+
+ResourceGet FindResourceGet(const PackageRecipe& package, const pb::ServiceDescriptor& service) {
+  ResourceGet get{.row = FindMethod(package, service.full_name(), "Get"),
+                  .descriptor = service.FindMethodByName("Get"),
+                  .id = nullptr};
+  if (get.row == nullptr || get.descriptor == nullptr) return {};
+  get.id = get.descriptor->input_type()->FindFieldByName("id");
+  if (get.id == nullptr || get.id->cpp_type() != pb::FieldDescriptor::CPPTYPE_STRING ||
+      get.id->is_repeated())
+    return {};
+  return get;
+}
+
+}  // namespace
+
+bool HasResourceGet(const PackageRecipe& package, const pb::ServiceDescriptor& service) {
+  return FindResourceGet(package, service).row != nullptr;
+}
+
+std::string_view AsyncUsage(bool prints_resource) {
+  return prints_resource ? "If set, returns operation id. Otherwise, waits for the operation to "
+                           "complete and returns its resource"
+                         : "If set, returns operation id. Otherwise, waits for the operation to "
+                           "complete";
+}
+
+Result<std::unique_ptr<pb::Message>> FetchResource(vosdk::iface::SDKWithParentID& sdk,
+                                                   const PackageRecipe& package,
+                                                   const pb::ServiceDescriptor& service,
+                                                   const vosdk::conn::CallContext& ctx,
+                                                   std::string_view id) {
+  const ResourceGet get = FindResourceGet(package, service);
+  if (get.row == nullptr) {
+    return Fail(errors::NewInternalError(
+        Error("service " + std::string(service.full_name()) + " has no Get by id")));
+  }
+  std::unique_ptr<pb::Message> request = NewMessage(get.descriptor->input_type());
+  request->GetReflection()->SetString(request.get(), get.id, std::string(id));
+  std::unique_ptr<pb::Message> resource = NewMessage(get.descriptor->output_type());
+  if (auto c = CallMethod(sdk, *get.row, ctx, *request, resource.get()); !c) return Fail(c.error());
+  return resource;
+}
+
+Status FinishOperation(Command& cmd, vosdk::iface::SDKWithParentID& sdk,
+                       const PackageRecipe& package, const pb::ServiceDescriptor& service,
+                       const vosdk::conn::CallContext& ctx, const log::Logger& logger,
+                       const client::OperationPtr& operation, OperationEnd end) {
+  ResourceFetch fetch;
+  if (end.fetch_resource) {
+    fetch = [&]() { return FetchResource(sdk, package, service, ctx, operation->ResourceID()); };
+  }
+  return FinishOperationFetching(cmd, ctx, logger, operation, end.async, fetch);
+}
+
+Status FinishOperationFetching(Command& cmd, const vosdk::conn::CallContext& ctx,
+                               const log::Logger& logger, const client::OperationPtr& operation,
+                               bool async, const ResourceFetch& fetch) {
+  if (async) {
+    io::Println(cmd, operation->ID());
+    return Ok();
+  }
+  const std::string resource_id = operation->ResourceID();
+  logger.Debug("Operation created", {{"id", operation->ID()},
+                                     {"created_at", FormatRFC3339(operation->CreatedAt())},
+                                     {"resource_id", resource_id}});
+  if (!Globals().debug) {
+    io::PrintWarnCMD(cmd, resource_id.empty()
+                              ? "waiting for operation " + Quote(operation->ID()) + " to complete"
+                              : "waiting for operation " + Quote(operation->ID()) +
+                                    " over resource " + Quote(resource_id) + " to complete");
+  }
+  if (!operation->Done()) {
+    if (Status s = operationwait::Wait(ctx, operation,
+                                       {operationwait::WithWriter(cmd.OutOrStdout()),
+                                        operationwait::WithColoring(Globals().color)});
+        !s) {
+      return Fail(errors::NewExtraCallError(s.error()));
+    }
+  } else if (Status s = vosdk::operations::NewError(operation); !s) {
+    // Answered already done but failed: the same failure as a wait that sees it end.
+    return Fail(errors::NewExtraCallError(s.error()));
+  }
+  // The resource is the one the final state names: a service may name it only once done.
+  if (fetch && !operation->ResourceID().empty()) {
+    auto resource = fetch();
+    if (!resource) return Fail(errors::NewExtraCallError(resource.error()));
+    return PrintMessage(cmd, **resource);
+  }
+  return PrintMessage(cmd, *operation->Raw());
+}
+
+}  // namespace quorix::cli::engine

@@ -1,0 +1,111 @@
+// Method calls shared by the flavours of the method commands.
+//
+// Every flavour calls its method through the typed clients' generic runtime by the
+// method's row of the package's method table, and the operation flavours end the same
+// way: the operation's ID printed with --async, otherwise the operation followed to its
+// end and its resource (or the operation itself) printed. Those steps live here so that
+// each flavour (and commands built from two methods, such as edit) composes them.
+#ifndef QUORIX_CLI_ENGINE_METHOD_CALLS_H_
+#define QUORIX_CLI_ENGINE_METHOD_CALLS_H_
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "base/log.h"
+#include "base/result.h"
+#include "cli/core/command.h"
+#include "cli/engine/recipe.h"
+#include "vosdk/conn/call_context.h"
+#include "vosdk/internal/iface/iface.h"
+#include "vosdk/services/client/invoke.h"
+#include "vosdk/services/client/method.h"
+
+namespace quorix::cli::engine {
+
+/// A new, empty message of the generated type `type`.
+std::unique_ptr<google::protobuf::Message> NewMessage(const google::protobuf::Descriptor* type);
+
+/// Prints `message` in the format of --format, unpopulated fields left out.
+Status PrintMessage(Command& cmd, const google::protobuf::Message& message);
+
+/// Calls `method` with `request` into `response`. Methods whose table row fills the parent
+/// ID write it into `request` before the call.
+Result<std::shared_ptr<vosdk::conn::Connection>> CallMethod(
+    vosdk::iface::SDKWithParentID& sdk, const vosdk::services::client::Method& method,
+    const vosdk::conn::CallContext& ctx, google::protobuf::Message& request,
+    google::protobuf::Message* response);
+
+/// Calls an operation method (marked O) with `request`.
+Result<vosdk::services::client::OperationPtr> CallOperationMethod(
+    const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
+    const vosdk::services::client::Method& method, const vosdk::conn::CallContext& ctx,
+    google::protobuf::Message& request);
+
+/// The descriptor of the recipe's service, reached through its anchor (which registers the
+/// service's file in the lazy program); null when the schema has no such service.
+const google::protobuf::ServiceDescriptor* ServiceDescriptorOf(const ServiceRecipe& service);
+
+/// Whether the table row `m` is an API method of `service` (the table also holds the
+/// clients' own Filter, GetOperation and ListOperations, whose paths name other methods).
+bool IsApiMethod(const vosdk::services::client::Method& m, std::string_view service);
+
+/// The table row of the API method `name` of `service` in `package`, or null.
+const vosdk::services::client::Method* FindMethod(const PackageRecipe& package,
+                                                  std::string_view service, std::string_view name);
+
+/// Whether the service has the plain Get by a string `id` that FetchResource calls. A
+/// service without one (the IAM v1 access keys) prints the operation where the others
+/// print the resource it names.
+bool HasResourceGet(const PackageRecipe& package,
+                    const google::protobuf::ServiceDescriptor& service);
+
+/// The usage text of --async: the longer one when the command prints the resource its
+/// operation names, the shorter one when it prints the operation.
+std::string_view AsyncUsage(bool prints_resource);
+
+/// Reads the resource `id` with the service's Get. `service` is the service's descriptor.
+/// An InternalError when the service has no Get by a string `id`.
+Result<std::unique_ptr<google::protobuf::Message>> FetchResource(
+    vosdk::iface::SDKWithParentID& sdk, const PackageRecipe& package,
+    const google::protobuf::ServiceDescriptor& service, const vosdk::conn::CallContext& ctx,
+    std::string_view id);
+
+/// How an operation flavour ends.
+struct OperationEnd {
+  /// --async: print the operation's ID and stop.
+  bool async = false;
+  /// After the wait, fetch and print the resource the operation names (create, update);
+  /// otherwise print the final operation (delete and the other operation methods).
+  bool fetch_resource = true;
+};
+
+/// Ends an operation flavour after its call: with --async the ID is printed bare;
+/// otherwise "Operation created" is logged, the waiting warning printed (not under
+/// --debug), an operation not yet done followed to its end, and the resource or the
+/// operation printed. An operation that fails, whether answered done or seen to end, is an
+/// ExtraCallError around its error, as are the wait's and the fetch's failures.
+Status FinishOperation(Command& cmd, vosdk::iface::SDKWithParentID& sdk,
+                       const PackageRecipe& package,
+                       const google::protobuf::ServiceDescriptor& service,
+                       const vosdk::conn::CallContext& ctx, const log::Logger& logger,
+                       const vosdk::services::client::OperationPtr& operation, OperationEnd end);
+
+/// Fetches the resource that an operation ended on.
+using ResourceFetch = std::function<Result<std::unique_ptr<google::protobuf::Message>>()>;
+
+/// FinishOperation for commands that fetch the resource their own way (edit-by-name finds
+/// it under its edited name): when the operation names a resource, `fetch` reads it
+/// (its failure an ExtraCallError); without `fetch`, or when the operation names none,
+/// the final operation is printed.
+Status FinishOperationFetching(Command& cmd, const vosdk::conn::CallContext& ctx,
+                               const log::Logger& logger,
+                               const vosdk::services::client::OperationPtr& operation, bool async,
+                               const ResourceFetch& fetch);
+
+}  // namespace quorix::cli::engine
+
+#endif  // QUORIX_CLI_ENGINE_METHOD_CALLS_H_

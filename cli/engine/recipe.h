@@ -1,0 +1,105 @@
+// Recipe: what a generated package tells the engine besides its profile.
+//
+// A package is data: its version, its profile, the services it turns into resource
+// groups (in attachment order) and, per method, the few texts the schema does not hold
+// (examples, a renamed command). Everything else comes from the schema: the methods and
+// their order from the typed clients' method table, names from the method and field
+// names, help texts from the schema comments, flags from the request descriptors.
+//
+//   constexpr engine::MethodRecipe kDiskMethods[] = {{.method = "GetByName",
+//                                                     .example = kSaveDiskId}};
+//   constexpr engine::ServiceRecipe kServices[] = {
+//       {.service = "quorix.compute.v1.DiskService", .anchor = &GetDiskRequest::descriptor,
+//        .methods = kDiskMethods}};
+//
+// Descriptors are reached through the anchor (a message of the service's own file), so
+// that building the tree registers nothing and a command's schema is registered only
+// when that command builds its flags.
+#ifndef QUORIX_CLI_ENGINE_RECIPE_H_
+#define QUORIX_CLI_ENGINE_RECIPE_H_
+
+#include <google/protobuf/descriptor.h>
+
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "cli/core/command.h"
+#include "cli/engine/profile.h"
+#include "vosdk/services/client/method.h"
+
+namespace quorix::cli::engine {
+
+/// A second name of a request flag. The command's flag-name normaliser maps the alias to
+/// the flag's generated name, and help shows it beside (or, with `hide_original`, in place
+/// of) that name.
+struct FlagAliasRecipe {
+  std::string_view alias;
+  /// The generated flag name ("params-log-filter-from").
+  std::string_view flag;
+  bool hide_original = false;
+  bool hidden = false;
+};
+
+/// What one method command takes from the recipe.
+struct MethodRecipe {
+  /// The method's name in the schema ("GetByName").
+  std::string_view method;
+  /// The command's Example text; empty for none.
+  std::string_view example = {};
+  /// The command's name when it is not the method name in kebab case; empty otherwise.
+  std::string_view rename = {};
+  /// The flag aliases, in the order of the `flag_aliases` annotation.
+  std::span<const FlagAliasRecipe> flag_aliases = {};
+  /// For an action (an operation method other than Create, Update and Delete): its run
+  /// ends as a delete's does, with the finished operation printed and the shorter --async
+  /// text, because what its operation names is gone or is not the service's resource
+  /// (a purge, a revocation).
+  bool prints_operation = false;
+};
+
+/// A hand-written command of a resource group (one not made from an API method).
+struct AttachedCommand {
+  /// The command the group attaches it after ("operation"); the group's other commands
+  /// attached after that one follow it.
+  std::string_view after;
+  /// The name its builder is registered under (attached_commands.h); a group built
+  /// without that registration leaves it out.
+  std::string_view command;
+};
+
+/// One API service, built as one resource group.
+struct ServiceRecipe {
+  /// The service's full name ("quorix.compute.v1.DiskService").
+  std::string_view service;
+  /// The descriptor of a message declared in the service's file.
+  const google::protobuf::Descriptor* (*anchor)() = nullptr;
+  /// The group's name when it is not the service name without "Service" in kebab case.
+  std::string_view group = {};
+  /// Per-method texts; methods not named here get none.
+  std::span<const MethodRecipe> methods = {};
+  /// Hand-written commands of the group, in attachment order.
+  std::span<const AttachedCommand> commands = {};
+  /// The rules of this service's commands when they are not the package's profile.
+  const Profile* profile = nullptr;
+  /// The provider's resource type of the export ("vpc_v1_route_table": the API service,
+  /// its version and the resource in snake case) when the group's `get` exports the
+  /// resource for --format terraform; empty when no command of the group exports.
+  std::string_view export_name = {};
+};
+
+/// One generated package: a version group of one API version.
+struct PackageRecipe {
+  /// The version group's name ("v1").
+  std::string_view version;
+  const Profile* profile = nullptr;
+  /// The resource groups, in attachment order.
+  std::span<const ServiceRecipe> services;
+  /// The typed clients' method table of the package (vosdk/services/quorix/.../services.h
+  /// `Methods()`): the API methods of each service in declaration order, with their marks.
+  std::span<const vosdk::services::client::Method> (*methods)() = nullptr;
+};
+
+}  // namespace quorix::cli::engine
+
+#endif  // QUORIX_CLI_ENGINE_RECIPE_H_

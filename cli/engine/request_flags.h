@@ -1,0 +1,202 @@
+// RequestFlags: a request message offered as command-line flags, and the flags turned
+// back into the request when the command runs.
+//
+// Every field of the request and of its nested messages becomes one flag, except
+// output-only fields, the identifier on create commands, immutable fields on update
+// commands and message fields themselves (which yield the flags of their fields); a
+// repeated message field is one flag holding a JSON list. The flag name is the field's
+// path in kebab case (by the profile's naming rule), the usage text the field's schema
+// comment.
+//
+// Flags are collected in one flag set per message level (and per oneof member), whose
+// flags are the very flag objects of the request set, so the changed state that parsing
+// records through the command's set is seen here. A level's set lists its own plain
+// fields in declaration order, then the sets of its nested messages and JSON lists, then
+// the sets of its oneof members, oneof by oneof.
+//
+// Each level's flags write into a message of the level's own (the level's holder), and
+// each oneof member into a holder of its own; Apply composes the flag-bound request
+// from them: a oneof member only when one of its flags was given (two members of one
+// oneof is bad input), a JSON list only when given non-empty, a nested message only
+// when one of its flags was given, enums written from their flags.
+//
+//   auto rf = RequestFlags::Build(*CreateDiskRequest::descriptor(), profile,
+//                                 FieldSelection::kCreate);
+//   cmd.Flags().AddFlagSet(rf->Set());
+//   ... parse ...
+//   std::vector<std::string> warnings;
+//   auto bound = rf->Apply(&warnings);   // the flag-bound request
+#ifndef QUORIX_CLI_ENGINE_REQUEST_FLAGS_H_
+#define QUORIX_CLI_ENGINE_REQUEST_FLAGS_H_
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "cli/engine/profile.h"
+#include "cli/flags/duration_flag.h"
+#include "cli/flags/enum_flag.h"
+#include "cli/flags/flag_set.h"
+#include "cli/flags/timestamp_flag.h"
+
+namespace quorix::cli::engine {
+
+/// Which fields of a request take flags, by the command's kind.
+enum class FieldSelection {
+  kAll,     ///< read, list, delete and the other requests: every field but output-only ones
+  kCreate,  ///< also without the identifier (`metadata.id`)
+  kUpdate,  ///< also without immutable fields (the identifier stays)
+};
+
+/// Whether `field` of a request takes a flag (or, for a message, flags of its fields)
+/// under `selection`.
+bool TakesFlags(const google::protobuf::FieldDescriptor& field, FieldSelection selection);
+
+/// One field with one flag.
+struct FlagField {
+  enum class Kind {
+    kBound,     ///< the flag writes the field of the level's holder
+    kEnum,      ///< an EnumFlag; Apply writes its number
+    kJsonList,  ///< a repeated message as a JSON list text; Apply parses it
+    /// Update only: pairs added to, or keys removed from, the current labels. Apply leaves
+    /// them alone; the update command applies them against the current resource.
+    kLabelsAdd,
+    kLabelsRemove,
+    /// The boolean of a meaningful-empty message (its `field` is the message field):
+    /// Apply keeps the message when it is given true and drops it when given "false".
+    kPresence,
+    kTimestamp,  ///< a TimestampFlag; Apply sets the field when given
+    kDuration,   ///< a DurationFlag; Apply sets the field when given
+  };
+  const google::protobuf::FieldDescriptor* field = nullptr;
+  flags::Flag* flag = nullptr;
+  Kind kind = Kind::kBound;
+  flags::EnumFlag* enum_value = nullptr;            ///< kEnum
+  const std::string* json_text = nullptr;           ///< kJsonList
+  flags::TimestampFlag* timestamp_value = nullptr;  ///< kTimestamp
+  flags::DurationFlag* duration_value = nullptr;    ///< kDuration
+  /// The field whose deprecation the flag carries (its own, or under the profile's
+  /// dateless warning an enclosing message field's); null when not deprecated.
+  const google::protobuf::FieldDescriptor* deprecation = nullptr;
+};
+
+struct OneofGroup;
+
+/// The relative label flags of an update request: `--labels-add` and `--labels-remove`,
+/// defined right after the flag of the top-level metadata's `labels` map (same
+/// `field_mask`; the removal also `force_reset`). Their values are the command's to apply.
+struct RelativeLabelFlags {
+  /// The labels field (`metadata.labels`); null when the request has no such flags.
+  const google::protobuf::FieldDescriptor* field = nullptr;
+  flags::Flag* add = nullptr;
+  flags::Flag* remove = nullptr;
+  std::map<std::string, std::string> add_values;
+  std::vector<std::string> remove_values;
+};
+
+/// One message level of the request: the root, a nested message, a oneof member
+/// message, or (with `json_list` set) the one flag of a repeated message field.
+struct Level {
+  const google::protobuf::Descriptor* type = nullptr;
+  /// The field that holds the level in its parent; null for the root.
+  const google::protobuf::FieldDescriptor* field = nullptr;
+  /// The field path from the request root in snake case ("spec.disk_encryption").
+  std::string path;
+  /// Inside a oneof member message (at any depth).
+  bool in_oneof_member = false;
+  /// The flag-name prefix of the level's fields without its final "-"
+  /// ("boot-disk-managed-disk"); empty where the level contributes no name part.
+  std::string flag_prefix;
+  /// Whether every enclosing message field counts as required (the profile's required
+  /// rule), so that the level's own required fields count too.
+  bool chain_required = true;
+  /// "[required]" on the level's help heading.
+  bool heading_required = false;
+  /// The nearest deprecated message field at or above the level, whose deprecation its
+  /// flags carry (the profile's dateless warning only); null otherwise.
+  const google::protobuf::FieldDescriptor* deprecated_by = nullptr;
+  /// The boolean of a meaningful-empty message level (profile's `meaningful_empty_flags`).
+  std::optional<FlagField> presence;
+  bool presence_value = false;
+  /// Where the level's own flags write.
+  std::unique_ptr<google::protobuf::Message> holder;
+  /// Every flag of the level and of the levels below it.
+  std::unique_ptr<flags::FlagSet> set;
+  /// Own flags: plain fields outside oneofs, in declaration order.
+  std::vector<FlagField> own;
+  /// Nested message fields and JSON-list fields outside oneofs, in the profile's order.
+  std::vector<std::unique_ptr<Level>> nested;
+  /// The oneofs, in declaration order.
+  std::vector<OneofGroup> oneofs;
+  /// Set on the level of a JSON-list field: its one flag.
+  std::optional<FlagField> json_list;
+};
+
+/// One member of a oneof: a scalar with a flag, or a message level.
+struct OneofMember {
+  const google::protobuf::FieldDescriptor* field = nullptr;
+  /// Scalar members: the holder (a message of the oneof's containing type), the flag and
+  /// a set of that one flag.
+  std::unique_ptr<google::protobuf::Message> scalar_holder;
+  std::optional<FlagField> scalar;
+  std::unique_ptr<flags::FlagSet> scalar_set;
+  /// Message members.
+  std::unique_ptr<Level> message;
+  const flags::FlagSet& Set() const { return message ? *message->set : *scalar_set; }
+};
+
+struct OneofGroup {
+  const google::protobuf::OneofDescriptor* oneof = nullptr;
+  /// "[required]" on the group's help heading.
+  bool heading_required = false;
+  std::vector<OneofMember> members;
+};
+
+/// See the file comment.
+class RequestFlags {
+ public:
+  static std::unique_ptr<RequestFlags> Build(const google::protobuf::Descriptor& request,
+                                             const Profile& profile, FieldSelection selection);
+
+  /// The request flag set, unsorted.
+  flags::FlagSet& Set() { return *root_->set; }
+  const flags::FlagSet& Set() const { return *root_->set; }
+  const Level& Root() const { return *root_; }
+  FieldSelection Selection() const { return selection_; }
+  const Profile& profile() const { return *profile_; }
+  /// The relative label flags (kUpdate); `field` null when there are none.
+  const RelativeLabelFlags& RelativeLabels() const { return relative_labels_; }
+  /// The enum flags, in flag order.
+  std::vector<const FlagField*> EnumFields() const;
+
+  /// Gives every flag of a oneof member its `quorix_annotation_mutually_exclusive_flag`
+  /// list by the help style's `exclusion_lists` (the other members' flags, sorted),
+  /// looked up in `command_flags` by name: call after the request set is merged into the
+  /// command's set.
+  void AnnotateOneofExclusions(flags::FlagSet& command_flags) const;
+
+  /// The flag-bound request composed from the flags; see the file comment. Warnings of
+  /// deprecated flags and values given are appended to `warnings`. Fails with a bad-input
+  /// error "only one field from oneOf can be set", or the error of a JSON list's text.
+  Result<std::unique_ptr<google::protobuf::Message>> Apply(
+      std::vector<std::string>* warnings) const;
+
+ private:
+  RequestFlags() = default;
+  const Profile* profile_ = nullptr;
+  FieldSelection selection_ = FieldSelection::kAll;
+  std::unique_ptr<Level> root_;
+  // Flag objects are shared with the sets; these keep the values that Apply reads alive.
+  std::vector<std::unique_ptr<std::string>> json_texts_;
+  RelativeLabelFlags relative_labels_;
+};
+
+}  // namespace quorix::cli::engine
+
+#endif  // QUORIX_CLI_ENGINE_REQUEST_FLAGS_H_

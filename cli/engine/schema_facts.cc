@@ -1,0 +1,89 @@
+#include "cli/engine/schema_facts.h"
+
+#include "quorix/annotations.pb.h"
+#include "vosdk/services/comments/schema_comments.h"
+
+namespace quorix::cli::engine {
+
+namespace pb = google::protobuf;
+
+std::string_view CommentOf(std::string_view full_name) {
+  return vosdk::services::comments::LeadingComment(full_name).value_or(std::string_view());
+}
+
+std::vector<std::string> CommentLines(std::string_view text) {
+  std::vector<std::string> lines;
+  if (text.empty()) return lines;
+  size_t start = 0;
+  while (true) {
+    size_t nl = text.find('\n', start);
+    lines.emplace_back(text.substr(start, nl == std::string_view::npos ? nl : nl - start));
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
+std::optional<Deprecation> FieldDeprecation(const pb::FieldDescriptor& field) {
+  if (!field.options().deprecated()) return std::nullopt;
+  Deprecation d;
+  if (field.options().HasExtension(::quorix::field_deprecation_details)) {
+    const ::quorix::DeprecationDetails& details =
+        field.options().GetExtension(::quorix::field_deprecation_details);
+    d.effective_at = details.effective_at();
+    d.description = details.description();
+  }
+  return d;
+}
+
+std::string DeprecationSentence(std::string_view description) {
+  if (description.empty()) return "";
+  std::string s(description);
+  s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+  if (s.back() != '.') s.push_back('.');
+  return s;
+}
+
+std::vector<std::string> FieldDescriptionLines(const pb::FieldDescriptor& field) {
+  std::vector<std::string> lines = CommentLines(CommentOf(field.full_name()));
+  if (auto dep = FieldDeprecation(field); dep && !dep->description.empty()) {
+    std::string first = DeprecationSentence(dep->description);
+    if (!lines.empty()) {
+      first += " " + lines.front();
+      lines.erase(lines.begin());
+    }
+    lines.insert(lines.begin(), std::move(first));
+  }
+  return lines;
+}
+
+bool HasBehavior(const pb::FieldDescriptor& field, std::string_view behavior) {
+  const auto& options = field.options();
+  const int n = options.ExtensionSize(::quorix::field_behavior);
+  for (int i = 0; i < n; ++i) {
+    if (::quorix::FieldBehavior_Name(options.GetExtension(::quorix::field_behavior, i)) == behavior)
+      return true;
+  }
+  return false;
+}
+
+std::vector<std::string> Behaviors(const pb::FieldDescriptor& field) {
+  const auto& options = field.options();
+  const int n = options.ExtensionSize(::quorix::field_behavior);
+  std::vector<std::string> out;
+  out.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    out.push_back(::quorix::FieldBehavior_Name(options.GetExtension(::quorix::field_behavior, i)));
+  }
+  return out;
+}
+
+bool IsSensitive(const pb::FieldDescriptor& field) {
+  return field.options().GetExtension(::quorix::sensitive);
+}
+
+const pb::OneofDescriptor* RealOneof(const pb::FieldDescriptor& field) {
+  return field.real_containing_oneof();
+}
+
+}  // namespace quorix::cli::engine

@@ -1,0 +1,37 @@
+// The request schema of a generated command (`input_json_schema`): the usage-entry tree
+// of the request message as JSON, which help and the docs command read.
+//
+// An entry's members stand in the order name, is_list, type, tags, comments, oneofs,
+// children, enum_values; empty and false members are left out; children are keyed by
+// field name in byte order; "<", ">" and "&" are written as \u003c, \u003e, \u0026.
+// Text of two-space indentation.
+#ifndef QUORIX_CLI_ENGINE_USAGE_ENTRY_H_
+#define QUORIX_CLI_ENGINE_USAGE_ENTRY_H_
+
+#include <google/protobuf/descriptor.h>
+
+#include <string>
+
+#include "cli/engine/profile.h"
+#include "cli/engine/request_flags.h"
+
+namespace quorix::cli::engine {
+
+/// The entry of the request message: a "structure" whose children are the fields that
+/// take flags under `selection`.
+/// Tags stand in the order of the help style's `tag_order`.
+std::string RequestSchemaText(const google::protobuf::Descriptor& request, FieldSelection selection,
+                              const Profile& profile = {});
+
+/// The entry of the element of a JSON-list flag, with "is_list": true first.
+std::string JsonListSchemaText(const google::protobuf::Descriptor& element,
+                               FieldSelection selection, const Profile& profile = {});
+
+/// Whether a command of that request carries `input_json_schema`: always, unless the
+/// help style omits it for a request without any field that takes a flag under `selection`.
+bool WritesRequestSchema(const google::protobuf::Descriptor& request, FieldSelection selection,
+                         const Profile& profile);
+
+}  // namespace quorix::cli::engine
+
+#endif  // QUORIX_CLI_ENGINE_USAGE_ENTRY_H_

@@ -1,0 +1,22 @@
+// The assistant's validate-only mode: every method command validates its final request
+// against the schema's rules and stops before any call, whatever its flavour.
+#ifndef QUORIX_CLI_ENGINE_VALIDATE_ONLY_H_
+#define QUORIX_CLI_ENGINE_VALIDATE_ONLY_H_
+
+#include <google/protobuf/message.h>
+
+#include "base/result.h"
+
+namespace quorix::cli::engine {
+
+/// Whether the assistant settings ask for validation only (read anew on every call).
+bool ValidateOnlyMode();
+
+/// Validates `request` against the validation rules of its message: a violation is a
+/// BadInputError "validation failed: %w", a validator that cannot be built an
+/// InternalError "create protovalidate validator: %w".
+Status ValidateRequest(const google::protobuf::Message& request);
+
+}  // namespace quorix::cli::engine
+
+#endif  // QUORIX_CLI_ENGINE_VALIDATE_ONLY_H_

@@ -1,0 +1,288 @@
+#include "cli/input/editor/editor.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "base/text.h"
+
+extern char** environ;
+
+namespace quorix::cli::io::editor {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+// ---- The terminal while the editor runs.
+
+// What the signal handler restores; written before the handlers are installed and only
+// read by them.
+int g_tty_fd = -1;
+termios g_saved_modes;
+bool g_modes_saved = false;
+
+extern "C" void RestoreAndExit(int) {
+  if (g_modes_saved) tcsetattr(g_tty_fd, TCSANOW, &g_saved_modes);
+  _exit(1);
+}
+
+constexpr int kWatchedSignals[] = {SIGHUP, SIGINT, SIGTERM, SIGQUIT};
+
+// Saves the terminal's modes and watches the signals for the editor's lifetime.
+class TerminalGuard {
+ public:
+  TerminalGuard() {
+    int fd = STDIN_FILENO;
+    if (!isatty(fd)) {
+      owned_fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+      fd = owned_fd_;
+    }
+    if (fd >= 0 && tcgetattr(fd, &g_saved_modes) == 0) {
+      g_tty_fd = fd;
+      g_modes_saved = true;
+    }
+    struct sigaction action = {};
+    action.sa_handler = RestoreAndExit;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < std::size(kWatchedSignals); ++i)
+      sigaction(kWatchedSignals[i], &action, &previous_[i]);
+  }
+
+  ~TerminalGuard() {
+    for (size_t i = 0; i < std::size(kWatchedSignals); ++i)
+      sigaction(kWatchedSignals[i], &previous_[i], nullptr);
+    if (g_modes_saved) tcsetattr(g_tty_fd, TCSANOW, &g_saved_modes);
+    g_modes_saved = false;
+    g_tty_fd = -1;
+    if (owned_fd_ >= 0) close(owned_fd_);
+  }
+
+  TerminalGuard(const TerminalGuard&) = delete;
+  TerminalGuard& operator=(const TerminalGuard&) = delete;
+
+ private:
+  int owned_fd_ = -1;
+  struct sigaction previous_[std::size(kWatchedSignals)];
+};
+
+std::string RandomDigits(std::mt19937_64& gen) {
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::string out(10, '0');
+  for (char& c : out) c = static_cast<char>('0' + digit(gen));
+  return out;
+}
+
+}  // namespace
+
+EnvLookup EnvironmentLookup() {
+  return [](std::string_view name) -> std::optional<std::string> {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
+}
+
+std::string EditorCommand::Text() const {
+  std::string out;
+  for (const std::string& word : argv) {
+    if (!out.empty()) out += ' ';
+    out += word;
+  }
+  return out;
+}
+
+Result<std::vector<std::string>> SplitCommandLine(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (IsBlank(c)) {
+      if (in_word) words.push_back(std::move(word));
+      word.clear();
+      in_word = false;
+      continue;
+    }
+    in_word = true;
+    if (c == '\'') {
+      const size_t end = text.find('\'', i + 1);
+      if (end == std::string_view::npos) return Fail(Error("unterminated single quote"));
+      word.append(text.substr(i + 1, end - i - 1));
+      i = end;
+    } else if (c == '"') {
+      size_t j = i + 1;
+      for (; j < text.size() && text[j] != '"'; ++j) {
+        if (text[j] == '\\' && j + 1 < text.size()) {
+          const char next = text[j + 1];
+          if (next == '"' || next == '\\' || next == '$' || next == '`') {
+            word += next;
+            ++j;
+            continue;
+          }
+          if (next == '\n') {
+            ++j;
+            continue;
+          }
+        }
+        word += text[j];
+      }
+      if (j >= text.size()) return Fail(Error("unterminated double quote"));
+      i = j;
+    } else if (c == '\\') {
+      if (i + 1 >= text.size()) return Fail(Error("trailing backslash"));
+      word += text[++i];
+    } else {
+      word += c;
+    }
+  }
+  if (in_word) words.push_back(std::move(word));
+  return words;
+}
+
+Result<EditorCommand> ResolveEditor(std::span<const std::string_view> variables,
+                                    const EnvLookup& lookup) {
+  std::string value(kDefaultEditor);
+  for (std::string_view name : variables) {
+    std::optional<std::string> v = lookup(name);
+    if (v && !v->empty()) {
+      value = std::move(*v);
+      break;
+    }
+  }
+  auto words = SplitCommandLine(value);
+  if (!words) return Fail(Error::Wrap("invalid editor command " + Quote(value), words.error()));
+  if (words->empty()) return Fail(Error("no editor defined"));
+  return EditorCommand{std::move(*words)};
+}
+
+std::string CleanFileNamePart(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size() && text[start] == '.') ++start;
+  std::string out;
+  for (char c : text.substr(start)) {
+    const auto u = static_cast<unsigned char>(c);
+    out += (c == '/' || c == '\\' || u < 0x20 || u == 0x7f) ? '_' : c;
+  }
+  constexpr size_t kMax = 100;
+  if (out.size() > kMax) {
+    size_t cut = kMax;
+    // Back up over continuation bytes so that a multi-byte character is never split.
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+  }
+  return out;
+}
+
+std::string TempDirectory() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir != nullptr && *dir != '\0' ? std::string(dir) : std::string("/tmp");
+}
+
+Result<std::string> CreateTempFile(std::string_view prefix, std::string_view suffix,
+                                   std::string_view text) {
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::absolute(TempDirectory(), ec);
+  if (ec) return Fail(Error("temporary directory: " + ec.message()));
+  std::random_device seed;
+  std::mt19937_64 gen((static_cast<uint64_t>(seed()) << 32) ^ seed());
+  std::string path;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    path = (dir / (std::string(prefix) + RandomDigits(gen) + std::string(suffix))).string();
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST)
+      return Fail(Error("create temporary file " + path + ": " + ErrnoText(errno)));
+  }
+  if (fd < 0) return Fail(Error("create temporary file in " + dir.string() + ": name taken"));
+  // The mode asked for is narrowed by the umask only; make sure nobody else can read it.
+  fchmod(fd, 0600);
+  size_t written = 0;
+  while (written < text.size()) {
+    ssize_t n = write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : EIO;
+      close(fd);
+      unlink(path.c_str());
+      return Fail(Error("write temporary file " + path + ": " + ErrnoText(err)));
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0) {
+    const int err = errno;
+    unlink(path.c_str());
+    return Fail(Error("write temporary file " + path + ": " + ErrnoText(err)));
+  }
+  return path;
+}
+
+Status Launch(const EditorCommand& editor, const std::string& path) {
+  if (editor.argv.empty()) return Fail(Error("no editor defined, can't open " + path));
+  std::vector<std::string> args = editor.argv;
+  args.push_back(path);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  TerminalGuard terminal;
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int sig : kWatchedSignals) sigaddset(&defaults, sig);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  const std::string name = Quote(editor.Text());
+  if (spawned == ENOENT || spawned == ENOTDIR)
+    return Fail(Error("unable to launch the editor " + name));
+  if (spawned != 0)
+    return Fail(
+        Error::WithCause("there was a problem with the editor " + name, Error(ErrnoText(spawned))));
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR)
+      return Fail(
+          Error::WithCause("there was a problem with the editor " + name, Error(ErrnoText(errno))));
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Ok();
+  std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                      : "signal " + std::to_string(WTERMSIG(status));
+  return Fail(Error::WithCause("there was a problem with the editor " + name, Error(how)));
+}
+
+Result<std::string> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Fail(Error("open " + path + ": " + ErrnoText(errno)));
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return Fail(Error("read " + path + ": " + ErrnoText(errno)));
+  return text.str();
+}
+
+bool MayExist(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+}  // namespace quorix::cli::io::editor

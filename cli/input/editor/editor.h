@@ -1,0 +1,95 @@
+// The external editor of the edit commands: which editor to run, the temporary file it
+// edits, and the run itself.
+//
+// The editor comes from the first non-empty variable of a list (QUORIX_EDITOR, then
+// EDITOR), else "vi". Its text is split into words the way a shell would read it (blanks
+// separate words, quotes and backslashes keep characters literally), and the program runs
+// by that argument vector with the file's absolute path as one more argument: no shell
+// ever sees the path, so no file name can be taken for shell syntax.
+//
+//   auto editor = ResolveEditor(kEditorVariables, EnvironmentLookup());
+//   auto path = CreateTempFile(CleanFileNamePart(id) + "-", "-edit.yaml", text);
+//   Status s = Launch(*editor, *path);   // the user edits; the terminal is restored after
+//   auto edited = ReadFile(*path);
+//
+// The temporary file is created new (never an existing file, never through a link), in
+// $TMPDIR or /tmp, readable and writable by its owner only: it holds the resource.
+#ifndef QUORIX_CLI_INPUT_EDITOR_EDITOR_H_
+#define QUORIX_CLI_INPUT_EDITOR_EDITOR_H_
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace quorix::cli::io::editor {
+
+/// The variables the editor is read from, in order of precedence.
+inline constexpr std::string_view kEditorVariables[] = {"QUORIX_EDITOR", "EDITOR"};
+
+/// The editor when no variable names one.
+inline constexpr std::string_view kDefaultEditor = "vi";
+
+/// Looks a variable up: its value, or none when it is unset.
+using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
+
+/// The process's environment.
+EnvLookup EnvironmentLookup();
+
+/// The editor's program and its arguments; the file's path is added when it runs.
+struct EditorCommand {
+  std::vector<std::string> argv;
+
+  /// The words joined by blanks, as error messages name the editor.
+  std::string Text() const;
+};
+
+/// Splits a command line into words: runs of blanks (spaces, tabs, line breaks) separate
+/// words; inside single quotes every character is literal; inside double quotes a
+/// backslash keeps a following `"`, `\`, `$` or "`" literally (and drops a following
+/// line break); elsewhere a backslash keeps the next character literally. Nothing is
+/// expanded. Fails on an unterminated quote or a trailing backslash.
+Result<std::vector<std::string>> SplitCommandLine(std::string_view text);
+
+/// The editor of the first variable of `variables` that `lookup` finds non-empty, else
+/// "vi", split into words. Fails when the text cannot be split ("invalid editor command
+/// %q: %w") or holds no word ("no editor defined").
+Result<EditorCommand> ResolveEditor(std::span<const std::string_view> variables,
+                                    const EnvLookup& lookup);
+
+/// A resource's ID or name made safe as part of a file name, and still recognisable:
+/// path separators ("/", "\") and control characters become "_", leading dots are
+/// dropped, and the text is cut to at most 100 bytes (never inside a UTF-8 sequence).
+std::string CleanFileNamePart(std::string_view text);
+
+/// The directory temporary files go to: $TMPDIR when set and non-empty, else "/tmp".
+std::string TempDirectory();
+
+/// Creates a new file named `prefix`, ten random digits and `suffix` in TempDirectory(),
+/// with mode 0600, holding `text`; returns its absolute path. `prefix` and `suffix` must
+/// hold no path separator. When writing fails, the file is removed again.
+Result<std::string> CreateTempFile(std::string_view prefix, std::string_view suffix,
+                                   std::string_view text);
+
+/// Runs the editor on `path` with this process's standard input, output and error and
+/// waits for it. The terminal's state (of standard input, else of the controlling
+/// terminal) is saved before and restored after; a hang-up, interrupt, terminate or quit
+/// signal meanwhile restores it and ends this process with exit status 1. Errors: "no
+/// editor defined, can't open %s" for an empty command, "unable to launch the editor %q"
+/// when the program cannot be found, "there was a problem with the editor %q" for any
+/// other failure, a non-zero exit status included (the editor named by Text()).
+Status Launch(const EditorCommand& editor, const std::string& path);
+
+/// The whole content of the file at `path`.
+Result<std::string> ReadFile(const std::string& path);
+
+/// Whether something is at `path`: true unless asking for it says it does not exist.
+bool MayExist(const std::string& path);
+
+}  // namespace quorix::cli::io::editor
+
+#endif  // QUORIX_CLI_INPUT_EDITOR_EDITOR_H_

@@ -1,0 +1,182 @@
+#include "cli/input/editor/editor.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "base/error_matchers.h"
+
+namespace quorix::cli::io::editor {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+
+struct SplitCase {
+  std::string text;
+  std::vector<std::string> words;
+};
+
+TEST(SplitCommandLineTest, SplitsLikeAShellWithoutExpanding) {
+  const SplitCase cases[] = {
+      {"vi", {"vi"}},
+      {"code --wait", {"code", "--wait"}},
+      {"  nano   -w\t", {"nano", "-w"}},
+      {R"("/opt/My Editor/bin/ed" -w)", {"/opt/My Editor/bin/ed", "-w"}},
+      {R"(vim -c 'set ft=yaml')", {"vim", "-c", "set ft=yaml"}},
+      {R"(my\ editor --x)", {"my editor", "--x"}},
+      {R"(ed "a \"q\" \$HOME \\ \n")", {"ed", R"(a "q" $HOME \ \n)"}},
+      {R"(ed '$HOME' $(rm -rf x) `id`)", {"ed", "$HOME", "$(rm", "-rf", "x)", "`id`"}},
+      {R"(ed a'b'"c")", {"ed", "abc"}},
+      {"ed ''", {"ed", ""}},
+      {"", {}},
+  };
+  for (const SplitCase& c : cases) {
+    auto words = SplitCommandLine(c.text);
+    ASSERT_THAT(words, IsOk()) << c.text;
+    EXPECT_THAT(*words, ElementsAreArray(c.words)) << c.text;
+  }
+  EXPECT_THAT(SplitCommandLine("vim 'x"), IsErrorWithMessage("unterminated single quote"));
+  EXPECT_THAT(SplitCommandLine(R"(vim "x\")"), IsErrorWithMessage("unterminated double quote"));
+  EXPECT_THAT(SplitCommandLine("vim \\"), IsErrorWithMessage("trailing backslash"));
+}
+
+TEST(ResolveEditorTest, TheFirstNonEmptyVariableWinsElseVi) {
+  std::map<std::string, std::string> env;
+  EnvLookup lookup = [&](std::string_view name) -> std::optional<std::string> {
+    auto it = env.find(std::string(name));
+    if (it == env.end()) return std::nullopt;
+    return it->second;
+  };
+  auto editor = ResolveEditor(kEditorVariables, lookup);
+  ASSERT_THAT(editor, IsOk());
+  EXPECT_THAT(editor->argv, ElementsAre("vi"));
+
+  env["EDITOR"] = "nano -w";
+  env["QUORIX_EDITOR"] = "";
+  editor = ResolveEditor(kEditorVariables, lookup);
+  ASSERT_THAT(editor, IsOk());
+  EXPECT_THAT(editor->argv, ElementsAre("nano", "-w"));
+  EXPECT_EQ(editor->Text(), "nano -w");
+
+  env["QUORIX_EDITOR"] = "code --wait";
+  editor = ResolveEditor(kEditorVariables, lookup);
+  ASSERT_THAT(editor, IsOk());
+  EXPECT_THAT(editor->argv, ElementsAre("code", "--wait"));
+
+  env["QUORIX_EDITOR"] = "vim 'x";
+  EXPECT_THAT(ResolveEditor(kEditorVariables, lookup),
+              IsErrorWithMessage("invalid editor command \"vim 'x\": unterminated single quote"));
+  env["QUORIX_EDITOR"] = "   ";
+  EXPECT_THAT(ResolveEditor(kEditorVariables, lookup), IsErrorWithMessage("no editor defined"));
+}
+
+TEST(CleanFileNamePartTest, KeepsNamesRecognisableButNeverAPath) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"computedisk-e00abc", "computedisk-e00abc"},
+      {"my disk.v2", "my disk.v2"},
+      {"../../etc/passwd", "_.._etc_passwd"},
+      {"...hidden", "hidden"},
+      {"a\\b/c", "a_b_c"},
+      {std::string("line\nbreak\x1b[31m") + "\x7f", "line_break_[31m_"},
+      {"диск", "диск"},
+      {"", ""},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(CleanFileNamePart(in), want) << in;
+
+  // Long names are cut, never inside a multi-byte character.
+  std::string long_name = std::string(99, 'a') + "ж" + "tail";
+  EXPECT_EQ(CleanFileNamePart(long_name), std::string(99, 'a'));
+  EXPECT_EQ(CleanFileNamePart(std::string(300, 'b')).size(), 100u);
+}
+
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/editor-test-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = templ;
+    const char* old = std::getenv("TMPDIR");
+    if (old != nullptr) old_tmpdir_ = old;
+    setenv("TMPDIR", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (old_tmpdir_) {
+      setenv("TMPDIR", old_tmpdir_->c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    std::filesystem::remove_all(dir_);
+  }
+
+  std::string WriteScript(const std::string& name, const std::string& body) {
+    std::string path = dir_ + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    chmod(path.c_str(), 0755);
+    return path;
+  }
+
+  std::string dir_;
+  std::optional<std::string> old_tmpdir_;
+};
+
+TEST_F(TempDirTest, TheTemporaryFileIsNewPrivateAndNamedAfterItsParts) {
+  umask(0);  // even a permissive umask leaves the file to its owner
+  auto path = CreateTempFile("computedisk-e00a-", "-edit.yaml", "metadata:\n  id: x\n");
+  umask(022);
+  ASSERT_THAT(path, IsOk());
+  EXPECT_THAT(*path, MatchesRegex(dir_ + "/computedisk-e00a-[0-9]{10}-edit\\.yaml"));
+  struct stat st;
+  ASSERT_EQ(stat(path->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600);
+  EXPECT_EQ(ReadFile(*path).value_or("<unreadable>"), std::string("metadata:\n  id: x\n"));
+  EXPECT_TRUE(MayExist(*path));
+
+  auto other = CreateTempFile("computedisk-e00a-", "-edit.yaml", "");
+  ASSERT_THAT(other, IsOk());
+  EXPECT_NE(*other, *path);
+  unlink(other->c_str());
+  EXPECT_FALSE(MayExist(*other));
+
+  setenv("TMPDIR", (dir_ + "/missing").c_str(), 1);
+  EXPECT_THAT(CreateTempFile("x-", "-edit.yaml", "t"),
+              IsErrorWithMessage(HasSubstr("No such file or directory")));
+}
+
+TEST_F(TempDirTest, TheEditorRunsByArgumentVectorWithThePathAsItsLastArgument) {
+  std::string editor = WriteScript("ed.sh",
+                                   "printf '%s|' \"$@\" > \"$EDIT_LOG\"\n"
+                                   "printf 'edited\\n' > \"$2\"\n");
+  std::string log = dir_ + "/log";
+  setenv("EDIT_LOG", log.c_str(), 1);
+  // A name that a shell would run: here it is only a file name.
+  auto path = CreateTempFile("$(touch pwned)\"'-", "-edit.yaml", "before\n");
+  ASSERT_THAT(path, IsOk());
+  ASSERT_THAT(Launch({{editor, "--wait"}}, *path), IsOk());
+  EXPECT_EQ(ReadFile(*path).value_or("<unreadable>"), std::string("edited\n"));
+  EXPECT_EQ(ReadFile(log).value_or("<unreadable>"), "--wait|" + *path + "|");
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/pwned"));
+}
+
+TEST_F(TempDirTest, EditorFailuresNameTheEditor) {
+  auto path = CreateTempFile("x-", "-edit.yaml", "t");
+  ASSERT_THAT(path, IsOk());
+  EXPECT_THAT(Launch({{"no-such-editor-here", "-w"}}, *path),
+              IsErrorWithMessage("unable to launch the editor \"no-such-editor-here -w\""));
+  std::string failing = WriteScript("fail.sh", "exit 3\n");
+  EXPECT_THAT(Launch({{failing}}, *path),
+              IsErrorWithMessage("there was a problem with the editor \"" + failing + "\""));
+  EXPECT_THAT(Launch({{}}, *path), IsErrorWithMessage("no editor defined, can't open " + *path));
+}
+
+}  // namespace
+}  // namespace quorix::cli::io::editor

@@ -1,0 +1,279 @@
+#include "cli/input/input.h"
+
+#include <google/protobuf/util/json_util.h>
+#include <nlohmann/json.hpp>
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "base/bool_text.h"
+#include "base/text.h"
+#include "cli/output/proto_yaml.h"
+#include "cli/output/yaml_document.h"
+#include "cli/runtime/errors/errors.h"
+#include "proto/descriptors.h"
+#include "vosdk/proto/fieldmask/mask/input_mask.h"
+
+namespace quorix::cli::io {
+
+namespace pb = google::protobuf;
+using FD = pb::FieldDescriptor;
+
+namespace {
+
+constexpr std::string_view kFromPositional = "positional arguments";
+constexpr std::string_view kFromStdin = "stdin";
+constexpr std::string_view kFromFile = "file specified by --file";
+
+Error BadInput(Error e) { return Error::Of(errors::BadInputError{}, std::move(e)); }
+
+std::string_view TrimSpace(std::string_view s) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool IsJSON(std::string_view text) {
+  const std::string_view t = TrimSpace(text);
+  return !t.empty() && (t.front() == '{' || t.front() == '[');
+}
+
+// The root of the first YAML document of `text`: a mapping, a sequence, null (nothing or
+// a null scalar) or another scalar; or none when the text is not YAML.
+enum class YamlRoot { kInvalid, kNull, kMapping, kSequence, kScalar };
+YamlRoot YamlRootKind(std::string_view text) {
+  auto doc = yaml::Document::Parse(text, /*first_only=*/true);
+  if (!doc) return YamlRoot::kInvalid;
+  const yaml::Node* root = doc->root();
+  if (root == nullptr || root->IsNull()) return YamlRoot::kNull;
+  switch (root->kind) {
+    case yaml::Node::Kind::kMapping:
+      return YamlRoot::kMapping;
+    case yaml::Node::Kind::kSequence:
+      return YamlRoot::kSequence;
+    default:
+      return YamlRoot::kScalar;
+  }
+}
+
+bool IsParsedMap(std::string_view text) {
+  const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+  if (!json.is_discarded() && json.is_object()) return true;
+  const YamlRoot root = YamlRootKind(text);
+  return root == YamlRoot::kMapping || root == YamlRoot::kNull;
+}
+
+bool IsParsedArray(std::string_view text) {
+  const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+  if (!json.is_discarded() && json.is_array()) return true;
+  const YamlRoot root = YamlRootKind(text);
+  return root == YamlRoot::kSequence || root == YamlRoot::kNull;
+}
+
+// The normalised text of a boolean-looking argument, or none.
+std::optional<std::string_view> IsBool(std::string_view text) {
+  const std::optional<bool> b = ReadBool(text);
+  if (!b) return std::nullopt;
+  return *b ? "true" : "false";
+}
+
+std::unexpected<Error> BoolArgError(std::string_view normalised) {
+  return Fail(BadInput(Error(fmt::format("invalid positional arguments: use --flag={} for boolean flags", normalised))));
+}
+
+Status DecodeJSON(std::string_view data, pb::Message* message) {
+  pb::util::JsonParseOptions options;
+  // The parser resolves types by name (an Any's payload may be of any schema file).
+  quorix::proto::EnsureSchemaDescriptors();
+  const pb::util::Status status = pb::util::JsonStringToMessage(std::string(data), message, options);
+  if (!status.ok()) return Fail(std::string(status.message()));
+  return Ok();
+}
+
+Result<std::optional<vosdk::fieldmask::mask::Mask>> Decode(const Input& input, pb::Message* message, bool want_mask) {
+  if (input.type == "json") {
+    if (Status s = DecodeJSON(input.data, message); !s) {
+      return Fail(Error::Wrap(fmt::format("read protojson from {}", input.source), s.error()));
+    }
+  } else if (input.type == "yaml") {
+    if (Status s = UnmarshalYAML(input.data, message); !s) {
+      return Fail(Error::Wrap(fmt::format("read protoyaml from {}", input.source), s.error()));
+    }
+  } else {
+    return Fail(fmt::format("unknown input type: {}", input.type));
+  }
+  if (!want_mask) return std::optional<vosdk::fieldmask::mask::Mask>();
+  auto mask = vosdk::fieldmask::mask::ParseFormat(input.data, input.type);
+  if (!mask) return Fail(Error::Wrap(fmt::format("parse field mask from {}", input.source), mask.error()));
+  return std::optional<vosdk::fieldmask::mask::Mask>(std::move(*mask));
+}
+
+// ---- Enum names in JSON flag values.
+
+const FD* FindJSONField(const pb::Descriptor& type, std::string_view key) {
+  for (int i = 0; i < type.field_count(); ++i) {
+    if (type.field(i)->json_name() == key) return type.field(i);
+  }
+  return type.FindFieldByName(std::string(key));
+}
+
+void NormalizeObject(nlohmann::ordered_json& object, const pb::Descriptor& type, int depth);
+
+void NormalizeSingular(nlohmann::ordered_json& value, const FD& field, int depth) {
+  if (field.cpp_type() == FD::CPPTYPE_ENUM && value.is_string()) {
+    if (const pb::EnumValueDescriptor* named = LookupEnumValueName(*field.enum_type(), value.get<std::string>())) {
+      value = named->name();
+    }
+  } else if (field.cpp_type() == FD::CPPTYPE_MESSAGE && value.is_object()) {
+    NormalizeObject(value, *field.message_type(), depth + 1);
+  }
+}
+
+void NormalizeObject(nlohmann::ordered_json& object, const pb::Descriptor& type, int depth) {
+  if (depth > kMaxYamlDepth) return;  // the JSON reader refuses such depths anyway
+  for (auto& [key, value] : object.items()) {
+    const FD* field = FindJSONField(type, key);
+    if (field == nullptr) continue;
+    if (field->is_map()) {
+      if (!value.is_object()) continue;
+      for (auto& [_, entry] : value.items()) NormalizeSingular(entry, *field->message_type()->map_value(), depth);
+    } else if (field->is_repeated()) {
+      if (!value.is_array()) continue;
+      for (auto& element : value) NormalizeSingular(element, *field, depth);
+    } else {
+      NormalizeSingular(value, *field, depth);
+    }
+  }
+}
+
+std::string NormalizeJSONEnumStrings(const std::string& text, const pb::Descriptor& type) {
+  nlohmann::ordered_json value = nlohmann::ordered_json::parse(text, nullptr, false);
+  if (value.is_discarded() || !value.is_object()) return text;
+  NormalizeObject(value, type, 0);
+  try {
+    return value.dump();
+  } catch (const nlohmann::json::exception&) {
+    return text;  // not UTF-8: the reader reports it
+  }
+}
+
+}  // namespace
+
+bool IsMostLikelyID(std::string_view text) {
+  if (text == "-") return false;
+  if (IsJSON(text)) return false;
+  if (IsParsedMap(text)) return false;
+  if (IsParsedArray(text)) return false;
+  return true;
+}
+
+Result<PositionalArgs> ParsePositionalArgs(std::span<const std::string> args) {
+  PositionalArgs result;
+  switch (args.size()) {
+    case 0:
+      return result;
+    case 1:
+      if (auto b = IsBool(args[0])) return BoolArgError(*b);
+      if (IsMostLikelyID(args[0])) {
+        result.id = args[0];
+      } else {
+        result.input = args[0];
+      }
+      return result;
+    case 2: {
+      for (const std::string& arg : args) {
+        if (auto b = IsBool(arg)) return BoolArgError(*b);
+      }
+      const bool first = IsMostLikelyID(args[0]);
+      const bool second = IsMostLikelyID(args[1]);
+      if (first == second) {
+        return Fail(BadInput(
+            Error("invalid positional arguments: use one for ID and another for input data (json or yaml)")));
+      }
+      result.id = first ? args[0] : args[1];
+      result.input = first ? args[1] : args[0];
+      return result;
+    }
+    default:
+      return Fail(BadInput(Error("invalid number of positional arguments")));
+  }
+}
+
+Result<std::string> GetResourceID(std::string_view positional, std::string_view flag) {
+  if (positional.empty()) return std::string(flag);
+  if (flag.empty() || flag == positional) return std::string(positional);
+  return Fail(Error::Of(errors::InvalidArgumentError{},
+                        fmt::format("ids from positional arguments and from flag are different: {} and {}",
+                                    Quote(positional), Quote(flag))));
+}
+
+Result<std::optional<Input>> ReadInput(std::istream& in, std::string_view positional, std::string_view file) {
+  if (positional.empty() && file.empty()) return std::optional<Input>();
+  if (!positional.empty() && !file.empty()) {
+    return Fail("\"--file\" flag is set as well as argument. Unable to read 2 inputs, please choose one");
+  }
+  Input input;
+  if (!file.empty()) {
+    input.source = kFromFile;
+    std::ifstream stream{std::string(file), std::ios::binary};
+    if (!stream) {
+      std::string reason = std::strerror(errno);
+      if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+      return Fail(fmt::format("open {}: {}", file, reason));
+    }
+    std::ostringstream contents;
+    contents << stream.rdbuf();
+    if (stream.bad()) return Fail(fmt::format("read {}: input/output error", file));
+    input.data = std::move(contents).str();
+  } else if (positional == "-") {
+    input.source = kFromStdin;
+    input.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return Fail(Error::Wrap("read stdin", Error("input/output error")));
+  } else {
+    input.source = kFromPositional;
+    input.data = std::string(positional);
+  }
+  const std::string_view trimmed = TrimSpace(input.data);
+  if (!trimmed.empty()) input.type = trimmed.front() == '{' || trimmed.front() == '[' ? "json" : "yaml";
+  return std::optional<Input>(std::move(input));
+}
+
+Status UnmarshalInput(std::istream& in, std::string_view positional, pb::Message* message, std::string_view file) {
+  auto input = ReadInput(in, positional, file);
+  if (!input) return Fail(BadInput(input.error()));
+  if (!*input) return Ok();
+  auto decoded = Decode(**input, message, false);
+  if (!decoded) return Fail(BadInput(decoded.error()));
+  return Ok();
+}
+
+Result<std::optional<vosdk::fieldmask::mask::Mask>> UnmarshalInputWithMask(std::istream& in,
+                                                                          std::string_view positional,
+                                                                          pb::Message* message,
+                                                                          std::string_view file) {
+  auto input = ReadInput(in, positional, file);
+  if (!input) return Fail(BadInput(input.error()));
+  if (!*input) return std::optional<vosdk::fieldmask::mask::Mask>();
+  auto decoded = Decode(**input, message, true);
+  if (!decoded) return Fail(BadInput(decoded.error()));
+  return decoded;
+}
+
+Status UnmarshalJSONFlag(pb::Message* message, std::string_view json_name, std::string_view flag_name,
+                         std::string_view value) {
+  if (value.empty()) return Fail(BadInput(Error(fmt::format("read json from --{}: empty value", flag_name))));
+  const std::string text =
+      NormalizeJSONEnumStrings(fmt::format("{{\"{}\": {}}}", json_name, value), *message->GetDescriptor());
+  if (Status s = DecodeJSON(text, message); !s) {
+    return Fail(BadInput(Error::Wrap(fmt::format("read protojson from --{}", flag_name), s.error())));
+  }
+  return Ok();
+}
+
+}  // namespace quorix::cli::io

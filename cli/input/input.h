@@ -1,0 +1,85 @@
+// Request input: the positional ID and request document of an API command, and the
+// values of flags that carry JSON.
+//
+// An API command takes up to two positional arguments, an ID and a document in either
+// order, and reads its document from the positional text, from standard input ("-") or
+// from the file of the global --file flag. JSON documents (the text begins with "{" or
+// "[") are read by the protocol-buffer JSON reader; anything else is YAML (proto_yaml.h),
+// where enum names may be written in any letter case.
+//
+//   auto args = ParsePositionalArgs(cmd_args);            // {ID, Input}
+//   auto id = GetResourceID(args->id, id_flag_value);
+//   Status s = UnmarshalInput(cmd.InOrStdin(), args->input, &request, global.file);
+//
+// Every failure is a bad-input error, except two different IDs (an invalid-argument
+// error); messages name where the document came from ("positional arguments", "stdin",
+// "file specified by --file").
+#ifndef QUORIX_CLI_INPUT_INPUT_H_
+#define QUORIX_CLI_INPUT_INPUT_H_
+
+#include <google/protobuf/message.h>
+
+#include <istream>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "vosdk/proto/fieldmask/mask/mask.h"
+
+namespace quorix::cli::io {
+
+/// The positional arguments of an API command: an ID and an input text, each possibly empty.
+struct PositionalArgs {
+  std::string id;
+  std::string input;
+};
+
+/// Sorts up to two positional arguments into an ID and an input text. A boolean-looking
+/// argument ("true", "F", "0", …), two IDs, two documents and three or more arguments fail.
+Result<PositionalArgs> ParsePositionalArgs(std::span<const std::string> args);
+
+/// The ID to use from the positional ID and the --id flag's value: either one when the
+/// other is empty, the same ID when both are equal; different IDs fail with
+/// "ids from positional arguments and from flag are different: %q and %q".
+Result<std::string> GetResourceID(std::string_view positional, std::string_view flag);
+
+/// Where a request document comes from, and its type.
+struct Input {
+  /// The document's bytes.
+  std::string data;
+  /// "positional arguments", "stdin" or "file specified by --file".
+  std::string source;
+  /// "json", "yaml", or empty for a blank document.
+  std::string type;
+};
+
+/// Reads the document of `positional` ("-" for `in`) or of the file `file` (the global
+/// --file value); none when both are empty.
+Result<std::optional<Input>> ReadInput(std::istream& in, std::string_view positional, std::string_view file);
+
+/// Fills `message` from the document, if there is one (the message is first cleared);
+/// leaves it untouched when there is none.
+Status UnmarshalInput(std::istream& in, std::string_view positional, google::protobuf::Message* message,
+                      std::string_view file);
+
+/// UnmarshalInput that also returns the mask of the key paths the document holds (for
+/// update commands); none when there is no document.
+Result<std::optional<vosdk::fieldmask::mask::Mask>> UnmarshalInputWithMask(std::istream& in,
+                                                                          std::string_view positional,
+                                                                          google::protobuf::Message* message,
+                                                                          std::string_view file);
+
+/// Decodes the value of a flag that carries JSON into the field of `message` whose JSON
+/// name is `json_name` (enum names in any letter case). The message is cleared first, so
+/// callers pass a fresh message and copy the field out.
+Status UnmarshalJSONFlag(google::protobuf::Message* message, std::string_view json_name, std::string_view flag_name,
+                         std::string_view value);
+
+/// Whether a positional argument looks like an ID rather than a document.
+bool IsMostLikelyID(std::string_view text);
+
+}  // namespace quorix::cli::io
+
+#endif  // QUORIX_CLI_INPUT_INPUT_H_

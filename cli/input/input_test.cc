@@ -1,0 +1,194 @@
+#include "cli/input/input.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/error_matchers.h"
+#include "cli/output/test_messages.h"
+#include "cli/runtime/errors/errors.h"
+
+namespace quorix::cli::io {
+namespace {
+
+using ::testing::HasSubstr;
+using quorix::cli::iotest::Everything;
+using quorix::cli::iotest::Resource;
+using quorix::cli::iotest::ResourceSpec;
+
+Result<PositionalArgs> Args(std::vector<std::string> args) { return ParsePositionalArgs(args); }
+
+TEST(PositionalArgsTest, IdsAndDocuments) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string id;
+    std::string input;
+  };
+  const std::vector<Case> cases = {
+      {{}, "", ""},
+      {{"disk-e00abc"}, "disk-e00abc", ""},
+      {{"123"}, "123", ""},
+      {{"a:b"}, "a:b", ""},
+      {{"-"}, "", "-"},
+      {{""}, "", ""},
+      {{"{\"a\": 1}"}, "", "{\"a\": 1}"},
+      {{"a: b"}, "", "a: b"},
+      {{"- x"}, "", "- x"},
+      {{"null"}, "", "null"},
+      {{"# only a comment"}, "", "# only a comment"},
+      {{"disk-1", "{}"}, "disk-1", "{}"},
+      {{"{}", "disk-1"}, "disk-1", "{}"},
+      {{"spec: {}", "disk-1"}, "disk-1", "spec: {}"},
+      {{"-", "disk-1"}, "disk-1", "-"},
+  };
+  for (const Case& c : cases) {
+    auto got = Args(c.args);
+    ASSERT_THAT(got, IsOk()) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(got->id, c.id) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(got->input, c.input) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(PositionalArgsTest, Refusals) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"T"}, "invalid positional arguments: use --flag=true for boolean flags"},
+      {{"0"}, "invalid positional arguments: use --flag=false for boolean flags"},
+      {{"disk-1", "False"}, "invalid positional arguments: use --flag=false for boolean flags"},
+      {{"a", "b"}, "invalid positional arguments: use one for ID and another for input data (json or yaml)"},
+      {{"a: 1", "b: 2"}, "invalid positional arguments: use one for ID and another for input data (json or yaml)"},
+      {{"a", "b", "c"}, "invalid number of positional arguments"},
+  };
+  for (const Case& c : cases) {
+    auto got = Args(c.args);
+    EXPECT_THAT(got, IsErrorWithMessage(c.error)) << ::testing::PrintToString(c.args);
+    EXPECT_THAT(got, IsErrorKind<errors::BadInputError>());
+  }
+}
+
+TEST(ResourceIdTest, PositionalAndFlag) {
+  EXPECT_EQ(GetResourceID("", "").value(), "");
+  EXPECT_EQ(GetResourceID("", "f").value(), "f");
+  EXPECT_EQ(GetResourceID("p", "").value(), "p");
+  EXPECT_EQ(GetResourceID("same", "same").value(), "same");
+  auto differ = GetResourceID("a", "b\"");
+  EXPECT_THAT(differ, IsErrorWithMessage(R"(ids from positional arguments and from flag are different: "a" and "b\"")"));
+  EXPECT_THAT(differ, IsErrorKind<errors::InvalidArgumentError>());
+}
+
+class UnmarshalInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("quorix-input-test-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string WriteFile(std::string_view name, std::string_view contents) {
+    const std::filesystem::path path = dir_ / name;
+    std::ofstream(path) << contents;
+    return path.string();
+  }
+
+  std::filesystem::path dir_;
+  std::istringstream no_stdin_;
+};
+
+TEST_F(UnmarshalInputTest, FromEachSource) {
+  ResourceSpec spec;
+  ASSERT_THAT(UnmarshalInput(no_stdin_, R"({"description": "j", "sizeBytes": "5"})", &spec, ""), IsOk());
+  EXPECT_EQ(spec.description(), "j");
+  EXPECT_EQ(spec.size_bytes(), 5);
+
+  std::istringstream in("description: from stdin\ncolor: red\n");
+  ASSERT_THAT(UnmarshalInput(in, "-", &spec, ""), IsOk());
+  EXPECT_EQ(spec.description(), "from stdin");
+  EXPECT_EQ(spec.size_bytes(), 0);  // cleared before reading
+  EXPECT_EQ(spec.color(), quorix::cli::iotest::RED);
+
+  const std::string file = WriteFile("req.yaml", "description: from file\n");
+  ASSERT_THAT(UnmarshalInput(no_stdin_, "", &spec, file), IsOk());
+  EXPECT_EQ(spec.description(), "from file");
+
+  spec.set_description("kept");
+  ASSERT_THAT(UnmarshalInput(no_stdin_, "", &spec, ""), IsOk());
+  EXPECT_EQ(spec.description(), "kept");
+}
+
+TEST_F(UnmarshalInputTest, Failures) {
+  ResourceSpec spec;
+  const std::string file = WriteFile("req.yaml", "description: x\n");
+  struct Case {
+    std::string positional;
+    std::string file;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"{}", file, "\"--file\" flag is set as well as argument. Unable to read 2 inputs, please choose one"},
+      {"", (dir_ / "missing.yaml").string(), "open " + (dir_ / "missing.yaml").string() + ": no such file or directory"},
+      {"   \n ", "", "unknown input type: "},
+      {R"({"nope": 1})", "", "read protojson from positional arguments: "},
+      {R"({"color": "red"})", "", "read protojson from positional arguments: "},
+      {R"({"sizeBytes": "99999999999999999999"})", "", "read protojson from positional arguments: "},
+      {"{", "", "read protojson from positional arguments: "},
+      {"nope: 1", "", "read protoyaml from positional arguments: 1:1: unknown field \"nope\""},
+      {"size_bytes: [", "", "read protoyaml from positional arguments: line 2, column 1"},
+  };
+  for (const Case& c : cases) {
+    const Status s = UnmarshalInput(no_stdin_, c.positional, &spec, c.file);
+    EXPECT_THAT(s, IsErrorWithMessage(HasSubstr(c.error))) << c.positional;
+    EXPECT_THAT(s, IsErrorKind<errors::BadInputError>()) << c.positional;
+  }
+  std::istringstream in("{]");
+  EXPECT_THAT(UnmarshalInput(in, "-", &spec, ""), IsErrorWithMessage(HasSubstr("read protojson from stdin: ")));
+  const std::string bad = WriteFile("bad.yaml", "color: purple");
+  EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, bad),
+              IsErrorWithMessage(HasSubstr("read protoyaml from file specified by --file: 1:8: color: unknown value")));
+}
+
+TEST_F(UnmarshalInputTest, MaskOfTheDocument) {
+  Resource r;
+  auto mask = UnmarshalInputWithMask(no_stdin_, "metadata: {id: x}\nspec: {zones: [a, b], description: d}", &r, "");
+  ASSERT_THAT(mask, IsOk());
+  ASSERT_TRUE(mask->has_value());
+  EXPECT_EQ((*mask)->Marshal().value(), "metadata.id,spec.(description,zones.(0,1))");
+  auto none = UnmarshalInputWithMask(no_stdin_, "", &r, "");
+  ASSERT_THAT(none, IsOk());
+  EXPECT_FALSE(none->has_value());
+  auto json = UnmarshalInputWithMask(no_stdin_, R"({"spec": {"color": "RED"}})", &r, "");
+  ASSERT_THAT(json, IsOk());
+  EXPECT_EQ((*json)->Marshal().value(), "spec.color");
+}
+
+TEST(UnmarshalJSONFlagTest, ListsOfMessagesWithEnumNamesInAnyCase) {
+  Everything m;
+  ASSERT_THAT(UnmarshalJSONFlag(&m, "inners", "inners", R"([{"name": "a"}, {"count": 2}])"), IsOk());
+  EXPECT_EQ(m.inners_size(), 2);
+  ASSERT_THAT(UnmarshalJSONFlag(&m, "colors", "colors", R"(["red", "dark_blue"])"), IsOk());
+  EXPECT_EQ(m.inners_size(), 0);  // the message is cleared first
+  ASSERT_EQ(m.colors_size(), 2);
+  EXPECT_EQ(m.colors(1), quorix::cli::iotest::DARK_BLUE);
+  ResourceSpec spec;
+  ASSERT_THAT(UnmarshalJSONFlag(&spec, "items", "items", R"([{"name": "x"}])"), IsOk());
+  ASSERT_THAT(UnmarshalJSONFlag(&m, "byNumber", "by-number", R"({"1": {"name": "one"}})"), IsOk());
+  EXPECT_EQ(m.by_number().at(1).name(), "one");
+
+  auto empty = UnmarshalJSONFlag(&m, "inners", "inners", "");
+  EXPECT_THAT(empty, IsErrorWithMessage("read json from --inners: empty value"));
+  EXPECT_THAT(empty, IsErrorKind<errors::BadInputError>());
+  auto bad = UnmarshalJSONFlag(&m, "inners", "inners", "[{\"nope\": 1}]");
+  EXPECT_THAT(bad, IsErrorWithMessage(HasSubstr("read protojson from --inners: ")));
+  EXPECT_THAT(bad, IsErrorKind<errors::BadInputError>());
+  EXPECT_THAT(UnmarshalJSONFlag(&m, "colors", "colors", R"(["purple"])"), IsErrorKind<errors::BadInputError>());
+}
+
+}  // namespace
+}  // namespace quorix::cli::io

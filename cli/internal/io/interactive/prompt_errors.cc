@@ -1,8 +1,0 @@
-#include "cli/internal/io/interactive/prompt_errors.h"
-
-namespace quorix::cli::interactive {
-
-Error NewPromptInterrupted() { return Error::Of(PromptInterrupted{}, "^C"); }
-Error NewPromptEndOfInput() { return Error::Of(PromptEndOfInput{}, "^D"); }
-
-}  // namespace quorix::cli::interactive

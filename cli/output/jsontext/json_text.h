@@ -1,0 +1,52 @@
+// JSON text as quorix writes it: strings, numbers and whole generic values.
+//
+// Every JSON text the command line prints goes through these writers, so they agree on
+// the details scripts notice:
+//   - strings escape `"` and `\`, the control characters (\n, \r, \t, others as \u00XX),
+//     the HTML-sensitive `<`, `>` and `&` (as \u003c, \u003e, \u0026) and the line
+//     separators U+2028 and U+2029; a byte that is not UTF-8 becomes \ufffd;
+//   - floating-point numbers are written in the shortest form that reads back exactly, in
+//     plain notation unless the magnitude is below 1e-6 or from 1e21 up ("1e-7", "1e+21");
+//   - generic values write object members in key order (nlohmann::json keeps them sorted),
+//     compact or indented by a number of blanks per level, with ": " after keys when
+//     indented; empty objects and lists stay "{}" and "[]".
+#ifndef QUORIX_CLI_OUTPUT_JSONTEXT_JSON_TEXT_H_
+#define QUORIX_CLI_OUTPUT_JSONTEXT_JSON_TEXT_H_
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+#include "base/json_string.h"
+
+namespace quorix::cli::io::jsontext {
+
+/// How command output quotes strings (see the file comment).
+inline constexpr JsonQuoting kOutputQuoting{.html_safe = true,
+                                            .escape_line_separators = true,
+                                            .invalid_utf8 = JsonQuoting::kReplace};
+
+/// Appends `text` as a JSON string literal, quotes included.
+void AppendString(std::string& out, std::string_view text);
+
+/// Appends `value` as a JSON number; `bits` is 32 for values of a float field, where the
+/// shortest form is that of the single-precision value. Not for NaN and infinities.
+void AppendFloat(std::string& out, double value, int bits = 64);
+
+/// Appends `value` as JSON, compact when `indent` is 0, else indented by `indent` blanks
+/// per level. NaN and infinities (which JSON lacks) are written as null.
+void AppendValue(std::string& out, const nlohmann::json& value, int indent = 0);
+
+/// AppendValue into a new string.
+std::string Dump(const nlohmann::json& value, int indent = 0);
+
+/// Appends `count` blanks after a line break (the indentation of one line).
+inline void AppendNewline(std::string& out, int count) {
+  out.push_back('\n');
+  out.append(static_cast<size_t>(count), ' ');
+}
+
+}  // namespace quorix::cli::io::jsontext
+
+#endif  // QUORIX_CLI_OUTPUT_JSONTEXT_JSON_TEXT_H_

@@ -1,0 +1,445 @@
+#include "cli/output/proto_encoder.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "cli/output/jsontext/json_text.h"
+#include "vosdk/proto/registry/registry.h"
+#include "vosdk/proto/textformat/walk.h"
+
+namespace quorix::cli::io {
+
+namespace pb = google::protobuf;
+using FD = pb::FieldDescriptor;
+
+namespace {
+
+constexpr int64_t kMinTimestampSeconds = -62135596800;  // 0001-01-01T00:00:00Z
+constexpr int64_t kMaxTimestampSeconds = 253402300799;  // 9999-12-31T23:59:59Z
+constexpr int64_t kMaxDurationSeconds = 315576000000;   // 10,000 years
+
+// Civil date of a day count since 1970-01-01 (proleptic Gregorian calendar).
+void CivilFromDays(int64_t z, int64_t* y, unsigned* m, unsigned* d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  *d = doy - (153 * mp + 2) / 5 + 1;
+  *m = mp < 10 ? mp + 3 : mp - 9;
+  *y = static_cast<int64_t>(yoe) + era * 400 + (*m <= 2 ? 1 : 0);
+}
+
+// ".5" as ".500": nanoseconds in groups of three digits, none for zero.
+void AppendFraction(std::string& out, int32_t nanos) {
+  if (nanos == 0) return;
+  if (nanos % 1000000 == 0) {
+    out += fmt::format(".{:03d}", nanos / 1000000);
+  } else if (nanos % 1000 == 0) {
+    out += fmt::format(".{:06d}", nanos / 1000);
+  } else {
+    out += fmt::format(".{:09d}", nanos);
+  }
+}
+
+std::string IntText(int64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string UintText(uint64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+// "foo_bar" as "fooBar", the JSON form of a field-mask path.
+std::string LowerCamel(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  bool upper = false;
+  for (char c : path) {
+    if (c == '_') {
+      upper = true;
+      continue;
+    }
+    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    upper = false;
+    out.push_back(c);
+  }
+  return out;
+}
+
+class Encoder {
+ public:
+  Encoder(ValueSink& sink, const EncodeOptions& options) : sink_(sink), options_(options) {}
+
+  Status Message(const pb::Message& m, int depth) {
+    if (depth > kMaxEncodeDepth) return Fail("message nested too deeply");
+    const pb::Descriptor* type = m.GetDescriptor();
+    switch (type->well_known_type()) {
+      case pb::Descriptor::WELLKNOWNTYPE_UNSPECIFIED:
+        break;
+      case pb::Descriptor::WELLKNOWNTYPE_ANY:
+        return Any(m, depth);
+      default:
+        return WellKnown(m, depth);
+    }
+    const std::vector<const FD*> fields = Fields(m);
+    sink_.BeginObject(fields.size());
+    for (const FD* f : fields) {
+      if (Status s = Member(m, f, depth); !s) return s;
+    }
+    sink_.EndObject();
+    return Ok();
+  }
+
+  Status Field(const pb::Message& m, const FD* f, int depth) {
+    const pb::Reflection* r = m.GetReflection();
+    if (f->is_map()) {
+      const std::vector<const pb::Message*> entries = vosdk::proto::textformat::MapEntriesByKey(m, *f);
+      const FD* key = f->message_type()->map_key();
+      const FD* value = f->message_type()->map_value();
+      sink_.BeginObject(entries.size());
+      for (const pb::Message* entry : entries) {
+        sink_.Key(MapKeyText(*entry, key));
+        if (Status s = Single(*entry, value, -1, depth); !s) return s;
+      }
+      sink_.EndObject();
+      return Ok();
+    }
+    if (f->is_repeated()) {
+      const int size = r->FieldSize(m, f);
+      sink_.BeginArray(static_cast<size_t>(size));
+      for (int i = 0; i < size; ++i) {
+        if (Status s = Single(m, f, i, depth); !s) return s;
+      }
+      sink_.EndArray();
+      return Ok();
+    }
+    if (f->cpp_type() == FD::CPPTYPE_MESSAGE && !r->HasField(m, f)) {
+      sink_.Null();
+      return Ok();
+    }
+    return Single(m, f, -1, depth);
+  }
+
+ private:
+  // The fields that appear, in declaration order.
+  std::vector<const FD*> Fields(const pb::Message& m) const {
+    if (!options_.emit_unpopulated) return vosdk::proto::textformat::SetFieldsInOrder(m);
+    const pb::Descriptor* type = m.GetDescriptor();
+    std::vector<const FD*> fields;
+    fields.reserve(static_cast<size_t>(type->field_count()));
+    for (int i = 0; i < type->field_count(); ++i) {
+      const FD* f = type->field(i);
+      if (f->containing_oneof() != nullptr && !vosdk::proto::textformat::IsSet(m, *f)) continue;
+      fields.push_back(f);
+    }
+    if (type->extension_range_count() > 0) {
+      std::vector<const FD*> listed;
+      m.GetReflection()->ListFields(m, &listed);
+      for (const FD* f : listed) {
+        if (f->is_extension()) fields.push_back(f);
+      }
+    }
+    return fields;
+  }
+
+  Status Member(const pb::Message& m, const FD* f, int depth) {
+    if (f->is_extension()) {
+      sink_.Key("[" + f->full_name() + "]");
+    } else {
+      sink_.Key(f->name());
+    }
+    return Field(m, f, depth);
+  }
+
+  static std::string MapKeyText(const pb::Message& entry, const FD* key) {
+    const pb::Reflection* r = entry.GetReflection();
+    switch (key->cpp_type()) {
+      case FD::CPPTYPE_STRING:
+        return r->GetString(entry, key);
+      case FD::CPPTYPE_BOOL:
+        return r->GetBool(entry, key) ? "true" : "false";
+      case FD::CPPTYPE_INT32:
+        return IntText(r->GetInt32(entry, key));
+      case FD::CPPTYPE_INT64:
+        return IntText(r->GetInt64(entry, key));
+      case FD::CPPTYPE_UINT32:
+        return UintText(r->GetUInt32(entry, key));
+      case FD::CPPTYPE_UINT64:
+        return UintText(r->GetUInt64(entry, key));
+      default:
+        return "";
+    }
+  }
+
+  void Float(double v, int bits) {
+    if (std::isnan(v)) {
+      sink_.String("NaN");
+    } else if (std::isinf(v)) {
+      sink_.String(v > 0 ? "Infinity" : "-Infinity");
+    } else {
+      number_.clear();
+      jsontext::AppendFloat(number_, v, bits);
+      sink_.Number(number_);
+    }
+  }
+
+  void Int(int64_t v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    sink_.Number(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+  }
+  void Uint(uint64_t v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    sink_.Number(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+  }
+  void Int64(int64_t v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    sink_.String(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+  }
+  void Uint64(uint64_t v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    sink_.String(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+  }
+
+  void Enum(const pb::EnumDescriptor* type, int number) {
+    if (type->full_name() == "google.protobuf.NullValue") {
+      sink_.Null();
+      return;
+    }
+    const pb::EnumValueDescriptor* value = type->FindValueByNumber(number);
+    if (value != nullptr) {
+      sink_.String(value->name());
+    } else {
+      Int(number);
+    }
+  }
+
+  // One value of field `f`: element `index` of a list, or the singular value (-1).
+  Status Single(const pb::Message& m, const FD* f, int index, int depth) {
+    const pb::Reflection* r = m.GetReflection();
+    const bool rep = index >= 0;
+    switch (f->cpp_type()) {
+      case FD::CPPTYPE_INT32:
+        Int(rep ? r->GetRepeatedInt32(m, f, index) : r->GetInt32(m, f));
+        return Ok();
+      case FD::CPPTYPE_UINT32:
+        Uint(rep ? r->GetRepeatedUInt32(m, f, index) : r->GetUInt32(m, f));
+        return Ok();
+      case FD::CPPTYPE_INT64:
+        Int64(rep ? r->GetRepeatedInt64(m, f, index) : r->GetInt64(m, f));
+        return Ok();
+      case FD::CPPTYPE_UINT64:
+        Uint64(rep ? r->GetRepeatedUInt64(m, f, index) : r->GetUInt64(m, f));
+        return Ok();
+      case FD::CPPTYPE_FLOAT:
+        Float(rep ? r->GetRepeatedFloat(m, f, index) : r->GetFloat(m, f), 32);
+        return Ok();
+      case FD::CPPTYPE_DOUBLE:
+        Float(rep ? r->GetRepeatedDouble(m, f, index) : r->GetDouble(m, f), 64);
+        return Ok();
+      case FD::CPPTYPE_BOOL:
+        sink_.Bool(rep ? r->GetRepeatedBool(m, f, index) : r->GetBool(m, f));
+        return Ok();
+      case FD::CPPTYPE_ENUM:
+        Enum(f->enum_type(), rep ? r->GetRepeatedEnumValue(m, f, index) : r->GetEnumValue(m, f));
+        return Ok();
+      case FD::CPPTYPE_STRING: {
+        std::string scratch;
+        const std::string& s =
+            rep ? r->GetRepeatedStringReference(m, f, index, &scratch) : r->GetStringReference(m, f, &scratch);
+        if (f->type() == FD::TYPE_BYTES) {
+          sink_.String(Base64(s));
+        } else {
+          sink_.String(s);
+        }
+        return Ok();
+      }
+      case FD::CPPTYPE_MESSAGE:
+        return Message(rep ? r->GetRepeatedMessage(m, f, index) : r->GetMessage(m, f), depth + 1);
+    }
+    return Ok();
+  }
+
+  // A type whose JSON form is not an object of its fields.
+  Status WellKnown(const pb::Message& m, int depth) {
+    const pb::Descriptor* type = m.GetDescriptor();
+    const pb::Reflection* r = m.GetReflection();
+    const FD* f1 = type->FindFieldByNumber(1);
+    const FD* f2 = type->FindFieldByNumber(2);
+    switch (type->well_known_type()) {
+      case pb::Descriptor::WELLKNOWNTYPE_TIMESTAMP: {
+        auto text = TimestampText(r->GetInt64(m, f1), r->GetInt32(m, f2));
+        if (!text) return Fail(text.error());
+        sink_.String(*text);
+        return Ok();
+      }
+      case pb::Descriptor::WELLKNOWNTYPE_DURATION: {
+        auto text = DurationText(r->GetInt64(m, f1), r->GetInt32(m, f2));
+        if (!text) return Fail(text.error());
+        sink_.String(*text);
+        return Ok();
+      }
+      case pb::Descriptor::WELLKNOWNTYPE_FIELDMASK: {
+        std::string joined;
+        const int size = r->FieldSize(m, f1);
+        for (int i = 0; i < size; ++i) {
+          if (i > 0) joined.push_back(',');
+          joined += LowerCamel(r->GetRepeatedString(m, f1, i));
+        }
+        sink_.String(joined);
+        return Ok();
+      }
+      case pb::Descriptor::WELLKNOWNTYPE_STRUCT:
+        return Field(m, f1, depth);
+      case pb::Descriptor::WELLKNOWNTYPE_LISTVALUE:
+        return Field(m, f1, depth);
+      case pb::Descriptor::WELLKNOWNTYPE_VALUE: {
+        const pb::OneofDescriptor* kind = type->FindOneofByName("kind");
+        const FD* set = kind ? r->GetOneofFieldDescriptor(m, kind) : nullptr;
+        if (set == nullptr) {
+          sink_.Null();  // a Value that holds nothing reads best as null
+          return Ok();
+        }
+        if (set->cpp_type() == FD::CPPTYPE_DOUBLE) {
+          const double d = r->GetDouble(m, set);
+          if (!std::isfinite(d)) return Fail(fmt::format("google.protobuf.Value: invalid number {}", d));
+        }
+        return Single(m, set, -1, depth);
+      }
+      default:
+        // The wrappers: their one field "value".
+        return Single(m, f1, -1, depth);
+    }
+  }
+
+  Status Any(const pb::Message& m, int depth) {
+    const pb::Descriptor* type = m.GetDescriptor();
+    const pb::Reflection* r = m.GetReflection();
+    const std::string url = r->GetString(m, type->FindFieldByNumber(1));
+    const std::string value = r->GetString(m, type->FindFieldByNumber(2));
+    if (url.empty() && value.empty()) {
+      sink_.BeginObject(0);
+      sink_.EndObject();
+      return Ok();
+    }
+    auto inner = vosdk::proto::UnpackAny(url, value);
+    if (!inner) return Fail(Error::Wrap(fmt::format("google.protobuf.Any of type {}", url), inner.error()));
+    const pb::Message& held = **inner;
+    if (depth + 1 > kMaxEncodeDepth) return Fail("message nested too deeply");
+    const pb::Descriptor::WellKnownType wkt = held.GetDescriptor()->well_known_type();
+    if (wkt != pb::Descriptor::WELLKNOWNTYPE_UNSPECIFIED) {
+      sink_.BeginObject(2);
+      sink_.Key("@type");
+      sink_.String(url);
+      sink_.Key("value");
+      if (Status s = Message(held, depth + 1); !s) return s;
+      sink_.EndObject();
+      return Ok();
+    }
+    const std::vector<const FD*> fields = Fields(held);
+    sink_.BeginObject(fields.size() + 1);
+    sink_.Key("@type");
+    sink_.String(url);
+    for (const FD* f : fields) {
+      if (Status s = Member(held, f, depth + 1); !s) return s;
+    }
+    sink_.EndObject();
+    return Ok();
+  }
+
+  ValueSink& sink_;
+  const EncodeOptions& options_;
+  std::string number_;
+};
+
+}  // namespace
+
+Status EncodeMessage(const pb::Message& message, ValueSink& sink, const EncodeOptions& options) {
+  Encoder encoder(sink, options);
+  return encoder.Message(message, 0);
+}
+
+Status EncodeField(const pb::Message& message, const FD& field, ValueSink& sink,
+                   const EncodeOptions& options) {
+  Encoder encoder(sink, options);
+  return encoder.Field(message, &field, 0);
+}
+
+Result<std::string> TimestampText(int64_t seconds, int32_t nanos) {
+  if (seconds < kMinTimestampSeconds || seconds > kMaxTimestampSeconds || nanos < 0 || nanos > 999999999) {
+    return Fail(fmt::format("invalid google.protobuf.Timestamp value: seconds {} nanos {}", seconds, nanos));
+  }
+  int64_t days = seconds / 86400;
+  int64_t rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  int64_t year;
+  unsigned month, day;
+  CivilFromDays(days, &year, &month, &day);
+  std::string out = fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}", year, month, day, rest / 3600,
+                                (rest / 60) % 60, rest % 60);
+  AppendFraction(out, nanos);
+  out.push_back('Z');
+  return out;
+}
+
+Result<std::string> DurationText(int64_t seconds, int32_t nanos) {
+  if (seconds < -kMaxDurationSeconds || seconds > kMaxDurationSeconds || nanos < -999999999 ||
+      nanos > 999999999 || (seconds > 0 && nanos < 0) || (seconds < 0 && nanos > 0)) {
+    return Fail(fmt::format("invalid google.protobuf.Duration value: seconds {} nanos {}", seconds, nanos));
+  }
+  std::string out;
+  if (seconds < 0 || nanos < 0) {
+    out.push_back('-');
+    seconds = -seconds;
+    nanos = -nanos;
+  }
+  out += IntText(seconds);
+  AppendFraction(out, nanos);
+  out.push_back('s');
+  return out;
+}
+
+std::string Base64(std::string_view bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const uint32_t v = (static_cast<uint8_t>(bytes[i]) << 16) | (static_cast<uint8_t>(bytes[i + 1]) << 8) |
+                       static_cast<uint8_t>(bytes[i + 2]);
+    out.push_back(kAlphabet[(v >> 18) & 63]);
+    out.push_back(kAlphabet[(v >> 12) & 63]);
+    out.push_back(kAlphabet[(v >> 6) & 63]);
+    out.push_back(kAlphabet[v & 63]);
+  }
+  if (i + 1 == bytes.size()) {
+    const uint32_t v = static_cast<uint8_t>(bytes[i]) << 16;
+    out.push_back(kAlphabet[(v >> 18) & 63]);
+    out.push_back(kAlphabet[(v >> 12) & 63]);
+    out += "==";
+  } else if (i + 2 == bytes.size()) {
+    const uint32_t v = (static_cast<uint8_t>(bytes[i]) << 16) | (static_cast<uint8_t>(bytes[i + 1]) << 8);
+    out.push_back(kAlphabet[(v >> 18) & 63]);
+    out.push_back(kAlphabet[(v >> 12) & 63]);
+    out.push_back(kAlphabet[(v >> 6) & 63]);
+    out.push_back('=');
+  }
+  return out;
+}
+
+}  // namespace quorix::cli::io

@@ -1,0 +1,44 @@
+// Table styles: how a table is drawn, by the names that QUORIX_TABLE_STYLE accepts.
+//
+// Four styles draw lines (an outer border, a line between columns, a line under the
+// header rows): "default" (light box drawing), "bold", "double" and "rounded". The
+// fourteen "colored-…" styles draw no lines at all and set cells apart by colours:
+// one colour for header rows and two that alternate over data rows.
+#ifndef QUORIX_CLI_OUTPUT_TABLEWRITER_STYLE_H_
+#define QUORIX_CLI_OUTPUT_TABLEWRITER_STYLE_H_
+
+#include <span>
+#include <string_view>
+
+namespace quorix::cli::io::tablewriter {
+
+/// The characters of a line style; all empty for the coloured styles.
+struct BoxChars {
+  std::string_view top_left, top_mid, top_right;
+  std::string_view mid_left, mid_mid, mid_right;
+  std::string_view bottom_left, bottom_mid, bottom_right;
+  std::string_view horizontal, vertical;
+};
+
+/// One named style.
+struct Style {
+  std::string_view name;
+  /// Whether the style draws a border and separator lines.
+  bool lines;
+  BoxChars box;
+  /// SGR parameters ("30;46") of header rows, odd and even data rows; empty for none.
+  std::string_view header_color, row_color, alt_row_color;
+};
+
+/// The 18 styles, "default" first.
+std::span<const Style> Styles();
+
+/// The style of that exact name (case-sensitive), or null.
+const Style* FindStyle(std::string_view name);
+
+/// The light line style, "default".
+const Style& DefaultStyle();
+
+}  // namespace quorix::cli::io::tablewriter
+
+#endif  // QUORIX_CLI_OUTPUT_TABLEWRITER_STYLE_H_

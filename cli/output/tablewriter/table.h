@@ -1,0 +1,67 @@
+// Table: rows of text cells drawn as a grid in one of the styles of style.h.
+//
+//   Table t(DefaultStyle());
+//   t.AppendHeader({"metadata.id", "metadata.name"});
+//   t.AppendRow({"disk-1", "data"});
+//   std::string text = t.Render();
+//   // ┌─────────────┬───────────────┐
+//   // │ METADATA.ID │ METADATA.NAME │
+//   // ├─────────────┼───────────────┤
+//   // │ disk-1      │ data          │
+//   // └─────────────┴───────────────┘
+//
+// Every cell is padded with one blank on each side; header cells are written in upper
+// case. Widths are counted in code points, so any text lines up the same way whatever its
+// bytes. A cell with line breaks takes several lines of its row. A header row may merge
+// its equal adjacent cells into one (a title across the table). A table without columns
+// renders as nothing; any other table ends with a line break.
+#ifndef QUORIX_CLI_OUTPUT_TABLEWRITER_TABLE_H_
+#define QUORIX_CLI_OUTPUT_TABLEWRITER_TABLE_H_
+
+#include <string>
+#include <vector>
+
+#include "cli/output/tablewriter/style.h"
+
+namespace quorix::cli::io::tablewriter {
+
+/// A table being built; see the file comment.
+class Table {
+ public:
+  explicit Table(const Style& style) : style_(&style) {}
+
+  /// Adds a header row; with `merge`, equal adjacent cells show as one.
+  void AppendHeader(std::vector<std::string> cells, bool merge = false);
+  /// Adds a data row.
+  void AppendRow(std::vector<std::string> cells);
+
+  /// The drawn table.
+  std::string Render() const;
+  /// Appends the drawn table to `out`.
+  void RenderTo(std::string& out) const;
+
+ private:
+  struct Row {
+    std::vector<std::string> cells;
+    bool header;
+    bool merge;
+  };
+  // A run of merged cells [first, last] of one row.
+  struct Span {
+    size_t first;
+    size_t last;
+  };
+
+  std::vector<Span> Spans(const Row& row, size_t columns) const;
+  void RenderRow(std::string& out, const Row& row, const std::vector<size_t>& widths,
+                 size_t index_in_body) const;
+  void RenderLine(std::string& out, const std::vector<size_t>& widths, const Row* above,
+                  const Row* below) const;
+
+  const Style* style_;
+  std::vector<Row> rows_;
+};
+
+}  // namespace quorix::cli::io::tablewriter
+
+#endif  // QUORIX_CLI_OUTPUT_TABLEWRITER_TABLE_H_

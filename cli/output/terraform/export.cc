@@ -1,0 +1,260 @@
+#include "cli/output/terraform/export.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "base/text.h"
+#include "cli/output/terraform/hcl_text.h"
+#include "cli/output/terraform/process.h"
+
+namespace quorix::cli::terraform {
+namespace {
+
+constexpr std::string_view kTokenVariable = "QUORIX_IAM_TOKEN";
+constexpr std::string_view kAutomation = "TF_IN_AUTOMATION=1";
+
+std::string Reason(int error) {
+  std::string reason = std::strerror(error);
+  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  return reason;
+}
+
+// Removes the workspace with everything in it when the export ends, whichever way.
+class Workspace {
+ public:
+  Workspace(std::string path, const log::Logger& logger) : path_(std::move(path)), logger_(logger) {}
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+  ~Workspace() {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+    if (error) {
+      logger_.Warn("failed to remove terraform temp directory", {{"path", path_}, {"error", error.message()}});
+    }
+  }
+  const std::string& path() const { return path_; }
+  std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+  const log::Logger& logger_;
+};
+
+Result<std::string> MakeWorkspace() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
+  if (pattern.back() != '/') pattern.push_back('/');
+  pattern += "quorix-terraform-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (::mkdtemp(buffer.data()) == nullptr) return Fail(Reason(errno));  // mode 0700
+  return std::string(buffer.data());
+}
+
+// Writes a new file that only the user can read.
+Status WritePrivateFile(const std::string& path, std::string_view contents) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return Fail(fmt::format("open {}: {}", path, Reason(errno)));
+  size_t written = 0;
+  while (written < contents.size()) {
+    const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      return Fail(fmt::format("write {}: {}", path, Reason(error)));
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) return Fail(fmt::format("close {}: {}", path, Reason(errno)));
+  return Ok();
+}
+
+std::vector<std::string> ChildEnvironment(const std::string& token) {
+  std::vector<std::string> env;
+  for (std::string& entry : CurrentEnvironment()) {
+    // The two variables set here replace inherited ones.
+    if (entry.starts_with("TF_IN_AUTOMATION=") || entry.starts_with(std::string(kTokenVariable) + "=")) continue;
+    env.push_back(std::move(entry));
+  }
+  env.emplace_back(kAutomation);
+  env.push_back(fmt::format("{}={}", kTokenVariable, token));
+  return env;
+}
+
+struct Run {
+  std::vector<std::string> args;
+  bool capture;
+  std::vector<int> accepted;
+};
+
+}  // namespace
+
+std::string ResourceTypeName(std::string_view name) {
+  if (name.starts_with("quorix_")) return std::string(name);
+  return "quorix_" + std::string(name);
+}
+
+Status GetResource(std::string_view type_name, std::string_view id, const ExportEnvironment& env) {
+  if (type_name.empty()) return Fail("service terraform name is empty");
+  if (id.empty()) return Fail("service id is empty");
+  const std::string type = ResourceTypeName(type_name);
+  // The type stands unquoted in the import block.
+  if (!IsResourceTypeName(type)) return Fail(fmt::format("invalid terraform resource type {}", Quote(type)));
+
+  const log::Logger logger = env.logger.With({{"resource", type}, {"resource_id", std::string(id)}});
+  logger.Info("starting terraform get resource flow");
+  if (env.config_path_error) {
+    logger.Debug("failed to resolve config path for terraform provider", {{"error", *env.config_path_error}});
+  }
+
+  if (!env.bearer_token) return Fail("obtain IAM token: no token source");
+  auto token = env.bearer_token();
+  if (!token) return Fail(Error::Wrap("obtain IAM token", token.error()));
+  if (token->empty()) return Fail("received empty IAM token");
+
+  const char* bin = std::getenv("TERRAFORM_BIN");
+  const std::string program = bin != nullptr && *bin != '\0' ? bin : "terraform";
+
+  auto created = MakeWorkspace();
+  if (!created) return Fail(Error::Wrap("create temp dir", created.error()));
+  const Workspace workspace(*created, logger);
+  logger.Debug("created temporary terraform workspace", {{"directory", workspace.path()}});
+
+  const std::string main_tf = workspace.File("main.tf");
+  if (Status s = WritePrivateFile(main_tf, ProviderConfig(env.settings)); !s) {
+    return Fail(Error::Wrap("write terraform provider config", s.error()));
+  }
+  logger.Debug("wrote terraform provider configuration", {{"path", main_tf}});
+  const std::vector<std::string> child_env = ChildEnvironment(*token);
+  // The token's variable is in no log.
+  logger.Debug("prepared terraform environment variables", {{"env_overrides", fmt::format("[{}]", kAutomation)}});
+
+  std::ostream* err = env.err != nullptr ? env.err : &std::cerr;
+  const auto run = [&](const Run& r) -> Result<std::string> {
+    RunOptions options;
+    options.program = program;
+    options.args = r.args;
+    options.env = child_env;
+    options.dir = workspace.path();
+    options.capture_stdout = r.capture;
+    options.stdout_sink = env.debug ? err : nullptr;
+    options.stderr_sink = err;
+    options.cancelled = env.cancelled;
+    std::string joined;
+    for (const std::string& a : r.args) joined += (joined.empty() ? "" : " ") + a;
+    const auto failed = [&](Error cause) {
+      return Fail(Error::WithCause(fmt::format("{} {}: {}", program, joined, cause.Message()), cause));
+    };
+    auto result = RunProcess(options);
+    err->flush();
+    if (!result) return failed(result.error());
+    if (!result->exit_status) return failed(Error(result->signal));
+    if (std::find(r.accepted.begin(), r.accepted.end(), *result->exit_status) == r.accepted.end()) {
+      return failed(Error(fmt::format("exit status {}", *result->exit_status)));
+    }
+    return std::move(result->output);
+  };
+
+  logger.Info("initializing terraform workspace", {{"directory", workspace.path()}});
+  if (auto init = run(Run{{"init", "-input=false", "-no-color"}, false, {0}}); !init) return Fail(init.error());
+  logger.Info("retrieving provider schema", {{"directory", workspace.path()}});
+  auto schema_text = run(Run{{"providers", "schema", "-json"}, true, {0}});
+  if (!schema_text) return Fail(schema_text.error());
+
+  const nlohmann::json schema = nlohmann::json::parse(*schema_text, nullptr, false);
+  if (schema.is_discarded() || !schema.is_object()) {
+    return Fail(Error::Wrap("parse terraform provider schema", Error("not a JSON object")));
+  }
+  bool available = false;
+  if (auto providers = schema.find("provider_schemas"); providers != schema.end() && !providers->is_null()) {
+    if (!providers->is_object()) {
+      return Fail(Error::Wrap("parse terraform provider schema", Error("provider_schemas is not an object")));
+    }
+    for (const auto& [address, provider] : providers->items()) {
+      if (provider.is_null()) continue;
+      if (!provider.is_object()) {
+        return Fail(Error::Wrap("parse terraform provider schema", Error(fmt::format("provider {} is not an object", address))));
+      }
+      std::vector<std::string> resources;
+      auto schemas = provider.find("resource_schemas");
+      if (schemas != provider.end() && schemas->is_object()) {
+        for (const auto& [name, _] : schemas->items()) resources.push_back(name);
+      }
+      std::sort(resources.begin(), resources.end());
+      logger.Debug("terraform provider schema retrieved",
+                   {{"provider", address}, {"resources", fmt::format("[{}]", fmt::join(resources, " "))}});
+      if (std::binary_search(resources.begin(), resources.end(), type)) {
+        available = true;
+        break;
+      }
+    }
+  }
+  if (!available) {
+    logger.Warn("resource not available in provider schema, is your CLI version up to date?");
+    return Fail(fmt::format("resource {} is not available in the installed provider", Quote(type)));
+  }
+  logger.Info("resource is available in provider schema");
+
+  const std::string imports_tf = workspace.File("imports.tf");
+  if (Status s = WritePrivateFile(imports_tf, ImportConfig(type, id)); !s) {
+    return Fail(Error::Wrap("write terraform import config", s.error()));
+  }
+  logger.Debug("wrote terraform import block", {{"path", imports_tf}});
+
+  logger.Info("running terraform plan to generate configuration", {{"directory", workspace.path()}});
+  if (auto plan = run(Run{{"plan", "-generate-config-out=generated.tf", "-input=false", "-no-color"}, false, {0, 2}});
+      !plan) {
+    return Fail(plan.error());
+  }
+
+  const std::string generated_tf = workspace.File("generated.tf");
+  std::ifstream generated_file(generated_tf, std::ios::binary);
+  if (!generated_file) {
+    return Fail(Error::Wrap("read generated terraform config", Error(fmt::format("open {}: {}", generated_tf, Reason(errno)))));
+  }
+  std::ostringstream contents;
+  contents << generated_file.rdbuf();
+  const std::string generated = std::move(contents).str();
+  if (generated.empty()) {
+    return Fail(fmt::format("terraform did not generate any configuration for {}", Quote(type)));
+  }
+  logger.Info("terraform configuration generated", {{"output_path", generated_tf}, {"bytes", generated.size()}});
+
+  const size_t block = generated.find(fmt::format("resource \"{}\"", type));
+  if (block == std::string::npos) {
+    return Fail(fmt::format("generated configuration does not contain resource {}", Quote(type)));
+  }
+  std::ostream& out = env.out != nullptr ? *env.out : std::cout;
+  out << fmt::format(
+      "# Generated using Terraform import from {}\n# May require modifications or addition of input-only and "
+      "sensitive fields\n",
+      Quote(id));
+  if (!out) return Fail(Error::Wrap("write header to output", Error("write failed")));
+  const std::string_view text = std::string_view(generated).substr(block);
+  out << text;
+  if (!out) return Fail(Error::Wrap("write terraform config to output", Error("write failed")));
+  if (!text.ends_with('\n')) {
+    out << '\n';
+    if (!out) return Fail(Error::Wrap("flush newline to output", Error("write failed")));
+  }
+  out.flush();
+  return Ok();
+}
+
+}  // namespace quorix::cli::terraform

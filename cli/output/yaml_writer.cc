@@ -1,0 +1,117 @@
+#include "cli/output/yaml_writer.h"
+
+#include "base/yaml_scalar.h"
+
+namespace quorix::cli::io {
+
+// Keys longer than this are written in the explicit "? key" form, which YAML readers
+// accept at any length.
+constexpr size_t kMaxImplicitKey = 1024;
+
+int YamlWriter::BeginValue() {
+  if (after_key_) {
+    // "key:" is written; the value's content is indented one level below the key.
+    return frames_.back().indent + indent_;
+  }
+  if (frames_.empty()) return indent_;  // the document itself
+  Frame& list = frames_.back();
+  if (!(list.count == 0 && list.inline_first)) out_->append(static_cast<size_t>(list.indent), ' ');
+  out_->push_back('-');
+  ++list.count;
+  return list.indent + indent_;
+}
+
+void YamlWriter::InlineScalar(std::string_view text) {
+  const bool top = frames_.empty() && !after_key_;
+  BeginValue();
+  if (!top) out_->push_back(' ');
+  out_->append(text);
+  out_->push_back('\n');
+  after_key_ = false;
+  MaybeFlush();
+}
+
+bool YamlWriter::Flush() {
+  if (stream_ == nullptr) return true;
+  stream_->write(out_->data(), static_cast<std::streamsize>(out_->size()));
+  out_->clear();
+  return static_cast<bool>(*stream_);
+}
+
+void YamlWriter::Open(bool mapping, size_t size) {
+  if (size == 0) {
+    InlineScalar(mapping ? "{}" : "[]");
+    frames_.push_back(Frame{mapping, true, 0, false, 0});
+    return;
+  }
+  if (frames_.empty() && !after_key_) {
+    frames_.push_back(Frame{mapping, false, 0, false, 0});
+    return;
+  }
+  if (after_key_) {
+    // The collection starts on the next line, one level deeper than the key.
+    out_->push_back('\n');
+    const int column = frames_.back().indent + indent_;
+    after_key_ = false;
+    frames_.push_back(Frame{mapping, false, column, false, 0});
+    return;
+  }
+  // A list item: the collection starts on the dash's line, at the item's content column.
+  const int column = BeginValue();
+  const int written = frames_.back().indent + 1;
+  out_->append(static_cast<size_t>(std::max(1, column - written)), ' ');
+  frames_.push_back(Frame{mapping, false, written + std::max(1, column - written), true, 0});
+}
+
+void YamlWriter::BeginObject(size_t size) { Open(true, size); }
+void YamlWriter::BeginArray(size_t size) { Open(false, size); }
+void YamlWriter::EndObject() { frames_.pop_back(); }
+void YamlWriter::EndArray() { frames_.pop_back(); }
+
+void YamlWriter::Key(std::string_view key) {
+  Frame& map = frames_.back();
+  if (!(map.count == 0 && map.inline_first)) out_->append(static_cast<size_t>(map.indent), ' ');
+  ++map.count;
+  if (key.size() > kMaxImplicitKey) {
+    out_->append("? ");
+    AppendYamlDoubleQuoted(*out_, key);
+    out_->push_back('\n');
+    out_->append(static_cast<size_t>(map.indent), ' ');
+  } else {
+    WriteText(key, true);
+  }
+  out_->push_back(':');
+  after_key_ = true;
+}
+
+void YamlWriter::WriteText(std::string_view text, bool key) {
+  AppendYamlFlowScalar(*out_, text, key, kOutputYaml);
+}
+
+void YamlWriter::String(std::string_view value) {
+  const YamlStyle style = ChooseYamlStyle(value, false, kOutputYaml);
+  if (style == YamlStyle::kPlain) {
+    InlineScalar(value);
+    return;
+  }
+  if (style != YamlStyle::kLiteral) {
+    std::string text;
+    AppendYamlScalar(text, value, style, kOutputYaml.escapes);
+    InlineScalar(text);
+    return;
+  }
+  const bool top = frames_.empty() && !after_key_;
+  const int column = BeginValue();
+  if (!top) out_->push_back(' ');
+  after_key_ = false;
+  AppendYamlLiteralHeader(*out_, value, indent_);
+  out_->push_back('\n');
+  AppendYamlLiteralBody(*out_, value, column);
+  MaybeFlush();
+}
+
+void YamlWriter::Number(std::string_view literal) { InlineScalar(literal); }
+void YamlWriter::Bool(bool value) { InlineScalar(value ? "true" : "false"); }
+void YamlWriter::Null() { InlineScalar("null"); }
+
+}  // namespace quorix::cli::io

@@ -1,0 +1,82 @@
+// YamlWriter: a ValueSink that writes a YAML document in block style.
+//
+//   metadata:
+//     id: disk-1
+//     labels: {}
+//   items:
+//     - name: a
+//       size: "10"
+//
+// Mappings and lists are written in block style at `indent` blanks a level, a list under
+// a key one level deeper than the key, a collection inside a list item starting on the
+// item's line; empty collections as "{}" and "[]". Texts are plain where they read back as
+// the same text and quoted otherwise, texts with line breaks as literal blocks
+// (`kOutputYaml` of base/yaml_scalar.h); numbers, booleans and null as themselves. The
+// document ends with a line break.
+#ifndef QUORIX_CLI_OUTPUT_YAML_WRITER_H_
+#define QUORIX_CLI_OUTPUT_YAML_WRITER_H_
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/output/value_sink.h"
+
+namespace quorix::cli::io {
+
+/// Writes the events it receives as YAML text into a string.
+class YamlWriter : public ValueSink {
+ public:
+  /// `indent` blanks per level (2 for messages, 4 for plain values).
+  explicit YamlWriter(std::string* out, int indent = 2) : out_(out), indent_(indent) {}
+
+  void BeginObject(size_t size) override;
+  void Key(std::string_view key) override;
+  void EndObject() override;
+  void BeginArray(size_t size) override;
+  void EndArray() override;
+  void String(std::string_view value) override;
+  void Number(std::string_view literal) override;
+  void Bool(bool value) override;
+  void Null() override;
+
+  /// From now on, writes the text to `stream` in pieces of about `piece` bytes as it grows,
+  /// so that a long text never stands whole in memory; Flush writes the rest.
+  void StreamTo(std::ostream* stream, size_t piece = 64 << 10) {
+    stream_ = stream;
+    piece_ = piece;
+  }
+  /// Writes what is left to the stream given to StreamTo; whether the stream is good.
+  bool Flush();
+
+ private:
+  void MaybeFlush() {
+    if (stream_ != nullptr && out_->size() >= piece_) Flush();
+  }
+  struct Frame {
+    bool mapping;
+    bool empty;        // announced with no entries: written as "{}" or "[]"
+    int indent;        // column of the keys or dashes
+    bool inline_first; // the first entry continues the current line
+    size_t count;      // entries written
+  };
+
+  // Writes what comes before a value in the current position (the dash of a list item)
+  // and returns the column its content would be indented to.
+  int BeginValue();
+  // A value that fits on the current line.
+  void InlineScalar(std::string_view text);
+  void WriteText(std::string_view text, bool key);
+  void Open(bool mapping, size_t size);
+
+  std::string* out_;
+  int indent_;
+  bool after_key_ = false;
+  std::vector<Frame> frames_;
+  std::ostream* stream_ = nullptr;
+  size_t piece_ = 0;
+};
+
+}  // namespace quorix::cli::io
+
+#endif  // QUORIX_CLI_OUTPUT_YAML_WRITER_H_

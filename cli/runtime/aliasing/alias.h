@@ -1,0 +1,73 @@
+// Alias commands: commands that stand for another command (their target) elsewhere in the
+// tree.
+//
+// An alias is a real command with a name and place of its own. Its help and short text
+// speak of the target, and running it runs the root again with the target's path words
+// in place of its own, so the target's hooks, argument checks and flag parsing apply.
+// The context of that second run records the alias, so that help and error texts can
+// show the path the user typed (UsedPath).
+//
+// The link from an alias to its target is the `alias_of` annotation (the target's path
+// below the root); everything that follows an alias resolves it with ResolveOriginal, so
+// an alias keeps working after its target moved and pass over pass repaired the path.
+//
+//   root.AddCommand(NewAlias(instance, "vm"));        // quorix compute vm → compute instance
+//   Command* original = ResolveOriginal(vm);          // the instance group
+//   UsedPath(get.GetContext(), get);                  // "quorix compute vm get"
+#ifndef QUORIX_CLI_RUNTIME_ALIASING_ALIAS_H_
+#define QUORIX_CLI_RUNTIME_ALIASING_ALIAS_H_
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/core/command.h"
+#include "cli/core/context.h"
+
+namespace quorix::cli::aliasing {
+
+/// A new alias of `target` (or of what `target` finally stands for, when it is an alias
+/// itself) whose use line is `use`. Not attached: the caller adds it under a parent.
+std::unique_ptr<Command> NewAlias(Command& target, Text use);
+
+/// The command that `cmd` finally stands for: `cmd` itself when it has no `alias_of`,
+/// else the command its path leads to (through further aliases); null when the path does
+/// not lead to a whole command, or runs in a circle.
+Command* ResolveOriginal(Command& cmd);
+
+/// The aliases run on the way to the command of a context, first run first.
+struct AliasList {
+  std::vector<Command*> aliases;
+  /// Whether the context carries a list at all.
+  bool found = false;
+};
+
+/// A copy of the context's alias list.
+AliasList AliasesFromContext(const Context& ctx);
+
+/// A context whose alias list is that of `ctx` with `alias` appended.
+Context WithAlias(const Context& ctx, Command* alias);
+
+/// The command's path as the user typed it, through the aliases the context records.
+std::string UsedPath(const Context& ctx, const Command& cmd);
+
+/// The first position of `needle` inside `haystack`; 0 when `needle` is empty, -1 when it
+/// does not occur.
+int SubsliceIndex(std::span<const std::string> haystack, std::span<const std::string> needle);
+
+/// The steps an alias made by NewAlias carries; exposed for tests and for the help layer,
+/// which wraps help functions.
+Status RunAlias(Command& alias, Args args);
+void AliasHelp(Command& alias, Args args);
+Status AliasUsage(Command& alias);
+
+/// The words of a text split at runs of white space.
+std::vector<std::string> Fields(std::string_view text);
+
+/// The words of `cmd`'s path below the root.
+std::vector<std::string> PathWordsBelowRoot(const Command& cmd);
+
+}  // namespace quorix::cli::aliasing
+
+#endif  // QUORIX_CLI_RUNTIME_ALIASING_ALIAS_H_

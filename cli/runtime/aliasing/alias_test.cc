@@ -1,0 +1,295 @@
+#include "cli/runtime/aliasing/alias.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/error_matchers.h"
+#include "cli/core/annotations.h"
+#include "cli/core/args.h"
+#include "cli/core/test_tree.h"
+
+namespace quorix::cli::aliasing {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing_tree::Captured;
+using testing_tree::Leaf;
+
+// root compute instance {get, list}, root compute disk get; a help function on the root
+// that records which command showed help and the path the user typed.
+struct Fixture {
+  Fixture() : tree(std::make_unique<Command>("root")) {
+    Command& root = *tree.root;
+    root.SetSilenceErrors(true);
+    root.SetSilenceUsage(true);
+    root.SetHelpFunc([this](Command& c, Args args) {
+      std::string line = c.CommandPath() + " as " + UsedPath(c.GetContext(), c);
+      for (const std::string& a : args) line += " <" + a + ">";
+      help.push_back(line);
+    });
+    compute = &root.AddCommand(std::make_unique<Command>("compute"));
+    instance = &compute->AddCommand(std::make_unique<Command>("instance"));
+    instance->SetShort("Manage instances");
+    get = &instance->AddCommand(Leaf("get [id]", &runs));
+    get->AddFlagsBuilder([this](Command& c) { c.Flags().StringVar(&name, "name", "", "Name."); });
+    get->SetRun([this](Command& c, Args args) -> Status {
+      std::string line = UsedPath(c.GetContext(), c) + " name=" + name;
+      for (const std::string& a : args) line += " <" + a + ">";
+      runs.push_back(line);
+      return Ok();
+    });
+    instance->AddCommand(Leaf("list", &runs));
+    disk = &compute->AddCommand(std::make_unique<Command>("disk"));
+    disk->AddCommand(Leaf("get", &runs));
+  }
+
+  Command& AddAlias(Command& parent, Command& target, std::string use) {
+    return parent.AddCommand(NewAlias(target, std::move(use)));
+  }
+
+  Captured tree;
+  Command* compute;
+  Command* instance;
+  Command* get;
+  Command* disk;
+  std::string name;
+  std::vector<std::string> runs;
+  std::vector<std::string> help;
+};
+
+TEST(NewAliasTest, ShortTextNamesTheTarget) {
+  const struct {
+    std::string target_short;
+    std::string want;
+  } cases[] = {
+      {"Manage instances", "An alias of \"root compute instance\" \u2014 Manage instances."},
+      {"Manage instances.", "An alias of \"root compute instance\" \u2014 Manage instances."},
+      {"", "An alias of \"root compute instance\"."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target_short);
+    Fixture f;
+    f.instance->SetShort(c.target_short);
+    std::unique_ptr<Command> alias = NewAlias(*f.instance, "vm");
+    EXPECT_EQ(alias->Short(), c.want);
+  }
+}
+
+TEST(NewAliasTest, CopiesWhatTheTargetShowsButNotItsRunSteps) {
+  Fixture f;
+  Command& target = *f.instance;
+  target.SetAnnotation(kGeneratedFromProto, "true");
+  target.SetLong("Long text.");
+  target.SetExample("quorix compute instance get");
+  target.SetHidden(true);
+  target.SetAliases({"instances"});
+  target.SetPreRun([](Command&, Args) { return Ok(); });
+  target.SetArgsValidator(NoArgs);
+
+  std::unique_ptr<Command> alias = NewAlias(target, "vm [flags]");
+  EXPECT_EQ(alias->Name(), "vm");
+  EXPECT_EQ(alias->Use(), "vm [flags]");
+  EXPECT_EQ(alias->Annotation(kGeneratedFromProto), "true");
+  EXPECT_EQ(alias->Annotation(kAliasOf), "compute instance");
+  EXPECT_EQ(alias->Long(), "Long text.");
+  EXPECT_EQ(alias->Example(), "quorix compute instance get");
+  EXPECT_TRUE(alias->Hidden());
+  EXPECT_TRUE(alias->DisableFlagParsing());
+  EXPECT_THAT(alias->Aliases(), IsEmpty());
+  EXPECT_FALSE(alias->PreRun());
+  // Any number of arguments: they are the target's to check.
+  const std::vector<std::string> many = {"a", "b", "c"};
+  EXPECT_THAT(alias->ValidateArgs(many), IsOk());
+}
+
+TEST(NewAliasTest, AliasOfAnAliasPointsAtTheFinalTarget) {
+  Fixture f;
+  Command& vm = f.AddAlias(*f.compute, *f.instance, "vm");
+  std::unique_ptr<Command> second = NewAlias(vm, "server");
+  EXPECT_EQ(second->Annotation(kAliasOf), "compute instance");
+  EXPECT_EQ(second->Short(), "An alias of \"root compute instance\" \u2014 Manage instances.");
+}
+
+TEST(NewAliasTest, SharesTheTargetsFlagsOnlyWhenItsFlagsAreNeeded) {
+  Fixture f;
+  Command& vm_get = f.AddAlias(*f.compute, *f.get, "vm-get");
+  // Making the alias built nobody's flags.
+  EXPECT_FALSE(f.get->FlagsBuilt());
+  EXPECT_FALSE(vm_get.FlagsBuilt());
+  EXPECT_EQ(vm_get.Flags().Lookup("name"), f.get->Flags().Lookup("name"));
+  EXPECT_NE(vm_get.Flags().Lookup("name"), nullptr);
+}
+
+TEST(RunAliasTest, RunsTheTargetWithItsFlagsAndShowsTheTypedPath) {
+  Fixture f;
+  f.AddAlias(*f.compute, *f.instance, "vm");
+  ExecuteResult r = f.tree.Run({"compute", "vm", "get", "--name", "x", "id-1"});
+  ASSERT_THAT(r.status, IsOk());
+  EXPECT_THAT(f.runs, ElementsAre("root compute vm get name=x <id-1>"));
+}
+
+TEST(RunAliasTest, AliasOfALeafPassesEveryWordOn) {
+  Fixture f;
+  f.AddAlias(*f.compute, *f.get, "show");
+  ASSERT_THAT(f.tree.Run({"compute", "show", "id-2", "--name=y"}).status, IsOk());
+  EXPECT_THAT(f.runs, ElementsAre("root compute show name=y <id-2>"));
+}
+
+TEST(RunAliasTest, HelpFlagAfterAnAliasShowsTheTargetsHelpUnderTheTypedPath) {
+  Fixture f;
+  f.AddAlias(*f.compute, *f.instance, "vm");
+  ASSERT_THAT(f.tree.Run({"compute", "vm", "get", "--help"}).status, IsOk());
+  EXPECT_THAT(f.runs, IsEmpty());
+  EXPECT_THAT(f.help, ElementsAre("root compute instance get as root compute vm get <compute> "
+                                  "<instance> <get> <--help>"));
+}
+
+TEST(RunAliasTest, ErrorsOfTheTargetComeBackUnchanged) {
+  Fixture f;
+  f.get->SetRun([](Command&, Args) -> Status { return Fail("boom"); });
+  f.AddAlias(*f.compute, *f.instance, "vm");
+  EXPECT_THAT(f.tree.Run({"compute", "vm", "get"}).status, IsErrorWithMessage("boom"));
+  EXPECT_THAT(f.tree.Run({"compute", "vm", "get", "--nope"}).status,
+              IsErrorWithMessage("unknown flag: --nope"));
+}
+
+TEST(AliasHelpTest, HelpCommandThroughAnAlias) {
+  Fixture f;
+  Command& vm = f.AddAlias(*f.compute, *f.instance, "vm");
+  const std::vector<std::string> saved = ProcessArgs();
+  const char* argv[] = {"root", "help", "compute", "vm", "get"};
+  SetProcessArgs(5, argv);
+  AliasHelp(vm, {});
+  // The process words name no alias: the target's own help.
+  const char* other[] = {"root", "help", "something"};
+  SetProcessArgs(3, other);
+  AliasHelp(vm, {});
+  std::vector<const char*> back;
+  for (const std::string& s : saved) back.push_back(s.c_str());
+  SetProcessArgs(static_cast<int>(back.size()), back.data());
+
+  EXPECT_THAT(f.help, ElementsAre("root compute instance get as root compute vm get <compute> "
+                                  "<instance> <get> <--help>",
+                                  "root compute instance as root compute vm"));
+}
+
+TEST(AliasHelpTest, GivenWordsContinueBelowTheTarget) {
+  Fixture f;
+  Command& vm = f.AddAlias(*f.compute, *f.instance, "vm");
+  const std::vector<std::string> words = {"compute", "vm", "list"};
+  AliasHelp(vm, words);
+  // Fewer words than the alias's path: the target itself.
+  const std::vector<std::string> short_words = {"compute"};
+  AliasHelp(vm, short_words);
+  // A word that names nothing below the target stays an argument of the target.
+  const std::vector<std::string> unknown = {"compute", "vm", "nope"};
+  AliasHelp(vm, unknown);
+  EXPECT_THAT(f.help, ElementsAre("root compute instance list as root compute vm list <compute> "
+                                  "<instance> <list>",
+                                  "root compute instance as root compute vm <compute> <instance>",
+                                  "root compute instance as root compute vm <compute> <instance> "
+                                  "<nope>"));
+}
+
+TEST(AliasUsageTest, IsTheTargetsUsage) {
+  Fixture f;
+  std::vector<std::string> usages;
+  f.instance->SetUsageFunc([&](Command& c) -> Status {
+    usages.push_back(c.CommandPath());
+    return Ok();
+  });
+  Command& vm = f.AddAlias(*f.compute, *f.instance, "vm");
+  EXPECT_THAT(vm.Usage(), IsOk());
+  EXPECT_THAT(usages, ElementsAre("root compute instance"));
+}
+
+TEST(ResolveOriginalTest, FollowsPathsThroughAliases) {
+  Fixture f;
+  EXPECT_EQ(ResolveOriginal(*f.get), f.get);
+  Command& vm = f.AddAlias(*f.compute, *f.instance, "vm");
+  EXPECT_EQ(ResolveOriginal(vm), f.instance);
+
+  // A path that runs through an alias and continues below its target.
+  auto through = std::make_unique<Command>("through");
+  through->SetAnnotation(kAliasOf, "compute vm get");
+  Command& t = f.tree.root->AddCommand(std::move(through));
+  EXPECT_EQ(ResolveOriginal(t), f.get);
+
+  // Words left over on a command that is no alias: no original.
+  auto broken = std::make_unique<Command>("broken");
+  broken->SetAnnotation(kAliasOf, "compute instance nope");
+  Command& b = f.tree.root->AddCommand(std::move(broken));
+  EXPECT_EQ(ResolveOriginal(b), nullptr);
+
+  // A path that leads back to the alias itself.
+  auto circle = std::make_unique<Command>("circle");
+  circle->SetAnnotation(kAliasOf, "circle x");
+  Command& c = f.tree.root->AddCommand(std::move(circle));
+  EXPECT_EQ(ResolveOriginal(c), nullptr);
+}
+
+TEST(AliasContextTest, ListIsCopiedAndGrowsPerAlias) {
+  Fixture f;
+  const Context background;
+  AliasList none = AliasesFromContext(background);
+  EXPECT_FALSE(none.found);
+  EXPECT_THAT(none.aliases, IsEmpty());
+
+  Command& vm = f.AddAlias(*f.compute, *f.instance, "vm");
+  Command& show = f.AddAlias(*f.compute, *f.get, "show");
+  const Context one = WithAlias(background, &vm);
+  const Context two = WithAlias(one, &show);
+  AliasList got = AliasesFromContext(two);
+  EXPECT_TRUE(got.found);
+  EXPECT_THAT(got.aliases, ElementsAre(&vm, &show));
+  got.aliases.clear();
+  EXPECT_THAT(AliasesFromContext(two).aliases, ElementsAre(&vm, &show));
+  EXPECT_THAT(AliasesFromContext(one).aliases, ElementsAre(&vm));
+}
+
+TEST(UsedPathTest, ReplacesAliasedPathsFromTheLastAlias) {
+  Fixture f;
+  Command& vm = f.AddAlias(*f.compute, *f.instance, "vm");
+  Command& group = f.tree.root->AddCommand(std::make_unique<Command>("c"));
+  Command& c_compute = f.AddAlias(group, *f.compute, "cmp");
+  EXPECT_EQ(UsedPath(Context(), *f.get), "root compute instance get");
+  // quorix c cmp vm get: the alias c cmp ran compute vm, which ran compute instance.
+  const Context ctx = WithAlias(WithAlias(Context(), &c_compute), &vm);
+  EXPECT_EQ(UsedPath(ctx, *f.get), "root c cmp vm get");
+}
+
+TEST(UsedPathTest, ReplacesWholeWordsOnly) {
+  Fixture f;
+  Command& disks = f.compute->AddCommand(std::make_unique<Command>("disks"));
+  Command& leaf = disks.AddCommand(Leaf("get"));
+  Command& d = f.AddAlias(*f.compute, *f.disk, "d");
+  const Context ctx = WithAlias(Context(), &d);
+  // "root compute disk" is a prefix of "root compute disks" but not its path.
+  EXPECT_EQ(UsedPath(ctx, leaf), "root compute disks get");
+  EXPECT_EQ(UsedPath(ctx, *f.disk->Commands()[0]), "root compute d get");
+}
+
+TEST(SubsliceIndexTest, Positions) {
+  using V = std::vector<std::string>;
+  const struct {
+    V haystack, needle;
+    int want;
+  } cases[] = {
+      {{"a", "b", "a", "b", "c"}, {"a", "b", "c"}, 2},
+      {{"a"}, {"a", "b"}, -1},
+      {{"a", "b"}, {}, 0},
+      {{}, {}, 0},
+      {{"a", "a", "a", "b"}, {"a", "a", "b"}, 1},
+      {{"x", "y"}, {"y"}, 1},
+      {{"x", "y"}, {"z"}, -1},
+      {{"ab"}, {"a"}, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SubsliceIndex(c.haystack, c.needle), c.want)
+        << testing::PrintToString(c.haystack) << " " << testing::PrintToString(c.needle);
+  }
+}
+
+}  // namespace
+}  // namespace quorix::cli::aliasing

@@ -1,0 +1,29 @@
+// Shell completion through aliases: a completion request whose typed words name an alias
+// is rewritten to the words of the alias's original, so that completion after an alias
+// offers exactly what the original command offers.
+#ifndef QUORIX_CLI_RUNTIME_ALIASING_COMPLETION_ARGS_H_
+#define QUORIX_CLI_RUNTIME_ALIASING_COMPLETION_ARGS_H_
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/core/command.h"
+
+namespace quorix::cli::aliasing {
+
+/// The arguments to set on the root for a completion request (`args` are the process's
+/// arguments after the program name), or nothing to leave them as they are.
+///
+/// Only a request ("__complete" or "__completeNoDesc" first, at least two arguments) is
+/// rewritten. The words between the request word and the last argument are resolved
+/// from the root; while they name an alias, they are replaced by the original's path
+/// followed by the words the lookup left over. The last argument (the word being
+/// completed) is never changed.
+std::optional<std::vector<std::string>> RewriteCompletionArgs(Command& root,
+                                                              std::span<const std::string> args);
+
+}  // namespace quorix::cli::aliasing
+
+#endif  // QUORIX_CLI_RUNTIME_ALIASING_COMPLETION_ARGS_H_

@@ -1,0 +1,198 @@
+#include "cli/runtime/config/config.h"
+
+#include <utility>
+
+#include "base/text.h"
+#include "cli/runtime/errors/errors.h"
+#include "cli/runtime/globals/global_options.h"
+#include "vosdk/config/config_error.h"
+#include "vosdk/config/reader/default_source_factories.h"
+#include "vosdk/config/reader/metadata_probe.h"
+#include "vosdk/config/reader/options.h"
+
+namespace quorix::cli::config {
+namespace {
+
+namespace reader = vosdk::config::reader;
+using vosdk::conn::CallContext;
+
+Error InvalidArgument(std::string message) {
+  return Error::Of(errors::InvalidArgumentError{}, std::move(message));
+}
+
+Error Internal(Error cause) { return Error::Of(errors::InternalError{}, std::move(cause)); }
+
+std::shared_ptr<reader::ConfigReader> NewReader(const std::optional<log::Logger>& logger,
+                                                std::shared_ptr<vosdk::config::Config> preloaded) {
+  std::vector<std::shared_ptr<const reader::Option>> options = {
+      reader::WithLogger(logger.value_or(log::Logger()))};
+  if (preloaded != nullptr) options.push_back(reader::WithPreloadedConfig(std::move(preloaded)));
+  return reader::NewConfigReader(options);
+}
+
+const vosdk::config::ProfileField* FindField(std::string_view key) {
+  for (const vosdk::config::ProfileField& f : vosdk::config::ProfileFields()) {
+    if (f.key == key) return &f;
+  }
+  return nullptr;
+}
+
+constexpr std::string_view kSavedAsPath = "Will be saved as path and read each time when used.";
+
+}  // namespace
+
+std::shared_ptr<Config> Config::New(std::optional<log::Logger> logger) {
+  std::shared_ptr<Config> config(new Config());
+  config->reader_ = NewReader(logger, nullptr);
+  config->model_ = config->reader_->GetConfig();
+  config->logger_ = std::move(logger);
+  return config;
+}
+
+void Config::MaybeSetParams() const {
+  const GlobalOptions& g = Globals();
+  std::vector<std::shared_ptr<const reader::Option>> options;
+  if (!g.config_path.empty()) options.push_back(reader::WithPath(g.config_path));
+  if (!g.profile.empty()) options.push_back(reader::WithProfileName(g.profile));
+  if (!g.impersonate_service_account_id.empty()) {
+    options.push_back(reader::WithImpersonate(g.impersonate_service_account_id));
+  }
+  reader_->SetOptions(options);
+}
+
+Status Config::Load(const CallContext& ctx) {
+  MaybeSetParams();
+  auto path = reader_->GetConfigPath();
+  if (!path) return Fail(Internal(Error::Wrap("get config path", path.error())));
+  loaded_from_ = *path;
+  Status loaded = reader_->Load(ctx);
+  model_ = reader_->GetConfig();
+  if (!loaded) return Fail(Internal(loaded.error()));
+  return Ok();
+}
+
+std::shared_ptr<Config> Config::PreloadedDuplicate() const {
+  std::shared_ptr<Config> copy(new Config());
+  copy->reader_ = NewReader(logger_, model_);
+  copy->model_ = model_;
+  copy->logger_ = logger_;
+  copy->loaded_from_ = loaded_from_;
+  return copy;
+}
+
+Result<std::shared_ptr<Profile>> Config::GetCurrentProfile() const {
+  return model_->GetProfile(reader_->CurrentProfileName());
+}
+
+Result<std::shared_ptr<Profile>> Config::CreateProfile(std::string_view name) {
+  if (model_->HasProfile(name))
+    return Fail(InvalidArgument("profile " + Quote(name) + " already exists"));
+  auto profile = std::make_shared<Profile>();
+  profile->name = std::string(name);
+  model_->profiles.emplace(std::string(name), profile);
+  return profile;
+}
+
+Status Config::SetDefaultProfile(std::string_view name) {
+  if (!model_->HasProfile(name)) return Fail(InvalidArgument("unknown profile " + Quote(name)));
+  model_->default_profile = std::string(name);
+  return Ok();
+}
+
+Status Config::DeleteProfile(std::string_view name) {
+  if (model_->default_profile == name) {
+    return Fail(InvalidArgument("cannot delete default profile " + Quote(name)));
+  }
+  auto it = model_->profiles.find(std::string(name));
+  if (it == model_->profiles.end()) return Fail(InvalidArgument("unknown profile " + Quote(name)));
+  model_->profiles.erase(it);
+  return Ok();
+}
+
+Status Config::Save() const {
+  const Loader saver([this]() -> Result<std::string> {
+    MaybeSetParams();
+    return reader_->GetConfigPath();
+  });
+  return saver.Save(vosdk::config::EncodeConfig(*model_));
+}
+
+Result<std::shared_ptr<Config>> LoadConfig(const CallContext& ctx, bool allow_missing,
+                                           std::optional<log::Logger> logger) {
+  std::shared_ptr<Config> config = Config::New(std::move(logger));
+  Status loaded = config->Load(ctx);
+  if (!loaded) {
+    if (allow_missing && loaded.error().Is<vosdk::config::MissingConfigError>()) return config;
+    return Fail(loaded.error());
+  }
+  return config;
+}
+
+Result<std::vector<std::string>> ListProfiles(const CallContext& ctx, log::Logger logger) {
+  auto config = LoadConfig(ctx, false, logger);
+  if (!config) return Fail(config.error());
+  if (Globals().debug) logger.Debug("config loaded", {{"from", (*config)->GetLoadedFrom()}});
+  std::vector<std::string> names;
+  for (const auto& [name, profile] : (*config)->Model().profiles) names.push_back(name);
+  return names;
+}
+
+Result<std::string> GetProfileField(const Profile& profile, std::string_view key) {
+  const vosdk::config::ProfileField* field = FindField(key);
+  if (field == nullptr) return Fail(InvalidArgument("no such config field " + Quote(key)));
+  const std::string& value = profile.*(field->member);
+  if (key == "endpoint" && value.empty())
+    return std::string(vosdk::config::reader::DefaultAPIEndpoint());
+  return value;
+}
+
+Status SetProfileField(Profile& profile, std::string_view key, std::string value) {
+  const vosdk::config::ProfileField* field = FindField(key);
+  if (field == nullptr) return Fail(InvalidArgument("no such config field " + Quote(key)));
+  profile.*(field->member) = std::move(value);
+  return Ok();
+}
+
+const std::vector<std::string_view>& GetProfileFieldsList() {
+  static const std::vector<std::string_view> keys = [] {
+    std::vector<std::string_view> out;
+    for (const vosdk::config::ProfileField& f : vosdk::config::ProfileFields()) {
+      if (f.key != "auth-type") out.push_back(f.key);
+    }
+    return out;
+  }();
+  return keys;
+}
+
+void GetProfileFieldsSeq(const std::function<bool(const ProfileFieldDescription&)>& yield) {
+  static const std::string private_key_file =
+      std::string("File path to a private key for the service account.\n") +
+      std::string(kSavedAsPath);
+  static const std::string credentials_file =
+      std::string("File path to the service account credentials JSON file.\n") +
+      std::string(kSavedAsPath);
+  static const std::string subject_file =
+      std::string("File path to a federated subject credentials.\n") + std::string(kSavedAsPath);
+  static const std::string token_file =
+      std::string("File with a IAM token for authentication.\n") + std::string(kSavedAsPath);
+  const ProfileFieldDescription described[] = {
+      {"endpoint", "API endpoint"},
+      {"federation-endpoint", "Federation endpoint"},
+      {"federation-id", "Federation ID"},
+      {"service-account-id", "Service account ID"},
+      {"public-key-id", "Service account public key ID"},
+      {"private-key", "PEM encoded PKCS1 or PKCS8 private key"},
+      {"private-key-file-path", private_key_file},
+      {"service-account-credentials-file-path", credentials_file},
+      {"federated-subject-credentials-file-path", subject_file},
+      {"parent-id", "Parent ID to operate on by default"},
+      {"tenant-id", "Tenant ID to operate on by default"},
+      {"token-file", token_file},
+      {"token-endpoint", "IMDS HTTP endpoint"},
+  };
+  for (const auto& d : described) {
+    if (!yield(d)) return;
+  }
+}
+
+}  // namespace quorix::cli::config

@@ -1,0 +1,163 @@
+#include "cli/runtime/errors/exit_code.h"
+
+#include "cli/runtime/errors/errors.h"
+#include "cli/terminal/interactive/prompt_errors.h"
+#include "cli/terminal/interactive/typed_value.h"
+#include "vosdk/auth/interceptor.h"
+#include "vosdk/config/config_error.h"
+#include "vosdk/config/fileutil/file_io.h"
+#include "vosdk/conn/rpc_status.h"
+#include "vosdk/serviceerror/detail.h"
+#include "vosdk/serviceerror/service_error.h"
+
+namespace quorix::cli::errors {
+namespace {
+
+namespace config = ::vosdk::config;
+namespace se = ::vosdk::serviceerror;
+
+// An auxiliary call's codes above this are raised by kExtraCallOffset, so that they do
+// not collide with the codes of the command's own call.
+constexpr int kLastSharedCode = 10;
+constexpr int kExtraCallOffset = 40;
+
+bool IsConfigurationProblem(const Error& err) {
+  return err.Is<config::ConfigError>() || err.Is<config::MissingConfigError>();
+}
+
+// The node of the chain whose own kind is K, depth-first as Error::As searches.
+template <typename K>
+const Error* FindNode(const Error& err) {
+  if (dynamic_cast<const K*>(err.OwnKind()) != nullptr) return &err;
+  if (const Error* cause = err.Cause()) {
+    if (const Error* found = FindNode<K>(*cause)) return found;
+  }
+  for (const Error& joined : err.Joined()) {
+    if (const Error* found = FindNode<K>(joined)) return found;
+  }
+  return nullptr;
+}
+
+int FromStatusCode(grpc::StatusCode code) {
+  switch (code) {
+    case grpc::StatusCode::OK:
+      return 0;
+    case grpc::StatusCode::CANCELLED:
+      return 11;
+    case grpc::StatusCode::UNKNOWN:
+      return 1;
+    case grpc::StatusCode::INVALID_ARGUMENT:
+      return 3;
+    case grpc::StatusCode::DEADLINE_EXCEEDED:
+      return 12;
+    case grpc::StatusCode::NOT_FOUND:
+      return 13;
+    case grpc::StatusCode::ALREADY_EXISTS:
+      return 14;
+    case grpc::StatusCode::PERMISSION_DENIED:
+      return 15;
+    case grpc::StatusCode::RESOURCE_EXHAUSTED:
+      return 16;
+    case grpc::StatusCode::FAILED_PRECONDITION:
+      return 17;
+    case grpc::StatusCode::ABORTED:
+      return 18;
+    case grpc::StatusCode::OUT_OF_RANGE:
+      return 19;
+    case grpc::StatusCode::UNIMPLEMENTED:
+    case grpc::StatusCode::INTERNAL:
+    case grpc::StatusCode::DATA_LOSS:
+      return 5;
+    case grpc::StatusCode::UNAVAILABLE:
+      return 20;
+    case grpc::StatusCode::UNAUTHENTICATED:
+      return 7;
+    default:
+      return 1;
+  }
+}
+
+// The code of the first service-error detail, when its kind has one of its own.
+std::optional<int> FromFirstDetail(const Error& err) {
+  const auto* service_error = err.As<se::Error>();
+  if (service_error == nullptr || service_error->details.empty()) return std::nullopt;
+  const se::Detail* first = service_error->details.front().get();
+  if (dynamic_cast<const se::BadResourceState*>(first)) return 21;
+  if (dynamic_cast<const se::ResourceConflict*>(first)) return 22;
+  if (dynamic_cast<const se::TooManyRequests*>(first)) return 23;
+  if (dynamic_cast<const se::QuotaFailure*>(first)) return 24;
+  if (dynamic_cast<const se::NotEnoughResources*>(first)) return 25;
+  return std::nullopt;
+}
+
+std::optional<grpc::StatusCode> CarriedStatus(const Error& err) {
+  // A failed operation is no failed call: its final status decides nothing (exit code 1),
+  // only its service-error details do.
+  if (const auto* st = vosdk::conn::StatusOf(err)) return st->code;
+  return std::nullopt;
+}
+
+}  // namespace
+
+const Error* AuthenticationCause(const Error& err) {
+  const Error* node = FindNode<vosdk::auth::Error>(err);
+  return node != nullptr ? node->Cause() : nullptr;
+}
+
+grpc::StatusCode StatusCodeOf(const Error& err) {
+  return CarriedStatus(err).value_or(grpc::StatusCode::UNKNOWN);
+}
+
+int CodeFromCallError(const Error& err) {
+  if (std::optional<int> code = FromFirstDetail(err)) return *code;
+  const std::optional<grpc::StatusCode> status = CarriedStatus(err);
+  return status ? FromStatusCode(*status) : 1;
+}
+
+int ExitCode(const Error& err) {
+  if (err.Is<interactive::PromptInterrupted>()) return 130;
+  if (IsConfigurationProblem(err)) return 4;
+  if (err.Is<BadInputError>() || err.Is<interactive::ParseError>()) return 2;
+  if (err.Is<interactive::PromptEndOfInput>()) return 2;
+  if (err.Is<InvalidArgumentError>() || err.Is<config::GetProfileError>()) return 3;
+  if (err.Is<InternalError>()) return 5;
+  if (err.Is<CancelledByUserError>()) return 6;
+  if (err.Is<ConnectionError>()) return 8;
+  if (const Error* auth = FindNode<vosdk::auth::Error>(err)) {
+    // A sign-in that failed on the local configuration or a credentials file is a
+    // configuration problem; anything else is a failed authentication.
+    const Error* cause = auth->Cause();
+    if (cause != nullptr &&
+        (IsConfigurationProblem(*cause) || cause->Is<config::fileutil::SysError>())) {
+      return 4;
+    }
+    return 7;
+  }
+  if (err.Is<ExtraCallError>()) {
+    const int code = CodeFromCallError(err);
+    return code <= kLastSharedCode ? code : code + kExtraCallOffset;
+  }
+  return CodeFromCallError(err);
+}
+
+int ExitCode(const Status& status) { return status ? 0 : ExitCode(status.error()); }
+
+bool CanBeRetriedWithNewInput(const Error& err) {
+  switch (StatusCodeOf(err)) {
+    case grpc::StatusCode::INVALID_ARGUMENT:
+    case grpc::StatusCode::NOT_FOUND:
+    case grpc::StatusCode::PERMISSION_DENIED:
+    case grpc::StatusCode::RESOURCE_EXHAUSTED:
+    case grpc::StatusCode::FAILED_PRECONDITION:
+    case grpc::StatusCode::OUT_OF_RANGE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CanBeRetriedWithNewInput(const Status& status) {
+  return !status && CanBeRetriedWithNewInput(status.error());
+}
+
+}  // namespace quorix::cli::errors

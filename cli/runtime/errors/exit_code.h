@@ -1,0 +1,48 @@
+// The exit code of a run, decided once from the error it ended with.
+//
+// The kinds of the chain decide in a fixed order (an interrupt before configuration
+// problems, bad input before invalid arguments, …); errors of API calls are decided by the
+// platform's service-error details, then by their gRPC status:
+//
+//    0  success                        2  bad input, "^D"        3  invalid argument
+//    4  configuration                  5  internal               6  cancelled by the user
+//    7  authentication                 8  connection             130 "^C"
+//   11-20 gRPC codes, 21-25 service-error details; 40 more for an auxiliary call.
+#ifndef QUORIX_CLI_RUNTIME_ERRORS_EXIT_CODE_H_
+#define QUORIX_CLI_RUNTIME_ERRORS_EXIT_CODE_H_
+
+#include <grpcpp/support/status.h>
+
+#include "base/error.h"
+#include "base/result.h"
+
+namespace quorix::cli::errors {
+
+/// The process exit code of `err`.
+int ExitCode(const Error& err);
+/// 0 for success, else ExitCode of the error.
+int ExitCode(const Status& status);
+
+/// The exit code of a failed API call: the first service-error detail when it is a
+/// resource-state, conflict, rate, quota or capacity detail (21-25), else the code of the
+/// call's gRPC status (1 when the error carries none).
+int CodeFromCallError(const Error& err);
+
+/// The gRPC code of `err`: the status it carries (a call's, or a failed operation's), or
+/// UNKNOWN when it carries none.
+grpc::StatusCode StatusCodeOf(const Error& err);
+
+/// Whether a failed update may be corrected by editing its input again: its status code
+/// is InvalidArgument, NotFound, PermissionDenied, ResourceExhausted, FailedPrecondition
+/// or OutOfRange.
+bool CanBeRetriedWithNewInput(const Error& err);
+/// False for success.
+bool CanBeRetriedWithNewInput(const Status& status);
+
+/// The cause of the first authentication error in the chain of `err`, or null when it
+/// holds none (or one without a cause).
+const Error* AuthenticationCause(const Error& err);
+
+}  // namespace quorix::cli::errors
+
+#endif  // QUORIX_CLI_RUNTIME_ERRORS_EXIT_CODE_H_

@@ -1,0 +1,126 @@
+#include "cli/runtime/errors/report.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
+#include "cli/runtime/badrequest/format_error.h"
+#include "cli/runtime/errors/errors.h"
+#include "cli/runtime/errors/exit_code.h"
+#include "cli/runtime/globals/global_options.h"
+#include "cli/runtime/textsafe/strip.h"
+#include "cli/terminal/console.h"
+#include "vosdk/config/config_error.h"
+
+namespace quorix::cli::errors {
+namespace {
+
+constexpr std::string_view kErrorPrefix = "Error:";
+constexpr std::string_view kCommandName = "quorix";
+constexpr std::string_view kTokenVariable = "QUORIX_IAM_TOKEN";
+
+bool IsOwnFailure(const Error& err) {
+  return err.Is<BadInputError>() || err.Is<InvalidArgumentError>() || err.Is<InternalError>() ||
+         err.Is<CancelledByUserError>() || err.Is<ConnectionError>();
+}
+
+bool TokenVariableSet() {
+  const char* value = std::getenv(std::string(kTokenVariable).c_str());
+  return value != nullptr && *value != '\0';
+}
+
+// The support identifiers of the run's calls: the last call's in full, and the request
+// and trace IDs of the earlier ones that differ from it.
+std::string IDBlock(const std::vector<headers::Headers>& entries, const Error& err) {
+  std::string out =
+      "\n\nThis issue may be linked to API request calls."
+      " The following information may be helpful while debugging the issue:";
+  const headers::Headers& last = entries.back();
+  if (!last.RequestID.empty() && err.Message().find(last.RequestID) == std::string::npos) {
+    out += "\n  Request ID: " + last.RequestID;
+  }
+  if (!last.TraceID.empty()) out += "\n  Trace ID: " + last.TraceID;
+  if (!last.TraceURL.empty()) out += "\n  Trace URL: " + last.TraceURL;
+  std::vector<std::string> request_ids;
+  std::vector<std::string> trace_ids;
+  for (size_t i = 0; i + 1 < entries.size(); ++i) {
+    const headers::Headers& h = entries[i];
+    if (!h.RequestID.empty() && h.RequestID != last.RequestID) request_ids.push_back(h.RequestID);
+    if (!h.TraceID.empty() && h.TraceID != last.TraceID) trace_ids.push_back(h.TraceID);
+  }
+  if (!request_ids.empty()) out += "\n  Previous Request IDs: " + PreviousIDs(request_ids);
+  if (!trace_ids.empty()) out += "\n  Previous Trace IDs: " + PreviousIDs(trace_ids);
+  return out;
+}
+
+void PrintConfigHints(std::ostream& out, const Error& err) {
+  const GlobalOptions& globals = Globals();
+  const std::string profile = globals.profile.empty() ? "" : " " + globals.profile;
+  const std::string config = globals.config_path.empty() ? "" : " --config=" + globals.config_path;
+  if (err.Is<vosdk::config::MissingConfigError>()) {
+    io::PrintWarn(out, textsafe::StripControlSequences(
+                           fmt::format("To configure {0}, run:\n\t$ {0} profile create{1}{2}",
+                                       kCommandName, profile, config)));
+  }
+  if (const auto* lookup = err.As<vosdk::config::GetProfileError>()) {
+    std::string text = fmt::format("You can create a new profile:\n\t$ {} profile create{}{}",
+                                   kCommandName, profile, config);
+    std::vector<std::string> names = lookup->AvailableProfiles();
+    if (!names.empty()) {
+      std::sort(names.begin(), names.end());
+      text += "\nor activate an existing one:";
+      for (const std::string& name : names) {
+        text += fmt::format("\n\t$ {} profile activate {}{}", kCommandName, name, config);
+      }
+    }
+    io::PrintWarn(out, textsafe::StripControlSequences(text));
+  }
+}
+
+}  // namespace
+
+std::string PreviousIDs(const std::vector<std::string>& ids) {
+  if (ids.size() < 5) return fmt::format("{}", fmt::join(ids, ", "));
+  const size_t n = ids.size();
+  return fmt::format("{}, {}, ..., {}, {}", ids[0], ids[1], ids[n - 2], ids[n - 1]);
+}
+
+int ProcessError(Command* cmd, const headers::Container* container, const Error& err) {
+  std::ostream& out = cmd != nullptr ? cmd->ErrOrStderr() : std::cerr;
+  const Error* auth_cause = AuthenticationCause(err);
+  const Error& analysed = auth_cause != nullptr ? *auth_cause : err;
+
+  std::string text = std::string(kErrorPrefix) + " ";
+  if (std::optional<std::string> rendered = badrequest::FormatError(cmd, analysed)) {
+    text += *rendered;
+  } else {
+    text += err.Message();
+  }
+  if (StatusCodeOf(analysed) == grpc::StatusCode::UNAUTHENTICATED && TokenVariableSet()) {
+    text += fmt::format(
+        "\n\nThe {0} environment variable likely contains an expired token."
+        "\nTry starting a new terminal session or unsetting the variable (unset {0}) in the "
+        "current session.",
+        kTokenVariable);
+  }
+  std::vector<headers::Headers> entries;
+  if (container != nullptr) {
+    for (headers::Headers& h : container->GetHeaders()) {
+      if (!h.RequestID.empty() || !h.TraceID.empty() || !h.TraceURL.empty()) {
+        entries.push_back(std::move(h));
+      }
+    }
+  }
+  if (!IsOwnFailure(analysed) && !entries.empty()) text += IDBlock(entries, err);
+
+  // The text quotes the server; it must not reach the terminal as control sequences.
+  io::PrintError(out, textsafe::StripControlSequences(text));
+  PrintConfigHints(out, err);
+
+  if (err.Message().starts_with("unknown command")) return ExitCode(NewBadInputError(err));
+  return ExitCode(err);
+}
+
+}  // namespace quorix::cli::errors

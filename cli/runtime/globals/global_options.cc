@@ -1,0 +1,10 @@
+#include "cli/runtime/globals/global_options.h"
+
+namespace quorix::cli {
+
+GlobalOptions& Globals() {
+  static GlobalOptions options;
+  return options;
+}
+
+}  // namespace quorix::cli

@@ -1,0 +1,59 @@
+// The response headers and warnings trailers that the API calls of one run return.
+//
+// The entry makes one Container per run and puts it into the run's call context; the
+// CLI's incoming-headers interceptor and HTTP transport append one Headers and one
+// Trailers entry per response; at the end of the run the warning printer reads the
+// trailers and the error report the headers. Both lists only grow.
+#ifndef QUORIX_CLI_RUNTIME_GRPC_HEADERS_CONTAINER_H_
+#define QUORIX_CLI_RUNTIME_GRPC_HEADERS_CONTAINER_H_
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "quorix/common/v1/warning.pb.h"
+#include "vosdk/conn/call_context.h"
+
+namespace quorix::cli::headers {
+
+/// The support identifiers of one response (or, first, of the run itself).
+struct Headers {
+  std::string RequestID;
+  std::string TraceID;
+  std::string TraceURL;
+
+  bool operator==(const Headers&) const = default;
+};
+
+/// The warnings of one response; null when the response carried none.
+struct Trailers {
+  std::shared_ptr<quorix::common::v1::Warnings> Warnings;
+};
+
+/// The run's collector; shared by every thread that makes calls. See the file comment.
+class Container {
+ public:
+  void AddHeaders(std::string request_id, std::string trace_id, std::string trace_url);
+  void AddTrailers(std::shared_ptr<quorix::common::v1::Warnings> warnings);
+  /// Copies of the entries, in the order they were added.
+  std::vector<Headers> GetHeaders() const;
+  /// Copies of the entries; the Warnings messages are shared, not copied.
+  std::vector<Trailers> GetTrailers() const;
+
+ private:
+  mutable std::mutex mu_;
+  std::vector<Headers> headers_;
+  std::vector<Trailers> trailers_;
+};
+
+/// `ctx` carrying `container`.
+vosdk::conn::CallContext ContextWithContainer(const vosdk::conn::CallContext& ctx,
+                                              std::shared_ptr<Container> container);
+
+/// The container `ctx` carries, or null.
+std::shared_ptr<Container> ContainerFromContext(const vosdk::conn::CallContext& ctx);
+
+}  // namespace quorix::cli::headers
+
+#endif  // QUORIX_CLI_RUNTIME_GRPC_HEADERS_CONTAINER_H_

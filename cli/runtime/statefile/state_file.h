@@ -1,0 +1,36 @@
+// The small state files of the client in ~/.quorix (the version check's time, the
+// feedback suggestion's record): where they live, how their times are written, and how
+// they are replaced without ever leaving a half-written file.
+#ifndef QUORIX_CLI_RUNTIME_STATEFILE_STATE_FILE_H_
+#define QUORIX_CLI_RUNTIME_STATEFILE_STATE_FILE_H_
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "base/text.h"
+
+namespace quorix::cli::statefile {
+
+/// `name` in the configuration directory (~/.quorix, whatever --config says); the
+/// home-directory error unchanged.
+Result<std::string> Path(std::string_view name);
+
+/// Replaces the file at `path` by `text`: the directory is made (0755) when missing, the
+/// text goes to a temporary file beside it that is flushed and renamed over it. An
+/// existing file keeps its mode; a new one gets `new_mode`.
+Status Write(const std::string& path, std::string_view text, mode_t new_mode);
+
+/// The RFC 3339 text of `t` in local time with the fractional seconds of the clock
+/// (trailing zeros dropped) and the local offset ("Z" when it is zero):
+/// "2026-10-22T10:23:45.123+02:00".
+std::string FormatLocalTime(Timestamp t);
+
+/// The current time at the clock's precision.
+Timestamp Now();
+
+}  // namespace quorix::cli::statefile
+
+#endif  // QUORIX_CLI_RUNTIME_STATEFILE_STATE_FILE_H_

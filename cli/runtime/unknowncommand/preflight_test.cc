@@ -1,0 +1,202 @@
+#include "cli/runtime/unknowncommand/preflight.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "cli/core/args.h"
+#include "cli/core/suggestions.h"
+#include "cli/core/test_tree.h"
+
+namespace quorix::cli::io {
+namespace {
+
+using testing_tree::Leaf;
+
+// quorix [--profile, --format/-f, -v, -q]
+//   compute (cmp)
+//     instance (instances) [--name/-n, --all/-a]
+//       create  [--output/-o]
+//       list
+//   config  (accepts one "set-*" word: a group with a positional check)
+//     get
+//   version
+//   hidden-tool (hidden), netwrk (deprecated)
+class UnknownCommandPreflightTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::make_unique<Command>("quorix");
+    auto& pf = root_->PersistentFlags();
+    pf.StringVar(&profile_, "profile", "", "Profile.");
+    pf.StringVar(&format_, {"format", 'f'}, "", "Format.");
+    pf.BoolVar(&verbose_, {"verbose", 'v'}, false, "Verbose.");
+    pf.BoolVar(&quiet_, {"quiet", 'q'}, false, "Quiet.");
+
+    Command& compute = root_->AddCommand(std::make_unique<Command>("compute"));
+    compute.SetAliases({"cmp"});
+    Command& instance = compute.AddCommand(std::make_unique<Command>("instance"));
+    instance.SetAliases({"instances"});
+    instance.PersistentFlags().StringVar(&name_, {"name", 'n'}, "", "Name.");
+    instance.Flags().BoolVar(&all_, {"all", 'a'}, false, "All.");
+    Command& create = instance.AddCommand(Leaf("create"));
+    create.Flags().StringVar(&output_, {"output", 'o'}, "", "Output.");
+    instance.AddCommand(Leaf("list"));
+
+    Command& config = root_->AddCommand(std::make_unique<Command>("config"));
+    config.SetArgsValidator([](Command&, Args args) -> Status {
+      if (args.size() == 1 && args[0].starts_with("set-")) return Ok();
+      return Fail("not a setting");
+    });
+    config.AddCommand(Leaf("get"));
+    root_->AddCommand(Leaf("version"));
+    root_->AddCommand(Leaf("hidden-tool")).SetHidden(true);
+    root_->AddCommand(Leaf("netwrk")).SetDeprecated("use compute");
+  }
+
+  // The error text and the path of the command the walk stopped at ("" for none).
+  std::pair<std::string, std::string> Walk(std::vector<std::string> args) {
+    PreflightResult r = PreflightUnknownCommand(*root_, args);
+    if (r.status) return {"", r.command ? r.command->CommandPath() : ""};
+    return {r.status.error().Message(), r.command ? r.command->CommandPath() : "<none>"};
+  }
+
+  std::unique_ptr<Command> root_;
+  std::string profile_, format_, name_, output_;
+  bool verbose_ = false, quiet_ = false, all_ = false;
+};
+
+TEST_F(UnknownCommandPreflightTest, AcceptedLines) {
+  const std::vector<std::vector<std::string>> lines = {
+      {},
+      {"compute", "instance", "create"},
+      {"cmp", "instances", "list"},
+      // Flags with their values, in both forms, and the help flag the framework adds.
+      {"--profile", "x", "compute"},
+      {"--profile=x", "compute", "instance", "--name", "list", "list"},
+      {"--format=json", "compute"},
+      {"-f", "json", "compute"},
+      {"-fjson", "compute"},
+      {"-f=json", "compute"},
+      {"compute", "instance", "create", "-o", "notacommand"},
+      {"compute", "instance", "-vqa", "list"},
+      {"compute", "instance", "-vn", "list", "list"},
+      {"--help"},
+      {"compute", "-h"},
+      {"compute", "-vh"},
+      // Positional arguments of a command without children.
+      {"compute", "instance", "create", "my-vm", "more"},
+      {"version", "extra"},
+      // A group whose own check accepts the word.
+      {"config", "set-color"},
+      // The skip list, "-" and "--".
+      {"help", "nonsense"},
+      {"completion", "bash"},
+      {"__complete", "comp"},
+      {"__completeNoDesc", "comp"},
+      {"-", "compute"},
+      {"--", "nonsense", "--nope"},
+      {"compute", "--", "nonsense"},
+  };
+  for (const auto& line : lines) {
+    auto [text, path] = Walk(line);
+    EXPECT_EQ(text, "") << ::testing::PrintToString(line);
+  }
+}
+
+TEST_F(UnknownCommandPreflightTest, UnknownCommandsAndFlags) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string text;
+    std::string path;
+  };
+  const std::string root_hint = "\n\nTo see available options, use:\n    $ quorix --help";
+  const std::string instance_hint =
+      "\n\nTo see available options, use:\n    $ quorix compute instance --help";
+  const Case cases[] = {
+      {{"computr"},
+       R"(unknown command "computr" for "quorix", did you mean "compute" ?)" + root_hint,
+       "quorix"},
+      // A consumed flag value is not a command word; the next word is.
+      {{"--profile", "compute", "computr"},
+       R"(unknown command "computr" for "quorix", did you mean "compute" ?)" + root_hint,
+       "quorix"},
+      // One letter: no suggestion; three letters, distance 1: suggested.
+      {{"x"}, R"(unknown command "x" for "quorix")" + root_hint, "quorix"},
+      {{"compute", "ins"},
+       R"(unknown command "ins" for "quorix compute")"
+       "\n\nTo see available options, use:\n    $ quorix compute --help",
+       "quorix compute"},
+      // Aliases, hidden and deprecated children are candidates; ties in byte order.
+      {{"compute", "instance", "lst"},
+       R"(unknown command "lst" for "quorix compute instance", did you mean "list" ?)" +
+           instance_hint,
+       "quorix compute instance"},
+      {{"compute", "instancex"},
+       R"(unknown command "instancex" for "quorix compute", did you mean "instance" or "instances" ?)"
+       "\n\nTo see available options, use:\n    $ quorix compute --help",
+       "quorix compute"},
+      {{"hiden-tool"},
+       R"(unknown command "hiden-tool" for "quorix", did you mean "hidden-tool" ?)" + root_hint,
+       "quorix"},
+      {{"netwrks"},
+       R"(unknown command "netwrks" for "quorix", did you mean "netwrk" ?)" + root_hint,
+       "quorix"},
+      // A later "help" is a word like any other.
+      {{"compute", "help"},
+       R"(unknown command "help" for "quorix compute")"
+       "\n\nTo see available options, use:\n    $ quorix compute --help",
+       "quorix compute"},
+      // A group's check that rejects the word.
+      {{"config", "colour"},
+       R"(unknown command "colour" for "quorix config")"
+       "\n\nTo see available options, use:\n    $ quorix config --help",
+       "quorix config"},
+      // Flags: long with suggestions from own, persistent and inherited names; short without.
+      {{"--profil", "x"},
+       "unknown flag --profil for \"quorix\", did you mean --profile ?" + root_hint,
+       "quorix"},
+      {{"compute", "instance", "--nam=x"},
+       "unknown flag --nam for \"quorix compute instance\", did you mean --name ?" + instance_hint,
+       "quorix compute instance"},
+      {{"compute", "instance", "list", "--nme"},
+       "unknown flag --nme for \"quorix compute instance list\", did you mean --name ?"
+       "\n\nTo see available options, use:\n    $ quorix compute instance list --help",
+       "quorix compute instance list"},
+      {{"compute", "instance", "list", "--al"},
+       "unknown flag --al for \"quorix compute instance list\""
+       "\n\nTo see available options, use:\n    $ quorix compute instance list --help",
+       "quorix compute instance list"},
+      {{"--zzzzzz"}, "unknown flag --zzzzzz for \"quorix\"" + root_hint, "quorix"},
+      {{"-vx", "compute"}, "unknown flag -x for \"quorix\"" + root_hint, "quorix"},
+      // The first fault from the left is reported.
+      {{"computr", "--nope"},
+       R"(unknown command "computr" for "quorix", did you mean "compute" ?)" + root_hint,
+       "quorix"},
+  };
+  for (const Case& c : cases) {
+    auto [text, path] = Walk(c.args);
+    EXPECT_EQ(text, c.text) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(path, c.path) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(ClosestNamesTest, SmallestDistanceWithinHalfTheWord) {
+  const std::vector<std::string> names = {"list", "lost", "get", "list", "delete"};
+  EXPECT_THAT(ClosestNames(names, "lest"), ::testing::ElementsAre("list", "list", "lost"));
+  EXPECT_THAT(ClosestNames(names, "gt"), ::testing::ElementsAre("get"));
+  EXPECT_THAT(ClosestNames(names, "g"), ::testing::IsEmpty());
+  EXPECT_THAT(ClosestNames(names, "dlte"), ::testing::ElementsAre("delete"));
+  EXPECT_THAT(ClosestNames(names, ""), ::testing::IsEmpty());
+  const std::vector<std::string> with_empty = {"", "a"};
+  EXPECT_THAT(ClosestNames(with_empty, ""), ::testing::ElementsAre(""));
+  EXPECT_THAT(ClosestNames(std::vector<std::string>{}, "list"), ::testing::IsEmpty());
+  // Code points, not bytes: one substitution of "é" for "e".
+  EXPECT_EQ(CodePointEditDistance("créer", "creer"), 1);
+  EXPECT_EQ(EditDistance("créer", "creer", false), 2);
+  const std::vector<std::string> accented = {"créer"};
+  EXPECT_THAT(ClosestNames(accented, "creer"), ::testing::ElementsAre("créer"));
+}
+
+}  // namespace
+}  // namespace quorix::cli::io

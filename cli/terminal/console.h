@@ -1,0 +1,67 @@
+// Console printing: plain lines on a command's output, warnings in yellow and errors in
+// red on its error output, the run's logger, and the terminal and CI tests.
+//
+// Texts are composed by the caller (several values joined by one blank make one text).
+// Colour follows --color; NO_COLOR set to anything non-empty turns it off.
+#ifndef QUORIX_CLI_TERMINAL_CONSOLE_H_
+#define QUORIX_CLI_TERMINAL_CONSOLE_H_
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/log.h"
+#include "base/result.h"
+#include "cli/core/command.h"
+
+namespace quorix::cli::io {
+
+/// Writes `text` to the command's output stream; nothing added, nothing reported.
+void Printf(const Command& cmd, std::string_view text);
+/// `text` and a line break on the command's output stream; failures not reported.
+void Println(const Command& cmd, std::string_view text);
+/// `text` and a line break on `out`; a failed write is an internal error.
+Status WriterPrintln(std::ostream& out, std::string_view text);
+
+/// One yellow line on `out` (bare when colour is off); write errors are ignored.
+void PrintWarn(std::ostream& out, std::string_view text);
+/// One red line on `out` (bare when colour is off); write errors are ignored.
+void PrintError(std::ostream& out, std::string_view text);
+/// PrintWarn on the command's error stream.
+void PrintWarnCMD(const Command& cmd, std::string_view text);
+/// PrintError on the command's error stream.
+void PrintErrorCMD(const Command& cmd, std::string_view text);
+
+/// The process-wide colour switch: true when coloured output is off. Until set it is off
+/// exactly when NO_COLOR is non-empty, TERM is "dumb" or standard output is no terminal;
+/// every PrintWarn and PrintError sets it to the negation of --color.
+bool NoColor();
+void SetNoColor(bool off);
+
+/// A new logger: text lines on standard error from debug level with --debug, else one
+/// that discards everything.
+log::Logger CreateDefaultLogger();
+
+/// Whether `out` is an operating-system file that is a terminal (a string stream never is).
+bool IsTerminal(const std::ostream& out);
+bool IsTerminal(const std::istream& in);
+bool IsTerminalFD(int fd);
+bool IsOutputTerminal();
+bool IsInputTerminal();
+/// Standard input and then, only when it is one, standard output are terminals.
+bool IsInputOutputTerminal();
+
+/// Looks a variable up: its value, or none when it is unset.
+using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
+/// Whether a continuous-integration variable (CI, BUILDKITE, GITHUB_ACTIONS, GITLAB_CI,
+/// JENKINS_URL, TEAMCITY_VERSION) is set to a truthy value.
+bool IsCIWithLookup(const EnvLookup& lookup);
+/// False for the empty text, "0" and "false" in any letter case; true otherwise.
+bool IsTruthyEnvValue(std::string_view value);
+bool IsCI();
+
+}  // namespace quorix::cli::io
+
+#endif  // QUORIX_CLI_TERMINAL_CONSOLE_H_

@@ -1,0 +1,157 @@
+#include "cli/terminal/interactive/prompts.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "cli/core/abs_path.h"
+#include "cli/terminal/interactive/term/style.h"
+
+namespace quorix::cli::interactive {
+namespace {
+
+constexpr std::string_view kFilePrefix = "file:";
+constexpr size_t kVisibleRows = 10;
+
+std::string_view TrimSpace(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+std::string ErrnoText(int err) {
+  std::string text = std::strerror(err);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+Result<std::string> ReadWholeFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(fmt::format("open {}: {}", path, ErrnoText(errno)));
+  std::string data;
+  char buf[65536];
+  while (true) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) {
+      data.append(buf, static_cast<size_t>(n));
+      continue;
+    }
+    if (n == 0) break;
+    if (errno == EINTR) continue;
+    const int err = errno;
+    close(fd);
+    return Fail(fmt::format("read {}: {}", path, ErrnoText(err)));
+  }
+  close(fd);
+  return data;
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+std::string EscapeNewlines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+Result<std::string> InputValue(std::string_view answer) {
+  if (answer.size() >= kFilePrefix.size() && answer.substr(0, kFilePrefix.size()) == kFilePrefix) {
+    const std::string_view path = TrimSpace(answer.substr(kFilePrefix.size()));
+    Result<std::string> abs = GetAbsolutePath(path);
+    if (!abs) return Fail(abs.error());
+    return ReadWholeFile(*abs);
+  }
+  std::string out;
+  out.reserve(answer.size());
+  for (size_t i = 0; i < answer.size(); ++i) {
+    if (answer[i] == '\\' && i + 1 < answer.size() && answer[i + 1] == 'n') {
+      out.push_back('\n');
+      ++i;
+    } else {
+      out.push_back(answer[i]);
+    }
+  }
+  return out;
+}
+
+Result<std::string> InputString(std::istream& in, std::ostream& out, std::string_view label,
+                                std::string_view default_value) {
+  Result<std::string> answer = RunTextPrompt(
+      in, out, {.label = std::string(label), .initial = EscapeNewlines(default_value)});
+  if (!answer) return Fail(answer.error());
+  return InputValue(*answer);
+}
+
+Result<std::string> InputString(const Command& cmd, std::string_view label,
+                                std::string_view default_value) {
+  return InputString(cmd.InOrStdin(), cmd.OutOrStdout(), label, default_value);
+}
+
+Result<std::string> InputSensitiveString(const Command& cmd, std::string_view label) {
+  Result<std::string> answer =
+      RunTextPrompt(cmd.InOrStdin(), cmd.OutOrStdout(),
+                    {.label = std::string(label), .mask = U'*', .keep_entered = false});
+  if (!answer) return Fail(answer.error());
+  return InputValue(*answer);
+}
+
+Result<size_t> SelectItemWithOptions(const Command& cmd, std::string_view label, size_t count,
+                                     const SelectTemplates& templates, SearchFunc search) {
+  return SelectItemWithOptions(cmd.InOrStdin(), cmd.OutOrStdout(), label, count, templates,
+                               std::move(search));
+}
+
+Result<size_t> SelectItemWithOptions(std::istream& in, std::ostream& out, std::string_view label,
+                                     size_t count, const SelectTemplates& templates,
+                                     SearchFunc search) {
+  (void)label;  // the templates carry the label
+  return RunSelect(in, out,
+                   {.count = count,
+                    .row = templates.row,
+                    .title = templates.title,
+                    .selected = templates.selected,
+                    .search = std::move(search),
+                    .size = kVisibleRows});
+}
+
+Result<size_t> SelectItem(const Command& cmd, std::string_view label,
+                          const std::vector<std::string>& items) {
+  return SelectItem(cmd.InOrStdin(), cmd.OutOrStdout(), label, items);
+}
+
+Result<size_t> SelectItem(std::istream& in, std::ostream& out, std::string_view label,
+                          const std::vector<std::string>& items) {
+  const std::string l(label);
+  SelectTemplates templates{
+      .title = [l](bool) { return l + ": "; },
+      .selected =
+          [l, &items](size_t index, bool color) {
+            return term::StyledIf(color, l + ":", {term::kFaint}) + " " + items[index];
+          },
+      .row = [&items](size_t index) { return items[index]; },
+  };
+  const SearchFunc search = [&items](std::string_view input, size_t index) {
+    if (index >= items.size()) return false;
+    return Lower(items[index]).find(Lower(input)) != std::string::npos;
+  };
+  return SelectItemWithOptions(in, out, label, items.size(), templates, search);
+}
+
+}  // namespace quorix::cli::interactive

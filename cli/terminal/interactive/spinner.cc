@@ -1,0 +1,97 @@
+#include "cli/terminal/interactive/spinner.h"
+
+#include <unistd.h>
+
+#include <condition_variable>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "base/utf8.h"
+#include "cli/terminal/interactive/global_switches.h"
+#include "cli/terminal/interactive/term/escapes.h"
+#include "cli/terminal/interactive/term/session.h"
+#include "cli/terminal/interactive/term/tty.h"
+
+namespace quorix::cli::interactive {
+namespace {
+
+struct SpinnerState {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool stop = false;
+  bool stopped = false;
+  std::thread thread;
+  std::unique_ptr<term::TerminalSession> session;
+};
+
+}  // namespace
+
+const std::vector<std::string>& SpinnerFrames() {
+  static const std::vector<std::string> frames = {".  ", ".. ", "...", " ..", "  .", "   "};
+  return frames;
+}
+
+SpinnerOption WithSpinnerWriter(std::ostream& writer) {
+  return [&writer](SpinnerSettings& s) { s.writer = &writer; };
+}
+
+SpinnerOption WithSpinnerHiddenCursor(bool hide) {
+  return [hide](SpinnerSettings& s) { s.hide_cursor = hide; };
+}
+
+SpinnerOption WithSpinnerSuffix(std::string suffix) {
+  return [suffix = std::move(suffix)](SpinnerSettings& s) { s.suffix = suffix; };
+}
+
+std::function<void()> StartSpinner(const std::vector<SpinnerOption>& options) {
+  if (CurrentGlobalSwitches().no_progress) return [] {};
+  SpinnerSettings settings;
+  settings.frames = SpinnerFrames();
+  for (const SpinnerOption& option : options) {
+    if (option) option(settings);
+  }
+  if (!settings.force && !term::IsTerminalFd(STDOUT_FILENO)) return [] {};
+  if (settings.frames.empty()) return [] {};
+  std::ostream& out = settings.writer != nullptr ? *settings.writer : std::cout;
+
+  auto state = std::make_shared<SpinnerState>();
+  if (settings.hide_cursor) {
+    auto session = term::TerminalSession::Begin({.output = &out,
+                                                 .output_fd = term::StreamFd(out),
+                                                 .enter = std::string(term::kHideCursor),
+                                                 .leave = std::string(term::kShowCursor)});
+    if (session) state->session = std::move(*session);
+  }
+  state->thread = std::thread([state, settings, &out] {
+    size_t frame = 0;
+    size_t width = 0;
+    std::unique_lock lock(state->mu);
+    while (!state->stop) {
+      const std::string text = settings.frames[frame] + settings.suffix;
+      width = std::max(width, Utf8Count(text));
+      out << "\r" << text;
+      out.flush();
+      frame = (frame + 1) % settings.frames.size();
+      state->cv.wait_for(lock, settings.interval, [&] { return state->stop; });
+    }
+    out << "\r" << std::string(width, ' ') << "\r";
+    out.flush();
+  });
+  return [state] {
+    {
+      std::lock_guard lock(state->mu);
+      if (state->stopped) return;
+      state->stopped = true;
+      state->stop = true;
+    }
+    state->cv.notify_all();
+    if (state->thread.joinable() && state->thread.get_id() != std::this_thread::get_id()) {
+      state->thread.join();
+    }
+    if (state->session) state->session->End();
+  };
+}
+
+}  // namespace quorix::cli::interactive

@@ -1,0 +1,162 @@
+#include "cli/terminal/interactive/term/session.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "tests/pty/pty_session.h"
+
+namespace quorix::cli::term {
+namespace {
+
+using quorix::testing::SameModes;
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(tcgetattr(slave_, &initial_), 0);
+  }
+  void TearDown() override {
+    close(master_);
+    close(slave_);
+  }
+  termios Modes() {
+    termios t{};
+    EXPECT_EQ(tcgetattr(slave_, &t), 0);
+    return t;
+  }
+  std::string ReadMaster() {
+    std::string out;
+    while (true) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) break;
+      char buf[512];
+      const ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  termios initial_{};
+};
+
+TEST_F(SessionTest, RawModeIsEnteredAndRestored) {
+  std::ostringstream out;
+  {
+    auto s = TerminalSession::Begin(
+        {.input_fd = slave_, .raw = true, .output = &out, .enter = "<in>", .leave = "<out>"});
+    ASSERT_TRUE(s.has_value()) << s.error().Message();
+    EXPECT_TRUE((*s)->raw());
+    const termios raw = Modes();
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+    EXPECT_NE(raw.c_oflag & OPOST, 0u);  // "\n" still starts a new line
+    EXPECT_EQ(raw.c_cc[VMIN], 1);
+    EXPECT_EQ(out.str(), "<in>");
+    (*s)->End();
+    EXPECT_TRUE(SameModes(Modes(), initial_));
+    EXPECT_EQ(out.str(), "<in><out>");
+    (*s)->End();  // a second end changes nothing
+    EXPECT_EQ(out.str(), "<in><out>");
+  }
+}
+
+TEST_F(SessionTest, TheDestructorRestoresOnEarlyReturns) {
+  std::ostringstream out;
+  const auto work = [&]() -> Status {
+    auto s =
+        TerminalSession::Begin({.input_fd = slave_, .raw = true, .output = &out, .leave = "<out>"});
+    if (!s) return Fail(s.error());
+    return Fail("something inside failed");
+  };
+  EXPECT_FALSE(work().has_value());
+  EXPECT_TRUE(SameModes(Modes(), initial_));
+  EXPECT_EQ(out.str(), "<out>");
+}
+
+TEST_F(SessionTest, AnInputThatIsNoTerminalIsLeftAlone) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  auto s = TerminalSession::Begin({.input_fd = p[0], .raw = true});
+  ASSERT_TRUE(s.has_value());
+  EXPECT_FALSE((*s)->raw());
+  close(p[0]);
+  close(p[1]);
+}
+
+// In a child: opens a raw session on the terminal, writes the undo sequence to it, and is
+// hit by `sig` (sent, raised, or by abort()).
+class SessionSignalTest : public SessionTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SessionSignalTest, ASignalRestoresTheTerminalAndEndsTheProcessByThatSignal) {
+  const int sig = GetParam();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto s = TerminalSession::Begin(
+        {.input_fd = slave_, .raw = true, .output_fd = slave_, .leave = "\x1b[?25h<restored>"});
+    if (!s) _exit(3);
+    if (sig == SIGABRT) std::abort();
+    kill(getpid(), sig);
+    pause();
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), sig);
+  EXPECT_TRUE(SameModes(Modes(), initial_));
+  EXPECT_NE(ReadMaster().find("<restored>"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SessionSignalTest,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST_F(SessionTest, AnIgnoredSignalStaysIgnored) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGTERM, SIG_IGN);
+    auto s = TerminalSession::Begin({.input_fd = slave_, .raw = true});
+    if (!s) _exit(3);
+    kill(getpid(), SIGTERM);
+    (*s)->End();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(SameModes(Modes(), initial_));
+}
+
+TEST(SignalRouteTest, ARoutedSignalBecomesAByteAndTheHandlerGoesAfterwards) {
+  int p[2];
+  ASSERT_EQ(pipe2(p, O_NONBLOCK), 0);
+  {
+    SignalRoute route({SIGINT}, p[1]);
+    ASSERT_EQ(raise(SIGINT), 0);
+    unsigned char b = 0;
+    ASSERT_EQ(read(p[0], &b, 1), 1);
+    EXPECT_EQ(b, SIGINT);
+  }
+  struct sigaction now {};
+  ASSERT_EQ(sigaction(SIGINT, nullptr, &now), 0);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);  // nothing installed on the normal path
+  close(p[0]);
+  close(p[1]);
+}
+
+}  // namespace
+}  // namespace quorix::cli::term
