@@ -29,10 +29,10 @@ namespace pb = google::protobuf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr std::string_view kPackage = "quorix.iam.v1";
+constexpr std::string_view kIamV1Package = "quorix.iam.v1";
 
 const pb::Descriptor* Type(std::string_view name) {
-  return pb::DescriptorPool::generated_pool()->FindMessageTypeByName(std::string(kPackage) + "." +
+  return pb::DescriptorPool::generated_pool()->FindMessageTypeByName(std::string(kIamV1Package) + "." +
                                                                      std::string(name));
 }
 
@@ -90,7 +90,7 @@ TEST(IamV1Sanitizers, ExactlyTheseMessagesHaveOne) {
   std::set<std::string> actual;
   int messages = 0;
   std::vector<const pb::Descriptor*> pending;
-  for (const std::string& path : vosdk::proto::FilesOfPackage(kPackage)) {
+  for (const std::string& path : vosdk::proto::FilesOfPackage(kIamV1Package)) {
     const pb::FileDescriptor* file = pb::DescriptorPool::generated_pool()->FindFileByName(path);
     for (int i = 0; i < file->message_type_count(); ++i) pending.push_back(file->message_type(i));
   }
@@ -100,7 +100,7 @@ TEST(IamV1Sanitizers, ExactlyTheseMessagesHaveOne) {
     for (int i = 0; i < m->nested_type_count(); ++i) pending.push_back(m->nested_type(i));
     if (m->options().map_entry()) continue;
     ++messages;
-    if (vosdk::proto::HasSanitizer(*m)) actual.insert(m->full_name().substr(kPackage.size() + 1));
+    if (vosdk::proto::HasSanitizer(*m)) actual.insert(m->full_name().substr(kIamV1Package.size() + 1));
   }
   EXPECT_EQ(messages, 171);
   EXPECT_EQ(actual, expected);
