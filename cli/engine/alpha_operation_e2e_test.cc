@@ -17,7 +17,7 @@
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 
-namespace quorix::cli::engine {
+namespace quorix::cli::engine::alpha_operation_e2e {
 namespace {
 
 using ::quorix::testing::BuildTreePath;
@@ -169,4 +169,4 @@ TEST_F(AlphaOperationTest, TheOperationGroupReadsAlphaOperations) {
 }
 
 }  // namespace
-}  // namespace quorix::cli::engine
+}  // namespace quorix::cli::engine::alpha_operation_e2e

@@ -26,7 +26,7 @@
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 
-namespace quorix::cli::engine {
+namespace quorix::cli::engine::flavour_options_e2e {
 namespace {
 
 using ::quorix::testing::BuildTreePath;
@@ -357,4 +357,4 @@ TEST_F(AlphaUpdateTest, AsyncPrintsTheIdAndAFailedOperationFailsTheRun) {
 }
 
 }  // namespace
-}  // namespace quorix::cli::engine
+}  // namespace quorix::cli::engine::flavour_options_e2e

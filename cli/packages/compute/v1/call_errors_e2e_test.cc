@@ -16,7 +16,7 @@
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 
-namespace quorix::cli::generated::compute::v1 {
+namespace quorix::cli::generated::compute::v1::call_errors_e2e {
 namespace {
 
 using ::quorix::common::v1::ServiceError;
@@ -266,4 +266,4 @@ TEST_F(CallErrorsTest, ServerWarningsFromTheTrailerArePrintedOnceAfterTheOutput)
 }
 
 }  // namespace
-}  // namespace quorix::cli::generated::compute::v1
+}  // namespace quorix::cli::generated::compute::v1::call_errors_e2e

@@ -19,7 +19,7 @@
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 
-namespace quorix::cli::generated::compute::v1 {
+namespace quorix::cli::generated::compute::v1::commands_e2e {
 namespace {
 
 using ::quorix::compute::v1::Disk;
@@ -396,4 +396,4 @@ TEST_F(DiskCommandsTest, TheOldHelpShowsTheRequestFlagsThoughNothingRequiresThem
 }
 
 }  // namespace
-}  // namespace quorix::cli::generated::compute::v1
+}  // namespace quorix::cli::generated::compute::v1::commands_e2e

@@ -16,7 +16,7 @@
 #include "tests/commandgolden/command_golden.h"
 #include "tests/golden/golden_file.h"
 
-namespace quorix::cli::generated::compute::v1 {
+namespace quorix::cli::generated::compute::v1::commands {
 namespace {
 
 using ::quorix::testing::ExpectAtMostArgs;
@@ -256,4 +256,4 @@ TEST_F(ComputeV1Test, ListPublicSchemaCarriesTheRegionRule) {
 }
 
 }  // namespace
-}  // namespace quorix::cli::generated::compute::v1
+}  // namespace quorix::cli::generated::compute::v1::commands

@@ -12,7 +12,7 @@
 #include "cli/packages/compute/v1/recipe.h"
 #include "tests/commandgolden/command_golden.h"
 
-namespace quorix::cli::generated::compute::v1 {
+namespace quorix::cli::generated::compute::v1::edit_commands {
 namespace {
 
 using ::quorix::testing::ExpectFlags;
@@ -87,4 +87,4 @@ TEST_F(EditCommandsTest, TheEightCommandsAsTold) {
 }
 
 }  // namespace
-}  // namespace quorix::cli::generated::compute::v1
+}  // namespace quorix::cli::generated::compute::v1::edit_commands

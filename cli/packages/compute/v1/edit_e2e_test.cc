@@ -25,7 +25,7 @@
 #include "tests/pty/pty_session.h"
 #include "tests/tlsserver/test_ca.h"
 
-namespace quorix::cli::generated::compute::v1 {
+namespace quorix::cli::generated::compute::v1::edit_e2e {
 namespace {
 
 using ::quorix::common::v1::GetByNameRequest;
@@ -406,4 +406,4 @@ TEST_F(EditTest, ASignalWhileTheEditorRunsRestoresTheTerminalAndEndsTheRun) {
 }
 
 }  // namespace
-}  // namespace quorix::cli::generated::compute::v1
+}  // namespace quorix::cli::generated::compute::v1::edit_e2e

@@ -24,7 +24,7 @@
 #include "tests/commandgolden/command_golden.h"
 #include "tests/golden/golden_file.h"
 
-namespace quorix::cli::generated::compute::v1 {
+namespace quorix::cli::generated::compute::v1::instance_commands {
 namespace {
 
 using ::quorix::compute::v1::CreateInstanceRequest;
@@ -601,4 +601,4 @@ TEST(InstanceHelpBlock, EmptyMembersWithoutAPresenceFlagShowNothing) {
 }
 
 }  // namespace
-}  // namespace quorix::cli::generated::compute::v1
+}  // namespace quorix::cli::generated::compute::v1::instance_commands

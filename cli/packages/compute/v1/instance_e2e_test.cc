@@ -21,7 +21,7 @@
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 
-namespace quorix::cli::generated::compute::v1 {
+namespace quorix::cli::generated::compute::v1::instance_e2e {
 namespace {
 
 using ::quorix::compute::v1::BatchGetRequest;
@@ -427,4 +427,4 @@ TEST_F(InstanceCommandsTest, AGroupAloneShowsItsHelpAndAnUnknownWordIsBadInput) 
 }
 
 }  // namespace
-}  // namespace quorix::cli::generated::compute::v1
+}  // namespace quorix::cli::generated::compute::v1::instance_e2e

@@ -15,7 +15,7 @@
 #include "cli/packages/compute/v1/recipe.h"
 #include "tests/commandgolden/command_golden.h"
 
-namespace quorix::cli::generated::compute::v1 {
+namespace quorix::cli::generated::compute::v1::operation_commands {
 namespace {
 
 using ::quorix::testing::ExpectFlags;
@@ -223,4 +223,4 @@ TEST_F(OperationCommandsTest, ListOperationsByParentIsAUnaryCommandOfOnePage) {
 }
 
 }  // namespace
-}  // namespace quorix::cli::generated::compute::v1
+}  // namespace quorix::cli::generated::compute::v1::operation_commands

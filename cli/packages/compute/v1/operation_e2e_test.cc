@@ -22,7 +22,7 @@
 #include "tests/pty/pty_session.h"
 #include "tests/tlsserver/test_ca.h"
 
-namespace quorix::cli::generated::compute::v1 {
+namespace quorix::cli::generated::compute::v1::operation_e2e {
 namespace {
 
 using ::quorix::common::v1::GetOperationRequest;
@@ -430,4 +430,4 @@ TEST_F(OperationCommandsTest, InteractiveListPagesOnTheTerminal) {
 }
 
 }  // namespace
-}  // namespace quorix::cli::generated::compute::v1
+}  // namespace quorix::cli::generated::compute::v1::operation_e2e

@@ -11,7 +11,7 @@
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 
-namespace quorix::cli::generated::compute::v1 {
+namespace quorix::cli::generated::compute::v1::storage_create_e2e {
 namespace {
 
 using ::quorix::compute::v1::CreateFilesystemRequest;
@@ -172,4 +172,4 @@ TEST_F(StorageCreateE2eTest, AnEmptyPresetListClearsTheDocumentsPresets) {
 }
 
 }  // namespace
-}  // namespace quorix::cli::generated::compute::v1
+}  // namespace quorix::cli::generated::compute::v1::storage_create_e2e

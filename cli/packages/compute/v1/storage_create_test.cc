@@ -15,7 +15,7 @@
 #include "cli/packages/compute/v1/recipe.h"
 #include "tests/commandgolden/command_golden.h"
 
-namespace quorix::cli::generated::compute::v1 {
+namespace quorix::cli::generated::compute::v1::storage_create {
 namespace {
 
 using ::quorix::testing::ExpectFlags;
@@ -373,4 +373,4 @@ TEST_F(StorageCreateTest, OldHelpBlocksListTheRequestFlagsInTheirGroups) {
 }
 
 }  // namespace
-}  // namespace quorix::cli::generated::compute::v1
+}  // namespace quorix::cli::generated::compute::v1::storage_create

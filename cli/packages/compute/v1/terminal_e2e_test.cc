@@ -17,7 +17,7 @@
 #include "tests/pty/pty_session.h"
 #include "tests/tlsserver/test_ca.h"
 
-namespace quorix::cli::generated::compute::v1 {
+namespace quorix::cli::generated::compute::v1::terminal_e2e {
 namespace {
 
 using ::quorix::compute::v1::CreateDiskRequest;
@@ -250,4 +250,4 @@ TEST_F(TerminalTest, AbortingTheInteractiveCreateSendsNothing) {
 }
 
 }  // namespace
-}  // namespace quorix::cli::generated::compute::v1
+}  // namespace quorix::cli::generated::compute::v1::terminal_e2e

@@ -17,7 +17,7 @@
 #include "tests/commandgolden/command_golden.h"
 #include "tests/golden/golden_file.h"
 
-namespace quorix::cli::generated::compute::v1 {
+namespace quorix::cli::generated::compute::v1::update_commands {
 namespace {
 
 using ::quorix::testing::ExpectAtMostArgs;
@@ -290,4 +290,4 @@ TEST_F(UpdateCommandsTest, ExamplesOfTheSnapshotAndTheImage) {
 }
 
 }  // namespace
-}  // namespace quorix::cli::generated::compute::v1
+}  // namespace quorix::cli::generated::compute::v1::update_commands

@@ -17,7 +17,7 @@
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 
-namespace quorix::cli::generated::compute::v1 {
+namespace quorix::cli::generated::compute::v1::update_e2e {
 namespace {
 
 using ::quorix::compute::v1::Disk;
@@ -311,4 +311,4 @@ TEST_F(DiskUpdateTest, ValidateOnlyChecksTheRequestAndCallsNothing) {
 }
 
 }  // namespace
-}  // namespace quorix::cli::generated::compute::v1
+}  // namespace quorix::cli::generated::compute::v1::update_e2e
