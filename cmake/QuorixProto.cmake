@@ -262,6 +262,8 @@ function(quorix_proto_fixture target)
   quorix_unity_sources(batched TARGET ${target} BATCH 24 SOURCES ${generated})
   add_library(${target} OBJECT ${batched})
   target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR})
+  # Only tests link fixtures, so they compile like tests.
+  target_compile_options(${target} PRIVATE ${QUORIX_TEST_COMPILE_OPTIONS})
   _quorix_proto_compile_settings(${target})
   target_link_libraries(${target} PUBLIC quorix_proto ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES QUORIX_PROTO_FIXTURE ON)
