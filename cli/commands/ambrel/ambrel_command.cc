@@ -14,9 +14,9 @@
 #include "cli/runtime/deps/command_io.h"
 #include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/term/tty.h"
-#include "cli/runtime/textsafe/strip.h"
 
 namespace quorix::cli::ambrel {
 namespace {
@@ -239,7 +239,8 @@ Result<std::string> Chat(const AmbrelOptions& o, const AmbrelDeps& deps) {
       continue;
     }
     const MarkdownStyle style = deps.style();
-    if (Status s = io::WriterPrintln(out, Styled(kLabelStyle, "\nAssistant response:", style.color));
+    if (Status s =
+            io::WriterPrintln(out, Styled(kLabelStyle, "\nAssistant response:", style.color));
         !s) {
       return Fail(s.error());
     }
@@ -283,18 +284,18 @@ std::unique_ptr<Command> Build(Connection connection) {
     const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
     const log::Logger logger = io::CreateDefaultLogger();
     std::ostream& out = c.OutOrStdout();
-    return RunAmbrel(
-        o, {.client = std::make_shared<HttpChatClient>(
-                ctx, logger, out, AgentURL(**deps, connection.base_url), connection),
-            .token = [d = *deps, ctx] { return d->BearerToken(ctx); },
-            .profile_parent_id =
-                [d = *deps] {
-                  // A run without a configuration reader has no profile to take a parent from.
-                  return d->sdk_config != nullptr ? d->sdk_config->ParentID() : std::string();
-                },
-            .logger = logger,
-            .style = [&out] { return TerminalStyle(out); },
-            .io = CommandIO(c)});
+    AmbrelDeps run_deps;
+    run_deps.client = std::make_shared<HttpChatClient>(
+        ctx, logger, out, AgentURL(**deps, connection.base_url), connection);
+    run_deps.token = [d = *deps, ctx] { return d->BearerToken(ctx); };
+    // A run without a configuration reader has no profile to take a parent from.
+    run_deps.profile_parent_id = [d = *deps] {
+      return d->sdk_config != nullptr ? d->sdk_config->ParentID() : std::string();
+    };
+    run_deps.logger = logger;
+    run_deps.style = [&out] { return TerminalStyle(out); };
+    run_deps.io = CommandIO(c);
+    return RunAmbrel(o, run_deps);
   });
   return cmd;
 }

@@ -474,11 +474,10 @@ TEST_F(RunAmbrelTest, TheApprovalChoiceGoesBackInTheNextRequest) {
     ASSERT_THAT(Run({.prompt = "stop abc", .parent_id = "", .chat = false}), IsOk());
     EXPECT_THAT(prompter_->questions(), ElementsAre("Do you approve this request? []"));
     ASSERT_EQ(client_->sent.size(), 2u);
-    EXPECT_EQ(client_->sent[1],
-              std::string(R"({"prompt":"stop abc","project_id":"project-e00own",)"
-                          R"("session_id":"s-1","history":["h1"],"approvals":[)"
-                          R"({"type":"user_approval","tool_call_id":"call-1",)") +
-                  c.approvals + "]}");
+    EXPECT_EQ(client_->sent[1], std::string(R"({"prompt":"stop abc","project_id":"project-e00own",)"
+                                            R"("session_id":"s-1","history":["h1"],"approvals":[)"
+                                            R"({"type":"user_approval","tool_call_id":"call-1",)") +
+                                    c.approvals + "]}");
     EXPECT_THAT(out_.str(), HasSubstr("\n\nAssistant asks for approval to execute:\n"
                                       "quorix compute instance stop \n  --id abc\n\n"));
     EXPECT_THAT(out_.str(), Not(HasSubstr("I will stop it now.")));
@@ -546,7 +545,6 @@ TEST_F(RunAmbrelTest, ColourAndWrappingFollowTheStyle) {
   }
   EXPECT_GE(answer_lines, 3) << out;
 }
-
 
 TEST(AmbrelTextsTest, CommandTextsAndFlags) {
   auto cmd = NewAmbrelCommand();

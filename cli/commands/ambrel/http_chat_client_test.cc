@@ -18,9 +18,9 @@ namespace quorix::cli::ambrel {
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::StartsWith;
 using testing::Reply;
 using testing::ScriptedAssistant;
+using ::testing::StartsWith;
 
 class HttpChatClientTest : public ::testing::Test {
  protected:
