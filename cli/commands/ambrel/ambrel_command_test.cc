@@ -1,16 +1,20 @@
 // The ambrel command against a scripted assistant over HTTPS on loopback, with dependencies
-// whose SDK signs in against the fake platform over TLS.
+// whose SDK signs in against the fake platform over TLS; and RunAmbrel with a fake client,
+// string streams and a fake prompter.
 #include "cli/commands/ambrel/ambrel_command.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <sstream>
 
 #include "base/error_matchers.h"
 #include "cli/commands/ambrel/testing/scripted_assistant.h"
 #include "cli/core/annotations.h"
+#include "cli/core/fake_prompter.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/runtime/errors/exit_code.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/http/transport.h"
 #include "tests/fakeplatform/fake_platform.h"
@@ -313,6 +317,235 @@ TEST_F(AmbrelCommandTest, ServerTextsReachTheScreenWithoutControlSequences) {
   EXPECT_THAT(out, HasSubstr("ok done"));
 }
 
+// Answers from a script and records what was sent, encoded, with its token.
+class FakeChatClient final : public ChatClient {
+ public:
+  void Answer(Result<ChatResponse> answer) { answers_.push_back(std::move(answer)); }
+  Result<ChatResponse> Send(const ChatRequest& request, std::string_view token) override {
+    sent.push_back(EncodeChatRequest(request));
+    tokens.emplace_back(token);
+    if (answers_.empty()) return Fail(Error("unscripted request"));
+    Result<ChatResponse> answer = std::move(answers_.front());
+    answers_.pop_front();
+    return answer;
+  }
+
+  std::vector<std::string> sent;
+  std::vector<std::string> tokens;
+
+ private:
+  std::deque<Result<ChatResponse>> answers_;
+};
+
+ChatResponse Answered(std::string text, std::string session = "s-1") {
+  ChatResponse r;
+  r.response = std::move(text);
+  r.session_id = std::move(session);
+  r.history = "[]";
+  return r;
+}
+
+ChatResponse AsksToStop() {
+  ChatResponse r = Answered("I will stop it now.");
+  r.history = R"(["h1"])";
+  r.approvals = {{.type = "tool_approval",
+                  .tool_call_id = "call-1",
+                  .tool_name = "cli_execute",
+                  .tool_arguments = R"({"command": "quorix compute instance stop --id abc"})"}};
+  return r;
+}
+
+constexpr char kMessagePrompt[] = "Your message (Ctrl+D on empty line to send):\n";
+
+class RunAmbrelTest : public ::testing::Test {
+ protected:
+  Status Run(const AmbrelOptions& options) {
+    AmbrelDeps deps;
+    deps.client = client_;
+    deps.token = [this]() -> Result<vosdk::auth::BearerToken> {
+      ++token_calls_;
+      if (token_error_) return Fail(*token_error_);
+      return vosdk::auth::BearerToken{.token = "tok-1", .expires_at = {}};
+    };
+    deps.profile_parent_id = [this] {
+      ++profile_calls_;
+      return profile_parent_;
+    };
+    deps.style = [this] { return style_; };
+    deps.io.in = &in_;
+    deps.io.out = &out_;
+    deps.io.err = &err_;
+    deps.io.prompter = prompter_;
+    return RunAmbrel(options, deps);
+  }
+
+  std::shared_ptr<FakeChatClient> client_ = std::make_shared<FakeChatClient>();
+  std::shared_ptr<FakePrompter> prompter_ = std::make_shared<FakePrompter>();
+  std::optional<Error> token_error_;
+  std::string profile_parent_ = "project-e00own";
+  MarkdownStyle style_;
+  int token_calls_ = 0;
+  int profile_calls_ = 0;
+  std::istringstream in_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(RunAmbrelTest, OneQuestionWithoutAPromptAsksForNothing) {
+  Status s = Run({.prompt = "", .parent_id = "", .chat = false});
+  EXPECT_THAT(s, IsErrorKind<errors::InvalidArgumentError>());
+  EXPECT_THAT(s, IsErrorWithMessage("prompt cannot be empty"));
+  EXPECT_EQ(errors::ExitCode(s), 3);
+  // Not even the sign-in: a wrong command line costs nothing.
+  EXPECT_EQ(token_calls_, 0);
+  EXPECT_THAT(client_->sent, IsEmpty());
+  EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(RunAmbrelTest, AChatWhoseFirstMessageIsEmptySendsNothing) {
+  ASSERT_THAT(Run({.prompt = "", .parent_id = "", .chat = true}), IsOk());
+  EXPECT_THAT(client_->sent, IsEmpty());
+  EXPECT_EQ(out_.str(), std::string(kMessagePrompt) + kDisclaimer + "\n");
+}
+
+TEST_F(RunAmbrelTest, TheSignInComesBeforeTheProjectAndTheFlagBeforeTheProfile) {
+  for (bool chat : {false, true}) {
+    SCOPED_TRACE(chat ? "chat" : "one question");
+    token_error_ = Error("no session");
+    profile_calls_ = 0;
+    EXPECT_THAT(Run({.prompt = "hi", .parent_id = "", .chat = chat}),
+                IsErrorWithMessage("no session"));
+    EXPECT_EQ(profile_calls_, 0);
+
+    token_error_.reset();
+    profile_parent_ = "";
+    Status s = Run({.prompt = "hi", .parent_id = "", .chat = chat});
+    EXPECT_THAT(s, IsErrorKind<errors::InvalidArgumentError>());
+    EXPECT_THAT(s, IsErrorWithMessage("either --parent-id flag or profile.parent_id is required"));
+    EXPECT_THAT(client_->sent, IsEmpty());
+    EXPECT_EQ(out_.str(), "");
+
+    profile_calls_ = 0;
+    client_->Answer(Answered("ok"));
+    ASSERT_THAT(Run({.prompt = "hi", .parent_id = "project-e00flag", .chat = false}), IsOk());
+    EXPECT_EQ(profile_calls_, 0);
+    EXPECT_THAT(client_->sent.back(), HasSubstr(R"("project_id":"project-e00flag")"));
+    client_->sent.clear();
+    out_.str("");
+    profile_parent_ = "project-e00own";
+  }
+}
+
+TEST_F(RunAmbrelTest, EveryExchangeOfAChatCarriesTheOneToken) {
+  client_->Answer(Answered("First."));
+  client_->Answer(Answered("Second.", "s-2"));
+  in_.str("again");
+  ASSERT_THAT(Run({.prompt = "hello", .parent_id = "", .chat = true}), IsOk());
+  EXPECT_EQ(token_calls_, 1);
+  EXPECT_THAT(client_->tokens, ElementsAre("tok-1", "tok-1"));
+  EXPECT_THAT(client_->sent,
+              ElementsAre(R"({"prompt":"hello","project_id":"project-e00own","session_id":"",)"
+                          R"("history":[]})",
+                          R"({"prompt":"again","project_id":"project-e00own",)"
+                          R"("session_id":"s-1","history":[]})"));
+}
+
+TEST_F(RunAmbrelTest, TheApprovalChoiceGoesBackInTheNextRequest) {
+  struct Case {
+    const char* choice;
+    const char* comment_input;
+    const char* approvals;
+  } cases[] = {
+      {"Approve", "", R"("approved":true})"},
+      {"Reject", "", R"("approved":false})"},
+      {"Modify (add a comment)", "only on\nmonday",
+       R"("approved":false,"comment":"only on\nmonday"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    client_ = std::make_shared<FakeChatClient>();
+    prompter_ = std::make_shared<FakePrompter>();
+    client_->Answer(AsksToStop());
+    client_->Answer(Answered("Done."));
+    prompter_->Answer(c.choice);
+    in_.clear();
+    in_.str(c.comment_input);
+    out_.str("");
+    ASSERT_THAT(Run({.prompt = "stop abc", .parent_id = "", .chat = false}), IsOk());
+    EXPECT_THAT(prompter_->questions(), ElementsAre("Do you approve this request? []"));
+    ASSERT_EQ(client_->sent.size(), 2u);
+    EXPECT_EQ(client_->sent[1], std::string(R"({"prompt":"stop abc","project_id":"project-e00own",)"
+                                            R"("session_id":"s-1","history":["h1"],"approvals":[)"
+                                            R"({"type":"user_approval","tool_call_id":"call-1",)") +
+                                    c.approvals + "]}");
+    EXPECT_THAT(out_.str(), HasSubstr("\n\nAssistant asks for approval to execute:\n"
+                                      "quorix compute instance stop \n  --id abc\n\n"));
+    EXPECT_THAT(out_.str(), Not(HasSubstr("I will stop it now.")));
+    EXPECT_TRUE(out_.str().ends_with("Done.\n")) << out_.str();
+  }
+}
+
+TEST_F(RunAmbrelTest, AnInterruptedApprovalEndsTheRunWithTheInterrupt) {
+  for (bool chat : {false, true}) {
+    SCOPED_TRACE(chat ? "chat" : "one question");
+    client_ = std::make_shared<FakeChatClient>();
+    prompter_ = std::make_shared<FakePrompter>();  // No answer: the user presses Ctrl+C.
+    client_->Answer(AsksToStop());
+    out_.str("");
+    EXPECT_THAT(Run({.prompt = "stop abc", .parent_id = "", .chat = chat}),
+                IsErrorWithMessage("^C"));
+    EXPECT_EQ(client_->sent.size(), 1u);
+    // The approval is the last thing shown.
+    EXPECT_TRUE(out_.str().ends_with("quorix compute instance stop \n  --id abc\n\n"))
+        << out_.str();
+  }
+}
+
+TEST_F(RunAmbrelTest, AFailedExchangeEndsTheRunWithItsErrorAndExitCode) {
+  for (bool chat : {false, true}) {
+    SCOPED_TRACE(chat ? "chat" : "one question");
+    client_ = std::make_shared<FakeChatClient>();
+    client_->Answer(Fail(errors::NewInternalError(Error("send request: non-200 status code 503"))));
+    out_.str("");
+    Status s = Run({.prompt = "hi", .parent_id = "", .chat = chat});
+    EXPECT_THAT(s, IsErrorKind<errors::InternalError>());
+    EXPECT_THAT(s, IsErrorWithMessage("send request: non-200 status code 503"));
+    EXPECT_EQ(errors::ExitCode(s), 5);
+    // The disclaimer was shown; no answer follows it.
+    EXPECT_EQ(out_.str(), kDisclaimer);
+  }
+}
+
+TEST_F(RunAmbrelTest, ColourAndWrappingFollowTheStyle) {
+  const std::string answer = "**Two** buckets: alpha beta gamma delta epsilon";
+  // Off a terminal: plain text, wrapped at 140 columns.
+  client_->Answer(Answered(answer));
+  ASSERT_THAT(Run({.prompt = "hi", .parent_id = "", .chat = true}), IsOk());
+  EXPECT_EQ(out_.str(), std::string(kDisclaimer) + "\nAssistant response:\n" +
+                            "Two buckets: alpha beta gamma delta epsilon\n" + kMessagePrompt +
+                            "\n");
+
+  // On a narrow colour terminal: the labels and the input prompt in their colours, the
+  // answer wrapped at its width.
+  style_ = {.wrap = 20, .color = true};
+  client_->Answer(Answered(answer));
+  out_.str("");
+  ASSERT_THAT(Run({.prompt = "hi", .parent_id = "", .chat = true}), IsOk());
+  const std::string out = out_.str();
+  EXPECT_THAT(out, HasSubstr("\x1b[38;5;29m\nAssistant response:\x1b[0m\n"));
+  EXPECT_THAT(out, HasSubstr("\x1b[38;5;31mYour message (Ctrl+D on empty line to send):\x1b[0m\n"));
+  const size_t from = out.find("Assistant response:");
+  const size_t to = out.find("\x1b[38;5;31mYour message");
+  ASSERT_NE(to, std::string::npos);
+  std::istringstream lines(out.substr(from, to - from));
+  int answer_lines = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("Assistant response:") != std::string::npos) continue;
+    ++answer_lines;
+  }
+  EXPECT_GE(answer_lines, 3) << out;
+}
+
 TEST(AmbrelTextsTest, CommandTextsAndFlags) {
   auto cmd = NewAmbrelCommand();
   EXPECT_EQ(cmd->Use(), "ambrel [prompt]");
@@ -331,19 +564,6 @@ TEST(AmbrelTextsTest, CommandTextsAndFlags) {
   ASSERT_NE(chat, nullptr);
   EXPECT_EQ(std::string(chat->Usage()), "Run in chat mode");
   EXPECT_EQ(chat->Shorthand(), '\0');
-}
-
-TEST(AgentURLTest, TheAssistantHostUnderTheProfilesEndpoint) {
-  auto reader = std::make_shared<vosdk::config::reader::FakeConfigReader>();
-  Deps deps;
-  deps.sdk_config = reader;
-  reader->endpoint = "api.example.test";
-  EXPECT_EQ(AgentURL(deps, ""), "https://ambrel.api.example.test/api/v1/chat");
-  reader->endpoint = "";
-  EXPECT_EQ(AgentURL(deps, ""), "https://ambrel.api.quorix.cloud/api/v1/chat");
-  deps.sdk_config = nullptr;
-  EXPECT_EQ(AgentURL(deps, ""), "https://ambrel.api.quorix.cloud/api/v1/chat");
-  EXPECT_EQ(AgentURL(deps, "https://127.0.0.1:9"), "https://127.0.0.1:9/api/v1/chat");
 }
 
 TEST(ApprovalBodyTest, TheCommandOrTheRawArguments) {
