@@ -33,14 +33,14 @@ MATCHER(IsOk, "is OK") {
 
 /// Matches an Error, or a Result holding one, whose whole text matches `m`.
 MATCHER_P(IsErrorWithMessage, m,
-          "is an error whose message " + testing::DescribeMatcher<std::string>(m)) {
+          "is an error whose message " + ::testing::DescribeMatcher<std::string>(m)) {
   const Error* e = internal::ErrorOf(arg);
   if (!e) {
     *result_listener << "is OK";
     return false;
   }
   *result_listener << "message: \"" << e->Message() << "\"";
-  return testing::Matches(testing::Matcher<std::string>(m))(e->Message());
+  return ::testing::Matches(::testing::Matcher<std::string>(m))(e->Message());
 }
 
 template <typename K>
