@@ -11,7 +11,7 @@
 #include "cli/commands/logging/logs/metrics.h"
 #include "cli/commands/logging/logs/params.h"
 #include "cli/commands/logging/logs/print.h"
-#include "cli/runtime/deps/deps.h"
+#include "cli/core/fake_prompter.h"
 #include "cli/runtime/errors/errors.h"
 #include "tests/fakelogs/fake_log_server.h"
 
@@ -35,34 +35,36 @@ constexpr int64_t kBase = 1706702400'000000000;  // 2024-01-31T12:00:00Z
 
 class LogsTest : public ::testing::Test {
  protected:
-  LogsTest() : cmd_("query") {
+  LogsTest() {
     auto client = ::o11y::lokiapi::NewClient(server_.BaseUrl() + "/projects/p", nullptr);
-    client_ = std::move(*client);
-    cmd_.SetOut(&out_);
-    cmd_.SetErr(&err_);
+    deps_.client = std::move(*client);
+    deps_.io.out = &out_;
+    deps_.io.err = &err_;
+    deps_.io.now = [] { return *ParseRFC3339("2024-01-31T12:00:00Z"); };
+    deps_.io.prompter = prompter_;
   }
   FakeLogServer server_;
-  std::unique_ptr<::o11y::lokiapi::Client> client_;
-  Command cmd_;
+  std::shared_ptr<FakePrompter> prompter_ = std::make_shared<FakePrompter>();
+  ReadDeps deps_;
   std::ostringstream out_, err_;
 };
 
 TEST_F(LogsTest, TheWindowIsResolvedOnceInTheZoneTheTextsName) {
   auto [params, flag_set] = NewParams();
-  params->now = [] { return *ParseRFC3339("2024-01-31T12:00:00Z"); };
+  const Timestamp now = *ParseRFC3339("2024-01-31T12:00:00Z");
   ASSERT_THAT(flag_set->Parse(std::vector<std::string>{"--since", "90m", "--until",
                                                        "2024-01-31T13:00:00+05:30"}),
               IsOk());
-  ASSERT_THAT(params->Init(), IsOk());
+  ASSERT_THAT(params->Init(now), IsOk());
   EXPECT_EQ(FormatRFC3339(params->from_time), "2024-01-31T10:30:00Z");
   EXPECT_EQ(FormatRFC3339(params->to_time), "2024-01-31T07:30:00Z");
   EXPECT_EQ(params->location, o11y::Zone::Fixed(19800));
   params->from = "garbage";
-  EXPECT_THAT(params->Init(), IsOk());
+  EXPECT_THAT(params->Init(now), IsOk());
 
   auto [bad, bad_flags] = NewLabelsParams();
   bad->project_id = "instance-e00abc";
-  EXPECT_THAT(bad->Init(), IsErrorKind<errors::InvalidArgumentError>());
+  EXPECT_THAT(bad->Init(now), IsErrorKind<errors::InvalidArgumentError>());
 }
 
 TEST_F(LogsTest, BucketFlagByPresetBuckets) {
@@ -80,18 +82,18 @@ TEST_F(LogsTest, BucketFlagByPresetBuckets) {
 }
 
 TEST_F(LogsTest, BaseSelectorAndBucketChoice) {
-  auto base = BuildBaseQuery(cmd_, *client_, "", "b", "inst-1");
+  auto base = BuildBaseQuery(deps_, "", "b", "inst-1");
   ASSERT_THAT(base, IsOk());
   EXPECT_EQ(base->selector, "{__bucket__=\"b\",sp_resource_id=\"inst-1\"}");
   // A query naming the bucket itself lists nothing.
-  base = BuildBaseQuery(cmd_, *client_, "{__bucket__=\"x\"}", "", "");
+  base = BuildBaseQuery(deps_, "{__bucket__=\"x\"}", "", "");
   ASSERT_THAT(base, IsOk());
   EXPECT_EQ(base->selector, "{}");
   EXPECT_EQ(server_.RequestCount(), 0);
 
-  EXPECT_THAT(ChooseBucket(cmd_, *client_), IsErrorWithMessage("no buckets found"));
+  EXPECT_THAT(ChooseBucket(deps_), IsErrorWithMessage("no buckets found"));
   server_.AddEntry({{"__bucket__", "only"}}, kBase, "x");
-  EXPECT_EQ(*ChooseBucket(cmd_, *client_), "only");
+  EXPECT_EQ(*ChooseBucket(deps_), "only");
   EXPECT_EQ(server_.Requests().back().path, "/projects/p/loki/api/v1/label/__bucket__/values");
 }
 
@@ -101,14 +103,14 @@ TEST_F(LogsTest, PrintLogsTextAndSummary) {
   params->from = "2024-01-31T11:00:00Z";
   params->to = "2024-01-31T13:00:00Z";
   params->bucket = "b";
-  ASSERT_THAT(PrintLogs(cmd_, *client_, *params, "", ""), IsOk());
+  ASSERT_THAT(RunQuery({.params = *params}, deps_), IsOk());
   EXPECT_EQ(out_.str(), "  2024-01-31 12:00:00.005 | line\ntwo\nTotal: 1\n");
 
   server_.ScriptFault(server_.RequestCount() + 1,
                       MakeFault(400, "\"parse error at 1\"", {{"Trace-Id", "t-1"}}));
   auto [again, again_flags] = NewParams();
   again->bucket = "b";
-  Status s = PrintLogs(cmd_, *client_, *again, "{", "");
+  Status s = RunQuery({.params = *again, .query = "{"}, deps_);
   EXPECT_THAT(s, IsErrorWithMessage("parse error at 1"));
   EXPECT_THAT(s, IsErrorKind<errors::InternalError>());
 }
@@ -120,13 +122,11 @@ TEST_F(LogsTest, FollowPollsFromTheNewestEntryPrinted) {
   params->from = "2024-01-31T12:00:00Z";
   params->follow = true;
   Timestamp now = *ParseRFC3339("2024-01-31T12:00:01Z");
-  params->now = [&] { return now; };
-  FollowOptions options;
-  options.now = [&] { return now; };
+  deps_.io.now = [&] { return now; };
   int polls = 0;
   auto [ctx, cancel] = vosdk::conn::CallContext().WithCancel();
-  cmd_.SetContext(WithRunCallContext(Context(), ctx));
-  options.sleep = [&](const vosdk::conn::CallContext&, std::chrono::nanoseconds d) {
+  deps_.ctx = ctx;
+  deps_.sleep = [&](const vosdk::conn::CallContext&, std::chrono::nanoseconds d) {
     EXPECT_EQ(d, 5s);
     ++polls;
     if (polls == 1) server_.AddEntry({{"__bucket__", "b"}}, kBase + 500'000000, "b");
@@ -134,7 +134,7 @@ TEST_F(LogsTest, FollowPollsFromTheNewestEntryPrinted) {
     if (polls == 3) cancel();
     return polls < 3;
   };
-  ASSERT_THAT(logs::Run(cmd_, *client_, *params, "", "", options), IsOk());
+  ASSERT_THAT(RunQuery({.params = *params}, deps_), IsOk());
   EXPECT_EQ(out_.str(), "  2024-01-31 12:00:00.000 | a\n  2024-01-31 12:00:00.500 | b\n");
   // Each poll pages through its window; its first request starts where the poll starts.
   std::vector<std::string> starts = {std::to_string(kBase)};
