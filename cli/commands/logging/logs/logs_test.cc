@@ -13,6 +13,7 @@
 #include "cli/commands/logging/logs/print.h"
 #include "cli/core/fake_prompter.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/runtime/errors/exit_code.h"
 #include "tests/fakelogs/fake_log_server.h"
 
 namespace quorix::cli::logs {
@@ -150,6 +151,139 @@ TEST_F(LogsTest, FollowPollsFromTheNewestEntryPrinted) {
                           {std::to_string(kBase + 11), std::to_string(kBase + 500'000001)}));
   EXPECT_EQ(requests.back().Param("start"), std::to_string(kBase + 500'000001));
   EXPECT_EQ(requests.back().Param("end"), std::to_string(kBase + 6'000000000));
+}
+
+// Reads through the Run functions, as the commands make them: the window against the run's
+// clock, the limit, the prompter's bucket choice, the colour check and the exit codes of
+// failed reads.
+TEST_F(LogsTest, TheWindowIsRelativeToTheRunsClock) {
+  struct Case {
+    std::string since, until;
+    int64_t start_back_ns, end_back_ns;  // before the clock's now
+  };
+  constexpr int64_t kMinute = 60'000000000, kHour = 60 * kMinute, kDay = 24 * kHour;
+  const std::vector<Case> cases = {
+      {"", "", kHour, 0},
+      {"15m", "", 15 * kMinute, 0},
+      {"2d", "1d", 2 * kDay, kDay},
+      {"90m", "30m", 90 * kMinute, 30 * kMinute},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.since + " " + c.until);
+    auto [params, flag_set] = NewParams();
+    params->bucket = "b";
+    params->from = c.since;
+    params->to = c.until;
+    const int before = server_.RequestCount();
+    ASSERT_THAT(RunQuery({.params = *params}, deps_), IsOk());
+    const auto requests = server_.Requests();
+    ASSERT_GT(static_cast<int>(requests.size()), before);
+    EXPECT_EQ(requests[before].Param("start"), std::to_string(kBase - c.start_back_ns));
+    EXPECT_EQ(requests[before].Param("end"), std::to_string(kBase - c.end_back_ns));
+  }
+  // The labels and metric reads take the same clock.
+  auto [labels, labels_flags] = NewLabelsParams();
+  labels->bucket = "b";
+  labels->from = "30m";
+  ASSERT_THAT(RunLabels({.params = *labels}, deps_), IsOk());
+  EXPECT_EQ(server_.Requests().back().Param("start"), std::to_string(kBase - 30 * kMinute));
+  EXPECT_EQ(server_.Requests().back().Param("end"), std::to_string(kBase));
+}
+
+TEST_F(LogsTest, PagingStopsAtTheLimit) {
+  // 2,500 entries a millisecond apart, the newest at the clock's now.
+  for (int i = 0; i < 2500; ++i) {
+    server_.AddEntry({{"__bucket__", "b"}}, kBase - i * 1'000000, "m" + std::to_string(i));
+  }
+  auto [params, flag_set] = NewParams();
+  params->bucket = "b";
+  params->limit = 1200;
+  ASSERT_THAT(RunQuery({.params = *params}, deps_), IsOk());
+  std::istringstream lines(out_.str());
+  std::vector<std::string> printed;
+  for (std::string line; std::getline(lines, line);) printed.push_back(line);
+  ASSERT_EQ(printed.size(), 1201u);
+  EXPECT_THAT(printed.front(), ::testing::EndsWith("| m0"));
+  EXPECT_THAT(printed[1199], ::testing::EndsWith("| m1199"));
+  EXPECT_EQ(printed.back(), "Total: 1200");
+  // A full page, then never more than what the limit leaves.
+  const auto requests = server_.Requests();
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_EQ(requests[0].Param("limit"), "1000");
+  EXPECT_EQ(requests[1].Param("limit"), "200");
+  for (size_t i = 1; i < requests.size(); ++i)
+    EXPECT_LE(std::stoi(requests[i].Param("limit")), 200);
+}
+
+TEST_F(LogsTest, TheBucketIsChosenThroughThePrompter) {
+  server_.AddEntry({{"__bucket__", "first"}}, kBase - 1, "x");
+  server_.AddEntry({{"__bucket__", "second"}}, kBase - 2, "y");
+  auto [params, flag_set] = NewParams();
+  prompter_->Answer("second");
+  ASSERT_THAT(RunQuery({.params = *params}, deps_), IsOk());
+  EXPECT_THAT(prompter_->questions(), ::testing::ElementsAre("Choose bucket []"));
+  EXPECT_EQ(server_.Requests().back().Param("base_query"), "{__bucket__=\"second\"}");
+  EXPECT_EQ(out_.str(), "  2024-01-31 11:59:59.999 | y\nTotal: 1\n");
+
+  // The prompter's script has run out: the user broke the choice off.
+  Status s = RunQuery({.params = *params}, deps_);
+  EXPECT_THAT(s, IsErrorKind<errors::CancelledByUserError>());
+  EXPECT_EQ(errors::ExitCode(s), 6);
+}
+
+TEST_F(LogsTest, LevelMarksAreColouredOnlyWhenColourIsOn) {
+  server_.AddEntry({{"__bucket__", "b"}, {"level", "error"}}, kBase - 1'000000, "bad");
+  auto [params, flag_set] = NewParams();
+  params->bucket = "b";
+  ASSERT_THAT(RunQuery({.params = *params}, deps_), IsOk());
+  EXPECT_EQ(out_.str(), "  2024-01-31 11:59:59.999 | bad\nTotal: 1\n");
+
+  out_.str("");
+  deps_.color = [] { return true; };
+  ASSERT_THAT(RunQuery({.params = *params}, deps_), IsOk());
+  EXPECT_EQ(out_.str(), "\x1b[41m \x1b[0m 2024-01-31 11:59:59.999 | bad\nTotal: 1\n");
+}
+
+TEST_F(LogsTest, FailedReadsAndTheirExitCodes) {
+  struct Case {
+    std::string name;
+    std::function<Status()> run;
+    int code;
+  };
+  auto [params, flag_set] = NewParams();
+  params->bucket = "b";
+  auto [labels, labels_flags] = NewLabelsParams();
+  labels->bucket = "b";
+  auto [metrics, metrics_flags] = NewMetricsParams();
+  metrics->bucket = "b";
+  auto [no_bucket, no_bucket_flags] = NewParams();
+  const std::vector<Case> cases = {
+      // A log or metric read that fails is an internal error.
+      {"query", [&] { return RunQuery({.params = *params}, deps_); }, 5},
+      {"metrics", [&] { return RunMetrics({.params = *metrics, .query = "rate({}[1m])"}, deps_); },
+       5},
+      // A label read's failure is a plain error.
+      {"labels", [&] { return RunLabels({.params = *labels}, deps_); }, 1},
+      {"label-values", [&] { return RunLabelValues({.params = *labels, .label = "app"}, deps_); },
+       1},
+      // Listing the buckets is an auxiliary call, and no retry saves a refused read when
+      // the run allows none.
+      {"bucket list", [&] { return RunQuery({.params = *no_bucket}, deps_); }, 1},
+      {"no retries", [&] { return RunQuery({.params = *params, .retries = 0}, deps_); }, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool refused = c.name == "no retries";
+    server_.ScriptFault(server_.RequestCount() + 1,
+                        MakeFault(refused ? 429 : 400, "\"bad request\""));
+    Status s = c.run();
+    EXPECT_THAT(s, IsErrorWithMessage(c.name == "bucket list"
+                                          ? "get buckets error: decode response: error: code "
+                                            "400: bad request"
+                                          : "bad request"));
+    EXPECT_EQ(errors::ExitCode(s), c.code);
+    EXPECT_EQ(out_.str(), "");
+  }
 }
 
 TEST(MetricTextsTest, LabelsStepsAndTimes) {
