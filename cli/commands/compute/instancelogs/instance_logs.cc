@@ -18,6 +18,8 @@ namespace {
 
 constexpr std::string_view kProjectPrefix = "project-";
 
+// The instance's project, from its metadata; a failed read gives none, so that the run
+// falls back to the profile's project.
 std::string ProjectOfInstance(const Deps& deps, const vosdk::conn::CallContext& ctx,
                               std::string_view instance_id) {
   if (!deps.sdk) return "";
