@@ -9,6 +9,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/runtime/globals/global_options.h"
 
 namespace quorix::cli::custom::logging {
 namespace {
@@ -134,9 +135,14 @@ std::unique_ptr<Command> QueryCommand() {
   cmd->SetAnnotations(CommandAnnotationsFor(false));
   cmd->SetExample(Text(Example(kQueryExample)));
   cmd->SetRun([params = params](Command& c, Args args) -> Status {
+    // The client first: a missing project is reported before a bad window.
     auto client = logs::BuildClient(c, params->project_id);
     if (!client) return Fail(client.error());
-    return logs::Run(c, **client, *params, ArgOr(args, 0), "");
+    return logs::RunQuery({.params = *params,
+                           .query = ArgOr(args, 0),
+                           .output = logs::OutputOptionsOf(c),
+                           .retries = static_cast<int>(Globals().retries)},
+                          logs::ReadDepsOf(c, *client));
   });
   AttachFlags(*cmd, flag_set);
   params->RegisterCompletions(*cmd);
@@ -152,7 +158,11 @@ std::unique_ptr<Command> MetricsCommand() {
   cmd->SetAnnotations(MetricsAnnotations());
   cmd->SetExample(Text(Example(kMetricsExample)));
   cmd->SetRun([params = params](Command& c, Args args) -> Status {
-    return logs::RunMetrics(c, *params, args[0]);
+    auto client = logs::BuildClient(c, params->project_id);
+    if (!client) return Fail(client.error());
+    return logs::RunMetrics(
+        {.params = *params, .query = args[0], .output = logs::OutputOptionsOf(c)},
+        logs::ReadDepsOf(c, *client));
   });
   AttachFlags(*cmd, flag_set);
   params->RegisterCompletions(*cmd);
@@ -170,7 +180,9 @@ std::unique_ptr<Command> LabelsCommand() {
   cmd->SetRun([params = params](Command& c, Args args) -> Status {
     auto client = logs::BuildClient(c, params->project_id);
     if (!client) return Fail(client.error());
-    return logs::Labels(c, **client, *params, ArgOr(args, 0));
+    return logs::RunLabels(
+        {.params = *params, .query = ArgOr(args, 0), .output = logs::OutputOptionsOf(c)},
+        logs::ReadDepsOf(c, *client));
   });
   AttachFlags(*cmd, flag_set);
   params->RegisterCompletions(*cmd);
@@ -188,7 +200,11 @@ std::unique_ptr<Command> LabelValuesCommand() {
   cmd->SetRun([params = params](Command& c, Args args) -> Status {
     auto client = logs::BuildClient(c, params->project_id);
     if (!client) return Fail(client.error());
-    return logs::LabelValues(c, **client, args[0], *params, ArgOr(args, 1));
+    return logs::RunLabelValues({.params = *params,
+                                 .label = args[0],
+                                 .query = ArgOr(args, 1),
+                                 .output = logs::OutputOptionsOf(c)},
+                                logs::ReadDepsOf(c, *client));
   });
   AttachFlags(*cmd, flag_set);
   params->RegisterCompletions(*cmd);

@@ -1,5 +1,7 @@
 // The hand-written commands of the `logging` group: `query` (fetch or follow log entries),
-// `metrics` (a metric query over logs), `labels` and `label-values`.
+// `metrics` (a metric query over logs), `labels` and `label-values`. Each command function
+// builds the log API client of the project, fills the options of its read and calls the
+// read's Run function (logs/print.h, logs/metrics.h) with ReadDepsOf the command.
 //
 //   if (Command* logging = FindLoggingGroup(root)) AddCustomCommands(*logging);
 #ifndef QUORIX_CLI_COMMANDS_LOGGING_LOGGING_COMMANDS_H_

@@ -9,6 +9,7 @@
 #include "cli/core/args.h"
 #include "cli/input/input.h"
 #include "cli/runtime/deps/deps.h"
+#include "cli/runtime/globals/global_options.h"
 #include "quorix/compute/v1/instance_service.pb.h"
 #include "vosdk/services/quorix/compute/v1/services.h"
 
@@ -17,55 +18,68 @@ namespace {
 
 constexpr std::string_view kProjectPrefix = "project-";
 
-// The instance's project, read from its metadata; empty when the instance cannot be read
-// or its parent is no project.
-std::string ProjectOfInstance(Command& cmd, const std::string& instance_id) {
-  auto deps = GetDepsFromContext(cmd.GetContext());
-  if (!deps || !(*deps)->sdk) return "";
-  auto client = vosdk::services::compute::v1::NewInstanceService((*deps)->sdk);
+// The instance's project, from its metadata; a failed read gives none, so that the run
+// falls back to the profile's project.
+std::string ProjectOfInstance(const Deps& deps, const vosdk::conn::CallContext& ctx,
+                              std::string_view instance_id) {
+  if (!deps.sdk) return "";
+  auto client = vosdk::services::compute::v1::NewInstanceService(deps.sdk);
   ::quorix::compute::v1::GetInstanceRequest request;
-  request.set_id(instance_id);
-  auto instance = client->Get(RunCallContext(cmd.GetContext()), request, {});
+  request.set_id(std::string(instance_id));
+  auto instance = client->Get(ctx, request, {});
   if (!instance || !instance->has_metadata()) return "";
   const std::string& parent = instance->metadata().parent_id();
   return parent.starts_with(kProjectPrefix) ? parent : "";
 }
 
-struct State {
-  std::shared_ptr<logs::Params> params;
-  std::string id;
-  std::string query;
-};
-
-Status RunLogs(Command& cmd, Args args, State& state) {
-  auto id = io::GetResourceID(args.empty() ? "" : args[0], state.id);
-  if (!id) return Fail(id.error());
-  std::string project = state.params->project_id;
-  if (project.empty()) {
-    if (auto deps = GetDepsFromContext(cmd.GetContext()); !deps) return Fail(deps.error());
-    project = ProjectOfInstance(cmd, *id);
-  }
-  auto client = logs::BuildClient(cmd, project);
-  if (!client) return Fail(client.error());
-  return logs::Run(cmd, **client, *state.params, state.query, *id);
-}
-
 }  // namespace
+
+Status RunInstanceLogs(const InstanceLogsOptions& options, const InstanceLogsDeps& deps) {
+  auto id = io::GetResourceID(options.id_argument, options.id_flag);
+  if (!id) return Fail(id.error());
+  std::string project = options.read.params.project_id;
+  if (project.empty()) {
+    auto owner = deps.instance_project(deps.read.ctx, *id);
+    if (!owner) return Fail(owner.error());
+    project = *owner;
+  }
+  auto client = deps.connect(project);
+  if (!client) return Fail(client.error());
+  logs::QueryOptions read = options.read;
+  read.resource_id = *id;
+  logs::ReadDeps read_deps = deps.read;
+  read_deps.client = *client;
+  return logs::RunQuery(read, read_deps);
+}
 
 std::unique_ptr<Command> NewInstanceLogsCommand() {
   auto [params, flag_set] =
       logs::NewParams({logs::WithBuckets({std::string(kSerialPortBucket)}), logs::WithSince("1d")});
-  auto state = std::make_shared<State>();
-  state->params = params;
-  flag_set->StringVar(&state->id, "id", "", "ID of the resource.");
-  flag_set->StringVar(&state->query, "query", "",
+  auto options = std::make_shared<InstanceLogsOptions>();
+  flag_set->StringVar(&options->id_flag, "id", "", "ID of the resource.");
+  flag_set->StringVar(&options->read.query, "query", "",
                       "Filter log entries using LogQL syntax.\nFor more information see " +
                           std::string(logging::kQueryLanguageDocs) + ".");
 
   auto cmd = std::make_unique<Command>("logs [id]");
   cmd->SetShort("Show logs for Instance");
   cmd->SetArgsValidator(MaximumNArgs(1));
-  cmd->SetRun([state](Command& c, Args args) { return RunLogs(c, args, *state); });
+  cmd->SetRun([params = params, options](Command& c, Args args) -> Status {
+    InstanceLogsOptions o = *options;
+    o.read.params = *params;
+    o.read.output = logs::OutputOptionsOf(c);
+    o.read.retries = static_cast<int>(Globals().retries);
+    o.id_argument = args.empty() ? "" : args[0];
+    auto run_deps = GetDepsFromContext(c.GetContext());
+    return RunInstanceLogs(
+        o, {.instance_project = [&](const vosdk::conn::CallContext& ctx,
+                                    std::string_view id) -> Result<std::string> {
+              if (!run_deps) return Fail(run_deps.error());
+              return ProjectOfInstance(**run_deps, ctx, id);
+            },
+            .connect = [&](std::string_view project) { return logs::BuildClient(c, project); },
+            .read = logs::ReadDepsOf(c, nullptr)});
+  });
   // The flags join when the command's flags are first needed, so the tree costs none.
   cmd->AddFlagsBuilder([set = std::move(flag_set)](Command& c) { c.Flags().AddFlagSet(*set); });
   params->RegisterCompletions(*cmd);

@@ -10,10 +10,17 @@
 #ifndef QUORIX_CLI_COMMANDS_COMPUTE_INSTANCELOGS_INSTANCE_LOGS_H_
 #define QUORIX_CLI_COMMANDS_COMPUTE_INSTANCELOGS_INSTANCE_LOGS_H_
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
+#include "base/result.h"
+#include "cli/commands/logging/logs/print.h"
+#include "cli/commands/logging/logs/read_deps.h"
 #include "cli/core/command.h"
+#include "o11y/lokiapi/client.h"
+#include "vosdk/conn/call_context.h"
 
 namespace quorix::cli::custom::compute {
 
@@ -26,6 +33,35 @@ inline constexpr std::string_view kInstanceLogsCommand = "compute instance logs"
 
 /// The `logs [id]` command of the instance group.
 std::unique_ptr<Command> NewInstanceLogsCommand();
+
+/// What `compute instance logs` reads.
+struct InstanceLogsOptions {
+  /// The flags of the read (the bucket preset, the window of one day by default) and
+  /// --query; the resource ID is the instance's, set by the run.
+  logs::QueryOptions read{};
+  /// The positional ID; may be empty.
+  std::string id_argument{};
+  /// --id; may be empty.
+  std::string id_flag{};
+};
+
+/// What `compute instance logs` runs on.
+struct InstanceLogsDeps {
+  /// The project of instance `id` from its metadata: empty when the instance cannot be
+  /// read or its parent is no project; an error only when the run has no dependencies.
+  std::function<Result<std::string>(const vosdk::conn::CallContext& ctx, std::string_view id)>
+      instance_project{};
+  /// The log API client of `project`, or of the profile's parent ID when it is empty
+  /// (logs::BuildClient in the program).
+  std::function<Result<std::shared_ptr<::o11y::lokiapi::Invoker>>(std::string_view project)>
+      connect{};
+  /// The rest of the read; its client is the one `connect` gives.
+  logs::ReadDeps read{};
+};
+
+/// Takes the instance's ID from the argument or --id, the project from --project-id or
+/// else from the instance, and reads the instance's serial-port entries.
+Status RunInstanceLogs(const InstanceLogsOptions& options, const InstanceLogsDeps& deps);
 
 }  // namespace quorix::cli::custom::compute
 

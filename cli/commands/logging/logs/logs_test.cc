@@ -11,8 +11,9 @@
 #include "cli/commands/logging/logs/metrics.h"
 #include "cli/commands/logging/logs/params.h"
 #include "cli/commands/logging/logs/print.h"
-#include "cli/runtime/deps/deps.h"
+#include "cli/core/fake_prompter.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/runtime/errors/exit_code.h"
 #include "tests/fakelogs/fake_log_server.h"
 
 namespace quorix::cli::logs {
@@ -35,34 +36,36 @@ constexpr int64_t kBase = 1706702400'000000000;  // 2024-01-31T12:00:00Z
 
 class LogsTest : public ::testing::Test {
  protected:
-  LogsTest() : cmd_("query") {
+  LogsTest() {
     auto client = ::o11y::lokiapi::NewClient(server_.BaseUrl() + "/projects/p", nullptr);
-    client_ = std::move(*client);
-    cmd_.SetOut(&out_);
-    cmd_.SetErr(&err_);
+    deps_.client = std::move(*client);
+    deps_.io.out = &out_;
+    deps_.io.err = &err_;
+    deps_.io.now = [] { return *ParseRFC3339("2024-01-31T12:00:00Z"); };
+    deps_.io.prompter = prompter_;
   }
   FakeLogServer server_;
-  std::unique_ptr<::o11y::lokiapi::Client> client_;
-  Command cmd_;
+  std::shared_ptr<FakePrompter> prompter_ = std::make_shared<FakePrompter>();
+  ReadDeps deps_;
   std::ostringstream out_, err_;
 };
 
 TEST_F(LogsTest, TheWindowIsResolvedOnceInTheZoneTheTextsName) {
   auto [params, flag_set] = NewParams();
-  params->now = [] { return *ParseRFC3339("2024-01-31T12:00:00Z"); };
+  const Timestamp now = *ParseRFC3339("2024-01-31T12:00:00Z");
   ASSERT_THAT(flag_set->Parse(std::vector<std::string>{"--since", "90m", "--until",
                                                        "2024-01-31T13:00:00+05:30"}),
               IsOk());
-  ASSERT_THAT(params->Init(), IsOk());
+  ASSERT_THAT(params->Init(now), IsOk());
   EXPECT_EQ(FormatRFC3339(params->from_time), "2024-01-31T10:30:00Z");
   EXPECT_EQ(FormatRFC3339(params->to_time), "2024-01-31T07:30:00Z");
   EXPECT_EQ(params->location, o11y::Zone::Fixed(19800));
   params->from = "garbage";
-  EXPECT_THAT(params->Init(), IsOk());
+  EXPECT_THAT(params->Init(now), IsOk());
 
   auto [bad, bad_flags] = NewLabelsParams();
   bad->project_id = "instance-e00abc";
-  EXPECT_THAT(bad->Init(), IsErrorKind<errors::InvalidArgumentError>());
+  EXPECT_THAT(bad->Init(now), IsErrorKind<errors::InvalidArgumentError>());
 }
 
 TEST_F(LogsTest, BucketFlagByPresetBuckets) {
@@ -80,18 +83,18 @@ TEST_F(LogsTest, BucketFlagByPresetBuckets) {
 }
 
 TEST_F(LogsTest, BaseSelectorAndBucketChoice) {
-  auto base = BuildBaseQuery(cmd_, *client_, "", "b", "inst-1");
+  auto base = BuildBaseQuery(deps_, "", "b", "inst-1");
   ASSERT_THAT(base, IsOk());
   EXPECT_EQ(base->selector, "{__bucket__=\"b\",sp_resource_id=\"inst-1\"}");
   // A query naming the bucket itself lists nothing.
-  base = BuildBaseQuery(cmd_, *client_, "{__bucket__=\"x\"}", "", "");
+  base = BuildBaseQuery(deps_, "{__bucket__=\"x\"}", "", "");
   ASSERT_THAT(base, IsOk());
   EXPECT_EQ(base->selector, "{}");
   EXPECT_EQ(server_.RequestCount(), 0);
 
-  EXPECT_THAT(ChooseBucket(cmd_, *client_), IsErrorWithMessage("no buckets found"));
+  EXPECT_THAT(ChooseBucket(deps_), IsErrorWithMessage("no buckets found"));
   server_.AddEntry({{"__bucket__", "only"}}, kBase, "x");
-  EXPECT_EQ(*ChooseBucket(cmd_, *client_), "only");
+  EXPECT_EQ(*ChooseBucket(deps_), "only");
   EXPECT_EQ(server_.Requests().back().path, "/projects/p/loki/api/v1/label/__bucket__/values");
 }
 
@@ -101,14 +104,14 @@ TEST_F(LogsTest, PrintLogsTextAndSummary) {
   params->from = "2024-01-31T11:00:00Z";
   params->to = "2024-01-31T13:00:00Z";
   params->bucket = "b";
-  ASSERT_THAT(PrintLogs(cmd_, *client_, *params, "", ""), IsOk());
+  ASSERT_THAT(RunQuery({.params = *params}, deps_), IsOk());
   EXPECT_EQ(out_.str(), "  2024-01-31 12:00:00.005 | line\ntwo\nTotal: 1\n");
 
   server_.ScriptFault(server_.RequestCount() + 1,
                       MakeFault(400, "\"parse error at 1\"", {{"Trace-Id", "t-1"}}));
   auto [again, again_flags] = NewParams();
   again->bucket = "b";
-  Status s = PrintLogs(cmd_, *client_, *again, "{", "");
+  Status s = RunQuery({.params = *again, .query = "{"}, deps_);
   EXPECT_THAT(s, IsErrorWithMessage("parse error at 1"));
   EXPECT_THAT(s, IsErrorKind<errors::InternalError>());
 }
@@ -120,13 +123,11 @@ TEST_F(LogsTest, FollowPollsFromTheNewestEntryPrinted) {
   params->from = "2024-01-31T12:00:00Z";
   params->follow = true;
   Timestamp now = *ParseRFC3339("2024-01-31T12:00:01Z");
-  params->now = [&] { return now; };
-  FollowOptions options;
-  options.now = [&] { return now; };
+  deps_.io.now = [&] { return now; };
   int polls = 0;
   auto [ctx, cancel] = vosdk::conn::CallContext().WithCancel();
-  cmd_.SetContext(WithRunCallContext(Context(), ctx));
-  options.sleep = [&](const vosdk::conn::CallContext&, std::chrono::nanoseconds d) {
+  deps_.ctx = ctx;
+  deps_.sleep = [&](const vosdk::conn::CallContext&, std::chrono::nanoseconds d) {
     EXPECT_EQ(d, 5s);
     ++polls;
     if (polls == 1) server_.AddEntry({{"__bucket__", "b"}}, kBase + 500'000000, "b");
@@ -134,7 +135,7 @@ TEST_F(LogsTest, FollowPollsFromTheNewestEntryPrinted) {
     if (polls == 3) cancel();
     return polls < 3;
   };
-  ASSERT_THAT(logs::Run(cmd_, *client_, *params, "", "", options), IsOk());
+  ASSERT_THAT(RunQuery({.params = *params}, deps_), IsOk());
   EXPECT_EQ(out_.str(), "  2024-01-31 12:00:00.000 | a\n  2024-01-31 12:00:00.500 | b\n");
   // Each poll pages through its window; its first request starts where the poll starts.
   std::vector<std::string> starts = {std::to_string(kBase)};
@@ -150,6 +151,139 @@ TEST_F(LogsTest, FollowPollsFromTheNewestEntryPrinted) {
                           {std::to_string(kBase + 11), std::to_string(kBase + 500'000001)}));
   EXPECT_EQ(requests.back().Param("start"), std::to_string(kBase + 500'000001));
   EXPECT_EQ(requests.back().Param("end"), std::to_string(kBase + 6'000000000));
+}
+
+// Reads through the Run functions, as the commands make them: the window against the run's
+// clock, the limit, the prompter's bucket choice, the colour check and the exit codes of
+// failed reads.
+TEST_F(LogsTest, TheWindowIsRelativeToTheRunsClock) {
+  struct Case {
+    std::string since, until;
+    int64_t start_back_ns, end_back_ns;  // before the clock's now
+  };
+  constexpr int64_t kMinute = 60'000000000, kHour = 60 * kMinute, kDay = 24 * kHour;
+  const std::vector<Case> cases = {
+      {"", "", kHour, 0},
+      {"15m", "", 15 * kMinute, 0},
+      {"2d", "1d", 2 * kDay, kDay},
+      {"90m", "30m", 90 * kMinute, 30 * kMinute},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.since + " " + c.until);
+    auto [params, flag_set] = NewParams();
+    params->bucket = "b";
+    params->from = c.since;
+    params->to = c.until;
+    const int before = server_.RequestCount();
+    ASSERT_THAT(RunQuery({.params = *params}, deps_), IsOk());
+    const auto requests = server_.Requests();
+    ASSERT_GT(static_cast<int>(requests.size()), before);
+    EXPECT_EQ(requests[before].Param("start"), std::to_string(kBase - c.start_back_ns));
+    EXPECT_EQ(requests[before].Param("end"), std::to_string(kBase - c.end_back_ns));
+  }
+  // The labels and metric reads take the same clock.
+  auto [labels, labels_flags] = NewLabelsParams();
+  labels->bucket = "b";
+  labels->from = "30m";
+  ASSERT_THAT(RunLabels({.params = *labels}, deps_), IsOk());
+  EXPECT_EQ(server_.Requests().back().Param("start"), std::to_string(kBase - 30 * kMinute));
+  EXPECT_EQ(server_.Requests().back().Param("end"), std::to_string(kBase));
+}
+
+TEST_F(LogsTest, PagingStopsAtTheLimit) {
+  // 2,500 entries a millisecond apart, the newest at the clock's now.
+  for (int i = 0; i < 2500; ++i) {
+    server_.AddEntry({{"__bucket__", "b"}}, kBase - i * 1'000000, "m" + std::to_string(i));
+  }
+  auto [params, flag_set] = NewParams();
+  params->bucket = "b";
+  params->limit = 1200;
+  ASSERT_THAT(RunQuery({.params = *params}, deps_), IsOk());
+  std::istringstream lines(out_.str());
+  std::vector<std::string> printed;
+  for (std::string line; std::getline(lines, line);) printed.push_back(line);
+  ASSERT_EQ(printed.size(), 1201u);
+  EXPECT_THAT(printed.front(), ::testing::EndsWith("| m0"));
+  EXPECT_THAT(printed[1199], ::testing::EndsWith("| m1199"));
+  EXPECT_EQ(printed.back(), "Total: 1200");
+  // A full page, then never more than what the limit leaves.
+  const auto requests = server_.Requests();
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_EQ(requests[0].Param("limit"), "1000");
+  EXPECT_EQ(requests[1].Param("limit"), "200");
+  for (size_t i = 1; i < requests.size(); ++i)
+    EXPECT_LE(std::stoi(requests[i].Param("limit")), 200);
+}
+
+TEST_F(LogsTest, TheBucketIsChosenThroughThePrompter) {
+  server_.AddEntry({{"__bucket__", "first"}}, kBase - 1, "x");
+  server_.AddEntry({{"__bucket__", "second"}}, kBase - 2, "y");
+  auto [params, flag_set] = NewParams();
+  prompter_->Answer("second");
+  ASSERT_THAT(RunQuery({.params = *params}, deps_), IsOk());
+  EXPECT_THAT(prompter_->questions(), ::testing::ElementsAre("Choose bucket []"));
+  EXPECT_EQ(server_.Requests().back().Param("base_query"), "{__bucket__=\"second\"}");
+  EXPECT_EQ(out_.str(), "  2024-01-31 11:59:59.999 | y\nTotal: 1\n");
+
+  // The prompter's script has run out: the user broke the choice off.
+  Status s = RunQuery({.params = *params}, deps_);
+  EXPECT_THAT(s, IsErrorKind<errors::CancelledByUserError>());
+  EXPECT_EQ(errors::ExitCode(s), 6);
+}
+
+TEST_F(LogsTest, LevelMarksAreColouredOnlyWhenColourIsOn) {
+  server_.AddEntry({{"__bucket__", "b"}, {"level", "error"}}, kBase - 1'000000, "bad");
+  auto [params, flag_set] = NewParams();
+  params->bucket = "b";
+  ASSERT_THAT(RunQuery({.params = *params}, deps_), IsOk());
+  EXPECT_EQ(out_.str(), "  2024-01-31 11:59:59.999 | bad\nTotal: 1\n");
+
+  out_.str("");
+  deps_.color = [] { return true; };
+  ASSERT_THAT(RunQuery({.params = *params}, deps_), IsOk());
+  EXPECT_EQ(out_.str(), "\x1b[41m \x1b[0m 2024-01-31 11:59:59.999 | bad\nTotal: 1\n");
+}
+
+TEST_F(LogsTest, FailedReadsAndTheirExitCodes) {
+  struct Case {
+    std::string name;
+    std::function<Status()> run;
+    int code;
+  };
+  auto [params, flag_set] = NewParams();
+  params->bucket = "b";
+  auto [labels, labels_flags] = NewLabelsParams();
+  labels->bucket = "b";
+  auto [metrics, metrics_flags] = NewMetricsParams();
+  metrics->bucket = "b";
+  auto [no_bucket, no_bucket_flags] = NewParams();
+  const std::vector<Case> cases = {
+      // A log or metric read that fails is an internal error.
+      {"query", [&] { return RunQuery({.params = *params}, deps_); }, 5},
+      {"metrics", [&] { return RunMetrics({.params = *metrics, .query = "rate({}[1m])"}, deps_); },
+       5},
+      // A label read's failure is a plain error.
+      {"labels", [&] { return RunLabels({.params = *labels}, deps_); }, 1},
+      {"label-values", [&] { return RunLabelValues({.params = *labels, .label = "app"}, deps_); },
+       1},
+      // Listing the buckets is an auxiliary call, and no retry saves a refused read when
+      // the run allows none.
+      {"bucket list", [&] { return RunQuery({.params = *no_bucket}, deps_); }, 1},
+      {"no retries", [&] { return RunQuery({.params = *params, .retries = 0}, deps_); }, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool refused = c.name == "no retries";
+    server_.ScriptFault(server_.RequestCount() + 1,
+                        MakeFault(refused ? 429 : 400, "\"bad request\""));
+    Status s = c.run();
+    EXPECT_THAT(s, IsErrorWithMessage(c.name == "bucket list"
+                                          ? "get buckets error: decode response: error: code "
+                                            "400: bad request"
+                                          : "bad request"));
+    EXPECT_EQ(errors::ExitCode(s), c.code);
+    EXPECT_EQ(out_.str(), "");
+  }
 }
 
 TEST(MetricTextsTest, LabelsStepsAndTimes) {

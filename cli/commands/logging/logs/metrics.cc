@@ -5,7 +5,6 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "cli/commands/logging/logs/client.h"
 #include "cli/commands/logging/logs/print.h"
 #include "cli/commands/logging/o11y/checks.h"
 #include "cli/output/json_writer.h"
@@ -13,9 +12,7 @@
 #include "cli/output/tablewriter/table.h"
 #include "cli/output/tree_builder.h"
 #include "cli/output/yaml_writer.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
 #include "o11y/logssdk/fetch.h"
 
@@ -43,36 +40,40 @@ bool IsSilentForm(std::string_view form) {
   return form == io::kFormatJSON || form == io::kFormatYAML;
 }
 
-void PrintTable(Command& cmd, std::vector<std::string> header,
+void PrintTable(std::ostream& out, std::vector<std::string> header,
                 std::vector<std::vector<std::string>> rows) {
   io::tablewriter::Table table(io::tablewriter::DefaultStyle());
   table.AppendHeader(std::move(header));
   for (auto& row : rows) table.AppendRow(std::move(row));
-  cmd.OutOrStdout() << table.Render() << "\n";
+  out << table.Render() << "\n";
 }
 
-void PrintValuesFormatted(Command& cmd, const std::vector<std::string>& values,
-                          std::string_view header, std::string_view form) {
-  if (form == io::kFormatTable) {
+void PrintValuesFormatted(std::ostream& out, const std::vector<std::string>& values,
+                          std::string_view header, const OutputOptions& output) {
+  if (output.form == io::kFormatTable) {
     std::vector<std::vector<std::string>> rows;
     for (const std::string& v : values) rows.push_back({v});
-    PrintTable(cmd, {std::string(header)}, std::move(rows));
+    PrintTable(out, {std::string(header)}, std::move(rows));
     return;
   }
-  if (IsDocumentForm(form)) {
-    auto text = io::MarshalOutput(nlohmann::json(values), *Globals().format);
-    if (text) cmd.OutOrStdout() << *text << "\n";
+  if (IsDocumentForm(output.form)) {
+    auto text = io::MarshalOutput(nlohmann::json(values), output.format);
+    if (text) out << *text << "\n";
     return;
   }
   std::string lines;
   for (const std::string& v : values) lines += v + "\n";
-  cmd.OutOrStdout() << lines;
+  out << lines;
 }
 
 // A failed label read: a plain error (exit code 1) with the API's message.
-Error LabelFailure(const Command& cmd, const Error& e) {
+Error LabelFailure(const ReadDeps& deps, const Error& e) {
   const logssdk::ErrorInfo info = logssdk::ExtractError(e);
-  return o11y::ErrorInfoToError(RunCallContext(cmd.GetContext()), info.message, info.trace_id);
+  return o11y::ErrorInfoToError(deps.ctx, info.message, info.trace_id);
+}
+
+void Println(const ReadDeps& deps, std::string_view text) {
+  (void)io::WriterPrintln(*deps.io.out, text);
 }
 
 void WriteSeries(const std::vector<ResolvedSample>& samples, const o11y::Zone& zone,
@@ -106,8 +107,9 @@ void WriteSeries(const std::vector<ResolvedSample>& samples, const o11y::Zone& z
   sink.EndArray();
 }
 
-void PrintSamples(Command& cmd, const std::vector<ResolvedSample>& samples, std::string_view form,
-                  const o11y::Zone& zone) {
+void PrintSamples(std::ostream& out, const std::vector<ResolvedSample>& samples,
+                  const OutputOptions& output, const o11y::Zone& zone) {
+  const std::string_view form = output.form;
   if (form == io::kFormatTable) {
     std::vector<std::vector<std::string>> rows;
     for (const ResolvedSample& s : samples) {
@@ -115,25 +117,25 @@ void PrintSamples(Command& cmd, const std::vector<ResolvedSample>& samples, std:
       for (const lokiapi::FPoint& p : s.values)
         rows.push_back({ls, FormatTimestamp(zone, p.t), p.v});
     }
-    PrintTable(cmd, {"labels", "timestamp", "value"}, std::move(rows));
+    PrintTable(out, {"labels", "timestamp", "value"}, std::move(rows));
     return;
   }
   if (IsDocumentForm(form)) {
-    std::string out;
+    std::string doc;
     if (form == io::kFormatJSON) {
-      io::JsonWriter writer(&out, 0);
+      io::JsonWriter writer(&doc, 0);
       WriteSeries(samples, zone, writer);
     } else if (form == io::kFormatYAML) {
-      io::YamlWriter writer(&out, 4);
+      io::YamlWriter writer(&doc, 4);
       WriteSeries(samples, zone, writer);
     } else {
       io::TreeBuilder tree;
       WriteSeries(samples, zone, tree);
-      auto text = io::MarshalJSONPath(tree.Result(), Globals().format->JSONPath());
+      auto text = io::MarshalJSONPath(tree.Result(), output.format.JSONPath());
       if (!text) return;
-      out = *text;
+      doc = *text;
     }
-    cmd.OutOrStdout() << out << "\n";
+    out << doc << "\n";
     return;
   }
   std::string lines;
@@ -143,7 +145,7 @@ void PrintSamples(Command& cmd, const std::vector<ResolvedSample>& samples, std:
       lines += fmt::format("  {}  {}\n", FormatTimestamp(zone, p.t), p.v);
     }
   }
-  cmd.OutOrStdout() << lines;
+  out << lines;
 }
 
 ResolvedSample Resolve(const lokiapi::OptLabelSet& set, std::vector<lokiapi::FPoint> values) {
@@ -154,12 +156,13 @@ ResolvedSample Resolve(const lokiapi::OptLabelSet& set, std::vector<lokiapi::FPo
   return s;
 }
 
-Status PrintResponseData(Command& cmd, std::string_view step, std::string_view form,
+Status PrintResponseData(const ReadDeps& deps, std::string_view step, const OutputOptions& output,
                          const o11y::Zone& zone, const lokiapi::QueryResponseData& data) {
+  const std::string_view form = output.form;
   if (data.IsMatrixResult()) {
     const auto& series = data.matrix_result.result.value_or(lokiapi::Matrix::value_type{});
     if (series.empty()) {
-      io::Println(cmd, "No results");
+      Println(deps, "No results");
       return Ok();
     }
     std::vector<ResolvedSample> samples;
@@ -168,28 +171,29 @@ Status PrintResponseData(Command& cmd, std::string_view step, std::string_view f
       samples.push_back(Resolve(s.metric, s.values.value_or(std::vector<lokiapi::FPoint>{})));
       points += samples.back().values.size();
     }
-    PrintSamples(cmd, samples, form, zone);
+    PrintSamples(*deps.io.out, samples, output, zone);
     if (!IsSilentForm(form)) {
       std::string summary = fmt::format("Total: {} series, {} points", samples.size(), points);
       if (!step.empty()) summary += fmt::format(" (step: {})", step);
-      io::Println(cmd, summary);
+      Println(deps, summary);
     }
     return Ok();
   }
   if (data.IsVectorResult()) {
     const auto& vector = data.vector_result.result.value_or(lokiapi::Vector::value_type{});
     if (vector.empty()) {
-      io::Println(cmd, "No results");
+      Println(deps, "No results");
       return Ok();
     }
     std::vector<ResolvedSample> samples;
     for (const lokiapi::Sample& s : vector) samples.push_back(Resolve(s.metric, {s.value}));
-    PrintSamples(cmd, samples, form, zone);
-    if (!IsSilentForm(form)) io::Println(cmd, fmt::format("Total: {} samples", samples.size()));
+    PrintSamples(*deps.io.out, samples, output, zone);
+    if (!IsSilentForm(form)) Println(deps, fmt::format("Total: {} samples", samples.size()));
     return Ok();
   }
   if (data.IsScalarResult()) {
-    PrintSamples(cmd, {Resolve(lokiapi::OptLabelSet(), {data.scalar_result.result})}, form, zone);
+    PrintSamples(*deps.io.out, {Resolve(lokiapi::OptLabelSet(), {data.scalar_result.result})},
+                 output, zone);
     return Ok();
   }
   if (data.IsStreamsResult()) {
@@ -200,17 +204,17 @@ Status PrintResponseData(Command& cmd, std::string_view step, std::string_view f
   return Fail(errors::NewInternalError(Error("unsupported result type")));
 }
 
-Status FinishMetrics(Command& cmd, const Result<lokiapi::QueryResponseHeaders>& got,
-                     std::string_view step, std::string_view form, const o11y::Zone& zone) {
+Status FinishMetrics(const ReadDeps& deps, const Result<lokiapi::QueryResponseHeaders>& got,
+                     std::string_view step, const OutputOptions& output, const o11y::Zone& zone) {
   if (!got) {
     const logssdk::ErrorInfo info = logssdk::ExtractError(got.error());
-    return Fail(ErrorInfoToError(cmd, info.message, info.trace_id));
+    return Fail(ErrorInfoToError(deps.ctx, info.message, info.trace_id));
   }
   if (got->response.status != "success") {
     return Fail(errors::NewInternalError(
         Error(fmt::format("unexpected status: {}", got->response.status))));
   }
-  return PrintResponseData(cmd, step, form, zone, got->response.data);
+  return PrintResponseData(deps, step, output, zone, got->response.data);
 }
 
 std::string QuoteLabel(const std::string& name, const std::string& value) {
@@ -254,76 +258,70 @@ std::string DefaultStepText(Timestamp start, Timestamp end) {
   return FormatDuration(logssdk::DefaultStep(start, end, 100));
 }
 
-Status Labels(Command& cmd, lokiapi::Invoker& client, CommonParams& params,
-              std::string_view query) {
-  if (Status s = params.Init(); !s) return s;
-  auto base = BuildBaseQuery(cmd, client, query, params.SelectedBucket(), "");
+Status RunLabels(const LabelsOptions& options, const ReadDeps& deps) {
+  CommonParams params = options.params;
+  if (Status s = params.Init(deps.io.now()); !s) return s;
+  auto base = BuildBaseQuery(deps, options.query, params.SelectedBucket(), "");
   if (!base) return Fail(base.error());
   lokiapi::LabelsParams p;
   p.start = FormatNano(params.from_time);
   p.end = FormatNano(params.to_time);
-  if (!query.empty()) p.query = std::string(query);
+  if (!options.query.empty()) p.query = options.query;
   if (!base->selector.empty()) p.base_query = base->selector;
-  auto got = client.Labels(RunCallContext(cmd.GetContext()), p);
-  if (!got) return Fail(LabelFailure(cmd, got.error()));
+  auto got = deps.client->Labels(deps.ctx, p);
+  if (!got) return Fail(LabelFailure(deps, got.error()));
   const auto names = got->response.data.value_or(std::vector<std::string>{});
   if (!names.empty()) {
-    PrintValuesFormatted(cmd, names, "labels", OutputForm(cmd));
+    PrintValuesFormatted(*deps.io.out, names, "labels", options.output);
   } else if (!base->bucket.empty()) {
-    io::Println(cmd, fmt::format("No labels found in {} bucket", Quote(base->bucket)));
+    Println(deps, fmt::format("No labels found in {} bucket", Quote(base->bucket)));
   } else {
-    io::Println(cmd, "No labels found");
+    Println(deps, "No labels found");
   }
   return Ok();
 }
 
-Status LabelValues(Command& cmd, lokiapi::Invoker& client, std::string_view label,
-                   CommonParams& params, std::string_view query) {
-  if (Status s = params.Init(); !s) return s;
-  auto base = BuildBaseQuery(cmd, client, query, params.SelectedBucket(), "");
+Status RunLabelValues(const LabelsOptions& options, const ReadDeps& deps) {
+  CommonParams params = options.params;
+  if (Status s = params.Init(deps.io.now()); !s) return s;
+  auto base = BuildBaseQuery(deps, options.query, params.SelectedBucket(), "");
   if (!base) return Fail(base.error());
   lokiapi::LabelValuesParams p;
   p.start = FormatNano(params.from_time);
   p.end = FormatNano(params.to_time);
-  p.name = std::string(label);
-  if (!query.empty()) p.query = std::string(query);
+  p.name = options.label;
+  if (!options.query.empty()) p.query = options.query;
   if (!base->selector.empty()) p.base_query = base->selector;
-  auto got = client.LabelValues(RunCallContext(cmd.GetContext()), p);
-  if (!got) return Fail(LabelFailure(cmd, got.error()));
-  PrintValuesFormatted(cmd, got->response.data.value_or(std::vector<std::string>{}), label,
-                       OutputForm(cmd));
+  auto got = deps.client->LabelValues(deps.ctx, p);
+  if (!got) return Fail(LabelFailure(deps, got.error()));
+  PrintValuesFormatted(*deps.io.out, got->response.data.value_or(std::vector<std::string>{}),
+                       options.label, options.output);
   return Ok();
 }
 
-Status RunMetrics(Command& cmd, MetricsParams& params, std::string_view query) {
-  auto client = BuildClient(cmd, params.project_id);
-  if (!client) return Fail(client.error());
-  return Metrics(cmd, **client, params, query);
-}
-
-Status Metrics(Command& cmd, lokiapi::Invoker& client, MetricsParams& params,
-               std::string_view query) {
-  if (Status s = params.Init(); !s) return s;
-  auto base = BuildBaseQuery(cmd, client, query, params.SelectedBucket(), "");
+Status RunMetrics(const MetricsOptions& options, const ReadDeps& deps) {
+  MetricsParams params = options.params;
+  if (Status s = params.Init(deps.io.now()); !s) return s;
+  auto base = BuildBaseQuery(deps, options.query, params.SelectedBucket(), "");
   if (!base) return Fail(base.error());
-  const std::string form = OutputForm(cmd);
-  const auto ctx = RunCallContext(cmd.GetContext());
   if (params.instant) {
     lokiapi::QueryParams p;
-    p.query = std::string(query);
+    p.query = options.query;
     if (!base->selector.empty()) p.base_query = base->selector;
     p.time = FormatNano(params.to_time);
-    return FinishMetrics(cmd, client.Query(ctx, p), "", form, params.location);
+    return FinishMetrics(deps, deps.client->Query(deps.ctx, p), "", options.output,
+                         params.location);
   }
   const std::string step =
       !params.step.empty() ? params.step : DefaultStepText(params.from_time, params.to_time);
   lokiapi::QueryRangeParams p;
   p.start = FormatNano(params.from_time);
   p.end = FormatNano(params.to_time);
-  p.query = std::string(query);
+  p.query = options.query;
   if (!base->selector.empty()) p.base_query = base->selector;
   p.step = lokiapi::PrometheusDuration{step};
-  return FinishMetrics(cmd, client.QueryRange(ctx, p), step, form, params.location);
+  return FinishMetrics(deps, deps.client->QueryRange(deps.ctx, p), step, options.output,
+                       params.location);
 }
 
 }  // namespace quorix::cli::logs

@@ -12,26 +12,39 @@
 
 #include "base/result.h"
 #include "cli/commands/logging/logs/params.h"
-#include "cli/core/command.h"
-#include "o11y/lokiapi/client.h"
+#include "cli/commands/logging/logs/read_deps.h"
 
 namespace quorix::cli::logs {
 
+/// What `labels` and `label-values` read and how they print.
+struct LabelsOptions {
+  /// The flags: project, window, bucket.
+  CommonParams params{};
+  /// The label whose values are listed (label-values only).
+  std::string label{};
+  /// The query argument; may be empty.
+  std::string query{};
+  OutputOptions output{};
+};
+
 /// Prints the label names of the window ("No labels found ..." when there are none).
-Status Labels(Command& cmd, ::o11y::lokiapi::Invoker& client, CommonParams& params,
-              std::string_view query);
+Status RunLabels(const LabelsOptions& options, const ReadDeps& deps);
 
-/// Prints the values of `label` in the window, under the label name as header.
-Status LabelValues(Command& cmd, ::o11y::lokiapi::Invoker& client, std::string_view label,
-                   CommonParams& params, std::string_view query);
+/// Prints the values of the label in the window, under the label name as header.
+Status RunLabelValues(const LabelsOptions& options, const ReadDeps& deps);
 
-/// Builds the run's client for the record's project and runs Metrics.
-Status RunMetrics(Command& cmd, MetricsParams& params, std::string_view query);
+/// What `metrics` reads and how it prints.
+struct MetricsOptions {
+  /// The flags: project, window, bucket, step, instant.
+  MetricsParams params{};
+  /// The metric query argument.
+  std::string query{};
+  OutputOptions output{};
+};
 
 /// A range query (or, with --instant, an instant query at the window's end), printed with
 /// a summary line in the text, table and JSONPath forms.
-Status Metrics(Command& cmd, ::o11y::lokiapi::Invoker& client, MetricsParams& params,
-               std::string_view query);
+Status RunMetrics(const MetricsOptions& options, const ReadDeps& deps);
 
 /// The step text sent when --step is not given: the window over 100 points ("36s").
 std::string DefaultStepText(Timestamp start, Timestamp end);

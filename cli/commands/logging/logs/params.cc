@@ -4,9 +4,7 @@
 
 #include "cli/commands/logging/o11y/checks.h"
 #include "cli/core/completion.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/terminal/interactive/prompts.h"
 #include "o11y/logssdk/fetch.h"
 
 namespace quorix::cli::logs {
@@ -14,13 +12,12 @@ namespace quorix::cli::logs {
 namespace lokiapi = ::o11y::lokiapi;
 using namespace std::chrono_literals;
 
-Status CommonParams::Init() {
+Status CommonParams::Init(Timestamp now) {
   if (initialized) return Ok();
   initialized = true;
-  const Timestamp current = now();
-  auto since = o11y::ParseTimeWithLocation(from, current - 1h, false, current);
+  auto since = o11y::ParseTimeWithLocation(from, now - 1h, false, now);
   if (!since) return Fail(since.error());
-  auto until = o11y::ParseTimeWithLocation(to, current, true, current);
+  auto until = o11y::ParseTimeWithLocation(to, now, true, now);
   if (!until) return Fail(until.error());
   from_time = since->time;
   to_time = until->time;
@@ -135,12 +132,11 @@ ParamsWithFlags<CommonParams> NewLabelsParams(const std::vector<ParamsOption>& o
   return {p, fs};
 }
 
-Result<BaseQuery> BuildBaseQuery(const Command& cmd, lokiapi::Invoker& client,
-                                 std::string_view query, std::string_view bucket,
-                                 std::string_view resource_id) {
+Result<BaseQuery> BuildBaseQuery(const ReadDeps& deps, std::string_view query,
+                                 std::string_view bucket, std::string_view resource_id) {
   std::string used(bucket);
   if (used.empty() && query.find("__bucket__") == std::string_view::npos) {
-    auto chosen = ChooseBucket(cmd, client);
+    auto chosen = ChooseBucket(deps);
     if (!chosen) return Fail(chosen.error());
     used = *chosen;
   }
@@ -152,10 +148,10 @@ Result<BaseQuery> BuildBaseQuery(const Command& cmd, lokiapi::Invoker& client,
   return BaseQuery{selector.String(), used};
 }
 
-Result<std::string> ChooseBucket(const Command& cmd, lokiapi::Invoker& client) {
+Result<std::string> ChooseBucket(const ReadDeps& deps) {
   lokiapi::LabelValuesParams p;
   p.name = "__bucket__";
-  auto got = client.LabelValues(RunCallContext(cmd.GetContext()), p);
+  auto got = deps.client->LabelValues(deps.ctx, p);
   if (!got) return Fail(errors::NewExtraCallError(Error::Wrap("get buckets error", got.error())));
   if (got->response.status != "success") {
     return Fail(errors::NewExtraCallError(
@@ -164,7 +160,7 @@ Result<std::string> ChooseBucket(const Command& cmd, lokiapi::Invoker& client) {
   const std::vector<std::string> values = got->response.data.value_or(std::vector<std::string>{});
   if (values.empty()) return Fail(errors::NewExtraCallError(Error("no buckets found")));
   if (values.size() == 1) return values[0];
-  auto index = interactive::SelectItem(cmd, "Choose bucket", values);
+  auto index = deps.io.prompter->Select("Choose bucket", values);
   if (!index) return Fail(errors::NewCancelledByUserError(index.error()));
   return values[*index];
 }

@@ -6,7 +6,7 @@
 //
 //   auto [params, flag_set] = NewParams();
 //   cmd->Flags().AddFlagSet(*flag_set);
-//   ...in the run: if (Status s = params->Init(); !s) return s;
+//   ...in the run: if (Status s = params.Init(deps.io.now()); !s) return s;
 #ifndef QUORIX_CLI_COMMANDS_LOGGING_LOGS_PARAMS_H_
 #define QUORIX_CLI_COMMANDS_LOGGING_LOGS_PARAMS_H_
 
@@ -18,11 +18,11 @@
 
 #include "base/result.h"
 #include "base/text.h"
+#include "cli/commands/logging/logs/read_deps.h"
 #include "cli/commands/logging/o11y/time_values.h"
 #include "cli/core/command.h"
 #include "cli/flags/enum_flag.h"
 #include "cli/flags/flag_set.h"
-#include "o11y/lokiapi/client.h"
 
 namespace quorix::cli::logs {
 
@@ -40,12 +40,10 @@ struct CommonParams {
   Timestamp to_time{};
   o11y::Zone location = o11y::Zone::Local();
   bool initialized = false;
-  /// The clock the window is resolved against.
-  std::function<Timestamp()> now = o11y::Now;
 
-  /// Resolves the window and the display zone and checks --project-id; only the first call
-  /// does anything.
-  Status Init();
+  /// Resolves the window against `now` and the display zone and checks --project-id; only
+  /// the first call does anything.
+  Status Init(Timestamp now);
   /// The bucket chosen: the --bucket choice when there are choices, else `bucket`.
   std::string SelectedBucket() const;
   /// Offers the bucket choices as --bucket's completion, when there are choices.
@@ -103,14 +101,14 @@ struct BaseQuery {
 
 /// Chooses the bucket interactively when none is selected and `query` does not name
 /// __bucket__ itself, then gives the selector of the bucket and the resource ID.
-Result<BaseQuery> BuildBaseQuery(const Command& cmd, ::o11y::lokiapi::Invoker& client,
-                                 std::string_view query, std::string_view bucket,
-                                 std::string_view resource_id);
+Result<BaseQuery> BuildBaseQuery(const ReadDeps& deps, std::string_view query,
+                                 std::string_view bucket, std::string_view resource_id);
 
-/// The project's only bucket, or the one the user picks from the list; failures are
-/// auxiliary-call errors ("get buckets error: ...", "not success status: %s",
-/// "no buckets found"), an interrupted choice is cancelled by the user.
-Result<std::string> ChooseBucket(const Command& cmd, ::o11y::lokiapi::Invoker& client);
+/// The project's only bucket, or the one the user picks from the list ("Choose bucket",
+/// through the prompter); failures are auxiliary-call errors ("get buckets error: ...",
+/// "not success status: %s", "no buckets found"), an interrupted choice is cancelled by
+/// the user.
+Result<std::string> ChooseBucket(const ReadDeps& deps);
 
 }  // namespace quorix::cli::logs
 

@@ -10,9 +10,7 @@
 #include "cli/output/tablewriter/table.h"
 #include "cli/output/tree_builder.h"
 #include "cli/output/yaml_writer.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
 
 namespace quorix::cli::logs {
@@ -46,8 +44,9 @@ void WriteEntry(const logssdk::Entry& e, const o11y::Zone& zone, io::ValueSink& 
 }
 
 // The entry's document in `form`; none when it cannot be formatted.
-std::optional<std::string> FormatEntry(const logssdk::Entry& e, std::string_view form,
+std::optional<std::string> FormatEntry(const logssdk::Entry& e, const OutputOptions& output,
                                        const o11y::Zone& zone) {
+  const std::string_view form = output.form;
   std::string out;
   if (form == io::kFormatJSON) {
     io::JsonWriter writer(&out, 0);
@@ -61,14 +60,14 @@ std::optional<std::string> FormatEntry(const logssdk::Entry& e, std::string_view
   }
   io::TreeBuilder tree;
   WriteEntry(e, zone, tree);
-  auto text = io::MarshalJSONPath(tree.Result(), Globals().format->JSONPath());
+  auto text = io::MarshalJSONPath(tree.Result(), output.format.JSONPath());
   if (!text) return std::nullopt;
   return *text;
 }
 
 // The columns of "table(a,b)" as written; empty for no list.
-std::vector<std::string> TableColumns() {
-  const std::string raw = Globals().format->String();
+std::vector<std::string> TableColumns(const io::OutputFormat& format) {
+  const std::string raw = format.String();
   const size_t open = raw.find('(');
   if (open == std::string::npos || raw.size() < open + 2) return {};
   const std::string inner = raw.substr(open + 1, raw.size() - open - 2);
@@ -103,11 +102,12 @@ std::optional<std::string> ColumnProblem(const std::vector<std::string>& columns
   return std::nullopt;
 }
 
-void PrintTable(Command& cmd, const std::vector<logssdk::Entry>& entries, const o11y::Zone& zone) {
-  std::vector<std::string> columns = TableColumns();
+void PrintTable(const ReadDeps& deps, const io::OutputFormat& format,
+                const std::vector<logssdk::Entry>& entries, const o11y::Zone& zone) {
+  std::vector<std::string> columns = TableColumns(format);
   if (columns.empty()) columns = {"level", "timestamp", "message"};
   if (auto problem = ColumnProblem(columns)) {
-    io::PrintWarnCMD(cmd, *problem);
+    io::PrintWarn(*deps.io.err, *problem);
     return;
   }
   io::tablewriter::Table table(io::tablewriter::DefaultStyle());
@@ -133,44 +133,106 @@ void PrintTable(Command& cmd, const std::vector<logssdk::Entry>& entries, const 
     }
     table.AppendRow(std::move(row));
   }
-  cmd.OutOrStdout() << table.Render() << "\n";
+  *deps.io.out << table.Render() << "\n";
 }
 
 bool IsDocumentForm(std::string_view form) {
   return form == io::kFormatJSON || form == io::kFormatYAML || form == io::kFormatJSONPath;
 }
 
-std::vector<logssdk::FetchOption> FetchOptions(const BaseQuery& base, std::string_view query,
+std::vector<logssdk::FetchOption> FetchOptions(const BaseQuery& base, const QueryOptions& o,
                                                int64_t limit, std::string direction) {
-  return {logssdk::WithBaseQuery(base.selector), logssdk::WithQuery(std::string(query)),
+  return {logssdk::WithBaseQuery(base.selector), logssdk::WithQuery(o.query),
           logssdk::WithLimit(limit), logssdk::WithDirection(std::move(direction)),
-          logssdk::WithRetry(static_cast<int>(Globals().retries), 500ms, 3s)};
+          logssdk::WithRetry(o.retries, 500ms, 3s)};
 }
 
-Error FetchFailure(const Command& cmd, const Error& e) {
+Error FetchFailure(const ReadDeps& deps, const Error& e) {
   const logssdk::ErrorInfo info = logssdk::ExtractError(e);
-  return ErrorInfoToError(cmd, info.message, info.trace_id);
+  return ErrorInfoToError(deps.ctx, info.message, info.trace_id);
+}
+
+Status PrintLogs(const QueryOptions& o, const Params& params, const BaseQuery& base,
+                 const ReadDeps& deps) {
+  auto fetch = logssdk::NewFetchParams(
+      deps.client.get(), params.from_time, params.to_time,
+      FetchOptions(base, o, params.limit, params.forward ? "forward" : "backward"));
+  if (!fetch) return Fail(errors::NewInternalError(fetch.error()));
+
+  int64_t count = 0;
+  Status fetched =
+      logssdk::FetchStream(deps.ctx, *fetch, [&](std::vector<logssdk::Entry> entries) -> Status {
+        PrintFormattedLogs(deps, o.output, entries, params.location);
+        count += static_cast<int64_t>(entries.size());
+        return Ok();
+      });
+  if (!fetched) return Fail(FetchFailure(deps, fetched.error()));
+
+  const std::string& form = o.output.form;
+  if (form == io::kFormatJSON || form == io::kFormatYAML) return Ok();
+  if (count > 0) {
+    (void)io::WriterPrintln(*deps.io.out, fmt::format("Total: {}", count));
+  } else if (!base.bucket.empty()) {
+    (void)io::WriterPrintln(
+        *deps.io.out,
+        fmt::format("No logs found for the selected period in {} bucket", Quote(base.bucket)));
+  } else {
+    (void)io::WriterPrintln(*deps.io.out, "No logs found for the selected period");
+  }
+  return Ok();
+}
+
+Status FollowLogs(const QueryOptions& o, const Params& params, const BaseQuery& base,
+                  const ReadDeps& deps) {
+  const vosdk::conn::CallContext& ctx = deps.ctx;
+
+  // A context that ends is the normal way out; only a passed deadline is reported.
+  auto ended = [&ctx]() -> Status {
+    Status err = ctx.Err();
+    if (!err && err.error().Is<vosdk::conn::ContextDeadlineExceededError>()) return err;
+    return Ok();
+  };
+
+  Timestamp t = params.from_time;
+  while (true) {
+    if (ctx.Done()) return ended();
+    const Timestamp now = deps.io.now();
+    if (t >= now) {
+      if (!deps.sleep(ctx, o.follow_interval)) return ended();
+      continue;
+    }
+    auto fetch = logssdk::NewFetchParams(deps.client.get(), t, now,
+                                         FetchOptions(base, o, logssdk::kMaxLimit, "forward"));
+    if (!fetch) return Fail(errors::NewInternalError(fetch.error()));
+    std::optional<Timestamp> latest;
+    Status fetched = logssdk::FetchStream(ctx, *fetch, [&](std::vector<logssdk::Entry> entries) {
+      PrintFormattedLogs(deps, o.output, entries, params.location);
+      const Timestamp last = entries.back().time;
+      if (!latest || last > *latest) latest = last;
+      return Ok();
+    });
+    if (!fetched) {
+      if (ctx.Done()) return ended();
+      return Fail(FetchFailure(deps, fetched.error()));
+    }
+    t = latest ? *latest + std::chrono::nanoseconds(1) : now;
+    if (!deps.sleep(ctx, o.follow_interval)) return ended();
+  }
 }
 
 }  // namespace
 
-std::string OutputForm(Command& cmd) {
-  const flags::Flag* format = cmd.Flags().Lookup("format");
-  if (format != nullptr && format->Changed()) return Globals().format->Kind();
-  return std::string(io::kFormatText);
-}
-
-void PrintFormattedLogs(Command& cmd, const std::vector<logssdk::Entry>& entries,
-                        std::string_view form, const o11y::Zone& zone) {
-  std::ostream& out = cmd.OutOrStdout();
-  if (form == io::kFormatTable) {
-    PrintTable(cmd, entries, zone);
-  } else if (IsDocumentForm(form)) {
+void PrintFormattedLogs(const ReadDeps& deps, const OutputOptions& output,
+                        const std::vector<logssdk::Entry>& entries, const o11y::Zone& zone) {
+  std::ostream& out = *deps.io.out;
+  if (output.form == io::kFormatTable) {
+    PrintTable(deps, output.format, entries, zone);
+  } else if (IsDocumentForm(output.form)) {
     for (const logssdk::Entry& e : entries) {
-      if (auto text = FormatEntry(e, form, zone)) out << *text << "\n";
+      if (auto text = FormatEntry(e, output, zone)) out << *text << "\n";
     }
   } else {
-    const bool color = !io::NoColor();
+    const bool color = deps.color();
     std::string lines;
     for (const logssdk::Entry& e : entries) {
       lines += logssdk::Mark(e.level, color);
@@ -186,89 +248,19 @@ void PrintFormattedLogs(Command& cmd, const std::vector<logssdk::Entry>& entries
   out.flush();
 }
 
-Error ErrorInfoToError(const Command& cmd, std::string_view message, std::string_view trace_id) {
-  return errors::NewInternalError(
-      o11y::ErrorInfoToError(RunCallContext(cmd.GetContext()), message, trace_id));
+Error ErrorInfoToError(const vosdk::conn::CallContext& ctx, std::string_view message,
+                       std::string_view trace_id) {
+  return errors::NewInternalError(o11y::ErrorInfoToError(ctx, message, trace_id));
 }
 
-Status Run(Command& cmd, lokiapi::Invoker& client, Params& params, std::string_view query,
-           std::string_view resource_id, const FollowOptions& follow) {
-  if (params.follow) return FollowLogs(cmd, client, params, query, resource_id, follow);
-  return PrintLogs(cmd, client, params, query, resource_id);
-}
-
-Status PrintLogs(Command& cmd, lokiapi::Invoker& client, Params& params, std::string_view query,
-                 std::string_view resource_id) {
-  if (Status s = params.Init(); !s) return s;
-  auto base = BuildBaseQuery(cmd, client, query, params.SelectedBucket(), resource_id);
+Status RunQuery(const QueryOptions& options, const ReadDeps& deps) {
+  // The flags are the caller's; the window resolved here belongs to this run.
+  Params params = options.params;
+  if (Status s = params.Init(deps.io.now()); !s) return s;
+  auto base = BuildBaseQuery(deps, options.query, params.SelectedBucket(), options.resource_id);
   if (!base) return Fail(base.error());
-  auto fetch = logssdk::NewFetchParams(
-      &client, params.from_time, params.to_time,
-      FetchOptions(*base, query, params.limit, params.forward ? "forward" : "backward"));
-  if (!fetch) return Fail(errors::NewInternalError(fetch.error()));
-  const std::string form = OutputForm(cmd);
-
-  int64_t count = 0;
-  Status fetched = logssdk::FetchStream(RunCallContext(cmd.GetContext()), *fetch,
-                                        [&](std::vector<logssdk::Entry> entries) -> Status {
-                                          PrintFormattedLogs(cmd, entries, form, params.location);
-                                          count += static_cast<int64_t>(entries.size());
-                                          return Ok();
-                                        });
-  if (!fetched) return Fail(FetchFailure(cmd, fetched.error()));
-
-  if (form == io::kFormatJSON || form == io::kFormatYAML) return Ok();
-  if (count > 0) {
-    io::Println(cmd, fmt::format("Total: {}", count));
-  } else if (!base->bucket.empty()) {
-    io::Println(cmd, fmt::format("No logs found for the selected period in {} bucket",
-                                 Quote(base->bucket)));
-  } else {
-    io::Println(cmd, "No logs found for the selected period");
-  }
-  return Ok();
-}
-
-Status FollowLogs(Command& cmd, lokiapi::Invoker& client, Params& params, std::string_view query,
-                  std::string_view resource_id, const FollowOptions& options) {
-  if (Status s = params.Init(); !s) return s;
-  auto base = BuildBaseQuery(cmd, client, query, params.SelectedBucket(), resource_id);
-  if (!base) return Fail(base.error());
-  const std::string form = OutputForm(cmd);
-  const vosdk::conn::CallContext ctx = RunCallContext(cmd.GetContext());
-
-  // A context that ends is the normal way out; only a passed deadline is reported.
-  auto ended = [&ctx]() -> Status {
-    Status err = ctx.Err();
-    if (!err && err.error().Is<vosdk::conn::ContextDeadlineExceededError>()) return err;
-    return Ok();
-  };
-
-  Timestamp t = params.from_time;
-  while (true) {
-    if (ctx.Done()) return ended();
-    const Timestamp now = options.now();
-    if (t >= now) {
-      if (!options.sleep(ctx, options.interval)) return ended();
-      continue;
-    }
-    auto fetch = logssdk::NewFetchParams(&client, t, now,
-                                         FetchOptions(*base, query, logssdk::kMaxLimit, "forward"));
-    if (!fetch) return Fail(errors::NewInternalError(fetch.error()));
-    std::optional<Timestamp> latest;
-    Status fetched = logssdk::FetchStream(ctx, *fetch, [&](std::vector<logssdk::Entry> entries) {
-      PrintFormattedLogs(cmd, entries, form, params.location);
-      const Timestamp last = entries.back().time;
-      if (!latest || last > *latest) latest = last;
-      return Ok();
-    });
-    if (!fetched) {
-      if (ctx.Done()) return ended();
-      return Fail(FetchFailure(cmd, fetched.error()));
-    }
-    t = latest ? *latest + std::chrono::nanoseconds(1) : now;
-    if (!options.sleep(ctx, options.interval)) return ended();
-  }
+  if (params.follow) return FollowLogs(options, params, *base, deps);
+  return PrintLogs(options, params, *base, deps);
 }
 
 }  // namespace quorix::cli::logs

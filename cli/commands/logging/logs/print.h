@@ -6,55 +6,48 @@
 #define QUORIX_CLI_COMMANDS_LOGGING_LOGS_PRINT_H_
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/result.h"
 #include "cli/commands/logging/logs/params.h"
+#include "cli/commands/logging/logs/read_deps.h"
 #include "cli/commands/logging/o11y/time_values.h"
-#include "cli/core/command.h"
 #include "o11y/logssdk/fetch.h"
 
 namespace quorix::cli::logs {
 
-/// The clock and the pause of follow mode; tests replace both.
-struct FollowOptions {
-  std::function<Timestamp()> now = o11y::Now;
-  std::chrono::nanoseconds interval = std::chrono::seconds(5);
-  /// Waits `d`; false when the context ended first.
-  std::function<bool(const vosdk::conn::CallContext& ctx, std::chrono::nanoseconds d)> sleep =
-      [](const vosdk::conn::CallContext& ctx, std::chrono::nanoseconds d) {
-        return ctx.SleepFor(d);
-      };
+/// What a log entry query reads and how it prints.
+struct QueryOptions {
+  /// The flags: project, window, bucket, limit, direction, follow.
+  Params params{};
+  /// The query argument; may be empty.
+  std::string query{};
+  /// The value of the base selector's sp_resource_id matcher; none when empty.
+  std::string resource_id{};
+  OutputOptions output{};
+  /// Retries of a page answered 429, 502, 503 or 504 (--retries).
+  int retries = 3;
+  /// The pause between two polls of follow mode.
+  std::chrono::nanoseconds follow_interval = std::chrono::seconds(5);
 };
 
-/// FollowLogs when --follow is set, else PrintLogs.
-Status Run(Command& cmd, ::o11y::lokiapi::Invoker& client, Params& params, std::string_view query,
-           std::string_view resource_id, const FollowOptions& follow = {});
+/// With --follow, polls from the window's start on, oldest first, printing what is new
+/// each time, until the context ends (only a passed deadline is an error). Otherwise
+/// fetches the window once and prints each page as it arrives, then "Total: N" or the
+/// no-logs line (neither in the JSON and YAML forms). The window is resolved against
+/// `deps.io.now`.
+Status RunQuery(const QueryOptions& options, const ReadDeps& deps);
 
-/// Fetches the window once and prints each page as it arrives, then "Total: N" or the
-/// no-logs line (neither in the JSON and YAML forms).
-Status PrintLogs(Command& cmd, ::o11y::lokiapi::Invoker& client, Params& params,
-                 std::string_view query, std::string_view resource_id);
-
-/// Polls from the window's start on, oldest first, printing what is new each time, until
-/// the command's context ends.
-Status FollowLogs(Command& cmd, ::o11y::lokiapi::Invoker& client, Params& params,
-                  std::string_view query, std::string_view resource_id,
-                  const FollowOptions& options = {});
-
-/// The output form: the kind of --format when the user gave it, else "text".
-std::string OutputForm(Command& cmd);
-
-/// Prints one page in `form` to the command's output, times in `zone`, and flushes it.
-void PrintFormattedLogs(Command& cmd, const std::vector<::o11y::logssdk::Entry>& entries,
-                        std::string_view form, const o11y::Zone& zone);
+/// Prints one page in the output form to `deps.io.out`, times in `zone`, and flushes it.
+void PrintFormattedLogs(const ReadDeps& deps, const OutputOptions& output,
+                        const std::vector<::o11y::logssdk::Entry>& entries, const o11y::Zone& zone);
 
 /// The internal error of a failed log API read: `message` as its text, `trace_id` recorded
-/// in the run's container.
-Error ErrorInfoToError(const Command& cmd, std::string_view message, std::string_view trace_id);
+/// in the run's container of `ctx`.
+Error ErrorInfoToError(const vosdk::conn::CallContext& ctx, std::string_view message,
+                       std::string_view trace_id);
 
 }  // namespace quorix::cli::logs
 
