@@ -14,6 +14,7 @@
 #include "vosdk/auth/federation/callback_server.h"
 #include "vosdk/auth/federation/federation_tokener.h"
 #include "vosdk/auth/federation/pkce.h"
+#include "vosdk/auth/federation/testing/sign_in_provider.h"
 #include "vosdk/auth/testing/http_test_server.h"
 #include "vosdk/auth/testing/log_capture.h"
 #include "vosdk/browser/browser.h"
@@ -61,86 +62,7 @@ TEST(AuthorizeURL, KeepsTheEndpointsQueryAndSetsTheSignInParametersSorted) {
               quorix::IsErrorKind<config::ConfigError>());
 }
 
-// The sign-in provider: an authorize step that redirects to the callback, and a token
-// endpoint that checks the code, the verifier against the challenge, and the redirect.
-class Provider {
- public:
-  enum class Mode { kGrant, kRefuse, kWrongState, kNoCode, kTokenError };
-  explicit Provider(Mode mode)
-      : mode_(mode),
-        server_([this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); }) {}
-  // Over TLS with the test CA's server certificate.
-  struct Tls {};
-  Provider(Mode mode, Tls)
-      : mode_(mode),
-        server_([this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); },
-                testing::TlsIdentity{quorix::testing::TestCA().server_cert_pem,
-                                     quorix::testing::TestCA().server_key_pem}) {}
-  std::string Endpoint() const { return server_.Url(""); }
-  int port() const { return server_.port(); }
-  int TokenRequests() const {
-    std::lock_guard lock(mu_);
-    return token_requests_;
-  }
-  std::string AuthorizeQuery(const std::string& key) const {
-    std::lock_guard lock(mu_);
-    auto it = authorize_.find(key);
-    return it == authorize_.end() ? "<absent>" : it->second;
-  }
-
- private:
-  void Serve(const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(mu_);
-    if (req.path == "/oauth2/authorize") {
-      for (const auto& [k, v] : req.params) authorize_[k] = v;
-      const std::string back = req.get_param_value("redirect_uri") + "/?";
-      const std::string state = req.get_param_value("state");
-      switch (mode_) {
-        case Mode::kGrant:
-        case Mode::kTokenError:
-          res.set_redirect(back + "code=code-123&state=" + state);
-          break;
-        case Mode::kRefuse:
-          res.set_redirect(back +
-                           "error=access_denied&error_description=user+said+no&state=" + state);
-          break;
-        case Mode::kWrongState:
-          res.set_redirect(back + "code=code-123&state=forged");
-          break;
-        case Mode::kNoCode:
-          res.set_redirect(back + "state=" + state);
-          break;
-      }
-      return;
-    }
-    if (req.path == "/oauth2/token" && req.method == "POST") {
-      ++token_requests_;
-      const bool valid = req.get_param_value("grant_type") == "authorization_code" &&
-                         req.get_param_value("code") == "code-123" &&
-                         req.get_param_value("client_id") == "quorix-cli" &&
-                         req.get_param_value("redirect_uri") == authorize_["redirect_uri"] &&
-                         PKCECode(req.get_param_value("code_verifier")).Challenge() ==
-                             authorize_["code_challenge"];
-      if (mode_ == Mode::kTokenError || !valid) {
-        res.status = 400;
-        res.set_content(R"({"error":"invalid_grant","error_description":"code expired"})",
-                        "application/json");
-        return;
-      }
-      res.set_content(
-          R"({"access_token":"signed-in-token","expires_in":3600,"token_type":"Bearer"})",
-          "application/json");
-      return;
-    }
-    res.status = 404;
-  }
-
-  Mode mode_;
-  mutable std::mutex mu_;
-  std::map<std::string, std::string> authorize_;
-  int token_requests_ = 0;
-  testing::HttpTestServer server_;
-};
+using Provider = testing::SignInProvider;
 
 class BrowserSignInTest : public ::testing::Test {
  protected:
