@@ -80,7 +80,7 @@ void CliRunner::PointAt(const std::string& address, const std::string& ca_path) 
 }
 
 RunResult CliRunner::Run(const std::vector<std::string>& args, std::string_view input,
-                         std::chrono::seconds limit) const {
+                         std::chrono::seconds limit, const ErrWatcher& watch) const {
   int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
     CloseBoth(in);
@@ -159,6 +159,7 @@ RunResult CliRunner::Run(const std::vector<std::string>& args, std::string_view 
       std::string& sink = p.fd == out[0] ? result.out : result.err;
       if (n > 0) {
         sink.append(buf, static_cast<size_t>(n));
+        if (watch && p.fd == err[0]) watch(result.err);
       } else if (n == 0 || errno != EINTR) {
         (p.fd == out[0] ? out_open : err_open) = false;
       }

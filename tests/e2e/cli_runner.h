@@ -14,6 +14,7 @@
 #define QUORIX_TESTS_E2E_CLI_RUNNER_H_
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -49,10 +50,15 @@ class CliRunner {
   /// Sends every service to `address` (host:port) over TLS trusted through `ca_path`.
   void PointAt(const std::string& address, const std::string& ca_path);
 
+  /// Is shown the child's standard error so far whenever more of it arrives (to act on
+  /// what the child prints while it runs, such as a sign-in link).
+  using ErrWatcher = std::function<void(std::string_view err)>;
+
   /// Runs the binary with `args`, feeding `input` to its standard input; gives up (and
   /// kills the child) after `limit`.
   RunResult Run(const std::vector<std::string>& args, std::string_view input = "",
-                std::chrono::seconds limit = std::chrono::seconds(60)) const;
+                std::chrono::seconds limit = std::chrono::seconds(60),
+                const ErrWatcher& watch = {}) const;
 
  private:
   std::string binary_;
