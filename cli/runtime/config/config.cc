@@ -24,8 +24,11 @@ Error Internal(Error cause) { return Error::Of(errors::InternalError{}, std::mov
 
 std::shared_ptr<reader::ConfigReader> NewReader(const std::optional<log::Logger>& logger,
                                                 std::shared_ptr<vosdk::config::Config> preloaded) {
+  // The real sign-in sources: without them a federation or service-account profile, or
+  // any impersonation, could not get a token.
   std::vector<std::shared_ptr<const reader::Option>> options = {
-      reader::WithLogger(logger.value_or(log::Logger()))};
+      reader::WithLogger(logger.value_or(log::Logger())),
+      reader::WithSourceFactories(reader::DefaultSourceFactories())};
   if (preloaded != nullptr) options.push_back(reader::WithPreloadedConfig(std::move(preloaded)));
   return reader::NewConfigReader(options);
 }

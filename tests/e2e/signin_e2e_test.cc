@@ -1,0 +1,539 @@
+// Sign-in through the real binary, with the program's own wiring: every credential source
+// a profile or the command line can name, against the fake platform's verifying
+// token-exchange service over TLS and a sign-in provider on loopback. Each case checks
+// what the sign-in sent (an assertion signed by the profile's key, a federated credential,
+// an actor token to act as another account, the PKCE pair and state of a browser sign-in)
+// and that the API call then carried the issued token.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "quorix/compute/v1/disk_service.pb.h"
+#include "quorix/iam/v1/token_service.pb.h"
+#include "tests/e2e/cli_runner.h"
+#include "tests/fakeplatform/fake_platform.h"
+#include "tests/fakeplatform/token_exchange_service.h"
+#include "tests/tlsserver/test_ca.h"
+#include "vosdk/auth/federation/pkce.h"
+#include "vosdk/auth/federation/testing/sign_in_provider.h"
+#include "vosdk/auth/service_account.h"
+#include "vosdk/auth/testing/test_keys.h"
+#include "vosdk/auth/token_exchange.h"
+
+extern char** environ;
+
+namespace quorix::e2e {
+namespace {
+
+using fakeplatform::FakePlatform;
+using fakeplatform::TokenExchangeService;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::StartsWith;
+using vosdk::auth::testing::SignInProvider;
+
+constexpr char kList[] = "/quorix.compute.v1.DiskService/List";
+constexpr char kAccount[] = "serviceaccount-e00signin";
+constexpr char kTarget[] = "serviceaccount-e00target";
+constexpr char kKeyFileKeyID[] = "publickey-e00keyfile";
+constexpr char kInlineKeyID[] = "publickey-e00inline";
+constexpr char kCredentialsFileKeyID[] = "publickey-e00credfile";
+constexpr char kFederatedCredential[] = "outside.identity.jwt";
+constexpr char kFederationID[] = "federation-e00signin";
+constexpr char kSignedInToken[] = "v1.signed-in-by-browser";
+constexpr char kChromium[] = "/usr/bin/chromium";
+
+// One key per key-based source, so that only the profile's own key is accepted.
+const vosdk::auth::testing::TestKey& KeyFileKey() {
+  static const auto key = vosdk::auth::testing::NewRSAKey();
+  return key;
+}
+const vosdk::auth::testing::TestKey& InlineKey() {
+  static const auto key = vosdk::auth::testing::NewRSAKey();
+  return key;
+}
+const vosdk::auth::testing::TestKey& CredentialsFileKey() {
+  static const auto key = vosdk::auth::testing::NewRSAKey();
+  return key;
+}
+
+std::string Issued(int n, std::string_view subject) {
+  return "qt1.issued-" + std::to_string(n) + "." + std::string(subject);
+}
+
+void WriteSecret(const std::string& path, std::string_view text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path) << text;
+  std::filesystem::permissions(
+      path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Base64URLDecode(std::string_view in) {
+  constexpr std::string_view kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string out;
+  unsigned value = 0;
+  int bits = 0;
+  for (char c : in) {
+    const size_t digit = kAlphabet.find(c);
+    if (digit == std::string_view::npos) break;
+    value = (value << 6) | static_cast<unsigned>(digit);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<char>((value >> bits) & 0xff));
+    }
+  }
+  return out;
+}
+
+// One exchange request as a line: "assertion <iss>/<sub> key <kid>" for a signed JWT (the
+// token service has verified its signature with the key registered under <kid>), "<subject>
+// by credential <text>" for a federated credential, "<subject> by token <actor>" for an
+// impersonation; " (authorized)" when the exchange itself carried an authorization.
+std::string Describe(const fakeplatform::RecordedCall& call) {
+  const auto& request = static_cast<const ::quorix::iam::v1::ExchangeTokenRequest&>(*call.request);
+  std::string line;
+  if (request.subject_token_type() == vosdk::auth::kJWTTokenType) {
+    const std::string& jwt = request.subject_token();
+    const size_t dot = jwt.find('.');
+    const auto header = nlohmann::json::parse(Base64URLDecode(jwt.substr(0, dot)), nullptr, false);
+    const auto claims = nlohmann::json::parse(
+        Base64URLDecode(jwt.substr(dot + 1, jwt.find('.', dot + 1) - dot - 1)), nullptr, false);
+    line = "assertion " + claims.value("iss", "?") + "/" + claims.value("sub", "?") + " key " +
+           header.value("kid", "?") + " " + header.value("alg", "?");
+  } else {
+    line = request.subject_token() +
+           (request.actor_token_type() == vosdk::auth::kJWTTokenType ? " by credential "
+                                                                     : " by token ") +
+           request.actor_token();
+  }
+  if (!call.metadata.First("authorization").empty()) line += " (authorized)";
+  return line;
+}
+
+// Plays the user at the browser: opens a sign-in link once, on a thread of its own,
+// either with a plain HTTP client that follows the provider's redirect to the program's
+// callback, or with headless Chromium.
+class User {
+ public:
+  enum class Browser { kClient, kChromium };
+  User(Browser browser, std::string profile_dir)
+      : browser_(browser), profile_dir_(std::move(profile_dir)) {}
+  ~User() { Join(); }
+
+  void Open(const std::string& link) {
+    std::lock_guard lock(mu_);
+    if (thread_.joinable()) return;
+    opened_ = link;
+    thread_ = std::thread(
+        [this, link] { browser_ == Browser::kChromium ? Chromium(link) : Client(link); });
+  }
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+  std::string opened() {
+    std::lock_guard lock(mu_);
+    return opened_;
+  }
+  std::string trouble() {
+    std::lock_guard lock(mu_);
+    return trouble_;
+  }
+
+ private:
+  void Note(std::string what) {
+    std::lock_guard lock(mu_);
+    trouble_ += what + "\n";
+  }
+  static std::pair<std::string, std::string> Split(const std::string& url) {
+    const size_t path = url.find('/', std::string("http://").size());
+    return {url.substr(0, path), path == std::string::npos ? "/" : url.substr(path)};
+  }
+  void Client(const std::string& link) {
+    auto [provider_base, provider_path] = Split(link);
+    // The links are sent as they are, like a browser does.
+    httplib::Client provider(provider_base);
+    provider.set_url_encode(false);
+    auto redirect = provider.Get(provider_path);
+    if (!redirect) return Note("provider: " + httplib::to_string(redirect.error()));
+    auto [callback_base, callback_path] = Split(redirect->get_header_value("Location"));
+    httplib::Client callback(callback_base);
+    callback.set_url_encode(false);
+    if (!callback.Get(callback_path)) Note("callback did not answer");
+  }
+  void Chromium(const std::string& link) {
+    // A fresh profile, no network but loopback; --dump-dom leaves once the callback page
+    // has loaded.
+    std::vector<std::string> args = {kChromium,
+                                     "--headless",
+                                     "--disable-gpu",
+                                     "--disable-quic",
+                                     "--no-first-run",
+                                     "--disable-background-networking",
+                                     "--disable-component-update",
+                                     "--disable-sync",
+                                     "--user-data-dir=" + profile_dir_,
+                                     "--dump-dom"};
+    if (::geteuid() == 0) args.push_back("--no-sandbox");
+    args.push_back(link);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, kChromium, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return Note("chromium did not start");
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Note("chromium failed");
+  }
+
+  Browser browser_;
+  std::string profile_dir_;
+  std::mutex mu_;
+  std::thread thread_;
+  std::string opened_;
+  std::string trouble_;
+};
+
+// The platform of one run: the fake platform over TLS and its token service, which knows
+// each key under its own key ID, the federated credential, and lets the account act as
+// the target.
+struct Platform {
+  Platform() {
+    tokens.AddServiceAccountKey(kAccount, kKeyFileKeyID, KeyFileKey().public_pem);
+    tokens.AddServiceAccountKey(kAccount, kInlineKeyID, InlineKey().public_pem);
+    tokens.AddServiceAccountKey(kAccount, kCredentialsFileKeyID, CredentialsFileKey().public_pem);
+    tokens.AddFederatedCredential(kAccount, kFederatedCredential);
+    tokens.AllowImpersonation(kAccount, kTarget);
+    if (fake) tokens.Install(*fake);
+  }
+  std::vector<std::string> Exchanges() const {
+    std::vector<std::string> out;
+    for (const auto& call : fake->Calls(TokenExchangeService::kMethod))
+      out.push_back(Describe(call));
+    return out;
+  }
+
+  TokenExchangeService tokens{
+      {.audience = std::string(vosdk::auth::DefaultTokenServiceAudience())}};
+  std::unique_ptr<FakePlatform> fake = FakePlatform::Start({});
+};
+
+// How a case's browser sign-in is completed.
+enum class SignIn {
+  kNone,             // no browser involved
+  kPrintedLink,      // --no-browser; the user opens the printed link
+  kPrintedChromium,  // the same with headless Chromium
+  kOpener,           // the program runs the opener (a script on the PATH), the user goes on
+};
+
+struct Case {
+  std::string name;
+  // Keys of the profile after its endpoint; "{provider}" stands for the sign-in provider's
+  // endpoint and "{home}" for the home directory (a federated credentials path is taken
+  // as written, as the profile commands write it: absolute).
+  std::string profile;
+  std::vector<std::string> flags;
+  SignIn sign_in = SignIn::kNone;
+  std::vector<std::string> exchanges;  // as Describe gives them
+  std::string token;                   // what the API call carries
+};
+
+std::string Indented(std::string_view text, std::string_view indent) {
+  std::string out;
+  std::istringstream lines{std::string(text)};
+  for (std::string line; std::getline(lines, line);) out += std::string(indent) + line + "\n";
+  return out;
+}
+
+// The exchange of an assertion signed with the key file's key.
+std::string KeyFileAssertion() {
+  return std::string("assertion ") + kAccount + "/" + kAccount + " key " + kKeyFileKeyID + " RS256";
+}
+
+// A federation profile signing in at the provider.
+std::string FederationProfile() {
+  return std::string("auth-type: federation\nfederation-endpoint: {provider}\nfederation-id: ") +
+         kFederationID + "\n";
+}
+
+std::vector<Case> Cases() {
+  const std::string account = std::string("service-account-id: ") + kAccount + "\n";
+  const std::string key_file = "auth-type: service account\n" + account +
+                               "public-key-id: " + kKeyFileKeyID +
+                               "\nprivate-key-file-path: ~/keys/sa.pem\n";
+  const std::string key_file_assertion = KeyFileAssertion();
+  const std::string federation = FederationProfile();
+  return {
+      {"CredentialsFile",
+       "auth-type: service account\nservice-account-credentials-file-path: ~/keys/creds.json\n",
+       {},
+       SignIn::kNone,
+       {std::string("assertion ") + kAccount + "/" + kAccount + " key " + kCredentialsFileKeyID +
+        " RS256"},
+       Issued(1, kAccount)},
+      {"KeyFile", key_file, {}, SignIn::kNone, {key_file_assertion}, Issued(1, kAccount)},
+      {"InlineKey",
+       "auth-type: service account\n" + account + "public-key-id: " + kInlineKeyID +
+           "\nprivate-key: |\n" + Indented(InlineKey().pkcs8_pem, "    "),
+       {},
+       SignIn::kNone,
+       {std::string("assertion ") + kAccount + "/" + kAccount + " key " + kInlineKeyID + " RS256"},
+       Issued(1, kAccount)},
+      {"FederatedCredentials",
+       "auth-type: service account\n" + account +
+           "federated-subject-credentials-file-path: {home}/keys/federated.jwt\n",
+       {},
+       SignIn::kNone,
+       {std::string(kAccount) + " by credential " + kFederatedCredential},
+       Issued(1, kAccount)},
+      {"ImpersonationByFlag",
+       key_file,
+       {"-I", kTarget},
+       SignIn::kNone,
+       {key_file_assertion, std::string(kTarget) + " by token " + Issued(1, kAccount)},
+       Issued(2, kTarget)},
+      {"ImpersonationByProfile",
+       key_file + "impersonate-service-account-id: " + kTarget + "\n",
+       {},
+       SignIn::kNone,
+       {key_file_assertion, std::string(kTarget) + " by token " + Issued(1, kAccount)},
+       Issued(2, kTarget)},
+      {"FederationNoBrowser",
+       federation,
+       {"--no-browser"},
+       SignIn::kPrintedLink,
+       {},
+       kSignedInToken},
+      {"FederationNoBrowserChromium",
+       federation,
+       {"--no-browser"},
+       SignIn::kPrintedChromium,
+       {},
+       kSignedInToken},
+      {"FederationOpener", federation, {}, SignIn::kOpener, {}, kSignedInToken},
+  };
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+// The printed sign-in link: the provider's authorize URL up to the end of its line.
+std::optional<std::string> PrintedLink(std::string_view err) {
+  const size_t authorize = err.find("/oauth2/authorize?");
+  if (authorize == std::string_view::npos) return std::nullopt;
+  const size_t at = err.rfind("http://", authorize);
+  if (at == std::string_view::npos) return std::nullopt;
+  const size_t end = err.find('\n', at);
+  if (end == std::string_view::npos) return std::nullopt;
+  return std::string(err.substr(at, end - at));
+}
+
+// A home with the key files and the credentials files of every case (mode 0600), and a
+// runner aimed at the platform.
+class SignInTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(platform_.fake, nullptr) << "the fake platform did not start";
+    cli_.PointAt(platform_.fake->address(), quorix::testing::TestCA().ca_path);
+    WriteSecret(cli_.HomePath("keys/sa.pem"), KeyFileKey().pkcs1_pem);
+    WriteSecret(cli_.HomePath("keys/federated.jwt"), std::string(kFederatedCredential) + "\n");
+    vosdk::auth::SubjectCredentials creds;
+    creds.type = "JWT";
+    creds.alg = "RS256";
+    creds.private_key = CredentialsFileKey().pkcs8_pem;
+    creds.key_id = kCredentialsFileKeyID;
+    creds.issuer = creds.subject = kAccount;
+    WriteSecret(cli_.HomePath("keys/creds.json"),
+                vosdk::auth::EncodeServiceAccountCredentials(creds));
+  }
+
+  // Writes the default profile "dev" with `keys`, "{provider}" and "{home}" filled in.
+  void WriteProfile(std::string keys, const SignInProvider& provider) {
+    for (const auto& [name, value] :
+         {std::pair<std::string, std::string>{"{provider}", provider.Endpoint()},
+          {"{home}", cli_.Home()}}) {
+      if (const size_t at = keys.find(name); at != std::string::npos)
+        keys.replace(at, name.size(), value);
+    }
+    cli_.WriteConfig("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n" +
+                     Indented(keys, "        "));
+  }
+
+  // Lists disks with `flags`; `user` completes a browser sign-in as `how` asks.
+  RunResult ListDisks(const std::vector<std::string>& flags, SignIn how, User& user) {
+    CliRunner::ErrWatcher watch;
+    if (how == SignIn::kPrintedLink || how == SignIn::kPrintedChromium) {
+      watch = [&user](std::string_view err) {
+        if (auto link = PrintedLink(err)) user.Open(*link);
+      };
+    }
+    std::atomic<bool> done = false;
+    std::thread opener_watch;
+    if (how == SignIn::kOpener) {
+      InstallOpener();
+      opener_watch = std::thread([&] {
+        while (!done && !std::filesystem::exists(OpenedPath()))
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (const std::string link = ReadFile(OpenedPath()); !link.empty())
+          user.Open(link.substr(0, link.find('\n')));
+      });
+    }
+    std::vector<std::string> args = {"compute", "disk", "list", "--parent-id", "project-e00signin"};
+    args.insert(args.end(), flags.begin(), flags.end());
+    RunResult r = cli_.Run(args, "", std::chrono::seconds(60), watch);
+    done = true;
+    if (opener_watch.joinable()) opener_watch.join();
+    user.Join();
+    return r;
+  }
+
+  // The user's browser: the opener is a script that only notes the link it was given,
+  // and the user opens the link from there.
+  void InstallOpener() {
+    const std::string bin = cli_.HomePath("bin");
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/xdg-open")
+        << "#!/bin/sh\nprintf '%s\\n' \"$1\" > " << OpenedPath() << ".tmp && mv " << OpenedPath()
+        << ".tmp " << OpenedPath() << "\n";
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    cli_.SetEnv("PATH", bin + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
+  }
+  std::string OpenedPath() const { return cli_.HomePath("opened-link"); }
+
+  Platform platform_;
+  CliRunner cli_;
+};
+
+class SignInSourceTest : public SignInTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(SignInSourceTest, TheSourceSignsInAndTheCallCarriesTheIssuedToken) {
+  const Case& c = GetParam();
+  if (c.sign_in == SignIn::kPrintedChromium && ::access(kChromium, X_OK) != 0) {
+    GTEST_SKIP() << "chromium is not installed (" << kChromium
+                 << "): the sign-in with a real browser is not tried";
+  }
+  SignInProvider provider(SignInProvider::Mode::kGrant, kSignedInToken);
+  WriteProfile(c.profile, provider);
+  User user(
+      c.sign_in == SignIn::kPrintedChromium ? User::Browser::kChromium : User::Browser::kClient,
+      cli_.HomePath("chromium-profile"));
+  RunResult r = ListDisks(c.flags, c.sign_in, user);
+
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(user.trouble(), "");
+  EXPECT_THAT(platform_.Exchanges(), ElementsAreArray(c.exchanges));
+  EXPECT_THAT(platform_.tokens.Refusals(), IsEmpty());
+  std::vector<fakeplatform::RecordedCall> calls = platform_.fake->Calls(kList);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].metadata.First("authorization"), "Bearer " + c.token);
+
+  if (c.sign_in == SignIn::kNone) {
+    EXPECT_EQ(provider.TokenRequests(), 0);
+  } else {
+    // Authorization code with PKCE: the verifier that redeemed the code is the one whose
+    // S256 challenge the authorize step saw, from the client, for this federation, back
+    // to a callback on loopback, with a fresh state (a forged one fails, below).
+    const std::string link = user.opened();
+    EXPECT_THAT(link, StartsWith(provider.Endpoint() + "/oauth2/authorize?"));
+    EXPECT_THAT(r.err, HasSubstr(link));
+    EXPECT_EQ(provider.AuthorizeQuery("client_id"), SignInProvider::kClientID);
+    EXPECT_EQ(provider.AuthorizeQuery("federation-id"), kFederationID);
+    EXPECT_EQ(provider.AuthorizeQuery("response_type"), "code");
+    EXPECT_EQ(provider.AuthorizeQuery("code_challenge_method"), "S256");
+    EXPECT_THAT(provider.AuthorizeQuery("redirect_uri"), StartsWith("http://127.0.0.1:"));
+    EXPECT_EQ(provider.AuthorizeQuery("state").size(), 32u);
+    EXPECT_EQ(provider.TokenRequests(), 1);
+    EXPECT_EQ(provider.TokenForm("code"), SignInProvider::kCode);
+    EXPECT_EQ(provider.TokenForm("redirect_uri"), provider.AuthorizeQuery("redirect_uri"));
+    EXPECT_EQ(vosdk::auth::federation::PKCECode(provider.TokenForm("code_verifier")).Challenge(),
+              provider.AuthorizeQuery("code_challenge"));
+    EXPECT_EQ(std::filesystem::exists(OpenedPath()), c.sign_in == SignIn::kOpener);
+  }
+
+  // The token is kept for the next run in the credentials cache, readable by its owner
+  // only, and neither the token nor a key nor the credential is ever printed.
+  struct stat st {};
+  ASSERT_EQ(::stat(cli_.HomePath(".quorix/credentials.yaml").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  for (const std::string* stream : {&r.out, &r.err}) {
+    EXPECT_THAT(*stream, Not(HasSubstr(c.token)));
+    EXPECT_THAT(*stream, Not(HasSubstr("PRIVATE KEY")));
+    EXPECT_THAT(*stream, Not(HasSubstr(kFederatedCredential)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SignInSourceTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return info.param.name;
+                         });
+
+TEST_F(SignInTest, ABrowserSignInThatGoesWrongEndsBeforeAnyCall) {
+  struct Failure {
+    SignInProvider::Mode mode;
+    std::string error;
+    int token_requests;
+  };
+  for (const Failure& f : std::vector<Failure>{
+           {SignInProvider::Mode::kWrongState, "the sign-in callback carries a wrong state", 0},
+           {SignInProvider::Mode::kRefuse, "sign-in was refused: access_denied: user said no", 0},
+           {SignInProvider::Mode::kTokenError,
+            "token endpoint answered 400: invalid_grant: code expired", 1},
+       }) {
+    SignInProvider provider(f.mode);
+    WriteProfile(FederationProfile(), provider);
+    User user(User::Browser::kClient, "");
+    RunResult r = ListDisks({"--no-browser"}, SignIn::kPrintedLink, user);
+    EXPECT_NE(r.exit_code, 0) << f.error;
+    EXPECT_THAT(r.err, HasSubstr(f.error));
+    EXPECT_EQ(provider.TokenRequests(), f.token_requests) << f.error;
+    EXPECT_TRUE(platform_.fake->Calls(kList).empty()) << f.error;
+  }
+}
+
+TEST_F(SignInTest, ProfileCreateSignsInWithTheNewKeyBeforeItSaves) {
+  const std::string key = cli_.HomePath("keys/sa.pem");
+  RunResult r =
+      cli_.Run({"profile", "create", "ci", "--endpoint", "api.test", "--service-account-id",
+                kAccount, "--public-key-id", kKeyFileKeyID, "--private-key-file-path", key});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "profile \"ci\" configured and activated\n");
+  EXPECT_THAT(platform_.Exchanges(), ElementsAreArray({KeyFileAssertion()}));
+  EXPECT_THAT(platform_.tokens.Refusals(), IsEmpty());
+  EXPECT_THAT(ReadFile(cli_.HomePath(".quorix/config.yaml")),
+              HasSubstr("private-key-file-path: " + key + "\n"));
+  EXPECT_THAT(r.err, Not(HasSubstr(Issued(1, kAccount))));
+}
+
+}  // namespace
+}  // namespace quorix::e2e
