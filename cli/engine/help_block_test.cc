@@ -203,10 +203,11 @@ TEST(FieldOrderLayout, GroupsBreakAtShallowerLinesAndOneofHeadingsStandTwoFurthe
                 "Size of the disk. The size must be within the limits for the selected disk "
                 "type.");
   // --block-size-bytes, --type and "Source one of:" form one group, raised to two past the
-  // group of --source-image-id (40 wide).
+  // group of --source-image-id (40 wide): the heading's comment stands in that column too.
   EXPECT_EQ(line("    --block-size-bytes"), "    --block-size-bytes <value> (int64)" +
                                                 std::string(5, ' ') + "Block size in bytes.");
-  EXPECT_EQ(line("    Source one of:"), "    Source one of:");
+  EXPECT_EQ(line("    Source one of:"),
+            "    Source one of:" + std::string(25, ' ') + "Source for disk creation.");
   // A shallower line after a member starts a group of its own.
   EXPECT_EQ(line("    --forbid-deletion"),
             "    --forbid-deletion  (bool) Prevents deletion whilst set.");

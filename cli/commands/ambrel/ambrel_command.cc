@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <streambuf>
 #include <utility>
 #include <vector>
 
+#include "cli/commands/ambrel/chat_theme.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/runtime/deps/command_io.h"
@@ -16,6 +18,7 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/term/background.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::ambrel {
@@ -68,17 +71,38 @@ std::string Disclaimer() {
       kAIFeaturesTermsURL);
 }
 
-// The program's look of rendered Markdown: colour only on a terminal, wrapped at its width
-// (140 columns when that cannot be read).
-MarkdownStyle TerminalStyle(const std::ostream& out) {
-  MarkdownStyle style;
-  style.color = !io::NoColor() && io::IsTerminal(out);
-  style.wrap = 140;
-  if (term::IsTerminalFd(STDOUT_FILENO)) {
-    if (auto ws = term::GetWindowSize(STDOUT_FILENO); ws && ws->cols >= 1) style.wrap = ws->cols;
+// The program's look of rendered Markdown (chat_theme.h). The terminal is asked for its
+// background once, the first time the style is needed, and only when input and output
+// are both a terminal and colour is on; the width is read afresh every time.
+class TerminalStyle {
+ public:
+  TerminalStyle(const std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+
+  MarkdownStyle operator()() {
+    ChatTerminal terminal;
+    terminal.output_is_terminal = io::IsTerminal(out_);
+    terminal.color_on = !io::NoColor();
+    if (term::IsTerminalFd(STDOUT_FILENO)) {
+      if (auto ws = term::GetWindowSize(STDOUT_FILENO)) terminal.cols = ws->cols;
+    }
+    if (!asked_) {
+      asked_ = true;
+      if (terminal.output_is_terminal && terminal.color_on && io::IsTerminal(in_)) {
+        out_.flush();
+        background_ =
+            term::QueryBackground(term::StreamFd(in_), term::StreamFd(out_), kBackgroundWait);
+      }
+    }
+    terminal.background = background_;
+    return ChooseChatStyle(terminal);
   }
-  return style;
-}
+
+ private:
+  const std::istream& in_;
+  std::ostream& out_;
+  bool asked_ = false;
+  std::optional<term::Rgb> background_;
+};
 
 std::string RenderMarkdown(std::string_view markdown, const MarkdownStyle& style) {
   Result<std::string> rendered = RenderChatMarkdown(markdown, style);
@@ -293,8 +317,10 @@ std::unique_ptr<Command> Build(Connection connection) {
       return d->sdk_config != nullptr ? d->sdk_config->ParentID() : std::string();
     };
     run_deps.logger = logger;
-    run_deps.style = [&out] { return TerminalStyle(out); };
     run_deps.io = CommandIO(c);
+    run_deps.style = [style = std::make_shared<TerminalStyle>(*run_deps.io.in, out)] {
+      return (*style)();
+    };
     return RunAmbrel(o, run_deps);
   });
   return cmd;

@@ -51,8 +51,9 @@ struct AmbrelDeps {
   /// The profile's parent ID; empty without a profile.
   std::function<std::string()> profile_parent_id;
   log::Logger logger;
-  /// How answers are drawn: colour (the output a terminal and colour on, in the program)
-  /// and the wrap column (the terminal's width, else 140). The labels follow its colour.
+  /// How answers are drawn: colour (the output a terminal and colour on, in the program),
+  /// its palette (from the background the terminal reports, chat_theme.h) and the wrap
+  /// column (the terminal's width, else 140). The labels follow its colour.
   std::function<MarkdownStyle()> style;
   /// Messages and comments are read from `io.in`, approvals chosen with `io.prompter`.
   RunIO io;

@@ -1,5 +1,6 @@
 // The interactive chat on a real terminal: messages typed and ended with Ctrl+D, the
-// approval choice, and the end of the chat by an empty message.
+// approval choice, and the end of the chat by an empty message; and the answer's colours,
+// which follow the background colour that the terminal reports.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@ namespace {
 using ::quorix::testing::BuildTreePath;
 using ::quorix::testing::PtySession;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::Reply;
 using testing::ScriptedAssistant;
 
@@ -104,6 +106,50 @@ TEST_F(AmbrelPtyTest, AnApprovalIsChosenOnTheTerminal) {
   EXPECT_THAT(requests[1].body, HasSubstr(R"("prompt":"",)"));
   EXPECT_THAT(requests[1].body, HasSubstr(R"("tool_call_id":"call-1","approved":true)"));
   EXPECT_THAT(requests[2].body, HasSubstr(R"("prompt":"thanks")"));
+}
+
+// The terminal's answer to the background query, then what the answer's heading must and
+// must not be drawn in.
+struct BackgroundCase {
+  const char* name;
+  const char* report;  // nullptr: the terminal does not answer
+  const char* heading;
+  const char* other_heading;
+};
+
+TEST_F(AmbrelPtyTest, TheAnswersColoursFollowTheTerminalsBackground) {
+  constexpr char kDarkHeading[] = "\x1b[1;38;5;39m# Disks";
+  constexpr char kLightHeading[] = "\x1b[1;38;5;25m# Disks";
+  const BackgroundCase cases[] = {
+      {"black background", "\x1b]11;rgb:0000/0000/0000\x1b\\", kDarkHeading, kLightHeading},
+      {"white background", "\x1b]11;rgb:ffff/ffff/ffff\x07", kLightHeading, kDarkHeading},
+      {"no answer", nullptr, kDarkHeading, kLightHeading},
+  };
+  for (const BackgroundCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    assistant_.Script({{200, Reply("# Disks\n\n| Name | Size |\n|---|--:|\n| logs | 10 |\n"
+                                   "| backups | 1200 |",
+                                   "s-1", "[]")}});
+    auto s = Spawn({"ambrel", "show", "my", "disks"});
+    ASSERT_TRUE(s.has_value()) << s.error().Message();
+    // The query comes before anything is drawn.
+    ASSERT_TRUE((*s)->WaitForOutput("\x1b]11;?\x1b\\")) << (*s)->output();
+    EXPECT_THAT((*s)->output(), Not(HasSubstr("AI can make mistakes.")));
+    if (c.report != nullptr) {
+      ASSERT_TRUE((*s)->Send(c.report).has_value());
+    }
+    auto status = (*s)->Wait();
+    ASSERT_TRUE(status.has_value()) << status.error().Message();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << (*s)->output();
+    EXPECT_THAT((*s)->output(), HasSubstr(c.heading));
+    EXPECT_THAT((*s)->output(), Not(HasSubstr(c.other_heading)));
+    // The report was read, not echoed, and the table is laid out.
+    EXPECT_THAT((*s)->screen().Text(), Not(HasSubstr("rgb:")));
+    EXPECT_THAT((*s)->screen().Text(), HasSubstr("logs    │   10"));
+    EXPECT_THAT((*s)->screen().Text(), HasSubstr("backups │ 1200"));
+    // Asked once in a run.
+    EXPECT_EQ(Count((*s)->output(), "\x1b]11;?"), 1);
+  }
 }
 
 }  // namespace

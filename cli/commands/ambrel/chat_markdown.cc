@@ -1,12 +1,15 @@
 #include "cli/commands/ambrel/chat_markdown.h"
 
+#include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
+#include "cli/commands/ambrel/chat_table.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/usage/text_wrap.h"
 
@@ -26,16 +29,27 @@ constexpr std::string_view kBoldOn = "\x1b[1m";
 constexpr std::string_view kBoldOff = "\x1b[22m";
 constexpr std::string_view kItalicOn = "\x1b[3m";
 constexpr std::string_view kItalicOff = "\x1b[23m";
-constexpr std::string_view kHeadingOn = "\x1b[1;38;5;39m";
-constexpr std::string_view kCodeOn = "\x1b[38;5;203m";
-constexpr std::string_view kLinkOn = "\x1b[4;38;5;30m";
+// The colours that differ between the palettes: lighter tones on a dark background,
+// deeper ones on a light background.
+struct Colors {
+  std::string_view heading;
+  std::string_view code;
+  std::string_view link;
+  std::string_view border;
+};
+constexpr Colors kDarkColors = {"\x1b[1;38;5;39m", "\x1b[38;5;203m", "\x1b[4;38;5;30m",
+                                "\x1b[38;5;240m"};
+constexpr Colors kLightColors = {"\x1b[1;38;5;25m", "\x1b[38;5;124m", "\x1b[4;38;5;24m",
+                                 "\x1b[38;5;249m"};
+
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::string_view kColorOff = "\x1b[39m";
 constexpr std::string_view kUnderlineColorOff = "\x1b[24;39m";
 
 class Renderer {
  public:
-  explicit Renderer(const MarkdownStyle& style) : style_(style) {}
+  explicit Renderer(const MarkdownStyle& style)
+      : style_(style), colors_(style.palette == Palette::kLight ? kLightColors : kDarkColors) {}
 
   // The lines of the blocks under `node`, wrapped at `width`, blank lines between blocks
   // unless `tight`.
@@ -58,7 +72,7 @@ class Renderer {
         std::string text(static_cast<size_t>(cmark_node_get_heading_level(n)), '#');
         text += ' ';
         text += Inline(n);
-        Paragraph(style_.color ? Styled(kHeadingOn, text, kReset) : text, width, out);
+        Paragraph(style_.color ? Styled(colors_.heading, text, kReset) : text, width, out);
         break;
       }
       case CMARK_NODE_PARAGRAPH:
@@ -86,9 +100,45 @@ class Renderer {
         List(n, width, out);
         break;
       default:
-        out = Blocks(n, width, false);
+        if (IsTable(n)) {
+          Table(n, width, out);
+        } else {
+          out = Blocks(n, width, false);
+        }
     }
     return out;
+  }
+
+  static bool IsTable(cmark_node* n) {
+    return std::string_view(cmark_node_get_type_string(n)) == "table";
+  }
+
+  void Table(cmark_node* table, int width, Lines& out) {
+    const uint16_t columns = cmark_gfm_extensions_get_table_columns(table);
+    const uint8_t* marks = cmark_gfm_extensions_get_table_alignments(table);
+    std::vector<CellAlign> align(columns, CellAlign::kLeft);
+    for (uint16_t c = 0; c < columns && marks != nullptr; ++c) {
+      if (marks[c] == 'c') align[c] = CellAlign::kCenter;
+      if (marks[c] == 'r') align[c] = CellAlign::kRight;
+    }
+    std::vector<std::vector<std::string>> rows;
+    for (cmark_node* row = cmark_node_first_child(table); row != nullptr;
+         row = cmark_node_next(row)) {
+      const bool header = cmark_gfm_extensions_get_table_row_is_header(row) != 0;
+      std::vector<std::string>& cells = rows.emplace_back();
+      for (cmark_node* cell = cmark_node_first_child(row); cell != nullptr;
+           cell = cmark_node_next(cell)) {
+        std::string text = Inline(cell);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        cells.push_back(header && style_.color ? Styled(kBoldOn, text, kBoldOff) : text);
+      }
+    }
+    TableStyle table_style{.width = width};
+    if (style_.color) {
+      table_style.border_on = colors_.border;
+      table_style.border_off = kColorOff;
+    }
+    for (std::string& line : LayoutTable(rows, align, table_style)) out.push_back(std::move(line));
   }
 
   void List(cmark_node* list, int width, Lines& out) {
@@ -127,7 +177,7 @@ class Renderer {
           break;
         case CMARK_NODE_CODE:
           if (style_.color) {
-            out += Styled(kCodeOn, cmark_node_get_literal(n), kColorOff);
+            out += Styled(colors_.code, cmark_node_get_literal(n), kColorOff);
           } else {
             out += "`" + std::string(cmark_node_get_literal(n)) + "`";
           }
@@ -148,7 +198,8 @@ class Renderer {
         case CMARK_NODE_IMAGE: {
           const std::string text = Inline(n);
           const std::string url = Safe(cmark_node_get_url(n));
-          const std::string shown = style_.color ? Styled(kLinkOn, url, kUnderlineColorOff) : url;
+          const std::string shown =
+              style_.color ? Styled(colors_.link, url, kUnderlineColorOff) : url;
           if (url.empty()) {
             out += text;
           } else if (text.empty() || text == url) {
@@ -187,13 +238,30 @@ class Renderer {
   }
 
   const MarkdownStyle& style_;
+  const Colors& colors_;
+};
+
+// A parser of CommonMark with the GFM table extension.
+struct Parser {
+  Parser() : parser(cmark_parser_new(CMARK_OPT_DEFAULT)) {
+    cmark_gfm_core_extensions_ensure_registered();
+    if (cmark_syntax_extension* table = cmark_find_syntax_extension("table"); table != nullptr) {
+      cmark_parser_attach_syntax_extension(parser, table);
+    }
+  }
+  ~Parser() { cmark_parser_free(parser); }
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+  cmark_parser* parser;
 };
 
 }  // namespace
 
 Result<std::string> RenderChatMarkdown(std::string_view markdown, const MarkdownStyle& style) {
-  std::unique_ptr<cmark_node, void (*)(cmark_node*)> doc(
-      cmark_parse_document(markdown.data(), markdown.size(), CMARK_OPT_DEFAULT), cmark_node_free);
+  Parser p;
+  cmark_parser_feed(p.parser, markdown.data(), markdown.size());
+  std::unique_ptr<cmark_node, void (*)(cmark_node*)> doc(cmark_parser_finish(p.parser),
+                                                         cmark_node_free);
   if (doc == nullptr) return Fail(Error("markdown: the text does not parse"));
   Renderer renderer(style);
   std::string out;

@@ -1,6 +1,7 @@
 // The assistant's answers are Markdown; this draws them for a terminal: headings, emphasis,
-// code, lists, quotes and links (their address shown after the text), paragraphs wrapped
-// at a width. With colour off the text carries no escape sequences at all.
+// code, lists, quotes, links (their address shown after the text) and tables (GFM, laid
+// out in columns), paragraphs wrapped at a width. With colour off the text carries no
+// escape sequences at all; with colour on, the palette suits the terminal's background.
 #ifndef QUORIX_CLI_COMMANDS_AMBREL_CHAT_MARKDOWN_H_
 #define QUORIX_CLI_COMMANDS_AMBREL_CHAT_MARKDOWN_H_
 
@@ -11,11 +12,16 @@
 
 namespace quorix::cli::ambrel {
 
+/// The colours of styled text, for the background it is drawn on.
+enum class Palette { kDark, kLight };
+
 struct MarkdownStyle {
   /// Columns to wrap paragraphs at; 0 or less: no wrapping.
   int wrap = 140;
   /// Bold, italic and colours; plain text when false.
   bool color = false;
+  /// The colours used when `color` is on.
+  Palette palette = Palette::kDark;
 };
 
 /// `markdown` drawn for the terminal, without trailing blank lines; an error when it

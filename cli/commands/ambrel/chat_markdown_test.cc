@@ -63,6 +63,56 @@ TEST(RenderChatMarkdownTest, ColourOnlyWhenAsked) {
   EXPECT_THAT(*narrow, Not(HasSubstr("\n")));
 }
 
+TEST(RenderChatMarkdownTest, TablesAreLaidOutInColumns) {
+  EXPECT_EQ(Plain("Your disks:\n\n"
+                  "| Name | Size, GiB | Type |\n"
+                  "|:-----|----------:|:----:|\n"
+                  "| `logs` | 10 | ssd |\n"
+                  "| **backups** | 1200 | hdd \\| cold |\n"
+                  "\nDone."),
+            "Your disks:\n\n"
+            "Name    │ Size, GiB │    Type\n"
+            "────────┼───────────┼───────────\n"
+            "`logs`  │        10 │    ssd\n"
+            "backups │      1200 │ hdd | cold\n"
+            "\nDone.");
+  // A table wider than the line wraps its widest column.
+  EXPECT_EQ(Plain("| ID | Note |\n|--|--|\n| d1 | boot disk of the web server |", 20),
+            "ID │ Note\n"
+            "───┼────────────────\n"
+            "d1 │ boot disk of\n"
+            "   │ the web server");
+  // Without the header's delimiter row it is no table.
+  EXPECT_EQ(Plain("| a | b |\n| c | d |"), "| a | b | | c | d |");
+}
+
+TEST(RenderChatMarkdownTest, ThePaletteSuitsTheBackground) {
+  const std::string md = "# T\n\n`c` [l](https://x.test)\n\n| H |\n|---|\n| v |";
+  auto dark = RenderChatMarkdown(md, {.wrap = 140, .color = true, .palette = Palette::kDark});
+  auto light = RenderChatMarkdown(md, {.wrap = 140, .color = true, .palette = Palette::kLight});
+  ASSERT_THAT(dark, IsOk());
+  ASSERT_THAT(light, IsOk());
+  struct Part {
+    const char* what;
+    const char* dark;
+    const char* light;
+  } parts[] = {
+      {"heading", "\x1b[1;38;5;39m# T", "\x1b[1;38;5;25m# T"},
+      {"code", "\x1b[38;5;203mc", "\x1b[38;5;124mc"},
+      {"link", "\x1b[4;38;5;30mhttps://x.test", "\x1b[4;38;5;24mhttps://x.test"},
+      {"table rule", "\x1b[38;5;240m─", "\x1b[38;5;249m─"},
+  };
+  for (const Part& p : parts) {
+    EXPECT_THAT(*dark, HasSubstr(p.dark)) << p.what;
+    EXPECT_THAT(*dark, Not(HasSubstr(p.light))) << p.what;
+    EXPECT_THAT(*light, HasSubstr(p.light)) << p.what;
+    EXPECT_THAT(*light, Not(HasSubstr(p.dark))) << p.what;
+  }
+  // The header row is bold in both.
+  EXPECT_THAT(*dark, HasSubstr("\x1b[1mH\x1b[22m"));
+  EXPECT_THAT(*light, HasSubstr("\x1b[1mH\x1b[22m"));
+}
+
 TEST(RenderChatMarkdownTest, CharacterReferencesDoNotBecomeControls) {
   for (const char* md : {"a &#27;[2J b", "a &#x1b;]0;title&#7; b", "[x](https://h.test/&#27;[2J)",
                          "a &#x9b;31m b"}) {
