@@ -2,10 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "tests/e2e/cli_runner.h"
+#include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::e2e {
 namespace {
@@ -15,10 +14,7 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 
 std::string Read(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return vosdk::config::testing::ReadFile(path).value_or("");
 }
 
 class ConfigE2ETest : public ::testing::Test {

@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
+#include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::e2e {
 namespace {
@@ -19,10 +18,7 @@ using ::quorix::testing::BuildTreePath;
 using ::testing::StartsWith;
 
 std::string Read(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return vosdk::config::testing::ReadFile(path).value_or("");
 }
 
 class InterruptedSaveTest : public ::testing::Test {
@@ -32,14 +28,14 @@ class InterruptedSaveTest : public ::testing::Test {
   CliRunner cli_;
 };
 
-constexpr char kTwo[] =
-    "default: a\n"
-    "profiles:\n"
-    "    a:\n"
-    "        endpoint: api.a.test\n"
-    "        tenant-id: tenant-a\n"
-    "    b:\n"
-    "        endpoint: api.b.test\n";
+// Two profiles, so that activate and delete have one to act on.
+constexpr char kTwo[] = R"(default: a
+profiles:
+    a:
+        endpoint: api.a.test
+    b:
+        endpoint: api.b.test
+)";
 
 TEST_F(InterruptedSaveTest, AnInterruptedSaveLeavesTheOldFile) {
   cli_.WriteConfig(kTwo);

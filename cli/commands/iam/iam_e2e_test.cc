@@ -3,38 +3,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "quorix/iam/v1/service_account.pb.h"
-#include "tests/e2e/cli_runner.h"
-#include "tests/fakeplatform/fake_platform.h"
-#include "tests/tlsserver/test_ca.h"
+#include "tests/e2e/platform_fixture.h"
 #include "vosdk/auth/service_account.h"
+#include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::e2e {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using vosdk::config::testing::ReadFile;
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class IamE2ETest : public ::testing::Test {
+class IamE2ETest : public FakePlatformTest {
  protected:
-  void SetUp() override {
-    platform_ = fakeplatform::FakePlatform::Start({});
-    ASSERT_TRUE(platform_);
-    cli_.PointAt(platform_->address(), ::quorix::testing::TestCA().ca_path);
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartPlatform("project-e00own")); }
   std::string ConfigPath() const { return cli_.HomePath(".quorix/config.yaml"); }
-  std::unique_ptr<fakeplatform::FakePlatform> platform_;
-  CliRunner cli_;
 };
 
 TEST_F(IamE2ETest, IamCredentialCommands) {
@@ -53,7 +37,7 @@ TEST_F(IamE2ETest, IamCredentialCommands) {
                 "serviceaccount-e00sa", "--output", out});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, IsEmpty());
-  auto creds = vosdk::auth::DecodeServiceAccountCredentials(Read(out));
+  auto creds = vosdk::auth::DecodeServiceAccountCredentials(ReadFile(out).value_or(""));
   ASSERT_TRUE(creds.has_value());
   EXPECT_EQ(creds->subject, "serviceaccount-e00sa");
 
@@ -61,7 +45,7 @@ TEST_F(IamE2ETest, IamCredentialCommands) {
   r = cli_.Run({"profile", "create", "from-file", "--endpoint", "api.test",
                 "--service-account-file", out, "--skip-auth"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_THAT(Read(ConfigPath()), HasSubstr("public-key-id: " + creds->key_id));
+  EXPECT_THAT(ReadFile(ConfigPath()).value_or(""), HasSubstr("public-key-id: " + creds->key_id));
 }
 
 }  // namespace

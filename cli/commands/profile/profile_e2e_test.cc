@@ -6,12 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "cli/commands/iam/keypair.h"
 #include "quorix/iam/v2/project.pb.h"
 #include "quorix/iam/v2/tenant.pb.h"
 #include "tests/e2e/cli_runner.h"
+#include "vosdk/config/testing/temp_home.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 
@@ -22,10 +22,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 std::string Read(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return vosdk::config::testing::ReadFile(path).value_or("");
 }
 
 class ProfileE2ETest : public ::testing::Test {
