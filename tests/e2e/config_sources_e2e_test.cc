@@ -2,7 +2,8 @@
 // flags and environment variables that choose another file, another profile, another
 // endpoint or another token. Each row runs one API command and checks what reached the
 // fake platform (the profile's parent ID, the bearer token, the user agent) or, for the
-// endpoint, the address the call was sent to.
+// endpoint, the address the call was sent to, and which transport reaches a platform
+// without TLS.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -163,6 +164,32 @@ TEST_F(ConfigSourcesTest, TheEndpointNamesTheHostOfTheCall) {
     EXPECT_THAT(r.err, HasSubstr("DNS resolution failed for " + e.host + ":"));
   }
   EXPECT_TRUE(platform_->Calls(kListDisks).empty());
+}
+
+// A platform without TLS is reached with --insecure or with the override's "insecure"
+// option, and not otherwise.
+TEST_F(ConfigSourcesTest, PlaintextIsChosenByInsecureOrTheOverride) {
+  auto plain = fakeplatform::FakePlatform::Start({.tls = false});
+  ASSERT_NE(plain, nullptr);
+  struct Transport {
+    std::string name;
+    std::vector<std::string> flags;
+    std::string overrides;
+    bool reached;
+  };
+  const std::vector<Transport> transports = {
+      {"--insecure", {"--insecure"}, "*=" + plain->address(), true},
+      {"the override's option", {}, "*=" + plain->address() + ";insecure", true},
+      {"neither", {}, "*=" + plain->address(), false},
+  };
+  cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.token");
+  for (const Transport& t : transports) {
+    SCOPED_TRACE(t.name);
+    const size_t before = plain->Calls(kListDisks).size();
+    RunResult r = RunWith(t.flags, {{"XRQ_OVERRIDE_RESOLVERS", t.overrides}});
+    EXPECT_EQ(r.exit_code == 0, t.reached) << r.err;
+    EXPECT_EQ(plain->Calls(kListDisks).size(), before + (t.reached ? 1 : 0));
+  }
 }
 
 }  // namespace
