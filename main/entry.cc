@@ -56,6 +56,11 @@ cli::Command* ChildNamed(Command& parent, std::string_view name) {
   return nullptr;
 }
 
+Command& ChildOrNew(Command& parent, std::string_view name) {
+  if (Command* child = ChildNamed(parent, name)) return *child;
+  return parent.AddCommand(std::make_unique<Command>(std::string(name)));
+}
+
 cli::warnings::RunSources SourcesOf(Command* cmd) {
   cli::warnings::RunSources sources;
   if (cmd == nullptr) return sources;
@@ -101,15 +106,13 @@ int Run(int argc, char** argv, const TreeExtension& extend) {
     root->AddCommands(std::move(handwritten));
   }
   if (Status s = cli::custom::logging::AddToRoot(*root); !s) Abort(s.error());
-  // The IAM credential commands: `generate` belongs to the generated auth-public-key group,
-  // which exists once the IAM command package does.
-  if (Command* iam = ChildNamed(*root, "iam")) {
-    Command* v1 = ChildNamed(*iam, "v1");
-    if (v1 != nullptr && ChildNamed(*v1, "auth-public-key") != nullptr) {
-      if (Status s = cli::iam::AddCustomCommands(*root); !s) Abort(s.error());
-    } else {
-      cli::iam::AddGetAccessTokenCommand(*iam);
-    }
+  // The IAM credential commands: `generate` belongs to the generated auth-public-key group.
+  // Until the IAM command package builds that group, the entry makes it (and the `v1` group
+  // it hangs under), so `iam auth-public-key generate` is offered all the same.
+  {
+    Command& iam = ChildOrNew(*root, "iam");
+    ChildOrNew(ChildOrNew(iam, "v1"), "auth-public-key");
+    if (Status s = cli::iam::AddCustomCommands(*root); !s) Abort(s.error());
   }
   if (extend) extend(*root);
 

@@ -1,5 +1,5 @@
-// The self-update and feedback commands through the real program: a copy of the program
-// updates itself from a loopback release server.
+// The self-update and feedback commands through the real program: a copy of the quorix
+// binary updates itself from a loopback release server.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -28,7 +28,7 @@ class SelfUpdateE2ETest : public ::testing::Test {
  protected:
   SelfUpdateE2ETest() : copy_(dir_.Path("bin/quorix")) {
     std::filesystem::create_directories(dir_.Path("bin"));
-    std::filesystem::copy_file(BuildTreePath(SELFUPDATE_TESTBIN), copy_);
+    std::filesystem::copy_file(QuorixBinary(), copy_);
     server_.SetFile("/cli/release/stable", "99.0.0\n");
     new_binary_ = *ReadFile(BuildTreePath(FIXTURE_NEW));
     server_.SetRelease("99.0.0", new_binary_);

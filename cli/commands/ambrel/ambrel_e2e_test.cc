@@ -1,86 +1,112 @@
-// `quorix ambrel` of the real binary on a pseudo-terminal: the program asks the terminal
-// for its background colour before it draws, and draws in the palette that suits it. The
-// assistant's address is not configurable, so the exchange itself fails (its host does not
-// resolve on loopback); the disclaimer before it is drawn by the program's own wiring.
+// The assistant command of the real program: the chat URL made from the endpoint of the
+// configuration (an assistant on loopback, reached as "ambrel.localhost:<port>"), the
+// token checked by an IAM call first, the project from the profile or the flag, and the
+// refusal of a server the system's roots do not vouch for.
+//
+// The in-process tests give the command its connection and dependencies; these show that
+// the program's own wiring supplies them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands/ambrel/http_chat_client.h"
+#include "cli/commands/ambrel/testing/scripted_assistant.h"
 #include "tests/e2e/cli_runner.h"
-#include "tests/e2e/platform_fixture.h"
-#include "tests/pty/pty_session.h"
+#include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 
-namespace quorix::cli::ambrel::ambrel_e2e {
+namespace quorix::cli::ambrel {
 namespace {
 
-using ::quorix::testing::PtySession;
+using e2e::CliRunner;
+using e2e::RunResult;
+using testing::ScriptedAssistant;
 using ::testing::HasSubstr;
-using ::testing::Not;
+using ::testing::IsEmpty;
 
-// The disclaimer's link in each palette.
-constexpr char kDarkLink[] = "\x1b[4;38;5;30mhttps://";
-constexpr char kLightLink[] = "\x1b[4;38;5;24mhttps://";
+constexpr char kProfileGet[] = "/quorix.iam.v1.ProfileService/Get";
 
-class AmbrelE2eTest : public e2e::FakePlatformTest {
+class AmbrelE2ETest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartPlatform("project-e00one0001")); }
+  // A certificate that names the assistant's host exactly (libcurl matches no wildcard of
+  // two labels such as "*.localhost"): only its signer is unknown to the program.
+  AmbrelE2ETest()
+      : assistant_(::quorix::testing::IssueServerCertificate("DNS:ambrel.localhost")) {}
 
-  Result<std::unique_ptr<PtySession>> Start(std::vector<std::string> env_extra = {}) {
-    std::vector<std::string> env = {
-        "HOME=" + cli_.Home(),
-        "TERM=xterm-256color",
-        "QUORIX_CLI_TEST=1",
-        "QUORIX_IAM_TOKEN=v1.test-token",
-        "XRQ_OVERRIDE_RESOLVERS=*=" + platform_->address(),
-        "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH=" + quorix::testing::TestCA().ca_path};
-    env.insert(env.end(), env_extra.begin(), env_extra.end());
-    return PtySession::Spawn({e2e::QuorixBinary(), "ambrel", "list", "my", "disks"},
-                             {.cols = 100,
-                              .rows = 30,
-                              .env = std::move(env),
-                              .unset_env = {"NO_COLOR", "QUORIX_PROFILE"},
-                              .cwd = cli_.Home()});
+  void SetUp() override {
+    platform_ = fakeplatform::FakePlatform::Start({});
+    ASSERT_NE(platform_, nullptr);
+    const std::string ca = ::quorix::testing::TestCA().ca_path;
+    // The API calls go to the platform; the chat goes to the profile's endpoint, whose
+    // assistant host is a name under "localhost" at the assistant's port.
+    cli_.PointAt(platform_->address(), ca);
+    cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.ambrel-token");
+    const std::string base = assistant_.BaseURL();
+    endpoint_ = "localhost" + base.substr(base.rfind(':'));
   }
+
+  void WriteProfile(std::string_view endpoint, std::string_view parent_id) {
+    cli_.WriteConfig("default: dev\nprofiles:\n    dev:\n        endpoint: " +
+                     std::string(endpoint) +
+                     (parent_id.empty() ? "" : "\n        parent-id: " + std::string(parent_id)) +
+                     "\n");
+  }
+
+  std::unique_ptr<fakeplatform::FakePlatform> platform_;
+  ScriptedAssistant assistant_;
+  std::string endpoint_;
+  CliRunner cli_;
 };
 
-TEST_F(AmbrelE2eTest, TheDisclaimerTakesThePaletteOfTheReportedBackground) {
+// The chat URL is the assistant host under the profile's endpoint, or under
+// QUORIX_ENDPOINT, and the request is sent there over TLS verified against the system's
+// roots only: the test CA that signed the assistant's certificate is not among them, so the
+// token never reaches it. What the request carries is shown in process (a connection of the
+// test's own trust).
+TEST_F(AmbrelE2ETest, TheChatGoesToTheAssistantUnderTheEndpointOverVerifiedTls) {
   struct Case {
-    const char* name;
-    const char* report;  // nullptr: the terminal does not answer
-    const char* link;
-    const char* other_link;
-  } cases[] = {
-      {"white", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\", kLightLink, kDarkLink},
-      {"black", "\x1b]11;rgb:0000/0000/0000\x07", kDarkLink, kLightLink},
-      {"no answer", nullptr, kDarkLink, kLightLink},
+    std::string name;
+    std::optional<std::string> endpoint_env;
+    std::string profile_endpoint;
+  };
+  const std::vector<Case> cases = {
+      {"profile", std::nullopt, endpoint_},
+      {"QUORIX_ENDPOINT", endpoint_, "api.elsewhere.test"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto s = Start();
-    ASSERT_TRUE(s.has_value()) << s.error().Message();
-    ASSERT_TRUE((*s)->WaitForOutput("\x1b]11;?\x1b\\")) << (*s)->output();
-    if (c.report != nullptr) {
-      ASSERT_TRUE((*s)->Send(c.report).has_value());
-    }
-    auto status = (*s)->Wait(std::chrono::seconds(30));
-    ASSERT_TRUE(status.has_value()) << status.error().Message();
-    // The exchange fails: an internal error.
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 5) << (*s)->output();
-    EXPECT_THAT((*s)->output(), HasSubstr(c.link));
-    EXPECT_THAT((*s)->output(), Not(HasSubstr(c.other_link)));
-    EXPECT_THAT((*s)->screen().Text(), Not(HasSubstr("rgb:")));
+    WriteProfile(c.profile_endpoint, "project-e00own");
+    cli_.SetEnv("QUORIX_ENDPOINT", c.endpoint_env);
+    const size_t checks_before = platform_->Calls(kProfileGet).size();
+    RunResult r = cli_.Run({"ambrel", "--debug", "hello"});
+    EXPECT_EQ(r.exit_code, 5) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("msg=\"making request to an agent\" url=https://ambrel." +
+                                 endpoint_ + std::string(kChatPath) + "\n"));
+    EXPECT_THAT(r.err, HasSubstr("Error: send request: POST \"https://ambrel." + endpoint_));
+    EXPECT_THAT(r.err, HasSubstr("SSL peer certificate"));
+    EXPECT_THAT(r.out, HasSubstr("AI can make mistakes."));
+    EXPECT_THAT(assistant_.Requests(), IsEmpty());
+    // The token was checked first, by an IAM call with that token.
+    const auto checks = platform_->Calls(kProfileGet);
+    ASSERT_EQ(checks.size(), checks_before + 1);
+    EXPECT_EQ(checks.back().metadata.First("authorization"), "Bearer v1.ambrel-token");
   }
 }
 
-TEST_F(AmbrelE2eTest, WithColourOffTheTerminalIsNotAsked) {
-  auto s = Start({"NO_COLOR=1"});
-  ASSERT_TRUE(s.has_value()) << s.error().Message();
-  auto status = (*s)->Wait(std::chrono::seconds(30));
-  ASSERT_TRUE(status.has_value()) << status.error().Message();
-  EXPECT_THAT((*s)->output(), HasSubstr("AI can make mistakes."));
-  EXPECT_THAT((*s)->output(), Not(HasSubstr("\x1b]11;")));
+TEST_F(AmbrelE2ETest, WithoutAProjectNothingIsSent) {
+  WriteProfile(endpoint_, "");
+  RunResult r = cli_.Run({"ambrel", "hello"});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("either --parent-id flag or profile.parent_id is required"));
+  EXPECT_THAT(r.out, IsEmpty());
+  // With the flag the project is there: the run goes on to the chat.
+  r = cli_.Run({"ambrel", "--parent-id", "project-e00flag", "hello"});
+  EXPECT_EQ(r.exit_code, 5) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("SSL peer certificate"));
 }
 
 }  // namespace
-}  // namespace quorix::cli::ambrel::ambrel_e2e
+}  // namespace quorix::cli::ambrel

@@ -124,6 +124,16 @@ TEST_F(DocsE2ETest, CommandsListParsesAsYAMLAndJSON) {
   EXPECT_TRUE(top.contains("docs"));
   EXPECT_TRUE(top.contains("compute"));
 
+  // Given a file, the list goes there instead, in the chosen format.
+  const std::string file = cli_.Home() + "/commands.yaml";
+  RunResult to_file = cli_.Run({"docs", "commands-list", file});
+  ASSERT_EQ(to_file.exit_code, 0) << to_file.err;
+  EXPECT_EQ(to_file.out, "");
+  EXPECT_EQ(testing::ReadFile(file), yaml.out);
+  const std::string json_file = cli_.Home() + "/commands.json";
+  ASSERT_EQ(cli_.Run({"--format", "json", "docs", "commands-list", json_file}).exit_code, 0);
+  EXPECT_EQ(nlohmann::json::parse(testing::ReadFile(json_file))["name"], "quorix");
+
   RunResult text = cli_.Run({"--format", "text", "docs", "commands-list"});
   ASSERT_EQ(text.exit_code, 0) << text.err;
   EXPECT_TRUE(text.out.starts_with(" quorix\n")) << text.out.substr(0, 200);

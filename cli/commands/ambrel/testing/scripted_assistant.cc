@@ -10,8 +10,11 @@
 
 namespace quorix::cli::ambrel::testing {
 
-ScriptedAssistant::ScriptedAssistant() {
-  const auto& ca = ::quorix::testing::TestCA();
+ScriptedAssistant::ScriptedAssistant()
+    : ScriptedAssistant(::quorix::testing::ServerIdentity{
+          ::quorix::testing::TestCA().server_cert_pem, ::quorix::testing::TestCA().server_key_pem}) {}
+
+ScriptedAssistant::ScriptedAssistant(const ::quorix::testing::ServerIdentity& identity) {
   server_ = std::make_unique<vosdk::auth::testing::HttpTestServer>(
       [this](const httplib::Request& req, httplib::Response& res) {
         std::unique_lock lock(mu_);
@@ -30,7 +33,7 @@ ScriptedAssistant::ScriptedAssistant() {
         for (const auto& [k, v] : a.headers) res.set_header(k, v);
         res.set_content(a.body, "application/json");
       },
-      vosdk::auth::testing::TlsIdentity{ca.server_cert_pem, ca.server_key_pem});
+      vosdk::auth::testing::TlsIdentity{identity.cert_pem, identity.key_pem});
 }
 
 ScriptedAssistant::~ScriptedAssistant() {

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/tlsserver/test_ca.h"
+
 namespace vosdk::auth::testing {
 class HttpTestServer;
 }
@@ -43,6 +45,8 @@ struct Received {
 class ScriptedAssistant {
  public:
   ScriptedAssistant();
+  /// The same presenting `identity` (a certificate of the test CA for other names).
+  explicit ScriptedAssistant(const ::quorix::testing::ServerIdentity& identity);
   ~ScriptedAssistant();
   ScriptedAssistant(const ScriptedAssistant&) = delete;
   ScriptedAssistant& operator=(const ScriptedAssistant&) = delete;
