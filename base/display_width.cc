@@ -59,7 +59,8 @@ size_t DisplayWidth(std::string_view text) {
   size_t width = 0;
   for (size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F && (i + 1 == text.size() || static_cast<unsigned char>(text[i + 1]) < 0x80)) {
+    if (c >= 0x20 && c < 0x7F &&
+        (i + 1 == text.size() || static_cast<unsigned char>(text[i + 1]) < 0x80)) {
       // Plain ASCII followed by ASCII: the common case, one column, no mark can follow.
       ++width;
       ++i;

@@ -1,7 +1,8 @@
 // Text pieces of the operation progress display: widths, cutting, bars, times, colours.
 //
-// Every length here counts terminal columns (base/display_width.h), never bytes. Styling wraps a range in
-// ESC "[" attributes "m" … ESC "[0m"; nothing is styled unless the caller says so.
+// Every length here counts terminal columns (base/display_width.h), never bytes. Styling
+// wraps a range in ESC "[" attributes "m" … ESC "[0m"; nothing is styled unless the caller
+// says so.
 #ifndef QUORIX_CLI_OPERATIONWAIT_RENDER_H_
 #define QUORIX_CLI_OPERATIONWAIT_RENDER_H_
 

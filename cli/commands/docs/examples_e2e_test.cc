@@ -84,8 +84,8 @@ void PageSnippets(const std::string& where, const std::string& page, std::string
   bool in_code = false;
   std::string code;
   for (const std::string& line : Lines(page)) {
-    const std::string_view trimmed = std::string_view(line).substr(
-        std::min(line.find_first_not_of(' '), line.size()));
+    const std::string_view trimmed =
+        std::string_view(line).substr(std::min(line.find_first_not_of(' '), line.size()));
     if (!in_code && trimmed.starts_with(heading)) {
       in_examples = true;
       continue;
@@ -119,7 +119,8 @@ class ExamplesE2ETest : public ::testing::Test {
     static const std::regex kPlaceholder("<[^<>\\s]+>");
     for (const Snippet& s : snippets) {
       EXPECT_EQ(s.code.find("\u00a0"), std::string::npos)
-          << s.where << ": a no-break space is no blank to a shell:\n" << s.code;
+          << s.where << ": a no-break space is no blank to a shell:\n"
+          << s.code;
       for (const std::string& line : Lines(s.code)) {
         EXPECT_FALSE(line.ends_with(" ") || line.ends_with("\t"))
             << s.where << ": a line ends in a blank, which a backslash before it escapes:\n["
