@@ -10,7 +10,8 @@
 // The view: a header line, then either one line (an operation that never carried a
 // progress tracker: a spinner, or the outcome once done) or the step lines and the main
 // progress line with work counts, a bar and times. Before the terminal size is known the
-// view is a single line for 80 columns, without a header. All widths are in characters.
+// view is a single line for 80 columns, without a header. All widths are in terminal
+// columns.
 #ifndef QUORIX_CLI_OPERATIONWAIT_MODEL_H_
 #define QUORIX_CLI_OPERATIONWAIT_MODEL_H_
 

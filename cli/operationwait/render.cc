@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/utf8.h"
+#include "base/display_width.h"
 #include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/term/utf8.h"
 
@@ -29,7 +29,7 @@ RenderConstants DefaultRenderConstants() {
   return c;
 }
 
-int Len(std::string_view text) { return static_cast<int>(Utf8Count(text)); }
+int Len(std::string_view text) { return static_cast<int>(DisplayWidth(text)); }
 
 size_t VisibleLen(std::string_view line) { return term::VisibleLength(line); }
 
@@ -37,10 +37,10 @@ std::string TruncateToWidth(std::string_view text, int w, std::string_view ellip
   if (w <= 0) return "";
   if (Len(text) <= w) return std::string(text);
   if (Len(ellipsis) < w) {
-    return std::string(Utf8Prefix(text, static_cast<size_t>(w - Len(ellipsis)))) +
+    return std::string(DisplayPrefix(text, static_cast<size_t>(w - Len(ellipsis)))) +
            std::string(ellipsis);
   }
-  return std::string(Utf8Prefix(text, static_cast<size_t>(w)));
+  return std::string(DisplayPrefix(text, static_cast<size_t>(w)));
 }
 
 std::string SanitizeDescription(std::string_view text, std::string_view ellipsis) {
@@ -165,9 +165,9 @@ std::string ColorizeRange(std::string_view line, int start, int count,
   start = std::max(start, 0);
   const int len = Len(line);
   if (start >= len) return std::string(line);
-  const std::string_view head = Utf8Prefix(line, static_cast<size_t>(start));
+  const std::string_view head = DisplayPrefix(line, static_cast<size_t>(start));
   const std::string_view rest = line.substr(head.size());
-  const std::string_view mid = Utf8Prefix(rest, static_cast<size_t>(count));
+  const std::string_view mid = DisplayPrefix(rest, static_cast<size_t>(count));
   const std::string_view tail = rest.substr(mid.size());
   return std::string(head) + term::Styled(mid, style) + std::string(tail);
 }
@@ -177,7 +177,7 @@ std::string PadLine(std::string_view line, int width, std::string_view symbol) {
   std::string out(line);
   if (line.find("\x1b[") == std::string_view::npos) {
     const int len = Len(line);
-    if (len > width) return std::string(Utf8Prefix(line, static_cast<size_t>(width)));
+    if (len > width) return std::string(DisplayPrefix(line, static_cast<size_t>(width)));
     for (int i = len; i < width; ++i) out += symbol;
     return out;
   }

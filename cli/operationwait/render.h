@@ -1,7 +1,8 @@
 // Text pieces of the operation progress display: widths, cutting, bars, times, colours.
 //
-// Every length here counts characters (code points), never bytes. Styling wraps a range in
-// ESC "[" attributes "m" … ESC "[0m"; nothing is styled unless the caller says so.
+// Every length here counts terminal columns (base/display_width.h), never bytes. Styling
+// wraps a range in ESC "[" attributes "m" … ESC "[0m"; nothing is styled unless the caller
+// says so.
 #ifndef QUORIX_CLI_OPERATIONWAIT_RENDER_H_
 #define QUORIX_CLI_OPERATIONWAIT_RENDER_H_
 
@@ -38,8 +39,8 @@ struct RenderConstants {
 /// The constants with their fixed values.
 RenderConstants DefaultRenderConstants();
 
-/// `text` cut to `w` characters: whole when it fits; else its first w − 1 characters and the
-/// ellipsis when the ellipsis is shorter than w; else its first w characters ("" for w ≤ 0).
+/// `text` cut to `w` columns: whole when it fits; else its first columns and the ellipsis
+/// when the ellipsis is narrower than w; else its first w columns ("" for w ≤ 0).
 std::string TruncateToWidth(std::string_view text, int w, std::string_view ellipsis = "…");
 
 /// Carriage returns removed; cut before the first line feed, with the ellipsis appended.
@@ -77,19 +78,19 @@ std::vector<StepSnapshot> SelectSteps(const std::vector<StepSnapshot>& steps, in
 /// at most one character).
 std::string FinishedMark(std::string_view frame, std::string_view tick = "✓");
 
-/// The characters from `start` up to `start` + `count` styled (a negative start counts as 0;
+/// The columns from `start` up to `start` + `count` styled (a negative start counts as 0;
 /// unchanged without a style, for count ≤ 0, or a start past the end).
 std::string ColorizeRange(std::string_view line, int start, int count,
                           const std::vector<int>& style);
 
 /// `line` padded with `symbol` to `width`; a plain line longer than `width` is cut, a line
-/// with escape sequences is measured by its visible characters and never cut.
+/// with escape sequences is measured by its visible columns and never cut.
 std::string PadLine(std::string_view line, int width, std::string_view symbol);
 
-/// Characters a terminal shows (escape sequences skipped).
+/// Columns a terminal shows (escape sequences skipped).
 size_t VisibleLen(std::string_view line);
 
-/// Character count.
+/// Columns of text without escape sequences.
 int Len(std::string_view text);
 
 }  // namespace quorix::cli::operationwait

@@ -43,6 +43,11 @@ TEST(TruncateToWidthTest, CutsWithAnEllipsisWhenThereIsRoom) {
   EXPECT_EQ(TruncateToWidth("Creating disk", 1), "C");
   EXPECT_EQ(TruncateToWidth("Creating disk", 0), "");
   EXPECT_EQ(TruncateToWidth("✓✓✓✓", 3), "✓✓…");
+  // Wide characters take two columns and are never split.
+  EXPECT_EQ(TruncateToWidth("创建磁盘", 8), "创建磁盘");
+  EXPECT_EQ(TruncateToWidth("创建磁盘", 5), "创建…");
+  EXPECT_EQ(TruncateToWidth("创建磁盘", 4), "创…");
+  EXPECT_EQ(TruncateToWidth("创建磁盘", 1), "");
 }
 
 TEST(SanitizeDescriptionTest, OneLineWithoutCarriageReturns) {

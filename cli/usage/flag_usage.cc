@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/display_width.h"
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
 #include "cli/flags/enum_flag.h"
@@ -185,19 +186,23 @@ std::string GenUsage(std::string_view text, size_t offset, size_t padding, int w
         std::string(i == 0 ? padding : padding + offset, ' ') + std::string(lead, ' ');
     const std::string_view body = line.substr(lead);
     const std::string cont = i == 0 && lead == 0 ? std::string(padding + offset, ' ') : prefix;
-    if (wrap != 0 && Longer(body.size() + prefix.size() + 1, wrap)) {
+    if (wrap != 0 && Longer(DisplayWidth(body) + prefix.size() + 1, wrap)) {
       const std::vector<std::string_view> words = Words(body);
       if (words.empty()) {
         out += prefix + "\n";
         continue;
       }
       std::string current = prefix + " " + std::string(words[0]);
+      size_t current_width = prefix.size() + 1 + DisplayWidth(words[0]);
       for (size_t w = 1; w < words.size(); ++w) {
-        if (Longer(current.size() + words[w].size() + 1, wrap)) {
+        const size_t word_width = DisplayWidth(words[w]);
+        if (Longer(current_width + word_width + 1, wrap)) {
           out += current + "\n";
           current = cont + " " + std::string(words[w]);
+          current_width = cont.size() + 1 + word_width;
         } else {
           current += " " + std::string(words[w]);
+          current_width += 1 + word_width;
         }
       }
       out += current + "\n";

@@ -88,7 +88,7 @@ std::pair<std::string, std::string> PrintType(std::string_view type_name);
 std::string FormatUsage(std::string_view text);
 
 /// The usage lines: the first after `padding` spaces, the others `padding + offset`
-/// spaces in, wrapped at `wrap` bytes (0: never; negative: at every word).
+/// spaces in, wrapped at `wrap` terminal columns (0: never; negative: at every word).
 std::string GenUsage(std::string_view text, size_t offset, size_t padding, int wrap);
 
 /// A tree of flag lines under headings, with one-of groups.

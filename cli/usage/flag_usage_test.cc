@@ -152,6 +152,9 @@ TEST(GenUsageTest, WrapsBetweenWordsUnderTheFirstLine) {
        "     indented\n     words\n     here"},
       {"empty line keeps the prefix", "a\n\nb", 1, 1, 0, "  a\n  \n   b"},
       {"empty", "", 3, 3, 10, ""},
+      // Columns, not bytes: "é" is two bytes and "数" three, each word four columns wide.
+      {"accents fit by columns", "éééé éééé", 0, 0, 10, " éééé éééé"},
+      {"wide characters take two columns", "数据 数据 数据", 0, 0, 10, " 数据 数据\n 数据"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GenUsage(c.text, c.offset, c.padding, c.wrap), c.want) << c.name;

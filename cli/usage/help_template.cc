@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/display_width.h"
 #include "base/error.h"
 #include "cli/core/command.h"
 
@@ -711,14 +712,6 @@ class Parser {
 // ---------------------------------------------------------------------------------------
 // Execution.
 
-size_t CodePoints(std::string_view s) {
-  size_t n = 0;
-  for (char c : s) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-  }
-  return n;
-}
-
 std::string TrimRightSpace(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
   return std::string(s);
@@ -1175,7 +1168,7 @@ class Executor {
       if (width == nullptr)
         return std::unexpected(Fail(p, "error calling rpad: width is not an integer"));
       const size_t w = static_cast<size_t>(std::max<int64_t>(*width < 0 ? -*width : *width, 0));
-      const size_t n = CodePoints(text);
+      const size_t n = DisplayWidth(text);  // padded for a terminal: columns
       return Val{text + std::string(w > n ? w - n : 0, ' ')};
     }
     if (name == "trim" || name == "trimRightSpace" || name == "trimTrailingWhitespaces") {

@@ -57,6 +57,7 @@ TEST_F(HelpTemplateTest, Renders) {
        "true true true true"},
       {"{{not .Runnable}} {{len .Annotations}} {{len \"abc\"}}", "true 1 3"},
       {"{{rpad .Name 5}}|{{rpad \"ärger\" 6}}|", "get  |ärger |"},
+      {"{{rpad \"数据\" 6}}|", "数据  |"},  // padded to terminal columns
       {"{{`raw\\n`}}", "raw\\n"},
       {"{{.Name | twice | twice}}", "getgetgetget"},
       {"{{with .Short}}[{{.}}]{{else}}-{{end}}", "[Get a disk]"},

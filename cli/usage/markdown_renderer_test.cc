@@ -219,5 +219,32 @@ TEST(PrepareMarkdownTextTest, BulletsAndIndentation) {
   EXPECT_EQ(PrepareMarkdownText("\n"), "\n");
 }
 
+// Fenced code blocks, fences included, are copied as written: a shell reads a pasted
+// no-break space as part of a word and "\\  " as an escaped blank, not a continuation.
+TEST(PrepareMarkdownTextTest, FencedCodeStaysAsWritten) {
+  const struct {
+    std::string_view in;
+    std::string_view want;
+  } cases[] = {
+      {"    **Create**\n```\n    quorix disk create \\\n      --name a * b\n```\n    after",
+       "\u00a0\u00a0\u00a0\u00a0**Create**  \n```\n    quorix disk create \\\n      --name a * b\n"
+       "```\n\u00a0\u00a0\u00a0\u00a0after  "},
+      // Tildes, an info string, up to three spaces before the fence, a longer closing one.
+      {"~~~ sh\n  x \\\n~~~~\ny", "~~~ sh\n  x \\\n~~~~\ny  "},
+      {"   ```\n  x\n   ```  \ny", "   ```\n  x\n   ```  \ny  "},
+      // A shorter fence, or the other mark, does not close the block.
+      {"````\n```\n x\n~~~~\n````\ny", "````\n```\n x\n~~~~\n````\ny  "},
+      // A block left open runs to the end of the text.
+      {"```\n a\n\n b", "```\n a\n\n b"},
+      // No fence: four spaces in, two marks, a backtick in the info string.
+      {"    ```\n a", "\u00a0\u00a0\u00a0\u00a0```  \n\u00a0a  "},
+      {"``\n a", "``  \n\u00a0a  "},
+      {"``` a`b\n a", "``` a`b  \n\u00a0a  "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PrepareMarkdownText(c.in), c.want) << c.in;
+  }
+}
+
 }  // namespace
 }  // namespace quorix::cli::usage

@@ -2,7 +2,9 @@
 
 #include <cmark-gfm.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/error.h"
@@ -122,6 +124,56 @@ struct Renderer {
   }
 };
 
+// The fence that opens a fenced code block: up to three spaces, then three or more
+// backticks (with no backtick after them) or tildes.
+struct CodeFence {
+  char mark;
+  size_t length;
+};
+
+std::optional<CodeFence> OpeningFence(std::string_view line) {
+  size_t i = 0;
+  while (i < 3 && i < line.size() && line[i] == ' ') ++i;
+  if (i == line.size() || (line[i] != '`' && line[i] != '~')) return std::nullopt;
+  const char mark = line[i];
+  const size_t length = std::min(line.find_first_not_of(mark, i), line.size()) - i;
+  if (length < 3) return std::nullopt;
+  if (mark == '`' && line.find('`', i + length) != std::string_view::npos) return std::nullopt;
+  return CodeFence{mark, length};
+}
+
+// Whether `line` closes the block that `open` began: the same mark, at least as long, and
+// nothing but spaces after it.
+bool Closes(const CodeFence& open, std::string_view line) {
+  const std::optional<CodeFence> fence = OpeningFence(line);
+  if (!fence || fence->mark != open.mark || fence->length < open.length) return false;
+  const size_t after = line.find(open.mark) + fence->length;
+  return line.find_first_not_of(" \t", after) == std::string_view::npos;
+}
+
+// A line of text outside code: " * " as a bullet, its leading spaces as no-break spaces
+// (Markdown would drop them, or read four as code) and a hard break at its end.
+void AppendPreparedLine(std::string& out, std::string_view line) {
+  std::string bulleted;
+  for (size_t i = 0; i < line.size();) {
+    const size_t bullet = line.find(" * ", i);
+    if (bullet == std::string_view::npos) {
+      bulleted.append(line.substr(i));
+      break;
+    }
+    bulleted.append(line.substr(i, bullet - i));
+    bulleted += " \u2022 ";
+    i = bullet + 3;
+  }
+  std::string_view rest = bulleted;
+  while (!rest.empty() && rest.front() == ' ') {
+    out += "\u00a0";
+    rest.remove_prefix(1);
+  }
+  out += rest;
+  out += "  ";
+}
+
 }  // namespace
 
 Result<std::string> RenderMarkdownForTerminal(std::string_view markdown, int wrap) {
@@ -135,36 +187,23 @@ Result<std::string> RenderMarkdownForTerminal(std::string_view markdown, int wra
 }
 
 std::string PrepareMarkdownText(std::string_view text) {
-  // Copied a run at a time between bullets, not a character at a time: the largest help
-  // pages are tens of kilobytes.
-  std::string bulleted;
-  bulleted.reserve(text.size() + text.size() / 16);
-  for (size_t i = 0; i < text.size();) {
-    const size_t bullet = text.find(" * ", i);
-    if (bullet == std::string_view::npos) {
-      bulleted.append(text.substr(i));
-      break;
-    }
-    bulleted.append(text.substr(i, bullet - i));
-    bulleted += " \u2022 ";
-    i = bullet + 3;
-  }
   std::string out;
-  out.reserve(bulleted.size() + bulleted.size() / 4);
+  out.reserve(text.size() + text.size() / 4);
+  std::optional<CodeFence> fence;  // open while the lines of a fenced code block are copied
   size_t start = 0;
-  while (start <= bulleted.size()) {
-    size_t end = bulleted.find('\n', start);
-    if (end == std::string::npos) end = bulleted.size();
-    std::string_view line = std::string_view(bulleted).substr(start, end - start);
-    if (!line.empty()) {
-      while (!line.empty() && line.front() == ' ') {
-        out += "\u00a0";
-        line.remove_prefix(1);
-      }
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    if (fence) {
       out += line;
-      out += "  ";
+      if (Closes(*fence, line)) fence.reset();
+    } else if ((fence = OpeningFence(line))) {
+      out += line;
+    } else if (!line.empty()) {
+      AppendPreparedLine(out, line);
     }
-    if (end == bulleted.size()) break;
+    if (end == text.size()) break;
     out += '\n';
     start = end + 1;
   }

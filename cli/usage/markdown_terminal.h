@@ -14,7 +14,10 @@ namespace quorix::cli::usage {
 Result<std::string> RenderMarkdownForTerminal(std::string_view markdown, int wrap);
 
 /// Bullets for " * ", no-break spaces for leading spaces and a hard break ("  ") at the end
-/// of every non-empty line, so the terminal rendering keeps help's layout.
+/// of every non-empty line, so the terminal rendering keeps help's layout. Fenced code
+/// blocks (the examples) stay as written, fences included: their lines are pasted into a
+/// shell, where a no-break space is no blank and a backslash before spaces no line
+/// continuation.
 std::string PrepareMarkdownText(std::string_view text);
 
 }  // namespace quorix::cli::usage

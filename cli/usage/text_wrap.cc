@@ -1,18 +1,13 @@
 #include "cli/usage/text_wrap.h"
 
-namespace quorix::cli::usage {
+#include "cli/terminal/interactive/term/utf8.h"
 
-size_t DisplayWidth(std::string_view text) {
-  size_t n = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\x1b') {
-      while (i < text.size() && text[i] != 'm') ++i;
-      continue;
-    }
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++n;
-  }
-  return n;
-}
+namespace quorix::cli::usage {
+namespace {
+
+size_t DisplayWidth(std::string_view text) { return term::VisibleLength(text); }
+
+}  // namespace
 
 std::vector<std::string> WrapAtSpaces(std::string_view line, int width) {
   if (width <= 0 || DisplayWidth(line) <= static_cast<size_t>(width)) return {std::string(line)};

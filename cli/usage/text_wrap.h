@@ -1,5 +1,5 @@
-// Terminal text measures shared by the Markdown renderers of help pages and of the
-// assistant's answers.
+// Word wrapping shared by the Markdown renderers of help pages and of the assistant's
+// answers; widths are terminal columns (term::VisibleLength).
 #ifndef QUORIX_CLI_USAGE_TEXT_WRAP_H_
 #define QUORIX_CLI_USAGE_TEXT_WRAP_H_
 
@@ -8,10 +8,6 @@
 #include <vector>
 
 namespace quorix::cli::usage {
-
-/// The columns `text` takes on a terminal: its code points, SGR escape sequences
-/// ("\x1b[1m") not counted.
-size_t DisplayWidth(std::string_view text);
 
 /// `line` broken at spaces into pieces no wider than `width` columns (a longer word stays
 /// whole on a piece of its own); the line itself when `width` is not positive or it fits.

@@ -11,6 +11,7 @@
 #include "base/error.h"
 #include "cli/commands/ambrel/chat_table.h"
 #include "cli/runtime/textsafe/strip.h"
+#include "cli/terminal/interactive/term/utf8.h"
 #include "cli/usage/text_wrap.h"
 
 namespace quorix::cli::ambrel {
@@ -148,7 +149,7 @@ class Renderer {
     for (cmark_node* item = cmark_node_first_child(list); item != nullptr;
          item = cmark_node_next(item)) {
       const std::string marker = ordered ? std::to_string(number++) + ". " : "• ";
-      const std::string indent(usage::DisplayWidth(marker), ' ');
+      const std::string indent(term::VisibleLength(marker), ' ');
       Lines lines = Blocks(item, width - static_cast<int>(indent.size()), tight);
       if (!tight && !out.empty()) out.emplace_back();
       if (lines.empty()) lines.emplace_back();

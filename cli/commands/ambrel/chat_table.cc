@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "cli/terminal/interactive/term/utf8.h"
 #include "cli/usage/text_wrap.h"
 
 namespace quorix::cli::ambrel {
@@ -76,7 +77,7 @@ std::string TrimRight(std::string line) {
 
 }  // namespace
 
-size_t CellWidth(std::string_view text) { return usage::DisplayWidth(text); }
+size_t CellWidth(std::string_view text) { return term::VisibleLength(text); }
 
 std::vector<std::string> LayoutTable(const Cells& rows, const std::vector<CellAlign>& align,
                                      const TableStyle& style) {

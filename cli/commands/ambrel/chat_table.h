@@ -26,8 +26,8 @@ struct TableStyle {
   std::string border_off = {};
 };
 
-/// The columns `text` takes in a cell. Counts code points, escape sequences not counted;
-/// wide characters count as one for now.
+/// The terminal columns `text` takes in a cell (wide characters two, combining marks
+/// none), escape sequences not counted.
 size_t CellWidth(std::string_view text);
 
 /// The lines of a table whose first row is the header. `rows` hold the cells' text (styles

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "base/utf8.h"
+#include "base/display_width.h"
 
 namespace quorix::cli::io::tablewriter {
 namespace {
@@ -22,7 +22,7 @@ std::vector<std::string_view> Lines(std::string_view text) {
   }
 }
 
-size_t Width(std::string_view line) { return Utf8Count(line); }
+size_t Width(std::string_view line) { return DisplayWidth(line); }
 
 std::string Upper(std::string_view text) {
   std::string out(text);

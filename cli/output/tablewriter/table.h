@@ -11,10 +11,10 @@
 //   // └─────────────┴───────────────┘
 //
 // Every cell is padded with one blank on each side; header cells are written in upper
-// case. Widths are counted in code points, so any text lines up the same way whatever its
-// bytes. A cell with line breaks takes several lines of its row. A header row may merge
-// its equal adjacent cells into one (a title across the table). A table without columns
-// renders as nothing; any other table ends with a line break.
+// case. Widths are terminal columns (base/display_width.h), so CJK text and emoji line up
+// with the borders too. A cell with line breaks takes several lines of its row. A header
+// row may merge its equal adjacent cells into one (a title across the table). A table
+// without columns renders as nothing; any other table ends with a line break.
 #ifndef QUORIX_CLI_OUTPUT_TABLEWRITER_TABLE_H_
 #define QUORIX_CLI_OUTPUT_TABLEWRITER_TABLE_H_
 

@@ -22,7 +22,7 @@ TEST(TableTest, LightStyleWithHeaderAndRows) {
             "└─────────────┴──────┘\n");
 }
 
-TEST(TableTest, WidthsCountCodePointsAndCellsSpanLines) {
+TEST(TableTest, AccentedTextIsNarrowAndCellsSpanLines) {
   Table t(DefaultStyle());
   t.AppendHeader({"a", "b"});
   t.AppendRow({"żółw", "{\n  \"k\": \"v\"\n}"});
@@ -36,6 +36,37 @@ TEST(TableTest, WidthsCountCodePointsAndCellsSpanLines) {
             "│      │ }          │\n"
             "│ €    │ x          │\n"
             "└──────┴────────────┘\n");
+}
+
+// Wide characters take two columns and marks none, so the borders stay straight on a
+// terminal even where a cell's code points and its columns differ.
+TEST(TableTest, WidthsAreTerminalColumns) {
+  Table t(DefaultStyle());
+  t.AppendHeader({"name", "size"});
+  t.AppendRow({"数据盘", "10"});
+  t.AppendRow({"backup-\U0001F680", "20"});
+  t.AppendRow({"cafe\u0301 \u2764\ufe0f", "30"});
+  EXPECT_EQ(t.Render(),
+            "┌───────────┬──────┐\n"
+            "│ NAME      │ SIZE │\n"
+            "├───────────┼──────┤\n"
+            "│ 数据盘    │ 10   │\n"
+            "│ backup-\U0001F680 │ 20   │\n"
+            "│ cafe\u0301 \u2764\ufe0f   │ 30   │\n"
+            "└───────────┴──────┘\n");
+}
+
+// A merged title of wide characters is centred by columns.
+TEST(TableTest, WideTitleIsCentredByColumns) {
+  Table t(DefaultStyle());
+  t.AppendHeader({"磁盘", "磁盘"}, true);
+  t.AppendHeader({"id", "name"});
+  EXPECT_EQ(t.Render(),
+            "┌───────────┐\n"
+            "│   磁盘    │\n"
+            "├────┬──────┤\n"
+            "│ ID │ NAME │\n"
+            "└────┴──────┘\n");
 }
 
 TEST(TableTest, MergedTitleAcrossColumns) {

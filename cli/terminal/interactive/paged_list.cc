@@ -7,7 +7,7 @@
 #include <iostream>
 #include <vector>
 
-#include "base/utf8.h"
+#include "base/display_width.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::interactive {
@@ -48,7 +48,7 @@ std::string CropHorizontal(std::string_view text, int width, int x_offset) {
   const size_t x = static_cast<size_t>(std::max(x_offset, 0));
   std::string out;
   for (std::string_view line : ScanLines(text)) {
-    out.append(Utf8Prefix(Utf8Suffix(line, x), static_cast<size_t>(width)));
+    out.append(DisplayPrefix(DisplaySuffix(line, x), static_cast<size_t>(width)));
     out.push_back('\n');
   }
   return out;
@@ -57,7 +57,7 @@ std::string CropHorizontal(std::string_view text, int width, int x_offset) {
 int ComputeMaxXOffset(std::string_view text, int width) {
   if (width <= 0) return 0;
   size_t longest = 0;
-  for (std::string_view line : ScanLines(text)) longest = std::max(longest, Utf8Count(line));
+  for (std::string_view line : ScanLines(text)) longest = std::max(longest, DisplayWidth(line));
   return std::max(0, static_cast<int>(longest) - width);
 }
 

@@ -29,6 +29,10 @@ TEST(CropHorizontalTest, CutsEveryLineToTheWindow) {
   EXPECT_EQ(CropHorizontal("a\r\nb\r\n", 5, 0), "a\nb\n");
   EXPECT_EQ(CropHorizontal("a\n\nb", 5, 0), "a\n\nb\n");
   EXPECT_EQ(CropHorizontal("✓✓✓✓ done", 3, 2), "✓✓ \n");  // characters, not bytes
+  // Columns: an ideograph takes two and is never cut in half.
+  EXPECT_EQ(CropHorizontal("数据盘 disk", 5, 0), "数据\n");
+  EXPECT_EQ(CropHorizontal("数据盘 disk", 5, 2), "据盘 \n");
+  EXPECT_EQ(CropHorizontal("数据盘 disk", 4, 1), "据盘\n");  // the cut ideograph goes whole
 }
 
 TEST(CropHorizontalTest, ALineLongerThanOneMebibyteEndsTheText) {
@@ -44,6 +48,7 @@ TEST(ComputeMaxXOffsetTest, LongestLineMinusWidth) {
   EXPECT_EQ(ComputeMaxXOffset("abc", 10), 0);
   EXPECT_EQ(ComputeMaxXOffset("abcdef", 0), 0);
   EXPECT_EQ(ComputeMaxXOffset("✓✓✓✓", 1), 3);
+  EXPECT_EQ(ComputeMaxXOffset("数据盘", 2), 4);
 }
 
 // A listing of fixed pages; records the tokens it was asked for.

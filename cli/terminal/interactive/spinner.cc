@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "base/utf8.h"
+#include "base/display_width.h"
 #include "cli/terminal/interactive/global_switches.h"
 #include "cli/terminal/interactive/term/escapes.h"
 #include "cli/terminal/interactive/term/session.h"
@@ -70,7 +70,7 @@ std::function<void()> StartSpinner(const std::vector<SpinnerOption>& options) {
     std::unique_lock lock(state->mu);
     while (!state->stop) {
       const std::string text = settings.frames[frame] + settings.suffix;
-      width = std::max(width, Utf8Count(text));
+      width = std::max(width, DisplayWidth(text));
       out << "\r" << text;
       out.flush();
       frame = (frame + 1) % settings.frames.size();

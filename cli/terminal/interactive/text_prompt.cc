@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/display_width.h"
 #include "base/utf8.h"
 #include "cli/terminal/interactive/term/style.h"
 
@@ -130,23 +131,31 @@ term::Frame TextPrompt::View(bool color) const {
   const std::string marker = valid ? term::StyledIf(color, "?", {term::kBold, term::kBlue})
                                    : term::StyledIf(color, "✗", {term::kBold, term::kRed});
   const std::string prefix_plain = "? " + options_.label + ": ";
-  const size_t prefix_len = Utf8Count(prefix_plain);
-  // A text wider than the room scrolls sideways so the cursor stays in view.
+  const size_t prefix_len = DisplayWidth(prefix_plain);
+  // A text wider than the room scrolls sideways so the cursor stays in view; widths are
+  // terminal columns, so a wide character takes two.
+  const auto columns = [&](size_t i) {
+    return static_cast<size_t>(CodePointWidth(options_.mask != 0 ? options_.mask : text_[i]));
+  };
   size_t from = 0;
   size_t to = text_.size();
   if (width_ > 0) {
     const size_t room = static_cast<size_t>(width_) > prefix_len + 1
                             ? static_cast<size_t>(width_) - prefix_len - 1
                             : 1;
-    if (cursor_ > room) from = cursor_ - room;
-    to = std::min(text_.size(), from + room);
+    from = cursor_;
+    for (size_t used = 0; from > 0 && used + columns(from - 1) <= room;) used += columns(--from);
+    to = from;
+    for (size_t used = 0; to < text_.size() && used + columns(to) <= room;) used += columns(to++);
   }
+  size_t cursor_column = prefix_len;
+  for (size_t i = from; i < cursor_; ++i) cursor_column += columns(i);
   term::Frame frame;
   frame.text =
       marker + " " + term::StyledIf(color, options_.label, {term::kBold}) + ": " + Shown(from, to);
   if (refused_) frame.text += "\n" + term::StyledIf(color, ">> " + *refused_, {term::kRed});
   frame.cursor_line = 0;
-  frame.cursor_column = static_cast<int>(prefix_len + (cursor_ - from));
+  frame.cursor_column = static_cast<int>(cursor_column);
   return frame;
 }
 

@@ -82,6 +82,19 @@ TEST(TextPromptTest, CursorAndMaskAndSidewaysScrolling) {
   wide.SetWidth(15);  // "? d: " leaves 9 columns for text and one for the cursor
   EXPECT_EQ(wide.View(false).text, "? d: bcdefghij");
   EXPECT_EQ(wide.View(false).cursor_column, 14);
+
+  // Ideographs take two columns each: the cursor sits after the columns they take, and
+  // sideways scrolling keeps what is shown within the room.
+  TextPrompt cjk({.label = "d", .initial = "数据盘磁盘"});
+  EXPECT_EQ(cjk.View(false).cursor_column, 15);
+  cjk.SetWidth(12);  // 6 columns for text
+  EXPECT_EQ(cjk.View(false).text, "? d: 盘磁盘");
+  EXPECT_EQ(cjk.View(false).cursor_column, 11);
+  cjk.HandleKey(SpecialKey(KeyType::kLeft));
+  cjk.HandleKey(SpecialKey(KeyType::kLeft));
+  cjk.HandleKey(SpecialKey(KeyType::kLeft));
+  EXPECT_EQ(cjk.View(false).text, "? d: 数据盘");
+  EXPECT_EQ(cjk.View(false).cursor_column, 9);
 }
 
 TEST(TextPromptTest, StylesOnlyWithColour) {

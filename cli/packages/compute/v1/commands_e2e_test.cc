@@ -162,6 +162,30 @@ TEST_F(DiskCommandsTest, ListPrintsOnePageWithItsTokenOrEveryPageMerged) {
   EXPECT_EQ(static_cast<const ListDisksRequest&>(*calls[0].request).parent_id(), kProject);
 }
 
+// Names of wide characters (CJK, emoji, an emoji made by VS16) and of combining marks:
+// the table's borders line up in terminal columns, not in code points or bytes.
+TEST_F(DiskCommandsTest, ATableOfWideNamesKeepsItsBordersInLine) {
+  platform_->Put(MakeDisk("computedisk-e00w1", "生产环境数据盘备份"));
+  platform_->Put(MakeDisk("computedisk-e00w2", "backup-\U0001F680"));
+  platform_->Put(MakeDisk("computedisk-e00w3", "cafe\u0301-\u2764\ufe0f"));
+  e2e::RunResult r = Run({"list", "--format", "table(metadata.name,spec.size_gibibytes)"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "┌────────────────────┬─────────────────────┐\n"
+            "│ METADATA.NAME      │ SPEC.SIZE_GIBIBYTES │\n"
+            "├────────────────────┼─────────────────────┤\n"
+            "│ disk-1             │ 8                   │\n"
+            "│ disk-2             │ 8                   │\n"
+            "│ disk-3             │ 8                   │\n"
+            "│ disk-4             │ 8                   │\n"
+            "│ disk-5             │ 8                   │\n"
+            "│ 生产环境数据盘备份 │ 8                   │\n"
+            "│ backup-\U0001F680          │ 8                   │\n"
+            "│ cafe\u0301-\u2764\ufe0f            │ 8                   │\n"
+            "└────────────────────┴─────────────────────┘\n"
+            "\n");
+}
+
 TEST_F(DiskCommandsTest, AllFollowsEveryPageAndStopsWhenATokenRepeats) {
   ListDisksResponse first, second;
   *first.add_items() = MakeDisk("computedisk-e00a1", "a1");

@@ -58,7 +58,7 @@ constexpr MethodRecipe kLogExportMethods[] = {
                 "  --filter '<LogQL_match_expression>' \\\n"
                 "  --from <time_in_ISO_8601> \\\n"
                 "  --to <time_in_ISO_8601> \\\n"
-                "  --log-format <output_format> \\\n"
+                "  --log-format <output_format>\n"
                 "```",
      .rename = "create",
      .flag_aliases = kExportLogsAliases},

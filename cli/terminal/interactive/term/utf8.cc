@@ -1,6 +1,6 @@
 #include "cli/terminal/interactive/term/utf8.h"
 
-#include "base/utf8.h"
+#include "base/display_width.h"
 
 namespace quorix::cli::term {
 namespace {
@@ -28,8 +28,9 @@ size_t VisibleLength(std::string_view line) {
       i += esc;
       continue;
     }
-    i += DecodeUtf8(line, i).size;
-    ++n;
+    const DisplayCell cell = NextDisplayCell(line, i);
+    i += cell.size;
+    n += cell.width;
   }
   return n;
 }
@@ -45,14 +46,14 @@ std::string TruncateVisible(std::string_view line, size_t width) {
       i += esc;
       continue;
     }
-    const size_t len = DecodeUtf8(line, i).size;
-    if (shown == width) {
+    const DisplayCell cell = NextDisplayCell(line, i);
+    if (shown + cell.width > width) {
       cut = true;
       break;
     }
-    out.append(line.substr(i, len));
-    ++shown;
-    i += len;
+    out.append(line.substr(i, cell.size));
+    shown += cell.width;
+    i += cell.size;
   }
   if (cut && out.find('\x1b') != std::string::npos) out.append("\x1b[0m");
   return out;
