@@ -22,10 +22,13 @@ TEST(ChatTableLayoutTest, ColumnsAsWideAsTheirWidestCellAlignedAsAsked) {
                           "backups │ 1200 │ east"));
 }
 
-TEST(ChatTableLayoutTest, MissingCellsAreEmptyAndNonAsciiCountsByCodePoint) {
+TEST(ChatTableLayoutTest, MissingCellsAreEmptyAndTextCountsByTerminalColumn) {
   const Rows rows = {{"Ключ", "B"}, {"ü"}, {"", "x"}};
   EXPECT_THAT(LayoutTable(rows, {L, L}, {}),
               ElementsAre("Ключ │ B", "─────┼──", "ü    │", "     │ x"));
+  // Wide characters take two columns, so the borders stay in line under them.
+  EXPECT_THAT(LayoutTable({{"名前", "v"}, {"ab", "1"}}, {L, L}, {}),
+              ElementsAre("名前 │ v", "─────┼──", "ab   │ 1"));
 }
 
 TEST(ChatTableLayoutTest, ATableWiderThanTheLineWrapsItsWidestColumn) {
@@ -45,10 +48,12 @@ TEST(ChatTableLayoutTest, StylesTakeNoColumnsAndBordersCarryTheirOwn) {
               ElementsAre("\x1b[1mN\x1b[22m    <│> V", "<─────┼──>", "long <│> 1"));
 }
 
-TEST(ChatCellWidthTest, CountsCodePointsWithoutEscapes) {
+TEST(ChatCellWidthTest, CountsTerminalColumnsWithoutEscapes) {
   EXPECT_EQ(CellWidth("abc"), 3u);
   EXPECT_EQ(CellWidth("Ключ"), 4u);
   EXPECT_EQ(CellWidth("\x1b[1;38;5;39mab\x1b[0m"), 2u);
+  EXPECT_EQ(CellWidth("数据"), 4u);
+  EXPECT_EQ(CellWidth("e\u0301"), 1u);  // a combining accent takes no column
 }
 
 }  // namespace
