@@ -188,7 +188,7 @@ endfunction()
 # start-up, also the files that no code refers to (files without declarations included),
 # so the pool resolves every file by path and every declaration by full name.
 function(quorix_proto_schema target)
-  cmake_parse_arguments(ARG "" "" "PACKAGES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PACKAGES;STUB_PACKAGES" ${ARGN})
   set(protos)
   foreach(dir ${ARG_PACKAGES})
     file(GLOB files RELATIVE ${QUORIX_PROTO_ROOT} CONFIGURE_DEPENDS
@@ -204,9 +204,16 @@ function(quorix_proto_schema target)
   # The program calls the platform through its own typed clients, never through the gRPC
   # stubs: they are a library of their own (<target>_stubs) for the tests that call the
   # fake platform or check the schema through them.
-  set(stubs ${generated})
-  list(FILTER stubs INCLUDE REGEX "\\.grpc\\.pb\\.(cc|h)$")
-  list(FILTER generated EXCLUDE REGEX "\\.grpc\\.pb\\.(cc|h)$")
+  # Only the packages of STUB_PACKAGES have theirs compiled (the headers of every package
+  # are generated).
+  set(stubs)
+  foreach(dir ${ARG_STUB_PACKAGES})
+    set(in_dir ${generated})
+    string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" dir_re "${QUORIX_PROTO_OUT}/${dir}")
+    list(FILTER in_dir INCLUDE REGEX "^${dir_re}/[^/]+\\.grpc\\.pb\\.(cc|h)$")
+    list(APPEND stubs ${in_dir})
+  endforeach()
+  list(FILTER generated EXCLUDE REGEX "\\.grpc\\.pb\\.cc$")
   # Generated sources concatenate cleanly (each keeps its own file-scoped names), so
   # they build in batches: a few dozen compiler runs for the whole schema.
   quorix_unity_sources(batched TARGET ${target}_code BATCH 24 SOURCES ${generated})
