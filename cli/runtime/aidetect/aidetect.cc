@@ -2,6 +2,7 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -95,6 +96,17 @@ std::string AgentSlug(std::string_view value) {
   if (slug.size() > kMaxSlugBytes || !RE2::PartialMatch(slug, NamePattern())) return "";
   if (size_t at = slug.find('@'); at != std::string::npos) slug[at] = '/';
   return slug;
+}
+
+std::vector<std::string_view> Variables() {
+  std::vector<std::string_view> names = {"AI_AGENT", "AGENT"};
+  for (const Row& row : kRows) {
+    for (std::string_view name : row.variables) {
+      if (name.empty()) break;
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+  }
+  return names;
 }
 
 std::string Detect(const Lookup& lookup) {

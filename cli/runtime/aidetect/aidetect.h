@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorix::cli::aidetect {
 
@@ -21,6 +22,9 @@ std::string Detect(const Lookup& lookup);
 
 /// Detect over the process environment.
 std::string DetectFromEnv();
+
+/// Every variable Detect reads, so that a caller (a test) can clear them all.
+std::vector<std::string_view> Variables();
 
 /// The slug made from a raw self-description: trimmed, lower-cased, a trailing
 /// separator-and-"agent" dropped, the first "@" turned into "/"; empty text when the value

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -99,6 +100,25 @@ TEST(DetectTest, Environments) {
     };
     EXPECT_EQ(Detect(lookup), c.want) << c.name;
   }
+}
+
+// Variables() names exactly what Detect reads, each once, so that a caller clearing them
+// leaves no agent to find.
+TEST(DetectTest, VariablesAreWhatDetectReads) {
+  std::vector<std::string> read;
+  EXPECT_EQ(Detect([&](std::string_view name) {
+              read.emplace_back(name);
+              return std::string();
+            }),
+            "");
+  std::vector<std::string> listed;
+  for (std::string_view name : Variables()) listed.emplace_back(name);
+  std::sort(read.begin(), read.end());
+  read.erase(std::unique(read.begin(), read.end()), read.end());
+  std::vector<std::string> unique_listed = listed;
+  std::sort(unique_listed.begin(), unique_listed.end());
+  EXPECT_EQ(std::adjacent_find(unique_listed.begin(), unique_listed.end()), unique_listed.end());
+  EXPECT_EQ(unique_listed, read);
 }
 
 }  // namespace

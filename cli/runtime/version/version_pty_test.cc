@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include "cli/runtime/aidetect/aidetect.h"
 #include "cli/runtime/version/build_info.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/pty/pty_session.h"
@@ -14,43 +15,18 @@ using quorix::testing::BuildTreePath;
 using quorix::testing::PtySession;
 using ::testing::HasSubstr;
 
-const std::vector<std::string> kAgentVariables = {"QUORIX_CLI_USER_AGENT_PREFIX",
-                                                  "AI_AGENT",
-                                                  "AGENT",
-                                                  "OPENCLAW_CLI",
-                                                  "OPENCLAW_SHELL",
-                                                  "QWEN_CODE",
-                                                  "DSH_SHELL",
-                                                  "DSH_SESSION_ID",
-                                                  "DSH_SESSION_JSONL",
-                                                  "CLAUDE_CODE_IS_COWORK",
-                                                  "CLAUDECODE",
-                                                  "CLAUDE_CODE",
-                                                  "CLAUDE_CODE_ENTRYPOINT",
-                                                  "CLAUDE_CODE_SESSION_ID",
-                                                  "CODEX_THREAD_ID",
-                                                  "CODEX_CI",
-                                                  "CODEX_SANDBOX",
-                                                  "CODEX_SANDBOX_NETWORK_DISABLED",
-                                                  "GEMINI_CLI",
-                                                  "GROK_AGENT",
-                                                  "PI_CODING_AGENT",
-                                                  "CRUSH",
-                                                  "GOOSE_TERMINAL",
-                                                  "OPENCODE",
-                                                  "CURSOR_AGENT",
-                                                  "CURSOR_EXTENSION_HOST_ROLE",
-                                                  "CLINE_ACTIVE",
-                                                  "AMP_CURRENT_THREAD_ID",
-                                                  "AUGMENT_AGENT",
-                                                  "ANTIGRAVITY_AGENT",
-                                                  "TRAE_AI_SHELL_ID"};
+// The prefix variable and every variable the agent check reads, cleared in the child.
+std::vector<std::string> AgentVariables() {
+  std::vector<std::string> names = {"QUORIX_CLI_USER_AGENT_PREFIX"};
+  for (std::string_view name : aidetect::Variables()) names.emplace_back(name);
+  return names;
+}
 
 std::string RunDriver(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
   std::vector<std::string> argv = {BuildTreePath(QUORIX_VERSION_PTY_DRIVER)};
   for (const std::string& a : args) argv.push_back(a);
   auto s =
-      PtySession::Spawn(std::move(argv), {.env = std::move(env), .unset_env = kAgentVariables});
+      PtySession::Spawn(std::move(argv), {.env = std::move(env), .unset_env = AgentVariables()});
   EXPECT_TRUE(s.has_value()) << s.error().Message();
   if (!s) return "";
   auto status = (*s)->Wait();

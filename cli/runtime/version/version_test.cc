@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "base/error_matchers.h"
+#include "cli/runtime/aidetect/aidetect.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/version/build_info.h"
 
@@ -138,48 +139,21 @@ TEST(UserAgentPrefixTest, Validation) {
 // the user agent is the same wherever the test runs.
 class UserAgentTest : public ::testing::Test {
  protected:
-  static constexpr const char* kCleared[] = {
-      "QUORIX_CLI_USER_AGENT_PREFIX",
-      "AI_AGENT",
-      "AGENT",
-      "OPENCLAW_CLI",
-      "OPENCLAW_SHELL",
-      "QWEN_CODE",
-      "DSH_SHELL",
-      "DSH_SESSION_ID",
-      "DSH_SESSION_JSONL",
-      "CLAUDE_CODE_IS_COWORK",
-      "CLAUDECODE",
-      "CLAUDE_CODE",
-      "CLAUDE_CODE_ENTRYPOINT",
-      "CLAUDE_CODE_SESSION_ID",
-      "CODEX_THREAD_ID",
-      "CODEX_CI",
-      "CODEX_SANDBOX",
-      "CODEX_SANDBOX_NETWORK_DISABLED",
-      "GEMINI_CLI",
-      "GROK_AGENT",
-      "PI_CODING_AGENT",
-      "CRUSH",
-      "GOOSE_TERMINAL",
-      "OPENCODE",
-      "CURSOR_AGENT",
-      "CURSOR_EXTENSION_HOST_ROLE",
-      "CLINE_ACTIVE",
-      "AMP_CURRENT_THREAD_ID",
-      "AUGMENT_AGENT",
-      "ANTIGRAVITY_AGENT",
-      "TRAE_AI_SHELL_ID",
-  };
+  // The prefix variable and every variable the agent check reads.
+  static std::vector<std::string> Cleared() {
+    std::vector<std::string> names = {"QUORIX_CLI_USER_AGENT_PREFIX"};
+    for (std::string_view name : aidetect::Variables()) names.emplace_back(name);
+    return names;
+  }
 
   void SetUp() override {
-    for (const char* name : kCleared) {
-      if (const char* v = std::getenv(name)) saved_[name] = v;
-      unsetenv(name);
+    for (const std::string& name : Cleared()) {
+      if (const char* v = std::getenv(name.c_str())) saved_[name] = v;
+      unsetenv(name.c_str());
     }
   }
   void TearDown() override {
-    for (const char* name : kCleared) unsetenv(name);
+    for (const std::string& name : Cleared()) unsetenv(name.c_str());
     for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
   }
 
