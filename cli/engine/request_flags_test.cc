@@ -130,6 +130,45 @@ TEST_F(DiskCreateFlags, TwoMembersOfOneOneofAreBadInput) {
   }
 }
 
+TEST(Utf8FlagTest, TextThatIsNotUtf8IsBadInputNamingTheFlag) {
+  struct Case {
+    FieldSelection selection;
+    std::vector<std::string> args;
+    std::string flag;
+  };
+  const std::vector<Case> cases = {
+      {FieldSelection::kCreate, {"--name", "disk-\xff"}, "name"},
+      {FieldSelection::kCreate, {"--labels", "env=\xc3"}, "labels"},
+      {FieldSelection::kCreate, {"--name", "ok", "--labels", "\xed\xa0\x80=1"}, "labels"},  // a surrogate
+      {FieldSelection::kCreate, {"--source-image-id", "\xc0\xaf"}, "source-image-id"},  // a oneof member
+      {FieldSelection::kCreate, {"--source-image-family-parent-id", "p\x80"}, "source-image-family-parent-id"},
+      {FieldSelection::kUpdate, {"--labels-add", "env=\xff"}, "labels-add"},
+      {FieldSelection::kUpdate, {"--labels-remove", "\xff"}, "labels-remove"},
+  };
+  const Profile profile;
+  for (const Case& c : cases) {
+    const google::protobuf::Descriptor& request = c.selection == FieldSelection::kCreate
+                                        ? *CreateDiskRequest::descriptor()
+                                        : *::quorix::compute::v1::UpdateDiskRequest::descriptor();
+    auto rf = RequestFlags::Build(request, profile, c.selection);
+    flags::FlagSet fs;
+    fs.AddFlagSet(rf->Set());
+    ASSERT_TRUE(fs.Parse(c.args)) << c.args[0];
+    auto bound = rf->Apply(nullptr);
+    ASSERT_FALSE(bound) << c.args[0];
+    EXPECT_EQ(bound.error().Message(), "invalid value of --" + c.flag + ": not valid UTF-8");
+    EXPECT_TRUE(bound.error().Is<errors::BadInputError>());
+  }
+  // UTF-8 beyond ASCII is taken as it is.
+  auto rf = RequestFlags::Build(*CreateDiskRequest::descriptor(), profile, FieldSelection::kCreate);
+  flags::FlagSet fs;
+  fs.AddFlagSet(rf->Set());
+  ASSERT_TRUE(fs.Parse(std::vector<std::string>{"--name", "диск-\xf0\x9f\x92\xbe", "--labels", "é=ü"}));
+  auto bound = rf->Apply(nullptr);
+  ASSERT_TRUE(bound) << bound.error().Message();
+  EXPECT_EQ(static_cast<const CreateDiskRequest&>(**bound).metadata().name(), "диск-\xf0\x9f\x92\xbe");
+}
+
 TEST_F(DiskCreateFlags, OnlyGivenLevelsAndMembersReachTheRequest) {
   ASSERT_TRUE(Parse({"--name", "d", "--source-image-family-image-family", "ubuntu",
                      "--source-image-family-parent-id", "p", "--size-bytes", "0x1000"}));

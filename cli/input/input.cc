@@ -5,14 +5,16 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "base/bool_text.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "cli/output/proto_yaml.h"
 #include "cli/output/yaml_document.h"
 #include "cli/runtime/errors/errors.h"
@@ -46,10 +48,11 @@ bool IsJSON(std::string_view text) {
 
 // The root of the first YAML document of `text`: a mapping, a sequence, null (nothing or
 // a null scalar) or another scalar; or none when the text is not YAML.
-enum class YamlRoot { kInvalid, kNull, kMapping, kSequence, kScalar };
+// A document too deep to read is a collection of either kind.
+enum class YamlRoot { kInvalid, kNull, kMapping, kSequence, kScalar, kTooDeep };
 YamlRoot YamlRootKind(std::string_view text) {
   auto doc = yaml::Document::Parse(text, /*first_only=*/true);
-  if (!doc) return YamlRoot::kInvalid;
+  if (!doc) return doc.error().Is<yaml::TooDeepError>() ? YamlRoot::kTooDeep : YamlRoot::kInvalid;
   const yaml::Node* root = doc->root();
   if (root == nullptr || root->IsNull()) return YamlRoot::kNull;
   switch (root->kind) {
@@ -163,6 +166,48 @@ std::string NormalizeJSONEnumStrings(const std::string& text, const pb::Descript
   }
 }
 
+// The reason of an errno in lower case, as the messages print it ("no such file or directory").
+std::string Reason(int error) {
+  std::string reason = std::strerror(error);
+  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  return reason;
+}
+
+// Reads `path` into `data`, at most one byte past the input limit: the caller refuses a
+// longer input without reading an endless one (/dev/zero) to its end.
+Status ReadFile(std::string_view path, std::string* data) {
+  const std::string name(path);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(fmt::format("open {}: {}", path, Reason(errno)));
+  const size_t limit = MaxInputBytes() + 1;
+  char buffer[64 * 1024];
+  Status result = Ok();
+  while (data->size() < limit) {
+    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - data->size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result = Fail(fmt::format("read {}: {}", path, Reason(errno)));
+      break;
+    }
+    if (n == 0) break;
+    data->append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return result;
+}
+
+// Reads standard input into `data` as ReadFile does a file.
+Status ReadStream(std::istream& in, std::string* data) {
+  const size_t limit = MaxInputBytes() + 1;
+  char buffer[64 * 1024];
+  while (data->size() < limit && in) {
+    in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, limit - data->size())));
+    data->append(buffer, static_cast<size_t>(in.gcount()));
+  }
+  if (in.bad()) return Fail(Error::Wrap("read stdin", Error("input/output error")));
+  return Ok();
+}
+
 }  // namespace
 
 bool IsMostLikelyID(std::string_view text) {
@@ -170,6 +215,8 @@ bool IsMostLikelyID(std::string_view text) {
   if (IsJSON(text)) return false;
   if (IsParsedMap(text)) return false;
   if (IsParsedArray(text)) return false;
+  // Refused when it is read, not sent as an ID.
+  if (YamlRootKind(text) == YamlRoot::kTooDeep) return false;
   return true;
 }
 
@@ -206,12 +253,19 @@ Result<PositionalArgs> ParsePositionalArgs(std::span<const std::string> args) {
 }
 
 Result<std::string> GetResourceID(std::string_view positional, std::string_view flag) {
+  // The server cannot read a request whose strings are not UTF-8.
+  if (!IsValidUtf8(positional)) {
+    return Fail(BadInput(Error("invalid positional arguments: the ID is not valid UTF-8")));
+  }
+  if (!IsValidUtf8(flag)) return Fail(BadInput(Error("invalid value of --id: not valid UTF-8")));
   if (positional.empty()) return std::string(flag);
   if (flag.empty() || flag == positional) return std::string(positional);
   return Fail(Error::Of(errors::InvalidArgumentError{},
                         fmt::format("ids from positional arguments and from flag are different: {} and {}",
                                     Quote(positional), Quote(flag))));
 }
+
+size_t MaxInputBytes() { return QUORIX_MAX_INPUT_BYTES; }
 
 Result<std::optional<Input>> ReadInput(std::istream& in, std::string_view positional, std::string_view file) {
   if (positional.empty() && file.empty()) return std::optional<Input>();
@@ -221,23 +275,17 @@ Result<std::optional<Input>> ReadInput(std::istream& in, std::string_view positi
   Input input;
   if (!file.empty()) {
     input.source = kFromFile;
-    std::ifstream stream{std::string(file), std::ios::binary};
-    if (!stream) {
-      std::string reason = std::strerror(errno);
-      if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-      return Fail(fmt::format("open {}: {}", file, reason));
-    }
-    std::ostringstream contents;
-    contents << stream.rdbuf();
-    if (stream.bad()) return Fail(fmt::format("read {}: input/output error", file));
-    input.data = std::move(contents).str();
+    if (Status s = ReadFile(file, &input.data); !s) return Fail(s.error());
   } else if (positional == "-") {
     input.source = kFromStdin;
-    input.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return Fail(Error::Wrap("read stdin", Error("input/output error")));
+    if (Status s = ReadStream(in, &input.data); !s) return Fail(s.error());
   } else {
     input.source = kFromPositional;
     input.data = std::string(positional);
+  }
+  if (input.data.size() > MaxInputBytes()) {
+    return Fail(fmt::format("input from {} is larger than {} bytes, the largest request accepted", input.source,
+                            MaxInputBytes()));
   }
   const std::string_view trimmed = TrimSpace(input.data);
   if (!trimmed.empty()) input.type = trimmed.front() == '{' || trimmed.front() == '[' ? "json" : "yaml";

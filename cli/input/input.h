@@ -19,6 +19,7 @@
 
 #include <google/protobuf/message.h>
 
+#include <cstddef>
 #include <istream>
 #include <optional>
 #include <span>
@@ -42,7 +43,8 @@ Result<PositionalArgs> ParsePositionalArgs(std::span<const std::string> args);
 
 /// The ID to use from the positional ID and the --id flag's value: either one when the
 /// other is empty, the same ID when both are equal; different IDs fail with
-/// "ids from positional arguments and from flag are different: %q and %q".
+/// "ids from positional arguments and from flag are different: %q and %q"; an ID that is
+/// not UTF-8 is bad input.
 Result<std::string> GetResourceID(std::string_view positional, std::string_view flag);
 
 /// Where a request document comes from, and its type.
@@ -55,8 +57,13 @@ struct Input {
   std::string type;
 };
 
+/// The largest document accepted, in bytes: by default the largest message the API's
+/// gRPC servers receive (the build setting QUORIX_MAX_INPUT_BYTES).
+size_t MaxInputBytes();
+
 /// Reads the document of `positional` ("-" for `in`) or of the file `file` (the global
-/// --file value); none when both are empty.
+/// --file value); none when both are empty. A document longer than MaxInputBytes() fails
+/// once one byte past the limit is read, before anything is decoded or sent.
 Result<std::optional<Input>> ReadInput(std::istream& in, std::string_view positional, std::string_view file);
 
 /// Fills `message` from the document, if there is one (the message is first cleared);

@@ -43,6 +43,8 @@ TEST(PositionalArgsTest, IdsAndDocuments) {
       {{"{}", "disk-1"}, "disk-1", "{}"},
       {{"spec: {}", "disk-1"}, "disk-1", "spec: {}"},
       {{"-", "disk-1"}, "disk-1", "-"},
+      // Too deep to read, yet a document: refused when it is read, not taken for an ID.
+      {{"a: " + std::string(200, '[')}, "", "a: " + std::string(200, '[')},
   };
   for (const Case& c : cases) {
     auto got = Args(c.args);
@@ -80,6 +82,16 @@ TEST(ResourceIdTest, PositionalAndFlag) {
   auto differ = GetResourceID("a", "b\"");
   EXPECT_THAT(differ, IsErrorWithMessage(R"(ids from positional arguments and from flag are different: "a" and "b\"")"));
   EXPECT_THAT(differ, IsErrorKind<errors::InvalidArgumentError>());
+}
+
+TEST(ResourceIdTest, TextThatIsNotUtf8) {
+  EXPECT_EQ(GetResourceID("disk-\xc3\xa9", "").value(), "disk-\xc3\xa9");
+  const auto positional = GetResourceID("disk-\xff", "");
+  EXPECT_THAT(positional, IsErrorWithMessage("invalid positional arguments: the ID is not valid UTF-8"));
+  EXPECT_THAT(positional, IsErrorKind<errors::BadInputError>());
+  const auto flag = GetResourceID("", "\xc0\xaf");  // an overlong "/"
+  EXPECT_THAT(flag, IsErrorWithMessage("invalid value of --id: not valid UTF-8"));
+  EXPECT_THAT(flag, IsErrorKind<errors::BadInputError>());
 }
 
 class UnmarshalInputTest : public ::testing::Test {
@@ -134,6 +146,8 @@ TEST_F(UnmarshalInputTest, Failures) {
   const std::vector<Case> cases = {
       {"{}", file, "\"--file\" flag is set as well as argument. Unable to read 2 inputs, please choose one"},
       {"", (dir_ / "missing.yaml").string(), "open " + (dir_ / "missing.yaml").string() + ": no such file or directory"},
+      {"", dir_.string(), "read " + dir_.string() + ": is a directory"},
+      {"", "/dev/zero", "input from file specified by --file is larger than " + std::to_string(MaxInputBytes())},
       {"   \n ", "", "unknown input type: "},
       {R"({"nope": 1})", "", "read protojson from positional arguments: "},
       {R"({"color": "red"})", "", "read protojson from positional arguments: "},
@@ -152,6 +166,65 @@ TEST_F(UnmarshalInputTest, Failures) {
   const std::string bad = WriteFile("bad.yaml", "color: purple");
   EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, bad),
               IsErrorWithMessage(HasSubstr("read protoyaml from file specified by --file: 1:8: color: unknown value")));
+}
+
+TEST_F(UnmarshalInputTest, YamlNestsAsDeepAsJson) {
+  // A tree of `levels` nodes below the root, in JSON and in YAML: a hundred collections
+  // in all are read, one more is refused by both readers.
+  const auto tree = [](int levels, std::string_view open, std::string_view close) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += open;
+    text += "{}";
+    for (int i = 0; i < levels; ++i) text += close;
+    return text;
+  };
+  for (const int levels : {98, 99}) {
+    Everything m;
+    const Status json = UnmarshalInput(no_stdin_, R"({"tree": )" + tree(levels, R"({"child": )", "}") + "}", &m, "");
+    const Status yaml = UnmarshalInput(no_stdin_, "tree: " + tree(levels, "{child: ", "}"), &m, "");
+    if (levels == 98) {
+      EXPECT_THAT(json, IsOk());
+      EXPECT_THAT(yaml, IsOk());
+    } else {
+      EXPECT_THAT(json, IsErrorWithMessage(HasSubstr("Message too deep")));
+      EXPECT_THAT(yaml, IsErrorWithMessage(HasSubstr("nested deeper than 100 levels")));
+      EXPECT_THAT(yaml, IsErrorKind<errors::BadInputError>());
+    }
+  }
+}
+
+// An endless standard input that counts what it hands out.
+class EndlessBuffer : public std::streambuf {
+ public:
+  size_t given = 0;
+
+ protected:
+  int_type underflow() override {
+    setg(chunk_, chunk_, chunk_ + sizeof chunk_);
+    given += sizeof chunk_;
+    return traits_type::to_int_type(chunk_[0]);
+  }
+
+ private:
+  char chunk_[4096] = {};
+};
+
+TEST_F(UnmarshalInputTest, SizeLimit) {
+  ResourceSpec spec;
+  EndlessBuffer endless;
+  std::istream in(&endless);
+  const Status s = UnmarshalInput(in, "-", &spec, "");
+  EXPECT_THAT(s, IsErrorWithMessage("input from stdin is larger than " + std::to_string(MaxInputBytes()) +
+                                    " bytes, the largest request accepted"));
+  EXPECT_THAT(s, IsErrorKind<errors::BadInputError>());
+  EXPECT_LE(endless.given, MaxInputBytes() + 1 + 4096);  // stopped one byte past the limit
+
+  // A document of exactly the limit is read.
+  std::string padded = "description: x\n";
+  padded.resize(MaxInputBytes(), ' ');
+  EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, WriteFile("limit.yaml", padded)), IsOk());
+  std::istringstream one_more(padded + " ");
+  EXPECT_THAT(UnmarshalInput(one_more, "-", &spec, ""), IsErrorWithMessage(HasSubstr("larger than")));
 }
 
 TEST_F(UnmarshalInputTest, MaskOfTheDocument) {

@@ -29,7 +29,7 @@
 namespace quorix::cli::io {
 
 /// The deepest nesting of collections that a document may have.
-inline constexpr int kMaxYamlDepth = 100;
+inline constexpr int kMaxYamlDepth = yaml::kMaxDepth;
 
 /// Clears `message` and fills it from the YAML `document`; see the file comment. An empty
 /// document leaves the message empty. On error the message may be partly filled.

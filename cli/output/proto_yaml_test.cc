@@ -152,6 +152,17 @@ TEST(ProtoYamlTest, LimitsOfNestingAndAliasing) {
   Everything m;
   EXPECT_THAT(UnmarshalYAML(deep, &m), IsErrorWithMessage(HasSubstr("nested deeper than 100 levels")));
 
+  // The reader stops at the first collection too deep, long before the end of the text:
+  // the open brackets are never closed.
+  const std::string unclosed = "value: " + std::string(200000, '[');
+  EXPECT_THAT(yaml::Document::Parse(unclosed),
+              IsErrorWithMessage("line 1, column 107: nested deeper than 100 levels"));
+  // The root mapping and 99 levels below it are read.
+  const std::string deepest = "value: " + std::string(99, '[') + std::string(99, ']');
+  EXPECT_THAT(yaml::Document::Parse(deepest), IsOk());
+  EXPECT_THAT(yaml::Document::Parse("value: " + std::string(100, '[') + std::string(100, ']')),
+              IsErrorWithMessage(HasSubstr("nested deeper than 100 levels")));
+
   // Each level doubles the work of the one before: a billion visits from a tiny text.
   std::string bomb = "a0: &a0 [x, x]\n";
   for (int i = 1; i < 30; ++i) bomb += fmt::format("a{}: &a{} [*a{}, *a{}]\n", i, i, i - 1, i - 1);

@@ -90,6 +90,12 @@ Result<Document> Document::Parse(std::string_view text, bool first_only) {
       }
       case YAML_SEQUENCE_START_EVENT:
       case YAML_MAPPING_START_EVENT: {
+        // Refused as soon as it is met: the reader's work on deep flow collections grows
+        // with the square of their depth.
+        if (open.size() >= static_cast<size_t>(kMaxDepth)) {
+          return Fail(Error::Of(TooDeepError{},
+                                fmt::format("line {}, column {}: nested deeper than {} levels", line, column, kMaxDepth)));
+        }
         const bool mapping = event.type == YAML_MAPPING_START_EVENT;
         auto node = std::make_unique<Node>();
         node->kind = mapping ? Node::Kind::kMapping : Node::Kind::kSequence;

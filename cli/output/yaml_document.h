@@ -8,6 +8,7 @@
 // Aliases refer to the node of their anchor (an anchor must be complete before it is
 // used, so a document cannot refer to itself). A stream with more than one document is
 // refused unless only the first is asked for. Reading is iterative: no document exhausts the stack.
+// Collections nested deeper than kMaxDepth are refused while reading.
 #ifndef QUORIX_CLI_OUTPUT_YAML_DOCUMENT_H_
 #define QUORIX_CLI_OUTPUT_YAML_DOCUMENT_H_
 
@@ -19,6 +20,14 @@
 #include "base/result.h"
 
 namespace quorix::cli::io::yaml {
+
+/// The deepest nesting of collections a document may have, the root counting as one: as
+/// deep as the JSON reader goes.
+inline constexpr int kMaxDepth = 100;
+
+/// The kind of the error of a document nested deeper than kMaxDepth: a document all the
+/// same, though not read.
+struct TooDeepError : ErrorKind {};
 
 /// One node of a document.
 struct Node {

@@ -1,0 +1,130 @@
+// Request input the real binary refuses before it calls anything, against the fake
+// platform: a document past the size limit (read no further than the limit), YAML nested
+// deeper than the JSON reader goes, text that is not UTF-8 in flags, IDs and labels, and a
+// --file that cannot be read. Each is bad input (exit 2) and the platform sees no call.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "quorix/compute/v1/disk.pb.h"
+#include "tests/e2e/cli_runner.h"
+#include "tests/e2e/platform_fixture.h"
+#include "tests/fakeplatform/fake_platform.h"
+
+namespace quorix::cli::generated::compute::v1::request_input_e2e {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr char kProject[] = "project-e00one0001";
+constexpr char kDisk[] = "computedisk-e00d1";
+// The largest document the binary reads: gRPC's default largest received message.
+constexpr size_t kLimit = 4 << 20;
+
+class RequestInputTest : public e2e::FakePlatformTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
+    ::quorix::compute::v1::Disk d;
+    d.mutable_metadata()->set_id(kDisk);
+    d.mutable_metadata()->set_parent_id(kProject);
+    d.mutable_metadata()->set_name("disk-1");
+    platform_->Put(d);
+  }
+
+  std::string WriteFile(const std::string& name, const std::string& text) {
+    std::string path = cli_.HomePath(name);
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  // Runs the command, which must be refused as bad input with `error` and call nothing.
+  void ExpectRefused(const std::vector<std::string>& args, const std::string& error,
+                     std::string_view input = "") {
+    const auto start = std::chrono::steady_clock::now();
+    e2e::RunResult r = cli_.Run(args, input, std::chrono::seconds(30));
+    EXPECT_EQ(r.exit_code, 2) << args[2] << ": " << r.err;
+    EXPECT_THAT(r.err, HasSubstr(error)) << args[2];
+    EXPECT_THAT(r.err, ::testing::Not(HasSubstr("libprotobuf"))) << args[2];
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << args[2];
+    EXPECT_TRUE(platform_->Calls().empty()) << args[2];
+    platform_->ClearCalls();
+  }
+};
+
+TEST_F(RequestInputTest, DocumentsPastTheLimitAreRefusedBeforeTheyAreReadWhole) {
+  const std::string too_large = "input from file specified by --file is larger than " +
+                                std::to_string(kLimit) + " bytes, the largest request accepted";
+  // An endless file, read only up to the limit.
+  ExpectRefused({"compute", "disk", "create", "--file", "/dev/zero"}, too_large);
+  // A file one byte past the limit, of which nothing is sent.
+  std::string document = "metadata:\n  name: big\n";
+  document.resize(kLimit + 1, ' ');
+  ExpectRefused({"compute", "disk", "create", "--file", WriteFile("big.yaml", document)},
+                too_large);
+  ExpectRefused({"compute", "disk", "create", "-"},
+                "input from stdin is larger than " + std::to_string(kLimit) + " bytes",
+                std::string(kLimit + (1 << 20), 'x'));
+
+  // A document of the size of the limit is sent.
+  document.resize(kLimit);
+  e2e::RunResult r = cli_.Run({"compute", "disk", "create", "--file", WriteFile("fits.yaml", document),
+                               "--size-gibibytes", "1", "--type", "network_ssd", "--async"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(platform_->Calls("/quorix.compute.v1.DiskService/Create").size(), 1u);
+}
+
+TEST_F(RequestInputTest, DeepYamlIsRefusedWhileItIsRead) {
+  // Two hundred thousand levels would take the YAML reader many seconds.
+  const std::string deep = "metadata: " + std::string(200000, '[') + std::string(200000, ']');
+  ExpectRefused({"compute", "disk", "create", "-"},
+                "read protoyaml from stdin: line 1, column 110: nested deeper than 100 levels", deep);
+  ExpectRefused({"compute", "disk", "create", "--file", WriteFile("deep.yaml", deep)},
+                "nested deeper than 100 levels");
+  // A positional document too deep to read is refused as one, not taken for an ID.
+  ExpectRefused({"compute", "disk", "create", "metadata: {labels: " + std::string(150, '[') + "}"},
+                "read protoyaml from positional arguments: line 1, column 118: nested deeper");
+}
+
+TEST_F(RequestInputTest, TextThatIsNotUtf8IsRefusedNamingTheFlagOrTheArgument) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"compute", "disk", "create", "--name", "disk-\xff", "--size-gibibytes", "1"},
+       "invalid value of --name: not valid UTF-8"},
+      {{"compute", "disk", "create", "--name", "d", "--labels", "env=\xc3"},
+       "invalid value of --labels: not valid UTF-8"},
+      {{"compute", "disk", "get", "computedisk-\xfe"},
+       "invalid positional arguments: the ID is not valid UTF-8"},
+      {{"compute", "disk", "get", "--id", "computedisk-\xc0\xaf"},
+       "invalid value of --id: not valid UTF-8"},
+      {{"compute", "disk", "get-by-name", "--name", "\xed\xa0\x80"},
+       "invalid value of --name: not valid UTF-8"},
+      {{"compute", "disk", "update", kDisk, "--labels-add", "env=\x80"},
+       "invalid value of --labels-add: not valid UTF-8"},
+      {{"compute", "disk", "update", kDisk, "--labels-remove", "\xff"},
+       "invalid value of --labels-remove: not valid UTF-8"},
+      {{"compute", "disk", "update", "computedisk-\xff", "--name", "n"},
+       "invalid positional arguments: the ID is not valid UTF-8"},
+  };
+  for (const Case& c : cases) ExpectRefused(c.args, c.error);
+}
+
+TEST_F(RequestInputTest, AFileThatCannotBeReadGivesTheReadError) {
+  const std::string dir = cli_.HomePath("documents");
+  std::filesystem::create_directories(dir);
+  ExpectRefused({"compute", "disk", "create", "--file", dir}, "read " + dir + ": is a directory");
+  const std::string missing = cli_.HomePath("missing.yaml");
+  ExpectRefused({"compute", "disk", "create", "--file", missing},
+                "open " + missing + ": no such file or directory");
+}
+
+}  // namespace
+}  // namespace quorix::cli::generated::compute::v1::request_input_e2e
