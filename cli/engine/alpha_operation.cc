@@ -3,6 +3,8 @@
 #include <string>
 
 #include "base/text.h"
+#include "cli/engine/wait_bounds.h"
+#include "cli/operationwait/bounds.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
@@ -16,13 +18,18 @@ namespace client = vosdk::services::client;
 namespace {
 
 // The wait of an operation that is not done yet, as the profile says.
-Status WaitAlphaOperation(const Profile& profile, const vosdk::conn::CallContext& ctx,
+Status WaitAlphaOperation(Command& cmd, const Profile& profile,
+                          const vosdk::conn::CallContext& ctx,
                           const client::AlphaOperationPtr& operation) {
   switch (profile.alpha_operation_wait) {
     case AlphaOperationWait::kPollQuietly:
       break;
   }
-  return operation->Wait(ctx);
+  return operationwait::WaitWithin(
+      ctx, WaitBoundsOf(cmd), operation->ID(),
+      [&operation](const vosdk::conn::CallContext& c, const vosdk::conn::CallOptions& options) {
+        return operation->Wait(c, options);
+      });
 }
 
 }  // namespace
@@ -59,7 +66,7 @@ Status FinishAlphaOperation(Command& cmd, vosdk::iface::SDKWithParentID& sdk,
                                     Quote(resource_id) + " to complete");
   }
   if (!operation->Status().has_value()) {
-    if (Status s = WaitAlphaOperation(*package.profile, ctx, operation); !s)
+    if (Status s = WaitAlphaOperation(cmd, *package.profile, ctx, operation); !s)
       return Fail(errors::NewExtraCallError(s.error()));
   } else if (Status s = vosdk::operations::alphaops::NewError(operation); !s) {
     // Answered already done but failed: the same failure as a wait that sees it end.

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "cli/engine/naming.h"
+#include "cli/engine/wait_bounds.h"
 #include "cli/operationwait/wait.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
@@ -156,7 +157,8 @@ Status FinishOperationFetching(Command& cmd, const vosdk::conn::CallContext& ctx
   if (!operation->Done()) {
     if (Status s = operationwait::Wait(ctx, operation,
                                        {operationwait::WithWriter(cmd.OutOrStdout()),
-                                        operationwait::WithColoring(Globals().color)});
+                                        operationwait::WithColoring(Globals().color),
+                                        operationwait::WithBounds(WaitBoundsOf(cmd))});
         !s) {
       return Fail(errors::NewExtraCallError(s.error()));
     }

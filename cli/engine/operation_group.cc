@@ -11,7 +11,9 @@
 #include "cli/engine/method_calls.h"
 #include "cli/engine/naming.h"
 #include "cli/engine/new_group.h"
+#include "cli/engine/wait_bounds.h"
 #include "cli/input/input.h"
+#include "cli/operationwait/bounds.h"
 #include "cli/operationwait/wait.h"
 #include "cli/output/output.h"
 #include "cli/output/output_format.h"
@@ -80,7 +82,8 @@ struct V1Operations {
                      const Pointer& op) {
     return operationwait::Wait(ctx, op,
                                {operationwait::WithWriter(cmd.OutOrStdout()),
-                                operationwait::WithColoring(Globals().color)});
+                                operationwait::WithColoring(Globals().color),
+                                operationwait::WithBounds(WaitBoundsOf(cmd))});
   }
   static Status Outcome(const Pointer& op) { return vosdk::operations::NewError(op); }
 };
@@ -103,13 +106,17 @@ struct AlphaOperations {
                                    const ListRequest& request) {
     return client::ListAlphaOperations(sdk, row, ctx, request, {});
   }
-  static Status Wait(Command&, const Profile& profile, const vosdk::conn::CallContext& ctx,
+  static Status Wait(Command& cmd, const Profile& profile, const vosdk::conn::CallContext& ctx,
                      const Pointer& op) {
     switch (profile.alpha_operation_wait) {
       case AlphaOperationWait::kPollQuietly:
         break;
     }
-    return op->Wait(ctx);
+    return operationwait::WaitWithin(
+        ctx, WaitBoundsOf(cmd), op->ID(),
+        [&op](const vosdk::conn::CallContext& c, const vosdk::conn::CallOptions& options) {
+          return op->Wait(c, options);
+        });
   }
   static Status Outcome(const Pointer& op) { return vosdk::operations::alphaops::NewError(op); }
 };

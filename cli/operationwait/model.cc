@@ -57,7 +57,7 @@ term::Cmds WaitModel::Poll(std::chrono::nanoseconds delay) const {
     PollResultMsg msg;
     msg.duration = std::chrono::steady_clock::now() - start;
     // The SDK's own request time-out is no reason to stop: the next poll tries again.
-    if (!s && !s.error().Is<vosdk::conn::TimeoutError>()) msg.err = s.error();
+    if (!s) (s.error().Is<vosdk::conn::TimeoutError>() ? msg.timeout : msg.err) = s.error();
     return term::Msg(std::move(msg));
   }));
   return cmds;
@@ -88,6 +88,17 @@ term::Cmds WaitModel::Update(const term::Msg& msg) {
   if (const auto* poll = std::any_cast<PollResultMsg>(&msg)) {
     if (poll->err) {
       err_ = poll->err;
+      done_ = true;
+      cmds.push_back(term::Cmd::Quit());
+      return cmds;
+    }
+    if (!poll->timeout) {
+      first_timeout_.reset();
+    } else if (!first_timeout_) {
+      first_timeout_ = clock_.Now();
+    } else if (unreachable_ > std::chrono::nanoseconds::zero() &&
+               clock_.Now() - *first_timeout_ >= unreachable_) {
+      err_ = Error::Of(vosdk::operations::PollRetryLimitError(unreachable_), *poll->timeout);
       done_ = true;
       cmds.push_back(term::Cmd::Quit());
       return cmds;

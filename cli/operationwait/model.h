@@ -5,7 +5,8 @@
 // previous one began, never less than 300 ms after it returned; the end when the operation
 // is done or the poll failed), the window size, and Ctrl+C (the wait stops with "cancelled
 // by user"; the operation itself goes on). A poll that ran into the SDK's own request
-// time-out counts as a poll without news.
+// time-out counts as a poll without news, until such polls in a row have gone on for the
+// unreachable limit: the wait then stops with the last of them.
 //
 // The view: a header line, then either one line (an operation that never carried a
 // progress tracker: a spinner, or the outcome once done) or the step lines and the main
@@ -35,11 +36,12 @@ namespace quorix::cli::operationwait {
 /// The spinner's timer fired.
 struct SpinnerTickMsg {};
 
-/// One poll returned: how long the call took, and its error (none also for the SDK's
-/// request time-out).
+/// One poll returned: how long the call took, and its error (none for the SDK's request
+/// time-out, which is `timeout` instead).
 struct PollResultMsg {
   std::chrono::nanoseconds duration{0};
   std::optional<Error> err;
+  std::optional<Error> timeout;
 };
 
 inline constexpr std::chrono::milliseconds kSpinnerInterval{300};
@@ -56,6 +58,9 @@ class WaitModel final : public term::Model {
   term::Cmds Update(const term::Msg& msg) override;
   std::string View() const override;
 
+  /// How long polls may keep running into the SDK's request time-out (zero or less:
+  /// without limit, the default).
+  void SetUnreachableLimit(std::chrono::nanoseconds limit) { unreachable_ = limit; }
   /// Reads the operation again: description, ID and progress snapshot.
   void RefreshSnapshot();
   /// Ends the wait with the outcome of the (done) operation.
@@ -116,6 +121,8 @@ class WaitModel final : public term::Model {
   bool done_ = false;
   std::optional<Error> done_err_;
   std::optional<Error> err_;
+  std::chrono::nanoseconds unreachable_{0};
+  std::optional<Timestamp> first_timeout_;  // of the polls in a row that timed out
 };
 
 }  // namespace quorix::cli::operationwait

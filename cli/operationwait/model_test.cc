@@ -127,7 +127,7 @@ TEST_F(WaitModelTest, NextPollAboutASecondAfterThePreviousBegan) {
     auto service = std::make_shared<ScriptedOperationService>();
     service->PushText(kRunning);
     WaitModel m({}, MakeOperation(kRunning, service), false, DefaultRenderConstants(), clock_);
-    const term::Cmds next = m.Update(term::Msg(PollResultMsg{took, std::nullopt}));
+    const term::Cmds next = m.Update(term::Msg(PollResultMsg{took, std::nullopt, std::nullopt}));
     ASSERT_EQ(next.size(), 1u);
     EXPECT_TRUE(next[0].IsTask());
     EXPECT_EQ(next[0].delay(), wait) << took.count();
@@ -152,6 +152,34 @@ TEST_F(WaitModelTest, APollErrorEndsTheWaitButTheSdkTimeOutDoesNot) {
   ASSERT_EQ(end.size(), 1u);
   EXPECT_TRUE(end[0].IsQuit());
   EXPECT_THAT(*f.err(), IsErrorWithMessage("can't get operation: connection refused"));
+}
+
+TEST_F(WaitModelTest, TimedOutPollsInARowStopTheWaitAtTheUnreachableLimit) {
+  const auto timeout = [] { return Fail(vosdk::conn::NewTimeoutError(Error("deadline exceeded"))); };
+  // Three time-outs, an answer that starts the count again, then time-outs only.
+  for (int i = 0; i < 3; ++i) service_->Push(timeout());
+  service_->PushText(kRunning);
+  for (int i = 0; i < 3; ++i) service_->Push(timeout());
+  WaitModel m = Model(kRunning);
+  m.SetUnreachableLimit(10s);
+  term::Cmds next = m.Init();
+  next.erase(next.begin());  // the spinner
+  // Polls at 0 s, 6 s, 9 s (time-outs), 12 s (the answer), 13 s, 18 s, 23 s.
+  for (std::chrono::seconds advance : {0s, 6s, 3s, 3s, 1s, 5s}) {
+    clock_.Advance(advance);
+    ASSERT_EQ(next.size(), 1u) << advance.count();
+    next = m.Update(next[0].Run());
+    ASSERT_FALSE(m.done()) << advance.count();
+  }
+  clock_.Advance(5s);
+  next = m.Update(next[0].Run());
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_TRUE(next[0].IsQuit());
+  ASSERT_TRUE(m.err());
+  EXPECT_TRUE(m.err()->Is<vosdk::operations::PollRetryLimitError>());
+  EXPECT_THAT(*m.err(),
+              IsErrorWithMessage("can't get operation: vosdk request timeout: deadline exceeded"));
+  EXPECT_FALSE(m.done_err());
 }
 
 TEST_F(WaitModelTest, CtrlCStopsTheWaitWithoutClaimingSuccess) {

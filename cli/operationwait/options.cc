@@ -37,6 +37,18 @@ Option WithInteractivity(bool on) {
   return [on](Options& o) { o.interactive = on; };
 }
 
+Option WithNotices(std::ostream& notices) {
+  return [&notices](Options& o) { o.bounds.notices = &notices; };
+}
+
+Option WithResumeCommand(std::string command) {
+  return [command = std::move(command)](Options& o) { o.bounds.resume = command; };
+}
+
+Option WithBounds(Bounds bounds) {
+  return [bounds = std::move(bounds)](Options& o) { o.bounds = bounds; };
+}
+
 Option WithKeyboard(std::istream& keyboard) {
   return [&keyboard](Options& o) { o.keyboard = &keyboard; };
 }
@@ -52,6 +64,7 @@ Options ResolveOptions(const std::vector<Option>& options) {
   o.writer = &std::cout;
   o.interactive = stdout_tty && !no_progress;
   o.color = stdout_tty;
+  o.bounds = DefaultBounds();
   {
     std::lock_guard lock(g_mu);
     o.logger = DefaultLogger();

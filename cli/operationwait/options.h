@@ -1,4 +1,5 @@
-// The options of Wait: where the progress display goes, colour, and the mode.
+// The options of Wait: where the progress display goes, colour, the mode, and the bounds
+// of the wait.
 //
 //   Wait(ctx, op, {WithWriter(cmd.OutOrStdout()), WithColoring(color_flag)});
 //
@@ -10,9 +11,11 @@
 
 #include <functional>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 #include "base/log.h"
+#include "cli/operationwait/bounds.h"
 #include "cli/operationwait/render.h"
 #include "cli/terminal/interactive/term/clock.h"
 #include "vosdk/conn/call_context.h"
@@ -35,6 +38,8 @@ struct Options {
   const term::Clock* clock = &term::SystemClock();
   /// Where keys come from (standard input).
   std::istream* keyboard = nullptr;
+  /// How long the wait may take; DefaultBounds() unless an option changes them.
+  Bounds bounds;
 };
 
 /// A change to the options.
@@ -47,13 +52,20 @@ Option WithColoring(bool on);
 /// The interactive display on or off (still off under --no-progress).
 Option WithInteractivity(bool on);
 
+/// Retries and the resume hint are told on `notices` (the command's error stream).
+Option WithNotices(std::ostream& notices);
+/// The command that resumes the wait, for the hint when the wait stops at a bound.
+Option WithResumeCommand(std::string command);
+/// All the bounds at once.
+Option WithBounds(Bounds bounds);
+
 /// Keys from `keyboard` and times from `clock` (for tests).
 Option WithKeyboard(std::istream& keyboard);
 Option WithClock(const term::Clock& clock);
 
 /// The defaults (writer standard output; interactive when standard output is a terminal and
-/// --no-progress is not set; colour when standard output is a terminal), then `options` in
-/// order, then the --no-progress rule.
+/// --no-progress is not set; colour when standard output is a terminal; DefaultBounds()),
+/// then `options` in order, then the --no-progress rule.
 Options ResolveOptions(const std::vector<Option>& options);
 
 /// What runs before a wait that will take time (the feedback suggestion): it may write to

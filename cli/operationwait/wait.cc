@@ -9,16 +9,12 @@
 namespace quorix::cli::operationwait {
 namespace {
 
-Status WaitSimple(const vosdk::conn::CallContext& ctx,
-                  const std::shared_ptr<vosdk::operations::Operation>& op) {
-  return op->Wait(ctx);
-}
-
 Status WaitInteractive(const vosdk::conn::CallContext& ctx,
                        const std::shared_ptr<vosdk::operations::Operation>& op,
                        const Options& options) {
   std::ostream& out = *options.writer;
   WaitModel model(ctx, op, options.color, options.constants, *options.clock);
+  model.SetUnreachableLimit(options.bounds.unreachable);
   if (op->Done()) {
     // No terminal size is known yet: the single outcome line for 80 columns.
     model.Finish();
@@ -47,8 +43,13 @@ Status Wait(const vosdk::conn::CallContext& ctx, std::shared_ptr<vosdk::operatio
     if (const BeforeWaitHook hook = GetBeforeWaitHook())
       hook(ctx, resolved.logger, *resolved.writer);
   }
-  if (resolved.interactive) return WaitInteractive(ctx, op, resolved);
-  return WaitSimple(ctx, op);
+  return WaitWithin(ctx, resolved.bounds, op->ID(),
+                    [&](const vosdk::conn::CallContext& bounded,
+                        const vosdk::conn::CallOptions& poll_options) {
+                      // The progress display polls by itself, without retries.
+                      if (resolved.interactive) return WaitInteractive(bounded, op, resolved);
+                      return op->Wait(bounded, poll_options);
+                    });
 }
 
 }  // namespace quorix::cli::operationwait

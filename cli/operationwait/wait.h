@@ -5,7 +5,8 @@
 // operation is polled about once a second; it stays on the terminal when the wait ends.
 // The terminal is in raw mode meanwhile, so Ctrl+C arrives as a key: the wait then returns
 // "cancelled by user" and the operation goes on. Simple: the operation's own waiting loop
-// (with its retries), printing nothing.
+// (with its retries), printing nothing but the notices of retries. Both keep to the bounds
+// of the options (bounds.h): the whole wait, and how long an unreachable service is retried.
 //
 //   if (Status s = operationwait::Wait(ctx, op, {operationwait::WithWriter(cmd.OutOrStdout()),
 //                                                operationwait::WithColoring(color)});
@@ -28,7 +29,8 @@ namespace quorix::cli::operationwait {
 /// Waits for `op`; see the file comment. OK when it finished successfully; otherwise the
 /// operation's failure ("operation failed [id=…, code=…]: …"), a poll error, "cancelled by
 /// user", an error of the event loop, or (simple mode) the error of the context or a poll
-/// as the operation's waiting loop reports it. A null operation fails at once with
+/// as the operation's waiting loop reports it; a wait stopped by its bounds as WaitWithin
+/// says. A null operation fails at once with
 /// "operation is nil" and writes nothing.
 Status Wait(const vosdk::conn::CallContext& ctx, std::shared_ptr<vosdk::operations::Operation> op,
             const std::vector<Option>& options = {});

@@ -36,6 +36,7 @@ int GlobalFlagWeight(std::string_view name) {
       {"auth-timeout", 2},
       {"timeout", 2},
       {"per-retry-timeout", 2},
+      {"operation-unreachable-timeout", 2},
       {"retries", 2},
   };
   const auto it = kWeights.find(name);

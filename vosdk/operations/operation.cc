@@ -157,8 +157,9 @@ class OpWrapper : public Operation, public std::enable_shared_from_this<OpWrappe
       interval = o->interval();
     }
     if (const auto* o = conn::FindLast<PollErrorBackoffOption>(options)) backoff = o->backoff();
-    quorix::Status waited = PollUntilDone(
-        ctx, interval, backoff, [this] { return Done(); }, [&] { return Poll(ctx, options); });
+    quorix::Status waited =
+        PollUntilDone(ctx, interval, PollRetryOf(options, std::move(backoff)),
+                      [this] { return Done(); }, [&] { return Poll(ctx, options); });
     if (!waited) return waited;
     return NewError(shared_from_this());
   }

@@ -16,6 +16,7 @@
 #include "vosdk/conn/dialer.h"
 #include "vosdk/conn/rpc_status.h"
 #include "vosdk/conn/timeout.h"
+#include "vosdk/operations/testing/fake_poll_clock.h"
 #include "vosdk/serviceerror/service_error.h"
 
 namespace vosdk::operations {
@@ -25,8 +26,9 @@ using namespace std::chrono_literals;
 using quorix::IsErrorKind;
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
-using testing::ElementsAre;
-using testing::HasSubstr;
+using ::testing::ElementsAre;
+using ::vosdk::operations::testing::FakePollClock;
+using ::testing::HasSubstr;
 
 pb::Operation Op(const std::string& text) {
   pb::Operation op;
@@ -180,6 +182,56 @@ TEST(WaitTest, OtherPollErrorsEndTheWait) {
   auto before = op->Raw();
   EXPECT_THAT(op->Poll({}), IsErrorWithMessage("id: empty operation ID"));
   EXPECT_EQ(op->Raw(), before);
+}
+
+// Doubles from 1 s, without jitter.
+std::chrono::nanoseconds Doubling(const conn::CallContext&, unsigned n) {
+  return std::chrono::seconds(1) * (1 << (n - 1));
+}
+
+TEST(WaitTest, RetriesEndWithTheLastPollErrorOnceTheLimitIsSpent) {
+  auto client = std::make_shared<ScriptedClient>();
+  for (int i = 0; i < 10; ++i) client->Push(quorix::Fail(Unavailable()));
+  auto op = *New(Op(kRunning), client);
+  FakePollClock clock;
+  std::vector<std::chrono::nanoseconds> nexts;
+  const quorix::Status s =
+      op->Wait({}, {WithPollErrorBackoff(Doubling), WithPollRetryLimit(5s), WithPollClock(clock),
+                    WithPollRetryNotice([&](const quorix::Error& err, std::chrono::nanoseconds next) {
+                      EXPECT_THAT(err.Message(), HasSubstr("Unavailable"));
+                      nexts.push_back(next);
+                    })});
+  // Failures at 1 s, 2 s, 4 s and 6 s: the back-off of 4 s is cut to the 2 s left.
+  EXPECT_THAT(nexts, ElementsAre(1s, 2s, 2s));
+  EXPECT_EQ(client->ids.size(), 4u);
+  EXPECT_EQ(clock.Elapsed(), 6s);
+  ASSERT_THAT(s, IsErrorKind<PollRetryLimitError>());
+  EXPECT_EQ(s.error().As<PollRetryLimitError>()->limit, 5s);
+  EXPECT_EQ(s.error().Message(), "can't get operation: rpc error: code = Unavailable desc = busy");
+}
+
+TEST(WaitTest, ASuccessfulPollStartsTheRetryLimitAgain) {
+  auto client = std::make_shared<ScriptedClient>();
+  client->Push(quorix::Fail(Unavailable()));
+  client->Push(quorix::Fail(Unavailable()));
+  client->Push(Op(kRunning));
+  client->Push(quorix::Fail(Unavailable()));
+  client->Push(quorix::Fail(Unavailable()));
+  client->Push(Op(kDone));
+  auto op = *New(Op(kRunning), client);
+  FakePollClock clock;
+  const auto every_second = [](const conn::CallContext&, unsigned) {
+    return std::chrono::nanoseconds(1s);
+  };
+  EXPECT_THAT(op->Wait({}, {WithPollErrorBackoff(every_second), WithPollRetryLimit(1500ms),
+                            WithPollClock(clock)}),
+              IsOk());
+  EXPECT_EQ(client->ids.size(), 6u);
+  // Without a limit nothing bounds them (the default).
+  for (int i = 0; i < 50; ++i) client->Push(quorix::Fail(Unavailable()));
+  client->Push(Op(kDone));
+  op = *New(Op(kRunning), client);
+  EXPECT_THAT(op->Wait({}, {WithPollErrorBackoff(every_second), WithPollClock(clock)}), IsOk());
 }
 
 TEST(WaitTest, PollReplacesTheSnapshotButEarlierOnesStay) {

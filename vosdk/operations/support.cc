@@ -5,6 +5,7 @@
 #include <google/protobuf/empty.pb.h>
 #include <google/protobuf/message.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
 
@@ -83,22 +84,48 @@ std::chrono::nanoseconds DefaultPollErrorBackoff(unsigned n) {
   return nanoseconds(static_cast<int64_t>(wait));
 }
 
-quorix::Status PollUntilDone(
-    const conn::CallContext& ctx, std::chrono::nanoseconds interval,
-    const std::function<std::chrono::nanoseconds(const conn::CallContext&, unsigned)>& backoff,
-    const std::function<bool()>& done, const std::function<quorix::Status()>& poll) {
+const PollClock& SteadyPollClock() {
+  class Steady final : public PollClock {
+   public:
+    conn::CallContext::Clock::time_point Now() const override {
+      return conn::CallContext::Clock::now();
+    }
+    bool SleepFor(const conn::CallContext& ctx,
+                  conn::CallContext::Clock::duration d) const override {
+      return ctx.SleepFor(d);
+    }
+  };
+  static const Steady* clock = new Steady();
+  return *clock;
+}
+
+quorix::Status PollUntilDone(const conn::CallContext& ctx, std::chrono::nanoseconds interval,
+                             const PollRetry& retry, const std::function<bool()>& done,
+                             const std::function<quorix::Status()>& poll) {
   using Duration = conn::CallContext::Clock::duration;
+  const PollClock& clock = retry.clock != nullptr ? *retry.clock : SteadyPollClock();
   std::chrono::nanoseconds next = interval;
   unsigned failures = 0;
+  conn::CallContext::Clock::time_point first_failure;
   while (!done()) {
-    if (!ctx.SleepFor(std::chrono::duration_cast<Duration>(next))) {
+    if (!clock.SleepFor(ctx, std::chrono::duration_cast<Duration>(next))) {
       quorix::Status ended = ctx.Err();
       return ended ? quorix::Fail(conn::ContextCanceled()) : ended;
     }
     quorix::Status polled = poll();
     if (!polled) {
-      if (!backoff || !IsRetriablePollError(polled.error())) return polled;
-      next = backoff(ctx, ++failures);
+      if (!retry.backoff || !IsRetriablePollError(polled.error())) return polled;
+      const auto now = clock.Now();
+      if (failures++ == 0) first_failure = now;
+      next = retry.backoff(ctx, failures);
+      if (retry.limit > std::chrono::nanoseconds::zero()) {
+        const auto left = first_failure + retry.limit - now;
+        if (left <= Duration::zero()) {
+          return quorix::Fail(quorix::Error::Of(PollRetryLimitError(retry.limit), polled.error()));
+        }
+        next = std::min<std::chrono::nanoseconds>(next, left);
+      }
+      if (retry.notice) retry.notice(polled.error(), next);
       continue;
     }
     next = interval;

@@ -43,14 +43,51 @@ bool IsRetriablePollError(const quorix::Error& err);
 /// 2^(n−1) within ±20 %, at most 30 s.
 std::chrono::nanoseconds DefaultPollErrorBackoff(unsigned n);
 
+/// Where the polling loop reads the time and waits: the steady clock and the context's own
+/// sleep, or a test's clock.
+class PollClock {
+ public:
+  virtual ~PollClock() = default;
+  virtual conn::CallContext::Clock::time_point Now() const = 0;
+  /// Waits `d` or until `ctx` ends; true when the whole of `d` passed with `ctx` live.
+  virtual bool SleepFor(const conn::CallContext& ctx, conn::CallContext::Clock::duration d) const = 0;
+};
+
+/// The steady clock and CallContext::SleepFor.
+const PollClock& SteadyPollClock();
+
+/// Told of each failed poll that will be retried: its error and the wait before the next try.
+using PollRetryNotice =
+    std::function<void(const quorix::Error& err, std::chrono::nanoseconds next)>;
+
+/// The kind of the error that ends a wait whose polls kept failing with retriable errors
+/// for its whole retry limit; the text stays the last poll error's.
+struct PollRetryLimitError : quorix::ErrorKind {
+  explicit PollRetryLimitError(std::chrono::nanoseconds limit) : limit(limit) {}
+  std::chrono::nanoseconds limit;
+};
+
+/// How the polling loop goes on after failed polls.
+struct PollRetry {
+  /// The wait after the n-th retriable failure in a row; empty: no failure is retried.
+  std::function<std::chrono::nanoseconds(const conn::CallContext&, unsigned)> backoff;
+  /// Above zero: how long retriable failures in a row may go on, from the first of them.
+  /// The last try falls at the limit; its failure ends the wait as a PollRetryLimitError.
+  std::chrono::nanoseconds limit{0};
+  /// Told of each retry; may be empty.
+  PollRetryNotice notice;
+  /// Null: SteadyPollClock().
+  const PollClock* clock = nullptr;
+};
+
 /// Polls until `done()`: waits `interval` (or until `ctx` ends: its error), then `poll()`.
-/// A failed poll that IsRetriablePollError accepts is retried after `backoff(ctx, n)` for
-/// the n-th failure in a row, without limit; any other failure, and every failure when
-/// `backoff` is empty, ends the wait. A successful poll starts the count again.
-quorix::Status PollUntilDone(
-    const conn::CallContext& ctx, std::chrono::nanoseconds interval,
-    const std::function<std::chrono::nanoseconds(const conn::CallContext&, unsigned)>& backoff,
-    const std::function<bool()>& done, const std::function<quorix::Status()>& poll);
+/// A failed poll that IsRetriablePollError accepts is retried after `retry.backoff(ctx, n)`
+/// for the n-th failure in a row, within `retry.limit` when one is set; any other failure,
+/// and every failure when the back-off is empty, ends the wait. A successful poll starts
+/// the count and the limit again.
+quorix::Status PollUntilDone(const conn::CallContext& ctx, std::chrono::nanoseconds interval,
+                             const PollRetry& retry, const std::function<bool()>& done,
+                             const std::function<quorix::Status()>& poll);
 
 /// The errors of the three checks of an operation message, joined one a line, or OK.
 template <typename Op>

@@ -10,4 +10,25 @@ std::shared_ptr<const conn::CallOption> WithPollErrorBackoff(PollBackoff backoff
   return std::make_shared<const PollErrorBackoffOption>(std::move(backoff));
 }
 
+std::shared_ptr<const conn::CallOption> WithPollRetryLimit(std::chrono::nanoseconds limit) {
+  return std::make_shared<const PollRetryLimitOption>(limit);
+}
+
+std::shared_ptr<const conn::CallOption> WithPollRetryNotice(PollRetryNotice notice) {
+  return std::make_shared<const PollRetryNoticeOption>(std::move(notice));
+}
+
+std::shared_ptr<const conn::CallOption> WithPollClock(const PollClock& clock) {
+  return std::make_shared<const PollClockOption>(clock);
+}
+
+PollRetry PollRetryOf(const conn::CallOptions& options, PollBackoff backoff) {
+  PollRetry retry;
+  retry.backoff = std::move(backoff);
+  if (const auto* o = conn::FindLast<PollRetryLimitOption>(options)) retry.limit = o->limit();
+  if (const auto* o = conn::FindLast<PollRetryNoticeOption>(options)) retry.notice = o->notice();
+  if (const auto* o = conn::FindLast<PollClockOption>(options)) retry.clock = &o->clock();
+  return retry;
+}
+
 }  // namespace vosdk::operations

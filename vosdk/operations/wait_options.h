@@ -1,6 +1,7 @@
-// How Wait polls: the interval between polls and the back-off after failed polls.
+// How Wait polls: the interval between polls, the back-off after failed polls, how long
+// failed polls may go on being retried, who is told of each retry, and the clock.
 //
-// Both ride among the call options of Wait (the transport ignores them). The last option
+// They ride among the call options of Wait (the transport ignores them). The last option
 // of a kind counts.
 #ifndef QUORIX_VOSDK_OPERATIONS_WAIT_OPTIONS_H_
 #define QUORIX_VOSDK_OPERATIONS_WAIT_OPTIONS_H_
@@ -11,6 +12,7 @@
 
 #include "vosdk/conn/call_context.h"
 #include "vosdk/conn/call_option.h"
+#include "vosdk/operations/support.h"
 
 namespace vosdk::operations {
 
@@ -38,10 +40,51 @@ class PollErrorBackoffOption : public conn::CallOption {
   PollBackoff backoff_;
 };
 
+/// How long retriable poll errors in a row may go on before the wait ends with the last
+/// of them (zero or less: without limit, the default).
+class PollRetryLimitOption : public conn::CallOption {
+ public:
+  explicit PollRetryLimitOption(std::chrono::nanoseconds limit) : limit_(limit) {}
+  std::chrono::nanoseconds limit() const { return limit_; }
+
+ private:
+  std::chrono::nanoseconds limit_;
+};
+
+/// Told of each retried poll error and the wait before the next try.
+class PollRetryNoticeOption : public conn::CallOption {
+ public:
+  explicit PollRetryNoticeOption(PollRetryNotice notice) : notice_(std::move(notice)) {}
+  const PollRetryNotice& notice() const { return notice_; }
+
+ private:
+  PollRetryNotice notice_;
+};
+
+/// The clock of the waits between polls (tests); it must outlive the wait.
+class PollClockOption : public conn::CallOption {
+ public:
+  explicit PollClockOption(const PollClock& clock) : clock_(&clock) {}
+  const PollClock& clock() const { return *clock_; }
+
+ private:
+  const PollClock* clock_;
+};
+
 /// A PollIntervalOption.
 std::shared_ptr<const conn::CallOption> WithPollInterval(std::chrono::nanoseconds interval);
 /// A PollErrorBackoffOption.
 std::shared_ptr<const conn::CallOption> WithPollErrorBackoff(PollBackoff backoff);
+/// A PollRetryLimitOption.
+std::shared_ptr<const conn::CallOption> WithPollRetryLimit(std::chrono::nanoseconds limit);
+/// A PollRetryNoticeOption.
+std::shared_ptr<const conn::CallOption> WithPollRetryNotice(PollRetryNotice notice);
+/// A PollClockOption.
+std::shared_ptr<const conn::CallOption> WithPollClock(const PollClock& clock);
+
+/// The retry rule of a wait with `backoff` and the limit, notice and clock of `options`
+/// (what every operation wrapper shares).
+PollRetry PollRetryOf(const conn::CallOptions& options, PollBackoff backoff);
 
 }  // namespace vosdk::operations
 

@@ -25,8 +25,11 @@ struct GlobalOptions {
   std::string impersonate_service_account_id;  // --impersonate-service-account-id
   bool no_browser = false;                     // --no-browser
   std::chrono::nanoseconds timeout = std::chrono::seconds(60);            // --timeout
+  bool timeout_given = false;  // --timeout is on the command line: it bounds operation waits
   std::chrono::nanoseconds auth_timeout = std::chrono::minutes(15);       // --auth-timeout
   std::chrono::nanoseconds per_retry_timeout = std::chrono::seconds(20);  // --per-retry-timeout
+  std::chrono::nanoseconds operation_unreachable_timeout =
+      std::chrono::minutes(10);  // --operation-unreachable-timeout
   uint32_t retries = 3;                                                   // --retries
   bool no_check_update = false;                                           // --no-check-update
   bool no_progress = false;                                               // --no-progress

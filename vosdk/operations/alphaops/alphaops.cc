@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "vosdk/operations/wait_options.h"
+
 namespace vosdk::operations::alphaops {
 
 struct Operation::Snapshot {
@@ -113,8 +115,9 @@ quorix::Status Operation::Wait(const conn::CallContext& ctx, const conn::CallOpt
     interval = o->interval();
   }
   if (const auto* o = conn::FindLast<PollErrorBackoffOption>(options)) backoff = o->backoff();
-  quorix::Status waited = PollUntilDone(
-      ctx, interval, backoff, [this] { return Done(); }, [&] { return Poll(ctx, options); });
+  quorix::Status waited =
+      PollUntilDone(ctx, interval, PollRetryOf(options, std::move(backoff)),
+                    [this] { return Done(); }, [&] { return Poll(ctx, options); });
   if (!waited) return waited;
   return NewError(shared_from_this());
 }

@@ -1,0 +1,32 @@
+#include "cli/engine/wait_bounds.h"
+
+namespace quorix::cli::engine {
+namespace {
+
+Command* Child(Command& parent, std::string_view name) {
+  for (const std::unique_ptr<Command>& c : parent.Commands()) {
+    if (c->Name() == name) return c.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string ResumeCommandOf(Command& cmd) {
+  Command* parent = cmd.Parent();
+  if (parent == nullptr) return "";
+  if (cmd.Name() == "wait" && parent->Name() == "operation") return cmd.CommandPath();
+  Command* group = Child(*parent, "operation");
+  if (group == nullptr) return "";
+  Command* wait = Child(*group, "wait");
+  return wait == nullptr ? "" : wait->CommandPath();
+}
+
+operationwait::Bounds WaitBoundsOf(Command& cmd) {
+  operationwait::Bounds bounds = operationwait::DefaultBounds();
+  bounds.notices = &cmd.ErrOrStderr();
+  bounds.resume = ResumeCommandOf(cmd);
+  return bounds;
+}
+
+}  // namespace quorix::cli::engine

@@ -1,0 +1,24 @@
+// The bounds of the operation waits of generated commands: the global flags' bounds, the
+// notices on the command's error stream, and the `operation wait` command that resumes a
+// wait of this command's operations.
+#ifndef QUORIX_CLI_ENGINE_WAIT_BOUNDS_H_
+#define QUORIX_CLI_ENGINE_WAIT_BOUNDS_H_
+
+#include <string>
+
+#include "cli/core/command.h"
+#include "cli/operationwait/bounds.h"
+
+namespace quorix::cli::engine {
+
+/// The path of the `operation wait` command beside `cmd` ("quorix compute disk operation
+/// wait"): `cmd` itself when it is that command; empty when its group has none.
+std::string ResumeCommandOf(Command& cmd);
+
+/// operationwait::DefaultBounds() with the notices on the error stream of `cmd` and its
+/// ResumeCommandOf.
+operationwait::Bounds WaitBoundsOf(Command& cmd);
+
+}  // namespace quorix::cli::engine
+
+#endif  // QUORIX_CLI_ENGINE_WAIT_BOUNDS_H_

@@ -1,0 +1,83 @@
+#include "cli/operationwait/bounds.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "base/text.h"
+#include "cli/runtime/globals/global_options.h"
+#include "cli/terminal/console.h"
+#include "vosdk/conn/rpc_status.h"
+#include "vosdk/operations/support.h"
+#include "vosdk/operations/wait_options.h"
+
+namespace quorix::cli::operationwait {
+namespace {
+
+// The nearest whole seconds, at least one: a notice need not be finer.
+std::string Seconds(std::chrono::nanoseconds d) {
+  const auto s = std::chrono::round<std::chrono::seconds>(d);
+  return FormatDuration(std::max(s, std::chrono::seconds(1)));
+}
+
+void PrintResumeHint(std::ostream& out, const Bounds& bounds, std::string_view operation_id) {
+  if (bounds.resume.empty()) return;
+  io::PrintWarn(out, fmt::format("the operation goes on; to wait for it again, run: {} {}",
+                                 bounds.resume, operation_id));
+}
+
+}  // namespace
+
+Bounds DefaultBounds() {
+  const GlobalOptions& g = Globals();
+  Bounds bounds;
+  if (g.timeout_given) bounds.total = g.timeout;
+  bounds.unreachable = g.operation_unreachable_timeout;
+  return bounds;
+}
+
+Status WaitWithin(const vosdk::conn::CallContext& ctx, const Bounds& bounds,
+                  std::string_view operation_id, const BoundedWait& wait) {
+  std::ostream& out = bounds.notices != nullptr ? *bounds.notices : std::cerr;
+  const std::string id(operation_id);
+  vosdk::conn::CallOptions options = {
+      vosdk::operations::WithPollRetryLimit(bounds.unreachable),
+      vosdk::operations::WithPollRetryNotice(
+          [&out, id](const Error& err, std::chrono::nanoseconds next) {
+            io::PrintWarn(out, fmt::format("operation {}: the service cannot be reached ({}); "
+                                           "next try in {}",
+                                           id, err.Message(), Seconds(next)));
+          })};
+
+  std::optional<std::pair<vosdk::conn::CallContext, vosdk::conn::CancelScope>> scoped;
+  if (bounds.total) {
+    scoped.emplace(ctx.WithTimeout(
+        std::chrono::duration_cast<vosdk::conn::CallContext::Clock::duration>(*bounds.total)));
+  }
+  const vosdk::conn::CallContext& bounded = scoped ? scoped->first : ctx;
+  Status waited = wait(bounded, options);
+  if (waited) return waited;
+
+  if (const auto* limit = waited.error().As<vosdk::operations::PollRetryLimitError>()) {
+    io::PrintWarn(out, fmt::format("operation {}: the service could not be reached for {}; "
+                                   "stopped waiting",
+                                   id, FormatDuration(limit->limit)));
+    PrintResumeHint(out, bounds, id);
+    return waited;
+  }
+  // The total bound, not the caller's own end, stopped it.
+  if (scoped && bounded.Done() && !ctx.Done()) {
+    PrintResumeHint(out, bounds, id);
+    // Carries the status of a call that ran out of time, for the exit code.
+    Error timed_out = Error::Wrap(fmt::format("waiting for operation {} timed out after {}", id,
+                                              FormatDuration(*bounds.total)),
+                                  waited.error());
+    const std::string text = timed_out.Message();
+    return Fail(Error::Of(vosdk::conn::RpcStatus(grpc::StatusCode::DEADLINE_EXCEEDED, text),
+                          std::move(timed_out)));
+  }
+  return waited;
+}
+
+}  // namespace quorix::cli::operationwait
