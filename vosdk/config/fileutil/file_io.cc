@@ -1,12 +1,11 @@
 #include "vosdk/config/fileutil/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <dirent.h>
-#include <sys/random.h>
 
 #include <atomic>
 #include <cerrno>
@@ -49,6 +48,7 @@ int OpenRetrying(const char* path, int flags, mode_t mode) {
 }
 
 constexpr std::string_view kTempInfix = ".tmp-";
+constexpr std::chrono::seconds kStartSlack{10};
 
 // `<path>.tmp-<pid>-<random>`: the pid tells a later writer whether the file's writer may
 // still be alive; the random part makes the name unguessable and unique across processes
@@ -90,8 +90,8 @@ std::optional<std::chrono::system_clock::time_point> ProcessStart(pid_t pid) {
 
 // Removes the temporary files of `target` that writers which are gone left behind (a
 // writer killed between creating its file and the rename). A file is stale when the
-// process its name holds is gone, or started after the file was last written (its pid was
-// reused). A live writer's file is never older than its writer, so this is safe even
+// process its name holds is gone, or started well after the file was last written (its pid
+// was reused). A live writer's file is never older than its writer, so this is safe even
 // without the lock.
 void RemoveStaleTempFiles(const std::string& target) {
   const std::string dir = DirName(target);
@@ -106,6 +106,7 @@ void RemoveStaleTempFiles(const std::string& target) {
     const std::string_view rest = name.substr(prefix.size());
     const size_t dash = rest.find('-');
     if (dash == 0 || dash == std::string_view::npos) continue;
+    if (dash > 9) continue;  // no pid is that long
     pid_t pid = 0;
     bool digits = true;
     for (char c : rest.substr(0, dash)) {
@@ -119,7 +120,9 @@ void RemoveStaleTempFiles(const std::string& target) {
     const auto written = std::chrono::system_clock::time_point(
         std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec));
     std::optional<std::chrono::system_clock::time_point> started = ProcessStart(pid);
-    if (!started || *started > written) ::unlink(path.c_str());
+    // The start is told in wall-clock time through the boot time, which moves with clock
+    // adjustments: only a clear gap counts.
+    if (!started || *started > written + kStartSlack) ::unlink(path.c_str());
   }
   ::closedir(d);
 }
@@ -202,8 +205,6 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
     ::unlink(temp.c_str());
     return quorix::Fail(PathError(op, temp, err));
   };
-  // The mode given to open is reduced by the umask; the file gets exactly `mode`.
-  if (::fchmod(fd.get(), mode) != 0) return fail("chmod", errno);
   size_t written = 0;
   while (written < data.size()) {
     ssize_t n = ::write(fd.get(), data.data() + written, data.size() - written);
@@ -213,6 +214,8 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
     }
     written += static_cast<size_t>(n);
   }
+  // The mode given to open is reduced by the umask; the complete file gets exactly `mode`.
+  if (::fchmod(fd.get(), mode) != 0) return fail("chmod", errno);
   if (::fsync(fd.get()) != 0) return fail("sync", errno);
   if (::close(fd.Release()) != 0) return fail("close", errno);
   if (BeforeRenameHook hook = before_rename_hook.load()) hook(temp, target);

@@ -132,8 +132,8 @@ TEST(FileIoTest, AtomicWriteUsesAPrivateTemporaryFileOfItsOwn) {
   ::umask(022);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_NE(seen[0].first, seen[1].first);
-  EXPECT_THAT(seen[0].first,
-              ::testing::MatchesRegex(".*/f\\.tmp-" + std::to_string(::getpid()) + "-[0-9a-f]{16}"));
+  EXPECT_THAT(seen[0].first, ::testing::MatchesRegex(".*/f\\.tmp-" + std::to_string(::getpid()) +
+                                                     "-[0-9a-f]{16}"));
   EXPECT_EQ(seen[0].second, 0600u);
 }
 
