@@ -76,7 +76,8 @@ class TokenCache::Lock {
   }
   // "unlock cache file: …" on failure.
   Status Release() {
-    if (Status s = lock_.Release(); !s) return quorix::Fail(Error::Wrap("unlock cache file", s.error()));
+    if (Status s = lock_.Release(); !s)
+      return quorix::Fail(Error::Wrap("unlock cache file", s.error()));
     return quorix::Ok();
   }
 
