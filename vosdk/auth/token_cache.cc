@@ -1,8 +1,6 @@
 #include "vosdk/auth/token_cache.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <yaml-cpp/yaml.h>
@@ -12,6 +10,7 @@
 #include "base/text.h"
 #include "vosdk/auth/token.h"
 #include "vosdk/config/fileutil/file_io.h"
+#include "vosdk/config/fileutil/file_lock.h"
 #include "vosdk/config/fileutil/yaml_writer.h"
 #include "vosdk/config/paths/paths.h"
 
@@ -71,48 +70,20 @@ std::string RenderContents(const std::map<std::string, BearerToken>& entries) {
 class TokenCache::Lock {
  public:
   static Result<Lock> Take(const std::string& path) {
-    int fd;
-    do {
-      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-      return quorix::Fail(Error::Wrap("lock cache file", fileutil::PathError("open", path, errno)));
-    int rc;
-    do {
-      rc = ::flock(fd, LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-      const int err = errno;
-      ::close(fd);
-      return quorix::Fail(Error::Wrap("lock cache file", fileutil::PathError("flock", path, err)));
-    }
-    return Lock(fd, path);
+    Result<fileutil::FileLock> lock = fileutil::FileLock::Acquire(path);
+    if (!lock) return quorix::Fail(Error::Wrap("lock cache file", lock.error()));
+    return Lock(std::move(*lock));
   }
-  Lock(Lock&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
-  Lock(const Lock&) = delete;
-  ~Lock() { (void)Release(); }
-
-  // Unlocks, then closes; "unlock cache file: …" on failure.
+  // "unlock cache file: …" on failure.
   Status Release() {
-    if (fd_ < 0) return quorix::Ok();
-    const int fd = fd_;
-    fd_ = -1;
-    const bool unlocked = ::flock(fd, LOCK_UN) == 0;
-    const int unlock_err = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!unlocked)
-      return quorix::Fail(
-          Error::Wrap("unlock cache file", fileutil::PathError("flock", path_, unlock_err)));
-    if (!closed)
-      return quorix::Fail(
-          Error::Wrap("unlock cache file", fileutil::PathError("close", path_, errno)));
+    if (Status s = lock_.Release(); !s)
+      return quorix::Fail(Error::Wrap("unlock cache file", s.error()));
     return quorix::Ok();
   }
 
  private:
-  Lock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  int fd_;
-  std::string path_;
+  explicit Lock(fileutil::FileLock lock) : lock_(std::move(lock)) {}
+  fileutil::FileLock lock_;
 };
 
 Result<std::string> GetDefaultCacheFileName() {

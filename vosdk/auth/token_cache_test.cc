@@ -255,6 +255,25 @@ TEST_F(TokenCacheTest, TwoProcessesWritingAtOnceLoseNothing) {
   }
 }
 
+// A cache linked from a dotfiles checkout stays a link: the write goes to the file it
+// leads to, and nothing is left beside that file but it.
+TEST_F(TokenCacheTest, ASymlinkedCacheIsWrittenThrough) {
+  const std::string target = home.Path("dotfiles/credentials.yaml");
+  ASSERT_TRUE(std::filesystem::create_directories(home.Path("dotfiles")));
+  ASSERT_TRUE(std::filesystem::create_directories(dir));
+  WriteFile(target, "tokens: {}\n");
+  ASSERT_EQ(::symlink("../dotfiles/credentials.yaml", path.c_str()), 0);
+  ASSERT_THAT(cache->Set({}, "a", Token("tok-a")), IsOk());
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_THAT(*ReadFile(target), HasSubstr("tok-a"));
+  EXPECT_EQ(FileMode(target), 0600u);
+  EXPECT_EQ(cache->Get({}, "a")->token, "tok-a");
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(home.Path("dotfiles")))
+    ++entries;
+  EXPECT_EQ(entries, 1u);
+}
+
 TEST(DefaultCacheFileNameTest, IsInTheClientsDirectory) {
   TempHome home;
   EXPECT_EQ(*GetDefaultCacheFileName(), home.Path(".quorix/credentials.yaml"));

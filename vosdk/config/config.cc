@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/text.h"
+#include "base/utf8.h"
 #include "vosdk/config/fileutil/file_io.h"
 #include "vosdk/config/fileutil/yaml_writer.h"
 
@@ -177,7 +178,38 @@ std::string EncodeConfig(const Config& config) {
   return w.Text();
 }
 
+namespace {
+
+// Empty when `text` can be written; else why not.
+std::string_view Unwritable(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return "holds a NUL byte";
+  if (!quorix::IsValidUtf8(text)) return "is not valid UTF-8";
+  return {};
+}
+
+}  // namespace
+
+Status CheckWritable(const Config& config) {
+  if (std::string_view why = Unwritable(config.default_profile); !why.empty()) {
+    return quorix::Fail(fmt::format("default: the value {}", why));
+  }
+  for (const auto& [name, profile] : config.profiles) {
+    if (std::string_view why = Unwritable(name); !why.empty()) {
+      return quorix::Fail(fmt::format("profile name {} {}", quorix::Quote(name), why));
+    }
+    if (!profile) continue;
+    for (const ProfileField& f : kFields) {
+      if (std::string_view why = Unwritable((*profile).*f.member); !why.empty()) {
+        return quorix::Fail(
+            fmt::format("profile {}: {}: the value {}", quorix::Quote(name), f.key, why));
+      }
+    }
+  }
+  return quorix::Ok();
+}
+
 Status WriteConfigFile(const std::string& path, const Config& config) {
+  if (Status s = CheckWritable(config); !s) return s;
   if (Status s = fileutil::MakeDirs(fileutil::DirName(path), 0755); !s) {
     return quorix::Fail(Error::Wrap("create config directory", s.error()));
   }

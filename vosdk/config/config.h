@@ -111,8 +111,14 @@ quorix::Status DecodeConfig(std::string_view text, Config& config);
 /// The file text of `config`, laid out as the file comment shows.
 std::string EncodeConfig(const Config& config);
 
-/// Writes `config` to `path` whole: the directory is made (0755) when missing and the
-/// file replaced atomically with mode 0600, so it is never left half-written.
+/// Whether every text of `config` can be written to the file and read back the same: a
+/// NUL byte or text that is not UTF-8 cannot. The error names the profile and key
+/// ("profile \"dev\": parent-id: the value holds a NUL byte").
+quorix::Status CheckWritable(const Config& config);
+
+/// Writes `config` to `path` whole (CheckWritable first, nothing written on failure): the directory
+/// is made (0755) when missing and the file replaced atomically with mode 0600, so it is never left
+/// half-written.
 quorix::Status WriteConfigFile(const std::string& path, const Config& config);
 
 /// The log form of a profile: a group of the fifteen keys (never the inline private key),

@@ -40,6 +40,53 @@ const vosdk::config::ProfileField* FindField(std::string_view key) {
   return nullptr;
 }
 
+// A copy that shares no profile with `config`.
+vosdk::config::Config DeepCopy(const vosdk::config::Config& config) {
+  vosdk::config::Config copy;
+  copy.default_profile = config.default_profile;
+  for (const auto& [name, profile] : config.profiles) {
+    copy.profiles[name] = profile ? std::make_shared<Profile>(*profile) : nullptr;
+  }
+  return copy;
+}
+
+const Profile& OrEmpty(const std::shared_ptr<Profile>& profile) {
+  static const Profile empty;
+  return profile ? *profile : empty;
+}
+
+// Applies to `onto` what changed from `before` to `after`: the default, profiles added
+// (whole) or removed, and each key changed in a profile both have.
+void ApplyChanges(const vosdk::config::Config& before, const vosdk::config::Config& after,
+                  vosdk::config::Config& onto) {
+  if (after.default_profile != before.default_profile) {
+    onto.default_profile = after.default_profile;
+  }
+  for (const auto& [name, profile] : before.profiles) {
+    if (!after.profiles.contains(name)) onto.profiles.erase(name);
+  }
+  for (const auto& [name, profile] : after.profiles) {
+    auto was = before.profiles.find(name);
+    auto now = onto.profiles.find(name);
+    const bool added = was == before.profiles.end();
+    // A profile another run removed comes back only when this one changed it.
+    if (added || (now == onto.profiles.end() && OrEmpty(profile) != OrEmpty(was->second))) {
+      onto.profiles[name] = profile ? std::make_shared<Profile>(*profile) : nullptr;
+      continue;
+    }
+    if (now == onto.profiles.end()) continue;
+    for (const vosdk::config::ProfileField& f : vosdk::config::ProfileFields()) {
+      const std::string& value = OrEmpty(profile).*f.member;
+      if (value == OrEmpty(was->second).*f.member) continue;
+      if (!now->second) {
+        now->second = std::make_shared<Profile>();
+        now->second->name = name;
+      }
+      (*now->second).*f.member = value;
+    }
+  }
+}
+
 constexpr std::string_view kSavedAsPath = "Will be saved as path and read each time when used.";
 
 }  // namespace
@@ -70,6 +117,7 @@ Status Config::Load(const CallContext& ctx) {
   loaded_from_ = *path;
   Status loaded = reader_->Load(ctx);
   model_ = reader_->GetConfig();
+  saved_ = DeepCopy(*model_);
   if (!loaded) return Fail(Internal(loaded.error()));
   return Ok();
 }
@@ -80,6 +128,7 @@ std::shared_ptr<Config> Config::PreloadedDuplicate() const {
   copy->model_ = model_;
   copy->logger_ = logger_;
   copy->loaded_from_ = loaded_from_;
+  copy->saved_ = DeepCopy(saved_);
   return copy;
 }
 
@@ -112,12 +161,28 @@ Status Config::DeleteProfile(std::string_view name) {
   return Ok();
 }
 
-Status Config::Save() const {
+Status Config::Save() {
   const Loader saver([this]() -> Result<std::string> {
     MaybeSetParams();
     return reader_->GetConfigPath();
   });
-  return saver.Save(vosdk::config::EncodeConfig(*model_));
+  vosdk::config::Config written;
+  Status saved =
+      saver.Update([&](const std::optional<std::string>& current) -> Result<std::string> {
+        written = vosdk::config::NewConfig();
+        // A file that no longer parses is replaced by this process's model, as before locking.
+        if (!current || !vosdk::config::DecodeConfig(*current, written)) {
+          written = DeepCopy(*model_);
+        } else {
+          ApplyChanges(saved_, *model_, written);
+        }
+        if (Status s = vosdk::config::CheckWritable(written); !s)
+          return Fail(InvalidArgument(s.error().Message()));
+        return vosdk::config::EncodeConfig(written);
+      });
+  if (!saved) return saved;
+  saved_ = DeepCopy(*model_);
+  return Ok();
 }
 
 Result<std::shared_ptr<Config>> LoadConfig(const CallContext& ctx, bool allow_missing,

@@ -65,8 +65,14 @@ class Config {
   /// Removes `name`; the default profile cannot be removed.
   Status DeleteProfile(std::string_view name);
 
-  /// Writes the model to the file the reader names.
-  Status Save() const;
+  /// Writes this process's changes to the model since it was loaded (or last saved) into
+  /// the file the reader names, as it is now: under the file's lock the file is read
+  /// again, the profiles added, removed or changed here and a changed default are applied
+  /// to it, and the result is written. What other processes wrote meanwhile survives;
+  /// where both changed one key, this change wins. A text that the file cannot hold (a
+  /// NUL byte, invalid UTF-8) is an invalid-argument error naming its key, and nothing is
+  /// written.
+  Status Save();
 
  private:
   Config() = default;
@@ -74,6 +80,8 @@ class Config {
   void MaybeSetParams() const;
 
   std::shared_ptr<vosdk::config::Config> model_;
+  // The model as the file held it when loaded or last saved: what Save compares against.
+  vosdk::config::Config saved_;
   std::shared_ptr<vosdk::config::reader::ConfigReader> reader_;
   std::optional<log::Logger> logger_;
   std::string loaded_from_;

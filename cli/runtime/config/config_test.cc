@@ -156,11 +156,78 @@ TEST_F(ConfigTest, SaveWritesAtomicallyKeepsModeAndDropsClearedKeys) {
   ASSERT_THAT(config->Save(), IsOk());
   EXPECT_EQ(ReadFile(path), "default: dev\nprofiles:\n    dev: {}\n");
   EXPECT_EQ(Mode(path), 0640u);
-  // Nothing but the file is left in the directory: no temporary files.
-  int entries = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(home_.Path("new/dir")))
-    ++entries;
-  EXPECT_EQ(entries, 1);
+  // Nothing but the file and its lock file is left in the directory: no temporary files.
+  std::vector<std::string> entries;
+  for (const auto& e : std::filesystem::directory_iterator(home_.Path("new/dir")))
+    entries.push_back(e.path().filename().string());
+  EXPECT_THAT(entries, UnorderedElementsAre("config.yaml", "config.yaml.lock"));
+}
+
+// Two runs that loaded the same file save in turn: the second applies its own changes to
+// what the first wrote, so neither loses the other's profiles, keys or removals; where both
+// changed one key, the later save wins.
+TEST_F(ConfigTest, SaveAppliesOnlyItsOwnChangesToTheFileAsItIsNow) {
+  const std::string path = home_.Path(".quorix/config.yaml");
+  WriteFile(path,
+            "default: a\nprofiles:\n    a:\n        endpoint: api.a\n        tenant-id: t\n"
+            "    gone:\n        endpoint: api.gone\n");
+  auto first = LoadConfig(CallContext(), false).value();
+  auto second = LoadConfig(CallContext(), false).value();
+
+  ASSERT_TRUE(first->CreateProfile("one"));
+  first->GetProfile("a").value()->parent_id = "project-1";
+  first->GetProfile("a").value()->tenant_id = "t-1";
+  ASSERT_THAT(first->DeleteProfile("gone"), IsOk());
+  ASSERT_THAT(first->Save(), IsOk());
+
+  ASSERT_TRUE(second->CreateProfile("two"));
+  second->GetProfile("a").value()->endpoint = "api.a2";
+  second->GetProfile("a").value()->tenant_id = "t-2";
+  ASSERT_THAT(second->SetDefaultProfile("two"), IsOk());
+  ASSERT_THAT(second->Save(), IsOk());
+
+  EXPECT_EQ(ReadFile(path),
+            "default: two\nprofiles:\n    a:\n        endpoint: api.a2\n"
+            "        parent-id: project-1\n        tenant-id: t-2\n    one: {}\n    two: {}\n");
+
+  // A profile another run removed stays removed unless this one changed it.
+  auto third = LoadConfig(CallContext(), false).value();
+  auto fourth = LoadConfig(CallContext(), false).value();
+  ASSERT_THAT(third->DeleteProfile("one"), IsOk());
+  ASSERT_THAT(third->DeleteProfile("a"), IsOk());
+  ASSERT_THAT(third->Save(), IsOk());
+  fourth->GetProfile("a").value()->parent_id = "project-4";
+  ASSERT_THAT(fourth->Save(), IsOk());
+  EXPECT_EQ(ReadFile(path),
+            "default: two\nprofiles:\n    a:\n        endpoint: api.a2\n"
+            "        parent-id: project-4\n        tenant-id: t-2\n    two: {}\n");
+
+  // A save with nothing new leaves what others wrote since.
+  ASSERT_THAT(first->Save(), IsOk());
+  EXPECT_THAT(ReadFile(path), HasSubstr("default: two\n"));
+  EXPECT_THAT(ReadFile(path), HasSubstr("tenant-id: t-2\n"));
+}
+
+// A text the file cannot hold is refused as bad input, naming the key; nothing is written.
+TEST_F(ConfigTest, SaveRefusesTextsTheFileCannotHold) {
+  const std::string path = home_.Path(".quorix/config.yaml");
+  const std::string before = "default: a\nprofiles:\n    a:\n        endpoint: api.a\n";
+  WriteFile(path, before);
+  struct Case {
+    std::string value;
+    std::string message;
+  };
+  for (const Case& c :
+       {Case{std::string("x\0y", 3), "profile \"a\": parent-id: the value holds a NUL byte"},
+        Case{"x\xc3", "profile \"a\": parent-id: the value is not valid UTF-8"}}) {
+    auto config = LoadConfig(CallContext(), false).value();
+    config->GetProfile("a").value()->parent_id = c.value;
+    Status saved = config->Save();
+    ASSERT_FALSE(saved);
+    EXPECT_TRUE(saved.error().Is<errors::InvalidArgumentError>());
+    EXPECT_EQ(saved.error().Message(), c.message);
+    EXPECT_EQ(ReadFile(path), before);
+  }
 }
 
 TEST_F(ConfigTest, ListProfilesAndPreloadedDuplicateShareTheModel) {

@@ -4,6 +4,7 @@
 #define QUORIX_CLI_RUNTIME_CONFIG_LOADER_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,10 +24,20 @@ class Loader {
   /// could be found. A read error (a missing file included) is returned unchanged.
   Status Load(const Decoder& decode, std::string* path = nullptr) const;
 
-  /// Writes `text` as the whole file. The directory is made (0755) when missing; the file
-  /// is replaced atomically (a temporary file beside it, flushed, renamed over it) and
-  /// keeps its mode, 0600 for a new file, so a crash never leaves it half-written.
-  /// A path failure is a configuration error; directory and write failures are internal.
+  /// The new text of the file, made from its current text (nullopt when there is none);
+  /// its error is returned unchanged and nothing is written.
+  using Updater = std::function<Result<std::string>(const std::optional<std::string>& current)>;
+
+  /// Reads, changes and rewrites the file while holding an exclusive lock on
+  /// `<path>.lock` (made beside it and never removed), so that of processes updating it
+  /// at once none loses another's change. The directory is made (0755) when missing; the
+  /// file is replaced atomically (a temporary file beside it, flushed, renamed over it;
+  /// through a symbolic link, the file it leads to) and keeps its mode, 0600 for a new
+  /// file, so a crash never leaves it half-written. A path failure is a configuration
+  /// error; directory, lock, read and write failures are internal.
+  Status Update(const Updater& update) const;
+
+  /// Update to `text`, whatever the file held.
   Status Save(std::string_view text) const;
 
  private:

@@ -1,13 +1,20 @@
 #include "vosdk/config/fileutil/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <random>
+#include <sstream>
 
 namespace vosdk::config::fileutil {
 namespace {
@@ -40,10 +47,101 @@ int OpenRetrying(const char* path, int flags, mode_t mode) {
   return fd;
 }
 
-// A name for the temporary file that no other writer (thread or process) uses.
+constexpr std::string_view kTempInfix = ".tmp-";
+constexpr std::chrono::seconds kStartSlack{10};
+
+// `<path>.tmp-<pid>-<random>`: the pid tells a later writer whether the file's writer may
+// still be alive; the random part makes the name unguessable and unique across processes
+// that share a pid (one per container).
 std::string TempName(const std::string& path) {
-  static std::atomic<uint64_t> counter{0};
-  return fmt::format("{}.tmp-{}-{}", path, ::getpid(), counter.fetch_add(1));
+  uint64_t random = 0;
+  if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    std::random_device device;
+    random = (static_cast<uint64_t>(device()) << 32) ^ device();
+  }
+  return fmt::format("{}{}{}-{:016x}", path, kTempInfix, ::getpid(), random);
+}
+
+// The start of process `pid`, rounded down to the second; nullopt when there is no such
+// process, and the earliest time when it cannot be told (so that nothing is taken for
+// stale).
+std::optional<std::chrono::system_clock::time_point> ProcessStart(pid_t pid) {
+  using Clock = std::chrono::system_clock;
+  quorix::Result<std::string> stat = ReadWholeFile(fmt::format("/proc/{}/stat", pid));
+  if (!stat) {
+    if (IsNotExist(stat.error())) return std::nullopt;
+    return Clock::time_point::min();
+  }
+  quorix::Result<std::string> boot = ReadWholeFile("/proc/stat");
+  const size_t paren = stat->rfind(')');
+  const size_t btime = boot ? boot->find("\nbtime ") : std::string::npos;
+  if (paren == std::string::npos || btime == std::string::npos) return Clock::time_point::min();
+  // Field 22, the start in clock ticks after boot; fields 1 and 2 end at the parenthesis.
+  std::istringstream fields(stat->substr(paren + 2));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+  }
+  const long ticks = ::sysconf(_SC_CLK_TCK);
+  const long long boot_seconds = std::atoll(boot->c_str() + btime + 7);
+  const long long start_ticks = std::atoll(field.c_str());
+  if (ticks <= 0 || boot_seconds <= 0) return Clock::time_point::min();
+  return Clock::time_point(std::chrono::seconds(boot_seconds + start_ticks / ticks));
+}
+
+// Removes the temporary files of `target` that writers which are gone left behind (a
+// writer killed between creating its file and the rename). A file is stale when the
+// process its name holds is gone, or started well after the file was last written (its pid
+// was reused). A live writer's file is never older than its writer, so this is safe even
+// without the lock.
+void RemoveStaleTempFiles(const std::string& target) {
+  const std::string dir = DirName(target);
+  const size_t slash = target.find_last_of('/');
+  const std::string prefix =
+      (slash == std::string::npos ? target : target.substr(slash + 1)) + std::string(kTempInfix);
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (!name.starts_with(prefix)) continue;
+    const std::string_view rest = name.substr(prefix.size());
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos) continue;
+    if (dash > 9) continue;  // no pid is that long
+    pid_t pid = 0;
+    bool digits = true;
+    for (char c : rest.substr(0, dash)) {
+      if (c < '0' || c > '9') digits = false;
+      pid = pid * 10 + (c - '0');
+    }
+    if (!digits || pid <= 0) continue;
+    const std::string path = dir + "/" + std::string(name);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const auto written = std::chrono::system_clock::time_point(
+        std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec));
+    std::optional<std::chrono::system_clock::time_point> started = ProcessStart(pid);
+    // The start is told in wall-clock time through the boot time, which moves with clock
+    // adjustments: only a clear gap counts.
+    if (!started || *started > written + kStartSlack) ::unlink(path.c_str());
+  }
+  ::closedir(d);
+}
+
+// The file a write of `path` replaces: `path` with its symbolic links followed (a
+// dangling link names the file to create). Links are kept, so that a dotfiles checkout
+// linked into place stays the one file.
+std::string WriteTarget(const std::string& path) {
+  std::string target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<size_t>(n) >= link.size()) break;
+    link.resize(static_cast<size_t>(n));
+    target = link.front() == '/' ? link : DirName(target) + "/" + link;
+  }
+  return target;
 }
 
 }  // namespace
@@ -90,15 +188,23 @@ std::atomic<BeforeRenameHook> before_rename_hook{nullptr};
 void SetBeforeRenameHookForTesting(BeforeRenameHook hook) { before_rename_hook.store(hook); }
 
 quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode) {
-  const std::string temp = TempName(path);
-  Fd fd(OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode));
-  if (fd.get() < 0) return quorix::Fail(PathError("open", temp, errno));
+  const std::string target = WriteTarget(path);
+  RemoveStaleTempFiles(target);
+  std::string temp;
+  int raw = -1;
+  // A clash of random names is all but impossible; a few tries settle it.
+  for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
+    temp = TempName(target);
+    // 0600 at most from the start: the content may be secret.
+    raw = OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode & 0600);
+    if (raw < 0 && errno != EEXIST) break;
+  }
+  if (raw < 0) return quorix::Fail(PathError("open", temp, errno));
+  Fd fd(raw);
   auto fail = [&](std::string_view op, int err) {
     ::unlink(temp.c_str());
     return quorix::Fail(PathError(op, temp, err));
   };
-  // The mode given to open is reduced by the umask; the file gets exactly `mode`.
-  if (::fchmod(fd.get(), mode) != 0) return fail("chmod", errno);
   size_t written = 0;
   while (written < data.size()) {
     ssize_t n = ::write(fd.get(), data.data() + written, data.size() - written);
@@ -108,16 +214,18 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
     }
     written += static_cast<size_t>(n);
   }
+  // The mode given to open is reduced by the umask; the complete file gets exactly `mode`.
+  if (::fchmod(fd.get(), mode) != 0) return fail("chmod", errno);
   if (::fsync(fd.get()) != 0) return fail("sync", errno);
   if (::close(fd.Release()) != 0) return fail("close", errno);
-  if (BeforeRenameHook hook = before_rename_hook.load()) hook(temp, path);
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (BeforeRenameHook hook = before_rename_hook.load()) hook(temp, target);
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
-    return quorix::Fail(PathError("rename", path, err));
+    return quorix::Fail(PathError("rename", target, err));
   }
   // The rename itself reaches the disk with the directory.
-  Fd dir(OpenRetrying(DirName(path).c_str(), O_RDONLY | O_DIRECTORY, 0));
+  Fd dir(OpenRetrying(DirName(target).c_str(), O_RDONLY | O_DIRECTORY, 0));
   if (dir.get() >= 0) ::fsync(dir.get());
   return quorix::Ok();
 }

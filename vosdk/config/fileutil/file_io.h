@@ -6,7 +6,10 @@
 //
 // WriteFileAtomic never leaves a half-written file behind: it writes a temporary file
 // beside the target (with the target's mode), flushes it to disk and renames it over the
-// target, so a reader sees either the old content or the new one.
+// target, so a reader sees either the old content or the new one. A symbolic link is
+// written through: the file it leads to is replaced and the link stays. Temporary names
+// are unguessable (`<target>.tmp-<pid>-<random>`); those that writers which are gone left
+// behind are removed by the next write.
 #ifndef QUORIX_VOSDK_CONFIG_FILEUTIL_FILE_IO_H_
 #define QUORIX_VOSDK_CONFIG_FILEUTIL_FILE_IO_H_
 
@@ -37,8 +40,9 @@ bool IsNotExist(const quorix::Error& e);
 /// The whole content of the file at `path`.
 quorix::Result<std::string> ReadWholeFile(const std::string& path);
 
-/// Replaces the file at `path` by one holding `data` with permissions `mode`, through a
-/// temporary file in the same directory and a rename; the directory must exist.
+/// Replaces the file at `path` (the file its links lead to) by one holding `data` with
+/// permissions `mode`, through a temporary file (never wider than 0600 before it is
+/// complete) in the same directory and a rename; the directory must exist.
 quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode);
 
 /// Called by WriteFileAtomic once the temporary file `temp` is complete and flushed, just

@@ -1,9 +1,14 @@
 #include "vosdk/config/fileutil/file_io.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <set>
 
 #include "base/error_matchers.h"
 #include "vosdk/config/testing/temp_home.h"
@@ -45,6 +50,91 @@ TEST(FileIoTest, AtomicWriteReplacesWithTheGivenModeAndLeavesNoTemporaryFile) {
   size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(home.Dir())) ++entries;
   EXPECT_EQ(entries, 1u);
+}
+
+std::set<std::string> Entries(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.insert(e.path().filename().string());
+  }
+  return names;
+}
+
+// A dotfiles checkout linked into place: the link stays, its target gets the content and
+// keeps its mode, and the temporary file was made beside the target.
+TEST(FileIoTest, AtomicWriteGoesThroughSymbolicLinks) {
+  TempHome home;
+  ASSERT_THAT(MakeDirs(home.Path("dotfiles/sub"), 0755), IsOk());
+  ASSERT_THAT(MakeDirs(home.Path("conf"), 0755), IsOk());
+  const std::string target = home.Path("dotfiles/sub/config.yaml");
+  testing::WriteFile(target, "old");
+  ::chmod(target.c_str(), 0640);
+  // A relative link to a relative link to the file.
+  ASSERT_EQ(::symlink("../dotfiles/sub/config.yaml", home.Path("conf/mid").c_str()), 0);
+  ASSERT_EQ(::symlink("conf/mid", home.Path("config.yaml").c_str()), 0);
+  ASSERT_THAT(WriteFileAtomic(home.Path("config.yaml"), "new", 0640), IsOk());
+  EXPECT_TRUE(std::filesystem::is_symlink(home.Path("config.yaml")));
+  EXPECT_TRUE(std::filesystem::is_symlink(home.Path("conf/mid")));
+  EXPECT_EQ(*ReadFile(target), "new");
+  EXPECT_EQ(FileMode(target), 0640u);
+  EXPECT_EQ(Entries(home.Path("dotfiles/sub")), std::set<std::string>{"config.yaml"});
+
+  // A dangling link names the file to create.
+  ASSERT_EQ(::symlink("dotfiles/new.yaml", home.Path("dangling").c_str()), 0);
+  ASSERT_THAT(WriteFileAtomic(home.Path("dangling"), "made", 0600), IsOk());
+  EXPECT_TRUE(std::filesystem::is_symlink(home.Path("dangling")));
+  EXPECT_EQ(*ReadFile(home.Path("dotfiles/new.yaml")), "made");
+}
+
+// Temporary files left by writers that are gone (a dead pid, or a pid reused by a process
+// that started after the file was written, such as this one) are removed by the next write;
+// those of a live writer, and other files, are not.
+TEST(FileIoTest, AtomicWriteRemovesTheTemporaryFilesOfWritersThatAreGone) {
+  TempHome home;
+  const std::string path = home.Path("config.yaml");
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string own = std::to_string(::getpid());
+  const std::string dead = "config.yaml.tmp-" + std::to_string(child) + "-0";
+  const std::string reused = "config.yaml.tmp-" + own + "-0";  // the old counter names
+  const std::string live = "config.yaml.tmp-" + own + "-00c0ffee00c0ffee";
+  for (const std::string& name : {dead, reused, live, std::string("config.yaml.tmp-x-1"),
+                                  std::string("other.yaml.tmp-" + std::to_string(child) + "-0")}) {
+    testing::WriteFile(home.Path(name), "token");
+  }
+  // Written a day ago, long before this process started.
+  const struct timeval old[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
+  ASSERT_EQ(::utimes(home.Path(reused).c_str(), old), 0);
+
+  ASSERT_THAT(WriteFileAtomic(path, "data", 0600), IsOk());
+  EXPECT_EQ(*ReadFile(path), "data");
+  EXPECT_EQ(Entries(home.Dir()),
+            (std::set<std::string>{"config.yaml", live, "config.yaml.tmp-x-1",
+                                   "other.yaml.tmp-" + std::to_string(child) + "-0"}));
+}
+
+// Every write gets a temporary name of its own, 0600 before its mode is set.
+TEST(FileIoTest, AtomicWriteUsesAPrivateTemporaryFileOfItsOwn) {
+  TempHome home;
+  static std::vector<std::pair<std::string, unsigned>> seen;
+  seen.clear();
+  SetBeforeRenameHookForTesting([](const std::string& temp, const std::string&) {
+    struct stat st;
+    ::stat(temp.c_str(), &st);
+    seen.emplace_back(temp, st.st_mode & 07777);
+  });
+  ::umask(0);
+  ASSERT_THAT(WriteFileAtomic(home.Path("f"), "1", 0600), IsOk());
+  ASSERT_THAT(WriteFileAtomic(home.Path("f"), "2", 0600), IsOk());
+  SetBeforeRenameHookForTesting(nullptr);
+  ::umask(022);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[0].first, seen[1].first);
+  EXPECT_THAT(seen[0].first, ::testing::MatchesRegex(".*/f\\.tmp-" + std::to_string(::getpid()) +
+                                                     "-[0-9a-f]{16}"));
+  EXPECT_EQ(seen[0].second, 0600u);
 }
 
 TEST(FileIoTest, AtomicWriteIntoAMissingDirectoryFails) {

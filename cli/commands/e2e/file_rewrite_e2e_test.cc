@@ -1,0 +1,220 @@
+// How the real program rewrites its configuration file: concurrent writers, a file linked
+// into place, temporary files that killed writers left, and texts the file cannot hold.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "tests/buildtree/build_tree.h"
+#include "tests/e2e/cli_runner.h"
+#include "vosdk/config/config.h"
+#include "vosdk/config/testing/temp_home.h"
+
+namespace quorix::e2e {
+namespace {
+
+using ::quorix::testing::BuildTreePath;
+using ::testing::HasSubstr;
+
+std::string Read(const std::string& path) {
+  return vosdk::config::testing::ReadFile(path).value_or("");
+}
+
+vosdk::config::Config Decode(const std::string& path) {
+  vosdk::config::Config config = vosdk::config::NewConfig();
+  EXPECT_TRUE(vosdk::config::DecodeConfig(Read(path), config)) << Read(path);
+  return config;
+}
+
+std::set<std::string> Entries(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.insert(e.path().filename().string());
+  }
+  return names;
+}
+
+unsigned Mode(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+class FileRewriteTest : public ::testing::Test {
+ protected:
+  std::string ConfigPath() const { return cli_.HomePath(".quorix/config.yaml"); }
+  CliRunner cli_;
+};
+
+constexpr int kWriters = 8;
+constexpr int kRounds = 20;
+
+std::string Name(int round, int writer) {
+  return "p" + std::to_string(round) + "-" + std::to_string(writer);
+}
+
+// Eight processes at once, twenty times: every change of every one survives, for both
+// kinds of change (a new profile; a key of an existing one).
+TEST_F(FileRewriteTest, ConcurrentWritersLoseNothing) {
+  struct Case {
+    std::string what;
+    std::function<std::vector<std::string>(const std::string& name)> args;
+    std::function<bool(const vosdk::config::Config&, const std::string& name)> present;
+  };
+  const Case cases[] = {
+      {"profile create",
+       [](const std::string& name) {
+         return std::vector<std::string>{"profile",  "create",       name, "--endpoint",
+                                         "api.test", "--token-file", "t",  "--skip-auth"};
+       },
+       [](const vosdk::config::Config& c, const std::string& name) {
+         auto it = c.profiles.find(name);
+         return it != c.profiles.end() && it->second && it->second->endpoint == "api.test";
+       }},
+      {"config set",
+       [](const std::string& name) {
+         return std::vector<std::string>{"config",          "set",       "parent-id",
+                                         "project-" + name, "--profile", name};
+       },
+       [](const vosdk::config::Config& c, const std::string& name) {
+         auto it = c.profiles.find(name);
+         return it != c.profiles.end() && it->second &&
+                it->second->parent_id == "project-" + name && it->second->endpoint == "e";
+       }},
+  };
+  for (const Case& c : cases) {
+    std::string config = "profiles:\n";
+    for (int round = 0; round < kRounds; ++round) {
+      for (int writer = 0; writer < kWriters; ++writer) {
+        if (c.what == "config set")
+          config += "    " + Name(round, writer) + ":\n        endpoint: e\n";
+      }
+    }
+    cli_.WriteConfig(config);
+    for (int round = 0; round < kRounds; ++round) {
+      std::vector<std::thread> threads;
+      std::vector<RunResult> results(kWriters);
+      for (int writer = 0; writer < kWriters; ++writer) {
+        threads.emplace_back(
+            [&, writer] { results[writer] = cli_.Run(c.args(Name(round, writer))); });
+      }
+      for (std::thread& t : threads) t.join();
+      for (const RunResult& r : results) ASSERT_EQ(r.exit_code, 0) << c.what << r.err;
+    }
+    const vosdk::config::Config written = Decode(ConfigPath());
+    int present = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      for (int writer = 0; writer < kWriters; ++writer) {
+        present += c.present(written, Name(round, writer)) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(present, kRounds * kWriters) << c.what;
+    // The lock file stays; no temporary file does.
+    EXPECT_EQ(Entries(cli_.HomePath(".quorix")),
+              (std::set<std::string>{"config.yaml", "config.yaml.lock"}))
+        << c.what;
+  }
+}
+
+// A configuration linked from a dotfiles checkout: every command that rewrites it writes
+// the file the link leads to, the link stays and the file keeps its mode. So does a file
+// named by --config through a link.
+TEST_F(FileRewriteTest, ALinkedConfigurationIsWrittenThrough) {
+  const std::string target = cli_.HomePath("dotfiles/quorix.yaml");
+  std::filesystem::create_directories(cli_.HomePath("dotfiles"));
+  std::filesystem::create_directories(cli_.HomePath(".quorix"));
+  vosdk::config::testing::WriteFile(target,
+                                    "default: a\nprofiles:\n    a:\n        endpoint: api.a.test\n "
+                                    "   b:\n        endpoint: api.b.test\n");
+  ::chmod(target.c_str(), 0640);
+  ASSERT_EQ(::symlink("../dotfiles/quorix.yaml", ConfigPath().c_str()), 0);
+  const std::vector<std::vector<std::string>> runs = {
+      {"config", "set", "parent-id", "project-a"},
+      {"profile", "create", "c", "--endpoint", "api.c.test", "--token-file", "t", "--skip-auth"},
+      {"profile", "activate", "b"},
+  };
+  for (const std::vector<std::string>& args : runs) {
+    RunResult r = cli_.Run(args);
+    ASSERT_EQ(r.exit_code, 0) << args[1] << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(ConfigPath())) << args[1];
+    EXPECT_EQ(Mode(target), 0640u) << args[1];
+  }
+  const vosdk::config::Config written = Decode(target);
+  EXPECT_EQ(written.default_profile, "b");
+  EXPECT_EQ(written.profiles.at("a")->parent_id, "project-a");
+  EXPECT_EQ(written.profiles.at("c")->endpoint, "api.c.test");
+  EXPECT_EQ(Entries(cli_.HomePath("dotfiles")), std::set<std::string>{"quorix.yaml"});
+
+  const std::string other = cli_.HomePath("dotfiles/other.yaml");
+  vosdk::config::testing::WriteFile(other, "profiles:\n    x:\n        endpoint: api.x.test\n");
+  ASSERT_EQ(::symlink("dotfiles/other.yaml", cli_.HomePath("other-link").c_str()), 0);
+  RunResult r =
+      cli_.Run({"--config", cli_.HomePath("other-link"), "config", "set", "tenant-id", "t-x"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(cli_.HomePath("other-link")));
+  EXPECT_EQ(Decode(other).profiles.at("x")->tenant_id, "t-x");
+}
+
+// A value the file cannot hold is refused with its key named, and nothing is written: a
+// NUL byte (read from the file, where YAML can write it escaped) or invalid UTF-8.
+TEST_F(FileRewriteTest, TextsTheFileCannotHoldAreRefused) {
+  const std::string with_nul =
+      "default: a\nprofiles:\n    a:\n        endpoint: api.a.test\n"
+      "        token-file: \"/tmp/t\\0x\"\n";
+  cli_.WriteConfig(with_nul);
+  RunResult r = cli_.Run({"config", "set", "parent-id", "project-a"});
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_THAT(r.err, HasSubstr("token-file: the value holds a NUL byte"));
+  EXPECT_EQ(Read(ConfigPath()), with_nul);
+
+  const std::string plain = "default: a\nprofiles:\n    a:\n        endpoint: api.a.test\n";
+  cli_.WriteConfig(plain);
+  r = cli_.Run({"config", "set", "parent-id", "project-\xff"});
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_THAT(r.err, HasSubstr("profile \"a\": parent-id: the value is not valid UTF-8"));
+  EXPECT_EQ(Read(ConfigPath()), plain);
+}
+
+// A writer killed before its rename leaves its temporary file: no wider than the file it
+// was to replace, and removed by the next write, as is one that a writer with the same pid left
+// long ago (pid 1 of a container). None of them blocks a later write.
+TEST_F(FileRewriteTest, TemporaryFilesOfKilledWritersAreRemovedByTheNextWrite) {
+  CliRunner killed(BuildTreePath(QUORIX_SAVE_CRASH_TESTBIN));
+  cli_.WriteConfig("default: a\nprofiles:\n    a:\n        endpoint: api.a.test\n");
+  ::chmod(ConfigPath().c_str(), 0600);
+  const std::string dir = cli_.HomePath(".quorix");
+  // The killed writers use the same home.
+  killed.SetEnv("HOME", cli_.Home());
+  killed.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", "1");
+  auto temporary = [&] {
+    std::set<std::string> left = Entries(dir);
+    left.erase("config.yaml");
+    left.erase("config.yaml.lock");
+    return left;
+  };
+  // Each killed writer first removed the file of the one before it.
+  for (int i = 0; i < 3; ++i) {
+    RunResult r = killed.Run({"config", "set", "parent-id", "project-" + std::to_string(i)});
+    EXPECT_EQ(r.exit_code, 128 + SIGKILL) << r.err;
+    const std::set<std::string> left = temporary();
+    ASSERT_EQ(left.size(), 1u) << i;
+    EXPECT_EQ(Mode(dir + "/" + *left.begin()), 0600u) << *left.begin();  // as the file
+  }
+  const std::string old = dir + "/config.yaml.tmp-1-0";
+  vosdk::config::testing::WriteFile(old, "profiles: {}\n");
+  const struct timeval long_ago[2] = {{1000, 0}, {1000, 0}};
+  ASSERT_EQ(::utimes(old.c_str(), long_ago), 0);
+
+  RunResult r = cli_.Run({"config", "set", "parent-id", "project-new"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Decode(ConfigPath()).profiles.at("a")->parent_id, "project-new");
+  EXPECT_EQ(Entries(dir), (std::set<std::string>{"config.yaml", "config.yaml.lock"}));
+}
+
+}  // namespace
+}  // namespace quorix::e2e
