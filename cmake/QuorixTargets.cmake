@@ -262,7 +262,9 @@ function(quorix_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
 endfunction()
 
-# quorix_fuzzer(name SRCS a_fuzz.cc ... DEPS lib ...): a libFuzzer target (QUORIX_FUZZ=ON).
+# quorix_fuzzer(name SRCS a_fuzz.cc ... DEPS lib ...): a libFuzzer target (QUORIX_FUZZ=ON),
+# built into fuzz/ of the build directory wherever it is declared, and listed for
+# scripts/fuzz by quorix_fuzzer_list.
 function(quorix_fuzzer name)
   if(NOT QUORIX_FUZZ)
     return()
@@ -272,4 +274,18 @@ function(quorix_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+  set_property(GLOBAL APPEND PROPERTY QUORIX_FUZZERS ${name})
+endfunction()
+
+# quorix_fuzzer_list(): writes the names of every quorix_fuzzer, one a line, to
+# fuzz/fuzzers.txt of the build directory, so that scripts/fuzz runs all of them.
+function(quorix_fuzzer_list)
+  if(NOT QUORIX_FUZZ)
+    return()
+  endif()
+  get_property(fuzzers GLOBAL PROPERTY QUORIX_FUZZERS)
+  list(SORT fuzzers)
+  list(JOIN fuzzers "\n" text)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/fuzz/fuzzers.txt CONTENT "${text}\n" @ONLY)
 endfunction()

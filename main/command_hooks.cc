@@ -9,6 +9,7 @@
 #include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
 #include "vosdk/config/reader/config_reader.h"
+#include "vosdk/conn/grpc_log.h"
 
 namespace quorix::entry {
 namespace {
@@ -28,6 +29,7 @@ Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args args) {
   if (!cli::HasDeps(cmd.GetContext())) {
     cli::Deps base;
     base.logger = cli::io::CreateDefaultLogger();
+    vosdk::conn::RouteGrpcLogs(base.logger);
     base.writer = &cmd.ErrOrStderr();
     auto deps = cli::NewDepsWithBase(cli::RunCallContext(cmd.GetContext()), &base);
     if (!deps) return Fail(deps.error());

@@ -36,6 +36,7 @@
 #include "main/command_hooks.h"
 #include "main/root_command.h"
 #include "main/tree_passes.h"
+#include "vosdk/conn/grpc_log.h"
 
 namespace quorix::entry {
 namespace {
@@ -75,6 +76,9 @@ cli::warnings::RunSources SourcesOf(Command* cmd) {
 
 int Run(int argc, char** argv, const TreeExtension& extend) {
   cli::SetProcessArgs(argc, argv);
+  // gRPC core's own lines are dropped until the first pre-run hands them to the run's
+  // logger, so they show only under --debug and never ahead of the program's error.
+  vosdk::conn::RouteGrpcLogs(log::Logger());
   // The nine functions the help templates call, "sum" and "printJSON" among them.
   cli::usage::RegisterHelpTemplateFuncs();
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
 
@@ -109,6 +111,16 @@ TEST(EntryTest, BadOverridesAndUserAgentPrefixesAreBadInput) {
   RunResult r = cli.Run({});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_THAT(r.err, StartsWith("Error: parse XRQ_OVERRIDE_RESOLVERS: "));
+
+  // A port that does not fit 16 bits is refused, not dialled modulo 65536.
+  for (const std::string port : {"99999", "100000000", "0"}) {
+    const std::string entry = "*=127.0.0.1:" + port + ";insecure";
+    cli.SetEnv("XRQ_OVERRIDE_RESOLVERS", entry);
+    r = cli.Run({"compute", "disk", "list", "--parent-id", "p"});
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_EQ(r.err, "Error: parse XRQ_OVERRIDE_RESOLVERS: port \"" + port +
+                         "\" is out of range 1-65535 in \"" + entry + "\"\n");
+  }
 
   cli.SetEnv("XRQ_OVERRIDE_RESOLVERS", std::nullopt);
   cli.SetEnv("QUORIX_CLI_USER_AGENT_PREFIX", "Acme/1.0");

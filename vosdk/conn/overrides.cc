@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <map>
 
 #include "base/text.h"
@@ -35,6 +36,35 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
   }
 }
 
+// The port of a "host:port" or "[v6]:port" address, empty when it has none (a bare IPv6
+// address, a placeholder or a scheme such as "unix:" is left to the dialler).
+std::string_view PortOf(std::string_view address) {
+  if (address.starts_with('[')) {
+    const size_t close = address.find(']');
+    if (close == std::string_view::npos || close + 1 >= address.size() ||
+        address[close + 1] != ':') {
+      return {};
+    }
+    return address.substr(close + 2);
+  }
+  const size_t colon = address.find(':');
+  if (colon == std::string_view::npos || address.find(':', colon + 1) != std::string_view::npos) {
+    return {};
+  }
+  return address.substr(colon + 1);
+}
+
+// A decimal port outside 1-65535; gRPC would otherwise dial it modulo 65536.
+bool IsBadPort(std::string_view port) {
+  if (port.empty() || port.find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
+  }
+  const std::string_view digits = port.substr(std::min(port.find_first_not_of('0'), port.size()));
+  if (digits.empty() || digits.size() > 5) return true;
+  const int value = std::stoi(std::string(digits));
+  return value > 65535;
+}
+
 Result<Override> ParseEntry(std::string_view entry) {
   const std::vector<std::string_view> sides = Split(entry, '=');
   if (sides.size() < 2) {
@@ -57,6 +87,10 @@ Result<Override> ParseEntry(std::string_view entry) {
     } else {
       return quorix::Fail(fmt::format("unknown option {}", Quote(option)));
     }
+  }
+  if (const std::string_view port = PortOf(o.address); IsBadPort(port)) {
+    return quorix::Fail(fmt::format("port {} is out of range 1-65535 in {}", Quote(port),
+                                    Quote(entry)));
   }
   if (o.insecure && o.no_tls_verify) {
     return quorix::Fail(fmt::format("options {} and {} are mutually exclusive in {}",

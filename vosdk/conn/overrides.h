@@ -32,6 +32,7 @@ struct Override {
 
 /// The entries of `text` in order, or the first entry's error: `missing "=" in "<entry>"`,
 /// `unexpected second "=" in "<entry>"`, `unknown option "<option>"`,
+/// `port "<port>" is out of range 1-65535 in "<entry>"` (a decimal port outside 1-65535),
 /// `options "insecure" and "no-tls-verify" are mutually exclusive in "<entry>"`.
 quorix::Result<std::vector<Override>> ParseOverrides(std::string_view text);
 

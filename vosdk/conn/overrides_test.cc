@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "base/error_matchers.h"
 #include "vosdk/conn/resolver_chain.h"
 
@@ -36,6 +38,17 @@ TEST(ParseOverridesTest, AcceptsEmptyIDAndAddress) {
   EXPECT_THAT(*parsed, ElementsAre(Override{"", "", false, false}));
 }
 
+// Only a decimal port is checked: bare IPv6 addresses, placeholders and other schemes are the
+// dialler's to judge.
+TEST(ParseOverridesTest, AcceptsPortsInRangeAndAddressesWithoutAPort) {
+  for (const char* address : {"h:1", "h:65535", "h:00443", "[::1]:443", "::1", "[::1]", "h",
+                              "{service}.{domain}:{port}", "unix:/run/q.sock", "h:"}) {
+    auto parsed = ParseOverrides(std::string("a=") + address);
+    ASSERT_TRUE(parsed) << address << ": " << parsed.error().Message();
+    EXPECT_EQ(parsed->front().address, address);
+  }
+}
+
 TEST(ParseOverridesTest, ReportsTheFirstMalformedEntry) {
   struct Case {
     const char* text;
@@ -51,6 +64,14 @@ TEST(ParseOverridesTest, ReportsTheFirstMalformedEntry) {
       {"a=b\t\"x\";q", R"(unknown option "q")"},
       {"x\"y", R"(missing "=" in "x\"y")"},
       {"ok=1, bad=2;nope, also=bad=3", R"(unknown option "nope")"},
+      {"*=127.0.0.1:99999;insecure",
+       R"(port "99999" is out of range 1-65535 in "*=127.0.0.1:99999;insecure")"},
+      {"a=h:1, b=h:100000000", R"(port "100000000" is out of range 1-65535 in "b=h:100000000")"},
+      {"a=h:0", R"(port "0" is out of range 1-65535 in "a=h:0")"},
+      {"a=h:000", R"(port "000" is out of range 1-65535 in "a=h:000")"},
+      {"a=[::1]:65536", R"(port "65536" is out of range 1-65535 in "a=[::1]:65536")"},
+      {"a=h:99999999999999999999999",
+       R"(port "99999999999999999999999" is out of range 1-65535 in "a=h:99999999999999999999999")"},
   };
   for (const Case& c : cases) {
     EXPECT_THAT(ParseOverrides(c.text), IsErrorWithMessage(c.error)) << c.text;

@@ -105,7 +105,10 @@ Result<CodeResult> GetCode(const conn::CallContext& ctx, std::string_view client
   if (!url) return quorix::Fail(url.error());
 
   // The launch runs beside the wait and is ended (its process killed) when the wait ends.
-  auto [launch_ctx, cancel_launch] = ctx.WithCancel();
+  // Not a structured binding: clang 14 (the fuzz build) cannot capture one in a lambda.
+  auto launch_scope = ctx.WithCancel();
+  auto& launch_ctx = launch_scope.first;
+  auto& cancel_launch = launch_scope.second;
   auto launch = std::make_shared<Launch>();
   std::thread launcher;
   auto finish = [&](Result<CodeResult> result) -> Result<CodeResult> {
