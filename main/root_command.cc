@@ -52,22 +52,6 @@ void SwitchVar(cli::flags::FlagSet& f, bool* p, std::string_view name, bool valu
 
 // --timeout, which also records that the command line gave it: only then does it bound a
 // whole operation wait, whose polls are calls of their own.
-class GivenDurationValue final : public cli::flags::Value {
- public:
-  GivenDurationValue(std::chrono::nanoseconds* p, bool* given) : duration_(p), given_(given) {}
-  std::string String() const override { return duration_.String(); }
-  Status Set(std::string_view text) override {
-    Status s = duration_.Set(text);
-    if (s) *given_ = true;
-    return s;
-  }
-  std::string_view Type() const override { return duration_.Type(); }
-
- private:
-  cli::flags::DurationValue duration_;
-  bool* given_;
-};
-
 cli::Completions FormatCompletions(Command&, Args, std::string_view) {
   cli::Completions c;
   for (std::string_view name : cli::io::OutputFormat::PossibleValuesSet())
@@ -108,11 +92,9 @@ void BindGlobalFlags(Command& root) {
   const auto timeout = std::chrono::seconds(60);
   const auto auth_timeout = std::chrono::minutes(15);
   const auto per_retry_timeout = std::chrono::seconds(20);
-  g.timeout = timeout;
-  g.timeout_given = false;
-  f.Var(std::make_unique<GivenDurationValue>(&g.timeout, &g.timeout_given), "timeout",
-        fmt::format("Set the timeout for the main request, default is {}.",
-                    FormatDuration(timeout)));
+  f.DurationVar(
+      &g.timeout, "timeout", timeout,
+      fmt::format("Set the timeout for the main request, default is {}.", FormatDuration(timeout)));
   f.DurationVar(
       &g.auth_timeout, "auth-timeout", auth_timeout,
       fmt::format(

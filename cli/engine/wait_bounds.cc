@@ -1,5 +1,7 @@
 #include "cli/engine/wait_bounds.h"
 
+#include "cli/runtime/globals/global_options.h"
+
 namespace quorix::cli::engine {
 namespace {
 
@@ -24,6 +26,8 @@ std::string ResumeCommandOf(Command& cmd) {
 
 operationwait::Bounds WaitBoundsOf(Command& cmd) {
   operationwait::Bounds bounds = operationwait::DefaultBounds();
+  // --timeout bounds the whole wait only when given: its default is a single call's.
+  if (cmd.Flags().Changed("timeout")) bounds.total = Globals().timeout;
   bounds.notices = &cmd.ErrOrStderr();
   bounds.resume = ResumeCommandOf(cmd);
   return bounds;

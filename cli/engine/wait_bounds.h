@@ -15,8 +15,8 @@ namespace quorix::cli::engine {
 /// wait"): `cmd` itself when it is that command; empty when its group has none.
 std::string ResumeCommandOf(Command& cmd);
 
-/// operationwait::DefaultBounds() with the notices on the error stream of `cmd` and its
-/// ResumeCommandOf.
+/// operationwait::DefaultBounds() with the whole wait bounded by --timeout when `cmd`'s
+/// command line gave it, the notices on the error stream of `cmd` and its ResumeCommandOf.
 operationwait::Bounds WaitBoundsOf(Command& cmd);
 
 }  // namespace quorix::cli::engine

@@ -32,7 +32,6 @@ void PrintResumeHint(std::ostream& out, const Bounds& bounds, std::string_view o
 Bounds DefaultBounds() {
   const GlobalOptions& g = Globals();
   Bounds bounds;
-  if (g.timeout_given) bounds.total = g.timeout;
   bounds.unreachable = g.operation_unreachable_timeout;
   return bounds;
 }

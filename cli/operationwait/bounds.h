@@ -43,8 +43,9 @@ struct Bounds {
   std::string resume;
 };
 
-/// The bounds the global flags set: the whole wait by --timeout when the command line gave
-/// it, the retries by --operation-unreachable-timeout; notices on standard error, no hint.
+/// The bounds the global flags set: the retries by --operation-unreachable-timeout, no
+/// total (the caller sets it from --timeout when the command line gave it); notices on
+/// standard error, no hint.
 Bounds DefaultBounds();
 
 /// An operation's own wait under a context and call options.

@@ -25,7 +25,6 @@ struct GlobalOptions {
   std::string impersonate_service_account_id;  // --impersonate-service-account-id
   bool no_browser = false;                     // --no-browser
   std::chrono::nanoseconds timeout = std::chrono::seconds(60);            // --timeout
-  bool timeout_given = false;  // --timeout is on the command line: it bounds operation waits
   std::chrono::nanoseconds auth_timeout = std::chrono::minutes(15);       // --auth-timeout
   std::chrono::nanoseconds per_retry_timeout = std::chrono::seconds(20);  // --per-retry-timeout
   std::chrono::nanoseconds operation_unreachable_timeout =
