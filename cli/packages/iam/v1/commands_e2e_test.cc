@@ -1,8 +1,9 @@
 // The IAM v1 commands in the real binary, against the fake platform: the access-key
-// create, list-by-account and actions (printing the operation: the service has no Get),
-// the secret shown once on standard output and nowhere else, the old update, the
-// deprecated group's warning, the access-permit create and the auth-public-key actions
-// (printing the key read after the operation), and the hand-written `generate` beside the
+// create, list-by-account, reads and actions (printing the operation: the service has no
+// Get), the secret shown once on standard output and nowhere else, the old update, the
+// deprecated group's warning, the access-permit create, the operation waits, the
+// auth-public-key activate (printing the key read after the operation) and update (the
+// merged request's ID, validate-only), and the hand-written `generate` beside the
 // generated auth-public-key commands.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -222,6 +223,62 @@ TEST_F(IamV1CommandsTest, AccessKeyUpdateSendsTheResetMaskAndPrintsTheOperation)
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_THAT(r.err, HasSubstr("unknown flag"));
   EXPECT_THAT(r.err, HasSubstr("--labels-add"));
+}
+
+TEST_F(IamV1CommandsTest, AccessKeyReadsTakeTheirKeyFromTheirOwnFlag) {
+  pb::AccessKey key;
+  key.mutable_metadata()->set_id("accesskey-e00k1");
+  key.mutable_metadata()->set_parent_id(kProject);
+  key.mutable_status()->set_aws_access_key_id("AKIAEXAMPLE");
+  platform_->Put(key);
+  e2e::RunResult r =
+      Run({"access-key", "get-by-id", "accesskey-e00k1", "--id", "accesskey-e00k1"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("aws_access_key_id: AKIAEXAMPLE"));
+  EXPECT_EQ(OnlyRequest<pb::GetAccessKeyByIdRequest>(Method(kKeys, "GetById")).id(),
+            "accesskey-e00k1");
+
+  // get-by-aws-id takes no ID argument: a word that looks like one does not name the key.
+  platform_->ClearCalls();
+  r = Run({"access-key", "get-by-aws-id", "AKIAEXAMPLE"});
+  auto sent = OnlyRequest<pb::GetAccessKeyByAwsIdRequest>(Method(kKeys, "GetByAwsId"));
+  EXPECT_EQ(sent.aws_access_key_id(), "");
+  platform_->ClearCalls();
+  r = Run({"access-key", "get-by-aws-id", "--aws-access-key-id", "AKIAEXAMPLE"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(OnlyRequest<pb::GetAccessKeyByAwsIdRequest>(Method(kKeys, "GetByAwsId"))
+                .aws_access_key_id(),
+            "AKIAEXAMPLE");
+}
+
+TEST_F(IamV1CommandsTest, OperationWaitPrintsTheResourceOnlyWhereTheServiceCanReadIt) {
+  pb::AccessPermit permit;
+  permit.mutable_metadata()->set_id("accesspermit-e00ap1");
+  permit.mutable_spec()->set_role("viewer");
+  platform_->Put(permit);
+  struct Row {
+    const char* group;
+    const char* resource_id;
+    const char* printed;  // a text of the output
+  };
+  const Row rows[] = {
+      // The access-key service has no Get: the operation itself, though it names a key.
+      {"access-key", "accesskey-e00k1", "resource_id: accesskey-e00k1"},
+      {"access-permit", "accesspermit-e00ap1", "role: viewer"},
+  };
+  for (const Row& row : rows) {
+    platform_->ClearCalls();
+    ::quorix::common::v1::Operation op;
+    op.set_id("operation-e00w1");
+    op.set_resource_id(row.resource_id);
+    op.mutable_created_at()->set_seconds(1765900000);
+    op.mutable_status();
+    platform_->Respond(kOperationGet, op);
+    e2e::RunResult r = Run({row.group, "operation", "wait", "operation-e00w1"});
+    ASSERT_EQ(r.exit_code, 0) << row.group << ": " << r.err;
+    EXPECT_THAT(r.out, HasSubstr(row.printed)) << row.group << ": " << r.out;
+  }
+  ExpectOnlyCalls({kOperationGet, "/quorix.iam.v1.AccessPermitService/Get"});
 }
 
 TEST_F(IamV1CommandsTest, TheDeprecationWarningSkipsTheGroupItselfAndNamesNoOtherGroup) {
