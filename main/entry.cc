@@ -110,9 +110,9 @@ int Run(int argc, char** argv, const TreeExtension& extend) {
     root->AddCommands(std::move(handwritten));
   }
   if (Status s = cli::custom::logging::AddToRoot(*root); !s) Abort(s.error());
-  // The IAM credential commands: `generate` belongs to the generated auth-public-key group.
-  // Until the IAM command package builds that group, the entry makes it (and the `v1` group
-  // it hangs under), so `iam auth-public-key generate` is offered all the same.
+  // The IAM credential commands: `generate` joins the generated auth-public-key group of
+  // the IAM v1 package. A build without that package still offers it under a group of its
+  // own (and the `v1` group it hangs under).
   {
     Command& iam = ChildOrNew(*root, "iam");
     ChildOrNew(ChildOrNew(iam, "v1"), "auth-public-key");

@@ -270,8 +270,14 @@ usage::FlagsUsageBlock PrinterBlock(const Level& level, std::string name, bool r
       // Nothing to choose between: the member stands alone.
       const OneofMember& m = *shown.front();
       if (m.message) {
+        // The member is required only as the oneof's one choice; where the style asks the
+        // holding field to be required too, that rule alone marks it (none under an
+        // update's spec).
+        const bool by_holder =
+            profile.help_style.oneof_required == HelpOneofRequired::kRequiredInRequiredField;
         block.Blocks.push_back(NestedPrinterBlock(
-            *m.message, m.message->heading_required || OneofHeadingRequired(level, g, profile),
+            *m.message,
+            (!by_holder && m.message->heading_required) || OneofHeadingRequired(level, g, profile),
             profile));
       } else {
         lone_members.push_back(PrinterLine(*m.scalar, profile));

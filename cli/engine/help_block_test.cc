@@ -15,6 +15,7 @@
 #include "quorix/compute/v1/image_service.pb.h"
 #include "quorix/dns/v1/zone.pb.h"
 #include "quorix/iam/v1/auth_public_key_service.pb.h"
+#include "quorix/iam/v1/federated_credentials_service.pb.h"
 #include "quorix/kms/v1/symmetric_crypto_service.pb.h"
 #include "quorix/vpc/v1/route_service.pb.h"
 #include "quorix/vpc/v1alpha1/allocation_service.pb.h"
@@ -240,6 +241,16 @@ TEST(OneofHeadingRequired, InARequiredFieldOnly) {
   // A lone member stands for its required oneof in a required field.
   EXPECT_THAT(Block(*::quorix::dns::v1::CreateZoneRequest::descriptor(), profile),
               HasSubstr("    Vpc [required]:\n"));
+  // ... and not where the field holding it is optional (an update's spec), though the
+  // member is the oneof's only choice.
+  const auto* credentials = ::quorix::iam::v1::UpdateFederatedCredentialsRequest::descriptor();
+  Profile chain = profile;
+  chain.required_mark = RequiredMark::kAncestorChain;
+  const std::string updated = Block(*credentials, chain, FieldSelection::kUpdate);
+  EXPECT_THAT(updated, HasSubstr("    OidcProvider:"));
+  EXPECT_THAT(updated, Not(HasSubstr("[required]")));
+  EXPECT_THAT(Block(*::quorix::iam::v1::CreateFederatedCredentialsRequest::descriptor(), chain),
+              HasSubstr("    OidcProvider [required]:"));
   // By the required rule the oneofs' own marks count.
   profile.help_style.oneof_required = HelpOneofRequired::kRequiredMark;
   EXPECT_THAT(Block(*create, profile), HasSubstr("        Pool one of [required]:\n"));

@@ -96,7 +96,8 @@ enum class HelpOneofRequired {
 
 /// What `quorix_annotation_mutually_exclusive_flag` lists on the flags of oneof members.
 enum class ExclusionLists {
-  /// The flags of the other members of the flag's own oneof, sorted by name.
+  /// The flags of the other members of the flag's own oneof, sorted by name; none (no
+  /// annotation) for the flags of a oneof's only member.
   kOtherMembersFlags,
   /// For every oneof that encloses the flag, its other members: a member of at most three
   /// flags by their names, a larger one as "<member's flag prefix>-... flags group"; sorted

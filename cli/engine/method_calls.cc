@@ -11,6 +11,8 @@
 #include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
 #include "vosdk/operations/operation.h"
+#include "vosdk/proto/sanitize/log_value.h"
+#include "vosdk/proto/sanitize/sanitize.h"
 
 namespace quorix::cli::engine {
 
@@ -24,7 +26,16 @@ std::unique_ptr<pb::Message> NewMessage(const pb::Descriptor* type) {
 
 Status PrintMessage(Command& cmd, const pb::Message& message) {
   auto text = io::MarshalOutput(message, /*emit_unpopulated=*/false);
-  if (!text) return Fail(text.error());
+  if (!text) {
+    // A secret is shown on standard output only: the error report must not quote it. The
+    // same format applied to the sanitised copy fails the same way without it.
+    if (vosdk::proto::HasSanitizer(*message.GetDescriptor())) {
+      auto hidden = io::MarshalOutput(*vosdk::proto::SanitizedCopy(message), false);
+      if (!hidden) return Fail(hidden.error());
+      return Fail(errors::NewInternalError(Error("the response could not be printed")));
+    }
+    return Fail(text.error());
+  }
   io::Println(cmd, *text);
   return Ok();
 }

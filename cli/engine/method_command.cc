@@ -75,7 +75,10 @@ class MethodCommand {
     method_ = ResolveMethod();
     if (method_ == nullptr) return;  // the run reports it
     const Profile& profile = *spec_.package->profile;
-    request_flags_ = RequestFlags::Build(*method_->input_type(), profile, Selection());
+    request_flags_ = RequestFlags::Build(
+        *method_->input_type(), profile, Selection(),
+        HasResourceGet(*spec_.package, *method_->service()) ? LabelEdits::kRelative
+                                                             : LabelEdits::kWholeOnly);
     flags::FlagSet& request_set = request_flags_->Set();
     flags::SetAnnotationToAllFlags(request_set, kGeneratedFromProto, {"true"});
     if (spec_.flavour == Flavour::kUpdate) update_flags_.Define(cmd, PrintsResource());

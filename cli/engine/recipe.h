@@ -86,6 +86,12 @@ struct ServiceRecipe {
   /// its version and the resource in snake case) when the group's `get` exports the
   /// resource for --format terraform; empty when no command of the group exports.
   std::string_view export_name = {};
+  /// The service's deprecation record as DeprecationDetails JSON
+  /// ({"effectiveAt":…,"description":…,"descriptionCli":…}) when the schema deprecates the
+  /// service; the group is marked deprecated with it (cli/core/deprecation.h). The tree is
+  /// built without descriptors, so the recipe states it; a package test holds it to the
+  /// schema's `service_deprecation_details`.
+  std::string_view deprecation = {};
 };
 
 /// One generated package: a version group of one API version.

@@ -100,9 +100,13 @@ std::string Kebab(const pb::FieldDescriptor& f) { return SnakeToKebab(f.name());
 
 class Builder {
  public:
-  Builder(const Profile& profile, FieldSelection selection,
+  Builder(const Profile& profile, FieldSelection selection, LabelEdits label_edits,
           std::vector<std::unique_ptr<std::string>>* json_texts, RelativeLabelFlags* labels)
-      : profile_(profile), selection_(selection), json_texts_(json_texts), labels_(labels) {}
+      : profile_(profile),
+        selection_(selection),
+        relative_labels_(label_edits == LabelEdits::kRelative),
+        json_texts_(json_texts),
+        labels_(labels) {}
 
   std::unique_ptr<Level> BuildLevel(const pb::Descriptor* type, const pb::FieldDescriptor* field,
                                     std::string path, std::string prefix, bool in_member,
@@ -134,7 +138,8 @@ class Builder {
       }
       level->own.push_back(Define(*level->set, level->holder.get(), f, FieldPath(*level, *f),
                                   prefix + Leaf(*f), *level));
-      if (selection_ == FieldSelection::kUpdate && IsMetadataLabels(*level, *f))
+      if (selection_ == FieldSelection::kUpdate && relative_labels_ &&
+          IsMetadataLabels(*level, *f))
         DefineRelativeLabels(*level, f, prefix + Leaf(*f), in_member);
     }
     if (profile_.nested_set_order == NestedSetOrder::kByFieldName) {
@@ -396,6 +401,8 @@ class Builder {
 
   const Profile& profile_;
   FieldSelection selection_;
+  // An update's labels also take --labels-add and --labels-remove.
+  bool relative_labels_;
   std::vector<std::unique_ptr<std::string>>* json_texts_;
   RelativeLabelFlags* labels_;
 };
@@ -623,6 +630,8 @@ void AnnotateLevel(const Level& level, flags::FlagSet& command_flags) {
         if (j != i) others.insert(others.end(), names[j].begin(), names[j].end());
       }
       std::sort(others.begin(), others.end());
+      // A oneof's only member excludes nothing: its flags carry no list at all.
+      if (others.empty()) continue;
       for (const std::string& name : names[i]) {
         if (flags::Flag* flag = command_flags.Lookup(name))
           flag->SetAnnotation(kMutuallyExclusiveFlag, others);
@@ -691,11 +700,12 @@ bool TakesFlags(const pb::FieldDescriptor& field, FieldSelection selection) {
 
 std::unique_ptr<RequestFlags> RequestFlags::Build(const pb::Descriptor& request,
                                                   const Profile& profile,
-                                                  FieldSelection selection) {
+                                                  FieldSelection selection,
+                                                  LabelEdits label_edits) {
   std::unique_ptr<RequestFlags> rf(new RequestFlags());
   rf->profile_ = &profile;
   rf->selection_ = selection;
-  Builder builder(profile, selection, &rf->json_texts_, &rf->relative_labels_);
+  Builder builder(profile, selection, label_edits, &rf->json_texts_, &rf->relative_labels_);
   builder.root_type_ = &request;
   rf->root_ = builder.BuildLevel(&request, nullptr, "", "", false, true, 0);
   return rf;

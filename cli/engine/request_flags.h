@@ -54,6 +54,14 @@ enum class FieldSelection {
   kUpdate,  ///< also without immutable fields (the identifier stays)
 };
 
+/// Whether an update's labels take `--labels-add` and `--labels-remove` beside `--labels`:
+/// those start from the current labels, so a service without a Get of its resource has
+/// only `--labels`.
+enum class LabelEdits {
+  kRelative,   ///< `--labels`, `--labels-add`, `--labels-remove`
+  kWholeOnly,  ///< `--labels` alone
+};
+
 /// Whether `field` of a request takes a flag (or, for a message, flags of its fields)
 /// under `selection`.
 bool TakesFlags(const google::protobuf::FieldDescriptor& field, FieldSelection selection);
@@ -162,7 +170,8 @@ struct OneofGroup {
 class RequestFlags {
  public:
   static std::unique_ptr<RequestFlags> Build(const google::protobuf::Descriptor& request,
-                                             const Profile& profile, FieldSelection selection);
+                                             const Profile& profile, FieldSelection selection,
+                                             LabelEdits label_edits = LabelEdits::kRelative);
 
   /// The request flag set, unsorted.
   flags::FlagSet& Set() { return *root_->set; }

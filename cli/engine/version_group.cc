@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/core/annotations.h"
+#include "cli/core/deprecation.h"
 #include "cli/engine/attached_commands.h"
 #include "cli/engine/edit_command.h"
 #include "cli/engine/method_calls.h"
@@ -52,6 +53,9 @@ std::unique_ptr<Command> BuildResourceGroup(const PackageRecipe& package_recipe,
   std::unique_ptr<Command> group = NewGroup(name);
   group->SetShort(Text::Borrowed(CommentOf(service.service)));
   group->SetAnnotation(kQuorixServiceCommand, "true");
+  // The warning the deprecation installs skips the group itself (a service command) and
+  // shows before every command below it.
+  if (!service.deprecation.empty()) DeprecateCommandWithDetails(*group, service.deprecation);
   std::vector<std::unique_ptr<Command>> methods;
   for (const vosdk::services::client::Method& m : package.methods()) {
     if (!IsApiMethod(m, service.service)) continue;

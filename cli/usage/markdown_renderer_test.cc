@@ -206,6 +206,15 @@ TEST_F(MarkdownPageTest, HelpFunctionShowsTheWholePageOnceTheSourceIsSet) {
 namespace quorix::cli::usage {
 namespace {
 
+// An empty line inside a code block stays empty: its indentation would leave blanks at
+// the end of a line that is pasted into a shell.
+TEST(RenderMarkdownForTerminalTest, EmptyCodeLinesCarryNoIndentation) {
+  Result<std::string> text =
+      RenderMarkdownForTerminal("**Two steps**\n```\nexport ID=$(make)\n\nuse $ID\n```", 80);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_NE(text->find("  export ID=$(make)\n\n  use $ID\n"), std::string::npos) << *text;
+}
+
 // Bullets (" * ") become " • " wherever they start, overlapping runs read left to right, and
 // each non-empty line keeps its indentation as no-break spaces and ends in two spaces.
 TEST(PrepareMarkdownTextTest, BulletsAndIndentation) {

@@ -23,6 +23,14 @@ void AppendBlock(std::string& out, std::string_view block, int wrap, std::string
   while (start <= block.size()) {
     size_t end = block.find('\n', start);
     if (end == std::string_view::npos) end = block.size();
+    // An empty line stays empty: an indented one would end in blanks, which a shell takes
+    // for an escaped blank after a pasted example's continuation.
+    if (end == start) {
+      out += '\n';
+      if (end == block.size()) break;
+      start = end + 1;
+      continue;
+    }
     std::string line(indent);
     line += block.substr(start, end - start);
     bool first = true;

@@ -1,0 +1,190 @@
+#include "cli/packages/iam/v1/recipe.h"
+
+#include "cli/engine/version_group.h"
+#include "cli/packages/root.h"
+#include "quorix/iam/v1/access_key_service.pb.h"
+#include "quorix/iam/v1/access_permit_service.pb.h"
+#include "quorix/iam/v1/auth_public_key_service.pb.h"
+#include "quorix/iam/v1/federated_credentials_service.pb.h"
+#include "vosdk/services/quorix/iam/v1/services.h"
+
+namespace quorix::cli::generated::iam::v1 {
+
+namespace {
+
+namespace pb = ::quorix::iam::v1;
+using engine::MethodRecipe;
+using engine::ServiceRecipe;
+
+// The rules every IAM v1 command follows: flag names without any `spec`/`metadata`,
+// enum values without their enum's prefix, required marks along the ancestor chain, an
+// ID argument wherever the request has an `--id`, dateless deprecation warnings; the
+// help printer's blocks and types.
+constexpr engine::HelpStyle kHelpStyle{
+    .tag_order = engine::SchemaTagOrder::kRequiredDeprecationKindOptional,
+    .empty_request_schema = engine::EmptyRequestSchema::kOmitted,
+    .heading_comment = engine::HelpHeadingComment::kFieldCommentElseMessageComment,
+    .block_layout = engine::HelpBlockLayout::kHelpPrinterBlocks,
+    .block_types = engine::HelpBlockTypes::kPrinterTypes,
+    .oneof_required = engine::HelpOneofRequired::kRequiredInRequiredField,
+    .exclusion_lists = engine::ExclusionLists::kOtherMembersFlags,
+};
+
+constexpr engine::Profile kProfile{
+    .flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata,
+    .nested_set_order = engine::NestedSetOrder::kDeclaration,
+    .enum_value_names = engine::EnumValueNames::kStripPrefix,
+    .required_mark = engine::RequiredMark::kAncestorChain,
+    .id_argument = engine::IdArgument::kIdFlag,
+    .deprecation_warning = engine::DeprecationWarning::kWithoutDate,
+    .help_style = kHelpStyle,
+};
+
+// Access keys and access permits list their schema tags kind before deprecation; their
+// actions print the finished operation (the access-key service has no Get to read the
+// key with).
+constexpr engine::Profile kKeyAndPermitProfile = [] {
+  engine::Profile p = kProfile;
+  p.operation_result = engine::OperationResult::kResourceOfCreateAndUpdate;
+  p.help_style.tag_order = engine::SchemaTagOrder::kRequiredKindDeprecation;
+  return p;
+}();
+
+constexpr MethodRecipe kAccessKeyMethods[] = {
+    {.method = "Create",
+     .example = "**Create an access key and save its credentials**\n"
+                "```\n"
+                "export ACCESS_KEY_ID=$(quorix iam access-key create \\\n"
+                "  --account-service-account-id $SA_ID \\\n"
+                "  --description 'AWS CLI' \\\n"
+                "  --format json | jq -r '.resource_id')\n"
+                "export ACCESS_KEY_AWS_ID=$(quorix iam access-key get-by-id \\\n"
+                "  --id $ACCESS_KEY_ID \\\n"
+                "  --format json | jq -r '.status.aws_access_key_id')\n"
+                "export SECRET_ACCESS_KEY=$(quorix iam access-key get-secret-once \\\n"
+                "  --id $ACCESS_KEY_ID --format json \\\n"
+                "  | jq -r '.secret')\n"
+                "```"},
+};
+
+constexpr MethodRecipe kAccessPermitMethods[] = {
+    {.method = "Create",
+     .example = "**Grant a role on a resource to a group**\n"
+                "```\n"
+                "quorix iam access-permit create \\\n"
+                "  --parent-id <group_ID> \\\n"
+                "  --resource-id <resource_ID> \\\n"
+                "  --role <auditor|viewer|editor|admin|dsr.admin|...>\n"
+                "```\n"
+                "\n"
+                "**Grant a new group access to a project**\n"
+                "```\n"
+                "export PROJECT_EDITOR_GROUP_ID=$(quorix iam group create \\\n"
+                "  --parent-id <project_ID> \\\n"
+                "  --name my-project-editors \\\n"
+                "  --format json \\\n"
+                "  | jq -r \".metadata.id\")\n"
+                "\n"
+                "quorix iam access-permit create \\\n"
+                "  --parent-id $PROJECT_EDITOR_GROUP_ID \\\n"
+                "  --resource-id <project_ID> \\\n"
+                "  --role editor\n"
+                "```\n"
+                "\n"
+                "**Grant a group different roles on a tenant and a secret**\n"
+                "```\n"
+                "export SECRET_EDITOR_GROUP_ID=$(quorix iam group create \\\n"
+                "  --parent-id <tenant_ID> \\\n"
+                "  --name my-secret-editors \\\n"
+                "  --format json \\\n"
+                "  | jq -r \".metadata.id\")\n"
+                "\n"
+                "quorix iam access-permit create \\\n"
+                "  --parent-id $SECRET_EDITOR_GROUP_ID \\\n"
+                "  --resource-id <tenant_ID> \\\n"
+                "  --role viewer\n"
+                "\n"
+                "quorix iam access-permit create \\\n"
+                "  --parent-id $SECRET_EDITOR_GROUP_ID \\\n"
+                "  --resource-id <secret_ID> \\\n"
+                "  --role editor\n"
+                "```"},
+    {.method = "List",
+     .example = "**List access permits by group**\n"
+                "```\n"
+                "quorix iam access-permit list --parent-id <group_ID>\n"
+                "```"},
+    {.method = "Delete",
+     .example = "**Delete an access permit**\n"
+                "```\n"
+                "quorix iam access-permit delete --id <access_permit_ID>\n"
+                "```"},
+};
+
+constexpr MethodRecipe kAuthPublicKeyMethods[] = {
+    {.method = "Create",
+     .example = "**Create an authentication public key**\n"
+                "```\n"
+                "quorix iam auth-public-key create \\\n"
+                "  --account-service-account-id $SA_ID \\\n"
+                "  --data \"$(cat public.pem)\"\n"
+                "```\n"
+                "\n"
+                "**Create an expiring authentication public key**\n"
+                "```\n"
+                "quorix iam auth-public-key create \\\n"
+                "  --account-service-account-id <service_account_ID> \\\n"
+                "  --data \"$(cat <path/to/public.pem>)\" \\\n"
+                "  --expires-at <date_and_time>\n"
+                "```"},
+    {.method = "ListByAccount",
+     .example = "**List authentication public keys for a service account**\n"
+                "```\n"
+                "quorix iam auth-public-key list-by-account \\\n"
+                "  --account-service-account-id <service_account_ID> \\\n"
+                "  --format json\n"
+                "```"},
+};
+
+// The schema's deprecation of the access-key service (a package test holds the two equal).
+constexpr char kAccessKeyDeprecation[] =
+    R"({"effectiveAt":"2027-02-01","description":"Access keys v1 API is deprecated. )"
+    R"(Please use the v2 API instead. All existing keys remain accessible through the v2 )"
+    R"(API.","descriptionCli":"Please use the 'iam v2 access-key' command instead. All )"
+    R"(existing keys remain accessible through the new command."})";
+
+constexpr ServiceRecipe kServices[] = {
+    {.service = "quorix.iam.v1.AccessKeyService",
+     .anchor = &pb::GetAccessKeyByIdRequest::descriptor,
+     .methods = kAccessKeyMethods,
+     .profile = &kKeyAndPermitProfile,
+     .deprecation = kAccessKeyDeprecation},
+    {.service = "quorix.iam.v1.AccessPermitService",
+     .anchor = &pb::GetAccessPermitRequest::descriptor,
+     .methods = kAccessPermitMethods,
+     .profile = &kKeyAndPermitProfile},
+    {.service = "quorix.iam.v1.AuthPublicKeyService",
+     .anchor = &pb::GetAuthPublicKeyRequest::descriptor,
+     .methods = kAuthPublicKeyMethods,
+     .export_name = "iam_v1_auth_public_key"},
+    {.service = "quorix.iam.v1.FederatedCredentialsService",
+     .anchor = &pb::GetFederatedCredentialsRequest::descriptor,
+     .export_name = "iam_v1_federated_credentials"},
+};
+
+constexpr engine::PackageRecipe kRecipe{
+    .version = "v1",
+    .profile = &kProfile,
+    .services = kServices,
+    .methods = &vosdk::services::iam::v1::Methods,
+};
+
+// The entry takes the version group from the generated root (linked whole).
+[[maybe_unused]] const bool kRegistered =
+    (RegisterVersionGroup("iam v1", [] { return engine::BuildVersionGroup(kRecipe); }), true);
+
+}  // namespace
+
+const engine::PackageRecipe& Recipe() { return kRecipe; }
+
+}  // namespace quorix::cli::generated::iam::v1

@@ -1,0 +1,14 @@
+// The IAM v1 package as data: its profiles and its recipe.
+#ifndef QUORIX_CLI_PACKAGES_IAM_V1_RECIPE_H_
+#define QUORIX_CLI_PACKAGES_IAM_V1_RECIPE_H_
+
+#include "cli/engine/recipe.h"
+
+namespace quorix::cli::generated::iam::v1 {
+
+/// The recipe of the IAM v1 version group.
+const engine::PackageRecipe& Recipe();
+
+}  // namespace quorix::cli::generated::iam::v1
+
+#endif  // QUORIX_CLI_PACKAGES_IAM_V1_RECIPE_H_
