@@ -1,7 +1,8 @@
 // The tag orders of the request schema, on real fields whose tags tell the orders apart:
 // an instance's deprecated immutable priority, a network interface's address (required,
 // then two behaviours declared out of number order), a release's sensitive input-only
-// map, and a node health check's required time.
+// map, a node health check's required time, and a user's deprecated, explicitly optional,
+// sensitive zone.
 #include "cli/engine/usage_entry.h"
 
 #include <gmock/gmock.h>
@@ -15,6 +16,7 @@
 #include "quorix/de8v/v1/cluster_service.pb.h"
 #include "quorix/iam/v1/auth_public_key_service.pb.h"
 #include "quorix/iam/v1/profile_service.pb.h"
+#include "quorix/iam/v1/tenant_user_account.pb.h"
 
 namespace quorix::cli::engine {
 namespace {
@@ -44,6 +46,7 @@ struct TagCase {
   std::vector<std::string> ip_address;   // required; meaningful-empty, then immutable
   std::vector<std::string> release_set;  // map, input-only, sensitive
   std::vector<std::string> observed_at;  // required timestamp
+  std::vector<std::string> zoneinfo;     // optional scalar, deprecated, sensitive
 };
 
 class SchemaTagOrderTest : public ::testing::TestWithParam<TagCase> {};
@@ -61,6 +64,8 @@ TEST_P(SchemaTagOrderTest, TagsStandInTheProfilesOrder) {
   EXPECT_THAT(TagsAt(*::quorix::compute::v1::NodeSetUnhealthyRequest::descriptor(),
                      "health_check_info.observed_at", c.order),
               ElementsAreArray(c.observed_at));
+  EXPECT_THAT(TagsAt(*::quorix::iam::v1::UserAttributes::descriptor(), "zoneinfo", c.order),
+              ElementsAreArray(c.zoneinfo));
 }
 
 const char kDeprecated[] = "[deprecated: supported until 2026-05-11]";
@@ -72,41 +77,49 @@ INSTANTIATE_TEST_SUITE_P(
                               {kDeprecated, "[immutable]"},
                               {"[required]", "[immutable]", "[meaningful_empty_value]"},
                               {"[map]", "[sensitive]", "[input_only]"},
-                              {"[required]", kTimestamp}},
+                              {"[required]", kTimestamp},
+                              {"[optional]", "[deprecated]", "[sensitive]"}},
                       TagCase{SchemaTagOrder::kRequiredKindDeprecation,
                               {kDeprecated, "[immutable]"},
                               {"[required]", "[immutable]", "[meaningful_empty_value]"},
                               {"[map]", "[sensitive]", "[input_only]"},
-                              {"[required]", kTimestamp}},
+                              {"[required]", kTimestamp},
+                              {"[optional]", "[deprecated]", "[sensitive]"}},
+                      // The deprecation before "[optional]".
                       TagCase{SchemaTagOrder::kRequiredDeprecationKindOptional,
                               {kDeprecated, "[immutable]"},
                               {"[required]", "[immutable]", "[meaningful_empty_value]"},
                               {"[map]", "[sensitive]", "[input_only]"},
-                              {"[required]", kTimestamp}},
+                              {"[required]", kTimestamp},
+                              {"[deprecated]", "[optional]", "[sensitive]"}},
                       // The time type first, the deprecation and "[map]" after the behaviours.
                       TagCase{SchemaTagOrder::kTimeTypeRequiredBehaviors,
                               {"[immutable]", kDeprecated},
                               {"[required]", "[immutable]", "[meaningful_empty_value]"},
                               {"[input_only]", "[sensitive]", "[map]"},
-                              {kTimestamp, "[required]"}},
+                              {kTimestamp, "[required]"},
+                              {"[sensitive]", "[deprecated]", "[optional]"}},
                       // The behaviours as the field's options declare them.
                       TagCase{SchemaTagOrder::kDeprecationRequiredKind,
                               {kDeprecated, "[immutable]"},
                               {"[required]", "[meaningful_empty_value]", "[immutable]"},
                               {"[map]", "[sensitive]", "[input_only]"},
-                              {"[required]", kTimestamp}},
+                              {"[required]", kTimestamp},
+                              {"[deprecated]", "[optional]", "[sensitive]"}},
                       // "[sensitive]" and the deprecation after the behaviours.
                       TagCase{SchemaTagOrder::kRequiredKindBehaviorsSensitive,
                               {"[immutable]", kDeprecated},
                               {"[required]", "[immutable]", "[meaningful_empty_value]"},
                               {"[map]", "[input_only]", "[sensitive]"},
-                              {"[required]", kTimestamp}},
+                              {"[required]", kTimestamp},
+                              {"[optional]", "[sensitive]", "[deprecated]"}},
                       // "[map]" last.
                       TagCase{SchemaTagOrder::kRequiredKindBehaviorsMap,
                               {kDeprecated, "[immutable]"},
                               {"[required]", "[immutable]", "[meaningful_empty_value]"},
                               {"[sensitive]", "[input_only]", "[map]"},
-                              {"[required]", kTimestamp}}));
+                              {"[required]", kTimestamp},
+                              {"[optional]", "[deprecated]", "[sensitive]"}}));
 
 // A public key's requests: the create schema without the identifier, the update schema
 // with it, the schema's own "[required]" kept in both, and an account member without
