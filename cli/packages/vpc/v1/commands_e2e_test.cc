@@ -3,7 +3,8 @@
 // list-by-reference page, allocation create (its oneofs, the hidden digit alias), network
 // create-default by positional ID, update with the X-ResetMask the service received,
 // delete printing its finished operation, edit with a scripted editor (a name holding "/"
-// and "$(…)" kept inert in the file's name), and the wait of a failed operation.
+// and "$(…)" kept inert in the file's name), the wait of a failed operation, the
+// assistant's validate-only mode, the plain-text help and the refused terraform kind.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -248,10 +249,10 @@ TEST_F(VpcCommandsTest, UpdateSendsTheResetMaskOfItsMode) {
   r = Vpc({"subnet", "update", "-", "--async"},
           R"({"metadata":{"id":"vpcsubnet-e00s1","name":"full"},"spec":{"network_id":"n"}})");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  masks = ResetMasks(kUpdate);
-  ASSERT_EQ(masks.size(), 1u);
-  EXPECT_THAT(masks[0], HasSubstr("spec.route_table_id"));
-  EXPECT_THAT(masks[0], Not(HasSubstr("metadata.name")));
+  // Everything the request leaves empty, and nothing it sets.
+  EXPECT_THAT(ResetMasks(kUpdate),
+              ElementsAre("metadata.(created_at,labels,parent_id,resource_version,updated_at),"
+                          "spec.(ipv4_private_pools,ipv4_public_pools,route_table_id)"));
 }
 
 TEST_F(VpcCommandsTest, DeletePrintsTheFinishedOperation) {
@@ -294,6 +295,45 @@ TEST_F(VpcCommandsTest, AFailedOperationFailsTheCommandAndItsWait) {
   r = Vpc({"network", "operation", "get"});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_THAT(r.err, HasSubstr("the operation ID is not specified"));
+}
+
+TEST_F(VpcCommandsTest, ValidateOnlyChecksTheSchemasRulesAndCallsNothing) {
+  cli_.SetEnv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"validate_only": true})");
+  // The profile's parent fills a get-by-name only in the call, so without --parent-id the
+  // request breaks its rule.
+  e2e::RunResult r = Vpc({"subnet", "get-by-name", "--name", "subnet-1"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err, HasSubstr("validation failed: "));
+  EXPECT_THAT(r.err, HasSubstr("parent_id"));
+  // A pool's delete requires its ID, a subnet's does not.
+  r = Vpc({"pool", "delete"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err, HasSubstr("validation failed: "));
+  r = Vpc({"subnet", "delete"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  r = Vpc({"allocation", "create", "--parent-id", kProject, "--name", "a1",
+           "--ipv4-public-subnet-id", kSubnetId, "-i"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, IsEmpty());
+  EXPECT_TRUE(platform_->Calls().empty());
+}
+
+TEST_F(VpcCommandsTest, HelpAndFormatsOfTheCommands) {
+  // A group alone shows its help.
+  e2e::RunResult r = Vpc({"pool"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("PoolService provides operations for managing pools."));
+  EXPECT_THAT(r.out, HasSubstr("list-by-source-pool"));
+  // The plain-text help carries the command's own flag block.
+  cli_.SetEnv("QUORIX_OLD_HELP", "1");
+  r = Vpc({"allocation", "get", "--help"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("\n  --id <value> (string) [required] ID of the allocation.\n"));
+  // Only a get exports; every other command refuses the kind before any call.
+  r = Vpc({"network", "create", "--name", "n", "--format", "terraform"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "Error: terraform format is not supported for this command\n");
+  EXPECT_TRUE(platform_->Calls().empty());
 }
 
 class VpcEditTest : public VpcCommandsTest {
