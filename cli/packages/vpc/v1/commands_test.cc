@@ -146,6 +146,38 @@ TEST_F(VpcV1Test, EveryMethodCommandMatchesItsGoldenFile) {
   }
 }
 
+// The edit and operation commands of each resource, in one golden file a resource
+// (testdata/<resource>-edit-and-operations.txt): use lines, texts, argument limits and
+// flags, which are not made from a request's schema and carry no annotations.
+TEST_F(VpcV1Test, EditAndOperationCommandsMatchTheirGoldenFiles) {
+  for (const char* resource : kResources) {
+    std::string text;
+    for (const std::vector<std::string>& tail :
+         {std::vector<std::string>{"edit"}, std::vector<std::string>{"edit-by-name"},
+          std::vector<std::string>{"operation"}, std::vector<std::string>{"operation", "get"},
+          std::vector<std::string>{"operation", "list"},
+          std::vector<std::string>{"operation", "wait"}}) {
+      std::vector<std::string> path = {resource};
+      path.insert(path.end(), tail.begin(), tail.end());
+      Command& cmd = Find(path);
+      text += "== " + std::string(cmd.CommandPath()) + "\n";
+      text += "use: " + std::string(cmd.Use()) + "\n";
+      text += "short: " + std::string(cmd.Short()) + "\n";
+      text += "annotations:";
+      for (const auto& a : cmd.Annotations())
+        text += " " + std::string(a.key) + "=" + std::string(a.value);
+      text += "\nflags:\n" + quorix::testing::FlagsText(cmd);
+      cmd.Flags().VisitAll([&](const flags::Flag& f) {
+        text += "usage " + std::string(f.Name()) + ": " + std::string(f.Usage()) + "\n";
+      });
+    }
+    const std::string name = std::string(resource) + "-edit-and-operations.txt";
+    const std::string want = Golden(SourceTreePath(QUORIX_VPC_V1_TESTDATA), name, text);
+    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
+    EXPECT_EQ(text, want) << resource;
+  }
+}
+
 // The one-level requests: their blocks line by line, one column one past the widest left
 // part, and no text at all where the schema has none (the aggregated lists).
 TEST_F(VpcV1Test, OneLevelBlocksAlignTheirTexts) {
