@@ -297,6 +297,41 @@ TEST_F(VpcCommandsTest, AFailedOperationFailsTheCommandAndItsWait) {
   EXPECT_THAT(r.err, HasSubstr("the operation ID is not specified"));
 }
 
+// Bad command lines end before any call, with the exit code of their kind.
+TEST_F(VpcCommandsTest, BadCommandLinesAreRefusedBeforeAnyCall) {
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"allocation", "list", "a", "b"}, 2, "accepts at most 1 arg(s), received 2"},
+      {{"network", "create-default", "a", "b", "c"}, 2, "accepts at most 2 arg(s), received 3"},
+      {{"pool", "update", "vpcpool-e00p1", "--source-pool-id", "p"}, 2, "source-pool-id"},
+      {{"allocation", "update", "vpcallocation-e00a1", "--ipv4-private-cidr", "c"}, 2,
+       "ipv4-private-cidr"},
+      {{"subnet", "update", kSubnetId, "--clear-mask", " "}, 2,
+       "parse --clear-mask: mask path #1 is empty"},
+      {{"subnet", "update", kSubnetId, "--patch=true", "--full=true"}, 3,
+       "please use '--patch=true' to update only set fields or '--full=true' for a complete "
+       "resource update"},
+      {{"network", "create", "--ipv4-private-pools-pools", R"({"id":"vpcpool-e00p1"})"}, 2,
+       "read protojson from --ipv4-private-pools-pools: the value is not a JSON list"},
+      {{"network", "update", "vpcnetwork-e00n1", "--ipv4-public-pools-pools", "[{"}, 2,
+       "read protojson from --ipv4-public-pools-pools"},
+  };
+  for (const Case& c : cases) {
+    e2e::RunResult r = Vpc(c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.args[1] << " " << c.args.back() << "\n" << r.err;
+    EXPECT_THAT(r.err, HasSubstr(c.message)) << c.args[1];
+  }
+  // The labels and either relative labels flag exclude each other.
+  e2e::RunResult r = Vpc({"subnet", "update", kSubnetId, "--labels", "a=b", "--labels-add", "c=d"});
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_THAT(r.err, HasSubstr("labels"));
+  EXPECT_TRUE(platform_->Calls().empty());
+}
+
 TEST_F(VpcCommandsTest, ValidateOnlyChecksTheSchemasRulesAndCallsNothing) {
   cli_.SetEnv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"validate_only": true})");
   // The profile's parent fills a get-by-name only in the call, so without --parent-id the
