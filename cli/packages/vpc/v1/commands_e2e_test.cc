@@ -4,7 +4,8 @@
 // create-default by positional ID, update with the X-ResetMask the service received,
 // delete printing its finished operation, edit with a scripted editor (a name holding "/"
 // and "$(…)" kept inert in the file's name), the wait of a failed operation, the
-// assistant's validate-only mode, the plain-text help and the refused terraform kind.
+// assistant's validate-only mode, the plain-text help, the refused terraform kind and bad
+// command lines refused before any call.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -195,6 +196,30 @@ TEST_F(VpcCommandsTest, PoolCreateSendsTheEnumNumbersAndRefusesOtherNames) {
   r = Vpc({"pool", "create", "--version", "ipv5"});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_THAT(r.err, HasSubstr("Possible values: ipv4|ipv6"));
+}
+
+// A pools holder is sent when one of its flags is given, and only then: an empty list
+// keeps it present and empty, over what the input document held.
+TEST_F(VpcCommandsTest, PoolsHoldersGoOutWhenTheirFlagsAreGiven) {
+  constexpr char kNetworkCreate[] = "/quorix.vpc.v1.NetworkService/Create";
+  e2e::RunResult r = Vpc({"network", "create", "-", "--ipv4-private-pools-pools", "[]", "--async"},
+                         R"({"spec":{"ipv4_private_pools":{"pools":[{"id":"vpcpool-e00p1"}]}}})");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto network = OnlyRequest<pb::CreateNetworkRequest>(kNetworkCreate);
+  EXPECT_TRUE(network.spec().has_ipv4_private_pools());
+  EXPECT_EQ(network.spec().ipv4_private_pools().pools_size(), 0);
+  EXPECT_FALSE(network.spec().has_ipv4_public_pools());
+
+  constexpr char kSubnetCreate[] = "/quorix.vpc.v1.SubnetService/Create";
+  r = Vpc({"subnet", "create", "--network-id", "vpcnetwork-e00n1",
+           "--ipv4-public-pools-use-network-pools=false", "--async"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto subnet = OnlyRequest<pb::CreateSubnetRequest>(kSubnetCreate);
+  EXPECT_EQ(subnet.spec().network_id(), "vpcnetwork-e00n1");
+  EXPECT_TRUE(subnet.spec().has_ipv4_public_pools());
+  EXPECT_FALSE(subnet.spec().ipv4_public_pools().use_network_pools());
+  EXPECT_EQ(subnet.spec().ipv4_public_pools().pools_size(), 0);
+  EXPECT_FALSE(subnet.spec().has_ipv4_private_pools());
 }
 
 TEST_F(VpcCommandsTest, CreateDefaultTakesThePositionalIdAsTheNewNetworksId) {
