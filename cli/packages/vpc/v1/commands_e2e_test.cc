@@ -4,8 +4,8 @@
 // create-default by positional ID, update with the X-ResetMask the service received,
 // delete printing its finished operation, edit with a scripted editor (a name holding "/"
 // and "$(…)" kept inert in the file's name), the wait of a failed operation, the
-// assistant's validate-only mode, the plain-text help, the refused terraform kind and bad
-// command lines refused before any call.
+// assistant's validate-only mode, the plain-text help, the export of a get and the
+// refused terraform kind elsewhere, and bad command lines refused before any call.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -394,6 +394,32 @@ TEST_F(VpcCommandsTest, HelpAndFormatsOfTheCommands) {
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_EQ(r.err, "Error: terraform format is not supported for this command\n");
   EXPECT_TRUE(platform_->Calls().empty());
+}
+
+TEST_F(VpcCommandsTest, GetExportsTheSubnetForTheTerraformFormat) {
+  // A stand-in for the export's program: it lists the subnet type in its provider schema
+  // and writes a configuration for the imported ID.
+  const std::string script = cli_.HomePath("terraform");
+  std::ofstream(script) << R"SH(#!/bin/sh
+case "$1" in
+  init) exit 0;;
+  providers)
+    echo '{"provider_schemas":{"registry.terraform.io/quorix/quorix":{"resource_schemas":{"quorix_vpc_v1_subnet":{}}}}}'
+    exit 0;;
+  plan)
+    id=$(sed -n 's/.*id *= *"\(.*\)".*/\1/p' imports.tf)
+    printf 'resource "quorix_vpc_v1_subnet" "exported" {\n  id = "%s"\n}\n' "$id" > generated.tf
+    exit 0;;
+esac
+exit 99
+)SH";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  cli_.SetEnv("TERRAFORM_BIN", script);
+  e2e::RunResult r = Vpc({"subnet", "get", kSubnetId, "--format", "terraform"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("resource \"quorix_vpc_v1_subnet\" \"exported\" {\n"
+                               "  id = \"vpcsubnet-e00s1\"\n}\n"));
+  EXPECT_EQ(platform_->Calls("/quorix.vpc.v1.SubnetService/Get").size(), 1u);
 }
 
 class VpcEditTest : public VpcCommandsTest {
