@@ -14,6 +14,7 @@
 #include "cli/core/args.h"
 #include "cli/engine/method_calls.h"
 #include "cli/engine/naming.h"
+#include "cli/engine/schema_facts.h"
 #include "cli/flags/flag_set.h"
 #include "cli/input/diff/confirm_update.h"
 #include "cli/input/editor/editor.h"
@@ -133,7 +134,8 @@ class EditCommand {
     ResolveMethods();
     cmd.Flags().StringVar(&editor_, "editor", "", kEditorUsage);
     if (fetch_ != nullptr) {
-      // The fetch request's own flags, bound to its top-level texts, without help texts.
+      // The fetch request's own flags, bound to its top-level texts, with their schema
+      // comments as help texts (none where the schema has none).
       const pb::Descriptor* type = fetch_->input_type();
       for (int i = 0; i < type->field_count(); ++i) {
         const pb::FieldDescriptor* f = type->field(i);
@@ -141,7 +143,8 @@ class EditCommand {
             f->type() == pb::FieldDescriptor::TYPE_BYTES)
           continue;
         bound_.push_back({f, std::make_unique<std::string>()});
-        fetch_flags_.StringVar(bound_.back().value.get(), SnakeToKebab(f->name()), "", "");
+        fetch_flags_.StringVar(bound_.back().value.get(), SnakeToKebab(f->name()), "",
+                               Text::Borrowed(CommentOf(f->full_name())));
       }
       cmd.Flags().AddFlagSet(fetch_flags_);
     }

@@ -138,6 +138,7 @@ bool OneofHeadingRequired(const Level& level, const OneofGroup& g, const Profile
 }
 
 std::string_view HeadingComment(const Level& child, const Profile& profile) {
+  if (child.json_list && profile.help_style.list_heading == HelpListHeading::kBare) return {};
   switch (profile.help_style.heading_comment) {
     case HelpHeadingComment::kMessageComment:
       break;

@@ -17,6 +17,7 @@
 #include "quorix/iam/v1/auth_public_key_service.pb.h"
 #include "quorix/iam/v1/federated_credentials_service.pb.h"
 #include "quorix/kms/v1/symmetric_crypto_service.pb.h"
+#include "quorix/vpc/v1/pool_service.pb.h"
 #include "quorix/vpc/v1/route_service.pb.h"
 #include "quorix/vpc/v1alpha1/allocation_service.pb.h"
 
@@ -163,6 +164,24 @@ TEST(PrinterLayout, AJsonListsSkeletonFollowsTheSchemaMark) {
   EXPECT_EQ(lines[schema - 1], std::string(column - 1, ' '));
   EXPECT_EQ(lines[schema + 1], std::string(column - 1, ' '));
   EXPECT_THAT(lines[schema + 2], HasSubstr("["));
+}
+
+// A pool's CIDR list has a comment of its own, which its flag's line shows: a bare list
+// heading leaves it there alone, in every layout.
+TEST(ListHeading, ABareHeadingLeavesTheCommentToTheFlagsLine) {
+  const auto* pool = ::quorix::vpc::v1::CreatePoolRequest::descriptor();
+  Profile profile = PrinterProfile();
+  EXPECT_THAT(Block(*pool, profile), HasSubstr("    Cidrs:" + std::string(25, ' ') +
+                                                   "CIDR blocks defined by the pool.\n"));
+  for (HelpBlockLayout layout : {HelpBlockLayout::kColumnPerBlock,
+                                 HelpBlockLayout::kHelpPrinterBlocks,
+                                 HelpBlockLayout::kFieldOrderGroups}) {
+    profile.help_style.block_layout = layout;
+    profile.help_style.list_heading = HelpListHeading::kBare;
+    const std::string block = Block(*pool, profile);
+    EXPECT_THAT(block, HasSubstr("    Cidrs:\n")) << static_cast<int>(layout);
+    EXPECT_THAT(block, HasSubstr("CIDR blocks defined by the pool.")) << static_cast<int>(layout);
+  }
 }
 
 Profile FieldOrderProfile() {

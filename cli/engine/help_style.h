@@ -51,6 +51,13 @@ enum class HelpHeadingComment {
   kFieldComment,                    ///< the field's comment alone
 };
 
+/// Whether the heading of a JSON list (a repeated message field) in the old-help
+/// request-flag block carries a comment.
+enum class HelpListHeading {
+  kCommented,  ///< the comment `heading_comment` chooses, as every other heading
+  kBare,       ///< none: the list's text stands on its flag's line below
+};
+
 /// How the old-help request-flag block lays out its headings, columns and oneofs.
 enum class HelpBlockLayout {
   /// A block's own flag lines share one column, one blank past the longest flag text; a
@@ -113,6 +120,7 @@ struct HelpStyle {
   SchemaTagOrder tag_order = SchemaTagOrder::kPresenceDeprecationKind;
   EmptyRequestSchema empty_request_schema = EmptyRequestSchema::kWritten;
   HelpHeadingComment heading_comment = HelpHeadingComment::kMessageComment;
+  HelpListHeading list_heading = HelpListHeading::kCommented;
   HelpBlockLayout block_layout = HelpBlockLayout::kColumnPerBlock;
   HelpBlockTypes block_types = HelpBlockTypes::kValueTypeNames;
   HelpOneofRequired oneof_required = HelpOneofRequired::kRequiredMark;
