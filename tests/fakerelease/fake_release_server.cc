@@ -50,15 +50,14 @@ void ServeFile(const std::string& path, httplib::Response& res) {
     ::close(*f);
     delete f;
   });
-  res.set_content_provider(
-      static_cast<size_t>(st.st_size), "application/octet-stream",
-      [file](size_t offset, size_t length, httplib::DataSink& sink) {
-        char buf[256 * 1024];
-        const ssize_t n = ::pread(*file, buf, std::min(length, sizeof buf),
-                                  static_cast<off_t>(offset));
-        if (n <= 0) return false;
-        return sink.write(buf, static_cast<size_t>(n));
-      });
+  res.set_content_provider(static_cast<size_t>(st.st_size), "application/octet-stream",
+                           [file](size_t offset, size_t length, httplib::DataSink& sink) {
+                             char buf[256 * 1024];
+                             const ssize_t n = ::pread(*file, buf, std::min(length, sizeof buf),
+                                                       static_cast<off_t>(offset));
+                             if (n <= 0) return false;
+                             return sink.write(buf, static_cast<size_t>(n));
+                           });
 }
 
 std::string Hex(const unsigned char* digest, unsigned int len) {

@@ -241,9 +241,9 @@ TEST_F(DocsE2ETest, AssistantTreeTakesFlagLinesFromTheTemplateHelp) {
     EXPECT_EQ(FlagLinesOf(entry), FlagsSection(help.out)) << path;
   }
   EXPECT_NE(EntryOf(m.out, "quorix compute disk create").find("Metadata:"), std::string::npos);
-  for (const char* listed : {"\n  - help - Help about any command\n",
-                             "\nquorix help - Help about any command\n",
-                             "\nquorix completion bash - Generate the autocompletion script for bash\n"}) {
+  for (const char* listed :
+       {"\n  - help - Help about any command\n", "\nquorix help - Help about any command\n",
+        "\nquorix completion bash - Generate the autocompletion script for bash\n"}) {
     EXPECT_NE(m.out.find(listed), std::string::npos) << listed;
   }
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "cli/feedback/feedback.h"
@@ -169,8 +170,8 @@ Result<std::string> SaveBody(vosdk::http::Body& body, int fd) {
 
 // Downloads `url` into `file`; returns the SHA-256 of what was written.
 Result<std::string> DownloadFile(const vosdk::conn::CallContext& ctx, const log::Logger& logger,
-                                 std::ostream& out, const std::string& file,
-                                 const std::string& url, const UpdateEnv& env) {
+                                 std::ostream& out, const std::string& file, const std::string& url,
+                                 const UpdateEnv& env) {
   logger.Debug("making request for a stable binary", {{"url", url}});
   // Headers, body and every redirection within the one limit.
   auto [bounded, cancel] = ctx.WithTimeout(kDownloadTimeout);
@@ -239,8 +240,7 @@ Result<std::string> FetchDigest(const vosdk::conn::CallContext& ctx, const log::
 
 // Compares the digest of the downloaded file with the published one.
 Status VerifyDownload(const vosdk::conn::CallContext& ctx, const log::Logger& logger,
-                      const std::string& got, const std::string& binary_url,
-                      const UpdateEnv& env) {
+                      const std::string& got, const std::string& binary_url, const UpdateEnv& env) {
   auto check = [&]() -> Status {
     auto want = FetchDigest(ctx, logger, updatecheck::DigestURL(binary_url), env);
     if (!want) return Fail(want.error());

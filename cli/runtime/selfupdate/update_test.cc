@@ -234,7 +234,8 @@ TEST_F(UpdateTest, LargeReleaseIsStreamedAndVerified) {
     // Past the executable's end the bytes only have to match the digest.
     std::string block(1 << 20, '\0');
     for (int i = 0; i < 12; ++i) {
-      for (size_t j = 0; j < block.size(); ++j) block[j] = static_cast<char>((i * 131 + j * 7) % 251);
+      for (size_t j = 0; j < block.size(); ++j)
+        block[j] = static_cast<char>((i * 131 + j * 7) % 251);
       file << block;
     }
   }

@@ -193,10 +193,10 @@ TEST_F(CheckTest, StableVersionOverHttpsNeverRedirectsToHttp) {
 
   server_.SetFile("/cli/release/stable", "0.12.299");
   tls.SetRedirect("/cli/release/stable", server_.BaseURL() + "stable");
-  EXPECT_THAT(
-      Check(vosdk::conn::CallContext(), logger_, true, env_),
-      IsErrorWithMessage("making request fail: GET \"" + tls.BaseURL() + "stable\": redirect to \"" +
-                         server_.BaseURL() + "stable\" refused: it leaves https"));
+  EXPECT_THAT(Check(vosdk::conn::CallContext(), logger_, true, env_),
+              IsErrorWithMessage("making request fail: GET \"" + tls.BaseURL() +
+                                 "stable\": redirect to \"" + server_.BaseURL() +
+                                 "stable\" refused: it leaves https"));
   EXPECT_THAT(server_.Requests(), IsEmpty());
 }
 
