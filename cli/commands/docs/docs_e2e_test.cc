@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cli/commands/docs/docs_fixture.h"
+#include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
 
 namespace quorix::cli::docs {
@@ -233,7 +234,9 @@ TEST_F(DocsE2ETest, AssistantTreeTakesFlagLinesFromTheTemplateHelp) {
     std::string path = "quorix";
     for (const std::string& word : c.command) path += " " + word;
     const std::string entry = EntryOf(m.out, path);
-    EXPECT_EQ(entry, testing::Golden(QUORIX_DOCS_TESTDATA, c.golden, entry)) << path;
+    EXPECT_EQ(entry, testing::Golden(::quorix::testing::SourceTreePath(QUORIX_DOCS_TESTDATA),
+                                     c.golden, entry))
+        << path;
     std::vector<std::string> args = c.command;
     args.push_back("--help");
     RunResult help = cli_.Run(args);
