@@ -108,6 +108,10 @@ HelpFunc Command::GetHelpFunc() const {
 }
 
 Status Command::Help() {
+  // Help shows the flags, and a flags builder may also set what help reads (a generated
+  // command's own help template): a walk over the tree asks for help of commands whose
+  // flags were never needed before.
+  EnsureFlags();
   GetHelpFunc()(*this, {});
   return Ok();
 }

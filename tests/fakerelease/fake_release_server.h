@@ -1,6 +1,8 @@
 // A loopback release artifacts server for tests: files served by path (the stable
-// version text, executables, digests), scripted answers per path, a delay before every
-// answer, and every request recorded with its user agent.
+// version text, executables, digests), scripted answers and redirections per path, files
+// streamed from disk as they are sent (a release larger than memory should hold), a
+// delay before every answer, and every request recorded with its user agent. Plain HTTP,
+// or HTTPS with the test CA's server certificate (tests/tlsserver).
 //
 //   FakeReleaseServer server;
 //   server.SetFile("/cli/release/stable", "0.12.296\n");
@@ -30,16 +32,26 @@ struct RecordedRequest {
 struct Answer {
   int status = 200;
   std::string body;
+  /// The Location field (of a redirection); empty: none.
+  std::string location = {};
+  /// A file whose content is the body, read as it is sent; empty: `body`.
+  std::string file = {};
 };
 
 class FakeReleaseServer {
  public:
-  FakeReleaseServer();
+  struct Options {
+    /// HTTPS with the test CA's server certificate; plain HTTP when false.
+    bool tls = false;
+  };
+
+  FakeReleaseServer() : FakeReleaseServer(Options{}) {}
+  explicit FakeReleaseServer(Options options);
   ~FakeReleaseServer();
   FakeReleaseServer(const FakeReleaseServer&) = delete;
   FakeReleaseServer& operator=(const FakeReleaseServer&) = delete;
 
-  /// "http://127.0.0.1:<port>".
+  /// "http://127.0.0.1:<port>" ("https://…" over TLS).
   std::string Origin() const;
   /// Origin() + "/cli/release/".
   std::string BaseURL() const { return Origin() + "/cli/release/"; }
@@ -48,8 +60,13 @@ class FakeReleaseServer {
   void SetFile(const std::string& path, std::string body);
   /// Serves `answer` at `path`.
   void SetAnswer(const std::string& path, Answer answer);
+  /// Answers `path` with a redirection of `status` to `location` (sent as given).
+  void SetRedirect(const std::string& path, std::string location, int status = 302);
   /// Sets the release of `version` for this build: the executable and its digest.
   void SetRelease(const std::string& version, const std::string& binary);
+  /// The same for an executable in the file `file`, whose SHA-256 (hex) is `sha256`.
+  void SetReleaseFromFile(const std::string& version, const std::string& file,
+                          const std::string& sha256);
   /// Waits this long before answering.
   void SetDelay(std::chrono::milliseconds delay);
 
@@ -59,9 +76,12 @@ class FakeReleaseServer {
   static std::string BinaryPath(const std::string& version);
   /// The lower-case hex SHA-256 of `data`.
   static std::string Sha256Hex(const std::string& data);
+  /// The lower-case hex SHA-256 of the file `file` ("" when it cannot be read).
+  static std::string FileSha256Hex(const std::string& file);
 
  private:
   std::unique_ptr<httplib::Server> server_;
+  bool tls_ = false;
   std::thread thread_;
   int port_ = 0;
   mutable std::mutex mu_;

@@ -85,6 +85,40 @@ TEST_F(SelfUpdateE2ETest, FailedDownloadNamesTheStatus) {
   EXPECT_EQ(cli.Run({"version"}).exit_code, 0);
 }
 
+// The release host hands both the stable text and the executable to a mirror on another
+// loopback host and port; the digest stays on the release host.
+TEST_F(SelfUpdateE2ETest, ReleaseHostHandsTheDownloadsToAMirror) {
+  FakeReleaseServer mirror;
+  const std::string port = mirror.Origin().substr(mirror.Origin().rfind(':') + 1);
+  const std::string mirror_origin = "http://localhost:" + port;
+  mirror.SetFile("/m/stable", "99.0.0\n");
+  mirror.SetFile("/m/quorix", new_binary_);
+  server_.SetRedirect("/cli/release/stable", mirror_origin + "/m/stable", 302);
+  server_.SetRedirect(FakeReleaseServer::BinaryPath("99.0.0"), "/cli/release/moved", 301);
+  server_.SetRedirect("/cli/release/moved", mirror_origin + "/m/quorix", 307);
+  CliRunner cli(copy_);
+  Configure(cli);
+  RunResult r = cli.Run({"update"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr(" to 99.0.0\n"));
+  CliRunner updated(copy_);
+  EXPECT_EQ(updated.Run({}).out, "new\n");
+  EXPECT_EQ(mirror.Requests().size(), 2u);
+}
+
+TEST_F(SelfUpdateE2ETest, RedirectLoopEndsTheUpdateAndTheProgramStillRuns) {
+  server_.SetRedirect("/cli/release/stable", "/cli/release/again");
+  server_.SetRedirect("/cli/release/again", "stable");
+  CliRunner cli(copy_);
+  Configure(cli);
+  RunResult r = cli.Run({"update"});
+  EXPECT_NE(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.err, StartsWith("Error: perform latest version check: making request fail: GET \"" +
+                                server_.BaseURL() + "stable\": stopped after 10 redirects"));
+  EXPECT_EQ(server_.Requests().size(), 10u);
+  EXPECT_EQ(cli.Run({"version"}).exit_code, 0);
+}
+
 TEST_F(SelfUpdateE2ETest, PlainHttpToAnotherHostIsRefused) {
   CliRunner cli(copy_);
   Configure(cli);

@@ -475,12 +475,16 @@ class CurlClient : public Client {
       std::string next = ResolveLocation(*base, location);
       // What was sent over TLS (a form with a sign-in code, say) is never sent again in
       // the clear.
-      if (base->scheme == "https") {
-        Result<Url> target = ParseUrl(next);
-        if (target && target->scheme != "https") {
-          return quorix::Fail(Wrap(
-              request, url,
-              Error(fmt::format("redirect to {} refused: it leaves https", quorix::Quote(next)))));
+      Result<Url> target = ParseUrl(next);
+      if (base->scheme == "https" && target && target->scheme != "https") {
+        return quorix::Fail(Wrap(
+            request, url,
+            Error(fmt::format("redirect to {} refused: it leaves https", quorix::Quote(next)))));
+      }
+      // A target that does not parse fails as the next request's URL.
+      if (options_.check_redirect && target) {
+        if (Status allowed = options_.check_redirect(*base, *target); !allowed) {
+          return quorix::Fail(Wrap(request, url, allowed.error()));
         }
       }
       // 301, 302 and 303 turn a request with a body into a GET without one; 307 and 308

@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +34,7 @@
 #include "base/result.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/http/header.h"
+#include "vosdk/http/url.h"
 
 namespace vosdk::http {
 
@@ -109,6 +111,10 @@ struct ClientOptions {
   /// How long connecting may take; zero: as long as the context allows.
   std::chrono::milliseconds connect_timeout{0};
   ErrorStyle errors = ErrorStyle::kDial;
+  /// Asked before each redirection is followed (after the https rule above), with the URL
+  /// it leaves and the one it goes to; an error ends the request with that error as its
+  /// cause. Empty: every redirection the rules above allow is followed.
+  std::function<quorix::Status(const Url& from, const Url& to)> check_redirect = {};
 };
 
 /// The options of the CLI's web services: libcurl's roots, redirections returned, the

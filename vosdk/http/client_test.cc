@@ -339,6 +339,41 @@ TEST_F(ClientOptionsTest, RedirectionsFollowedOrReturned) {
   EXPECT_EQ(NewClient(WebServiceOptions())->Do({}, {.url = server.Url("/old")})->status, 302);
 }
 
+// The caller's check sees every hop, resolved, and its refusal ends the request; a chain
+// of nine redirections is followed, a tenth is not.
+TEST_F(ClientOptionsTest, RedirectionsCheckedByTheCaller) {
+  HttpTestServer server([](const httplib::Request& req, httplib::Response& res) {
+    if (req.path.starts_with("/hop/")) {
+      const int left = std::stoi(req.path.substr(5));
+      if (left > 0) {
+        res.set_redirect(std::to_string(left - 1), 302);  // relative: /hop/<left-1>
+        return;
+      }
+    }
+    res.set_content("arrived at " + req.path, "text/plain");
+  });
+  std::vector<std::string> hops;
+  bool refuse_last = false;
+  ClientOptions options{.follow_redirects = true};
+  options.check_redirect = [&](const Url& from, const Url& to) -> quorix::Status {
+    hops.push_back(from.target + " > " + to.host + ":" + to.port + to.target);
+    if (refuse_last && to.target == "/hop/0") return quorix::Fail("not there");
+    return quorix::Ok();
+  };
+  std::shared_ptr<Client> client = NewClient(options);
+  const std::string address = "127.0.0.1:" + std::to_string(server.port());
+  EXPECT_EQ(BodyOf(client->Do({}, {.url = server.Url("/hop/1")})), "200 arrived at /hop/0");
+  EXPECT_EQ(hops, (std::vector<std::string>{"/hop/1 > " + address + "/hop/0"}));
+  refuse_last = true;
+  EXPECT_THAT(client->Do({}, {.url = server.Url("/hop/2")}),
+              IsErrorWithMessage("Get \"" + server.Url("/hop/1") + "\": not there"));
+  refuse_last = false;
+
+  EXPECT_EQ(BodyOf(client->Do({}, {.url = server.Url("/hop/9")})), "200 arrived at /hop/0");
+  EXPECT_THAT(client->Do({}, {.url = server.Url("/hop/10")}),
+              IsErrorWithMessage(HasSubstr("stopped after 10 redirects")));
+}
+
 TEST_F(ClientOptionsTest, ErrorsInEitherStyle) {
   const std::string url = "http://127.0.0.1:" + std::to_string(RefusingPort()) + "/x";
   const std::string address = url.substr(7, url.find('/', 7) - 7);

@@ -127,7 +127,12 @@ Status RunMCP(const DocsDeps& deps) {
   std::optional<std::string> saved;
   if (const char* v = std::getenv("QUORIX_OLD_HELP"); v != nullptr && *v != '\0') saved = v;
   ::setenv("QUORIX_OLD_HELP", "1", 1);
-  Status s = PrintMCPCommandsTree(*deps.tree, *deps.io.out);
+  // The framework's own commands, which a run makes only when its words may need them,
+  // are part of the tree the assistant is told about.
+  Command& root = deps.tree->Root();
+  root.InitDefaultHelpCmd();
+  root.InitDefaultCompletionCmd();
+  Status s = PrintMCPCommandsTree(root, *deps.io.out);
   if (saved) {
     ::setenv("QUORIX_OLD_HELP", saved->c_str(), 1);
   } else {

@@ -103,6 +103,22 @@ TEST_F(DocsCommandTest, MCPLeavesTheOldHelpSwitchAsItFoundIt) {
   ::unsetenv("QUORIX_OLD_HELP");
 }
 
+// A run of `docs` does not make the framework's help and completion commands for itself;
+// the tree for the assistant lists them with the others all the same.
+TEST_F(DocsCommandTest, MCPListsTheFrameworksOwnCommands) {
+  ASSERT_TRUE(Run({"docs", "mcp"}).has_value());
+  const std::string text = out_.str();
+  for (const char* part :
+       {"\n  - completion - Generate the autocompletion script for the specified shell\n",
+        "\n  - help - Help about any command\n", "\nquorix help - Help about any command\n",
+        "\nquorix completion bash - Generate the autocompletion script for bash\n"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
+  }
+  // The root lists them in child order, between the others.
+  EXPECT_LT(text.find("\n  - completion"), text.find("\n  - compute"));
+  EXPECT_LT(text.find("\n  - disks"), text.find("\n  - help"));
+}
+
 TEST_F(DocsCommandTest, TelemetryCommandsListsEveryPathOnce) {
   ASSERT_TRUE(Run({"docs", "telemetry-commands"}).has_value());
   const std::string text = out_.str();

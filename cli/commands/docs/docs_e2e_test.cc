@@ -7,8 +7,10 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 
 #include "cli/commands/docs/docs_fixture.h"
+#include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
 
 namespace quorix::cli::docs {
@@ -51,6 +53,52 @@ void CollectMintlifyPages(const nlohmann::json& group, std::vector<std::string>&
       CollectMintlifyPages(page, out);
     }
   }
+}
+
+// The entry of `path` in the assistant tree: its header line (a short text may go on over
+// more lines) and what follows up to the next command's header. Every header starts with
+// the root's name; no flag line does.
+std::string EntryOf(const std::string& tree, const std::string& path) {
+  size_t at = tree.find("\n" + path + " - ");
+  if (at == std::string::npos) at = tree.find("\n" + path + "\n");
+  if (at == std::string::npos) return "no entry for " + path;
+  const size_t start = at + 1;
+  size_t line = tree.find('\n', start) + 1;
+  while (line < tree.size() && tree.compare(line, 6, "quorix") != 0) {
+    const size_t end = tree.find('\n', line);
+    line = end == std::string::npos ? tree.size() : end + 1;
+  }
+  return tree.substr(start, line - start);
+}
+
+// The flag lines of an entry: from its first indented or empty line on.
+std::string FlagLinesOf(const std::string& entry) {
+  size_t line = 0;
+  while (line < entry.size() && entry[line] != ' ' && entry[line] != '\n') {
+    const size_t end = entry.find('\n', line);
+    line = end == std::string::npos ? entry.size() : end + 1;
+  }
+  return entry.substr(line);
+}
+
+// The lines of the "Flags:" section of a help text, without those that mention the flags
+// the assistant tree leaves out.
+std::string FlagsSection(const std::string& help) {
+  std::string out;
+  bool in = false;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("Flags:")) {
+      in = true;
+    } else if (line.starts_with("Global Flags:")) {
+      in = false;
+    } else if (in && line.find("--async") == std::string::npos &&
+               line.find("--diff") == std::string::npos &&
+               line.find("--full") == std::string::npos) {
+      out += line + "\n";
+    }
+  }
+  return out;
 }
 
 class DocsE2ETest : public ::testing::Test {
@@ -166,6 +214,41 @@ TEST_F(DocsE2ETest, RestAPIAndTelemetryCommandsAndTheAssistantTree) {
 
   RunResult bad = cli_.Run({"docs", "generate"});
   EXPECT_EQ(bad.exit_code, 2) << bad.err;
+}
+
+// The flag lines of the assistant tree are the "Flags:" section of the plain template
+// help: a generated create keeps its groups, "[required]" tags and enum values, a
+// hand-written command its aligned lines. The framework's own commands are listed too.
+TEST_F(DocsE2ETest, AssistantTreeTakesFlagLinesFromTheTemplateHelp) {
+  RunResult m = cli_.Run({"docs", "mcp"});
+  ASSERT_EQ(m.exit_code, 0) << m.err;
+  struct Case {
+    std::vector<std::string> command;
+    std::string golden;
+  } cases[] = {
+      {{"compute", "disk", "create"}, "mcp-compute-disk-create.txt"},
+      {{"profile", "create"}, "mcp-profile-create.txt"},
+  };
+  cli_.SetEnv("QUORIX_OLD_HELP", "1");
+  for (const Case& c : cases) {
+    std::string path = "quorix";
+    for (const std::string& word : c.command) path += " " + word;
+    const std::string entry = EntryOf(m.out, path);
+    EXPECT_EQ(entry, testing::Golden(::quorix::testing::SourceTreePath(QUORIX_DOCS_TESTDATA),
+                                     c.golden, entry))
+        << path;
+    std::vector<std::string> args = c.command;
+    args.push_back("--help");
+    RunResult help = cli_.Run(args);
+    ASSERT_EQ(help.exit_code, 0) << help.err;
+    EXPECT_EQ(FlagLinesOf(entry), FlagsSection(help.out)) << path;
+  }
+  EXPECT_NE(EntryOf(m.out, "quorix compute disk create").find("Metadata:"), std::string::npos);
+  for (const char* listed :
+       {"\n  - help - Help about any command\n", "\nquorix help - Help about any command\n",
+        "\nquorix completion bash - Generate the autocompletion script for bash\n"}) {
+    EXPECT_NE(m.out.find(listed), std::string::npos) << listed;
+  }
 }
 
 }  // namespace

@@ -86,6 +86,29 @@ TEST_F(MCPTreeTest, WritesEveryCommandWithItsChildrenOrItsFlagLines) {
   EXPECT_EQ(&root_.Commands()[0]->OutOrStdout(), &out);
 }
 
+// A generated command sets its own template help in its flags builder; the tree is walked
+// before anything needed those flags, and the lines still come from that template (with
+// its groups and tags), not from the framework's plain flag list.
+TEST(LocalFlagsUsageTest, ReadsTheTemplateThatTheFlagsBuilderSets) {
+  Command root(Text("quorix"));
+  static std::string sink;
+  auto create = Cmd("create", "Creates a disk");
+  create->SetAnnotation(kGeneratedFromProto, "true");
+  create->AddFlagsBuilder([](Command& c) {
+    c.Flags().StringVar(&sink, "name", "", "name of the disk");
+    c.SetAnnotation(kHelpOldTemplate,
+                    "Usage:\n  {{.UseLine}}\n\nFlags:\n"
+                    "Metadata:\n  --name <value> (string) [required]\n\n"
+                    "Global Flags:\n  --format\n");
+  });
+  Command& leaf = root.AddCommand(std::move(create));
+  usage::InstallHelp(leaf);
+  ::setenv("QUORIX_OLD_HELP", "1", 1);
+  const std::string lines = LocalFlagsUsage(leaf);
+  ::unsetenv("QUORIX_OLD_HELP");
+  EXPECT_EQ(lines, "Metadata:\n  --name <value> (string) [required]\n\n");
+}
+
 TEST(PruneFlagLinesTest, DropsTheLinesOfTheLeftOutFlags) {
   EXPECT_EQ(PruneFlagLines("  --id\n  --async\n  --diff-only\n  --fully x\n\n  --name\n"),
             "  --id\n\n  --name\n");

@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "cli/feedback/feedback.h"
 #include "cli/runtime/deps/command_io.h"
-#include "cli/runtime/http/transport.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/runtime/updatecheck/release.h"
 #include "cli/runtime/version/version.h"
@@ -28,6 +28,10 @@ namespace fileutil = vosdk::config::fileutil;
 using updatecheck::CheckEnv;
 
 constexpr auto kDownloadTimeout = std::chrono::seconds(300);
+// What one read of the download's body takes at most.
+constexpr size_t kDownloadBufferBytes = 256 * 1024;
+// A published digest: 64 hex digits, perhaps a file name; a longer text is cut here.
+constexpr size_t kMaxDigestBytes = 4096;
 
 struct Fd {
   int fd = -1;
@@ -109,8 +113,8 @@ std::string UserAgent(const log::Logger& logger) {
   return ua.text;
 }
 
-std::shared_ptr<http::Transport> TransportOf(const UpdateEnv& env) {
-  return env.check.transport ? env.check.transport : http::DefaultTransport();
+std::shared_ptr<vosdk::http::Client> ClientOf(const UpdateEnv& env) {
+  return env.check.client ? env.check.client : updatecheck::ReleaseClient();
 }
 
 Status WriteAll(int fd, std::string_view data) {
@@ -125,77 +129,106 @@ Status WriteAll(int fd, std::string_view data) {
   return Ok();
 }
 
-Status DownloadFile(const vosdk::conn::CallContext& ctx, const log::Logger& logger,
-                    std::ostream& out, const std::string& file, const std::string& url,
-                    const UpdateEnv& env) {
+// The SHA-256 of what passes through it.
+class Sha256 {
+ public:
+  Sha256() : md_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
+    ok_ = md_ && EVP_DigestInit_ex(md_.get(), EVP_sha256(), nullptr) == 1;
+  }
+  void Update(std::string_view data) {
+    ok_ = ok_ && EVP_DigestUpdate(md_.get(), data.data(), data.size()) == 1;
+  }
+  Result<std::string> HexDigest() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (!ok_ || EVP_DigestFinal_ex(md_.get(), digest, &len) != 1) return Fail("sha256 failed");
+    std::string hex;
+    for (unsigned int i = 0; i < len; ++i) hex += fmt::format("{:02x}", digest[i]);
+    return hex;
+  }
+
+ private:
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md_;
+  bool ok_ = false;
+};
+
+// Copies the body into `fd` a buffer at a time, the digest taken on the way, so the
+// download's memory stays the same whatever its size.
+Result<std::string> SaveBody(vosdk::http::Body& body, int fd) {
+  Sha256 sha;
+  std::unique_ptr<char[]> buffer(new char[kDownloadBufferBytes]);
+  for (;;) {
+    Result<size_t> n = body.Read(buffer.get(), kDownloadBufferBytes);
+    if (!n) return Fail(n.error());
+    if (*n == 0) break;
+    const std::string_view chunk(buffer.get(), *n);
+    sha.Update(chunk);
+    if (Status w = WriteAll(fd, chunk); !w) return Fail(w.error());
+  }
+  return sha.HexDigest();
+}
+
+// Downloads `url` into `file`; returns the SHA-256 of what was written.
+Result<std::string> DownloadFile(const vosdk::conn::CallContext& ctx, const log::Logger& logger,
+                                 std::ostream& out, const std::string& file, const std::string& url,
+                                 const UpdateEnv& env) {
   logger.Debug("making request for a stable binary", {{"url", url}});
+  // Headers, body and every redirection within the one limit.
   auto [bounded, cancel] = ctx.WithTimeout(kDownloadTimeout);
-  http::Request request;
+  vosdk::http::Request request;
   request.url = url;
-  request.context = bounded;
   request.headers.emplace_back("User-Agent", UserAgent(logger));
 
   auto stop =
       interactive::StartSpinner({interactive::WithSpinnerWriter(out),
                                  interactive::WithSpinnerSuffix(" downloading latest version")});
-  auto response = TransportOf(env)->RoundTrip(request);
-  stop();
+  struct StopSpinner {
+    std::function<void()>& fn;
+    ~StopSpinner() { fn(); }
+  } stop_spinner{stop};
+
+  auto response = ClientOf(env)->Do(bounded, request);
   if (!response) return Fail(Error::Wrap("error downloading file", response.error()));
+  struct CloseBody {
+    vosdk::http::Body& body;
+    ~CloseBody() { (void)body.Close(); }
+  } close_body{*response->body};
   logger.Debug("response status", {{"status", response->status}});
   if (response->status != 200) {
     std::string text = fmt::format(
         "error downloading file: received non-200 status code {}. Url: {}", response->status, url);
-    return Fail(fmt::format("{}. Response body:\n{}", text, BodyForError(response->body)));
+    // Enough of the body for the error, and one byte more to tell that it was cut.
+    auto body = vosdk::http::ReadAtMost(*response->body, kMaxErrorBodyBytes + 1);
+    if (!body) return Fail(std::move(text));
+    return Fail(fmt::format("{}. Response body:\n{}", text, BodyForError(*body)));
   }
   Fd fd(::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
   if (fd.fd < 0)
     return Fail(Error::Wrap("error saving file", fileutil::PathError("open", file, errno)));
-  if (Status w = WriteAll(fd.fd, response->body); !w) {
-    return Fail(Error::Wrap("error saving file", w.error()));
-  }
+  auto digest = SaveBody(*response->body, fd.fd);
+  if (!digest) return Fail(Error::Wrap("error saving file", digest.error()));
   if (::fsync(fd.fd) != 0 || fd.Close() != 0) {
     return Fail(Error::Wrap("error saving file", Error(fileutil::ErrnoText(errno))));
   }
-  return Ok();
-}
-
-Result<std::string> FileSha256(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.fd < 0) return Fail(fileutil::PathError("open", path, errno));
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  if (!md || EVP_DigestInit_ex(md.get(), EVP_sha256(), nullptr) != 1) return Fail("sha256: init");
-  char buf[65536];
-  while (true) {
-    const ssize_t n = ::read(fd.fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Fail(fileutil::PathError("read", path, errno));
-    }
-    if (n == 0) break;
-    EVP_DigestUpdate(md.get(), buf, static_cast<size_t>(n));
-  }
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_DigestFinal_ex(md.get(), digest, &len);
-  std::string hex;
-  for (unsigned int i = 0; i < len; ++i) hex += fmt::format("{:02x}", digest[i]);
-  return hex;
+  return digest;
 }
 
 Result<std::string> FetchDigest(const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                                 const std::string& url, const UpdateEnv& env) {
   auto [bounded, cancel] = ctx.WithTimeout(std::chrono::seconds(30));
-  http::Request request;
+  vosdk::http::Request request;
   request.url = url;
-  request.context = bounded;
   request.headers.emplace_back("User-Agent", UserAgent(logger));
-  auto response = TransportOf(env)->RoundTrip(request);
+  auto response = ClientOf(env)->Do(bounded, request);
   if (!response) return Fail(Error::Wrap("fetch published digest", response.error()));
+  auto body = vosdk::http::ReadAtMost(*response->body, kMaxDigestBytes);
+  (void)response->body->Close();
   if (response->status != 200) {
     return Fail(fmt::format("fetch published digest: received non-200 status code {}. Url: {}",
                             response->status, url));
   }
-  std::string_view text = response->body;
+  if (!body) return Fail(Error::Wrap("fetch published digest", body.error()));
+  std::string_view text = *body;
   const size_t end = text.find_first_of(" \t\r\n");
   std::string digest(text.substr(0, end));
   for (char& c : digest) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -205,16 +238,14 @@ Result<std::string> FetchDigest(const vosdk::conn::CallContext& ctx, const log::
   return digest;
 }
 
+// Compares the digest of the downloaded file with the published one.
 Status VerifyDownload(const vosdk::conn::CallContext& ctx, const log::Logger& logger,
-                      const std::string& file, const std::string& binary_url,
-                      const UpdateEnv& env) {
+                      const std::string& got, const std::string& binary_url, const UpdateEnv& env) {
   auto check = [&]() -> Status {
     auto want = FetchDigest(ctx, logger, updatecheck::DigestURL(binary_url), env);
     if (!want) return Fail(want.error());
-    auto got = FileSha256(file);
-    if (!got) return Fail(got.error());
-    if (*got != *want) {
-      return Fail(fmt::format("SHA-256 digest {} does not match the published {}", *got, *want));
+    if (got != *want) {
+      return Fail(fmt::format("SHA-256 digest {} does not match the published {}", got, *want));
     }
     return Ok();
   }();
@@ -356,10 +387,9 @@ Result<std::string> Update(const vosdk::conn::CallContext& ctx, const log::Logge
   RunIO io = ProcessIO();
   io.err = &err_out;
   feedback::MaybePrintUntracked(ctx, logger, io);
-  if (Status s = DownloadFile(ctx, logger, out, file, *url, env); !s) {
-    return Fail(Error::Wrap("download latest version", s.error()));
-  }
-  if (Status s = VerifyDownload(ctx, logger, file, *url, env); !s) return Fail(s.error());
+  auto digest = DownloadFile(ctx, logger, out, file, *url, env);
+  if (!digest) return Fail(Error::Wrap("download latest version", digest.error()));
+  if (Status s = VerifyDownload(ctx, logger, *digest, *url, env); !s) return Fail(s.error());
   if (Status s = BackupAndReplaceFile(logger, file, *resolved, env); !s) {
     return Fail(Error::Wrap("update version", s.error()));
   }

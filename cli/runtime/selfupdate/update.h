@@ -1,8 +1,10 @@
 // Self-update: the client replaces itself with the newest published version.
 //
 // A Homebrew installation is upgraded by Homebrew. Otherwise the version check runs with
-// its daily limit lifted; a newer version's executable is downloaded into a private
-// temporary directory, checked against its published SHA-256 digest, the running
+// its daily limit lifted; a newer version's executable is streamed into a private
+// temporary directory (redirections followed as the release client allows, its SHA-256
+// taken on the way, so memory stays flat whatever the size), checked against its
+// published SHA-256 digest, the running
 // executable is copied to ~/.quorix/bin/.backup, and the new one is renamed over it, so
 // the executable's path holds a complete old or a complete new binary at every moment.
 // Any failure leaves the old binary in place and working.

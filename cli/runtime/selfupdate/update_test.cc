@@ -8,11 +8,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "base/error_matchers.h"
+#include "cli/runtime/updatecheck/release.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/fakerelease/fake_release_server.h"
+#include "tests/tlsserver/test_ca.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::cli::selfupdate {
@@ -157,6 +160,89 @@ TEST_F(UpdateTest, FailedDownloadShowsACappedCleanBody) {
   EXPECT_LT(text.size(), head.size() + kMaxErrorBodyBytes);
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
   EXPECT_EQ(RunProgram(exe_), "old\n");
+  EXPECT_FALSE(TempDirsLeft());
+}
+
+// A release host hands the download to a mirror on another loopback host and port;
+// the digest stays where the release lists it.
+TEST_F(UpdateTest, DownloadFollowsARedirectionToAnotherHost) {
+  FakeReleaseServer mirror;
+  const std::string port = mirror.Origin().substr(mirror.Origin().rfind(':') + 1);
+  mirror.SetFile("/mirror/quorix", new_binary_);
+  server_.SetRedirect(FakeReleaseServer::BinaryPath("0.12.296"),
+                      "http://localhost:" + port + "/mirror/quorix", 307);
+  ASSERT_THAT(RunUpdate(exe_), IsOk());
+  EXPECT_EQ(RunProgram(exe_), "new\n");
+  ASSERT_EQ(mirror.Requests().size(), 1u);
+  EXPECT_THAT(mirror.Requests()[0].user_agent, StartsWith("quorix-cli/"));
+}
+
+TEST_F(UpdateTest, RedirectionsThatBreakTheRulesLeaveTheExecutable) {
+  const std::string binary_url = server_.Origin() + FakeReleaseServer::BinaryPath("0.12.296");
+  struct Case {
+    std::string location;
+    std::string error;
+  } cases[] = {
+      {FakeReleaseServer::BinaryPath("0.12.296"),
+       "download latest version: error downloading file: GET \"" + binary_url +
+           "\": stopped after 10 redirects"},
+      {"http://releases.example/quorix",
+       "download latest version: error downloading file: GET \"" + binary_url +
+           "\": redirect refused: release URL \"http://releases.example/quorix\" is not an "
+           "https URL"},
+  };
+  for (const Case& c : cases) {
+    server_.SetRedirect(FakeReleaseServer::BinaryPath("0.12.296"), c.location);
+    EXPECT_THAT(RunUpdate(exe_), IsErrorWithMessage(c.error)) << c.location;
+    EXPECT_EQ(RunProgram(exe_), "old\n");
+    EXPECT_FALSE(std::filesystem::exists(home_.Path(".quorix/bin"))) << c.location;
+    EXPECT_FALSE(TempDirsLeft()) << c.location;
+  }
+}
+
+TEST_F(UpdateTest, HttpsReleaseNeverRedirectsTheDownloadToHttp) {
+  FakeReleaseServer tls({.tls = true});
+  tls.SetFile("/cli/release/stable", "0.12.296\n");
+  tls.SetRelease("0.12.296", new_binary_);
+  env_.check.base_url = [&]() -> Result<std::string> { return tls.BaseURL(); };
+  env_.check.client = vosdk::http::NewClient(
+      updatecheck::ReleaseClientOptions(::quorix::testing::TestCA().ca_path));
+  const std::string binary_url = tls.Origin() + FakeReleaseServer::BinaryPath("0.12.296");
+  tls.SetRedirect(FakeReleaseServer::BinaryPath("0.12.296"),
+                  server_.Origin() + FakeReleaseServer::BinaryPath("0.12.296"));
+  EXPECT_THAT(RunUpdate(exe_),
+              IsErrorWithMessage("download latest version: error downloading file: GET \"" +
+                                 binary_url + "\": redirect to \"" + server_.Origin() +
+                                 FakeReleaseServer::BinaryPath("0.12.296") +
+                                 "\" refused: it leaves https"));
+  EXPECT_EQ(RunProgram(exe_), "old\n");
+  EXPECT_THAT(server_.Requests(), IsEmpty());
+  EXPECT_FALSE(TempDirsLeft());
+
+  // Over https all the way, the same release installs.
+  tls.SetRelease("0.12.296", new_binary_);
+  ASSERT_THAT(RunUpdate(exe_), IsOk());
+  EXPECT_EQ(RunProgram(exe_), "new\n");
+}
+
+// A release of many reads: what arrives is written and digested in order, piece by piece.
+TEST_F(UpdateTest, LargeReleaseIsStreamedAndVerified) {
+  const std::string release = home_.Path("release");
+  {
+    std::ofstream file(release, std::ios::binary);
+    file << new_binary_;
+    // Past the executable's end the bytes only have to match the digest.
+    std::string block(1 << 20, '\0');
+    for (int i = 0; i < 12; ++i) {
+      for (size_t j = 0; j < block.size(); ++j)
+        block[j] = static_cast<char>((i * 131 + j * 7) % 251);
+      file << block;
+    }
+  }
+  server_.SetReleaseFromFile("0.12.296", release, FakeReleaseServer::FileSha256Hex(release));
+  ASSERT_THAT(RunUpdate(exe_), IsOk());
+  EXPECT_EQ(ReadFile(exe_), ReadFile(release));
+  EXPECT_EQ(RunProgram(exe_), "new\n");
   EXPECT_FALSE(TempDirsLeft());
 }
 

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 
-#include "cli/runtime/http/transport.h"
 #include "cli/runtime/updatecheck/release.h"
 #include "cli/runtime/version/version.h"
 #include "vosdk/config/fileutil/file_io.h"
@@ -98,18 +97,23 @@ Result<std::string> GetStableVersion(const vosdk::conn::CallContext& ctx, const 
   logger.Debug("request for the stable version", {{"uri", uri}});
 
   auto [bounded, cancel] = ctx.WithTimeout(kStableVersionTimeout);
-  http::Request request;
+  vosdk::http::Request request;
   request.url = uri;
-  request.context = bounded;
   request.headers.emplace_back("User-Agent", UpdateUserAgent(ctx, logger));
-  std::shared_ptr<http::Transport> transport =
-      env.transport ? env.transport : http::DefaultTransport();
-  auto response = transport->RoundTrip(request);
+  const std::shared_ptr<vosdk::http::Client> client = env.client ? env.client : ReleaseClient();
+  auto response = client->Do(bounded, request);
   if (!response) return Fail(Error::Wrap("making request fail", response.error()));
+  // One byte past the limit tells a text that is too long.
+  auto body = vosdk::http::ReadAtMost(*response->body, kMaxStableVersionBytes + 1);
+  (void)response->body->Close();
+  if (!body) return Fail(body.error());
   if (response->status != 200) {
     return Fail(fmt::format("request failed with status {}", response->status));
   }
-  return std::string(TrimSpace(response->body));
+  if (body->size() > kMaxStableVersionBytes) {
+    return Fail(fmt::format("stable version text is longer than {} bytes", kMaxStableVersionBytes));
+  }
+  return std::string(TrimSpace(*body));
 }
 
 Result<CheckResult> Check(const vosdk::conn::CallContext& ctx, const log::Logger& logger,

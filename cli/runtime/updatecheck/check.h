@@ -16,11 +16,11 @@
 #include "base/log.h"
 #include "base/result.h"
 #include "base/text.h"
-#include "cli/runtime/http/transport.h"
 #include "cli/runtime/updatecheck/cache.h"
 #include "cli/runtime/updatecheck/homebrew.h"
 #include "quorix/common/v1/warning.pb.h"
 #include "vosdk/conn/call_context.h"
+#include "vosdk/http/client.h"
 
 namespace quorix::cli::updatecheck {
 
@@ -41,8 +41,8 @@ std::string OriginCallsite(const vosdk::conn::CallContext& ctx);
 
 /// What the check reads from the system; tests replace parts of it.
 struct CheckEnv {
-  /// The HTTP transport (the CLI's default when null).
-  std::shared_ptr<http::Transport> transport;
+  /// The client of the release endpoint (ReleaseClient() when null).
+  std::shared_ptr<vosdk::http::Client> client;
   /// The running executable's path (the system's record when null).
   std::function<Result<std::string>()> executable;
   /// The cache file's path (~/.quorix/.last_check_update.yaml when null).
@@ -56,6 +56,9 @@ struct CheckEnv {
 /// Runs the check; `force` lifts the daily limit. See the file comment.
 Result<CheckResult> Check(const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                           bool force, const CheckEnv& env = {});
+
+/// The longest stable version text read; a longer one is refused.
+inline constexpr size_t kMaxStableVersionBytes = 4096;
 
 /// Fetches the stable version text (trimmed) within 5 seconds.
 Result<std::string> GetStableVersion(const vosdk::conn::CallContext& ctx, const log::Logger& logger,

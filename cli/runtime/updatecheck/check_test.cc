@@ -11,6 +11,7 @@
 #include "cli/runtime/statefile/state_file.h"
 #include "cli/runtime/updatecheck/release.h"
 #include "tests/fakerelease/fake_release_server.h"
+#include "tests/tlsserver/test_ca.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::cli::updatecheck {
@@ -150,6 +151,63 @@ TEST_F(CheckTest, FailedStableRequestStillCountsAsTheDaysCheck) {
   EXPECT_THAT(server_.Requests(), SizeIs(1));
 }
 
+// A release host may hand the stable text to another host: redirections are followed, a
+// relative one against the URL it came from, within the release URL rule and the limit.
+TEST_F(CheckTest, StableVersionFollowsRedirectionsWithinTheRules) {
+  FakeReleaseServer mirror;
+  mirror.SetFile("/mirror/stable", "0.12.297\n");
+  const std::string stable_url = server_.BaseURL() + "stable";
+  const std::string mirror_port = mirror.Origin().substr(mirror.Origin().rfind(':') + 1);
+  struct Case {
+    std::string location;
+    std::string want;  // the version, or the error's text
+  } cases[] = {
+      {"moved/stable", "0.12.296"},
+      {"http://localhost:" + mirror_port + "/mirror/stable", "0.12.297"},
+      // A loop ends at the limit.
+      {"/cli/release/stable",
+       "making request fail: GET \"" + stable_url + "\": stopped after 10 redirects"},
+      // Plain http only on loopback, for every hop as for the base.
+      {"http://releases.example/cli/release/stable",
+       "making request fail: GET \"" + stable_url +
+           "\": redirect refused: release URL \"http://releases.example/cli/release/stable\" is "
+           "not an https URL"},
+  };
+  server_.SetFile("/cli/release/moved/stable", "0.12.296");
+  for (const Case& c : cases) {
+    server_.SetRedirect("/cli/release/stable", c.location);
+    auto got = GetStableVersion(vosdk::conn::CallContext(), logger_, env_);
+    EXPECT_EQ(got ? *got : got.error().Message(), c.want) << c.location;
+  }
+  EXPECT_THAT(mirror.Requests(), SizeIs(1));
+}
+
+TEST_F(CheckTest, StableVersionOverHttpsNeverRedirectsToHttp) {
+  FakeReleaseServer tls({.tls = true});
+  env_.base_url = [&]() -> Result<std::string> { return tls.BaseURL(); };
+  env_.client = vosdk::http::NewClient(ReleaseClientOptions(testing::TestCA().ca_path));
+  tls.SetRedirect("/cli/release/stable", tls.Origin() + "/other/stable", 301);
+  tls.SetFile("/other/stable", "0.12.296");
+  EXPECT_EQ(GetStableVersion(vosdk::conn::CallContext(), logger_, env_).value_or("error"),
+            "0.12.296");
+
+  server_.SetFile("/cli/release/stable", "0.12.299");
+  tls.SetRedirect("/cli/release/stable", server_.BaseURL() + "stable");
+  EXPECT_THAT(Check(vosdk::conn::CallContext(), logger_, true, env_),
+              IsErrorWithMessage("making request fail: GET \"" + tls.BaseURL() +
+                                 "stable\": redirect to \"" + server_.BaseURL() +
+                                 "stable\" refused: it leaves https"));
+  EXPECT_THAT(server_.Requests(), IsEmpty());
+}
+
+TEST_F(CheckTest, OversizedStableTextIsRefused) {
+  server_.SetFile("/cli/release/stable", std::string(kMaxStableVersionBytes + 1, '1'));
+  EXPECT_THAT(GetStableVersion(vosdk::conn::CallContext(), logger_, env_),
+              IsErrorWithMessage("stable version text is longer than 4096 bytes"));
+  server_.SetFile("/cli/release/stable", std::string(kMaxStableVersionBytes, '1'));
+  EXPECT_THAT(GetStableVersion(vosdk::conn::CallContext(), logger_, env_), IsOk());
+}
+
 TEST_F(CheckTest, CacheThatCannotBeWrittenStopsTheCheckBeforeAnyQuery) {
   WriteFile(home_.Path(".quorix"), "a file where the directory should be");
   EXPECT_FALSE(Check(vosdk::conn::CallContext(), logger_, false, env_));
@@ -209,6 +267,19 @@ TEST(ReleaseTest, BaseURLMustBeHttpsOrLoopback) {
     } else {
       EXPECT_EQ(got.value_or("error"), c.want) << c.base;
     }
+  }
+}
+
+TEST(ReleaseTest, ReleaseURLsOfRedirectionsAreHttpsOrLoopback) {
+  for (const char* ok : {"https://r.example/x", "http://127.0.0.1:9/x", "http://LOCALHOST/x",
+                         "http://[::1]:9/x", "http://127.200.0.1/x"}) {
+    EXPECT_THAT(CheckReleaseURL(*vosdk::http::ParseUrl(ok)), IsOk()) << ok;
+  }
+  for (const char* bad : {"http://r.example/x", "http://127.0.0.1.evil.example/x",
+                          "http://10.0.0.1/x", "http://[::2]/x"}) {
+    EXPECT_THAT(CheckReleaseURL(*vosdk::http::ParseUrl(bad)),
+                IsErrorWithMessage(HasSubstr("is not an https URL")))
+        << bad;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <cstdlib>
 
 #include "base/text.h"
@@ -31,6 +32,12 @@ bool IsLoopbackIPv4(std::string_view host) {
 
 bool IsLoopbackHost(std::string_view host) {
   return host == "localhost" || host == "[::1]" || IsLoopbackIPv4(host);
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
 }
 
 // The host of "scheme://host[:port]/...", brackets of an IPv6 literal kept.
@@ -98,5 +105,31 @@ Result<std::string> BinaryURL(std::string_view base, std::string_view version) {
 }
 
 std::string DigestURL(std::string_view binary_url) { return std::string(binary_url) + ".sha256"; }
+
+Status CheckReleaseURL(const vosdk::http::Url& url) {
+  if (url.scheme == "https") return Ok();
+  // The parsed host has no brackets and keeps its case.
+  const std::string host = Lower(url.host);
+  if (url.scheme == "http" && (host == "::1" || IsLoopbackHost(host))) return Ok();
+  return Fail(fmt::format("release URL {} is not an https URL", Quote(vosdk::http::UrlText(url))));
+}
+
+vosdk::http::ClientOptions ReleaseClientOptions(std::string ca_file) {
+  vosdk::http::ClientOptions options = vosdk::http::WebServiceOptions(std::move(ca_file));
+  options.follow_redirects = true;
+  options.check_redirect = [](const vosdk::http::Url&, const vosdk::http::Url& to) -> Status {
+    if (Status allowed = CheckReleaseURL(to); !allowed) {
+      return Fail(Error::Wrap("redirect refused", allowed.error()));
+    }
+    return Ok();
+  };
+  return options;
+}
+
+std::shared_ptr<vosdk::http::Client> ReleaseClient() {
+  static const std::shared_ptr<vosdk::http::Client> client =
+      vosdk::http::NewClient(ReleaseClientOptions());
+  return client;
+}
 
 }  // namespace quorix::cli::updatecheck
