@@ -506,6 +506,7 @@ TEST_F(SignInTest, ALinkedCredentialsCacheIsWrittenThrough) {
   const std::string target = cli_.HomePath("dotfiles/credentials.yaml");
   const std::string link = cli_.HomePath(".quorix/credentials.yaml");
   WriteSecret(target, "tokens: {}\n");
+  std::filesystem::create_directories(cli_.HomePath(".quorix"));
   ASSERT_EQ(::symlink("../dotfiles/credentials.yaml", link.c_str()), 0);
   const Case key_file = Cases()[1];
   ASSERT_EQ(key_file.name, "KeyFile");
@@ -522,13 +523,13 @@ TEST_F(SignInTest, ALinkedCredentialsCacheIsWrittenThrough) {
     ::stat(path.c_str(), &st);
     return st.st_mode & 07777;
   };
-  auto list = [&] {
+  auto list = [&]() -> std::string {
     User user(User::Browser::kClient, "");
     platform_.fake->ClearCalls();
     RunResult r = ListDisks({}, SignIn::kNone, user);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     std::vector<fakeplatform::RecordedCall> calls = platform_.fake->Calls(kList);
-    return calls.size() == 1 ? calls[0].metadata.First("authorization") : "";
+    return calls.size() == 1 ? std::string(calls[0].metadata.First("authorization")) : "";
   };
 
   EXPECT_EQ(list(), "Bearer " + Issued(1, kAccount));

@@ -29,7 +29,7 @@ using testing::ReadFile;
 using testing::TempHome;
 using testing::WriteFile;
 
-std::set<std::string> Entries(const std::string& dir) {
+std::set<std::string> Names(const std::string& dir) {
   std::set<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     names.insert(e.path().filename().string());
@@ -93,7 +93,7 @@ TEST(RewriteFileTest, ConcurrentWritersLoseNothing) {
   for (std::string line; std::getline(in, line); ++count) lines.insert(line);
   EXPECT_EQ(count, kProcesses * kThreads * kRounds);
   EXPECT_EQ(lines.size(), static_cast<size_t>(kProcesses * kThreads * kRounds));
-  EXPECT_EQ(Entries(home.Dir()), (std::set<std::string>{"shared.yaml", "shared.yaml.lock"}));
+  EXPECT_EQ(Names(home.Dir()), (std::set<std::string>{"shared.yaml", "shared.yaml.lock"}));
 }
 
 TEST(RewriteFileTest, TheChangeSeesTheFileAndDecidesWhatIsWritten) {
@@ -163,8 +163,8 @@ TEST(RewriteFileTest, ALinkIsReadAndWrittenThrough) {
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadFile(target), "old\nnew\n");
   EXPECT_EQ(FileMode(target), 0640u);
-  EXPECT_EQ(Entries(home.Path("dotfiles")), std::set<std::string>{"app.yaml"});
-  EXPECT_EQ(Entries(home.Path(".app")), (std::set<std::string>{"app.yaml", "app.yaml.lock"}));
+  EXPECT_EQ(Names(home.Path("dotfiles")), std::set<std::string>{"app.yaml"});
+  EXPECT_EQ(Names(home.Path(".app")), (std::set<std::string>{"app.yaml", "app.yaml.lock"}));
 
   // Removed through the link: the file goes, the link stays, and the next write makes the
   // file again where the link leads.
@@ -228,7 +228,7 @@ TEST(RewriteFileTest, AFailedWriteLeavesTheOldContent) {
   EXPECT_THAT(s, IsErrorWithMessage(::testing::StartsWith("write " + path + ".tmp-")));
   EXPECT_EQ(steps, std::vector<RewriteStep>{RewriteStep::kWrite});
   EXPECT_EQ(ReadFile(path), "old\n");
-  EXPECT_EQ(Entries(home.Dir()), (std::set<std::string>{"f", "f.lock"}));
+  EXPECT_EQ(Names(home.Dir()), (std::set<std::string>{"f", "f.lock"}));
 }
 
 }  // namespace
