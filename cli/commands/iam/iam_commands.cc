@@ -13,6 +13,7 @@
 #include "cli/commands/iam/keyoutput.h"
 #include "cli/commands/iam/keypair.h"
 #include "cli/core/args.h"
+#include "cli/engine/wait_bounds.h"
 #include "cli/flags/timestamp_flag.h"
 #include "cli/runtime/deps/command_io.h"
 #include "cli/runtime/deps/deps.h"
@@ -191,11 +192,11 @@ std::unique_ptr<Command> AuthPublicKeyGenerate() {
     if (f->expires_at != nullptr && f->expires_at->Value() != nullptr) {
       options.expires_at = *f->expires_at->Value();
     }
-    return RunGenerate(
-        options,
-        {.iam = std::make_shared<iamclient::IamClient>(iamclient::IamClient::New((*deps)->sdk)),
-         .ctx = RunCallContext(c.GetContext()),
-         .new_key_pair = [] { return keypair::GenerateRSA(kKeyBits); }});
+    return RunGenerate(options,
+                       {.iam = std::make_shared<iamclient::IamClient>(
+                            iamclient::IamClient::New((*deps)->sdk, engine::WaitBoundsOf(c))),
+                        .ctx = RunCallContext(c.GetContext()),
+                        .new_key_pair = [] { return keypair::GenerateRSA(kKeyBits); }});
   });
   return cmd;
 }

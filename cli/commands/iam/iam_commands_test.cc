@@ -24,6 +24,7 @@
 #include "vosdk/auth/service_account.h"
 #include "vosdk/config/testing/temp_home.h"
 #include "vosdk/conn/resolver.h"
+#include "vosdk/conn/rpc_status.h"
 #include "vosdk/credentials.h"
 #include "vosdk/options.h"
 #include "vosdk/sdk.h"
@@ -70,6 +71,7 @@ class IamCommandsTest : public ::testing::Test {
              vosdk::WithCredentials(std::make_shared<vosdk::TokenerCredentials>(
                  std::make_shared<vosdk::auth::FakeTokener>(std::vector<std::string>{"tok-1"})))});
     ASSERT_THAT(sdk, IsOk());
+    sdk_ = *sdk;
     auto deps = std::make_shared<Deps>();
     deps->sdk = *sdk;
     ctx_ = WithDeps(Context(), deps);
@@ -98,6 +100,7 @@ class IamCommandsTest : public ::testing::Test {
 
   TempHome home_;
   std::unique_ptr<FakePlatform> platform_;
+  std::shared_ptr<vosdk::SDK> sdk_;
   Context ctx_;
 };
 
@@ -192,6 +195,50 @@ TEST_F(IamCommandsTest, AFailedUploadOperationIsAWaitError) {
   EXPECT_THAT(Run({"iam", "v1", "auth-public-key", "generate", "--service-account-id",
                    "serviceaccount-e00sa", "--parent-id", "p", "--output", home_.Path("k.json")}),
               IsErrorWithMessage(HasSubstr("waiting public key upload failed: ")));
+}
+
+// The upload's wait is the program's operation wait: the whole wait ends at its bound as a
+// time-out; an operation service that cannot be reached is retried with notices and given
+// up after its own bound with the last poll error; both name the command that resumes it.
+TEST_F(IamCommandsTest, TheUploadWaitKeepsToItsBounds) {
+  using namespace std::chrono_literals;
+  constexpr char kResume[] = "quorix iam auth-public-key operation wait";
+  platform_->SetOperationPolls(1000);  // runs for as long as the test looks
+  std::ostringstream notices;
+  auto upload = [&](operationwait::Bounds bounds) {
+    notices.str("");
+    bounds.notices = &notices;
+    bounds.resume = kResume;
+    return iamclient::IamClient::New(sdk_, bounds)
+        .CreateServiceAccountPublicKeyWithExpiresAt({}, "project-e00own", "serviceaccount-e00sa",
+                                                    "public-pem", nullptr);
+  };
+
+  operationwait::Bounds bounds;
+  bounds.total = 1500ms;
+  Result<std::string> key = upload(bounds);
+  EXPECT_THAT(key, IsErrorWithMessage(::testing::MatchesRegex(
+                       "waiting public key upload failed: waiting for operation [^ ]+ timed out "
+                       "after 1.5s: .*")));
+  ASSERT_FALSE(key);
+  EXPECT_EQ(vosdk::conn::StatusOf(key.error())->code, grpc::StatusCode::DEADLINE_EXCEEDED);
+  EXPECT_THAT(notices.str(), HasSubstr(std::string("to wait for it again, run: ") + kResume + " "));
+
+  platform_->Handle("/quorix.common.v1.OperationService/Get",
+                    [](const fakeplatform::RecordedCall&, google::protobuf::Message*) {
+                      return grpc::Status(grpc::StatusCode::UNAVAILABLE, "connection refused");
+                    });
+  bounds = operationwait::Bounds();
+  bounds.unreachable = 2s;
+  key = upload(bounds);
+  EXPECT_THAT(key, IsErrorWithMessage(
+                       HasSubstr("waiting public key upload failed: can't get operation: ")));
+  ASSERT_FALSE(key);
+  EXPECT_EQ(vosdk::conn::StatusOf(key.error())->code, grpc::StatusCode::UNAVAILABLE);
+  EXPECT_THAT(notices.str(), HasSubstr("the service cannot be reached (can't get operation: "));
+  EXPECT_THAT(notices.str(), HasSubstr("next try in "));
+  EXPECT_THAT(notices.str(), HasSubstr("the service could not be reached for 2s; stopped waiting"));
+  EXPECT_THAT(notices.str(), HasSubstr(std::string("to wait for it again, run: ") + kResume + " "));
 }
 
 // `generate` run on a fake IAM client and a fixed key pair: no platform and no key

@@ -1,13 +1,15 @@
 #include "cli/commands/iam/iamclient.h"
 
+#include "cli/operationwait/bounds.h"
 #include "quorix/iam/v1/auth_public_key_service.pb.h"
 #include "quorix/iam/v1/service_account_service.pb.h"
 
 namespace quorix::cli::iam::iamclient {
 
-IamClient IamClient::New(const std::shared_ptr<vosdk::SDK>& sdk) {
+IamClient IamClient::New(const std::shared_ptr<vosdk::SDK>& sdk, operationwait::Bounds bounds) {
   vosdk::services::iam::v1::Services services(sdk);
   IamClient client;
+  client.bounds_ = std::move(bounds);
   client.federated_credentials_ = services.FederatedCredentials();
   client.service_accounts_ = services.ServiceAccount();
   client.auth_public_keys_ = services.AuthPublicKey();
@@ -33,9 +35,13 @@ Result<std::string> IamClient::CreateServiceAccountPublicKeyWithExpiresAt(
   if (expires_at != nullptr) *spec->mutable_expires_at() = *expires_at;
   auto op = auth_public_keys_->Create(ctx, request, {});
   if (!op) return Fail(Error::Wrap("public key upload failed", op.error()));
-  if (Status s = (*op)->Wait(ctx); !s) {
-    return Fail(Error::Wrap("waiting public key upload failed", s.error()));
-  }
+  const auto& operation = *op;
+  Status waited = operationwait::WaitWithin(ctx, bounds_, operation->ID(),
+                                            [&operation](const vosdk::conn::CallContext& bounded,
+                                                         const vosdk::conn::CallOptions& options) {
+                                              return operation->Wait(bounded, options);
+                                            });
+  if (!waited) return Fail(Error::Wrap("waiting public key upload failed", waited.error()));
   return (*op)->ResourceID();
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "cli/operationwait/bounds.h"
 #include "quorix/iam/v1/service_account.pb.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/sdk.h"
@@ -37,15 +38,20 @@ class Client {
 
 class IamClient final : public Client {
  public:
-  static IamClient New(const std::shared_ptr<vosdk::SDK>& sdk);
+  /// A client on `sdk` whose operation waits keep to `bounds` (the retries while the
+  /// service cannot be reached, the whole wait, where that is told and the command that
+  /// resumes it).
+  static IamClient New(const std::shared_ptr<vosdk::SDK>& sdk,
+                       operationwait::Bounds bounds = operationwait::DefaultBounds());
 
   Result<::quorix::iam::v1::ServiceAccount> GetServiceAccount(const vosdk::conn::CallContext& ctx,
                                                               std::string_view id) const override;
 
   /// Creates an auth public key of `service_account_id` in `parent_id` holding
   /// `public_key_pem` (expiring at `expires_at` when given), waits for the operation and
-  /// gives the new key's ID. Errors: "public key upload failed: …", "waiting public key
-  /// upload failed: …".
+  /// gives the new key's ID. The wait is the program's operation wait within the client's
+  /// bounds (operationwait::WaitWithin). Errors: "public key upload failed: …", "waiting
+  /// public key upload failed: …".
   Result<std::string> CreateServiceAccountPublicKeyWithExpiresAt(
       const vosdk::conn::CallContext& ctx, std::string_view parent_id,
       std::string_view service_account_id, std::string_view public_key_pem,
@@ -55,6 +61,7 @@ class IamClient final : public Client {
   std::shared_ptr<vosdk::services::iam::v1::FederatedCredentialsService> federated_credentials_;
   std::shared_ptr<vosdk::services::iam::v1::ServiceAccountService> service_accounts_;
   std::shared_ptr<vosdk::services::iam::v1::AuthPublicKeyService> auth_public_keys_;
+  operationwait::Bounds bounds_;
 };
 
 }  // namespace quorix::cli::iam::iamclient
