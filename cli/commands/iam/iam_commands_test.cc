@@ -216,12 +216,15 @@ TEST_F(IamCommandsTest, TheUploadWaitKeepsToItsBounds) {
 
   operationwait::Bounds bounds;
   bounds.total = 1500ms;
-  Result<std::string> key = upload(bounds);
-  EXPECT_THAT(key, IsErrorWithMessage(::testing::MatchesRegex(
-                       "waiting public key upload failed: waiting for operation [^ ]+ timed out "
-                       "after 1.5s: .*")));
-  ASSERT_FALSE(key);
-  EXPECT_EQ(vosdk::conn::StatusOf(key.error())->code, grpc::StatusCode::DEADLINE_EXCEEDED);
+  // The operation goes on: the key's ID is given with why the wait stopped.
+  Result<iamclient::UploadedKey> key = upload(bounds);
+  ASSERT_TRUE(key) << key.error().Message();
+  EXPECT_FALSE(key->id.empty());
+  ASSERT_TRUE(key->unfinished);
+  EXPECT_THAT(key->unfinished->Message(),
+              ::testing::MatchesRegex("waiting public key upload failed: waiting for operation "
+                                      "[^ ]+ timed out after 1.5s: .*"));
+  EXPECT_EQ(vosdk::conn::StatusOf(*key->unfinished)->code, grpc::StatusCode::DEADLINE_EXCEEDED);
   EXPECT_THAT(notices.str(), HasSubstr(std::string("to wait for it again, run: ") + kResume + " "));
 
   platform_->Handle("/quorix.common.v1.OperationService/Get",
@@ -231,10 +234,11 @@ TEST_F(IamCommandsTest, TheUploadWaitKeepsToItsBounds) {
   bounds = operationwait::Bounds();
   bounds.unreachable = 2s;
   key = upload(bounds);
-  EXPECT_THAT(key, IsErrorWithMessage(
-                       HasSubstr("waiting public key upload failed: can't get operation: ")));
-  ASSERT_FALSE(key);
-  EXPECT_EQ(vosdk::conn::StatusOf(key.error())->code, grpc::StatusCode::UNAVAILABLE);
+  ASSERT_TRUE(key) << key.error().Message();
+  ASSERT_TRUE(key->unfinished);
+  EXPECT_THAT(key->unfinished->Message(),
+              HasSubstr("waiting public key upload failed: can't get operation: "));
+  EXPECT_EQ(vosdk::conn::StatusOf(*key->unfinished)->code, grpc::StatusCode::UNAVAILABLE);
   EXPECT_THAT(notices.str(), HasSubstr("the service cannot be reached (can't get operation: "));
   EXPECT_THAT(notices.str(), HasSubstr("next try in "));
   EXPECT_THAT(notices.str(), HasSubstr("the service could not be reached for 2s; stopped waiting"));
@@ -252,13 +256,14 @@ class FakeIam final : public iamclient::Client {
     account.mutable_metadata()->set_parent_id("project-e00own");
     return account;
   }
-  Result<std::string> CreateServiceAccountPublicKeyWithExpiresAt(
+  Result<iamclient::UploadedKey> CreateServiceAccountPublicKeyWithExpiresAt(
       const vosdk::conn::CallContext&, std::string_view parent_id, std::string_view,
       std::string_view public_key_pem, const google::protobuf::Timestamp*) const override {
     uploads.push_back(std::string(parent_id) + " " + std::string(public_key_pem));
-    return std::string("publickey-e00new");
+    return iamclient::UploadedKey{.id = "publickey-e00new", .unfinished = unfinished};
   }
   mutable std::vector<std::string> uploads;
+  std::optional<Error> unfinished;
 };
 
 class GenerateRunTest : public ::testing::Test {
@@ -301,6 +306,19 @@ TEST_F(GenerateRunTest, ASymbolicLinkStaysAndItsTargetIsReplacedWhole) {
   EXPECT_THAT(iam_->uploads, ::testing::ElementsAre("project-e00own public-pem"));
   // Nothing but the two names is left in the directories: the temporary file was renamed.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home_.Path("keys")), {}), 1);
+}
+
+// A wait stopped at a bound leaves the upload going on: the private key is written all the
+// same, and the run fails with the wait's error, naming where the key is.
+TEST_F(GenerateRunTest, AnUnfinishedUploadKeepsThePrivateKey) {
+  const std::string path = home_.Path("k.pem");
+  iam_->unfinished = Error("waiting public key upload failed: timed out");
+  EXPECT_THAT(Generate(path),
+              IsErrorWithMessage("the private key of publickey-e00new is written to " + path +
+                                 ", but its upload was not seen to finish: waiting public key "
+                                 "upload failed: timed out"));
+  EXPECT_EQ(Read(path), kPrivate);
+  EXPECT_EQ(Mode(path), 0600u);
 }
 
 TEST_F(GenerateRunTest, APipeIsWrittenToNotReplaced) {

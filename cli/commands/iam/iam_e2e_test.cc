@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,8 @@ TEST_F(IamE2ETest, IamCredentialCommands) {
 
 // The upload of `generate` waits as every operation does: --timeout ends the whole wait, an
 // operation service that cannot be reached is given up after
-// --operation-unreachable-timeout, and both tell the command that resumes the wait.
+// --operation-unreachable-timeout, and both tell the command that resumes the wait. The
+// upload goes on, so the private key is kept for when it is taken.
 TEST_F(IamE2ETest, TheUploadWaitEndsAtItsBoundsWithTheResumeHint) {
   cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.secret-token");
   cli_.WriteConfig("profiles:\n    a:\n        endpoint: api.test\n");
@@ -85,6 +87,12 @@ TEST_F(IamE2ETest, TheUploadWaitEndsAtItsBoundsWithTheResumeHint) {
   EXPECT_THAT(r.err, MatchesRegex("(.|\n)*waiting public key upload failed: waiting for operation "
                                   "[^ ]+ timed out after 3s(.|\n)*"));
   EXPECT_THAT(r.err, HasSubstr(resume));
+  EXPECT_THAT(r.err, HasSubstr("is written to " + cli_.HomePath("creds.json") +
+                               ", but its upload was not seen to finish: "));
+  auto creds = ReadFile(cli_.HomePath("creds.json"));
+  ASSERT_TRUE(creds.has_value());
+  EXPECT_THAT(*creds, HasSubstr("PRIVATE KEY"));
+  std::filesystem::remove(cli_.HomePath("creds.json"));
 
   platform_->Handle("/quorix.common.v1.OperationService/Get",
                     [](const fakeplatform::RecordedCall&, google::protobuf::Message*) {
@@ -96,6 +104,7 @@ TEST_F(IamE2ETest, TheUploadWaitEndsAtItsBoundsWithTheResumeHint) {
   EXPECT_THAT(r.err, HasSubstr("the service could not be reached for 3s; stopped waiting"));
   EXPECT_THAT(r.err, HasSubstr(resume));
   EXPECT_THAT(r.err, HasSubstr("waiting public key upload failed: can't get operation: "));
+  EXPECT_THAT(ReadFile(cli_.HomePath("creds.json")).value_or(""), HasSubstr("PRIVATE KEY"));
   EXPECT_THAT(r.out, IsEmpty());
 }
 

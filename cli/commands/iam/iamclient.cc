@@ -23,7 +23,7 @@ Result<::quorix::iam::v1::ServiceAccount> IamClient::GetServiceAccount(
   return service_accounts_->Get(ctx, request, {});
 }
 
-Result<std::string> IamClient::CreateServiceAccountPublicKeyWithExpiresAt(
+Result<UploadedKey> IamClient::CreateServiceAccountPublicKeyWithExpiresAt(
     const vosdk::conn::CallContext& ctx, std::string_view parent_id,
     std::string_view service_account_id, std::string_view public_key_pem,
     const google::protobuf::Timestamp* expires_at) const {
@@ -41,8 +41,16 @@ Result<std::string> IamClient::CreateServiceAccountPublicKeyWithExpiresAt(
                                                          const vosdk::conn::CallOptions& options) {
                                               return operation->Wait(bounded, options);
                                             });
-  if (!waited) return Fail(Error::Wrap("waiting public key upload failed", waited.error()));
-  return (*op)->ResourceID();
+  if (!waited) {
+    Error error = Error::Wrap("waiting public key upload failed", waited.error());
+    // The wait stopped at a bound while the operation goes on: the key may yet be taken,
+    // and its private half must not be lost with the run.
+    if (!operation->Done() && !operation->ResourceID().empty()) {
+      return UploadedKey{.id = operation->ResourceID(), .unfinished = std::move(error)};
+    }
+    return Fail(std::move(error));
+  }
+  return UploadedKey{.id = operation->ResourceID(), .unfinished = std::nullopt};
 }
 
 }  // namespace quorix::cli::iam::iamclient

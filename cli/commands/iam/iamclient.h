@@ -6,6 +6,7 @@
 #include <google/protobuf/timestamp.pb.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,13 @@
 
 namespace quorix::cli::iam::iamclient {
 
+/// A public key the service took: its ID, and what stopped the wait when it ended at a
+/// bound (--timeout, an unreachable service) before the operation was seen to finish.
+struct UploadedKey {
+  std::string id;
+  std::optional<Error> unfinished;
+};
+
 /// The calls the credential commands make; IamClient on the SDK, a fake in tests.
 class Client {
  public:
@@ -29,8 +37,8 @@ class Client {
 
   /// Creates an auth public key of `service_account_id` in `parent_id` holding
   /// `public_key_pem` (expiring at `expires_at` when given), waits for the operation and
-  /// gives the new key's ID.
-  virtual Result<std::string> CreateServiceAccountPublicKeyWithExpiresAt(
+  /// gives the new key's ID (and, when the wait stopped at a bound, why).
+  virtual Result<UploadedKey> CreateServiceAccountPublicKeyWithExpiresAt(
       const vosdk::conn::CallContext& ctx, std::string_view parent_id,
       std::string_view service_account_id, std::string_view public_key_pem,
       const google::protobuf::Timestamp* expires_at) const = 0;
@@ -51,8 +59,10 @@ class IamClient final : public Client {
   /// `public_key_pem` (expiring at `expires_at` when given), waits for the operation and
   /// gives the new key's ID. The wait is the program's operation wait within the client's
   /// bounds (operationwait::WaitWithin). Errors: "public key upload failed: …", "waiting
-  /// public key upload failed: …".
-  Result<std::string> CreateServiceAccountPublicKeyWithExpiresAt(
+  /// public key upload failed: …" (a failed operation, or a stopped wait whose operation
+  /// names no key yet); a wait stopped at a bound with the key's ID known is the key with
+  /// `unfinished` set, so that its private half is kept.
+  Result<UploadedKey> CreateServiceAccountPublicKeyWithExpiresAt(
       const vosdk::conn::CallContext& ctx, std::string_view parent_id,
       std::string_view service_account_id, std::string_view public_key_pem,
       const google::protobuf::Timestamp* expires_at) const override;
