@@ -181,6 +181,9 @@ TEST_F(RoutingTest, SecurityRuleCreateSendsEveryEnumValueByItsName) {
            "--egress-destination-ports", "22"});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_THAT(r.err, HasSubstr("only one field from oneOf can be set"));
+  r = Vpc({"security-rule", "create", "--egress-destination-ports", "80,http"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err, HasSubstr("--egress-destination-ports"));
   EXPECT_TRUE(platform_->Calls().empty());
 }
 
