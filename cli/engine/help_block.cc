@@ -138,7 +138,16 @@ bool OneofHeadingRequired(const Level& level, const OneofGroup& g, const Profile
 }
 
 std::string_view HeadingComment(const Level& child, const Profile& profile) {
-  if (child.json_list && profile.help_style.list_heading == HelpListHeading::kBare) return {};
+  if (child.json_list) {
+    switch (profile.help_style.list_heading) {
+      case HelpListHeading::kCommented:
+        break;
+      case HelpListHeading::kBare:
+        return {};
+      case HelpListHeading::kElementComment:
+        return CommentOf(child.type->full_name());
+    }
+  }
   switch (profile.help_style.heading_comment) {
     case HelpHeadingComment::kMessageComment:
       break;
