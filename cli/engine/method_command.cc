@@ -81,7 +81,8 @@ class MethodCommand {
                                                              : LabelEdits::kWholeOnly);
     flags::FlagSet& request_set = request_flags_->Set();
     flags::SetAnnotationToAllFlags(request_set, kGeneratedFromProto, {"true"});
-    if (spec_.flavour == Flavour::kUpdate) update_flags_.Define(cmd, PrintsResource());
+    if (spec_.flavour == Flavour::kUpdate)
+      update_flags_.Define(cmd, PrintsResource(), spec_.method->Has(client::kMetadataField));
     if (IsOperation()) {
       cmd.Flags().BoolVar(&async_, "async", false, Text::Borrowed(AsyncUsage(PrintsResource())));
       if (spec_.flavour == Flavour::kCreate) {
@@ -419,10 +420,10 @@ bool TakesIdArgument(const Profile& profile, const client::Method& method, Flavo
   return false;
 }
 
-Flavour OperationFlavourOf(const Profile& profile, std::string_view method_name) {
+Flavour OperationFlavourOf(const Profile& profile, std::string_view method_name, bool updater) {
   if (profile.operation_result == OperationResult::kOperation) return Flavour::kDelete;
   if (method_name == "Create") return Flavour::kCreate;
-  if (method_name == "Update") return Flavour::kUpdate;
+  if (method_name == "Update" || updater) return Flavour::kUpdate;
   if (method_name == "Delete") return Flavour::kDelete;
   switch (profile.operation_result) {
     case OperationResult::kResourceOfCreateAndUpdate:
@@ -436,7 +437,10 @@ Flavour OperationFlavourOf(const Profile& profile, std::string_view method_name)
 
 std::optional<Flavour> FlavourOf(const Profile& profile, const client::Method& method) {
   if (method.Has(client::kAlphaOperation)) return AlphaFlavourOf(profile, method);
-  if (method.Has(client::kOperation)) return OperationFlavourOf(profile, method.name);
+  // The schema's other updaters (METHOD_UPDATER, whose typed client sends the reset mask)
+  // change what exists as Update does.
+  if (method.Has(client::kOperation))
+    return OperationFlavourOf(profile, method.name, method.Has(client::kResetMask));
   // A list by one of these names gets the paging modes when its messages page (and, under
   // the schema's mark, when the schema marks it); the others run as reads.
   bool lists = method.name == "List";

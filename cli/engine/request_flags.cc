@@ -180,7 +180,9 @@ class Builder {
                                       prefix + Part(*level, *f, /*member=*/true),
                                       /*in_member=*/true, ChildChain(*level, *f), depth + 1,
                                       level->deprecated_by);
-          member.message->heading_required = HeadingRequired(*level, *f);
+          // An update marks nothing required, the one choice of a required oneof neither.
+          member.message->heading_required =
+              selection_ != FieldSelection::kUpdate && HeadingRequired(*level, *f);
         } else {
           member.scalar_holder = NewMessage(type);
           member.scalar_set = std::make_unique<flags::FlagSet>();

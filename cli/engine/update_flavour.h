@@ -9,7 +9,8 @@
 // reset; in full mode the typed client computes the mask from the request.
 //
 // `--labels-add` and `--labels-remove` change the current resource's labels, and
-// `--diff` shows the change against the current resource and asks before sending it. The
+// `--diff` shows the change against the current resource and asks before sending it (an
+// updater whose request has no resource metadata, a bulk update, has none of them). The
 // current resource is fetched once, at its first use, by the ID of the request to send
 // (so an ID given only in the input data serves too). In the assistant's validate-only
 // mode the request is validated and nothing is called, not even the fetch.
@@ -47,8 +48,9 @@ struct UpdateFlags {
 
   /// Defines --patch, --full, --clear-mask, --diff and --async on `cmd`. Without the
   /// service's Get (`resource_get` false) there is no --diff, and --async has the shorter
-  /// text: the update prints the finished operation.
-  void Define(Command& cmd, bool resource_get = true);
+  /// text: the update prints the finished operation. A request that names no resource by
+  /// its metadata (`names_resource` false: a bulk update) has no --diff either.
+  void Define(Command& cmd, bool resource_get = true, bool names_resource = true);
   /// Registers the exclusions of --labels with --labels-add and with --labels-remove;
   /// call once the request flags are merged into the command's flags.
   static void MarkLabelExclusions(Command& cmd, const RequestFlags& request_flags);
