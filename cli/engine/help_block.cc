@@ -127,6 +127,7 @@ void WriteBlock(const Level& level, size_t indent, const Profile& profile, std::
 
 // "[required]" on the heading of a oneof of `level`.
 bool OneofHeadingRequired(const Level& level, const OneofGroup& g, const Profile& profile) {
+  if (!level.marks_required) return false;
   switch (profile.help_style.oneof_required) {
     case HelpOneofRequired::kRequiredMark:
       break;

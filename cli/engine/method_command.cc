@@ -15,6 +15,7 @@
 #include "cli/engine/help_block.h"
 #include "cli/engine/method_calls.h"
 #include "cli/engine/naming.h"
+#include "cli/engine/preflight_step.h"
 #include "cli/engine/request_flags.h"
 #include "cli/engine/reset_mask.h"
 #include "cli/engine/schema_facts.h"
@@ -75,10 +76,10 @@ class MethodCommand {
     method_ = ResolveMethod();
     if (method_ == nullptr) return;  // the run reports it
     const Profile& profile = *spec_.package->profile;
-    request_flags_ = RequestFlags::Build(
-        *method_->input_type(), profile, Selection(),
-        HasResourceGet(*spec_.package, *method_->service()) ? LabelEdits::kRelative
-                                                             : LabelEdits::kWholeOnly);
+    request_flags_ = RequestFlags::Build(*method_->input_type(), profile, Selection(),
+                                         HasResourceGet(*spec_.package, *method_->service())
+                                             ? LabelEdits::kRelative
+                                             : LabelEdits::kWholeOnly);
     flags::FlagSet& request_set = request_flags_->Set();
     flags::SetAnnotationToAllFlags(request_set, kGeneratedFromProto, {"true"});
     if (spec_.flavour == Flavour::kUpdate)
@@ -96,6 +97,12 @@ class MethodCommand {
       cmd.Flags().BoolVar(&all_, "all", false, "List all the elements. Resets --page-size.");
     }
     cmd.Flags().AddFlagSet(request_set);
+    // A create or an update of a service with a preflight method checks its change first.
+    if ((spec_.flavour == Flavour::kCreate || spec_.flavour == Flavour::kUpdate) &&
+        !spec_.method->Has(client::kAlphaOperation)) {
+      preflight_ = std::make_unique<PreflightStep>(*spec_.package, *spec_.service);
+      preflight_->AddFlags(cmd);
+    }
     cmd.Flags().SetSortFlags(false);
     InstallFlagAliases(cmd, spec_.recipe, request_set, profile);
     for (const FlagField* ff : request_flags_->EnumFields()) {
@@ -134,7 +141,8 @@ class MethodCommand {
                         .request_flags = request_flags_.get(),
                         .deps = prepared->deps,
                         .input = prepared->positional.input,
-                        .bound = std::move(prepared->bound)},
+                        .bound = std::move(prepared->bound),
+                        .preflight = preflight_.get()},
                        update_flags_);
     }
     auto merged = MergeInput(cmd, *prepared);
@@ -387,6 +395,12 @@ class MethodCommand {
                                logger, request,
                                {.async = async_, .fetch_resource = PrintsResource()});
     }
+    if (spec_.flavour == Flavour::kCreate && preflight_ != nullptr) {
+      auto go = preflight_->Run(cmd, sdk, ctx, request,
+                                ::quorix::common::v1::PreflightCheckContext::CREATE);
+      if (!go) return Fail(go.error());
+      if (!*go) return Ok();  // a dry run: the check was all that was asked
+    }
     auto op = CallOperationMethod(sdk, *spec_.method, ctx, request);
     if (!op) return Fail(op.error());
     return FinishOperation(cmd, *sdk, *spec_.package, *method_->service(), ctx, logger, *op,
@@ -400,6 +414,8 @@ class MethodCommand {
   bool all_ = false;
   bool async_ = false;
   UpdateFlags update_flags_;
+  /// Create and update only; its flags are bound into it, so it never moves.
+  std::unique_ptr<PreflightStep> preflight_;
 };
 
 }  // namespace

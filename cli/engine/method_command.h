@@ -33,6 +33,8 @@
 //     none: it has neither), then the ending of kCreate;
 //   - kOperation: the other operation methods (Start, Stop, ...): as kCreate without -i,
 //     the resource the operation names fetched and printed.
+// A create or update of a service whose recipe names a preflight method checks its change
+// on the server before the call (preflight_step.h).
 // A service without a Get prints the final operation where the others print the resource,
 // and --async then has the shorter text. An operation that fails, whether the call answers
 // it already done or the wait sees it end, fails the run the same way (ExtraCallError

@@ -123,6 +123,8 @@ class Builder {
     level->in_oneof_member = in_member;
     level->flag_prefix = prefix.empty() ? prefix : prefix.substr(0, prefix.size() - 1);
     level->chain_required = chain_required;
+    level->marks_required = profile_.required_mark != RequiredMark::kAncestorChain ||
+                            selection_ != FieldSelection::kUpdate;
     level->holder = NewMessage(type);
     level->set = std::make_unique<flags::FlagSet>();
     level->set->SetSortFlags(false);
@@ -138,8 +140,7 @@ class Builder {
       }
       level->own.push_back(Define(*level->set, level->holder.get(), f, FieldPath(*level, *f),
                                   prefix + Leaf(*f), *level));
-      if (selection_ == FieldSelection::kUpdate && relative_labels_ &&
-          IsMetadataLabels(*level, *f))
+      if (selection_ == FieldSelection::kUpdate && relative_labels_ && IsMetadataLabels(*level, *f))
         DefineRelativeLabels(*level, f, prefix + Leaf(*f), in_member);
     }
     if (profile_.nested_set_order == NestedSetOrder::kByFieldName) {
@@ -167,7 +168,8 @@ class Builder {
       OneofGroup group;
       group.oneof = oneof;
       group.heading_required = profile_.required_mark == RequiredMark::kAncestorChain
-                                   ? level->chain_required && io::IsOneofRequired(*oneof)
+                                   ? selection_ != FieldSelection::kUpdate &&
+                                         level->chain_required && io::IsOneofRequired(*oneof)
                                    : io::IsOneofRequired(*oneof);
       for (int m = 0; m < oneof->field_count(); ++m) {
         const pb::FieldDescriptor* f = oneof->field(m);
@@ -229,7 +231,11 @@ class Builder {
   std::string Part(const Level& parent, const pb::FieldDescriptor& f, bool member) const {
     switch (profile_.flag_naming) {
       case FlagNaming::kPathBelowTopLevelMessages:
-        return !member && IsRoot(parent) ? "" : Kebab(f) + "-";
+        // Only the resource's own top-level parts: another top-level message (a preflight
+        // request's `context`) names its flags.
+        return !member && IsRoot(parent) && (f.name() == "metadata" || f.name() == "spec")
+                   ? ""
+                   : Kebab(f) + "-";
       case FlagNaming::kPathWithoutSpecAndMetadata:
         return f.name() == "spec" || IsResourceMetadata(f) ? "" : FieldWords(f.name()) + "-";
     }
@@ -254,9 +260,11 @@ class Builder {
     return CountsRequired(level, f);
   }
 
+  // Under the ancestor chain an update's headings, as its flags, carry no mark.
   bool HeadingRequired(const Level& level, const pb::FieldDescriptor& f) const {
-    return profile_.required_mark == RequiredMark::kAncestorChain ? CountsRequired(level, f)
-                                                                  : io::IsRequired(f);
+    if (profile_.required_mark == RequiredMark::kAncestorChain)
+      return selection_ != FieldSelection::kUpdate && CountsRequired(level, f);
+    return io::IsRequired(f);
   }
 
   // An enum offers no value 0 when its field is required: by the schema's own rule, or
@@ -701,8 +709,7 @@ bool TakesFlags(const pb::FieldDescriptor& field, FieldSelection selection) {
 }
 
 std::unique_ptr<RequestFlags> RequestFlags::Build(const pb::Descriptor& request,
-                                                  const Profile& profile,
-                                                  FieldSelection selection,
+                                                  const Profile& profile, FieldSelection selection,
                                                   LabelEdits label_edits) {
   std::unique_ptr<RequestFlags> rf(new RequestFlags());
   rf->profile_ = &profile;

@@ -230,6 +230,14 @@ Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
     ctx = ctx.WithOutgoing(std::move(outgoing));
   }
   logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(request.get())}});
+  if (run.preflight != nullptr) {
+    // In patch mode the check carries the update's own reset mask; in full mode the mask
+    // the request implies, as the update will.
+    auto go = run.preflight->Run(cmd, sdk, ctx, *request,
+                                 ::quorix::common::v1::PreflightCheckContext::UPDATE);
+    if (!go) return Fail(go.error());
+    if (!*go) return Ok();  // a dry run: no diff, no update
+  }
 
   if (flags.diff && !id.empty()) {
     auto resource = current.Get();

@@ -15,6 +15,9 @@
 // (so an ID given only in the input data serves too). In the assistant's validate-only
 // mode the request is validated and nothing is called, not even the fetch.
 //
+// A service with a preflight method (preflight_step.h) checks the update on the server
+// before the diff and the call; a dry run ends there.
+//
 // After the call the run ends as a create does: the operation's ID with `--async`,
 // otherwise the wait and the updated resource (the final operation for a service without
 // a Get). An Update that answers an alpha operation ends as the alpha flavours do
@@ -31,6 +34,7 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/engine/preflight_step.h"
 #include "cli/engine/recipe.h"
 #include "cli/engine/request_flags.h"
 #include "cli/runtime/deps/deps.h"
@@ -68,6 +72,9 @@ struct UpdateRun {
   std::string input;
   /// The flag-bound request, flags applied.
   std::unique_ptr<google::protobuf::Message> bound;
+  /// The service's preflight check, run after the "grpc request" log and before the diff;
+  /// null or inactive for none.
+  const PreflightStep* preflight = nullptr;
 };
 
 /// Runs the update; see the file comment.
