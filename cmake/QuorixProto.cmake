@@ -65,13 +65,6 @@ find_program(QUORIX_GRPC_CPP_PLUGIN grpc_cpp_plugin REQUIRED)
 find_path(QUORIX_PROTOBUF_PROTO_DIR google/protobuf/descriptor.proto
   HINTS ${Protobuf_INCLUDE_DIRS} REQUIRED)
 
-# The schema's generated code (accessors, parsers and serialisers of some 600 files) builds
-# at -O1, which takes about three quarters of the compile time of -O2; a call or a start
-# runs little of it (the program's own code stays at -O2, and docs/performance.md has the
-# instructions of both). Debug and sanitizer builds keep their own level.
-set(QUORIX_SCHEMA_COMPILE_OPTIONS "$<$<CONFIG:Release>:-O1>" CACHE STRING
-    "Compile options of the schema's generated code, after the build type's")
-
 # Where the project's schema lives and where its generated code goes.
 set(QUORIX_PROTO_ROOT ${PROJECT_SOURCE_DIR}/proto)
 set(QUORIX_PROTO_OUT ${PROJECT_BINARY_DIR}/proto)
@@ -224,9 +217,6 @@ function(quorix_proto_schema target)
   # Generated sources concatenate cleanly (each keeps its own file-scoped names), so
   # they build in batches: a few dozen compiler runs for the whole schema.
   quorix_unity_sources(batched TARGET ${target}_code BATCH 24 SOURCES ${generated})
-  set(batch_files ${batched})
-  list(FILTER batch_files INCLUDE REGEX "/unity/[^/]+\\.cc$")
-  set_source_files_properties(${batch_files} PROPERTIES COMPILE_OPTIONS "${QUORIX_SCHEMA_COMPILE_OPTIONS}")
   add_library(${target}_code STATIC ${batched} ${QUORIX_PROTO_OUT}/quorix_descriptor_index.cc
                                     ${QUORIX_PROTO_ROOT}/descriptors.cc)
   # A system include directory: warnings inside generated headers (deprecated elements of
