@@ -75,10 +75,10 @@ class MethodCommand {
     method_ = ResolveMethod();
     if (method_ == nullptr) return;  // the run reports it
     const Profile& profile = *spec_.package->profile;
-    request_flags_ = RequestFlags::Build(
-        *method_->input_type(), profile, Selection(),
-        HasResourceGet(*spec_.package, *method_->service()) ? LabelEdits::kRelative
-                                                             : LabelEdits::kWholeOnly);
+    request_flags_ = RequestFlags::Build(*method_->input_type(), profile, Selection(),
+                                         HasResourceGet(*spec_.package, *method_->service())
+                                             ? LabelEdits::kRelative
+                                             : LabelEdits::kWholeOnly);
     flags::FlagSet& request_set = request_flags_->Set();
     flags::SetAnnotationToAllFlags(request_set, kGeneratedFromProto, {"true"});
     if (spec_.flavour == Flavour::kUpdate) update_flags_.Define(cmd, PrintsResource());
@@ -98,11 +98,13 @@ class MethodCommand {
     cmd.Flags().SetSortFlags(false);
     InstallFlagAliases(cmd, spec_.recipe, request_set, profile);
     for (const FlagField* ff : request_flags_->EnumFields()) {
-      flags::EnumFlag* value = ff->enum_value;
+      std::vector<std::string> names = ff->enum_list_value != nullptr
+                                           ? ff->enum_list_value->PossibleValuesSet()
+                                           : ff->enum_value->PossibleValuesSet();
       Status s = cmd.RegisterFlagCompletionFunc(
-          ff->flag->Name(), [value](Command&, Args, std::string_view) {
+          ff->flag->Name(), [names = std::move(names)](Command&, Args, std::string_view) {
             constexpr ShellCompDirective kNoFileComp = 4;
-            return Completions{value->PossibleValuesSet(), kNoFileComp};
+            return Completions{names, kNoFileComp};
           });
       if (!s) {
         std::fprintf(stderr, "register flag completion for \"%s\" flag: %s\n",
