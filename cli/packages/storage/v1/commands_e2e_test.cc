@@ -161,6 +161,7 @@ TEST_F(StorageCommandsTest, UpdateWithDiffShowsTheChangeAndAsks) {
   EXPECT_THAT(r.err, HasSubstr("nothing to update"));
   EXPECT_TRUE(platform_->Calls(update).empty());
   // --labels with --labels-add: refused before the run.
+  platform_->ClearCalls();
   r = Storage({"bucket", "update", kBucketId, "--labels", "a=b", "--labels-add", "c=d"});
   EXPECT_NE(r.exit_code, 0);
   EXPECT_TRUE(platform_->Calls().empty());
@@ -341,6 +342,22 @@ TEST_F(StorageCommandsTest, TransferCreateKeepsItsSecretsOutOfTheDebugLog) {
   EXPECT_TRUE(spec.has_after_one_iteration());
   EXPECT_EQ(spec.inter_iteration_interval().seconds(), 5400);
   EXPECT_EQ(spec.limiters().requests_per_second(), 18446744073709551615u);
+
+  // An update merging input and flags: the merge record and the request show neither the
+  // input's secret nor the flag's.
+  constexpr char kInputSecret[] = "s3cr3t-INPUT-key";
+  r = Storage({"transfer", "update", "-", "--source-s3-compatible-access-key-secret-access-key",
+               kSecret, "--debug", "--async"},
+              std::string(R"({"metadata":{"id":"storagetransfer-e00t1"},"spec":{"destination":)") +
+                  R"({"quorix":{"access_key":{"access_key_id":"DKID","secret_access_key":")" +
+                  kInputSecret + R"("}}}}})");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("Merge the request from input with flags"));
+  EXPECT_THAT(r.err, Not(HasSubstr(kSecret)));
+  EXPECT_THAT(r.err, Not(HasSubstr(kInputSecret)));
+  auto updated = OnlyRequest<pb::UpdateTransferRequest>(Method(kTransfers, "Update"));
+  EXPECT_EQ(updated.spec().destination().quorix().access_key().secret_access_key(), kInputSecret);
+  EXPECT_EQ(updated.spec().source().s3_compatible().access_key().secret_access_key(), kSecret);
 
   // Two members of one oneof, at any depth, or a stop condition given as false with
   // another: refused before any call.
