@@ -326,6 +326,37 @@ TEST_F(StorageV1Test, RequiredEnumsOfferNoZeroValue) {
   EXPECT_EQ(inventory.Flags().Lookup("schedule")->value().String(), "weekly");
 }
 
+// Enum values, and lists of them, complete from their names alone, never from files.
+TEST_F(StorageV1Test, EnumFlagsCompleteTheirNames) {
+  const struct {
+    std::vector<std::string> path;
+    std::string flag;
+    std::vector<std::string> names;
+  } cases[] = {
+      {{"bucket", "create"},
+       "object-audit-logging",
+       {"object_audit_logging_unspecified", "none", "mutate_only", "all"}},
+      {{"bucket", "list-with-filter"},
+       "filters-bucket-type",
+       {"bucket_type_unspecified", "regular", "filesystem"}},
+      {{"inventory", "create"},
+       "optional-fields",
+       {"optional_field_unspecified", "last_access", "checksum_algorithms", "intelligent_tier",
+        "is_multipart_upload", "lifecycle_expiration", "tags"}},
+      {{"transfer", "create"}, "overwrite-strategy", {"never", "if_newer"}},
+  };
+  for (const auto& c : cases) {
+    Command& cmd = Find(c.path);
+    cmd.Flags();
+    const CompletionFunc* complete = cmd.GetFlagCompletionFunc(c.flag);
+    ASSERT_NE(complete, nullptr) << c.flag;
+    const Completions got = (*complete)(cmd, {}, "x");
+    EXPECT_EQ(got.items, c.names) << c.flag;
+    EXPECT_EQ(got.directive, 4) << c.flag;  // no file completion
+  }
+  EXPECT_EQ(Find({"transfer", "update"}).GetFlagCompletionFunc("overwrite-strategy"), nullptr);
+}
+
 TEST_F(StorageV1Test, OneofMembersListWhatTheyExclude) {
   Command& del = Find({"bucket", "delete"});
   EXPECT_EQ(FlagAnnotation(del, "purge-at", kExclusive), std::vector<std::string>{"ttl"});
