@@ -294,8 +294,10 @@ Status Command::ExecuteSelf(Args raw_args) {
   if (pre_run_) {
     if (Status s = pre_run_(*this, args); !s) return s;
   }
-  if (Status s = ValidateRequiredFlags(); !s) return s;
-  if (Status s = ValidateFlagGroups(); !s) return s;
+  // A missing required flag and a conflict in a flag group are faults of the command line,
+  // as a flag that does not parse is: they take the same error function.
+  if (Status s = ValidateRequiredFlags(); !s) return Fail(GetFlagErrorFunc()(*this, s.error()));
+  if (Status s = ValidateFlagGroups(); !s) return Fail(GetFlagErrorFunc()(*this, s.error()));
   // Hold the run function by value: it may replace itself while it runs.
   const RunFunc run = run_;
   if (Status s = run(*this, args); !s) return s;

@@ -124,6 +124,14 @@ TEST(ExecuteTest, FlagErrorsGoThroughTheInheritedFlagErrorFunction) {
   Command& leaf = group.AddCommand(Leaf("leaf"));
   int64_t n = 0;
   leaf.Flags().Int64Var(&n, "count", 0, "");
+  // A missing required flag and a group conflict are faults of the command line too.
+  Command& pick = group.AddCommand(Leaf("pick"));
+  std::string id, a, b;
+  pick.Flags().StringVar(&id, "id", "", "");
+  pick.Flags().StringVar(&a, "a", "", "");
+  pick.Flags().StringVar(&b, "b", "", "");
+  ASSERT_THAT(pick.MarkFlagRequired("id"), IsOk());
+  pick.MarkFlagsMutuallyExclusive({"a", "b"});
   const struct {
     std::vector<std::string> args;
     std::string_view message;
@@ -132,10 +140,13 @@ TEST(ExecuteTest, FlagErrorsGoThroughTheInheritedFlagErrorFunction) {
       {{"group", "leaf", "--count"}, "flag needs an argument: --count"},
       {{"group", "leaf", "--count=x"},
        "invalid argument \"x\" for \"--count\" flag: parsing \"x\": invalid syntax"},
+      {{"group", "pick"}, "required flag(s) \"id\" not set"},
+      {{"group", "pick", "--id=1", "--a=x", "--b=y"},
+       "if any flags in the group [a b] are set none of the others can be; [a b] were all set"},
   };
   for (const auto& c : cases) {
     ExecuteResult r = tree.Run(c.args);
-    EXPECT_EQ(r.command, &leaf);
+    EXPECT_EQ(r.command, c.args[1] == "leaf" ? &leaf : &pick);
     EXPECT_THAT(r.status, IsErrorWithMessage(std::string(c.message)));
     EXPECT_THAT(r.status, IsErrorKind<BadInput>());
   }

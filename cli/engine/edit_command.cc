@@ -14,6 +14,7 @@
 #include "cli/core/args.h"
 #include "cli/engine/method_calls.h"
 #include "cli/engine/naming.h"
+#include "cli/engine/preflight_step.h"
 #include "cli/engine/schema_facts.h"
 #include "cli/flags/flag_set.h"
 #include "cli/input/diff/confirm_update.h"
@@ -148,6 +149,8 @@ class EditCommand {
       }
       cmd.Flags().AddFlagSet(fetch_flags_);
     }
+    preflight_ = std::make_unique<PreflightStep>(package_, service_);
+    preflight_->AddFlags(cmd);
     cmd.Flags().BoolVar(&async_, "async", false, kAsyncUsage);
   }
 
@@ -210,9 +213,12 @@ class EditCommand {
 
     std::string path;
     // Failures after the editor ran keep the user's text and say where it is.
-    auto kept = [&](Error err) -> Status {
+    auto note_kept = [&] {
       if (!path.empty() && io::editor::MayExist(path))
         io::PrintWarnCMD(cmd, "A copy of your changes has been stored to " + Quote(path));
+    };
+    auto kept = [&](Error err) -> Status {
+      note_kept();
       return Fail(std::move(err));
     };
     const std::string current_id = StringField(MetadataOf(**current), "id");
@@ -245,6 +251,15 @@ class EditCommand {
           if (Status s = Validate(*update); !s) return kept(s.error());
           unlink(path.c_str());
           return Ok();
+        }
+        if (preflight_ != nullptr) {
+          auto go = preflight_->Run(cmd, sdk, ctx, *update,
+                                    ::quorix::common::v1::PreflightCheckContext::UPDATE);
+          if (!go) return kept(go.error());
+          if (!*go) {  // a dry run: the user's text stays, and the run succeeds
+            note_kept();
+            return Ok();
+          }
         }
         io::diff::UpdateDiffEnvironment env;
         env.out = &cmd.OutOrStdout();
@@ -347,6 +362,8 @@ class EditCommand {
   bool async_ = false;
   flags::FlagSet fetch_flags_;
   std::vector<BoundField> bound_;
+  /// Its flags are bound into it, so it never moves.
+  std::unique_ptr<PreflightStep> preflight_;
 };
 
 std::unique_ptr<Command> NewEditCommand(const PackageRecipe& package, const ServiceRecipe& service,

@@ -195,6 +195,80 @@ class StringListFieldValue final : public flags::Value, public flags::SliceValue
   bool changed_ = false;
 };
 
+// A repeated 32-bit signed integer field: comma-separated integers (each as an int32
+// flag takes it); the first use replaces the list, later ones append.
+class Int32ListFieldValue final : public flags::Value, public flags::SliceValue {
+ public:
+  Int32ListFieldValue(pb::Message* message, const pb::FieldDescriptor* field)
+      : message_(message), field_(field) {}
+
+  std::string String() const override { return fmt::format("[{}]", fmt::join(Values(), ",")); }
+
+  Status Set(std::string_view text) override {
+    std::vector<int32_t> items;
+    size_t start = 0;
+    while (true) {
+      const size_t comma = text.find(',', start);
+      auto v = Parse(text.substr(start, comma == std::string_view::npos ? comma : comma - start));
+      if (!v) return Fail(v.error());
+      items.push_back(*v);
+      if (comma == std::string_view::npos) break;
+      start = comma + 1;
+    }
+    if (!changed_) message_->GetReflection()->ClearField(message_, field_);
+    for (int32_t v : items) message_->GetReflection()->AddInt32(message_, field_, v);
+    changed_ = true;
+    return Ok();
+  }
+
+  std::string_view Type() const override { return "int32Slice"; }
+
+  Status Append(std::string_view element) override {
+    auto v = Parse(element);
+    if (!v) return Fail(v.error());
+    message_->GetReflection()->AddInt32(message_, field_, *v);
+    return Ok();
+  }
+
+  Status Replace(std::span<const std::string> elements) override {
+    std::vector<int32_t> items;
+    for (const std::string& e : elements) {
+      auto v = Parse(e);
+      if (!v) return Fail(v.error());
+      items.push_back(*v);
+    }
+    message_->GetReflection()->ClearField(message_, field_);
+    for (int32_t v : items) message_->GetReflection()->AddInt32(message_, field_, v);
+    return Ok();
+  }
+
+  std::vector<std::string> GetSlice() const override {
+    std::vector<std::string> out;
+    for (int32_t v : Values()) out.push_back(fmt::format("{}", v));
+    return out;
+  }
+
+ private:
+  static Result<int32_t> Parse(std::string_view text) {
+    auto v = flags::ParseInt(text, 32);
+    if (!v) return std::unexpected(v.error());
+    return static_cast<int32_t>(*v);
+  }
+
+  std::vector<int32_t> Values() const {
+    const pb::Reflection* r = message_->GetReflection();
+    std::vector<int32_t> out;
+    const int n = r->FieldSize(*message_, field_);
+    out.reserve(n);
+    for (int i = 0; i < n; ++i) out.push_back(r->GetRepeatedInt32(*message_, field_, i));
+    return out;
+  }
+
+  pb::Message* message_;
+  const pb::FieldDescriptor* field_;
+  bool changed_ = false;
+};
+
 // A map<string, string> field, written through the repeated view of its entries.
 class StringMapFieldValue final : public flags::Value {
  public:
@@ -258,7 +332,10 @@ bool IsStringMap(const pb::FieldDescriptor& field) {
 
 bool IsBindableField(const pb::FieldDescriptor& field) {
   if (field.is_map()) return IsStringMap(field);
-  if (field.is_repeated()) return field.type() == pb::FieldDescriptor::TYPE_STRING;
+  if (field.is_repeated()) {
+    return field.type() == pb::FieldDescriptor::TYPE_STRING ||
+           field.cpp_type() == pb::FieldDescriptor::CPPTYPE_INT32;
+  }
   return field.cpp_type() != pb::FieldDescriptor::CPPTYPE_MESSAGE &&
          field.cpp_type() != pb::FieldDescriptor::CPPTYPE_ENUM;
 }
@@ -267,6 +344,8 @@ std::unique_ptr<flags::Value> NewFieldValue(pb::Message* message,
                                             const pb::FieldDescriptor* field) {
   if (!IsBindableField(*field)) return nullptr;
   if (field->is_map()) return std::make_unique<StringMapFieldValue>(message, field);
+  if (field->is_repeated() && field->cpp_type() == pb::FieldDescriptor::CPPTYPE_INT32)
+    return std::make_unique<Int32ListFieldValue>(message, field);
   if (field->is_repeated()) return std::make_unique<StringListFieldValue>(message, field);
   return std::make_unique<ScalarFieldValue>(message, field);
 }

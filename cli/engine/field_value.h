@@ -13,6 +13,7 @@
 // | float, double               | float32, float64 | shortest round-trip decimal      |
 // | bytes                       | bytesBase64    | standard base64                    |
 // | repeated string             | stringSlice    | "[a,b]"; one CSV record a use      |
+// | repeated int32, sint, sfixed | int32Slice    | "[1,2]"; comma-separated, appended |
 // | map<string, string>         | stringToString | "[a=1,b=2]"; pairs added a use     |
 #ifndef QUORIX_CLI_ENGINE_FIELD_VALUE_H_
 #define QUORIX_CLI_ENGINE_FIELD_VALUE_H_

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,15 @@
 #include "quorix/compute/v1/instance_service.pb.h"
 #include "quorix/dns/v1/zone_service.pb.h"
 #include "quorix/iam/v1/access_key_service.pb.h"
+#include "quorix/iam/v1/federation_certificate_service.pb.h"
+#include "quorix/kms/v1/symmetric_key_service.pb.h"
 #include "quorix/storage/v1alpha1/transfer_service.pb.h"
 #include "quorix/vpc/v1/route_table_service.pb.h"
 #include "quorix/vpc/v1alpha1/allocation_service.pb.h"
 #include "vosdk/services/quorix/compute/v1/services.h"
 #include "vosdk/services/quorix/dns/v1/services.h"
 #include "vosdk/services/quorix/iam/v1/services.h"
+#include "vosdk/services/quorix/kms/v1/services.h"
 #include "vosdk/services/quorix/storage/v1alpha1/services.h"
 #include "vosdk/services/quorix/vpc/v1/services.h"
 #include "vosdk/services/quorix/vpc/v1alpha1/services.h"
@@ -54,6 +58,12 @@ constexpr ServiceRecipe kZones = {
 constexpr ServiceRecipe kAccessKeys = {
     .service = "quorix.iam.v1.AccessKeyService",
     .anchor = &quorix::iam::v1::CreateAccessKeyRequest::descriptor};
+constexpr ServiceRecipe kCertificates = {
+    .service = "quorix.iam.v1.FederationCertificateService",
+    .anchor = &quorix::iam::v1::GetFederationCertificateRequest::descriptor};
+constexpr ServiceRecipe kSymmetricKeys = {
+    .service = "quorix.kms.v1.SymmetricKeyService",
+    .anchor = &quorix::kms::v1::GetSymmetricKeyRequest::descriptor};
 constexpr ServiceRecipe kInstances = {
     .service = "quorix.compute.v1.InstanceService",
     .anchor = &quorix::compute::v1::GetInstanceRequest::descriptor};
@@ -220,6 +230,51 @@ TEST(OperationFlavourTest, TheResultDecidesTheFlavourOfEachName) {
   for (const Case& c : cases) {
     EXPECT_EQ(OperationFlavourOf(*c.profile, c.method), c.flavour) << c.method;
   }
+}
+
+// The schema's updaters (METHOD_UPDATER: the client sends their reset mask) update as Update
+// does; an operation method whose name only begins with "Update" is an action.
+TEST(OperationFlavourTest, TheSchemasUpdatersAreUpdates) {
+  const Profile kOperationResult{.operation_result = OperationResult::kOperation};
+  struct Case {
+    const Profile* profile;
+    std::span<const vosdk::services::client::Method> (*methods)();
+    const char* service;
+    const char* method;
+    Flavour flavour;
+  };
+  const Case cases[] = {
+      {&kDefault, &vosdk::services::iam::v1::Methods, kCertificates.service.data(), "UpdateBulk",
+       Flavour::kUpdate},
+      {&kCreateAndUpdate, &vosdk::services::iam::v1::Methods, kCertificates.service.data(),
+       "UpdateBulk", Flavour::kUpdate},
+      {&kOperationResult, &vosdk::services::iam::v1::Methods, kCertificates.service.data(),
+       "UpdateBulk", Flavour::kDelete},
+      {&kDefault, &vosdk::services::kms::v1::Methods, kSymmetricKeys.service.data(),
+       "UpdateDeletionDelay", Flavour::kOperation},
+  };
+  for (const Case& c : cases) {
+    const vosdk::services::client::Method* row = nullptr;
+    for (const auto& m : c.methods()) {
+      if (m.service == c.service && m.name == c.method) row = &m;
+    }
+    ASSERT_NE(row, nullptr) << c.method;
+    EXPECT_EQ(FlavourOf(*c.profile, *row), c.flavour) << c.method;
+  }
+}
+
+TEST(UpdaterTest, AnUpdaterWithoutResourceMetadataHasNoIdNorAnythingReadFirst) {
+  Group g(kDefault, kCertificates, &vosdk::services::iam::v1::Methods);
+  Command& bulk = g.Child("update-bulk");
+  EXPECT_EQ(bulk.Use(), "update-bulk");
+  std::vector<std::string> names;
+  for (flags::Flag* f : bulk.Flags().Ordered()) names.emplace_back(f->Name());
+  EXPECT_THAT(names,
+              ElementsAre("patch", "full", "clear-mask", "async", "federation-id", "updates"));
+  EXPECT_EQ(AsyncText(bulk), kLongAsync) << "it prints the certificate its operation names";
+  // The update of one certificate names it: it reads it first for --diff.
+  EXPECT_NE(g.Child("update").Flags().Lookup("diff"), nullptr);
+  EXPECT_EQ(g.Child("update").Use(), "update [id]");
 }
 
 TEST(AlphaUpdateTest, AnUpdateOfAlphaOperationsIsAnUpdateCommand) {

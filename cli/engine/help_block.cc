@@ -134,6 +134,7 @@ void WriteBlock(const Level& level, size_t indent, const Profile& profile, std::
 
 // "[required]" on the heading of a oneof of `level`.
 bool OneofHeadingRequired(const Level& level, const OneofGroup& g, const Profile& profile) {
+  if (!level.marks_required) return false;
   switch (profile.help_style.oneof_required) {
     case HelpOneofRequired::kRequiredMark:
       break;
@@ -144,8 +145,7 @@ bool OneofHeadingRequired(const Level& level, const OneofGroup& g, const Profile
   return g.heading_required;
 }
 
-std::string_view HeadingComment(const Level& child, const Profile& profile) {
-  if (child.json_list && profile.help_style.list_heading == HelpListHeading::kBare) return {};
+std::string_view OwnHeadingComment(const Level& child, const Profile& profile) {
   switch (profile.help_style.heading_comment) {
     case HelpHeadingComment::kMessageComment:
       break;
@@ -156,6 +156,27 @@ std::string_view HeadingComment(const Level& child, const Profile& profile) {
       return CommentOf(child.field->full_name());
   }
   return CommentOf(child.type->full_name());
+}
+
+// The comment after a nested level's heading; a deprecated message field's begins with its
+// deprecation, as a deprecated flag's does.
+std::string HeadingComment(const Level& child, const Profile& profile) {
+  if (child.json_list) {
+    switch (profile.help_style.list_heading) {
+      case HelpListHeading::kCommented:
+        return std::string(OwnHeadingComment(child, profile));
+      case HelpListHeading::kBare:
+        return {};
+      case HelpListHeading::kElementComment:
+        return std::string(CommentOf(child.type->full_name()));
+    }
+  }
+  std::string comment(OwnHeadingComment(child, profile));
+  if (auto dep = FieldDeprecation(*child.field); dep && !dep->description.empty()) {
+    std::string first = DeprecationSentence(dep->description);
+    return comment.empty() ? first : first + " " + comment;
+  }
+  return comment;
 }
 
 void WriteNested(const Level& child, size_t indent, const Profile& profile, std::string& out) {
@@ -279,14 +300,11 @@ usage::FlagsUsageBlock PrinterBlock(const Level& level, std::string name, bool r
       // Nothing to choose between: the member stands alone.
       const OneofMember& m = *shown.front();
       if (m.message) {
-        // The member is required only as the oneof's one choice; where the style asks the
-        // holding field to be required too, that rule alone marks it (none under an
-        // update's spec).
-        const bool by_holder =
-            profile.help_style.oneof_required == HelpOneofRequired::kRequiredInRequiredField;
+        // The member is required as the oneof's one choice: by the required rule of its
+        // heading (none in an update), or where the style asks the holding field to be
+        // required too, by that rule.
         block.Blocks.push_back(NestedPrinterBlock(
-            *m.message,
-            (!by_holder && m.message->heading_required) || OneofHeadingRequired(level, g, profile),
+            *m.message, m.message->heading_required || OneofHeadingRequired(level, g, profile),
             profile));
       } else {
         lone_members.push_back(PrinterLine(*m.scalar, profile));

@@ -19,6 +19,7 @@
 #include "quorix/kms/v1/symmetric_crypto_service.pb.h"
 #include "quorix/vpc/v1/pool_service.pb.h"
 #include "quorix/vpc/v1/route_service.pb.h"
+#include "quorix/vpc/v1/target_group_service.pb.h"
 #include "quorix/vpc/v1alpha1/allocation_service.pb.h"
 
 namespace quorix::cli::engine {
@@ -184,6 +185,36 @@ TEST(ListHeading, ABareHeadingLeavesTheCommentToTheFlagsLine) {
   }
 }
 
+// A target group's list: its heading says what one target is (the element message's
+// comment), its flag's line what the field holds; the other headings keep their choice.
+TEST(ListHeading, TheElementsCommentStandsOnTheHeadingAndTheFieldsOnTheLine) {
+  const auto* update = ::quorix::vpc::v1::UpdateTargetGroupRequest::descriptor();
+  Profile profile = PrinterProfile();
+  profile.help_style.list_heading = HelpListHeading::kElementComment;
+  for (HelpBlockLayout layout :
+       {HelpBlockLayout::kColumnPerBlock, HelpBlockLayout::kHelpPrinterBlocks,
+        HelpBlockLayout::kFieldOrderGroups}) {
+    profile.help_style.block_layout = layout;
+    for (const std::string& line : Lines(Block(*update, profile, FieldSelection::kUpdate))) {
+      if (line.starts_with("    Targets:")) {
+        EXPECT_THAT(line, HasSubstr("Represents the target which can receive traffic from a "
+                                    "load balancer listener."))
+            << static_cast<int>(layout);
+      }
+      if (line.find("--targets ") != std::string::npos) {
+        EXPECT_THAT(line, HasSubstr("Targets of the TargetGroup.")) << static_cast<int>(layout);
+      }
+      if (line.starts_with("  Spec:")) {
+        EXPECT_THAT(line, HasSubstr("Updated specification of the target group."))
+            << static_cast<int>(layout);
+      }
+    }
+    const std::string block = Block(*update, profile, FieldSelection::kUpdate);
+    EXPECT_THAT(block, HasSubstr("    Targets:")) << static_cast<int>(layout);
+    EXPECT_THAT(block, HasSubstr("--targets <value> (json array)")) << static_cast<int>(layout);
+  }
+}
+
 Profile FieldOrderProfile() {
   return {.help_style = {.heading_comment = HelpHeadingComment::kFieldCommentElseMessageComment,
                          .block_layout = HelpBlockLayout::kFieldOrderGroups,
@@ -193,19 +224,29 @@ Profile FieldOrderProfile() {
 TEST(FieldOrderLayout, LevelsStandWhereTheSchemaDeclaresThem) {
   const std::string block =
       Block(*::quorix::vpc::v1::CreateRouteRequest::descriptor(), FieldOrderProfile());
-  EXPECT_THAT(block, HasSubstr("  Spec [required]:\n"
-                               "    --description <value> (string)\n"
-                               "    Destination [required]:\n"
-                               "      --destination-cidr <value> (string) [required]\n"
-                               "    NextHop [required]:\n"
-                               "      NextHop one of [required]:\n"
-                               "        Allocation:\n"
-                               "          --next-hop-allocation-id <value> (string)\n"
-                               "      or:\n"
-                               "        --next-hop-default-egress-gateway  (bool)\n"));
+  // Each shallower line starts a group: "Spec" with --description, the destination's
+  // flag, the allocation's; the oneof heading's group stands two past its member's.
+  EXPECT_THAT(block,
+              HasSubstr("  Spec [required]:                                   Specification "
+                        "of the route.\n"
+                        "    --description <value> (string)                   Optional "
+                        "description of the route.\n"
+                        "    Destination [required]:\n"
+                        "      --destination-cidr <value> (string) [required] Destination CIDR "
+                        "block in IPv4 format"));
+  EXPECT_THAT(block,
+              HasSubstr("    NextHop [required]:\n"
+                        "      NextHop one of [required]:\n"
+                        "        Allocation:\n"
+                        "          --next-hop-allocation-id <value> (string) ID of the IP "
+                        "allocation to use as the next hop.\n"
+                        "      or:\n"
+                        "        --next-hop-default-egress-gateway  (bool) Use the default egress "
+                        "gateway for outbound traffic.\n"
+                        "                                                  Note: For VMs with"));
   // The metadata heading and its flags are one group: one blank past --labels.
   EXPECT_THAT(block, HasSubstr("  Metadata [required]:" + std::string(41, ' ') +
-                               "Common resource metadata.\n"));
+                               "Metadata of the route.\n"));
 }
 
 TEST(FieldOrderLayout, GroupsBreakAtShallowerLinesAndOneofHeadingsStandTwoFurther) {

@@ -56,6 +56,9 @@ enum class HelpHeadingComment {
 enum class HelpListHeading {
   kCommented,  ///< the comment `heading_comment` chooses, as every other heading
   kBare,       ///< none: the list's text stands on its flag's line below
+  /// The comment of the list's element message, which says what one entry is, while the
+  /// field's own comment stands on its flag's line below.
+  kElementComment,
 };
 
 /// How the old-help request-flag block lays out its headings, columns and oneofs.

@@ -15,6 +15,7 @@
 #include "cli/engine/help_block.h"
 #include "cli/engine/method_calls.h"
 #include "cli/engine/naming.h"
+#include "cli/engine/preflight_step.h"
 #include "cli/engine/request_flags.h"
 #include "cli/engine/reset_mask.h"
 #include "cli/engine/schema_facts.h"
@@ -81,7 +82,8 @@ class MethodCommand {
                                              : LabelEdits::kWholeOnly);
     flags::FlagSet& request_set = request_flags_->Set();
     flags::SetAnnotationToAllFlags(request_set, kGeneratedFromProto, {"true"});
-    if (spec_.flavour == Flavour::kUpdate) update_flags_.Define(cmd, PrintsResource());
+    if (spec_.flavour == Flavour::kUpdate)
+      update_flags_.Define(cmd, PrintsResource(), spec_.method->Has(client::kMetadataField));
     if (IsOperation()) {
       cmd.Flags().BoolVar(&async_, "async", false, Text::Borrowed(AsyncUsage(PrintsResource())));
       if (spec_.flavour == Flavour::kCreate) {
@@ -95,6 +97,12 @@ class MethodCommand {
       cmd.Flags().BoolVar(&all_, "all", false, "List all the elements. Resets --page-size.");
     }
     cmd.Flags().AddFlagSet(request_set);
+    // A create or an update of a service with a preflight method checks its change first.
+    if ((spec_.flavour == Flavour::kCreate || spec_.flavour == Flavour::kUpdate) &&
+        !spec_.method->Has(client::kAlphaOperation)) {
+      preflight_ = std::make_unique<PreflightStep>(*spec_.package, *spec_.service);
+      preflight_->AddFlags(cmd);
+    }
     cmd.Flags().SetSortFlags(false);
     InstallFlagAliases(cmd, spec_.recipe, request_set, profile);
     for (const FlagField* ff : request_flags_->EnumFields()) {
@@ -135,7 +143,8 @@ class MethodCommand {
                         .request_flags = request_flags_.get(),
                         .deps = prepared->deps,
                         .input = prepared->positional.input,
-                        .bound = std::move(prepared->bound)},
+                        .bound = std::move(prepared->bound),
+                        .preflight = preflight_.get()},
                        update_flags_);
     }
     auto merged = MergeInput(cmd, *prepared);
@@ -388,6 +397,12 @@ class MethodCommand {
                                logger, request,
                                {.async = async_, .fetch_resource = PrintsResource()});
     }
+    if (spec_.flavour == Flavour::kCreate && preflight_ != nullptr) {
+      auto go = preflight_->Run(cmd, sdk, ctx, request,
+                                ::quorix::common::v1::PreflightCheckContext::CREATE);
+      if (!go) return Fail(go.error());
+      if (!*go) return Ok();  // a dry run: the check was all that was asked
+    }
     auto op = CallOperationMethod(sdk, *spec_.method, ctx, request);
     if (!op) return Fail(op.error());
     return FinishOperation(cmd, *sdk, *spec_.package, *method_->service(), ctx, logger, *op,
@@ -401,6 +416,8 @@ class MethodCommand {
   bool all_ = false;
   bool async_ = false;
   UpdateFlags update_flags_;
+  /// Create and update only; its flags are bound into it, so it never moves.
+  std::unique_ptr<PreflightStep> preflight_;
 };
 
 }  // namespace
@@ -421,10 +438,10 @@ bool TakesIdArgument(const Profile& profile, const client::Method& method, Flavo
   return false;
 }
 
-Flavour OperationFlavourOf(const Profile& profile, std::string_view method_name) {
+Flavour OperationFlavourOf(const Profile& profile, std::string_view method_name, bool updater) {
   if (profile.operation_result == OperationResult::kOperation) return Flavour::kDelete;
   if (method_name == "Create") return Flavour::kCreate;
-  if (method_name == "Update") return Flavour::kUpdate;
+  if (method_name == "Update" || updater) return Flavour::kUpdate;
   if (method_name == "Delete") return Flavour::kDelete;
   switch (profile.operation_result) {
     case OperationResult::kResourceOfCreateAndUpdate:
@@ -438,7 +455,10 @@ Flavour OperationFlavourOf(const Profile& profile, std::string_view method_name)
 
 std::optional<Flavour> FlavourOf(const Profile& profile, const client::Method& method) {
   if (method.Has(client::kAlphaOperation)) return AlphaFlavourOf(profile, method);
-  if (method.Has(client::kOperation)) return OperationFlavourOf(profile, method.name);
+  // The schema's other updaters (METHOD_UPDATER, whose typed client sends the reset mask)
+  // change what exists as Update does.
+  if (method.Has(client::kOperation))
+    return OperationFlavourOf(profile, method.name, method.Has(client::kResetMask));
   // A list by one of these names gets the paging modes when its messages page (and, under
   // the schema's mark, when the schema marks it); the others run as reads.
   bool lists = method.name == "List";

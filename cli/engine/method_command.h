@@ -27,11 +27,14 @@
 //   - kDelete: as kCreate without -i, and the operation's final message is printed: the
 //     deleted resource is never fetched (the flavour of every operation method that
 //     prints its operation under the profile's `operation_result`);
-//   - kUpdate: methods named Update (update_flavour.h): patch or full mode, the reset
-//     mask in X-ResetMask, relative label changes and --diff against the current
-//     resource, then the ending of kCreate;
+//   - kUpdate: methods named Update, and the schema's other updaters (update_flavour.h):
+//     patch or full mode, the reset mask in X-ResetMask, relative label changes and
+//     --diff against the current resource (a request without resource metadata names
+//     none: it has neither), then the ending of kCreate;
 //   - kOperation: the other operation methods (Start, Stop, ...): as kCreate without -i,
 //     the resource the operation names fetched and printed.
+// A create or update of a service whose recipe names a preflight method checks its change
+// on the server before the call (preflight_step.h).
 // A service without a Get prints the final operation where the others print the resource,
 // and --async then has the shorter text. An operation that fails, whether the call answers
 // it already done or the wait sees it end, fails the run the same way (ExtraCallError
@@ -77,10 +80,12 @@ std::optional<Flavour> FlavourOf(const Profile& profile,
                                  const vosdk::services::client::Method& method);
 
 /// The flavour of an operation method (marked O or A) of that name, as the profile's
-/// `operation_result` says: kCreate for Create, kUpdate for Update, kDelete for Delete,
-/// kOperation for the others; every one kDelete under kOperation, and every one but Create
-/// and Update under kResourceOfCreateAndUpdate.
-Flavour OperationFlavourOf(const Profile& profile, std::string_view method_name);
+/// `operation_result` says: kCreate for Create, kUpdate for Update and for the other
+/// methods the schema marks as updaters (`updater`: mark R, METHOD_UPDATER), kDelete for
+/// Delete, kOperation for the others; every one kDelete under kOperation, and every one
+/// but Create and the updaters under kResourceOfCreateAndUpdate.
+Flavour OperationFlavourOf(const Profile& profile, std::string_view method_name,
+                           bool updater = false);
 
 /// Whether the profile gives the method, built as `flavour`, a resource ID argument.
 /// Decided from the method table alone: the use line is built before any descriptor is

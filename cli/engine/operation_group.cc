@@ -1,5 +1,6 @@
 #include "cli/engine/operation_group.h"
 
+#include <fmt/format.h>
 #include <google/protobuf/descriptor.h>
 
 #include <functional>
@@ -239,10 +240,16 @@ Status PrintOperations(Command& cmd, const Response& response, bool ids_only) {
       joined += op.id();
     }
     text = io::MarshalOutput(nlohmann::json(joined), format);
-  } else {
+  } else if (format.Kind() == io::kFormatJSON || format.Kind() == io::kFormatYAML ||
+             format.Kind() == io::kFormatJSONPath) {
     nlohmann::json ids = nlohmann::json::array();
     for (const auto& op : response.operations()) ids.push_back(op.id());
     text = io::MarshalOutput(nlohmann::json{{"ids", std::move(ids)}}, format);
+  } else {
+    // A list of IDs has no form in the other kinds (terraform exports one resource).
+    const bool known = format.Kind() == io::kFormatTerraform;
+    return Fail(errors::NewInvalidArgumentError(
+        Error(fmt::format("{} format: {}", known ? "unsupported" : "unknown", format.Kind()))));
   }
   if (!text) return Fail(errors::NewInternalError(text.error()));
   io::Println(cmd, *text);

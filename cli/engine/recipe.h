@@ -92,6 +92,13 @@ struct ServiceRecipe {
   /// built without descriptors, so the recipe states it; a package test holds it to the
   /// schema's `service_deprecation_details`.
   std::string_view deprecation = {};
+  /// The service's method that checks a planned change on the server ("PreflightCheck");
+  /// empty for none. Its request carries a `context` (PreflightCheckContext) beside the
+  /// create or update request's `metadata` and `spec`, its response the diagnostics. The
+  /// group's create, update, edit and edit-by-name then take --no-preflight-check,
+  /// --dry-run and --auto-approve and run the check before their call
+  /// (cli/terminal/interactive/preflight.h); the method keeps a command of its own.
+  std::string_view preflight_method = {};
 };
 
 /// One generated package: a version group of one API version.

@@ -123,6 +123,8 @@ class Builder {
     level->in_oneof_member = in_member;
     level->flag_prefix = prefix.empty() ? prefix : prefix.substr(0, prefix.size() - 1);
     level->chain_required = chain_required;
+    level->marks_required = profile_.required_mark != RequiredMark::kAncestorChain ||
+                            selection_ != FieldSelection::kUpdate;
     level->holder = NewMessage(type);
     level->set = std::make_unique<flags::FlagSet>();
     level->set->SetSortFlags(false);
@@ -181,7 +183,9 @@ class Builder {
                                       prefix + Part(*level, *f, /*member=*/true),
                                       /*in_member=*/true, ChildChain(*level, *f), depth + 1,
                                       level->deprecated_by);
-          member.message->heading_required = HeadingRequired(*level, *f);
+          // An update marks nothing required, the one choice of a required oneof neither.
+          member.message->heading_required =
+              selection_ != FieldSelection::kUpdate && HeadingRequired(*level, *f);
         } else {
           member.scalar_holder = NewMessage(type);
           member.scalar_set = std::make_unique<flags::FlagSet>();
@@ -228,7 +232,11 @@ class Builder {
   std::string Part(const Level& parent, const pb::FieldDescriptor& f, bool member) const {
     switch (profile_.flag_naming) {
       case FlagNaming::kPathBelowTopLevelMessages:
-        return !member && IsRoot(parent) ? "" : Kebab(f) + "-";
+        // Only the resource's own top-level parts: another top-level message (a preflight
+        // request's `context`) names its flags.
+        return !member && IsRoot(parent) && (f.name() == "metadata" || f.name() == "spec")
+                   ? ""
+                   : Kebab(f) + "-";
       case FlagNaming::kPathWithoutSpecAndMetadata:
         return f.name() == "spec" || IsResourceMetadata(f) ? "" : FieldWords(f.name()) + "-";
     }

@@ -129,6 +129,9 @@ struct Level {
   bool chain_required = true;
   /// "[required]" on the level's help heading.
   bool heading_required = false;
+  /// Whether help may mark anything of the level required: not in an update under the
+  /// ancestor chain, whose flags and headings carry no mark.
+  bool marks_required = true;
   /// The nearest deprecated message field at or above the level, whose deprecation its
   /// flags carry (the profile's dateless warning only); null otherwise.
   const google::protobuf::FieldDescriptor* deprecated_by = nullptr;

@@ -134,7 +134,7 @@ grpcheader::Metadata HeaderMetadata(const vosdk::conn::Metadata& outgoing) {
 
 }  // namespace
 
-void UpdateFlags::Define(Command& cmd, bool resource_get) {
+void UpdateFlags::Define(Command& cmd, bool resource_get, bool names_resource) {
   flags::FlagSet& set = cmd.Flags();
   set.BoolVar(&patch, "patch", true, "Update only specified fields");
   set.BoolVar(&full, "full", false,
@@ -142,8 +142,9 @@ void UpdateFlags::Define(Command& cmd, bool resource_get) {
               "provided");
   set.StringArrayVar(&clear_mask, "clear-mask", {},
                      "Reset-mask field paths to clear in patch mode. Can be repeated");
-  // Without a Get there is no current resource to show the change against.
-  if (resource_get)
+  // Without a Get, or a resource the request names, there is no current resource to show
+  // the change against.
+  if (resource_get && names_resource)
     set.BoolVar(&diff, "diff", false, "Show diff of resource before committing update");
   set.BoolVar(&async, "async", false, Text::Borrowed(AsyncUsage(resource_get)));
 }
@@ -229,6 +230,14 @@ Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
     ctx = ctx.WithOutgoing(std::move(outgoing));
   }
   logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(request.get())}});
+  if (run.preflight != nullptr) {
+    // In patch mode the check carries the update's own reset mask; in full mode the mask
+    // the request implies, as the update will.
+    auto go = run.preflight->Run(cmd, sdk, ctx, *request,
+                                 ::quorix::common::v1::PreflightCheckContext::UPDATE);
+    if (!go) return Fail(go.error());
+    if (!*go) return Ok();  // a dry run: no diff, no update
+  }
 
   if (flags.diff && !id.empty()) {
     auto resource = current.Get();

@@ -9,10 +9,14 @@
 // reset; in full mode the typed client computes the mask from the request.
 //
 // `--labels-add` and `--labels-remove` change the current resource's labels, and
-// `--diff` shows the change against the current resource and asks before sending it. The
+// `--diff` shows the change against the current resource and asks before sending it (an
+// updater whose request has no resource metadata, a bulk update, has none of them). The
 // current resource is fetched once, at its first use, by the ID of the request to send
 // (so an ID given only in the input data serves too). In the assistant's validate-only
 // mode the request is validated and nothing is called, not even the fetch.
+//
+// A service with a preflight method (preflight_step.h) checks the update on the server
+// before the diff and the call; a dry run ends there.
 //
 // After the call the run ends as a create does: the operation's ID with `--async`,
 // otherwise the wait and the updated resource (the final operation for a service without
@@ -30,6 +34,7 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/engine/preflight_step.h"
 #include "cli/engine/recipe.h"
 #include "cli/engine/request_flags.h"
 #include "cli/runtime/deps/deps.h"
@@ -47,8 +52,9 @@ struct UpdateFlags {
 
   /// Defines --patch, --full, --clear-mask, --diff and --async on `cmd`. Without the
   /// service's Get (`resource_get` false) there is no --diff, and --async has the shorter
-  /// text: the update prints the finished operation.
-  void Define(Command& cmd, bool resource_get = true);
+  /// text: the update prints the finished operation. A request that names no resource by
+  /// its metadata (`names_resource` false: a bulk update) has no --diff either.
+  void Define(Command& cmd, bool resource_get = true, bool names_resource = true);
   /// Registers the exclusions of --labels with --labels-add and with --labels-remove;
   /// call once the request flags are merged into the command's flags.
   static void MarkLabelExclusions(Command& cmd, const RequestFlags& request_flags);
@@ -66,6 +72,9 @@ struct UpdateRun {
   std::string input;
   /// The flag-bound request, flags applied.
   std::unique_ptr<google::protobuf::Message> bound;
+  /// The service's preflight check, run after the "grpc request" log and before the diff;
+  /// null or inactive for none.
+  const PreflightStep* preflight = nullptr;
 };
 
 /// Runs the update; see the file comment.

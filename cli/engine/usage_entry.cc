@@ -341,7 +341,14 @@ class SchemaWriter {
       MapPart(*f.message_type()->map_value(), depth + 1);
       w_.End();
     } else if (IsStructure(f) && depth < kMaxDepth) {
-      Children(*f.message_type(), depth + 1);
+      if (f.is_repeated()) {
+        const FieldSelection outer = selection_;
+        selection_ = ListElementSelection(outer);
+        Children(*f.message_type(), depth + 1);
+        selection_ = outer;
+      } else {
+        Children(*f.message_type(), depth + 1);
+      }
     }
     if (f.cpp_type() == pb::FieldDescriptor::CPPTYPE_ENUM) {
       const pb::EnumDescriptor* e = f.enum_type();
@@ -393,9 +400,13 @@ std::string RequestSchemaText(const pb::Descriptor& request, FieldSelection sele
   return s.writer().Take();
 }
 
+FieldSelection ListElementSelection(FieldSelection selection) {
+  return selection == FieldSelection::kUpdate ? FieldSelection::kAll : selection;
+}
+
 std::string JsonListSchemaText(const pb::Descriptor& element, FieldSelection selection,
                                const Profile& profile) {
-  SchemaWriter s(selection, profile);
+  SchemaWriter s(ListElementSelection(selection), profile);
   s.writer().Begin();
   s.writer().Member("is_list");
   s.writer().True();

@@ -23,7 +23,13 @@ namespace quorix::cli::engine {
 std::string RequestSchemaText(const google::protobuf::Descriptor& request, FieldSelection selection,
                               const Profile& profile = {});
 
-/// The entry of the element of a JSON-list flag, with "is_list": true first.
+/// The fields of a list's elements that an entry shows under a command's `selection`: an
+/// update's elements are whole messages read from the list's text (a bulk update's new
+/// certificate sets its immutable text), so they keep their immutable fields.
+FieldSelection ListElementSelection(FieldSelection selection);
+
+/// The entry of the element of a JSON-list flag (its fields by ListElementSelection),
+/// with "is_list": true first.
 std::string JsonListSchemaText(const google::protobuf::Descriptor& element,
                                FieldSelection selection, const Profile& profile = {});
 

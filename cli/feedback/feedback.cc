@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -165,18 +166,52 @@ Status WriteState(const State& state) {
   return statefile::Write(*path, Encode(state), 0644);
 }
 
+namespace {
+
+// Applies `change` to the state the file holds when the change runs, under the file's
+// lock, so that runs at once lose none of each other's counted commands. A state that
+// cannot be decoded is taken as the empty one when `over_damaged`, else it is the failure
+// and nothing is written.
+Status ChangeState(const std::function<void(State&)>& change, bool over_damaged) {
+  auto path = statefile::Path(kStateFileName);
+  if (!path) return Fail(path.error());
+  return statefile::Update(
+      *path,
+      [&](const std::optional<std::string>& text) -> Result<std::optional<std::string>> {
+        State state;
+        if (text && !TrimSpace(*text).empty()) {
+          State decoded;
+          if (Status s = Decode(*text, &decoded); s) {
+            state = std::move(decoded);
+          } else if (!over_damaged) {
+            return Fail(s.error());
+          }
+        }
+        change(state);
+        return Encode(state);
+      },
+      0644);
+}
+
+}  // namespace
+
 Context PrepareContext(const Context& ctx, const log::Logger& logger, const RunIO& io) {
   State state;
   if (!CanPrint(nullptr, logger, io, &state)) return ctx;
   const Timestamp now = io.now();
   if (state.LastPrintedAt && now - *state.LastPrintedAt < kPrintInterval) return ctx;
   std::vector<Timestamp> accepted;
-  for (const Timestamp& t : state.AcceptedCommandAt) {
-    if (t >= now - kCountingWindow) accepted.push_back(t);
-  }
-  accepted.push_back(now);
-  state.AcceptedCommandAt = accepted;
-  if (Status s = WriteState(state); !s) {
+  Status counted = ChangeState(
+      [&](State& current) {
+        accepted.clear();
+        for (const Timestamp& t : current.AcceptedCommandAt) {
+          if (t >= now - kCountingWindow) accepted.push_back(t);
+        }
+        accepted.push_back(now);
+        current.AcceptedCommandAt = accepted;
+      },
+      true);
+  if (Status s = counted; !s) {
     LogDebug(logger, "write feedback suggestion state failed", s.error());
     return ctx;
   }
@@ -215,15 +250,20 @@ void MaybePrintUntracked(const vosdk::conn::CallContext& ctx, const log::Logger&
 }
 
 Status MarkPrinted(Timestamp now) {
-  State state;
-  if (Status s = ReadState(&state); !s) return s;
-  state.LastPrintedAt = now;
-  state.AcceptedCommandAt.clear();
-  return WriteState(state);
+  return ChangeState(
+      [now](State& state) {
+        state.LastPrintedAt = now;
+        state.AcceptedCommandAt.clear();
+      },
+      false);
 }
 
 Status Disable() {
-  return WriteState(State{.Disabled = true, .LastPrintedAt = {}, .AcceptedCommandAt = {}});
+  return ChangeState(
+      [](State& state) {
+        state = State{.Disabled = true, .LastPrintedAt = {}, .AcceptedCommandAt = {}};
+      },
+      true);
 }
 
 Status RunFeedbackCommand(const FeedbackOptions& options, const vosdk::conn::CallContext& ctx,

@@ -95,6 +95,15 @@ TEST_F(FeedbackTest, ThirdCommandWithinADayGetsTheMarkerAndPrintsOnce) {
   EXPECT_EQ(Read().AcceptedCommandAt.size(), 1u);
 }
 
+// Runs counted at once are all counted: each adds to what the file holds at its write.
+TEST_F(FeedbackTest, CommandsCountedAtOnceAreAllKept) {
+  constexpr int kRuns = 8;
+  std::vector<std::thread> runs;
+  for (int i = 0; i < kRuns; ++i) runs.emplace_back([this] { Prepare(); });
+  for (std::thread& t : runs) t.join();
+  EXPECT_EQ(Read().AcceptedCommandAt.size(), static_cast<size_t>(kRuns));
+}
+
 TEST_F(FeedbackTest, WindowDropsCommandsOlderThanADay) {
   EXPECT_FALSE(Count());
   Advance(std::chrono::hours(1));

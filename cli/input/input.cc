@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "base/bool_text.h"
 #include "base/text.h"
@@ -173,13 +176,18 @@ std::string Reason(int error) {
   return reason;
 }
 
+// How much is read of an input limited to `max_bytes`: one byte more, to tell a longer one.
+size_t OnePast(size_t max_bytes) {
+  return max_bytes == std::numeric_limits<size_t>::max() ? max_bytes : max_bytes + 1;
+}
+
 // Reads `path` into `data`, at most one byte past the input limit: the caller refuses a
 // longer input without reading an endless one (/dev/zero) to its end.
-Status ReadFile(std::string_view path, std::string* data) {
+Status ReadFile(std::string_view path, size_t max_bytes, std::string* data) {
   const std::string name(path);
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Fail(fmt::format("open {}: {}", path, Reason(errno)));
-  const size_t limit = MaxInputBytes() + 1;
+  const size_t limit = OnePast(max_bytes);
   char buffer[64 * 1024];
   Status result = Ok();
   while (data->size() < limit) {
@@ -197,8 +205,8 @@ Status ReadFile(std::string_view path, std::string* data) {
 }
 
 // Reads standard input into `data` as ReadFile does a file.
-Status ReadStream(std::istream& in, std::string* data) {
-  const size_t limit = MaxInputBytes() + 1;
+Status ReadStream(std::istream& in, size_t max_bytes, std::string* data) {
+  const size_t limit = OnePast(max_bytes);
   char buffer[64 * 1024];
   while (data->size() < limit && in) {
     in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, limit - data->size())));
@@ -265,27 +273,42 @@ Result<std::string> GetResourceID(std::string_view positional, std::string_view 
                                     Quote(positional), Quote(flag))));
 }
 
-size_t MaxInputBytes() { return QUORIX_MAX_INPUT_BYTES; }
+Result<size_t> MaxInputBytes() {
+  const char* raw = std::getenv(kMaxInputBytesEnv);
+  const std::string_view text = TrimSpace(raw != nullptr ? raw : "");
+  if (text.empty()) return kDefaultMaxInputBytes;
+  uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value == 0 ||
+      value > std::numeric_limits<size_t>::max()) {
+    return Fail(fmt::format("invalid {} {}: not a positive whole number of bytes",
+                            kMaxInputBytesEnv, Quote(text)));
+  }
+  return static_cast<size_t>(value);
+}
 
 Result<std::optional<Input>> ReadInput(std::istream& in, std::string_view positional, std::string_view file) {
   if (positional.empty() && file.empty()) return std::optional<Input>();
   if (!positional.empty() && !file.empty()) {
     return Fail("\"--file\" flag is set as well as argument. Unable to read 2 inputs, please choose one");
   }
+  const Result<size_t> max_bytes = MaxInputBytes();
+  if (!max_bytes) return Fail(max_bytes.error());
   Input input;
   if (!file.empty()) {
     input.source = kFromFile;
-    if (Status s = ReadFile(file, &input.data); !s) return Fail(s.error());
+    if (Status s = ReadFile(file, *max_bytes, &input.data); !s) return Fail(s.error());
   } else if (positional == "-") {
     input.source = kFromStdin;
-    if (Status s = ReadStream(in, &input.data); !s) return Fail(s.error());
+    if (Status s = ReadStream(in, *max_bytes, &input.data); !s) return Fail(s.error());
   } else {
     input.source = kFromPositional;
     input.data = std::string(positional);
   }
-  if (input.data.size() > MaxInputBytes()) {
-    return Fail(fmt::format("input from {} is larger than {} bytes, the largest request accepted", input.source,
-                            MaxInputBytes()));
+  if (input.data.size() > *max_bytes) {
+    return Fail(
+        fmt::format("input from {} is larger than {} bytes, the largest request accepted ({})",
+                    input.source, *max_bytes, kMaxInputBytesEnv));
   }
   const std::string_view trimmed = TrimSpace(input.data);
   if (!trimmed.empty()) input.type = trimmed.front() == '{' || trimmed.front() == '[' ? "json" : "yaml";

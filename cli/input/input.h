@@ -57,13 +57,21 @@ struct Input {
   std::string type;
 };
 
-/// The largest document accepted, in bytes: by default the largest message the API's
-/// gRPC servers receive (the build setting QUORIX_MAX_INPUT_BYTES).
-size_t MaxInputBytes();
+/// The environment variable that sets the largest document accepted, in bytes.
+inline constexpr char kMaxInputBytesEnv[] = "QUORIX_MAX_INPUT_BYTES";
+/// The largest message the API's gRPC servers receive (gRPC's default, 4 MiB): a longer
+/// request would be refused after it was sent.
+inline constexpr size_t kDefaultMaxInputBytes = 4 * 1024 * 1024;
+
+/// The largest document accepted, in bytes: QUORIX_MAX_INPUT_BYTES (a positive whole
+/// number; blank counts as unset), else kDefaultMaxInputBytes. Another value fails with
+/// "invalid QUORIX_MAX_INPUT_BYTES "…": not a positive whole number of bytes".
+Result<size_t> MaxInputBytes();
 
 /// Reads the document of `positional` ("-" for `in`) or of the file `file` (the global
-/// --file value); none when both are empty. A document longer than MaxInputBytes() fails
-/// once one byte past the limit is read, before anything is decoded or sent.
+/// --file value); none when both are empty (and the limit is not read). A document longer
+/// than MaxInputBytes() fails once one byte past the limit is read, before anything is
+/// decoded or sent.
 Result<std::optional<Input>> ReadInput(std::istream& in, std::string_view positional, std::string_view file);
 
 /// Fills `message` from the document, if there is one (the message is first cleared);

@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "base/error_matchers.h"
@@ -147,11 +149,12 @@ TEST_F(UnmarshalInputTest, Failures) {
       {"{}", file, "\"--file\" flag is set as well as argument. Unable to read 2 inputs, please choose one"},
       {"", (dir_ / "missing.yaml").string(), "open " + (dir_ / "missing.yaml").string() + ": no such file or directory"},
       {"", dir_.string(), "read " + dir_.string() + ": is a directory"},
-      {"", "/dev/zero", "input from file specified by --file is larger than " + std::to_string(MaxInputBytes())},
+      {"", "/dev/zero", "input from file specified by --file is larger than " + std::to_string(kDefaultMaxInputBytes)},
       {"   \n ", "", "unknown input type: "},
       {R"({"nope": 1})", "", "read protojson from positional arguments: "},
       {R"({"color": "red"})", "", "read protojson from positional arguments: "},
-      {R"({"sizeBytes": "99999999999999999999"})", "", "read protojson from positional arguments: "},
+      {R"({"sizeBytes": "99999999999999999999"})", "",
+       "read protojson from positional arguments: "},
       {"{", "", "read protojson from positional arguments: "},
       {"nope: 1", "", "read protoyaml from positional arguments: 1:1: unknown field \"nope\""},
       {"size_bytes: [", "", "read protoyaml from positional arguments: line 2, column 1"},
@@ -209,22 +212,71 @@ class EndlessBuffer : public std::streambuf {
   char chunk_[4096] = {};
 };
 
-TEST_F(UnmarshalInputTest, SizeLimit) {
-  ResourceSpec spec;
-  EndlessBuffer endless;
-  std::istream in(&endless);
-  const Status s = UnmarshalInput(in, "-", &spec, "");
-  EXPECT_THAT(s, IsErrorWithMessage("input from stdin is larger than " + std::to_string(MaxInputBytes()) +
-                                    " bytes, the largest request accepted"));
-  EXPECT_THAT(s, IsErrorKind<errors::BadInputError>());
-  EXPECT_LE(endless.given, MaxInputBytes() + 1 + 4096);  // stopped one byte past the limit
+// Sets QUORIX_MAX_INPUT_BYTES while it lives (unset when `value` is null).
+class ScopedLimit {
+ public:
+  explicit ScopedLimit(const char* value) {
+    if (const char* old = std::getenv(kMaxInputBytesEnv)) old_ = old;
+    value != nullptr ? ::setenv(kMaxInputBytesEnv, value, 1) : ::unsetenv(kMaxInputBytesEnv);
+  }
+  ~ScopedLimit() {
+    old_ ? ::setenv(kMaxInputBytesEnv, old_->c_str(), 1) : ::unsetenv(kMaxInputBytesEnv);
+  }
 
-  // A document of exactly the limit is read.
-  std::string padded = "description: x\n";
-  padded.resize(MaxInputBytes(), ' ');
-  EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, WriteFile("limit.yaml", padded)), IsOk());
-  std::istringstream one_more(padded + " ");
-  EXPECT_THAT(UnmarshalInput(one_more, "-", &spec, ""), IsErrorWithMessage(HasSubstr("larger than")));
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST_F(UnmarshalInputTest, SizeLimit) {
+  struct Case {
+    const char* setting;
+    size_t limit;
+  };
+  for (const Case& c : {Case{nullptr, kDefaultMaxInputBytes}, Case{"", kDefaultMaxInputBytes},
+                        Case{" 1024\n", 1024}, Case{"16777216", 16 << 20}}) {
+    const ScopedLimit limit(c.setting);
+    ASSERT_THAT(MaxInputBytes(), IsOk());
+    EXPECT_EQ(*MaxInputBytes(), c.limit);
+    ResourceSpec spec;
+    EndlessBuffer endless;
+    std::istream in(&endless);
+    const Status s = UnmarshalInput(in, "-", &spec, "");
+    EXPECT_THAT(
+        s, IsErrorWithMessage("input from stdin is larger than " + std::to_string(c.limit) +
+                              " bytes, the largest request accepted (QUORIX_MAX_INPUT_BYTES)"));
+    EXPECT_THAT(s, IsErrorKind<errors::BadInputError>());
+    EXPECT_LE(endless.given, c.limit + 1 + 4096);  // stopped one byte past the limit
+
+    // A document of exactly the limit is read, from a file as from stdin; one byte more is
+    // refused from either, and as a positional argument.
+    std::string padded = "description: x\n";
+    padded.resize(c.limit, ' ');
+    EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, WriteFile("limit.yaml", padded)), IsOk());
+    std::istringstream exact(padded);
+    EXPECT_THAT(UnmarshalInput(exact, "-", &spec, ""), IsOk());
+    std::istringstream one_more(padded + " ");
+    EXPECT_THAT(UnmarshalInput(one_more, "-", &spec, ""),
+                IsErrorWithMessage(HasSubstr("larger than")));
+    EXPECT_THAT(
+        UnmarshalInput(no_stdin_, "", &spec, WriteFile("over.yaml", padded + " ")),
+        IsErrorWithMessage(HasSubstr("input from file specified by --file is larger than")));
+    EXPECT_THAT(UnmarshalInput(no_stdin_, padded + " ", &spec, ""),
+                IsErrorWithMessage(HasSubstr("input from positional arguments is larger than")));
+  }
+}
+
+TEST_F(UnmarshalInputTest, ABadSizeLimitIsBadInput) {
+  for (const char* setting : {"0", "-5", "4MiB", "1e6", "12 34", "99999999999999999999999"}) {
+    const ScopedLimit limit(setting);
+    ResourceSpec spec;
+    const Status s = UnmarshalInput(no_stdin_, "description: x", &spec, "");
+    EXPECT_THAT(s, IsErrorWithMessage("invalid QUORIX_MAX_INPUT_BYTES \"" + std::string(setting) +
+                                      "\": not a positive whole number of bytes"))
+        << setting;
+    EXPECT_THAT(s, IsErrorKind<errors::BadInputError>()) << setting;
+    // Without a document the limit is not read.
+    EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, ""), IsOk()) << setting;
+  }
 }
 
 TEST_F(UnmarshalInputTest, MaskOfTheDocument) {

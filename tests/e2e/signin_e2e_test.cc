@@ -498,6 +498,60 @@ INSTANTIATE_TEST_SUITE_P(Sources, SignInSourceTest, ::testing::ValuesIn(Cases())
                            return info.param.name;
                          });
 
+// A credentials cache linked from a dotfiles checkout: the sign-in's token is written to
+// the file the link leads to, which stays private (0600); the link stays, nothing is left
+// beside the target, and the next run reads the token through the link. A damaged target
+// is purged and written again through the link.
+TEST_F(SignInTest, ALinkedCredentialsCacheIsWrittenThrough) {
+  const std::string target = cli_.HomePath("dotfiles/credentials.yaml");
+  const std::string link = cli_.HomePath(".quorix/credentials.yaml");
+  WriteSecret(target, "tokens: {}\n");
+  std::filesystem::create_directories(cli_.HomePath(".quorix"));
+  ASSERT_EQ(::symlink("../dotfiles/credentials.yaml", link.c_str()), 0);
+  const Case key_file = Cases()[1];
+  ASSERT_EQ(key_file.name, "KeyFile");
+  SignInProvider provider(SignInProvider::Mode::kGrant, kSignedInToken);
+  WriteProfile(key_file.profile, provider);
+  auto dotfiles = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(cli_.HomePath("dotfiles")))
+      names.push_back(e.path().filename().string());
+    return names;
+  };
+  auto mode = [](const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+  };
+  auto list = [&]() -> std::string {
+    User user(User::Browser::kClient, "");
+    platform_.fake->ClearCalls();
+    RunResult r = ListDisks({}, SignIn::kNone, user);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<fakeplatform::RecordedCall> calls = platform_.fake->Calls(kList);
+    return calls.size() == 1 ? std::string(calls[0].metadata.First("authorization")) : "";
+  };
+
+  EXPECT_EQ(list(), "Bearer " + Issued(1, kAccount));
+  EXPECT_THAT(platform_.Exchanges(), ElementsAreArray({KeyFileAssertion()}));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_THAT(ReadFile(target), HasSubstr(Issued(1, kAccount)));
+  EXPECT_EQ(mode(target), 0600u);
+  EXPECT_THAT(dotfiles(), ElementsAreArray({"credentials.yaml"}));
+
+  // The next run takes the token from the linked file: no new sign-in.
+  EXPECT_EQ(list(), "Bearer " + Issued(1, kAccount));
+  EXPECT_EQ(platform_.Exchanges().size(), 0u) << "the calls were cleared; none was made";
+
+  // A target that cannot be read as a cache is purged; the new token goes through the link.
+  WriteSecret(target, "tokens: [\n");
+  EXPECT_EQ(list(), "Bearer " + Issued(2, kAccount));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_THAT(ReadFile(target), HasSubstr(Issued(2, kAccount)));
+  EXPECT_EQ(mode(target), 0600u);
+  EXPECT_THAT(dotfiles(), ElementsAreArray({"credentials.yaml"}));
+}
+
 TEST_F(SignInTest, ABrowserSignInThatGoesWrongEndsBeforeAnyCall) {
   struct Failure {
     SignInProvider::Mode mode;

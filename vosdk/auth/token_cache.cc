@@ -10,7 +10,7 @@
 #include "base/text.h"
 #include "vosdk/auth/token.h"
 #include "vosdk/config/fileutil/file_io.h"
-#include "vosdk/config/fileutil/file_lock.h"
+#include "vosdk/config/fileutil/rewrite_file.h"
 #include "vosdk/config/fileutil/yaml_writer.h"
 #include "vosdk/config/paths/paths.h"
 
@@ -66,26 +66,6 @@ std::string RenderContents(const std::map<std::string, BearerToken>& entries) {
 
 }  // namespace
 
-// The exclusive lock on the lock file, held while the object lives.
-class TokenCache::Lock {
- public:
-  static Result<Lock> Take(const std::string& path) {
-    Result<fileutil::FileLock> lock = fileutil::FileLock::Acquire(path);
-    if (!lock) return quorix::Fail(Error::Wrap("lock cache file", lock.error()));
-    return Lock(std::move(*lock));
-  }
-  // "unlock cache file: …" on failure.
-  Status Release() {
-    if (Status s = lock_.Release(); !s)
-      return quorix::Fail(Error::Wrap("unlock cache file", s.error()));
-    return quorix::Ok();
-  }
-
- private:
-  explicit Lock(fileutil::FileLock lock) : lock_(std::move(lock)) {}
-  fileutil::FileLock lock_;
-};
-
 Result<std::string> GetDefaultCacheFileName() {
   Result<std::string> home = config::paths::UserHomeDir();
   if (!home) return home;
@@ -103,15 +83,29 @@ void TokenCache::SetLogger(quorix::log::Logger logger) {
   logger_ = logger.With({{"name", "token_cache"}, {"file_name", file_name_}});
 }
 
-template <typename F>
-auto TokenCache::Locked(F&& body) -> decltype(body()) {
-  Result<Lock> lock = Lock::Take(LockFileName());
-  if (!lock) return quorix::Fail(lock.error());
-  auto result = body();
-  Status released = lock->Release();
-  if (released) return result;
-  if (result) return quorix::Fail(released.error());
-  return quorix::Fail(Error::Join({result.error(), released.error()}));
+Status TokenCache::Rewrite(const fileutil::Change& change) {
+  const fileutil::RewriteOptions options{
+      .what = "cache file",
+      .new_mode = 0600,
+      .keep_mode = false,  // the cache holds secrets: private after every write
+      .make_dirs = std::nullopt,
+      .on_error = [this](fileutil::RewriteStep step, Error e) {
+        switch (step) {
+          case fileutil::RewriteStep::kRead:
+            return Error::Wrap("load cache",
+                               Error::Wrap(fmt::format("read {}", quorix::Quote(file_name_)), e));
+          case fileutil::RewriteStep::kWrite:
+            return Error::Wrap(
+                "save cache",
+                Error::Wrap(fmt::format("write to {}", quorix::Quote(file_name_)), e));
+          case fileutil::RewriteStep::kMakeDirs:
+          case fileutil::RewriteStep::kLock:
+          case fileutil::RewriteStep::kUnlock:
+            break;
+        }
+        return e;
+      }};
+  return fileutil::RewriteFile(file_name_, change, options);
 }
 
 Result<bool> TokenCache::DirectoryExists() const {
@@ -123,15 +117,11 @@ Result<bool> TokenCache::DirectoryExists() const {
       Error::Wrap("stat cache file directory", fileutil::PathError("stat", dir, errno)));
 }
 
-Result<std::optional<TokenCache::Entries>> TokenCache::LoadLocked() {
-  Result<std::string> text = fileutil::ReadWholeFile(file_name_);
+Result<std::optional<TokenCache::Entries>> TokenCache::Load(
+    const std::optional<std::string>& text) {
   if (!text) {
-    if (fileutil::IsNotExist(text.error())) {
-      logger_.Debug("cache file does not exist, returning empty cache");
-      return std::optional<Entries>();
-    }
-    return quorix::Fail(
-        Error::Wrap(fmt::format("read {}", quorix::Quote(file_name_)), text.error()));
+    logger_.Debug("cache file does not exist, returning empty cache");
+    return std::optional<Entries>();
   }
   // The cache holds secrets: a file that others can read is made private again.
   struct stat st;
@@ -142,15 +132,16 @@ Result<std::optional<TokenCache::Entries>> TokenCache::LoadLocked() {
   Result<Entries> entries = ParseContents(*text);
   if (entries) return std::optional<Entries>(std::move(*entries));
   logger_.Warn("failed to unmarshal cache file, purging cache", {{"error", entries.error()}});
-  if (::unlink(file_name_.c_str()) != 0 && errno != ENOENT) {
-    return quorix::Fail(Error::Wrap(fmt::format("remove {}", quorix::Quote(file_name_)),
-                                    fileutil::PathError("remove", file_name_, errno)));
+  // Through a link, the file it leads to goes and the link stays for the next write.
+  if (Status removed = fileutil::RemoveFileThroughLinks(file_name_); !removed) {
+    return quorix::Fail(
+        Error::Wrap(fmt::format("remove {}", quorix::Quote(file_name_)), removed.error()));
   }
   logger_.Debug("cache file purged due to unmarshal error");
   return std::optional<Entries>();
 }
 
-Status TokenCache::SaveLocked(Entries& entries) {
+std::string TokenCache::Render(Entries& entries) {
   const TimePoint now = clock_();
   for (auto it = entries.begin(); it != entries.end();) {
     if (IsEmpty(it->second) || IsExpired(it->second, now)) {
@@ -161,11 +152,7 @@ Status TokenCache::SaveLocked(Entries& entries) {
       ++it;
     }
   }
-  if (Status s = fileutil::WriteFileAtomic(file_name_, RenderContents(entries), 0600); !s) {
-    return quorix::Fail(
-        Error::Wrap(fmt::format("write to {}", quorix::Quote(file_name_)), s.error()));
-  }
-  return quorix::Ok();
+  return RenderContents(entries);
 }
 
 Result<BearerToken> TokenCache::Get(const conn::CallContext&, std::string_view name) {
@@ -178,23 +165,27 @@ Result<BearerToken> TokenCache::Get(const conn::CallContext&, std::string_view n
                   {{"token_name", key}});
     return BearerToken{};
   }
-  return Locked([&]() -> Result<BearerToken> {
-    Result<std::optional<Entries>> loaded = LoadLocked();
+  BearerToken found;
+  Status read = Rewrite([&](const std::optional<std::string>& text) -> Result<Written> {
+    Result<std::optional<Entries>> loaded = Load(text);
     if (!loaded) return quorix::Fail(Error::Wrap("load cache", loaded.error()));
     if (!*loaded) {
       logger_.Debug("cache file is empty or does not exist, returning empty token",
                     {{"token_name", key}});
-      return BearerToken{};
+      return Written();
     }
     auto it = (*loaded)->find(key);
     if (it == (*loaded)->end()) {
       logger_.Debug("token not found in cache", {{"token_name", key}});
-      return BearerToken{};
+      return Written();
     }
     logger_.Debug("token retrieved from cache",
                   {{"token_name", key}, {"token", TokenString(it->second, clock_())}});
-    return it->second;
+    found = it->second;
+    return Written();
   });
+  if (!read) return quorix::Fail(read.error());
+  return found;
 }
 
 Status TokenCache::Set(const conn::CallContext& ctx, std::string_view name,
@@ -211,17 +202,17 @@ Status TokenCache::Set(const conn::CallContext& ctx, std::string_view name,
   if (Status s = fileutil::MakeDirs(fileutil::DirName(file_name_), 0750); !s) {
     return quorix::Fail(Error::Wrap("create cache file directory", s.error()));
   }
-  return Locked([&]() -> Status {
-    Result<std::optional<Entries>> loaded = LoadLocked();
+  Status set = Rewrite([&](const std::optional<std::string>& text) -> Result<Written> {
+    Result<std::optional<Entries>> loaded = Load(text);
     if (!loaded) return quorix::Fail(Error::Wrap("load cache", loaded.error()));
     Entries entries = loaded->value_or(Entries{});
     entries[key] = token;
-    if (Status s = SaveLocked(entries); !s)
-      return quorix::Fail(Error::Wrap("save cache", s.error()));
-    logger_.Debug("token set in cache",
-                  {{"token_name", key}, {"token", TokenString(token, clock_())}});
-    return quorix::Ok();
+    return Written(Render(entries));
   });
+  if (!set) return set;
+  logger_.Debug("token set in cache",
+                {{"token_name", key}, {"token", TokenString(token, clock_())}});
+  return quorix::Ok();
 }
 
 Status TokenCache::Remove(const conn::CallContext&, std::string_view name) {
@@ -233,13 +224,14 @@ Status TokenCache::Remove(const conn::CallContext&, std::string_view name) {
     logger_.Debug("cache file directory does not exist, nothing to remove", {{"token_name", key}});
     return quorix::Ok();
   }
-  return Locked([&]() -> Status {
-    Result<std::optional<Entries>> loaded = LoadLocked();
+  bool saved = false;
+  Status removed = Rewrite([&](const std::optional<std::string>& text) -> Result<Written> {
+    Result<std::optional<Entries>> loaded = Load(text);
     if (!loaded) return quorix::Fail(Error::Wrap("load cache", loaded.error()));
     if (!*loaded) {
       logger_.Debug("no tokens in cache or token not found, nothing to remove",
                     {{"token_name", key}});
-      return quorix::Ok();
+      return Written();
     }
     Entries& entries = **loaded;
     if (auto it = entries.find(key); it != entries.end()) {
@@ -250,11 +242,12 @@ Status TokenCache::Remove(const conn::CallContext&, std::string_view name) {
       logger_.Debug("no tokens in cache or token not found, nothing to remove",
                     {{"token_name", key}});
     }
-    if (Status s = SaveLocked(entries); !s)
-      return quorix::Fail(Error::Wrap("save cache", s.error()));
-    logger_.Debug("token removed from cache", {{"token_name", key}});
-    return quorix::Ok();
+    saved = true;
+    return Written(Render(entries));
   });
+  if (!removed) return removed;
+  if (saved) logger_.Debug("token removed from cache", {{"token_name", key}});
+  return quorix::Ok();
 }
 
 Status TokenCache::RemoveIfEqual(const conn::CallContext&, std::string_view name,
@@ -269,13 +262,14 @@ Status TokenCache::RemoveIfEqual(const conn::CallContext&, std::string_view name
                   {{"token_name", key}, {"token", TokenString(token, now)}});
     return quorix::Ok();
   }
-  return Locked([&]() -> Status {
-    Result<std::optional<Entries>> loaded = LoadLocked();
+  bool saved = false;
+  Status removed = Rewrite([&](const std::optional<std::string>& text) -> Result<Written> {
+    Result<std::optional<Entries>> loaded = Load(text);
     if (!loaded) return quorix::Fail(Error::Wrap("load cache", loaded.error()));
     if (!*loaded) {
       logger_.Debug("cache file is empty or does not exist, nothing to remove",
                     {{"token_name", key}, {"token", TokenString(token, now)}});
-      return quorix::Ok();
+      return Written();
     }
     Entries& entries = **loaded;
     auto it = entries.find(key);
@@ -292,11 +286,12 @@ Status TokenCache::RemoveIfEqual(const conn::CallContext&, std::string_view name
                      {"existing_token", TokenString(it->second, now)},
                      {"provided_token", TokenString(token, now)}});
     }
-    if (Status s = SaveLocked(entries); !s)
-      return quorix::Fail(Error::Wrap("save cache", s.error()));
-    logger_.Debug("token removed from cache", {{"token_name", key}});
-    return quorix::Ok();
+    saved = true;
+    return Written(Render(entries));
   });
+  if (!removed) return removed;
+  if (saved) logger_.Debug("token removed from cache", {{"token_name", key}});
+  return quorix::Ok();
 }
 
 }  // namespace vosdk::auth

@@ -7,13 +7,14 @@
 //           expires_at: 1797000000
 //
 // Each operation takes an exclusive advisory lock, reads the whole document, applies one
-// change and writes the whole document back, so entries that other processes wrote
-// meanwhile survive. The lock is held on a separate file beside it,
+// change and writes the whole document back (fileutil::RewriteFile), so entries that other
+// processes wrote meanwhile survive. The lock is held on a separate file beside it,
 // `credentials.yaml.lock`, that is never removed, so exclusion holds even while a damaged
 // cache is purged. Writes go to a temporary file (0600) that is renamed over the cache:
 // a crash never leaves it half-written, and the cache is 0600 after every write whatever
-// it was before. A document that cannot be parsed is removed (with a warning), and the
-// operation goes on as if there were none. Every write drops entries that are empty or
+// it was before. A document that cannot be parsed is removed (with a warning; through a
+// symbolic link the file it leads to, and the link stays), and the operation goes on as if
+// there were none. Every write drops entries that are empty or
 // expired.
 //
 // Calls on one TokenCache are serialised; two TokenCache objects on one path exclude each
@@ -21,6 +22,7 @@
 #ifndef QUORIX_VOSDK_AUTH_TOKEN_CACHE_H_
 #define QUORIX_VOSDK_AUTH_TOKEN_CACHE_H_
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -67,13 +69,19 @@ class TokenCache {
 
  private:
   using Entries = std::map<std::string, BearerToken>;
-  class Lock;
+  // What a change writes to the file: none leaves it as it is.
+  using Written = std::optional<std::string>;
 
-  quorix::Result<std::optional<Entries>> LoadLocked();
-  quorix::Status SaveLocked(Entries& entries);
+  // The entries of the file's text (none when there is no file), purging a text that
+  // cannot be parsed; called under the lock.
+  quorix::Result<std::optional<Entries>> Load(const std::optional<std::string>& text);
+  // Drops the empty and expired entries and gives the document of the rest.
+  std::string Render(Entries& entries);
+  // One change of the file under its lock (fileutil::RewriteFile), failures worded as the
+  // cache tells them.
+  quorix::Status Rewrite(
+      const std::function<quorix::Result<Written>(const std::optional<std::string>&)>& change);
   quorix::Result<bool> DirectoryExists() const;
-  template <typename F>
-  auto Locked(F&& body) -> decltype(body());
 
   const std::string file_name_;
   const Clock clock_;

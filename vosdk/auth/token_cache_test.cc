@@ -272,6 +272,16 @@ TEST_F(TokenCacheTest, ASymlinkedCacheIsWrittenThrough) {
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(home.Path("dotfiles")))
     ++entries;
   EXPECT_EQ(entries, 1u);
+
+  // A damaged target is purged, not the link: the next write goes to the target again.
+  WriteFile(target, "tokens: [\n");
+  EXPECT_EQ(cache->Get({}, "a")->token, "");
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_FALSE(std::filesystem::exists(target));
+  ASSERT_THAT(cache->Set({}, "b", Token("tok-b")), IsOk());
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_THAT(*ReadFile(target), HasSubstr("tok-b"));
+  EXPECT_EQ(FileMode(target), 0600u);
 }
 
 TEST(DefaultCacheFileNameTest, IsInTheClientsDirectory) {

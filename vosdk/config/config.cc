@@ -8,7 +8,7 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
-#include "vosdk/config/fileutil/file_io.h"
+#include "vosdk/config/fileutil/rewrite_file.h"
 #include "vosdk/config/fileutil/yaml_writer.h"
 
 namespace vosdk::config {
@@ -210,14 +210,31 @@ Status CheckWritable(const Config& config) {
 
 Status WriteConfigFile(const std::string& path, const Config& config) {
   if (Status s = CheckWritable(config); !s) return s;
-  if (Status s = fileutil::MakeDirs(fileutil::DirName(path), 0755); !s) {
-    return quorix::Fail(Error::Wrap("create config directory", s.error()));
-  }
-  if (Status s = fileutil::WriteFileAtomic(path, EncodeConfig(config), 0600); !s) {
-    return quorix::Fail(
-        Error::Wrap(fmt::format("write config {}", quorix::Quote(path)), s.error()));
-  }
-  return quorix::Ok();
+  const std::string text = EncodeConfig(config);
+  const fileutil::RewriteOptions options{
+      .what = "config file",
+      .new_mode = 0600,
+      .keep_mode = false,
+      .make_dirs = 0755,
+      .on_error = [&path](fileutil::RewriteStep step, Error e) {
+        switch (step) {
+          case fileutil::RewriteStep::kMakeDirs:
+            return Error::Wrap("create config directory", std::move(e));
+          case fileutil::RewriteStep::kRead:
+          case fileutil::RewriteStep::kWrite:
+            return Error::Wrap(fmt::format("write config {}", quorix::Quote(path)), std::move(e));
+          case fileutil::RewriteStep::kLock:
+          case fileutil::RewriteStep::kUnlock:
+            break;
+        }
+        return e;
+      }};
+  return fileutil::RewriteFile(
+      path,
+      [&](const std::optional<std::string>&) -> quorix::Result<std::optional<std::string>> {
+        return text;
+      },
+      options);
 }
 
 quorix::log::Value ProfileLogValue(const Profile* profile) {

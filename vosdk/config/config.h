@@ -116,9 +116,9 @@ std::string EncodeConfig(const Config& config);
 /// ("profile \"dev\": parent-id: the value holds a NUL byte").
 quorix::Status CheckWritable(const Config& config);
 
-/// Writes `config` to `path` whole (CheckWritable first, nothing written on failure): the directory
-/// is made (0755) when missing and the file replaced atomically with mode 0600, so it is never left
-/// half-written.
+/// Writes `config` to `path` whole (CheckWritable first, nothing written on failure) under the
+/// file's lock (fileutil::RewriteFile): the directory is made (0755) when missing and the file
+/// replaced atomically with mode 0600, so it is never left half-written.
 quorix::Status WriteConfigFile(const std::string& path, const Config& config);
 
 /// The log form of a profile: a group of the fifteen keys (never the inline private key),

@@ -13,6 +13,7 @@
 #include "cli/commands/iam/keyoutput.h"
 #include "cli/commands/iam/keypair.h"
 #include "cli/core/args.h"
+#include "cli/engine/wait_bounds.h"
 #include "cli/flags/timestamp_flag.h"
 #include "cli/runtime/deps/command_io.h"
 #include "cli/runtime/deps/deps.h"
@@ -136,13 +137,19 @@ Status RunGenerate(const GenerateOptions& o, const GenerateDeps& deps) {
     if (!account) return Fail(Error::Wrap("failed to get service account", account.error()));
     parent = account->metadata().parent_id();
   }
-  auto key_id = deps.iam->CreateServiceAccountPublicKeyWithExpiresAt(
+  auto key = deps.iam->CreateServiceAccountPublicKeyWithExpiresAt(
       deps.ctx, parent, o.service_account_id, pair->public_key.String(),
       o.expires_at ? &*o.expires_at : nullptr);
-  if (!key_id) return Fail(key_id.error());
+  if (!key) return Fail(key.error());
 
-  if (Status s = writer->Write(o.service_account_id, *key_id, pair->private_key); !s) return s;
-  return (*file)->Close();
+  if (Status s = writer->Write(o.service_account_id, key->id, pair->private_key); !s) return s;
+  if (Status s = (*file)->Close(); !s) return s;
+  if (key->unfinished) {
+    return Fail(Error::Wrap("the private key of " + key->id + " is written to " + o.output +
+                                ", but its upload was not seen to finish",
+                            *key->unfinished));
+  }
+  return Ok();
 }
 
 std::unique_ptr<Command> GetAccessTokenCommand() {
@@ -191,11 +198,11 @@ std::unique_ptr<Command> AuthPublicKeyGenerate() {
     if (f->expires_at != nullptr && f->expires_at->Value() != nullptr) {
       options.expires_at = *f->expires_at->Value();
     }
-    return RunGenerate(
-        options,
-        {.iam = std::make_shared<iamclient::IamClient>(iamclient::IamClient::New((*deps)->sdk)),
-         .ctx = RunCallContext(c.GetContext()),
-         .new_key_pair = [] { return keypair::GenerateRSA(kKeyBits); }});
+    return RunGenerate(options,
+                       {.iam = std::make_shared<iamclient::IamClient>(
+                            iamclient::IamClient::New((*deps)->sdk, engine::WaitBoundsOf(c))),
+                        .ctx = RunCallContext(c.GetContext()),
+                        .new_key_pair = [] { return keypair::GenerateRSA(kKeyBits); }});
   });
   return cmd;
 }

@@ -24,6 +24,7 @@
 #include "vosdk/auth/service_account.h"
 #include "vosdk/config/testing/temp_home.h"
 #include "vosdk/conn/resolver.h"
+#include "vosdk/conn/rpc_status.h"
 #include "vosdk/credentials.h"
 #include "vosdk/options.h"
 #include "vosdk/sdk.h"
@@ -70,6 +71,7 @@ class IamCommandsTest : public ::testing::Test {
              vosdk::WithCredentials(std::make_shared<vosdk::TokenerCredentials>(
                  std::make_shared<vosdk::auth::FakeTokener>(std::vector<std::string>{"tok-1"})))});
     ASSERT_THAT(sdk, IsOk());
+    sdk_ = *sdk;
     auto deps = std::make_shared<Deps>();
     deps->sdk = *sdk;
     ctx_ = WithDeps(Context(), deps);
@@ -98,6 +100,7 @@ class IamCommandsTest : public ::testing::Test {
 
   TempHome home_;
   std::unique_ptr<FakePlatform> platform_;
+  std::shared_ptr<vosdk::SDK> sdk_;
   Context ctx_;
 };
 
@@ -194,6 +197,54 @@ TEST_F(IamCommandsTest, AFailedUploadOperationIsAWaitError) {
               IsErrorWithMessage(HasSubstr("waiting public key upload failed: ")));
 }
 
+// The upload's wait is the program's operation wait: the whole wait ends at its bound as a
+// time-out; an operation service that cannot be reached is retried with notices and given
+// up after its own bound with the last poll error; both name the command that resumes it.
+TEST_F(IamCommandsTest, TheUploadWaitKeepsToItsBounds) {
+  using namespace std::chrono_literals;
+  constexpr char kResume[] = "quorix iam auth-public-key operation wait";
+  platform_->SetOperationPolls(1000);  // runs for as long as the test looks
+  std::ostringstream notices;
+  auto upload = [&](operationwait::Bounds bounds) {
+    notices.str("");
+    bounds.notices = &notices;
+    bounds.resume = kResume;
+    return iamclient::IamClient::New(sdk_, bounds)
+        .CreateServiceAccountPublicKeyWithExpiresAt({}, "project-e00own", "serviceaccount-e00sa",
+                                                    "public-pem", nullptr);
+  };
+
+  operationwait::Bounds bounds;
+  bounds.total = 1500ms;
+  // The operation goes on: the key's ID is given with why the wait stopped.
+  Result<iamclient::UploadedKey> key = upload(bounds);
+  ASSERT_TRUE(key) << key.error().Message();
+  EXPECT_FALSE(key->id.empty());
+  ASSERT_TRUE(key->unfinished);
+  EXPECT_THAT(key->unfinished->Message(),
+              ::testing::MatchesRegex("waiting public key upload failed: waiting for operation "
+                                      "[^ ]+ timed out after 1.5s: .*"));
+  EXPECT_EQ(vosdk::conn::StatusOf(*key->unfinished)->code, grpc::StatusCode::DEADLINE_EXCEEDED);
+  EXPECT_THAT(notices.str(), HasSubstr(std::string("to wait for it again, run: ") + kResume + " "));
+
+  platform_->Handle("/quorix.common.v1.OperationService/Get",
+                    [](const fakeplatform::RecordedCall&, google::protobuf::Message*) {
+                      return grpc::Status(grpc::StatusCode::UNAVAILABLE, "connection refused");
+                    });
+  bounds = operationwait::Bounds();
+  bounds.unreachable = 2s;
+  key = upload(bounds);
+  ASSERT_TRUE(key) << key.error().Message();
+  ASSERT_TRUE(key->unfinished);
+  EXPECT_THAT(key->unfinished->Message(),
+              HasSubstr("waiting public key upload failed: can't get operation: "));
+  EXPECT_EQ(vosdk::conn::StatusOf(*key->unfinished)->code, grpc::StatusCode::UNAVAILABLE);
+  EXPECT_THAT(notices.str(), HasSubstr("the service cannot be reached (can't get operation: "));
+  EXPECT_THAT(notices.str(), HasSubstr("next try in "));
+  EXPECT_THAT(notices.str(), HasSubstr("the service could not be reached for 2s; stopped waiting"));
+  EXPECT_THAT(notices.str(), HasSubstr(std::string("to wait for it again, run: ") + kResume + " "));
+}
+
 // `generate` run on a fake IAM client and a fixed key pair: no platform and no key
 // generation, so the cases are about where the key goes.
 class FakeIam final : public iamclient::Client {
@@ -205,13 +256,14 @@ class FakeIam final : public iamclient::Client {
     account.mutable_metadata()->set_parent_id("project-e00own");
     return account;
   }
-  Result<std::string> CreateServiceAccountPublicKeyWithExpiresAt(
+  Result<iamclient::UploadedKey> CreateServiceAccountPublicKeyWithExpiresAt(
       const vosdk::conn::CallContext&, std::string_view parent_id, std::string_view,
       std::string_view public_key_pem, const google::protobuf::Timestamp*) const override {
     uploads.push_back(std::string(parent_id) + " " + std::string(public_key_pem));
-    return std::string("publickey-e00new");
+    return iamclient::UploadedKey{.id = "publickey-e00new", .unfinished = unfinished};
   }
   mutable std::vector<std::string> uploads;
+  std::optional<Error> unfinished;
 };
 
 class GenerateRunTest : public ::testing::Test {
@@ -254,6 +306,19 @@ TEST_F(GenerateRunTest, ASymbolicLinkStaysAndItsTargetIsReplacedWhole) {
   EXPECT_THAT(iam_->uploads, ::testing::ElementsAre("project-e00own public-pem"));
   // Nothing but the two names is left in the directories: the temporary file was renamed.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home_.Path("keys")), {}), 1);
+}
+
+// A wait stopped at a bound leaves the upload going on: the private key is written all the
+// same, and the run fails with the wait's error, naming where the key is.
+TEST_F(GenerateRunTest, AnUnfinishedUploadKeepsThePrivateKey) {
+  const std::string path = home_.Path("k.pem");
+  iam_->unfinished = Error("waiting public key upload failed: timed out");
+  EXPECT_THAT(Generate(path),
+              IsErrorWithMessage("the private key of publickey-e00new is written to " + path +
+                                 ", but its upload was not seen to finish: waiting public key "
+                                 "upload failed: timed out"));
+  EXPECT_EQ(Read(path), kPrivate);
+  EXPECT_EQ(Mode(path), 0600u);
 }
 
 TEST_F(GenerateRunTest, APipeIsWrittenToNotReplaced) {

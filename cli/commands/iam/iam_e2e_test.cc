@@ -3,6 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "quorix/iam/v1/service_account.pb.h"
 #include "tests/e2e/platform_fixture.h"
 #include "vosdk/auth/service_account.h"
@@ -13,6 +18,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
 using vosdk::config::testing::ReadFile;
 
 class IamE2ETest : public FakePlatformTest {
@@ -46,6 +52,60 @@ TEST_F(IamE2ETest, IamCredentialCommands) {
                 "--service-account-file", out, "--skip-auth"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(ReadFile(ConfigPath()).value_or(""), HasSubstr("public-key-id: " + creds->key_id));
+}
+
+// The upload of `generate` waits as every operation does: --timeout ends the whole wait, an
+// operation service that cannot be reached is given up after
+// --operation-unreachable-timeout, and both tell the command that resumes the wait. The
+// upload goes on, so the private key is kept for when it is taken.
+TEST_F(IamE2ETest, TheUploadWaitEndsAtItsBoundsWithTheResumeHint) {
+  cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.secret-token");
+  cli_.WriteConfig("profiles:\n    a:\n        endpoint: api.test\n");
+  platform_->SetOperationPolls(1000);  // the upload goes on for as long as the test looks
+  const std::string resume =
+      "to wait for it again, run: quorix iam auth-public-key operation wait ";
+  const std::vector<std::string> generate = {"iam",
+                                             "auth-public-key",
+                                             "generate",
+                                             "--service-account-id",
+                                             "serviceaccount-e00sa",
+                                             "--parent-id",
+                                             "project-e00own",
+                                             "--output",
+                                             cli_.HomePath("creds.json")};
+  auto run = [&](std::vector<std::string> flags) {
+    std::vector<std::string> args = generate;
+    args.insert(args.end(), flags.begin(), flags.end());
+    const auto start = std::chrono::steady_clock::now();
+    RunResult r = cli_.Run(args, "", std::chrono::seconds(50));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25)) << r.err;
+    return r;
+  };
+
+  RunResult r = run({"--timeout", "3s"});
+  EXPECT_EQ(r.exit_code, 12) << r.err;  // as a call past its deadline
+  EXPECT_THAT(r.err, MatchesRegex("(.|\n)*waiting public key upload failed: waiting for operation "
+                                  "[^ ]+ timed out after 3s(.|\n)*"));
+  EXPECT_THAT(r.err, HasSubstr(resume));
+  EXPECT_THAT(r.err, HasSubstr("is written to " + cli_.HomePath("creds.json") +
+                               ", but its upload was not seen to finish: "));
+  auto creds = ReadFile(cli_.HomePath("creds.json"));
+  ASSERT_TRUE(creds.has_value());
+  EXPECT_THAT(*creds, HasSubstr("PRIVATE KEY"));
+  std::filesystem::remove(cli_.HomePath("creds.json"));
+
+  platform_->Handle("/quorix.common.v1.OperationService/Get",
+                    [](const fakeplatform::RecordedCall&, google::protobuf::Message*) {
+                      return grpc::Status(grpc::StatusCode::UNAVAILABLE, "connection refused");
+                    });
+  r = run({"--operation-unreachable-timeout", "3s", "--retries", "1"});
+  EXPECT_EQ(r.exit_code, 20) << r.err;  // the last poll's status: unavailable
+  EXPECT_THAT(r.err, HasSubstr(": the service cannot be reached (can't get operation: "));
+  EXPECT_THAT(r.err, HasSubstr("the service could not be reached for 3s; stopped waiting"));
+  EXPECT_THAT(r.err, HasSubstr(resume));
+  EXPECT_THAT(r.err, HasSubstr("waiting public key upload failed: can't get operation: "));
+  EXPECT_THAT(ReadFile(cli_.HomePath("creds.json")).value_or(""), HasSubstr("PRIVATE KEY"));
+  EXPECT_THAT(r.out, IsEmpty());
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ class Loader {
   /// its error is returned unchanged and nothing is written.
   using Updater = std::function<Result<std::string>(const std::optional<std::string>& current)>;
 
-  /// Reads, changes and rewrites the file while holding an exclusive lock on
-  /// `<path>.lock` (made beside it and never removed), so that of processes updating it
+  /// Reads, changes and rewrites the file with fileutil::RewriteFile: under an exclusive
+  /// lock on `<path>.lock` (made beside it and never removed), so that of processes updating it
   /// at once none loses another's change. The directory is made (0755) when missing; the
   /// file is replaced atomically (a temporary file beside it, flushed, renamed over it;
   /// through a symbolic link, the file it leads to) and keeps its mode, 0600 for a new

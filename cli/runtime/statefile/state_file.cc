@@ -1,16 +1,13 @@
 #include "cli/runtime/statefile/state_file.h"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
 
 #include <ctime>
 
-#include "vosdk/config/fileutil/file_io.h"
 #include "vosdk/config/paths/paths.h"
 
 namespace quorix::cli::statefile {
 
-namespace fileutil = vosdk::config::fileutil;
 namespace paths = vosdk::config::paths;
 
 Result<std::string> Path(std::string_view name) {
@@ -19,12 +16,22 @@ Result<std::string> Path(std::string_view name) {
   return paths::JoinPath(*dir, name);
 }
 
+Status Update(const std::string& path, const Change& change, mode_t new_mode) {
+  return vosdk::config::fileutil::RewriteFile(path, change,
+                                              {.what = "state file",
+                                               .new_mode = new_mode,
+                                               .keep_mode = true,
+                                               .make_dirs = 0755,
+                                               .on_error = nullptr});
+}
+
 Status Write(const std::string& path, std::string_view text, mode_t new_mode) {
-  if (Status made = fileutil::MakeDirs(fileutil::DirName(path), 0755); !made) return made;
-  mode_t mode = new_mode;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  return fileutil::WriteFileAtomic(path, text, mode);
+  return Update(
+      path,
+      [text](const std::optional<std::string>&) -> Result<std::optional<std::string>> {
+        return std::string(text);
+      },
+      new_mode);
 }
 
 std::string FormatLocalTime(Timestamp t) {

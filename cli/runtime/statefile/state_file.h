@@ -1,6 +1,6 @@
 // The small state files of the client in ~/.quorix (the version check's time, the
 // feedback suggestion's record): where they live, how their times are written, and how
-// they are replaced without ever leaving a half-written file.
+// they are rewritten, under their lock, without ever leaving a half-written file.
 #ifndef QUORIX_CLI_RUNTIME_STATEFILE_STATE_FILE_H_
 #define QUORIX_CLI_RUNTIME_STATEFILE_STATE_FILE_H_
 
@@ -11,6 +11,7 @@
 
 #include "base/result.h"
 #include "base/text.h"
+#include "vosdk/config/fileutil/rewrite_file.h"
 
 namespace quorix::cli::statefile {
 
@@ -18,9 +19,18 @@ namespace quorix::cli::statefile {
 /// home-directory error unchanged.
 Result<std::string> Path(std::string_view name);
 
-/// Replaces the file at `path` by `text`: the directory is made (0755) when missing, the
-/// text goes to a temporary file beside it that is flushed and renamed over it. An
-/// existing file keeps its mode; a new one gets `new_mode`.
+/// The new text of a state file from its current one (none when it does not exist), or
+/// none to leave it as it is.
+using Change = vosdk::config::fileutil::Change;
+
+/// Rewrites the file at `path` by `change` under the file's lock (`<path>.lock`, never
+/// removed), so that runs changing it at once lose none of each other's changes: the
+/// directory is made (0755) when missing, the new text goes to a temporary file beside it
+/// that is flushed and renamed over it. An existing file keeps its mode; a new one gets
+/// `new_mode`.
+Status Update(const std::string& path, const Change& change, mode_t new_mode);
+
+/// Update to `text`, whatever the file held.
 Status Write(const std::string& path, std::string_view text, mode_t new_mode);
 
 /// The RFC 3339 text of `t` in local time with the fractional seconds of the clock

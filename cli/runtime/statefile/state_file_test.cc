@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <set>
 
 #include "base/error_matchers.h"
 #include "vosdk/config/testing/temp_home.h"
@@ -37,10 +39,27 @@ TEST(StateFileTest, ExistingFileKeepsItsModeAndNoTemporaryFileStays) {
   ASSERT_THAT(Write(path, "new\n", 0600), IsOk());
   EXPECT_EQ(ReadFile(path), "new\n");
   EXPECT_EQ(FileMode(path), 0640u);
-  int entries = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(home.Path(".quorix")))
-    ++entries;
-  EXPECT_EQ(entries, 1);
+  std::set<std::string> entries;
+  for (const auto& e : std::filesystem::directory_iterator(home.Path(".quorix")))
+    entries.insert(e.path().filename().string());
+  EXPECT_EQ(entries, (std::set<std::string>{".state.yaml", ".state.yaml.lock"}));
+}
+
+// An update changes what the file holds when it runs, under the lock.
+TEST(StateFileTest, UpdateChangesTheCurrentText) {
+  TempHome home;
+  const std::string path = home.Path(".quorix/.count");
+  auto increment =
+      [](const std::optional<std::string>& current) -> Result<std::optional<std::string>> {
+    return std::to_string(current ? std::stoi(*current) + 1 : 1);
+  };
+  for (int i = 0; i < 3; ++i) ASSERT_THAT(Update(path, increment, 0600), IsOk());
+  EXPECT_EQ(ReadFile(path), "3");
+  auto unchanged = [](const std::optional<std::string>&) -> Result<std::optional<std::string>> {
+    return std::nullopt;
+  };
+  ASSERT_THAT(Update(path, unchanged, 0600), IsOk());
+  EXPECT_EQ(ReadFile(path), "3");
 }
 
 TEST(StateFileTest, WriteFailsWhenTheDirectoryCannotBeMade) {

@@ -29,6 +29,10 @@ constexpr char kNoTerminalWarning[] =
     "fail without --auto-approve. Add --auto-approve to your scripts to approve the operation "
     "explicitly.";
 
+constexpr char kNoCheckWarning[] =
+    "Warning: the service does not offer a preflight check: nothing was checked, and nothing "
+    "was changed";
+
 Error InvalidArgument(std::string text) {
   return Error::Of(errors::InvalidArgumentError{}, Error(std::move(text)));
 }
@@ -95,7 +99,10 @@ Result<bool> PreflightOptions::Run(const vosdk::conn::CallContext& ctx, Command&
   Result<std::shared_ptr<const PreflightResult>> result = check(call_ctx, check_context);
   if (!result) {
     if (vosdk::conn::CodeOf(&result.error()) == grpc::StatusCode::UNIMPLEMENTED) {
-      return !DryRun;  // the service has no check: nothing to report
+      // The service has no check. The operation goes on as without one; a dry run, which
+      // asked for nothing but the check, says so rather than end as if it had passed.
+      if (DryRun) WarnLine(cmd.ErrOrStderr(), kNoCheckWarning);
+      return !DryRun;
     }
     return Fail(
         Error::Of(errors::ExtraCallError{}, Error::Wrap("preflight check failed", result.error())));

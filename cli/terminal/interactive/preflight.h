@@ -16,7 +16,9 @@
 // Run prints the diagnostics (errors red, warnings yellow, on the error stream), refuses
 // the operation when the check found errors or, for an update, a required recreation,
 // prints the whole result in a dry run, and asks for approval when the service wants it
-// (on a terminal; without one it warns and goes on).
+// (on a terminal; without one it warns and goes on). A service without the check
+// (Unimplemented) lets the operation go on unchecked; a dry run then warns that nothing was
+// checked.
 #ifndef QUORIX_CLI_TERMINAL_INTERACTIVE_PREFLIGHT_H_
 #define QUORIX_CLI_TERMINAL_INTERACTIVE_PREFLIGHT_H_
 

@@ -106,10 +106,16 @@ TEST_F(PreflightTest, TheCheckIsToldTheActionAndAnUpdateSendsItsResetMask) {
 
 TEST_F(PreflightTest, AServiceWithoutTheCheck) {
   const Error unimplemented = vosdk::conn::StatusError(grpc::StatusCode::UNIMPLEMENTED, "no");
+  // The operation goes on silently, as if the check had been skipped.
   EXPECT_EQ(Run({}, Action::CREATE, Fail(unimplemented)), true);
+  EXPECT_EQ(Run({}, Action::UPDATE, Fail(unimplemented)), true);
+  EXPECT_EQ(err_.str(), "");
+  // A dry run asked for the check alone: it stops and says that nothing was checked.
   EXPECT_EQ(Run({.DryRun = true}, Action::CREATE, Fail(unimplemented)), false);
   EXPECT_EQ(out_.str(), "");
-  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(err_.str(),
+            "Warning: the service does not offer a preflight check: nothing was checked, and "
+            "nothing was changed\n");
 }
 
 TEST_F(PreflightTest, FailuresOfTheCall) {

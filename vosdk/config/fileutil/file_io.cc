@@ -123,23 +123,6 @@ void RemoveStaleTempFiles(const std::string& target) {
   ::closedir(d);
 }
 
-// The file a write of `path` replaces: `path` with its symbolic links followed (a
-// dangling link names the file to create). Links are kept, so that a dotfiles checkout
-// linked into place stays the one file.
-std::string WriteTarget(const std::string& path) {
-  std::string target = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-    const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
-    if (n <= 0 || static_cast<size_t>(n) >= link.size()) break;
-    link.resize(static_cast<size_t>(n));
-    target = link.front() == '/' ? link : DirName(target) + "/" + link;
-  }
-  return target;
-}
-
 }  // namespace
 
 std::string ErrnoText(int err) {
@@ -249,6 +232,20 @@ std::string DirName(std::string_view path) {
   while (slash > 0 && path[slash - 1] == '/') --slash;
   if (slash == 0) return "/";
   return std::string(path.substr(0, slash));
+}
+
+std::string WriteTarget(const std::string& path) {
+  std::string target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<size_t>(n) >= link.size()) break;
+    link.resize(static_cast<size_t>(n));
+    target = link.front() == '/' ? link : DirName(target) + "/" + link;
+  }
+  return target;
 }
 
 }  // namespace vosdk::config::fileutil

@@ -45,6 +45,11 @@ quorix::Result<std::string> ReadWholeFile(const std::string& path);
 /// complete) in the same directory and a rename; the directory must exist.
 quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode);
 
+/// The file a write of `path` replaces: `path` with its symbolic links followed (a
+/// dangling link names the file to create). Links are kept, so that a dotfiles checkout
+/// linked into place stays the one file.
+std::string WriteTarget(const std::string& path);
+
 /// Called by WriteFileAtomic once the temporary file `temp` is complete and flushed, just
 /// before it is renamed over `path`. Tests install one to stop a process between the two
 /// steps; null (the default) does nothing.

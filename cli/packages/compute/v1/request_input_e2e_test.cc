@@ -1,7 +1,8 @@
 // Request input the real binary refuses before it calls anything, against the fake
-// platform: a document past the size limit (read no further than the limit), YAML nested
-// deeper than the JSON reader goes, text that is not UTF-8 in flags, IDs and labels, and a
-// --file that cannot be read. Each is bad input (exit 2) and the platform sees no call.
+// platform: a document past the size limit (read no further than the limit, which a setting
+// moves), YAML nested deeper than the JSON reader goes, text that is not UTF-8 in flags, IDs
+// and labels, and a --file that cannot be read. Each is bad input (exit 2) and the platform
+// sees no call.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -77,6 +78,34 @@ TEST_F(RequestInputTest, DocumentsPastTheLimitAreRefusedBeforeTheyAreReadWhole) 
                                "--size-gibibytes", "1", "--type", "network_ssd", "--async"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(platform_->Calls("/quorix.compute.v1.DiskService/Create").size(), 1u);
+}
+
+// QUORIX_MAX_INPUT_BYTES moves the limit either way; a value that is not a size is bad
+// input of its own, named.
+TEST_F(RequestInputTest, TheLimitIsASetting) {
+  constexpr size_t kSmall = 64;
+  cli_.SetEnv("QUORIX_MAX_INPUT_BYTES", std::to_string(kSmall));
+  std::string document = "metadata:\n  name: small\n";
+  document.resize(kSmall + 1, ' ');
+  ExpectRefused({"compute", "disk", "create", "--file", WriteFile("over.yaml", document)},
+                "input from file specified by --file is larger than 64 bytes, the largest request "
+                "accepted (QUORIX_MAX_INPUT_BYTES)");
+  ExpectRefused({"compute", "disk", "create", "-"}, "input from stdin is larger than 64 bytes",
+                document);
+
+  // A document past the default fits under a larger setting and is sent.
+  cli_.SetEnv("QUORIX_MAX_INPUT_BYTES", std::to_string(2 * kLimit));
+  document.resize(kLimit + 1, ' ');
+  e2e::RunResult r =
+      cli_.Run({"compute", "disk", "create", "--file", WriteFile("big.yaml", document),
+                "--size-gibibytes", "1", "--type", "network_ssd", "--async"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(platform_->Calls("/quorix.compute.v1.DiskService/Create").size(), 1u);
+  platform_->ClearCalls();
+
+  cli_.SetEnv("QUORIX_MAX_INPUT_BYTES", "4MiB");
+  ExpectRefused({"compute", "disk", "create", "--file", "/dev/zero"},
+                "invalid QUORIX_MAX_INPUT_BYTES \"4MiB\": not a positive whole number of bytes");
 }
 
 TEST_F(RequestInputTest, DeepYamlIsRefusedWhileItIsRead) {

@@ -44,10 +44,12 @@ class IamV1Test : public quorix::testing::CommandTreeTest {
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
 };
 
-TEST_F(IamV1Test, TheTreeHoldsTheFourGroupsAndTheirCommands) {
+TEST_F(IamV1Test, TheTreeHoldsTheGroupsAndTheirCommands) {
   EXPECT_EQ(v1_->Name(), "v1");
-  EXPECT_THAT(Names(*v1_), ElementsAre("access-key", "access-permit", "auth-public-key",
-                                       "federated-credentials"));
+  EXPECT_THAT(Names(*v1_),
+              ElementsAre("access-key", "access-permit", "auth-public-key", "federated-credentials",
+                          "federation", "federation-certificate", "group", "group-membership",
+                          "invitation"));
   // Help lists a group's commands by name, whatever the order they were attached in.
   EXPECT_THAT(Names(Find({"access-key"})),
               ElementsAre("activate", "create", "deactivate", "delete", "get-by-aws-id",

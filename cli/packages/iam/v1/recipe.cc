@@ -6,6 +6,11 @@
 #include "quorix/iam/v1/access_permit_service.pb.h"
 #include "quorix/iam/v1/auth_public_key_service.pb.h"
 #include "quorix/iam/v1/federated_credentials_service.pb.h"
+#include "quorix/iam/v1/federation_certificate_service.pb.h"
+#include "quorix/iam/v1/federation_service.pb.h"
+#include "quorix/iam/v1/group_membership_service.pb.h"
+#include "quorix/iam/v1/group_service.pb.h"
+#include "quorix/iam/v1/invitation_service.pb.h"
 #include "vosdk/services/quorix/iam/v1/services.h"
 
 namespace quorix::cli::generated::iam::v1 {
@@ -146,6 +151,140 @@ constexpr MethodRecipe kAuthPublicKeyMethods[] = {
                 "```"},
 };
 
+constexpr MethodRecipe kFederationCertificateMethods[] = {
+    {.method = "Create",
+     .example = "**Create a federation certificate from a file**\n"
+                "```\n"
+                "quorix iam federation-certificate create --file federation-cert.json\n"
+                "```"},
+    {.method = "ListByFederation",
+     .example = "**List certificates for a federation**\n"
+                "```\n"
+                "quorix iam federation-certificate list-by-federation --federation-id "
+                "<federation_ID>\n"
+                "```"},
+    {.method = "Update",
+     .example = "**Rename a federation certificate**\n"
+                "```\n"
+                "quorix iam federation-certificate update <certificate_ID> --name "
+                "<new_certificate_name>\n"
+                "```"},
+    {.method = "Delete",
+     .example = "**Delete a federation certificate**\n"
+                "```\n"
+                "quorix iam federation-certificate delete <certificate_ID>\n"
+                "```"},
+};
+
+constexpr MethodRecipe kFederationMethods[] = {
+    {.method = "Create",
+     .example = "**Create a federation for SSO setup**\n"
+                "```\n"
+                "quorix iam federation create \\\n"
+                "  --parent-id <tenant_ID> \\\n"
+                "  --name <federation_name> \\\n"
+                "  --user-account-auto-creation=true \\\n"
+                "  --saml-settings-sso-url <Login_URL> \\\n"
+                "  --saml-settings-idp-issuer <Identity_Provider_Identifier>\n"
+                "```\n"
+                "\n"
+                "**Create a federation**\n"
+                "```\n"
+                "quorix iam federation create \\\n"
+                "  --name <federation_name> \\\n"
+                "  --parent-id <tenant_ID> \\\n"
+                "  --saml-settings-sso-url <URL_to_log_in> \\\n"
+                "  --saml-settings-idp-issuer <application_identifier>\n"
+                "```"},
+    {.method = "List",
+     .example = "**List federations**\n"
+                "```\n"
+                "quorix iam federation list --parent-id <tenant_ID>\n"
+                "```"},
+    {.method = "Update",
+     .example = "**Update a federation name and SAML settings**\n"
+                "```\n"
+                "quorix iam federation update <federation_ID> \\\n"
+                "  --name <new_federation_name> \\\n"
+                "  --saml-settings-sso-url <URL_to_log_in> \\\n"
+                "  --saml-settings-idp-issuer <application_identifier>\n"
+                "```"},
+    {.method = "Activate",
+     .example = "**Activate a federation**\n"
+                "```\n"
+                "quorix iam federation activate --federation-id <federation_ID>\n"
+                "```"},
+    {.method = "Deactivate",
+     .example = "**Deactivate a federation**\n"
+                "```\n"
+                "quorix iam federation deactivate --federation-id <federation_ID>\n"
+                "```"},
+    {.method = "Delete",
+     .example = "**Delete a federation**\n"
+                "```\n"
+                "quorix iam federation delete <federation_ID>\n"
+                "```"},
+};
+
+constexpr MethodRecipe kGroupMembershipMethods[] = {
+    {.method = "Create",
+     .example = "**Add a service account to a group**\n"
+                "```\n"
+                "quorix iam group-membership create \\\n"
+                "  --parent-id $GROUP_ID \\\n"
+                "  --member-id $SA_ID\n"
+                "```"},
+    {.method = "ListMembers",
+     .example = "**Find a service account in a group**\n"
+                "```\n"
+                "quorix iam group-membership list-members \\\n"
+                "  --parent-id $GROUP_ID | grep \"$SA_ID\"\n"
+                "```"},
+};
+
+constexpr MethodRecipe kGroupMethods[] = {
+    {.method = "Create",
+     .example = "**Create a custom group**\n"
+                "```\n"
+                "quorix iam group create \\\n"
+                "  --parent-id <tenant_or_project_ID> \\\n"
+                "  --name <custom_group_name>\n"
+                "```"},
+    {.method = "GetByName",
+     .example = "**Save a group ID by name**\n"
+                "```\n"
+                "export GROUP_ID=$(quorix iam group get-by-name \\\n"
+                "  --name <group_name> \\\n"
+                "  --parent-id <$TENANT_ID|$PROJECT_ID> \\\n"
+                "  --format json \\\n"
+                "  | jq -r \".metadata.id\")\n"
+                "```"},
+    {.method = "List",
+     .example = "**List groups in a tenant**\n"
+                "```\n"
+                "quorix iam group list --parent-id <tenant_ID>\n"
+                "```"},
+    {.method = "Delete",
+     .example = "**Delete a group**\n"
+                "```\n"
+                "quorix iam group delete --id <group_ID>\n"
+                "```"},
+};
+
+constexpr MethodRecipe kInvitationMethods[] = {
+    {.method = "Create",
+     .example = "**Invite a user to a tenant**\n"
+                "```\n"
+                "quorix iam invitation create --parent-id <tenant_ID> --email <user_email> "
+                "--expires-in 24h\n"
+                "```"},
+    {.method = "List",
+     .example = "**List invitations**\n"
+                "```\n"
+                "quorix iam invitation list --parent-id <tenant_ID>\n"
+                "```"},
+};
+
 // The schema's deprecation of the access-key service (a package test holds the two equal).
 constexpr char kAccessKeyDeprecation[] =
     R"({"effectiveAt":"2027-02-01","description":"Access keys v1 API is deprecated. )"
@@ -170,6 +309,25 @@ constexpr ServiceRecipe kServices[] = {
     {.service = "quorix.iam.v1.FederatedCredentialsService",
      .anchor = &pb::GetFederatedCredentialsRequest::descriptor,
      .export_name = "iam_v1_federated_credentials"},
+    {.service = "quorix.iam.v1.FederationCertificateService",
+     .anchor = &pb::GetFederationCertificateRequest::descriptor,
+     .methods = kFederationCertificateMethods,
+     .export_name = "iam_v1_federation_certificate"},
+    {.service = "quorix.iam.v1.FederationService",
+     .anchor = &pb::GetFederationRequest::descriptor,
+     .methods = kFederationMethods,
+     .export_name = "iam_v1_federation"},
+    {.service = "quorix.iam.v1.GroupMembershipService",
+     .anchor = &pb::GetGroupMembershipRequest::descriptor,
+     .methods = kGroupMembershipMethods},
+    {.service = "quorix.iam.v1.GroupService",
+     .anchor = &pb::GetGroupRequest::descriptor,
+     .methods = kGroupMethods,
+     .export_name = "iam_v1_group"},
+    {.service = "quorix.iam.v1.InvitationService",
+     .anchor = &pb::GetInvitationRequest::descriptor,
+     .methods = kInvitationMethods,
+     .export_name = "iam_v1_invitation"},
 };
 
 constexpr engine::PackageRecipe kRecipe{

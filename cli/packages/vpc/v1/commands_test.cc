@@ -1,4 +1,4 @@
-// The VPC v1 addressing commands as the engine builds them from the schema and the recipe:
+// The VPC v1 commands as the engine builds them from the schema and the recipe:
 // the tree and its groups, and per method command its use line, Short, Example, argument
 // limit, flags in order with kinds, defaults and annotations, `input_json_schema` and the
 // old-help block (golden files testdata/<group>-<command>.txt), with the texts the
@@ -33,7 +33,10 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
-const char* const kResources[] = {"allocation", "network", "pool", "subnet"};
+const char* const kAddressing[] = {"allocation", "network", "pool", "subnet"};
+const char* const kResources[] = {"allocation",     "network",        "pool",
+                                  "route",          "route-table",    "security-group",
+                                  "security-rule",  "subnet",         "target-group"};
 
 class VpcV1Test : public quorix::testing::CommandTreeTest {
  protected:
@@ -87,31 +90,64 @@ std::vector<std::vector<std::string>> MethodCommands() {
       {"subnet", "list-aggregated"}, {"subnet", "list-by-network"},
       {"subnet", "create"},          {"subnet", "update"},
       {"subnet", "delete"},
+      {"route", "get"},              {"route", "get-by-name"},
+      {"route", "list"},             {"route", "create"},
+      {"route", "update"},           {"route", "delete"},
+      {"route-table", "get"},        {"route-table", "get-by-name"},
+      {"route-table", "list"},       {"route-table", "list-aggregated"},
+      {"route-table", "list-by-network"}, {"route-table", "create"},
+      {"route-table", "update"},     {"route-table", "delete"},
+      {"security-group", "get"},     {"security-group", "get-by-name"},
+      {"security-group", "list"},    {"security-group", "list-aggregated"},
+      {"security-group", "list-by-network"}, {"security-group", "create"},
+      {"security-group", "update"},  {"security-group", "delete"},
+      {"security-rule", "get"},      {"security-rule", "get-by-name"},
+      {"security-rule", "list"},     {"security-rule", "create"},
+      {"security-rule", "update"},   {"security-rule", "delete"},
+      {"target-group", "get"},       {"target-group", "update"},
   };
 }
 
-TEST_F(VpcV1Test, TheVersionGroupHoldsTheFourAddressingGroups) {
+TEST_F(VpcV1Test, TheVersionGroupHoldsTheNineResourceGroupsInAttachmentOrder) {
   EXPECT_EQ(v1_->Name(), "v1");
   EXPECT_EQ(v1_->Short(), "");
   EXPECT_EQ(v1_->Annotation(kQuorixBehavior), kRemoveIfNoChildCommands);
-  EXPECT_THAT(Names(*v1_), ElementsAre("allocation", "network", "pool", "subnet"));
-  const std::map<std::string, std::string> shorts = {
-      {"allocation", "AllocationService provides operations for managing allocations."},
-      {"network", "NetworkService provides operations for managing networks."},
-      {"pool", "PoolService provides operations for managing pools."},
-      {"subnet", "SubnetService provides operations for managing subnets."},
+  EXPECT_THAT(Names(*v1_), ElementsAre("allocation", "network", "pool", "route", "route-table",
+                                       "security-group", "security-rule", "subnet",
+                                       "target-group"));
+  struct Group {
+    std::string short_text;
+    std::string service;  // as the operation group's Short names it
   };
-  for (const auto& [name, short_text] : shorts) {
+  const std::map<std::string, Group> groups = {
+      {"allocation",
+       {"AllocationService provides operations for managing allocations.", "Allocation"}},
+      {"network", {"NetworkService provides operations for managing networks.", "Network"}},
+      {"pool", {"PoolService provides operations for managing pools.", "Pool"}},
+      {"route", {"RouteService provides operations for managing routes.", "Route"}},
+      {"route-table",
+       {"RouteTableService provides operations for managing route tables.", "RouteTable"}},
+      {"security-group",
+       {"SecurityGroupService provides operations for managing security groups.",
+        "SecurityGroup"}},
+      {"security-rule",
+       {"SecurityRuleService provides operations for managing security rules.",
+        "SecurityRule"}},
+      {"subnet", {"SubnetService provides operations for managing subnets.", "Subnet"}},
+      {"target-group",
+       {"TargetGroupService provides operations for managing target groups.", "TargetGroup"}},
+  };
+  for (const auto& [name, want] : groups) {
     Command& group = Find({name});
-    EXPECT_EQ(group.Short(), short_text);
+    EXPECT_EQ(group.Short(), want.short_text);
     EXPECT_EQ(group.Long(), "");
     EXPECT_TRUE(group.Aliases().empty());
     EXPECT_EQ(group.Annotation(kQuorixBehavior), kRemoveIfNoChildCommands);
     EXPECT_EQ(group.Annotation(kQuorixServiceCommand), "true");
     EXPECT_EQ(group.Annotation(kNonlocalAliasesUnprocessed), "");
     EXPECT_EQ(Find({name, "operation"}).Short(),
-              "Manage operations for " + std::string(1, static_cast<char>(name[0] - 32)) +
-                  name.substr(1) + " service.");
+              "Manage operations for " + want.service + " service.");
+    EXPECT_THAT(Names(Find({name, "operation"})), ElementsAre("get", "list", "wait"));
   }
   // Listed by name, as help lists them.
   EXPECT_THAT(Names(Find({"allocation"})),
@@ -127,6 +163,20 @@ TEST_F(VpcV1Test, TheVersionGroupHoldsTheFourAddressingGroups) {
   EXPECT_THAT(Names(Find({"subnet"})),
               ElementsAre("create", "delete", "edit", "edit-by-name", "get", "get-by-name", "list",
                           "list-aggregated", "list-by-network", "operation", "update"));
+  for (const char* name : {"route", "security-rule"}) {
+    EXPECT_THAT(Names(Find({name})),
+                ElementsAre("create", "delete", "edit", "edit-by-name", "get", "get-by-name",
+                            "list", "operation", "update"))
+        << name;
+  }
+  for (const char* name : {"route-table", "security-group"}) {
+    EXPECT_THAT(Names(Find({name})),
+                ElementsAre("create", "delete", "edit", "edit-by-name", "get", "get-by-name",
+                            "list", "list-aggregated", "list-by-network", "operation", "update"))
+        << name;
+  }
+  // Target groups are read and updated only.
+  EXPECT_THAT(Names(Find({"target-group"})), ElementsAre("edit", "get", "operation", "update"));
 }
 
 TEST_F(VpcV1Test, EveryMethodCommandMatchesItsGoldenFile) {
@@ -148,7 +198,8 @@ TEST_F(VpcV1Test, EveryMethodCommandMatchesItsGoldenFile) {
 
 // The edit and operation commands of each resource, in one golden file a resource
 // (testdata/<resource>-edit-and-operations.txt): use lines, texts, argument limits and
-// flags, which are not made from a request's schema and carry no annotations.
+// flags, which are not made from a request's schema and carry no annotations. A resource
+// without a get-by-name (the target group) has no edit-by-name.
 TEST_F(VpcV1Test, EditAndOperationCommandsMatchTheirGoldenFiles) {
   for (const char* resource : kResources) {
     std::string text;
@@ -159,7 +210,12 @@ TEST_F(VpcV1Test, EditAndOperationCommandsMatchTheirGoldenFiles) {
           std::vector<std::string>{"operation", "wait"}}) {
       std::vector<std::string> path = {resource};
       path.insert(path.end(), tail.begin(), tail.end());
-      Command& cmd = Find(path);
+      Command* found = quorix::testing::LookupCommand(*v1_, path);
+      if (found == nullptr) {
+        text += "== (no " + tail.front() + ")\n";
+        continue;
+      }
+      Command& cmd = *found;
       text += "== " + std::string(cmd.CommandPath()) + "\n";
       text += "use: " + std::string(cmd.Use()) + "\n";
       text += "short: " + std::string(cmd.Short()) + "\n";
@@ -233,7 +289,7 @@ TEST_F(VpcV1Test, ReadSchemasNameTheirFieldsInOrder) {
 }
 
 TEST_F(VpcV1Test, ListsTakeThePagingModesAndTheByReferenceListsDoNot) {
-  for (const char* resource : kResources) {
+  for (const char* resource : kAddressing) {
     for (const char* list : {"list", "list-aggregated"}) {
       EXPECT_THAT(FlagNames(Find({resource, list})),
                   ElementsAre("interactive", "all", "parent-id", "page-size", "page-token"))
@@ -376,7 +432,7 @@ TEST_F(VpcV1Test, CreateDefaultTakesTheNetworksIdAndMetadataOnly) {
 
 // The edit commands carry the fetch request's texts; the operation commands their own.
 TEST_F(VpcV1Test, EditAndOperationCommandsCarryNoAnnotations) {
-  for (const char* resource : kResources) {
+  for (const char* resource : kAddressing) {
     const std::string name(resource);
     Command& edit = Find({name, "edit"});
     EXPECT_EQ(edit.Use(), "edit [id]");

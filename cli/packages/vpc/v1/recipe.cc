@@ -5,7 +5,12 @@
 #include "quorix/vpc/v1/allocation_service.pb.h"
 #include "quorix/vpc/v1/network_service.pb.h"
 #include "quorix/vpc/v1/pool_service.pb.h"
+#include "quorix/vpc/v1/route_service.pb.h"
+#include "quorix/vpc/v1/route_table_service.pb.h"
+#include "quorix/vpc/v1/security_group_service.pb.h"
+#include "quorix/vpc/v1/security_rule_service.pb.h"
 #include "quorix/vpc/v1/subnet_service.pb.h"
+#include "quorix/vpc/v1/target_group_service.pb.h"
 #include "vosdk/services/quorix/vpc/v1/services.h"
 
 namespace quorix::cli::generated::vpc::v1 {
@@ -37,6 +42,17 @@ constexpr engine::Profile kProfile{
                    .oneof_required = engine::HelpOneofRequired::kRequiredInRequiredField,
                    .exclusion_lists = engine::ExclusionLists::kEnclosingOneofsCollapsed},
 };
+
+// The routing and security services (route, route table, security group, security rule,
+// target group) follow the package's rules, but their help block is laid out in the
+// schema's field order, aligned in groups, and a JSON list's heading says what one entry
+// is (its element message's comment) while its flag's line carries the field's own.
+constexpr engine::Profile kRoutingProfile = [] {
+  engine::Profile p = kProfile;
+  p.help_style.block_layout = engine::HelpBlockLayout::kFieldOrderGroups;
+  p.help_style.list_heading = engine::HelpListHeading::kElementComment;
+  return p;
+}();
 
 constexpr MethodRecipe kAllocationMethods[] = {
     {.method = "List",
@@ -184,10 +200,53 @@ constexpr MethodRecipe kSubnetMethods[] = {
                 "```"},
 };
 
-// In attachment order. The routing and security groups (route, route-table,
-// security-group, security-rule) attach between pool and subnet, and target-group after
-// subnet, each a line of its own here, with its own profile where its commands follow
-// other rules.
+constexpr MethodRecipe kRouteMethods[] = {
+    {.method = "List",
+     .example = "**List default routing table routes**\n"
+                "```\n"
+                "quorix vpc route list --parent-id <default_routing_table_ID>\n"
+                "```"},
+    {.method = "Create",
+     .example = "**Create a default route to an egress gateway**\n"
+                "```\n"
+                "quorix vpc route create \\\n"
+                "  --name <route_name> \\\n"
+                "  --parent-id <routing_table_ID> \\\n"
+                "  --destination-cidr \"0.0.0.0/0\" \\\n"
+                "  --next-hop-default-egress-gateway=true\n"
+                "```\n"
+                "\n"
+                "**Create a route to an allocation**\n"
+                "```\n"
+                "quorix vpc route create \\\n"
+                "  --name <route_name> \\\n"
+                "  --parent-id <routing_table_ID> \\\n"
+                "  --destination-cidr <destination_CIDR_block> \\\n"
+                "  --next-hop-allocation-id <allocation_ID>\n"
+                "```"},
+    {.method = "Delete",
+     .example = "**Delete a route**\n"
+                "```\n"
+                "quorix vpc route delete <route_ID>\n"
+                "```"},
+};
+
+constexpr MethodRecipe kRouteTableMethods[] = {
+    {.method = "Create",
+     .example = "**Create a routing table**\n"
+                "```\n"
+                "quorix vpc route-table create \\\n"
+                "  --name <name> \\\n"
+                "  --network-id <network_ID>\n"
+                "```"},
+    {.method = "Delete",
+     .example = "**Delete a routing table**\n"
+                "```\n"
+                "quorix vpc route-table delete <routing_table_ID>\n"
+                "```"},
+};
+
+// In attachment order.
 constexpr ServiceRecipe kServices[] = {
     {.service = "quorix.vpc.v1.AllocationService",
      .anchor = &pb::GetAllocationRequest::descriptor,
@@ -201,10 +260,32 @@ constexpr ServiceRecipe kServices[] = {
      .anchor = &pb::GetPoolRequest::descriptor,
      .methods = kPoolMethods,
      .export_name = "vpc_v1_pool"},
+    {.service = "quorix.vpc.v1.RouteService",
+     .anchor = &pb::GetRouteRequest::descriptor,
+     .methods = kRouteMethods,
+     .profile = &kRoutingProfile,
+     .export_name = "vpc_v1_route"},
+    {.service = "quorix.vpc.v1.RouteTableService",
+     .anchor = &pb::GetRouteTableRequest::descriptor,
+     .methods = kRouteTableMethods,
+     .profile = &kRoutingProfile,
+     .export_name = "vpc_v1_route_table"},
+    {.service = "quorix.vpc.v1.SecurityGroupService",
+     .anchor = &pb::GetSecurityGroupRequest::descriptor,
+     .profile = &kRoutingProfile,
+     .export_name = "vpc_v1_security_group"},
+    {.service = "quorix.vpc.v1.SecurityRuleService",
+     .anchor = &pb::GetSecurityRuleRequest::descriptor,
+     .profile = &kRoutingProfile,
+     .export_name = "vpc_v1_security_rule"},
     {.service = "quorix.vpc.v1.SubnetService",
      .anchor = &pb::GetSubnetRequest::descriptor,
      .methods = kSubnetMethods,
      .export_name = "vpc_v1_subnet"},
+    // Targets are read and updated only: no export of their own.
+    {.service = "quorix.vpc.v1.TargetGroupService",
+     .anchor = &pb::GetTargetGroupRequest::descriptor,
+     .profile = &kRoutingProfile},
 };
 
 constexpr engine::PackageRecipe kRecipe{

@@ -1,0 +1,71 @@
+#include "vosdk/config/fileutil/rewrite_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "vosdk/config/fileutil/file_io.h"
+#include "vosdk/config/fileutil/file_lock.h"
+
+namespace vosdk::config::fileutil {
+
+using quorix::Error;
+using quorix::Result;
+using quorix::Status;
+
+std::string LockFileOf(std::string_view path) { return std::string(path) + ".lock"; }
+
+Status RewriteFile(const std::string& path, const Change& change, const RewriteOptions& options) {
+  auto told = [&](RewriteStep step, Error e) {
+    return options.on_error ? options.on_error(step, std::move(e)) : std::move(e);
+  };
+  if (options.make_dirs) {
+    if (Status made = MakeDirs(DirName(path), *options.make_dirs); !made) {
+      return quorix::Fail(told(RewriteStep::kMakeDirs, made.error()));
+    }
+  }
+  Result<FileLock> lock = FileLock::Acquire(LockFileOf(path));
+  if (!lock) {
+    return quorix::Fail(
+        told(RewriteStep::kLock, Error::Wrap("lock " + options.what, lock.error())));
+  }
+
+  auto apply = [&]() -> Status {
+    std::optional<std::string> current;
+    if (Result<std::string> text = ReadWholeFile(path); text) {
+      current = std::move(*text);
+    } else if (!IsNotExist(text.error())) {
+      return quorix::Fail(told(RewriteStep::kRead, text.error()));
+    }
+    Result<std::optional<std::string>> next = change(current);
+    if (!next) return quorix::Fail(next.error());
+    if (!*next) return quorix::Ok();
+    mode_t mode = options.new_mode;
+    // The mode of the file now, not at the read: the change may have removed it.
+    struct stat st {};
+    if (options.keep_mode && ::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    if (Status written = WriteFileAtomic(path, **next, mode); !written) {
+      return quorix::Fail(told(RewriteStep::kWrite, written.error()));
+    }
+    return quorix::Ok();
+  };
+  Status result = apply();
+
+  Status released = lock->Release();
+  if (released) return result;
+  Error unlock =
+      told(RewriteStep::kUnlock, Error::Wrap("unlock " + options.what, released.error()));
+  if (result) return quorix::Fail(std::move(unlock));
+  return quorix::Fail(Error::Join({result.error(), std::move(unlock)}));
+}
+
+Status RemoveFileThroughLinks(const std::string& path) {
+  const std::string target = WriteTarget(path);
+  if (::unlink(target.c_str()) != 0 && errno != ENOENT) {
+    return quorix::Fail(PathError("remove", target, errno));
+  }
+  return quorix::Ok();
+}
+
+}  // namespace vosdk::config::fileutil

@@ -1,0 +1,73 @@
+// Rewriting a file that several processes share (the configuration, the credentials cache,
+// the state files): under the exclusive lock on `<path>.lock`, read the file, apply one
+// change to what it holds now, and replace it atomically with the result. A writer thus
+// never loses the change another one made between its own read and write.
+//
+//   Status s = RewriteFile(path, [&](const std::optional<std::string>& current)
+//                                    -> Result<std::optional<std::string>> {
+//     Document doc = current ? Parse(*current) : Document{};
+//     doc.Add(entry);
+//     return Render(doc);
+//   });
+//
+// The lock file is created when missing and never removed (file_lock.h). The path may be
+// a symbolic link: the file it leads to is read and replaced, and the link stays
+// (WriteFileAtomic); the lock file is beside the path as given, so a dotfiles checkout that
+// the link leads into gets no lock file.
+#ifndef QUORIX_VOSDK_CONFIG_FILEUTIL_REWRITE_FILE_H_
+#define QUORIX_VOSDK_CONFIG_FILEUTIL_REWRITE_FILE_H_
+
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace vosdk::config::fileutil {
+
+/// The step of a rewrite that failed, for RewriteOptions::on_error.
+enum class RewriteStep { kMakeDirs, kLock, kRead, kWrite, kUnlock };
+
+/// How RewriteFile treats the file.
+struct RewriteOptions {
+  /// What the file is, in the lock's errors: "lock <what>: …", "unlock <what>: …".
+  std::string what = "file";
+  /// The mode of the file when it does not exist yet.
+  mode_t new_mode = 0600;
+  /// Whether an existing file keeps its mode; otherwise it gets `new_mode` at every write
+  /// (a file of secrets stays private whatever it was).
+  bool keep_mode = true;
+  /// The mode the missing directories of the path are made with; none: the directory must
+  /// exist.
+  std::optional<mode_t> make_dirs;
+  /// How the rewrite's own failures are told, given the step and its error (the change's
+  /// errors are returned as they are); unchanged when null.
+  std::function<quorix::Error(RewriteStep, quorix::Error)> on_error;
+};
+
+/// Given the file's content (none when the file does not exist), the content to write, or
+/// none to leave the file as it is.
+using Change = std::function<quorix::Result<std::optional<std::string>>(
+    const std::optional<std::string>& current)>;
+
+/// The lock file of `path`: `<path>.lock`.
+std::string LockFileOf(std::string_view path);
+
+/// Takes the lock of `path`, reads the file, runs `change` on its content and, when the
+/// change gives one, replaces the file with the new content (mode: see RewriteOptions),
+/// then releases the lock. The change runs under the lock, once. Errors: the change's own
+/// (nothing is written); "lock <what>: …"; a failed read (other than a missing file) or
+/// write; "unlock <what>: …" joined with the result when releasing fails.
+quorix::Status RewriteFile(const std::string& path, const Change& change,
+                           const RewriteOptions& options = {});
+
+/// Removes the file at `path`, or the file its symbolic links lead to (the links stay); a
+/// file that does not exist is fine. Errors: "remove <file>: …".
+quorix::Status RemoveFileThroughLinks(const std::string& path);
+
+}  // namespace vosdk::config::fileutil
+
+#endif  // QUORIX_VOSDK_CONFIG_FILEUTIL_REWRITE_FILE_H_
