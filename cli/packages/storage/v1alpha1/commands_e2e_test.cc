@@ -3,13 +3,14 @@
 // with the presence booleans of empty members and credentials kept out of the --debug log;
 // update sending only what its flags name; stop, resume and delete; edit with a scripted
 // editor; the operation sub-group on the common v1 operation service; and a create drawing
-// its progress in a terminal.
+// its progress in a terminal; get-by-name, the iteration history and the export of a get.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-class TransferCommandsTest : public e2e::FakePlatformTest {
+class StorageV1alpha1TransferTest : public e2e::FakePlatformTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
@@ -71,7 +72,7 @@ class TransferCommandsTest : public e2e::FakePlatformTest {
   }
 };
 
-TEST_F(TransferCommandsTest, TheWarningComesOnceBeforeEveryCommandBelowTheGroup) {
+TEST_F(StorageV1alpha1TransferTest, TheWarningComesOnceBeforeEveryCommandBelowTheGroup) {
   e2e::RunResult r = Transfer({"list", "--parent-id", kProject, "--format", "json"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(Count(r.err, kWarning), 1u) << r.err;
@@ -99,7 +100,7 @@ TEST_F(TransferCommandsTest, TheWarningComesOnceBeforeEveryCommandBelowTheGroup)
   EXPECT_THAT(r.out, HasSubstr("Manage operations for Transfer service."));
 }
 
-TEST_F(TransferCommandsTest, GroupsAndHelpShowNoWarning) {
+TEST_F(StorageV1alpha1TransferTest, GroupsAndHelpShowNoWarning) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"storage", "v1alpha1"},
         std::vector<std::string>{"storage", "v1alpha1", "transfer"},
@@ -123,7 +124,7 @@ TEST_F(TransferCommandsTest, GroupsAndHelpShowNoWarning) {
   EXPECT_NE(r.exit_code, 0);
 }
 
-TEST_F(TransferCommandsTest, CreateSelectsEmptyMembersByPresenceAndMasksSecrets) {
+TEST_F(StorageV1alpha1TransferTest, CreateSelectsEmptyMembersByPresenceAndMasksSecrets) {
   e2e::RunResult r = Transfer({"create",
                                "--name",
                                "copy",
@@ -183,7 +184,7 @@ TEST_F(TransferCommandsTest, CreateSelectsEmptyMembersByPresenceAndMasksSecrets)
   EXPECT_NE(r.exit_code, 0);
 }
 
-TEST_F(TransferCommandsTest, UpdateSendsOnlyWhatItsFlagsName) {
+TEST_F(StorageV1alpha1TransferTest, UpdateSendsOnlyWhatItsFlagsName) {
   e2e::RunResult r =
       Transfer({"update", kTransferId, "--source-limiters-requests-per-second", "100", "--async"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -213,7 +214,7 @@ TEST_F(TransferCommandsTest, UpdateSendsOnlyWhatItsFlagsName) {
   EXPECT_EQ(sent.spec().source().credentials().azure_access_key().account_name(), "acct");
 }
 
-TEST_F(TransferCommandsTest, StopAndResumePrintTheTransferDeletePrintsItsOperation) {
+TEST_F(StorageV1alpha1TransferTest, StopAndResumePrintTheTransferDeletePrintsItsOperation) {
   for (const char* action : {"stop", "resume"}) {
     platform_->ClearCalls();
     e2e::RunResult r = Transfer({action, kTransferId, "--format", "jsonpath={.metadata.name}"});
@@ -240,7 +241,7 @@ TEST_F(TransferCommandsTest, StopAndResumePrintTheTransferDeletePrintsItsOperati
   EXPECT_FALSE(platform_->Find<pb::Transfer>(kTransferId).has_value());
 }
 
-TEST_F(TransferCommandsTest, EditSendsTheEditedTransferAsTheUpdate) {
+TEST_F(StorageV1alpha1TransferTest, EditSendsTheEditedTransferAsTheUpdate) {
   const std::string editor = cli_.HomePath("ed.sh");
   std::ofstream(editor) << "#!/bin/sh\nfor f; do :; done\n"
                            "sed -i 's/name: transfer-1/name: transfer-one/' \"$f\"\n";
@@ -268,7 +269,7 @@ TEST_F(TransferCommandsTest, EditSendsTheEditedTransferAsTheUpdate) {
   EXPECT_THAT(r.err, HasSubstr("accepts at most 1 arg(s), received 2"));
 }
 
-TEST_F(TransferCommandsTest, OperationsAreTheCommonV1Ones) {
+TEST_F(StorageV1alpha1TransferTest, OperationsAreTheCommonV1Ones) {
   e2e::RunResult r = Transfer({"operation", "list"});
   EXPECT_NE(r.exit_code, 0);
   EXPECT_THAT(r.err, HasSubstr("resource-id"));
@@ -300,7 +301,63 @@ TEST_F(TransferCommandsTest, OperationsAreTheCommonV1Ones) {
   EXPECT_TRUE(platform_->Calls("/quorix.common.v1alpha1.OperationService/List").empty());
 }
 
-class TransferTerminalTest : public TransferCommandsTest {
+TEST_F(StorageV1alpha1TransferTest, ReadsAndTheExportOfOneTransfer) {
+  // By name under the profile's parent.
+  e2e::RunResult r =
+      Transfer({"get-by-name", "--name", "transfer-1", "--format", "jsonpath={.metadata.id}"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(kTransferId) + "\n");
+  EXPECT_EQ(OnlyRequest<::quorix::common::v1::GetByNameRequest>(Method("GetByName")).parent_id(),
+            kProject);
+
+  // The iteration history is one page with its token; the ID goes by flag.
+  const std::string history = Method("GetIterationHistory");
+  pb::GetIterationHistoryResponse page;
+  page.add_iterations()->set_sequence_number(3);
+  page.set_next_page_token("more");
+  platform_->Respond(history, page);
+  r = Transfer({"get-iteration-history", "--transfer-id", kTransferId, "--page-size", "3",
+                "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("\"next_page_token\": \"more\""));
+  auto sent = OnlyRequest<pb::GetIterationHistoryRequest>(history);
+  EXPECT_EQ(sent.transfer_id(), kTransferId);
+  EXPECT_EQ(sent.page_size(), 3);
+
+  // Only get exports; list refuses the kind.
+  r = Transfer({"list", "--format", "terraform"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err, HasSubstr("Error: terraform format is not supported for this command\n"));
+  EXPECT_THAT(r.out, IsEmpty());
+
+  // A stand-in for the export's program: it lists the transfer type in its provider schema
+  // and writes a configuration for the imported ID.
+  const std::string script = cli_.HomePath("terraform");
+  std::ofstream(script) << R"SH(#!/bin/sh
+case "$1" in
+  init) exit 0;;
+  providers)
+    echo '{"provider_schemas":{"registry.terraform.io/quorix/quorix":{"resource_schemas":{"quorix_storage_v1alpha1_transfer":{}}}}}'
+    exit 0;;
+  plan)
+    id=$(sed -n 's/.*id *= *"\(.*\)".*/\1/p' imports.tf)
+    printf 'resource "quorix_storage_v1alpha1_transfer" "exported" {\n  id = "%s"\n}\n' "$id" > generated.tf
+    exit 0;;
+esac
+exit 99
+)SH";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  cli_.SetEnv("TERRAFORM_BIN", script);
+  platform_->ClearCalls();
+  r = Transfer({"get", kTransferId, "--format", "terraform"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Count(r.err, kWarning), 1u);
+  EXPECT_THAT(r.out, HasSubstr("resource \"quorix_storage_v1alpha1_transfer\" \"exported\" {\n"
+                               "  id = \"storagetransfer-e00t1\"\n}\n"));
+  EXPECT_EQ(platform_->Calls(Method("Get")).size(), 1u);
+}
+
+class StorageV1alpha1TerminalTest : public StorageV1alpha1TransferTest {
  protected:
   void Start(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {e2e::QuorixBinary(), "storage", "v1alpha1", "transfer"};
@@ -332,7 +389,7 @@ class TransferTerminalTest : public TransferCommandsTest {
   std::unique_ptr<PtySession> session_;
 };
 
-TEST_F(TransferTerminalTest, CreateDrawsItsProgress) {
+TEST_F(StorageV1alpha1TerminalTest, CreateDrawsItsProgress) {
   platform_->SetOperationPolls(3);
   platform_->Delay(kOperationGet, std::chrono::milliseconds(150));
   Start({"create", "--name", "drawn", "--overwrite-strategy", "always", "--after-one-iteration",
