@@ -212,6 +212,23 @@ TEST_F(StorageV1alpha1TransferTest, UpdateSendsOnlyWhatItsFlagsName) {
   sent = OnlyRequest<pb::UpdateTransferRequest>(Method("Update"));
   EXPECT_TRUE(sent.spec().destination().credentials().has_anonymous());
   EXPECT_EQ(sent.spec().source().credentials().azure_access_key().account_name(), "acct");
+
+  // Neither debug record of the merge and the call shows a secret.
+  platform_->ClearCalls();
+  r = Transfer({"update", kTransferId, "--source-credentials-access-key-access-key-id", "AKID",
+                "--source-credentials-access-key-secret-access-key", kSecret, "--async",
+                "--debug"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("grpc request"));
+  EXPECT_THAT(r.err, HasSubstr("**HIDDEN**"));
+  EXPECT_THAT(r.err, Not(HasSubstr(kSecret)));
+  EXPECT_EQ(OnlyRequest<pb::UpdateTransferRequest>(Method("Update"))
+                .spec()
+                .source()
+                .credentials()
+                .access_key()
+                .secret_access_key(),
+            kSecret);
 }
 
 TEST_F(StorageV1alpha1TransferTest, StopAndResumePrintTheTransferDeletePrintsItsOperation) {
