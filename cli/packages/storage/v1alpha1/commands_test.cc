@@ -215,7 +215,7 @@ TEST_F(StorageV1alpha1Test, ArgumentLimits) {
 
 // Own flags of a level first, then its message fields by name (destination before
 // source), then the oneof members; update keeps only the mutable fields.
-TEST_F(StorageV1alpha1Test, SpecificationFlagsStandInTheirLevelsOrder) {
+TEST_F(StorageV1alpha1Test, TransferSpecFlagsStandInTheirLevelsOrder) {
   EXPECT_THAT(FlagNames(Find({"transfer", "create"})),
               ElementsAreArray(std::vector<std::string>{
                   "async",
