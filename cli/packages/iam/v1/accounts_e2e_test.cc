@@ -272,9 +272,14 @@ TEST_F(ProjectTest, UpdateWithDiffShowsTheChangeAndAsks) {
 
 TEST_F(ProjectTest, ValidateOnlyHoldsInUpdate) {
   cli_.SetEnv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"validate_only": true})");
-  e2e::RunResult r = Run({"project", "update", kChild, "--name", "new-name"});
+  e2e::RunResult r =
+      Run({"project", "update", kChild, "--name", "new-name", "--parent-id", "tenant-e00t1"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, IsEmpty());
+  // The request is checked as sent: a patch without its parent breaks the schema's rule.
+  r = Run({"project", "update", kChild, "--name", "new-name"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err, HasSubstr("metadata.parent_id: value is required"));
   EXPECT_TRUE(platform_->Calls(Method(kProjects, "Update")).empty());
   EXPECT_EQ(platform_->Find<pb::Container>(kChild)->metadata().name(), "old-name");
 }
@@ -293,6 +298,34 @@ TEST_F(AccountsTest, ListAllStopsWhenTheServiceRepeatsAPageToken) {
   ASSERT_EQ(calls.size(), 2u);
   for (const auto& call : calls)
     EXPECT_EQ(static_cast<const pb::ListServiceAccountRequest&>(*call.request).page_size(), 0);
+}
+
+TEST_F(AccountsTest, TenantListWarnsAndUserListsKeepTheirFilterOutOfTheLog) {
+  e2e::RunResult r = Run({"tenant", "list", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Count(r.err,
+                  "Warning: command tenant is deprecated and will be removed on 2026-12-16. "
+                  "Please use the 'iam v2 tenant' command instead. All tenants remain accessible "
+                  "through the new command."),
+            1u)
+      << r.err;
+  constexpr char kFilter[] = "email = 'someone@example.com'";
+  for (const char* group : {"tenant-user-account", "tenant-user-account-with-attributes"}) {
+    platform_->ClearCalls();
+    r = Run({group, "list", "--filter", kFilter, "--debug"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("**HIDDEN**")) << group;
+    EXPECT_THAT(r.err, Not(HasSubstr("someone@example.com"))) << group;
+    ASSERT_EQ(platform_->Calls().size(), 1u) << group;
+    const auto& sent = *platform_->Calls()[0].request;
+    EXPECT_EQ(
+        sent.GetReflection()->GetString(sent, sent.GetDescriptor()->FindFieldByName("filter")),
+        kFilter);
+    EXPECT_EQ(
+        sent.GetReflection()->GetString(sent, sent.GetDescriptor()->FindFieldByName("parent_id")),
+        kProject)
+        << "filled from the profile";
+  }
 }
 
 TEST_F(AccountsTest, TenantUserAccountBlockPrintsTheAccountReadAfterTheOperation) {
