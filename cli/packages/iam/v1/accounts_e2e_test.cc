@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quorix/common/v1/operation.pb.h"
+#include "quorix/common/v1/operation_service.pb.h"
 #include "quorix/iam/v1/container.pb.h"
 #include "quorix/iam/v1/profile_service.pb.h"
 #include "quorix/iam/v1/project_service.pb.h"
@@ -298,6 +299,39 @@ TEST_F(AccountsTest, ListAllStopsWhenTheServiceRepeatsAPageToken) {
   ASSERT_EQ(calls.size(), 2u);
   for (const auto& call : calls)
     EXPECT_EQ(static_cast<const pb::ListServiceAccountRequest&>(*call.request).page_size(), 0);
+}
+
+TEST_F(AccountsTest, OperationListAllLetsTheServiceChooseThePageSize) {
+  constexpr char kOpList[] = "/quorix.common.v1.OperationService/List";
+  ::quorix::common::v1::ListOperationsResponse first;
+  *first.add_operations() = DoneOperation("operation-e00op1", "statickey-e00key1");
+  first.set_next_page_token("t1");
+  ::quorix::common::v1::ListOperationsResponse last;
+  *last.add_operations() = DoneOperation("operation-e00op2", "statickey-e00key1");
+  platform_->Respond(kOpList, first);
+  platform_->Respond(kOpList, last);
+  e2e::RunResult r = Run({"static-key", "operation", "list", "--resource-id", "statickey-e00key1",
+                          "--all", "--page-size", "5", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("operation-e00op1"));
+  EXPECT_THAT(r.out, HasSubstr("operation-e00op2"));
+  std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(kOpList);
+  ASSERT_EQ(calls.size(), 2u);
+  for (const auto& call : calls) {
+    const auto& sent =
+        static_cast<const ::quorix::common::v1::ListOperationsRequest&>(*call.request);
+    EXPECT_EQ(sent.page_size(), 0) << "--all resets --page-size, as its help says";
+  }
+  // One page keeps the size asked for.
+  platform_->ClearCalls();
+  r = Run({"static-key", "operation", "list", "--resource-id", "statickey-e00key1", "--page-size",
+           "5"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_EQ(platform_->Calls(kOpList).size(), 1u);
+  EXPECT_EQ(static_cast<const ::quorix::common::v1::ListOperationsRequest&>(
+                *platform_->Calls(kOpList)[0].request)
+                .page_size(),
+            5);
 }
 
 TEST_F(AccountsTest, TenantListWarnsAndUserListsKeepTheirFilterOutOfTheLog) {
