@@ -3,10 +3,14 @@
 // `profile get`, the static key's token printed once and never logged, its revoke ending
 // with the operation, the revoke oneof, the token exchange with masked tokens in the debug
 // log, the deprecated project and tenant groups, a project update with --diff and in
-// validate-only mode, and a list whose service repeats a page token.
+// validate-only mode, the service account's create, delete and edit (validate-only
+// included), operation list --all, and a list whose service repeats a page token.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -283,6 +287,80 @@ TEST_F(ProjectTest, ValidateOnlyHoldsInUpdate) {
   EXPECT_THAT(r.err, HasSubstr("metadata.parent_id: value is required"));
   EXPECT_TRUE(platform_->Calls(Method(kProjects, "Update")).empty());
   EXPECT_EQ(platform_->Find<pb::Container>(kChild)->metadata().name(), "old-name");
+}
+
+class ServiceAccountTest : public AccountsTest {
+ protected:
+  static constexpr char kAccount[] = "serviceaccount-e00sa9";
+
+  void SetUp() override {
+    AccountsTest::SetUp();
+    pb::ServiceAccount account;
+    account.mutable_metadata()->set_id(kAccount);
+    account.mutable_metadata()->set_parent_id(kProject);
+    account.mutable_metadata()->set_name("robot");
+    account.mutable_spec()->set_description("before");
+    platform_->Put(account);
+    tmp_ = cli_.HomePath("tmp");
+    std::filesystem::create_directories(tmp_);
+    cli_.SetEnv("TMPDIR", tmp_);
+  }
+
+  // An editor script that runs `body` on the file it is given last ($f).
+  std::string WriteEditor(const std::string& body) {
+    const std::string path = cli_.HomePath("editor.sh");
+    std::ofstream(path) << "#!/bin/sh\nfor f; do :; done\n" << body << "\n";
+    chmod(path.c_str(), 0755);
+    return path;
+  }
+
+  bool TempDirEmpty() const { return std::filesystem::is_empty(tmp_); }
+
+  std::string tmp_;
+};
+
+TEST_F(ServiceAccountTest, CreateFillsTheParentAndDeletePrintsTheOperation) {
+  e2e::RunResult r = Run(
+      {"service-account", "create", "--name", "ci", "--description", "builds", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("\"description\": \"builds\"")) << "the new account";
+  auto sent = OnlyRequest<pb::CreateServiceAccountRequest>(Method(kServiceAccounts, "Create"));
+  EXPECT_EQ(sent.metadata().parent_id(), kProject);
+
+  r = Run({"service-account", "delete", kAccount, "--async"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, Not(HasSubstr("{")));
+  EXPECT_FALSE(r.out.empty());
+  pb::ServiceAccount again;
+  again.mutable_metadata()->set_id("serviceaccount-e00sa8");
+  platform_->Put(again);
+  platform_->ClearCalls();
+  r = Run({"service-account", "delete", "serviceaccount-e00sa8", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("\"resource_id\": \"serviceaccount-e00sa8\"")) << "the operation";
+  EXPECT_TRUE(platform_->Calls(Method(kServiceAccounts, "Get")).empty());
+}
+
+TEST_F(ServiceAccountTest, EditSendsTheEditedAccountAndValidateOnlySendsNothing) {
+  const std::string editor =
+      WriteEditor("sed -i 's/description: before/description: after/' \"$f\"");
+  e2e::RunResult r = Run({"service-account", "edit", kAccount, "--editor", editor}, "\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("+  description: after\n"));
+  auto sent = OnlyRequest<pb::UpdateServiceAccountRequest>(Method(kServiceAccounts, "Update"));
+  EXPECT_EQ(sent.spec().description(), "after");
+  EXPECT_EQ(sent.metadata().name(), "robot");
+  EXPECT_TRUE(TempDirEmpty());
+
+  platform_->ClearCalls();
+  cli_.SetEnv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"validate_only": true})");
+  const std::string again = WriteEditor("sed -i 's/description: after/description: third/' \"$f\"");
+  r = Run({"service-account", "edit", kAccount, "--editor", again});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, IsEmpty());
+  EXPECT_TRUE(platform_->Calls(Method(kServiceAccounts, "Update")).empty());
+  EXPECT_EQ(platform_->Find<pb::ServiceAccount>(kAccount)->spec().description(), "after");
+  EXPECT_TRUE(TempDirEmpty());
 }
 
 TEST_F(AccountsTest, ListAllStopsWhenTheServiceRepeatsAPageToken) {
