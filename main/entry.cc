@@ -123,6 +123,7 @@ int Run(int argc, char** argv, const TreeExtension& extend) {
   {
     Command& de8v = ChildOrNew(*root, "de8v");
     ChildOrNew(ChildOrNew(de8v, "v1"), "cluster");
+    ChildOrNew(ChildOrNew(de8v, "v1"), "node-group");
     if (Status s = cli::de8v::AddCustomCommands(*root); !s) Abort(s.error());
   }
   if (extend) extend(*root);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "cli/commands/de8v/describe.h"
 #include "cli/commands/de8v/exec_credential.h"
 #include "cli/commands/de8v/get_credentials.h"
 #include "cli/commands/de8v/kubectl_version.h"
@@ -33,6 +34,13 @@ std::string Env(const char* name) {
 void AddClusterCommands(Command& cluster_group) {
   cluster_group.AddCommand(GetCredentialsCommand());
   cluster_group.AddCommand(GetTokenCommand());
+  cluster_group.AddCommand(DescribeClusterCommand());
+}
+
+void AddNodeGroupCommands(Command& version_group) {
+  if (Command* node_group = Child(version_group, "node-group")) {
+    node_group->AddCommand(DescribeNodeGroupCommand());
+  }
 }
 
 }  // namespace
@@ -101,11 +109,13 @@ Status AddCustomCommands(Command& root) {
   if (de8v == nullptr) return Fail(Error("command group \"de8v\" not found"));
   if (Command* alpha = Child(*de8v, "v1alpha1")) {
     if (Command* cluster = Child(*alpha, "cluster")) AddClusterCommands(*cluster);
+    AddNodeGroupCommands(*alpha);
   }
   Command* v1 = Child(*de8v, "v1");
   Command* cluster = v1 != nullptr ? Child(*v1, "cluster") : nullptr;
   if (cluster == nullptr) return Fail(Error("command group \"de8v v1 cluster\" not found"));
   AddClusterCommands(*cluster);
+  AddNodeGroupCommands(*v1);
   return Ok();
 }
 

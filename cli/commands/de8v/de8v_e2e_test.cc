@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "quorix/de8v/v1/cluster.pb.h"
+#include "quorix/de8v/v1/node_group.pb.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
@@ -328,6 +329,51 @@ TEST_F(CredentialsTest, GetTokenPrintsTheExecCredential) {
     EXPECT_EQ(r.exit_code, 3) << format;
     EXPECT_THAT(r.err, HasSubstr(std::string(format) + " format is not supported"));
     EXPECT_THAT(r.out, IsEmpty());
+  }
+}
+
+TEST_F(CredentialsTest, DescribeShowsTheResourceWithItsEvents) {
+  pb::NodeGroup g;
+  g.mutable_metadata()->set_id("mk8snodegroup-e00g1");
+  g.mutable_metadata()->set_name("workers");
+  g.mutable_status()->set_node_count(2);
+  auto* e = g.mutable_status()->add_events();
+  e->mutable_last_occurrence()->set_level(::quorix::common::v1::ResourceEvent::WARN);
+  e->mutable_last_occurrence()->set_code("NodeNotReady");
+  e->mutable_last_occurrence()->set_message("1\n2\n3");
+  e->mutable_last_occurrence()->mutable_occurred_at()->set_seconds(1);
+  platform_->Put(g);
+
+  e2e::RunResult r = cli_.Run({"de8v", "node-group", "describe", "mk8snodegroup-e00g1",
+                               "--max-message-size", "2", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("ID:    mk8snodegroup-e00g1\nName:  workers\nStatus:\n"
+                               "  Node Count:  2\n  Events:\n"
+                               "     Type     Reason        Age"));
+  EXPECT_THAT(r.out, HasSubstr("Warning  NodeNotReady"));
+  EXPECT_THAT(r.out, HasSubstr("...\n\nInfo: event messages were truncated."));
+  EXPECT_THAT(r.out, Not(HasSubstr("3\n")));
+
+  e2e::RunResult c = cli_.Run({"de8v", "v1", "cluster", "describe", "--id", "mk8scluster-e00c1"});
+  ASSERT_EQ(c.exit_code, 0) << c.err;
+  EXPECT_THAT(c.out, HasSubstr("Parent ID:  project-e00one0001\nName:       k8s-1\n"));
+  EXPECT_THAT(c.out, HasSubstr("      Public Endpoint:   " + api_.url() + "\n"));
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  for (const Case& bad :
+       std::vector<Case>{{{"mk8scluster-e00c1", "--id", "mk8scluster-e00c2"},
+                          "--id and positional argument must match"},
+                         {{}, "--id must be specified"},
+                         {{"a", "b"}, "accepts at most 1 arg(s), received 2"},
+                         {{"mk8scluster-e00c1", "--max-message-size", "-1"},
+                          "--max-message-size must be greater than or equal to 0"}}) {
+    e2e::RunResult failed = cli_.Run(e2e::Words({"de8v", "cluster", "describe"}, bad.args));
+    EXPECT_NE(failed.exit_code, 0) << bad.error;
+    EXPECT_THAT(failed.err, HasSubstr(bad.error));
+    EXPECT_THAT(failed.out, IsEmpty());
   }
 }
 
