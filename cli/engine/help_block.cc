@@ -23,6 +23,12 @@ struct FlagLine {
   std::vector<std::string> usage;  // lines in the usage column
 };
 
+// The names an enum flag or a list of enum values offers.
+std::vector<std::string> EnumNames(const FlagField& ff) {
+  return ff.kind == FlagField::Kind::kEnumList ? ff.enum_list_value->PossibleValuesSet()
+                                               : ff.enum_value->PossibleValuesSet();
+}
+
 // The value placeholder and the type name of a flag line.
 std::pair<std::string, std::string> PlaceholderAndType(const FlagField& ff, const Profile& p) {
   switch (p.help_style.block_types) {
@@ -32,6 +38,7 @@ std::pair<std::string, std::string> PlaceholderAndType(const FlagField& ff, cons
     case HelpBlockTypes::kPrinterTypes:
       if (ff.kind == FlagField::Kind::kJsonList) return usage::PrintType("json array");
       if (ff.kind == FlagField::Kind::kEnum) return usage::PrintType("string");
+      if (ff.kind == FlagField::Kind::kEnumList) return usage::PrintType("stringSlice");
       // The help names the base64 kind in lower case.
       if (ff.flag->value().Type() == "bytesBase64") return {"<value>", "bytesbase64"};
       return usage::PrintType(ff.flag->value().Type());
@@ -71,9 +78,9 @@ FlagLine LineOf(const FlagField& ff, size_t indent, const Profile& profile) {
   const bool relative =
       ff.kind == FlagField::Kind::kLabelsAdd || ff.kind == FlagField::Kind::kLabelsRemove;
   line.usage = relative ? CommentLines(ff.flag->Usage()) : FieldDescriptionLines(*ff.field);
-  if (ff.kind == FlagField::Kind::kEnum) {
+  if (ff.kind == FlagField::Kind::kEnum || ff.kind == FlagField::Kind::kEnumList) {
     line.usage.emplace_back("A value must be one of: ");
-    for (const std::string& v : ff.enum_value->PossibleValuesSet()) line.usage.push_back(" * " + v);
+    for (const std::string& v : EnumNames(ff)) line.usage.push_back(" * " + v);
   }
   if (ff.kind == FlagField::Kind::kJsonList &&
       profile.help_style.block_types == HelpBlockTypes::kPrinterTypes) {
@@ -132,7 +139,7 @@ bool OneofHeadingRequired(const Level& level, const OneofGroup& g, const Profile
     case HelpOneofRequired::kRequiredMark:
       break;
     case HelpOneofRequired::kRequiredInRequiredField:
-      return io::IsOneofRequired(*g.oneof) &&
+      return g.marks_required && io::IsOneofRequired(*g.oneof) &&
              (level.field == nullptr || io::IsRequired(*level.field));
   }
   return g.heading_required;
@@ -246,7 +253,8 @@ usage::FlagUsageLine PrinterLine(const FlagField& ff, const Profile& profile) {
     if (i > 0) line.Usage += "\n";
     line.Usage += usage[i];
   }
-  if (ff.kind == FlagField::Kind::kEnum) line.EnumValues = ff.enum_value->PossibleValuesSet();
+  if (ff.kind == FlagField::Kind::kEnum || ff.kind == FlagField::Kind::kEnumList)
+    line.EnumValues = EnumNames(ff);
   if (ff.kind == FlagField::Kind::kJsonList) {
     if (const std::vector<std::string>* schema = ff.flag->Annotation(kJsonSchema);
         schema != nullptr && !schema->empty()) {

@@ -106,11 +106,13 @@ class MethodCommand {
     cmd.Flags().SetSortFlags(false);
     InstallFlagAliases(cmd, spec_.recipe, request_set, profile);
     for (const FlagField* ff : request_flags_->EnumFields()) {
-      flags::EnumFlag* value = ff->enum_value;
+      std::vector<std::string> names = ff->enum_list_value != nullptr
+                                           ? ff->enum_list_value->PossibleValuesSet()
+                                           : ff->enum_value->PossibleValuesSet();
       Status s = cmd.RegisterFlagCompletionFunc(
-          ff->flag->Name(), [value](Command&, Args, std::string_view) {
+          ff->flag->Name(), [names = std::move(names)](Command&, Args, std::string_view) {
             constexpr ShellCompDirective kNoFileComp = 4;
-            return Completions{value->PossibleValuesSet(), kNoFileComp};
+            return Completions{names, kNoFileComp};
           });
       if (!s) {
         std::fprintf(stderr, "register flag completion for \"%s\" flag: %s\n",

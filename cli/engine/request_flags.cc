@@ -47,7 +47,7 @@ bool IsTimeField(const pb::FieldDescriptor& f) {
 // Fields whose value has no flag kind yet (other well-known message types, maps and lists
 // of other kinds) are left out rather than offered with a wrong syntax.
 bool HasFlagKind(const pb::FieldDescriptor& f) {
-  if (f.cpp_type() == pb::FieldDescriptor::CPPTYPE_ENUM) return !f.is_repeated();
+  if (f.cpp_type() == pb::FieldDescriptor::CPPTYPE_ENUM) return true;
   if (IsTimeField(f)) return true;
   if (IsMessageField(f)) return !io::IsWellKnown(*f.message_type());
   return IsBindableField(f);
@@ -167,10 +167,11 @@ class Builder {
       const pb::OneofDescriptor* oneof = type->oneof_decl(o);
       OneofGroup group;
       group.oneof = oneof;
-      group.heading_required = profile_.required_mark == RequiredMark::kAncestorChain
-                                   ? selection_ != FieldSelection::kUpdate &&
-                                         level->chain_required && io::IsOneofRequired(*oneof)
-                                   : io::IsOneofRequired(*oneof);
+      group.marks_required = MarksRequired();
+      group.heading_required =
+          profile_.required_mark == RequiredMark::kAncestorChain
+              ? group.marks_required && level->chain_required && io::IsOneofRequired(*oneof)
+              : io::IsOneofRequired(*oneof);
       for (int m = 0; m < oneof->field_count(); ++m) {
         const pb::FieldDescriptor* f = oneof->field(m);
         if (!TakesFlags(*f, selection_) || !Offers(*f)) continue;
@@ -260,11 +261,16 @@ class Builder {
     return CountsRequired(level, f);
   }
 
-  // Under the ancestor chain an update's headings, as its flags, carry no mark.
   bool HeadingRequired(const Level& level, const pb::FieldDescriptor& f) const {
-    if (profile_.required_mark == RequiredMark::kAncestorChain)
-      return selection_ != FieldSelection::kUpdate && CountsRequired(level, f);
-    return io::IsRequired(f);
+    if (!MarksRequired()) return false;
+    return profile_.required_mark == RequiredMark::kAncestorChain ? CountsRequired(level, f)
+                                                                  : io::IsRequired(f);
+  }
+
+  // Under the ancestor chain an update marks no flag required, and so no heading either.
+  bool MarksRequired() const {
+    return profile_.required_mark != RequiredMark::kAncestorChain ||
+           selection_ != FieldSelection::kUpdate;
   }
 
   // An enum offers no value 0 when its field is required: by the schema's own rule, or
@@ -322,7 +328,14 @@ class Builder {
     FlagField ff;
     ff.field = f;
     Text usage = Text::Borrowed(CommentOf(f->full_name()));
-    if (f->cpp_type() == pb::FieldDescriptor::CPPTYPE_ENUM) {
+    if (f->cpp_type() == pb::FieldDescriptor::CPPTYPE_ENUM && f->is_repeated()) {
+      // A list offers every value, 0 included, whatever its rules.
+      auto value = std::make_unique<flags::SliceEnumFlag>(
+          EnumValuesOf(*f, /*omit_zero=*/false, profile_.enum_value_names));
+      ff.kind = FlagField::Kind::kEnumList;
+      ff.enum_list_value = value.get();
+      ff.flag = &set.Var(std::move(value), Text(name), std::move(usage));
+    } else if (f->cpp_type() == pb::FieldDescriptor::CPPTYPE_ENUM) {
       std::vector<flags::EnumValue> values =
           EnumValuesOf(*f, OmitsZero(level, *f), profile_.enum_value_names);
       auto value = std::make_unique<flags::EnumFlag>(values);
@@ -567,6 +580,10 @@ class Composer {
 
     for (const FlagField& ff : level.own) {
       if (IsTimeKind(ff) && ff.flag->Changed()) SetTime(ff, out.get());
+      if (ff.kind == FlagField::Kind::kEnumList && ff.flag->Changed()) {
+        for (int32_t n : ff.enum_list_value->Numbers()) r->AddEnumValue(out.get(), ff.field, n);
+        continue;
+      }
       if (ff.kind != FlagField::Kind::kEnum) continue;
       r->SetEnumValue(out.get(), ff.field, ff.enum_value->Number());
       if (std::string_view m = ff.enum_value->DeprecationMessage();
@@ -617,7 +634,8 @@ class Composer {
 
 void CollectEnums(const Level& level, std::map<const flags::Flag*, const FlagField*>& out) {
   for (const FlagField& ff : level.own) {
-    if (ff.kind == FlagField::Kind::kEnum) out[ff.flag] = &ff;
+    if (ff.kind == FlagField::Kind::kEnum || ff.kind == FlagField::Kind::kEnumList)
+      out[ff.flag] = &ff;
   }
   for (const auto& child : level.nested) CollectEnums(*child, out);
   for (const OneofGroup& g : level.oneofs) {

@@ -18,7 +18,8 @@
 // each oneof member into a holder of its own; Apply composes the flag-bound request
 // from them: a oneof member only when one of its flags was given (two members of one
 // oneof is bad input), a JSON list only when given non-empty, a nested message only
-// when one of its flags was given, enums written from their flags.
+// when one of its flags was given, enums (and lists of enum values) written from their
+// flags.
 //
 //   auto rf = RequestFlags::Build(*CreateDiskRequest::descriptor(), profile,
 //                                 FieldSelection::kCreate);
@@ -71,6 +72,7 @@ struct FlagField {
   enum class Kind {
     kBound,     ///< the flag writes the field of the level's holder
     kEnum,      ///< an EnumFlag; Apply writes its number
+    kEnumList,  ///< a SliceEnumFlag of a repeated enum; Apply writes its numbers, in order
     kJsonList,  ///< a repeated message as a JSON list text; Apply parses it
     /// Update only: pairs added to, or keys removed from, the current labels. Apply leaves
     /// them alone; the update command applies them against the current resource.
@@ -86,6 +88,7 @@ struct FlagField {
   flags::Flag* flag = nullptr;
   Kind kind = Kind::kBound;
   flags::EnumFlag* enum_value = nullptr;            ///< kEnum
+  flags::SliceEnumFlag* enum_list_value = nullptr;  ///< kEnumList
   const std::string* json_text = nullptr;           ///< kJsonList
   flags::TimestampFlag* timestamp_value = nullptr;  ///< kTimestamp
   flags::DurationFlag* duration_value = nullptr;    ///< kDuration
@@ -166,6 +169,9 @@ struct OneofGroup {
   const google::protobuf::OneofDescriptor* oneof = nullptr;
   /// "[required]" on the group's help heading.
   bool heading_required = false;
+  /// False where the request marks nothing required (an update under the ancestor
+  /// chain), so that no help rule gives the heading "[required]".
+  bool marks_required = true;
   std::vector<OneofMember> members;
 };
 
@@ -184,7 +190,7 @@ class RequestFlags {
   const Profile& profile() const { return *profile_; }
   /// The relative label flags (kUpdate); `field` null when there are none.
   const RelativeLabelFlags& RelativeLabels() const { return relative_labels_; }
-  /// The enum flags, in flag order.
+  /// The enum flags and the lists of enum values, in flag order.
   std::vector<const FlagField*> EnumFields() const;
 
   /// Gives every flag of a oneof member its `quorix_annotation_mutually_exclusive_flag`

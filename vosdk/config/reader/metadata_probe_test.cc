@@ -129,8 +129,11 @@ TEST_F(MetadataProbeTest, AnEndedContextStopsTheWaitAndTheTokenFileStillDecides)
   ScriptedMetadata metadata({503});
   probe.token_endpoint = metadata.Url();
   MountTokenFile();
+  // A retry wait far longer than the context: the context ends it, however slowly the
+  // first request was answered on a loaded machine.
+  probe.base_backoff = std::chrono::minutes(1);
   auto reader = Make();
-  auto [ctx, cancel] = conn::CallContext().WithTimeout(milliseconds(100));
+  auto [ctx, cancel] = conn::CallContext().WithTimeout(milliseconds(1500));
   ASSERT_THAT(reader->Load(ctx), IsOk());
   EXPECT_EQ(metadata.Requests(), 1);
   EXPECT_EQ(reader->GetConfig()->profiles.at("virtual")->token_file, probe.token_file_path);
