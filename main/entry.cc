@@ -8,6 +8,7 @@
 #include "cli/commands/ambrel/ambrel_command.h"
 #include "cli/commands/compute/instancelogs/instance_logs.h"
 #include "cli/commands/config/config_command.h"
+#include "cli/commands/de8v/de8v_commands.h"
 #include "cli/commands/docs/docs_command.h"
 #include "cli/commands/feedback/feedback_command.h"
 #include "cli/commands/iam/iam_commands.h"
@@ -117,6 +118,13 @@ int Run(int argc, char** argv, const TreeExtension& extend) {
     Command& iam = ChildOrNew(*root, "iam");
     ChildOrNew(ChildOrNew(iam, "v1"), "auth-public-key");
     if (Status s = cli::iam::AddCustomCommands(*root); !s) Abort(s.error());
+  }
+  // The managed Kubernetes credential commands join the generated cluster groups.
+  {
+    Command& de8v = ChildOrNew(*root, "de8v");
+    ChildOrNew(ChildOrNew(de8v, "v1"), "cluster");
+    ChildOrNew(ChildOrNew(de8v, "v1"), "node-group");
+    if (Status s = cli::de8v::AddCustomCommands(*root); !s) Abort(s.error());
   }
   if (extend) extend(*root);
 

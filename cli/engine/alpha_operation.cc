@@ -18,8 +18,7 @@ namespace client = vosdk::services::client;
 namespace {
 
 // The wait of an operation that is not done yet, as the profile says.
-Status WaitAlphaOperation(Command& cmd, const Profile& profile,
-                          const vosdk::conn::CallContext& ctx,
+Status WaitAlphaOperation(Command& cmd, const Profile& profile, const vosdk::conn::CallContext& ctx,
                           const client::AlphaOperationPtr& operation) {
   switch (profile.alpha_operation_wait) {
     case AlphaOperationWait::kPollQuietly:
@@ -50,7 +49,18 @@ Status FinishAlphaOperation(Command& cmd, vosdk::iface::SDKWithParentID& sdk,
                             const PackageRecipe& package, const pb::ServiceDescriptor& service,
                             const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                             const client::AlphaOperationPtr& operation, OperationEnd end) {
-  if (end.async) {
+  ResourceFetch fetch;
+  if (end.fetch_resource) {
+    fetch = [&]() { return FetchResource(sdk, package, service, ctx, operation->ResourceID()); };
+  }
+  return FinishAlphaOperationFetching(cmd, package, ctx, logger, operation, end.async, fetch);
+}
+
+Status FinishAlphaOperationFetching(Command& cmd, const PackageRecipe& package,
+                                    const vosdk::conn::CallContext& ctx, const log::Logger& logger,
+                                    const client::AlphaOperationPtr& operation, bool async,
+                                    const ResourceFetch& fetch) {
+  if (async) {
     io::Println(cmd, operation->ID());
     return Ok();
   }
@@ -72,9 +82,9 @@ Status FinishAlphaOperation(Command& cmd, vosdk::iface::SDKWithParentID& sdk,
     // Answered already done but failed: the same failure as a wait that sees it end.
     return Fail(errors::NewExtraCallError(s.error()));
   }
-  const std::string final_resource_id = operation->ResourceID();
-  if (end.fetch_resource && !final_resource_id.empty()) {
-    auto resource = FetchResource(sdk, package, service, ctx, final_resource_id);
+  // The resource is the one the final state names.
+  if (fetch && !operation->ResourceID().empty()) {
+    auto resource = fetch();
     if (!resource) return Fail(errors::NewExtraCallError(resource.error()));
     return PrintMessage(cmd, **resource);
   }

@@ -57,6 +57,15 @@ Status FinishAlphaOperation(Command& cmd, vosdk::iface::SDKWithParentID& sdk,
                             const vosdk::services::client::AlphaOperationPtr& operation,
                             OperationEnd end);
 
+/// FinishAlphaOperation for commands that fetch the resource their own way (the edits, whose
+/// fetch request is a Get or GetByName of their own): when the final operation names a
+/// resource, `fetch` reads it and it is printed; without `fetch`, or when the operation
+/// names none, the final operation is printed.
+Status FinishAlphaOperationFetching(Command& cmd, const PackageRecipe& package,
+                                    const vosdk::conn::CallContext& ctx, const log::Logger& logger,
+                                    const vosdk::services::client::AlphaOperationPtr& operation,
+                                    bool async, const ResourceFetch& fetch);
+
 /// The call and its end in one: what an operation flavour runs for a method marked A.
 Status RunAlphaOperation(Command& cmd, const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
                          const PackageRecipe& package,

@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "base/text.h"
 #include "cli/aiassistant/assistant_config.h"
 #include "cli/core/args.h"
+#include "cli/engine/alpha_operation.h"
 #include "cli/engine/method_calls.h"
 #include "cli/engine/naming.h"
 #include "cli/engine/preflight_step.h"
@@ -54,10 +56,12 @@ constexpr char kEditByNameShort[] =
 constexpr char kFixQuestion[] = "Would you like to fix your input?";
 constexpr char kEditorSource[] = "external editor";
 
-// Update answers an operation that the engine can follow.
+// Update answers an operation that the engine can follow: a v1 one, or an alpha one (waited
+// for by the alpha wrapper, as the alpha update commands wait).
 const client::Method* OperationUpdate(const PackageRecipe& package, std::string_view service) {
   const client::Method* update = FindMethod(package, service, "Update");
-  if (update == nullptr || !update->Has(client::kOperation) || update->Has(client::kAlphaOperation))
+  if (update == nullptr ||
+      !(update->Has(client::kOperation) || update->Has(client::kAlphaOperation)))
     return nullptr;
   return update;
 }
@@ -222,7 +226,9 @@ class EditCommand {
       return Fail(std::move(err));
     };
     const std::string current_id = StringField(MetadataOf(**current), "id");
+    const bool alpha = update_row_->Has(client::kAlphaOperation);
     client::OperationPtr operation;
+    client::AlphaOperationPtr alpha_operation;
     std::unique_ptr<pb::Message> edited;
     while (true) {
       if (path.empty()) {
@@ -272,13 +278,24 @@ class EditCommand {
             !s)
           return kept(s.error());
         logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(update.get())}});
-        auto op = CallOperationMethod(sdk, *update_row_, ctx, *update);
-        if (op) {
-          operation = std::move(*op);
-          break;
+        std::optional<Error> refused;
+        if (alpha) {
+          auto op = CallAlphaOperationMethod(sdk, *update_row_, ctx, *update);
+          if (op) {
+            alpha_operation = std::move(*op);
+            break;
+          }
+          refused = op.error();
+        } else {
+          auto op = CallOperationMethod(sdk, *update_row_, ctx, *update);
+          if (op) {
+            operation = std::move(*op);
+            break;
+          }
+          refused = op.error();
         }
-        if (!errors::CanBeRetriedWithNewInput(op.error())) return kept(op.error());
-        invalid = "service error: " + op.error().Message();
+        if (!errors::CanBeRetriedWithNewInput(*refused)) return kept(std::move(*refused));
+        invalid = "service error: " + refused->Message();
       }
       io::PrintWarnCMD(cmd, invalid);
       if (!interactive::Confirm(cmd, kFixQuestion, /*default_yes=*/true))
@@ -293,6 +310,9 @@ class EditCommand {
                                                   StringField(MetadataOf(*edited), "name"));
     }
     unlink(path.c_str());
+    if (alpha)
+      return FinishAlphaOperationFetching(cmd, package_, ctx, logger, alpha_operation, async_,
+                                          fetch);
     return FinishOperationFetching(cmd, ctx, logger, operation, async_, fetch);
   }
 

@@ -279,8 +279,9 @@ TEST(UpdaterTest, AnUpdaterWithoutResourceMetadataHasNoIdNorAnythingReadFirst) {
 
 TEST(AlphaUpdateTest, AnUpdateOfAlphaOperationsIsAnUpdateCommand) {
   Group g(kDefault, kAllocations, &vosdk::services::vpc::v1alpha1::Methods);
+  // Its Update answers an operation the engine follows, so it has the edits too.
   EXPECT_THAT(g.Names(), UnorderedElementsAre("get", "get-by-name", "list", "create", "update",
-                                              "delete", "operation"));
+                                              "delete", "operation", "edit", "edit-by-name"));
   Command& update = g.Child("update");
   EXPECT_EQ(update.Use(), "update [id]");
   std::vector<std::string> names;

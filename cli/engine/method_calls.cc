@@ -10,6 +10,7 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
+#include "proto/descriptors.h"
 #include "vosdk/operations/operation.h"
 #include "vosdk/proto/sanitize/log_value.h"
 #include "vosdk/proto/sanitize/sanitize.h"
@@ -67,7 +68,14 @@ Result<client::OperationPtr> CallOperationMethod(
 const pb::ServiceDescriptor* ServiceDescriptorOf(const ServiceRecipe& service) {
   const pb::Descriptor* anchor = service.anchor ? service.anchor() : nullptr;
   if (anchor == nullptr) return nullptr;
-  return anchor->file()->FindServiceByName(std::string(ShortName(service.service)));
+  if (const pb::ServiceDescriptor* own =
+          anchor->file()->FindServiceByName(std::string(ShortName(service.service))))
+    return own;
+  // A service file that declares no message of its own (its requests are imported) is
+  // anchored by a message of a file it imports, and nothing of its own asks for its
+  // descriptors: it is found by name once every file is registered.
+  quorix::proto::EnsureSchemaDescriptors();
+  return anchor->file()->pool()->FindServiceByName(std::string(service.service));
 }
 
 bool IsApiMethod(const client::Method& m, std::string_view service) {

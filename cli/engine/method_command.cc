@@ -487,7 +487,8 @@ std::unique_ptr<Command> NewMethodCommand(const MethodSpec& spec) {
   cmd->SetArgsValidator(MaximumNArgs(spec.id_argument ? 2 : 1));
   cmd->SetAnnotation(kGeneratedFromProto, "true");
   cmd->SetAnnotation(kFlagAliases, FlagAliasesAnnotation(spec.recipe));
-  cmd->SetAnnotation(kNonlocalAliasesUnprocessed, "");
+  cmd->SetAnnotation(kNonlocalAliasesUnprocessed,
+                     Text::Borrowed(spec.recipe != nullptr ? spec.recipe->nonlocal_aliases : ""));
   // A recipe may end an action as a delete: what its operation names is not there to read.
   MethodSpec own = spec;
   if (own.flavour == Flavour::kOperation && own.recipe != nullptr && own.recipe->prints_operation)

@@ -56,6 +56,10 @@ struct MethodRecipe {
   /// text, because what its operation names is gone or is not the service's resource
   /// (a purge, a revocation).
   bool prints_operation = false;
+  /// Aliases of the command elsewhere in the tree, as the tree assembly reads them from
+  /// `nonlocal_aliases_unprocessed` (".. whoami": `whoami` one level above the command's
+  /// group); empty for none.
+  std::string_view nonlocal_aliases = {};
 };
 
 /// A hand-written command of a resource group (one not made from an API method).
@@ -72,7 +76,8 @@ struct AttachedCommand {
 struct ServiceRecipe {
   /// The service's full name ("quorix.compute.v1.DiskService").
   std::string_view service;
-  /// The descriptor of a message declared in the service's file.
+  /// The descriptor of a message declared in the service's file (or, for a file that
+  /// declares none, in a file it imports: the service is then found in that pool).
   const google::protobuf::Descriptor* (*anchor)() = nullptr;
   /// The group's name when it is not the service name without "Service" in kebab case.
   std::string_view group = {};

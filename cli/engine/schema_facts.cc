@@ -79,7 +79,8 @@ std::vector<std::string> Behaviors(const pb::FieldDescriptor& field) {
 }
 
 bool IsSensitive(const pb::FieldDescriptor& field) {
-  return field.options().GetExtension(::quorix::sensitive);
+  return field.options().GetExtension(::quorix::sensitive) ||
+         field.options().GetExtension(::quorix::credentials);
 }
 
 const pb::OneofDescriptor* RealOneof(const pb::FieldDescriptor& field) {

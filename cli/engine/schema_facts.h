@@ -43,7 +43,7 @@ bool HasBehavior(const google::protobuf::FieldDescriptor& field, std::string_vie
 /// options give them.
 std::vector<std::string> Behaviors(const google::protobuf::FieldDescriptor& field);
 
-/// `quorix.sensitive` is set.
+/// `quorix.sensitive` or `quorix.credentials` is set: the value is a secret.
 bool IsSensitive(const google::protobuf::FieldDescriptor& field);
 
 /// The oneof the field really belongs to (not the synthetic one of a proto3 `optional`).

@@ -168,4 +168,31 @@ std::string HelpBlock(cli::Command& cmd) {
   return templ.substr(from + head.size(), to - from - head.size());
 }
 
+std::string DescribeMethodCommand(cli::Command& cmd) {
+  std::string out;
+  out += "use: " + std::string(cmd.Use()) + "\n";
+  out += "short: " + std::string(cmd.Short()) + "\n";
+  out += "long: " + std::string(cmd.Long()) + "\n";
+  for (int n = 0; n <= 3; ++n) {
+    if (!cmd.ValidateArgs(std::vector<std::string>(n, "x"))) {
+      out += "positional arguments: at most " + std::to_string(n - 1) + "\n";
+      break;
+    }
+  }
+  out += "example:\n" + std::string(cmd.Example()) + "\n";
+  out += "flags:\n" + FlagsText(cmd);
+  out += "annotations:\n";
+  for (const auto& a : cmd.Annotations()) {
+    if (a.key == cli::kInputJsonSchema || a.key == cli::kHelpOldTemplate) {
+      out += "  " + std::string(a.key) + "\n";
+      continue;
+    }
+    out += "  " + std::string(a.key) + ": " + std::string(a.value) + "\n";
+  }
+  out += "input_json_schema:\n" + std::string(cmd.Annotation(cli::kInputJsonSchema).value_or("")) +
+         "\n";
+  out += "old-help block:\n" + HelpBlock(cmd);
+  return out;
+}
+
 }  // namespace quorix::testing

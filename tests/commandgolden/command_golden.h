@@ -100,6 +100,13 @@ std::string FlagsText(cli::Command& cmd,
 /// flags and the global ones ("" when the template has no such block). Builds the flags.
 std::string HelpBlock(cli::Command& cmd);
 
+/// Everything a generated method command shows, as its golden file
+/// testdata/<group>-<command>.txt holds it: use line, Short, Long, the most positional
+/// arguments it takes (of up to three), Example, flags (`FlagsText`), annotation keys and
+/// values (the request schema and the old-help template by key alone), the request schema,
+/// and the old-help block.
+std::string DescribeMethodCommand(cli::Command& cmd);
+
 }  // namespace quorix::testing
 
 #endif  // QUORIX_TESTS_COMMANDGOLDEN_COMMAND_GOLDEN_H_

@@ -49,12 +49,14 @@ TEST_F(IamV1Test, TheTreeHoldsTheGroupsAndTheirCommands) {
   EXPECT_THAT(Names(*v1_),
               ElementsAre("access-key", "access-permit", "auth-public-key", "federated-credentials",
                           "federation", "federation-certificate", "group", "group-membership",
-                          "invitation"));
+                          "invitation", "profile", "project", "service-account",
+                          "session-management", "static-key", "tenant", "tenant-user-account",
+                          "tenant-user-account-with-attributes", "token-exchange"));
   // Help lists a group's commands by name, whatever the order they were attached in.
-  EXPECT_THAT(Names(Find({"access-key"})),
-              ElementsAre("activate", "create", "deactivate", "delete", "get-by-aws-id",
-                          "get-by-id", "get-secret-once", "list", "list-by-account", "operation",
-                          "update"));
+  EXPECT_THAT(
+      Names(Find({"access-key"})),
+      ElementsAre("activate", "create", "deactivate", "delete", "get-by-aws-id", "get-by-id",
+                  "get-secret-once", "list", "list-by-account", "operation", "update"));
   EXPECT_THAT(Names(Find({"access-permit"})),
               ElementsAre("create", "delete", "get", "list", "operation"));
   EXPECT_THAT(Names(Find({"auth-public-key"})),
@@ -268,10 +270,10 @@ TEST_F(IamV1Test, TheAccessKeyUpdateHasNeitherDiffNorLabelEdits) {
   EXPECT_THAT(FlagNames(Find({"access-key", "update"})),
               ElementsAre("patch", "full", "clear-mask", "async", "id", "parent-id", "name",
                           "resource-version", "labels", "description"));
-  EXPECT_THAT(FlagNames(Find({"auth-public-key", "update"})),
-              ElementsAre("patch", "full", "clear-mask", "diff", "async", "id", "parent-id",
-                          "name", "resource-version", "labels", "labels-add", "labels-remove",
-                          "description"));
+  EXPECT_THAT(
+      FlagNames(Find({"auth-public-key", "update"})),
+      ElementsAre("patch", "full", "clear-mask", "diff", "async", "id", "parent-id", "name",
+                  "resource-version", "labels", "labels-add", "labels-remove", "description"));
 }
 
 TEST_F(IamV1Test, TheKeyIdentityOneofOfTheAccessKeyActions) {
@@ -280,9 +282,9 @@ TEST_F(IamV1Test, TheKeyIdentityOneofOfTheAccessKeyActions) {
     EXPECT_THAT(FlagNames(cmd), ElementsAre("async", "id-id", "id-aws-access-key-id")) << action;
     EXPECT_THAT(FlagAnnotation(cmd, "id-id", "quorix_annotation_mutually_exclusive_flag"),
                 ElementsAre("id-aws-access-key-id"));
-    EXPECT_THAT(FlagAnnotation(cmd, "id-aws-access-key-id",
-                               "quorix_annotation_mutually_exclusive_flag"),
-                ElementsAre("id-id"));
+    EXPECT_THAT(
+        FlagAnnotation(cmd, "id-aws-access-key-id", "quorix_annotation_mutually_exclusive_flag"),
+        ElementsAre("id-id"));
     EXPECT_THAT(FlagAnnotation(cmd, "id-id", "quorix_annotation_required_flag"), IsEmpty());
     EXPECT_EQ(quorix::testing::HelpBlock(cmd),
               "  Id:\n"

@@ -11,6 +11,15 @@
 #include "quorix/iam/v1/group_membership_service.pb.h"
 #include "quorix/iam/v1/group_service.pb.h"
 #include "quorix/iam/v1/invitation_service.pb.h"
+#include "quorix/iam/v1/profile_service.pb.h"
+#include "quorix/iam/v1/project_service.pb.h"
+#include "quorix/iam/v1/service_account_service.pb.h"
+#include "quorix/iam/v1/session_management_service.pb.h"
+#include "quorix/iam/v1/static_key_service.pb.h"
+#include "quorix/iam/v1/tenant_service.pb.h"
+#include "quorix/iam/v1/tenant_user_account_service.pb.h"
+#include "quorix/iam/v1/tenant_user_account_with_attributes_service.pb.h"
+#include "quorix/iam/v1/token_exchange_service.pb.h"
 #include "vosdk/services/quorix/iam/v1/services.h"
 
 namespace quorix::cli::generated::iam::v1 {
@@ -24,7 +33,8 @@ using engine::ServiceRecipe;
 // The rules every IAM v1 command follows: flag names without any `spec`/`metadata`,
 // enum values without their enum's prefix, required marks along the ancestor chain, an
 // ID argument wherever the request has an `--id`, dateless deprecation warnings; the
-// help printer's blocks and types.
+// help printer's blocks and types. `operation list --all` lets the service choose the
+// page size, as its help says and as the resource lists do.
 constexpr engine::HelpStyle kHelpStyle{
     .tag_order = engine::SchemaTagOrder::kRequiredDeprecationKindOptional,
     .empty_request_schema = engine::EmptyRequestSchema::kOmitted,
@@ -42,6 +52,7 @@ constexpr engine::Profile kProfile{
     .required_mark = engine::RequiredMark::kAncestorChain,
     .id_argument = engine::IdArgument::kIdFlag,
     .deprecation_warning = engine::DeprecationWarning::kWithoutDate,
+    .operation_list_all = engine::OperationListAll::kResetPageSize,
     .help_style = kHelpStyle,
 };
 
@@ -52,6 +63,16 @@ constexpr engine::Profile kKeyAndPermitProfile = [] {
   engine::Profile p = kProfile;
   p.operation_result = engine::OperationResult::kResourceOfCreateAndUpdate;
   p.help_style.tag_order = engine::SchemaTagOrder::kRequiredKindDeprecation;
+  return p;
+}();
+
+// The profile, project, service-account, session, static-key, tenant and token-exchange
+// groups list a field's time type first in its schema tags, and a help heading carries
+// only its own field's comment.
+constexpr engine::Profile kAccountProfile = [] {
+  engine::Profile p = kProfile;
+  p.help_style.tag_order = engine::SchemaTagOrder::kTimeTypeRequiredBehaviors;
+  p.help_style.heading_comment = engine::HelpHeadingComment::kFieldComment;
   return p;
 }();
 
@@ -285,12 +306,135 @@ constexpr MethodRecipe kInvitationMethods[] = {
                 "```"},
 };
 
+// `whoami` beside `profile` runs the profile's get.
+constexpr MethodRecipe kProfileMethods[] = {
+    {.method = "Get", .nonlocal_aliases = ".. whoami"},
+};
+
+constexpr MethodRecipe kProjectMethods[] = {
+    {.method = "Get",
+     .example = "**Save the parent tenant ID of the current project**\n"
+                "```\n"
+                "export PROJECT_ID=$(quorix config get parent-id)\n"
+                "export TENANT_ID=$(quorix iam project get $PROJECT_ID --format "
+                "jsonpath='{.metadata.parent_id}')\n"
+                "```"},
+};
+
+constexpr MethodRecipe kServiceAccountMethods[] = {
+    {.method = "Create",
+     .example = "**Create a service account and save its ID**\n"
+                "```\n"
+                "export SA_ID=$(quorix iam service-account create \\\n"
+                "  --name <service_account_name> \\\n"
+                "  --format json | jq -r '.metadata.id')\n"
+                "```"},
+    {.method = "GetByName",
+     .example = "**Save a service account ID by name**\n"
+                "```\n"
+                "export SA_ID=$(quorix iam service-account get-by-name \\\n"
+                "  --name <service_account_name> \\\n"
+                "  --format json | jq -r '.metadata.id')\n"
+                "```"},
+    {.method = "List",
+     .example = "**List service accounts**\n"
+                "```\n"
+                "quorix iam service-account list\n"
+                "```\n"
+                "\n"
+                "**Save a service account ID**\n"
+                "```\n"
+                "export SA_ID=$(quorix iam service-account list \\\n"
+                "  --format json \\\n"
+                "  | jq -r \".items[0].metadata.id\")\n"
+                "```"},
+    {.method = "Delete",
+     .example = "**Delete a service account**\n"
+                "```\n"
+                "quorix iam service-account delete --id $SA_ID\n"
+                "```"},
+};
+
+// The issue is one call: its answer holds the new key's token, shown once. A revocation
+// names a key that is no longer usable, so it ends with the operation.
+constexpr MethodRecipe kStaticKeyMethods[] = {
+    {.method = "Issue",
+     .example = "**Issue an expiring static key for a service**\n"
+                "```\n"
+                "quorix iam static-key issue \\\n"
+                "  --account-service-account-id=<service_account_ID> \\\n"
+                "  --service=<CONTAINER_REGISTRY|OBSERVABILITY> \\\n"
+                "  --expires-at=<date_in_ISO_8601_format>\n"
+                "```\n"
+                "\n"
+                "**Issue a named static key**\n"
+                "```\n"
+                "quorix iam static-key issue \\\n"
+                "  --name <name_for_the_key> \\\n"
+                "  --account-service-account-id <service_account_ID> \\\n"
+                "  --service observability\n"
+                "```"},
+    {.method = "List",
+     .example = "**List static keys**\n"
+                "```\n"
+                "quorix iam static-key list\n"
+                "```"},
+    {.method = "Get",
+     .example = "**Get a static key**\n"
+                "```\n"
+                "quorix iam static-key get --id=<static_key_ID>\n"
+                "```"},
+    {.method = "Delete",
+     .example = "**Delete a static key**\n"
+                "```\n"
+                "quorix iam static-key delete --id=<static_key_ID>\n"
+                "```"},
+    {.method = "Revoke",
+     .example = "**Revoke a static key**\n"
+                "```\n"
+                "quorix iam static-key revoke --token=<static_key_token>\n"
+                "```",
+     .prints_operation = true},
+};
+
+constexpr MethodRecipe kTenantMethods[] = {
+    {.method = "List",
+     .example = "**List tenants**\n"
+                "```\n"
+                "quorix iam tenant list\n"
+                "```"},
+};
+
+constexpr MethodRecipe kTenantUserAccountWithAttributesMethods[] = {
+    {.method = "List",
+     .example = "**Save a user account ID by email**\n"
+                "```\n"
+                "export USER_ID=$(quorix iam tenant-user-account-with-attributes list \\\n"
+                "  --parent-id $TENANT_ID --all \\\n"
+                "  --format json | jq -r --arg user_email \"$USER_EMAIL\" \\\n"
+                "  '.items[] | select(.attributes.email == $user_email)\n"
+                "  | .tenant_user_account.metadata.id')\n"
+                "```"},
+};
+
 // The schema's deprecation of the access-key service (a package test holds the two equal).
 constexpr char kAccessKeyDeprecation[] =
     R"({"effectiveAt":"2027-02-01","description":"Access keys v1 API is deprecated. )"
     R"(Please use the v2 API instead. All existing keys remain accessible through the v2 )"
     R"(API.","descriptionCli":"Please use the 'iam v2 access-key' command instead. All )"
     R"(existing keys remain accessible through the new command."})";
+
+constexpr char kProjectDeprecation[] =
+    R"({"effectiveAt":"2026-12-16","description":"Project service v1 API is deprecated. )"
+    R"(Please use the v2 API instead. All projects remain accessible through the v2 API.",)"
+    R"("descriptionCli":"Please use the 'iam v2 project' command instead. All projects )"
+    R"(remain accessible through the new command."})";
+
+constexpr char kTenantDeprecation[] =
+    R"({"effectiveAt":"2026-12-16","description":"Tenant service v1 API is deprecated. )"
+    R"(Please use the v2 API instead. All tenants remain accessible through the v2 API.",)"
+    R"("descriptionCli":"Please use the 'iam v2 tenant' command instead. All tenants )"
+    R"(remain accessible through the new command."})";
 
 constexpr ServiceRecipe kServices[] = {
     {.service = "quorix.iam.v1.AccessKeyService",
@@ -328,6 +472,42 @@ constexpr ServiceRecipe kServices[] = {
      .anchor = &pb::GetInvitationRequest::descriptor,
      .methods = kInvitationMethods,
      .export_name = "iam_v1_invitation"},
+    {.service = "quorix.iam.v1.ProfileService",
+     .anchor = &pb::GetProfileRequest::descriptor,
+     .methods = kProfileMethods,
+     .profile = &kAccountProfile},
+    {.service = "quorix.iam.v1.ProjectService",
+     .anchor = &pb::GetProjectRequest::descriptor,
+     .methods = kProjectMethods,
+     .profile = &kAccountProfile,
+     .deprecation = kProjectDeprecation},
+    {.service = "quorix.iam.v1.ServiceAccountService",
+     .anchor = &pb::GetServiceAccountRequest::descriptor,
+     .methods = kServiceAccountMethods,
+     .profile = &kAccountProfile,
+     .export_name = "iam_v1_service_account"},
+    {.service = "quorix.iam.v1.SessionManagementService",
+     .anchor = &pb::RevokeSessionRequest::descriptor,
+     .profile = &kAccountProfile},
+    {.service = "quorix.iam.v1.StaticKeyService",
+     .anchor = &pb::GetStaticKeyRequest::descriptor,
+     .methods = kStaticKeyMethods,
+     .profile = &kAccountProfile},
+    {.service = "quorix.iam.v1.TenantService",
+     .anchor = &pb::GetTenantRequest::descriptor,
+     .methods = kTenantMethods,
+     .profile = &kAccountProfile,
+     .deprecation = kTenantDeprecation},
+    {.service = "quorix.iam.v1.TenantUserAccountService",
+     .anchor = &pb::GetTenantUserAccountRequest::descriptor,
+     .profile = &kAccountProfile},
+    {.service = "quorix.iam.v1.TenantUserAccountWithAttributesService",
+     .anchor = &pb::GetTenantUserAccountWithAttributesRequest::descriptor,
+     .methods = kTenantUserAccountWithAttributesMethods,
+     .profile = &kAccountProfile},
+    {.service = "quorix.iam.v1.TokenExchangeService",
+     .anchor = &pb::ExchangeTokenRequest::descriptor,
+     .profile = &kAccountProfile},
 };
 
 constexpr engine::PackageRecipe kRecipe{

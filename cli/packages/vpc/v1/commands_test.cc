@@ -6,9 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 namespace quorix::cli::generated::vpc::v1::commands {
 namespace {
 
+using ::quorix::testing::DescribeMethodCommand;
 using ::quorix::testing::FlagAnnotation;
 using ::quorix::testing::FlagNames;
 using ::quorix::testing::Golden;
@@ -34,77 +34,80 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 
 const char* const kAddressing[] = {"allocation", "network", "pool", "subnet"};
-const char* const kResources[] = {"allocation",     "network",        "pool",
-                                  "route",          "route-table",    "security-group",
-                                  "security-rule",  "subnet",         "target-group"};
+const char* const kResources[] = {"allocation",    "network",     "pool",
+                                  "route",         "route-table", "security-group",
+                                  "security-rule", "subnet",      "target-group"};
 
 class VpcV1Test : public quorix::testing::CommandTreeTest {
  protected:
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
 };
 
-// Everything a method command shows, in the form of its golden file.
-std::string Describe(Command& cmd) {
-  std::string out;
-  out += "use: " + std::string(cmd.Use()) + "\n";
-  out += "short: " + std::string(cmd.Short()) + "\n";
-  out += "long: " + std::string(cmd.Long()) + "\n";
-  for (int n = 0; n <= 3; ++n) {
-    if (!cmd.ValidateArgs(std::vector<std::string>(n, "x"))) {
-      out += "positional arguments: at most " + std::to_string(n - 1) + "\n";
-      break;
-    }
-  }
-  out += "example:\n" + std::string(cmd.Example()) + "\n";
-  out += "flags:\n" + quorix::testing::FlagsText(cmd);
-  out += "annotations:\n";
-  for (const auto& a : cmd.Annotations()) {
-    if (a.key == kInputJsonSchema || a.key == kHelpOldTemplate) {
-      out += "  " + std::string(a.key) + "\n";
-      continue;
-    }
-    out += "  " + std::string(a.key) + ": " + std::string(a.value) + "\n";
-  }
-  out += "input_json_schema:\n" + std::string(cmd.Annotation(kInputJsonSchema).value_or("")) +
-         "\n";
-  out += "old-help block:\n" + HelpBlock(cmd);
-  return out;
-}
-
 std::vector<std::vector<std::string>> MethodCommands() {
   return {
-      {"allocation", "get"},         {"allocation", "get-by-name"},
-      {"allocation", "list"},        {"allocation", "list-aggregated"},
-      {"allocation", "list-by-pool"}, {"allocation", "list-by-subnet"},
-      {"allocation", "create"},      {"allocation", "update"},
-      {"allocation", "delete"},      {"network", "get"},
-      {"network", "get-by-name"},    {"network", "list"},
-      {"network", "list-aggregated"}, {"network", "create"},
-      {"network", "create-default"}, {"network", "update"},
-      {"network", "delete"},         {"pool", "get"},
-      {"pool", "get-by-name"},       {"pool", "list"},
-      {"pool", "list-aggregated"},   {"pool", "list-by-source-pool"},
-      {"pool", "create"},            {"pool", "update"},
-      {"pool", "delete"},            {"subnet", "get"},
-      {"subnet", "get-by-name"},     {"subnet", "list"},
-      {"subnet", "list-aggregated"}, {"subnet", "list-by-network"},
-      {"subnet", "create"},          {"subnet", "update"},
+      {"allocation", "get"},
+      {"allocation", "get-by-name"},
+      {"allocation", "list"},
+      {"allocation", "list-aggregated"},
+      {"allocation", "list-by-pool"},
+      {"allocation", "list-by-subnet"},
+      {"allocation", "create"},
+      {"allocation", "update"},
+      {"allocation", "delete"},
+      {"network", "get"},
+      {"network", "get-by-name"},
+      {"network", "list"},
+      {"network", "list-aggregated"},
+      {"network", "create"},
+      {"network", "create-default"},
+      {"network", "update"},
+      {"network", "delete"},
+      {"pool", "get"},
+      {"pool", "get-by-name"},
+      {"pool", "list"},
+      {"pool", "list-aggregated"},
+      {"pool", "list-by-source-pool"},
+      {"pool", "create"},
+      {"pool", "update"},
+      {"pool", "delete"},
+      {"subnet", "get"},
+      {"subnet", "get-by-name"},
+      {"subnet", "list"},
+      {"subnet", "list-aggregated"},
+      {"subnet", "list-by-network"},
+      {"subnet", "create"},
+      {"subnet", "update"},
       {"subnet", "delete"},
-      {"route", "get"},              {"route", "get-by-name"},
-      {"route", "list"},             {"route", "create"},
-      {"route", "update"},           {"route", "delete"},
-      {"route-table", "get"},        {"route-table", "get-by-name"},
-      {"route-table", "list"},       {"route-table", "list-aggregated"},
-      {"route-table", "list-by-network"}, {"route-table", "create"},
-      {"route-table", "update"},     {"route-table", "delete"},
-      {"security-group", "get"},     {"security-group", "get-by-name"},
-      {"security-group", "list"},    {"security-group", "list-aggregated"},
-      {"security-group", "list-by-network"}, {"security-group", "create"},
-      {"security-group", "update"},  {"security-group", "delete"},
-      {"security-rule", "get"},      {"security-rule", "get-by-name"},
-      {"security-rule", "list"},     {"security-rule", "create"},
-      {"security-rule", "update"},   {"security-rule", "delete"},
-      {"target-group", "get"},       {"target-group", "update"},
+      {"route", "get"},
+      {"route", "get-by-name"},
+      {"route", "list"},
+      {"route", "create"},
+      {"route", "update"},
+      {"route", "delete"},
+      {"route-table", "get"},
+      {"route-table", "get-by-name"},
+      {"route-table", "list"},
+      {"route-table", "list-aggregated"},
+      {"route-table", "list-by-network"},
+      {"route-table", "create"},
+      {"route-table", "update"},
+      {"route-table", "delete"},
+      {"security-group", "get"},
+      {"security-group", "get-by-name"},
+      {"security-group", "list"},
+      {"security-group", "list-aggregated"},
+      {"security-group", "list-by-network"},
+      {"security-group", "create"},
+      {"security-group", "update"},
+      {"security-group", "delete"},
+      {"security-rule", "get"},
+      {"security-rule", "get-by-name"},
+      {"security-rule", "list"},
+      {"security-rule", "create"},
+      {"security-rule", "update"},
+      {"security-rule", "delete"},
+      {"target-group", "get"},
+      {"target-group", "update"},
   };
 }
 
@@ -112,9 +115,9 @@ TEST_F(VpcV1Test, TheVersionGroupHoldsTheNineResourceGroupsInAttachmentOrder) {
   EXPECT_EQ(v1_->Name(), "v1");
   EXPECT_EQ(v1_->Short(), "");
   EXPECT_EQ(v1_->Annotation(kQuorixBehavior), kRemoveIfNoChildCommands);
-  EXPECT_THAT(Names(*v1_), ElementsAre("allocation", "network", "pool", "route", "route-table",
-                                       "security-group", "security-rule", "subnet",
-                                       "target-group"));
+  EXPECT_THAT(Names(*v1_),
+              ElementsAre("allocation", "network", "pool", "route", "route-table", "security-group",
+                          "security-rule", "subnet", "target-group"));
   struct Group {
     std::string short_text;
     std::string service;  // as the operation group's Short names it
@@ -128,11 +131,9 @@ TEST_F(VpcV1Test, TheVersionGroupHoldsTheNineResourceGroupsInAttachmentOrder) {
       {"route-table",
        {"RouteTableService provides operations for managing route tables.", "RouteTable"}},
       {"security-group",
-       {"SecurityGroupService provides operations for managing security groups.",
-        "SecurityGroup"}},
+       {"SecurityGroupService provides operations for managing security groups.", "SecurityGroup"}},
       {"security-rule",
-       {"SecurityRuleService provides operations for managing security rules.",
-        "SecurityRule"}},
+       {"SecurityRuleService provides operations for managing security rules.", "SecurityRule"}},
       {"subnet", {"SubnetService provides operations for managing subnets.", "Subnet"}},
       {"target-group",
        {"TargetGroupService provides operations for managing target groups.", "TargetGroup"}},
@@ -150,10 +151,10 @@ TEST_F(VpcV1Test, TheVersionGroupHoldsTheNineResourceGroupsInAttachmentOrder) {
     EXPECT_THAT(Names(Find({name, "operation"})), ElementsAre("get", "list", "wait"));
   }
   // Listed by name, as help lists them.
-  EXPECT_THAT(Names(Find({"allocation"})),
-              ElementsAre("create", "delete", "edit", "edit-by-name", "get", "get-by-name", "list",
-                          "list-aggregated", "list-by-pool", "list-by-subnet", "operation",
-                          "update"));
+  EXPECT_THAT(
+      Names(Find({"allocation"})),
+      ElementsAre("create", "delete", "edit", "edit-by-name", "get", "get-by-name", "list",
+                  "list-aggregated", "list-by-pool", "list-by-subnet", "operation", "update"));
   EXPECT_THAT(Names(Find({"network"})),
               ElementsAre("create", "create-default", "delete", "edit", "edit-by-name", "get",
                           "get-by-name", "list", "list-aggregated", "operation", "update"));
@@ -164,9 +165,8 @@ TEST_F(VpcV1Test, TheVersionGroupHoldsTheNineResourceGroupsInAttachmentOrder) {
               ElementsAre("create", "delete", "edit", "edit-by-name", "get", "get-by-name", "list",
                           "list-aggregated", "list-by-network", "operation", "update"));
   for (const char* name : {"route", "security-rule"}) {
-    EXPECT_THAT(Names(Find({name})),
-                ElementsAre("create", "delete", "edit", "edit-by-name", "get", "get-by-name",
-                            "list", "operation", "update"))
+    EXPECT_THAT(Names(Find({name})), ElementsAre("create", "delete", "edit", "edit-by-name", "get",
+                                                 "get-by-name", "list", "operation", "update"))
         << name;
   }
   for (const char* name : {"route-table", "security-group"}) {
@@ -183,7 +183,7 @@ TEST_F(VpcV1Test, EveryMethodCommandMatchesItsGoldenFile) {
   for (const std::vector<std::string>& path : MethodCommands()) {
     Command& cmd = Find(path);
     const std::string name = path[0] + "-" + path[1] + ".txt";
-    const std::string text = Describe(cmd);
+    const std::string text = DescribeMethodCommand(cmd);
     const std::string want = Golden(SourceTreePath(QUORIX_VPC_V1_TESTDATA), name, text);
     ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
     EXPECT_EQ(text, want) << cmd.CommandPath();
@@ -314,8 +314,7 @@ TEST_F(VpcV1Test, AllocationFlagsExcludeTheirOneofRivals) {
       {"ipv4-private-subnet-id",
        {"ipv4-private-pool-id", "ipv4-public-cidr", "ipv4-public-pool-id",
         "ipv4-public-subnet-id"}},
-      {"ipv4-public-cidr",
-       {"ipv4-private-cidr", "ipv4-private-pool-id", "ipv4-private-subnet-id"}},
+      {"ipv4-public-cidr", {"ipv4-private-cidr", "ipv4-private-pool-id", "ipv4-private-subnet-id"}},
       {"ipv4-public-pool-id",
        {"ipv4-private-cidr", "ipv4-private-pool-id", "ipv4-private-subnet-id",
         "ipv4-public-subnet-id"}},
@@ -328,9 +327,10 @@ TEST_F(VpcV1Test, AllocationFlagsExcludeTheirOneofRivals) {
         << flag;
   }
   Command& update = Find({"allocation", "update"});
-  EXPECT_EQ(FlagAnnotation(update, "ipv4-private-pool-id", "quorix_annotation_mutually_exclusive_flag"),
-            (std::vector<std::string>{"ipv4-private-subnet-id", "ipv4-public-pool-id",
-                                      "ipv4-public-subnet-id"}));
+  EXPECT_EQ(
+      FlagAnnotation(update, "ipv4-private-pool-id", "quorix_annotation_mutually_exclusive_flag"),
+      (std::vector<std::string>{"ipv4-private-subnet-id", "ipv4-public-pool-id",
+                                "ipv4-public-subnet-id"}));
   EXPECT_THAT(FlagNames(update), Not(::testing::Contains("ipv4-private-cidr")));
   EXPECT_THAT(FlagAnnotation(Find({"subnet", "create"}), "network-id",
                              "quorix_annotation_mutually_exclusive_flag"),
@@ -354,9 +354,9 @@ TEST_F(VpcV1Test, DigitAliasesAreHiddenSecondNames) {
   for (const auto& [path, count] : counts) {
     Command& cmd = Find(path);
     cmd.Flags();
-    EXPECT_EQ(nlohmann::json::parse(std::string(cmd.Annotation(kFlagAliases).value_or("null")))
-                  .size(),
-              count)
+    EXPECT_EQ(
+        nlohmann::json::parse(std::string(cmd.Annotation(kFlagAliases).value_or("null"))).size(),
+        count)
         << cmd.CommandPath();
   }
   for (const char* name : {"create", "update"}) {
@@ -389,7 +389,8 @@ TEST_F(VpcV1Test, HeadingsMarkWhatTheRequestRequires) {
   EXPECT_THAT(updated, HasSubstr("Updated metadata of the allocation.\n"));
   EXPECT_THAT(updated, HasSubstr("    IpSpec one of:"));
   EXPECT_THAT(updated, Not(HasSubstr("[required]")));
-  EXPECT_THAT(updated, HasSubstr("    --labels-add <[key1=value1[,key2=value2...]]> (string->string)"));
+  EXPECT_THAT(updated,
+              HasSubstr("    --labels-add <[key1=value1[,key2=value2...]]> (string->string)"));
   EXPECT_THAT(updated, HasSubstr("    --labels-remove <value1[,value2...]> (string array)"));
 
   const std::string network = HelpBlock(Find({"network", "create"}));

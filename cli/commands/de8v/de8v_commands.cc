@@ -1,0 +1,122 @@
+#include "cli/commands/de8v/de8v_commands.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "cli/commands/de8v/describe.h"
+#include "cli/commands/de8v/exec_credential.h"
+#include "cli/commands/de8v/get_credentials.h"
+#include "cli/commands/de8v/kubectl_version.h"
+#include "cli/core/args.h"
+#include "cli/core/executable_path.h"
+#include "cli/output/output_format.h"
+#include "cli/runtime/deps/command_io.h"
+#include "cli/runtime/deps/deps.h"
+#include "cli/runtime/errors/errors.h"
+#include "cli/runtime/globals/global_options.h"
+#include "vosdk/services/quorix/de8v/v1/services.h"
+
+namespace quorix::cli::de8v {
+namespace {
+
+Command* Child(Command& parent, std::string_view name) {
+  for (const auto& c : parent.Commands()) {
+    if (c->Name() == name) return c.get();
+  }
+  return nullptr;
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr ? v : "";
+}
+
+void AddClusterCommands(Command& cluster_group) {
+  cluster_group.AddCommand(GetCredentialsCommand());
+  cluster_group.AddCommand(GetTokenCommand());
+  cluster_group.AddCommand(DescribeClusterCommand());
+}
+
+void AddNodeGroupCommands(Command& version_group) {
+  if (Command* node_group = Child(version_group, "node-group")) {
+    node_group->AddCommand(DescribeNodeGroupCommand());
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Command> GetCredentialsCommand() {
+  auto cmd = std::make_unique<Command>("get-credentials");
+  cmd->SetShort("create or update kubeconfig for the specified cluster");
+  cmd->SetArgsValidator(NoArgs);
+  auto o = std::make_shared<GetCredentialsOptions>();
+  cmd->AddFlagsBuilder([o](Command& c) {
+    flags::FlagSet& fs = c.Flags();
+    fs.SetSortFlags(false);
+    fs.StringVar(&o->id, "id", "", "Cluster id");
+    fs.StringVar(&o->context_name, "context-name", "", "Custom kubeconfig context name");
+    fs.StringVar(&o->kubeconfig, "kubeconfig", "", "Kubeconfig file path");
+    fs.BoolVar(&o->force, "force", false, "Overwrite context");
+    fs.BoolVar(&o->internal, "internal", false, "Use cluster internal endpoint");
+    fs.BoolVar(&o->external, "external", false, "Use cluster external endpoint");
+  });
+  cmd->SetRun([o](Command& c, Args) -> Status {
+    auto deps = GetDepsFromContext(c.GetContext());
+    if (!deps) return Fail(deps.error());
+    GetCredentialsOptions options = *o;
+    options.internal_given = c.Flags().Changed("internal");
+    options.external_given = c.Flags().Changed("external");
+    const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
+    std::shared_ptr<vosdk::SDK> sdk = (*deps)->sdk;
+    GetCredentialsDeps d{
+        .check_kubectl = [&](std::ostream& warn) { return CheckKubectlVersion(warn); },
+        .get_cluster = [&](const std::string& id) -> Result<::quorix::de8v::v1::Cluster> {
+          if (sdk == nullptr)
+            return Fail(errors::NewInternalError(Error("SDK is not initialized")));
+          ::quorix::de8v::v1::GetClusterRequest request;
+          request.set_id(id);
+          return vosdk::services::de8v::v1::NewClusterService(sdk)->Get(ctx, request, {});
+        },
+        .profile = (*deps)->sdk_config != nullptr ? (*deps)->sdk_config->CurrentProfileName()
+                                                  : std::string(),
+        .impersonate_service_account_id = Globals().impersonate_service_account_id,
+        .executable = ExecutablePath(),
+        .kubeconfig_env = Env("KUBECONFIG"),
+        .home = Env("HOME"),
+        .io = CommandIO(c)};
+    return RunGetCredentials(options, d);
+  });
+  return cmd;
+}
+
+std::unique_ptr<Command> GetTokenCommand() {
+  auto cmd = std::make_unique<Command>("get-token");
+  cmd->SetShort("get token for kubectl");
+  cmd->SetArgsValidator(NoArgs);
+  cmd->SetRun([](Command& c, Args) -> Status {
+    auto deps = GetDepsFromContext(c.GetContext());
+    if (!deps) return Fail(deps.error());
+    const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
+    return RunGetToken({.format = io::GlobalOutputFormat().Kind(),
+                        .token = [&] { return (*deps)->BearerToken(ctx); },
+                        .io = CommandIO(c)});
+  });
+  return cmd;
+}
+
+Status AddCustomCommands(Command& root) {
+  Command* de8v = Child(root, "de8v");
+  if (de8v == nullptr) return Fail(Error("command group \"de8v\" not found"));
+  if (Command* alpha = Child(*de8v, "v1alpha1")) {
+    if (Command* cluster = Child(*alpha, "cluster")) AddClusterCommands(*cluster);
+    AddNodeGroupCommands(*alpha);
+  }
+  Command* v1 = Child(*de8v, "v1");
+  Command* cluster = v1 != nullptr ? Child(*v1, "cluster") : nullptr;
+  if (cluster == nullptr) return Fail(Error("command group \"de8v v1 cluster\" not found"));
+  AddClusterCommands(*cluster);
+  AddNodeGroupCommands(*v1);
+  return Ok();
+}
+
+}  // namespace quorix::cli::de8v

@@ -1,0 +1,407 @@
+// The managed Kubernetes credential commands through the real binary, with kubectl as the
+// peer: get-credentials writes the kubeconfig entry, kubectl reads it, runs quorix's
+// get-token as its exec plugin and sends the token to a loopback HTTPS stand-in of the
+// cluster's API. Also: concurrent writers keep every entry, a writer killed before its
+// rename leaves the old file, and the refusals that leave the file alone.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "quorix/de8v/v1/cluster.pb.h"
+#include "quorix/de8v/v1/node_group.pb.h"
+#include "tests/buildtree/build_tree.h"
+#include "tests/e2e/cli_runner.h"
+#include "tests/e2e/platform_fixture.h"
+#include "tests/fakeplatform/fake_platform.h"
+#include "tests/tlsserver/raw_servers.h"
+#include "tests/tlsserver/test_ca.h"
+
+namespace quorix::cli::de8v {
+namespace {
+
+namespace pb = ::quorix::de8v::v1;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+constexpr char kProject[] = "project-e00one0001";
+constexpr char kToken[] = "v1.test-token";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A stand-in of a cluster's API on 127.0.0.1 over TLS with the test CA's certificate:
+// HTTP/1.1, one request a connection; a request without the bearer token gets 401.
+class FakeKubeAPI {
+ public:
+  FakeKubeAPI() {
+    const auto& ca = quorix::testing::TestCA();
+    ctx_ = SSL_CTX_new(TLS_server_method());
+    BIO* cert_bio =
+        BIO_new_mem_buf(ca.server_cert_pem.data(), static_cast<int>(ca.server_cert_pem.size()));
+    X509* cert = PEM_read_bio_X509(cert_bio, nullptr, nullptr, nullptr);
+    BIO_free(cert_bio);
+    BIO* key_bio =
+        BIO_new_mem_buf(ca.server_key_pem.data(), static_cast<int>(ca.server_key_pem.size()));
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(key_bio, nullptr, nullptr, nullptr);
+    BIO_free(key_bio);
+    SSL_CTX_use_certificate(ctx_, cert);
+    SSL_CTX_use_PrivateKey(ctx_, key);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    server_ = std::make_unique<quorix::testing::RawServer>([this](int fd) { Serve(fd); });
+  }
+  ~FakeKubeAPI() {
+    server_.reset();
+    SSL_CTX_free(ctx_);
+  }
+
+  std::string url() const { return "https://" + server_->address(); }
+  int authorized() const { return authorized_.load(); }
+  int refused() const { return refused_.load(); }
+
+ private:
+  void Serve(int fd) {
+    SSL* ssl = SSL_new(ctx_);
+    SSL_set_fd(ssl, fd);
+    if (SSL_accept(ssl) == 1) {
+      std::string request;
+      char buf[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const int n = SSL_read(ssl, buf, sizeof buf);
+        if (n <= 0) break;
+        request.append(buf, static_cast<std::size_t>(n));
+      }
+      const std::string response = Answer(request);
+      SSL_write(ssl, response.data(), static_cast<int>(response.size()));
+      SSL_shutdown(ssl);
+    }
+    SSL_free(ssl);
+    ::close(fd);
+  }
+
+  std::string Answer(const std::string& request) {
+    std::string lower = request;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string path = request.substr(4, request.find(' ', 4) - 4);
+    if (lower.find(std::string("\r\nauthorization: bearer ") + kToken + "\r\n") ==
+        std::string::npos) {
+      ++refused_;
+      return Response("401 Unauthorized",
+                      R"({"kind":"Status","apiVersion":"v1","status":"Failure","code":401})");
+    }
+    ++authorized_;
+    const std::string route = path.substr(0, path.find('?'));
+    if (route == "/version") {
+      return Response("200 OK", R"({"major":"1","minor":"30","gitVersion":"v1.30.1"})");
+    }
+    if (route == "/api") {
+      return Response("200 OK", R"({"kind":"APIVersions","versions":["v1"],)"
+                                R"("serverAddressByClientCIDRs":[]})");
+    }
+    if (route == "/apis") {
+      return Response("200 OK", R"({"kind":"APIGroupList","apiVersion":"v1","groups":[]})");
+    }
+    if (route == "/api/v1") {
+      return Response("200 OK",
+                      R"({"kind":"APIResourceList","groupVersion":"v1","resources":[)"
+                      R"({"name":"namespaces","singularName":"","namespaced":false,)"
+                      R"("kind":"Namespace","verbs":["get","list"],"shortNames":["ns"]}]})");
+    }
+    if (route == "/api/v1/namespaces") {
+      return Response(
+          "200 OK", R"({"kind":"NamespaceList","apiVersion":"v1","metadata":{},"items":[)"
+                    R"({"metadata":{"name":"default","creationTimestamp":"2025-01-01T00:00:00Z"},)"
+                    R"("status":{"phase":"Active"}},)"
+                    R"({"metadata":{"name":"team-a","creationTimestamp":"2025-01-01T00:00:00Z"},)"
+                    R"("status":{"phase":"Active"}}]})");
+    }
+    return Response("404 Not Found",
+                    R"({"kind":"Status","apiVersion":"v1","status":"Failure","code":404})");
+  }
+
+  static std::string Response(const std::string& status, const std::string& body) {
+    return "HTTP/1.1 " + status +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+  }
+
+  SSL_CTX* ctx_ = nullptr;
+  std::atomic<int> authorized_{0};
+  std::atomic<int> refused_{0};
+  std::unique_ptr<quorix::testing::RawServer> server_;
+};
+
+pb::Cluster MakeCluster(const std::string& id, const std::string& name, const std::string& server) {
+  pb::Cluster c;
+  c.mutable_metadata()->set_id(id);
+  c.mutable_metadata()->set_parent_id(kProject);
+  c.mutable_metadata()->set_name(name);
+  auto* cp = c.mutable_status()->mutable_control_plane();
+  cp->mutable_endpoints()->set_public_endpoint(server);
+  cp->mutable_endpoints()->set_private_endpoint("https://10.0.0.1:6443");
+  cp->mutable_auth()->set_cluster_ca_certificate(quorix::testing::TestCA().ca_pem);
+  return c;
+}
+
+class CredentialsTest : public e2e::FakePlatformTest {
+ protected:
+  explicit CredentialsTest(std::string binary = "") : e2e::FakePlatformTest(std::move(binary)) {}
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
+    platform_->Put(MakeCluster("mk8scluster-e00c1", "k8s-1", api_.url()));
+  }
+
+  std::string KubeconfigPath() const { return cli_.HomePath(".kube/config"); }
+
+  // kubectl with the quorix runner's home, environment and platform, so that the plugin it
+  // runs is quorix as the test configured it.
+  e2e::RunResult Kubectl(const std::vector<std::string>& args) {
+    e2e::CliRunner kubectl("/usr/bin/kubectl");
+    kubectl.SetEnv("HOME", cli_.Home());
+    kubectl.SetEnv("QUORIX_IAM_TOKEN", kToken);
+    kubectl.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
+    return kubectl.Run(args);
+  }
+
+  FakeKubeAPI api_;
+};
+
+TEST_F(CredentialsTest, KubectlReadsTheEntryAndAuthenticatesThroughGetToken) {
+  e2e::RunResult r =
+      cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("Context 'quorix-de8v-k8s-1-e00c1' was added as default to "
+                               "kubeconfig '" +
+                               KubeconfigPath() + "'."));
+  EXPECT_THAT(r.out, HasSubstr("config profile 'dev'"));
+
+  struct stat st {};
+  ASSERT_EQ(::stat(KubeconfigPath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600);
+  ASSERT_EQ(::stat(cli_.HomePath(".kube").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755);
+
+  e2e::RunResult view = Kubectl({"config", "view", "-o",
+                                 "jsonpath={.current-context} {.clusters[0].cluster.server} "
+                                 "{.users[0].user.exec.args}"});
+  ASSERT_EQ(view.exit_code, 0) << view.err;
+  EXPECT_EQ(view.out,
+            "quorix-de8v-k8s-1-e00c1 " + api_.url() +
+                R"( ["de8v","v1","cluster","get-token","--profile","dev","--format","json"])");
+
+  e2e::RunResult ns = Kubectl({"get", "ns", "-o", "name"});
+  ASSERT_EQ(ns.exit_code, 0) << ns.err;
+  EXPECT_EQ(ns.out, "namespace/default\nnamespace/team-a\n");
+  e2e::RunResult version = Kubectl({"version", "-o", "json"});
+  EXPECT_THAT(version.out, HasSubstr("\"gitVersion\": \"v1.30.1\"")) << version.err;
+  EXPECT_GT(api_.authorized(), 0);
+  EXPECT_EQ(api_.refused(), 0);
+}
+
+TEST_F(CredentialsTest, ImpersonationIsCarriedIntoThePlugin) {
+  e2e::RunResult r = cli_.Run({"de8v", "v1", "cluster", "get-credentials", "--id",
+                               "mk8scluster-e00c1", "--external", "-I", "serviceaccount-e00sa"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  e2e::RunResult view = Kubectl({"config", "view", "-o", "jsonpath={.users[0].user.exec.args}"});
+  EXPECT_EQ(view.out, R"(["de8v","v1","cluster","get-token","--profile","dev","--format","json",)"
+                      R"("--impersonate-service-account-id","serviceaccount-e00sa"])");
+}
+
+TEST_F(CredentialsTest, EightConcurrentRunsKeepEveryContext) {
+  for (int i = 0; i < 8; ++i) {
+    platform_->Put(
+        MakeCluster("mk8scluster-e00p" + std::to_string(i), "c" + std::to_string(i), api_.url()));
+  }
+  std::vector<std::future<e2e::RunResult>> runs;
+  for (int i = 0; i < 8; ++i) {
+    runs.push_back(std::async(std::launch::async, [this, i] {
+      return cli_.Run({"de8v", "cluster", "get-credentials", "--id",
+                       "mk8scluster-e00p" + std::to_string(i), "--external"});
+    }));
+  }
+  for (auto& run : runs) {
+    e2e::RunResult r = run.get();
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+  }
+  e2e::RunResult contexts = Kubectl({"config", "get-contexts", "-o", "name"});
+  ASSERT_EQ(contexts.exit_code, 0) << contexts.err;
+  std::vector<std::string> names;
+  std::istringstream lines(contexts.out);
+  for (std::string line; std::getline(lines, line);) names.push_back(line);
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> want;
+  for (int i = 0; i < 8; ++i) {
+    want.push_back("quorix-de8v-c" + std::to_string(i) + "-e00p" + std::to_string(i));
+  }
+  EXPECT_EQ(names, want);
+}
+
+TEST_F(CredentialsTest, RefusalsLeaveTheFileAlone) {
+  const std::string before =
+      "apiVersion: v1\nkind: Config\nclusters: []\ncontexts:\n"
+      "- name: quorix-de8v-k8s-1-e00c1\n  context:\n    cluster: x\n"
+      "    user: x\nusers: []\ncurrent-context: other\n";
+  std::filesystem::create_directories(cli_.HomePath(".kube"));
+  std::ofstream(KubeconfigPath()) << before;
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"--id", "mk8scluster-e00c1"}, "exactly one of '--internal' or '--external' must be set"},
+      {{"--id", "mk8scluster-e00c1", "--internal", "--external"},
+       "exactly one of '--internal' or '--external' must be set"},
+      {{"--id", "mk8scluster-e00c1", "--internal=false"}, "cluster has empty endpoint"},
+      {{"--id", "mk8scluster-e00c1", "--external"},
+       "context with name 'quorix-de8v-k8s-1-e00c1' already exists in kubeconfig '" +
+           KubeconfigPath() +
+           "'. Use '--force' flag to overwrite existing context or remove manually it using "
+           "'kubectl config unset contexts.quorix-de8v-k8s-1-e00c1'"},
+      {{"--id", "mk8scluster-e00none", "--external"}, "not found"},
+  };
+  for (const Case& c : cases) {
+    e2e::RunResult r = cli_.Run(e2e::Words({"de8v", "cluster", "get-credentials"}, c.args));
+    EXPECT_NE(r.exit_code, 0) << c.args.back();
+    EXPECT_THAT(r.err, HasSubstr(c.error)) << c.args.back();
+    EXPECT_EQ(ReadFile(KubeconfigPath()), before) << c.args.back();
+  }
+  // --force replaces the context and keeps the file's mode.
+  ::chmod(KubeconfigPath().c_str(), 0640);
+  e2e::RunResult r = cli_.Run(
+      {"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external", "--force"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  struct stat st {};
+  ASSERT_EQ(::stat(KubeconfigPath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640);
+  e2e::RunResult view =
+      Kubectl({"config", "view", "-o", "jsonpath={.contexts[0].context.cluster}"});
+  EXPECT_EQ(view.out, "quorix-de8v-k8s-1-e00c1");
+}
+
+TEST_F(CredentialsTest, KubeconfigVariableWithSeveralPathsUsesTheFirstThroughItsLink) {
+  const std::string real = cli_.HomePath("dotfiles/kube.yaml");
+  std::filesystem::create_directories(cli_.HomePath("dotfiles"));
+  std::ofstream(real) << "apiVersion: v1\nkind: Config\n";
+  const std::string link = cli_.HomePath("first.yaml");
+  std::filesystem::create_symlink(real, link);
+  cli_.SetEnv("KUBECONFIG", link + ":" + cli_.HomePath("second.yaml"));
+  e2e::RunResult r =
+      cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_THAT(ReadFile(real), HasSubstr("current-context: quorix-de8v-k8s-1-e00c1"));
+  EXPECT_FALSE(std::filesystem::exists(cli_.HomePath("second.yaml")));
+}
+
+TEST_F(CredentialsTest, GetTokenPrintsTheExecCredential) {
+  e2e::RunResult json = cli_.Run({"de8v", "cluster", "get-token", "--format", "json"});
+  ASSERT_EQ(json.exit_code, 0) << json.err;
+  EXPECT_THAT(json.out, HasSubstr(R"({"kind":"ExecCredential","apiVersion":)"
+                                  R"("client.authentication.k8s.io/v1beta1",)"
+                                  R"("spec":{"interactive":false},"status":{)"));
+  EXPECT_THAT(json.out, HasSubstr(std::string(R"("token":")") + kToken + "\"}}\n"));
+  e2e::RunResult yaml = cli_.Run({"de8v", "cluster", "get-token"});
+  ASSERT_EQ(yaml.exit_code, 0) << yaml.err;
+  EXPECT_THAT(yaml.out, HasSubstr("typemeta:\n    kind: ExecCredential\n"));
+  for (const char* format : {"table", "text"}) {
+    e2e::RunResult r = cli_.Run({"de8v", "cluster", "get-token", "--format", format});
+    EXPECT_EQ(r.exit_code, 3) << format;
+    EXPECT_THAT(r.err, HasSubstr(std::string(format) + " format is not supported"));
+    EXPECT_THAT(r.out, IsEmpty());
+  }
+}
+
+TEST_F(CredentialsTest, DescribeShowsTheResourceWithItsEvents) {
+  pb::NodeGroup g;
+  g.mutable_metadata()->set_id("mk8snodegroup-e00g1");
+  g.mutable_metadata()->set_name("workers");
+  g.mutable_status()->set_node_count(2);
+  auto* e = g.mutable_status()->add_events();
+  e->mutable_last_occurrence()->set_level(::quorix::common::v1::ResourceEvent::WARN);
+  e->mutable_last_occurrence()->set_code("NodeNotReady");
+  e->mutable_last_occurrence()->set_message("1\n2\n3");
+  e->mutable_last_occurrence()->mutable_occurred_at()->set_seconds(1);
+  platform_->Put(g);
+
+  e2e::RunResult r = cli_.Run({"de8v", "node-group", "describe", "mk8snodegroup-e00g1",
+                               "--max-message-size", "2", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("ID:    mk8snodegroup-e00g1\nName:  workers\nStatus:\n"
+                               "  Node Count:  2\n  Events:\n"
+                               "     Type     Reason        Age"));
+  EXPECT_THAT(r.out, HasSubstr("Warning  NodeNotReady"));
+  EXPECT_THAT(r.out, HasSubstr("...\n\nInfo: event messages were truncated."));
+  EXPECT_THAT(r.out, Not(HasSubstr("3\n")));
+
+  e2e::RunResult c = cli_.Run({"de8v", "v1", "cluster", "describe", "--id", "mk8scluster-e00c1"});
+  ASSERT_EQ(c.exit_code, 0) << c.err;
+  EXPECT_THAT(c.out, HasSubstr("Parent ID:  project-e00one0001\nName:       k8s-1\n"));
+  EXPECT_THAT(c.out, HasSubstr("      Public Endpoint:   " + api_.url() + "\n"));
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  for (const Case& bad :
+       std::vector<Case>{{{"mk8scluster-e00c1", "--id", "mk8scluster-e00c2"},
+                          "--id and positional argument must match"},
+                         {{}, "--id must be specified"},
+                         {{"a", "b"}, "accepts at most 1 arg(s), received 2"},
+                         {{"mk8scluster-e00c1", "--max-message-size", "-1"},
+                          "--max-message-size must be greater than or equal to 0"}}) {
+    e2e::RunResult failed = cli_.Run(e2e::Words({"de8v", "cluster", "describe"}, bad.args));
+    EXPECT_NE(failed.exit_code, 0) << bad.error;
+    EXPECT_THAT(failed.err, HasSubstr(bad.error));
+    EXPECT_THAT(failed.out, IsEmpty());
+  }
+}
+
+// The program with a kill between the write of the temporary file and its rename.
+class InterruptedCredentialsTest : public CredentialsTest {
+ protected:
+  InterruptedCredentialsTest()
+      : CredentialsTest(quorix::testing::BuildTreePath(QUORIX_SAVE_CRASH_TESTBIN)) {}
+};
+
+TEST_F(InterruptedCredentialsTest, AKillBeforeTheRenameLeavesTheOldFile) {
+  const std::string before = "apiVersion: v1\nkind: Config\ncurrent-context: mine\n";
+  std::filesystem::create_directories(cli_.HomePath(".kube"));
+  std::ofstream(KubeconfigPath()) << before;
+  cli_.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", "1");
+  e2e::RunResult r =
+      cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
+  EXPECT_EQ(r.exit_code, 128 + SIGKILL) << r.err;
+  EXPECT_EQ(ReadFile(KubeconfigPath()), before);
+  cli_.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", std::nullopt);
+  r = cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(ReadFile(KubeconfigPath()), HasSubstr("current-context: quorix-de8v-k8s-1-e00c1"));
+  // No temporary file is left beside it.
+  for (const auto& entry : std::filesystem::directory_iterator(cli_.HomePath(".kube"))) {
+    EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr(".tmp-")));
+  }
+}
+
+}  // namespace
+}  // namespace quorix::cli::de8v

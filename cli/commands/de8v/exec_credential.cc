@@ -1,0 +1,91 @@
+#include "cli/commands/de8v/exec_credential.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <chrono>
+#include <ostream>
+
+#include "base/json_string.h"
+#include "base/text.h"
+#include "cli/output/output_format.h"
+#include "cli/runtime/errors/errors.h"
+
+namespace quorix::cli::de8v {
+namespace {
+
+bool HasExpiry(const vosdk::auth::BearerToken& t) {
+  return t.expires_at.time_since_epoch().count() != 0;
+}
+
+Timestamp Expiry(const vosdk::auth::BearerToken& t) {
+  return std::chrono::time_point_cast<std::chrono::nanoseconds>(t.expires_at);
+}
+
+}  // namespace
+
+std::string ExecCredentialJSON(const vosdk::auth::BearerToken& token) {
+  const JsonQuoting html{.html_safe = true};
+  std::string out = R"({"kind":"ExecCredential","apiVersion":)";
+  AppendJsonString(out, "client.authentication.k8s.io/v1beta1", html);
+  out += R"(,"spec":{"interactive":false},"status":{"expirationTimestamp":)";
+  if (HasExpiry(token)) {
+    AppendJsonString(out, FormatRFC3339(Expiry(token)), html);
+  } else {
+    out += "null";
+  }
+  if (!token.token.empty()) {
+    out += R"(,"token":)";
+    AppendJsonString(out, token.token, html);
+  }
+  out += "}}\n";
+  return out;
+}
+
+std::string ExecCredentialYAML(const vosdk::auth::BearerToken& token) {
+  const std::string expiry = HasExpiry(token) ? FormatRFC3339(Expiry(token), TimePrecision::kNano)
+                                              : std::string("0001-01-01T00:00:00Z");
+  YAML::Emitter e;
+  e.SetIndent(4);
+  e << YAML::BeginMap;
+  e << YAML::Key << "typemeta" << YAML::Value << YAML::BeginMap;
+  e << YAML::Key << "kind" << YAML::Value << "ExecCredential";
+  e << YAML::Key << "apiversion" << YAML::Value << "client.authentication.k8s.io/v1beta1";
+  e << YAML::EndMap;
+  e << YAML::Key << "spec" << YAML::Value << YAML::BeginMap;
+  e << YAML::Key << "cluster" << YAML::Value << YAML::Null;
+  e << YAML::Key << "interactive" << YAML::Value << false;
+  e << YAML::EndMap;
+  e << YAML::Key << "status" << YAML::Value << YAML::BeginMap;
+  e << YAML::Key << "expirationtimestamp" << YAML::Value << YAML::DoubleQuoted << expiry;
+  e << YAML::Key << "token" << YAML::Value;
+  if (token.token.empty()) {
+    e << YAML::DoubleQuoted << "";
+  } else {
+    e << token.token;
+  }
+  e << YAML::Key << "clientcertificatedata" << YAML::Value << YAML::DoubleQuoted << "";
+  e << YAML::Key << "clientkeydata" << YAML::Value << YAML::DoubleQuoted << "";
+  e << YAML::EndMap;
+  e << YAML::EndMap;
+  std::string out = e.c_str();
+  out += '\n';
+  return out;
+}
+
+Status RunGetToken(const GetTokenDeps& deps) {
+  const bool json = deps.format == io::kFormatJSON;
+  if (!json && deps.format != io::kFormatYAML) {
+    if (io::OutputFormat::IsKnown(deps.format)) {
+      return Fail(errors::NewInvalidArgumentError(Error(deps.format + " format is not supported")));
+    }
+    return Fail(errors::NewInvalidArgumentError(Error("unknown format: " + deps.format)));
+  }
+  auto token = deps.token();
+  if (!token) return Fail(token.error());
+  *deps.io.out << (json ? ExecCredentialJSON(*token) : ExecCredentialYAML(*token));
+  deps.io.out->flush();
+  if (!*deps.io.out) return Fail(errors::NewInternalError(Error("write the exec credential")));
+  return Ok();
+}
+
+}  // namespace quorix::cli::de8v

@@ -1,0 +1,81 @@
+#include "cli/commands/de8v/get_credentials.h"
+
+#include "cli/commands/de8v/kubeconfig.h"
+#include "vosdk/config/fileutil/file_io.h"
+#include "vosdk/config/fileutil/rewrite_file.h"
+
+namespace quorix::cli::de8v {
+
+namespace fileutil = vosdk::config::fileutil;
+
+Status RunGetCredentials(const GetCredentialsOptions& o, const GetCredentialsDeps& deps) {
+  if (Status s = deps.check_kubectl(*deps.io.err); !s) return s;
+  if (o.internal_given == o.external_given) {
+    return Fail(Error("exactly one of '--internal' or '--external' must be set"));
+  }
+  const std::string path = KubeconfigPath(o.kubeconfig, deps.kubeconfig_env, deps.home);
+  // A file that cannot be read or parsed fails before the cluster is asked for; the
+  // rewrite below reads it again under the lock.
+  {
+    auto content = fileutil::ReadWholeFile(path);
+    std::optional<std::string> current;
+    if (content) {
+      current = std::move(*content);
+    } else if (!fileutil::IsNotExist(content.error())) {
+      return Fail(content.error());
+    }
+    if (auto parsed = ParseKubeconfig(current); !parsed) return Fail(parsed.error());
+  }
+
+  auto cluster = deps.get_cluster(o.id);
+  if (!cluster) return Fail(cluster.error());
+  const auto& endpoints = cluster->status().control_plane().endpoints();
+  KubeconfigUpdate update{
+      .cluster_name = cluster->metadata().name(),
+      .cluster_id = cluster->metadata().id(),
+      .server = o.internal   ? endpoints.private_endpoint()
+                : o.external ? endpoints.public_endpoint()
+                             : std::string(),
+      .ca_certificate = cluster->status().control_plane().auth().cluster_ca_certificate(),
+      .context_name = o.context_name,
+      .profile = deps.profile,
+      .impersonate_service_account_id = deps.impersonate_service_account_id,
+      .executable = deps.executable,
+      .force = o.force,
+      .kubeconfig_path = path,
+  };
+
+  std::string context;
+  fileutil::RewriteOptions rewrite{
+      .what = "kubeconfig",
+      .new_mode = 0600,
+      .keep_mode = true,
+      .make_dirs = 0755,
+      .on_error = [&](fileutil::RewriteStep, Error e) {
+        return Error(e.Message() + " save modified kubeconfig '" + path + "'");
+      }};
+  Status saved = fileutil::RewriteFile(
+      path,
+      [&](const std::optional<std::string>& current) -> Result<std::optional<std::string>> {
+        auto config = ParseKubeconfig(current);
+        if (!config) return Fail(config.error());
+        auto name = UpdateKubeconfig(*config, update);
+        if (!name) return Fail(name.error());
+        context = *name;
+        return std::optional<std::string>(RenderKubeconfig(*config));
+      },
+      rewrite);
+  if (!saved) return saved;
+
+  *deps.io.out << "\nContext '" << context << "' was added as default to kubeconfig '" << path
+               << "'.\nCheck connection to cluster using 'kubectl cluster-info"
+               << " --kubeconfig " << path
+               << "'.\n\nNote, that authentication depends on 'quorix' and its config profile '"
+               << deps.profile
+               << "'.\nTo access clusters using the Kubernetes API, please use Kubernetes "
+                  "Service Account.\n";
+  deps.io.out->flush();
+  return Ok();
+}
+
+}  // namespace quorix::cli::de8v

@@ -1,0 +1,152 @@
+#include "cli/commands/de8v/kubeconfig.h"
+
+#include <exception>
+
+#include "cli/flags/builtin_values.h"
+
+namespace quorix::cli::de8v {
+namespace {
+
+constexpr char kNamePrefix[] = "quorix";
+
+// The list under `key`, made an empty sequence when missing or null.
+YAML::Node ListOf(YAML::Node& config, const char* key) {
+  YAML::Node list = config[key];
+  if (!list.IsDefined() || list.IsNull()) {
+    config[key] = YAML::Node(YAML::NodeType::Sequence);
+    list = config[key];
+  }
+  return list;
+}
+
+// The index of the entry named `name` in `list`, or -1.
+int IndexOf(const YAML::Node& list, std::string_view name) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const YAML::Node& entry = list[i];
+    if (entry.IsMap() && entry["name"] && entry["name"].IsScalar() &&
+        entry["name"].Scalar() == name) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+// Puts `entry` in place of the one of its name, or at the end.
+void Replace(YAML::Node list, std::string_view name, const YAML::Node& entry) {
+  const int i = IndexOf(list, name);
+  if (i >= 0) {
+    list[static_cast<std::size_t>(i)] = entry;
+  } else {
+    list.push_back(entry);
+  }
+}
+
+}  // namespace
+
+std::string ShortClusterID(std::string_view id) {
+  const std::size_t dash = id.find('-');
+  if (dash == std::string_view::npos) return std::string(id);
+  std::string_view rest = id.substr(dash + 1);
+  return std::string(rest.substr(0, rest.find('-')));
+}
+
+std::string KubeconfigPath(std::string_view flag, std::string_view env, std::string_view home) {
+  if (!flag.empty()) return std::string(flag);
+  while (!env.empty()) {
+    const std::size_t colon = env.find(':');
+    std::string_view first = env.substr(0, colon);
+    if (!first.empty()) return std::string(first);
+    if (colon == std::string_view::npos) break;
+    env.remove_prefix(colon + 1);
+  }
+  if (home.empty()) return ".kube/config";
+  std::string path(home);
+  if (path.back() != '/') path += '/';
+  return path + ".kube/config";
+}
+
+Result<YAML::Node> ParseKubeconfig(const std::optional<std::string>& content) {
+  YAML::Node config;
+  if (content) {
+    try {
+      config = YAML::Load(*content);
+    } catch (const std::exception& e) {
+      return Fail(Error(std::string("parse kubeconfig: ") + e.what()));
+    }
+  }
+  if (!config.IsDefined() || config.IsNull()) {
+    config = YAML::Node(YAML::NodeType::Map);
+    config["apiVersion"] = "v1";
+    config["kind"] = "Config";
+  }
+  if (!config.IsMap()) return Fail(Error("parse kubeconfig: the document is not a mapping"));
+  for (const char* key : {"clusters", "contexts", "users"}) {
+    YAML::Node list = ListOf(config, key);
+    if (!list.IsSequence()) {
+      return Fail(Error(std::string("parse kubeconfig: ") + key + " is not a list"));
+    }
+  }
+  return config;
+}
+
+std::string RenderKubeconfig(const YAML::Node& config) {
+  YAML::Emitter out;
+  out << config;
+  std::string text = out.c_str();
+  text += '\n';
+  return text;
+}
+
+Result<std::string> UpdateKubeconfig(YAML::Node& config, const KubeconfigUpdate& u) {
+  const std::string entry_name =
+      std::string(kNamePrefix) + "-de8v-" + u.cluster_name + "-" + ShortClusterID(u.cluster_id);
+  const std::string context_name = u.context_name.empty() ? entry_name : u.context_name;
+  if (u.ca_certificate.empty()) return Fail(Error("cluster doesn't have certificate"));
+  if (u.server.empty()) return Fail(Error("cluster has empty endpoint"));
+  YAML::Node contexts = ListOf(config, "contexts");
+  if (!u.force && IndexOf(contexts, context_name) >= 0) {
+    return Fail(Error("context with name '" + context_name + "' already exists in kubeconfig '" +
+                      u.kubeconfig_path +
+                      "'. Use '--force' flag to overwrite existing context or remove manually "
+                      "it using 'kubectl config unset contexts." +
+                      context_name + "'"));
+  }
+
+  YAML::Node cluster;
+  cluster["cluster"]["certificate-authority-data"] = flags::EncodeBase64(u.ca_certificate);
+  cluster["cluster"]["server"] = u.server;
+  cluster["name"] = entry_name;
+  Replace(ListOf(config, "clusters"), entry_name, cluster);
+
+  YAML::Node args(YAML::NodeType::Sequence);
+  for (const std::string& a :
+       {std::string("de8v"), std::string("v1"), std::string("cluster"), std::string("get-token"),
+        std::string("--profile"), u.profile, std::string("--format"), std::string("json")}) {
+    args.push_back(a);
+  }
+  if (!u.impersonate_service_account_id.empty()) {
+    args.push_back("--impersonate-service-account-id");
+    args.push_back(u.impersonate_service_account_id);
+  }
+  YAML::Node user;
+  user["name"] = entry_name;
+  YAML::Node exec;
+  exec["apiVersion"] = kExecAPIVersion;
+  exec["args"] = args;
+  exec["command"] = u.executable;
+  exec["env"] = YAML::Node(YAML::NodeType::Null);
+  exec["provideClusterInfo"] = false;
+  user["user"]["exec"] = exec;
+  Replace(ListOf(config, "users"), entry_name, user);
+
+  YAML::Node context;
+  context["context"]["cluster"] = entry_name;
+  context["context"]["user"] = entry_name;
+  context["name"] = context_name;
+  Replace(contexts, context_name, context);
+
+  config["current-context"] = context_name;
+  return context_name;
+}
+
+}  // namespace quorix::cli::de8v

@@ -1,0 +1,63 @@
+// The kubeconfig entry of a managed Kubernetes cluster: a cluster (the control plane's
+// address and certificate authority), a user whose credentials come from an exec plugin
+// that calls back into quorix (`de8v v1 cluster get-token`), and a context joining them,
+// made the current one. Everything else in the file is kept as it is.
+#ifndef QUORIX_CLI_COMMANDS_DE8V_KUBECONFIG_H_
+#define QUORIX_CLI_COMMANDS_DE8V_KUBECONFIG_H_
+
+#include <yaml-cpp/yaml.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace quorix::cli::de8v {
+
+inline constexpr char kExecAPIVersion[] = "client.authentication.k8s.io/v1beta1";
+
+/// The cluster ID's second piece at "-" ("e00abc" of "mk8scluster-e00abc"); the whole ID
+/// when it has no "-".
+std::string ShortClusterID(std::string_view id);
+
+/// The kubeconfig file: `flag` when set; else the first non-empty path of `env` (the
+/// KUBECONFIG value, paths separated by ":", as kubectl reads it); else `.kube/config`
+/// under `home` (relative when `home` is empty).
+std::string KubeconfigPath(std::string_view flag, std::string_view env, std::string_view home);
+
+/// The configuration in `content` (none: the file does not exist). A missing or empty file
+/// gives an empty configuration; the clusters, users and contexts lists are always there.
+Result<YAML::Node> ParseKubeconfig(const std::optional<std::string>& content);
+
+/// The configuration as the text of the file.
+std::string RenderKubeconfig(const YAML::Node& config);
+
+/// What one entry is made of.
+struct KubeconfigUpdate {
+  std::string cluster_name;
+  std::string cluster_id;
+  /// The server: the chosen endpoint, as the platform gives it.
+  std::string server;
+  /// The CA certificate's PEM text.
+  std::string ca_certificate;
+  /// --context-name; the entry name when empty.
+  std::string context_name;
+  std::string profile;
+  /// --impersonate-service-account-id of the run; none when empty.
+  std::string impersonate_service_account_id;
+  /// The plugin's command: the running program's absolute path.
+  std::string executable;
+  bool force = false;
+  /// For messages.
+  std::string kubeconfig_path;
+};
+
+/// Adds the entry to `config` and returns the context name. Errors, with nothing changed:
+/// "cluster doesn't have certificate", "cluster has empty endpoint", and the context that
+/// exists without `force`.
+Result<std::string> UpdateKubeconfig(YAML::Node& config, const KubeconfigUpdate& update);
+
+}  // namespace quorix::cli::de8v
+
+#endif  // QUORIX_CLI_COMMANDS_DE8V_KUBECONFIG_H_

@@ -1,0 +1,172 @@
+#include "cli/commands/de8v/kubeconfig.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace quorix::cli::de8v {
+namespace {
+
+using ::testing::HasSubstr;
+
+KubeconfigUpdate Update() {
+  return {.cluster_name = "demo",
+          .cluster_id = "mk8scluster-e00abc",
+          .server = "https://203.0.113.7:443",
+          .ca_certificate = "CA",
+          .context_name = "",
+          .profile = "dev",
+          .impersonate_service_account_id = "",
+          .executable = "/usr/local/bin/quorix",
+          .force = false,
+          .kubeconfig_path = "/home/ann/.kube/config"};
+}
+
+TEST(KubeconfigTest, NewFileHoldsExactlyTheEntry) {
+  auto config = ParseKubeconfig(std::nullopt);
+  ASSERT_TRUE(config) << config.error().Message();
+  auto context = UpdateKubeconfig(*config, Update());
+  ASSERT_TRUE(context) << context.error().Message();
+  EXPECT_EQ(*context, "quorix-de8v-demo-e00abc");
+  EXPECT_EQ(RenderKubeconfig(*config), R"(apiVersion: v1
+kind: Config
+clusters:
+  - cluster:
+      certificate-authority-data: Q0E=
+      server: https://203.0.113.7:443
+    name: quorix-de8v-demo-e00abc
+contexts:
+  - context:
+      cluster: quorix-de8v-demo-e00abc
+      user: quorix-de8v-demo-e00abc
+    name: quorix-de8v-demo-e00abc
+users:
+  - name: quorix-de8v-demo-e00abc
+    user:
+      exec:
+        apiVersion: client.authentication.k8s.io/v1beta1
+        args:
+          - de8v
+          - v1
+          - cluster
+          - get-token
+          - --profile
+          - dev
+          - --format
+          - json
+        command: /usr/local/bin/quorix
+        env: ~
+        provideClusterInfo: false
+current-context: quorix-de8v-demo-e00abc
+)");
+}
+
+TEST(KubeconfigTest, OtherEntriesStayAndOwnEntriesAreReplacedWhole) {
+  auto config = ParseKubeconfig(std::string(R"(apiVersion: v1
+kind: Config
+preferences: {colors: true}
+clusters:
+- name: other
+  cluster: {server: https://other}
+- name: quorix-de8v-demo-e00abc
+  cluster: {server: https://old, insecure-skip-tls-verify: true}
+users:
+- name: other
+  user: {token: secret}
+contexts:
+- name: other
+  context: {cluster: other, user: other, namespace: ns}
+current-context: other
+)"));
+  ASSERT_TRUE(config) << config.error().Message();
+  KubeconfigUpdate u = Update();
+  u.context_name = "mine";
+  u.impersonate_service_account_id = "serviceaccount-e00sa";
+  ASSERT_TRUE(UpdateKubeconfig(*config, u));
+  const YAML::Node& c = *config;
+  ASSERT_EQ(c["clusters"].size(), 2u);
+  EXPECT_EQ(c["clusters"][0]["cluster"]["server"].as<std::string>(), "https://other");
+  EXPECT_EQ(c["clusters"][1]["cluster"].size(), 2u) << "no setting of the old entry is kept";
+  EXPECT_EQ(c["clusters"][1]["cluster"]["server"].as<std::string>(), "https://203.0.113.7:443");
+  EXPECT_EQ(c["users"][0]["user"]["token"].as<std::string>(), "secret");
+  EXPECT_EQ(c["users"][1]["user"]["exec"]["args"][9].as<std::string>(), "serviceaccount-e00sa");
+  EXPECT_EQ(c["contexts"][0]["context"]["namespace"].as<std::string>(), "ns");
+  EXPECT_EQ(c["contexts"][1]["name"].as<std::string>(), "mine");
+  EXPECT_EQ(c["contexts"][1]["context"]["cluster"].as<std::string>(), "quorix-de8v-demo-e00abc");
+  EXPECT_EQ(c["current-context"].as<std::string>(), "mine");
+  EXPECT_TRUE(c["preferences"]["colors"].as<bool>());
+}
+
+TEST(KubeconfigTest, RefusalsChangeNothing) {
+  const std::string existing =
+      "contexts:\n- name: quorix-de8v-demo-e00abc\n  context: {cluster: a, user: a}\n";
+  struct Case {
+    const char* name;
+    KubeconfigUpdate update;
+    std::string error;
+  };
+  KubeconfigUpdate no_ca = Update();
+  no_ca.ca_certificate.clear();
+  no_ca.server.clear();
+  KubeconfigUpdate no_server = Update();
+  no_server.server.clear();
+  const std::vector<Case> cases = {
+      {"no certificate, whatever the endpoint", no_ca, "cluster doesn't have certificate"},
+      {"no endpoint", no_server, "cluster has empty endpoint"},
+      {"existing context", Update(),
+       "context with name 'quorix-de8v-demo-e00abc' already exists in kubeconfig "
+       "'/home/ann/.kube/config'. Use '--force' flag to overwrite existing context or remove "
+       "manually it using 'kubectl config unset contexts.quorix-de8v-demo-e00abc'"},
+  };
+  for (const Case& c : cases) {
+    auto config = ParseKubeconfig(existing);
+    ASSERT_TRUE(config);
+    const std::string before = RenderKubeconfig(*config);
+    auto result = UpdateKubeconfig(*config, c.update);
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error().Message(), c.error) << c.name;
+    EXPECT_EQ(RenderKubeconfig(*config), before) << c.name;
+  }
+  auto config = ParseKubeconfig(existing);
+  KubeconfigUpdate forced = Update();
+  forced.force = true;
+  ASSERT_TRUE(UpdateKubeconfig(*config, forced));
+  EXPECT_EQ((*config)["contexts"].size(), 1u);
+  EXPECT_EQ((*config)["contexts"][0]["context"]["user"].as<std::string>(),
+            "quorix-de8v-demo-e00abc");
+}
+
+TEST(KubeconfigTest, ParseErrors) {
+  for (const char* text : {"[1, 2]", "clusters: 3\n", "a: [\n"}) {
+    auto config = ParseKubeconfig(std::string(text));
+    ASSERT_FALSE(config) << text;
+    EXPECT_THAT(config.error().Message(), HasSubstr("parse kubeconfig")) << text;
+  }
+  auto empty = ParseKubeconfig(std::string(""));
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE((*empty)["users"].IsSequence());
+}
+
+TEST(KubeconfigTest, ShortClusterID) {
+  EXPECT_EQ(ShortClusterID("mk8scluster-e00abc"), "e00abc");
+  EXPECT_EQ(ShortClusterID("a-b-c"), "b");
+  EXPECT_EQ(ShortClusterID("plain"), "plain");
+  EXPECT_EQ(ShortClusterID("trailing-"), "");
+}
+
+TEST(KubeconfigTest, Path) {
+  struct Case {
+    std::string flag, env, home, want;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"/x/flag", "/x/env", "/home/a", "/x/flag"},
+           {"", "/x/one:/x/two", "/home/a", "/x/one"},
+           {"", "::/x/two", "/home/a", "/x/two"},
+           {"", "", "/home/a/", "/home/a/.kube/config"},
+           {"", "", "", ".kube/config"},
+       }) {
+    EXPECT_EQ(KubeconfigPath(c.flag, c.env, c.home), c.want) << c.env;
+  }
+}
+
+}  // namespace
+}  // namespace quorix::cli::de8v

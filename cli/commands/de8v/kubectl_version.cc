@@ -1,0 +1,157 @@
+#include "cli/commands/de8v/kubectl_version.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "base/text.h"
+#include "cli/output/terraform/process.h"
+
+namespace quorix::cli::de8v {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  constexpr std::string_view kSpace = " \t\r\n\v\f";
+  const std::size_t b = s.find_first_not_of(kSpace);
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(kSpace) - b + 1);
+}
+
+// One numeric component of a version.
+Result<int> Component(std::string_view part, std::string_view text) {
+  if (part.empty()) return Fail(Error("illegal version string " + Quote(text)));
+  for (char c : part) {
+    if (c < '0' || c > '9') {
+      return Fail(Error("illegal non-numeric version component " + Quote(part) + " in " +
+                        Quote(text) + ": strconv.ParseUint: parsing " + Quote(part) +
+                        ": invalid syntax"));
+    }
+  }
+  if (part.size() > 1 && part[0] == '0') {
+    return Fail(
+        Error("illegal zero-prefixed version component " + Quote(part) + " in " + Quote(text)));
+  }
+  if (part.size() > 9) {
+    return Fail(Error("illegal non-numeric version component " + Quote(part) + " in " +
+                      Quote(text) + ": value out of range"));
+  }
+  return std::stoi(std::string(part));
+}
+
+// The path of `name` along PATH, or none.
+std::string LookPath(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path != nullptr ? path : "";
+  while (true) {
+    const std::size_t colon = dirs.find(':');
+    std::string dir(dirs.substr(0, colon));
+    if (dir.empty()) dir = ".";
+    std::string candidate = dir + "/" + std::string(name);
+    struct stat st {};
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    if (colon == std::string_view::npos) return {};
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
+}  // namespace
+
+Result<std::pair<int, int>> ParseKubectlClientVersion(std::string_view major,
+                                                      std::string_view minor,
+                                                      std::string_view git_version) {
+  std::string text(Trim(git_version));
+  if (text.empty()) {
+    std::string_view m = Trim(minor);
+    if (!m.empty() && m.back() == '+') m.remove_suffix(1);
+    text = "v" + std::string(Trim(major)) + "." + std::string(m) + ".0";
+  }
+  std::string_view v = text;
+  if (!v.empty() && v[0] == 'v') v.remove_prefix(1);
+  if (v.empty()) return Fail(Error("could not parse " + Quote(text) + " as version"));
+  const std::size_t suffix = v.find_first_of("-+");
+  std::string_view core = v.substr(0, suffix);
+  if (suffix != std::string_view::npos) {
+    std::string_view extra = v.substr(suffix + 1);
+    bool ok = !extra.empty();
+    for (char c : extra) {
+      const bool allowed = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                           (c >= 'A' && c <= 'Z') || c == '-' || c == '.' || c == '+';
+      ok = ok && allowed;
+    }
+    if (!ok) {
+      return Fail(Error("could not parse pre-release/metadata (" + std::string(v.substr(suffix)) +
+                        ") in version " + Quote(text)));
+    }
+  }
+  int parts[3] = {0, 0, 0};
+  int count = 0;
+  while (true) {
+    const std::size_t dot = core.find('.');
+    if (count == 3) return Fail(Error("illegal version string " + Quote(text)));
+    auto n = Component(core.substr(0, dot), text);
+    if (!n) return Fail(n.error());
+    parts[count++] = *n;
+    if (dot == std::string_view::npos) break;
+    core.remove_prefix(dot + 1);
+  }
+  if (count != 3) return Fail(Error("illegal version string " + Quote(text)));
+  return std::pair<int, int>(parts[0], parts[1]);
+}
+
+Status CheckKubectlOutput(std::string_view json, std::string_view kubectl_path,
+                          std::ostream& warn) {
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(json);
+  } catch (const std::exception& e) {
+    return Fail(Error(e.what()));
+  }
+  auto field = [&](const char* name) -> std::string {
+    if (!doc.is_object()) return {};
+    auto cv = doc.find("clientVersion");
+    if (cv == doc.end() || !cv->is_object()) return {};
+    auto f = cv->find(name);
+    return f != cv->end() && f->is_string() ? f->get<std::string>() : std::string();
+  };
+  auto version = ParseKubectlClientVersion(field("major"), field("minor"), field("gitVersion"));
+  if (!version) return Fail(version.error());
+  auto [major, minor] = *version;
+  if (major < 1 || (major == 1 && minor < 11)) {
+    warn << "WARN: Current kubectl (" << kubectl_path << ") version is " << major << "." << minor
+         << " but version 1.11 or higher required. Please update it.";
+    warn.flush();
+    if (!warn) return Fail(Error("write the kubectl version warning"));
+  }
+  return Ok();
+}
+
+Status CheckKubectlVersion(std::ostream& warn, const std::function<bool()>& cancelled) {
+  const std::string path = LookPath("kubectl");
+  if (path.empty()) {
+    return Fail(Error("exec: \"kubectl\": executable file not found in $PATH"));
+  }
+  terraform::RunOptions run{.program = path,
+                            .args = {"version", "--client=true", "-o=json"},
+                            .env = terraform::CurrentEnvironment(),
+                            .dir = "",
+                            .capture_stdout = true,
+                            .stdout_sink = nullptr,
+                            .stderr_sink = nullptr,
+                            .cancelled = cancelled};
+  auto result = terraform::RunProcess(run);
+  if (!result) return Fail(result.error());
+  if (!result->exit_status) return Fail(Error(result->signal));
+  if (*result->exit_status != 0) {
+    return Fail(Error("exit status " + std::to_string(*result->exit_status)));
+  }
+  return CheckKubectlOutput(result->output, path, warn);
+}
+
+}  // namespace quorix::cli::de8v

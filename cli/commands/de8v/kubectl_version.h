@@ -1,0 +1,33 @@
+// The check that kubectl is installed, with a warning when it is older than 1.11 (the
+// first release with exec credential plugins).
+#ifndef QUORIX_CLI_COMMANDS_DE8V_KUBECTL_VERSION_H_
+#define QUORIX_CLI_COMMANDS_DE8V_KUBECTL_VERSION_H_
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/result.h"
+
+namespace quorix::cli::de8v {
+
+/// The major and minor number of kubectl's client version: `git_version` trimmed, or
+/// "v<major>.<minor without a trailing +>.0" when that is empty, read as a semantic
+/// version.
+Result<std::pair<int, int>> ParseKubectlClientVersion(std::string_view major,
+                                                      std::string_view minor,
+                                                      std::string_view git_version);
+
+/// Reads the output of `kubectl version --client=true -o=json` and writes the warning to
+/// `warn` when the version is below 1.11 (`kubectl_path` names the program in it).
+Status CheckKubectlOutput(std::string_view json, std::string_view kubectl_path, std::ostream& warn);
+
+/// Runs kubectl from PATH and checks its version; a kubectl that cannot be started or
+/// fails is the error.
+Status CheckKubectlVersion(std::ostream& warn, const std::function<bool()>& cancelled = {});
+
+}  // namespace quorix::cli::de8v
+
+#endif  // QUORIX_CLI_COMMANDS_DE8V_KUBECTL_VERSION_H_

@@ -1,0 +1,48 @@
+#include "cli/commands/de8v/kubectl_version.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace quorix::cli::de8v {
+namespace {
+
+TEST(KubectlVersionTest, Parse) {
+  struct Case {
+    std::string major, minor, git, want;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", "", "v1.20.2", "1.20"},
+           {"1", "29+", "", "1.29"},
+           {"", "", " v1.30.0-rc.1+abc \n", "1.30"},
+           {"", "", "2.0.0", "2.0"},
+           {"", "", "v", "could not parse \"v\" as version"},
+           {"", "", "", "illegal version string \"v..0\""},
+           {"", "", "v1.2", "illegal version string \"v1.2\""},
+           {"", "", "v1.2.3.4", "illegal version string \"v1.2.3.4\""},
+           {"", "", "v1.02.3", "illegal zero-prefixed version component \"02\" in \"v1.02.3\""},
+           {"", "", "v1.x.3", "illegal non-numeric version component"},
+           {"", "", "v1.2.3-", "could not parse pre-release/metadata (-) in version \"v1.2.3-\""},
+       }) {
+    auto v = ParseKubectlClientVersion(c.major, c.minor, c.git);
+    const std::string got =
+        v ? std::to_string(v->first) + "." + std::to_string(v->second) : v.error().Message();
+    EXPECT_EQ(got.substr(0, c.want.size()), c.want) << c.git;
+  }
+}
+
+TEST(KubectlVersionTest, WarnsBelowOneEleven) {
+  std::ostringstream warn;
+  ASSERT_TRUE(CheckKubectlOutput(R"({"clientVersion":{"gitVersion":"v1.10.3"}})",
+                                 "/usr/bin/kubectl", warn));
+  EXPECT_EQ(warn.str(),
+            "WARN: Current kubectl (/usr/bin/kubectl) version is 1.10 but version 1.11 or higher "
+            "required. Please update it.");
+  std::ostringstream none;
+  ASSERT_TRUE(CheckKubectlOutput(R"({"clientVersion":{"major":"1","minor":"11"}})", "k", none));
+  EXPECT_EQ(none.str(), "");
+  EXPECT_FALSE(CheckKubectlOutput("not json", "k", none));
+}
+
+}  // namespace
+}  // namespace quorix::cli::de8v
