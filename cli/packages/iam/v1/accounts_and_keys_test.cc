@@ -15,6 +15,7 @@
 #include "cli/core/command.h"
 #include "cli/engine/version_group.h"
 #include "cli/packages/iam/v1/recipe.h"
+#include "cli/packages/iam/v1/test_support.h"
 #include "quorix/annotations.pb.h"
 #include "quorix/iam/v1/project_service.pb.h"
 #include "quorix/iam/v1/tenant_service.pb.h"
@@ -30,33 +31,18 @@ using ::quorix::testing::FlagAnnotation;
 using ::quorix::testing::FlagNames;
 using ::quorix::testing::Golden;
 using ::quorix::testing::SourceTreePath;
+using test_support::CommandRow;
+using test_support::GoldenName;
+using test_support::kAsyncOperation;
+using test_support::kAsyncResource;
+using test_support::kEditByNameShort;
+using test_support::kEditShort;
+using test_support::TestData;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-constexpr char kAsyncOperation[] =
-    "If set, returns operation id. Otherwise, waits for the operation to complete";
-constexpr char kAsyncResource[] =
-    "If set, returns operation id. Otherwise, waits for the operation to complete and returns "
-    "its resource";
-constexpr char kEditShort[] =
-    "Edit resource via external text editor. Uses get command to receive the current state.";
-constexpr char kEditByNameShort[] =
-    "Edit resource via external text editor. Uses get-by-name command to receive the current "
-    "state.";
-
-class AccountsAndKeysTest : public quorix::testing::CommandTreeTest {
- protected:
-  void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
-};
-
-std::string GoldenName(const std::vector<std::string>& path, std::string_view suffix) {
-  std::string name;
-  for (const std::string& word : path) name += (name.empty() ? "" : "-") + word;
-  return name + std::string(suffix);
-}
-
-std::string TestData() { return SourceTreePath(QUORIX_IAM_V1_TESTDATA); }
+class AccountsAndKeysTest : public test_support::IamV1TreeTest {};
 
 TEST_F(AccountsAndKeysTest, EachGroupHoldsItsServicesCommands) {
   struct Row {
@@ -142,13 +128,6 @@ TEST_F(AccountsAndKeysTest, ProjectAndTenantGroupsCarryTheSchemasDeprecation) {
     EXPECT_FALSE(Find({other}).Annotation("deprecated").has_value()) << other;
 }
 
-struct CommandRow {
-  std::vector<std::string> path;
-  std::string use;
-  int max_args;
-  std::string short_text;
-};
-
 std::vector<CommandRow> MethodRows() {
   return {
       {{"profile", "get"}, "get", 1, "Returns the current user's profile."},
@@ -187,16 +166,7 @@ TEST_F(AccountsAndKeysTest, MethodCommandsAsTheSchemaAndTheRecipeDescribeThem) {
   for (const CommandRow& row : MethodRows()) {
     Command& cmd = Find(row.path);
     const std::string where = cmd.CommandPath();
-    EXPECT_EQ(cmd.Use(), row.use) << where;
-    EXPECT_EQ(cmd.Short(), row.short_text) << where;
-    EXPECT_EQ(cmd.Long(), "") << where;
-    EXPECT_TRUE(cmd.Aliases().empty()) << where;
-    ExpectAtMostArgs(cmd, row.max_args);
-
-    const std::string flags = quorix::testing::FlagsText(cmd);
-    EXPECT_EQ(flags, Golden(TestData(), GoldenName(row.path, ".flags.txt"), flags)) << where;
-    const std::string block = quorix::testing::HelpBlock(cmd);
-    EXPECT_EQ(block, Golden(TestData(), GoldenName(row.path, ".help.txt"), block)) << where;
+    test_support::ExpectMethodCommand(cmd, row);
     EXPECT_EQ(cmd.Annotation(kFlagAliases), "null") << where;
     std::vector<std::string> keys;
     for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
@@ -211,8 +181,7 @@ TEST_F(AccountsAndKeysTest, MethodCommandsAsTheSchemaAndTheRecipeDescribeThem) {
                             "input_json_schema", "quorix_help_old_template"))
         << where;
     EXPECT_EQ(cmd.Annotation(kNonlocalAliasesUnprocessed), "") << where;
-    const std::string schema(cmd.Annotation(kInputJsonSchema).value_or(""));
-    EXPECT_EQ(schema, Golden(TestData(), GoldenName(row.path, ".schema.json"), schema)) << where;
+    test_support::ExpectSchemaGolden(cmd, row.path);
   }
 }
 
@@ -284,10 +253,10 @@ TEST_F(AccountsAndKeysTest, AsyncTellsWhetherTheRunEndsInTheResourceOrTheOperati
 TEST_F(AccountsAndKeysTest, TheTokenExchangeIsFoundThroughTheFileItImports) {
   // Its file declares only the service; its request comes from the token file.
   Command& exchange = Find({"token-exchange", "exchange"});
-  EXPECT_THAT(FlagNames(exchange),
-              ElementsAre("grant-type", "requested-token-type", "subject-token",
-                          "subject-token-type", "scopes", "audience", "actor-token",
-                          "actor-token-type", "resource"));
+  EXPECT_THAT(
+      FlagNames(exchange),
+      ElementsAre("grant-type", "requested-token-type", "subject-token", "subject-token-type",
+                  "scopes", "audience", "actor-token", "actor-token-type", "resource"));
   EXPECT_THAT(FlagAnnotation(exchange, "scopes", "field_mask"), ElementsAre("scopes"));
   EXPECT_EQ(exchange.Flags().Lookup("actor-token-type")->Usage(),
             "Optional, token type for the impersonation/delegation (who want to "

@@ -40,9 +40,7 @@ constexpr char kDeprecationWarning[] =
     "new command.";
 constexpr char kSecret[] = "sEcReT-0nce-9f8e7d6c5b4a";
 
-std::string Method(const char* service, const char* name) {
-  return std::string(service) + name;
-}
+std::string Method(const char* service, const char* name) { return std::string(service) + name; }
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -68,10 +66,9 @@ class IamV1CommandsTest : public e2e::FakePlatformTest {
 };
 
 TEST_F(IamV1CommandsTest, AccessKeyCreatePrintsTheFinishedOperationWithTheNewKeysId) {
-  e2e::RunResult r =
-      Run({"access-key", "create", "--account-service-account-id", "serviceaccount-e00sa1",
-           "--description", "AWS CLI", "--expires-at", "2027-01-31T02:30:59.5+01:00",
-           "--format", "json"});
+  e2e::RunResult r = Run({"access-key", "create", "--account-service-account-id",
+                          "serviceaccount-e00sa1", "--description", "AWS CLI", "--expires-at",
+                          "2027-01-31T02:30:59.5+01:00", "--format", "json"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   // The deprecated group warns once, before the command's own output.
   EXPECT_EQ(Count(r.err, kDeprecationWarning), 1u) << r.err;
@@ -148,8 +145,8 @@ TEST_F(IamV1CommandsTest, AccessKeyActionsNameTheKeyThroughTheIdentityOneof) {
     // The three requests hold the key in their `id` alike.
     const google::protobuf::Message& request = *calls[0].request;
     const auto* id_field = request.GetDescriptor()->FindFieldByName("id");
-    const auto& key = static_cast<const pb::KeyIdentity&>(
-        request.GetReflection()->GetMessage(request, id_field));
+    const auto& key =
+        static_cast<const pb::KeyIdentity&>(request.GetReflection()->GetMessage(request, id_field));
     EXPECT_EQ(key.id(), row.id) << row.action;
     EXPECT_EQ(key.aws_access_key_id(), row.aws_id) << row.action;
     ExpectOnlyCalls({method, kOperationGet});
@@ -212,8 +209,7 @@ TEST_F(IamV1CommandsTest, AccessKeyUpdateSendsTheResetMaskAndPrintsTheOperation)
   ASSERT_EQ(calls.size(), 1u);
   const auto& sent = static_cast<const pb::UpdateAccessKeyRequest&>(*calls[0].request);
   EXPECT_EQ(sent.metadata().id(), "accesskey-e00k1");
-  EXPECT_THAT(std::string(calls[0].metadata.First("x-resetmask")),
-              HasSubstr("spec.description"));
+  EXPECT_THAT(std::string(calls[0].metadata.First("x-resetmask")), HasSubstr("spec.description"));
   ExpectOnlyCalls({Method(kKeys, "Update"), kOperationGet});
 
   r = Run({"access-key", "update", "accesskey-e00k1", "--patch", "--full"});
@@ -231,8 +227,7 @@ TEST_F(IamV1CommandsTest, AccessKeyReadsTakeTheirKeyFromTheirOwnFlag) {
   key.mutable_metadata()->set_parent_id(kProject);
   key.mutable_status()->set_aws_access_key_id("AKIAEXAMPLE");
   platform_->Put(key);
-  e2e::RunResult r =
-      Run({"access-key", "get-by-id", "accesskey-e00k1", "--id", "accesskey-e00k1"});
+  e2e::RunResult r = Run({"access-key", "get-by-id", "accesskey-e00k1", "--id", "accesskey-e00k1"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("aws_access_key_id: AKIAEXAMPLE"));
   EXPECT_EQ(OnlyRequest<pb::GetAccessKeyByIdRequest>(Method(kKeys, "GetById")).id(),
@@ -246,9 +241,9 @@ TEST_F(IamV1CommandsTest, AccessKeyReadsTakeTheirKeyFromTheirOwnFlag) {
   platform_->ClearCalls();
   r = Run({"access-key", "get-by-aws-id", "--aws-access-key-id", "AKIAEXAMPLE"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(OnlyRequest<pb::GetAccessKeyByAwsIdRequest>(Method(kKeys, "GetByAwsId"))
-                .aws_access_key_id(),
-            "AKIAEXAMPLE");
+  EXPECT_EQ(
+      OnlyRequest<pb::GetAccessKeyByAwsIdRequest>(Method(kKeys, "GetByAwsId")).aws_access_key_id(),
+      "AKIAEXAMPLE");
 }
 
 TEST_F(IamV1CommandsTest, OperationWaitPrintsTheResourceOnlyWhereTheServiceCanReadIt) {
@@ -299,8 +294,8 @@ TEST_F(IamV1CommandsTest, TheDeprecationWarningSkipsTheGroupItselfAndNamesNoOthe
 }
 
 TEST_F(IamV1CommandsTest, AccessPermitCreateFetchesThePermitItsOperationNames) {
-  e2e::RunResult r = Run({"access-permit", "create", "--parent-id", "group-e00g1",
-                          "--resource-id", kProject, "--role", "editor", "--format", "json"});
+  e2e::RunResult r = Run({"access-permit", "create", "--parent-id", "group-e00g1", "--resource-id",
+                          kProject, "--role", "editor", "--format", "json"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("\"role\": \"editor\""));
   auto sent =
@@ -323,7 +318,8 @@ TEST_F(IamV1CommandsTest, AuthPublicKeyActivateReadsTheKeyAfterItsOperation) {
   op.mutable_status();
   platform_->Respond(Method(kPublicKeys, "Activate"), op);
 
-  e2e::RunResult r = Run({"auth-public-key", "activate", "authpublickey-e00p1", "--format", "json"});
+  e2e::RunResult r =
+      Run({"auth-public-key", "activate", "authpublickey-e00p1", "--format", "json"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("\"description\": \"laptop\"")) << "the key, not the operation";
   EXPECT_THAT(r.err, HasSubstr("waiting for operation \"operation-e00a1\" over resource "
@@ -342,8 +338,9 @@ TEST_F(IamV1CommandsTest, AuthPublicKeyUpdateFetchesTheKeyTheMergedRequestNames)
   (*key.mutable_metadata()->mutable_labels())["team"] = "core";
   platform_->Put(key);
   // The ID only in the input data: the labels start from that key's.
-  e2e::RunResult r = Run({"auth-public-key", "update", R"({"metadata":{"id":"authpublickey-e00p1"}})",
-                          "--labels-add", "env=prod", "--async"});
+  e2e::RunResult r =
+      Run({"auth-public-key", "update", R"({"metadata":{"id":"authpublickey-e00p1"}})",
+           "--labels-add", "env=prod", "--async"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::vector<fakeplatform::RecordedCall> gets = platform_->Calls(Method(kPublicKeys, "Get"));
   ASSERT_EQ(gets.size(), 1u);
@@ -367,8 +364,8 @@ TEST_F(IamV1CommandsTest, ValidateOnlyStopsUpdateAndEditBeforeAnyChange) {
   EXPECT_EQ(r.out, "");
   EXPECT_TRUE(platform_->Calls().empty()) << "not even the current key is read";
 
-  r = Run({"access-key", "update", "accesskey-e00k1", "--parent-id", kProject, "--description",
-           "d"});
+  r = Run(
+      {"access-key", "update", "accesskey-e00k1", "--parent-id", kProject, "--description", "d"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(platform_->Calls().empty());
 

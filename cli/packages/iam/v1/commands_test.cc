@@ -14,6 +14,7 @@
 #include "cli/engine/version_group.h"
 #include "cli/flags/enum_flag.h"
 #include "cli/packages/iam/v1/recipe.h"
+#include "cli/packages/iam/v1/test_support.h"
 #include "quorix/annotations.pb.h"
 #include "quorix/iam/v1/access_key.pb.h"
 #include "quorix/iam/v1/access_key_service.pb.h"
@@ -29,20 +30,16 @@ using ::quorix::testing::FlagAnnotation;
 using ::quorix::testing::FlagNames;
 using ::quorix::testing::Golden;
 using ::quorix::testing::SourceTreePath;
+using test_support::CommandRow;
+using test_support::GoldenName;
+using test_support::kAsyncOperation;
+using test_support::kAsyncResource;
+using test_support::TestData;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-constexpr char kAsyncOperation[] =
-    "If set, returns operation id. Otherwise, waits for the operation to complete";
-constexpr char kAsyncResource[] =
-    "If set, returns operation id. Otherwise, waits for the operation to complete and returns "
-    "its resource";
-
-class IamV1Test : public quorix::testing::CommandTreeTest {
- protected:
-  void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
-};
+class IamV1Test : public test_support::IamV1TreeTest {};
 
 TEST_F(IamV1Test, TheTreeHoldsTheGroupsAndTheirCommands) {
   EXPECT_EQ(v1_->Name(), "v1");
@@ -117,13 +114,6 @@ TEST_F(IamV1Test, TheAccessKeyGroupIsDeprecatedAsTheSchemaSays) {
     EXPECT_FALSE(Find({other}).Annotation("deprecated").has_value()) << other;
 }
 
-struct CommandRow {
-  std::vector<std::string> path;
-  std::string use;
-  int max_args;
-  std::string short_text;  // "" where the schema documents nothing
-};
-
 std::vector<CommandRow> MethodRows() {
   return {
       {{"access-key", "create"}, "create", 1, ""},
@@ -172,31 +162,11 @@ std::vector<CommandRow> MethodRows() {
   };
 }
 
-std::string GoldenName(const std::vector<std::string>& path, std::string_view suffix) {
-  std::string name;
-  for (const std::string& word : path) name += (name.empty() ? "" : "-") + word;
-  return name + std::string(suffix);
-}
-
-std::string TestData() { return SourceTreePath(QUORIX_IAM_V1_TESTDATA); }
-
 TEST_F(IamV1Test, MethodCommandsAsTheSchemaAndTheRecipeDescribeThem) {
   for (const CommandRow& row : MethodRows()) {
     Command& cmd = Find(row.path);
     const std::string where = cmd.CommandPath();
-    EXPECT_EQ(cmd.Use(), row.use) << where;
-    EXPECT_EQ(cmd.Short(), row.short_text) << where;
-    EXPECT_EQ(cmd.Long(), "") << where;
-    EXPECT_TRUE(cmd.Aliases().empty()) << where;
-    ExpectAtMostArgs(cmd, row.max_args);
-
-    const std::string flags = quorix::testing::FlagsText(cmd);
-    const std::string flags_want = Golden(TestData(), GoldenName(row.path, ".flags.txt"), flags);
-    ASSERT_FALSE(flags_want.empty()) << "no golden flags of " << where;
-    EXPECT_EQ(flags, flags_want) << where;
-
-    const std::string block = quorix::testing::HelpBlock(cmd);
-    EXPECT_EQ(block, Golden(TestData(), GoldenName(row.path, ".help.txt"), block)) << where;
+    test_support::ExpectMethodCommand(cmd, row);
 
     std::vector<std::string> keys;
     for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
@@ -205,8 +175,7 @@ TEST_F(IamV1Test, MethodCommandsAsTheSchemaAndTheRecipeDescribeThem) {
                             "input_json_schema", "quorix_help_old_template"))
         << where;
     EXPECT_EQ(cmd.Annotation(kFlagAliases), "null") << where;
-    const std::string schema(cmd.Annotation(kInputJsonSchema).value_or(""));
-    EXPECT_EQ(schema, Golden(TestData(), GoldenName(row.path, ".schema.json"), schema)) << where;
+    test_support::ExpectSchemaGolden(cmd, row.path);
   }
 }
 

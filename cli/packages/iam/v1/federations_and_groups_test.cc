@@ -14,6 +14,7 @@
 #include "cli/core/command.h"
 #include "cli/engine/version_group.h"
 #include "cli/packages/iam/v1/recipe.h"
+#include "cli/packages/iam/v1/test_support.h"
 #include "tests/commandgolden/command_golden.h"
 #include "tests/golden/golden_file.h"
 
@@ -25,34 +26,19 @@ using ::quorix::testing::FlagAnnotation;
 using ::quorix::testing::FlagNames;
 using ::quorix::testing::Golden;
 using ::quorix::testing::SourceTreePath;
+using test_support::CommandRow;
+using test_support::GoldenName;
+using test_support::kAsyncOperation;
+using test_support::kAsyncResource;
+using test_support::kEditByNameShort;
+using test_support::kEditShort;
+using test_support::TestData;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
-constexpr char kAsyncOperation[] =
-    "If set, returns operation id. Otherwise, waits for the operation to complete";
-constexpr char kAsyncResource[] =
-    "If set, returns operation id. Otherwise, waits for the operation to complete and returns "
-    "its resource";
-constexpr char kEditShort[] =
-    "Edit resource via external text editor. Uses get command to receive the current state.";
-constexpr char kEditByNameShort[] =
-    "Edit resource via external text editor. Uses get-by-name command to receive the current "
-    "state.";
-
-class FederationsAndGroupsTest : public quorix::testing::CommandTreeTest {
- protected:
-  void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
-};
-
-std::string GoldenName(const std::vector<std::string>& path, std::string_view suffix) {
-  std::string name;
-  for (const std::string& word : path) name += (name.empty() ? "" : "-") + word;
-  return name + std::string(suffix);
-}
-
-std::string TestData() { return SourceTreePath(QUORIX_IAM_V1_TESTDATA); }
+class FederationsAndGroupsTest : public test_support::IamV1TreeTest {};
 
 TEST_F(FederationsAndGroupsTest, EachGroupHoldsItsServicesCommands) {
   struct Row {
@@ -92,13 +78,6 @@ TEST_F(FederationsAndGroupsTest, EachGroupHoldsItsServicesCommands) {
             "Manage operations for GroupMembership service.");
   EXPECT_EQ(Find({"invitation", "operation"}).Short(), "Manage operations for Invitation service.");
 }
-
-struct CommandRow {
-  std::vector<std::string> path;
-  std::string use;
-  int max_args;
-  std::string short_text;  // "" where the schema documents nothing
-};
 
 std::vector<CommandRow> MethodRows() {
   return {
@@ -162,19 +141,7 @@ TEST_F(FederationsAndGroupsTest, MethodCommandsAsTheSchemaAndTheRecipeDescribeTh
   for (const CommandRow& row : MethodRows()) {
     Command& cmd = Find(row.path);
     const std::string where = cmd.CommandPath();
-    EXPECT_EQ(cmd.Use(), row.use) << where;
-    EXPECT_EQ(cmd.Short(), row.short_text) << where;
-    EXPECT_EQ(cmd.Long(), "") << where;
-    EXPECT_TRUE(cmd.Aliases().empty()) << where;
-    ExpectAtMostArgs(cmd, row.max_args);
-
-    const std::string flags = quorix::testing::FlagsText(cmd);
-    const std::string flags_want = Golden(TestData(), GoldenName(row.path, ".flags.txt"), flags);
-    ASSERT_FALSE(flags_want.empty()) << "no golden flags of " << where;
-    EXPECT_EQ(flags, flags_want) << where;
-
-    const std::string block = quorix::testing::HelpBlock(cmd);
-    EXPECT_EQ(block, Golden(TestData(), GoldenName(row.path, ".help.txt"), block)) << where;
+    test_support::ExpectMethodCommand(cmd, row);
 
     std::vector<std::string> keys;
     for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
@@ -183,8 +150,7 @@ TEST_F(FederationsAndGroupsTest, MethodCommandsAsTheSchemaAndTheRecipeDescribeTh
                             "input_json_schema", "quorix_help_old_template"))
         << where;
     EXPECT_EQ(cmd.Annotation(kFlagAliases), "null") << where;
-    const std::string schema(cmd.Annotation(kInputJsonSchema).value_or(""));
-    EXPECT_EQ(schema, Golden(TestData(), GoldenName(row.path, ".schema.json"), schema)) << where;
+    test_support::ExpectSchemaGolden(cmd, row.path);
   }
 }
 

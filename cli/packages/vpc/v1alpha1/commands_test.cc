@@ -22,6 +22,7 @@
 namespace quorix::cli::generated::vpc::v1alpha1::commands {
 namespace {
 
+using ::quorix::testing::DescribeMethodCommand;
 using ::quorix::testing::FlagAnnotation;
 using ::quorix::testing::FlagNames;
 using ::quorix::testing::Golden;
@@ -38,33 +39,6 @@ class VpcV1alpha1Test : public quorix::testing::CommandTreeTest {
  protected:
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
 };
-
-// Everything a method command shows, in the form of its golden file.
-std::string Describe(Command& cmd) {
-  std::string out;
-  out += "use: " + std::string(cmd.Use()) + "\n";
-  out += "short: " + std::string(cmd.Short()) + "\n";
-  out += "long: " + std::string(cmd.Long()) + "\n";
-  for (int n = 0; n <= 3; ++n) {
-    if (!cmd.ValidateArgs(std::vector<std::string>(n, "x"))) {
-      out += "positional arguments: at most " + std::to_string(n - 1) + "\n";
-      break;
-    }
-  }
-  out += "example:\n" + std::string(cmd.Example()) + "\n";
-  out += "flags:\n" + quorix::testing::FlagsText(cmd);
-  out += "annotations:\n";
-  for (const auto& a : cmd.Annotations()) {
-    if (a.key == kInputJsonSchema || a.key == kHelpOldTemplate) {
-      out += "  " + std::string(a.key) + "\n";
-      continue;
-    }
-    out += "  " + std::string(a.key) + ": " + std::string(a.value) + "\n";
-  }
-  out += "input_json_schema:\n" + std::string(cmd.Annotation(kInputJsonSchema).value_or("")) + "\n";
-  out += "old-help block:\n" + HelpBlock(cmd);
-  return out;
-}
 
 std::vector<std::vector<std::string>> MethodCommands() {
   std::vector<std::vector<std::string>> paths = {
@@ -110,7 +84,7 @@ TEST_F(VpcV1alpha1Test, EveryMethodCommandMatchesItsGoldenFile) {
   for (const std::vector<std::string>& path : MethodCommands()) {
     Command& cmd = Find(path);
     const std::string name = path[0] + "-" + path[1] + ".txt";
-    const std::string text = Describe(cmd);
+    const std::string text = DescribeMethodCommand(cmd);
     const std::string want = Golden(SourceTreePath(QUORIX_VPC_V1ALPHA1_TESTDATA), name, text);
     ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
     EXPECT_EQ(text, want) << cmd.CommandPath();
