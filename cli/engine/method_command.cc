@@ -482,7 +482,9 @@ std::unique_ptr<Command> NewMethodCommand(const MethodSpec& spec) {
   if (spec.id_argument) name += " [id]";
   auto cmd = std::make_unique<Command>(Text(name));
   std::string full_name = std::string(spec.service->service) + "." + std::string(spec.method->name);
-  cmd->SetShort(Text::Borrowed(CommentOf(full_name)));
+  std::string_view short_text = CommentOf(full_name);
+  if (short_text.empty() && spec.recipe != nullptr) short_text = spec.recipe->short_text;
+  cmd->SetShort(Text::Borrowed(short_text));
   if (spec.recipe != nullptr) cmd->SetExample(Text::Borrowed(spec.recipe->example));
   cmd->SetArgsValidator(MaximumNArgs(spec.id_argument ? 2 : 1));
   cmd->SetAnnotation(kGeneratedFromProto, "true");
