@@ -120,6 +120,9 @@ TEST_F(De8vAlphaTest, TheTreeStaysBelowV1alpha1AndEachGroupWarns) {
     EXPECT_THAT(r.out, Not(HasSubstr("deprecated")));
   }
   EXPECT_TRUE(NoV1Calls());
+  // The hand-written commands below the alpha groups warn first too.
+  r = Alpha({"node-group", "describe", kNodeGroup});
+  EXPECT_THAT(r.err, StartsWith(kNodeGroupWarning));
   // Not lifted: `de8v cluster` is the v1 group, which does not warn.
   r = cli_.Run({"de8v", "cluster", "--help"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
