@@ -295,9 +295,10 @@ TEST(OneofHeadingRequired, InARequiredFieldOnly) {
   const auto* create = ::quorix::vpc::v1alpha1::CreateAllocationRequest::descriptor();
   const auto* update = ::quorix::vpc::v1alpha1::UpdateAllocationRequest::descriptor();
   const std::string created = Block(*create, profile);
-  EXPECT_THAT(created, HasSubstr("    IpSpec one of [required]:\n"));
+  // `ip_spec` has a comment, so its headings go on into the help column.
+  EXPECT_THAT(created, HasSubstr("    IpSpec one of [required]: "));
   EXPECT_THAT(created, HasSubstr("        Pool one of:\n"));
-  EXPECT_THAT(Block(*update, profile, FieldSelection::kUpdate), HasSubstr("    IpSpec one of:\n"));
+  EXPECT_THAT(Block(*update, profile, FieldSelection::kUpdate), HasSubstr("    IpSpec one of: "));
   // A lone member stands for its required oneof in a required field.
   EXPECT_THAT(Block(*::quorix::dns::v1::CreateZoneRequest::descriptor(), profile),
               HasSubstr("    Vpc [required]:\n"));
@@ -315,7 +316,7 @@ TEST(OneofHeadingRequired, InARequiredFieldOnly) {
   profile.help_style.oneof_required = HelpOneofRequired::kRequiredMark;
   EXPECT_THAT(Block(*create, profile), HasSubstr("        Pool one of [required]:\n"));
   EXPECT_THAT(Block(*update, profile, FieldSelection::kUpdate),
-              HasSubstr("    IpSpec one of [required]:\n"));
+              HasSubstr("    IpSpec one of [required]: "));
 }
 
 TEST(PrinterTypes, BytesAreBase64InLowerCase) {

@@ -1,8 +1,8 @@
 // The VPC v1alpha1 commands in the real binary, against the fake platform: the tree below
-// `quorix vpc v1alpha1` (not lifted), allocation create with its selectors, oneofs and
-// hidden "ipv-4" aliases, the quiet wait of alpha operations (nothing drawn even on a
-// terminal) and their failure with exit code 1, update's reset mask of a false selector,
-// delete and the operation group, the paged lists with their filter, `subnet
+// `quorix vpc v1alpha1` (not lifted), the help texts of the allocation spec, allocation create with
+// its selectors, oneofs and hidden "ipv-4" aliases, the quiet wait of alpha operations (nothing
+// drawn even on a terminal) and their failure with exit code 1, update's reset mask of a false
+// selector, delete and the operation group, the paged lists with their filter, `subnet
 // list-by-network` in one call, the profile's parent fill, and validate-only.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -39,6 +39,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 constexpr char kProject[] = "project-e00one0001";
 constexpr char kAllocationId[] = "vpcallocation-e00a1";
@@ -97,6 +98,42 @@ TEST_F(VpcAlphaTest, TheTreeStaysBelowV1alpha1) {
   // The lifted `vpc scope` does not exist: scopes are alpha only.
   r = cli_.Run({"vpc", "scope", "list"});
   EXPECT_NE(r.exit_code, 0);
+  EXPECT_TRUE(platform_->Calls().empty());
+}
+
+// The allocation spec's comments are the package's only schema texts: they reach both
+// helps of create, while a read or delete shows its flags bare.
+TEST_F(VpcAlphaTest, HelpQuotesOnlyTheAllocationSpecComments) {
+  e2e::RunResult r = Alpha({"allocation", "create", "--help"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // The default help indents with no-break spaces; plain ones read better here.
+  for (size_t at; (at = r.out.find("\u00a0")) != std::string::npos;) r.out.replace(at, 2, " ");
+  EXPECT_THAT(r.out, HasSubstr("    --ipv4-private-cidr (string)\n"
+                               "       CIDR block for IPv4 Allocation.\n"
+                               "       May be a single IP address (such as 10.2.3.4),\n"
+                               "       a prefix length (such as /24) or a CIDR-formatted string "
+                               "(such as 10.1.2.0/24).\n"));
+  EXPECT_THAT(r.out, HasSubstr("    --ipv4-public-pool-id (string)\n"
+                               "       Pool for the IPv4 public allocation.\n"));
+
+  cli_.SetEnv("QUORIX_OLD_HELP", "1");
+  r = Alpha({"allocation", "create", "--help"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("\n    IpSpec one of [required]:                           "
+                               "Holds the IP specifications for the allocation, including "
+                               "the type of IP (IPv4 or IPv6) and its corresponding "
+                               "configuration.\n"));
+  EXPECT_THAT(r.out, HasSubstr("\n          --ipv4-private-subnet-id <value> (string) Subnet ID.\n"
+                               "                                                    Required same "
+                               "subnet to use allocation in subnet-resources (e.g. Network "
+                               "Interface).\n"));
+  EXPECT_THAT(r.out, HasSubstr("\n          --ipv4-private-pool-id <value> (string) Pool for the "
+                               "IPv4 private allocation.\n"));
+  EXPECT_THAT(r.out, HasSubstr("\n        --ipv4-private  (bool)\n"));
+  r = Alpha({"allocation", "delete", "--help"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, StartsWith("Usage:\n"));
+  EXPECT_THAT(r.out, HasSubstr("\n  --id <value> (string) [required]\n"));
   EXPECT_TRUE(platform_->Calls().empty());
 }
 

@@ -1,14 +1,16 @@
-// The VPC v1alpha1 commands as the engine builds them from the alpha schema, which has no
-// comments: the tree and its groups, and per method command its use line, empty texts,
-// argument limit, flags in order with kinds, defaults and annotations, `input_json_schema`
-// and the old-help block (golden files testdata/<group>-<command>.txt), with the oneof
-// selectors, exclusion lists and hidden "ipv-4" aliases of the allocation checked beside.
+// The VPC v1alpha1 commands as the engine builds them from the alpha schema, which comments
+// only the allocation spec: the tree and its groups, and per method command its use line,
+// empty texts, argument limit, flags in order with kinds, defaults and annotations,
+// `input_json_schema` and the old-help block (golden files testdata/<group>-<command>.txt),
+// with the spec's flag texts, the oneof selectors, exclusion lists and hidden "ipv-4"
+// aliases of the allocation checked beside.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/core/annotations.h"
@@ -208,6 +210,64 @@ TEST_F(VpcV1alpha1Test, AllocationSelectorsAndTheirExclusionLists) {
             List{"ipv4-public"});
   EXPECT_EQ(FlagAnnotation(update, "ipv4-public", "quorix_annotation_mutually_exclusive_flag"),
             List{"ipv4-private"});
+}
+
+// The allocation spec's comments are the only texts of the alpha schema; checked here by
+// value, since the golden files are rewritten from whatever the schema holds.
+TEST_F(VpcV1alpha1Test, AllocationSpecFlagsCarryTheSchemaComments) {
+  const std::string cidr_head =
+      "CIDR block for IPv4 Allocation.\n"
+      "May be a single IP address (such as 10.2.3.4),\n";
+  const std::string cidr_tail =
+      "Random address (/32) from pool would be allocated if field is omitted.";
+  const std::map<std::string, std::string> usages = {
+      {"ipv4-private", ""},
+      {"ipv4-private-cidr",
+       cidr_head +
+           "a prefix length (such as /24) or a CIDR-formatted string (such as 10.1.2.0/24).\n" +
+           cidr_tail},
+      {"ipv4-private-subnet-id",
+       "Subnet ID.\n"
+       "Required same subnet to use allocation in subnet-resources (e.g. Network Interface)."},
+      {"ipv4-private-pool-id", "Pool for the IPv4 private allocation."},
+      {"ipv4-public", ""},
+      {"ipv4-public-cidr",
+       cidr_head +
+           "a prefix length (such as /32) or a CIDR-formatted string (such as 10.1.2.0/32).\n" +
+           cidr_tail},
+      {"ipv4-public-pool-id", "Pool for the IPv4 public allocation."},
+      {"parent-id", "Identifier of the parent resource to which the resource belongs."},
+  };
+  Command& create = Find({"allocation", "create"});
+  for (const auto& [flag, usage] : usages) {
+    const flags::Flag* f = create.Flags().Lookup(flag);
+    ASSERT_NE(f, nullptr) << flag;
+    EXPECT_EQ(f->Usage(), usage) << flag;
+  }
+  Command& update = Find({"allocation", "update"});
+  EXPECT_EQ(update.Flags().Lookup("ipv4-private")->Usage(), "");
+  EXPECT_EQ(update.Flags().Lookup("ipv4-public")->Usage(), "");
+
+  // The outer oneof's heading takes its comment; the members and the inner `pool` have none.
+  const std::string ip_spec =
+      "Holds the IP specifications for the allocation, including the type of IP (IPv4 or IPv6) "
+      "and its corresponding configuration.";
+  const std::map<std::string, std::string> spec_headings = {
+      {"create", "  Spec [required]:\n    IpSpec one of [required]: "},
+      {"update", "  Spec:\n    IpSpec one of: "},
+  };
+  for (const auto& [command, heading] : spec_headings) {
+    const std::string block = HelpBlock(Find({"allocation", command}));
+    const size_t at = block.find(heading);
+    ASSERT_NE(at, std::string::npos) << command << "\n" << block;
+    const size_t eol = block.find('\n', at + heading.size());
+    const std::string_view rest =
+        std::string_view(block).substr(at + heading.size(), eol - at - heading.size());
+    EXPECT_EQ(rest.substr(rest.find_first_not_of(' ')), ip_spec) << command;
+    EXPECT_THAT(block, HasSubstr("      Ipv4Private:\n")) << command;
+    EXPECT_THAT(block, HasSubstr("      Ipv4Public:\n")) << command;
+  }
+  EXPECT_THAT(HelpBlock(create), HasSubstr("        Pool one of:\n"));
 }
 
 TEST_F(VpcV1alpha1Test, DigitAliasesAreHiddenSecondNamesOfTheAllocationWritesOnly) {

@@ -36,8 +36,8 @@ constexpr engine::Profile kProfile{
                    .exclusion_lists = engine::ExclusionLists::kEnclosingOneofsInnermostFirst},
 };
 
-// In attachment order. The alpha schema has no comments, so no group or command has a
-// Short of its own, and nothing here exports for --format terraform.
+// In attachment order. The alpha schema comments only the allocation spec, so no group or
+// command has a Short of its own, and nothing here exports for --format terraform.
 constexpr ServiceRecipe kServices[] = {
     {.service = "quorix.vpc.v1alpha1.AllocationService",
      .anchor = &pb::GetAllocationRequest::descriptor},
