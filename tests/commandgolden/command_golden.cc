@@ -195,4 +195,32 @@ std::string DescribeMethodCommand(cli::Command& cmd) {
   return out;
 }
 
+std::string DescribeEditAndOperationCommands(cli::Command& root, const std::string& group) {
+  std::string text;
+  for (const std::vector<std::string>& tail :
+       {std::vector<std::string>{"edit"}, std::vector<std::string>{"edit-by-name"},
+        std::vector<std::string>{"operation"}, std::vector<std::string>{"operation", "get"},
+        std::vector<std::string>{"operation", "list"},
+        std::vector<std::string>{"operation", "wait"}}) {
+    std::vector<std::string> path = {group};
+    path.insert(path.end(), tail.begin(), tail.end());
+    cli::Command* cmd = LookupCommand(root, path);
+    if (cmd == nullptr) {
+      text += "== (no " + tail.front() + ")\n";
+      continue;
+    }
+    text += "== " + std::string(cmd->CommandPath()) + "\n";
+    text += "use: " + std::string(cmd->Use()) + "\n";
+    text += "short: " + std::string(cmd->Short()) + "\n";
+    text += "annotations:";
+    for (const auto& a : cmd->Annotations())
+      text += " " + std::string(a.key) + "=" + std::string(a.value);
+    text += "\nflags:\n" + FlagsText(*cmd);
+    cmd->Flags().VisitAll([&](const cli::flags::Flag& f) {
+      text += "usage " + std::string(f.Name()) + ": " + std::string(f.Usage()) + "\n";
+    });
+  }
+  return text;
+}
+
 }  // namespace quorix::testing

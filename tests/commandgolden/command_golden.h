@@ -107,6 +107,12 @@ std::string HelpBlock(cli::Command& cmd);
 /// and the old-help block.
 std::string DescribeMethodCommand(cli::Command& cmd);
 
+/// The edit and operation commands of `group` below `root`, as the golden files
+/// testdata/<group>-edit-and-operations.txt hold them: for edit, edit-by-name, operation and
+/// its get, list and wait, the path, use line, Short, annotations, flags and flag usages
+/// ("== (no <name>)" for a command the group does not have).
+std::string DescribeEditAndOperationCommands(cli::Command& root, const std::string& group);
+
 }  // namespace quorix::testing
 
 #endif  // QUORIX_TESTS_COMMANDGOLDEN_COMMAND_GOLDEN_H_

@@ -133,7 +133,7 @@ TEST_F(De8vAlphaTest, ClusterCreateSendsOnlyTheGivenLevelsAndPrintsTheCluster) {
   struct Case {
     std::string name;
     std::vector<std::string> flags;
-    std::string want_spec;  // the spec sent, in text form
+    std::string want_spec;  // the request's `spec` message as sent, in text form
   };
   const Case cases[] = {
       {"a subnet alone sends the control plane alone",

@@ -294,7 +294,7 @@ TEST_F(FederationsTest, DeprecatedFlagsWarnOnceInOneWarningAndAreStillSent) {
   EXPECT_EQ(updated.status().users_count(), 3);
   EXPECT_EQ(updated.metadata().id(), kFederation);
 
-  // A rename alone touches neither the spec nor the status, and warns of nothing.
+  // A rename alone touches neither the `spec` nor the `status` message, and warns of nothing.
   platform_->ClearCalls();
   r = Run({"federation", "update", kFederation, "--name", "renamed", "--async"});
   ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -142,26 +142,7 @@ TEST_F(StorageV1Test, EveryMethodCommandMatchesItsGoldenFile) {
 // lines, texts, argument limits and flags, which carry no annotations.
 TEST_F(StorageV1Test, EditAndOperationCommandsMatchTheirGoldenFiles) {
   for (const char* resource : kResources) {
-    std::string text;
-    for (const std::vector<std::string>& tail :
-         {std::vector<std::string>{"edit"}, std::vector<std::string>{"edit-by-name"},
-          std::vector<std::string>{"operation"}, std::vector<std::string>{"operation", "get"},
-          std::vector<std::string>{"operation", "list"},
-          std::vector<std::string>{"operation", "wait"}}) {
-      std::vector<std::string> path = {resource};
-      path.insert(path.end(), tail.begin(), tail.end());
-      Command& cmd = Find(path);
-      text += "== " + std::string(cmd.CommandPath()) + "\n";
-      text += "use: " + std::string(cmd.Use()) + "\n";
-      text += "short: " + std::string(cmd.Short()) + "\n";
-      text += "annotations:";
-      for (const auto& a : cmd.Annotations())
-        text += " " + std::string(a.key) + "=" + std::string(a.value);
-      text += "\nflags:\n" + quorix::testing::FlagsText(cmd);
-      cmd.Flags().VisitAll([&](const flags::Flag& f) {
-        text += "usage " + std::string(f.Name()) + ": " + std::string(f.Usage()) + "\n";
-      });
-    }
+    const std::string text = quorix::testing::DescribeEditAndOperationCommands(*v1_, resource);
     const std::string name = std::string(resource) + "-edit-and-operations.txt";
     const std::string want = Golden(SourceTreePath(QUORIX_STORAGE_V1_TESTDATA), name, text);
     ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;

@@ -141,7 +141,7 @@ TEST_F(VpcAlphaTest, CreateSelectsOneMemberOfEachOneof) {
   struct Case {
     std::string name;
     std::vector<std::string> flags;
-    std::string want_spec;  // the spec sent, in text form
+    std::string want_spec;  // the request's `spec` message as sent, in text form
   };
   const Case cases[] = {
       {"a selector alone sends the empty member", {"--ipv4-private"}, "ipv4_private {\n}\n"},

@@ -2,8 +2,8 @@
 // only the allocation spec: the tree and its groups, and per method command its use line,
 // empty texts, argument limit, flags in order with kinds, defaults and annotations,
 // `input_json_schema` and the old-help block (golden files testdata/<group>-<command>.txt),
-// with the spec's flag texts, the oneof selectors, exclusion lists and hidden "ipv-4"
-// aliases of the allocation checked beside.
+// with the allocation `spec` message's flag texts, the oneof selectors, exclusion lists and hidden
+// "ipv-4" aliases of the allocation checked beside.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
