@@ -3,8 +3,9 @@
 // shapes, the key read after the operation, the secret on standard output and never in the
 // debug log), get-secret, the reads and actions by AWS access-key ID, the endings of
 // delete and the actions, list-by-account's one call, the update's reset mask, the project
-// delete's dry run as the service receives it, the project list's parent from the profile,
-// and the tenant list, update and get.
+// the access-key edit, operation waits, the project delete's dry run as the service
+// receives it, the project list's parent from the profile, the tenant list and update, and
+// the project's export.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -333,6 +334,67 @@ TEST_F(IamV2CommandsTest, AccessKeyUpdateSendsTheResetMaskAndPrintsTheKey) {
   EXPECT_THAT(r.err, HasSubstr("--secret-delivery-mode"));
 }
 
+// The key is edited by its ID, sent back as metadata and specification, and read again.
+TEST_F(IamV2CommandsTest, AccessKeyEditSendsTheEditedKeyAndPrintsItAfterTheOperation) {
+  PutKey("accesskey-e00k1", "old");
+  const std::string tmp = cli_.HomePath("tmp");
+  std::filesystem::create_directories(tmp);
+  cli_.SetEnv("TMPDIR", tmp);
+  const std::string editor = cli_.HomePath("ed.sh");
+  const std::string log = cli_.HomePath("editor.log");
+  std::ofstream(editor) << "#!/bin/sh\nfor f; do :; done\necho \"$f\" >> '" << log
+                        << "'\nsed -i -e 's/description: old/description: edited/' \"$f\"\n";
+  std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+
+  e2e::RunResult r =
+      cli_.Run({"iam", "v2", "access-key", "edit", "accesskey-e00k1", "--editor", editor}, "\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("+  description: edited\n"));
+  std::vector<fakeplatform::RecordedCall> updates = platform_->Calls(Method(kKeys, "Update"));
+  ASSERT_EQ(updates.size(), 1u);
+  const auto& sent = static_cast<const pb::UpdateAccessKeyRequest&>(*updates[0].request);
+  EXPECT_EQ(sent.metadata().id(), "accesskey-e00k1");
+  EXPECT_EQ(sent.spec().description(), "edited");
+  EXPECT_EQ(platform_->Calls(Method(kKeys, "Get")).size(), 2u) << "before and after";
+  EXPECT_EQ(platform_->Find<pb::AccessKey>("accesskey-e00k1")->spec().description(), "edited");
+  std::ifstream in(log);
+  std::string path;
+  std::getline(in, path);
+  EXPECT_THAT(path, ::testing::MatchesRegex(tmp + "/accesskey-e00k1-[0-9]+-edit\\.yaml"));
+  EXPECT_FALSE(std::filesystem::exists(path)) << "removed once the update is accepted";
+
+  // One ID at most; the positional ID and --id must agree.
+  r = Run({"access-key", "edit", "accesskey-e00k1", "accesskey-e00k2"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err, HasSubstr("accepts at most 1 arg(s), received 2"));
+}
+
+TEST_F(IamV2CommandsTest, OperationWaitPrintsTheResourceItsOperationNames) {
+  PutKey("accesskey-e00k1", "first key");
+  pb::Tenant tenant;
+  tenant.mutable_metadata()->set_id(kTenant);
+  tenant.mutable_metadata()->set_name("main");
+  platform_->Put(tenant);
+  const struct {
+    const char* group;
+    const char* resource_id;
+    const char* get;
+    const char* printed;
+  } cases[] = {
+      {"access-key", "accesskey-e00k1", "/quorix.iam.v2.AccessKeyService/Get",
+       "description: first key"},
+      {"tenant", kTenant, "/quorix.iam.v2.TenantService/Get", "name: main"},
+  };
+  for (const auto& c : cases) {
+    platform_->ClearCalls();
+    platform_->Respond(kOperationGet, DoneOperation("operation-e00w1", c.resource_id));
+    e2e::RunResult r = Run({c.group, "operation", "wait", "operation-e00w1"});
+    ASSERT_EQ(r.exit_code, 0) << c.group << ": " << r.err;
+    EXPECT_THAT(r.out, HasSubstr(c.printed)) << c.group << ": " << r.out;
+    EXPECT_EQ(platform_->Calls(c.get).size(), 1u) << c.group;
+  }
+}
+
 TEST_F(IamV2CommandsTest, ProjectDeleteAsksTheServiceForADryRun) {
   const struct {
     std::vector<std::string> args;
@@ -405,6 +467,12 @@ TEST_F(IamV2CommandsTest, ProjectCreateAndListUnderTheProfilesParent) {
   r = Run({"project", "get-by-name", "--name", "analytics"});
   EXPECT_NE(r.exit_code, 0);
   EXPECT_THAT(r.err, HasSubstr("validation failed"));
+  // The tenant's name is required the same way; its parent is not.
+  r = Run({"tenant", "get-by-name"});
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_THAT(r.err, HasSubstr("validation failed"));
+  r = Run({"tenant", "get-by-name", "--name", "main"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(platform_->Calls().empty());
 }
 
