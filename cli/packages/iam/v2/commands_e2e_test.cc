@@ -2,7 +2,7 @@
 // help and its place beside the lifted v1 groups, the access-key create (the request it
 // shapes, the key read after the operation, the secret on standard output and never in the
 // debug log), get-secret, the reads and actions by AWS access-key ID, the endings of
-// delete and the actions, list-by-account's one call, the update's reset mask, the project
+// delete and the actions, list-by-account's one call, the update's reset mask,
 // the access-key edit, operation waits, the project delete's dry run as the service
 // receives it, the project list's parent from the profile, the tenant list and update, and
 // the project's export.
