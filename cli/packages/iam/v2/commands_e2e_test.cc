@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -335,15 +336,20 @@ TEST_F(IamV2CommandsTest, AccessKeyUpdateSendsTheResetMaskAndPrintsTheKey) {
 }
 
 // The key is edited by its ID, sent back as metadata and specification, and read again.
+// Its secret never reaches the temporary file, which a failed run leaves on disk.
 TEST_F(IamV2CommandsTest, AccessKeyEditSendsTheEditedKeyAndPrintsItAfterTheOperation) {
   PutKey("accesskey-e00k1", "old");
+  pb::AccessKey key = *platform_->Find<pb::AccessKey>("accesskey-e00k1");
+  key.mutable_status()->set_secret(kSecret);
+  platform_->Put(key);
   const std::string tmp = cli_.HomePath("tmp");
   std::filesystem::create_directories(tmp);
   cli_.SetEnv("TMPDIR", tmp);
   const std::string editor = cli_.HomePath("ed.sh");
   const std::string log = cli_.HomePath("editor.log");
   std::ofstream(editor) << "#!/bin/sh\nfor f; do :; done\necho \"$f\" >> '" << log
-                        << "'\nsed -i -e 's/description: old/description: edited/' \"$f\"\n";
+                        << "'\ncp \"$f\" '" << log << ".seen'\n"
+                        << "sed -i -e 's/description: old/description: edited/' \"$f\"\n";
   std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
 
   e2e::RunResult r =
@@ -362,6 +368,13 @@ TEST_F(IamV2CommandsTest, AccessKeyEditSendsTheEditedKeyAndPrintsItAfterTheOpera
   std::getline(in, path);
   EXPECT_THAT(path, ::testing::MatchesRegex(tmp + "/accesskey-e00k1-[0-9]+-edit\\.yaml"));
   EXPECT_FALSE(std::filesystem::exists(path)) << "removed once the update is accepted";
+  std::ifstream seen_file(log + ".seen");
+  const std::string seen((std::istreambuf_iterator<char>(seen_file)),
+                         std::istreambuf_iterator<char>());
+  EXPECT_THAT(seen, HasSubstr("description: old"));
+  EXPECT_THAT(seen, HasSubstr("aws_access_key_id: AKIAk1"));
+  EXPECT_THAT(seen, HasSubstr("secret: '**HIDDEN**'"));
+  EXPECT_THAT(seen, Not(HasSubstr(kSecret)));
 
   // One ID at most; the positional ID and --id must agree.
   r = Run({"access-key", "edit", "accesskey-e00k1", "accesskey-e00k2"});
