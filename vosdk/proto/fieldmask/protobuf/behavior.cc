@@ -43,6 +43,10 @@ bool IsOutputOnly(const google::protobuf::FieldDescriptor& field) {
   return HasFieldBehavior(field, ::quorix::OUTPUT_ONLY);
 }
 
+bool IsInputOnly(const google::protobuf::FieldDescriptor& field) {
+  return HasFieldBehavior(field, ::quorix::INPUT_ONLY);
+}
+
 bool IsSkippedImmutable(const google::protobuf::FieldDescriptor& field, bool is_set) {
   if (HasFieldBehavior(field, ::quorix::IMMUTABLE)) return true;
   const google::protobuf::OneofDescriptor* oneof = field.real_containing_oneof();

@@ -27,6 +27,13 @@ class Collector {
       const FieldDescriptor* f = d->field(i);
       const bool set = internal::IsSet(m, f);
       if (!options_.immutables && IsSkippedImmutable(*f, set)) continue;
+      // The service never returns an input-only field, so a request made from what it
+      // returned (an edit, a full update) leaves it unset: resetting it would erase what
+      // only the user can give again.
+      if (!options_.immutables && !set && IsInputOnly(*f)) {
+        ++skipped_input_only_;
+        continue;
+      }
       if (!set) {
         // An existing node came from another element of the same list; it stays as it is.
         out.MutablePart(f->name());
@@ -61,8 +68,17 @@ class Collector {
         continue;
       }
       if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
-        auto added = Add(r->GetMessage(m, f), out.MutablePart(f->name()), depth + 1);
+        const bool existed = out.Find(f->name()) != nullptr;
+        const int skipped = skipped_input_only_;
+        Mask& part = out.MutablePart(f->name());
+        auto added = Add(r->GetMessage(m, f), part, depth + 1);
         if (!added) return std::unexpected(std::move(added.error()).Within(d->full_name(), ": "));
+        // A part left empty only by skipped input-only fields would name the whole message,
+        // and so reset those fields after all.
+        if (!existed && part.IsEmpty() && skipped_input_only_ > skipped) {
+          auto& parts = out.mutable_field_parts();
+          parts.erase(parts.find(f->name()));
+        }
         continue;
       }
       // A set scalar holds its default only when it has presence and was set to it.
@@ -73,6 +89,8 @@ class Collector {
 
  private:
   ResetMaskOptions options_;
+  // Unset input-only fields passed over so far.
+  mutable int skipped_input_only_ = 0;
 };
 
 }  // namespace

@@ -9,7 +9,11 @@
 //     reset masks of its elements; a set list or map of scalars stays out;
 //   - a set scalar stays out, unless it has presence and holds its default value;
 //   - fields marked IMMUTABLE stay out, and so do the unset members of a oneof marked
-//     IMMUTABLE (unless ResetMaskOptions::immutables is on).
+//     IMMUTABLE (unless ResetMaskOptions::immutables is on);
+//   - unset fields marked INPUT_ONLY stay out (unless ResetMaskOptions::immutables is
+//     on): the service never returns them, so a request built from a resource it
+//     returned cannot hold them; a set message whose part would be empty only for that
+//     stays out too, rather than naming it whole.
 //
 //   UpdateServiceAccountRequest req;  // only metadata.id and spec.description set
 //   ResetMaskFromMessage(req)          // metadata.(labels,name,parent_id,…)
@@ -25,7 +29,7 @@ namespace vosdk::fieldmask::protobuf {
 
 /// Options of ResetMaskFromMessage.
 struct ResetMaskOptions {
-  /// Whether immutable fields enter the mask like any other field.
+  /// Whether immutable and unset input-only fields enter the mask like any other field.
   bool immutables = false;
 };
 

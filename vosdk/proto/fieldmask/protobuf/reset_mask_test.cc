@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
+#include "quorix/applications/v1alpha1/k8s_release_service.pb.h"
 #include "quorix/iam/v1/access_key.pb.h"
 #include "quorix/iam/v1/service_account_service.pb.h"
 #include "vosdk/proto/fieldmask/protobuf/test_util.h"
@@ -122,6 +123,30 @@ TEST(ResetMaskTest, ImmutableFieldsOfTheIamSchemaStayOut) {
   EXPECT_EQ(ResetMaskText(Msg<AccessKey>(R"(spec { })")), "metadata,spec.description,status");
   EXPECT_EQ(ResetMaskText(Msg<AccessKey>(R"(spec { })"), {.immutables = true}),
             "metadata,spec.(account,description,expires_at),status");
+}
+
+// A release's values and set pairs are input-only: the service never returns them, so a
+// request made from a read release lacks them, and its mask must not reset them.
+TEST(ResetMaskTest, UnsetInputOnlyFieldsStayOut) {
+  using ::quorix::applications::v1alpha1::UpdateK8sReleaseRequest;
+  const struct {
+    std::string request;
+    std::string mask;
+  } cases[] = {
+      // The edit's request: identity fields (immutable) filled, values and set not.
+      {R"(metadata { id: "r" name: "n" parent_id: "p" resource_version: 1 }
+          spec { cluster_id: "c" product_slug: "s" namespace: "ns" application_name: "a" })",
+       "metadata.(created_at,labels,updated_at)"},
+      {R"(metadata { id: "r" name: "n" parent_id: "p" resource_version: 1 } spec { })",
+       "metadata.(created_at,labels,updated_at)"},
+      // Given, they are sent; the spec then enters whole, as any message whose fields are
+      // all given or immutable.
+      {R"(spec { values: "v" set { key: "a" value: "b" } })", "metadata,spec"},
+      // An unset spec is reset whole, as any message the request leaves out.
+      {"", "metadata,spec"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ResetMaskText(Msg<UpdateK8sReleaseRequest>(c.request)), c.mask) << c.request;
 }
 
 // A chain of `n` nodes linked through `next`.
