@@ -81,10 +81,10 @@ struct V1Operations {
   // As the operation flavours wait: progress on a terminal.
   static Status Wait(Command& cmd, const Profile&, const vosdk::conn::CallContext& ctx,
                      const Pointer& op) {
-    return operationwait::Wait(ctx, op,
-                               {operationwait::WithWriter(cmd.OutOrStdout()),
-                                operationwait::WithColoring(Globals().color),
-                                operationwait::WithBounds(WaitBoundsOf(cmd))});
+    return operationwait::Wait(
+        ctx, op,
+        {operationwait::WithWriter(cmd.OutOrStdout()), operationwait::WithColoring(Globals().color),
+         operationwait::WithBounds(WaitBoundsOf(cmd))});
   }
   static Status Outcome(const Pointer& op) { return vosdk::operations::NewError(op); }
 };
@@ -374,7 +374,10 @@ std::unique_ptr<Command> NewOperationGroup(const PackageRecipe& package,
   source.list_operations = ClientRow(package, service.service, "ListOperations");
   if (source.get_operation == nullptr || source.list_operations == nullptr) return nullptr;
   std::unique_ptr<Command> group = NewGroup("operation");
-  group->SetShort(Text(OperationGroupShort(service.service)));
+  group->SetShort(
+      Text(service.client_name.empty()
+               ? OperationGroupShort(service.service)
+               : "Manage operations for " + std::string(service.client_name) + " service."));
   if (source.get_operation->path.starts_with(kAlphaOperationService)) {
     AddCommands<AlphaOperations>(*group, source);
   } else {

@@ -84,6 +84,12 @@ struct ServiceRecipe {
   const google::protobuf::Descriptor* (*anchor)() = nullptr;
   /// The group's name when it is not the service name without "Service" in kebab case.
   std::string_view group = {};
+  /// Other names of the group on a command line ("k-8-s-release"); empty for none.
+  std::span<const std::string_view> aliases = {};
+  /// The resource's name in the operation group's Short when the typed client spells it
+  /// otherwise than the schema's service name ("K8SRelease" for K8sReleaseService);
+  /// empty: the service name without "Service".
+  std::string_view client_name = {};
   /// Per-method texts; methods not named here get none.
   std::span<const MethodRecipe> methods = {};
   /// Hand-written commands of the group, in attachment order.

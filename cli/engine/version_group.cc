@@ -52,6 +52,8 @@ std::unique_ptr<Command> BuildResourceGroup(const PackageRecipe& package_recipe,
       service.group.empty() ? ResourceGroupName(service.service) : std::string(service.group);
   std::unique_ptr<Command> group = NewGroup(name);
   group->SetShort(Text::Borrowed(CommentOf(service.service)));
+  if (!service.aliases.empty())
+    group->SetAliases(std::vector<std::string>(service.aliases.begin(), service.aliases.end()));
   group->SetAnnotation(kQuorixServiceCommand, "true");
   // The warning the deprecation installs skips the group itself (a service command) and
   // shows before every command below it.
