@@ -58,14 +58,20 @@ constexpr char kEditByNameShort[] =
 constexpr char kFixQuestion[] = "Would you like to fix your input?";
 constexpr char kEditorSource[] = "external editor";
 
-// Update answers an operation that the engine can follow: a v1 one, or an alpha one (waited
-// for by the alpha wrapper, as the alpha update commands wait).
-const client::Method* OperationUpdate(const PackageRecipe& package, std::string_view service) {
+// Update answers an operation that the engine can follow (a v1 one, or an alpha one waited
+// for by the alpha wrapper, as the alpha update commands wait), or it takes the reset mask
+// and answers at once with what it changed (the maintenance Update).
+const client::Method* EditableUpdate(const PackageRecipe& package, std::string_view service) {
   const client::Method* update = FindMethod(package, service, "Update");
   if (update == nullptr ||
-      !(update->Has(client::kOperation) || update->Has(client::kAlphaOperation)))
+      !(update->Has(client::kOperation) || update->Has(client::kAlphaOperation) ||
+        update->Has(client::kResetMask)))
     return nullptr;
   return update;
+}
+
+bool AnswersOperation(const client::Method& m) {
+  return m.Has(client::kOperation) || m.Has(client::kAlphaOperation);
 }
 
 const pb::Message* MetadataOf(const pb::Message& resource) {
@@ -176,7 +182,9 @@ class EditCommand {
     }
     preflight_ = std::make_unique<PreflightStep>(package_, service_);
     preflight_->AddFlags(cmd);
-    cmd.Flags().BoolVar(&async_, "async", false, kAsyncUsage);
+    // An update that answers at once has nothing to leave running.
+    if (update_row_ == nullptr || AnswersOperation(*update_row_))
+      cmd.Flags().BoolVar(&async_, "async", false, kAsyncUsage);
   }
 
   Status Run(Command& cmd, Args args) {
@@ -248,8 +256,10 @@ class EditCommand {
     };
     const std::string current_id = StringField(MetadataOf(**current), "id");
     const bool alpha = update_row_->Has(client::kAlphaOperation);
+    const bool answers_operation = AnswersOperation(*update_row_);
     client::OperationPtr operation;
     client::AlphaOperationPtr alpha_operation;
+    std::unique_ptr<pb::Message> answer;
     std::unique_ptr<pb::Message> edited;
     while (true) {
       if (path.empty()) {
@@ -300,7 +310,12 @@ class EditCommand {
           return kept(s.error());
         logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(update.get())}});
         std::optional<Error> refused;
-        if (alpha) {
+        if (!answers_operation) {
+          answer = NewMessage(update_->output_type());
+          auto called = CallMethod(*sdk, *update_row_, ctx, *update, answer.get());
+          if (called) break;
+          refused = called.error();
+        } else if (alpha) {
           auto op = CallAlphaOperationMethod(sdk, *update_row_, ctx, *update);
           if (op) {
             alpha_operation = std::move(*op);
@@ -331,6 +346,8 @@ class EditCommand {
                                                   StringField(MetadataOf(*edited), "name"));
     }
     unlink(path.c_str());
+    // What the update answered is the result: nothing to wait for or to read again.
+    if (!answers_operation) return PrintMessage(cmd, *answer);
     if (alpha)
       return FinishAlphaOperationFetching(cmd, package_, ctx, logger, alpha_operation, async_,
                                           fetch);
@@ -345,7 +362,7 @@ class EditCommand {
 
   void ResolveMethods() {
     fetch_row_ = FindMethod(package_, service_.service, by_name_ ? "GetByName" : "Get");
-    update_row_ = OperationUpdate(package_, service_.service);
+    update_row_ = EditableUpdate(package_, service_.service);
     const pb::ServiceDescriptor* service = ServiceDescriptorOf(service_);
     if (service == nullptr) return;
     fetch_ = service->FindMethodByName(by_name_ ? "GetByName" : "Get");
@@ -423,7 +440,7 @@ std::unique_ptr<Command> NewEditCommand(const PackageRecipe& package, const Serv
 std::vector<std::unique_ptr<Command>> NewEditCommands(const PackageRecipe& package,
                                                       const ServiceRecipe& service) {
   std::vector<std::unique_ptr<Command>> out;
-  if (OperationUpdate(package, service.service) == nullptr) return out;
+  if (EditableUpdate(package, service.service) == nullptr) return out;
   if (FindMethod(package, service.service, "Get") == nullptr) return out;
   out.push_back(NewEditCommand(package, service, /*by_name=*/false));
   if (FindMethod(package, service.service, "GetByName") != nullptr)

@@ -83,7 +83,9 @@ class MethodCommand {
     flags::FlagSet& request_set = request_flags_->Set();
     flags::SetAnnotationToAllFlags(request_set, kGeneratedFromProto, {"true"});
     if (spec_.flavour == Flavour::kUpdate)
-      update_flags_.Define(cmd, PrintsResource(), spec_.method->Has(client::kMetadataField));
+      update_flags_.Define(
+          cmd, PrintsResource(), spec_.method->Has(client::kMetadataField),
+          spec_.method->Has(client::kOperation) || spec_.method->Has(client::kAlphaOperation));
     if (IsOperation()) {
       cmd.Flags().BoolVar(&async_, "async", false, Text::Borrowed(AsyncUsage(PrintsResource())));
       if (spec_.flavour == Flavour::kCreate) {
@@ -459,6 +461,9 @@ std::optional<Flavour> FlavourOf(const Profile& profile, const client::Method& m
   // change what exists as Update does.
   if (method.Has(client::kOperation))
     return OperationFlavourOf(profile, method.name, method.Has(client::kResetMask));
+  // An Update that answers at once with what it changed (the maintenance one) still takes
+  // the update's modes, reset mask, labels and diff; it prints its answer.
+  if (method.name == "Update" && method.Has(client::kResetMask)) return Flavour::kUpdate;
   // A list by one of these names gets the paging modes when its messages page (and, under
   // the schema's mark, when the schema marks it); the others run as reads.
   bool lists = method.name == "List";

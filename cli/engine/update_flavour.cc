@@ -134,7 +134,8 @@ grpcheader::Metadata HeaderMetadata(const vosdk::conn::Metadata& outgoing) {
 
 }  // namespace
 
-void UpdateFlags::Define(Command& cmd, bool resource_get, bool names_resource) {
+void UpdateFlags::Define(Command& cmd, bool resource_get, bool names_resource,
+                         bool answers_operation) {
   flags::FlagSet& set = cmd.Flags();
   set.BoolVar(&patch, "patch", true, "Update only specified fields");
   set.BoolVar(&full, "full", false,
@@ -146,7 +147,9 @@ void UpdateFlags::Define(Command& cmd, bool resource_get, bool names_resource) {
   // the change against.
   if (resource_get && names_resource)
     set.BoolVar(&diff, "diff", false, "Show diff of resource before committing update");
-  set.BoolVar(&async, "async", false, Text::Borrowed(AsyncUsage(resource_get)));
+  // An update that answers at once with what it changed has nothing to leave running.
+  if (answers_operation)
+    set.BoolVar(&async, "async", false, Text::Borrowed(AsyncUsage(resource_get)));
 }
 
 void UpdateFlags::MarkLabelExclusions(Command& cmd, const RequestFlags& request_flags) {
@@ -265,6 +268,12 @@ Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
     auto op = CallAlphaOperationMethod(sdk, *run.method, ctx, *request);
     if (!op) return Fail(op.error());
     return FinishAlphaOperation(cmd, *sdk, *run.package, service, ctx, logger, *op, end);
+  }
+  if (!run.method->Has(vosdk::services::client::kOperation)) {
+    std::unique_ptr<pb::Message> answer = NewMessage(run.descriptor->output_type());
+    auto called = CallMethod(*sdk, *run.method, ctx, *request, answer.get());
+    if (!called) return Fail(called.error());
+    return PrintMessage(cmd, *answer);
   }
   auto op = CallOperationMethod(sdk, *run.method, ctx, *request);
   if (!op) return Fail(op.error());

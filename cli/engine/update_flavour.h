@@ -54,7 +54,10 @@ struct UpdateFlags {
   /// service's Get (`resource_get` false) there is no --diff, and --async has the shorter
   /// text: the update prints the finished operation. A request that names no resource by
   /// its metadata (`names_resource` false: a bulk update) has no --diff either.
-  void Define(Command& cmd, bool resource_get = true, bool names_resource = true);
+  /// An update that answers at once with what it changed (`answers_operation` false)
+  /// has no --async.
+  void Define(Command& cmd, bool resource_get = true, bool names_resource = true,
+              bool answers_operation = true);
   /// Registers the exclusions of --labels with --labels-add and with --labels-remove;
   /// call once the request flags are merged into the command's flags.
   static void MarkLabelExclusions(Command& cmd, const RequestFlags& request_flags);
