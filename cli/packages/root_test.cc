@@ -173,18 +173,19 @@ TEST(GeneratedRootTest, SourcesThatDoNotFit) {
 }
 
 TEST(GeneratedRootTest, TakeBuildsFromTheRegisteredGroupsOnce) {
-  RegisterVersionGroup("audit v2", [] {
+  // A position no package of the program fills: the test binary links the packages too.
+  RegisterVersionGroup("compute v2", [] {
     auto v2 = std::make_unique<Command>("v2");
     v2->AddCommand(std::make_unique<Command>("event"));
     return v2;
   });
   Result<std::unique_ptr<Command>> first = TakeGeneratedRoot();
   ASSERT_THAT(first, IsOk());
-  EXPECT_NE(At(**first, {"audit", "v2", "event"}), nullptr);
+  EXPECT_NE(At(**first, {"compute", "v2", "event"}), nullptr);
   // The registrations were taken with the root.
   Result<std::unique_ptr<Command>> second = TakeGeneratedRoot();
   ASSERT_THAT(second, IsOk());
-  EXPECT_EQ(At(**second, {"audit", "v2", "event"}), nullptr);
+  EXPECT_EQ(At(**second, {"compute", "v2", "event"}), nullptr);
 }
 
 }  // namespace
