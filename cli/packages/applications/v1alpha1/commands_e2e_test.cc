@@ -140,6 +140,36 @@ TEST_F(ApplicationsCommandsTest, FullUpdateLeavesTheInputOnlyValuesOutOfTheReset
   EXPECT_THAT(r.err, HasSubstr("--cluster-id"));
 }
 
+// The assistant's dry run changes nothing: an update and an edit validate what they would
+// send and stop before the update, the update before reading the current release too.
+TEST_F(ApplicationsCommandsTest, ValidateOnlyHoldsInUpdateAndEdit) {
+  PutRelease("applicationrelease-e00r1");
+  cli_.SetEnv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"validate_only": true})");
+  // A spec that is sent must carry the release's identity.
+  e2e::RunResult r =
+      Run({"k8s-release", "update", "applicationrelease-e00r1", "--values", "replicas: 2"});
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("validation failed"));
+  EXPECT_THAT(r.out, ::testing::IsEmpty());
+  r = Run({"k8s-release", "update", "applicationrelease-e00r1", "--parent-id", kProject,
+           "--labels-add", "a=b"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(platform_->Calls().empty());
+
+  const std::string tmp = cli_.HomePath("tmp");
+  std::filesystem::create_directories(tmp);
+  cli_.SetEnv("TMPDIR", tmp);
+  const std::string editor = cli_.HomePath("ed.sh");
+  std::ofstream(editor) << "#!/bin/sh\nfor f; do :; done\n"
+                        << "sed -i -e 's/name: grafana$/name: grafana-main/' \"$f\"\n";
+  std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+  r = Run({"k8s-release", "edit", "applicationrelease-e00r1", "--editor", editor}, "\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(platform_->Calls(Method("Get")).size(), 1u) << "the release to edit";
+  EXPECT_TRUE(platform_->Calls(Method("Update")).empty());
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
 TEST_F(ApplicationsCommandsTest, TemplateListSendsItsFilters) {
   e2e::RunResult r = Run({"vm-app-template", "list", "--categories", "a,b", "--categories", "c",
                           "--kind", "duzezo", "--global-only"});
