@@ -282,6 +282,55 @@ TEST_F(PostgresqlTest, DeletePrintsTheOperationAndWaitingOnItAfterwardsToo) {
   EXPECT_THAT(r.out, IsEmpty());
 }
 
+TEST_F(PostgresqlTest, ReadsAndLifecycleCommandsOfTheCluster) {
+  // get-for-backup: the positional ID is the cluster's, the backup's only a flag.
+  e2e::RunResult r = Pg({"cluster", "get-for-backup", kClusterId, "--backup-id", "backup-3"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto hint = OnlyRequest<pb::GetClusterForBackupRequest>(Method(kClusters, "GetForBackup"));
+  EXPECT_EQ(hint.id(), kClusterId);
+  EXPECT_EQ(hint.backup_id(), "backup-3");
+  r = Pg({"cluster", "get", kClusterId, "--id", "postgresql-e00other"});
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_THAT(r.err, HasSubstr("ids from positional arguments and from flag are different"));
+
+  // stop and start print the cluster fetched after the wait.
+  for (const char* action : {"stop", "start"}) {
+    platform_->ClearCalls();
+    r = Pg({"cluster", action, kClusterId, "--format", "jsonpath={.metadata.name}"});
+    ASSERT_EQ(r.exit_code, 0) << action << r.err;
+    EXPECT_EQ(r.out, "main-db\n") << action;
+    EXPECT_THAT(r.err, HasSubstr("waiting for operation")) << action;
+    EXPECT_EQ(platform_->Calls(Method(kClusters, "Get")).size(), 1u) << action;
+  }
+  r = Pg({"cluster", "stop", "a", "b", "c"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err, HasSubstr("accepts at most 2 arg(s), received 3"));
+
+  // A failed operation ends the run with exit code 1 and the wrapper's message.
+  platform_->ScriptOperation(
+      Method(kClusters, "Stop"),
+      {.code = grpc::StatusCode::FAILED_PRECONDITION, .message = "busy", .details = {}}, 1);
+  r = Pg({"cluster", "stop", kClusterId});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("code=9]: busy"));
+
+  // list --all: every page at the service's size, one response.
+  for (int i = 0; i < 3; ++i) {
+    pb::Cluster more;
+    more.mutable_metadata()->set_id("postgresql-e00m" + std::to_string(i));
+    more.mutable_metadata()->set_parent_id(kProject);
+    platform_->Put(more);
+  }
+  platform_->ClearCalls();
+  r = Pg({"cluster", "list", "--all", "--page-size", "1", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("postgresql-e00m2"));
+  EXPECT_THAT(r.out, Not(HasSubstr("next_page_token")));
+  std::vector<fakeplatform::RecordedCall> pages = platform_->Calls(Method(kClusters, "List"));
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(static_cast<const pb::ListClustersRequest&>(*pages[0].request).page_size(), 0);
+}
+
 TEST_F(PostgresqlTest, BackupCommandsPrintOperationsAndTakeNoPositionalId) {
   pb::Backup backup;
   backup.set_id("backup-1");
