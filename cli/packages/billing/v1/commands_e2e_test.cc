@@ -270,6 +270,24 @@ TEST_F(PricingPolicyTest, EditSendsTheEditedPolicy) {
   EXPECT_THAT(r.out, HasSubstr("max_price: \"4.000\""));
 }
 
+// Edit-by-name finds the policy by its parent and name, and after a rename fetches it under
+// the new name.
+TEST_F(PricingPolicyTest, EditByNameFollowsARename) {
+  const std::string editor = cli_.HomePath("rename.sh");
+  std::ofstream(editor) << "#!/bin/sh\nfor f; do :; done\n"
+                           "sed -i 's/name: policy-1/name: policy-one/' \"$f\"\n";
+  chmod(editor.c_str(), 0755);
+  e2e::RunResult r = Policy({"edit-by-name", "--name", "policy-1", "--editor", editor}, "y\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(OnlyRequest<pb::UpdatePricingPolicyRequest>(Method("Update")).metadata().name(),
+            "policy-one");
+  std::vector<fakeplatform::RecordedCall> by_name = platform_->Calls(Method("GetByName"));
+  ASSERT_EQ(by_name.size(), 2u);
+  EXPECT_EQ(static_cast<const ::quorix::common::v1::GetByNameRequest&>(*by_name[1].request).name(),
+            "policy-one");
+  EXPECT_THAT(r.out, HasSubstr("name: policy-one"));
+}
+
 TEST_F(PricingPolicyTest, ValidateOnlyChecksTheRulesAndSendsNothing) {
   cli_.SetEnv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"validate_only": true})");
   // The platform is required by the schema, the oneof member's message with it.
@@ -283,7 +301,19 @@ TEST_F(PricingPolicyTest, ValidateOnlyChecksTheRulesAndSendsNothing) {
   EXPECT_THAT(r.out, IsEmpty());
   r = Policy({"get"});
   EXPECT_EQ(r.exit_code, 2);
+  // Updates and edits are validated too: nothing is read for the labels, nothing is sent.
+  r = Policy({"update", kPolicyId, "--parent-id", kProject, "--labels-add", "a=1", "--diff"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, IsEmpty());
   EXPECT_TRUE(platform_->Calls().empty());
+
+  const std::string editor = cli_.HomePath("ed.sh");
+  std::ofstream(editor) << "#!/bin/sh\nfor f; do :; done\n"
+                           "sed -i 's/name: policy-1/name: policy-2/' \"$f\"\n";
+  chmod(editor.c_str(), 0755);
+  r = Policy({"edit", kPolicyId, "--editor", editor}, "y\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(platform_->Calls(Method("Update")).empty());
 }
 
 }  // namespace
