@@ -174,6 +174,22 @@ TEST_F(BillingAlphaTest, DiskAndFilesystemEstimatesCarryOnlyTheirGivenLevels) {
             "computefilesystem-e00f1");
   EXPECT_EQ(sent.resource_spec().compute_filesystem_update_spec().spec().size_gibibytes(), 2048);
 
+  // Flags of a kind patch an input that describes it: only the levels the flags touch.
+  const std::string input = R"({"resourceSpec": {"computeDiskSpec": {
+      "metadata": {"parentId": "project-e00one0001"},
+      "spec": {"sizeGibibytes": 500, "type": "NETWORK_SSD_IO_M3"}}}})";
+  pb::EstimateResponse response;
+  platform_->Respond(kEstimate, response);
+  e2e::RunResult r =
+      Alpha({"calculator", "estimate", "-", Flag(kDisk, "size-gibibytes"), "10"}, input);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  sent = OnlyRequest<pb::EstimateRequest>(kEstimate);
+  platform_->ClearCalls();
+  const compute::CreateDiskRequest& patched = sent.resource_spec().compute_disk_spec();
+  EXPECT_EQ(patched.metadata().parent_id(), kProject);
+  EXPECT_EQ(patched.spec().size_gibibytes(), 10);
+  EXPECT_EQ(patched.spec().type(), compute::DiskSpec::NETWORK_SSD_IO_M3);
+
   // No flags: the request goes out empty.
   sent = Estimate({});
   EXPECT_FALSE(sent.has_resource_spec());
@@ -453,6 +469,24 @@ TEST_F(BillingAlphaTest, SeriesSendTheirAggregationAndFilters) {
   EXPECT_EQ(sent.filters().end_time().seconds(), 1796860800 + 2 * 3600);
   EXPECT_EQ(sent.filters().end_time().nanos(), 500000000);
   EXPECT_THAT(sent.filters().sku_ids(), ElementsAre("sku-a", "sku-b"));
+
+  // Every page merged into one response of series alone.
+  platform_->ClearCalls();
+  pb::ListSpotPriceSeriesResponse first, second;
+  first.add_items()->set_sku_id("sku-a");
+  first.set_next_page_token("1");
+  first.mutable_snapshot_time()->set_seconds(1796860800);
+  second.add_items()->set_sku_id("sku-b");
+  second.mutable_snapshot_time()->set_seconds(1796860800);
+  platform_->Respond(kSpotSeries, first);
+  platform_->Respond(kSpotSeries, second);
+  r = Alpha({"spot-price", "list-series", "--all", "--aggregation-granularity",
+             "granularity_hour_1", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("sku-a"));
+  EXPECT_THAT(r.out, HasSubstr("sku-b"));
+  EXPECT_THAT(r.out, Not(HasSubstr("snapshot_time")));
+  EXPECT_EQ(platform_->Calls(kSpotSeries).size(), 2u);
 
   // Page flags over an input file keep the file's aggregation and filters.
   platform_->ClearCalls();
