@@ -364,6 +364,11 @@ TEST_F(BillingAlphaTest, OneTimeExportsAreReadByIdAndListedByContract) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("\"download_url\": \"https://exports.test/e00x1.zip?sig=abc\""));
   EXPECT_THAT(r.out, HasSubstr("\"state\": \"ONE_TIME_EXPORT_STATE_SUCCESS\""));
+  // ...and never reaches the debug log.
+  r = Alpha({"one-time-export", "get", kExportId, "--debug"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("download_url: https://exports.test/e00x1.zip?sig=abc"));
+  EXPECT_THAT(r.err, Not(HasSubstr("sig=abc")));
   r = Alpha({"one-time-export", "get", kExportId, "--id", "billingonetimeexport-e00other"});
   EXPECT_EQ(r.exit_code, 3);
 
