@@ -16,6 +16,7 @@
 
 #include "quorix/common/v1/error.pb.h"
 #include "quorix/common/v1/metadata.pb.h"
+#include "quorix/common/v1/operation_service.pb.h"
 #include "quorix/dns/v1/record.pb.h"
 #include "quorix/dns/v1/zone.pb.h"
 #include "quorix/dns/v1/zone_service.pb.h"
@@ -443,7 +444,24 @@ TEST_F(DnsTest, RecordOperationGroupReadsWaitsAndLists) {
            "text"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, id + "\n");
-  EXPECT_FALSE(platform_->Calls("/quorix.common.v1.OperationService/List").empty());
+  // --all keeps the asked page size on every page.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(
+        Dns({"record", "update", kRecordId, "--ttl", std::to_string(400 + i), "--async"}).exit_code,
+        0);
+  }
+  platform_->ClearCalls();
+  r = Dns({"record", "operation", "list", "--resource-id", kRecordId, "--all", "--page-size", "2",
+           "--ids-only", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr(id));
+  const auto lists = platform_->Calls("/quorix.common.v1.OperationService/List");
+  ASSERT_EQ(lists.size(), 2u);
+  for (const auto& call : lists) {
+    EXPECT_EQ(
+        static_cast<const ::quorix::common::v1::ListOperationsRequest&>(*call.request).page_size(),
+        2);
+  }
   const struct {
     std::vector<std::string> args;
     int exit_code;
@@ -458,6 +476,53 @@ TEST_F(DnsTest, RecordOperationGroupReadsWaitsAndLists) {
     EXPECT_EQ(r.exit_code, c.exit_code) << c.args[0] << "\n" << r.err;
     EXPECT_THAT(r.err, HasSubstr(c.message)) << c.args[0];
   }
+}
+
+// Only the gets export, by their resource type; every other command refuses the kind
+// before any call.
+TEST_F(DnsTest, GetsExportForTheTerraformFormat) {
+  // A stand-in for the export's program: it lists the two DNS types in its provider schema
+  // and writes a configuration for the imported ID.
+  const std::string script = cli_.HomePath("terraform");
+  std::ofstream(script) << R"SH(#!/bin/sh
+case "$1" in
+  init) exit 0;;
+  providers)
+    echo '{"provider_schemas":{"registry.terraform.io/quorix/quorix":{"resource_schemas":{"quorix_dns_v1_record":{},"quorix_dns_v1_zone":{}}}}}'
+    exit 0;;
+  plan)
+    type=$(sed -n 's/.*to *= *\(quorix_dns_v1_[a-z]*\)\..*/\1/p' imports.tf)
+    id=$(sed -n 's/.*id *= *"\(.*\)".*/\1/p' imports.tf)
+    printf 'resource "%s" "exported" {\n  id = "%s"\n}\n' "$type" "$id" > generated.tf
+    exit 0;;
+esac
+exit 99
+)SH";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  cli_.SetEnv("TERRAFORM_BIN", script);
+  const struct {
+    const char* group;
+    const char* id;
+    const char* type;
+  } cases[] = {{"record", kRecordId, "quorix_dns_v1_record"},
+               {"zone", kZoneId, "quorix_dns_v1_zone"}};
+  for (const auto& c : cases) {
+    e2e::RunResult r = Dns({c.group, "get", c.id, "--format", "terraform"});
+    ASSERT_EQ(r.exit_code, 0) << c.group << "\n" << r.err;
+    EXPECT_THAT(r.out, HasSubstr("resource \"" + std::string(c.type) +
+                                 "\" \"exported\" {\n  id = \"" + c.id + "\"\n}\n"));
+  }
+  platform_->ClearCalls();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"record", "get-by-name", "--name", "www"},
+        std::vector<std::string>{"zone", "list-by-network", "--network-id", kNetworkId},
+        std::vector<std::string>{"record", "create", "--parent-id", kZoneId},
+        std::vector<std::string>{"zone", "delete", kZoneId}}) {
+    e2e::RunResult r = Dns(e2e::Words(args, {"--format", "terraform"}));
+    EXPECT_EQ(r.exit_code, 2) << args[1];
+    EXPECT_EQ(r.err, "Error: terraform format is not supported for this command\n") << args[1];
+  }
+  EXPECT_TRUE(platform_->Calls().empty());
 }
 
 class DnsEditTest : public DnsTest {
