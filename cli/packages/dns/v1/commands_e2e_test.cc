@@ -3,11 +3,13 @@
 // infra and alpha groups gone), the record reads, create with its type, update with
 // relative labels, the reset mask and validate-only, delete with --force, edit with the
 // get's resource version, the operation group, and the zone commands: create's
-// single-member scope, update, and list-by-network page after page.
+// single-member scope, update, and list-by-network page after page (on a terminal too).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,11 +25,14 @@
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
+#include "tests/pty/pty_session.h"
+#include "tests/tlsserver/test_ca.h"
 
 namespace quorix::cli::generated::dns::v1::commands_e2e {
 namespace {
 
 namespace pb = ::quorix::dns::v1;
+using ::quorix::testing::PtySession;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -709,6 +714,44 @@ TEST_F(ZoneListByNetworkTest, TheNetworkComesFromTheFlagOrTheInput) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, std::string(kZoneId) + "\n");
   EXPECT_EQ(OnlyRequest<pb::ListZonesRequest>(Method(kZones, "List")).parent_id(), kProject);
+}
+
+// -i pages on the alternate screen from the given token, each page without its token, and
+// asks for the next page by the token the last one gave.
+TEST_F(ZoneListByNetworkTest, InteractiveStartsAtTheGivenToken) {
+  ScriptPages({"t1", ""});
+  auto s = PtySession::Spawn(
+      {e2e::QuorixBinary(), "dns", "zone", "list-by-network", "--network-id", kNetworkId, "-i",
+       "--page-token", "t0", "--page-size", "1"},
+      {.cols = 100,
+       .rows = 30,
+       .env = {"HOME=" + cli_.Home(), "TERM=xterm-256color", "QUORIX_CLI_TEST=1",
+               "QUORIX_METADATA_HOST=127.0.0.1:1", "QUORIX_IAM_TOKEN=v1.test-token",
+               "XRQ_OVERRIDE_RESOLVERS=*=" + platform_->address(),
+               "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH=" + quorix::testing::TestCA().ca_path},
+       .unset_env = {"NO_COLOR", "QUORIX_PROFILE", "QUORIX_AI_ASSISTANT_EXTERNAL_DATA"},
+       .cwd = cli_.Home()});
+  ASSERT_TRUE(s.has_value()) << s.error().Message();
+  PtySession& pty = **s;
+  ASSERT_TRUE(pty.WaitForText("page 1 •")) << pty.screen().Text();
+  EXPECT_TRUE(pty.screen().AltScreen());
+  EXPECT_THAT(pty.screen().Text(), HasSubstr("name: zone-1"));
+  EXPECT_THAT(pty.screen().Text(), Not(HasSubstr("next_page_token")));
+  ASSERT_TRUE(pty.Send("\r").has_value());
+  ASSERT_TRUE(pty.WaitForText("page 2 •")) << pty.screen().Text();
+  EXPECT_THAT(pty.screen().Text(), HasSubstr("name: zone-2"));
+  ASSERT_TRUE(pty.Send("q").has_value());
+  auto status = pty.Wait(std::chrono::seconds(30));
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0) << pty.screen().Text();
+  std::vector<std::string> tokens;
+  for (const auto& req : Sent()) {
+    EXPECT_EQ(req.network_id(), kNetworkId);
+    EXPECT_EQ(req.page_size(), 1);  // not reset in this mode
+    tokens.push_back(req.page_token());
+  }
+  EXPECT_THAT(tokens, ElementsAre("t0", "t1"));
 }
 
 }  // namespace
