@@ -106,7 +106,16 @@ class DnsTest : public e2e::FakePlatformTest {
 };
 
 TEST_F(DnsTest, RecordAndZoneAreLiftedAndTheEmptyGroupsAreGone) {
+  // The framework's listing names record, v1 (the aliases) and zone, in name order; the
+  // default help leaves the version group out.
+  cli_.SetEnv("QUORIX_OLD_HELP", "1");
   e2e::RunResult r = Dns({});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, MatchesRegex("(.|\n)*Available Commands:\n  record +Service for managing "
+                                  "DNS records \\(`Record` resources\\)\\.\n  v1 *\n  zone +"
+                                  "Service for managing DNS zones(.|\n)*"));
+  cli_.SetEnv("QUORIX_OLD_HELP", std::nullopt);
+  r = Dns({});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("record"));
   EXPECT_THAT(r.out, HasSubstr("zone"));
