@@ -339,7 +339,7 @@ TEST_F(DnsTest, RecordUpdateEditsLabelsFromOneFetch) {
   EXPECT_EQ(sent.spec().ttl(), 0);
   EXPECT_EQ(sent.spec().data(), "10.0.0.2");
   EXPECT_THAT(r.out, HasSubstr("data: 10.0.0.2\n"));
-  EXPECT_TRUE(platform_->Calls(Method(kRecords, "Get")).size() == 1u);  // the final fetch
+  EXPECT_EQ(platform_->Calls(Method(kRecords, "Get")).size(), 1u);  // the final fetch
 }
 
 TEST_F(DnsTest, RecordUpdateRefusesWhatItCannotSend) {
