@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,6 +35,7 @@
 #include "proto/descriptors.h"
 #include "vosdk/internal/iface/iface.h"
 #include "vosdk/proto/sanitize/log_value.h"
+#include "vosdk/proto/sanitize/sanitize.h"
 #include "vosdk/validate/validator.h"
 #include "vosdk/validate/violation.h"
 
@@ -89,6 +91,25 @@ std::string FilePrefix(const pb::Message& resource) {
   if (metadata == nullptr) return "";
   std::string id = StringField(metadata, "id");
   return io::editor::CleanFileNamePart(id.empty() ? StringField(metadata, "name") : id) + "-";
+}
+
+// The resource as the editor gets it. Only its metadata and spec go back to the service,
+// so the secrets of the rest (an access key's status.secret) are hidden: the temporary
+// file stays on disk when the run fails, and nothing of the rest would be sent anyway.
+std::unique_ptr<pb::Message> EditableCopy(const pb::Message& resource) {
+  std::unique_ptr<pb::Message> copy(resource.New());
+  copy->CopyFrom(resource);
+  vosdk::proto::Sanitize(copy.get());
+  const pb::Reflection* r = resource.GetReflection();
+  for (const char* name : {"metadata", "spec"}) {
+    const pb::FieldDescriptor* f = resource.GetDescriptor()->FindFieldByName(name);
+    if (f == nullptr || f->cpp_type() != pb::FieldDescriptor::CPPTYPE_MESSAGE || f->is_repeated())
+      continue;
+    copy->GetReflection()->ClearField(copy.get(), f);
+    if (r->HasField(resource, f))
+      copy->GetReflection()->MutableMessage(copy.get(), f)->CopyFrom(r->GetMessage(resource, f));
+  }
+  return copy;
 }
 
 Status Decode(std::string_view kind, const std::string& text, pb::Message* resource) {
@@ -209,7 +230,7 @@ class EditCommand {
     };
     auto current = fetch();
     if (!current) return Fail(errors::NewExtraCallError(current.error()));
-    auto shown = io::MarshalOutput(**current, /*emit_unpopulated=*/true);
+    auto shown = io::MarshalOutput(*EditableCopy(**current), /*emit_unpopulated=*/true);
     if (!shown) return Fail(shown.error());
 
     EditorVariable variable;
