@@ -389,6 +389,28 @@ TEST(RunStdioTest, AResetAfterDataIsAConnectionError) {
   EXPECT_THAT(s, IsErrorWithMessage(HasSubstr("connection reset by peer")));
 }
 
+// After the close-notify alert the answer still comes back, in TLS 1.2 as in TLS 1.3.
+TEST(RunStdioTest, HalfCloseOverTLS12) {
+  quorix::testing::EdgeOptions tls12;
+  tls12.max_version = TLS1_2_VERSION;
+  FakeEdge edge(EdgeBehaviour::kReplyAfterEnd, tls12);
+  ConnectOptions o = Options("localhost:" + std::to_string(edge.port()));
+  StdioPipes pipes;
+  std::ostringstream diag_out;
+  Diagnostics diag(diag_out);
+  auto client = Client(o);
+  auto run = std::async(std::launch::async, [&] {
+    return RunStdio(o, *client, CallContext(), pipes.in[0], pipes.out[1], diag);
+  });
+  pipes.Send("four");
+  pipes.EndInput();
+  EXPECT_THAT(run.get(), IsOk());
+  ::close(pipes.out[1]);
+  pipes.out[1] = -1;
+  EXPECT_EQ(pipes.Read(100), "got 4 bytes\n");
+  EXPECT_THAT(edge.Versions(), ElementsAre("TLSv1.2"));
+}
+
 TEST(RunStdioTest, AnInputFileEndsTheReadToo) {
   FakeEdge edge(EdgeBehaviour::kReplyAfterEnd);
   ConnectOptions o = Options("localhost:" + std::to_string(edge.port()));
