@@ -399,23 +399,33 @@ TEST_F(SSHConfigE2ETest, PrintAndTheRefusals) {
 }
 
 // ssh itself runs quorix as the block's ProxyCommand: its banner crosses the TLS
-// connection to the edge and the edge's banner comes back.
+// connection to the edge and the edge's banner comes back. The program also runs from a
+// path with a space and a % sign, which ssh and the shell must read back as written.
 TEST_F(SSHConfigE2ETest, SSHRunsTheProxyCommandThroughTheEdge) {
-  FakeEdge edge(EdgeBehaviour::kSSHBanner);
-  RunResult r = cli_.Run({"tunnel", "ssh-config"});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  // The block's Host matches the name given; HostName and -p send the connection to the
-  // stand-in of the edge (ssh takes the first value it gets for each option).
-  Child ssh =
-      Spawn({"ssh", "-v", "-F", Config().string(), "-o", "HostName=localhost", "-p",
-             std::to_string(edge.port()), "-o", "BatchMode=yes", "-o", "StrictHostKeyChecking=no",
-             "-o", "UserKnownHostsFile=/dev/null", std::string("ubuntu@") + kRouteHost, "true"},
-            Env());
-  ASSERT_GT(ssh.pid, 0);
-  EXPECT_NE(ssh.Wait(), 0);  // the stand-in ends after the banners
-  EXPECT_THAT(ssh.err_text, HasSubstr("remote software version FakeEdge")) << ssh.err_text;
-  EXPECT_THAT(edge.Received(), StartsWith("SSH-2.0-OpenSSH"));
-  EXPECT_THAT(edge.ServerNames(), ElementsAre("localhost"));
+  const fs::path odd_dir = fs::path(cli_.Home()) / "my 100% tools";
+  fs::create_directories(odd_dir);
+  fs::create_symlink(e2e::QuorixBinary(), odd_dir / "quorix");
+  for (const std::string& binary : {e2e::QuorixBinary(), (odd_dir / "quorix").string()}) {
+    FakeEdge edge(EdgeBehaviour::kSSHBanner);
+    CliRunner installer(binary);
+    installer.SetEnv("HOME", cli_.Home());
+    RunResult r = installer.Run({"tunnel", "ssh-config"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(ReadFile(Config()), HasSubstr("tunnel connect --stdio %h:%p\n")) << binary;
+    // The block's Host matches the name given; HostName and -p send the connection to the
+    // stand-in of the edge (ssh takes the first value it gets for each option).
+    Child ssh =
+        Spawn({"ssh", "-v", "-F", Config().string(), "-o", "HostName=localhost", "-p",
+               std::to_string(edge.port()), "-o", "BatchMode=yes", "-o", "StrictHostKeyChecking=no",
+               "-o", "UserKnownHostsFile=/dev/null", std::string("ubuntu@") + kRouteHost, "true"},
+              Env());
+    ASSERT_GT(ssh.pid, 0);
+    EXPECT_NE(ssh.Wait(), 0);  // the stand-in ends after the banners
+    EXPECT_THAT(ssh.err_text, HasSubstr("remote software version FakeEdge")) << binary << "\n"
+                                                                             << ssh.err_text;
+    EXPECT_THAT(edge.Received(), StartsWith("SSH-2.0-OpenSSH")) << binary;
+    EXPECT_THAT(edge.ServerNames(), ElementsAre("localhost")) << binary;
+  }
 }
 
 }  // namespace
