@@ -27,10 +27,10 @@ class Collector {
       const FieldDescriptor* f = d->field(i);
       const bool set = internal::IsSet(m, f);
       if (!options_.immutables && IsSkippedImmutable(*f, set)) continue;
-      // The service never returns an input-only field, so a request made from what it
-      // returned (an edit, a full update) leaves it unset: resetting it would erase what
-      // only the user can give again.
-      if (!options_.immutables && !set && IsInputOnly(*f)) {
+      // The service never returns an input-only field (a password), so a request made from
+      // what it returned (an edit, a full update) leaves it unset: resetting it would erase
+      // what only the user can give again.
+      if (!set && IsInputOnly(*f)) {
         ++skipped_input_only_;
         continue;
       }
@@ -73,8 +73,8 @@ class Collector {
         Mask& part = out.MutablePart(f->name());
         auto added = Add(r->GetMessage(m, f), part, depth + 1);
         if (!added) return std::unexpected(std::move(added.error()).Within(d->full_name(), ": "));
-        // A part left empty only by skipped input-only fields would name the whole message,
-        // and so reset those fields after all.
+        // A part left empty only by skipped input-only fields would be a leaf naming the
+        // whole message, and so reset those fields after all.
         if (!existed && part.IsEmpty() && skipped_input_only_ > skipped) {
           auto& parts = out.mutable_field_parts();
           parts.erase(parts.find(f->name()));

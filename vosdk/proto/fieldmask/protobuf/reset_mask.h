@@ -10,10 +10,11 @@
 //   - a set scalar stays out, unless it has presence and holds its default value;
 //   - fields marked IMMUTABLE stay out, and so do the unset members of a oneof marked
 //     IMMUTABLE (unless ResetMaskOptions::immutables is on);
-//   - unset fields marked INPUT_ONLY stay out (unless ResetMaskOptions::immutables is
-//     on): the service never returns them, so a request built from a resource it
-//     returned cannot hold them; a set message whose part would be empty only for that
-//     stays out too, rather than naming it whole.
+//   - unset fields marked INPUT_ONLY stay out, whatever the options: the service never
+//     returns them (a password), so a request built from a resource it returned cannot
+//     hold them, and resetting them would clear what the user never meant to touch; set,
+//     they enter as any other field does. A set message whose part would be empty only
+//     for that stays out too, rather than naming it whole.
 //
 //   UpdateServiceAccountRequest req;  // only metadata.id and spec.description set
 //   ResetMaskFromMessage(req)          // metadata.(labels,name,parent_id,…)
@@ -29,7 +30,8 @@ namespace vosdk::fieldmask::protobuf {
 
 /// Options of ResetMaskFromMessage.
 struct ResetMaskOptions {
-  /// Whether immutable and unset input-only fields enter the mask like any other field.
+  /// Whether immutable fields enter the mask like any other field (unset input-only fields
+  /// stay out all the same).
   bool immutables = false;
 };
 

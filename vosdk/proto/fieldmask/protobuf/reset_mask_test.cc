@@ -7,6 +7,7 @@
 #include "quorix/applications/v1alpha1/k8s_release_service.pb.h"
 #include "quorix/iam/v1/access_key.pb.h"
 #include "quorix/iam/v1/service_account_service.pb.h"
+#include "quorix/msp/postgresql/v1alpha1/cluster_service.pb.h"
 #include "vosdk/proto/fieldmask/protobuf/test_util.h"
 #include "vosdk/proto/fieldmask/testdata/fieldmask_fixture.pb.h"
 
@@ -99,10 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(ResetMaskTest, ImmutablesOptionLetsImmutableFieldsIn) {
+  // `both` is input-only as well: left unset, it stays out all the same.
   EXPECT_EQ(ResetMaskText(Resource(), {.immutables = true}),
-            AllBut({}, {"both", "frozen_a", "frozen_b", "id"}));
+            AllBut({}, {"frozen_a", "frozen_b", "id"}));
   EXPECT_EQ(ResetMaskText(Msg<Resource>(R"(id: "i" frozen_a: "f")"), {.immutables = true}),
-            AllBut({}, {"both", "frozen_b"}));
+            AllBut({}, {"frozen_b"}));
 }
 
 TEST(ResetMaskTest, UpdateRequestOfTheIamSchema) {
@@ -125,28 +127,58 @@ TEST(ResetMaskTest, ImmutableFieldsOfTheIamSchemaStayOut) {
             "metadata,spec.(account,description,expires_at),status");
 }
 
-// A release's values and set pairs are input-only: the service never returns them, so a
-// request made from a read release lacks them, and its mask must not reset them.
+// The reset mask of the message of type M written in text format.
+template <typename M>
+std::string ResetMaskOfText(std::string_view text) {
+  return ResetMaskText(Msg<M>(text));
+}
+
+// Input-only fields (a release's values and set pairs, a PostgreSQL cluster's bootstrap
+// password) are never returned by the service, so a request made from a read resource (an
+// edit, a full update) lacks them, and its mask must not reset them; one that sets them
+// sends them.
 TEST(ResetMaskTest, UnsetInputOnlyFieldsStayOut) {
   using ::quorix::applications::v1alpha1::UpdateK8sReleaseRequest;
+  using ::quorix::msp::postgresql::v1alpha1::UpdateClusterRequest;
   const struct {
+    std::string (*mask_of)(std::string_view);
     std::string request;
     std::string mask;
   } cases[] = {
-      // The edit's request: identity fields (immutable) filled, values and set not.
-      {R"(metadata { id: "r" name: "n" parent_id: "p" resource_version: 1 }
+      // A release's edit request: identity fields (immutable) filled, values and set not.
+      {ResetMaskOfText<UpdateK8sReleaseRequest>,
+       R"(metadata { id: "r" name: "n" parent_id: "p" resource_version: 1 }
           spec { cluster_id: "c" product_slug: "s" namespace: "ns" application_name: "a" })",
        "metadata.(created_at,labels,updated_at)"},
-      {R"(metadata { id: "r" name: "n" parent_id: "p" resource_version: 1 } spec { })",
+      {ResetMaskOfText<UpdateK8sReleaseRequest>,
+       R"(metadata { id: "r" name: "n" parent_id: "p" resource_version: 1 } spec { })",
        "metadata.(created_at,labels,updated_at)"},
       // Given, they are sent; the spec then enters whole, as any message whose fields are
       // all given or immutable.
-      {R"(spec { values: "v" set { key: "a" value: "b" } })", "metadata,spec"},
+      {ResetMaskOfText<UpdateK8sReleaseRequest>,
+       R"(spec { values: "v" set { key: "a" value: "b" } })", "metadata,spec"},
       // An unset spec is reset whole, as any message the request leaves out.
-      {"", "metadata,spec"},
+      {ResetMaskOfText<UpdateK8sReleaseRequest>, "", "metadata,spec"},
+      // A cluster as Get returns it: the user and database names are immutable, the
+      // password absent; the bootstrap names nothing, rather than a leaf that would reset
+      // it whole.
+      {ResetMaskOfText<UpdateClusterRequest>,
+       R"(metadata { id: "postgresql-1" name: "n" }
+          spec { bootstrap { user_name: "u" db_name: "d" } config { public_access: true } })",
+       "metadata.(created_at,labels,parent_id,resource_version,updated_at),"
+       "spec.config.(pooler_config,postgresql_config_16,template)"},
+      // Set, the password is sent; the bootstrap, with nothing left to reset, enters whole
+      // as any such message does.
+      {ResetMaskOfText<UpdateClusterRequest>,
+       R"(metadata { id: "postgresql-1" } spec { bootstrap { user_password: "pa55" } })",
+       "metadata.(created_at,labels,name,parent_id,resource_version,updated_at),"
+       "spec.(bootstrap,config)"},
+      // An unset bootstrap is no input-only field: it enters whole, as any message does.
+      {ResetMaskOfText<UpdateClusterRequest>, R"(metadata { id: "postgresql-1" } spec { })",
+       "metadata.(created_at,labels,name,parent_id,resource_version,updated_at),"
+       "spec.(bootstrap,config)"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(ResetMaskText(Msg<UpdateK8sReleaseRequest>(c.request)), c.mask) << c.request;
+  for (const auto& c : cases) EXPECT_EQ(c.mask_of(c.request), c.mask) << c.request;
 }
 
 // A chain of `n` nodes linked through `next`.
