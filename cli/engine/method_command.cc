@@ -19,6 +19,7 @@
 #include "cli/engine/request_flags.h"
 #include "cli/engine/reset_mask.h"
 #include "cli/engine/schema_facts.h"
+#include "cli/engine/secret_files.h"
 #include "cli/engine/update_flavour.h"
 #include "cli/engine/usage_entry.h"
 #include "cli/engine/validate_only.h"
@@ -103,6 +104,8 @@ class MethodCommand {
       preflight_ = std::make_unique<PreflightStep>(*spec_.package, *spec_.service);
       preflight_->AddFlags(cmd);
     }
+    if (profile.secret_file_flags == SecretFileFlags::kFileCompanions)
+      secret_files_.Define(cmd, request_set);
     cmd.Flags().SetSortFlags(false);
     InstallFlagAliases(cmd, spec_.recipe, request_set, profile);
     for (const FlagField* ff : request_flags_->EnumFields()) {
@@ -205,6 +208,7 @@ class MethodCommand {
           return Fail(errors::NewInternalError(s.error()));
       }
     }
+    if (Status s = secret_files_.Apply(cmd, positional->input == "-"); !s) return Fail(s.error());
     std::vector<std::string> warnings;
     auto bound = request_flags_->Apply(&warnings);
     if (!bound) return Fail(bound.error());
@@ -416,6 +420,8 @@ class MethodCommand {
   bool all_ = false;
   bool async_ = false;
   UpdateFlags update_flags_;
+  /// The companions that read secret flags from files; their paths are bound into it.
+  SecretFiles secret_files_;
   /// Create and update only; its flags are bound into it, so it never moves.
   std::unique_ptr<PreflightStep> preflight_;
 };

@@ -20,6 +20,7 @@
 #include "cli/output/output_format.h"
 #include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/runtime/errors/exit_code.h"
 #include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/paged_list.h"
@@ -206,6 +207,10 @@ std::unique_ptr<Command> NewWaitCommand(const Source& source) {
     // Nor has a service without a Get: the operation is what there is to show.
     if (!HasResourceGet(*source.package, *service)) return PrintMessage(c, *(*op)->Raw());
     auto resource = FetchResource(**sdk, *source.package, *service, ctx, resource_id);
+    // A resource that is gone (a finished delete's) leaves the operation to show.
+    if (!resource && source.package->profile->fetch_scheduled == ScheduledForDeletion::kShown &&
+        errors::StatusCodeOf(resource.error()) == grpc::StatusCode::NOT_FOUND)
+      return PrintMessage(c, *(*op)->Raw());
     if (!resource) return Fail(errors::NewExtraCallError(resource.error()));
     return PrintMessage(c, **resource);
   });

@@ -143,6 +143,31 @@ enum class OperationResult {
   kResourceOfCreateAndUpdate,
 };
 
+/// How the resource that an operation names is read once the operation has ended (the
+/// operation tail, `operation wait`, the current resource of an update).
+enum class ScheduledForDeletion {
+  /// A plain Get by the ID.
+  kHidden,
+  /// The Get asks for resources scheduled for deletion too (`show_scheduled_for_deletion`
+  /// set where its request has that boolean), so an operation that leaves its resource
+  /// scheduled (a changed deletion delay, a soft delete) ends with the resource rather than
+  /// a NOT_FOUND; and `operation wait` prints the finished operation when the resource it
+  /// names is gone (NOT_FOUND), as the delete that started it does.
+  kShown,
+};
+
+/// Whether secret request flags can be read from a file or standard input, so that the
+/// secret need not stand in the command line (and so in the shell's history and the
+/// process list).
+enum class SecretFileFlags {
+  /// None: secrets only through the flags, the request input (`--file`, "-") or arguments.
+  kNone,
+  /// Each sensitive bytes flag, and each JSON-list flag whose elements hold a sensitive
+  /// field, gets `--<flag>-file` (after the request flags): the file's raw bytes, or its
+  /// JSON list text, as the flag's value; "-" reads standard input.
+  kFileCompanions,
+};
+
 /// See the file comment.
 struct Profile {
   FlagNaming flag_naming = FlagNaming::kPathBelowTopLevelMessages;
@@ -157,6 +182,8 @@ struct Profile {
   OperationListAll operation_list_all = OperationListAll::kKeepPageSize;
   AlphaOperationWait alpha_operation_wait = AlphaOperationWait::kPollQuietly;
   DigitFlagAliases digit_flag_aliases = DigitFlagAliases::kNone;
+  ScheduledForDeletion fetch_scheduled = ScheduledForDeletion::kHidden;
+  SecretFileFlags secret_file_flags = SecretFileFlags::kNone;
   /// How the commands look in help and docs; last, so that a recipe states its rules,
   /// then its style.
   HelpStyle help_style = {};
