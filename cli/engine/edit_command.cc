@@ -144,7 +144,15 @@ class EditCommand {
       const pb::Descriptor* type = fetch_->input_type();
       for (int i = 0; i < type->field_count(); ++i) {
         const pb::FieldDescriptor* f = type->field(i);
-        if (f->cpp_type() != pb::FieldDescriptor::CPPTYPE_STRING || f->is_repeated() ||
+        if (f->is_repeated()) continue;
+        // A boolean of the read (show_scheduled_for_deletion) reaches what is edited too.
+        if (f->cpp_type() == pb::FieldDescriptor::CPPTYPE_BOOL) {
+          bound_bools_.push_back({f, std::make_unique<bool>(false)});
+          fetch_flags_.BoolVar(bound_bools_.back().value.get(), SnakeToKebab(f->name()), false,
+                               Text::Borrowed(CommentOf(f->full_name())));
+          continue;
+        }
+        if (f->cpp_type() != pb::FieldDescriptor::CPPTYPE_STRING ||
             f->type() == pb::FieldDescriptor::TYPE_BYTES)
           continue;
         bound_.push_back({f, std::make_unique<std::string>()});
@@ -189,6 +197,8 @@ class EditCommand {
     std::unique_ptr<pb::Message> fetch_request = NewMessage(fetch_->input_type());
     for (const BoundField& b : bound_)
       fetch_request->GetReflection()->SetString(fetch_request.get(), b.field, *b.value);
+    for (const BoundBool& b : bound_bools_)
+      fetch_request->GetReflection()->SetBool(fetch_request.get(), b.field, *b.value);
     auto fetch = [&]() -> Result<std::unique_ptr<pb::Message>> {
       std::unique_ptr<pb::Message> resource = NewMessage(fetch_->output_type());
       if (auto c = CallMethod(*sdk, *fetch_row_, ctx, *fetch_request, resource.get()); !c)
@@ -321,6 +331,10 @@ class EditCommand {
     const pb::FieldDescriptor* field;
     std::unique_ptr<std::string> value;
   };
+  struct BoundBool {
+    const pb::FieldDescriptor* field;
+    std::unique_ptr<bool> value;
+  };
 
   void ResolveMethods() {
     fetch_row_ = FindMethod(package_, service_.service, by_name_ ? "GetByName" : "Get");
@@ -382,6 +396,7 @@ class EditCommand {
   bool async_ = false;
   flags::FlagSet fetch_flags_;
   std::vector<BoundField> bound_;
+  std::vector<BoundBool> bound_bools_;
   /// Its flags are bound into it, so it never moves.
   std::unique_ptr<PreflightStep> preflight_;
 };

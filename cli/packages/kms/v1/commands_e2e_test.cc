@@ -7,6 +7,7 @@
 // operation wait of a delete whose key is gone printing the operation.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -261,6 +262,35 @@ TEST_F(KmsCommandsTest, UpdateDeletionDelayPrintsTheKeyStillScheduled) {
   EXPECT_EQ(r.exit_code, 13);
   r = Kms({"symmetric-key", "update-deletion-delay", kKeyId, "--deletion-delay", "2d"});
   EXPECT_EQ(r.exit_code, 2);
+}
+
+// The edit of a key scheduled for deletion reads it, and reads it back, asking for such keys.
+TEST_F(KmsCommandsTest, AnEditReachesAKeyScheduledForDeletion) {
+  pb::SymmetricKey key = MakeKey(pb::SCHEDULED_FOR_DELETION);
+  ServeScheduledKey(key);
+  platform_->Respond(Method("Update"), DoneOperation("kmsop-e00u1", kKeyId));
+  const std::string editor = cli_.HomePath("ed.sh");
+  std::ofstream(editor) << "#!/bin/sh\nfor f; do :; done\n"
+                           "sed -i 's/name: key-1/name: key-renamed/' \"$f\"\n";
+  chmod(editor.c_str(), 0755);
+  const std::string tmp = cli_.HomePath("tmp");
+  std::filesystem::create_directories(tmp);
+  cli_.SetEnv("TMPDIR", tmp);
+  e2e::RunResult r = Kms(
+      {"symmetric-key", "edit", kKeyId, "--show-scheduled-for-deletion", "--editor", editor}, "\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto sent = OnlyRequest<pb::UpdateSymmetricKeyRequest>(Method("Update"));
+  EXPECT_EQ(sent.metadata().name(), "key-renamed");
+  std::vector<fakeplatform::RecordedCall> gets = platform_->Calls(Method("Get"));
+  ASSERT_EQ(gets.size(), 2u);  // the read, and the read back after the operation
+  for (const auto& get : gets)
+    EXPECT_TRUE(
+        static_cast<const pb::GetSymmetricKeyRequest&>(*get.request).show_scheduled_for_deletion());
+  // Without the flag the key is not found: nothing is edited.
+  platform_->ClearCalls();
+  r = Kms({"symmetric-key", "edit", kKeyId, "--editor", editor});
+  EXPECT_EQ(r.exit_code, 53);  // NOT_FOUND of the read, raised by 40
+  EXPECT_TRUE(platform_->Calls(Method("Update")).empty());
 }
 
 TEST_F(KmsCommandsTest, UndeleteAndRotatePrintTheKey) {
