@@ -142,6 +142,29 @@ class KmsCommandsTest : public e2e::FakePlatformTest {
   }
 };
 
+// The version group is lifted into `kms` and stays as an alias; the empty alpha one goes.
+TEST_F(KmsCommandsTest, TheGroupsAreReachedWithAndWithoutTheVersion) {
+  e2e::RunResult r = Kms({});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  for (const char* group :
+       {"asymmetric-crypto", "asymmetric-key", "symmetric-crypto", "symmetric-key"})
+    EXPECT_THAT(r.out, HasSubstr(std::string(group) + "\n")) << group;
+  EXPECT_THAT(r.out, Not(HasSubstr("v1alpha1")));
+  EXPECT_NE(Kms({"v1alpha1"}).exit_code, 0);
+
+  platform_->Put(MakeKey(pb::ACTIVE));
+  r = Kms({"v1", "symmetric-key", "get", kKeyId, "--format", "jsonpath={.metadata.name}"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "key-1\n");
+  EXPECT_EQ(OnlyRequest<pb::GetSymmetricKeyRequest>(Method("Get")).id(), kKeyId);
+  r = Kms({"symmetric-key", "get", kKeyId, "--id", "kmssymkey-e00other"});
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_THAT(r.err, HasSubstr("ids from positional arguments and from flag are different"));
+  r = Kms({"symmetric-key", "get", "a", "b", "c"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err, HasSubstr("accepts at most 2 arg(s), received 3"));
+}
+
 TEST_F(KmsCommandsTest, ABinaryFileRoundTripsByteForByteAndNeverReachesTheLog) {
   std::string binary("\x00\x01\xff\xfe secret \r\n\x7f\x80", 15);
   for (int i = 0; i < 300; ++i) binary += static_cast<char>(i * 37);
@@ -291,6 +314,22 @@ TEST_F(KmsCommandsTest, AnEditReachesAKeyScheduledForDeletion) {
   r = Kms({"symmetric-key", "edit", kKeyId, "--editor", editor});
   EXPECT_EQ(r.exit_code, 53);  // NOT_FOUND of the read, raised by 40
   EXPECT_TRUE(platform_->Calls(Method("Update")).empty());
+}
+
+// In the assistant's validate-only mode an update validates and stops: no read of the
+// current key, no call, nothing printed.
+TEST_F(KmsCommandsTest, UpdateStopsAfterValidationInValidateOnlyMode) {
+  platform_->Put(MakeKey(pb::ACTIVE));
+  cli_.SetEnv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"validate_only": true})");
+  e2e::RunResult r =
+      Kms({"symmetric-key", "update", kKeyId, "--name", "key-2", "--labels-add", "a=b"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err, HasSubstr("validation failed: "));
+  r = Kms(
+      {"symmetric-key", "update", kKeyId, "--parent-id", kProject, "--name", "key-2", "--diff"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(platform_->Calls().empty());
 }
 
 TEST_F(KmsCommandsTest, UndeleteAndRotatePrintTheKey) {
