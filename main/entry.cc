@@ -14,6 +14,8 @@
 #include "cli/commands/iam/iam_commands.h"
 #include "cli/commands/logging/logging_commands.h"
 #include "cli/commands/profile/profile_command.h"
+#include "cli/commands/registry/registry_commands.h"
+#include "cli/commands/tunnel/tunnel_commands.h"
 #include "cli/commands/update/update_command.h"
 #include "cli/commands/version/version_command.h"
 #include "cli/engine/attached_commands.h"
@@ -125,6 +127,15 @@ int Run(int argc, char** argv, const TreeExtension& extend) {
     ChildOrNew(ChildOrNew(de8v, "v1"), "cluster");
     ChildOrNew(ChildOrNew(de8v, "v1"), "node-group");
     if (Status s = cli::de8v::AddCustomCommands(*root); !s) Abort(s.error());
+  }
+  // The Docker credential helper commands join the registry service group.
+  ChildOrNew(*root, "registry");
+  if (Status s = cli::registry::AddCustomCommands(*root); !s) Abort(s.error());
+  // The tunnel methods, connect and ssh-config directly under `tunnel`; a build without
+  // the tunnel package still offers the two under a group of their own.
+  {
+    ChildOrNew(ChildOrNew(*root, "tunnel"), "v1");
+    if (Status s = cli::tunnel::OverrideCommands(*root); !s) Abort(s.error());
   }
   if (extend) extend(*root);
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,6 +35,7 @@
 #include "proto/descriptors.h"
 #include "vosdk/internal/iface/iface.h"
 #include "vosdk/proto/sanitize/log_value.h"
+#include "vosdk/proto/sanitize/sanitize.h"
 #include "vosdk/validate/validator.h"
 #include "vosdk/validate/violation.h"
 
@@ -91,6 +93,25 @@ std::string FilePrefix(const pb::Message& resource) {
   return io::editor::CleanFileNamePart(id.empty() ? StringField(metadata, "name") : id) + "-";
 }
 
+// The resource as the editor gets it. Only its metadata and spec go back to the service,
+// so the secrets of the rest (an access key's status.secret) are hidden: the temporary
+// file stays on disk when the run fails, and nothing of the rest would be sent anyway.
+std::unique_ptr<pb::Message> EditableCopy(const pb::Message& resource) {
+  std::unique_ptr<pb::Message> copy(resource.New());
+  copy->CopyFrom(resource);
+  vosdk::proto::Sanitize(copy.get());
+  const pb::Reflection* r = resource.GetReflection();
+  for (const char* name : {"metadata", "spec"}) {
+    const pb::FieldDescriptor* f = resource.GetDescriptor()->FindFieldByName(name);
+    if (f == nullptr || f->cpp_type() != pb::FieldDescriptor::CPPTYPE_MESSAGE || f->is_repeated())
+      continue;
+    copy->GetReflection()->ClearField(copy.get(), f);
+    if (r->HasField(resource, f))
+      copy->GetReflection()->MutableMessage(copy.get(), f)->CopyFrom(r->GetMessage(resource, f));
+  }
+  return copy;
+}
+
 Status Decode(std::string_view kind, const std::string& text, pb::Message* resource) {
   // Both readers resolve an Any's payload type by name, in any schema file.
   quorix::proto::EnsureSchemaDescriptors();
@@ -139,25 +160,30 @@ class EditCommand {
     ResolveMethods();
     cmd.Flags().StringVar(&editor_, "editor", "", kEditorUsage);
     if (fetch_ != nullptr) {
-      // The fetch request's own flags, bound to its top-level texts, with their schema
-      // comments as help texts (none where the schema has none).
+      // The fetch request's own flags, bound to its top-level texts, 64-bit integers and
+      // booleans (a get's resource version), with their schema comments as help texts
+      // (none where the schema has none).
       const pb::Descriptor* type = fetch_->input_type();
       for (int i = 0; i < type->field_count(); ++i) {
         const pb::FieldDescriptor* f = type->field(i);
-        if (f->is_repeated()) continue;
-        // A boolean of the read (show_scheduled_for_deletion) reaches what is edited too.
-        if (f->cpp_type() == pb::FieldDescriptor::CPPTYPE_BOOL) {
-          bound_bools_.push_back({f, std::make_unique<bool>(false)});
-          fetch_flags_.BoolVar(bound_bools_.back().value.get(), SnakeToKebab(f->name()), false,
-                               Text::Borrowed(CommentOf(f->full_name())));
-          continue;
+        if (f->is_repeated() || f->type() == pb::FieldDescriptor::TYPE_BYTES) continue;
+        const std::string name = SnakeToKebab(f->name());
+        const Text usage = Text::Borrowed(CommentOf(f->full_name()));
+        auto bound = std::make_unique<BoundField>(f);
+        switch (f->cpp_type()) {
+          case pb::FieldDescriptor::CPPTYPE_STRING:
+            fetch_flags_.StringVar(&bound->text, name, "", usage);
+            break;
+          case pb::FieldDescriptor::CPPTYPE_INT64:
+            fetch_flags_.Int64Var(&bound->number, name, 0, usage);
+            break;
+          case pb::FieldDescriptor::CPPTYPE_BOOL:
+            fetch_flags_.BoolVar(&bound->flag, name, false, usage);
+            break;
+          default:
+            continue;
         }
-        if (f->cpp_type() != pb::FieldDescriptor::CPPTYPE_STRING ||
-            f->type() == pb::FieldDescriptor::TYPE_BYTES)
-          continue;
-        bound_.push_back({f, std::make_unique<std::string>()});
-        fetch_flags_.StringVar(bound_.back().value.get(), SnakeToKebab(f->name()), "",
-                               Text::Borrowed(CommentOf(f->full_name())));
+        bound_.push_back(std::move(bound));
       }
       cmd.Flags().AddFlagSet(fetch_flags_);
     }
@@ -195,10 +221,7 @@ class EditCommand {
     const log::Logger& logger = (*deps)->logger;
 
     std::unique_ptr<pb::Message> fetch_request = NewMessage(fetch_->input_type());
-    for (const BoundField& b : bound_)
-      fetch_request->GetReflection()->SetString(fetch_request.get(), b.field, *b.value);
-    for (const BoundBool& b : bound_bools_)
-      fetch_request->GetReflection()->SetBool(fetch_request.get(), b.field, *b.value);
+    for (const auto& b : bound_) b->CopyTo(fetch_request.get());
     auto fetch = [&]() -> Result<std::unique_ptr<pb::Message>> {
       std::unique_ptr<pb::Message> resource = NewMessage(fetch_->output_type());
       if (auto c = CallMethod(*sdk, *fetch_row_, ctx, *fetch_request, resource.get()); !c)
@@ -207,7 +230,7 @@ class EditCommand {
     };
     auto current = fetch();
     if (!current) return Fail(errors::NewExtraCallError(current.error()));
-    auto shown = io::MarshalOutput(**current, /*emit_unpopulated=*/true);
+    auto shown = io::MarshalOutput(*EditableCopy(**current), /*emit_unpopulated=*/true);
     if (!shown) return Fail(shown.error());
 
     EditorVariable variable;
@@ -327,13 +350,29 @@ class EditCommand {
   }
 
  private:
+  // One flag of the fetch request and the cell it is bound to.
   struct BoundField {
+    explicit BoundField(const pb::FieldDescriptor* f) : field(f) {}
+    void CopyTo(pb::Message* request) const {
+      const pb::Reflection* r = request->GetReflection();
+      switch (field->cpp_type()) {
+        case pb::FieldDescriptor::CPPTYPE_STRING:
+          r->SetString(request, field, text);
+          break;
+        case pb::FieldDescriptor::CPPTYPE_INT64:
+          r->SetInt64(request, field, number);
+          break;
+        case pb::FieldDescriptor::CPPTYPE_BOOL:
+          r->SetBool(request, field, flag);
+          break;
+        default:
+          break;
+      }
+    }
     const pb::FieldDescriptor* field;
-    std::unique_ptr<std::string> value;
-  };
-  struct BoundBool {
-    const pb::FieldDescriptor* field;
-    std::unique_ptr<bool> value;
+    std::string text;
+    int64_t number = 0;
+    bool flag = false;
   };
 
   void ResolveMethods() {
@@ -395,8 +434,7 @@ class EditCommand {
   std::string editor_;
   bool async_ = false;
   flags::FlagSet fetch_flags_;
-  std::vector<BoundField> bound_;
-  std::vector<BoundBool> bound_bools_;
+  std::vector<std::unique_ptr<BoundField>> bound_;
   /// Its flags are bound into it, so it never moves.
   std::unique_ptr<PreflightStep> preflight_;
 };

@@ -98,14 +98,14 @@ class MethodCommand {
       cmd.Flags().BoolVar(&all_, "all", false, "List all the elements. Resets --page-size.");
     }
     cmd.Flags().AddFlagSet(request_set);
+    if (profile.secret_flag_sources == SecretFlagSources::kValueOrFile)
+      secrets_.Define(cmd, *request_flags_);
     // A create or an update of a service with a preflight method checks its change first.
     if ((spec_.flavour == Flavour::kCreate || spec_.flavour == Flavour::kUpdate) &&
         !spec_.method->Has(client::kAlphaOperation)) {
       preflight_ = std::make_unique<PreflightStep>(*spec_.package, *spec_.service);
       preflight_->AddFlags(cmd);
     }
-    if (profile.secret_file_flags == SecretFileFlags::kFileCompanions)
-      secret_files_.Define(cmd, request_set);
     cmd.Flags().SetSortFlags(false);
     InstallFlagAliases(cmd, spec_.recipe, request_set, profile);
     for (const FlagField* ff : request_flags_->EnumFields()) {
@@ -208,7 +208,7 @@ class MethodCommand {
           return Fail(errors::NewInternalError(s.error()));
       }
     }
-    if (Status s = secret_files_.Apply(cmd, positional->input == "-"); !s) return Fail(s.error());
+    if (Status s = secrets_.Apply(cmd, positional->input); !s) return Fail(s.error());
     std::vector<std::string> warnings;
     auto bound = request_flags_->Apply(&warnings);
     if (!bound) return Fail(bound.error());
@@ -416,12 +416,11 @@ class MethodCommand {
   MethodSpec spec_;
   const pb::MethodDescriptor* method_ = nullptr;
   std::unique_ptr<RequestFlags> request_flags_;
+  SecretFiles secrets_;
   bool interactive_ = false;
   bool all_ = false;
   bool async_ = false;
   UpdateFlags update_flags_;
-  /// The companions that read secret flags from files; their paths are bound into it.
-  SecretFiles secret_files_;
   /// Create and update only; its flags are bound into it, so it never moves.
   std::unique_ptr<PreflightStep> preflight_;
 };

@@ -207,11 +207,13 @@ std::unique_ptr<Command> NewWaitCommand(const Source& source) {
     // Nor has a service without a Get: the operation is what there is to show.
     if (!HasResourceGet(*source.package, *service)) return PrintMessage(c, *(*op)->Raw());
     auto resource = FetchResource(**sdk, *source.package, *service, ctx, resource_id);
-    // A resource that is gone (a finished delete's) leaves the operation to show.
-    if (!resource && source.package->profile->fetch_scheduled == ScheduledForDeletion::kShown &&
-        errors::StatusCodeOf(resource.error()) == grpc::StatusCode::NOT_FOUND)
-      return PrintMessage(c, *(*op)->Raw());
-    if (!resource) return Fail(errors::NewExtraCallError(resource.error()));
+    if (!resource) {
+      // The operation did what it was for; a delete leaves nothing to fetch.
+      if (source.package->profile->gone_resource == GoneResource::kPrintsOperation &&
+          errors::StatusCodeOf(resource.error()) == grpc::StatusCode::NOT_FOUND)
+        return PrintMessage(c, *(*op)->Raw());
+      return Fail(errors::NewExtraCallError(resource.error()));
+    }
     return PrintMessage(c, **resource);
   });
   return cmd;

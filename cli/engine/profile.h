@@ -151,21 +151,31 @@ enum class ScheduledForDeletion {
   /// The Get asks for resources scheduled for deletion too (`show_scheduled_for_deletion`
   /// set where its request has that boolean), so an operation that leaves its resource
   /// scheduled (a changed deletion delay, a soft delete) ends with the resource rather than
-  /// a NOT_FOUND; and `operation wait` prints the finished operation when the resource it
-  /// names is gone (NOT_FOUND), as the delete that started it does.
+  /// a NOT_FOUND.
   kShown,
 };
 
-/// Whether secret request flags can be read from a file or standard input, so that the
-/// secret need not stand in the command line (and so in the shell's history and the
-/// process list).
-enum class SecretFileFlags {
-  /// None: secrets only through the flags, the request input (`--file`, "-") or arguments.
-  kNone,
-  /// Each sensitive bytes flag, and each JSON-list flag whose elements hold a sensitive
-  /// field, gets `--<flag>-file` (after the request flags): the file's raw bytes, or its
-  /// JSON list text, as the flag's value; "-" reads standard input.
-  kFileCompanions,
+/// Where the value of a secret request flag (a flag of a field the schema marks sensitive,
+/// or a JSON list whose elements hold one) may come from.
+enum class SecretFlagSources {
+  /// Its flag's value alone (or the request input, `--file` or "-").
+  kValueOnly,
+  /// Also a file: `--<flag>-file <path>` ("-" for standard input) right after the request
+  /// flags, which it excludes, for each secret string, bytes or JSON-list flag, so the
+  /// secret need not stand in the command line (and so in the shell's history and the
+  /// process list). What is read becomes the flag's value as if it had been given, by the
+  /// field's type: a string's text with one trailing line break dropped (an empty one is
+  /// bad input), bytes' raw content, a JSON list's text.
+  kValueOrFile,
+};
+
+/// What `operation wait` shows when the operation ended well but the resource it names is
+/// gone (its Get answers NOT_FOUND), as after a delete.
+enum class GoneResource {
+  /// The fetch's failure, as an ExtraCallError.
+  kFails,
+  /// The finished operation, as the delete itself would have printed it.
+  kPrintsOperation,
 };
 
 /// See the file comment.
@@ -183,7 +193,8 @@ struct Profile {
   AlphaOperationWait alpha_operation_wait = AlphaOperationWait::kPollQuietly;
   DigitFlagAliases digit_flag_aliases = DigitFlagAliases::kNone;
   ScheduledForDeletion fetch_scheduled = ScheduledForDeletion::kHidden;
-  SecretFileFlags secret_file_flags = SecretFileFlags::kNone;
+  SecretFlagSources secret_flag_sources = SecretFlagSources::kValueOnly;
+  GoneResource gone_resource = GoneResource::kFails;
   /// How the commands look in help and docs; last, so that a recipe states its rules,
   /// then its style.
   HelpStyle help_style = {};

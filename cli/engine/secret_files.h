@@ -1,53 +1,69 @@
-// SecretFiles: secret request flags read from a file or standard input.
+// SecretFiles: the `--<flag>-file` companions of a command's secret flags (the profile's
+// `secret_flag_sources`), which read a secret from a file or standard input so that it
+// never stands in the command line (where other users' process lists and shell histories
+// would show it).
 //
-// A secret given as a flag value stands in the command line, and so in the shell's
-// history and the process list. Under the profile's `secret_file_flags` each secret flag
-// (a sensitive bytes field, or a JSON list whose elements hold a sensitive field) gets a
-// companion `--<flag>-file`: the file's raw bytes (for bytes) or its JSON list text become
-// the flag's value, "-" reading standard input. The value is set through the flag itself,
-// so it marks the flag changed and reaches the request, the reset mask and the debug log
-// (sanitised) exactly as the flag's own value would.
+// Each secret request flag `--x` (a flag marked Secret(): a sensitive field, or a JSON list
+// whose elements hold one) of a string, bytes or JSON-list value gets `--x-file <path>`
+// right after the request flags, mutually exclusive with it. Before the request flags are
+// applied, every companion given is read ("-": the command's standard input) and set as
+// the value of `--x`, by the type of its field:
+//   - a string: the text, one trailing line break ("\n" or "\r\n") dropped, which the file
+//     has rather than the secret; nothing left is bad input;
+//   - bytes: the file's raw bytes, as they are (the flag takes them as base64);
+//   - a JSON list: the file's text, as the flag's own value would be.
+// `--x` so counts as given: it keeps its message level, and reaches the request, the reset
+// mask and the sanitised debug records as the flag's own value would. The secret itself is
+// never part of an error.
 //
-//   SecretFiles files;
-//   files.Define(cmd, request_flags.Set());   // after the request flags
-//   ... parse ...
-//   if (Status s = files.Apply(cmd, positional.input == "-"); !s) return s;
+//   SecretFiles secrets;
+//   secrets.Define(cmd, request_flags);               // when the flags are built
+//   Status s = secrets.Apply(cmd, positional.input);  // at the start of the run
 #ifndef QUORIX_CLI_ENGINE_SECRET_FILES_H_
 #define QUORIX_CLI_ENGINE_SECRET_FILES_H_
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "base/error.h"
+#include "base/result.h"
 #include "cli/core/command.h"
-#include "cli/flags/flag_set.h"
+#include "cli/engine/request_flags.h"
 
 namespace quorix::cli::engine {
 
 /// See the file comment.
 class SecretFiles {
  public:
-  /// Defines `--<flag>-file` on `cmd` for every flag of `request_set` marked secret whose
-  /// value is bytes or a JSON list (annotation `json_list`), in the set's order.
-  void Define(Command& cmd, flags::FlagSet& request_set);
+  /// Defines the companions of the secret flags of `request_flags` on `cmd`, whose flag
+  /// set already holds the request flags, in the request flags' order. A request flag
+  /// that already has the companion's name keeps it, and its secret gets none.
+  void Define(Command& cmd, const RequestFlags& request_flags);
 
-  /// Whether any companion was defined.
-  bool empty() const { return companions_.empty(); }
+  /// The names of the secret flags that got a companion, in flag order.
+  std::vector<std::string> SecretFlags() const;
 
-  /// Reads each companion given into its flag: bad input when a flag and its companion
-  /// are both given, when two companions, or a companion and the request input
-  /// (`input_reads_stdin`), would read standard input, and when a file cannot be read.
-  Status Apply(Command& cmd, bool input_reads_stdin);
+  /// Reads every companion given and sets its secret flag from it. `positional_input` is
+  /// the run's positional input text: "-" there reads standard input, and one stream
+  /// cannot feed both it and a companion, nor two companions. Failures are bad input and
+  /// name the flag and the file, never the text read.
+  Status Apply(Command& cmd, std::string_view positional_input) const;
 
  private:
-  struct Companion {
-    flags::Flag* target = nullptr;
-    flags::Flag* flag = nullptr;
-    bool bytes = false;  ///< raw bytes, sent to the flag as base64; else the JSON text
-    std::string path;
+  /// How the file's content becomes the flag's value, by the type of its field.
+  enum class Form {
+    kText,      ///< a string: one trailing line break dropped, never empty
+    kBytes,     ///< bytes: the raw content, sent to the flag as base64
+    kJsonList,  ///< a JSON list: the text as it is
   };
-  std::vector<std::unique_ptr<Companion>> companions_;
+  struct Companion {
+    std::string secret;  ///< "admin-password"
+    std::string file;    ///< "admin-password-file"
+    Form form = Form::kText;
+    std::unique_ptr<std::string> path;
+  };
+  std::vector<Companion> companions_;
 };
 
 }  // namespace quorix::cli::engine

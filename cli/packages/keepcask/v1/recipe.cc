@@ -19,13 +19,15 @@ using engine::ServiceRecipe;
 // top-level `metadata` and `spec`; a required mark only where every enclosing field is
 // required too (so a secret's `--secret-version-payload`, under the optional version,
 // has none); an ID argument wherever the request has an `--id`; a soft-deleted resource
-// still read after its operation; payload lists also from files or standard input. A JSON
+// still read after its operation, and the finished operation shown by `operation wait`
+// when the resource is gone; payload lists also from files or standard input. A JSON
 // list's heading carries the comment of its element: what one payload entry is.
 constexpr engine::Profile kProfile{
     .required_mark = engine::RequiredMark::kAncestorChain,
     .id_argument = engine::IdArgument::kIdFlag,
     .fetch_scheduled = engine::ScheduledForDeletion::kShown,
-    .secret_file_flags = engine::SecretFileFlags::kFileCompanions,
+    .secret_flag_sources = engine::SecretFlagSources::kValueOrFile,
+    .gone_resource = engine::GoneResource::kPrintsOperation,
     .help_style = {.tag_order = engine::SchemaTagOrder::kRequiredKindDeprecation,
                    .heading_comment = engine::HelpHeadingComment::kFieldCommentElseMessageComment,
                    .list_heading = engine::HelpListHeading::kElementComment,

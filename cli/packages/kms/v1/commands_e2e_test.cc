@@ -221,7 +221,7 @@ TEST_F(KmsCommandsTest, FileCompanionsAndBadSecretsAreRefusedBeforeAnyCall) {
   } cases[] = {
       {{"symmetric-crypto", "encrypt", "--plaintext", "eA==", "--plaintext-file", file},
        "",
-       "--plaintext and --plaintext-file cannot be given together"},
+       "if any flags in the group [plaintext plaintext-file] are set none of the others can be"},
       {{"symmetric-crypto", "encrypt", "--plaintext-file", "-", "--aad-context-file", "-"},
        "x",
        "--aad-context-file and --plaintext-file cannot both read standard input"},

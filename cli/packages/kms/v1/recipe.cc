@@ -20,7 +20,8 @@ using engine::ServiceRecipe;
 // only where every enclosing field is required too; an ID argument wherever the request
 // has an `--id` (rotate, update-deletion-delay and undelete beside get, update and
 // delete); the resource an operation names read also when it is scheduled for deletion,
-// since a changed deletion delay leaves it so; plaintexts, ciphertexts, hashes and the
+// since a changed deletion delay leaves it so, and the finished operation shown by
+// `operation wait` when that resource is gone; plaintexts, ciphertexts, hashes and the
 // additional data also from files or standard input. Style: the help printer's blocks and
 // types, a heading's comment from its field else its message, the schema's tags required
 // first.
@@ -28,7 +29,8 @@ constexpr engine::Profile kProfile{
     .required_mark = engine::RequiredMark::kAncestorChain,
     .id_argument = engine::IdArgument::kIdFlag,
     .fetch_scheduled = engine::ScheduledForDeletion::kShown,
-    .secret_file_flags = engine::SecretFileFlags::kFileCompanions,
+    .secret_flag_sources = engine::SecretFlagSources::kValueOrFile,
+    .gone_resource = engine::GoneResource::kPrintsOperation,
     .help_style = {.tag_order = engine::SchemaTagOrder::kRequiredKindDeprecation,
                    .heading_comment = engine::HelpHeadingComment::kFieldCommentElseMessageComment,
                    .list_heading = engine::HelpListHeading::kElementComment,
