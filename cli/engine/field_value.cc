@@ -57,6 +57,12 @@ class ScalarFieldValue final : public flags::Value {
     switch (field_->cpp_type()) {
       case pb::FieldDescriptor::CPPTYPE_STRING:
         if (field_->type() == pb::FieldDescriptor::TYPE_BYTES) {
+          // As the flag library's bytes flags: blanks around the base64 text are dropped.
+          constexpr std::string_view kBlanks = " \t\n\r\v\f";
+          const size_t first = text.find_first_not_of(kBlanks);
+          text = first == std::string_view::npos
+                     ? std::string_view()
+                     : text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
           auto bytes = flags::DecodeBase64(text);
           if (!bytes) return Fail(bytes.error());
           r->SetString(message_, field_, std::move(*bytes));

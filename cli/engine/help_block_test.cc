@@ -332,9 +332,15 @@ TEST(PrinterTypes, BytesAreBase64InLowerCase) {
   profile.help_style.block_types = HelpBlockTypes::kPrinterTypes;
   EXPECT_EQ(Block(*::quorix::kms::v1::SymmetricEncryptRequest::descriptor(), profile,
                   FieldSelection::kAll),
-            "  --key-id <value> (string) [required]\n"
-            "  --aad-context <value> (bytesbase64)\n"
-            "  --plaintext <value> (bytesbase64)\n");
+            "  --key-id <value> (string) [required] ID of the symmetric KMS key to use for "
+            "encryption.\n"
+            "  --aad-context <value> (bytesbase64)  Additional authenticated data (AAD context), "
+            "optional.\n"
+            "                                       If specified, this data will be required for "
+            "decryption with the [SymmetricDecryptRequest].\n"
+            "                                       Should be encoded with base64.\n"
+            "  --plaintext <value> (bytesbase64)    Plaintext to be encrypted.\n"
+            "                                       Should be encoded with base64.\n");
 }
 
 // An enum list reads as a string list, or, where the package says so, as one enum; its

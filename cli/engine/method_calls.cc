@@ -140,6 +140,13 @@ Result<std::unique_ptr<pb::Message>> FetchResource(vosdk::iface::SDKWithParentID
   }
   std::unique_ptr<pb::Message> request = NewMessage(get.descriptor->input_type());
   request->GetReflection()->SetString(request.get(), get.id, std::string(id));
+  if (package.profile->fetch_scheduled == ScheduledForDeletion::kShown) {
+    const pb::FieldDescriptor* show =
+        get.descriptor->input_type()->FindFieldByName("show_scheduled_for_deletion");
+    if (show != nullptr && show->cpp_type() == pb::FieldDescriptor::CPPTYPE_BOOL &&
+        !show->is_repeated())
+      request->GetReflection()->SetBool(request.get(), show, true);
+  }
   std::unique_ptr<pb::Message> resource = NewMessage(get.descriptor->output_type());
   if (auto c = CallMethod(sdk, *get.row, ctx, *request, resource.get()); !c) return Fail(c.error());
   return resource;

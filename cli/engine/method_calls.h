@@ -67,8 +67,9 @@ bool HasResourceGet(const PackageRecipe& package,
 /// operation names, the shorter one when it prints the operation.
 std::string_view AsyncUsage(bool prints_resource);
 
-/// Reads the resource `id` with the service's Get. `service` is the service's descriptor.
-/// An InternalError when the service has no Get by a string `id`.
+/// Reads the resource `id` with the service's Get (asking for it also when it is scheduled
+/// for deletion, where the profile's `fetch_scheduled` says so). `service` is the
+/// service's descriptor. An InternalError when the service has no Get by a string `id`.
 Result<std::unique_ptr<google::protobuf::Message>> FetchResource(
     vosdk::iface::SDKWithParentID& sdk, const PackageRecipe& package,
     const google::protobuf::ServiceDescriptor& service, const vosdk::conn::CallContext& ctx,

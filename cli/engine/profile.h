@@ -143,14 +143,29 @@ enum class OperationResult {
   kResourceOfCreateAndUpdate,
 };
 
-/// See the file comment.
-/// Where the value of a secret (a string field the schema marks sensitive) may come from.
+/// How the resource that an operation names is read once the operation has ended (the
+/// operation tail, `operation wait`, the current resource of an update).
+enum class ScheduledForDeletion {
+  /// A plain Get by the ID.
+  kHidden,
+  /// The Get asks for resources scheduled for deletion too (`show_scheduled_for_deletion`
+  /// set where its request has that boolean), so an operation that leaves its resource
+  /// scheduled (a changed deletion delay, a soft delete) ends with the resource rather than
+  /// a NOT_FOUND.
+  kShown,
+};
+
+/// Where the value of a secret request flag (a flag of a field the schema marks sensitive,
+/// or a JSON list whose elements hold one) may come from.
 enum class SecretFlagSources {
-  /// Its flag's value alone.
+  /// Its flag's value alone (or the request input, `--file` or "-").
   kValueOnly,
-  /// Also a file: `--<flag>-file <path>` ("-" for standard input) beside the flag, which
-  /// it excludes; the text read, one trailing line break dropped, becomes the flag's value
-  /// as if it had been given, so the secret need not stand in the command line.
+  /// Also a file: `--<flag>-file <path>` ("-" for standard input) right after the request
+  /// flags, which it excludes, for each secret string, bytes or JSON-list flag, so the
+  /// secret need not stand in the command line (and so in the shell's history and the
+  /// process list). What is read becomes the flag's value as if it had been given, by the
+  /// field's type: a string's text with one trailing line break dropped (an empty one is
+  /// bad input), bytes' raw content, a JSON list's text.
   kValueOrFile,
 };
 
@@ -163,6 +178,7 @@ enum class GoneResource {
   kPrintsOperation,
 };
 
+/// See the file comment.
 struct Profile {
   FlagNaming flag_naming = FlagNaming::kPathBelowTopLevelMessages;
   NestedSetOrder nested_set_order = NestedSetOrder::kDeclaration;
@@ -176,6 +192,7 @@ struct Profile {
   OperationListAll operation_list_all = OperationListAll::kKeepPageSize;
   AlphaOperationWait alpha_operation_wait = AlphaOperationWait::kPollQuietly;
   DigitFlagAliases digit_flag_aliases = DigitFlagAliases::kNone;
+  ScheduledForDeletion fetch_scheduled = ScheduledForDeletion::kHidden;
   SecretFlagSources secret_flag_sources = SecretFlagSources::kValueOnly;
   GoneResource gone_resource = GoneResource::kFails;
   /// How the commands look in help and docs; last, so that a recipe states its rules,

@@ -360,6 +360,7 @@ class Builder {
     }
     ff.deprecation = DeprecationOf(level, *f);
     Annotate(*ff.flag, ff.deprecation, path, CountsRequired(level, *f));
+    ff.flag->SetSecret(IsSensitive(*f));
     return ff;
   }
 
@@ -416,6 +417,7 @@ class Builder {
     ff.deprecation = DeprecationOf(parent, *f);
     Annotate(*ff.flag, ff.deprecation, level->path, CountsRequired(parent, *f));
     ff.flag->SetAnnotation(kJsonList, {"true"});
+    ff.flag->SetSecret(HoldsSensitive(*f->message_type()));
     ff.flag->SetAnnotation(kJsonSchema,
                            {JsonListSchemaText(*f->message_type(), selection_, profile_)});
     level->json_list = ff;

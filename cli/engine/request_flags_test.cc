@@ -29,6 +29,8 @@
 #include "quorix/iam/v1/federated_credentials_service.pb.h"
 #include "quorix/iam/v1/federation_service.pb.h"
 #include "quorix/iam/v1/static_key_service.pb.h"
+#include "quorix/keepcask/v1/secret_version_service.pb.h"
+#include "quorix/kms/v1/symmetric_crypto_service.pb.h"
 #include "quorix/storage/v1/bucket_service.pb.h"
 #include "quorix/storage/v1/transfer_service.pb.h"
 #include "quorix/vpc/v1/route_service.pb.h"
@@ -167,6 +169,37 @@ TEST(Utf8FlagTest, TextThatIsNotUtf8IsBadInputNamingTheFlag) {
   auto bound = rf->Apply(nullptr);
   ASSERT_TRUE(bound) << bound.error().Message();
   EXPECT_EQ(static_cast<const CreateDiskRequest&>(**bound).metadata().name(), "диск-\xf0\x9f\x92\xbe");
+}
+
+// A sensitive field's flag, and a JSON list of messages that hold one, is a secret: its
+// value never appears in a parse error. Bytes take base64 with blanks around it.
+TEST(SecretFlagTest, SensitiveFieldsKeepTheirValuesOutOfErrors) {
+  const Profile profile;
+  auto encrypt = RequestFlags::Build(*::quorix::kms::v1::SymmetricEncryptRequest::descriptor(),
+                                     profile, FieldSelection::kAll);
+  flags::FlagSet fs;
+  fs.AddFlagSet(encrypt->Set());
+  EXPECT_FALSE(fs.Lookup("key-id")->Secret());
+  EXPECT_TRUE(fs.Lookup("plaintext")->Secret());
+  EXPECT_TRUE(fs.Lookup("aad-context")->Secret());
+  ASSERT_TRUE(fs.Parse(std::vector<std::string>{"--plaintext", " aGk=\n", "--aad-context", ""}));
+  auto bound = encrypt->Apply(nullptr);
+  ASSERT_TRUE(bound) << bound.error().Message();
+  EXPECT_EQ(static_cast<const ::quorix::kms::v1::SymmetricEncryptRequest&>(**bound).plaintext(),
+            "hi");
+  Status bad = fs.Parse(std::vector<std::string>{"--plaintext=aGk"});  // no padding
+  ASSERT_FALSE(bad);
+  EXPECT_THAT(bad.error().Message(), ::testing::StartsWith("invalid argument for \"--plaintext\""));
+  EXPECT_THAT(bad.error().Message(), ::testing::Not(::testing::HasSubstr("aGk")));
+
+  auto version =
+      RequestFlags::Build(*::quorix::keepcask::v1::CreateSecretVersionRequest::descriptor(),
+                          profile, FieldSelection::kCreate);
+  flags::FlagSet vs;
+  vs.AddFlagSet(version->Set());
+  EXPECT_TRUE(vs.Lookup("payload")->Secret());
+  EXPECT_FALSE(vs.Lookup("description")->Secret());
+  EXPECT_FALSE(vs.Lookup("parent-id")->Secret());
 }
 
 TEST_F(DiskCreateFlags, OnlyGivenLevelsAndMembersReachTheRequest) {

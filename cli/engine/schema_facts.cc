@@ -1,5 +1,7 @@
 #include "cli/engine/schema_facts.h"
 
+#include <set>
+
 #include "quorix/annotations.pb.h"
 #include "vosdk/services/comments/schema_comments.h"
 
@@ -81,6 +83,25 @@ std::vector<std::string> Behaviors(const pb::FieldDescriptor& field) {
 bool IsSensitive(const pb::FieldDescriptor& field) {
   return field.options().GetExtension(::quorix::sensitive) ||
          field.options().GetExtension(::quorix::credentials);
+}
+
+namespace {
+
+bool HoldsSensitive(const pb::Descriptor& message, std::set<const pb::Descriptor*>& seen) {
+  if (!seen.insert(&message).second) return false;  // a recursive type, already looked at
+  for (int i = 0; i < message.field_count(); ++i) {
+    const pb::FieldDescriptor& f = *message.field(i);
+    if (IsSensitive(f)) return true;
+    if (f.message_type() != nullptr && HoldsSensitive(*f.message_type(), seen)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool HoldsSensitive(const pb::Descriptor& message) {
+  std::set<const pb::Descriptor*> seen;
+  return HoldsSensitive(message, seen);
 }
 
 const pb::OneofDescriptor* RealOneof(const pb::FieldDescriptor& field) {

@@ -46,6 +46,9 @@ std::vector<std::string> Behaviors(const google::protobuf::FieldDescriptor& fiel
 /// `quorix.sensitive` or `quorix.credentials` is set: the value is a secret.
 bool IsSensitive(const google::protobuf::FieldDescriptor& field);
 
+/// Whether a field of `message`, or of a message below it, is sensitive.
+bool HoldsSensitive(const google::protobuf::Descriptor& message);
+
 /// The oneof the field really belongs to (not the synthetic one of a proto3 `optional`).
 const google::protobuf::OneofDescriptor* RealOneof(const google::protobuf::FieldDescriptor& field);
 

@@ -1,38 +1,20 @@
 #include "cli/engine/secret_files.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <optional>
 
 #include "base/text.h"
-#include "cli/engine/schema_facts.h"
+#include "cli/core/annotations.h"
+#include "cli/flags/builtin_values.h"
+#include "cli/input/input.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::engine {
 
-namespace pb = google::protobuf;
-
 namespace {
 
-bool IsSecret(const FlagField& ff) {
-  return ff.flag != nullptr && ff.field != nullptr && ff.kind == FlagField::Kind::kBound &&
-         !ff.field->is_repeated() && ff.field->type() == pb::FieldDescriptor::TYPE_STRING &&
-         IsSensitive(*ff.field);
-}
-
-void CollectSecrets(const Level& level, std::vector<const flags::Flag*>* out) {
-  for (const FlagField& ff : level.own) {
-    if (IsSecret(ff)) out->push_back(ff.flag);
-  }
-  for (const auto& nested : level.nested) CollectSecrets(*nested, out);
-  for (const OneofGroup& group : level.oneofs) {
-    for (const OneofMember& member : group.members) {
-      if (member.message) CollectSecrets(*member.message, out);
-      if (member.scalar && IsSecret(*member.scalar)) out->push_back(member.scalar->flag);
-    }
-  }
+bool IsJsonList(const flags::Flag& flag) {
+  const std::vector<std::string>* v = flag.Annotation(kJsonList);
+  return v != nullptr && !v->empty() && v->front() == "true";
 }
 
 // One trailing line break ("\n" or "\r\n") is the file's, not the secret's.
@@ -44,30 +26,38 @@ std::string WithoutFinalLineBreak(std::string text) {
   return text;
 }
 
-Result<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(Error("open " + Quote(path) + ": " + std::strerror(errno)));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return Fail(Error("read " + Quote(path) + ": " + std::strerror(errno)));
-  return text.str();
-}
-
 }  // namespace
 
 void SecretFiles::Define(Command& cmd, const RequestFlags& request_flags) {
-  std::vector<const flags::Flag*> secrets;
-  CollectSecrets(request_flags.Root(), &secrets);
-  for (const flags::Flag* secret : secrets) {
+  for (flags::Flag* target : request_flags.Set().Ordered()) {
+    if (!target->Secret()) continue;
+    std::optional<Form> form;
+    std::string usage;
+    const std::string secret(target->Name());
+    if (IsJsonList(*target)) {
+      form = Form::kJsonList;
+      usage = "Read the JSON list of --" + secret +
+              " from this file (\"-\" for standard input), so that the value need not stand "
+              "in the command line.";
+    } else if (target->value().Type() == "bytesBase64") {
+      form = Form::kBytes;
+      usage = "Read --" + secret +
+              " from this file, its raw bytes (\"-\" for standard input), so that the value "
+              "need not stand in the command line.";
+    } else if (target->value().Type() == "string") {
+      form = Form::kText;
+      usage = "Read --" + secret +
+              " from this file (\"-\" for standard input), one trailing line break dropped, "
+              "so that the value need not stand in the command line.";
+    }
+    if (!form) continue;  // a list of strings or a number: no file form for it
     Companion c;
-    c.secret = std::string(secret->Name());
-    c.file = c.secret + "-file";
+    c.secret = secret;
+    c.file = secret + "-file";
+    c.form = *form;
     if (cmd.Flags().Lookup(c.file) != nullptr) continue;  // a request field of that name
     c.path = std::make_unique<std::string>();
-    cmd.Flags().StringVar(c.path.get(), Text(c.file), "",
-                          Text("Read --" + c.secret +
-                               " from this file (\"-\": standard input), which keeps it off "
-                               "the command line"));
+    cmd.Flags().StringVar(c.path.get(), Text(c.file), "", Text(std::move(usage)));
     cmd.MarkFlagsMutuallyExclusive({c.secret, c.file});
     companions_.push_back(std::move(c));
   }
@@ -80,41 +70,53 @@ std::vector<std::string> SecretFiles::SecretFlags() const {
 }
 
 Status SecretFiles::Apply(Command& cmd, std::string_view positional_input) const {
-  bool stdin_taken = positional_input == "-";
+  std::vector<const Companion*> given;
   for (const Companion& c : companions_) {
     const flags::Flag* file = cmd.Flags().Lookup(c.file);
-    if (file == nullptr || !file->Changed()) continue;
-    const std::string& path = *c.path;
-    Result<std::string> text = std::string();
-    std::string source;
-    if (path == "-") {
-      if (stdin_taken) {
-        return Fail(errors::NewBadInputError(
-            Error("--" + c.file + " -: standard input is read for another value already")));
-      }
-      stdin_taken = true;
-      std::istream& in = cmd.InOrStdin();
-      text = std::string(std::istreambuf_iterator<char>(in), {});
-      source = "standard input";
-    } else if (path.empty()) {
-      return Fail(errors::NewBadInputError(Error("--" + c.file + ": no file named")));
-    } else {
-      text = ReadFile(path);
-      source = Quote(path);
+    if (file != nullptr && file->Changed()) given.push_back(&c);
+  }
+  // Who reads standard input is settled before anything is read from it.
+  const Companion* stdin_reader = nullptr;
+  for (const Companion* c : given) {
+    if (c->path->empty()) {
+      return Fail(errors::NewBadInputError(Error("--" + c->file + ": no file named")));
     }
-    if (!text) {
-      return Fail(errors::NewBadInputError(Error::Wrap("read --" + c.file, text.error())));
-    }
-    std::string secret = WithoutFinalLineBreak(std::move(*text));
-    if (secret.empty()) {
-      return Fail(errors::NewBadInputError(
-          Error("--" + c.file + ": " + source + " holds no value for --" + c.secret)));
-    }
-    if (Status s = cmd.Flags().Set(c.secret, secret); !s) {
-      // The flag's own parse error could quote the value; the secret stays out of it.
+    if (*c->path != "-") continue;
+    if (positional_input == "-") {
       return Fail(
-          errors::NewBadInputError(Error("--" + c.file + ": not a value of --" + c.secret)));
+          errors::NewBadInputError(Error("standard input holds the request input (\"-\"), so --" +
+                                         c->file + " cannot read it too")));
     }
+    if (stdin_reader != nullptr) {
+      return Fail(errors::NewBadInputError(Error("--" + stdin_reader->file + " and --" + c->file +
+                                                 " cannot both read standard input")));
+    }
+    stdin_reader = c;
+  }
+  for (const Companion* c : given) {
+    auto data = io::ReadFlagFile(cmd.InOrStdin(), *c->path, c->file);
+    if (!data) return Fail(data.error());
+    std::string value;
+    switch (c->form) {
+      case Form::kText:
+        value = WithoutFinalLineBreak(std::move(*data));
+        if (value.empty()) {
+          const std::string source = *c->path == "-" ? "standard input" : Quote(*c->path);
+          return Fail(errors::NewBadInputError(
+              Error("--" + c->file + ": " + source + " holds no value for --" + c->secret)));
+        }
+        break;
+      case Form::kBytes:
+        value = flags::EncodeBase64(*data);
+        break;
+      case Form::kJsonList:
+        value = std::move(*data);
+        break;
+    }
+    // The flag takes the value as it would from the command line, and so is marked given;
+    // a secret flag's own error never quotes the value.
+    if (Status s = cmd.Flags().Set(c->secret, value); !s)
+      return Fail(errors::NewBadInputError(Error::Wrap("--" + c->file, s.error())));
   }
   return Ok();
 }

@@ -1,5 +1,6 @@
 // SecretFiles over the MLflow create request, whose admin password is the one sensitive
-// string: which flags get a companion, and what Apply makes of files and standard input.
+// string, and over requests with sensitive bytes and JSON lists: which flags get a
+// companion, and what Apply makes of files and standard input by the field's type.
 #include "cli/engine/secret_files.h"
 
 #include <gmock/gmock.h>
@@ -13,6 +14,9 @@
 
 #include "base/error_matchers.h"
 #include "cli/core/command.h"
+#include "cli/flags/builtin_values.h"
+#include "quorix/keepcask/v1/secret_version_service.pb.h"
+#include "quorix/kms/v1/symmetric_crypto_service.pb.h"
 #include "quorix/msp/mlflow/v1alpha1/cluster_service.pb.h"
 #include "quorix/msp/postgresql/v1alpha1/cluster_service.pb.h"
 
@@ -62,7 +66,7 @@ class SecretFilesTest : public ::testing::Test {
   std::string dir_;
 };
 
-TEST_F(SecretFilesTest, OnlySensitiveStringsGetACompanion) {
+TEST_F(SecretFilesTest, OnlySecretFlagsGetACompanion) {
   EXPECT_THAT(secrets_.SecretFlags(), ElementsAre("admin-password"));
   const flags::Flag* file = cmd_.Flags().Lookup("admin-password-file");
   ASSERT_NE(file, nullptr);
@@ -116,17 +120,85 @@ TEST_F(SecretFilesTest, NothingIsReadWhenTheCompanionIsNotGiven) {
 
 TEST_F(SecretFilesTest, MistakesAreBadInputWithoutTheText) {
   const std::string missing = dir_ + "/missing";
-  EXPECT_THAT(Given(missing), IsErrorWithMessage("read --admin-password-file: open \"" + missing +
-                                                 "\": No such file or directory"));
+  EXPECT_THAT(Given(missing), IsErrorWithMessage("read --admin-password-file: open " + missing +
+                                                 ": no such file or directory"));
   const std::string empty = File("empty", "\n");
   EXPECT_THAT(Given(empty), IsErrorWithMessage("--admin-password-file: \"" + empty +
                                                "\" holds no value for --admin-password"));
   EXPECT_THAT(Given(""), IsErrorWithMessage("--admin-password-file: no file named"));
   in_.str("secret");
   EXPECT_THAT(Given("-", "-"),
-              IsErrorWithMessage(
-                  "--admin-password-file -: standard input is read for another value already"));
+              IsErrorWithMessage("standard input holds the request input (\"-\"), so "
+                                 "--admin-password-file cannot read it too"));
   EXPECT_FALSE(PasswordGiven());
+  EXPECT_EQ(in_.tellg(), 0);  // refused before anything was read
+}
+
+// One command whose request holds secrets of every form: the companions follow the
+// request flags, and what each reads becomes its flag's value by the field's type.
+class SecretFormsTest : public SecretFilesTest {
+ protected:
+  struct Built {
+    std::unique_ptr<RequestFlags> rf;
+    std::unique_ptr<Command> cmd;
+    SecretFiles secrets;
+  };
+  static std::unique_ptr<Built> Build(const google::protobuf::Descriptor& request) {
+    auto b = std::make_unique<Built>();
+    b->rf = RequestFlags::Build(request, kProfile, FieldSelection::kCreate);
+    b->cmd = std::make_unique<Command>("create");
+    b->cmd->Flags().AddFlagSet(b->rf->Set());
+    b->secrets.Define(*b->cmd, *b->rf);
+    return b;
+  }
+};
+
+TEST_F(SecretFormsTest, BytesKeepEveryByteAndJsonListsTheirText) {
+  auto encrypt = Build(*::quorix::kms::v1::SymmetricEncryptRequest::descriptor());
+  EXPECT_THAT(encrypt->secrets.SecretFlags(), ElementsAre("aad-context", "plaintext"));
+  auto version = Build(*::quorix::keepcask::v1::CreateSecretVersionRequest::descriptor());
+  EXPECT_THAT(version->secrets.SecretFlags(), ElementsAre("payload"));
+
+  const std::string raw("\x00\x01\xff line\r\n", 10);
+  const std::string list = R"([{"key": "k", "text_value": "v"}])"
+                           "\n";
+  const struct {
+    Built* built;
+    std::string flag;
+    std::string text;
+    std::string want;
+  } cases[] = {
+      // Raw bytes: the trailing line break is part of the data, and so is a lone one.
+      {encrypt.get(), "plaintext", raw, flags::EncodeBase64(raw)},
+      {encrypt.get(), "aad-context", "\n", flags::EncodeBase64("\n")},
+      {encrypt.get(), "plaintext", "", ""},  // an empty plaintext is a plaintext
+      {version.get(), "payload", list, list},
+  };
+  for (const auto& c : cases) {
+    Command& cmd = *c.built->cmd;
+    cmd.Flags().Lookup(c.flag)->SetChanged(false);
+    ASSERT_THAT(cmd.Flags().Set(c.flag + "-file", File("f", c.text)), IsOk());
+    ASSERT_THAT(c.built->secrets.Apply(cmd, ""), IsOk()) << c.flag;
+    EXPECT_EQ(cmd.Flags().Lookup(c.flag)->value().String(), c.want) << c.flag;
+    EXPECT_TRUE(cmd.Flags().Lookup(c.flag)->Changed()) << c.flag;
+    ASSERT_THAT(cmd.Flags().Set(c.flag + "-file", ""), IsOk());
+    cmd.Flags().Lookup(c.flag + "-file")->SetChanged(false);
+  }
+  auto bound = encrypt->rf->Apply(nullptr);
+  ASSERT_TRUE(bound) << bound.error().Message();
+}
+
+TEST_F(SecretFormsTest, TwoCompanionsCannotShareStandardInput) {
+  auto encrypt = Build(*::quorix::kms::v1::SymmetricEncryptRequest::descriptor());
+  std::istringstream in("data");
+  encrypt->cmd->SetIn(&in);
+  ASSERT_THAT(encrypt->cmd->Flags().Set("plaintext-file", "-"), IsOk());
+  ASSERT_THAT(encrypt->cmd->Flags().Set("aad-context-file", "-"), IsOk());
+  EXPECT_THAT(encrypt->secrets.Apply(*encrypt->cmd, ""),
+              IsErrorWithMessage(
+                  "--aad-context-file and --plaintext-file cannot both read standard input"));
+  EXPECT_EQ(in.tellg(), 0);
+  EXPECT_FALSE(encrypt->cmd->Flags().Lookup("plaintext")->Changed());
 }
 
 }  // namespace

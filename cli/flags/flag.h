@@ -75,6 +75,10 @@ class Flag {
   bool Hidden() const { return hidden_; }
   void SetHidden(bool hidden) { hidden_ = hidden; }
 
+  /// A secret's flag: errors name the flag but never repeat its value.
+  bool Secret() const { return secret_; }
+  void SetSecret(bool secret) { secret_ = secret; }
+
   /// Non-empty for a deprecated flag: the message printed when it is used.
   std::string_view Deprecated() const { return deprecated_; }
   void SetDeprecated(Text message) { deprecated_ = std::move(message); }
@@ -116,6 +120,7 @@ class Flag {
   char shorthand_;
   bool changed_ = false;
   bool hidden_ = false;
+  bool secret_ = false;
 };
 
 }  // namespace quorix::cli::flags

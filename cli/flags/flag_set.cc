@@ -311,6 +311,12 @@ std::ostream& FlagSet::Output() const { return output_ ? *output_ : std::cerr; }
 Status FlagSet::SetFlag(Flag& flag, std::string_view value) {
   Status s = flag.value().Set(value);
   if (!s) {
+    // A secret stays out of the error report, which may reach a terminal log or a CI page.
+    if (flag.Secret()) {
+      return Fail(Error::WithCause(fmt::format("invalid argument for {} flag: {}",
+                                               Quote(flag.DisplayName()), s.error().Message()),
+                                   s.error()));
+    }
     return Fail(Error::WithCause(fmt::format("invalid argument {} for {} flag: {}", Quote(value),
                                              Quote(flag.DisplayName()), s.error().Message()),
                                  s.error()));

@@ -120,6 +120,25 @@ TEST_F(ParseTest, Errors) {
   }
 }
 
+// A secret's flag names itself in the error but never repeats the value it was given.
+TEST(FlagSetTest, ASecretsValueStaysOutOfTheError) {
+  FlagSet fs("test");
+  std::string plain;
+  std::string secret;
+  fs.BytesBase64Var(&plain, "data", "", "");
+  fs.BytesBase64Var(&secret, "plaintext", "", "").SetSecret(true);
+  EXPECT_THAT(fs.Parse(Words({"--data", "c2Vj!mV0"})),
+              IsErrorWithMessage("invalid argument \"c2Vj!mV0\" for \"--data\" flag: illegal "
+                                 "base64 data at input byte 4"));
+  EXPECT_THAT(
+      fs.Parse(Words({"--plaintext=c2Vj!mV0"})),
+      IsErrorWithMessage(
+          "invalid argument for \"--plaintext\" flag: illegal base64 data at input byte 4"));
+  EXPECT_FALSE(fs.Lookup("plaintext")->Changed());
+  EXPECT_THAT(fs.Set("plaintext", "c2Vj!mV0"),
+              IsErrorWithMessage(testing::Not(testing::HasSubstr("c2Vj"))));
+}
+
 TEST_F(ParseTest, HelpIsReportedWhenNotDefined) {
   EXPECT_THAT(fs_.Parse(Words({"--help"})), IsErrorKind<HelpRequested>());
   EXPECT_THAT(fs_.Parse(Words({"-vh"})), IsErrorKind<HelpRequested>());

@@ -315,6 +315,21 @@ Result<std::optional<Input>> ReadInput(std::istream& in, std::string_view positi
   return std::optional<Input>(std::move(input));
 }
 
+Result<std::string> ReadFlagFile(std::istream& in, std::string_view path,
+                                 std::string_view flag_name) {
+  const Result<size_t> max_bytes = MaxInputBytes();
+  if (!max_bytes) return Fail(BadInput(max_bytes.error()));
+  std::string data;
+  Status s = path == "-" ? ReadStream(in, *max_bytes, &data) : ReadFile(path, *max_bytes, &data);
+  if (!s) return Fail(BadInput(Error::Wrap(fmt::format("read --{}", flag_name), s.error())));
+  if (data.size() > *max_bytes) {
+    return Fail(BadInput(
+        Error(fmt::format("--{} is larger than {} bytes, the largest request accepted ({})",
+                          flag_name, *max_bytes, kMaxInputBytesEnv))));
+  }
+  return data;
+}
+
 Status UnmarshalInput(std::istream& in, std::string_view positional, pb::Message* message, std::string_view file) {
   auto input = ReadInput(in, positional, file);
   if (!input) return Fail(BadInput(input.error()));

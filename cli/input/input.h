@@ -74,6 +74,12 @@ Result<size_t> MaxInputBytes();
 /// decoded or sent.
 Result<std::optional<Input>> ReadInput(std::istream& in, std::string_view positional, std::string_view file);
 
+/// Reads the whole of `path` ("-" for `in`) as it is, for a flag's value read from a file
+/// (`flag_name`, without dashes, names it in errors). The same limit as ReadInput: a longer
+/// file fails once one byte past it is read. Errors are BadInputErrors.
+Result<std::string> ReadFlagFile(std::istream& in, std::string_view path,
+                                 std::string_view flag_name);
+
 /// Fills `message` from the document, if there is one (the message is first cleared);
 /// leaves it untouched when there is none.
 Status UnmarshalInput(std::istream& in, std::string_view positional, google::protobuf::Message* message,

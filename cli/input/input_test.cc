@@ -265,6 +265,32 @@ TEST_F(UnmarshalInputTest, SizeLimit) {
   }
 }
 
+// A flag's value read from a file is its bytes exactly, NULs and bytes that are no UTF-8
+// included, from a file or from standard input; a missing or too long one is bad input.
+TEST_F(UnmarshalInputTest, FlagFilesAreReadByteForByte) {
+  const std::string binary("\x00\xff\xfe\n\r\n{\"x\":1}\x00 ", 14);
+  const std::filesystem::path path = dir_ / "secret.bin";
+  std::ofstream(path, std::ios::binary) << binary;
+  auto from_file = ReadFlagFile(no_stdin_, path.string(), "plaintext-file");
+  ASSERT_THAT(from_file, IsOk());
+  EXPECT_EQ(*from_file, binary);
+  std::istringstream in(binary);
+  auto from_stdin = ReadFlagFile(in, "-", "plaintext-file");
+  ASSERT_THAT(from_stdin, IsOk());
+  EXPECT_EQ(*from_stdin, binary);
+
+  const std::string missing = (dir_ / "missing.bin").string();
+  auto gone = ReadFlagFile(no_stdin_, missing, "plaintext-file");
+  EXPECT_THAT(gone, IsErrorWithMessage("read --plaintext-file: open " + missing +
+                                       ": no such file or directory"));
+  EXPECT_THAT(gone, IsErrorKind<errors::BadInputError>());
+  const ScopedLimit limit("8");
+  auto large = ReadFlagFile(no_stdin_, path.string(), "plaintext-file");
+  EXPECT_THAT(large, IsErrorWithMessage("--plaintext-file is larger than 8 bytes, the largest "
+                                        "request accepted (QUORIX_MAX_INPUT_BYTES)"));
+  EXPECT_THAT(large, IsErrorKind<errors::BadInputError>());
+}
+
 TEST_F(UnmarshalInputTest, ABadSizeLimitIsBadInput) {
   for (const char* setting : {"0", "-5", "4MiB", "1e6", "12 34", "99999999999999999999999"}) {
     const ScopedLimit limit(setting);

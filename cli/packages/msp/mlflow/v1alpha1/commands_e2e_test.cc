@@ -166,8 +166,8 @@ TEST_F(MlflowTest, SecretFileMistakesFailBeforeAnyCall) {
       {{"--admin-password-file", cli_.HomePath("missing")},
        "",
        2,
-       "read --admin-password-file: open \"" + cli_.HomePath("missing") +
-           "\": No such file or directory"},
+       "read --admin-password-file: open " + cli_.HomePath("missing") +
+           ": no such file or directory"},
       {{"--admin-password-file", empty},
        "",
        2,
@@ -185,7 +185,8 @@ TEST_F(MlflowTest, SecretFileMistakesFailBeforeAnyCall) {
       {{"--admin-password-file", "-", "-"},
        std::string("{}\n"),
        2,
-       "--admin-password-file -: standard input is read for another value already"},
+       "standard input holds the request input (\"-\"), so --admin-password-file cannot read "
+       "it too"},
   };
   for (const auto& c : cases) {
     e2e::RunResult r = Cluster(Create(c.more), c.input);
