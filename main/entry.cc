@@ -14,6 +14,7 @@
 #include "cli/commands/iam/iam_commands.h"
 #include "cli/commands/logging/logging_commands.h"
 #include "cli/commands/profile/profile_command.h"
+#include "cli/commands/registry/registry_commands.h"
 #include "cli/commands/update/update_command.h"
 #include "cli/commands/version/version_command.h"
 #include "cli/engine/attached_commands.h"
@@ -126,6 +127,9 @@ int Run(int argc, char** argv, const TreeExtension& extend) {
     ChildOrNew(ChildOrNew(de8v, "v1"), "node-group");
     if (Status s = cli::de8v::AddCustomCommands(*root); !s) Abort(s.error());
   }
+  // The Docker credential helper commands join the registry service group.
+  ChildOrNew(*root, "registry");
+  if (Status s = cli::registry::AddCustomCommands(*root); !s) Abort(s.error());
   if (extend) extend(*root);
 
   cli::operationwait::SetBeforeWaitHook(

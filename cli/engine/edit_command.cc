@@ -160,17 +160,30 @@ class EditCommand {
     ResolveMethods();
     cmd.Flags().StringVar(&editor_, "editor", "", kEditorUsage);
     if (fetch_ != nullptr) {
-      // The fetch request's own flags, bound to its top-level texts, with their schema
-      // comments as help texts (none where the schema has none).
+      // The fetch request's own flags, bound to its top-level texts, 64-bit integers and
+      // booleans (a get's resource version), with their schema comments as help texts
+      // (none where the schema has none).
       const pb::Descriptor* type = fetch_->input_type();
       for (int i = 0; i < type->field_count(); ++i) {
         const pb::FieldDescriptor* f = type->field(i);
-        if (f->cpp_type() != pb::FieldDescriptor::CPPTYPE_STRING || f->is_repeated() ||
-            f->type() == pb::FieldDescriptor::TYPE_BYTES)
-          continue;
-        bound_.push_back({f, std::make_unique<std::string>()});
-        fetch_flags_.StringVar(bound_.back().value.get(), SnakeToKebab(f->name()), "",
-                               Text::Borrowed(CommentOf(f->full_name())));
+        if (f->is_repeated() || f->type() == pb::FieldDescriptor::TYPE_BYTES) continue;
+        const std::string name = SnakeToKebab(f->name());
+        const Text usage = Text::Borrowed(CommentOf(f->full_name()));
+        auto bound = std::make_unique<BoundField>(f);
+        switch (f->cpp_type()) {
+          case pb::FieldDescriptor::CPPTYPE_STRING:
+            fetch_flags_.StringVar(&bound->text, name, "", usage);
+            break;
+          case pb::FieldDescriptor::CPPTYPE_INT64:
+            fetch_flags_.Int64Var(&bound->number, name, 0, usage);
+            break;
+          case pb::FieldDescriptor::CPPTYPE_BOOL:
+            fetch_flags_.BoolVar(&bound->flag, name, false, usage);
+            break;
+          default:
+            continue;
+        }
+        bound_.push_back(std::move(bound));
       }
       cmd.Flags().AddFlagSet(fetch_flags_);
     }
@@ -208,8 +221,7 @@ class EditCommand {
     const log::Logger& logger = (*deps)->logger;
 
     std::unique_ptr<pb::Message> fetch_request = NewMessage(fetch_->input_type());
-    for (const BoundField& b : bound_)
-      fetch_request->GetReflection()->SetString(fetch_request.get(), b.field, *b.value);
+    for (const auto& b : bound_) b->CopyTo(fetch_request.get());
     auto fetch = [&]() -> Result<std::unique_ptr<pb::Message>> {
       std::unique_ptr<pb::Message> resource = NewMessage(fetch_->output_type());
       if (auto c = CallMethod(*sdk, *fetch_row_, ctx, *fetch_request, resource.get()); !c)
@@ -338,9 +350,29 @@ class EditCommand {
   }
 
  private:
+  // One flag of the fetch request and the cell it is bound to.
   struct BoundField {
+    explicit BoundField(const pb::FieldDescriptor* f) : field(f) {}
+    void CopyTo(pb::Message* request) const {
+      const pb::Reflection* r = request->GetReflection();
+      switch (field->cpp_type()) {
+        case pb::FieldDescriptor::CPPTYPE_STRING:
+          r->SetString(request, field, text);
+          break;
+        case pb::FieldDescriptor::CPPTYPE_INT64:
+          r->SetInt64(request, field, number);
+          break;
+        case pb::FieldDescriptor::CPPTYPE_BOOL:
+          r->SetBool(request, field, flag);
+          break;
+        default:
+          break;
+      }
+    }
     const pb::FieldDescriptor* field;
-    std::unique_ptr<std::string> value;
+    std::string text;
+    int64_t number = 0;
+    bool flag = false;
   };
 
   void ResolveMethods() {
@@ -402,7 +434,7 @@ class EditCommand {
   std::string editor_;
   bool async_ = false;
   flags::FlagSet fetch_flags_;
-  std::vector<BoundField> bound_;
+  std::vector<std::unique_ptr<BoundField>> bound_;
   /// Its flags are bound into it, so it never moves.
   std::unique_ptr<PreflightStep> preflight_;
 };

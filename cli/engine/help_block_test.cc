@@ -107,7 +107,9 @@ TEST(PrinterLayout, FlagsWithoutTextHaveNoColumn) {
 TEST(PrinterLayout, ARequiredOneofOfOneMemberShowsTheMemberAlone) {
   const std::string block =
       Block(*::quorix::dns::v1::CreateZoneRequest::descriptor(), PrinterProfile());
-  EXPECT_THAT(block, HasSubstr("\n    Vpc [required]:\n"
+  // The member's heading carries the member field's comment.
+  EXPECT_THAT(block, HasSubstr("\n    Vpc [required]: "));
+  EXPECT_THAT(block, HasSubstr(" A VPC zone, which is only visible from a virtual network (VPC).\n"
                                "      --vpc-primary-network-id <value> (string)"));
   EXPECT_THAT(block, Not(HasSubstr("one of")));
   // The other layout keeps the group heading.
@@ -301,7 +303,7 @@ TEST(OneofHeadingRequired, InARequiredFieldOnly) {
   EXPECT_THAT(Block(*update, profile, FieldSelection::kUpdate), HasSubstr("    IpSpec one of: "));
   // A lone member stands for its required oneof in a required field.
   EXPECT_THAT(Block(*::quorix::dns::v1::CreateZoneRequest::descriptor(), profile),
-              HasSubstr("    Vpc [required]:\n"));
+              HasSubstr("    Vpc [required]: "));
   // ... and not where the field holding it is optional (an update's spec), though the
   // member is the oneof's only choice.
   const auto* credentials = ::quorix::iam::v1::UpdateFederatedCredentialsRequest::descriptor();

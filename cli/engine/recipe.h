@@ -107,6 +107,12 @@ struct ServiceRecipe {
   /// --dry-run and --auto-approve and run the check before their call
   /// (cli/terminal/interactive/preflight.h); the method keeps a command of its own.
   std::string_view preflight_method = {};
+  /// Whether the service's commands hang directly in the version group instead of in a
+  /// resource group of their own (the group is built and then dissolved, so its commands
+  /// are exactly those of a group): `quorix registry v1 get` rather than
+  /// `quorix registry v1 registry get`, which the version pass then lifts to
+  /// `quorix registry get`.
+  bool in_version_group = false;
 };
 
 /// One generated package: a version group of one API version.

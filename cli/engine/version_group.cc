@@ -83,8 +83,14 @@ std::unique_ptr<Command> BuildResourceGroup(const PackageRecipe& package_recipe,
 
 std::unique_ptr<Command> BuildVersionGroup(const PackageRecipe& package) {
   std::unique_ptr<Command> version = NewGroup(package.version);
-  for (const ServiceRecipe& service : package.services)
-    version->AddCommand(BuildResourceGroup(package, service));
+  for (const ServiceRecipe& service : package.services) {
+    std::unique_ptr<Command> group = BuildResourceGroup(package, service);
+    if (service.in_version_group) {
+      version->AddCommands(group->TakeCommands());
+    } else {
+      version->AddCommand(std::move(group));
+    }
+  }
   return version;
 }
 

@@ -18,7 +18,8 @@ namespace quorix::cli::engine {
 std::unique_ptr<Command> BuildResourceGroup(const PackageRecipe& package,
                                             const ServiceRecipe& service);
 
-/// The version group with the resource groups of every service of `package`.
+/// The version group with the resource groups of every service of `package` (a service
+/// marked `in_version_group` contributes its group's commands instead of the group).
 std::unique_ptr<Command> BuildVersionGroup(const PackageRecipe& package);
 
 }  // namespace quorix::cli::engine

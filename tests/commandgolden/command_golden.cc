@@ -202,7 +202,8 @@ std::string DescribeEditAndOperationCommands(cli::Command& root, const std::stri
         std::vector<std::string>{"operation"}, std::vector<std::string>{"operation", "get"},
         std::vector<std::string>{"operation", "list"},
         std::vector<std::string>{"operation", "wait"}}) {
-    std::vector<std::string> path = {group};
+    std::vector<std::string> path;
+    if (!group.empty()) path.push_back(group);
     path.insert(path.end(), tail.begin(), tail.end());
     cli::Command* cmd = LookupCommand(root, path);
     if (cmd == nullptr) {

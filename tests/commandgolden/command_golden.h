@@ -110,7 +110,8 @@ std::string DescribeMethodCommand(cli::Command& cmd);
 /// The edit and operation commands of `group` below `root`, as the golden files
 /// testdata/<group>-edit-and-operations.txt hold them: for edit, edit-by-name, operation and
 /// its get, list and wait, the path, use line, Short, annotations, flags and flag usages
-/// ("== (no <name>)" for a command the group does not have).
+/// ("== (no <name>)" for a command the group does not have). An empty `group` names `root`
+/// itself (a version group that holds a service's commands directly).
 std::string DescribeEditAndOperationCommands(cli::Command& root, const std::string& group);
 
 }  // namespace quorix::testing

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "cli/core/annotations.h"
+#include "cli/runtime/aliasing/alias.h"
 
 namespace quorix::cli::docs {
 namespace {
@@ -54,10 +55,16 @@ Status PrintCommand(Command& cmd, std::ostream& out) {
 
 std::string LocalFlagsUsage(Command& cmd) {
   std::ostringstream buffer;
+  // An alias shows the help of its original, which writes to the original's stream.
+  Command* original = aliasing::ResolveOriginal(cmd);
+  if (original == &cmd) original = nullptr;
   std::ostream& restore = cmd.OutOrStdout();
+  std::ostream* restore_original = original != nullptr ? &original->OutOrStdout() : nullptr;
   cmd.SetOut(&buffer);
+  if (original != nullptr) original->SetOut(&buffer);
   (void)cmd.Help();
   cmd.SetOut(&restore);
+  if (original != nullptr) original->SetOut(restore_original);
   std::string out;
   bool collecting = false;
   ForEachLine(buffer.str(), [&](std::string_view line) {

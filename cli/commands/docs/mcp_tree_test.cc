@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli/core/annotations.h"
+#include "cli/runtime/aliasing/alias.h"
 #include "cli/usage/help.h"
 
 namespace quorix::cli::docs {
@@ -84,6 +85,33 @@ TEST_F(MCPTreeTest, WritesEveryCommandWithItsChildrenOrItsFlagLines) {
             "\n");
   // Each command writes to the given output afterwards.
   EXPECT_EQ(&root_.Commands()[0]->OutOrStdout(), &out);
+}
+
+// An alias of a leaf (a lifted command's alias under its version group) shows its original's
+// help, which the original writes to its own stream: after the original was listed that is
+// the tree's output, and the alias's flag lines must still come out in their place.
+TEST_F(MCPTreeTest, AnAliasOfALeafListsItsOriginalsFlagLinesInItsPlace) {
+  Command& compute = *root_.Commands()[0];
+  Command* get = nullptr;
+  for (const auto& c : compute.Commands()) {
+    if (c->Name() != "disk") continue;
+    for (const auto& leaf : c->Commands())
+      if (leaf->Name() == "get") get = leaf.get();
+  }
+  ASSERT_NE(get, nullptr);
+  auto v1 = Cmd("v1", nullptr);
+  v1->AddCommand(aliasing::NewAlias(*get, Text(std::string("get"))));
+  compute.AddCommand(std::move(v1));
+  ::setenv("QUORIX_OLD_HELP", "1", 1);
+  std::ostringstream out;
+  ASSERT_TRUE(PrintMCPCommandsTree(compute, out).has_value());
+  ::unsetenv("QUORIX_OLD_HELP");
+  const std::string text = out.str();
+  EXPECT_EQ(text.find("Usage:"), std::string::npos) << text;
+  const size_t alias = text.find("quorix compute v1 get");
+  ASSERT_NE(alias, std::string::npos) << text;
+  EXPECT_NE(text.find("      --id string   the disk\n", alias), std::string::npos) << text;
+  EXPECT_EQ(text.find("--async"), std::string::npos) << text;
 }
 
 // A generated command sets its own template help in its flags builder; the tree is walked

@@ -1,0 +1,142 @@
+#include "cli/commands/registry/credential_helper.h"
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <istream>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "cli/commands/registry/docker_config.h"
+#include "vosdk/config/fileutil/file_io.h"
+#include "vosdk/config/fileutil/rewrite_file.h"
+
+namespace quorix::cli::registry {
+namespace {
+
+namespace fileutil = vosdk::config::fileutil;
+
+// The command the script runs: plain in the default path, quoted where the shell looks it
+// up on the PATH.
+constexpr std::string_view kCommand = "quorix";
+
+// "2026/12/17 20:40:16 " in local time, as the process-wide logger of the tool writes it.
+std::string LogPrefix(Timestamp now) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(now));
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S ", &local);
+  return text;
+}
+
+}  // namespace
+
+std::string HelperScript() {
+  return fmt::format(
+      "#!/bin/bash\n"
+      "\n"
+      "# XRQ holds the path to the {0} executable, by default the one in this script's "
+      "directory.\n"
+      "XRQ=${{XRQ:=\"$(dirname \"$0\")/{0}\"}}\n"
+      "\n"
+      "# The executable is taken from the PATH when it was not set explicitly and does not "
+      "exist in the same directory.\n"
+      "if ! [ -e \"$XRQ\" ]; then\n"
+      "    XRQ=\"{0}\"\n"
+      "fi\n"
+      "\n"
+      "case \"$1\" in\n"
+      "    get)\n"
+      "        exec \"$XRQ\" registry docker-credential \"$@\"\n"
+      "        ;;\n"
+      "    store|erase)\n"
+      "        # Ignore writes, but report success.\n"
+      "        exit 0\n"
+      "        ;;\n"
+      "    *)\n"
+      "        echo \"unsupported operation: $1\" >&2\n"
+      "        exit 1\n"
+      "        ;;\n"
+      "esac",
+      kCommand);
+}
+
+Result<std::string> BinPath(const std::string& executable) {
+  char resolved[PATH_MAX];
+  if (::realpath(executable.c_str(), resolved) == nullptr) {
+    return Fail(Error::Wrap("unable to resolve symlink",
+                            fileutil::PathError("realpath", executable, errno)));
+  }
+  std::string path(resolved);
+  const size_t slash = path.rfind('/');
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+Result<std::string> SaveCredHelper(const std::string& executable) {
+  auto dir = BinPath(executable);
+  if (!dir) return Fail(Error::Wrap("unable to get executable path", dir.error()));
+  const std::string path = *dir + "/" + std::string(kHelperFileName);
+  // Docker runs the script as the user: it must be executable and writable by no one else,
+  // whatever an earlier file allowed.
+  if (Status s = fileutil::WriteFileAtomic(path, HelperScript(), 0755); !s) {
+    return Fail(Error::Wrap("unable to write to file", s.error()));
+  }
+  return path;
+}
+
+Status RunConfigureHelper(const ConfigureHelperDeps& deps) {
+  if (auto script = SaveCredHelper(deps.executable); !script) {
+    return Fail(Error::Wrap("update credhelper", script.error()));
+  }
+  auto path = DockerConfigPath("", deps.docker_config_env, deps.home);
+  if (!path) return Fail(Error::Wrap("credheper cfg path retrieval failed", path.error()));
+  const auto save_error = [](Error e) { return Error::Wrap("couldn't save credhelper cfg", e); };
+  struct stat st {};
+  if (::stat(path->c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return Fail(save_error(Error(*path + " is not file")));
+  } else if (errno != ENOENT) {
+    return Fail(save_error(fileutil::PathError("stat", *path, errno)));
+  }
+  fileutil::RewriteOptions options{
+      .what = "docker config",
+      .new_mode = 0600,
+      .keep_mode = false,
+      .make_dirs = 0755,
+      .on_error = [&](fileutil::RewriteStep, Error e) { return save_error(std::move(e)); },
+  };
+  return fileutil::RewriteFile(
+      *path,
+      [&](const std::optional<std::string>& current) -> Result<std::optional<std::string>> {
+        auto config = ParseDockerConfig(current, *path);
+        if (!config) return Fail(Error::Wrap("couldn't load credhelper cfg", config.error()));
+        AddRegistryHelpers(*config);
+        *deps.io.err << LogPrefix(deps.io.now())
+                     << (current ? "replacing config " : "creating new config ") << *path << "\n";
+        deps.io.err->flush();
+        return std::optional<std::string>(RenderDockerConfig(*config));
+      },
+      options);
+}
+
+Status RunCredentialGet(const CredentialGetDeps& deps) {
+  auto token = deps.token();
+  if (!token) return Fail(token.error());
+  std::string server_url;
+  if (!(*deps.io.in >> server_url)) return Fail(Error("no server URL on standard input"));
+  nlohmann::ordered_json answer;
+  answer["ServerURL"] = server_url;
+  answer["Username"] = "iam";
+  answer["Secret"] = token->token;
+  *deps.io.out << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  deps.io.out->flush();
+  if (!*deps.io.out) return Fail(Error("write the credentials: output error"));
+  return Ok();
+}
+
+}  // namespace quorix::cli::registry

@@ -1,0 +1,14 @@
+// The DNS v1 package as data: its profile and its recipe.
+#ifndef QUORIX_CLI_PACKAGES_DNS_V1_RECIPE_H_
+#define QUORIX_CLI_PACKAGES_DNS_V1_RECIPE_H_
+
+#include "cli/engine/recipe.h"
+
+namespace quorix::cli::generated::dns::v1 {
+
+/// The recipe of the DNS v1 version group.
+const engine::PackageRecipe& Recipe();
+
+}  // namespace quorix::cli::generated::dns::v1
+
+#endif  // QUORIX_CLI_PACKAGES_DNS_V1_RECIPE_H_
