@@ -15,6 +15,7 @@
 #include "cli/commands/logging/logging_commands.h"
 #include "cli/commands/profile/profile_command.h"
 #include "cli/commands/registry/registry_commands.h"
+#include "cli/commands/tunnel/tunnel_commands.h"
 #include "cli/commands/update/update_command.h"
 #include "cli/commands/version/version_command.h"
 #include "cli/engine/attached_commands.h"
@@ -130,6 +131,12 @@ int Run(int argc, char** argv, const TreeExtension& extend) {
   // The Docker credential helper commands join the registry service group.
   ChildOrNew(*root, "registry");
   if (Status s = cli::registry::AddCustomCommands(*root); !s) Abort(s.error());
+  // The tunnel methods, connect and ssh-config directly under `tunnel`; a build without
+  // the tunnel package still offers the two under a group of their own.
+  {
+    ChildOrNew(ChildOrNew(*root, "tunnel"), "v1");
+    if (Status s = cli::tunnel::OverrideCommands(*root); !s) Abort(s.error());
+  }
   if (extend) extend(*root);
 
   cli::operationwait::SetBeforeWaitHook(

@@ -38,7 +38,10 @@ std::pair<std::string, std::string> PlaceholderAndType(const FlagField& ff, cons
     case HelpBlockTypes::kPrinterTypes:
       if (ff.kind == FlagField::Kind::kJsonList) return usage::PrintType("json array");
       if (ff.kind == FlagField::Kind::kEnum) return usage::PrintType("string");
-      if (ff.kind == FlagField::Kind::kEnumList) return usage::PrintType("stringSlice");
+      if (ff.kind == FlagField::Kind::kEnumList) {
+        return usage::PrintType(
+            p.help_style.enum_list_type == HelpEnumListType::kString ? "string" : "stringSlice");
+      }
       // The help names the base64 kind in lower case.
       if (ff.flag->value().Type() == "bytesBase64") return {"<value>", "bytesbase64"};
       return usage::PrintType(ff.flag->value().Type());

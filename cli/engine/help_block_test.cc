@@ -10,6 +10,7 @@
 
 #include "cli/engine/request_flags.h"
 #include "quorix/billing/v1/pricing_policy_service.pb.h"
+#include "quorix/billing/v1alpha1/calculator_service.pb.h"
 #include "quorix/common/v1/metadata.pb.h"
 #include "quorix/compute/v1/disk_service.pb.h"
 #include "quorix/compute/v1/image_service.pb.h"
@@ -91,10 +92,15 @@ TEST(PrinterLayout, PublicKeyCreateListsItsLevelsInThePrintersColumns) {
 TEST(PrinterLayout, PricingPolicyCreateShowsTheLoneVersionMembersAsRequiredLevels) {
   Profile profile = PrinterProfile();
   profile.required_mark = RequiredMark::kAncestorChain;
-  EXPECT_THAT(Block(*::quorix::billing::v1::CreatePricingPolicyRequest::descriptor(), profile),
-              HasSubstr("    Pricing [required]:\n"
-                        "      MaxPriceV1 [required]:\n"
-                        "        --pricing-max-price-v1-max-price <value> (string) [required]\n"));
+  const std::string block =
+      Block(*::quorix::billing::v1::CreatePricingPolicyRequest::descriptor(), profile);
+  // Each level's heading on a line of its own, its comment after it, the flag below.
+  EXPECT_THAT(block, HasSubstr("\n    Pricing [required]: "));
+  EXPECT_THAT(block, HasSubstr("\n      MaxPriceV1 [required]: "));
+  EXPECT_THAT(block, HasSubstr("\n        --pricing-max-price-v1-max-price <value> (string) "
+                               "[required] Per-GPU hourly limit"));
+  EXPECT_THAT(block, HasSubstr("\n    ComputeInstanceSpec [required]:\n      V1 [required]:\n"));
+  EXPECT_LT(block.find("MaxPriceV1"), block.find("--pricing-max-price-v1-max-price"));
 }
 
 TEST(PrinterLayout, FlagsWithoutTextHaveNoColumn) {
@@ -175,10 +181,10 @@ TEST(ListHeading, ABareHeadingLeavesTheCommentToTheFlagsLine) {
   const auto* pool = ::quorix::vpc::v1::CreatePoolRequest::descriptor();
   Profile profile = PrinterProfile();
   EXPECT_THAT(Block(*pool, profile), HasSubstr("    Cidrs:" + std::string(25, ' ') +
-                                                   "CIDR blocks defined by the pool.\n"));
-  for (HelpBlockLayout layout : {HelpBlockLayout::kColumnPerBlock,
-                                 HelpBlockLayout::kHelpPrinterBlocks,
-                                 HelpBlockLayout::kFieldOrderGroups}) {
+                                               "CIDR blocks defined by the pool.\n"));
+  for (HelpBlockLayout layout :
+       {HelpBlockLayout::kColumnPerBlock, HelpBlockLayout::kHelpPrinterBlocks,
+        HelpBlockLayout::kFieldOrderGroups}) {
     profile.help_style.block_layout = layout;
     profile.help_style.list_heading = HelpListHeading::kBare;
     const std::string block = Block(*pool, profile);
@@ -329,6 +335,26 @@ TEST(PrinterTypes, BytesAreBase64InLowerCase) {
             "  --key-id <value> (string) [required]\n"
             "  --aad-context <value> (bytesbase64)\n"
             "  --plaintext <value> (bytesbase64)\n");
+}
+
+// An enum list reads as a string list, or, where the package says so, as one enum; its
+// values stand below its text either way.
+TEST(PrinterTypes, AnEnumListReadsAsAStringListOrAsOneEnum) {
+  Profile profile = PrinterProfile();
+  const google::protobuf::Descriptor& request =
+      *::quorix::billing::v1alpha1::EstimateBatchRequest::descriptor();
+  EXPECT_THAT(Block(request, profile),
+              HasSubstr("\n  --offer-types <value1[,value2...]> (string array) Type of offers to "
+                        "be applied to the cost estimate.\n"
+                        "                                                    A value must be one "
+                        "of: \n"));
+  profile.help_style.enum_list_type = HelpEnumListType::kString;
+  const std::string block = Block(request, profile);
+  EXPECT_THAT(block, HasSubstr("\n  --offer-types <value> (string) Type of offers to be applied to "
+                               "the cost estimate.\n"
+                               "                                 A value must be one of: \n"
+                               "                                  * offer_type_unspecified\n"));
+  EXPECT_THAT(block, Not(HasSubstr("string array")));
 }
 
 TEST(HeadingComment, TheFieldsCommentAloneLeavesUncommentedFieldsBare) {

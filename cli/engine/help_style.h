@@ -93,6 +93,14 @@ enum class HelpBlockTypes {
   kPrinterTypes,
 };
 
+/// The placeholder and type of an enum list's line under the printer's types.
+enum class HelpEnumListType {
+  /// As a string list: "<value1[,value2...]> (string array)".
+  kStringArray,
+  /// As a single enum: "<value> (string)".
+  kString,
+};
+
 /// When a oneof's heading in the old-help request-flag block carries "[required]".
 enum class HelpOneofRequired {
   /// By the profile's `required_mark` rule (the oneof's own rule, or with the ancestor
@@ -126,6 +134,7 @@ struct HelpStyle {
   HelpListHeading list_heading = HelpListHeading::kCommented;
   HelpBlockLayout block_layout = HelpBlockLayout::kColumnPerBlock;
   HelpBlockTypes block_types = HelpBlockTypes::kValueTypeNames;
+  HelpEnumListType enum_list_type = HelpEnumListType::kStringArray;
   HelpOneofRequired oneof_required = HelpOneofRequired::kRequiredMark;
   ExclusionLists exclusion_lists = ExclusionLists::kOtherMembersFlags;
 };

@@ -1,0 +1,231 @@
+#include "cli/commands/tunnel/ssh_config.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "base/utf8.h"
+#include "cli/runtime/errors/errors.h"
+#include "vosdk/config/fileutil/file_io.h"
+#include "vosdk/config/fileutil/rewrite_file.h"
+
+namespace quorix::cli::tunnel {
+namespace {
+
+namespace fileutil = vosdk::config::fileutil;
+
+// White space as Unicode defines it (the White_Space property).
+bool IsUnicodeSpace(char32_t c) {
+  switch (c) {
+    case U'\t':
+    case U'\n':
+    case U'\v':
+    case U'\f':
+    case U'\r':
+    case U' ':
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+std::string_view TrimUnicodeSpace(std::string_view s) {
+  while (!s.empty()) {
+    const Utf8Char c = DecodeUtf8(s, 0);
+    if (!c.valid || !IsUnicodeSpace(c.code)) break;
+    s.remove_prefix(c.size);
+  }
+  while (!s.empty()) {
+    const Utf8Char c = DecodeLastUtf8(s, s.size());
+    if (!c.valid || !IsUnicodeSpace(c.code)) break;
+    s.remove_suffix(c.size);
+  }
+  return s;
+}
+
+// The lines of `content`, each with its line break; a last line without one is a line.
+std::vector<std::string_view> SplitLines(std::string_view content) {
+  std::vector<std::string_view> lines;
+  while (!content.empty()) {
+    const size_t end = content.find('\n');
+    const size_t len = end == std::string_view::npos ? content.size() : end + 1;
+    lines.push_back(content.substr(0, len));
+    content.remove_prefix(len);
+  }
+  return lines;
+}
+
+// The keyword of an ssh_config line, lower-cased ("" for blank lines and comments).
+std::string Keyword(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  std::string word;
+  for (; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == ' ' || c == '\t' || c == '=' || c == '\r' || c == '\n') break;
+    word += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  if (word.starts_with('#')) return "";
+  return word;
+}
+
+std::string AbsoluteClean(std::string_view path) {
+  std::error_code ec;
+  std::filesystem::path abs = std::filesystem::absolute(std::filesystem::path(path), ec);
+  if (ec) return std::string(path);
+  return abs.lexically_normal().string();
+}
+
+// Whether `file` would change: the new content, or none when it stays as it is.
+using Transform = std::function<Result<std::string>(std::string_view current)>;
+
+Result<std::optional<std::string>> Changed(const std::optional<std::string>& current,
+                                           const Transform& transform) {
+  auto next = transform(current.value_or(""));
+  if (!next) return Fail(next.error());
+  if (*next == current.value_or("")) return std::optional<std::string>();
+  return std::optional<std::string>(std::move(*next));
+}
+
+}  // namespace
+
+Result<std::string> GeneratedBlock(std::string_view cli_name, std::string_view executable) {
+  const std::string path = AbsoluteClean(executable);
+  std::string quoted;
+  for (const char c : path) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '$' || c == '`' || c == '\\' || u < 0x20 || u == 0x7f) {
+      return Fail(Error("the executable path \"" + path +
+                        "\" cannot stand in an ssh_config ProxyCommand: it holds one of "
+                        "\" $ ` \\ or a control character; install the program elsewhere"));
+    }
+    quoted += c;
+    if (c == '%') quoted += '%';
+  }
+  std::string block;
+  block += std::string(kBeginMarker) + " (" + std::string(cli_name) + " tunnel ssh-config)\n";
+  block += "Host " + std::string(kTunnelRouteHostPattern) + "\n";
+  block += "    Port 443\n";
+  block += "    ProxyCommand \"" + quoted + "\" tunnel connect --stdio %h:%p\n";
+  block += "    ServerAliveInterval 30\n";
+  block += std::string(kEndMarker) + "\n";
+  return block;
+}
+
+bool IsMarkerLine(std::string_view line, std::string_view marker) {
+  return TrimUnicodeSpace(line).starts_with(marker);
+}
+
+Result<std::string> StripBlocks(std::string_view content) {
+  std::string out;
+  bool inside = false;
+  for (std::string_view line : SplitLines(content)) {
+    if (IsMarkerLine(line, kBeginMarker)) {
+      if (inside) {
+        return Fail(
+            Error("quorix begin marker found inside a managed block, please edit file manually"));
+      }
+      inside = true;
+    } else if (IsMarkerLine(line, kEndMarker)) {
+      if (!inside) {
+        return Fail(
+            Error("quorix end marker found without a begin marker, please edit file manually"));
+      }
+      inside = false;
+    } else if (!inside) {
+      out += line;
+    }
+  }
+  if (inside) return Fail(Error("quorix end marker not found, please edit file manually"));
+  return out;
+}
+
+Result<std::string> RenderInstall(std::string_view content, std::string_view block) {
+  auto stripped = StripBlocks(content);
+  if (!stripped) return stripped;
+  const std::vector<std::string_view> lines = SplitLines(*stripped);
+  // The leading global section ends at the first Host or Match entry; the block goes
+  // right after its last option or Include line.
+  size_t insert_at = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string keyword = Keyword(lines[i]);
+    if (keyword == "host" || keyword == "match") break;
+    if (!keyword.empty()) insert_at = i + 1;
+  }
+  std::string out;
+  for (size_t i = 0; i < insert_at; ++i) out += lines[i];
+  if (!out.empty() && !out.ends_with('\n')) out += '\n';
+  out += block;
+  for (size_t i = insert_at; i < lines.size(); ++i) out += lines[i];
+  return out;
+}
+
+Status RunSSHConfig(const SSHConfigOptions& o, const SSHConfigDeps& deps) {
+  auto block = GeneratedBlock(deps.cli_name, deps.executable);
+  if (!block) return Fail(block.error());
+  if (o.print_only) {
+    *deps.io.out << *block;
+    deps.io.out->flush();
+    if (!*deps.io.out) return Fail(Error("write standard output: failed"));
+    return Ok();
+  }
+  auto dir = deps.config_dir();
+  if (!dir) return Fail(dir.error());
+  const std::string path = (std::filesystem::path(*dir) / "config").string();
+
+  const Transform transform = [&](std::string_view current) -> Result<std::string> {
+    if (o.remove) return StripBlocks(current);
+    return RenderInstall(current, *block);
+  };
+  // A first look without the lock: a file that would not change is never written, and
+  // its directory never made; the rewrite below reads it again under the lock.
+  std::optional<std::string> current;
+  if (auto text = fileutil::ReadWholeFile(path); text) {
+    current = std::move(*text);
+  } else if (!fileutil::IsNotExist(text.error())) {
+    return Fail(errors::NewInternalError(Error::Wrap("cannot read " + path, text.error())));
+  }
+  auto first = Changed(current, transform);
+  if (!first) return Fail(first.error());
+  if (!*first) return Ok();
+
+  fileutil::RewriteOptions rewrite{
+      .what = path,
+      .new_mode = 0600,
+      .keep_mode = false,
+      .make_dirs = 0700,
+      .on_error = [&](fileutil::RewriteStep step, Error e) {
+        switch (step) {
+          case fileutil::RewriteStep::kMakeDirs:
+            return errors::NewInternalError(Error::Wrap("cannot create " + *dir, std::move(e)));
+          case fileutil::RewriteStep::kRead:
+            return errors::NewInternalError(Error::Wrap("cannot read " + path, std::move(e)));
+          case fileutil::RewriteStep::kWrite:
+            return errors::NewInternalError(Error::Wrap("cannot write " + path, std::move(e)));
+          case fileutil::RewriteStep::kLock:
+          case fileutil::RewriteStep::kUnlock:
+            break;
+        }
+        return errors::NewInternalError(std::move(e));
+      }};
+  return fileutil::RewriteFile(
+      path, [&](const std::optional<std::string>& now) { return Changed(now, transform); },
+      rewrite);
+}
+
+Result<std::string> DefaultConfigDir() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return Fail(Error("$HOME is not defined"));
+  return (std::filesystem::path(home) / ".ssh").string();
+}
+
+}  // namespace quorix::cli::tunnel
