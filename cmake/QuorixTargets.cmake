@@ -87,18 +87,24 @@ $<JOIN:${options},\n>
   add_dependencies(quorix_test_pch_sum quorix_test_pch)
 endif()
 
-# quorix_library(name SRCS a.cc ... DEPS lib ... [NO_UNITY])
+# quorix_library(name SRCS a.cc ... DEPS lib ... [NO_UNITY] [TEST_SUPPORT])
 # The sources compile in batches of eight (quorix_unity_sources), which takes about half
 # the time of one compiler run per file. Files of a batch share one translation unit, so
 # their file-scoped names must differ; NO_UNITY compiles a library file by file.
+# TEST_SUPPORT marks a library only tests and their drivers link (scripted servers, golden
+# files, terminals): it compiles like the tests. The fakes that also run as programs of
+# their own (the fake platform, its TLS server, the log service) stay at the program's level.
 function(quorix_library name)
-  cmake_parse_arguments(ARG "NO_UNITY" "" "SRCS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY;TEST_SUPPORT" "" "SRCS;DEPS" ${ARGN})
   set(srcs ${ARG_SRCS})
   if(NOT ARG_NO_UNITY)
     quorix_unity_sources(srcs TARGET ${name} BATCH 8 SOURCES ${ARG_SRCS})
   endif()
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_TEST_SUPPORT)
+    quorix_test_compiler(${name})
+  endif()
 endfunction()
 
 # quorix_test(name LABEL layer SRCS a_test.cc ... DEPS lib ... [PROGRAM program] [NO_UNITY])
