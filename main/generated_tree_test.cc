@@ -166,7 +166,7 @@ TEST(GeneratedTreeTest, GroupsWithCommandsSurvive) {
   for (const V& gone :
        {V{"compute", "v2"}, V{"dns", "infra"}, V{"dns", "v1alpha1"}, V{"kms"},
         V{"applications", "v1"}, V{"applications", "v2"}, V{"msp", "airflow"}, V{"msp", "ik8s"},
-        V{"sched"}, V{"compute", "image"}, V{"compute", "v1", "image"}}) {
+        V{"msp", "v1alpha1"}, V{"sched"}, V{"compute", "image"}, V{"compute", "v1", "image"}}) {
     EXPECT_FALSE(p.Exists(gone)) << testing::PrintToString(gone);
   }
 

@@ -19,6 +19,7 @@
 #include "cli/engine/request_flags.h"
 #include "cli/engine/reset_mask.h"
 #include "cli/engine/schema_facts.h"
+#include "cli/engine/secret_files.h"
 #include "cli/engine/update_flavour.h"
 #include "cli/engine/usage_entry.h"
 #include "cli/engine/validate_only.h"
@@ -97,6 +98,8 @@ class MethodCommand {
       cmd.Flags().BoolVar(&all_, "all", false, "List all the elements. Resets --page-size.");
     }
     cmd.Flags().AddFlagSet(request_set);
+    if (profile.secret_flag_sources == SecretFlagSources::kValueOrFile)
+      secrets_.Define(cmd, *request_flags_);
     // A create or an update of a service with a preflight method checks its change first.
     if ((spec_.flavour == Flavour::kCreate || spec_.flavour == Flavour::kUpdate) &&
         !spec_.method->Has(client::kAlphaOperation)) {
@@ -205,6 +208,7 @@ class MethodCommand {
           return Fail(errors::NewInternalError(s.error()));
       }
     }
+    if (Status s = secrets_.Apply(cmd, positional->input); !s) return Fail(s.error());
     std::vector<std::string> warnings;
     auto bound = request_flags_->Apply(&warnings);
     if (!bound) return Fail(bound.error());
@@ -412,6 +416,7 @@ class MethodCommand {
   MethodSpec spec_;
   const pb::MethodDescriptor* method_ = nullptr;
   std::unique_ptr<RequestFlags> request_flags_;
+  SecretFiles secrets_;
   bool interactive_ = false;
   bool all_ = false;
   bool async_ = false;

@@ -20,6 +20,7 @@
 #include "cli/output/output_format.h"
 #include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/runtime/errors/exit_code.h"
 #include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/paged_list.h"
@@ -206,7 +207,13 @@ std::unique_ptr<Command> NewWaitCommand(const Source& source) {
     // Nor has a service without a Get: the operation is what there is to show.
     if (!HasResourceGet(*source.package, *service)) return PrintMessage(c, *(*op)->Raw());
     auto resource = FetchResource(**sdk, *source.package, *service, ctx, resource_id);
-    if (!resource) return Fail(errors::NewExtraCallError(resource.error()));
+    if (!resource) {
+      // The operation did what it was for; a delete leaves nothing to fetch.
+      if (source.package->profile->gone_resource == GoneResource::kPrintsOperation &&
+          errors::StatusCodeOf(resource.error()) == grpc::StatusCode::NOT_FOUND)
+        return PrintMessage(c, *(*op)->Raw());
+      return Fail(errors::NewExtraCallError(resource.error()));
+    }
     return PrintMessage(c, **resource);
   });
   return cmd;

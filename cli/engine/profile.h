@@ -144,6 +144,25 @@ enum class OperationResult {
 };
 
 /// See the file comment.
+/// Where the value of a secret (a string field the schema marks sensitive) may come from.
+enum class SecretFlagSources {
+  /// Its flag's value alone.
+  kValueOnly,
+  /// Also a file: `--<flag>-file <path>` ("-" for standard input) beside the flag, which
+  /// it excludes; the text read, one trailing line break dropped, becomes the flag's value
+  /// as if it had been given, so the secret need not stand in the command line.
+  kValueOrFile,
+};
+
+/// What `operation wait` shows when the operation ended well but the resource it names is
+/// gone (its Get answers NOT_FOUND), as after a delete.
+enum class GoneResource {
+  /// The fetch's failure, as an ExtraCallError.
+  kFails,
+  /// The finished operation, as the delete itself would have printed it.
+  kPrintsOperation,
+};
+
 struct Profile {
   FlagNaming flag_naming = FlagNaming::kPathBelowTopLevelMessages;
   NestedSetOrder nested_set_order = NestedSetOrder::kDeclaration;
@@ -157,6 +176,8 @@ struct Profile {
   OperationListAll operation_list_all = OperationListAll::kKeepPageSize;
   AlphaOperationWait alpha_operation_wait = AlphaOperationWait::kPollQuietly;
   DigitFlagAliases digit_flag_aliases = DigitFlagAliases::kNone;
+  SecretFlagSources secret_flag_sources = SecretFlagSources::kValueOnly;
+  GoneResource gone_resource = GoneResource::kFails;
   /// How the commands look in help and docs; last, so that a recipe states its rules,
   /// then its style.
   HelpStyle help_style = {};

@@ -122,6 +122,7 @@ constexpr Entry kTable[] = {
     {"msp sparkconnect", G},
     {"msp sparkconnect v1alpha1", P},
     {"msp v1alpha1", P},
+    {"msp v1alpha1 resource", G},
     {"msp vllm", G},
     {"msp vllm v1alpha1", P},
     {"keepcask", G},

@@ -70,7 +70,8 @@ TEST(GeneratedRootTest, ServiceGroupsAndTheLayerBelowThem) {
       EXPECT_THAT(Children(*At(msp, {"ik8s"})), ElementsAre("postgresql"));
       EXPECT_THAT(Children(*At(msp, {"ik8s", "postgresql"})), ElementsAre("v1alpha1"));
     } else if (p == "v1alpha1") {
-      EXPECT_THAT(Children(*At(msp, {"v1alpha1"})), IsEmpty());  // its package fills it
+      // The shared packages: no service of their own, so only the group of the deeper one.
+      EXPECT_THAT(Children(*At(msp, {"v1alpha1"})), ElementsAre("resource"));
     } else {
       EXPECT_THAT(Children(*At(msp, {p})), ElementsAre("v1alpha1"));
     }
@@ -105,9 +106,9 @@ TEST(GeneratedRootTest, EveryGroupHasTheSameSettings) {
   EXPECT_EQ(shown.size(), groups);
   EXPECT_THAT(shown, Contains("quorix compute"));
   // The root, the service groups, the groups below them that no package fills, the msp
-  // product groups (msp v1alpha1 is a position), ik8s postgresql and dns infra, and an
-  // empty group at every position.
-  EXPECT_EQ(groups, 1 + 29 + 14 + 24 + 2 + VersionGroupPaths().size());
+  // product groups (msp v1alpha1 is a position), ik8s postgresql, msp v1alpha1 resource and
+  // dns infra, and an empty group at every position.
+  EXPECT_EQ(groups, 1 + 29 + 14 + 24 + 3 + VersionGroupPaths().size());
 }
 
 TEST(GeneratedRootTest, PositionsOfTheVersionGroups) {

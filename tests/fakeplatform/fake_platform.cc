@@ -490,7 +490,8 @@ grpc::Status FakePlatform::StartOperation(const MethodDescriptor& method, const 
   const Descriptor* type = schema::ResourceType(*method.service());
   const std::string& name = method.name();
   std::string resource_id;
-  if (type && name.starts_with("Create")) {
+  // A restore makes a new resource from its request, as a create does.
+  if (type && (name.starts_with("Create") || name == "Restore")) {
     std::unique_ptr<Message> resource = NewMessage(*type);
     CopySameNamedFields(request, resource.get());
     if (Message* md = MutableMetadata(resource.get())) {

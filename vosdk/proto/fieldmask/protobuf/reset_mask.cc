@@ -27,6 +27,12 @@ class Collector {
       const FieldDescriptor* f = d->field(i);
       const bool set = internal::IsSet(m, f);
       if (!options_.immutables && IsSkippedImmutable(*f, set)) continue;
+      // A field the server never returns (a password) is unset in every resource read
+      // back; resetting it would clear what the user never meant to touch.
+      if (!set && HasFieldBehavior(*f, ::quorix::INPUT_ONLY)) {
+        ++input_only_skipped_;
+        continue;
+      }
       if (!set) {
         // An existing node came from another element of the same list; it stays as it is.
         out.MutablePart(f->name());
@@ -61,8 +67,22 @@ class Collector {
         continue;
       }
       if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
-        auto added = Add(r->GetMessage(m, f), out.MutablePart(f->name()), depth + 1);
+        const bool existed = out.Find(f->name()) != nullptr;
+        const int skipped_before = input_only_skipped_;
+        Mask& part = out.MutablePart(f->name());
+        auto added = Add(r->GetMessage(m, f), part, depth + 1);
         if (!added) return std::unexpected(std::move(added.error()).Within(d->full_name(), ": "));
+        // A set message whose only unset fields are input-only names nothing to reset: as
+        // an empty part it would be a leaf, and reset the whole message with them.
+        if (!existed && part.IsEmpty() && input_only_skipped_ > skipped_before) {
+          auto& parts = out.mutable_field_parts();
+          for (auto it = parts.begin(); it != parts.end(); ++it) {
+            if (it->second.get() == &part) {
+              parts.erase(it);
+              break;
+            }
+          }
+        }
         continue;
       }
       // A set scalar holds its default only when it has presence and was set to it.
@@ -73,6 +93,7 @@ class Collector {
 
  private:
   ResetMaskOptions options_;
+  mutable int input_only_skipped_ = 0;
 };
 
 }  // namespace

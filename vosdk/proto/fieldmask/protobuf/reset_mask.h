@@ -9,7 +9,10 @@
 //     reset masks of its elements; a set list or map of scalars stays out;
 //   - a set scalar stays out, unless it has presence and holds its default value;
 //   - fields marked IMMUTABLE stay out, and so do the unset members of a oneof marked
-//     IMMUTABLE (unless ResetMaskOptions::immutables is on).
+//     IMMUTABLE (unless ResetMaskOptions::immutables is on);
+//   - unset fields marked INPUT_ONLY stay out: a resource read back never carries them (a
+//     password), so an update made from it must not clear them; set, they enter as any
+//     other field does.
 //
 //   UpdateServiceAccountRequest req;  // only metadata.id and spec.description set
 //   ResetMaskFromMessage(req)          // metadata.(labels,name,parent_id,…)

@@ -6,6 +6,7 @@
 #include "base/error_matchers.h"
 #include "quorix/iam/v1/access_key.pb.h"
 #include "quorix/iam/v1/service_account_service.pb.h"
+#include "quorix/msp/postgresql/v1alpha1/cluster_service.pb.h"
 #include "vosdk/proto/fieldmask/protobuf/test_util.h"
 #include "vosdk/proto/fieldmask/testdata/fieldmask_fixture.pb.h"
 
@@ -98,10 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(ResetMaskTest, ImmutablesOptionLetsImmutableFieldsIn) {
+  // `both` is input-only as well: left unset, it stays out all the same.
   EXPECT_EQ(ResetMaskText(Resource(), {.immutables = true}),
-            AllBut({}, {"both", "frozen_a", "frozen_b", "id"}));
+            AllBut({}, {"frozen_a", "frozen_b", "id"}));
   EXPECT_EQ(ResetMaskText(Msg<Resource>(R"(id: "i" frozen_a: "f")"), {.immutables = true}),
-            AllBut({}, {"both", "frozen_b"}));
+            AllBut({}, {"frozen_b"}));
 }
 
 TEST(ResetMaskTest, UpdateRequestOfTheIamSchema) {
@@ -122,6 +124,35 @@ TEST(ResetMaskTest, ImmutableFieldsOfTheIamSchemaStayOut) {
   EXPECT_EQ(ResetMaskText(Msg<AccessKey>(R"(spec { })")), "metadata,spec.description,status");
   EXPECT_EQ(ResetMaskText(Msg<AccessKey>(R"(spec { })"), {.immutables = true}),
             "metadata,spec.(account,description,expires_at),status");
+}
+
+// A PostgreSQL cluster read back never carries its bootstrap password (input-only), so an
+// update made from it (an edit, a full update) must not reset it; one that sets it sends it.
+TEST(ResetMaskTest, UnsetInputOnlyFieldsStayOut) {
+  using ::quorix::msp::postgresql::v1alpha1::UpdateClusterRequest;
+  const struct {
+    const char* request;
+    const char* mask;
+  } cases[] = {
+      // As Get returns it: the user and database names are immutable, the password absent;
+      // the bootstrap names nothing, rather than a leaf that would reset it whole.
+      {R"(metadata { id: "postgresql-1" name: "n" }
+          spec { bootstrap { user_name: "u" db_name: "d" } config { public_access: true } })",
+       "metadata.(created_at,labels,parent_id,resource_version,updated_at),"
+       "spec.config.(pooler_config,postgresql_config_16,template)"},
+      // Set, it is sent; the bootstrap, with nothing left to reset, enters whole as any
+      // such message does.
+      {R"(metadata { id: "postgresql-1" } spec { bootstrap { user_password: "pa55" } })",
+       "metadata.(created_at,labels,name,parent_id,resource_version,updated_at),"
+       "spec.(bootstrap,config)"},
+      // An unset bootstrap is no input-only field: it enters whole, as any message does.
+      {R"(metadata { id: "postgresql-1" } spec { })",
+       "metadata.(created_at,labels,name,parent_id,resource_version,updated_at),"
+       "spec.(bootstrap,config)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ResetMaskText(Msg<UpdateClusterRequest>(c.request)), c.mask) << c.request;
+  }
 }
 
 // A chain of `n` nodes linked through `next`.
