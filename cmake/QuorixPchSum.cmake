@@ -1,4 +1,4 @@
-# cmake -DQUORIX_PCH_FILE=<header.gch> -DQUORIX_CXX=<compiler> -DQUORIX_BUILD_DIR=<dir>
+# cmake -DQUORIX_PCH_FILE=<header.gch> -DQUORIX_CXX=<compiler>[|<launcher>] -DQUORIX_BUILD_DIR=<dir>
 #       -DQUORIX_SOURCE_DIR=<dir> -P QuorixPchSum.cmake
 # Writes <header.gch>.sum, which ccache hashes instead of the precompiled header itself
 # (CCACHE_PCH_EXTSUM). The sum is that of what the header is made from: the compiler, its
@@ -25,8 +25,12 @@ function(relative out path)
   set(${out} ${path} PARENT_SCOPE)
 endfunction()
 
-file(SHA256 ${QUORIX_CXX} compiler)
-set(inputs "compiler ${compiler}\n")
+set(inputs "")
+string(REPLACE "|" ";" programs "${QUORIX_CXX}")
+foreach(program ${programs})
+  file(SHA256 ${program} sum)
+  string(APPEND inputs "compiler ${sum}\n")
+endforeach()
 file(STRINGS ${QUORIX_PCH_FILE}.flags flags)
 foreach(flag ${flags})
   if(flag MATCHES "^-I(.*)")

@@ -6,6 +6,26 @@
 # libraries', built at -O2 like the program.
 set(QUORIX_TEST_COMPILE_OPTIONS -O0)
 
+# Test code compiles with clang where the machine has clang 16: at -O0 clang builds a test
+# object in about half the time g++ takes (GoogleTest's and GoogleMock's templates above
+# all). The libraries and the program stay g++'s at -O2, and the tests link them as they
+# are: both compilers follow one C++ ABI over the same libstdc++. scripts/test-cxx runs
+# clang in g++'s place; QUORIX_TEST_CXX empty builds the tests with the build's compiler.
+find_program(QUORIX_TEST_CXX NAMES clang++-16 DOC "clang for test code (empty: the build's compiler)")
+set(QUORIX_TEST_LAUNCHER)
+if(QUORIX_TEST_CXX AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT QUORIX_TSAN)
+  set(QUORIX_TEST_LAUNCHER ${PROJECT_SOURCE_DIR}/scripts/test-cxx ${QUORIX_TEST_CXX}
+                           ${CMAKE_CXX_COMPILER_LAUNCHER} --)
+endif()
+
+# quorix_test_compiler(<target>): <target> compiles as test code (QUORIX_TEST_LAUNCHER).
+function(quorix_test_compiler target)
+  target_compile_options(${target} PRIVATE ${QUORIX_TEST_COMPILE_OPTIONS})
+  if(QUORIX_TEST_LAUNCHER)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${QUORIX_TEST_LAUNCHER}")
+  endif()
+endfunction()
+
 # Test sources spend most of their compile time in GoogleTest's and GoogleMock's headers:
 # one precompiled header, built once, serves every test target. (A larger one, with the
 # headers of protobuf's generated code, gRPC and nlohmann/json, made every small
@@ -17,7 +37,7 @@ if(QUORIX_PCH)
   # Linked like a test, so the header is compiled with the flags and macros tests use.
   target_link_libraries(quorix_test_pch PUBLIC GTest::gmock Threads::Threads protobuf::libprotobuf
                                                gRPC::grpc++)
-  target_compile_options(quorix_test_pch PRIVATE ${QUORIX_TEST_COMPILE_OPTIONS})
+  quorix_test_compiler(quorix_test_pch)
   target_precompile_headers(quorix_test_pch PUBLIC
     <gmock/gmock.h> <gtest/gtest.h> <memory> <string> <string_view> <vector> <map>
     <functional> <optional> <variant> <chrono> <expected>
@@ -49,10 +69,15 @@ $<$<BOOL:${includes}>:-I$<JOIN:${includes},\n-I>>
 $<$<BOOL:${defines}>:-D$<JOIN:${defines},\n-D>>
 $<JOIN:${options},\n>
 ")
+  # The compiler that writes the header, and the launcher that runs it, are summed too.
+  set(pch_compiler ${CMAKE_CXX_COMPILER})
+  if(QUORIX_TEST_LAUNCHER)
+    set(pch_compiler "${QUORIX_TEST_CXX}|${PROJECT_SOURCE_DIR}/scripts/test-cxx")
+  endif()
   add_custom_command(OUTPUT ${pch_file}.sum
     COMMAND ${CMAKE_CXX_COMPILER} @${pch_file}.flags -M -MF ${pch_file}.inputs
             -x c++-header ${pch_dir}/cmake_pch.hxx
-    COMMAND ${CMAKE_COMMAND} -DQUORIX_PCH_FILE=${pch_file} -DQUORIX_CXX=${CMAKE_CXX_COMPILER}
+    COMMAND ${CMAKE_COMMAND} -DQUORIX_PCH_FILE=${pch_file} -DQUORIX_CXX=${pch_compiler}
             -DQUORIX_BUILD_DIR=${CMAKE_BINARY_DIR} -DQUORIX_SOURCE_DIR=${PROJECT_SOURCE_DIR}
             -P ${PROJECT_SOURCE_DIR}/cmake/QuorixPchSum.cmake
     DEPENDS ${pch_file} ${pch_file}.flags ${PROJECT_SOURCE_DIR}/cmake/QuorixPchSum.cmake
@@ -62,18 +87,24 @@ $<JOIN:${options},\n>
   add_dependencies(quorix_test_pch_sum quorix_test_pch)
 endif()
 
-# quorix_library(name SRCS a.cc ... DEPS lib ... [NO_UNITY])
+# quorix_library(name SRCS a.cc ... DEPS lib ... [NO_UNITY] [TEST_SUPPORT])
 # The sources compile in batches of eight (quorix_unity_sources), which takes about half
 # the time of one compiler run per file. Files of a batch share one translation unit, so
 # their file-scoped names must differ; NO_UNITY compiles a library file by file.
+# TEST_SUPPORT marks a library only tests and their drivers link (scripted servers, golden
+# files, terminals): it compiles like the tests. The fakes that also run as programs of
+# their own (the fake platform, its TLS server, the log service) stay at the program's level.
 function(quorix_library name)
-  cmake_parse_arguments(ARG "NO_UNITY" "" "SRCS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY;TEST_SUPPORT" "" "SRCS;DEPS" ${ARGN})
   set(srcs ${ARG_SRCS})
   if(NOT ARG_NO_UNITY)
     quorix_unity_sources(srcs TARGET ${name} BATCH 8 SOURCES ${ARG_SRCS})
   endif()
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_TEST_SUPPORT)
+    quorix_test_compiler(${name})
+  endif()
 endfunction()
 
 # quorix_test(name LABEL layer SRCS a_test.cc ... DEPS lib ... [PROGRAM program] [NO_UNITY])
@@ -139,7 +170,7 @@ function(quorix_test_objects name)
   endif()
   add_library(${name} OBJECT ${srcs})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} GTest::gmock GTest::gtest)
-  target_compile_options(${name} PRIVATE ${QUORIX_TEST_COMPILE_OPTIONS})
+  quorix_test_compiler(${name})
   if(QUORIX_PCH)
     target_precompile_headers(${name} REUSE_FROM quorix_test_pch)
     # A target whose macros differ still builds, from the headers, with a warning.
@@ -253,6 +284,10 @@ quorix_add_test_suites(PROGRAM $<TARGET_FILE:${target}> LABEL ${label}
 endfunction()
 
 # quorix_benchmark(name SRCS a_benchmark.cc ... DEPS lib ...)
+# A benchmark's own sources compile like tests unless QUORIX_MEASURE is on: every build
+# still compiles and links each benchmark, so none falls behind the code it times, without
+# paying the program's optimiser for programs it does not run. A build to measure with
+# (-DQUORIX_MEASURE=ON) compiles them at the program's level.
 function(quorix_benchmark name)
   if(NOT QUORIX_BENCHMARKS)
     return()
@@ -260,6 +295,9 @@ function(quorix_benchmark name)
   cmake_parse_arguments(ARG "" "" "SRCS;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SRCS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
+  if(NOT QUORIX_MEASURE)
+    quorix_test_compiler(${name})
+  endif()
 endfunction()
 
 # quorix_fuzzer(name SRCS a_fuzz.cc ... DEPS lib ...): a libFuzzer target (QUORIX_FUZZ=ON),

@@ -37,7 +37,8 @@ TEST(TextTest, CopiesAndMovesKeepTheirOwnStorage) {
   EXPECT_TRUE(copies[0].empty());  // NOLINT: a moved-from Text is empty
   moved = copies[1];
   EXPECT_EQ(moved.view(), "owned text number 1");
-  moved = moved;  // self-assignment keeps the text
+  const Text& same = moved;
+  moved = same;  // self-assignment keeps the text
   EXPECT_EQ(moved.view(), "owned text number 1");
 }
 

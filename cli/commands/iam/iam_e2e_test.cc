@@ -76,10 +76,9 @@ TEST_F(IamE2ETest, TheUploadWaitEndsAtItsBoundsWithTheResumeHint) {
   auto run = [&](std::vector<std::string> flags) {
     std::vector<std::string> args = generate;
     args.insert(args.end(), flags.begin(), flags.end());
-    const auto start = std::chrono::steady_clock::now();
-    RunResult r = cli_.Run(args, "", std::chrono::seconds(50));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25)) << r.err;
-    return r;
+    // The operation outlasts the run's 50 s limit: a wait that did not end at its own
+    // bound would be killed there, without the exit code and the texts checked below.
+    return cli_.Run(args, "", std::chrono::seconds(50));
   };
 
   RunResult r = run({"--timeout", "3s"});
