@@ -66,11 +66,8 @@ TEST_F(AuditV2Test, EveryMethodCommandMatchesItsGoldenFile) {
     EXPECT_EQ(text, want) << cmd.CommandPath();
     EXPECT_FALSE(std::string(cmd.Example()).empty()) << cmd.CommandPath();
   }
-  const std::string text =
-      quorix::testing::DescribeEditAndOperationCommands(*v1_, "audit-event-export");
-  const std::string want = Golden(TestData(), "audit-event-export-operations.txt", text);
-  ASSERT_FALSE(want.empty());
-  EXPECT_EQ(text, want);
+  quorix::testing::ExpectEditAndOperationsGolden(*v1_, "audit-event-export", TestData(),
+                                                 "audit-event-export-operations.txt");
 }
 
 TEST_F(AuditV2Test, StartTakesItsRegionFirstAndMarksWhatTheExportNeeds) {

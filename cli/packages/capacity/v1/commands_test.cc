@@ -95,11 +95,8 @@ TEST_F(CapacityV1Test, EveryMethodCommandMatchesItsGoldenFile) {
     ASSERT_FALSE(want.empty()) << "no golden file testdata/" << file;
     EXPECT_EQ(text, want) << cmd.CommandPath();
   }
-  const std::string text =
-      quorix::testing::DescribeEditAndOperationCommands(*v1_, "capacity-allowance");
-  const std::string want = Golden(TestData(), "capacity-allowance-edit-and-operations.txt", text);
-  ASSERT_FALSE(want.empty());
-  EXPECT_EQ(text, want);
+  quorix::testing::ExpectEditAndOperationsGolden(*v1_, "capacity-allowance", TestData(),
+                                                 "capacity-allowance-edit-and-operations.txt");
 }
 
 TEST_F(CapacityV1Test, ArgumentLimits) {

@@ -129,11 +129,9 @@ TEST_F(De8vV1alpha1Test, EveryMethodCommandMatchesItsGoldenFile) {
 // flags, which are not made from a request's schema.
 TEST_F(De8vV1alpha1Test, EditAndOperationCommandsMatchTheirGoldenFiles) {
   for (const char* group : {"cluster", "node-group"}) {
-    const std::string text = quorix::testing::DescribeEditAndOperationCommands(*v1_, group);
-    const std::string name = std::string(group) + "-edit-and-operations.txt";
-    const std::string want = Golden(SourceTreePath(QUORIX_DE8V_V1ALPHA1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file " << name;
-    EXPECT_EQ(text, want) << group;
+    quorix::testing::ExpectEditAndOperationsGolden(*v1_, group,
+                                                   SourceTreePath(QUORIX_DE8V_V1ALPHA1_TESTDATA),
+                                                   std::string(group) + "-edit-and-operations.txt");
   }
 }
 

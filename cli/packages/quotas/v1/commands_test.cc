@@ -73,11 +73,8 @@ TEST_F(QuotasV1Test, EveryMethodCommandMatchesItsGoldenFile) {
 }
 
 TEST_F(QuotasV1Test, EditAndOperationCommandsMatchTheirGoldenFile) {
-  const std::string text =
-      quorix::testing::DescribeEditAndOperationCommands(*v1_, "quota-allowance");
-  const std::string want = Golden(TestData(), "quota-allowance-edit-and-operations.txt", text);
-  ASSERT_FALSE(want.empty());
-  EXPECT_EQ(text, want);
+  quorix::testing::ExpectEditAndOperationsGolden(*v1_, "quota-allowance", TestData(),
+                                                 "quota-allowance-edit-and-operations.txt");
 }
 
 TEST_F(QuotasV1Test, ArgumentLimits) {

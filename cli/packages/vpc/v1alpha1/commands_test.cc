@@ -91,12 +91,7 @@ TEST_F(VpcV1alpha1Test, EveryMethodCommandMatchesItsGoldenFile) {
     ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
     EXPECT_EQ(text, want) << cmd.CommandPath();
     EXPECT_EQ(cmd.Short(), "") << cmd.CommandPath();
-    std::vector<std::string> keys;
-    for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
-    EXPECT_THAT(keys,
-                ElementsAre("generated_from_proto", "flag_aliases", "nonlocal_aliases_unprocessed",
-                            "input_json_schema", "quorix_help_old_template"))
-        << cmd.CommandPath();
+    quorix::testing::ExpectMethodAnnotationKeys(cmd);
   }
 }
 

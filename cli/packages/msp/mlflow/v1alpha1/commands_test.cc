@@ -85,11 +85,9 @@ TEST_F(MlflowV1alpha1Test, EveryMethodCommandMatchesItsGoldenFile) {
 }
 
 TEST_F(MlflowV1alpha1Test, OperationCommandsMatchTheirGoldenFile) {
-  const std::string text = quorix::testing::DescribeEditAndOperationCommands(*v1_, "cluster");
-  const std::string want =
-      Golden(SourceTreePath(QUORIX_MSP_MLFLOW_V1ALPHA1_TESTDATA), "cluster-operations.txt", text);
-  ASSERT_FALSE(want.empty()) << "no golden file";
-  EXPECT_EQ(text, want);
+  quorix::testing::ExpectEditAndOperationsGolden(
+      *v1_, "cluster", SourceTreePath(QUORIX_MSP_MLFLOW_V1ALPHA1_TESTDATA),
+      "cluster-operations.txt");
 }
 
 // The lifecycle commands and create take --async; only create asks interactively; the
