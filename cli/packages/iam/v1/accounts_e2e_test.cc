@@ -301,17 +301,12 @@ class ServiceAccountTest : public AccountsTest {
     account.mutable_metadata()->set_name("robot");
     account.mutable_spec()->set_description("before");
     platform_->Put(account);
-    tmp_ = cli_.HomePath("tmp");
-    std::filesystem::create_directories(tmp_);
-    cli_.SetEnv("TMPDIR", tmp_);
+    tmp_ = UseTempDir();
   }
 
   // An editor script that runs `body` on the file it is given last ($f).
   std::string WriteEditor(const std::string& body) {
-    const std::string path = cli_.HomePath("editor.sh");
-    std::ofstream(path) << "#!/bin/sh\nfor f; do :; done\n" << body << "\n";
-    chmod(path.c_str(), 0755);
-    return path;
+    return FakePlatformTest::WriteEditor(body, "editor.sh");
   }
 
   bool TempDirEmpty() const { return std::filesystem::is_empty(tmp_); }
