@@ -212,11 +212,15 @@ void ExpectMethodAnnotationKeys(cli::Command& cmd) {
       << cmd.CommandPath();
 }
 
-void ExpectMethodGolden(cli::Command& cmd, const std::string& dir, const std::string& name) {
+void ExpectDescriptionGolden(cli::Command& cmd, const std::string& dir, const std::string& name) {
   const std::string text = DescribeMethodCommand(cmd);
   const std::string want = Golden(dir, name, text);
   ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
   EXPECT_EQ(text, want) << cmd.CommandPath();
+}
+
+void ExpectMethodGolden(cli::Command& cmd, const std::string& dir, const std::string& name) {
+  ExpectDescriptionGolden(cmd, dir, name);
   ExpectMethodAnnotationKeys(cmd);
 }
 

@@ -109,12 +109,15 @@ std::string HelpBlock(cli::Command& cmd);
 /// and the old-help block.
 std::string DescribeMethodCommand(cli::Command& cmd);
 
+/// Expects `DescribeMethodCommand(cmd)` to be the golden file `name` in `dir` (a failure
+/// when there is none).
+void ExpectDescriptionGolden(cli::Command& cmd, const std::string& dir, const std::string& name);
+
 /// Expects `cmd`'s annotation keys to be those of every generated method command, in their
 /// order.
 void ExpectMethodAnnotationKeys(cli::Command& cmd);
 
-/// Expects `DescribeMethodCommand(cmd)` to be the golden file `name` in `dir` (a failure
-/// when there is none), and `ExpectMethodAnnotationKeys(cmd)`.
+/// `ExpectDescriptionGolden(cmd, dir, name)` and `ExpectMethodAnnotationKeys(cmd)`.
 void ExpectMethodGolden(cli::Command& cmd, const std::string& dir, const std::string& name);
 
 /// The edit and operation commands of `group` below `root`, as the golden files

@@ -112,10 +112,7 @@ TEST_F(DnsV1Test, EveryMethodCommandMatchesItsGoldenFile) {
   for (const auto& [path, short_text] : MethodShorts()) {
     Command& cmd = Find(path);
     const std::string name = path[0] + "-" + path[1] + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want = Golden(SourceTreePath(QUORIX_DNS_V1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
-    EXPECT_EQ(text, want) << cmd.CommandPath();
+    quorix::testing::ExpectDescriptionGolden(cmd, SourceTreePath(QUORIX_DNS_V1_TESTDATA), name);
     EXPECT_EQ(cmd.Short(), short_text) << cmd.CommandPath();
     EXPECT_EQ(cmd.Long(), "") << cmd.CommandPath();
     EXPECT_EQ(cmd.Example(), "") << cmd.CommandPath();

@@ -77,10 +77,8 @@ TEST_F(KeepcaskV1Test, EveryMethodCommandMatchesItsGoldenFile) {
   for (const std::vector<std::string>& path : MethodCommands()) {
     Command& cmd = Find(path);
     const std::string name = path[0] + "-" + path[1] + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want = Golden(SourceTreePath(QUORIX_KEEPCASK_V1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
-    EXPECT_EQ(text, want) << cmd.CommandPath();
+    quorix::testing::ExpectDescriptionGolden(cmd, SourceTreePath(QUORIX_KEEPCASK_V1_TESTDATA),
+                                             name);
   }
 }
 

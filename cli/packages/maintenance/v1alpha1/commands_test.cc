@@ -47,10 +47,7 @@ TEST_F(MaintenanceV1alpha1Test, EveryMethodCommandMatchesItsGoldenFile) {
   for (const char* name : {"get", "list", "update"}) {
     Command& cmd = Find({"maintenance", name});
     const std::string file = std::string("maintenance-") + name + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want = Golden(TestData(), file, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << file;
-    EXPECT_EQ(text, want) << cmd.CommandPath();
+    quorix::testing::ExpectDescriptionGolden(cmd, TestData(), file);
   }
   quorix::testing::ExpectEditAndOperationsGolden(*v1_, "maintenance", TestData(),
                                                  "maintenance-edit.txt");

@@ -83,10 +83,7 @@ TEST_F(TunnelV1Test, EveryMethodCommandMatchesItsGoldenFileAndTheSchemasTexts) {
   for (const char* name : kMethodCommands) {
     Command& cmd = Find({name});
     const std::string file = std::string(name) + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want = Golden(SourceTreePath(QUORIX_TUNNEL_V1_TESTDATA), file, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << file;
-    EXPECT_EQ(text, want) << name;
+    quorix::testing::ExpectDescriptionGolden(cmd, SourceTreePath(QUORIX_TUNNEL_V1_TESTDATA), file);
     EXPECT_EQ(cmd.Short(), shorts.at(name)) << name;
     EXPECT_EQ(cmd.Long(), "") << name;
     EXPECT_TRUE(cmd.Aliases().empty()) << name;
