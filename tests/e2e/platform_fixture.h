@@ -42,6 +42,13 @@ inline std::string DevProfileConfig(std::string_view parent_id) {
          std::string(parent_id) + "\n";
 }
 
+/// How many times `part` stands in `text` (overlapping ones counted too).
+inline size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 /// The words `head` and then `tail`: a command's words before its arguments.
 inline std::vector<std::string> Words(std::vector<std::string> head,
                                       const std::vector<std::string>& tail) {
