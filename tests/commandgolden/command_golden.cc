@@ -7,6 +7,7 @@
 
 #include "base/result.h"
 #include "cli/core/annotations.h"
+#include "tests/golden/golden_file.h"
 
 namespace quorix::testing {
 
@@ -133,6 +134,13 @@ std::vector<std::string> FlagAnnotation(cli::Command& cmd, std::string_view flag
   return values == nullptr ? std::vector<std::string>() : *values;
 }
 
+std::vector<std::string> FlagsWith(cli::Command& cmd, std::string_view key) {
+  std::vector<std::string> names;
+  for (const std::string& name : FlagNames(cmd))
+    if (!FlagAnnotations(cmd, name)[std::string(key)].empty()) names.push_back(name);
+  return names;
+}
+
 void ExpectFlags(cli::Command& cmd, const std::vector<FlagRow>& rows,
                  const std::function<void(FlagAnnotationMap&)>& fold) {
   const std::string where = cmd.CommandPath();
@@ -195,6 +203,27 @@ std::string DescribeMethodCommand(cli::Command& cmd) {
   return out;
 }
 
+void ExpectMethodAnnotationKeys(cli::Command& cmd) {
+  std::vector<std::string> keys;
+  for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
+  EXPECT_THAT(keys, ::testing::ElementsAre("generated_from_proto", "flag_aliases",
+                                           "nonlocal_aliases_unprocessed", "input_json_schema",
+                                           "quorix_help_old_template"))
+      << cmd.CommandPath();
+}
+
+void ExpectDescriptionGolden(cli::Command& cmd, const std::string& dir, const std::string& name) {
+  const std::string text = DescribeMethodCommand(cmd);
+  const std::string want = Golden(dir, name, text);
+  ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
+  EXPECT_EQ(text, want) << cmd.CommandPath();
+}
+
+void ExpectMethodGolden(cli::Command& cmd, const std::string& dir, const std::string& name) {
+  ExpectDescriptionGolden(cmd, dir, name);
+  ExpectMethodAnnotationKeys(cmd);
+}
+
 std::string DescribeEditAndOperationCommands(cli::Command& root, const std::string& group) {
   std::string text;
   for (const std::vector<std::string>& tail :
@@ -222,6 +251,14 @@ std::string DescribeEditAndOperationCommands(cli::Command& root, const std::stri
     });
   }
   return text;
+}
+
+void ExpectEditAndOperationsGolden(cli::Command& root, const std::string& group,
+                                   const std::string& dir, const std::string& name) {
+  const std::string text = DescribeEditAndOperationCommands(root, group);
+  const std::string want = Golden(dir, name, text);
+  ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
+  EXPECT_EQ(text, want) << name;
 }
 
 }  // namespace quorix::testing

@@ -76,6 +76,8 @@ FlagAnnotationMap FlagAnnotations(cli::Command& cmd, std::string_view flag);
 /// such flag.
 std::vector<std::string> FlagAnnotation(cli::Command& cmd, std::string_view flag,
                                         std::string_view key);
+/// The names of `cmd`'s flags that carry annotation `key` with a value, in flag order.
+std::vector<std::string> FlagsWith(cli::Command& cmd, std::string_view key);
 
 /// Expects `cmd`'s flags to be `rows`, in that order, each with the row's kind, default,
 /// shorthand, usage (where the row gives one) and annotations. `fold`, when given, may
@@ -107,12 +109,28 @@ std::string HelpBlock(cli::Command& cmd);
 /// and the old-help block.
 std::string DescribeMethodCommand(cli::Command& cmd);
 
+/// Expects `DescribeMethodCommand(cmd)` to be the golden file `name` in `dir` (a failure
+/// when there is none).
+void ExpectDescriptionGolden(cli::Command& cmd, const std::string& dir, const std::string& name);
+
+/// Expects `cmd`'s annotation keys to be those of every generated method command, in their
+/// order.
+void ExpectMethodAnnotationKeys(cli::Command& cmd);
+
+/// `ExpectDescriptionGolden(cmd, dir, name)` and `ExpectMethodAnnotationKeys(cmd)`.
+void ExpectMethodGolden(cli::Command& cmd, const std::string& dir, const std::string& name);
+
 /// The edit and operation commands of `group` below `root`, as the golden files
 /// testdata/<group>-edit-and-operations.txt hold them: for edit, edit-by-name, operation and
 /// its get, list and wait, the path, use line, Short, annotations, flags and flag usages
 /// ("== (no <name>)" for a command the group does not have). An empty `group` names `root`
 /// itself (a version group that holds a service's commands directly).
 std::string DescribeEditAndOperationCommands(cli::Command& root, const std::string& group);
+
+/// Expects `DescribeEditAndOperationCommands(root, group)` to be the golden file `name` in
+/// `dir` (a failure when there is none).
+void ExpectEditAndOperationsGolden(cli::Command& root, const std::string& group,
+                                   const std::string& dir, const std::string& name);
 
 }  // namespace quorix::testing
 

@@ -17,7 +17,10 @@
 #define QUORIX_TESTS_E2E_PLATFORM_FIXTURE_H_
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +40,13 @@ inline std::string DevProfileConfig(std::string_view parent_id) {
              "default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
              "        parent-id: ") +
          std::string(parent_id) + "\n";
+}
+
+/// How many times `part` stands in `text` (overlapping ones counted too).
+inline size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
 }
 
 /// The words `head` and then `tail`: a command's words before its arguments.
@@ -70,6 +80,35 @@ class FakePlatformTest : public ::testing::Test {
     EXPECT_EQ(calls.size(), 1u) << method;
     if (calls.empty()) return T();
     return static_cast<const T&>(*calls.back().request);
+  }
+
+  /// Aims the binary's temporary files (TMPDIR) at HOME/tmp, which it creates, and returns
+  /// that directory.
+  std::string UseTempDir() {
+    std::string tmp = cli_.HomePath("tmp");
+    std::filesystem::create_directories(tmp);
+    cli_.SetEnv("TMPDIR", tmp);
+    return tmp;
+  }
+
+  /// Writes the editor script HOME/`name`, which runs `body` on the file it is given last
+  /// ($f), and returns its path.
+  std::string WriteEditor(const std::string& body, const std::string& name = "ed.sh") {
+    const std::string path = cli_.HomePath(name);
+    std::ofstream(path) << "#!/bin/sh\nfor f; do :; done\n" << body << "\n";
+    chmod(path.c_str(), 0755);
+    return path;
+  }
+
+  /// The X-ResetMask values of the one call of `method` (a failure, and none, when there
+  /// was no call; a failure, and the first call's, when there were more).
+  std::vector<std::string> ResetMasks(std::string_view method) {
+    std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(method);
+    EXPECT_EQ(calls.size(), 1u) << method;
+    std::vector<std::string> masks;
+    if (calls.empty()) return masks;
+    for (std::string_view v : calls[0].metadata.Get("x-resetmask")) masks.emplace_back(v);
+    return masks;
   }
 
   std::unique_ptr<fakeplatform::FakePlatform> platform_;

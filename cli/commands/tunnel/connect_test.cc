@@ -123,8 +123,30 @@ struct StdioPipes {
     }
     return got;
   }
+  // Closes the command's end of the output, so that a read sees the output end.
+  void EndOutput() {
+    ::close(out[1]);
+    out[1] = -1;
+  }
   int in[2] = {-1, -1};
   int out[2] = {-1, -1};
+};
+
+// RunStdio against `edge` on a thread of its own, over fresh pipes; `run` is its status.
+struct StdioRun {
+  explicit StdioRun(const FakeEdge& edge)
+      : o(Options("localhost:" + std::to_string(edge.port()))),
+        client(Client(o)),
+        run(std::async(std::launch::async, [this] {
+          return RunStdio(o, *client, CallContext(), pipes.in[0], pipes.out[1], diag);
+        })) {}
+
+  ConnectOptions o;
+  StdioPipes pipes;
+  std::ostringstream diag_out;
+  Diagnostics diag{diag_out};
+  std::shared_ptr<TlsClient> client;
+  std::future<Status> run;
 };
 
 TEST(ServerNameTest, IsTheSNIOrTheHostOfTheAddress) {
@@ -328,20 +350,12 @@ TEST(RunStdioTest, EndsAsTheFarEndDecides) {
   };
   for (const Case& c : cases) {
     FakeEdge edge(c.behaviour);
-    ConnectOptions o = Options("localhost:" + std::to_string(edge.port()));
-    StdioPipes pipes;
-    std::ostringstream diag_out;
-    Diagnostics diag(diag_out);
-    auto client = Client(o);
-    auto run = std::async(std::launch::async, [&] {
-      return RunStdio(o, *client, CallContext(), pipes.in[0], pipes.out[1], diag);
-    });
-    pipes.Send(c.input);
-    pipes.EndInput();
-    Status s = run.get();
-    ::close(pipes.out[1]);
-    pipes.out[1] = -1;
-    EXPECT_EQ(pipes.Read(c.output.size() + 1), c.output) << c.name;
+    StdioRun stdio(edge);
+    stdio.pipes.Send(c.input);
+    stdio.pipes.EndInput();
+    Status s = stdio.run.get();
+    stdio.pipes.EndOutput();
+    EXPECT_EQ(stdio.pipes.Read(c.output.size() + 1), c.output) << c.name;
     if (c.error.empty()) {
       EXPECT_THAT(s, IsOk()) << c.name;
     } else {
@@ -355,35 +369,21 @@ TEST(RunStdioTest, EndsAsTheFarEndDecides) {
 // is broken off and the command returns without an error.
 TEST(RunStdioTest, ReturnsWhenTheEdgeEndsWhileTheInputStaysOpen) {
   FakeEdge edge(EdgeBehaviour::kSSHBanner);
-  ConnectOptions o = Options("localhost:" + std::to_string(edge.port()));
-  StdioPipes pipes;
-  std::ostringstream diag_out;
-  Diagnostics diag(diag_out);
-  auto client = Client(o);
-  auto run = std::async(std::launch::async, [&] {
-    return RunStdio(o, *client, CallContext(), pipes.in[0], pipes.out[1], diag);
-  });
-  EXPECT_EQ(pipes.Read(18), "SSH-2.0-FakeEdge\r\n");
-  pipes.Send("SSH-2.0-Client\r\n");
-  ASSERT_EQ(run.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-  EXPECT_THAT(run.get(), IsOk());
+  StdioRun stdio(edge);
+  EXPECT_EQ(stdio.pipes.Read(18), "SSH-2.0-FakeEdge\r\n");
+  stdio.pipes.Send("SSH-2.0-Client\r\n");
+  ASSERT_EQ(stdio.run.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_THAT(stdio.run.get(), IsOk());
   EXPECT_EQ(edge.Received(), "SSH-2.0-Client\r\n");
 }
 
 TEST(RunStdioTest, AResetAfterDataIsAConnectionError) {
   FakeEdge edge(EdgeBehaviour::kPongThenReset);
-  ConnectOptions o = Options("localhost:" + std::to_string(edge.port()));
-  StdioPipes pipes;
-  std::ostringstream diag_out;
-  Diagnostics diag(diag_out);
-  auto client = Client(o);
-  auto run = std::async(std::launch::async, [&] {
-    return RunStdio(o, *client, CallContext(), pipes.in[0], pipes.out[1], diag);
-  });
-  pipes.Send("ping\n");
-  EXPECT_EQ(pipes.Read(5), "pong\n");
-  pipes.Send("ack\n");
-  Status s = run.get();
+  StdioRun stdio(edge);
+  stdio.pipes.Send("ping\n");
+  EXPECT_EQ(stdio.pipes.Read(5), "pong\n");
+  stdio.pipes.Send("ack\n");
+  Status s = stdio.run.get();
   EXPECT_THAT(s, IsErrorKind<errors::ConnectionError>());
   EXPECT_THAT(s, IsErrorWithMessage(StartsWith("connection error: read tls ")));
   EXPECT_THAT(s, IsErrorWithMessage(HasSubstr("connection reset by peer")));
@@ -394,20 +394,12 @@ TEST(RunStdioTest, HalfCloseOverTLS12) {
   quorix::testing::EdgeOptions tls12;
   tls12.max_version = TLS1_2_VERSION;
   FakeEdge edge(EdgeBehaviour::kReplyAfterEnd, tls12);
-  ConnectOptions o = Options("localhost:" + std::to_string(edge.port()));
-  StdioPipes pipes;
-  std::ostringstream diag_out;
-  Diagnostics diag(diag_out);
-  auto client = Client(o);
-  auto run = std::async(std::launch::async, [&] {
-    return RunStdio(o, *client, CallContext(), pipes.in[0], pipes.out[1], diag);
-  });
-  pipes.Send("four");
-  pipes.EndInput();
-  EXPECT_THAT(run.get(), IsOk());
-  ::close(pipes.out[1]);
-  pipes.out[1] = -1;
-  EXPECT_EQ(pipes.Read(100), "got 4 bytes\n");
+  StdioRun stdio(edge);
+  stdio.pipes.Send("four");
+  stdio.pipes.EndInput();
+  EXPECT_THAT(stdio.run.get(), IsOk());
+  stdio.pipes.EndOutput();
+  EXPECT_EQ(stdio.pipes.Read(100), "got 4 bytes\n");
   EXPECT_THAT(edge.Versions(), ElementsAre("TLSv1.2"));
 }
 
@@ -426,8 +418,7 @@ TEST(RunStdioTest, AnInputFileEndsTheReadToo) {
   ::close(file);
   ::unlink(path);
   EXPECT_THAT(s, IsOk());
-  ::close(pipes.out[1]);
-  pipes.out[1] = -1;
+  pipes.EndOutput();
   EXPECT_EQ(pipes.Read(100), "got 11 bytes\n");
 }
 

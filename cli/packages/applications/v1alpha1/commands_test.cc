@@ -62,15 +62,10 @@ TEST_F(ApplicationsV1alpha1Test, EveryMethodCommandMatchesItsGoldenFile) {
   for (const std::vector<std::string>& path : commands) {
     Command& cmd = Find(path);
     const std::string file = path[0] + "-" + path[1] + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want = Golden(TestData(), file, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << file;
-    EXPECT_EQ(text, want) << cmd.CommandPath();
+    quorix::testing::ExpectDescriptionGolden(cmd, TestData(), file);
   }
-  const std::string text = quorix::testing::DescribeEditAndOperationCommands(*v1_, "k8s-release");
-  const std::string want = Golden(TestData(), "k8s-release-edit-and-operations.txt", text);
-  ASSERT_FALSE(want.empty());
-  EXPECT_EQ(text, want);
+  quorix::testing::ExpectEditAndOperationsGolden(*v1_, "k8s-release", TestData(),
+                                                 "k8s-release-edit-and-operations.txt");
 }
 
 // What identifies a release is fixed once it exists: an update changes only its values

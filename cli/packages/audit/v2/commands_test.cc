@@ -60,17 +60,11 @@ TEST_F(AuditV2Test, EveryMethodCommandMatchesItsGoldenFile) {
   for (const std::vector<std::string>& path : commands) {
     Command& cmd = Find(path);
     const std::string file = path[0] + "-" + path[1] + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want = Golden(TestData(), file, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << file;
-    EXPECT_EQ(text, want) << cmd.CommandPath();
+    quorix::testing::ExpectDescriptionGolden(cmd, TestData(), file);
     EXPECT_FALSE(std::string(cmd.Example()).empty()) << cmd.CommandPath();
   }
-  const std::string text =
-      quorix::testing::DescribeEditAndOperationCommands(*v1_, "audit-event-export");
-  const std::string want = Golden(TestData(), "audit-event-export-operations.txt", text);
-  ASSERT_FALSE(want.empty());
-  EXPECT_EQ(text, want);
+  quorix::testing::ExpectEditAndOperationsGolden(*v1_, "audit-event-export", TestData(),
+                                                 "audit-event-export-operations.txt");
 }
 
 TEST_F(AuditV2Test, StartTakesItsRegionFirstAndMarksWhatTheExportNeeds) {

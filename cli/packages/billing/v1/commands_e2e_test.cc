@@ -60,16 +60,6 @@ class PricingPolicyTest : public e2e::FakePlatformTest {
   e2e::RunResult Policy(const std::vector<std::string>& args, std::string_view input = "") {
     return cli_.Run(e2e::Words({"billing", "pricing-policy"}, args), input);
   }
-
-  // The X-ResetMask values of the one call of `method`.
-  std::vector<std::string> ResetMasks(const std::string& method) {
-    std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(method);
-    EXPECT_EQ(calls.size(), 1u) << method;
-    std::vector<std::string> masks;
-    if (calls.empty()) return masks;
-    for (std::string_view v : calls[0].metadata.Get("x-resetmask")) masks.emplace_back(v);
-    return masks;
-  }
 };
 
 TEST_F(PricingPolicyTest, TheGroupIsLiftedAndV1StaysAnAlias) {
@@ -257,10 +247,8 @@ TEST_F(PricingPolicyTest, DeleteAndTheOperationGroup) {
 }
 
 TEST_F(PricingPolicyTest, EditSendsTheEditedPolicy) {
-  const std::string editor = cli_.HomePath("ed.sh");
-  std::ofstream(editor) << "#!/bin/sh\nfor f; do :; done\n"
-                           "sed -i 's/max_price: \"3.515\"/max_price: \"4.000\"/' \"$f\"\n";
-  chmod(editor.c_str(), 0755);
+  const std::string editor =
+      WriteEditor("sed -i 's/max_price: \"3.515\"/max_price: \"4.000\"/' \"$f\"");
   e2e::RunResult r = Policy({"edit", kPolicyId, "--editor", editor}, "y\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("Examine the update to be performed:"));
@@ -273,10 +261,8 @@ TEST_F(PricingPolicyTest, EditSendsTheEditedPolicy) {
 // Edit-by-name finds the policy by its parent and name, and after a rename fetches it under
 // the new name.
 TEST_F(PricingPolicyTest, EditByNameFollowsARename) {
-  const std::string editor = cli_.HomePath("rename.sh");
-  std::ofstream(editor) << "#!/bin/sh\nfor f; do :; done\n"
-                           "sed -i 's/name: policy-1/name: policy-one/' \"$f\"\n";
-  chmod(editor.c_str(), 0755);
+  const std::string editor =
+      WriteEditor("sed -i 's/name: policy-1/name: policy-one/' \"$f\"", "rename.sh");
   e2e::RunResult r = Policy({"edit-by-name", "--name", "policy-1", "--editor", editor}, "y\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(OnlyRequest<pb::UpdatePricingPolicyRequest>(Method("Update")).metadata().name(),
@@ -307,10 +293,7 @@ TEST_F(PricingPolicyTest, ValidateOnlyChecksTheRulesAndSendsNothing) {
   EXPECT_THAT(r.out, IsEmpty());
   EXPECT_TRUE(platform_->Calls().empty());
 
-  const std::string editor = cli_.HomePath("ed.sh");
-  std::ofstream(editor) << "#!/bin/sh\nfor f; do :; done\n"
-                           "sed -i 's/name: policy-1/name: policy-2/' \"$f\"\n";
-  chmod(editor.c_str(), 0755);
+  const std::string editor = WriteEditor("sed -i 's/name: policy-1/name: policy-2/' \"$f\"");
   r = Policy({"edit", kPolicyId, "--editor", editor}, "y\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(platform_->Calls(Method("Update")).empty());

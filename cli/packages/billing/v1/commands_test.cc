@@ -97,26 +97,14 @@ TEST_F(BillingV1Test, EveryMethodCommandMatchesItsGoldenFile) {
   for (const char* name : kMethodCommands) {
     Command& cmd = Find({"pricing-policy", name});
     const std::string file = std::string("pricing-policy-") + name + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want = Golden(SourceTreePath(QUORIX_BILLING_V1_TESTDATA), file, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << file;
-    EXPECT_EQ(text, want) << cmd.CommandPath();
-    std::vector<std::string> keys;
-    for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
-    EXPECT_THAT(keys,
-                ElementsAre("generated_from_proto", "flag_aliases", "nonlocal_aliases_unprocessed",
-                            "input_json_schema", "quorix_help_old_template"))
-        << cmd.CommandPath();
+    quorix::testing::ExpectMethodGolden(cmd, SourceTreePath(QUORIX_BILLING_V1_TESTDATA), file);
   }
 }
 
 TEST_F(BillingV1Test, EditAndOperationCommandsMatchTheirGoldenFile) {
-  const std::string text =
-      quorix::testing::DescribeEditAndOperationCommands(*v1_, "pricing-policy");
-  const std::string want = Golden(SourceTreePath(QUORIX_BILLING_V1_TESTDATA),
-                                  "pricing-policy-edit-and-operations.txt", text);
-  ASSERT_FALSE(want.empty()) << "no golden file";
-  EXPECT_EQ(text, want);
+  quorix::testing::ExpectEditAndOperationsGolden(*v1_, "pricing-policy",
+                                                 SourceTreePath(QUORIX_BILLING_V1_TESTDATA),
+                                                 "pricing-policy-edit-and-operations.txt");
 }
 
 TEST_F(BillingV1Test, FlagsStandInTheirLevelsOrder) {

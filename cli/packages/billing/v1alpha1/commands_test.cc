@@ -104,27 +104,16 @@ TEST_F(BillingV1alpha1Test, EveryMethodCommandMatchesItsGoldenFile) {
   for (const Path& path : MethodCommands()) {
     Command& cmd = Find(path);
     const std::string name = path[0] + "-" + path[1] + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want = Golden(SourceTreePath(QUORIX_BILLING_V1ALPHA1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
-    EXPECT_EQ(text, want) << cmd.CommandPath();
-    std::vector<std::string> keys;
-    for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
-    EXPECT_THAT(keys,
-                ElementsAre("generated_from_proto", "flag_aliases", "nonlocal_aliases_unprocessed",
-                            "input_json_schema", "quorix_help_old_template"))
-        << cmd.CommandPath();
+    quorix::testing::ExpectMethodGolden(cmd, SourceTreePath(QUORIX_BILLING_V1ALPHA1_TESTDATA),
+                                        name);
     EXPECT_EQ(cmd.Annotation(kFlagAliases), "null") << cmd.CommandPath();
   }
 }
 
 TEST_F(BillingV1alpha1Test, TheExportOperationsMatchTheirGoldenFile) {
-  const std::string text =
-      quorix::testing::DescribeEditAndOperationCommands(*v1_, "one-time-export");
-  const std::string want = Golden(SourceTreePath(QUORIX_BILLING_V1ALPHA1_TESTDATA),
-                                  "one-time-export-edit-and-operations.txt", text);
-  ASSERT_FALSE(want.empty()) << "no golden file";
-  EXPECT_EQ(text, want);
+  quorix::testing::ExpectEditAndOperationsGolden(*v1_, "one-time-export",
+                                                 SourceTreePath(QUORIX_BILLING_V1ALPHA1_TESTDATA),
+                                                 "one-time-export-edit-and-operations.txt");
 }
 
 TEST_F(BillingV1alpha1Test, ShortsAndExamples) {

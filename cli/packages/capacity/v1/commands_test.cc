@@ -90,16 +90,10 @@ TEST_F(CapacityV1Test, EveryMethodCommandMatchesItsGoldenFile) {
   for (const std::vector<std::string>& path : MethodCommands()) {
     Command& cmd = Find(path);
     const std::string file = path[0] + "-" + path[1] + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want = Golden(TestData(), file, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << file;
-    EXPECT_EQ(text, want) << cmd.CommandPath();
+    quorix::testing::ExpectDescriptionGolden(cmd, TestData(), file);
   }
-  const std::string text =
-      quorix::testing::DescribeEditAndOperationCommands(*v1_, "capacity-allowance");
-  const std::string want = Golden(TestData(), "capacity-allowance-edit-and-operations.txt", text);
-  ASSERT_FALSE(want.empty());
-  EXPECT_EQ(text, want);
+  quorix::testing::ExpectEditAndOperationsGolden(*v1_, "capacity-allowance", TestData(),
+                                                 "capacity-allowance-edit-and-operations.txt");
 }
 
 TEST_F(CapacityV1Test, ArgumentLimits) {

@@ -197,12 +197,7 @@ TEST_F(ComputeV1Test, CommandsAsTheSchemaDescribesThem) {
       EXPECT_EQ(flags, want) << where;
     }
 
-    std::vector<std::string> keys;
-    for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
-    EXPECT_THAT(keys,
-                ElementsAre("generated_from_proto", "flag_aliases", "nonlocal_aliases_unprocessed",
-                            "input_json_schema", "quorix_help_old_template"))
-        << where;
+    quorix::testing::ExpectMethodAnnotationKeys(cmd);
     EXPECT_EQ(cmd.Annotation(kGeneratedFromProto), "true");
     EXPECT_EQ(cmd.Annotation(kFlagAliases), "null");
     EXPECT_EQ(cmd.Annotation(kNonlocalAliasesUnprocessed), "");

@@ -64,25 +64,18 @@ class EditTest : public e2e::FakePlatformTest {
     d.mutable_spec()->set_type(::quorix::compute::v1::DiskSpec::NETWORK_SSD);
     d.mutable_spec()->set_forbid_deletion(true);
     platform_->Put(d);
-    tmp_ = cli_.HomePath("tmp");
-    std::filesystem::create_directories(tmp_);
-    cli_.SetEnv("TMPDIR", tmp_);
+    tmp_ = UseTempDir();
     log_ = cli_.HomePath("editor.log");
   }
 
   // An editor script: the file's path is its last argument ($f), the pass number $pass;
   // every run logs its arguments and the file's mode.
   std::string WriteEditor(const std::string& name, const std::string& body) {
-    const std::string path = cli_.HomePath(name);
-    std::ofstream(path) << "#!/bin/sh\n"
-                           "for f; do :; done\n"
-                           "pass=$(( $(cat '"
-                        << path << ".count' 2>/dev/null || echo 0) + 1 ))\n"
-                        << "echo $pass > '" << path << ".count'\n"
-                        << "echo \"$pass $(stat -c %a \"$f\") $*\" >> '" << log_ << "'\n"
-                        << body << "\n";
-    chmod(path.c_str(), 0755);
-    return path;
+    const std::string count = cli_.HomePath(name) + ".count";
+    return FakePlatformTest::WriteEditor(
+        "pass=$(( $(cat '" + count + "' 2>/dev/null || echo 0) + 1 ))\n" + "echo $pass > '" +
+            count + "'\n" + "echo \"$pass $(stat -c %a \"$f\") $*\" >> '" + log_ + "'\n" + body,
+        name);
   }
 
   e2e::RunResult Edit(const std::vector<std::string>& args, std::string_view input = "") {

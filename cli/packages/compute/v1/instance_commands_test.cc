@@ -224,12 +224,7 @@ TEST_F(InstanceCommandsTest, CommandsAsTheSchemaDescribesThem) {
 
     ExpectFlagsGolden(cmd, row.path[0] + "-" + row.path[1] + ".flags.txt");
 
-    std::vector<std::string> keys;
-    for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
-    EXPECT_THAT(keys,
-                ElementsAre("generated_from_proto", "flag_aliases", "nonlocal_aliases_unprocessed",
-                            "input_json_schema", "quorix_help_old_template"))
-        << where;
+    quorix::testing::ExpectMethodAnnotationKeys(cmd);
     EXPECT_EQ(cmd.Annotation(kFlagAliases), "null") << where;
     EXPECT_EQ(cmd.Annotation(kNonlocalAliasesUnprocessed), "") << where;
     const std::string golden = row.path[0] + "-" + row.path[1];

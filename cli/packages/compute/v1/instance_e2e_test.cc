@@ -393,10 +393,7 @@ TEST_F(InstanceCommandsTest, OperationWaitFollowsACreateStartedAsync) {
 }
 
 TEST_F(InstanceCommandsTest, EditSendsTheEditedInstance) {
-  const std::string editor = cli_.HomePath("ed.sh");
-  std::ofstream(editor) << "#!/bin/sh\nfor f; do :; done\nsed -i 's/name: vm-4/name: vm-four/' "
-                           "\"$f\"\n";
-  chmod(editor.c_str(), 0755);
+  const std::string editor = WriteEditor("sed -i 's/name: vm-4/name: vm-four/' \"$f\"");
   cli_.SetEnv("TMPDIR", cli_.HomePath(""));
   e2e::RunResult r = Run(
       "instance", {"edit", "computeinstance-e00i4", "--editor", editor, "--format", "yaml"}, "\n");

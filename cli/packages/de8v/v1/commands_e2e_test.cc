@@ -96,16 +96,6 @@ class De8vCommandsTest : public e2e::FakePlatformTest {
     return cli_.Run(e2e::Words({"de8v"}, args), input);
   }
 
-  // The X-ResetMask values of the one call of `method`.
-  std::vector<std::string> ResetMasks(std::string_view method) {
-    std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(method);
-    EXPECT_EQ(calls.size(), 1u) << method;
-    std::vector<std::string> masks;
-    if (calls.empty()) return masks;
-    for (std::string_view v : calls[0].metadata.Get("x-resetmask")) masks.emplace_back(v);
-    return masks;
-  }
-
   // The methods called, in order.
   std::vector<std::string> Methods() {
     std::vector<std::string> out;
@@ -447,16 +437,7 @@ class De8vEditTest : public De8vCommandsTest {
  protected:
   void SetUp() override {
     De8vCommandsTest::SetUp();
-    tmp_ = cli_.HomePath("tmp");
-    std::filesystem::create_directories(tmp_);
-    cli_.SetEnv("TMPDIR", tmp_);
-  }
-
-  std::string WriteEditor(const std::string& body) {
-    const std::string path = cli_.HomePath("ed.sh");
-    std::ofstream(path) << "#!/bin/sh\nfor f; do :; done\n" << body << "\n";
-    chmod(path.c_str(), 0755);
-    return path;
+    tmp_ = UseTempDir();
   }
 
   std::string tmp_;

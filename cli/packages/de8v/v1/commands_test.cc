@@ -156,10 +156,7 @@ TEST_F(De8vV1Test, EveryMethodCommandMatchesItsGoldenFile) {
   for (const std::vector<std::string>& path : MethodCommands()) {
     Command& cmd = Find(path);
     const std::string name = path[0] + "-" + path[1] + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want = Golden(SourceTreePath(QUORIX_DE8V_V1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
-    EXPECT_EQ(text, want) << cmd.CommandPath();
+    quorix::testing::ExpectDescriptionGolden(cmd, SourceTreePath(QUORIX_DE8V_V1_TESTDATA), name);
   }
 }
 
@@ -168,11 +165,9 @@ TEST_F(De8vV1Test, EveryMethodCommandMatchesItsGoldenFile) {
 // flags, which are not made from a request's schema and carry no annotations.
 TEST_F(De8vV1Test, EditAndOperationCommandsMatchTheirGoldenFiles) {
   for (const char* resource : kResources) {
-    const std::string text = quorix::testing::DescribeEditAndOperationCommands(*v1_, resource);
-    const std::string name = std::string(resource) + "-edit-and-operations.txt";
-    const std::string want = Golden(SourceTreePath(QUORIX_DE8V_V1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
-    EXPECT_EQ(text, want) << resource;
+    quorix::testing::ExpectEditAndOperationsGolden(
+        *v1_, resource, SourceTreePath(QUORIX_DE8V_V1_TESTDATA),
+        std::string(resource) + "-edit-and-operations.txt");
   }
 }
 

@@ -44,11 +44,7 @@ std::string Method(const char* service, const char* method) {
   return std::string(service) + method;
 }
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using ::quorix::e2e::Count;
 
 class De8vAlphaTest : public e2e::FakePlatformTest {
  protected:

@@ -112,10 +112,8 @@ TEST_F(De8vV1alpha1Test, EveryMethodCommandMatchesItsGoldenFile) {
   for (const std::vector<std::string>& path : MethodCommands()) {
     Command& cmd = Find(path);
     const std::string name = path[0] + "-" + path[1] + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want = Golden(SourceTreePath(QUORIX_DE8V_V1ALPHA1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
-    EXPECT_EQ(text, want) << cmd.CommandPath();
+    quorix::testing::ExpectDescriptionGolden(cmd, SourceTreePath(QUORIX_DE8V_V1ALPHA1_TESTDATA),
+                                             name);
     // Only the one method with a schema comment has a Short.
     EXPECT_EQ(cmd.Short(), path[1] == "list-control-plane-versions"
                                ? "ListControlPlaneVersions returns all k8s release versions "
@@ -129,11 +127,9 @@ TEST_F(De8vV1alpha1Test, EveryMethodCommandMatchesItsGoldenFile) {
 // flags, which are not made from a request's schema.
 TEST_F(De8vV1alpha1Test, EditAndOperationCommandsMatchTheirGoldenFiles) {
   for (const char* group : {"cluster", "node-group"}) {
-    const std::string text = quorix::testing::DescribeEditAndOperationCommands(*v1_, group);
-    const std::string name = std::string(group) + "-edit-and-operations.txt";
-    const std::string want = Golden(SourceTreePath(QUORIX_DE8V_V1ALPHA1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file " << name;
-    EXPECT_EQ(text, want) << group;
+    quorix::testing::ExpectEditAndOperationsGolden(*v1_, group,
+                                                   SourceTreePath(QUORIX_DE8V_V1ALPHA1_TESTDATA),
+                                                   std::string(group) + "-edit-and-operations.txt");
   }
 }
 

@@ -543,16 +543,7 @@ class DnsEditTest : public DnsTest {
  protected:
   void SetUp() override {
     DnsTest::SetUp();
-    tmp_ = cli_.HomePath("tmp");
-    std::filesystem::create_directories(tmp_);
-    cli_.SetEnv("TMPDIR", tmp_);
-  }
-
-  std::string WriteEditor(const std::string& body) {
-    const std::string path = cli_.HomePath("ed.sh");
-    std::ofstream(path) << "#!/bin/sh\nfor f; do :; done\n" << body << "\n";
-    chmod(path.c_str(), 0755);
-    return path;
+    tmp_ = UseTempDir();
   }
 
   std::string tmp_;

@@ -112,19 +112,11 @@ TEST_F(DnsV1Test, EveryMethodCommandMatchesItsGoldenFile) {
   for (const auto& [path, short_text] : MethodShorts()) {
     Command& cmd = Find(path);
     const std::string name = path[0] + "-" + path[1] + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want = Golden(SourceTreePath(QUORIX_DNS_V1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
-    EXPECT_EQ(text, want) << cmd.CommandPath();
+    quorix::testing::ExpectDescriptionGolden(cmd, SourceTreePath(QUORIX_DNS_V1_TESTDATA), name);
     EXPECT_EQ(cmd.Short(), short_text) << cmd.CommandPath();
     EXPECT_EQ(cmd.Long(), "") << cmd.CommandPath();
     EXPECT_EQ(cmd.Example(), "") << cmd.CommandPath();
-    std::vector<std::string> keys;
-    for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
-    EXPECT_THAT(keys,
-                ElementsAre("generated_from_proto", "flag_aliases", "nonlocal_aliases_unprocessed",
-                            "input_json_schema", "quorix_help_old_template"))
-        << cmd.CommandPath();
+    quorix::testing::ExpectMethodAnnotationKeys(cmd);
     EXPECT_EQ(cmd.Annotation(kFlagAliases), "null") << cmd.CommandPath();
   }
 }
@@ -133,11 +125,9 @@ TEST_F(DnsV1Test, EveryMethodCommandMatchesItsGoldenFile) {
 // lines, texts and flags, which are not made from a request's schema.
 TEST_F(DnsV1Test, EditAndOperationCommandsMatchTheirGoldenFiles) {
   for (const char* resource : {"record", "zone"}) {
-    const std::string text = quorix::testing::DescribeEditAndOperationCommands(*v1_, resource);
-    const std::string name = std::string(resource) + "-edit-and-operations.txt";
-    const std::string want = Golden(SourceTreePath(QUORIX_DNS_V1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
-    EXPECT_EQ(text, want) << resource;
+    quorix::testing::ExpectEditAndOperationsGolden(
+        *v1_, resource, SourceTreePath(QUORIX_DNS_V1_TESTDATA),
+        std::string(resource) + "-edit-and-operations.txt");
   }
 }
 

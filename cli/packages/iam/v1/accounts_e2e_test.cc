@@ -54,11 +54,7 @@ constexpr char kProjectWarning[] =
 
 std::string Method(const char* service, const char* name) { return std::string(service) + name; }
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using ::quorix::e2e::Count;
 
 ::quorix::common::v1::Operation DoneOperation(const std::string& id,
                                               const std::string& resource_id) {
@@ -301,17 +297,12 @@ class ServiceAccountTest : public AccountsTest {
     account.mutable_metadata()->set_name("robot");
     account.mutable_spec()->set_description("before");
     platform_->Put(account);
-    tmp_ = cli_.HomePath("tmp");
-    std::filesystem::create_directories(tmp_);
-    cli_.SetEnv("TMPDIR", tmp_);
+    tmp_ = UseTempDir();
   }
 
   // An editor script that runs `body` on the file it is given last ($f).
   std::string WriteEditor(const std::string& body) {
-    const std::string path = cli_.HomePath("editor.sh");
-    std::ofstream(path) << "#!/bin/sh\nfor f; do :; done\n" << body << "\n";
-    chmod(path.c_str(), 0755);
-    return path;
+    return FakePlatformTest::WriteEditor(body, "editor.sh");
   }
 
   bool TempDirEmpty() const { return std::filesystem::is_empty(tmp_); }

@@ -42,11 +42,7 @@ constexpr char kSecret[] = "sEcReT-0nce-9f8e7d6c5b4a";
 
 std::string Method(const char* service, const char* name) { return std::string(service) + name; }
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using ::quorix::e2e::Count;
 
 class IamV1CommandsTest : public e2e::FakePlatformTest {
  protected:

@@ -168,12 +168,7 @@ TEST_F(IamV1Test, MethodCommandsAsTheSchemaAndTheRecipeDescribeThem) {
     const std::string where = cmd.CommandPath();
     test_support::ExpectMethodCommand(cmd, row);
 
-    std::vector<std::string> keys;
-    for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
-    EXPECT_THAT(keys,
-                ElementsAre("generated_from_proto", "flag_aliases", "nonlocal_aliases_unprocessed",
-                            "input_json_schema", "quorix_help_old_template"))
-        << where;
+    quorix::testing::ExpectMethodAnnotationKeys(cmd);
     EXPECT_EQ(cmd.Annotation(kFlagAliases), "null") << where;
     test_support::ExpectSchemaGolden(cmd, row.path);
   }

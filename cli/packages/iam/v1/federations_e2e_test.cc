@@ -68,13 +68,7 @@ class FederationsTest : public e2e::FakePlatformTest {
 
   // The X-ResetMask values of the one bulk update sent.
   std::vector<std::string> BulkResetMasks() {
-    std::vector<fakeplatform::RecordedCall> calls =
-        platform_->Calls(Method(kCertificates, "UpdateBulk"));
-    EXPECT_EQ(calls.size(), 1u);
-    std::vector<std::string> out;
-    if (calls.empty()) return out;
-    for (std::string_view v : calls[0].metadata.Get("x-resetmask")) out.emplace_back(v);
-    return out;
+    return ResetMasks(Method(kCertificates, "UpdateBulk"));
   }
 
   void ScriptBulk() {

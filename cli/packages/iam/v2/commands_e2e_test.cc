@@ -44,11 +44,7 @@ constexpr char kSecret[] = "sEcReT-v2-3c4d5e6f7a8b";
 
 std::string Method(const char* service, const char* name) { return std::string(service) + name; }
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using ::quorix::e2e::Count;
 
 // An operation the service answers already done, naming `resource_id` ("" for none).
 ::quorix::common::v1::Operation DoneOperation(const std::string& id,

@@ -120,27 +120,15 @@ TEST_F(IamV2Test, EveryMethodCommandMatchesItsGoldenFile) {
   for (const std::vector<std::string>& path : MethodCommands()) {
     Command& cmd = Find(path);
     const std::string name = path[0] + "-" + path[1] + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want = Golden(TestData(), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
-    EXPECT_EQ(text, want) << cmd.CommandPath();
-    std::vector<std::string> keys;
-    for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
-    EXPECT_THAT(keys,
-                ElementsAre("generated_from_proto", "flag_aliases", "nonlocal_aliases_unprocessed",
-                            "input_json_schema", "quorix_help_old_template"))
-        << cmd.CommandPath();
+    quorix::testing::ExpectMethodGolden(cmd, TestData(), name);
   }
 }
 
 // The edit and operation commands of each group, in one golden file a group.
 TEST_F(IamV2Test, EditAndOperationCommandsMatchTheirGoldenFiles) {
   for (const char* group : kGroups) {
-    const std::string text = quorix::testing::DescribeEditAndOperationCommands(*v1_, group);
-    const std::string name = std::string(group) + "-edit-and-operations.txt";
-    const std::string want = Golden(TestData(), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
-    EXPECT_EQ(text, want) << group;
+    quorix::testing::ExpectEditAndOperationsGolden(*v1_, group, TestData(),
+                                                   std::string(group) + "-edit-and-operations.txt");
   }
 }
 

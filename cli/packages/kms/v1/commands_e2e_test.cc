@@ -292,10 +292,7 @@ TEST_F(KmsCommandsTest, AnEditReachesAKeyScheduledForDeletion) {
   pb::SymmetricKey key = MakeKey(pb::SCHEDULED_FOR_DELETION);
   ServeScheduledKey(key);
   platform_->Respond(Method("Update"), DoneOperation("kmsop-e00u1", kKeyId));
-  const std::string editor = cli_.HomePath("ed.sh");
-  std::ofstream(editor) << "#!/bin/sh\nfor f; do :; done\n"
-                           "sed -i 's/name: key-1/name: key-renamed/' \"$f\"\n";
-  chmod(editor.c_str(), 0755);
+  const std::string editor = WriteEditor("sed -i 's/name: key-1/name: key-renamed/' \"$f\"");
   const std::string tmp = cli_.HomePath("tmp");
   std::filesystem::create_directories(tmp);
   cli_.SetEnv("TMPDIR", tmp);

@@ -24,6 +24,7 @@ namespace {
 
 using ::quorix::testing::DescribeMethodCommand;
 using ::quorix::testing::FlagNames;
+using ::quorix::testing::FlagsWith;
 using ::quorix::testing::Golden;
 using ::quorix::testing::HelpBlock;
 using ::quorix::testing::SourceTreePath;
@@ -37,14 +38,6 @@ const char* const kResources[] = {"asymmetric-key", "symmetric-key"};
 class KmsV1Test : public quorix::testing::CommandTreeTest {
  protected:
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
-
-  std::vector<std::string> FlagsWith(Command& cmd, std::string_view key) {
-    std::vector<std::string> names;
-    for (const std::string& name : FlagNames(cmd))
-      if (!quorix::testing::FlagAnnotations(cmd, name)[std::string(key)].empty())
-        names.push_back(name);
-    return names;
-  }
 };
 
 std::vector<std::vector<std::string>> MethodCommands() {
@@ -101,20 +94,15 @@ TEST_F(KmsV1Test, EveryMethodCommandMatchesItsGoldenFile) {
   for (const std::vector<std::string>& path : MethodCommands()) {
     Command& cmd = Find(path);
     const std::string name = path[0] + "-" + path[1] + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want = Golden(SourceTreePath(QUORIX_KMS_V1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
-    EXPECT_EQ(text, want) << cmd.CommandPath();
+    quorix::testing::ExpectDescriptionGolden(cmd, SourceTreePath(QUORIX_KMS_V1_TESTDATA), name);
   }
 }
 
 TEST_F(KmsV1Test, EditAndOperationCommandsMatchTheirGoldenFiles) {
   for (const char* resource : kResources) {
-    const std::string text = quorix::testing::DescribeEditAndOperationCommands(*v1_, resource);
-    const std::string name = std::string(resource) + "-edit-and-operations.txt";
-    const std::string want = Golden(SourceTreePath(QUORIX_KMS_V1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
-    EXPECT_EQ(text, want) << resource;
+    quorix::testing::ExpectEditAndOperationsGolden(
+        *v1_, resource, SourceTreePath(QUORIX_KMS_V1_TESTDATA),
+        std::string(resource) + "-edit-and-operations.txt");
   }
 }
 

@@ -47,15 +47,10 @@ TEST_F(MaintenanceV1alpha1Test, EveryMethodCommandMatchesItsGoldenFile) {
   for (const char* name : {"get", "list", "update"}) {
     Command& cmd = Find({"maintenance", name});
     const std::string file = std::string("maintenance-") + name + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want = Golden(TestData(), file, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << file;
-    EXPECT_EQ(text, want) << cmd.CommandPath();
+    quorix::testing::ExpectDescriptionGolden(cmd, TestData(), file);
   }
-  const std::string text = quorix::testing::DescribeEditAndOperationCommands(*v1_, "maintenance");
-  const std::string want = Golden(TestData(), "maintenance-edit.txt", text);
-  ASSERT_FALSE(want.empty());
-  EXPECT_EQ(text, want);
+  quorix::testing::ExpectEditAndOperationsGolden(*v1_, "maintenance", TestData(),
+                                                 "maintenance-edit.txt");
 }
 
 // The update answers with the changed maintenance: no --async on update or edit; the list

@@ -65,19 +65,13 @@ TEST_F(QuotasV1Test, EveryMethodCommandMatchesItsGoldenFile) {
   for (const char* name : {"list", "get", "get-by-name", "create", "update", "delete"}) {
     Command& cmd = Find({"quota-allowance", name});
     const std::string file = std::string("quota-allowance-") + name + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want = Golden(TestData(), file, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << file;
-    EXPECT_EQ(text, want) << cmd.CommandPath();
+    quorix::testing::ExpectDescriptionGolden(cmd, TestData(), file);
   }
 }
 
 TEST_F(QuotasV1Test, EditAndOperationCommandsMatchTheirGoldenFile) {
-  const std::string text =
-      quorix::testing::DescribeEditAndOperationCommands(*v1_, "quota-allowance");
-  const std::string want = Golden(TestData(), "quota-allowance-edit-and-operations.txt", text);
-  ASSERT_FALSE(want.empty());
-  EXPECT_EQ(text, want);
+  quorix::testing::ExpectEditAndOperationsGolden(*v1_, "quota-allowance", TestData(),
+                                                 "quota-allowance-edit-and-operations.txt");
 }
 
 TEST_F(QuotasV1Test, ArgumentLimits) {

@@ -29,6 +29,7 @@ using ::quorix::testing::ExpectAtMostArgs;
 using ::quorix::testing::FlagAnnotation;
 using ::quorix::testing::FlagAnnotations;
 using ::quorix::testing::FlagNames;
+using ::quorix::testing::FlagsWith;
 using ::quorix::testing::Golden;
 using ::quorix::testing::HelpBlock;
 using ::quorix::testing::SourceTreePath;
@@ -42,14 +43,6 @@ constexpr char kRequired[] = "quorix_annotation_required_flag";
 class RegistryV1Test : public quorix::testing::CommandTreeTest {
  protected:
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
-
-  // The names of the flags of `cmd` that carry annotation `key`, in flag order.
-  std::vector<std::string> FlagsWith(Command& cmd, std::string_view key) {
-    std::vector<std::string> names;
-    for (const std::string& name : FlagNames(cmd))
-      if (!FlagAnnotations(cmd, name)[std::string(key)].empty()) names.push_back(name);
-    return names;
-  }
 
   // The children of the request schema of `cmd` (at `path` below its root) with their tags.
   std::map<std::string, std::vector<std::string>> SchemaTags(Command& cmd,
@@ -99,16 +92,7 @@ TEST_F(RegistryV1Test, EveryMethodCommandMatchesItsGoldenFile) {
   for (const std::vector<std::string>& path : MethodCommands()) {
     Command& cmd = Find(path);
     const std::string name = (path.size() == 1 ? path[0] : path[0] + "-" + path[1]) + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want = Golden(SourceTreePath(QUORIX_REGISTRY_V1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
-    EXPECT_EQ(text, want) << cmd.CommandPath();
-    std::vector<std::string> keys;
-    for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
-    EXPECT_THAT(keys,
-                ElementsAre("generated_from_proto", "flag_aliases", "nonlocal_aliases_unprocessed",
-                            "input_json_schema", "quorix_help_old_template"))
-        << cmd.CommandPath();
+    quorix::testing::ExpectMethodGolden(cmd, SourceTreePath(QUORIX_REGISTRY_V1_TESTDATA), name);
     EXPECT_EQ(cmd.Annotation(kFlagAliases), "null") << cmd.CommandPath();
     // Only get-by-name has a schema comment.
     EXPECT_EQ(cmd.Short(), path == std::vector<std::string>{"get-by-name"}
@@ -123,11 +107,9 @@ TEST_F(RegistryV1Test, EveryMethodCommandMatchesItsGoldenFile) {
 // and flags, which carry no annotations.
 TEST_F(RegistryV1Test, EditAndOperationCommandsMatchTheirGoldenFiles) {
   for (const char* group : {"", "image"}) {
-    const std::string text = quorix::testing::DescribeEditAndOperationCommands(*v1_, group);
-    const std::string name = std::string(*group ? "image-" : "") + "edit-and-operations.txt";
-    const std::string want = Golden(SourceTreePath(QUORIX_REGISTRY_V1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
-    EXPECT_EQ(text, want) << group;
+    quorix::testing::ExpectEditAndOperationsGolden(
+        *v1_, group, SourceTreePath(QUORIX_REGISTRY_V1_TESTDATA),
+        std::string(*group ? "image-" : "") + "edit-and-operations.txt");
   }
   EXPECT_THAT(FlagNames(Find({"edit"})), ElementsAre("async", "editor", "id"));
   EXPECT_THAT(FlagNames(Find({"edit-by-name"})),

@@ -70,16 +70,6 @@ class StorageCommandsTest : public e2e::FakePlatformTest {
   e2e::RunResult Storage(const std::vector<std::string>& args, std::string_view input = "") {
     return cli_.Run(e2e::Words({"storage"}, args), input);
   }
-
-  // The X-ResetMask values of the one call of `method`.
-  std::vector<std::string> ResetMasks(const std::string& method) {
-    std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(method);
-    EXPECT_EQ(calls.size(), 1u) << method;
-    std::vector<std::string> masks;
-    if (calls.empty()) return masks;
-    for (std::string_view v : calls[0].metadata.Get("x-resetmask")) masks.emplace_back(v);
-    return masks;
-  }
 };
 
 TEST_F(StorageCommandsTest, BucketCreateSendsItsFlagsAndPrintsTheNewBucket) {

@@ -27,6 +27,7 @@ namespace {
 using ::quorix::testing::DescribeMethodCommand;
 using ::quorix::testing::FlagAnnotation;
 using ::quorix::testing::FlagNames;
+using ::quorix::testing::FlagsWith;
 using ::quorix::testing::Golden;
 using ::quorix::testing::HelpBlock;
 using ::quorix::testing::SourceTreePath;
@@ -44,15 +45,6 @@ constexpr char kRequired[] = "quorix_annotation_required_flag";
 class StorageV1Test : public quorix::testing::CommandTreeTest {
  protected:
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
-
-  // The names of the flags of `cmd` that carry annotation `key`, in flag order.
-  std::vector<std::string> FlagsWith(Command& cmd, std::string_view key) {
-    std::vector<std::string> names;
-    for (const std::string& name : FlagNames(cmd))
-      if (!quorix::testing::FlagAnnotations(cmd, name)[std::string(key)].empty())
-        names.push_back(name);
-    return names;
-  }
 };
 
 std::vector<std::vector<std::string>> MethodCommands() {
@@ -125,16 +117,7 @@ TEST_F(StorageV1Test, EveryMethodCommandMatchesItsGoldenFile) {
   for (const std::vector<std::string>& path : MethodCommands()) {
     Command& cmd = Find(path);
     const std::string name = path[0] + "-" + path[1] + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want = Golden(SourceTreePath(QUORIX_STORAGE_V1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
-    EXPECT_EQ(text, want) << cmd.CommandPath();
-    std::vector<std::string> keys;
-    for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
-    EXPECT_THAT(keys,
-                ElementsAre("generated_from_proto", "flag_aliases", "nonlocal_aliases_unprocessed",
-                            "input_json_schema", "quorix_help_old_template"))
-        << cmd.CommandPath();
+    quorix::testing::ExpectMethodGolden(cmd, SourceTreePath(QUORIX_STORAGE_V1_TESTDATA), name);
   }
 }
 
@@ -142,11 +125,9 @@ TEST_F(StorageV1Test, EveryMethodCommandMatchesItsGoldenFile) {
 // lines, texts, argument limits and flags, which carry no annotations.
 TEST_F(StorageV1Test, EditAndOperationCommandsMatchTheirGoldenFiles) {
   for (const char* resource : kResources) {
-    const std::string text = quorix::testing::DescribeEditAndOperationCommands(*v1_, resource);
-    const std::string name = std::string(resource) + "-edit-and-operations.txt";
-    const std::string want = Golden(SourceTreePath(QUORIX_STORAGE_V1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
-    EXPECT_EQ(text, want) << resource;
+    quorix::testing::ExpectEditAndOperationsGolden(
+        *v1_, resource, SourceTreePath(QUORIX_STORAGE_V1_TESTDATA),
+        std::string(resource) + "-edit-and-operations.txt");
   }
 }
 

@@ -46,11 +46,7 @@ constexpr char kWarning[] =
 
 std::string Method(const char* name) { return std::string(kTransfers) + name; }
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using ::quorix::e2e::Count;
 
 class StorageV1alpha1TransferTest : public e2e::FakePlatformTest {
  protected:

@@ -28,6 +28,7 @@ namespace {
 using ::quorix::testing::ExpectAtMostArgs;
 using ::quorix::testing::FlagAnnotation;
 using ::quorix::testing::FlagNames;
+using ::quorix::testing::FlagsWith;
 using ::quorix::testing::Golden;
 using ::quorix::testing::HelpBlock;
 using ::quorix::testing::SourceTreePath;
@@ -43,14 +44,6 @@ constexpr char kRequired[] = "quorix_annotation_required_flag";
 class StorageV1alpha1Test : public quorix::testing::CommandTreeTest {
  protected:
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
-
-  std::vector<std::string> FlagsWith(Command& cmd, std::string_view key) {
-    std::vector<std::string> names;
-    for (const std::string& name : FlagNames(cmd))
-      if (!quorix::testing::FlagAnnotations(cmd, name)[std::string(key)].empty())
-        names.push_back(name);
-    return names;
-  }
 };
 
 // Everything a method command shows, in the form of its golden file.
@@ -152,12 +145,7 @@ TEST_F(StorageV1alpha1Test, EveryMethodCommandMatchesItsGoldenFile) {
     const std::string want = Golden(SourceTreePath(QUORIX_STORAGE_V1ALPHA1_TESTDATA), file, text);
     ASSERT_FALSE(want.empty()) << "no golden file testdata/" << file;
     EXPECT_EQ(text, want) << cmd.CommandPath();
-    std::vector<std::string> keys;
-    for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
-    EXPECT_THAT(keys,
-                ElementsAre("generated_from_proto", "flag_aliases", "nonlocal_aliases_unprocessed",
-                            "input_json_schema", "quorix_help_old_template"))
-        << cmd.CommandPath();
+    quorix::testing::ExpectMethodAnnotationKeys(cmd);
   }
 }
 

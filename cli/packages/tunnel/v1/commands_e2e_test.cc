@@ -60,15 +60,6 @@ class TunnelCommandsTest : public e2e::FakePlatformTest {
   e2e::RunResult Tunnel(const std::vector<std::string>& args, std::string_view input = "") {
     return cli_.Run(e2e::Words({"tunnel"}, args), input);
   }
-
-  std::vector<std::string> ResetMasks(const std::string& method) {
-    std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(method);
-    EXPECT_EQ(calls.size(), 1u) << method;
-    std::vector<std::string> masks;
-    if (calls.empty()) return masks;
-    for (std::string_view v : calls[0].metadata.Get("x-resetmask")) masks.emplace_back(v);
-    return masks;
-  }
 };
 
 TEST_F(TunnelCommandsTest, TunnelCommandsSitDirectlyBelowTheServiceGroup) {
@@ -200,10 +191,7 @@ TEST_F(TunnelCommandsTest, ListAllAsksTheServicesPageSizeAndMergesThePages) {
 }
 
 TEST_F(TunnelCommandsTest, EditSendsTheEditedSpecAndKeepsTheId) {
-  const std::string editor = cli_.HomePath("ed.sh");
-  std::ofstream(editor) << "#!/bin/sh\nfor f; do :; done\n"
-                           "sed -i 's/title: dev box/title: build box/' \"$f\"\n";
-  chmod(editor.c_str(), 0755);
+  const std::string editor = WriteEditor("sed -i 's/title: dev box/title: build box/' \"$f\"");
   cli_.SetEnv("TMPDIR", cli_.Home());
   e2e::RunResult r = Tunnel({"edit", kTunnelId, "--editor", editor, "--format", "yaml"}, "y\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -213,10 +201,8 @@ TEST_F(TunnelCommandsTest, EditSendsTheEditedSpecAndKeepsTheId) {
   EXPECT_THAT(r.out, HasSubstr("title: build box"));
 
   // A changed ID is refused; declining to fix it cancels the edit, nothing sent.
-  const std::string moving = cli_.HomePath("move.sh");
-  std::ofstream(moving) << "#!/bin/sh\nfor f; do :; done\n"
-                           "sed -i 's/applicationtunnel-e00t1/applicationtunnel-e00t9/' \"$f\"\n";
-  chmod(moving.c_str(), 0755);
+  const std::string moving =
+      WriteEditor("sed -i 's/applicationtunnel-e00t1/applicationtunnel-e00t9/' \"$f\"", "move.sh");
   platform_->ClearCalls();
   r = Tunnel({"edit", kTunnelId, "--editor", moving, "--format", "yaml"}, "n\n");
   EXPECT_EQ(r.exit_code, 6) << r.err;

@@ -29,6 +29,7 @@ using ::quorix::testing::ExpectAtMostArgs;
 using ::quorix::testing::FlagAnnotation;
 using ::quorix::testing::FlagAnnotations;
 using ::quorix::testing::FlagNames;
+using ::quorix::testing::FlagsWith;
 using ::quorix::testing::Golden;
 using ::quorix::testing::HelpBlock;
 using ::quorix::testing::SourceTreePath;
@@ -41,13 +42,6 @@ constexpr char kRequired[] = "quorix_annotation_required_flag";
 class TunnelV1Test : public quorix::testing::CommandTreeTest {
  protected:
   void SetUp() override { v1_ = engine::BuildVersionGroup(Recipe()); }
-
-  std::vector<std::string> FlagsWith(Command& cmd, std::string_view key) {
-    std::vector<std::string> names;
-    for (const std::string& name : FlagNames(cmd))
-      if (!FlagAnnotations(cmd, name)[std::string(key)].empty()) names.push_back(name);
-    return names;
-  }
 
   // The request schema of `cmd` at `path` below its root.
   nlohmann::ordered_json Schema(Command& cmd, const std::vector<std::string>& path) {
@@ -89,19 +83,11 @@ TEST_F(TunnelV1Test, EveryMethodCommandMatchesItsGoldenFileAndTheSchemasTexts) {
   for (const char* name : kMethodCommands) {
     Command& cmd = Find({name});
     const std::string file = std::string(name) + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want = Golden(SourceTreePath(QUORIX_TUNNEL_V1_TESTDATA), file, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << file;
-    EXPECT_EQ(text, want) << name;
+    quorix::testing::ExpectDescriptionGolden(cmd, SourceTreePath(QUORIX_TUNNEL_V1_TESTDATA), file);
     EXPECT_EQ(cmd.Short(), shorts.at(name)) << name;
     EXPECT_EQ(cmd.Long(), "") << name;
     EXPECT_TRUE(cmd.Aliases().empty()) << name;
-    std::vector<std::string> keys;
-    for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
-    EXPECT_THAT(keys,
-                ElementsAre("generated_from_proto", "flag_aliases", "nonlocal_aliases_unprocessed",
-                            "input_json_schema", "quorix_help_old_template"))
-        << name;
+    quorix::testing::ExpectMethodAnnotationKeys(cmd);
     EXPECT_EQ(cmd.Annotation(kFlagAliases), "null") << name;
   }
   const std::string text = quorix::testing::DescribeEditAndOperationCommands(*v1_, "");

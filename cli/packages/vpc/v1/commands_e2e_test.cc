@@ -70,16 +70,6 @@ class VpcCommandsTest : public e2e::FakePlatformTest {
   e2e::RunResult Vpc(const std::vector<std::string>& args, std::string_view input = "") {
     return cli_.Run(e2e::Words({"vpc"}, args), input);
   }
-
-  // The X-ResetMask values of the one call of `method`.
-  std::vector<std::string> ResetMasks(std::string_view method) {
-    std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(method);
-    EXPECT_EQ(calls.size(), 1u) << method;
-    std::vector<std::string> masks;
-    if (calls.empty()) return masks;
-    for (std::string_view v : calls[0].metadata.Get("x-resetmask")) masks.emplace_back(v);
-    return masks;
-  }
 };
 
 TEST_F(VpcCommandsTest, GetRunsTheSameThroughTheLiftedGroupAndItsV1Alias) {
@@ -224,8 +214,8 @@ TEST_F(VpcCommandsTest, PoolsHoldersGoOutWhenTheirFlagsAreGiven) {
 
 TEST_F(VpcCommandsTest, CreateDefaultTakesThePositionalIdAsTheNewNetworksId) {
   constexpr char kMethod[] = "/quorix.vpc.v1.NetworkService/CreateDefault";
-  e2e::RunResult r = Vpc({"network", "create-default", "vpcnetwork-e00def", "--format",
-                          "jsonpath={.metadata.id}"});
+  e2e::RunResult r = Vpc(
+      {"network", "create-default", "vpcnetwork-e00def", "--format", "jsonpath={.metadata.id}"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "vpcnetwork-e00def\n");  // the network, fetched after the wait
   auto sent = OnlyRequest<pb::CreateDefaultNetworkRequest>(kMethod);
@@ -295,8 +285,8 @@ TEST_F(VpcCommandsTest, AFailedOperationFailsTheCommandAndItsWait) {
   // Answered already done but failed, and failing while waited for: both fail the create.
   for (int polls : {0, 2}) {
     platform_->ScriptOperation(
-        kCreate, {.code = grpc::StatusCode::RESOURCE_EXHAUSTED, .message = "no room", .details = {}},
-        polls);
+        kCreate,
+        {.code = grpc::StatusCode::RESOURCE_EXHAUSTED, .message = "no room", .details = {}}, polls);
     e2e::RunResult r = Vpc({"network", "create", "--name", "n" + std::to_string(polls)});
     EXPECT_NE(r.exit_code, 0) << polls;
     EXPECT_THAT(r.err, HasSubstr("no room")) << polls;
@@ -304,8 +294,8 @@ TEST_F(VpcCommandsTest, AFailedOperationFailsTheCommandAndItsWait) {
   }
   // operation wait of an operation that failed: its own error, nothing fetched.
   platform_->ScriptOperation(
-      kCreate, {.code = grpc::StatusCode::FAILED_PRECONDITION, .message = "bad pools", .details = {}},
-      2);
+      kCreate,
+      {.code = grpc::StatusCode::FAILED_PRECONDITION, .message = "bad pools", .details = {}}, 2);
   e2e::RunResult r = Vpc({"network", "create", "--name", "doomed", "--async"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string id = r.out.substr(0, r.out.find('\n'));
@@ -333,16 +323,21 @@ TEST_F(VpcCommandsTest, BadCommandLinesAreRefusedBeforeAnyCall) {
       {{"allocation", "list", "a", "b"}, 2, "accepts at most 1 arg(s), received 2"},
       {{"network", "create-default", "a", "b", "c"}, 2, "accepts at most 2 arg(s), received 3"},
       {{"pool", "update", "vpcpool-e00p1", "--source-pool-id", "p"}, 2, "source-pool-id"},
-      {{"allocation", "update", "vpcallocation-e00a1", "--ipv4-private-cidr", "c"}, 2,
+      {{"allocation", "update", "vpcallocation-e00a1", "--ipv4-private-cidr", "c"},
+       2,
        "ipv4-private-cidr"},
-      {{"subnet", "update", kSubnetId, "--clear-mask", " "}, 2,
+      {{"subnet", "update", kSubnetId, "--clear-mask", " "},
+       2,
        "parse --clear-mask: mask path #1 is empty"},
-      {{"subnet", "update", kSubnetId, "--patch=true", "--full=true"}, 3,
+      {{"subnet", "update", kSubnetId, "--patch=true", "--full=true"},
+       3,
        "please use '--patch=true' to update only set fields or '--full=true' for a complete "
        "resource update"},
-      {{"network", "create", "--ipv4-private-pools-pools", R"({"id":"vpcpool-e00p1"})"}, 2,
+      {{"network", "create", "--ipv4-private-pools-pools", R"({"id":"vpcpool-e00p1"})"},
+       2,
        "read protojson from --ipv4-private-pools-pools: the value is not a JSON list"},
-      {{"network", "update", "vpcnetwork-e00n1", "--ipv4-public-pools-pools", "[{"}, 2,
+      {{"network", "update", "vpcnetwork-e00n1", "--ipv4-public-pools-pools", "[{"},
+       2,
        "read protojson from --ipv4-public-pools-pools"},
   };
   for (const Case& c : cases) {
@@ -426,20 +421,14 @@ class VpcEditTest : public VpcCommandsTest {
  protected:
   void SetUp() override {
     VpcCommandsTest::SetUp();
-    tmp_ = cli_.HomePath("tmp");
-    std::filesystem::create_directories(tmp_);
-    cli_.SetEnv("TMPDIR", tmp_);
+    tmp_ = UseTempDir();
     log_ = cli_.HomePath("editor.log");
   }
 
   // An editor script: the file is its last argument; it logs the file's path and mode.
   std::string WriteEditor(const std::string& body) {
-    const std::string path = cli_.HomePath("ed.sh");
-    std::ofstream(path) << "#!/bin/sh\nfor f; do :; done\n"
-                        << "echo \"$(stat -c %a \"$f\") $f\" >> '" << log_ << "'\n"
-                        << body << "\n";
-    chmod(path.c_str(), 0755);
-    return path;
+    return FakePlatformTest::WriteEditor("echo \"$(stat -c %a \"$f\") $f\" >> '" + log_ + "'\n" +
+                                         body);
   }
 
   std::string tmp_;
@@ -469,8 +458,7 @@ TEST_F(VpcEditTest, ANameThatLooksLikeAPathOrACommandStaysInert) {
   pb::Subnet odd = MakeSubnet("", "../$(touch pwned)/x");
   platform_->Respond("/quorix.vpc.v1.SubnetService/GetByName", odd);
   const std::string editor = WriteEditor("true");
-  e2e::RunResult r =
-      Vpc({"subnet", "edit-by-name", "--name", "whatever", "--editor", editor}, "");
+  e2e::RunResult r = Vpc({"subnet", "edit-by-name", "--name", "whatever", "--editor", editor}, "");
   EXPECT_NE(r.exit_code, 0);
   EXPECT_THAT(r.err, HasSubstr("nothing to update"));
   EXPECT_THAT(r.err, HasSubstr("A copy of your changes has been stored to"));

@@ -183,16 +183,7 @@ TEST_F(VpcV1Test, EveryMethodCommandMatchesItsGoldenFile) {
   for (const std::vector<std::string>& path : MethodCommands()) {
     Command& cmd = Find(path);
     const std::string name = path[0] + "-" + path[1] + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want = Golden(SourceTreePath(QUORIX_VPC_V1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
-    EXPECT_EQ(text, want) << cmd.CommandPath();
-    std::vector<std::string> keys;
-    for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
-    EXPECT_THAT(keys,
-                ElementsAre("generated_from_proto", "flag_aliases", "nonlocal_aliases_unprocessed",
-                            "input_json_schema", "quorix_help_old_template"))
-        << cmd.CommandPath();
+    quorix::testing::ExpectMethodGolden(cmd, SourceTreePath(QUORIX_VPC_V1_TESTDATA), name);
   }
 }
 
@@ -202,11 +193,9 @@ TEST_F(VpcV1Test, EveryMethodCommandMatchesItsGoldenFile) {
 // without a get-by-name (the target group) has no edit-by-name.
 TEST_F(VpcV1Test, EditAndOperationCommandsMatchTheirGoldenFiles) {
   for (const char* resource : kResources) {
-    const std::string text = quorix::testing::DescribeEditAndOperationCommands(*v1_, resource);
-    const std::string name = std::string(resource) + "-edit-and-operations.txt";
-    const std::string want = Golden(SourceTreePath(QUORIX_VPC_V1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
-    EXPECT_EQ(text, want) << resource;
+    quorix::testing::ExpectEditAndOperationsGolden(
+        *v1_, resource, SourceTreePath(QUORIX_VPC_V1_TESTDATA),
+        std::string(resource) + "-edit-and-operations.txt");
   }
 }
 

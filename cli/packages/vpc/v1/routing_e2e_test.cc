@@ -84,15 +84,6 @@ class RoutingTest : public e2e::FakePlatformTest {
   e2e::RunResult Vpc(const std::vector<std::string>& args, std::string_view input = "") {
     return cli_.Run(e2e::Words({"vpc"}, args), input);
   }
-
-  std::vector<std::string> ResetMasks(std::string_view method) {
-    std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(method);
-    EXPECT_EQ(calls.size(), 1u) << method;
-    std::vector<std::string> masks;
-    if (calls.empty()) return masks;
-    for (std::string_view v : calls[0].metadata.Get("x-resetmask")) masks.emplace_back(v);
-    return masks;
-  }
 };
 
 TEST_F(RoutingTest, SecurityRuleCreateSendsEveryEnumValueByItsName) {
@@ -482,17 +473,7 @@ class TargetGroupEditTest : public RoutingTest {
  protected:
   void SetUp() override {
     RoutingTest::SetUp();
-    tmp_ = cli_.HomePath("tmp");
-    std::filesystem::create_directories(tmp_);
-    cli_.SetEnv("TMPDIR", tmp_);
-  }
-
-  // An editor script: the file is its last argument.
-  std::string WriteEditor(const std::string& body) {
-    const std::string path = cli_.HomePath("ed.sh");
-    std::ofstream(path) << "#!/bin/sh\nfor f; do :; done\n" << body << "\n";
-    chmod(path.c_str(), 0755);
-    return path;
+    tmp_ = UseTempDir();
   }
 
   std::string tmp_;

@@ -76,20 +76,15 @@ TEST_F(MlflowV1alpha1Test, EveryMethodCommandMatchesItsGoldenFile) {
     EXPECT_EQ(cmd.Long(), "") << m.command;
     quorix::testing::ExpectAtMostArgs(cmd, m.max_args);
     const std::string name = std::string("cluster-") + m.command + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want =
-        Golden(SourceTreePath(QUORIX_MSP_MLFLOW_V1ALPHA1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
-    EXPECT_EQ(text, want) << cmd.CommandPath();
+    quorix::testing::ExpectDescriptionGolden(
+        cmd, SourceTreePath(QUORIX_MSP_MLFLOW_V1ALPHA1_TESTDATA), name);
   }
 }
 
 TEST_F(MlflowV1alpha1Test, OperationCommandsMatchTheirGoldenFile) {
-  const std::string text = quorix::testing::DescribeEditAndOperationCommands(*v1_, "cluster");
-  const std::string want =
-      Golden(SourceTreePath(QUORIX_MSP_MLFLOW_V1ALPHA1_TESTDATA), "cluster-operations.txt", text);
-  ASSERT_FALSE(want.empty()) << "no golden file";
-  EXPECT_EQ(text, want);
+  quorix::testing::ExpectEditAndOperationsGolden(
+      *v1_, "cluster", SourceTreePath(QUORIX_MSP_MLFLOW_V1ALPHA1_TESTDATA),
+      "cluster-operations.txt");
 }
 
 // The lifecycle commands and create take --async; only create asks interactively; the

@@ -216,13 +216,7 @@ class PostgresqlEditTest : public PostgresqlTest {
  protected:
   void SetUp() override {
     PostgresqlTest::SetUp();
-    tmp_ = cli_.HomePath("tmp");
-    std::filesystem::create_directories(tmp_);
-    cli_.SetEnv("TMPDIR", tmp_);
-  }
-
-  std::string WriteEditor(const std::string& body) {
-    return WriteFile("ed.sh", "#!/bin/sh\nfor f; do :; done\n" + body + "\n", 0755);
+    tmp_ = UseTempDir();
   }
 
   std::string tmp_;

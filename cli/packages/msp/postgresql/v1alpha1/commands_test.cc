@@ -92,22 +92,16 @@ TEST_F(PostgresqlV1alpha1Test, EveryMethodCommandMatchesItsGoldenFile) {
     EXPECT_EQ(cmd.Long(), "") << m.command;
     quorix::testing::ExpectAtMostArgs(cmd, m.max_args);
     const std::string name = std::string(m.group) + "-" + m.command + ".txt";
-    const std::string text = DescribeMethodCommand(cmd);
-    const std::string want =
-        Golden(SourceTreePath(QUORIX_MSP_POSTGRESQL_V1ALPHA1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file testdata/" << name;
-    EXPECT_EQ(text, want) << cmd.CommandPath();
+    quorix::testing::ExpectDescriptionGolden(
+        cmd, SourceTreePath(QUORIX_MSP_POSTGRESQL_V1ALPHA1_TESTDATA), name);
   }
 }
 
 TEST_F(PostgresqlV1alpha1Test, EditAndOperationCommandsMatchTheirGoldenFiles) {
   for (const char* group : {"backup", "cluster"}) {
-    const std::string text = quorix::testing::DescribeEditAndOperationCommands(*v1_, group);
-    const std::string name = std::string(group) + "-edit-and-operations.txt";
-    const std::string want =
-        Golden(SourceTreePath(QUORIX_MSP_POSTGRESQL_V1ALPHA1_TESTDATA), name, text);
-    ASSERT_FALSE(want.empty()) << "no golden file " << name;
-    EXPECT_EQ(text, want) << group;
+    quorix::testing::ExpectEditAndOperationsGolden(
+        *v1_, group, SourceTreePath(QUORIX_MSP_POSTGRESQL_V1ALPHA1_TESTDATA),
+        std::string(group) + "-edit-and-operations.txt");
   }
 }
 
