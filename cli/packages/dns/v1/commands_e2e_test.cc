@@ -133,7 +133,7 @@ TEST_F(DnsTest, RecordAndZoneAreLiftedAndTheEmptyGroupsAreGone) {
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_THAT(r.err, HasSubstr("unknown command \"foo\" for \"quorix dns record\""));
 
-  // `dns v1` keeps the two aliases, each telling what it stands for.
+  // `dns v1` keeps the two aliases, each saying what it stands for.
   r = Dns({"v1"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("lias of \"quorix dns record\" — Service for managing DNS "

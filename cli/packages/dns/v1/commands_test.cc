@@ -377,7 +377,7 @@ TEST_F(DnsV1Test, NestedBlocksHeadTheirLevels) {
   EXPECT_THAT(record, HasSubstr("    --deletion-protection  (bool) "));
 
   // The zone's single-member scope stands as its member, marked; the SOA heading before it,
-  // the spec's own flag last.
+  // the zone settings' own flag last.
   const std::string zone = HelpBlock(Find({"zone", "create"}));
   const size_t spec = zone.find("\n  Spec [required]: ");
   const size_t soa = zone.find("\n    SoaSpec: ");

@@ -189,7 +189,7 @@ TEST_F(IamV2Test, UpdatesOfferOnlyWhatCanChange) {
       FlagNames(Find({"tenant", "update"})),
       ElementsAre("patch", "full", "clear-mask", "diff", "async", "name-prefix", "id", "parent-id",
                   "name", "resource-version", "labels", "labels-add", "labels-remove"));
-  // The order of registration: the specification's own flags, then the account oneof.
+  // The order of registration: the key settings' own flags, then the account oneof.
   EXPECT_THAT(FlagNames(Find({"access-key", "create"})),
               ElementsAre("async", "interactive", "parent-id", "name", "resource-version", "labels",
                           "expires-at", "description", "secret-delivery-mode",

@@ -91,7 +91,7 @@ TEST_F(KeepcaskV1Test, EditAndOperationCommandsMatchTheirGoldenFiles) {
 }
 
 // A level's own flags, then its nested levels: the version's payload after the version's
-// own flags, the spec's own flags first; the payload lists read from files last.
+// own flags, the settings' own flags first; the payload lists read from files last.
 TEST_F(KeepcaskV1Test, CreateFlagsStandInTheirLevelsOrder) {
   EXPECT_THAT(FlagNames(Find({"secret", "create"})),
               ElementsAre("async", "interactive", "parent-id", "name", "resource-version", "labels",

@@ -152,7 +152,7 @@ TEST_F(QuotasCommandsTest, UpdateToZeroPutsTheLimitInTheResetMask) {
   EXPECT_THAT(std::string(calls[0].metadata.First("x-resetmask")), HasSubstr("spec.limit"));
   EXPECT_THAT(r.out, HasSubstr("\"quotaallowance-e00q1\""));
 
-  // A limit changed to another value resets nothing of the spec.
+  // A limit changed to another value resets none of the allowance's settings.
   platform_->ClearCalls();
   r = Run({"update", "quotaallowance-e00q1", "--limit", "7", "--async"});
   ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -202,7 +202,7 @@ TEST_F(PostgresqlTest, UpdateSendsThePasswordInPatchModeAndValidateOnlyCallsNoth
   EXPECT_EQ(r.exit_code, 2) << r.err;
   EXPECT_THAT(r.err, HasSubstr("validation failed"));
   EXPECT_THAT(r.err, HasSubstr("max_connections"));
-  // A partial spec is held to the spec's rules; the metadata alone passes.
+  // Partial cluster settings are held to their rules; the metadata alone passes.
   r = Pg({"cluster", "update", kClusterId, "--config-public-access"});
   EXPECT_EQ(r.exit_code, 2) << r.err;
   EXPECT_THAT(r.err, HasSubstr("spec.network_id: value is required"));
