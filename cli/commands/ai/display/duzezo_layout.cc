@@ -18,8 +18,9 @@ void PrintDuzezo(std::ostream& out, const ::quorix::ai::v1::Duzezo& duzezo, Time
   // The URLs to open: the public endpoints; the private ones are not shown.
   out << '\n';
   TabAligner endpoints = Section(out, "Endpoints:");
-  for (const std::string& url : status.public_endpoints())
+  for (const std::string& url : status.public_endpoints()) {
     SectionRow(endpoints, "URL:", layout::AsData(url));
+  }
   if (status.public_endpoints().empty()) {
     SectionRow(endpoints, "URL:", "available once the Duzezo is running");
   }

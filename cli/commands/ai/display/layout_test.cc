@@ -221,8 +221,9 @@ TEST(LayoutTest, EveryState) {
 
 TEST(LayoutTest, LabelsAreSortedByKey) {
   Job job;
-  for (char c = 'z'; c >= 'a'; --c)
+  for (char c = 'z'; c >= 'a'; --c) {
     (*job.mutable_metadata()->mutable_labels())[std::string(3, c)] = "v";
+  }
   const std::string text = JobText(job);
   size_t at = text.find("Labels:\n");
   ASSERT_NE(at, std::string::npos);

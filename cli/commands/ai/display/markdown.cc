@@ -23,9 +23,10 @@ bool EnvNonEmpty(const char* name) {
 MarkdownTarget MarkdownTargetOf(const std::ostream& out) {
   const int fd = term::StreamFd(out);
   if (!term::IsTerminalFd(fd)) return {};
-  const char* term = std::getenv("TERM");
+  const char* term_name = std::getenv("TERM");
   MarkdownTarget target;
-  target.styled = !EnvNonEmpty("NO_COLOR") && (term == nullptr || std::string_view(term) != "dumb");
+  target.styled =
+      !EnvNonEmpty("NO_COLOR") && (term_name == nullptr || std::string_view(term_name) != "dumb");
   if (const std::optional<term::WindowSize> size = term::GetWindowSize(fd)) {
     target.columns = size->cols;
   }

@@ -46,10 +46,12 @@ void PrintWorkload(std::ostream& out, const Workload& w, std::string_view title,
 
   if (status.private_endpoints_size() > 0 || status.public_endpoints_size() > 0) {
     out << "\nEndpoints:\n";
-    for (const std::string& e : status.private_endpoints())
+    for (const std::string& e : status.private_endpoints()) {
       out << "    Private: " << layout::AsData(e) << '\n';
-    for (const std::string& e : status.public_endpoints())
+    }
+    for (const std::string& e : status.public_endpoints()) {
       out << "    Public:  " << layout::AsData(e) << '\n';
+    }
   }
 
   if (!metadata.labels().empty()) {
