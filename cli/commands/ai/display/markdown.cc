@@ -40,7 +40,9 @@ int MarkdownWrapColumn(const MarkdownTarget& target) {
 std::string RenderMarkdownInTerminal(std::string_view markdown, const MarkdownTarget& target) {
   Result<std::string> rendered = usage::RenderMarkdownForTerminal(
       markdown, MarkdownWrapColumn(target), {.bold_code = true, .escapes = target.styled});
-  return rendered ? *std::move(rendered) : std::string(markdown);
+  if (!rendered) return std::string(markdown);
+  // An empty line first sets the block off from what the command printed before it.
+  return "\n" + *std::move(rendered);
 }
 
 std::string RenderMarkdownInTerminal(std::string_view markdown) {

@@ -146,7 +146,7 @@ TEST(UsefulCommandsTest, RenderedForATerminal) {
   const std::string text = RenderMarkdownInTerminal(markdown, {.styled = true, .columns = 100});
   EXPECT_EQ(text, Golden(SourceTreePath(QUORIX_AI_DISPLAY_TESTDATA),
                          "useful-commands-endpoint-terminal.txt", text));
-  EXPECT_THAT(text, StartsWith("\x1b[1mUseful Commands\x1b[22m\n"));
+  EXPECT_THAT(text, StartsWith("\n\x1b[1mUseful Commands\x1b[22m\n"));
 }
 
 TEST(UsefulCommandsTest, ProgramWordFallsBackToTheProgramName) {
