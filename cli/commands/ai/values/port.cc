@@ -4,11 +4,19 @@
 
 #include <charconv>
 #include <optional>
-#include <regex>
 
 namespace quorix::cli::ai {
 
 namespace {
+
+// The leading ASCII digits of `text`, taken off it.
+std::string_view TakeDigits(std::string_view& text) {
+  size_t n = 0;
+  while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
+  std::string_view digits = text.substr(0, n);
+  text.remove_prefix(n);
+  return digits;
+}
 
 std::optional<int64_t> ParseDecimal(std::string_view digits) {
   int64_t value = 0;
@@ -20,22 +28,33 @@ std::optional<int64_t> ParseDecimal(std::string_view digits) {
 }  // namespace
 
 Result<Port> ParsePort(std::string_view text) {
-  static const std::regex kPattern(R"(([0-9]+)(?::([0-9]+))?(?:/(http|tcp|udp))?)");
-  std::match_results<std::string_view::const_iterator> match;
-  if (!std::regex_match(text.begin(), text.end(), match, kPattern)) {
-    return Fail(fmt::format("invalid port format: {}", text));
+  // Digits, optionally ":" and digits, optionally "/" and a protocol, and nothing else.
+  std::string_view rest = text;
+  const std::string_view host = TakeDigits(rest);
+  std::string_view container;
+  std::string_view protocol = "http";
+  bool valid = !host.empty();
+  if (valid && rest.starts_with(':')) {
+    rest.remove_prefix(1);
+    container = TakeDigits(rest);
+    valid = !container.empty();
   }
-  const std::string host = match[1].str();
+  if (valid && rest.starts_with('/')) {
+    protocol = rest.substr(1);
+    rest = {};
+    valid = protocol == "http" || protocol == "tcp" || protocol == "udp";
+  }
+  if (!valid || !rest.empty()) return Fail(fmt::format("invalid port format: {}", text));
+
   std::optional<int64_t> host_port = ParseDecimal(host);
   if (!host_port) return Fail(fmt::format("invalid host port: {}", host));
-  Port port{.container_port = *host_port, .host_port = *host_port, .protocol = "http"};
-  if (match[2].matched) {
-    const std::string container = match[2].str();
+  Port port{
+      .container_port = *host_port, .host_port = *host_port, .protocol = std::string(protocol)};
+  if (!container.empty()) {
     std::optional<int64_t> container_port = ParseDecimal(container);
     if (!container_port) return Fail(fmt::format("invalid container port: {}", container));
     port.container_port = *container_port;
   }
-  if (match[3].matched) port.protocol = match[3].str();
   return port;
 }
 

@@ -55,5 +55,12 @@ TEST(ParsePortTest, RefusesOtherTexts) {
     EXPECT_THAT(ParsePort(c.text), IsErrorWithMessage(c.message)) << c.text;
 }
 
+TEST(ParsePortTest, LongTextsAreRefusedWithoutExhaustingTheStack) {
+  const std::string digits(1 << 20, '7');
+  EXPECT_THAT(ParsePort(digits), IsErrorWithMessage("invalid host port: " + digits));
+  EXPECT_THAT(ParsePort("80:" + digits + "x"),
+              IsErrorWithMessage("invalid port format: 80:" + digits + "x"));
+}
+
 }  // namespace
 }  // namespace quorix::cli::ai

@@ -113,5 +113,16 @@ TEST(ParseS3VolumeTest, RefusesOtherTexts) {
   }
 }
 
+// Flag values may be long (a script's generated path); parsing one must not exhaust the stack.
+TEST(ParseVolumeTest, LongTextsParseWithoutExhaustingTheStack) {
+  const std::string long_text(1 << 20, 'a');
+  auto volume = ParseVolume("s3://" + long_text + ":/" + long_text + ":ro:" + long_text);
+  ASSERT_THAT(volume, IsOk());
+  EXPECT_EQ(volume->s3->bucket.size(), long_text.size());
+  EXPECT_EQ(volume->s3->profile.size(), long_text.size());
+  EXPECT_THAT(ParseVolume(long_text + ":/" + long_text), IsOk());
+  EXPECT_THAT(ParseVolume(long_text), IsErrorWithMessage("invalid volume format"));
+}
+
 }  // namespace
 }  // namespace quorix::cli::ai
