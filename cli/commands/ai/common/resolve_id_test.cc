@@ -1,0 +1,69 @@
+#include "cli/commands/ai/common/resolve_id.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/error_matchers.h"
+#include "cli/runtime/errors/errors.h"
+
+namespace quorix::cli::ai {
+namespace {
+
+class ResolveIdTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    deps_ = std::make_shared<Deps>();
+    cmd_.SetContext(WithDeps(Context(), deps_));
+  }
+
+  std::shared_ptr<Deps> deps_;
+  Command cmd_{"get [id]"};
+};
+
+TEST_F(ResolveIdTest, TakesTheIdFromEitherPlaceWithTheDependencies) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string flag;
+    std::string id;
+  };
+  const Case cases[] = {
+      {{"aijob-e00a1"}, "", "aijob-e00a1"},
+      {{}, "aijob-e00a1", "aijob-e00a1"},
+      {{"aijob-e00a1"}, "aijob-e00a1", "aijob-e00a1"},
+      {{}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flag + " " + (c.args.empty() ? "" : c.args[0]));
+    auto resolved = ResolveId(cmd_, c.args, c.flag);
+    ASSERT_THAT(resolved, IsOk());
+    EXPECT_EQ(resolved->id, c.id);
+    EXPECT_EQ(resolved->deps, deps_);
+  }
+}
+
+TEST_F(ResolveIdTest, ReturnsTheStepsErrorsWithTheirKinds) {
+  const std::vector<std::string> boolean = {"true"};
+  EXPECT_THAT(
+      ResolveId(cmd_, boolean, ""),
+      IsErrorWithMessage("invalid positional arguments: use --flag=true for boolean flags"));
+  EXPECT_THAT(ResolveId(cmd_, boolean, ""), IsErrorKind<errors::BadInputError>());
+
+  const std::vector<std::string> three = {"a", "b", "c"};
+  EXPECT_THAT(ResolveId(cmd_, three, ""), IsErrorKind<errors::BadInputError>());
+
+  const std::vector<std::string> one = {"aijob-e00a1"};
+  auto different = ResolveId(cmd_, one, "aijob-e00b2");
+  EXPECT_THAT(different, IsErrorWithMessage("ids from positional arguments and from flag are "
+                                            "different: \"aijob-e00a1\" and \"aijob-e00b2\""));
+  EXPECT_THAT(different, IsErrorKind<errors::InvalidArgumentError>());
+
+  Command bare("get [id]");
+  auto no_deps = ResolveId(bare, one, "");
+  EXPECT_THAT(no_deps, IsErrorWithMessage("no deps in context"));
+  EXPECT_THAT(no_deps, IsErrorKind<errors::InternalError>());
+}
+
+}  // namespace
+}  // namespace quorix::cli::ai
