@@ -47,9 +47,17 @@ void AppendBlock(std::string& out, std::string_view block, int wrap, std::string
 
 struct Renderer {
   int wrap;
+  TerminalMarkdownStyle style;
   std::string out;
   std::string inline_text;  // the inline content of the block being drawn
   int list_depth = 0;
+
+  // `text` between an escape sequence and the one that ends it, when the style has them.
+  void Styled(std::string& to, std::string_view on, std::string_view text, std::string_view off) {
+    if (style.escapes) to += on;
+    to += text;
+    if (style.escapes) to += off;
+  }
 
   void Inline(cmark_node* node) {
     for (cmark_node* n = cmark_node_first_child(node); n != nullptr; n = cmark_node_next(n)) {
@@ -58,22 +66,28 @@ struct Renderer {
         case CMARK_NODE_HTML_INLINE:
           inline_text += cmark_node_get_literal(n);
           break;
-        case CMARK_NODE_CODE:
-          inline_text += "`" + std::string(cmark_node_get_literal(n)) + "`";
+        case CMARK_NODE_CODE: {
+          const std::string code = "`" + std::string(cmark_node_get_literal(n)) + "`";
+          if (style.bold_code) {
+            Styled(inline_text, kBoldOn, code, kBoldOff);
+          } else {
+            inline_text += code;
+          }
           break;
+        }
         case CMARK_NODE_SOFTBREAK:
         case CMARK_NODE_LINEBREAK:
           inline_text += '\n';
           break;
         case CMARK_NODE_STRONG:
-          inline_text += kBoldOn;
+          if (style.escapes) inline_text += kBoldOn;
           Inline(n);
-          inline_text += kBoldOff;
+          if (style.escapes) inline_text += kBoldOff;
           break;
         case CMARK_NODE_EMPH:
-          inline_text += kItalicOn;
+          if (style.escapes) inline_text += kItalicOn;
           Inline(n);
-          inline_text += kItalicOff;
+          if (style.escapes) inline_text += kItalicOff;
           break;
         default:
           Inline(n);
@@ -87,7 +101,8 @@ struct Renderer {
         case CMARK_NODE_HEADING:
           inline_text.clear();
           Inline(n);
-          out += std::string(kBoldOn) + inline_text + std::string(kBoldOff) + "\n";
+          Styled(out, kBoldOn, inline_text, kBoldOff);
+          out += '\n';
           break;
         case CMARK_NODE_PARAGRAPH:
           inline_text.clear();
@@ -184,11 +199,12 @@ void AppendPreparedLine(std::string& out, std::string_view line) {
 
 }  // namespace
 
-Result<std::string> RenderMarkdownForTerminal(std::string_view markdown, int wrap) {
+Result<std::string> RenderMarkdownForTerminal(std::string_view markdown, int wrap,
+                                              const TerminalMarkdownStyle& style) {
   std::unique_ptr<cmark_node, void (*)(cmark_node*)> doc(
       cmark_parse_document(markdown.data(), markdown.size(), CMARK_OPT_DEFAULT), cmark_node_free);
   if (doc == nullptr) return std::unexpected(Error("markdown: the page does not parse"));
-  Renderer r{wrap, {}, {}, 0};
+  Renderer r{wrap, style, {}, {}, 0};
   r.Block(doc.get(), "");
   while (r.out.ends_with("\n\n")) r.out.pop_back();
   return std::move(r.out);

@@ -10,8 +10,17 @@
 
 namespace quorix::cli::usage {
 
+/// How a page is drawn. The defaults are help's.
+struct TerminalMarkdownStyle {
+  /// Inline code bold as well as between backticks.
+  bool bold_code = false;
+  /// Bold and italic escape sequences at all; without them the page is plain text.
+  bool escapes = true;
+};
+
 /// The page for a terminal, lines wrapped at `wrap` columns; an error when it does not parse.
-Result<std::string> RenderMarkdownForTerminal(std::string_view markdown, int wrap);
+Result<std::string> RenderMarkdownForTerminal(std::string_view markdown, int wrap,
+                                              const TerminalMarkdownStyle& style = {});
 
 /// Bullets for " * ", no-break spaces for leading spaces and a hard break ("  ") at the end
 /// of every non-empty line, so the terminal rendering keeps help's layout. Fenced code

@@ -1,0 +1,25 @@
+// Prints a coloured state, the useful-commands block of a job and a long Markdown item on
+// whatever standard output the test gives it, for the tests of what a terminal changes.
+//
+//   cli_ai_display_pty_driver <job id> [<file>]   standard output on <file> when given
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "cli/commands/ai/display/markdown.h"
+#include "cli/commands/ai/display/state.h"
+#include "cli/commands/ai/display/useful_commands.h"
+#include "cli/core/command.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 64;
+  if (argc > 2 && std::freopen(argv[2], "w", stdout) == nullptr) return 65;
+  quorix::cli::SetProcessArgs(argc, argv);
+  std::cout << quorix::cli::ai::FormatState("RUNNING") << '\n';
+  quorix::cli::ai::PrintUsefulCommands(std::cout, "job", argv[1], "project-e00def", true);
+  std::string item = "- ";
+  for (int i = 0; i < 100; ++i) item += "word" + std::to_string(i % 10) + " ";
+  std::cout << quorix::cli::ai::RenderMarkdownInTerminal(item) << '\n';
+  std::cout.flush();
+  return 0;
+}

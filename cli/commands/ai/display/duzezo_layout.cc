@@ -1,0 +1,67 @@
+#include "cli/commands/ai/display/duzezo_layout.h"
+
+#include <ostream>
+
+#include "cli/commands/ai/display/labels.h"
+#include "cli/commands/ai/display/layout_blocks.h"
+#include "cli/commands/ai/display/section.h"
+
+namespace quorix::cli::ai {
+
+void PrintDuzezo(std::ostream& out, const ::quorix::ai::v1::Duzezo& duzezo, Timestamp now) {
+  const auto& metadata = duzezo.metadata();
+  const auto& spec = duzezo.spec();
+  const auto& status = duzezo.status();
+
+  layout::PrintHead(out, duzezo, "Duzezo:", now);
+
+  // The URLs to open: the public endpoints; the private ones are not shown.
+  out << '\n';
+  TabAligner endpoints = Section(out, "Endpoints:");
+  for (const std::string& url : status.public_endpoints()) SectionRow(endpoints, "URL:", url);
+  if (status.public_endpoints().empty()) {
+    SectionRow(endpoints, "URL:", "available once the Duzezo is running");
+  }
+  (void)endpoints.Flush();
+
+  out << '\n';
+  TabAligner container = Section(out, "Container:");
+  if (!spec.image().empty()) SectionRow(container, "Image:", spec.image());
+  if (!spec.container_command().empty()) {
+    SectionRow(container, "Command:", spec.container_command());
+  }
+  if (!spec.args().empty()) SectionRow(container, "Args:", spec.args());
+  (void)container.Flush();
+
+  out << '\n';
+  TabAligner resources = Section(out, "Resources:");
+  SectionRow(resources, "Platform:", spec.platform());
+  SectionRow(resources, "Preset:", spec.preset());
+  if (spec.has_disk()) SectionRow(resources, "Disk:", layout::DiskText(spec.disk()));
+  (void)resources.Flush();
+
+  if (spec.has_workspace()) {
+    out << '\n';
+    TabAligner workspace = Section(out, "Workspace:");
+    const std::string& path = spec.workspace().container_path();
+    SectionRow(workspace, "Path:", path.empty() ? "-" : path);
+    (void)workspace.Flush();
+  }
+
+  layout::PrintVolumes(out, spec);
+  layout::PrintInstances(out, status);
+
+  if (!metadata.labels().empty()) {
+    out << '\n';
+    PrintLabels(out, metadata.labels());
+  }
+
+  out << '\n';
+  TabAligner meta = Section(out, "Metadata:");
+  SectionRow(meta, "Parent ID:", metadata.parent_id());
+  SectionRow(meta, "Resource Version:", std::to_string(metadata.resource_version()));
+  SectionRow(meta, "Subnet:", spec.subnet_id());
+  (void)meta.Flush();
+}
+
+}  // namespace quorix::cli::ai

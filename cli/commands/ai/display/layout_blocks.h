@@ -1,0 +1,75 @@
+// The blocks that the job, endpoint and Duzezo layouts share. Templates over the messages,
+// whose accessors have the same names.
+#ifndef QUORIX_CLI_COMMANDS_AI_DISPLAY_LAYOUT_BLOCKS_H_
+#define QUORIX_CLI_COMMANDS_AI_DISPLAY_LAYOUT_BLOCKS_H_
+
+#include <fmt/format.h>
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "base/text.h"
+#include "cli/commands/ai/display/created_at.h"
+#include "cli/commands/ai/display/enum_name.h"
+#include "cli/commands/ai/display/human_bytes.h"
+#include "cli/commands/ai/display/section.h"
+#include "cli/commands/ai/display/state.h"
+
+namespace quorix::cli::ai::layout {
+
+/// The first section: ID, name, coloured state, the state's message when there is one, age.
+template <typename Resource>
+void PrintHead(std::ostream& out, const Resource& r, std::string_view title, Timestamp now) {
+  const auto& metadata = r.metadata();
+  const auto& status = r.status();
+  TabAligner head = Section(out, title);
+  SectionRow(head, "ID:", metadata.id());
+  SectionRow(head, "Name:", metadata.name());
+  SectionRow(head, "State:", FormatState(EnumValueName(status.state())));
+  if (!status.state_details().message().empty()) {
+    SectionRow(head, "Message:", status.state_details().message());
+  }
+  SectionRow(head, "Created:",
+             FormatCreatedAt(metadata.has_created_at() ? &metadata.created_at() : nullptr, now));
+  (void)head.Flush();
+}
+
+/// "<size> (<type>)", the size "-" when it is 0.
+template <typename Disk>
+std::string DiskText(const Disk& disk) {
+  return fmt::format("{} ({})", disk.size_bytes() == 0 ? "-" : HumanBytes(disk.size_bytes()),
+                     EnumValueName(disk.type()));
+}
+
+/// The "Volumes:" block after an empty line, when the spec has volumes.
+template <typename Spec>
+void PrintVolumes(std::ostream& out, const Spec& spec) {
+  if (spec.volumes_size() == 0) return;
+  out << "\nVolumes:\n";
+  for (const auto& v : spec.volumes()) {
+    out << fmt::format("  {} -> {} ({})\n", v.container_path(), v.source(),
+                       EnumValueName(v.mode()));
+  }
+}
+
+/// The "Instances:" table after an empty line, when the status has instances: the compute
+/// instance, its addresses ("-" when absent) and the compute instance's state.
+template <typename Status>
+void PrintInstances(std::ostream& out, const Status& status) {
+  if (status.instances_size() == 0) return;
+  out << '\n';
+  TabAligner table = Section(out, "Instances:");
+  table << "    COMPUTE INSTANCE\tPRIVATE IP\tPUBLIC IP\tSTATE\n";
+  for (const auto& i : status.instances()) {
+    table << fmt::format("    {}\t{}\t{}\t{}\n", i.compute_instance_id(),
+                         i.private_ip().empty() ? "-" : i.private_ip(),
+                         i.public_ip().empty() ? "-" : i.public_ip(),
+                         FormatState(EnumValueName(i.compute_instance_state())));
+  }
+  (void)table.Flush();
+}
+
+}  // namespace quorix::cli::ai::layout
+
+#endif  // QUORIX_CLI_COMMANDS_AI_DISPLAY_LAYOUT_BLOCKS_H_

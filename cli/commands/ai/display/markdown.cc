@@ -1,0 +1,49 @@
+#include "cli/commands/ai/display/markdown.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+
+#include "cli/terminal/interactive/term/tty.h"
+#include "cli/usage/markdown_terminal.h"
+
+namespace quorix::cli::ai {
+namespace {
+
+constexpr int kWrapColumn = 160;
+
+bool EnvNonEmpty(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0';
+}
+
+}  // namespace
+
+MarkdownTarget MarkdownTargetOf(const std::ostream& out) {
+  const int fd = term::StreamFd(out);
+  if (!term::IsTerminalFd(fd)) return {};
+  const char* term = std::getenv("TERM");
+  MarkdownTarget target;
+  target.styled = !EnvNonEmpty("NO_COLOR") && (term == nullptr || std::string_view(term) != "dumb");
+  if (const std::optional<term::WindowSize> size = term::GetWindowSize(fd)) {
+    target.columns = size->cols;
+  }
+  return target;
+}
+
+int MarkdownWrapColumn(const MarkdownTarget& target) {
+  return target.columns > 0 ? std::min(target.columns, kWrapColumn) : kWrapColumn;
+}
+
+std::string RenderMarkdownInTerminal(std::string_view markdown, const MarkdownTarget& target) {
+  Result<std::string> rendered = usage::RenderMarkdownForTerminal(
+      markdown, MarkdownWrapColumn(target), {.bold_code = true, .escapes = target.styled});
+  return rendered ? *std::move(rendered) : std::string(markdown);
+}
+
+std::string RenderMarkdownInTerminal(std::string_view markdown) {
+  return RenderMarkdownInTerminal(markdown, MarkdownTargetOf(std::cout));
+}
+
+}  // namespace quorix::cli::ai
