@@ -52,7 +52,8 @@ pb::Job Job(int n) {
 }
 
 pb::Endpoint Endpoint(int n) {
-  auto e = Resource<pb::Endpoint>("aiendpoint-e00ep" + std::to_string(n), "serve-" + std::to_string(n));
+  auto e =
+      Resource<pb::Endpoint>("aiendpoint-e00ep" + std::to_string(n), "serve-" + std::to_string(n));
   e.mutable_status()->set_state(pb::EndpointStatus::RUNNING);
   e.mutable_status()->add_public_endpoints("203.0.113.7:8080");
   return e;
@@ -98,7 +99,8 @@ TEST_F(AiReadTest, GetShowsEachKindReadablyWithItsUsefulCommands) {
              program + " ai job list --parent-id " + kProject}},
            {{"ai", "get", "--id", "aiendpoint-e00ep1"},
             "Endpoint:",
-            {"serve-1", "RUNNING", "203.0.113.7:8080", program + " ai endpoint stop aiendpoint-e00ep1"}},
+            {"serve-1", "RUNNING", "203.0.113.7:8080",
+             program + " ai endpoint stop aiendpoint-e00ep1"}},
            {{"ai", "get", "duzezo-e00dz1"},
             "Duzezo:",
             {"dev-1", "https://dev.example.test", program + " ai duzezo ssh duzezo-e00dz1"}},
@@ -130,7 +132,7 @@ TEST_F(AiReadTest, GetWithFormatPrintsOnlyTheResource) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_THAT(r.out, StartsWith("{\n  \"metadata\": {\n"));
     EXPECT_THAT(r.out, EndsWith("}"));
-    EXPECT_THAT(r.out, HasSubstr("\"parentId\": \"project-e00own0001\""));
+    EXPECT_THAT(r.out, HasSubstr("\"parent_id\": \"project-e00own0001\""));
     EXPECT_THAT(r.out, Not(HasSubstr("Useful Commands")));
   }
   // The default format given explicitly still replaces the readable view.
@@ -156,7 +158,9 @@ TEST_F(AiReadTest, GetRefusals) {
            {{"ai", "get", "not an id"}, 3, "invalid id not an id: "},
            {{"ai", "job", "get", "a", "b", "c"}, 2, "accepts at most 2 arg(s), received 3"},
            {{"ai", "job", "get", "aijob-e00gone"}, 53, "aijob-e00gone not found"},
-           {{"ai", "job", "get", "aijob-e00job1", "--view", "secret"}, 2, "unknown flag: --view"}}) {
+           {{"ai", "job", "get", "aijob-e00job1", "--view", "secret"},
+            2,
+            "unknown flag: --view"}}) {
     SCOPED_TRACE(c.error);
     e2e::RunResult r = cli_.Run(c.args);
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
@@ -172,10 +176,11 @@ TEST_F(AiReadTest, ListShowsAFewOfEachKindWithHintsForTheRest) {
   for (int i = 1; i <= 2; ++i) platform_->Put(Endpoint(i));
   e2e::RunResult r = cli_.Run({"ai", "list"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_THAT(r.out, StartsWith("Type      ID                 Name     Platform      Resources          "
-                                "State    Created\n"
-                                "endpoint  aiendpoint-e00ep1  serve-1  gpu-h100-sxm  1gpu-16vcpu-200gb  "
-                                "RUNNING  -\n"));
+  EXPECT_THAT(r.out,
+              StartsWith("Type      ID                 Name     Platform      Resources          "
+                         "State    Created\n"
+                         "endpoint  aiendpoint-e00ep1  serve-1  gpu-h100-sxm  1gpu-16vcpu-200gb  "
+                         "RUNNING  -\n"));
   EXPECT_EQ(e2e::Count(r.out, "\nendpoint  "), 2u);
   EXPECT_EQ(e2e::Count(r.out, "\njob       "), 3u);
   EXPECT_THAT(r.out, HasSubstr("List the remaining jobs:"));
@@ -230,7 +235,7 @@ TEST_F(AiReadTest, ListsWithFormatPrintTheFirstAnswerWithItsToken) {
   e2e::RunResult r = cli_.Run({"ai", "job", "list", "--format", "json"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, StartsWith("{\n  \"items\": ["));
-  EXPECT_THAT(r.out, HasSubstr("\"nextPageToken\": \"t1\""));
+  EXPECT_THAT(r.out, HasSubstr("\"next_page_token\": \"t1\""));
   EXPECT_EQ(platform_->Calls(kJobList).size(), 1u);
 
   platform_->Put(Endpoint(1));
@@ -262,8 +267,9 @@ TEST_F(AiReadTest, ListRefusalsComeBeforeAnyCall) {
            {"ai", "list"}, {"ai", "job", "list"}, {"ai", "endpoint", "list"}}) {
     e2e::RunResult r = cli_.Run(list);
     EXPECT_EQ(r.exit_code, 3) << r.err;
-    EXPECT_THAT(r.err,
-                HasSubstr("default parent id is not specified in the profile, use --parent-id flag"));
+    EXPECT_THAT(
+        r.err,
+        HasSubstr("default parent id is not specified in the profile, use --parent-id flag"));
   }
   EXPECT_EQ(ListCalls(), 0u);
 }
@@ -284,7 +290,8 @@ TEST_F(AiProgramWordTest, HintsAndUsefulCommandsBeginWithTheProgramAsInvoked) {
   for (int i = 1; i <= 4; ++i) platform_->Put(Duzezo(i));
   e2e::RunResult list = cli_.Run({"ai", "list"});
   ASSERT_EQ(list.exit_code, 0) << list.err;
-  EXPECT_THAT(list.out, HasSubstr("./bin/quorix ai duzezo list --parent-id " + std::string(kProject)));
+  EXPECT_THAT(list.out,
+              HasSubstr("./bin/quorix ai duzezo list --parent-id " + std::string(kProject)));
 
   platform_->Put(Job(1));
   e2e::RunResult get = cli_.Run({"ai", "get", "aijob-e00job1"});

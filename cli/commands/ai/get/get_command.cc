@@ -50,8 +50,7 @@ Status FetchAndPrint(Client* client, std::string_view id, const GetDeps& deps,
 
 using RunGet = Status (*)(std::string_view, const GetDeps&);
 
-std::unique_ptr<Command> NewGet(std::string_view short_text, std::string_view id_help,
-                                RunGet run) {
+std::unique_ptr<Command> NewGet(std::string_view short_text, std::string_view id_help, RunGet run) {
   auto cmd = std::make_unique<Command>("get [id]");
   cmd->SetShort(std::string(short_text));
   cmd->SetArgsValidator(MaximumNArgs(2));
@@ -89,8 +88,8 @@ Status RunGetEndpoint(std::string_view id, const GetDeps& deps) {
 }
 
 Status RunGetDuzezo(std::string_view id, const GetDeps& deps) {
-  return FetchAndPrint<pb::GetDuzezoRequest, pb::Duzezo>(deps.duzezos.get(), id, deps,
-                                                         &PrintDuzezo, "duzezo");
+  return FetchAndPrint<pb::GetDuzezoRequest, pb::Duzezo>(deps.duzezos.get(), id, deps, &PrintDuzezo,
+                                                         "duzezo");
 }
 
 Status RunGetByType(std::string_view id, const GetDeps& deps) {
@@ -100,8 +99,8 @@ Status RunGetByType(std::string_view id, const GetDeps& deps) {
   if (type == "aijob") return RunGetJob(id, deps);
   if (type == "aiendpoint") return RunGetEndpoint(id, deps);
   if (type == "duzezo") return RunGetDuzezo(id, deps);
-  return Fail(errors::NewInvalidArgumentError(Error(
-      "unsupported resource type " + Quote(type) + ", expected aijob, aiendpoint, or duzezo")));
+  return Fail(errors::NewInvalidArgumentError(Error("unsupported resource type " + Quote(type) +
+                                                    ", expected aijob, aiendpoint, or duzezo")));
 }
 
 std::unique_ptr<Command> NewGetCommand() {

@@ -83,19 +83,19 @@ TEST_F(GetCommandTest, TheIDTypeChoosesTheViewAndItsUsefulCommands) {
   struct Case {
     std::string id;
     std::string method;
-    std::string title;       // the layout's first section
-    std::string kind_line;   // a line only that kind's block has
-    std::string details;     // the line a get leaves out
+    std::string title;      // the layout's first section
+    std::string kind_line;  // a line only that kind's block has
+    std::string details;    // the line a get leaves out
     std::string list;
   };
   for (const Case& c : std::vector<Case>{
            {"aijob-e00job1", "/quorix.ai.v1.JobService/Get", "Job:", "ai job cancel aijob-e00job1",
             "To view job details", "ai job list --parent-id project-e00own"},
-           {"aiendpoint-e00ep1", "/quorix.ai.v1.EndpointService/Get", "Endpoint:",
-            "ai endpoint logs --follow aiendpoint-e00ep1", "To view endpoint details",
+           {"aiendpoint-e00ep1", "/quorix.ai.v1.EndpointService/Get",
+            "Endpoint:", "ai endpoint logs --follow aiendpoint-e00ep1", "To view endpoint details",
             "ai endpoint list --parent-id project-e00own"},
-           {"duzezo-e00dz1", "/quorix.ai.v1.DuzezoService/Get", "Duzezo:",
-            "ai duzezo stop duzezo-e00dz1", "To view Duzezo details",
+           {"duzezo-e00dz1", "/quorix.ai.v1.DuzezoService/Get",
+            "Duzezo:", "ai duzezo stop duzezo-e00dz1", "To view Duzezo details",
             "ai duzezo list --parent-id project-e00own"}}) {
     SCOPED_TRACE(c.id);
     out_.str("");
@@ -129,8 +129,8 @@ TEST_F(GetCommandTest, TheGroupGetsSendTheIDAsItCameWithoutATypeTest) {
   Status s = RunGetJob("aiendpoint-e00ep1", deps_);
   ASSERT_THAT(s, IsErrorKind<errors::ExtraCallError>());
   ASSERT_EQ(platform_->Calls("/quorix.ai.v1.JobService/Get").size(), 1u);
-  const auto& sent =
-      static_cast<const pb::GetJobRequest&>(*platform_->Calls("/quorix.ai.v1.JobService/Get")[0].request);
+  const auto& sent = static_cast<const pb::GetJobRequest&>(
+      *platform_->Calls("/quorix.ai.v1.JobService/Get")[0].request);
   EXPECT_EQ(sent.id(), "aiendpoint-e00ep1");
   EXPECT_EQ(sent.view(), pb::GetJobRequest::VIEW_UNSPECIFIED);
 }
@@ -152,7 +152,8 @@ TEST_F(GetCommandTest, WithFormatOnlyTheResourceIsPrintedInIt) {
     ASSERT_THAT(given.Set(format), IsOk());
     deps_.format = &given;
     ASSERT_THAT(RunGetByType("aiendpoint-e00ep1", deps_), IsOk());
-    auto expected = io::MarshalOutput(*platform_->Find<pb::Endpoint>("aiendpoint-e00ep1"), false, given);
+    auto expected =
+        io::MarshalOutput(*platform_->Find<pb::Endpoint>("aiendpoint-e00ep1"), false, given);
     ASSERT_THAT(expected, IsOk());
     EXPECT_EQ(out_.str(), *expected);
   }

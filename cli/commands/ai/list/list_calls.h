@@ -26,9 +26,9 @@ namespace quorix::cli::ai {
 /// The jobs of project `parent`: one List call of `page_size` (0 leaves the size to the
 /// service), or with `all` every page, in the order the service answers them.
 Result<std::vector<::quorix::ai::v1::Job>> ListJobs(const vosdk::conn::CallContext& ctx,
-                                                   ::vosdk::services::ai::v1::JobService& client,
-                                                   std::string_view parent, int64_t page_size,
-                                                   bool all);
+                                                    ::vosdk::services::ai::v1::JobService& client,
+                                                    std::string_view parent, int64_t page_size,
+                                                    bool all);
 
 /// The endpoints of project `parent`, as ListJobs.
 Result<std::vector<::quorix::ai::v1::Endpoint>> ListEndpoints(

@@ -23,7 +23,7 @@
 #include "vosdk/options.h"
 #include "vosdk/sdk.h"
 
-namespace quorix::cli::ai {
+namespace quorix::cli::ai::list_calls_test {
 namespace {
 
 using ::quorix::fakeplatform::FakePlatform;
@@ -100,9 +100,10 @@ TEST_F(ListCallsTest, AllFollowsEveryPageInOrder) {
   auto jobs = ListJobs(ctx_, *jobs_, kProject, 0, /*all=*/true);
   ASSERT_THAT(jobs, IsOk());
   EXPECT_THAT(Ids(*jobs), ElementsAre("aijob-e00j1", "aijob-e00j2", "aijob-e00j3", "aijob-e00j4"));
-  EXPECT_THAT(Sent<pb::ListJobsRequest>(kJobList),
-              ElementsAre(std::pair<std::string, int64_t>{"", 0}, std::pair<std::string, int64_t>{"t1", 0},
-                          std::pair<std::string, int64_t>{"t2", 0}));
+  EXPECT_THAT(
+      Sent<pb::ListJobsRequest>(kJobList),
+      ElementsAre(std::pair<std::string, int64_t>{"", 0}, std::pair<std::string, int64_t>{"t1", 0},
+                  std::pair<std::string, int64_t>{"t2", 0}));
 }
 
 TEST_F(ListCallsTest, OnePageOnlyWithoutAllEvenWhenMoreFollow) {
@@ -122,7 +123,8 @@ TEST_F(ListCallsTest, ARepeatedPageTokenEndsTheLoopWithAnInternalError) {
   platform_->Respond(kJobList, JobPage({"aijob-e00j3"}, "t1"));
   auto jobs = ListJobs(ctx_, *jobs_, kProject, 0, /*all=*/true);
   ASSERT_THAT(jobs, IsErrorKind<errors::InternalError>());
-  EXPECT_EQ(jobs.error().Message(), "the service repeated the page token \"t1\" of an earlier page");
+  EXPECT_EQ(jobs.error().Message(),
+            "the service repeated the page token \"t1\" of an earlier page");
   EXPECT_EQ(platform_->Calls(kJobList).size(), 3u);
 }
 
@@ -165,7 +167,7 @@ TEST_F(ListCallsTest, TheDuzezoSummaryAsksForOneMoreThanItShows) {
                                          {3, 3, "t1", 3, true},  // a next page alone counts
                                          {3, 2, "", 2, false},
                                          {1, 0, "", 0, false}}) {
-    SCOPED_TRACE(testing::Message() << c.limit << " " << c.answered << " " << c.next);
+    SCOPED_TRACE(::testing::Message() << c.limit << " " << c.answered << " " << c.next);
     platform_->ClearCalls();
     pb::ListDuzezosResponse page;
     for (int i = 0; i < c.answered; ++i)
@@ -176,15 +178,17 @@ TEST_F(ListCallsTest, TheDuzezoSummaryAsksForOneMoreThanItShows) {
     ASSERT_THAT(summary, IsOk());
     EXPECT_EQ(summary->items.size(), c.shown);
     EXPECT_EQ(summary->more, c.more);
-    if (c.shown > 0) EXPECT_EQ(summary->items.back().metadata().id(), "duzezo-e00d" + std::to_string(c.shown - 1));
+    if (c.shown > 0)
+      EXPECT_EQ(summary->items.back().metadata().id(), "duzezo-e00d" + std::to_string(c.shown - 1));
     EXPECT_THAT(Sent<pb::ListDuzezosRequest>(kDuzezoList),
                 ElementsAre(std::pair<std::string, int64_t>{"", c.limit + 1}));
   }
 }
 
 TEST_F(ListCallsTest, AFailedDuzezoListIsAnAuxiliaryCallError) {
-  platform_->FailWith(kDuzezoList, grpc::StatusCode::UNAVAILABLE, "down");
-  EXPECT_THAT(ListDuzezosSummary(ctx_, *duzezos_, kProject, 3), IsErrorKind<errors::ExtraCallError>());
+  platform_->FailWith(kDuzezoList, grpc::StatusCode::PERMISSION_DENIED, "denied");
+  EXPECT_THAT(ListDuzezosSummary(ctx_, *duzezos_, kProject, 3),
+              IsErrorKind<errors::ExtraCallError>());
 }
 
 TEST(OneMoreTest, AddsOneUnlessItWouldOverflow) {
@@ -193,4 +197,4 @@ TEST(OneMoreTest, AddsOneUnlessItWouldOverflow) {
 }
 
 }  // namespace
-}  // namespace quorix::cli::ai
+}  // namespace quorix::cli::ai::list_calls_test

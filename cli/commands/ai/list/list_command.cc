@@ -53,11 +53,10 @@ Listed<Item> FirstOf(std::vector<Item> all, int64_t limit) {
 template <typename Item>
 void Row(TabAligner& table, std::string_view type, const Item& item, Timestamp now) {
   const auto& metadata = item.metadata();
-  table << fmt::format("{}\t{}\t{}\t{}\t{}\t{}\t{}\n", type, metadata.id(), metadata.name(),
-                       item.spec().platform(), item.spec().preset(),
-                       FormatState(EnumValueName(item.status().state())),
-                       FormatCreatedAt(metadata.has_created_at() ? &metadata.created_at() : nullptr,
-                                       now));
+  table << fmt::format(
+      "{}\t{}\t{}\t{}\t{}\t{}\t{}\n", type, metadata.id(), metadata.name(), item.spec().platform(),
+      item.spec().preset(), FormatState(EnumValueName(item.status().state())),
+      FormatCreatedAt(metadata.has_created_at() ? &metadata.created_at() : nullptr, now));
 }
 
 // The service's first answer in the given format, as it comes.
@@ -77,7 +76,8 @@ Status PrintFirstPage(Client& client, std::string_view parent, int64_t page_size
 
 void PrintHint(const ListDeps& deps, std::string_view label, std::string_view kind,
                std::string_view parent) {
-  const std::string command = fmt::format("{} ai {} list --parent-id {}", deps.program, kind, parent);
+  const std::string command =
+      fmt::format("{} ai {} list --parent-id {}", deps.program, kind, parent);
   *deps.io.out << RenderMarkdownInTerminal(fmt::format("\n{}:\t`{}`\n", label, command),
                                            deps.markdown);
 }
@@ -148,8 +148,8 @@ Status RunList(ListKind kind, const ListOptions& options, const ListDeps& deps) 
     }
     case ListKind::kEndpoints: {
       if (deps.format != nullptr) {
-        return PrintFirstPage<pb::ListEndpointsRequest>(*deps.endpoints, parent,
-                                                        options.page_size, deps);
+        return PrintFirstPage<pb::ListEndpointsRequest>(*deps.endpoints, parent, options.page_size,
+                                                        deps);
       }
       auto all = ListEndpoints(deps.ctx, *deps.endpoints, parent, 0, /*all=*/true);
       if (!all) return Fail(std::move(all).error());
@@ -162,7 +162,8 @@ Status RunList(ListKind kind, const ListOptions& options, const ListDeps& deps) 
         return Fail(errors::NewInvalidArgumentError(Error("pagesize must be greater than 0")));
       // One more than shown, only to learn whether a hint is due; a next-page token alone
       // says nothing, as the service may send one after a last full page.
-      auto first_endpoints = ListEndpoints(deps.ctx, *deps.endpoints, parent, OneMore(limit), false);
+      auto first_endpoints =
+          ListEndpoints(deps.ctx, *deps.endpoints, parent, OneMore(limit), false);
       if (!first_endpoints) return Fail(std::move(first_endpoints).error());
       endpoints = FirstOf(*std::move(first_endpoints), limit);
       auto first_jobs = ListJobs(deps.ctx, *deps.jobs, parent, OneMore(limit), false);

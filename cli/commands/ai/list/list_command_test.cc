@@ -24,7 +24,7 @@
 #include "vosdk/options.h"
 #include "vosdk/sdk.h"
 
-namespace quorix::cli::ai {
+namespace quorix::cli::ai::list_command_test {
 namespace {
 
 using ::quorix::fakeplatform::FakePlatform;
@@ -107,7 +107,9 @@ class ListCommandTest : public ::testing::Test {
   void TearDown() override { SetColorSwitch(false); }
 
   Status Run(ListKind kind, ListOptions options) { return RunList(kind, options, deps_); }
-  Status Overview(int64_t page_size = 3) { return Run(ListKind::kOverview, {.page_size = page_size}); }
+  Status Overview(int64_t page_size = 3) {
+    return Run(ListKind::kOverview, {.page_size = page_size});
+  }
 
   size_t ListCalls() {
     return platform_->Calls(kJobList).size() + platform_->Calls(kEndpointList).size() +
@@ -126,11 +128,16 @@ TEST_F(ListCommandTest, TheOverviewShowsAFewOfEachKindAndHintsAtTheRestOfTheJobs
   ASSERT_THAT(Overview(), IsOk());
   const std::string table =
       "Type      ID                 Name     Platform      Resources          State      Created\n"
-      "endpoint  aiendpoint-e00ep1  serve-1  gpu-h100-sxm  1gpu-16vcpu-200gb  RUNNING    5 minutes ago\n"
-      "endpoint  aiendpoint-e00ep2  serve-2  gpu-h100-sxm  1gpu-16vcpu-200gb  RUNNING    5 minutes ago\n"
-      "job       aijob-e00job1      train-1  cpu-e2        4vcpu-16gb         COMPLETED  5 minutes ago\n"
-      "job       aijob-e00job2      train-2  cpu-e2        4vcpu-16gb         COMPLETED  5 minutes ago\n"
-      "job       aijob-e00job3      train-3  cpu-e2        4vcpu-16gb         COMPLETED  5 minutes ago\n";
+      "endpoint  aiendpoint-e00ep1  serve-1  gpu-h100-sxm  1gpu-16vcpu-200gb  RUNNING    5 minutes "
+      "ago\n"
+      "endpoint  aiendpoint-e00ep2  serve-2  gpu-h100-sxm  1gpu-16vcpu-200gb  RUNNING    5 minutes "
+      "ago\n"
+      "job       aijob-e00job1      train-1  cpu-e2        4vcpu-16gb         COMPLETED  5 minutes "
+      "ago\n"
+      "job       aijob-e00job2      train-2  cpu-e2        4vcpu-16gb         COMPLETED  5 minutes "
+      "ago\n"
+      "job       aijob-e00job3      train-3  cpu-e2        4vcpu-16gb         COMPLETED  5 minutes "
+      "ago\n";
   ASSERT_EQ(out_.str().substr(0, table.size()), table);
   const std::string hints = out_.str().substr(table.size());
   EXPECT_THAT(hints, HasSubstr("List the remaining jobs:"));
@@ -251,18 +258,19 @@ TEST_F(ListCommandTest, WithFormatTheJobListPrintsTheFirstAnswerAsItComes) {
   ASSERT_THAT(json.Set("json"), IsOk());
   deps_.format = &json;
   ASSERT_THAT(Run(ListKind::kJobs, {}), IsOk());
-  EXPECT_THAT(out_.str(), HasSubstr("\"nextPageToken\": \"t1\""));
+  EXPECT_THAT(out_.str(), HasSubstr("\"next_page_token\": \"t1\""));
   EXPECT_THAT(out_.str(), HasSubstr("\"id\": \"aijob-e00job1\""));
   EXPECT_THAT(out_.str(), Not(HasSubstr("Type")));
   ASSERT_EQ(platform_->Calls(kJobList).size(), 1u);
-  const auto& sent = static_cast<const pb::ListJobsRequest&>(*platform_->Calls(kJobList)[0].request);
+  const auto& sent =
+      static_cast<const pb::ListJobsRequest&>(*platform_->Calls(kJobList)[0].request);
   EXPECT_EQ(sent.page_size(), 0);
   EXPECT_EQ(sent.page_token(), "");
 }
 
 TEST_F(ListCommandTest, AFailedLookupPrintsNothing) {
   platform_->Put(Endpoint(1));
-  platform_->FailWith(kJobList, grpc::StatusCode::UNAVAILABLE, "down");
+  platform_->FailWith(kJobList, grpc::StatusCode::PERMISSION_DENIED, "denied");
   Status s = Overview();
   ASSERT_THAT(s, IsErrorKind<errors::ExtraCallError>());
   EXPECT_THAT(out_.str(), IsEmpty());
@@ -281,4 +289,4 @@ TEST_F(ListCommandTest, StatesAreColouredOnlyWithColor) {
 }
 
 }  // namespace
-}  // namespace quorix::cli::ai
+}  // namespace quorix::cli::ai::list_command_test
