@@ -461,6 +461,13 @@ Flavour OperationFlavourOf(const Profile& profile, std::string_view method_name,
 }
 
 std::optional<Flavour> FlavourOf(const Profile& profile, const client::Method& method) {
+  switch (profile.method_commands) {
+    case MethodCommands::kEvery:
+      break;
+    case MethodCommands::kWithoutCreateAndList:
+      if (method.name == "Create" || method.name == "List") return std::nullopt;
+      break;
+  }
   if (method.Has(client::kAlphaOperation)) return AlphaFlavourOf(profile, method);
   // The schema's other updaters (METHOD_UPDATER, whose typed client sends the reset mask)
   // change what exists as Update does.

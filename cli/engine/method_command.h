@@ -75,7 +75,8 @@ struct MethodSpec {
   bool id_argument = false;
 };
 
-/// The flavour of a method, or none when the engine builds no command for it.
+/// The flavour of a method, or none when the engine builds no command for it (a method
+/// the profile's `method_commands` leaves to hand-written code).
 std::optional<Flavour> FlavourOf(const Profile& profile,
                                  const vosdk::services::client::Method& method);
 

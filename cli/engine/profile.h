@@ -178,6 +178,15 @@ enum class GoneResource {
   kPrintsOperation,
 };
 
+/// Which API methods get a generated command.
+enum class MethodCommands {
+  /// Every method of the service.
+  kEvery,
+  /// Every method but Create and List: the package's hand-written commands create and list
+  /// its resources (and take those names in its groups).
+  kWithoutCreateAndList,
+};
+
 /// See the file comment.
 struct Profile {
   FlagNaming flag_naming = FlagNaming::kPathBelowTopLevelMessages;
@@ -195,6 +204,7 @@ struct Profile {
   ScheduledForDeletion fetch_scheduled = ScheduledForDeletion::kHidden;
   SecretFlagSources secret_flag_sources = SecretFlagSources::kValueOnly;
   GoneResource gone_resource = GoneResource::kFails;
+  MethodCommands method_commands = MethodCommands::kEvery;
   /// How the commands look in help and docs; last, so that a recipe states its rules,
   /// then its style.
   HelpStyle help_style = {};

@@ -121,6 +121,31 @@ struct ServiceRecipe {
   bool in_version_group = false;
 };
 
+/// What kind of command the engine hands to a recipe's receiver.
+enum class BuiltKind {
+  kVersionGroup,   ///< the package's version group
+  kResourceGroup,  ///< the group of one service (not for a service `in_version_group`)
+  kMethodCommand,  ///< the command of one API method
+};
+
+/// One command the engine has built, as a recipe's receiver is given it: the command
+/// itself, with what it was built from, so that hand-written code can hold on to it and
+/// edit or remove it later by identity rather than by looking for a name in the tree.
+struct BuiltCommand {
+  BuiltKind kind = BuiltKind::kMethodCommand;
+  /// The command; the tree owns it (it stays at this address when it moves in the tree).
+  Command* command = nullptr;
+  /// The entry of `PackageRecipe::services` it was built from; null for the version group.
+  const ServiceRecipe* service = nullptr;
+  /// The method's row of the package's method table; kMethodCommand only.
+  const vosdk::services::client::Method* method = nullptr;
+};
+
+/// Receives every command of a package's tree as the engine builds it: each method
+/// command when made, each resource group once its children are attached, the version
+/// group last. Called on the thread that builds the tree, before anything runs.
+using BuiltCommandReceiver = void (*)(const BuiltCommand& built);
+
 /// One generated package: a version group of one API version.
 struct PackageRecipe {
   /// The version group's name ("v1").
@@ -131,6 +156,9 @@ struct PackageRecipe {
   /// The typed clients' method table of the package (vosdk/services/quorix/.../services.h
   /// `Methods()`): the API methods of each service in declaration order, with their marks.
   std::span<const vosdk::services::client::Method> (*methods)() = nullptr;
+  /// Receives the commands as they are built, for hand-written code that edits the
+  /// package's groups; null for none.
+  BuiltCommandReceiver receive_built = nullptr;
 };
 
 }  // namespace quorix::cli::engine

@@ -26,6 +26,14 @@ const MethodRecipe* RecipeOf(const ServiceRecipe& service, std::string_view meth
   return nullptr;
 }
 
+// Hands `command` to the package's receiver, if it has one.
+void HandOver(const PackageRecipe& package, BuiltKind kind, Command& command,
+              const ServiceRecipe* service, const vosdk::services::client::Method* method) {
+  if (package.receive_built == nullptr) return;
+  package.receive_built(
+      BuiltCommand{.kind = kind, .command = &command, .service = service, .method = method});
+}
+
 // Attaches the recipe's hand-written commands, each right after the child named by its
 // `after` (at the end when the group has none of that name).
 void AttachRecipeCommands(Command& group, const ServiceRecipe& service) {
@@ -71,6 +79,7 @@ std::unique_ptr<Command> BuildResourceGroup(const PackageRecipe& package_recipe,
     spec.flavour = *flavour;
     spec.id_argument = TakesIdArgument(*package.profile, m, *flavour);
     methods.push_back(NewMethodCommand(spec));
+    HandOver(package, BuiltKind::kMethodCommand, *methods.back(), &service, &m);
   }
   group->AddCommands(std::move(methods));
   // The operation group comes right after the method commands, before the edit commands.
@@ -80,6 +89,8 @@ std::unique_ptr<Command> BuildResourceGroup(const PackageRecipe& package_recipe,
   for (std::unique_ptr<Command>& edit : NewEditCommands(package, service))
     group->AddCommand(std::move(edit));
   group->SetAnnotation(kNonlocalAliasesUnprocessed, "");
+  if (!service.in_version_group)
+    HandOver(package, BuiltKind::kResourceGroup, *group, &service, nullptr);
   return group;
 }
 
@@ -93,6 +104,7 @@ std::unique_ptr<Command> BuildVersionGroup(const PackageRecipe& package) {
       version->AddCommand(std::move(group));
     }
   }
+  HandOver(package, BuiltKind::kVersionGroup, *version, nullptr, nullptr);
   return version;
 }
 

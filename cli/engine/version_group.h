@@ -14,12 +14,14 @@ namespace quorix::cli::engine {
 
 /// The resource group of one service: the service's schema comment as short help, the
 /// settings of generated groups, `quorix_service_command` and its method commands in
-/// the order the API declares the methods. `package` and `service` must outlive it.
+/// the order the API declares the methods. The package's `receive_built` is handed each
+/// method command and then the group. `package` and `service` must outlive it.
 std::unique_ptr<Command> BuildResourceGroup(const PackageRecipe& package,
                                             const ServiceRecipe& service);
 
 /// The version group with the resource groups of every service of `package` (a service
-/// marked `in_version_group` contributes its group's commands instead of the group).
+/// marked `in_version_group` contributes its group's commands instead of the group), handed
+/// to the package's `receive_built` once it is complete.
 std::unique_ptr<Command> BuildVersionGroup(const PackageRecipe& package);
 
 }  // namespace quorix::cli::engine

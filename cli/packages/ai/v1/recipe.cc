@@ -1,0 +1,148 @@
+#include "cli/packages/ai/v1/recipe.h"
+
+#include <cstddef>
+
+#include "cli/engine/version_group.h"
+#include "cli/packages/root.h"
+#include "quorix/ai/v1/duzezo_service.pb.h"
+#include "quorix/ai/v1/endpoint_service.pb.h"
+#include "quorix/ai/v1/job_service.pb.h"
+#include "vosdk/services/quorix/ai/v1/services.h"
+
+namespace quorix::cli::generated::ai::v1 {
+
+namespace {
+
+namespace pb = ::quorix::ai::v1;
+using engine::MethodRecipe;
+using engine::ServiceRecipe;
+
+// Rules: an ID argument wherever the request has an `--id` (get, delete and the state
+// changes: `restart [id]`, `cancel [id]`), none for get-by-name, which takes at most one
+// positional argument and reads it as input only. Create and List get no generated command:
+// the hand-written AI commands create and list jobs, endpoints and Duzezos. The state
+// changes print the resource their operation names, delete the operation; `operation list
+// --all` asks every page with the user's --page-size. Flag names are matched exactly as
+// typed (no normaliser). Style: the request flags of the old help in one column, typed as
+// the help printer types them (the view, an enum, as "(string)"), its values below its text.
+constexpr engine::Profile kProfile{
+    .id_argument = engine::IdArgument::kIdFlag,
+    .operation_list_all = engine::OperationListAll::kKeepPageSize,
+    .method_commands = engine::MethodCommands::kWithoutCreateAndList,
+    .help_style = {.block_types = engine::HelpBlockTypes::kPrinterTypes},
+};
+
+constexpr MethodRecipe kEndpointMethods[] = {
+    {.method = "GetByName",
+     .example = "**Save an endpoint ID by name**\n"
+                "```\n"
+                "export ENDPOINT_ID=$(quorix ai endpoint get-by-name \\\n"
+                "  --name qs-endpoint-nginx --format jsonpath='{.metadata.id}')\n"
+                "```\n"
+                "\n"
+                "**Save an endpoint URL by name**\n"
+                "```\n"
+                "export ENDPOINT_URL=$(quorix ai endpoint get-by-name --name qs-vllm-chat "
+                "--format json \\\n"
+                "  | jq -r '.status.public_endpoints[] | select(startswith(\"https://\"))' "
+                "| head -1)\n"
+                "echo \"ENDPOINT_URL=$ENDPOINT_URL\"\n"
+                "```"},
+    {.method = "Delete",
+     .example = "**Delete an endpoint**\n"
+                "```\n"
+                "quorix ai endpoint delete --id <endpoint_ID>\n"
+                "```"},
+    {.method = "Start",
+     .example = "**Start an endpoint**\n"
+                "```\n"
+                "quorix ai endpoint start --id <endpoint_ID>\n"
+                "```"},
+    {.method = "Stop",
+     .example = "**Stop an endpoint**\n"
+                "```\n"
+                "quorix ai endpoint stop --id <endpoint_ID>\n"
+                "```"},
+};
+
+constexpr MethodRecipe kJobMethods[] = {
+    {.method = "GetByName",
+     .example = "**Save a job ID by name**\n"
+                "```\n"
+                "export JOB_ID=$(quorix ai job get-by-name --name my-job \\\n"
+                "  --format jsonpath='{.metadata.id}')\n"
+                "```"},
+    {.method = "Delete",
+     .example = "**Delete a job**\n"
+                "```\n"
+                "quorix ai job delete <job_ID>\n"
+                "```"},
+    {.method = "Cancel",
+     .example = "**Cancel a job**\n"
+                "```\n"
+                "quorix ai job cancel <job_ID>\n"
+                "```"},
+};
+
+// In attachment order; the Duzezo commands have no examples. No get exports for --format
+// terraform.
+constexpr ServiceRecipe kServices[] = {
+    {.service = "quorix.ai.v1.DuzezoService", .anchor = &pb::GetDuzezoRequest::descriptor},
+    {.service = "quorix.ai.v1.EndpointService",
+     .anchor = &pb::GetEndpointRequest::descriptor,
+     .methods = kEndpointMethods},
+    {.service = "quorix.ai.v1.JobService",
+     .anchor = &pb::GetJobRequest::descriptor,
+     .methods = kJobMethods},
+};
+constexpr const ServiceRecipe* kDuzezo = &kServices[0];
+constexpr const ServiceRecipe* kEndpoint = &kServices[1];
+constexpr const ServiceRecipe* kJob = &kServices[2];
+
+Commands& Built() {
+  static Commands commands;
+  return commands;
+}
+
+// Keeps the commands that the hand-written AI commands edit, told apart by the recipe
+// entry and the method row they were built from.
+void Receive(const engine::BuiltCommand& built) {
+  Commands& c = Built();
+  switch (built.kind) {
+    case engine::BuiltKind::kVersionGroup:
+      c.v1 = built.command;
+      return;
+    case engine::BuiltKind::kResourceGroup:
+      if (built.service == kDuzezo) c.duzezo = built.command;
+      if (built.service == kEndpoint) c.endpoint = built.command;
+      if (built.service == kJob) c.job = built.command;
+      return;
+    case engine::BuiltKind::kMethodCommand:
+      if (built.method->name != "Get") return;
+      if (built.service == kDuzezo) c.generated_duzezo_get = built.command;
+      if (built.service == kEndpoint) c.generated_endpoint_get = built.command;
+      if (built.service == kJob) c.generated_job_get = built.command;
+      return;
+  }
+}
+
+constexpr engine::PackageRecipe kRecipe{
+    .version = "v1",
+    .profile = &kProfile,
+    .services = kServices,
+    .methods = &vosdk::services::ai::v1::Methods,
+    .receive_built = &Receive,
+};
+
+// The entry takes the version group from the generated root (linked whole), lets the
+// hand-written AI commands edit it, and lifts its groups into `quorix ai`.
+[[maybe_unused]] const bool kRegistered =
+    (RegisterVersionGroup("ai v1", [] { return engine::BuildVersionGroup(kRecipe); }), true);
+
+}  // namespace
+
+const engine::PackageRecipe& Recipe() { return kRecipe; }
+
+const Commands& BuiltCommands() { return Built(); }
+
+}  // namespace quorix::cli::generated::ai::v1

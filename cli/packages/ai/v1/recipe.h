@@ -1,0 +1,33 @@
+// The AI v1 package as data: its profile and its recipe, and the commands of its tree that
+// the hand-written AI commands edit.
+#ifndef QUORIX_CLI_PACKAGES_AI_V1_RECIPE_H_
+#define QUORIX_CLI_PACKAGES_AI_V1_RECIPE_H_
+
+#include "cli/core/command.h"
+#include "cli/engine/recipe.h"
+
+namespace quorix::cli::generated::ai::v1 {
+
+/// The recipe of the AI v1 version group.
+const engine::PackageRecipe& Recipe();
+
+/// The package's commands that the hand-written AI commands edit, by identity. Null
+/// until the package's tree is built (cli::generated::TakeGeneratedRoot); after another
+/// build, those of the tree built last.
+struct Commands {
+  Command* v1 = nullptr;      // the `v1` version group
+  Command* duzezo = nullptr;  // the service groups
+  Command* endpoint = nullptr;
+  Command* job = nullptr;
+  Command* generated_duzezo_get = nullptr;  // the generated `get` of each group
+  Command* generated_endpoint_get = nullptr;
+  Command* generated_job_get = nullptr;
+};
+
+/// See Commands. The tree owns the commands: a pointer stays valid while its command is
+/// in the tree (moving it to another parent keeps it), and no longer once it is removed.
+const Commands& BuiltCommands();
+
+}  // namespace quorix::cli::generated::ai::v1
+
+#endif  // QUORIX_CLI_PACKAGES_AI_V1_RECIPE_H_
