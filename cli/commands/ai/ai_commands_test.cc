@@ -20,7 +20,7 @@ struct GeneratedTree {
     Command& ai = root.AddCommand(std::make_unique<Command>("ai"));
     commands.v1 = &ai.AddCommand(std::make_unique<Command>("v1"));
     auto group = [&](const char* name, Command*& get) -> Command* {
-      Command& g = commands.v1->AddCommand(std::make_unique<Command>(name));
+      Command& g = commands.v1->AddCommand(std::make_unique<Command>(std::string(name)));
       auto generated = std::make_unique<Command>("get <id>");
       generated->SetShort("generated get");
       get = &g.AddCommand(std::move(generated));
@@ -64,7 +64,7 @@ class AddCustomCommandsTest : public ::testing::Test {
     a.static_create = [=](bool endpoint) {
       return made("create", endpoint ? "static endpoint" : "static job");
     };
-    a.logs = [=, this](std::string bucket, std::string label, msp::ParentGetterMap getters) {
+    a.logs = [=](std::string bucket, std::string label, msp::ParentGetterMap getters) {
       std::string what = "logs " + bucket + " " + label;
       for (const auto& [type, getter] : getters) what += " " + type + (getter ? "" : "(none)");
       return made("logs <id>", what);
