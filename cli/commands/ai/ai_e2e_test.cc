@@ -171,6 +171,66 @@ TEST_F(AiReadTest, GetRefusals) {
   EXPECT_EQ(platform_->Calls().size(), 1u);
 }
 
+TEST_F(AiReadTest, AGroupGetWithoutAnIDLeavesTheRefusalToTheService) {
+  e2e::RunResult r = cli_.Run({"ai", "job", "get"});
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_THAT(r.out, IsEmpty());
+  auto sent = OnlyRequest<pb::GetJobRequest>("/quorix.ai.v1.JobService/Get");
+  EXPECT_EQ(sent.id(), "");
+}
+
+TEST_F(AiReadTest, HelpShowsTheReadCommandsWithTheirOwnFlags) {
+  struct Case {
+    std::vector<std::string> command;
+    std::string short_text;
+    std::vector<std::string> shown;
+    std::vector<std::string> absent;
+  };
+  const std::string id = "--id (string)";
+  const std::string parent = "Parent ID (if not specified, it will be taken from the CLI profile).";
+  for (const Case& c :
+       std::vector<Case>{{{"ai", "get"},
+                          "Returns the specified job, endpoint, or Duzezo.",
+                          {"quorix ai get [id]", id, "Job, Endpoint, or Duzezo ID."},
+                          {"--view"}},
+                         {{"ai", "job", "get"},
+                          "Returns the specified job.",
+                          {"quorix ai job get [id]", id, "Job ID."},
+                          {"--view"}},
+                         {{"ai", "endpoint", "get"},
+                          "Returns the specified endpoint.",
+                          {"quorix ai endpoint get [id]", id, "Endpoint ID."},
+                          {"--view"}},
+                         {{"ai", "duzezo", "get"},
+                          "Returns the specified Duzezo.",
+                          {"quorix ai duzezo get [id]", id, "Duzezo ID."},
+                          {"--view"}},
+                         {{"ai", "list"},
+                          "Lists endpoints, jobs, and Duzezos.",
+                          {"--parent-id (string)", parent, "--page-size (int64)",
+                           "Number of items to request per resource type."},
+                          {}},
+                         {{"ai", "job", "list"},
+                          "Lists jobs.",
+                          {"--parent-id (string)", parent},
+                          {"--page-size"}},
+                         {{"ai", "endpoint", "list"},
+                          "Lists endpoints.",
+                          {"--parent-id (string)", parent},
+                          {"--page-size"}}}) {
+    std::vector<std::string> args = c.command;
+    args.push_back("--help");
+    e2e::RunResult r = cli_.Run(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string own = r.out.substr(0, r.out.find("GLOBAL OPTIONS"));
+    SCOPED_TRACE(own);
+    EXPECT_THAT(own, HasSubstr(c.short_text));
+    for (const std::string& part : c.shown) EXPECT_THAT(own, HasSubstr(part));
+    for (const std::string& part : c.absent) EXPECT_THAT(own, Not(HasSubstr(part)));
+  }
+  EXPECT_TRUE(platform_->Calls().empty());
+}
+
 TEST_F(AiReadTest, ListShowsAFewOfEachKindWithHintsForTheRest) {
   for (int i = 1; i <= 5; ++i) platform_->Put(Job(i));
   for (int i = 1; i <= 2; ++i) platform_->Put(Endpoint(i));
