@@ -5,7 +5,7 @@
 // resource after the wait, a failed operation failing the run whether it is answered
 // already done or seen to end, validate-only, and the three operation groups: get, list
 // (one page, every page with the user's page size, a repeated token stopping the loop,
-// only the IDs) and wait.
+// only the IDs) and wait, and the old help of the method commands.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -115,7 +115,12 @@ TEST_F(AiTest, TheGroupsPrintTheirHelpAndRefuseWhatTheyDoNotHave) {
     EXPECT_THAT(r.out, HasSubstr("\nCOMMANDS\n")) << group.back();
     EXPECT_THAT(r.err, IsEmpty()) << group.back();
   }
-  e2e::RunResult r = Ai({"duzezo"});
+  // `ai` itself holds the three groups, lifted out of `v1`.
+  e2e::RunResult r = Ai({});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  for (const char* group : {"duzezo", "endpoint", "job"})
+    EXPECT_THAT(r.out, HasSubstr("\xC2\xA0" + std::string(group) + "\n")) << group;
+  r = Ai({"duzezo"});
   EXPECT_THAT(r.out, HasSubstr("Service to create/manage Duzezos."));
   for (const char* child : {"get-by-name", "delete", "restart", "stop", "operation"})
     EXPECT_THAT(r.out, HasSubstr("\xC2\xA0" + std::string(child) + "\n")) << child;
@@ -148,6 +153,26 @@ TEST_F(AiTest, TheGroupsPrintTheirHelpAndRefuseWhatTheyDoNotHave) {
     r = Ai(e2e::Words(has, {"--help"}));
     EXPECT_EQ(r.exit_code, 0) << has[0] << " " << has[1] << r.err;
   }
+  EXPECT_TRUE(platform_->Calls().empty());
+}
+
+// The old help renders the command's template: its Short, the example, --async among the
+// flags and the request flags' own block.
+TEST_F(AiTest, TheOldHelpShowsTheExampleAndTheRequestFlagsBlock) {
+  cli_.SetEnv("QUORIX_OLD_HELP", "1");
+  e2e::RunResult r = Ai({"job", "cancel", "--help"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, ::testing::StartsWith("Cancels a job.\n\nUsage:\n  quorix ai job cancel "
+                                           "[id] [flags]\n"));
+  EXPECT_THAT(r.out, HasSubstr("Examples:\n**Cancel a job**\n```\nquorix ai job cancel "
+                               "<job_ID>\n```\n"));
+  EXPECT_THAT(r.out, HasSubstr("\n  --async  (bool) If set, returns operation id. Otherwise, "
+                               "waits for the operation to complete and returns its resource"));
+  EXPECT_THAT(r.out, HasSubstr("\n  --id <value> (string) [required]\n"));
+  r = Ai({"duzezo", "stop", "--help"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("\n  --id <value> (string) [required] The ID of the Duzezo to "
+                               "stop.\n"));
   EXPECT_TRUE(platform_->Calls().empty());
 }
 
@@ -325,6 +350,17 @@ TEST_F(AiTest, AFailedOperationFailsTheRunWhetherAnsweredDoneOrWaitedFor) {
     EXPECT_THAT(r.out, IsEmpty()) << "polls " << polls;
     EXPECT_TRUE(platform_->Calls(Method(kEndpoints, "Get")).empty()) << "polls " << polls;
   }
+}
+
+// An operation the service answers already ended well is not waited for: the resource it
+// names is read and printed at once.
+TEST_F(AiTest, AnOperationAnsweredDoneIsNotWaitedFor) {
+  platform_->ScriptOperation(Method(kJobs, "Restart"), {}, 0);
+  e2e::RunResult r = Ai({"job", "restart", kJobId, "--format", "jsonpath={.metadata.id}"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(kJobId) + "\n");
+  EXPECT_TRUE(platform_->Calls("/quorix.common.v1.OperationService/Get").empty());
+  EXPECT_EQ(platform_->Calls(Method(kJobs, "Get")).size(), 1u);
 }
 
 TEST_F(AiTest, ValidateOnlyChecksTheRequestAndSendsNothing) {
