@@ -1,0 +1,97 @@
+#include "cli/commands/ai/values/ini.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace quorix::cli::ai {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (IsBlank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+}  // namespace
+
+std::string_view IniSection::Get(std::string_view key) const {
+  auto it = values.find(key);
+  return it == values.end() ? std::string_view() : std::string_view(it->second);
+}
+
+const IniSection* IniFile::Find(std::string_view name) const {
+  for (const IniSection& section : sections) {
+    if (section.name == name) return &section;
+  }
+  return nullptr;
+}
+
+Result<IniFile> ParseIni(std::string_view text, std::string_view source) {
+  IniFile file;
+  IniSection* section = nullptr;
+  // The last key of the section, for the indented lines below it.
+  std::string last_key;
+  size_t number = 0;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    ++number;
+    const std::string_view trimmed = Trim(line);
+    if (trimmed.empty() || trimmed.front() == '#' || trimmed.front() == ';') continue;
+    auto fail = [&](std::string_view what) {
+      return Fail(fmt::format("{}:{}: {}", source, number, what));
+    };
+    if (!IsBlank(line.front()) && trimmed.front() == '[') {
+      if (trimmed.back() != ']') return fail("expected ] at the end of a section name");
+      std::string name(Trim(trimmed.substr(1, trimmed.size() - 2)));
+      auto it = std::find_if(file.sections.begin(), file.sections.end(),
+                             [&](const IniSection& s) { return s.name == name; });
+      if (it == file.sections.end()) {
+        file.sections.emplace_back().name = std::move(name);
+        it = file.sections.end() - 1;
+      }
+      section = &*it;
+      last_key.clear();
+      continue;
+    }
+    if (section == nullptr) return fail("expected a [section] before the first key");
+    const bool indented = IsBlank(line.front());
+    if (indented && !last_key.empty()) {
+      std::string& parent = section->values[last_key];
+      const size_t eq = trimmed.find('=');
+      if (parent.empty() && eq != std::string_view::npos) {
+        const std::string_view sub = Trim(trimmed.substr(0, eq));
+        if (sub.empty()) return fail("expected key = value");
+        section->values[last_key + "." + Lower(sub)] = std::string(Trim(trimmed.substr(eq + 1)));
+      } else if (!parent.empty()) {
+        parent += '\n';
+        parent += trimmed;
+      } else {
+        return fail("expected key = value");
+      }
+      continue;
+    }
+    const size_t eq = trimmed.find('=');
+    if (eq == std::string_view::npos) return fail("expected key = value");
+    const std::string_view key = Trim(trimmed.substr(0, eq));
+    if (key.empty()) return fail("expected a key before =");
+    last_key = Lower(key);
+    section->values[last_key] = std::string(Trim(trimmed.substr(eq + 1)));
+  }
+  return file;
+}
+
+}  // namespace quorix::cli::ai
