@@ -48,7 +48,7 @@ size_t WidestLine(const std::string& text) {
 TEST(DisplayPtyTest, ColoursAndBoldOnATerminal) {
   const std::string out =
       RunOnTerminal({.cols = 100, .env = {"TERM=xterm"}, .unset_env = {"NO_COLOR"}});
-  EXPECT_THAT(out, HasSubstr("\x1b[32mRUNNING\x1b[0m\n"));
+  EXPECT_THAT(out, HasSubstr("\x1b[32mRUNNING\x1b[0m\n\n"));
   EXPECT_THAT(out, HasSubstr("\x1b[1mUseful Commands\x1b[22m\n"));
   EXPECT_THAT(out, HasSubstr("• To view job details: \t\x1b[1m`"));
 }
@@ -58,7 +58,7 @@ TEST(DisplayPtyTest, PlainOnATerminalWithoutColours) {
        {PtyOptions{.cols = 100, .env = {"TERM=xterm", "NO_COLOR=1"}},
         PtyOptions{.cols = 100, .env = {"TERM=dumb"}, .unset_env = {"NO_COLOR"}}}) {
     const std::string out = RunOnTerminal(options);
-    EXPECT_THAT(out, HasSubstr("RUNNING\nUseful Commands\n")) << options.env.back();
+    EXPECT_THAT(out, HasSubstr("RUNNING\n\nUseful Commands\n")) << options.env.back();
     EXPECT_THAT(out, Not(HasSubstr("\x1b["))) << options.env.back();
   }
 }
@@ -85,7 +85,7 @@ TEST(DisplayPtyTest, PlainAndWrappedAt160OnAFile) {
   std::stringstream file;
   file << in.rdbuf();
   std::filesystem::remove(path);
-  EXPECT_THAT(file.str(), HasSubstr("RUNNING\nUseful Commands\n"));
+  EXPECT_THAT(file.str(), HasSubstr("RUNNING\n\nUseful Commands\n"));
   EXPECT_THAT(file.str(), Not(HasSubstr("\x1b")));
   EXPECT_LE(WidestLine(file.str()), 160u);
   EXPECT_GT(WidestLine(file.str()), 154u);

@@ -18,7 +18,9 @@ void PrintDuzezo(std::ostream& out, const ::quorix::ai::v1::Duzezo& duzezo, Time
   // The URLs to open: the public endpoints; the private ones are not shown.
   out << '\n';
   TabAligner endpoints = Section(out, "Endpoints:");
-  for (const std::string& url : status.public_endpoints()) SectionRow(endpoints, "URL:", url);
+  for (const std::string& url : status.public_endpoints()) {
+    SectionRow(endpoints, "URL:", layout::AsData(url));
+  }
   if (status.public_endpoints().empty()) {
     SectionRow(endpoints, "URL:", "available once the Duzezo is running");
   }
@@ -26,17 +28,17 @@ void PrintDuzezo(std::ostream& out, const ::quorix::ai::v1::Duzezo& duzezo, Time
 
   out << '\n';
   TabAligner container = Section(out, "Container:");
-  if (!spec.image().empty()) SectionRow(container, "Image:", spec.image());
+  if (!spec.image().empty()) SectionRow(container, "Image:", layout::AsData(spec.image()));
   if (!spec.container_command().empty()) {
-    SectionRow(container, "Command:", spec.container_command());
+    SectionRow(container, "Command:", layout::AsData(spec.container_command()));
   }
-  if (!spec.args().empty()) SectionRow(container, "Args:", spec.args());
+  if (!spec.args().empty()) SectionRow(container, "Args:", layout::AsData(spec.args()));
   (void)container.Flush();
 
   out << '\n';
   TabAligner resources = Section(out, "Resources:");
-  SectionRow(resources, "Platform:", spec.platform());
-  SectionRow(resources, "Preset:", spec.preset());
+  SectionRow(resources, "Platform:", layout::AsData(spec.platform()));
+  SectionRow(resources, "Preset:", layout::AsData(spec.preset()));
   if (spec.has_disk()) SectionRow(resources, "Disk:", layout::DiskText(spec.disk()));
   (void)resources.Flush();
 
@@ -44,7 +46,7 @@ void PrintDuzezo(std::ostream& out, const ::quorix::ai::v1::Duzezo& duzezo, Time
     out << '\n';
     TabAligner workspace = Section(out, "Workspace:");
     const std::string& path = spec.workspace().container_path();
-    SectionRow(workspace, "Path:", path.empty() ? "-" : path);
+    SectionRow(workspace, "Path:", path.empty() ? "-" : layout::AsData(path));
     (void)workspace.Flush();
   }
 
@@ -58,9 +60,9 @@ void PrintDuzezo(std::ostream& out, const ::quorix::ai::v1::Duzezo& duzezo, Time
 
   out << '\n';
   TabAligner meta = Section(out, "Metadata:");
-  SectionRow(meta, "Parent ID:", metadata.parent_id());
+  SectionRow(meta, "Parent ID:", layout::AsData(metadata.parent_id()));
   SectionRow(meta, "Resource Version:", std::to_string(metadata.resource_version()));
-  SectionRow(meta, "Subnet:", spec.subnet_id());
+  SectionRow(meta, "Subnet:", layout::AsData(spec.subnet_id()));
   (void)meta.Flush();
 }
 

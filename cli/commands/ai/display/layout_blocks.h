@@ -15,8 +15,13 @@
 #include "cli/commands/ai/display/human_bytes.h"
 #include "cli/commands/ai/display/section.h"
 #include "cli/commands/ai/display/state.h"
+#include "cli/runtime/textsafe/strip.h"
 
 namespace quorix::cli::ai::layout {
+
+/// A text of the resource, printed as data: escape sequences and control characters in it
+/// would act on the terminal.
+inline std::string AsData(std::string_view text) { return textsafe::StripControlSequences(text); }
 
 /// The first section: ID, name, coloured state, the state's message when there is one, age.
 template <typename Resource>
@@ -24,11 +29,11 @@ void PrintHead(std::ostream& out, const Resource& r, std::string_view title, Tim
   const auto& metadata = r.metadata();
   const auto& status = r.status();
   TabAligner head = Section(out, title);
-  SectionRow(head, "ID:", metadata.id());
-  SectionRow(head, "Name:", metadata.name());
+  SectionRow(head, "ID:", AsData(metadata.id()));
+  SectionRow(head, "Name:", AsData(metadata.name()));
   SectionRow(head, "State:", FormatState(EnumValueName(status.state())));
   if (!status.state_details().message().empty()) {
-    SectionRow(head, "Message:", status.state_details().message());
+    SectionRow(head, "Message:", AsData(status.state_details().message()));
   }
   SectionRow(head, "Created:",
              FormatCreatedAt(metadata.has_created_at() ? &metadata.created_at() : nullptr, now));
@@ -48,7 +53,7 @@ void PrintVolumes(std::ostream& out, const Spec& spec) {
   if (spec.volumes_size() == 0) return;
   out << "\nVolumes:\n";
   for (const auto& v : spec.volumes()) {
-    out << fmt::format("  {} -> {} ({})\n", v.container_path(), v.source(),
+    out << fmt::format("  {} -> {} ({})\n", AsData(v.container_path()), AsData(v.source()),
                        EnumValueName(v.mode()));
   }
 }
@@ -62,9 +67,9 @@ void PrintInstances(std::ostream& out, const Status& status) {
   TabAligner table = Section(out, "Instances:");
   table << "    COMPUTE INSTANCE\tPRIVATE IP\tPUBLIC IP\tSTATE\n";
   for (const auto& i : status.instances()) {
-    table << fmt::format("    {}\t{}\t{}\t{}\n", i.compute_instance_id(),
-                         i.private_ip().empty() ? "-" : i.private_ip(),
-                         i.public_ip().empty() ? "-" : i.public_ip(),
+    table << fmt::format("    {}\t{}\t{}\t{}\n", AsData(i.compute_instance_id()),
+                         i.private_ip().empty() ? "-" : AsData(i.private_ip()),
+                         i.public_ip().empty() ? "-" : AsData(i.public_ip()),
                          FormatState(EnumValueName(i.compute_instance_state())));
   }
   (void)table.Flush();

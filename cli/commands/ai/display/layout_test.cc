@@ -221,8 +221,9 @@ TEST(LayoutTest, EveryState) {
 
 TEST(LayoutTest, LabelsAreSortedByKey) {
   Job job;
-  for (char c = 'z'; c >= 'a'; --c)
+  for (char c = 'z'; c >= 'a'; --c) {
     (*job.mutable_metadata()->mutable_labels())[std::string(3, c)] = "v";
+  }
   const std::string text = JobText(job);
   size_t at = text.find("Labels:\n");
   ASSERT_NE(at, std::string::npos);
@@ -284,6 +285,40 @@ TEST(LayoutTest, DiskTimeoutAndPricingRows) {
     for (const std::string& s : c.not_shown) EXPECT_THAT(text, Not(HasSubstr(s))) << c.name;
     EXPECT_THAT(text, HasSubstr("\nMetadata:\n")) << c.name;
   }
+}
+
+// Texts of the resource are data: escape sequences and control characters in them are
+// left out, while the view's own colours stay.
+TEST(LayoutTest, ResourceTextsCannotDriveTheTerminal) {
+  ColorScope on(true);
+  const std::string hostile =
+      "a\x1b]0;title\x07"
+      "b\x1b[2Jc\rd";
+  Job job;
+  job.mutable_metadata()->set_name(hostile);
+  job.mutable_metadata()->set_parent_id(hostile);
+  (*job.mutable_metadata()->mutable_labels())[hostile] = hostile;
+  job.mutable_spec()->set_image(hostile);
+  job.mutable_spec()->add_volumes()->set_source(hostile);
+  job.mutable_status()->set_state(JobStatus::RUNNING);
+  job.mutable_status()->mutable_state_details()->set_message(hostile);
+  job.mutable_status()->add_public_endpoints(hostile);
+  auto* instance = job.mutable_status()->add_instances();
+  instance->set_compute_instance_id(hostile);
+  instance->set_compute_instance_state(InstanceStatus::STOPPED);
+  Duzezo duzezo;
+  duzezo.mutable_metadata()->set_name(hostile);
+  duzezo.mutable_spec()->mutable_workspace()->set_container_path(hostile);
+  duzezo.mutable_status()->add_public_endpoints(hostile);
+  for (const std::string& text : {JobText(job), DuzezoText(duzezo)}) {
+    EXPECT_THAT(text, Not(HasSubstr("title"))) << text;
+    EXPECT_THAT(text, Not(HasSubstr("\x1b[2J"))) << text;
+    EXPECT_THAT(text, Not(HasSubstr("\r"))) << text;
+    EXPECT_THAT(text, HasSubstr("abcd")) << text;
+  }
+  EXPECT_THAT(JobText(job), HasSubstr("\x1b[32mRUNNING\x1b[0m"));
+  EXPECT_THAT(JobText(job), HasSubstr("\x1b[90mSTOPPED\x1b[0m"));
+  EXPECT_THAT(JobText(job), HasSubstr("\n  abcd:  abcd\n"));
 }
 
 TEST(LayoutTest, DuzezoRowsThatDependOnTheSpec) {

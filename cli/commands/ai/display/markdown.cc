@@ -23,9 +23,10 @@ bool EnvNonEmpty(const char* name) {
 MarkdownTarget MarkdownTargetOf(const std::ostream& out) {
   const int fd = term::StreamFd(out);
   if (!term::IsTerminalFd(fd)) return {};
-  const char* term = std::getenv("TERM");
+  const char* term_name = std::getenv("TERM");
   MarkdownTarget target;
-  target.styled = !EnvNonEmpty("NO_COLOR") && (term == nullptr || std::string_view(term) != "dumb");
+  target.styled =
+      !EnvNonEmpty("NO_COLOR") && (term_name == nullptr || std::string_view(term_name) != "dumb");
   if (const std::optional<term::WindowSize> size = term::GetWindowSize(fd)) {
     target.columns = size->cols;
   }
@@ -39,7 +40,9 @@ int MarkdownWrapColumn(const MarkdownTarget& target) {
 std::string RenderMarkdownInTerminal(std::string_view markdown, const MarkdownTarget& target) {
   Result<std::string> rendered = usage::RenderMarkdownForTerminal(
       markdown, MarkdownWrapColumn(target), {.bold_code = true, .escapes = target.styled});
-  return rendered ? *std::move(rendered) : std::string(markdown);
+  if (!rendered) return std::string(markdown);
+  // An empty line first sets the block off from what the command printed before it.
+  return "\n" + *std::move(rendered);
 }
 
 std::string RenderMarkdownInTerminal(std::string_view markdown) {

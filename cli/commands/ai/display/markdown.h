@@ -1,7 +1,7 @@
-// Markdown for the AI commands' closing blocks (useful commands, list hints): headings and
-// inline code bold, inline code between backticks, "•" bullets, line breaks kept, words
-// wrapped to the terminal. Escape sequences only on a terminal, and not with a non-empty
-// NO_COLOR or TERM "dumb"; a file or a pipe gets plain text.
+// Markdown for the AI commands' closing blocks (useful commands, list hints), set off by an
+// empty line: headings and inline code bold, inline code between backticks, "•" bullets,
+// line breaks kept, words wrapped to the terminal. Escape sequences only on a terminal, and not
+// with a non-empty NO_COLOR or TERM "dumb"; a file or a pipe gets plain text.
 #ifndef QUORIX_CLI_COMMANDS_AI_DISPLAY_MARKDOWN_H_
 #define QUORIX_CLI_COMMANDS_AI_DISPLAY_MARKDOWN_H_
 
@@ -25,7 +25,8 @@ MarkdownTarget MarkdownTargetOf(const std::ostream& out);
 /// The column words wrap at: the terminal's width up to 160, else 160.
 int MarkdownWrapColumn(const MarkdownTarget& target);
 
-/// `markdown` rendered for `target`, or as it is when it cannot be rendered.
+/// `markdown` rendered for `target` after an empty line, or as it is when it cannot be
+/// rendered.
 std::string RenderMarkdownInTerminal(std::string_view markdown, const MarkdownTarget& target);
 /// RenderMarkdownInTerminal for standard output.
 std::string RenderMarkdownInTerminal(std::string_view markdown);

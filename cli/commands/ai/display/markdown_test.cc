@@ -43,7 +43,7 @@ TEST(RenderMarkdownInTerminalTest, Elements) {
       {"**strong** and *emphasis*\n", kFile, "strong and emphasis\n"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RenderMarkdownInTerminal(c.markdown, c.target), c.want) << c.markdown;
+    EXPECT_EQ(RenderMarkdownInTerminal(c.markdown, c.target), "\n" + c.want) << c.markdown;
   }
 }
 
@@ -69,9 +69,10 @@ TEST(RenderMarkdownInTerminalTest, WrapsLongLinesAtTheColumn) {
   for (int i = 0; i < 80; ++i) words += "word" + std::to_string(i) + " ";
   for (const auto& [target, width] : {std::pair{kFile, 160}, std::pair{kTerminal, 100}}) {
     const std::vector<std::string> lines = Lines(RenderMarkdownInTerminal("- " + words, target));
-    ASSERT_GT(lines.size(), 1u);
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "");
     for (const std::string& line : lines) EXPECT_LE(term::VisibleLength(line), width) << line;
-    EXPECT_GT(term::VisibleLength(lines[0]), static_cast<size_t>(width - 10)) << lines[0];
+    EXPECT_GT(term::VisibleLength(lines[1]), static_cast<size_t>(width - 10)) << lines[1];
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "cli/commands/ai/display/markdown.h"
 #include "cli/core/command.h"
+#include "cli/runtime/textsafe/strip.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -70,8 +71,10 @@ std::string ProgramWord() {
 
 void PrintUsefulCommands(std::ostream& out, std::string_view kind, std::string_view id,
                          std::string_view parent_id, bool with_details) {
+  // The parent comes from the server: printed as data, as the IDs are.
   const std::string markdown =
-      UsefulCommandsMarkdown(ProgramWord(), kind, id, parent_id, with_details);
+      UsefulCommandsMarkdown(ProgramWord(), kind, textsafe::StripControlSequences(id),
+                             textsafe::StripControlSequences(parent_id), with_details);
   std::string rendered = RenderMarkdownInTerminal(markdown, MarkdownTargetOf(out));
   // One line break ends the block, whatever the rendering ends with.
   while (rendered.ends_with('\n')) rendered.pop_back();

@@ -129,13 +129,24 @@ TEST(UsefulCommandsTest, PrintedForAFileWithTheProgramWord) {
   EXPECT_THAT(text, EndsWith("`\n"));
 }
 
+TEST(UsefulCommandsTest, IdsArePrintedAsData) {
+  std::ostringstream out;
+  PrintUsefulCommands(out, "job",
+                      "aijob-e00\x1b]0;x\x07"
+                      "abc",
+                      "project-\x1b[2Je00def", false);
+  EXPECT_THAT(out.str(), Not(HasSubstr("\x1b")));
+  EXPECT_THAT(out.str(), HasSubstr(" ai job ssh aijob-e00abc`"));
+  EXPECT_THAT(out.str(), HasSubstr(" ai job list --parent-id project-e00def`"));
+}
+
 TEST(UsefulCommandsTest, RenderedForATerminal) {
   const std::string markdown =
       UsefulCommandsMarkdown("quorix", "endpoint", "aiendpoint-e00abc", "project-e00def", true);
   const std::string text = RenderMarkdownInTerminal(markdown, {.styled = true, .columns = 100});
   EXPECT_EQ(text, Golden(SourceTreePath(QUORIX_AI_DISPLAY_TESTDATA),
                          "useful-commands-endpoint-terminal.txt", text));
-  EXPECT_THAT(text, StartsWith("\x1b[1mUseful Commands\x1b[22m\n"));
+  EXPECT_THAT(text, StartsWith("\n\x1b[1mUseful Commands\x1b[22m\n"));
 }
 
 TEST(UsefulCommandsTest, ProgramWordFallsBackToTheProgramName) {

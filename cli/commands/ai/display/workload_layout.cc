@@ -23,22 +23,22 @@ void PrintWorkload(std::ostream& out, const Workload& w, std::string_view title,
 
   out << '\n';
   TabAligner container = Section(out, "Container:");
-  SectionRow(container, "Image:", spec.image());
+  SectionRow(container, "Image:", layout::AsData(spec.image()));
   if (!spec.container_command().empty()) {
-    SectionRow(container, "Command:", spec.container_command());
+    SectionRow(container, "Command:", layout::AsData(spec.container_command()));
   }
-  if (!spec.args().empty()) SectionRow(container, "Args:", spec.args());
+  if (!spec.args().empty()) SectionRow(container, "Args:", layout::AsData(spec.args()));
   (void)container.Flush();
 
   out << '\n';
   TabAligner resources = Section(out, "Resources:");
-  SectionRow(resources, "Platform:", spec.platform());
-  SectionRow(resources, "Preset:", spec.preset());
+  SectionRow(resources, "Platform:", layout::AsData(spec.platform()));
+  SectionRow(resources, "Preset:", layout::AsData(spec.preset()));
   if (spec.has_disk()) SectionRow(resources, "Disk:", layout::DiskText(spec.disk()));
   if (spec.preemptible()) SectionRow(resources, "Preemptible:", "Yes");
   const std::string pricing =
       FormatPricingModel(spec.has_pricing_model() ? &spec.pricing_model() : nullptr);
-  if (!pricing.empty()) SectionRow(resources, "Pricing:", pricing);
+  if (!pricing.empty()) SectionRow(resources, "Pricing:", layout::AsData(pricing));
   (void)resources.Flush();
 
   layout::PrintVolumes(out, spec);
@@ -46,8 +46,12 @@ void PrintWorkload(std::ostream& out, const Workload& w, std::string_view title,
 
   if (status.private_endpoints_size() > 0 || status.public_endpoints_size() > 0) {
     out << "\nEndpoints:\n";
-    for (const std::string& e : status.private_endpoints()) out << "    Private: " << e << '\n';
-    for (const std::string& e : status.public_endpoints()) out << "    Public:  " << e << '\n';
+    for (const std::string& e : status.private_endpoints()) {
+      out << "    Private: " << layout::AsData(e) << '\n';
+    }
+    for (const std::string& e : status.public_endpoints()) {
+      out << "    Public:  " << layout::AsData(e) << '\n';
+    }
   }
 
   if (!metadata.labels().empty()) {
@@ -63,9 +67,9 @@ void PrintWorkload(std::ostream& out, const Workload& w, std::string_view title,
       SectionRow(meta, "Timeout:", fmt::format("{}s", spec.timeout().seconds()));
     }
   }
-  SectionRow(meta, "Parent ID:", metadata.parent_id());
+  SectionRow(meta, "Parent ID:", layout::AsData(metadata.parent_id()));
   SectionRow(meta, "Resource Version:", std::to_string(metadata.resource_version()));
-  SectionRow(meta, "Subnet:", spec.subnet_id());
+  SectionRow(meta, "Subnet:", layout::AsData(spec.subnet_id()));
   (void)meta.Flush();
 }
 
