@@ -3,6 +3,7 @@
 // join the tree at its place.
 #include "cli/commands/ai/ai_commands.h"
 #include "cli/commands/ai/create/create_command.h"
+#include "cli/commands/ai/duzezo/duzezo_commands.h"
 
 namespace quorix::cli::ai {
 
@@ -12,8 +13,18 @@ TreeAdditions ProgramAdditions() {
   additions.static_create = [](bool endpoint) { return CreateCmd(endpoint); };
   // logs: `logs <id>` of ai, job, endpoint (and, through `duzezo`, of the duzezo group).
   // ssh: `ai job ssh` and `ai endpoint ssh`.
-  // duzezo: create, list, template, logs and ssh of the duzezo group.
   // job_run: `ai job run`.
+  // duzezo: create, list, template, logs and ssh of the duzezo group. Made last, as it
+  // takes the logs maker above for the Duzezo's own `logs`.
+  additions.duzezo = [logs = additions.logs](Command& duzezo) {
+    DuzezoAdditions more;
+    if (logs) {
+      more.logs = [logs] {
+        return logs("default", "vmapp_id", {{"duzezo", DuzezoParentGetter()}});
+      };
+    }
+    AddDuzezoCommands(duzezo, more);
+  };
   return additions;
 }
 

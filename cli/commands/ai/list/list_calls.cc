@@ -53,6 +53,12 @@ Result<std::vector<pb::Endpoint>> ListEndpoints(const vosdk::conn::CallContext& 
   return ListPages<pb::ListEndpointsRequest, pb::Endpoint>(ctx, client, parent, page_size, all);
 }
 
+Result<std::vector<pb::Duzezo>> ListDuzezos(const vosdk::conn::CallContext& ctx,
+                                            ::vosdk::services::ai::v1::DuzezoService& client,
+                                            std::string_view parent, int64_t page_size, bool all) {
+  return ListPages<pb::ListDuzezosRequest, pb::Duzezo>(ctx, client, parent, page_size, all);
+}
+
 Result<DuzezoSummary> ListDuzezosSummary(const vosdk::conn::CallContext& ctx,
                                          ::vosdk::services::ai::v1::DuzezoService& client,
                                          std::string_view parent, int64_t limit) {

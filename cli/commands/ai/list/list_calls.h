@@ -35,6 +35,11 @@ Result<std::vector<::quorix::ai::v1::Endpoint>> ListEndpoints(
     const vosdk::conn::CallContext& ctx, ::vosdk::services::ai::v1::EndpointService& client,
     std::string_view parent, int64_t page_size, bool all);
 
+/// The Duzezos of project `parent`, as ListJobs.
+Result<std::vector<::quorix::ai::v1::Duzezo>> ListDuzezos(
+    const vosdk::conn::CallContext& ctx, ::vosdk::services::ai::v1::DuzezoService& client,
+    std::string_view parent, int64_t page_size, bool all);
+
 /// Up to a limit of a project's Duzezos and whether it has more.
 struct DuzezoSummary {
   std::vector<::quorix::ai::v1::Duzezo> items;

@@ -156,6 +156,16 @@ Status RunList(ListKind kind, const ListOptions& options, const ListDeps& deps) 
       endpoints.items = *std::move(all);
       break;
     }
+    case ListKind::kDuzezos: {
+      if (deps.format != nullptr) {
+        return PrintFirstPage<pb::ListDuzezosRequest>(*deps.duzezos, parent, options.page_size,
+                                                      deps);
+      }
+      auto all = ListDuzezos(deps.ctx, *deps.duzezos, parent, 0, /*all=*/true);
+      if (!all) return Fail(std::move(all).error());
+      duzezos.items = *std::move(all);
+      break;
+    }
     case ListKind::kOverview: {
       const int64_t limit = options.page_size;
       if (limit < 1)
@@ -178,7 +188,8 @@ Status RunList(ListKind kind, const ListOptions& options, const ListDeps& deps) 
   }
 
   if (endpoints.items.empty() && jobs.items.empty() && duzezos.items.empty()) {
-    *deps.io.err << "No endpoints, jobs, or Duzezos\n";
+    *deps.io.err << (kind == ListKind::kDuzezos ? "No Duzezos\n"
+                                                : "No endpoints, jobs, or Duzezos\n");
     return Ok();
   }
   const Timestamp now = deps.io.now();
@@ -204,6 +215,10 @@ std::unique_ptr<Command> NewJobListCommand() { return NewList("Lists jobs.", Lis
 
 std::unique_ptr<Command> NewEndpointListCommand() {
   return NewList("Lists endpoints.", ListKind::kEndpoints);
+}
+
+std::unique_ptr<Command> NewDuzezoListCommand() {
+  return NewList("Lists Duzezos.", ListKind::kDuzezos);
 }
 
 }  // namespace quorix::cli::ai

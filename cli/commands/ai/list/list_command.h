@@ -1,6 +1,6 @@
 // The workload lists: `list` of the ai group (an overview of a project's endpoints, jobs
 // and Duzezos, a few of each, with a hint how to list the rest of a kind) and `list` of the
-// job and endpoint groups (every one of the project):
+// job, endpoint and duzezo groups (every one of the project):
 //
 //   Type      ID              Name   Platform  Resources  State    Created
 //   endpoint  aiendpoint-e00  serve  gpu-h100  1gpu       RUNNING  5 minutes ago
@@ -8,9 +8,9 @@
 //
 //   List the remaining jobs:  `quorix ai job list --parent-id project-e00abc`
 //
-// With --format the job and endpoint lists print the service's first answer in that
-// format instead (its next-page token included). A project without workloads prints
-// "No endpoints, jobs, or Duzezos" on standard error and succeeds.
+// With --format the group lists print the service's first answer in that format instead
+// (its next-page token included). A project without workloads prints "No endpoints, jobs,
+// or Duzezos" (the duzezo group's list "No Duzezos") on standard error and succeeds.
 #ifndef QUORIX_CLI_COMMANDS_AI_LIST_LIST_COMMAND_H_
 #define QUORIX_CLI_COMMANDS_AI_LIST_LIST_COMMAND_H_
 
@@ -29,14 +29,14 @@
 namespace quorix::cli::ai {
 
 /// What a list command lists.
-enum class ListKind { kOverview, kJobs, kEndpoints };
+enum class ListKind { kOverview, kJobs, kEndpoints, kDuzezos };
 
 /// The settings of one list command.
 struct ListOptions {
   /// --parent-id; empty for the profile's.
   std::string parent_id;
   /// The overview's --page-size: how many of each kind it shows. The job and endpoint
-  /// lists keep 0, which leaves the page size to the service.
+  /// lists (and the Duzezo list) keep 0, which leaves the page size to the service.
   int64_t page_size = 0;
 };
 
@@ -68,6 +68,8 @@ std::unique_ptr<Command> NewListCommand();
 std::unique_ptr<Command> NewJobListCommand();
 /// `list` of the endpoint group.
 std::unique_ptr<Command> NewEndpointListCommand();
+/// `list` of the duzezo group.
+std::unique_ptr<Command> NewDuzezoListCommand();
 
 }  // namespace quorix::cli::ai
 

@@ -1,0 +1,82 @@
+#include "cli/commands/ai/duzezo/duzezo_commands.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "cli/aiassistant/assistant_config.h"
+#include "cli/commands/ai/duzezo/templates.h"
+#include "cli/commands/ai/format_given.h"
+#include "cli/commands/ai/list/list_command.h"
+#include "cli/core/args.h"
+#include "cli/engine/wait_bounds.h"
+#include "cli/operationwait/bounds.h"
+#include "cli/runtime/deps/command_io.h"
+#include "cli/runtime/deps/deps.h"
+#include "cli/runtime/globals/global_options.h"
+
+namespace quorix::cli::ai {
+namespace {
+
+// How the wait of `cmd` shows its progress and where it stops.
+std::vector<operationwait::Option> WaitOptions(Command& cmd) {
+  operationwait::Bounds bounds = operationwait::DefaultBounds();
+  bounds.notices = &cmd.ErrOrStderr();
+  bounds.resume = engine::ResumeCommandOf(cmd);
+  return {operationwait::WithColoring(Globals().color),
+          operationwait::WithBounds(std::move(bounds))};
+}
+
+void AddIfAny(Command& group, std::unique_ptr<Command> cmd) {
+  if (cmd != nullptr) group.AddCommand(std::move(cmd));
+}
+
+}  // namespace
+
+Status RunDuzezoCreate(DuzezoRunImpl& run, const CreateDeps& deps, bool validate_only) {
+  if (Status s = run.Init(deps); !s) return s;
+  if (!validate_only) return run.Create(deps, /*dry_run=*/false);
+  if (Status s = run.Create(deps, /*dry_run=*/true); !s) return s;
+  *deps.io.out << "Duzezo validation succeeded; no resource was created.\n";
+  return Ok();
+}
+
+std::unique_ptr<Command> DuzezoCreateCmd() {
+  auto run = std::make_shared<DuzezoRunImpl>();
+  auto cmd = std::make_unique<Command>("create");
+  cmd->SetShort("Creates a Duzezo.");
+  cmd->SetLong(kDuzezoCreateLong);
+  cmd->SetArgsValidator(NoArgs);
+  cmd->AddFlagsBuilder([run](Command& c) {
+    std::unique_ptr<flags::FlagSet> own = run->NewFlagSet();
+    for (const std::shared_ptr<flags::Flag>& flag : own->Shared()) c.Flags().AddFlagIfAbsent(flag);
+  });
+  cmd->SetRun([run](Command& c, Args) -> Status {
+    auto deps = GetDepsFromContext(c.GetContext());
+    if (!deps) return Fail(std::move(deps).error());
+    CreateDeps create;
+    create.sdk = (*deps)->sdk;
+    create.ctx = RunCallContext(c.GetContext());
+    create.format = GivenFormat(c);
+    create.io = CommandIO(c);
+    create.wait = WaitOptions(c);
+    bool validate_only = run->dry_run;
+    if (!validate_only) {
+      std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv();
+      validate_only = assistant && assistant->validate_only;
+    }
+    return RunDuzezoCreate(*run, create, validate_only);
+  });
+  return cmd;
+}
+
+void AddDuzezoCommands(Command& duzezo, const DuzezoAdditions& additions) {
+  duzezo.AddCommand(DuzezoCreateCmd());
+  duzezo.AddCommand(NewDuzezoListCommand());
+  duzezo.AddCommand(DuzezoTemplateCmd());
+  if (additions.logs) AddIfAny(duzezo, additions.logs());
+  if (additions.ssh) AddIfAny(duzezo, additions.ssh());
+}
+
+}  // namespace quorix::cli::ai

@@ -1,0 +1,136 @@
+#include "cli/commands/ai/duzezo/templates.h"
+
+#include <fmt/format.h>
+
+#include <set>
+#include <utility>
+
+#include "base/error.h"
+#include "base/text.h"
+#include "cli/commands/ai/display/tab_aligner.h"
+#include "cli/commands/ai/format_given.h"
+#include "cli/core/args.h"
+#include "cli/output/output.h"
+#include "cli/runtime/deps/deps.h"
+#include "cli/runtime/errors/errors.h"
+#include "vosdk/vrid/vrid.h"
+
+namespace quorix::cli::ai {
+namespace {
+
+namespace apps = ::quorix::applications::v1alpha1;
+
+constexpr std::string_view kTemplateType = "vmapptemplate";
+constexpr std::string_view kTemplateRoutingCode = "g00";
+constexpr std::string_view kWeakIdPrefix = "duzezo-";
+constexpr std::string_view kTemplateKind = "duzezo";
+
+}  // namespace
+
+Result<std::string> ResolveDuzezoTemplateId(std::string_view argument) {
+  if (argument.starts_with(kTemplateIdPrefix)) return std::string(argument);
+  const std::string weak = std::string(kWeakIdPrefix) + std::string(argument);
+  auto valid = vosdk::vrid::NewWeakID(weak);
+  if (!valid) {
+    return Fail(errors::NewInvalidArgumentError(
+        Error::Wrap("invalid Duzezo template name " + Quote(argument), std::move(valid).error())));
+  }
+  return fmt::format("{}-{}{}", kTemplateType, kTemplateRoutingCode, weak);
+}
+
+std::string DuzezoTemplateName(std::string_view id) {
+  auto parsed = vosdk::vrid::Parse(id);
+  if (!parsed) return std::string(id);
+  const std::string& weak = parsed->weak_id.String();
+  if (parsed->type.String() != kTemplateType ||
+      parsed->routing_code.String() != kTemplateRoutingCode || !parsed->reserved.String().empty() ||
+      !weak.starts_with(kWeakIdPrefix) || weak.size() == kWeakIdPrefix.size()) {
+    return std::string(id);
+  }
+  return weak.substr(kWeakIdPrefix.size());
+}
+
+Result<std::vector<apps::VmAppTemplate>> ListGlobalDuzezoTemplates(
+    const vosdk::conn::CallContext& ctx,
+    ::vosdk::services::applications::v1alpha1::VmAppTemplateService& client) {
+  apps::ListVmAppTemplatesRequest request;
+  request.set_kind(std::string(kTemplateKind));
+  request.set_global_only(true);
+  std::vector<apps::VmAppTemplate> templates;
+  std::set<std::string> seen = {""};
+  while (true) {
+    auto page = client.List(ctx, request, {});
+    if (!page) return Fail(errors::NewExtraCallError(std::move(page).error()));
+    for (apps::VmAppTemplate& item : *page->mutable_items()) {
+      const std::string& id = item.metadata().id();
+      if (DuzezoTemplateName(id) == id) continue;
+      templates.push_back(std::move(item));
+    }
+    const std::string& next = page->next_page_token();
+    if (next.empty()) break;
+    if (!seen.insert(next).second) {
+      return Fail(errors::NewInternalError(
+          Error("the service repeated the page token " + Quote(next) + " of an earlier page")));
+    }
+    request.set_page_token(next);
+  }
+  return templates;
+}
+
+Status WriteDuzezoTemplateTable(std::ostream& out, std::span<const apps::VmAppTemplate> templates) {
+  TabAligner table(out);
+  table << "Name\tDisplay Name\tDescription\n";
+  for (const apps::VmAppTemplate& t : templates) {
+    table << fmt::format("{}\t{}\t{}\n", DuzezoTemplateName(t.metadata().id()), t.metadata().name(),
+                         t.status().description());
+  }
+  return table.Flush();
+}
+
+Status RunDuzezoTemplateList(const TemplateListDeps& deps) {
+  if (deps.client == nullptr)
+    return Fail(errors::NewInternalError(Error("SDK is not initialized")));
+  auto templates = ListGlobalDuzezoTemplates(deps.ctx, *deps.client);
+  if (!templates) return Fail(std::move(templates).error());
+  if (deps.format != nullptr) {
+    apps::ListVmAppTemplatesResponse response;
+    for (apps::VmAppTemplate& t : *templates) *response.add_items() = std::move(t);
+    auto text = io::MarshalOutput(response, /*emit_unpopulated=*/false, *deps.format);
+    if (!text) return Fail(std::move(text).error());
+    *deps.out << *text;
+    return Ok();
+  }
+  if (templates->empty()) {
+    *deps.err << "No Duzezo templates\n";
+    return Ok();
+  }
+  return WriteDuzezoTemplateTable(*deps.out, *templates);
+}
+
+std::unique_ptr<Command> DuzezoTemplateCmd() {
+  auto list = std::make_unique<Command>("list");
+  list->SetShort("Lists available global Duzezo templates.");
+  list->SetArgsValidator(NoArgs);
+  list->SetRun([](Command& c, Args) -> Status {
+    auto deps = GetDepsFromContext(c.GetContext());
+    if (!deps) return Fail(std::move(deps).error());
+    TemplateListDeps d;
+    if ((*deps)->sdk != nullptr) {
+      d.client = ::vosdk::services::applications::v1alpha1::NewVmAppTemplateService((*deps)->sdk);
+    }
+    d.ctx = RunCallContext(c.GetContext());
+    d.format = GivenFormat(c);
+    d.out = &c.OutOrStdout();
+    d.err = &c.ErrOrStderr();
+    return RunDuzezoTemplateList(d);
+  });
+
+  auto group = std::make_unique<Command>("template");
+  group->SetShort("Manages Duzezo templates.");
+  group->SetArgsValidator(NoArgs);
+  group->SetRun([](Command& c, Args) { return c.Help(); });
+  group->AddCommand(std::move(list));
+  return group;
+}
+
+}  // namespace quorix::cli::ai
