@@ -185,7 +185,8 @@ void AddPricingModelFlags(flags::FlagSet& fs, RunImpl& run);
 void AddEndpointFlags(flags::FlagSet& fs, RunImpl& run);
 /// --restart-policy and --timeout.
 void AddJobFlags(flags::FlagSet& fs, RunImpl& run);
-/// Writes the operation message of `operation` in `format` to `out`, no line break added.
+/// Writes the operation message of `operation` in `format` to `out`, no line break added;
+/// the secrets of the request it may carry are hidden.
 Status PrintSubmissionResult(std::ostream& out, const vosdk::operations::Operation& operation,
                              const io::OutputFormat& format);
 
