@@ -129,8 +129,12 @@ struct RunImpl {
   int64_t restart_attempts = 0;
   int64_t shm_size_bytes = 0;
   int64_t disk_size_bytes = 0;
-  /// Whether Init made `token` (it is then shown once, on the error stream, at create).
-  bool token_generated = false;
+  /// The token Init made, if it made one. It is shown once, on the error stream, at create,
+  /// and only while `token` is still that one: a token the user put in its place is not.
+  std::string generated_token;
+
+  /// Whether `token` is the one Init made.
+  bool TokenGenerated() const { return !generated_token.empty() && token == generated_token; }
 
   /// "job" or "endpoint".
   const char* Kind() const { return endpoint ? "endpoint" : "job"; }

@@ -115,7 +115,7 @@ Result<std::unique_ptr<Message>> RunImpl::Create(const CreateDeps& deps, bool dr
 
   // A generated token is shown once, before the call, so that a failure after the endpoint
   // exists does not lose it. It goes nowhere else: not to the output, not to the log.
-  if (endpoint && !dry_run && token_generated) {
+  if (endpoint && !dry_run && TokenGenerated()) {
     err << "Token: " << token << "\n";
   }
 
