@@ -122,14 +122,17 @@ TEST_F(AddCustomCommandsTest, TheReadableGetsHaveTheirOwnFlagsInsteadOfTheGenera
   }
 }
 
-TEST_F(AddCustomCommandsTest, WithoutMakersOnlyTheReadCommandsJoin) {
+TEST_F(AddCustomCommandsTest, TheProgramsMakersAddTheCommandsBuiltSoFar) {
   GeneratedTree tree;
   AddCustomCommands(tree.commands, ProgramAdditions());
   EXPECT_THAT(Children(*tree.commands.v1),
               ElementsAre("get: Returns the specified job, endpoint, or Duzezo.",
                           "list: Lists endpoints, jobs, and Duzezos."));
   EXPECT_THAT(Children(*tree.commands.job),
-              ElementsAre("delete: ", "list: Lists jobs.", "get: Returns the specified job."));
+              ElementsAre("delete: ", "list: Lists jobs.", "get: Returns the specified job.",
+                          "create: Creates a job."));
+  EXPECT_THAT(Children(*tree.commands.endpoint),
+              ::testing::Contains("create: Creates an endpoint."));
 }
 
 TEST_F(AddCustomCommandsTest, MissingGroupsAreLeftOut) {

@@ -204,7 +204,7 @@ TEST_F(AiCreateTest, FailuresEndWithHintsAndTheirKindsExitCode) {
   EXPECT_EQ(platform_->Count("quorix.ai.v1.Job"), 0u);
 }
 
-TEST_F(AiCreateTest, AFailedCreateOperationKeepsItsOwnExitCode) {
+TEST_F(AiCreateTest, AFailedCreateOperationIsNotAnAuxiliaryCallFailure) {
   platform_->ScriptOperation(kJobCreate, {grpc::StatusCode::RESOURCE_EXHAUSTED, "ran out", {}});
   e2e::RunResult r = cli_.Run({"ai", "job", "create", "--image", "x"});
   EXPECT_EQ(r.exit_code, 1) << r.err;  // the operation's own, not an auxiliary call's
@@ -231,6 +231,22 @@ TEST_F(AiCreateTest, AGeneratedEndpointTokenIsShownOnceAndNeverLogged) {
                                    "token", "--token", "my-own-token", "--debug"});
   ASSERT_EQ(given.exit_code, 0) << given.err;
   EXPECT_THAT(given.err + given.out, Not(HasSubstr("my-own-token")));
+}
+
+TEST_F(AiCreateTest, TheOperationShownByAsyncHidesTheRequestsSecrets) {
+  e2e::RunResult r = cli_.Run({"ai", "endpoint", "create", "--image", "nginx", "--auth", "token",
+                               "--registry-username", "robot", "--registry-password", "hunter2",
+                               "--async", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto sent = OnlyRequest<pb::CreateEndpointRequest>(kEndpointCreate);
+  const std::string token = sent.spec().auth_token();
+  ASSERT_FALSE(token.empty());
+  EXPECT_EQ(sent.spec().registry_credentials().password(), "hunter2");
+  EXPECT_THAT(r.out, HasSubstr("\"resource_id\": "));
+  EXPECT_THAT(r.out, HasSubstr("**HIDDEN**"));
+  EXPECT_THAT(r.out, Not(HasSubstr(token)));
+  EXPECT_THAT(r.out, Not(HasSubstr("hunter2")));
+  EXPECT_EQ(e2e::Count(r.err, token), 1u);  // its one showing
 }
 
 TEST_F(AiCreateTest, SecretsStoreReferencesAreResolvedThroughThePlatform) {

@@ -79,7 +79,7 @@ Status RunImpl::ResolveEndpointAuth(bool generate_token) {
         auto made = RandomToken();
         if (!made) return Fail(made.error());
         token = *made;
-        token_generated = true;
+        generated_token = token;
       }
       return Ok();
     default:

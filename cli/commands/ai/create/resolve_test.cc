@@ -239,7 +239,7 @@ TEST_F(InitTest, EndpointAuthentication) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     auto run = Parsed(true, args);
     ASSERT_THAT(run->Init(Deps(), c.generate), IsOk());
-    EXPECT_EQ(run->token_generated, c.generated);
+    EXPECT_EQ(run->TokenGenerated(), c.generated);
     if (c.generated) {
       EXPECT_THAT(run->token, MatchesRegex("[a-zA-Z0-9]{20}"));
     } else {
@@ -259,7 +259,7 @@ TEST_F(InitTest, ASecondInitKeepsTheDefaultsAndRebuildsTheDerivedValues) {
   ASSERT_THAT(run->Init(Deps(), true), IsOk());
   EXPECT_EQ(run->name, name);
   EXPECT_EQ(run->token, token);
-  EXPECT_TRUE(run->token_generated);
+  EXPECT_TRUE(run->TokenGenerated());
   EXPECT_THAT(run->ports, SizeIs(1));
   EXPECT_THAT(run->envs, SizeIs(2));
   EXPECT_THAT(run->volumes, SizeIs(1));
@@ -270,6 +270,12 @@ TEST_F(InitTest, ASecondInitKeepsTheDefaultsAndRebuildsTheDerivedValues) {
   ASSERT_THAT(run->Init(Deps(), true), IsOk());
   EXPECT_THAT(run->ports, IsEmpty());
   EXPECT_THAT(run->envs, SizeIs(1));
+
+  // A token put in place of the generated one is the user's, and is not shown.
+  run->token = "typed-later";
+  ASSERT_THAT(run->Init(Deps(), true), IsOk());
+  EXPECT_FALSE(run->TokenGenerated());
+  EXPECT_EQ(run->token, "typed-later");
 }
 
 TEST_F(InitTest, SecretsAreResolvedUnderTheParent) {

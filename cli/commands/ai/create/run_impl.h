@@ -129,8 +129,12 @@ struct RunImpl {
   int64_t restart_attempts = 0;
   int64_t shm_size_bytes = 0;
   int64_t disk_size_bytes = 0;
-  /// Whether Init made `token` (it is then shown once, on the error stream, at create).
-  bool token_generated = false;
+  /// The token Init made, if it made one. It is shown once, on the error stream, at create,
+  /// and only while `token` is still that one: a token the user put in its place is not.
+  std::string generated_token;
+
+  /// Whether `token` is the one Init made.
+  bool TokenGenerated() const { return !generated_token.empty() && token == generated_token; }
 
   /// "job" or "endpoint".
   const char* Kind() const { return endpoint ? "endpoint" : "job"; }
@@ -185,7 +189,8 @@ void AddPricingModelFlags(flags::FlagSet& fs, RunImpl& run);
 void AddEndpointFlags(flags::FlagSet& fs, RunImpl& run);
 /// --restart-policy and --timeout.
 void AddJobFlags(flags::FlagSet& fs, RunImpl& run);
-/// Writes the operation message of `operation` in `format` to `out`, no line break added.
+/// Writes the operation message of `operation` in `format` to `out`, no line break added;
+/// the secrets of the request it may carry are hidden.
 Status PrintSubmissionResult(std::ostream& out, const vosdk::operations::Operation& operation,
                              const io::OutputFormat& format);
 

@@ -21,7 +21,9 @@
 #include "cli/operationwait/wait.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
+#include "quorix/common/v1/operation.pb.h"
 #include "vosdk/operations/operation.h"
+#include "vosdk/proto/sanitize/sanitize.h"
 #include "vosdk/services/quorix/ai/v1/services.h"
 
 namespace quorix::cli::ai {
@@ -58,7 +60,11 @@ Result<vosdk::services::client::OperationPtr> Send(const CreateDeps& deps, Messa
 
 Status PrintSubmissionResult(std::ostream& out, const vosdk::operations::Operation& operation,
                              const io::OutputFormat& format) {
-  auto text = io::MarshalOutput(*operation.Raw(), /*emit_unpopulated=*/false, format);
+  // The operation may echo the request, with the user's secrets and the generated token:
+  // those are hidden, as a secret is never printed back.
+  ::quorix::common::v1::Operation shown = *operation.Raw();
+  vosdk::proto::Sanitize(&shown);
+  auto text = io::MarshalOutput(shown, /*emit_unpopulated=*/false, format);
   if (!text) return Fail(text.error());
   out << *text;
   if (!out) return Fail(Internal("print submission result: write failed"));
@@ -109,7 +115,7 @@ Result<std::unique_ptr<Message>> RunImpl::Create(const CreateDeps& deps, bool dr
 
   // A generated token is shown once, before the call, so that a failure after the endpoint
   // exists does not lose it. It goes nowhere else: not to the output, not to the log.
-  if (endpoint && !dry_run && token_generated) {
+  if (endpoint && !dry_run && TokenGenerated()) {
     err << "Token: " << token << "\n";
   }
 

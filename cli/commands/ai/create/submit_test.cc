@@ -124,7 +124,7 @@ TEST_F(SubmitTest, WhereTheTextsGoInEachMode) {
 
 TEST_F(SubmitTest, ADryRunSendsTheRequestAndReportsNothing) {
   auto run = Resolved(true, {"--auth", "token"});
-  ASSERT_TRUE(run->token_generated);
+  ASSERT_TRUE(run->TokenGenerated());
   auto created = run->Create(Deps(), /*dry_run=*/true);
   ASSERT_THAT(created, IsOk());
   EXPECT_EQ(*created, nullptr);
