@@ -133,6 +133,16 @@ TEST_F(AddCustomCommandsTest, TheProgramsMakersAddTheCommandsBuiltSoFar) {
                           "create: Creates a job."));
   EXPECT_THAT(Children(*tree.commands.endpoint),
               ::testing::Contains("create: Creates an endpoint."));
+  // The template group is left out of Children, as a group.
+  EXPECT_THAT(Children(*tree.commands.duzezo),
+              ElementsAre("delete: ", "get: Returns the specified Duzezo.",
+                          "create: Creates a Duzezo.", "list: Lists Duzezos."));
+  std::vector<std::string> groups;
+  for (const auto& c : tree.commands.duzezo->Commands()) {
+    if (c->HasSubCommands())
+      groups.push_back(std::string(c->Name()) + ": " + std::string(c->Short()));
+  }
+  EXPECT_THAT(groups, ElementsAre("template: Manages Duzezo templates."));
 }
 
 TEST_F(AddCustomCommandsTest, MissingGroupsAreLeftOut) {
