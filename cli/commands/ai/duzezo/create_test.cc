@@ -218,3 +218,26 @@ TEST_F(DuzezoCreateTest, ADuzezoFromAJobTellsWhereItsFilesAre) {
 
 }  // namespace
 }  // namespace quorix::cli::ai
+
+namespace quorix::cli::ai {
+namespace {
+
+TEST(AddDuzezoCommandsTest, TheGroupGetsItsCommandsInOrderAndTheMakersOnes) {
+  SetCommandSorting(false);
+  Command group("duzezo");
+  AddDuzezoCommands(group, {.logs = [] { return std::make_unique<Command>("logs <id>"); },
+                            .ssh = [] { return std::make_unique<Command>("ssh <id>"); }});
+  std::vector<std::string> names;
+  for (const auto& c : group.Commands()) names.emplace_back(c->Name());
+  EXPECT_THAT(names, ::testing::ElementsAre("create", "list", "template", "logs", "ssh"));
+
+  Command bare("duzezo");
+  AddDuzezoCommands(bare, {});
+  names.clear();
+  for (const auto& c : bare.Commands()) names.emplace_back(c->Name());
+  EXPECT_THAT(names, ::testing::ElementsAre("create", "list", "template"));
+  SetCommandSorting(true);
+}
+
+}  // namespace
+}  // namespace quorix::cli::ai
