@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands/ai/ai_commands.h"
 #include "cli/commands/ambrel/ambrel_command.h"
 #include "cli/commands/compute/instancelogs/instance_logs.h"
 #include "cli/commands/config/config_command.h"
@@ -112,6 +113,8 @@ int Run(int argc, char** argv, const TreeExtension& extend) {
     handwritten.push_back(cli::ambrel::NewAmbrelCommand());
     root->AddCommands(std::move(handwritten));
   }
+  // The AI commands join the generated AI groups, in place of their generated `get`.
+  cli::ai::AddCustomCommands();
   if (Status s = cli::custom::logging::AddToRoot(*root); !s) Abort(s.error());
   // The IAM credential commands: `generate` joins the generated auth-public-key group of
   // the IAM v1 package. A build without that package still offers it under a group of its

@@ -1,0 +1,19 @@
+// The makers of the AI commands that AddCustomCommands places. Each member stays empty
+// until the program has its command; filling one here is all it takes for the command to
+// join the tree at its place.
+#include "cli/commands/ai/ai_commands.h"
+
+namespace quorix::cli::ai {
+
+TreeAdditions ProgramAdditions() {
+  TreeAdditions additions;
+  // interactive_create: the interactive `ai create`.
+  // static_create: `ai job create` and `ai endpoint create` from flags.
+  // logs: `logs <id>` of ai, job, endpoint (and, through `duzezo`, of the duzezo group).
+  // ssh: `ai job ssh` and `ai endpoint ssh`.
+  // duzezo: create, list, template, logs and ssh of the duzezo group.
+  // job_run: `ai job run`.
+  return additions;
+}
+
+}  // namespace quorix::cli::ai

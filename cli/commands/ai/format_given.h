@@ -1,0 +1,17 @@
+// Whether the user asked for --format: the AI read commands then print the API's answer
+// in that format instead of their readable view.
+#ifndef QUORIX_CLI_COMMANDS_AI_FORMAT_GIVEN_H_
+#define QUORIX_CLI_COMMANDS_AI_FORMAT_GIVEN_H_
+
+#include "cli/core/command.h"
+#include "cli/output/output_format.h"
+
+namespace quorix::cli::ai {
+
+/// The global --format when it was given on the command line (whatever its value, the
+/// default "yaml" too); null otherwise.
+const io::OutputFormat* GivenFormat(Command& cmd);
+
+}  // namespace quorix::cli::ai
+
+#endif  // QUORIX_CLI_COMMANDS_AI_FORMAT_GIVEN_H_
