@@ -15,9 +15,12 @@
 #include <mutex>
 
 #include "cli/commands/ai/ssh/ssh_target.h"
+#include "vosdk/config/fileutil/file_io.h"
 
 namespace quorix::cli::ai {
 namespace {
+
+namespace fileutil = ::vosdk::config::fileutil;
 
 Status InitLibrary() {
   static std::once_flag once;
@@ -73,10 +76,11 @@ Result<int> ConnectTcp(const std::string& host, int port, std::chrono::milliseco
     return Fail(Error(fmt::format("connect to {}: not an IP address", where)));
   }
   const int fd = ::socket(addr.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return Fail(Error(fmt::format("connect to {}: {}", where, std::strerror(errno))));
+  if (fd < 0)
+    return Fail(Error(fmt::format("connect to {}: {}", where, fileutil::ErrnoText(errno))));
   auto fail = [&](int err) -> Result<int> {
     ::close(fd);
-    Error e(fmt::format("connect to {}: {}", where, std::strerror(err)));
+    Error e(fmt::format("connect to {}: {}", where, fileutil::ErrnoText(err)));
     if (err == ECONNREFUSED || err == ETIMEDOUT) return Fail(Error::Of(SshConnectError{}, e));
     return Fail(e);
   };

@@ -341,7 +341,7 @@ Status SshImpl::RunShell(const Context& ctx, const SshRunDeps& deps) {
     // full-screen program sends would also return the cursor.
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     if (tcsetattr(in_fd, TCSANOW, &raw) != 0) {
-      terminal = Fail(Error(std::string("enter raw mode: ") + std::strerror(errno)));
+      terminal = Fail(Error(std::string("enter raw mode: ") + fileutil::ErrnoText(errno)));
     }
   }
   if (!terminal) {
@@ -354,7 +354,7 @@ Status SshImpl::RunShell(const Context& ctx, const SshRunDeps& deps) {
   int resize_pipe[2] = {-1, -1};
   if (::pipe2(resize_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     return Fail(errors::NewInternalError(
-        Error("watch terminal resizes: " + std::string(std::strerror(errno)))));
+        Error("watch terminal resizes: " + std::string(fileutil::ErrnoText(errno)))));
   }
   struct PipeCloser {
     int* fds;
