@@ -122,14 +122,19 @@ TEST_F(AddCustomCommandsTest, TheReadableGetsHaveTheirOwnFlagsInsteadOfTheGenera
   }
 }
 
-TEST_F(AddCustomCommandsTest, WithoutMakersOnlyTheReadCommandsJoin) {
+TEST_F(AddCustomCommandsTest, TheProgramsMakersAddTheReadCommandsAndSsh) {
   GeneratedTree tree;
   AddCustomCommands(tree.commands, ProgramAdditions());
   EXPECT_THAT(Children(*tree.commands.v1),
               ElementsAre("get: Returns the specified job, endpoint, or Duzezo.",
                           "list: Lists endpoints, jobs, and Duzezos."));
   EXPECT_THAT(Children(*tree.commands.job),
-              ElementsAre("delete: ", "list: Lists jobs.", "get: Returns the specified job."));
+              ElementsAre("delete: ", "list: Lists jobs.", "get: Returns the specified job.",
+                          "ssh: Run shell in the specified job."));
+  EXPECT_THAT(
+      Children(*tree.commands.endpoint),
+      ElementsAre("delete: ", "list: Lists endpoints.", "get: Returns the specified endpoint.",
+                  "ssh: Run shell in the specified endpoint."));
 }
 
 TEST_F(AddCustomCommandsTest, MissingGroupsAreLeftOut) {
