@@ -126,6 +126,38 @@ bool Accepts(int port) {
   return ok;
 }
 
+// A loopback port that listens with its queue full, so connections to it are never
+// answered; open while the object lives.
+class Unanswered {
+ public:
+  Unanswered() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    socklen_t len = sizeof(addr);
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    listen(fd_, 0);
+    for (int i = 0; i < 4; ++i) {
+      const int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+      fillers_.push_back(c);
+    }
+  }
+  ~Unanswered() {
+    for (int c : fillers_) close(c);
+    close(fd_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::vector<int> fillers_;
+};
+
 // The remote machine's side: every command it is asked to run is logged; the container
 // list comes from containers.json; `exec -it NAME SHELL...` runs the shell words (read as
 // the remote shell would) in the test's directory with CONTAINER set to the name.
@@ -454,6 +486,7 @@ TEST_F(SshE2eTest, EachStepFailsWithItsMessageAndCode) {
     std::string commands;  // what the machine was asked to run
   };
   const std::string job = kJob;
+  Unanswered unanswered;
   for (const Case& c : std::vector<Case>{
            {"two arguments",
             {"ai", "job", "ssh", kJob, "x"},
@@ -502,6 +535,16 @@ TEST_F(SshE2eTest, EachStepFailsWithItsMessageAndCode) {
             {"Failed to connect to job " + job + "\nMake sure that the job is running\n",
              "Error: connect to 127.0.0.1:", ": connection refused\n"},
             ""},
+           {"nothing answers in time",
+            {"ai", "job", "ssh", kJob},
+            [this, &unanswered] {
+              cli_.SetEnv("QUORIX_TEST_SSH_PORT", std::to_string(unanswered.port()));
+              cli_.SetEnv("QUORIX_TEST_SSH_CONNECT_TIMEOUT_MS", "300");
+            },
+            3,
+            {"Failed to connect to job " + job + "\nMake sure that the job is running\n",
+             ": timed out after 300 ms\n"},
+            ""},
            {"container not running",
             {"ai", "job", "ssh", kJob},
             [this] {
@@ -523,6 +566,7 @@ TEST_F(SshE2eTest, EachStepFailsWithItsMessageAndCode) {
     fs::remove(dir_ / "commands.log");
     cli_.SetEnv("SSH_AUTH_SOCK", agent_socket_.string());
     cli_.SetEnv("QUORIX_TEST_SSH_PORT", std::to_string(port_));
+    cli_.SetEnv("QUORIX_TEST_SSH_CONNECT_TIMEOUT_MS", std::nullopt);
     SetContainers({std::string(kJob) + "-job-1"});
     if (c.before) c.before();
     const size_t gets = platform_->Calls(kJobGet).size();
@@ -535,6 +579,21 @@ TEST_F(SshE2eTest, EachStepFailsWithItsMessageAndCode) {
         c.err[0].find("no SSH authentication") != std::string::npos ||
         c.err[0].find("invalid id") != std::string::npos) {
       EXPECT_EQ(platform_->Calls(kJobGet).size(), gets);
+    }
+  }
+}
+
+TEST_F(SshE2eTest, HelpOfBothKinds) {
+  for (const std::string kind : {"job", "endpoint"}) {
+    SCOPED_TRACE(kind);
+    e2e::RunResult r = cli_.Run({"ai", kind, "ssh", "--help"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Run shell in the specified " + kind + "."));
+    EXPECT_THAT(r.out, HasSubstr("ssh <id>"));
+    for (const char* flag : {"-i, --identity-file", "Identity file to use for SSH authentication.",
+                             "-s, --shell", "Shell command to use inside container, default is sh.",
+                             "--private", "If set, the private IP will be used to connect."}) {
+      EXPECT_THAT(r.out, HasSubstr(flag));
     }
   }
 }
