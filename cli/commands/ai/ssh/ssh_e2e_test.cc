@@ -561,6 +561,17 @@ TEST_F(SshE2eTest, EachStepFailsWithItsMessageAndCode) {
             5,
             {"Error: standard input is not a terminal"},
             "sudo docker container ls --format json\n"},
+           // An agent that cannot be reached offers nothing; the default key file signs in.
+           {"default key file",
+            {"ai", "job", "ssh", kJob},
+            [this] {
+              cli_.SetEnv("SSH_AUTH_SOCK", (dir_ / "no-agent.sock").string());
+              fs::create_directories(fs::path(cli_.Home()) / ".ssh");
+              fs::copy_file(dir_ / "user_key", fs::path(cli_.Home()) / ".ssh" / "id_ed25519");
+            },
+            5,
+            {"Error: standard input is not a terminal"},
+            "sudo docker container ls --format json\n"},
        }) {
     SCOPED_TRACE(c.name);
     fs::remove(dir_ / "commands.log");
