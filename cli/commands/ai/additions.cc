@@ -1,9 +1,13 @@
 // The makers of the AI commands that AddCustomCommands places. Each member stays empty
 // until the program has its command; filling one here is all it takes for the command to
 // join the tree at its place.
+#include <memory>
+#include <string>
+
 #include "cli/commands/ai/ai_commands.h"
 #include "cli/commands/ai/create/create_command.h"
 #include "cli/commands/ai/duzezo/duzezo_commands.h"
+#include "cli/commands/ai/ssh/ssh_command.h"
 
 namespace quorix::cli::ai {
 
@@ -12,7 +16,10 @@ TreeAdditions ProgramAdditions() {
   // interactive_create: the interactive `ai create`.
   additions.static_create = [](bool endpoint) { return CreateCmd(endpoint); };
   // logs: `logs <id>` of ai, job, endpoint (and, through `duzezo`, of the duzezo group).
-  // ssh: `ai job ssh` and `ai endpoint ssh`.
+  additions.ssh = [](std::string_view kind) {
+    return SshCommandFor(
+        std::make_shared<SshImpl>(std::string(kind), FetchJobOrEndpoint(std::string(kind))));
+  };
   // job_run: `ai job run`.
   // duzezo: create, list, template, logs and ssh of the duzezo group. Made last, as it
   // takes the logs maker above for the Duzezo's own `logs`.

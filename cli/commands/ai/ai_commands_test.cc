@@ -130,9 +130,11 @@ TEST_F(AddCustomCommandsTest, TheProgramsMakersAddTheCommandsBuiltSoFar) {
                           "list: Lists endpoints, jobs, and Duzezos."));
   EXPECT_THAT(Children(*tree.commands.job),
               ElementsAre("delete: ", "list: Lists jobs.", "get: Returns the specified job.",
-                          "create: Creates a job."));
-  EXPECT_THAT(Children(*tree.commands.endpoint),
-              ::testing::Contains("create: Creates an endpoint."));
+                          "create: Creates a job.", "ssh: Run shell in the specified job."));
+  EXPECT_THAT(
+      Children(*tree.commands.endpoint),
+      ElementsAre("delete: ", "list: Lists endpoints.", "get: Returns the specified endpoint.",
+                  "create: Creates an endpoint.", "ssh: Run shell in the specified endpoint."));
   // The template group is left out of Children, as a group.
   EXPECT_THAT(Children(*tree.commands.duzezo),
               ElementsAre("delete: ", "get: Returns the specified Duzezo.",

@@ -25,10 +25,8 @@
 #include "quorix/keepcask/v1/secret.pb.h"
 #include "quorix/keepcask/v1/secret_version.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
+#include "tests/fakeplatform/platform_sdk.h"
 #include "tests/tlsserver/test_ca.h"
-#include "vosdk/auth/fake_tokener.h"
-#include "vosdk/conn/resolver.h"
-#include "vosdk/credentials.h"
 #include "vosdk/options.h"
 #include "vosdk/sdk.h"
 
@@ -67,13 +65,9 @@ class CreatePlatformTest : public ::testing::Test {
 
   /// An SDK against the platform whose profile names `parent` (none when empty).
   std::shared_ptr<vosdk::SDK> NewSdk(const std::string& parent) {
-    std::vector<vosdk::Option> options = {
-        vosdk::WithDomain("api.test"), vosdk::WithoutKeepalive(),
-        vosdk::WithResolvers({vosdk::conn::NewBasicResolver("*", platform_->address())}),
-        vosdk::WithCredentials(std::make_shared<vosdk::TokenerCredentials>(
-            std::make_shared<vosdk::auth::FakeTokener>(std::vector<std::string>{"tok"})))};
-    if (!parent.empty()) options.push_back(vosdk::WithParentID(parent));
-    auto sdk = vosdk::New({}, std::move(options));
+    std::vector<vosdk::Option> extra;
+    if (!parent.empty()) extra.push_back(vosdk::WithParentID(parent));
+    auto sdk = fakeplatform::NewPlatformSDK(*platform_, {"tok"}, std::move(extra));
     EXPECT_THAT(sdk, IsOk());
     return sdk ? *sdk : nullptr;
   }
