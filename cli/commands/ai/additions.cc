@@ -2,6 +2,7 @@
 // until the program has its command; filling one here is all it takes for the command to
 // join the tree at its place.
 #include "cli/commands/ai/ai_commands.h"
+#include "cli/commands/msp/common/logs_command.h"
 
 namespace quorix::cli::ai {
 
@@ -9,7 +10,9 @@ TreeAdditions ProgramAdditions() {
   TreeAdditions additions;
   // interactive_create: the interactive `ai create`.
   // static_create: `ai job create` and `ai endpoint create` from flags.
-  // logs: `logs <id>` of ai, job, endpoint (and, through `duzezo`, of the duzezo group).
+  // `logs <id>` of ai, job and endpoint; the duzezo group's joins through `duzezo`, with
+  // msp::Logs and a map of its own ({"duzezo", DuzezoParentGetter()}).
+  additions.logs = &msp::Logs;
   // ssh: `ai job ssh` and `ai endpoint ssh`.
   // duzezo: create, list, template, logs and ssh of the duzezo group.
   // job_run: `ai job run`.
