@@ -124,12 +124,26 @@ TEST_F(AddCustomCommandsTest, TheReadableGetsHaveTheirOwnFlagsInsteadOfTheGenera
 
 TEST_F(AddCustomCommandsTest, WithoutMakersOnlyTheReadCommandsJoin) {
   GeneratedTree tree;
-  AddCustomCommands(tree.commands, ProgramAdditions());
+  AddCustomCommands(tree.commands, TreeAdditions());
   EXPECT_THAT(Children(*tree.commands.v1),
               ElementsAre("get: Returns the specified job, endpoint, or Duzezo.",
                           "list: Lists endpoints, jobs, and Duzezos."));
   EXPECT_THAT(Children(*tree.commands.job),
               ElementsAre("delete: ", "list: Lists jobs.", "get: Returns the specified job."));
+}
+
+TEST_F(AddCustomCommandsTest, TheProgramsMakersAddTheLogsCommands) {
+  GeneratedTree tree;
+  AddCustomCommands(tree.commands, ProgramAdditions());
+  EXPECT_THAT(Children(*tree.commands.v1),
+              ElementsAre("get: Returns the specified job, endpoint, or Duzezo.",
+                          "list: Lists endpoints, jobs, and Duzezos.",
+                          "logs: Gets logs for the specified job, endpoint, or Duzezo."));
+  EXPECT_THAT(Children(*tree.commands.job),
+              ElementsAre("delete: ", "list: Lists jobs.", "get: Returns the specified job.",
+                          "logs: Get logs for the specified application"));
+  EXPECT_THAT(Children(*tree.commands.endpoint),
+              ::testing::Contains("logs: Get logs for the specified application"));
 }
 
 TEST_F(AddCustomCommandsTest, MissingGroupsAreLeftOut) {
