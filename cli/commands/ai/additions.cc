@@ -11,7 +11,7 @@ TreeAdditions ProgramAdditions() {
   // interactive_create: the interactive `ai create`.
   // static_create: `ai job create` and `ai endpoint create` from flags.
   // `logs <id>` of ai, job and endpoint; the duzezo group's joins through `duzezo`, with
-  // msp::Logs and a map of its own ({"duzezo", DuzezoParentGetter()}).
+  // msp::WorkloadLogs and a map of its own ({"duzezo", DuzezoParentGetter()}).
   additions.logs = &msp::Logs;
   // ssh: `ai job ssh` and `ai endpoint ssh`.
   // duzezo: create, list, template, logs and ssh of the duzezo group.

@@ -49,4 +49,8 @@ std::unique_ptr<Command> Logs(std::string bucket, std::string label, ParentGette
   return cmd;
 }
 
+std::unique_ptr<Command> WorkloadLogs(ParentGetterMap getters) {
+  return Logs(std::string(kWorkloadLogBucket), std::string(kWorkloadLogLabel), std::move(getters));
+}
+
 }  // namespace quorix::cli::msp

@@ -157,6 +157,21 @@ TEST_F(LogsImplTest, TheWholeIDTextSelectsTheStreamAndTheProjectIsOnePathSegment
   EXPECT_EQ(requests[0].Param("query"), "{__bucket__=\"default\", vmapp_id=\"duzezo-e00dz1--r1\"}");
 }
 
+TEST_F(LogsImplTest, AnIDOfTheTestingDomainIsReadFromItsHost) {
+  server_.AddEntry(Stream("aijob-e0tjob1"), Nanos(kNow - minutes(1)), "from testing");
+  deps_.settings.testing_host = server_.HostPort();
+  deps_.settings.production_host = "127.0.0.1:" + std::to_string(::quorix::testing::UnusedPort());
+  LogsImpl r = Reading();
+  r.id = Id("aijob-e0tjob1");
+  ASSERT_THAT(InitAndRun(r), IsOk());
+  EXPECT_THAT(Lines(), ElementsAre("from testing"));
+
+  LogsImpl production = Reading();
+  Status s = InitAndRun(production);
+  ASSERT_THAT(s, IsErrorKind<errors::ExtraCallError>());
+  EXPECT_THAT(s.error().Message(), StartsWith("failed to send request: "));
+}
+
 TEST_F(LogsImplTest, LinesOfSeveralStreamsMergeByTimeAndOneInstantKeepsItsOrder) {
   Add(kNow - seconds(30), "out b");
   Add(kNow - seconds(10), "out d");
