@@ -303,8 +303,9 @@ Result<LogsImpl::Batch> LogsImpl::GetLogBatch(const LogReadDeps& deps) {
 
   auto token = Token(deps);
   if (!token) return Fail(std::move(token).error());
-  if (deps.user_agent_error)
+  if (deps.user_agent_error) {
     deps.logger.Debug("build user agent", {{"error", *deps.user_agent_error}});
+  }
 
   const std::string url = QueryRangeURL(LogReadHost(id, deps.settings), parent_id,
                                         {.selector = StreamSelector(bucket, label, id),
