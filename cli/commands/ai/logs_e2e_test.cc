@@ -149,6 +149,18 @@ TEST_F(AiLogsE2ETest, TimestampsAreTheLocalTime) {
   EXPECT_EQ(r.out, "[2024-01-31T14:00:00+02:00] hello\n");
 }
 
+TEST_F(AiLogsE2ETest, DebugLogsTellTheWindowAndTheAnswerButNeverTheToken) {
+  Add(kJob, kBase, "hello");
+  e2e::RunResult r = cli_.Run({"ai", "logs", kJob, "--since", kSince, "--debug"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "hello\n");
+  EXPECT_THAT(r.err,
+              HasSubstr("msg=\"time parse attempt succeeded\" input_time=" + std::string(kSince)));
+  EXPECT_THAT(r.err, HasSubstr("msg=\"using default time\""));
+  EXPECT_THAT(r.err, HasSubstr("msg=\"logs response\" status=\"200 OK\" body_size="));
+  EXPECT_THAT(r.err, ::testing::Not(HasSubstr("v1.test-token")));
+}
+
 TEST_F(AiLogsE2ETest, FollowingPrintsLinesThatArriveLaterOverSeveralPagesUntilInterrupted) {
   const int64_t start = NowNanos();
   Add(kJob, start - 60'000000000, "a");
