@@ -9,9 +9,8 @@
 
 #include "quorix/iam/v2/project_service.grpc.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
+#include "tests/fakeplatform/platform_sdk.h"
 #include "tests/tlsserver/test_ca.h"
-#include "vosdk/conn/resolver.h"
-#include "vosdk/credentials.h"
 #include "vosdk/sdk.h"
 #include "vosdk/services/quorix/iam/v2/services.h"
 
@@ -30,9 +29,7 @@ struct Setup {
     project.mutable_metadata()->set_id(kID);
     project.mutable_metadata()->set_name("bench");
     platform->Put(project);
-    sdk = *vosdk::New({}, {vosdk::WithDomain("api.test"), vosdk::WithoutKeepalive(),
-                           vosdk::WithResolvers({vosdk::conn::NewBasicResolver("*", platform->address())}),
-                           vosdk::WithCredentials(std::make_shared<vosdk::NoCredentials>())});
+    sdk = *quorix::fakeplatform::NewPlatformSDK(*platform, /*tokens=*/{});
     client = vosdk::services::iam::v2::Services(sdk).Project();
     auto address = sdk->Resolve({}, "quorix.iam.v2.ProjectService");
     connection = *sdk->Dial({}, *address);

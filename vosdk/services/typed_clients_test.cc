@@ -7,6 +7,7 @@
 #include "base/error_matchers.h"
 #include "quorix/iam/v2/project.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
+#include "tests/fakeplatform/platform_sdk.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/auth/fake_tokener.h"
 #include "vosdk/conn/overrides.h"
@@ -27,6 +28,7 @@ using ::quorix::IsErrorKind;
 using ::quorix::IsErrorWithMessage;
 using ::quorix::IsOk;
 using ::quorix::fakeplatform::FakePlatform;
+using ::quorix::fakeplatform::NewPlatformSDK;
 using ::quorix::fakeplatform::OperationOutcome;
 using ::quorix::fakeplatform::RecordedCall;
 using ::quorix::fakeplatform::Reply;
@@ -66,17 +68,15 @@ class TypedClientCallTest : public ::testing::Test {
     ASSERT_TRUE(platform_);
   }
 
-  // An SDK that sends every service to the fake platform (or as `resolvers` say).
-  std::shared_ptr<vosdk::SDK> NewSDK(std::string parent = kParent, std::string tenant = kTenant,
-                                     std::vector<Option> extra = {},
-                                     std::vector<std::shared_ptr<const conn::Resolver>> resolvers = {}) {
-    resolvers.push_back(conn::NewBasicResolver("*", platform_->address()));
-    std::vector<Option> options = {WithDomain("api.test"), WithoutKeepalive(),
-                                   WithResolvers(std::move(resolvers)),
-                                   WithCredentials(std::make_shared<NoCredentials>()),
-                                   WithParentID(std::move(parent)), WithTenantID(std::move(tenant))};
+  // An SDK that sends every service to the fake platform (or as `resolvers` say first).
+  std::shared_ptr<vosdk::SDK> NewSDK(
+      std::string parent = kParent, std::string tenant = kTenant, std::vector<Option> extra = {},
+      std::vector<std::shared_ptr<const conn::Resolver>> resolvers = {}) {
+    std::vector<Option> options = {WithResolvers(std::move(resolvers)),
+                                   WithParentID(std::move(parent)),
+                                   WithTenantID(std::move(tenant))};
     options.insert(options.end(), extra.begin(), extra.end());
-    auto sdk = vosdk::New({}, options);
+    auto sdk = NewPlatformSDK(*platform_, /*tokens=*/{}, std::move(options));
     EXPECT_THAT(sdk, IsOk());
     return sdk ? *sdk : nullptr;
   }

@@ -18,18 +18,17 @@
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/http/transport.h"
 #include "tests/fakeplatform/fake_platform.h"
+#include "tests/fakeplatform/platform_sdk.h"
 #include "tests/tlsserver/test_ca.h"
-#include "vosdk/auth/fake_tokener.h"
+#include "vosdk/auth/bearer_token.h"
 #include "vosdk/config/reader/fake_config_reader.h"
-#include "vosdk/conn/resolver.h"
-#include "vosdk/credentials.h"
-#include "vosdk/options.h"
 #include "vosdk/sdk.h"
 
 namespace quorix::cli::ambrel {
 namespace {
 
 using ::quorix::fakeplatform::FakePlatform;
+using ::quorix::fakeplatform::NewPlatformSDK;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -50,11 +49,7 @@ class AmbrelCommandTest : public ::testing::Test {
   void SetUp() override {
     platform_ = FakePlatform::Start({});
     ASSERT_TRUE(platform_);
-    auto sdk = vosdk::New(
-        {}, {vosdk::WithDomain("api.test"), vosdk::WithoutKeepalive(),
-             vosdk::WithResolvers({vosdk::conn::NewBasicResolver("*", platform_->address())}),
-             vosdk::WithCredentials(std::make_shared<vosdk::TokenerCredentials>(
-                 std::make_shared<vosdk::auth::FakeTokener>(std::vector<std::string>{"tok-1"})))});
+    auto sdk = NewPlatformSDK(*platform_, {"tok-1"});
     ASSERT_THAT(sdk, IsOk());
     reader_ = std::make_shared<vosdk::config::reader::FakeConfigReader>();
     reader_->parent_id = "project-e00own";

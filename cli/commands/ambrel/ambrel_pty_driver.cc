@@ -10,12 +10,9 @@
 #include "cli/runtime/deps/deps.h"
 #include "cli/runtime/http/transport.h"
 #include "tests/fakeplatform/fake_platform.h"
+#include "tests/fakeplatform/platform_sdk.h"
 #include "tests/tlsserver/test_ca.h"
-#include "vosdk/auth/fake_tokener.h"
 #include "vosdk/config/reader/fake_config_reader.h"
-#include "vosdk/conn/resolver.h"
-#include "vosdk/credentials.h"
-#include "vosdk/options.h"
 #include "vosdk/sdk.h"
 
 int main(int argc, char** argv) {
@@ -27,11 +24,7 @@ int main(int argc, char** argv) {
   quorix::testing::TrustTestCA();
   auto platform = fakeplatform::FakePlatform::Start({});
   if (!platform) return 3;
-  auto sdk = vosdk::New(
-      {}, {vosdk::WithDomain("api.test"), vosdk::WithoutKeepalive(),
-           vosdk::WithResolvers({vosdk::conn::NewBasicResolver("*", platform->address())}),
-           vosdk::WithCredentials(std::make_shared<vosdk::TokenerCredentials>(
-               std::make_shared<vosdk::auth::FakeTokener>(std::vector<std::string>{"tok-1"})))});
+  auto sdk = fakeplatform::NewPlatformSDK(*platform, {"tok-1"});
   if (!sdk) return 4;
   auto reader = std::make_shared<vosdk::config::reader::FakeConfigReader>();
   reader->parent_id = "project-e00own";

@@ -19,20 +19,18 @@
 #include "quorix/iam/v1/auth_public_key_service.pb.h"
 #include "quorix/iam/v1/service_account.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
+#include "tests/fakeplatform/platform_sdk.h"
 #include "tests/tlsserver/test_ca.h"
-#include "vosdk/auth/fake_tokener.h"
 #include "vosdk/auth/service_account.h"
 #include "vosdk/config/testing/temp_home.h"
-#include "vosdk/conn/resolver.h"
 #include "vosdk/conn/rpc_status.h"
-#include "vosdk/credentials.h"
-#include "vosdk/options.h"
 #include "vosdk/sdk.h"
 
 namespace quorix::cli::iam {
 namespace {
 
 using ::quorix::fakeplatform::FakePlatform;
+using ::quorix::fakeplatform::NewPlatformSDK;
 using ::testing::HasSubstr;
 using ::testing::SizeIs;
 using vosdk::config::testing::TempHome;
@@ -65,11 +63,7 @@ class IamCommandsTest : public ::testing::Test {
     account.mutable_metadata()->set_id("serviceaccount-e00sa");
     account.mutable_metadata()->set_parent_id("project-e00own");
     platform_->Put(account);
-    auto sdk = vosdk::New(
-        {}, {vosdk::WithDomain("api.test"), vosdk::WithoutKeepalive(),
-             vosdk::WithResolvers({vosdk::conn::NewBasicResolver("*", platform_->address())}),
-             vosdk::WithCredentials(std::make_shared<vosdk::TokenerCredentials>(
-                 std::make_shared<vosdk::auth::FakeTokener>(std::vector<std::string>{"tok-1"})))});
+    auto sdk = NewPlatformSDK(*platform_, {"tok-1"});
     ASSERT_THAT(sdk, IsOk());
     sdk_ = *sdk;
     auto deps = std::make_shared<Deps>();

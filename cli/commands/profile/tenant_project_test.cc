@@ -8,15 +8,14 @@
 #include "base/error_matchers.h"
 #include "cli/runtime/errors/errors.h"
 #include "tests/fakeplatform/fake_platform.h"
+#include "tests/fakeplatform/platform_sdk.h"
 #include "tests/tlsserver/test_ca.h"
-#include "vosdk/conn/resolver.h"
-#include "vosdk/credentials.h"
-#include "vosdk/options.h"
 
 namespace quorix::cli::profile {
 namespace {
 
 using ::quorix::fakeplatform::FakePlatform;
+using ::quorix::fakeplatform::NewPlatformSDK;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 namespace v2 = ::quorix::iam::v2;
@@ -82,10 +81,7 @@ class ListingTest : public ::testing::Test {
   void SetUp() override {
     platform_ = FakePlatform::Start({});
     ASSERT_TRUE(platform_);
-    auto sdk = vosdk::New(
-        {}, {vosdk::WithDomain("api.test"), vosdk::WithoutKeepalive(),
-             vosdk::WithResolvers({vosdk::conn::NewBasicResolver("*", platform_->address())}),
-             vosdk::WithCredentials(std::make_shared<vosdk::NoCredentials>())});
+    auto sdk = NewPlatformSDK(*platform_, /*tokens=*/{});
     ASSERT_THAT(sdk, IsOk());
     sdk_ = *sdk;
     cmd_.SetOut(&out_);

@@ -16,17 +16,15 @@
 #include "quorix/ai/v1/endpoint_service.pb.h"
 #include "quorix/ai/v1/job_service.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
+#include "tests/fakeplatform/platform_sdk.h"
 #include "tests/tlsserver/test_ca.h"
-#include "vosdk/auth/fake_tokener.h"
-#include "vosdk/conn/resolver.h"
-#include "vosdk/credentials.h"
-#include "vosdk/options.h"
 #include "vosdk/sdk.h"
 
 namespace quorix::cli::ai::list_calls_test {
 namespace {
 
 using ::quorix::fakeplatform::FakePlatform;
+using ::quorix::fakeplatform::NewPlatformSDK;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 namespace pb = ::quorix::ai::v1;
@@ -63,11 +61,7 @@ class ListCallsTest : public ::testing::Test {
   void SetUp() override {
     platform_ = FakePlatform::Start({});
     ASSERT_TRUE(platform_);
-    auto sdk = vosdk::New(
-        {}, {vosdk::WithDomain("api.test"), vosdk::WithoutKeepalive(),
-             vosdk::WithResolvers({vosdk::conn::NewBasicResolver("*", platform_->address())}),
-             vosdk::WithCredentials(std::make_shared<vosdk::TokenerCredentials>(
-                 std::make_shared<vosdk::auth::FakeTokener>(std::vector<std::string>{"tok"})))});
+    auto sdk = NewPlatformSDK(*platform_, {"tok"});
     ASSERT_THAT(sdk, IsOk());
     jobs_ = clients::NewJobService(*sdk);
     endpoints_ = clients::NewEndpointService(*sdk);

@@ -17,17 +17,15 @@
 #include "quorix/ai/v1/endpoint_service.pb.h"
 #include "quorix/ai/v1/job_service.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
+#include "tests/fakeplatform/platform_sdk.h"
 #include "tests/tlsserver/test_ca.h"
-#include "vosdk/auth/fake_tokener.h"
-#include "vosdk/conn/resolver.h"
-#include "vosdk/credentials.h"
-#include "vosdk/options.h"
 #include "vosdk/sdk.h"
 
 namespace quorix::cli::ai::list_command_test {
 namespace {
 
 using ::quorix::fakeplatform::FakePlatform;
+using ::quorix::fakeplatform::NewPlatformSDK;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -88,11 +86,7 @@ class ListCommandTest : public ::testing::Test {
   void SetUp() override {
     platform_ = FakePlatform::Start({});
     ASSERT_TRUE(platform_);
-    auto sdk = vosdk::New(
-        {}, {vosdk::WithDomain("api.test"), vosdk::WithoutKeepalive(),
-             vosdk::WithResolvers({vosdk::conn::NewBasicResolver("*", platform_->address())}),
-             vosdk::WithCredentials(std::make_shared<vosdk::TokenerCredentials>(
-                 std::make_shared<vosdk::auth::FakeTokener>(std::vector<std::string>{"tok"})))});
+    auto sdk = NewPlatformSDK(*platform_, {"tok"});
     ASSERT_THAT(sdk, IsOk());
     deps_.endpoints = clients::NewEndpointService(*sdk);
     deps_.jobs = clients::NewJobService(*sdk);

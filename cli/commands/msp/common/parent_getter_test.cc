@@ -14,11 +14,8 @@
 #include "quorix/ai/v1/endpoint_service.pb.h"
 #include "quorix/ai/v1/job_service.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
+#include "tests/fakeplatform/platform_sdk.h"
 #include "tests/tlsserver/test_ca.h"
-#include "vosdk/auth/fake_tokener.h"
-#include "vosdk/conn/resolver.h"
-#include "vosdk/credentials.h"
-#include "vosdk/options.h"
 #include "vosdk/sdk.h"
 #include "vosdk/services/quorix/ai/v1/services.h"
 
@@ -26,6 +23,7 @@ namespace quorix::cli::msp {
 namespace {
 
 using ::quorix::fakeplatform::FakePlatform;
+using ::quorix::fakeplatform::NewPlatformSDK;
 using ::testing::HasSubstr;
 using ::testing::Not;
 namespace ai = ::quorix::ai::v1;
@@ -78,11 +76,7 @@ class ParentGetterTest : public ::testing::Test {
   void SetUp() override {
     platform_ = FakePlatform::Start({});
     ASSERT_TRUE(platform_);
-    auto sdk = vosdk::New(
-        {}, {vosdk::WithDomain("api.test"), vosdk::WithoutKeepalive(),
-             vosdk::WithResolvers({vosdk::conn::NewBasicResolver("*", platform_->address())}),
-             vosdk::WithCredentials(std::make_shared<vosdk::TokenerCredentials>(
-                 std::make_shared<vosdk::auth::FakeTokener>(std::vector<std::string>{"tok"})))});
+    auto sdk = NewPlatformSDK(*platform_, {"tok"});
     ASSERT_THAT(sdk, IsOk());
     auto deps = std::make_shared<Deps>();
     deps->sdk = *sdk;

@@ -19,11 +19,8 @@
 #include "quorix/keepcask/v1/secret_version.pb.h"
 #include "quorix/keepcask/v1/secret_version_service.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
+#include "tests/fakeplatform/platform_sdk.h"
 #include "tests/tlsserver/test_ca.h"
-#include "vosdk/auth/fake_tokener.h"
-#include "vosdk/conn/resolver.h"
-#include "vosdk/credentials.h"
-#include "vosdk/options.h"
 #include "vosdk/sdk.h"
 
 namespace quorix::cli::ai::testing {
@@ -40,11 +37,7 @@ class SecretsPlatformTest : public ::testing::Test {
   void SetUp() override {
     platform_ = fakeplatform::FakePlatform::Start({});
     ASSERT_TRUE(platform_);
-    auto sdk = vosdk::New(
-        {}, {vosdk::WithDomain("api.test"), vosdk::WithoutKeepalive(),
-             vosdk::WithResolvers({vosdk::conn::NewBasicResolver("*", platform_->address())}),
-             vosdk::WithCredentials(std::make_shared<vosdk::TokenerCredentials>(
-                 std::make_shared<vosdk::auth::FakeTokener>(std::vector<std::string>{"tok"})))});
+    auto sdk = fakeplatform::NewPlatformSDK(*platform_, {"tok"});
     ASSERT_THAT(sdk, IsOk());
     sdk_ = *sdk;
   }
