@@ -63,6 +63,17 @@ if(QUORIX_STATIC_DEPS)
   quorix_prefer_static_archives()
 endif()
 
+# libssh2, the SSH client of `ai ... ssh`, has no CMake package; it links against the
+# OpenSSL and zlib the program already carries.
+if(QUORIX_STATIC_DEPS)
+  find_library(QUORIX_LIBSSH2_LIB NAMES libssh2.a ssh2 REQUIRED)
+else()
+  find_library(QUORIX_LIBSSH2_LIB NAMES ssh2 REQUIRED)
+endif()
+add_library(quorix_libssh2 UNKNOWN IMPORTED)
+set_target_properties(quorix_libssh2 PROPERTIES IMPORTED_LOCATION "${QUORIX_LIBSSH2_LIB}"
+                      INTERFACE_LINK_LIBRARIES "OpenSSL::SSL;OpenSSL::Crypto;ZLIB::ZLIB")
+
 # MPFR gives the exact, correctly rounded binary floating point that duration parsing needs.
 find_library(QUORIX_MPFR_LIB NAMES libmpfr.a mpfr REQUIRED)
 find_library(QUORIX_GMP_LIB NAMES libgmp.a gmp REQUIRED)

@@ -503,7 +503,10 @@ grpc::Status FakePlatform::StartOperation(const MethodDescriptor& method, const 
       }
     }
     resource_id = ResourceID(*resource);
-    store_.Put(*resource);
+    // A dry run validates and stores nothing, as the platform's does.
+    const FieldDescriptor* dry =
+        Field(*request.GetDescriptor(), "dry_run", FieldDescriptor::CPPTYPE_BOOL);
+    if (dry == nullptr || !request.GetReflection()->GetBool(request, dry)) store_.Put(*resource);
   } else if (type && name.starts_with("Update")) {
     const FieldDescriptor* md_field = Field(*request.GetDescriptor(), "metadata", FieldDescriptor::CPPTYPE_MESSAGE);
     std::string id = md_field ? GetString(request.GetReflection()->GetMessage(request, md_field), "id") : "";

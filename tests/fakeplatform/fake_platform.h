@@ -5,8 +5,9 @@
 //   - methods that answer an operation (quorix.common.v1 or v1alpha1) change the store and
 //     answer an operation that is done after `operation_polls` reads: Create* makes a
 //     resource of the service's resource type from the request's same-named fields (a new
-//     metadata.id when it has none), Update* changes one found by metadata.id, Delete*
-//     removes one by id; any other such method only answers an operation;
+//     metadata.id when it has none; nothing is stored when the request's dry_run is set),
+//     Update* changes one found by metadata.id, Delete* removes one by id; any other such
+//     method only answers an operation;
 //   - Get* with an `id` reads a resource by ID (NOT_FOUND with a ResourceNotFound service
 //     error when there is none); GetByName reads one by metadata.name (and parent_id);
 //   - a paging list (response with a repeated message field and next_page_token) lists the

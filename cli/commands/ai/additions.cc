@@ -1,7 +1,12 @@
 // The makers of the AI commands that AddCustomCommands places. Each member stays empty
 // until the program has its command; filling one here is all it takes for the command to
 // join the tree at its place.
+#include <memory>
+#include <string>
+
 #include "cli/commands/ai/ai_commands.h"
+#include "cli/commands/ai/create/create_command.h"
+#include "cli/commands/ai/ssh/ssh_command.h"
 #include "cli/commands/msp/common/logs_command.h"
 
 namespace quorix::cli::ai {
@@ -9,11 +14,14 @@ namespace quorix::cli::ai {
 TreeAdditions ProgramAdditions() {
   TreeAdditions additions;
   // interactive_create: the interactive `ai create`.
-  // static_create: `ai job create` and `ai endpoint create` from flags.
+  additions.static_create = [](bool endpoint) { return CreateCmd(endpoint); };
   // `logs <id>` of ai, job and endpoint; the duzezo group's joins through `duzezo`, with
   // msp::WorkloadLogs and a map of its own ({"duzezo", DuzezoParentGetter()}).
   additions.logs = &msp::Logs;
-  // ssh: `ai job ssh` and `ai endpoint ssh`.
+  additions.ssh = [](std::string_view kind) {
+    return SshCommandFor(
+        std::make_shared<SshImpl>(std::string(kind), FetchJobOrEndpoint(std::string(kind))));
+  };
   // duzezo: create, list, template, logs and ssh of the duzezo group.
   // job_run: `ai job run`.
   return additions;

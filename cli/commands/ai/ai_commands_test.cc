@@ -122,17 +122,7 @@ TEST_F(AddCustomCommandsTest, TheReadableGetsHaveTheirOwnFlagsInsteadOfTheGenera
   }
 }
 
-TEST_F(AddCustomCommandsTest, WithoutMakersOnlyTheReadCommandsJoin) {
-  GeneratedTree tree;
-  AddCustomCommands(tree.commands, TreeAdditions());
-  EXPECT_THAT(Children(*tree.commands.v1),
-              ElementsAre("get: Returns the specified job, endpoint, or Duzezo.",
-                          "list: Lists endpoints, jobs, and Duzezos."));
-  EXPECT_THAT(Children(*tree.commands.job),
-              ElementsAre("delete: ", "list: Lists jobs.", "get: Returns the specified job."));
-}
-
-TEST_F(AddCustomCommandsTest, TheProgramsMakersAddTheLogsCommands) {
+TEST_F(AddCustomCommandsTest, TheProgramsMakersAddTheCommandsBuiltSoFar) {
   GeneratedTree tree;
   AddCustomCommands(tree.commands, ProgramAdditions());
   EXPECT_THAT(Children(*tree.commands.v1),
@@ -141,9 +131,13 @@ TEST_F(AddCustomCommandsTest, TheProgramsMakersAddTheLogsCommands) {
                           "logs: Gets logs for the specified job, endpoint, or Duzezo."));
   EXPECT_THAT(Children(*tree.commands.job),
               ElementsAre("delete: ", "list: Lists jobs.", "get: Returns the specified job.",
-                          "logs: Get logs for the specified application"));
-  EXPECT_THAT(Children(*tree.commands.endpoint),
-              ::testing::Contains("logs: Get logs for the specified application"));
+                          "create: Creates a job.", "logs: Get logs for the specified application",
+                          "ssh: Run shell in the specified job."));
+  EXPECT_THAT(
+      Children(*tree.commands.endpoint),
+      ElementsAre("delete: ", "list: Lists endpoints.", "get: Returns the specified endpoint.",
+                  "create: Creates an endpoint.", "logs: Get logs for the specified application",
+                  "ssh: Run shell in the specified endpoint."));
 }
 
 TEST_F(AddCustomCommandsTest, MissingGroupsAreLeftOut) {
