@@ -175,4 +175,118 @@ RunResult CliRunner::Run(const std::vector<std::string>& args, std::string_view 
   return result;
 }
 
+std::unique_ptr<CliProcess> CliRunner::Start(const std::vector<std::string>& args) const {
+  int out[2] = {-1, -1}, err[2] = {-1, -1};
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+    CloseBoth(out);
+    CloseBoth(err);
+    throw std::runtime_error("pipe failed");
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_addchdir_np(&actions, home_.c_str());
+  // The interrupt must reach the child with its default action.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<std::string> argv_text = {binary_};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_text;
+  for (const auto& [k, v] : env_) env_text.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, binary_.c_str(), &actions, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  ::close(out[1]);
+  ::close(err[1]);
+  if (spawned != 0) {
+    ::close(out[0]);
+    ::close(err[0]);
+    throw std::runtime_error("posix_spawn failed: " + std::string(strerror(spawned)));
+  }
+  return std::make_unique<CliProcess>(pid, out[0], err[0]);
+}
+
+CliProcess::~CliProcess() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (out_fd_ >= 0) ::close(out_fd_);
+  if (err_fd_ >= 0) ::close(err_fd_);
+}
+
+bool CliProcess::ReadSome(int wait_ms) {
+  std::vector<pollfd> fds;
+  if (out_fd_ >= 0) fds.push_back({out_fd_, POLLIN, 0});
+  if (err_fd_ >= 0) fds.push_back({err_fd_, POLLIN, 0});
+  if (fds.empty()) return false;
+  if (::poll(fds.data(), fds.size(), wait_ms) <= 0) return true;
+  char buf[65536];
+  for (const pollfd& p : fds) {
+    if (p.revents == 0) continue;
+    const ssize_t n = ::read(p.fd, buf, sizeof buf);
+    if (n > 0) {
+      (p.fd == out_fd_ ? out_ : err_).append(buf, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      int& fd = p.fd == out_fd_ ? out_fd_ : err_fd_;
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  return true;
+}
+
+bool CliProcess::ReadUntil(const std::function<bool(const std::string& out)>& done,
+                           std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done(out_)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) return done(out_);
+  }
+  return true;
+}
+
+RunResult CliProcess::Stop(int signal, std::chrono::seconds limit) {
+  RunResult result;
+  if (pid_ <= 0) return result;
+  ::kill(pid_, signal);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      ::kill(pid_, SIGKILL);
+      break;
+    }
+    if (!ReadSome(static_cast<int>(left.count()))) break;
+  }
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = out_;
+  result.err = err_;
+  return result;
+}
+
 }  // namespace quorix::e2e

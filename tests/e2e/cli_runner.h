@@ -16,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,37 @@ struct RunResult {
   int exit_code = -1;  ///< the exit status, or 128 + signal number
   std::string out;
   std::string err;
+};
+
+/// A child started by CliRunner::Start, whose output the test reads while it runs (a
+/// command that follows something until it is interrupted). A child still running when
+/// this is destroyed is killed.
+class CliProcess {
+ public:
+  CliProcess(int pid, int out, int err) : pid_(pid), out_fd_(out), err_fd_(err) {}
+  ~CliProcess();
+  CliProcess(const CliProcess&) = delete;
+  CliProcess& operator=(const CliProcess&) = delete;
+
+  /// Reads the child's output until `done` holds for its standard output or `limit`
+  /// passes; whether it held.
+  bool ReadUntil(const std::function<bool(const std::string& out)>& done,
+                 std::chrono::seconds limit = std::chrono::seconds(30));
+  /// Sends `signal`, reads the rest of the output and reaps the child.
+  RunResult Stop(int signal, std::chrono::seconds limit = std::chrono::seconds(10));
+
+  const std::string& out() const { return out_; }
+  const std::string& err() const { return err_; }
+
+ private:
+  // Reads what is there within `wait_ms`; false once both streams ended.
+  bool ReadSome(int wait_ms);
+
+  int pid_ = -1;
+  int out_fd_ = -1;
+  int err_fd_ = -1;
+  std::string out_;
+  std::string err_;
 };
 
 class CliRunner {
@@ -59,6 +91,10 @@ class CliRunner {
   RunResult Run(const std::vector<std::string>& args, std::string_view input = "",
                 std::chrono::seconds limit = std::chrono::seconds(60),
                 const ErrWatcher& watch = {}) const;
+
+  /// Starts the binary with `args` (standard input empty, SIGINT at its default action)
+  /// and returns at once.
+  std::unique_ptr<CliProcess> Start(const std::vector<std::string>& args) const;
 
  private:
   std::string binary_;

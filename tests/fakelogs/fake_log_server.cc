@@ -1,9 +1,11 @@
 #include "tests/fakelogs/fake_log_server.h"
 
 #include <httplib.h>
+#include <openssl/pem.h>
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <regex>
 #include <set>
@@ -48,7 +50,26 @@ std::string RecordedRequest::Header(const std::string& name) const {
   return "";
 }
 
-FakeLogServer::FakeLogServer() : server_(std::make_unique<httplib::Server>()) {
+FakeLogServer::FakeLogServer() : server_(std::make_unique<httplib::Server>()) { Serve(); }
+
+FakeLogServer::FakeLogServer(const TlsIdentity& tls) : tls_(true) {
+  BIO* cert_bio = BIO_new_mem_buf(tls.cert_pem.data(), static_cast<int>(tls.cert_pem.size()));
+  BIO* key_bio = BIO_new_mem_buf(tls.key_pem.data(), static_cast<int>(tls.key_pem.size()));
+  X509* cert = PEM_read_bio_X509(cert_bio, nullptr, nullptr, nullptr);
+  EVP_PKEY* key = PEM_read_bio_PrivateKey(key_bio, nullptr, nullptr, nullptr);
+  BIO_free(cert_bio);
+  BIO_free(key_bio);
+  if (cert == nullptr || key == nullptr) std::abort();
+  auto server = std::make_unique<httplib::SSLServer>(cert, key);
+  // The server's context holds references of its own.
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  if (!server->is_valid()) std::abort();
+  server_ = std::move(server);
+  Serve();
+}
+
+void FakeLogServer::Serve() {
   server_->Get(R"(.*)", [this](const httplib::Request& req, httplib::Response& res) {
     RecordedRequest rec;
     rec.target = req.target;
@@ -112,7 +133,11 @@ FakeLogServer::~FakeLogServer() {
   if (thread_.joinable()) thread_.join();
 }
 
-std::string FakeLogServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string FakeLogServer::BaseUrl() const {
+  return std::string(tls_ ? "https://" : "http://") + HostPort();
+}
+
+std::string FakeLogServer::HostPort() const { return "127.0.0.1:" + std::to_string(port_); }
 
 void FakeLogServer::AddEntry(const Labels& labels, int64_t nanos, std::string line) {
   std::lock_guard lock(mu_);

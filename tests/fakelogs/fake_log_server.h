@@ -8,6 +8,11 @@
 //   server.AddEntry({{"app", "web"}, {"level", "info"}}, 1000, "hello");
 //   server.ScriptFault(1, {.status = 503, .body = "\"busy\""});   // then success
 //   auto client = lokiapi::NewClient(server.BaseUrl() + "/projects/p1", nullptr);
+//
+// Given a certificate and its key, it serves HTTPS instead:
+//
+//   FakeLogServer secure({.cert_pem = ca.server_cert_pem, .key_pem = ca.server_key_pem});
+//   secure.BaseUrl();   // "https://127.0.0.1:<port>"
 #ifndef QUORIX_TESTS_FAKELOGS_FAKE_LOG_SERVER_H_
 #define QUORIX_TESTS_FAKELOGS_FAKE_LOG_SERVER_H_
 
@@ -48,15 +53,27 @@ struct Fault {
   Headers headers;
 };
 
+/// The server's certificate and private key (PEM) for HTTPS.
+struct TlsIdentity {
+  std::string cert_pem;
+  std::string key_pem;
+};
+
 class FakeLogServer {
  public:
+  /// Serves plain HTTP.
   FakeLogServer();
+  /// Serves HTTPS with `tls`; a certificate or key that does not load stops the test
+  /// program.
+  explicit FakeLogServer(const TlsIdentity& tls);
   ~FakeLogServer();
   FakeLogServer(const FakeLogServer&) = delete;
   FakeLogServer& operator=(const FakeLogServer&) = delete;
 
-  /// "http://127.0.0.1:<port>".
+  /// "http://127.0.0.1:<port>", or "https://…" when serving HTTPS.
   std::string BaseUrl() const;
+  /// "127.0.0.1:<port>".
+  std::string HostPort() const;
 
   /// Adds an entry (nanoseconds since the epoch) to the stream with these labels. Entries
   /// with equal times keep the order in which they were added. Safe while serving.
@@ -81,7 +98,10 @@ class FakeLogServer {
   std::string RangeBody(const RecordedRequest& req);
   std::string LabelsBody();
   std::string LabelValuesBody(const std::string& name);
+  // Installs the handler and starts serving on a loopback port.
+  void Serve();
 
+  bool tls_ = false;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = 0;

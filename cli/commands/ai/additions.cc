@@ -8,6 +8,7 @@
 #include "cli/commands/ai/create/create_command.h"
 #include "cli/commands/ai/duzezo/duzezo_commands.h"
 #include "cli/commands/ai/ssh/ssh_command.h"
+#include "cli/commands/msp/common/logs_command.h"
 
 namespace quorix::cli::ai {
 
@@ -15,7 +16,9 @@ TreeAdditions ProgramAdditions() {
   TreeAdditions additions;
   // interactive_create: the interactive `ai create`.
   additions.static_create = [](bool endpoint) { return CreateCmd(endpoint); };
-  // logs: `logs <id>` of ai, job, endpoint (and, through `duzezo`, of the duzezo group).
+  // `logs <id>` of ai, job and endpoint; the duzezo group's joins through `duzezo`, with
+  // msp::WorkloadLogs and a map of its own ({"duzezo", DuzezoParentGetter()}).
+  additions.logs = &msp::Logs;
   additions.ssh = [](std::string_view kind) {
     return SshCommandFor(
         std::make_shared<SshImpl>(std::string(kind), FetchJobOrEndpoint(std::string(kind))));

@@ -127,18 +127,22 @@ TEST_F(AddCustomCommandsTest, TheProgramsMakersAddTheCommandsBuiltSoFar) {
   AddCustomCommands(tree.commands, ProgramAdditions());
   EXPECT_THAT(Children(*tree.commands.v1),
               ElementsAre("get: Returns the specified job, endpoint, or Duzezo.",
-                          "list: Lists endpoints, jobs, and Duzezos."));
+                          "list: Lists endpoints, jobs, and Duzezos.",
+                          "logs: Gets logs for the specified job, endpoint, or Duzezo."));
   EXPECT_THAT(Children(*tree.commands.job),
               ElementsAre("delete: ", "list: Lists jobs.", "get: Returns the specified job.",
-                          "create: Creates a job.", "ssh: Run shell in the specified job."));
+                          "create: Creates a job.", "logs: Get logs for the specified application",
+                          "ssh: Run shell in the specified job."));
   EXPECT_THAT(
       Children(*tree.commands.endpoint),
       ElementsAre("delete: ", "list: Lists endpoints.", "get: Returns the specified endpoint.",
-                  "create: Creates an endpoint.", "ssh: Run shell in the specified endpoint."));
+                  "create: Creates an endpoint.", "logs: Get logs for the specified application",
+                  "ssh: Run shell in the specified endpoint."));
   // The template group is left out of Children, as a group.
-  EXPECT_THAT(Children(*tree.commands.duzezo),
-              ElementsAre("delete: ", "get: Returns the specified Duzezo.",
-                          "create: Creates a Duzezo.", "list: Lists Duzezos."));
+  EXPECT_THAT(
+      Children(*tree.commands.duzezo),
+      ElementsAre("delete: ", "get: Returns the specified Duzezo.", "create: Creates a Duzezo.",
+                  "list: Lists Duzezos.", "logs: Get logs for the specified application"));
   std::vector<std::string> groups;
   for (const auto& c : tree.commands.duzezo->Commands()) {
     if (c->HasSubCommands())
