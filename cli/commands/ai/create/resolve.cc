@@ -14,20 +14,13 @@
 #include "cli/commands/ai/common/random_token.h"
 #include "cli/commands/ai/create/quantity.h"
 #include "cli/commands/ai/create/run_impl.h"
+#include "cli/commands/ai/values/default_platform.h"
 #include "cli/commands/ai/values/min_preset.h"
 #include "cli/commands/ai/values/s3_resolve.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::ai {
 namespace {
-
-constexpr char kDefaultPlatform[] = "gpu-h200-sxm";
-constexpr char kNorthPlatform[] = "gpu-h100-sxm";
-constexpr char kNorthRegion[] = "eu-north1";
-// The routing code of the north region's projects, for when the region is not known.
-constexpr char kNorthRoutingCode[] = "e00";
-constexpr char kGpuPlatformPrefix[] = "gpu-";
-constexpr char kDefaultGpuShmSize[] = "16Gi";
 
 Error InvalidInput(std::string message) {
   return errors::NewInvalidArgumentError(Error(std::move(message)));
@@ -118,9 +111,7 @@ Status RunImpl::Init(const CreateDeps& deps, bool generate_token) {
   if (name.empty()) name = RandomName(endpoint ? "endpoint-" : "job-");
 
   if (platform.empty()) {
-    const bool north = region == kNorthRegion ||
-                       (region.empty() && parent->routing_code.String() == kNorthRoutingCode);
-    platform = north ? kNorthPlatform : kDefaultPlatform;
+    platform = DefaultPlatform(region, parent->routing_code.String());
   }
 
   if (preset.empty()) {
@@ -203,7 +194,7 @@ Status RunImpl::Init(const CreateDeps& deps, bool generate_token) {
   if (!injected) return Fail(injected.error());
   files = std::move(*injected);
 
-  if (shm_size_string.empty() && platform.starts_with(kGpuPlatformPrefix)) {
+  if (shm_size_string.empty() && IsGpuPlatform(platform)) {
     shm_size_string = kDefaultGpuShmSize;
   }
   if (!shm_size_string.empty()) {

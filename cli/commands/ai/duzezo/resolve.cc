@@ -18,6 +18,7 @@
 #include "cli/commands/ai/create/quantity.h"
 #include "cli/commands/ai/duzezo/run_impl.h"
 #include "cli/commands/ai/duzezo/templates.h"
+#include "cli/commands/ai/values/default_platform.h"
 #include "cli/commands/ai/values/min_preset.h"
 #include "cli/commands/ai/values/s3_resolve.h"
 #include "cli/core/abs_path.h"
@@ -27,13 +28,6 @@
 namespace quorix::cli::ai {
 namespace {
 
-constexpr char kDefaultPlatform[] = "gpu-h200-sxm";
-constexpr char kNorthPlatform[] = "gpu-h100-sxm";
-constexpr char kNorthRegion[] = "eu-north1";
-// The routing code of the north region's projects, for when the region is not known.
-constexpr char kNorthRoutingCode[] = "e00";
-constexpr char kGpuPlatformPrefix[] = "gpu-";
-constexpr char kDefaultGpuShmSize[] = "16Gi";
 // What keeps the container of a Duzezo made from a job up once its workspace is ready.
 constexpr char kIdleLoop[] = "\nwhile :; do sleep 3600; done";
 
@@ -151,7 +145,7 @@ Status DuzezoRunImpl::ResolveSizes() {
   auto disk = QuantityBytes(disk_size_string);
   if (!disk) return Fail(InvalidBecause("invalid disk size " + disk_size_string, disk.error()));
   disk_size_bytes = *disk;
-  if (shm_size_string.empty() && template_id.empty() && platform.starts_with(kGpuPlatformPrefix)) {
+  if (shm_size_string.empty() && template_id.empty() && IsGpuPlatform(platform)) {
     shm_size_string = kDefaultGpuShmSize;
   }
   if (!shm_size_string.empty()) {
@@ -258,9 +252,7 @@ Status DuzezoRunImpl::Init(const CreateDeps& deps) {
   if (Status s = ResolveName(); !s) return s;
 
   if (platform.empty()) {
-    const bool north = region == kNorthRegion ||
-                       (region.empty() && parent->routing_code.String() == kNorthRoutingCode);
-    platform = north ? kNorthPlatform : kDefaultPlatform;
+    platform = DefaultPlatform(region, parent->routing_code.String());
   }
   if (preset.empty()) {
     auto min = ResolveMinPreset(deps.ctx, deps.sdk, parent_id, platform);
