@@ -47,7 +47,7 @@ std::string DiskText(const Disk& disk) {
                      EnumValueName(disk.type()));
 }
 
-/// The "Volumes:" block after an empty line, when the spec has volumes.
+/// The "Volumes:" block after an empty line, when the workload mounts volumes.
 template <typename Spec>
 void PrintVolumes(std::ostream& out, const Spec& spec) {
   if (spec.volumes_size() == 0) return;

@@ -19,7 +19,7 @@ namespace quorix::cli::ai {
 
 /// What a workload offers for SSH.
 struct SshTarget {
-  /// The spec's authorized keys (empty when the spec or the list is missing).
+  /// The workload's SSH authorized keys (empty when it has none).
   std::vector<std::string> authorized_keys;
   /// The number of instances in the status.
   int instance_count = 0;
