@@ -17,19 +17,6 @@
 #include "cli/runtime/globals/global_options.h"
 
 namespace quorix::cli::ai {
-namespace {
-
-// How the wait of `cmd` shows its progress and where it stops. Only the default bounds:
-// a job create's own --timeout is the job's, not the wait's.
-std::vector<operationwait::Option> WaitOptions(Command& cmd) {
-  operationwait::Bounds bounds = operationwait::DefaultBounds();
-  bounds.notices = &cmd.ErrOrStderr();
-  bounds.resume = engine::ResumeCommandOf(cmd);
-  return {operationwait::WithColoring(Globals().color),
-          operationwait::WithBounds(std::move(bounds))};
-}
-
-}  // namespace
 
 std::string StaticCreateLongDescription(bool endpoint, std::string_view program) {
   std::string text = fmt::format(
@@ -79,6 +66,14 @@ Status RunStaticCreate(RunImpl& run, const CreateDeps& deps, bool validate_only,
   return Ok();
 }
 
+std::vector<operationwait::Option> WorkloadWaitOptions(Command& cmd) {
+  operationwait::Bounds bounds = operationwait::DefaultBounds();
+  bounds.notices = &cmd.ErrOrStderr();
+  bounds.resume = engine::ResumeCommandOf(cmd);
+  return {operationwait::WithColoring(Globals().color),
+          operationwait::WithBounds(std::move(bounds))};
+}
+
 std::unique_ptr<Command> CreateCmd(bool endpoint) {
   auto run = std::make_shared<RunImpl>(endpoint);
   auto cmd = std::make_unique<Command>("create");
@@ -98,7 +93,7 @@ std::unique_ptr<Command> CreateCmd(bool endpoint) {
     create.ctx = RunCallContext(c.GetContext());
     create.format = GivenFormat(c);
     create.io = CommandIO(c);
-    create.wait = WaitOptions(c);
+    create.wait = WorkloadWaitOptions(c);
     std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv();
     const bool validate_only = run->dry_run || (assistant && assistant->validate_only);
     return RunStaticCreate(*run, create, validate_only, program);

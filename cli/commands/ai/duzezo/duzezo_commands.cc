@@ -6,27 +6,16 @@
 #include <vector>
 
 #include "cli/aiassistant/assistant_config.h"
+#include "cli/commands/ai/create/create_command.h"
 #include "cli/commands/ai/duzezo/templates.h"
 #include "cli/commands/ai/format_given.h"
 #include "cli/commands/ai/list/list_command.h"
 #include "cli/core/args.h"
-#include "cli/engine/wait_bounds.h"
-#include "cli/operationwait/bounds.h"
 #include "cli/runtime/deps/command_io.h"
 #include "cli/runtime/deps/deps.h"
-#include "cli/runtime/globals/global_options.h"
 
 namespace quorix::cli::ai {
 namespace {
-
-// How the wait of `cmd` shows its progress and where it stops.
-std::vector<operationwait::Option> WaitOptions(Command& cmd) {
-  operationwait::Bounds bounds = operationwait::DefaultBounds();
-  bounds.notices = &cmd.ErrOrStderr();
-  bounds.resume = engine::ResumeCommandOf(cmd);
-  return {operationwait::WithColoring(Globals().color),
-          operationwait::WithBounds(std::move(bounds))};
-}
 
 void AddIfAny(Command& group, std::unique_ptr<Command> cmd) {
   if (cmd != nullptr) group.AddCommand(std::move(cmd));
@@ -60,7 +49,7 @@ std::unique_ptr<Command> DuzezoCreateCmd() {
     create.ctx = RunCallContext(c.GetContext());
     create.format = GivenFormat(c);
     create.io = CommandIO(c);
-    create.wait = WaitOptions(c);
+    create.wait = WorkloadWaitOptions(c);
     bool validate_only = run->dry_run;
     if (!validate_only) {
       std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv();
