@@ -7,6 +7,7 @@
 #include "cli/commands/ai/ai_commands.h"
 #include "cli/commands/ai/create/create_command.h"
 #include "cli/commands/ai/duzezo/duzezo_commands.h"
+#include "cli/commands/ai/duzezo/ssh.h"
 #include "cli/commands/ai/ssh/ssh_command.h"
 #include "cli/commands/msp/common/logs_command.h"
 
@@ -28,6 +29,7 @@ TreeAdditions ProgramAdditions() {
   // takes the logs maker above for the Duzezo's own `logs`.
   additions.duzezo = [logs = additions.logs](Command& duzezo) {
     DuzezoAdditions more;
+    more.ssh = &DuzezoSshCmd;
     if (logs) {
       more.logs = [logs] {
         return logs("default", "vmapp_id", {{"duzezo", DuzezoParentGetter()}});

@@ -55,25 +55,13 @@ std::optional<std::pair<int, int>> CurrentWinsize(int fd) {
   return std::pair{size->rows, size->cols};
 }
 
-template <typename Resource>
-SshTarget TargetOf(const Resource& r) {
-  SshTarget t;
-  for (const std::string& key : r.spec().ssh_authorized_keys()) t.authorized_keys.push_back(key);
-  t.instance_count = r.status().instances_size();
-  if (t.instance_count == 1) {
-    t.public_ip = r.status().instances(0).public_ip();
-    t.private_ip = r.status().instances(0).private_ip();
-  }
-  return t;
-}
-
 template <typename Request, typename Client>
 Result<SshTarget> Fetch(const Context& ctx, const Client& client, std::string_view id) {
   Request request;
   request.set_id(std::string(id));
   auto resource = client->Get(RunCallContext(ctx), request, {});
   if (!resource) return Fail(errors::NewExtraCallError(std::move(resource).error()));
-  return TargetOf(*resource);
+  return SshTargetOf(*resource);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "quorix/ai/v1/duzezo_service.pb.h"
 #include "quorix/ai/v1/endpoint_service.pb.h"
 #include "quorix/ai/v1/job_service.pb.h"
 #include "tests/e2e/cli_runner.h"
@@ -51,6 +52,7 @@ using ::testing::Not;
 constexpr char kProject[] = "project-e00own0001";
 constexpr char kJob[] = "aijob-e00job1";
 constexpr char kEndpoint[] = "aiendpoint-e00ep1";
+constexpr char kDuzezo[] = "duzezo-e00dz1";
 constexpr char kJobGet[] = "/quorix.ai.v1.JobService/Get";
 
 std::string ReadFile(const fs::path& path) {
@@ -196,7 +198,8 @@ class SshE2eTest : public e2e::FakePlatformTest {
       script.replace(at, 3, dir_.string());
     }
     WriteFile(dir_ / "remote.sh", script, 0755);
-    SetContainers({std::string(kJob) + "-job-1", std::string(kEndpoint) + "-endpoint-1"});
+    SetContainers({std::string(kJob) + "-job-1", std::string(kEndpoint) + "-endpoint-1",
+                   std::string(kDuzezo) + "-duzezo-1"});
     ASSERT_NO_FATAL_FAILURE(StartSshd());
     ASSERT_NO_FATAL_FAILURE(StartAgent());
 
@@ -206,6 +209,7 @@ class SshE2eTest : public e2e::FakePlatformTest {
     cli_.SetEnv("QUORIX_TEST_SSH_USER", user_);
     platform_->Put(Job());
     platform_->Put(Endpoint());
+    platform_->Put(Duzezo());
   }
 
   void TearDown() override {
@@ -287,6 +291,16 @@ class SshE2eTest : public e2e::FakePlatformTest {
     instance->set_private_ip("127.0.0.1");
     instance->set_public_ip("192.0.2.1");  // never dialled: the test uses --private
     return e;
+  }
+
+  pb::Duzezo Duzezo() const {
+    pb::Duzezo d;
+    d.mutable_metadata()->set_id(kDuzezo);
+    d.mutable_metadata()->set_parent_id(kProject);
+    d.mutable_spec()->add_ssh_authorized_keys(PublicKey());
+    d.mutable_status()->set_state(pb::DuzezoStatus::RUNNING);
+    d.mutable_status()->add_instances()->set_public_ip("127.0.0.1");
+    return d;
   }
 
   fs::path KnownHosts() const { return fs::path(cli_.Home()) / ".ssh" / "known_hosts"; }
@@ -391,6 +405,21 @@ TEST_F(SshE2eTest, ShellFlagWithArgumentsRunsAsOneCommandLine) {
   ExpectTerminalRestored();
   EXPECT_THAT(Commands(), HasSubstr("sudo docker container exec -it aiendpoint-e00ep1-endpoint-1 "
                                     "sh -c 'echo \"[from $0]\"'\n"));
+}
+
+TEST_F(SshE2eTest, DuzezoShellRunsInItsOwnContainer) {
+  TrustHost();
+  StartOnTerminal({"ai", "duzezo", "ssh", kDuzezo, "--shell", "bash --norc"});
+  ASSERT_TRUE(session_->WaitForText("container$")) << Text() << ReadFile(dir_ / "sshd.log");
+  Send("echo \"[in $CONTAINER]\"\r");
+  ASSERT_TRUE(session_->WaitForText("[in duzezo-e00dz1-duzezo-1]")) << Text();
+  Send("exit\r");
+  const int status = Finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Text();
+  ExpectTerminalRestored();
+  EXPECT_EQ(Commands(),
+            "sudo docker container ls --format json\n"
+            "sudo docker container exec -it duzezo-e00dz1-duzezo-1 bash --norc\n");
 }
 
 TEST_F(SshE2eTest, UnknownHostKeyIsAskedAboutAndRecordedOnlyOnYes) {
@@ -594,8 +623,8 @@ TEST_F(SshE2eTest, EachStepFailsWithItsMessageAndCode) {
   }
 }
 
-TEST_F(SshE2eTest, HelpOfBothKinds) {
-  for (const std::string kind : {"job", "endpoint"}) {
+TEST_F(SshE2eTest, HelpOfEveryKind) {
+  for (const std::string kind : {"job", "endpoint", "duzezo"}) {
     SCOPED_TRACE(kind);
     e2e::RunResult r = cli_.Run({"ai", kind, "ssh", "--help"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -619,6 +648,14 @@ TEST_F(SshE2eTest, WorkloadThatCannotBeReachedIsToldBeforeConnecting) {
   two.mutable_metadata()->set_id("aijob-e00two");
   two.mutable_status()->add_instances()->set_public_ip("127.0.0.2");
   platform_->Put(two);
+  pb::Duzezo two_machines = Duzezo();
+  two_machines.mutable_metadata()->set_id("duzezo-e00two");
+  two_machines.mutable_status()->add_instances()->set_public_ip("127.0.0.2");
+  platform_->Put(two_machines);
+  pb::Duzezo starting = Duzezo();
+  starting.mutable_metadata()->set_id("duzezo-e00starting");
+  starting.mutable_status()->clear_instances();
+  platform_->Put(starting);
   struct Case {
     std::vector<std::string> args;
     int code;
@@ -635,6 +672,14 @@ TEST_F(SshE2eTest, WorkloadThatCannotBeReachedIsToldBeforeConnecting) {
             3,
             "Error: private IP is not available for job aijob-e00job1"},
            {{"ai", "job", "ssh", "aijob-e00gone"}, 53, "Error: "},
+           {{"ai", "duzezo", "ssh", "duzezo-e00two"},
+            5,
+            "Error: multiple duzezo instances are not supported yet"},
+           {{"ai", "duzezo", "ssh", "duzezo-e00starting"}, 3, "Error: duzezo is not running"},
+           {{"ai", "duzezo", "ssh", kDuzezo, "--private"},
+            3,
+            "Error: private IP is not available for duzezo duzezo-e00dz1"},
+           {{"ai", "duzezo", "ssh", "duzezo-e00gone"}, 53, "Error: "},
        }) {
     SCOPED_TRACE(c.args[3]);
     e2e::RunResult r = cli_.Run(c.args);

@@ -32,6 +32,22 @@ struct SshTarget {
 /// returned unchanged; a failed Get is an auxiliary-call error.
 using SshTargetFetcher = std::function<Result<SshTarget>(const Context& ctx, std::string_view id)>;
 
+/// The target of a job, endpoint or Duzezo message: the keys of its spec, its instance
+/// count, and the one instance's addresses.
+template <typename Resource>
+SshTarget SshTargetOf(const Resource& resource) {
+  SshTarget target;
+  for (const std::string& key : resource.spec().ssh_authorized_keys()) {
+    target.authorized_keys.push_back(key);
+  }
+  target.instance_count = resource.status().instances_size();
+  if (target.instance_count == 1) {
+    target.public_ip = resource.status().instances(0).public_ip();
+    target.private_ip = resource.status().instances(0).private_ip();
+  }
+  return target;
+}
+
 /// `host:port`, with an IPv6 address in brackets ("[2001:db8::1]:22").
 std::string JoinHostPort(std::string_view host, int port);
 
