@@ -1,5 +1,6 @@
-// The size parser of the AI creates never crashes or hangs, and a plain number or a number
-// with a binary suffix reads as the exact value it names.
+// The size parser of the AI creates never crashes or hangs, a plain number or a number
+// with a binary suffix reads as the exact value it names, and a size written back as a
+// quantity reads as the same size.
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto bytes = quorix::cli::ai::QuantityBytes(text);
+  if (bytes && *bytes >= 0) {
+    auto back = quorix::cli::ai::QuantityBytes(quorix::cli::ai::BinaryQuantityText(*bytes));
+    if (!back || *back != *bytes) __builtin_trap();
+  }
   int64_t plain = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), plain);
   const bool whole_number = error == std::errc() && end == text.data() + text.size();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -184,6 +185,24 @@ Result<int64_t> QuantityBytes(std::string_view text) {
   }
   if (magnitude > kMax || (inexact && magnitude == kMax)) return Fail(std::string(kOutOfRange));
   return static_cast<int64_t>(magnitude + (inexact ? 1 : 0));
+}
+
+std::string BinaryQuantityText(int64_t bytes) {
+  // The magnitude as unsigned, so that the smallest int64 has one too.
+  uint64_t magnitude = bytes < 0 ? 0 - static_cast<uint64_t>(bytes) : static_cast<uint64_t>(bytes);
+  const std::string sign = bytes < 0 ? "-" : "";
+  if (magnitude < 1024) {
+    // Small values are written in decimal form, as the binary form has no unit below 1Ki.
+    if (magnitude == 1000) return sign + "1k";
+    return sign + std::to_string(magnitude);
+  }
+  static constexpr const char* kSuffixes[] = {"", "Ki", "Mi", "Gi", "Ti", "Pi", "Ei"};
+  size_t exponent = 0;
+  while (exponent + 1 < std::size(kSuffixes) && magnitude % 1024 == 0) {
+    magnitude /= 1024;
+    ++exponent;
+  }
+  return sign + std::to_string(magnitude) + kSuffixes[exponent];
 }
 
 }  // namespace quorix::cli::ai

@@ -1,5 +1,5 @@
 // Resource quantities as byte counts: every suffix, fractions rounded up, and the texts and
-// values that are refused.
+// values that are refused; and byte counts written back as quantities that read the same.
 #include "cli/commands/ai/create/quantity.h"
 
 #include <gmock/gmock.h>
@@ -92,6 +92,37 @@ TEST(QuantityBytesTest, Refusals) {
            {std::string(200, '7'), "quantity is too large"},
        }) {
     EXPECT_THAT(QuantityBytes(c.text), IsErrorWithMessage(HasSubstr(c.error))) << c.text;
+  }
+}
+
+TEST(BinaryQuantityTextTest, CanonicalAndReadBackTheSame) {
+  struct Case {
+    int64_t bytes;
+    std::string text;
+  };
+  for (const Case& c : std::vector<Case>{
+           {0, "0"},
+           {1, "1"},
+           {999, "999"},
+           {1000, "1k"},  // below 1Ki the decimal form
+           {1023, "1023"},
+           {1024, "1Ki"},
+           {1536, "1536"},  // not a whole number of Ki
+           {16LL << 30, "16Gi"},
+           {250LL << 30, "250Gi"},
+           {1LL << 40, "1Ti"},
+           {3LL << 50, "3Pi"},
+           {7LL << 60, "7Ei"},
+           {(1LL << 40) + (1LL << 30), "1025Gi"},
+           {std::numeric_limits<int64_t>::max(), "9223372036854775807"},
+           {-(16LL << 30), "-16Gi"},
+       }) {
+    EXPECT_EQ(BinaryQuantityText(c.bytes), c.text) << c.bytes;
+    if (c.bytes >= 0) {
+      auto back = QuantityBytes(c.text);
+      ASSERT_THAT(back, IsOk()) << c.text;
+      EXPECT_EQ(*back, c.bytes) << c.text;
+    }
   }
 }
 

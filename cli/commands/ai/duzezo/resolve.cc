@@ -234,6 +234,18 @@ Status DuzezoRunImpl::Init(const CreateDeps& deps) {
   disk_type = ::quorix::compute::v1::DiskSpec::UNSPECIFIED;
   source_job.reset();
   raverere_directory.clear();
+  // Values an earlier Init wrote for a Duzezo made from a job are not the user's.
+  if (!image.empty() && image == inherited_image) image.clear();
+  if (!generated_command.empty() && container_command == generated_command &&
+      container_args == generated_args) {
+    container_command.clear();
+    container_args.clear();
+  }
+  if (!workspace_path.empty() && workspace_path == placed_workspace) workspace_path.clear();
+  inherited_image.clear();
+  generated_command.clear();
+  generated_args.clear();
+  placed_workspace.clear();
   const bool workspace_given = !workspace_path.empty();
 
   if (deps.sdk == nullptr) return Fail(errors::NewInternalError(Error("SDK is not initialized")));
@@ -286,6 +298,7 @@ Status DuzezoRunImpl::Init(const CreateDeps& deps) {
 
   if (source_job) {
     if (Status s = PlaceRaverere(workspace_given); !s) return s;
+    if (!workspace_given) placed_workspace = workspace_path;
     auto debugging = RaverereFiles();
     if (!debugging) return Fail(std::move(debugging).error());
     const size_t total = files.size() + debugging->size();
@@ -298,6 +311,8 @@ Status DuzezoRunImpl::Init(const CreateDeps& deps) {
     if (container_command.empty() && container_args.empty()) {
       container_command = "sh";
       container_args = "-c " + QuoteForServerSplit(RaverereBootstrapScript() + kIdleLoop);
+      generated_command = container_command;
+      generated_args = container_args;
     }
   }
 

@@ -286,14 +286,5 @@ TEST_F(DuzezoInitTest, ASecondRunRebuildsTheDerivedValuesAndKeepsTheDefaults) {
   EXPECT_EQ(run->input_field_values->size(), 1u);
 }
 
-TEST_F(DuzezoInitTest, FromAJobIsRefusedBeforeAnyCall) {
-  auto run = Parsed({"--from-job", "aijob-e00failed"});
-  Status s = run->Init(Deps());
-  ASSERT_FALSE(s);
-  EXPECT_EQ(errors::ExitCode(s.error()), 3);
-  EXPECT_THAT(s.error().Message(), HasSubstr("--from-job"));
-  EXPECT_THAT(platform_->Calls(), IsEmpty());
-}
-
 }  // namespace
 }  // namespace quorix::cli::ai

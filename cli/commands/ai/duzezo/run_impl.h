@@ -99,6 +99,14 @@ struct DuzezoRunImpl {
   /// The container directory that receives the source job's debugging files.
   std::string raverere_directory;
 
+  // ---- What Init last wrote into the inputs for a Duzezo made from a job (the job's image,
+  // the start command, the workspace it chose), so that the next Init tells them from the
+  // user's values and derives them again.
+  std::string inherited_image;
+  std::string generated_command;
+  std::string generated_args;
+  std::string placed_workspace;
+
   /// A set with every flag of `create` bound to this state, then SpecificFlagSet's.
   std::unique_ptr<flags::FlagSet> NewFlagSet();
   /// A set with only the five flags no job or endpoint create has: --template, --input,
@@ -127,10 +135,18 @@ struct DuzezoRunImpl {
   Status ResolveVolumes(const CreateDeps& deps);
   Status ResolveInputs();
 
-  // ---- From a failed job (raverere.cc).
+  // ---- From a failed job (raverere_*.cc).
   /// Reads job `from_job_id`, checks that it failed, fills the inputs the user left empty
   /// from it and sets `source_job`.
   Status InheritFromJob(const CreateDeps& deps);
+  /// Job `from_job_id` when it failed: read in the default view, and again in the view
+  /// with sensitive values when the Duzezo must copy a plain variable or an injected file.
+  /// Invalid-argument errors for an empty ID and a job that did not fail; a failed read is
+  /// an auxiliary-call error.
+  Result<::quorix::ai::v1::Job> ResolveFromJob(const CreateDeps& deps) const;
+  /// Fills from `job` what the user left empty, and the ports, variables and volumes when
+  /// the user gave none of that kind; always appends the job's injected files.
+  Status ApplyFromJob(const ::quorix::ai::v1::Job& job);
   /// The name of a Duzezo made from `source_job` when --name is not given.
   std::string RaverereName() const;
   /// Chooses the primary route when the user gave none.
@@ -138,6 +154,8 @@ struct DuzezoRunImpl {
   /// Settles the workspace path (moved away from the job's paths unless the user gave it)
   /// and then `raverere_directory`.
   Status PlaceRaverere(bool workspace_given);
+  /// The workspace step of PlaceRaverere.
+  Status ResolveRaverereWorkspacePath(bool workspace_given);
   /// The debugging files for `source_job` in `raverere_directory`.
   Result<std::vector<FileInjection>> RaverereFiles() const;
   /// The script that prepares the workspace before the container idles.

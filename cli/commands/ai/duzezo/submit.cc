@@ -15,8 +15,8 @@
 #include "base/error.h"
 #include "cli/commands/ai/display/duzezo_layout.h"
 #include "cli/commands/ai/display/useful_commands.h"
+#include "cli/commands/ai/duzezo/raverere_paths.h"
 #include "cli/commands/ai/duzezo/run_impl.h"
-#include "cli/core/abs_path.h"
 #include "cli/operationwait/wait.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
@@ -37,22 +37,19 @@ Status Written(std::ostream& out, std::string_view what) {
   return Fail(Internal(std::string(what) + ": write failed"));
 }
 
-std::string Join(std::string_view dir, std::string_view name) {
-  return CleanPath(std::string(dir) + "/" + std::string(name));
-}
-
 // Where the files of a Duzezo made from a job are, and how to rerun the job's command.
 std::string SourceJobBlock(const DuzezoRunImpl& run) {
   const std::string& dir = run.raverere_directory;
-  const std::string editable = Join(run.workspace_path, "raverere");
+  const std::string editable = JoinContainerPath(run.workspace_path, kRaverereWorkspaceDir);
   return "RaverEre source Job: " + run.source_job->metadata().id() +
          "\nPersistent workspace: " + run.workspace_path +
-         "\nOriginal command: " + Join(dir, "original-command.sh") +
-         "\nEditable command: " + Join(editable, "command.sh") +
-         "\nFailure details: " + Join(dir, "failure.json") +
-         "\nSanitized rerun baseline: " + Join(dir, "rerun-job.json") +
-         "\nEditable rerun manifest: " + Join(editable, "rerun-job.json") +
-         "\nRun editable command after SSH: sh " + Join(dir, "raverere") + " run\n";
+         "\nOriginal command: " + JoinContainerPath(dir, kRaverereCommandFile) +
+         "\nEditable command: " + JoinContainerPath(editable, kRaverereEditableCommandFile) +
+         "\nFailure details: " + JoinContainerPath(dir, kRaverereFailureFile) +
+         "\nSanitized rerun baseline: " + JoinContainerPath(dir, kRaverereRerunFile) +
+         "\nEditable rerun manifest: " + JoinContainerPath(editable, kRaverereRerunFile) +
+         "\nRun editable command after SSH: sh " + JoinContainerPath(dir, kRaverereRunScript) +
+         " run\n";
 }
 
 }  // namespace
