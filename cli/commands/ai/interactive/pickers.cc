@@ -14,9 +14,9 @@
 
 namespace quorix::cli::ai {
 
-namespace compute = ::quorix::compute::v1;
-namespace iam = ::quorix::iam::v2;
-namespace vpc = ::quorix::vpc::v1;
+namespace compute_pb = ::quorix::compute::v1;
+namespace iam_pb = ::quorix::iam::v2;
+namespace vpc_pb = ::quorix::vpc::v1;
 
 namespace {
 
@@ -46,10 +46,10 @@ Error NoSdkError() {
 // States in which a project cannot take workloads, so the picker leaves it out.
 bool HiddenProjectState(int state) {
   switch (state) {
-    case iam::ProjectStatus::STATE_UNSPECIFIED:
-    case iam::ProjectStatus::PURGING:
-    case iam::ProjectStatus::PARKING:
-    case iam::ProjectStatus::PARKED:
+    case iam_pb::ProjectStatus::STATE_UNSPECIFIED:
+    case iam_pb::ProjectStatus::PURGING:
+    case iam_pb::ProjectStatus::PARKING:
+    case iam_pb::ProjectStatus::PARKED:
       return true;
     default:
       return false;
@@ -64,17 +64,17 @@ Result<size_t> SelectOrManual(InteractiveCreateImpl& wizard, std::string_view la
   return wizard.deps.io.prompter->Select(label, items);
 }
 
-Result<std::vector<compute::Platform>> ListPlatformsFromService(
+Result<std::vector<compute_pb::Platform>> ListPlatformsFromService(
     const vosdk::conn::CallContext& ctx, const std::shared_ptr<vosdk::iface::SDK>& sdk,
     std::string_view project) {
   if (sdk == nullptr) return Fail(NoSdkError());
-  compute::ListPlatformsRequest request;
+  compute_pb::ListPlatformsRequest request;
   request.set_parent_id(std::string(project));
-  std::vector<compute::Platform> platforms;
+  std::vector<compute_pb::Platform> platforms;
   std::optional<Error> failure;
   vosdk::services::compute::v1::NewPlatformService(sdk)
       ->Filter(ctx, request, {})
-      .Run([&](const compute::Platform* item, const Error* err) {
+      .Run([&](const compute_pb::Platform* item, const Error* err) {
         if (err != nullptr) {
           failure = *err;
           return false;
@@ -84,16 +84,17 @@ Result<std::vector<compute::Platform>> ListPlatformsFromService(
       });
   if (failure) return Fail(errors::NewExtraCallError(std::move(*failure)));
   std::stable_sort(platforms.begin(), platforms.end(),
-                   [](const compute::Platform& a, const compute::Platform& b) {
+                   [](const compute_pb::Platform& a, const compute_pb::Platform& b) {
                      return CompareNameThenId(PlatformName(a), a.metadata().id(), PlatformName(b),
                                               b.metadata().id()) < 0;
                    });
   return platforms;
 }
 
-Result<compute::Platform> GetPlatformFromService(const vosdk::conn::CallContext& ctx,
-                                                 const std::shared_ptr<vosdk::iface::SDK>& sdk,
-                                                 std::string_view project, std::string_view name) {
+Result<compute_pb::Platform> GetPlatformFromService(const vosdk::conn::CallContext& ctx,
+                                                    const std::shared_ptr<vosdk::iface::SDK>& sdk,
+                                                    std::string_view project,
+                                                    std::string_view name) {
   if (sdk == nullptr) return Fail(NoSdkError());
   ::quorix::common::v1::GetByNameRequest request;
   request.set_parent_id(std::string(project));
@@ -101,17 +102,17 @@ Result<compute::Platform> GetPlatformFromService(const vosdk::conn::CallContext&
   return vosdk::services::compute::v1::NewPlatformService(sdk)->GetByName(ctx, request, {});
 }
 
-Result<std::vector<vpc::Subnet>> ListSubnetsFromService(
+Result<std::vector<vpc_pb::Subnet>> ListSubnetsFromService(
     const vosdk::conn::CallContext& ctx, const std::shared_ptr<vosdk::iface::SDK>& sdk,
     std::string_view project) {
   if (sdk == nullptr) return Fail(NoSdkError());
-  vpc::ListSubnetsRequest request;
+  vpc_pb::ListSubnetsRequest request;
   request.set_parent_id(std::string(project));
-  std::vector<vpc::Subnet> subnets;
+  std::vector<vpc_pb::Subnet> subnets;
   std::optional<Error> failure;
   vosdk::services::vpc::v1::NewSubnetService(sdk)
       ->Filter(ctx, request, {})
-      .Run([&](const vpc::Subnet* item, const Error* err) {
+      .Run([&](const vpc_pb::Subnet* item, const Error* err) {
         if (err != nullptr) {
           failure = *err;
           return false;
@@ -120,18 +121,19 @@ Result<std::vector<vpc::Subnet>> ListSubnetsFromService(
         return true;
       });
   if (failure) return Fail(errors::NewExtraCallError(std::move(*failure)));
-  std::stable_sort(subnets.begin(), subnets.end(), [](const vpc::Subnet& a, const vpc::Subnet& b) {
-    return CompareNameThenId(a.metadata().name(), a.metadata().id(), b.metadata().name(),
-                             b.metadata().id()) < 0;
-  });
+  std::stable_sort(subnets.begin(), subnets.end(),
+                   [](const vpc_pb::Subnet& a, const vpc_pb::Subnet& b) {
+                     return CompareNameThenId(a.metadata().name(), a.metadata().id(),
+                                              b.metadata().name(), b.metadata().id()) < 0;
+                   });
   return subnets;
 }
 
-Result<vpc::Subnet> GetSubnetFromService(const vosdk::conn::CallContext& ctx,
-                                         const std::shared_ptr<vosdk::iface::SDK>& sdk,
-                                         std::string_view subnet_id) {
+Result<vpc_pb::Subnet> GetSubnetFromService(const vosdk::conn::CallContext& ctx,
+                                            const std::shared_ptr<vosdk::iface::SDK>& sdk,
+                                            std::string_view subnet_id) {
   if (sdk == nullptr) return Fail(NoSdkError());
-  vpc::GetSubnetRequest request;
+  vpc_pb::GetSubnetRequest request;
   request.set_id(std::string(subnet_id));
   return vosdk::services::vpc::v1::NewSubnetService(sdk)->Get(ctx, request, {});
 }
@@ -160,15 +162,15 @@ Status PromptParentProject(InteractiveCreateImpl& wizard, Command& cmd) {
   }
   if (projects->empty()) return InputParentIdManually(wizard, cmd, current);
 
-  std::vector<iam::Project> offered = WithCurrentProjectFallback(std::move(*projects), current);
+  std::vector<iam_pb::Project> offered = WithCurrentProjectFallback(std::move(*projects), current);
   std::vector<std::string> labels;
   labels.reserve(offered.size());
-  for (const iam::Project& project : offered)
+  for (const iam_pb::Project& project : offered)
     labels.push_back(ProjectChoiceLabel(project, current));
   auto chosen = SelectOrManual(wizard, "Choose project", std::move(labels), kEnterProjectManually);
   if (!chosen) return Fail(chosen.error());
   if (*chosen >= offered.size()) return InputParentIdManually(wizard, cmd, current);
-  const iam::Project& project = offered[*chosen];
+  const iam_pb::Project& project = offered[*chosen];
   SetParentProjectFromPrompt(wizard, cmd, project.metadata().id(), project.spec().region());
   return Ok();
 }
@@ -201,19 +203,19 @@ void SetParentProjectFromPrompt(InteractiveCreateImpl& wizard, Command& cmd, std
   }
 }
 
-Result<std::vector<iam::Project>> ListInteractiveProjects(
+Result<std::vector<iam_pb::Project>> ListInteractiveProjects(
     const vosdk::conn::CallContext& ctx, const std::shared_ptr<vosdk::iface::SDK>& sdk,
     std::string_view current) {
-  if (sdk == nullptr) return std::vector<iam::Project>{};
+  if (sdk == nullptr) return std::vector<iam_pb::Project>{};
   const std::string tenant = TrimSpace(vosdk::iface::WrapSDK(sdk)->TenantID());
-  if (tenant.empty()) return std::vector<iam::Project>{};
-  iam::ListProjectsRequest request;
+  if (tenant.empty()) return std::vector<iam_pb::Project>{};
+  iam_pb::ListProjectsRequest request;
   request.set_parent_id(tenant);
-  std::vector<iam::Project> projects;
+  std::vector<iam_pb::Project> projects;
   std::optional<Error> failure;
   vosdk::services::iam::v2::NewProjectService(sdk)
       ->Filter(ctx, request, {})
-      .Run([&](const iam::Project* item, const Error* err) {
+      .Run([&](const iam_pb::Project* item, const Error* err) {
         if (err != nullptr) {
           failure = *err;
           return false;
@@ -224,7 +226,7 @@ Result<std::vector<iam::Project>> ListInteractiveProjects(
   if (failure) return Fail(errors::NewExtraCallError(std::move(*failure)));
   const std::string now = TrimSpace(current);
   std::stable_sort(projects.begin(), projects.end(),
-                   [&](const iam::Project& a, const iam::Project& b) {
+                   [&](const iam_pb::Project& a, const iam_pb::Project& b) {
                      const bool a_current = a.metadata().id() == now;
                      const bool b_current = b.metadata().id() == now;
                      if (a_current != b_current) return a_current;
@@ -234,14 +236,14 @@ Result<std::vector<iam::Project>> ListInteractiveProjects(
   return projects;
 }
 
-std::vector<iam::Project> WithCurrentProjectFallback(std::vector<iam::Project> projects,
-                                                     std::string_view current) {
+std::vector<iam_pb::Project> WithCurrentProjectFallback(std::vector<iam_pb::Project> projects,
+                                                        std::string_view current) {
   const std::string id = TrimSpace(current);
   if (id.empty()) return projects;
-  for (const iam::Project& project : projects) {
+  for (const iam_pb::Project& project : projects) {
     if (project.metadata().id() == id) return projects;
   }
-  iam::Project bare;
+  iam_pb::Project bare;
   bare.mutable_metadata()->set_id(id);
   projects.insert(projects.begin(), std::move(bare));
   return projects;
@@ -252,7 +254,7 @@ Result<std::string> ResolveProjectRegion(InteractiveCreateImpl& wizard) {
   if (project.empty()) return std::string();
   if (wizard.project_region_parent_id == project) return wizard.project_region;
   if (wizard.deps.sdk == nullptr) return Fail(NoSdkError());
-  iam::GetProjectRequest request;
+  iam_pb::GetProjectRequest request;
   request.set_id(project);
   auto got = vosdk::services::iam::v2::NewProjectService(wizard.deps.sdk)
                  ->Get(wizard.deps.ctx, request, {});
@@ -283,14 +285,18 @@ Status PromptComputeResources(InteractiveCreateImpl& wizard, Command& cmd) {
     return PromptPreset(wizard, cmd, *platform);
   }
 
+  // Choosing the platform clears the preset of another one; a preset the command line
+  // gave stays, as the hand entry promises ("Using provided preset").
+  const std::string given_preset = wizard.run.preset;
   auto platform = PromptPlatform(wizard, cmd, /*preset_wanted=*/!preset_given);
+  if (preset_given) wizard.run.preset = given_preset;
   if (!platform) return Fail(platform.error());
   if (!preset_given && *platform) return PromptPreset(wizard, cmd, **platform);
   return Ok();
 }
 
-Result<std::optional<compute::Platform>> PromptPlatform(InteractiveCreateImpl& wizard, Command& cmd,
-                                                        bool preset_wanted) {
+Result<std::optional<compute_pb::Platform>> PromptPlatform(InteractiveCreateImpl& wizard,
+                                                           Command& cmd, bool preset_wanted) {
   const std::string_view phrase =
       preset_wanted ? "Enter platform and preset manually" : "Enter platform manually";
   // Without an SDK there is nothing to list; the values are typed.
@@ -307,26 +313,27 @@ Result<std::optional<compute::Platform>> PromptPlatform(InteractiveCreateImpl& w
     return InputPlatformManually(wizard, cmd, preset_wanted);
   }
   if (platforms->size() == 1) {
-    return std::optional<compute::Platform>(SetInteractivePlatform(wizard, platforms->front()));
+    return std::optional<compute_pb::Platform>(SetInteractivePlatform(wizard, platforms->front()));
   }
   auto chosen =
       SelectOrManual(wizard, "Choose platform",
                      PlatformChoiceLabels(*platforms, wizard.run.platform), kEnterPlatformManually);
   if (!chosen) return Fail(chosen.error());
   if (*chosen >= platforms->size()) return InputPlatformManually(wizard, cmd, preset_wanted);
-  return std::optional<compute::Platform>(SetInteractivePlatform(wizard, (*platforms)[*chosen]));
+  return std::optional<compute_pb::Platform>(SetInteractivePlatform(wizard, (*platforms)[*chosen]));
 }
 
-Result<std::optional<compute::Platform>> InputPlatformManually(InteractiveCreateImpl& wizard,
-                                                               Command& cmd, bool preset_wanted) {
+Result<std::optional<compute_pb::Platform>> InputPlatformManually(InteractiveCreateImpl& wizard,
+                                                                  Command& cmd,
+                                                                  bool preset_wanted) {
   auto answer = InputRequiredString(wizard, "Platform", wizard.run.platform, kPlatformRequired);
   if (!answer) return Fail(answer.error());
   SetInteractivePlatformName(wizard, *answer);
   const std::string parent = TrimSpace(wizard.run.parent_id);
-  if (wizard.deps.sdk == nullptr || parent.empty()) return std::optional<compute::Platform>();
+  if (wizard.deps.sdk == nullptr || parent.empty()) return std::optional<compute_pb::Platform>();
   auto platform = InteractivePickerLookups().get_platform(wizard.deps.ctx, wizard.deps.sdk, parent,
                                                           wizard.run.platform);
-  if (platform) return std::optional<compute::Platform>(std::move(*platform));
+  if (platform) return std::optional<compute_pb::Platform>(std::move(*platform));
   wizard.Warn(fmt::format("Could not load presets for platform {}: {}.{}", wizard.run.platform,
                           platform.error().Message(),
                           preset_wanted
@@ -335,11 +342,11 @@ Result<std::optional<compute::Platform>> InputPlatformManually(InteractiveCreate
   if (preset_wanted) {
     if (Status s = InputPresetManually(wizard, cmd); !s) return Fail(s.error());
   }
-  return std::optional<compute::Platform>();
+  return std::optional<compute_pb::Platform>();
 }
 
-const compute::Platform& SetInteractivePlatform(InteractiveCreateImpl& wizard,
-                                                const compute::Platform& platform) {
+const compute_pb::Platform& SetInteractivePlatform(InteractiveCreateImpl& wizard,
+                                                   const compute_pb::Platform& platform) {
   if (std::string name = PlatformName(platform); !name.empty()) {
     SetInteractivePlatformName(wizard, name);
   }
@@ -355,9 +362,9 @@ void SetInteractivePlatformName(InteractiveCreateImpl& wizard, std::string_view 
 }
 
 Status PromptPreset(InteractiveCreateImpl& wizard, Command& cmd,
-                    const compute::Platform& platform) {
-  std::vector<compute::Preset> presets(platform.spec().presets().begin(),
-                                       platform.spec().presets().end());
+                    const compute_pb::Platform& platform) {
+  std::vector<compute_pb::Preset> presets(platform.spec().presets().begin(),
+                                          platform.spec().presets().end());
   if (presets.empty()) {
     return Fail(errors::NewInvalidArgumentError(Error(fmt::format(
         "no presets for platform {} found, specify other platform using --platform flag",
@@ -368,12 +375,12 @@ Status PromptPreset(InteractiveCreateImpl& wizard, Command& cmd,
     return Ok();
   }
   std::stable_sort(presets.begin(), presets.end(),
-                   [](const compute::Preset& a, const compute::Preset& b) {
+                   [](const compute_pb::Preset& a, const compute_pb::Preset& b) {
                      return ComparePresetsByResources(a, b) < 0;
                    });
   std::vector<std::string> labels;
   labels.reserve(presets.size());
-  for (const compute::Preset& preset : presets) {
+  for (const compute_pb::Preset& preset : presets) {
     labels.push_back(PresetChoiceLabel(preset, wizard.run.preset));
   }
   auto chosen = SelectOrManual(wizard, "Choose preset", std::move(labels), kEnterPresetManually);
@@ -444,7 +451,7 @@ Status PromptSubnet(InteractiveCreateImpl& wizard, Command& cmd) {
   }
   std::vector<std::string> labels;
   labels.reserve(subnets->size());
-  for (const vpc::Subnet& subnet : *subnets) {
+  for (const vpc_pb::Subnet& subnet : *subnets) {
     labels.push_back(SubnetChoiceLabel(subnet, wizard.run.subnet_id));
   }
   auto chosen = SelectOrManual(wizard, "Choose subnet", std::move(labels), kEnterSubnetManually);

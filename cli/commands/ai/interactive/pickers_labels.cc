@@ -10,7 +10,7 @@
 
 namespace quorix::cli::ai {
 
-namespace compute = ::quorix::compute::v1;
+namespace compute_pb = ::quorix::compute::v1;
 
 namespace {
 
@@ -44,9 +44,9 @@ int CompareNameThenId(std::string_view name_a, std::string_view id_a, std::strin
   return Sign(Trimmed(id_a).compare(Trimmed(id_b)));
 }
 
-int ComparePresetsByResources(const compute::Preset& a, const compute::Preset& b) {
-  const compute::PresetResources& ra = a.resources();  // zeros when absent
-  const compute::PresetResources& rb = b.resources();
+int ComparePresetsByResources(const compute_pb::Preset& a, const compute_pb::Preset& b) {
+  const compute_pb::PresetResources& ra = a.resources();  // zeros when absent
+  const compute_pb::PresetResources& rb = b.resources();
   auto ka = std::make_tuple(ra.vcpu_count(), ra.memory_gibibytes(), ra.gpu_count());
   auto kb = std::make_tuple(rb.vcpu_count(), rb.memory_gibibytes(), rb.gpu_count());
   if (ka < kb) return -1;
@@ -54,11 +54,11 @@ int ComparePresetsByResources(const compute::Preset& a, const compute::Preset& b
   return Sign(a.name().compare(b.name()));
 }
 
-std::string PlatformName(const compute::Platform& platform) {
+std::string PlatformName(const compute_pb::Platform& platform) {
   return std::string(Trimmed(platform.metadata().name()));
 }
 
-std::string PlatformDescription(const compute::Platform& platform) {
+std::string PlatformDescription(const compute_pb::Platform& platform) {
   return std::string(Trimmed(platform.spec().human_readable_name()));
 }
 
@@ -80,7 +80,7 @@ std::string ProjectChoiceLabel(const ::quorix::iam::v2::Project& project,
   return MarkCurrent(WithParts(id, parts), id, current);
 }
 
-std::string PlatformChoiceLabelWithTiebreaker(const compute::Platform& platform,
+std::string PlatformChoiceLabelWithTiebreaker(const compute_pb::Platform& platform,
                                               std::string_view current, bool tie) {
   const std::string name = PlatformName(platform);
   std::string label = PlatformDescription(platform);
@@ -92,17 +92,17 @@ std::string PlatformChoiceLabelWithTiebreaker(const compute::Platform& platform,
   return MarkCurrent(std::move(label), name, current);
 }
 
-std::vector<std::string> PlatformChoiceLabels(std::span<const compute::Platform> platforms,
+std::vector<std::string> PlatformChoiceLabels(std::span<const compute_pb::Platform> platforms,
                                               std::string_view current) {
   std::map<std::string, int> shared;
-  for (const compute::Platform& platform : platforms) {
+  for (const compute_pb::Platform& platform : platforms) {
     if (std::string description = PlatformDescription(platform); !description.empty()) {
       ++shared[description];
     }
   }
   std::vector<std::string> labels;
   labels.reserve(platforms.size());
-  for (const compute::Platform& platform : platforms) {
+  for (const compute_pb::Platform& platform : platforms) {
     auto it = shared.find(PlatformDescription(platform));
     const bool tie = it != shared.end() && it->second > 1;
     labels.push_back(PlatformChoiceLabelWithTiebreaker(platform, current, tie));
@@ -110,8 +110,8 @@ std::vector<std::string> PlatformChoiceLabels(std::span<const compute::Platform>
   return labels;
 }
 
-std::string PresetChoiceLabel(const compute::Preset& preset, std::string_view current) {
-  const compute::PresetResources& r = preset.resources();
+std::string PresetChoiceLabel(const compute_pb::Preset& preset, std::string_view current) {
+  const compute_pb::PresetResources& r = preset.resources();
   std::string sizes = fmt::format("{} vCPU, {} GiB RAM", r.vcpu_count(), r.memory_gibibytes());
   if (r.gpu_count() > 0) sizes += fmt::format(", {} GPU", r.gpu_count());
   return MarkCurrent(fmt::format("{} ({})", preset.name(), sizes), preset.name(), current);
