@@ -13,6 +13,9 @@
 #include "cli/commands/ai/interactive/testing/wizard_fixture.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/errors/exit_code.h"
+#include "quorix/ai/v1/endpoint_service.pb.h"
+#include "quorix/ai/v1/job_service.pb.h"
+#include "quorix/iam/v2/project.pb.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/conn/rpc_status.h"
 
@@ -43,6 +46,23 @@ std::vector<std::string> JobArgs(std::vector<std::string> more = {}) {
 
 class InteractiveCreateTest : public testing::WizardTest {
  protected:
+  // The suite's project as the project service knows it (the preflight reads its region).
+  void PutProject() {
+    iam::v2::Project project;
+    project.mutable_metadata()->set_id(kProject);
+    project.mutable_spec()->set_region("eu-north1");
+    platform_->Put(project);
+  }
+  // The create requests of `method` that were no dry run.
+  template <typename T>
+  std::vector<T> RealCreates(std::string_view method) {
+    std::vector<T> sent;
+    for (const auto& call : platform_->Calls(method)) {
+      const auto& request = static_cast<const T&>(*call.request);
+      if (!request.dry_run()) sent.push_back(request);
+    }
+    return sent;
+  }
   size_t Previews() const {
     size_t n = 0;
     for (size_t at = out_.str().find(kPreview); at != std::string::npos;
@@ -324,6 +344,10 @@ TEST_F(InteractiveCreateTest, InterruptAndEndOfInputEndTheRunWithTheirCodes) {
            {{}, interactive::NewPromptInterrupted(), 130},
            {{"Edit values"}, interactive::NewPromptInterrupted(), 130},
            {{"Edit values", "Name (--name)"}, interactive::NewPromptInterrupted(), 130},
+           {{testing::kEndOfInput}, interactive::NewPromptEndOfInput(), 2},
+           {{"Edit values", "Env vars (--env)", testing::kEndOfInput},
+            interactive::NewPromptEndOfInput(),
+            2},
        }) {
     Parse(JobArgs({"--name", "n"}));
     Answer(c.answers);
@@ -332,6 +356,84 @@ TEST_F(InteractiveCreateTest, InterruptAndEndOfInputEndTheRunWithTheirCodes) {
     EXPECT_EQ(errors::ExitCode(s), c.code);
     EXPECT_EQ(s.error().Message(), c.error.Message());
   }
+}
+
+TEST_F(InteractiveCreateTest, EachKindIsCreatedAfterItsPreflight) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string resource;
+    std::string id_line;
+  };
+  const std::vector<std::string> rest = {"--parent-id", kProject, "--name",   "made",
+                                         "--platform",  "cpu-d3", "--preset", "2vcpu-8gb"};
+  PutProject();
+  for (const Case& c : std::vector<Case>{
+           {{"--type", "job", "--image", "ubuntu:24.04"}, "quorix.ai.v1.Job", "Job ID: "},
+           {{"--type", "endpoint", "--image", "nginx", "--container-port", "8080"},
+            "quorix.ai.v1.Endpoint",
+            "Endpoint ID: "},
+           {{"--type", "duzezo", "--template", "jupyter"}, "quorix.ai.v1.Duzezo", "Duzezo ID: "},
+           {{"--type", "duzezo", "--image", "jupyter/base", "--primary-route-port", "8888"},
+            "quorix.ai.v1.Duzezo",
+            "Duzezo ID: "},
+       }) {
+    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    const size_t before = platform_->Count(c.resource);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), rest.begin(), rest.end());
+    Parse(args);
+    Answer({"Create"});
+    ASSERT_THAT(Run(), IsOk()) << out_.str() << err_.str();
+    EXPECT_EQ(platform_->Count(c.resource), before + 1);
+    EXPECT_THAT(out_.str(), HasSubstr("\nPreflight checks:\n"));
+    EXPECT_THAT(out_.str(), HasSubstr("Preflight passed. Submitting create request"));
+    EXPECT_THAT(out_.str() + err_.str(), HasSubstr(c.id_line));
+    EXPECT_EQ(Previews(), 1u);
+    EXPECT_EQ(prompter_->Unanswered(), 0u);
+    out_.str("");
+    err_.str("");
+  }
+}
+
+TEST_F(InteractiveCreateTest, AnEndpointEditedToTokenAuthGetsItsTokenAtCreate) {
+  PutProject();
+  Parse({"--type", "endpoint", "--image", "nginx", "--parent-id", kProject, "--name", "e",
+         "--platform", "cpu-d3", "--preset", "2vcpu-8gb"});
+  Answer({"Edit values", "Auth (--auth)", "token", "Create"});
+  ASSERT_THAT(Run(), IsOk()) << out_.str() << err_.str();
+  EXPECT_THAT(out_.str(), HasSubstr("  Token:      will be generated on create\n"));
+  auto sent = RealCreates<::quorix::ai::v1::CreateEndpointRequest>(testing::kEndpointCreate);
+  ASSERT_THAT(sent, SizeIs(1));
+  const std::string token = sent[0].spec().auth_token();
+  ASSERT_FALSE(token.empty());
+  EXPECT_THAT(err_.str(), HasSubstr("Token: " + token + "\n"));
+  // The preview never showed it.
+  EXPECT_THAT(out_.str(), Not(HasSubstr(token)));
+}
+
+TEST_F(InteractiveCreateTest, AFatalPreflightGoesBackToThePreview) {
+  // The project service does not know the project: its region check is fatal.
+  Parse(JobArgs({"--name", "n"}));
+  Answer({"Create", "Cancel"});
+  ASSERT_THAT(Run(), IsOk());
+  EXPECT_EQ(Previews(), 2u);
+  EXPECT_THAT(out_.str(), HasSubstr("Fatal Project region: project " + std::string(kProject) +
+                                    " was not found"));
+  EXPECT_THAT(out_.str(), ::testing::EndsWith("Creation cancelled.\n"));
+  EXPECT_THAT(platform_->Calls(kJobCreate), IsEmpty());
+}
+
+TEST_F(InteractiveCreateTest, AFailedCreateEndsTheRunWithItsError) {
+  PutProject();
+  platform_->ScriptOperation(kJobCreate, {grpc::StatusCode::RESOURCE_EXHAUSTED, "no capacity", {}},
+                             0);
+  Parse(JobArgs({"--name", "n"}));
+  Answer({"Create"});
+  Status s = Run();
+  ASSERT_FALSE(s);
+  EXPECT_THAT(s.error().Message(), HasSubstr("no capacity"));
+  EXPECT_EQ(prompter_->Unanswered(), 0u);
+  EXPECT_EQ(Previews(), 1u);  // not back to the preview
 }
 
 TEST(ErrorRoutingTest, WhatReturnsToThePreview) {

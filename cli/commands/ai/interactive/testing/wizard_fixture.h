@@ -9,7 +9,8 @@
 //
 // The script answers each question in turn: a text question takes the answer as typed, a
 // selection takes the first item equal to the answer or, failing that, beginning with it.
-// A question past the end of the script fails with the interrupt error, as Ctrl+C would.
+// A question past the end of the script fails with the interrupt error, as Ctrl+C would;
+// the answer kEndOfInput fails it with the end-of-input error, as a closed input would.
 #ifndef QUORIX_CLI_COMMANDS_AI_INTERACTIVE_TESTING_WIZARD_FIXTURE_H_
 #define QUORIX_CLI_COMMANDS_AI_INTERACTIVE_TESTING_WIZARD_FIXTURE_H_
 
@@ -28,6 +29,9 @@
 #include "cli/terminal/interactive/prompt_errors.h"
 
 namespace quorix::cli::ai::testing {
+
+/// The scripted answer that stands for the end of the input.
+inline constexpr char kEndOfInput[] = "\x04<end of input>";
 
 /// See the file comment.
 class ScriptedPrompter final : public Prompter {
@@ -88,6 +92,7 @@ class ScriptedPrompter final : public Prompter {
     if (answers_.empty()) return Fail(interactive::NewPromptInterrupted());
     std::string a = std::move(answers_.front());
     answers_.pop_front();
+    if (a == kEndOfInput) return Fail(interactive::NewPromptEndOfInput());
     return a;
   }
 
