@@ -11,6 +11,7 @@
 #include "cli/commands/ai/common/command_name.h"
 #include "cli/commands/ai/common/parse_vrid.h"
 #include "cli/commands/ai/interactive/pickers.h"
+#include "cli/runtime/deps/deps.h"
 
 namespace quorix::cli::ai {
 
@@ -307,10 +308,13 @@ bool ShouldReturnToPreviewAfterCreateSetupError(const Error& err) {
   }
 }
 
-std::vector<InteractivePreflightCheck> RunPreflight(InteractiveCreateImpl& wizard, Command&) {
+std::vector<InteractivePreflightCheck> RunPreflight(InteractiveCreateImpl& wizard, Command& cmd) {
   Checks checks;
   if (wizard.deps.sdk == nullptr) {
-    Add(checks, kPreflightFatal, "CLI context", "CLI profile/auth context is not initialized",
+    // Tell a run whose dependencies cannot be read from one whose profile gave no SDK.
+    auto deps = GetDepsFromContext(cmd.GetContext());
+    Add(checks, kPreflightFatal, "CLI context",
+        deps ? "CLI profile/auth context is not initialized" : deps.error().Message(),
         InteractiveCreateSetupSuggestion());
     return checks;
   }

@@ -15,6 +15,7 @@
 #include "base/error_matchers.h"
 #include "cli/commands/ai/interactive/duzezo_prompts.h"
 #include "cli/commands/ai/interactive/pickers_test_platform.h"
+#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/errors/exit_code.h"
 #include "quorix/ai/v1/job.pb.h"
@@ -298,15 +299,23 @@ TEST_F(PreflightTest, ContextAndProjectRowsEndTheChecks) {
     Check row;
   };
   for (const Case& c : std::vector<Case>{
-           {"no SDK", [this] { wizard_.deps.sdk = nullptr; },
+           {"no dependencies", [this] { wizard_.deps.sdk = nullptr; },
+            Row(kPreflightFatal, "CLI context", "no deps in context", kSetup)},
+           {"no SDK",
+            [this] {
+              wizard_.deps.sdk = nullptr;
+              cmd_.SetContext(WithDeps(Context(), std::make_shared<::quorix::cli::Deps>()));
+            },
             Row(kPreflightFatal, "CLI context", "CLI profile/auth context is not initialized",
                 kSetup)},
            {"no project", [this] { wizard_.run.parent_id = "  "; },
             Row(kPreflightFatal, "Project", "parent project is not configured", kSetup)},
            {"a project that is no ID", [this] { wizard_.run.parent_id = " nonsense "; },
             Row(kPreflightFatal, "Project",
-                "invalid parent project ID nonsense: invalid id nonsense: id must have format "
-                "{prefix}-{routing_code}{weak_id}",
+                "invalid parent project ID nonsense: invalid id nonsense: vrid \"nonsense\" does "
+                "not "
+                "match to "
+                "^([a-z][a-z0-9]{2,49})-([a-z][a-z0-9]{2})(.+?)(?:--([a-z-][a-z0-9-]{0,9}))?$",
                 "Choose a project in the wizard or pass a valid --parent-id.")},
        }) {
     SCOPED_TRACE(c.name);
@@ -315,7 +324,7 @@ TEST_F(PreflightTest, ContextAndProjectRowsEndTheChecks) {
     ASSERT_EQ(checks.size(), 1u);
     EXPECT_EQ(checks[0].severity, c.row.severity);
     EXPECT_EQ(checks[0].name, c.row.name);
-    EXPECT_THAT(checks[0].message, StartsWith(c.row.message.substr(0, 30)));
+    EXPECT_EQ(checks[0].message, c.row.message);
     EXPECT_EQ(checks[0].suggestion, c.row.suggestion);
     EXPECT_THAT(platform_->Calls(), IsEmpty());
     wizard_.deps.sdk = TenantSdk(kProject);
