@@ -42,6 +42,7 @@ class FakePrompter final : public Prompter {
   Result<std::string> Input(std::string_view label, std::string_view default_value) override {
     return Next(label, default_value);
   }
+  Result<std::string> Sensitive(std::string_view label) override { return Next(label, ""); }
   Result<size_t> Select(std::string_view label, const std::vector<std::string>& items) override {
     auto answer = Next(label, "");
     if (!answer) return Fail(answer.error());

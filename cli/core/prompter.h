@@ -31,6 +31,9 @@ class Prompter {
   /// One line under `label` with `default_value` offered, read as a value: "file:<path>"
   /// stands for the file's contents and "\n" for a line feed.
   virtual Result<std::string> Input(std::string_view label, std::string_view default_value) = 0;
+  /// One line of secret text under `label`: masked while typed, gone from the screen
+  /// after Enter, read as a value as Input reads it.
+  virtual Result<std::string> Sensitive(std::string_view label) = 0;
   /// The position in `items` of the one the user chose under `label`.
   virtual Result<size_t> Select(std::string_view label, const std::vector<std::string>& items) = 0;
   /// A yes/no answer to `question`; an error answers no.

@@ -74,6 +74,12 @@ void CliRunner::WriteConfig(std::string_view yaml) const {
   std::ofstream(HomePath(".quorix/config.yaml")) << yaml;
 }
 
+std::vector<std::string> CliRunner::Environment() const {
+  std::vector<std::string> env;
+  for (const auto& [k, v] : env_) env.push_back(k + "=" + v);
+  return env;
+}
+
 void CliRunner::PointAt(const std::string& address, const std::string& ca_path) {
   env_["XRQ_OVERRIDE_RESOLVERS"] = "*=" + address;
   env_["GRPC_DEFAULT_SSL_ROOTS_FILE_PATH"] = ca_path;

@@ -79,6 +79,8 @@ class CliRunner {
   void SetEnv(const std::string& name, std::optional<std::string> value);
   /// Writes `~/.quorix/config.yaml`.
   void WriteConfig(std::string_view yaml) const;
+  /// The child's environment as "NAME=value" entries (to start it some other way).
+  std::vector<std::string> Environment() const;
   /// Sends every service to `address` (host:port) over TLS trusted through `ca_path`.
   void PointAt(const std::string& address, const std::string& ca_path);
 

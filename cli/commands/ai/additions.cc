@@ -8,6 +8,7 @@
 #include "cli/commands/ai/create/create_command.h"
 #include "cli/commands/ai/duzezo/duzezo_commands.h"
 #include "cli/commands/ai/duzezo/ssh.h"
+#include "cli/commands/ai/interactive/interactive_create.h"
 #include "cli/commands/ai/ssh/ssh_command.h"
 #include "cli/commands/msp/common/logs_command.h"
 
@@ -15,7 +16,7 @@ namespace quorix::cli::ai {
 
 TreeAdditions ProgramAdditions() {
   TreeAdditions additions;
-  // interactive_create: the interactive `ai create`.
+  additions.interactive_create = [] { return InteractiveCreateCmd(); };
   additions.static_create = [](bool endpoint) { return CreateCmd(endpoint); };
   // `logs <id>` of ai, job and endpoint; the duzezo group's joins through `duzezo`, with
   // msp::WorkloadLogs and a map of its own ({"duzezo", DuzezoParentGetter()}).

@@ -128,6 +128,7 @@ TEST_F(AddCustomCommandsTest, TheProgramsMakersAddTheCommandsBuiltSoFar) {
   EXPECT_THAT(Children(*tree.commands.v1),
               ElementsAre("get: Returns the specified job, endpoint, or Duzezo.",
                           "list: Lists endpoints, jobs, and Duzezos.",
+                          "create: Interactively creates a Vereziredu ZI job, endpoint, or Duzezo.",
                           "logs: Gets logs for the specified job, endpoint, or Duzezo."));
   EXPECT_THAT(Children(*tree.commands.job),
               ElementsAre("delete: ", "list: Lists jobs.", "get: Returns the specified job.",

@@ -105,9 +105,13 @@ Result<std::string> InputString(const Command& cmd, std::string_view label,
 }
 
 Result<std::string> InputSensitiveString(const Command& cmd, std::string_view label) {
+  return InputSensitiveString(cmd.InOrStdin(), cmd.OutOrStdout(), label);
+}
+
+Result<std::string> InputSensitiveString(std::istream& in, std::ostream& out,
+                                         std::string_view label) {
   Result<std::string> answer =
-      RunTextPrompt(cmd.InOrStdin(), cmd.OutOrStdout(),
-                    {.label = std::string(label), .mask = U'*', .keep_entered = false});
+      RunTextPrompt(in, out, {.label = std::string(label), .mask = U'*', .keep_entered = false});
   if (!answer) return Fail(answer.error());
   return InputValue(*answer);
 }

@@ -36,6 +36,9 @@ Result<std::string> InputString(std::istream& in, std::ostream& out, std::string
 /// Asks for one line of secret text: every character shows as "*", and the line is removed
 /// from the screen after Enter. The result is InputValue of the answer.
 Result<std::string> InputSensitiveString(const Command& cmd, std::string_view label);
+/// InputSensitiveString over `in` and `out`.
+Result<std::string> InputSensitiveString(std::istream& in, std::ostream& out,
+                                         std::string_view label);
 
 /// The value an answer stands for. An answer of at least five characters that begins with
 /// exactly "file:" names a file (the rest, trimmed of white space, made absolute by

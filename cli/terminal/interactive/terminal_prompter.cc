@@ -24,6 +24,10 @@ Result<std::string> TerminalPrompter::Input(std::string_view label,
   return InputString(in_, out_, label, default_value);
 }
 
+Result<std::string> TerminalPrompter::Sensitive(std::string_view label) {
+  return InputSensitiveString(in_, out_, label);
+}
+
 Result<size_t> TerminalPrompter::Select(std::string_view label,
                                         const std::vector<std::string>& items) {
   return SelectItem(in_, out_, label, items);

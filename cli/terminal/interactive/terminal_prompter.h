@@ -17,6 +17,7 @@ class TerminalPrompter final : public Prompter {
   Result<std::string> Text(std::string_view label, std::string_view initial,
                            Validator validate) override;
   Result<std::string> Input(std::string_view label, std::string_view default_value) override;
+  Result<std::string> Sensitive(std::string_view label) override;
   Result<size_t> Select(std::string_view label, const std::vector<std::string>& items) override;
   Result<bool> Confirm(std::string_view question, bool default_yes) override;
 

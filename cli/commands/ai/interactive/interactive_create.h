@@ -1,0 +1,66 @@
+// `ai create`: creates an AI job, endpoint or Duzezo by asking for whatever the flags leave
+// open, showing what it is about to create with the equivalent explicit command, letting
+// the user edit any value, and creating only after "Create" and its preflight checks.
+//
+//   quorix ai create                                   # asks for everything
+//   quorix ai create --type job --image ubuntu:24.04   # asks for the rest
+//
+// It creates nothing by itself: job and endpoint values resolve and create through the
+// job create's state (RunImpl), Duzezo values through the Duzezo create's. A run that is
+// not at a terminal never creates: it prints the preview and names the command to run
+// instead.
+//
+// The run, as states: setup (kind, flag checks, first prompts, first resolution), then the
+// preview loop: "Create" (preflight, then create: done, or back to the preview), "Edit
+// values" (menu, editor, resolution; back to the preview, also after an error the user can
+// mend, printed as a warning) or "Cancel".
+#ifndef QUORIX_CLI_COMMANDS_AI_INTERACTIVE_INTERACTIVE_CREATE_H_
+#define QUORIX_CLI_COMMANDS_AI_INTERACTIVE_INTERACTIVE_CREATE_H_
+
+#include <memory>
+#include <string_view>
+
+#include "base/result.h"
+#include "cli/commands/ai/interactive/interactive_create_impl.h"
+#include "cli/core/command.h"
+#include "cli/flags/flag_set.h"
+
+namespace quorix::cli::ai {
+
+/// The `create` of the ai group over a state of its own.
+std::unique_ptr<Command> InteractiveCreateCmd();
+
+/// A set with --type, the flags every kind shares, the pricing, endpoint and job flags, and
+/// the Duzezo-only flags, all bound to `wizard`.
+std::unique_ptr<flags::FlagSet> NewInteractiveFlagSet(InteractiveCreateImpl& wizard);
+
+/// The whole run on `cmd`, whose flags are parsed, with `wizard.deps` and
+/// `wizard.interactive` set.
+Status RunInteractiveCreate(InteractiveCreateImpl& wizard, Command& cmd);
+
+// ---- The steps of the run.
+
+/// Normalises --type, asks for it when empty on a terminal, and refuses an unknown one.
+Status ResolveKind(InteractiveCreateImpl& wizard);
+/// Refuses the flags given on `cmd` that the kind does not take.
+Status ValidateTypeSpecificFlags(const InteractiveCreateImpl& wizard, Command& cmd);
+/// Asks for the project, name, image or Duzezo source, platform, preset and subnet as far
+/// as the flags leave them open; off a terminal, refuses when a prompt would be needed.
+Status PromptMissingValues(InteractiveCreateImpl& wizard, Command& cmd);
+/// Picks the project when --parent-id is not given; re-picks while the given one is no ID.
+Status PromptOrValidateParentProject(InteractiveCreateImpl& wizard, Command& cmd);
+/// Asks for the container image (the Duzezo's source) unless a usable one was given.
+Status PromptOrValidateImage(InteractiveCreateImpl& wizard, Command& cmd);
+/// Whether the given flags leave a value only a prompt can supply.
+bool NeedsPrompt(const InteractiveCreateImpl& wizard, Command& cmd);
+/// Resolves the values through the kind's create; `generate_token` draws an endpoint's
+/// token when --auth is token and none is set.
+Status InitWorkload(InteractiveCreateImpl& wizard, bool generate_token);
+/// The edit menu: one editor, then a resolution; "Back to preview" changes nothing.
+Status EditValue(InteractiveCreateImpl& wizard, Command& cmd);
+/// Refuses an image that is blank.
+Status ValidateInteractiveImage(std::string_view image);
+
+}  // namespace quorix::cli::ai
+
+#endif  // QUORIX_CLI_COMMANDS_AI_INTERACTIVE_INTERACTIVE_CREATE_H_

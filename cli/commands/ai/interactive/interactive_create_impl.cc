@@ -1,0 +1,60 @@
+#include "cli/commands/ai/interactive/interactive_create_impl.h"
+
+#include <string>
+
+#include "cli/runtime/errors/errors.h"
+#include "cli/runtime/errors/exit_code.h"
+#include "cli/terminal/console.h"
+#include "conversion/normalizers/unicode.h"
+#include "vosdk/conn/call_context.h"
+
+namespace quorix::cli::ai {
+
+std::string TrimSpace(std::string_view text) {
+  return std::string(conversion::normalizers::TrimSpace(text));
+}
+
+void InteractiveCreateImpl::Warn(std::string_view text) const {
+  if (deps.io.err != nullptr) io::PrintWarn(*deps.io.err, text);
+}
+
+Result<std::string> InputRequiredString(InteractiveCreateImpl& wizard, std::string_view label,
+                                        std::string_view initial, std::string_view empty_warning) {
+  while (true) {
+    Result<std::string> answer = wizard.deps.io.prompter->Input(label, initial);
+    if (!answer) return Fail(answer.error());
+    std::string trimmed = TrimSpace(*answer);
+    if (!trimmed.empty()) return trimmed;
+    wizard.Warn(empty_warning);
+  }
+}
+
+grpc::StatusCode GrpcStatusCode(const Error& err) { return errors::StatusCodeOf(err); }
+
+bool IsContextDoneError(const Error& err) {
+  if (err.Is<vosdk::conn::ContextCanceledError>() ||
+      err.Is<vosdk::conn::ContextDeadlineExceededError>()) {
+    return true;
+  }
+  const grpc::StatusCode code = GrpcStatusCode(err);
+  return code == grpc::StatusCode::CANCELLED || code == grpc::StatusCode::DEADLINE_EXCEEDED;
+}
+
+bool ShouldReturnToPreviewAfterEditError(const Error& err) {
+  if (IsContextDoneError(err)) return false;
+  if (err.Is<errors::CancelledByUserError>()) return false;
+  if (err.Is<errors::InvalidArgumentError>() || err.Is<errors::BadInputError>()) return true;
+  switch (GrpcStatusCode(err)) {
+    case grpc::StatusCode::INVALID_ARGUMENT:
+    case grpc::StatusCode::NOT_FOUND:
+    case grpc::StatusCode::PERMISSION_DENIED:
+    case grpc::StatusCode::RESOURCE_EXHAUSTED:
+    case grpc::StatusCode::FAILED_PRECONDITION:
+    case grpc::StatusCode::OUT_OF_RANGE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace quorix::cli::ai
