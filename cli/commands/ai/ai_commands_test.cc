@@ -143,7 +143,8 @@ TEST_F(AddCustomCommandsTest, TheProgramsMakersAddTheCommandsBuiltSoFar) {
   EXPECT_THAT(
       Children(*tree.commands.duzezo),
       ElementsAre("delete: ", "get: Returns the specified Duzezo.", "create: Creates a Duzezo.",
-                  "list: Lists Duzezos.", "logs: Get logs for the specified application"));
+                  "list: Lists Duzezos.", "logs: Get logs for the specified application",
+                  "ssh: Run shell in the specified duzezo."));
   std::vector<std::string> groups;
   for (const auto& c : tree.commands.duzezo->Commands()) {
     if (c->HasSubCommands())
