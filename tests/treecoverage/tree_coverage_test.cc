@@ -167,7 +167,7 @@ TEST_F(TreeCoverageTest, ListedMethodsHaveNoGeneratedCommand) {
   std::string stale;
   for (const Listed& l : list()) {
     auto it = tree().callers.find(l.method);
-    if (it != tree().callers.end()) stale += "\n  " + l.method + ": quorix " + it->second[0];
+    if (it != tree().callers.end()) stale += "\n  " + l.method + ": " + it->second[0];
   }
   EXPECT_EQ(stale, "") << "listed in uncovered_methods.txt, yet called by a command:";
 }
@@ -188,7 +188,7 @@ TEST_F(TreeCoverageTest, EveryCommandCallsAMethodOfTheSchema) {
   ASSERT_NE(tree_, nullptr);
   for (const auto& [method, commands] : tree().callers) {
     EXPECT_TRUE(tree().unary.contains(method))
-        << "quorix " << commands[0] << " calls " << method << ", which the schema lacks";
+        << commands[0] << " calls " << method << ", which the schema lacks";
   }
 }
 
