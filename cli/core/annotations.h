@@ -20,6 +20,9 @@ namespace quorix::cli {
 inline constexpr std::string_view kGeneratedFromProto = "generated_from_proto";
 /// The usage-entry JSON of a generated command's request message.
 inline constexpr std::string_view kInputJsonSchema = "input_json_schema";
+/// The path of the API method a generated command calls
+/// ("/quorix.compute.v1.DiskService/Get"); set with the command's flags.
+inline constexpr std::string_view kApiMethod = "api_method";
 /// The complete help template of a generated command, for the old help mode.
 inline constexpr std::string_view kHelpOldTemplate = "quorix_help_old_template";
 /// JSON list of {"alias", "flag", "hidden", "hide_original"}; "null" when none.

@@ -74,6 +74,9 @@ class MethodCommand {
   explicit MethodCommand(const MethodSpec& spec) : spec_(spec) {}
 
   void BuildFlags(Command& cmd) {
+    // What the command calls, for whoever checks the tree against the schema; set here,
+    // not with the node, so that building the tree stays as cheap as it is.
+    cmd.SetAnnotation(kApiMethod, Text::Borrowed(spec_.method->path));
     method_ = ResolveMethod();
     if (method_ == nullptr) return;  // the run reports it
     const Profile& profile = *spec_.package->profile;

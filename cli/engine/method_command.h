@@ -3,10 +3,11 @@
 // Building the command tree costs only the node: its use line (the method name in
 // kebab case, " [id]" for the methods the profile gives a resource ID), the method's
 // schema comment as short help, the recipe's example, the positional-argument check and
-// three annotations. The flag set, the request schema (`input_json_schema`) and the
-// old-help template are made by a flags builder when the command runs, completes or
-// shows its help: only then are the method's descriptors reached (which registers their
-// file) and the request flags built.
+// three annotations. The flag set, the request schema (`input_json_schema`), the
+// old-help template and the path of the method it calls (`api_method`, which the check
+// of the whole tree against the schema reads) are made by a flags builder when the
+// command runs, completes or shows its help: only then are the method's descriptors
+// reached (which registers their file) and the request flags built.
 //
 // Every method command runs one prologue: the positional ID and input, the request flags
 // applied, the input read and laid under the flags by the reset mask, and, when the

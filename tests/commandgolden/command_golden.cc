@@ -207,8 +207,8 @@ void ExpectMethodAnnotationKeys(cli::Command& cmd) {
   std::vector<std::string> keys;
   for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
   EXPECT_THAT(keys, ::testing::ElementsAre("generated_from_proto", "flag_aliases",
-                                           "nonlocal_aliases_unprocessed", "input_json_schema",
-                                           "quorix_help_old_template"))
+                                           "nonlocal_aliases_unprocessed", "api_method",
+                                           "input_json_schema", "quorix_help_old_template"))
       << cmd.CommandPath();
 }
 

@@ -172,13 +172,14 @@ TEST_F(AccountsAndKeysTest, MethodCommandsAsTheSchemaAndTheRecipeDescribeThem) {
     for (const auto& a : cmd.Annotations()) keys.emplace_back(a.key);
     if (row.path[0] == "profile") {
       // A request without fields has no schema to show.
-      EXPECT_THAT(keys, ElementsAre("generated_from_proto", "flag_aliases",
-                                    "nonlocal_aliases_unprocessed", "quorix_help_old_template"));
+      EXPECT_THAT(
+          keys, ElementsAre("generated_from_proto", "flag_aliases", "nonlocal_aliases_unprocessed",
+                            "api_method", "quorix_help_old_template"));
       continue;
     }
     EXPECT_THAT(keys,
                 ElementsAre("generated_from_proto", "flag_aliases", "nonlocal_aliases_unprocessed",
-                            "input_json_schema", "quorix_help_old_template"))
+                            "api_method", "input_json_schema", "quorix_help_old_template"))
         << where;
     EXPECT_EQ(cmd.Annotation(kNonlocalAliasesUnprocessed), "") << where;
     test_support::ExpectSchemaGolden(cmd, row.path);

@@ -1,0 +1,91 @@
+// quorix with the program's own tree and packages, which also writes down what that tree
+// calls. It runs the command line like quorix; then, when QUORIX_TREE_METHODS_OUT names a
+// file, it writes there, one record a line, fields separated by tabs:
+//
+//   service <full service name>
+//   method  <method path> <unary|streaming>
+//   command <command path> <method path, or empty>
+//
+// the services and methods of every schema file in the program's descriptor pool, and
+// every command of the finished tree (after the start-up passes; aliases left out) with
+// the `api_method` of the generated ones. The tree's check against the schema reads it
+// (tree_coverage_test.cc).
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor_database.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/core/annotations.h"
+#include "cli/core/command.h"
+#include "cli/core/executable_path.h"
+#include "main/entry.h"
+#include "proto/descriptors.h"
+
+namespace {
+
+namespace pb = google::protobuf;
+using quorix::cli::Command;
+
+void WriteSchema(std::ostream& out) {
+  quorix::proto::EnsureSchemaDescriptors();
+  std::vector<std::string> files;
+  if (!pb::DescriptorPool::internal_generated_database()->FindAllFileNames(&files)) {
+    std::fprintf(stderr, "the descriptor pool lists no files\n");
+    std::exit(3);
+  }
+  std::sort(files.begin(), files.end());
+  for (const std::string& name : files) {
+    const pb::FileDescriptor* file = pb::DescriptorPool::generated_pool()->FindFileByName(name);
+    if (file == nullptr) {
+      std::fprintf(stderr, "schema file %s does not build\n", name.c_str());
+      std::exit(3);
+    }
+    for (int s = 0; s < file->service_count(); ++s) {
+      const pb::ServiceDescriptor* service = file->service(s);
+      out << "service\t" << service->full_name() << "\n";
+      for (int m = 0; m < service->method_count(); ++m) {
+        const pb::MethodDescriptor* method = service->method(m);
+        const bool streaming = method->client_streaming() || method->server_streaming();
+        out << "method\t/" << service->full_name() << "/" << method->name() << "\t"
+            << (streaming ? "streaming" : "unary") << "\n";
+      }
+    }
+  }
+}
+
+void WriteTree(Command& cmd, std::ostream& out) {
+  // An alias stands for its original, which the walk meets where it lives.
+  if (quorix::cli::HasAnnotation(cmd, quorix::cli::kAliasOf)) return;
+  cmd.Flags();  // the flags builder records the method
+  out << "command\t" << cmd.CommandPath() << "\t"
+      << cmd.Annotation(quorix::cli::kApiMethod).value_or("") << "\n";
+  for (const auto& child : cmd.Commands()) WriteTree(*child, out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  quorix::cli::InitExecutablePath(argc > 0 ? argv[0] : "");
+  Command* root = nullptr;
+  const int code = quorix::entry::Run(argc, argv, [&](Command& r) { root = &r; });
+  std::cout.flush();
+  if (const char* path = std::getenv("QUORIX_TREE_METHODS_OUT"); path != nullptr && root) {
+    // The entry leaves the tree to the end of the process, so it is still here.
+    std::ofstream out(path);
+    WriteSchema(out);
+    WriteTree(*root, out);
+    if (!out.flush()) {
+      std::fprintf(stderr, "cannot write %s\n", path);
+      return 3;
+    }
+  }
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
