@@ -7,6 +7,7 @@
 #include "cli/commands/ai/ai_commands.h"
 #include "cli/commands/ai/create/create_command.h"
 #include "cli/commands/ai/duzezo/duzezo_commands.h"
+#include "cli/commands/ai/jobrun/job_run.h"
 #include "cli/commands/ai/ssh/ssh_command.h"
 #include "cli/commands/msp/common/logs_command.h"
 
@@ -23,7 +24,7 @@ TreeAdditions ProgramAdditions() {
     return SshCommandFor(
         std::make_shared<SshImpl>(std::string(kind), FetchJobOrEndpoint(std::string(kind))));
   };
-  // job_run: `ai job run`.
+  additions.job_run = [] { return RunCmd(); };
   // duzezo: create, list, template, logs and ssh of the duzezo group. Made last, as it
   // takes the logs maker above for the Duzezo's own `logs`.
   additions.duzezo = [logs = additions.logs](Command& duzezo) {
