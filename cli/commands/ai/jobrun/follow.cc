@@ -87,8 +87,10 @@ Result<SubmittedJob> SubmitJob(const CreateDeps& deps, const RunImpl& run) {
   if (!operation) return Fail(std::move(operation).error());
   auto id = ParseVrid((*operation)->ResourceID());
   if (!id) {
+    // The ID's own invalid-argument kind would decide the exit code: the fault is not the
+    // user's, so only its text is kept.
     return Fail(errors::NewInternalError(
-        Error::Wrap("job create returned no usable ID", std::move(id).error())));
+        Error("job create returned no usable ID: " + id.error().Message())));
   }
   *deps.io.err << "Job ID: " << id->Serialize() << "\n";
   deps.io.err->flush();
