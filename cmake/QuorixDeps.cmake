@@ -74,6 +74,20 @@ add_library(quorix_libssh2 UNKNOWN IMPORTED)
 set_target_properties(quorix_libssh2 PROPERTIES IMPORTED_LOCATION "${QUORIX_LIBSSH2_LIB}"
                       INTERFACE_LINK_LIBRARIES "OpenSSL::SSL;OpenSSL::Crypto;ZLIB::ZLIB")
 
+# libarchive writes the tar.gz of `ai job run`. Debian's static archive needs archives that
+# Debian does not ship (acl, zstd, lz4) and ICU's data through libxml2, and the shared
+# library brings a dozen more to every start, so the program opens libarchive.so.13 when it
+# first packages (cli/commands/ai/jobrun/tar_gz_writer.h); only the headers are compiled in.
+# Tests that read archives back link the shared library itself.
+find_path(QUORIX_LIBARCHIVE_INCLUDE_DIR archive.h REQUIRED)
+find_library(QUORIX_LIBARCHIVE_SHARED NAMES libarchive.so.13 REQUIRED)
+add_library(quorix_libarchive INTERFACE)
+target_include_directories(quorix_libarchive INTERFACE ${QUORIX_LIBARCHIVE_INCLUDE_DIR})
+add_library(quorix_libarchive_shared UNKNOWN IMPORTED)
+set_target_properties(quorix_libarchive_shared PROPERTIES
+                      IMPORTED_LOCATION "${QUORIX_LIBARCHIVE_SHARED}"
+                      INTERFACE_INCLUDE_DIRECTORIES "${QUORIX_LIBARCHIVE_INCLUDE_DIR}")
+
 # MPFR gives the exact, correctly rounded binary floating point that duration parsing needs.
 find_library(QUORIX_MPFR_LIB NAMES libmpfr.a mpfr REQUIRED)
 find_library(QUORIX_GMP_LIB NAMES libgmp.a gmp REQUIRED)

@@ -24,6 +24,7 @@
 namespace quorix::cli::ai {
 
 /// The container paths of the archive and of the runner, and where the archive unpacks.
+inline constexpr char kPackageArchiveName[] = ".quorix-code.tar.gz";
 inline constexpr char kPackageArchiveContainerPath[] = "/app/.quorix-code.tar.gz";
 inline constexpr char kPackageRunnerContainerPath[] = "/app/.quorix-run.sh";
 inline constexpr char kPackageExtractDir[] = "/app";
@@ -86,7 +87,8 @@ class RunPackage {
 /// Packages `root` (an absolute directory) for the entry `entry` (a path relative to
 /// `root`, in the form of PackedFile::rel). On the over-limit failure of the archive,
 /// returns the error and leaves in *out only files, compressed_bytes and warnings (no
-/// injects, no temporary files). Any failure leaves no temporary file behind.
+/// injects, no temporary files); other failures once the ignore file is read leave only
+/// warnings. Any failure leaves no temporary file behind.
 Status PackageScript(const std::string& root, const std::string& entry, RunPackage* out,
                      const PackageSettings& settings = {});
 
@@ -94,8 +96,9 @@ Status PackageScript(const std::string& root, const std::string& entry, RunPacka
 /// equal sizes by path; empty for no files.
 std::string LargestFilesHint(const std::vector<PackedFile>& files, size_t n);
 
-/// The runner script's text for `entry`, a path relative to the extraction directory.
-std::string RunnerScript(const std::string& entry);
+/// The runner script's text for `entry`, a path relative to `app_dir`, where the archive
+/// lies (as .quorix-code.tar.gz) and is unpacked.
+std::string RunnerScript(const std::string& entry, const std::string& app_dir = kPackageExtractDir);
 
 }  // namespace quorix::cli::ai
 
