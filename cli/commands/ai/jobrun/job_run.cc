@@ -325,6 +325,10 @@ Status RunJobRun(Command& cmd, Args args, JobRunOptions& options, RunImpl& run) 
   std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv();
   const bool validate_only = run.dry_run || (assistant && assistant->validate_only);
 
+  if (options.no_output && cmd.Flags().Changed("output")) {
+    return Fail(InvalidArgument("use either --output or --no-output, not both"));
+  }
+
   auto deps = GetDepsFromContext(cmd.GetContext());
   if (!deps) return Fail(std::move(deps).error());
   CreateDeps create;
@@ -334,13 +338,9 @@ Status RunJobRun(Command& cmd, Args args, JobRunOptions& options, RunImpl& run) 
   create.io = CommandIO(cmd);
   create.wait = WorkloadWaitOptions(cmd);
 
-  // 20. The output bucket.
+  // 20. The output bucket, unless --no-output.
   std::optional<RunOutputMount> mount;
-  if (options.no_output) {
-    if (cmd.Flags().Changed("output")) {
-      return Fail(InvalidArgument("use either --output or --no-output, not both"));
-    }
-  } else {
+  if (!options.no_output) {
     auto resolved = ResolveRunOutput(create, run, options.output, !validate_only);
     if (!resolved) return Fail(std::move(resolved).error());
     mount = *std::move(resolved);
@@ -383,6 +383,58 @@ Status RunJobRun(Command& cmd, Args args, JobRunOptions& options, RunImpl& run) 
   return Ok();
 }
 
+void AddJobRunFlags(flags::FlagSet& fs, JobRunOptions& options, RunImpl& run) {
+  fs.StringVar(&options.run_config, "run-config", "",
+               "Path to a YAML run config file (default: ./quorix.yaml when it exists). CLI "
+               "flags override YAML. Distinct from the global --config, which selects the CLI "
+               "profile.");
+  fs.BoolVar(&options.init, "init", false,
+             "Create starter quorix.yaml and .quorixignore files, then exit without submitting "
+             "a job.");
+  fs.StringVar(&run.platform, "platform", "",
+               "Compute platform name for your project. Required; set --platform or platform: "
+               "in quorix.yaml.");
+  fs.StringVar(&run.preset, "preset", "",
+               "Resource preset name for the selected platform. Required; set --preset or "
+               "preset: in quorix.yaml.");
+  fs.StringVar(&run.image, "image", "",
+               fmt::format("Container image to run the script in (default {}; pass a CUDA/ML "
+                           "image for gpu- platforms).",
+                           kJobRunDefaultImage));
+  fs.StringVar(&run.disk_size_string, "disk-size", "",
+               fmt::format("Instance disk size, e.g. 250Gi (default {}).", kJobRunDefaultDiskSize));
+  fs.DurationVar(&run.timeout, "timeout", kJobRunMinTimeout,
+                 "Wall-clock cap for the job; the job is stopped past it (min 1h, max 168h).");
+  fs.StringArrayVar(&run.env_strings, "env", {},
+                    "Set an environment variable, as KEY=VALUE. Repeatable.");
+  fs.StringArrayVar(&run.env_secret_strings, "env-secret", {},
+                    "Set an environment variable from a KeepCask secret, as "
+                    "KEY=secret-id/key. Repeatable.");
+  fs.StringArrayVar(&run.volume_strings, "volume", {},
+                    "Mount a volume, as RESOURCE_ID:MOUNT_PATH[:ro|rw], e.g. "
+                    "storagebucket-...:/outputs:rw. Repeatable.");
+  fs.StringVar(&options.output, "output", "auto",
+               fmt::format("Output bucket to mount at {} and expose as {}. Use 'auto' to "
+                           "create/reuse the managed project bucket, or pass a storage bucket "
+                           "ID/name or s3://bucket URI.",
+                           kRunOutputMountPath, kRunOutputEnv));
+  fs.BoolVar(&options.no_output, "no-output", false,
+             fmt::format("Do not mount an output bucket or set {}.", kRunOutputEnv));
+  fs.StringVar(&run.parent_id, "parent-id", "",
+               "Project ID to create the job in (default: the active profile's project).");
+  fs.StringVar(&run.subnet_id, "subnet-id", "",
+               "Subnet ID (default: the project's default subnet in the workload region).");
+  fs.StringVar(&run.name, "name", "", "Job name (default: 'run-' plus the script's base name).");
+  fs.BoolVar(&options.detach, "detach", false,
+             "Submit the job and exit immediately without streaming logs or waiting for "
+             "completion.");
+  fs.BoolVar(&options.show_context, "show-context", false,
+             "Dry run: print the files that would be packaged (and the compressed size) and "
+             "exit, without submitting.");
+  fs.BoolVar(&run.dry_run, "dry-run", false,
+             "Validate the job request without creating or running a job.");
+}
+
 std::unique_ptr<Command> RunCmd() {
   auto run = std::make_shared<RunImpl>(/*endpoint=*/false);
   auto options = std::make_shared<JobRunOptions>();
@@ -391,59 +443,7 @@ std::unique_ptr<Command> RunCmd() {
   cmd->SetLong(JobRunLongHelp());
   cmd->SetExample(Text(JobRunExamples()));
   cmd->SetArgsValidator(ArbitraryArgs);
-  cmd->AddFlagsBuilder([run, options](Command& c) {
-    flags::FlagSet& fs = c.Flags();
-    fs.StringVar(&options->run_config, "run-config", "",
-                 "Path to a YAML run config file (default: ./quorix.yaml when it exists). CLI "
-                 "flags override YAML. Distinct from the global --config, which selects the CLI "
-                 "profile.");
-    fs.BoolVar(&options->init, "init", false,
-               "Create starter quorix.yaml and .quorixignore files, then exit without submitting "
-               "a job.");
-    fs.StringVar(&run->platform, "platform", "",
-                 "Compute platform name for your project. Required; set --platform or platform: "
-                 "in quorix.yaml.");
-    fs.StringVar(&run->preset, "preset", "",
-                 "Resource preset name for the selected platform. Required; set --preset or "
-                 "preset: in quorix.yaml.");
-    fs.StringVar(&run->image, "image", "",
-                 fmt::format("Container image to run the script in (default {}; pass a CUDA/ML "
-                             "image for gpu- platforms).",
-                             kJobRunDefaultImage));
-    fs.StringVar(
-        &run->disk_size_string, "disk-size", "",
-        fmt::format("Instance disk size, e.g. 250Gi (default {}).", kJobRunDefaultDiskSize));
-    fs.DurationVar(&run->timeout, "timeout", kJobRunMinTimeout,
-                   "Wall-clock cap for the job; the job is stopped past it (min 1h, max 168h).");
-    fs.StringArrayVar(&run->env_strings, "env", {},
-                      "Set an environment variable, as KEY=VALUE. Repeatable.");
-    fs.StringArrayVar(&run->env_secret_strings, "env-secret", {},
-                      "Set an environment variable from a KeepCask secret, as "
-                      "KEY=secret-id/key. Repeatable.");
-    fs.StringArrayVar(&run->volume_strings, "volume", {},
-                      "Mount a volume, as RESOURCE_ID:MOUNT_PATH[:ro|rw], e.g. "
-                      "storagebucket-...:/outputs:rw. Repeatable.");
-    fs.StringVar(&options->output, "output", "auto",
-                 fmt::format("Output bucket to mount at {} and expose as {}. Use 'auto' to "
-                             "create/reuse the managed project bucket, or pass a storage bucket "
-                             "ID/name or s3://bucket URI.",
-                             kRunOutputMountPath, kRunOutputEnv));
-    fs.BoolVar(&options->no_output, "no-output", false,
-               fmt::format("Do not mount an output bucket or set {}.", kRunOutputEnv));
-    fs.StringVar(&run->parent_id, "parent-id", "",
-                 "Project ID to create the job in (default: the active profile's project).");
-    fs.StringVar(&run->subnet_id, "subnet-id", "",
-                 "Subnet ID (default: the project's default subnet in the workload region).");
-    fs.StringVar(&run->name, "name", "", "Job name (default: 'run-' plus the script's base name).");
-    fs.BoolVar(&options->detach, "detach", false,
-               "Submit the job and exit immediately without streaming logs or waiting for "
-               "completion.");
-    fs.BoolVar(&options->show_context, "show-context", false,
-               "Dry run: print the files that would be packaged (and the compressed size) and "
-               "exit, without submitting.");
-    fs.BoolVar(&run->dry_run, "dry-run", false,
-               "Validate the job request without creating or running a job.");
-  });
+  cmd->AddFlagsBuilder([run, options](Command& c) { AddJobRunFlags(c.Flags(), *options, *run); });
   cmd->SetRun([run, options](Command& c, Args args) -> Status {
     return RunJobRun(c, args, *options, *run);
   });

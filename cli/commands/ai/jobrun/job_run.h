@@ -44,6 +44,9 @@ struct JobRunOptions {
 /// The `run` command of the job group, over a RunImpl and options of its own.
 std::unique_ptr<Command> RunCmd();
 
+/// The command's flags in `fs`, bound to `options` and `run`.
+void AddJobRunFlags(flags::FlagSet& fs, JobRunOptions& options, RunImpl& run);
+
 /// The run hook of `cmd` with `args` (its positional arguments, "--" taken out).
 Status RunJobRun(Command& cmd, Args args, JobRunOptions& options, RunImpl& run);
 
