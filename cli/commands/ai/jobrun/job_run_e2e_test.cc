@@ -442,6 +442,71 @@ TEST_F(JobRunE2ETest, InputMistakesAreInvalidArguments) {
   EXPECT_THAT(platform_->Calls(kJobCreate), IsEmpty());
 }
 
+TEST_F(JobRunE2ETest, ABrokenLogStreamIsReportedAndTheJobStillFollowed) {
+  struct Case {
+    std::string host;  // the log host setting; empty: the test server's
+    bool fault;        // the server fails its first request
+    std::string line;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"not a host", false, "[quorix-run] log streaming unavailable: QUORIX_AI_LOGS_HOST: "},
+           {"", true, "[quorix-run] log stream stopped: "},
+       }) {
+    SCOPED_TRACE(c.line);
+    cli_.SetEnv("QUORIX_AI_LOGS_HOST", c.host.empty() ? logs_.HostPort() : c.host);
+    if (c.fault) logs_.ScriptFault(logs_.RequestCount() + 1, {.status = 500});
+    Script({pb::JobStatus::RUNNING, pb::JobStatus::COMPLETED});
+    e2e::RunResult r =
+        JobRun({"proj/main.py", "--platform", "cpu-d3", "--preset", "4vcpu-16gb", "--no-output"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(e2e::Count(r.err, c.line), 1u) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("[quorix-run] COMPLETED\n"));
+    EXPECT_THAT(r.out, IsEmpty());
+  }
+}
+
+TEST_F(JobRunE2ETest, AMissingProjectIsReportedByTheStepThatNeedsItFirst) {
+  cli_.WriteConfig("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n");
+  e2e::RunResult managed =
+      JobRun({"proj/main.py", "--platform", "cpu-d3", "--preset", "4vcpu-16gb"});
+  EXPECT_EQ(managed.exit_code, 3);
+  EXPECT_THAT(managed.err, HasSubstr("Error: default parent id is not specified in the profile, "
+                                     "use --parent-id flag\n"));
+  EXPECT_THAT(managed.err, Not(HasSubstr("Set the project explicitly")));
+
+  e2e::RunResult none =
+      JobRun({"proj/main.py", "--platform", "cpu-d3", "--preset", "4vcpu-16gb", "--no-output"});
+  EXPECT_EQ(none.exit_code, 3);
+  EXPECT_THAT(none.err, HasSubstr("Error: default parent id is not specified in the profile, use "
+                                  "--parent-id flag\n\nSet the project explicitly with "
+                                  "--parent-id PROJECT_ID or parent-id: PROJECT_ID in "
+                                  "quorix.yaml"));
+  EXPECT_THAT(platform_->Calls(kJobCreate), IsEmpty());
+  EXPECT_THAT(TempFiles(), IsEmpty());
+}
+
+TEST_F(JobRunE2ETest, TheOutputVariableGivenByTheUserStays) {
+  // The S3 output's connection settings come from the user's shared configuration.
+  WriteFile(".aws/credentials",
+            "[default]\naws_access_key_id = AKIATEST\n"
+            "aws_secret_access_key = secret\n");
+  WriteFile(".aws/config", "[default]\nregion = eu-north1\n");
+  Script({pb::JobStatus::COMPLETED});
+  e2e::RunResult r =
+      JobRun({"proj/main.py", "--platform", "cpu-d3", "--preset", "4vcpu-16gb", "--detach", "--env",
+              "QUORIX_OUTPUT_DIR=/data", "--output", "s3://results/"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto sent = OnlyRequest<pb::CreateJobRequest>(kJobCreate);
+  ASSERT_EQ(sent.spec().environment_variables_size(), 1);
+  EXPECT_EQ(sent.spec().environment_variables(0).value(), "/data");
+  ASSERT_EQ(sent.spec().volumes_size(), 1);
+  EXPECT_EQ(sent.spec().volumes(0).container_path(), "/outputs");
+  EXPECT_TRUE(sent.spec().volumes(0).has_s3_config()) << sent.spec().volumes(0).DebugString();
+  EXPECT_THAT(r.err, HasSubstr("[quorix-run] artifacts: s3://results mounted at /outputs "
+                               "(QUORIX_OUTPUT_DIR)\n"));
+  EXPECT_THAT(platform_->Calls(kBucketCreate), IsEmpty());
+}
+
 // On a terminal of its own, as a user runs it.
 class JobRunTerminalTest : public JobRunE2ETest {
  protected:
