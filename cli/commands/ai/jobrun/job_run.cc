@@ -1,6 +1,7 @@
 #include "cli/commands/ai/jobrun/job_run.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "cli/commands/ai/display/human_bytes.h"
 #include "cli/commands/ai/format_given.h"
 #include "cli/commands/ai/jobrun/follow.h"
+#include "cli/commands/ai/jobrun/ignore.h"
 #include "cli/commands/ai/jobrun/job_run_interrupt_cleanup.h"
 #include "cli/commands/ai/jobrun/output_bucket.h"
 #include "cli/commands/ai/jobrun/run_config.h"
@@ -56,6 +58,17 @@ void PrintWarnings(std::ostream& err, const RunPackage& package) {
   for (const std::string& warning : package.warnings) {
     err << kJobRunPrefix << " warning: " << warning << "\n";
   }
+}
+
+// Whether an element of the "/"-separated path `rel` begins with ".".
+bool IsHiddenPath(std::string_view rel) {
+  for (size_t at = 0; at <= rel.size();) {
+    if (at < rel.size() && rel[at] == '.') return true;
+    const size_t slash = rel.find('/', at);
+    if (slash == std::string_view::npos) break;
+    at = slash + 1;
+  }
+  return false;
 }
 
 std::string ArtifactsLine(const RunOutputMount& mount) {
@@ -180,6 +193,15 @@ void PrintContext(std::ostream& out, std::string_view root, const RunPackage& pa
   }
   out << fmt::format("{} {} files, {} gzip (limit {})\n", kJobRunPrefix, package.files.size(),
                      HumanBytes(package.compressed_bytes), HumanBytes(kPackageCompressedLimit));
+  // Hidden files are shipped too, and are easy to overlook (a .env with credentials).
+  std::vector<std::string> hidden;
+  for (const PackedFile& file : package.files) {
+    if (IsHiddenPath(file.rel)) hidden.push_back(file.rel);
+  }
+  if (!hidden.empty()) {
+    out << fmt::format("{} dot-files included (exclude them in {}): {}\n", kJobRunPrefix,
+                       kIgnoreFileName, fmt::join(hidden, ", "));
+  }
 }
 
 std::string DefaultJobRunName(std::string_view script) {

@@ -350,7 +350,8 @@ TEST_F(JobRunE2ETest, ShowContextListsWhatWouldBePackagedAndCallsNothing) {
   // The dot-file is listed, in byte order before the others.
   EXPECT_THAT(r.err, HasSubstr("         4 B  .env.example\n        15 B  main.py\n"
                                "         6 B  src/model.py\n[quorix-run] 3 files, "));
-  EXPECT_THAT(r.err, HasSubstr(" gzip (limit 64 KiB)\n"));
+  EXPECT_THAT(r.err, HasSubstr(" gzip (limit 64 KiB)\n[quorix-run] dot-files included (exclude "
+                               "them in .quorixignore): .env.example\n"));
   const std::string listing = r.err.substr(r.err.find("would package from"));
   EXPECT_THAT(listing,
               AllOf(Not(HasSubstr(".venv")), Not(HasSubstr("pycache")), Not(HasSubstr("big.bin"))));

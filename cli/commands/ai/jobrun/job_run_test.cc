@@ -84,6 +84,14 @@ TEST(JobRunListingTest, SummaryAndContextLines) {
                           "  " + std::string(10 - HumanBytes(3 << 20).size(), ' ') +
                               HumanBytes(3 << 20) + "  data/weights.bin",
                           "[quorix-run] 2 files, " + HumanBytes(70'000) + " gzip (limit 64 KiB)"));
+
+  // Hidden files, at any depth, are named once more after the total.
+  package.files = {{".env", 10}, {"main.py", 15}, {"conf/.secrets/key", 5}, {"a.b/c", 1}};
+  std::ostringstream hidden;
+  PrintContext(hidden, "/w/proj", package);
+  EXPECT_EQ(Lines(hidden.str()).back(),
+            "[quorix-run] dot-files included (exclude them in .quorixignore): .env, "
+            "conf/.secrets/key");
 }
 
 TEST(JobRunFlagsTest, InRegistrationOrderWithTheirDefaults) {
