@@ -161,8 +161,8 @@ std::string JobRunLongHelp() {
 
 std::string JobRunExamples() {
   return "\n```\n"
-         "# Run main.py on CPU; replace PLATFORM_NAME and PRESET_NAME with CPU hardware selected\n"
-         "# for the project\n"
+         "# Run main.py on CPU; replace PLATFORM_NAME and PRESET_NAME with CPU hardware selected "
+         "for the project\n"
          "$ {{ .CLIName }} ai job run main.py --platform PLATFORM_NAME --preset PRESET_NAME\n"
          "\n"
          "# The same, passing --epochs 10 to the script as sys.argv\n"
