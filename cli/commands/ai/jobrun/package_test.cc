@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "base/error_matchers.h"
 #include "cli/commands/ai/common/shell_quote.h"
@@ -147,6 +149,8 @@ class PackageTest : public ::testing::Test {
     Write(".hidden/config.txt", "c\n");
     Write("env", "a file named like a built-in directory\n");
     Write("données.txt", "é\n");
+    Write("raw\xff.bin", "a name that is not UTF-8\n");
+    Write("util/" + std::string(150, 'n') + ".py", "a name longer than a ustar header holds\n");
     Write("[unclosed", "matched by no pattern\n");
     Write("a/b", "excluded by a/b\n");
     Write("a/c.txt", "kept\n");
@@ -182,9 +186,20 @@ TEST_F(PackageTest, PackagesTheTreeInByteOrderLessTheExclusions) {
   WriteFixtureTree();
   RunPackage pkg;
   ASSERT_THAT(PackageScript(root_, "main.py", &pkg, settings_), IsOk());
-  const std::vector<std::string> expected = {
-      ".env",    ".hidden/config.txt", "[unclosed", "a/c.txt",      "données.txt",    "env",
-      "main.py", "src/build",          "src/data",  "src/keep.txt", "util/helper.py", "x/a/b"};
+  const std::vector<std::string> expected = {".env",
+                                             ".hidden/config.txt",
+                                             "[unclosed",
+                                             "a/c.txt",
+                                             "données.txt",
+                                             "env",
+                                             "main.py",
+                                             "raw\xff.bin",
+                                             "src/build",
+                                             "src/data",
+                                             "src/keep.txt",
+                                             "util/helper.py",
+                                             "util/" + std::string(150, 'n') + ".py",
+                                             "x/a/b"};
   EXPECT_THAT(Rels(pkg.files), ElementsAreArray(expected));
   EXPECT_EQ(pkg.files[6].size, 19) << "main.py's size as listed";
   EXPECT_THAT(pkg.warnings, ElementsAre(HasSubstr("\"!model.ckpt\" has no effect")));
@@ -411,6 +426,27 @@ TEST_F(PackageTest, AFileThatChangesSizeAfterTheWalkCannotCorruptTheArchive) {
   const ShellRun list = Shell(base_, "tar -tzvf grown.tar.gz");
   EXPECT_EQ(list.status, 0) << list.err;
   EXPECT_THAT(list.out, AllOf(HasSubstr(" 5 "), HasSubstr("a.py"), HasSubstr("b.py")));
+
+  // Growing while it is copied: whatever the timing, the entry is the listed bytes.
+  const std::string original(4 << 20, 'o');
+  Write("a.py", original);
+  auto big = CollectContext(root_, {}, kPackageRawLimit);
+  ASSERT_THAT(big, IsOk());
+  std::atomic<bool> stop = false;
+  std::thread writer([&] {
+    std::ofstream out(root_ + "/a.py", std::ios::app | std::ios::binary);
+    while (!stop) out.write("grow", 4).flush();
+  });
+  auto racing = BuildTarGz(root_, *big);
+  stop = true;
+  writer.join();
+  ASSERT_THAT(racing, IsOk());
+  const auto raced = ReadArchive(*racing);
+  ASSERT_EQ(raced.size(), 2u);
+  EXPECT_EQ(raced[0].size, static_cast<int64_t>(original.size()));
+  EXPECT_TRUE(raced[0].content == original) << "the listed content, nothing appended";
+  EXPECT_EQ(raced[1].content, "after");
+  listed = std::move(big);
 
   // Shrunk: an entry cannot be filled with what is not there.
   ASSERT_EQ(::truncate((root_ + "/a.py").c_str(), 2), 0);
