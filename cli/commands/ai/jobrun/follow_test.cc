@@ -158,8 +158,7 @@ class WaitForJobTest : public ::testing::Test {
     };
     // A log task that follows the waiter as the program's does: asks between its polls.
     deps_.follow_logs = [this](const vosdk::conn::CallContext& ctx, const vosdk::vrid::Vrid&,
-                               JobWaiter& waiter, const auto& say) {
-      say("[quorix-run] log task started\n");
+                               JobWaiter& waiter, const auto&) {
       while (ctx.SleepFor(milliseconds(1))) {
         if (waiter.Until(ctx).value()) {
           log_ended_by_until_ = true;
@@ -192,7 +191,6 @@ TEST_F(WaitForJobTest, PrintsEachStateChangeOnceAndEndsAfterTheLogStreamDrained)
   EXPECT_THAT(result, IsOk());
   // A first poll without a status prints nothing; a later one the unspecified state.
   EXPECT_EQ(err_.str(),
-            "[quorix-run] log task started\n"
             "[quorix-run] PROVISIONING\n[quorix-run] STARTING\n[quorix-run] STATE_UNSPECIFIED\n"
             "[quorix-run] RUNNING\n[quorix-run] COMPLETED\n");
   EXPECT_TRUE(log_ended_by_until_);
