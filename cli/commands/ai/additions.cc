@@ -1,6 +1,5 @@
-// The makers of the AI commands that AddCustomCommands places. Each member stays empty
-// until the program has its command; filling one here is all it takes for the command to
-// join the tree at its place.
+// The makers of the AI commands that AddCustomCommands places. Filling a member is all it
+// takes for its command to join the tree at its place; an empty one adds nothing.
 #include <memory>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "cli/commands/ai/duzezo/duzezo_commands.h"
 #include "cli/commands/ai/duzezo/ssh.h"
 #include "cli/commands/ai/interactive/interactive_create.h"
+#include "cli/commands/ai/jobrun/job_run.h"
 #include "cli/commands/ai/ssh/ssh_command.h"
 #include "cli/commands/msp/common/logs_command.h"
 
@@ -25,7 +25,7 @@ TreeAdditions ProgramAdditions() {
     return SshCommandFor(
         std::make_shared<SshImpl>(std::string(kind), FetchJobOrEndpoint(std::string(kind))));
   };
-  // job_run: `ai job run`.
+  additions.job_run = [] { return RunCmd(); };
   // duzezo: create, list, template, logs and ssh of the duzezo group. Made last, as it
   // takes the logs maker above for the Duzezo's own `logs`.
   additions.duzezo = [logs = additions.logs](Command& duzezo) {

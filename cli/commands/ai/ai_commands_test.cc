@@ -133,7 +133,8 @@ TEST_F(AddCustomCommandsTest, TheProgramsMakersAddTheCommandsBuiltSoFar) {
   EXPECT_THAT(Children(*tree.commands.job),
               ElementsAre("delete: ", "list: Lists jobs.", "get: Returns the specified job.",
                           "create: Creates a job.", "logs: Get logs for the specified application",
-                          "ssh: Run shell in the specified job."));
+                          "ssh: Run shell in the specified job.",
+                          "run: Run a local Python script on a Quorix VM as a one-off Job (BETA)."));
   EXPECT_THAT(
       Children(*tree.commands.endpoint),
       ElementsAre("delete: ", "list: Lists endpoints.", "get: Returns the specified endpoint.",

@@ -1,0 +1,374 @@
+// The steps of `ai job run` up to the platform: the arguments and their split at "--", the
+// script and the packaged root, the run configuration's entry, the timeout's range, the
+// container arguments and the default name; the flags; the banner and the listings; and
+// the test settings of the following.
+#include "cli/commands/ai/jobrun/job_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/error_matchers.h"
+#include "cli/commands/ai/display/human_bytes.h"
+#include "cli/commands/ai/jobrun/follow_settings.h"
+#include "cli/runtime/errors/errors.h"
+#include "cli/runtime/errors/exit_code.h"
+#include "vosdk/config/testing/temp_home.h"
+
+namespace quorix::cli::ai {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+// `args` after the hardware flags (before any "--", which would hand them to the script).
+std::vector<std::string> WithHardware(const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"--platform", "cpu-d3", "--preset", "2vcpu-8gb"};
+  all.insert(all.end(), args.begin(), args.end());
+  return all;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(JobRunBannerTest, FourteenLinesBetweenTwoRules) {
+  const std::string banner = JobRunBanner();
+  ASSERT_TRUE(banner.ends_with("\n"));
+  const std::vector<std::string> lines = Lines(banner);
+  ASSERT_EQ(lines.size(), 14u);
+  std::string rule;
+  for (int i = 0; i < 77; ++i) rule += "\u2501";
+  EXPECT_EQ(lines.front(), rule);
+  EXPECT_EQ(lines.back(), rule);
+  EXPECT_EQ(lines[1], "  \u26a0  BETA \u2014 quorix ai job run");
+  EXPECT_EQ(lines[12], "  Details, flags & exit codes:  quorix ai job run --help");
+  EXPECT_THAT(lines[10], HasSubstr("numeric exit code is not propagated yet"));
+}
+
+TEST(DefaultJobRunNameTest, BaseNameWithoutItsLastExtension) {
+  struct Case {
+    std::string script, want;
+  };
+  for (const Case& c : std::vector<Case>{{"/w/main.py", "run-main"},
+                                         {"/w/train.final.py", "run-train.final"},
+                                         {"/w/run.sh", "run-run"},
+                                         {"/w/src/train.py", "run-train"},
+                                         {"/w/noext", "run-noext"}}) {
+    EXPECT_EQ(DefaultJobRunName(c.script), c.want) << c.script;
+  }
+}
+
+TEST(JobRunListingTest, SummaryAndContextLines) {
+  RunPackage package;
+  package.files = {{"main.py", 15}, {"data/weights.bin", 3 << 20}};
+  package.compressed_bytes = 70'000;  // over the limit: the listing still shows it
+  std::ostringstream summary, context;
+  PrintContextSummary(summary, "/w/proj", package);
+  EXPECT_EQ(summary.str(),
+            "[quorix-run] packed 2 files, " + HumanBytes(70'000) + " (gzip) from /w/proj\n");
+  PrintContext(context, "/w/proj", package);
+  EXPECT_THAT(Lines(context.str()),
+              ElementsAre("[quorix-run] would package from /w/proj:", "        15 B  main.py",
+                          "  " + std::string(10 - HumanBytes(3 << 20).size(), ' ') +
+                              HumanBytes(3 << 20) + "  data/weights.bin",
+                          "[quorix-run] 2 files, " + HumanBytes(70'000) + " gzip (limit 64 KiB)"));
+
+  // Hidden files, at any depth, are named once more after the total.
+  package.files = {{".env", 10}, {"main.py", 15}, {"conf/.secrets/key", 5}, {"a.b/c", 1}};
+  std::ostringstream hidden;
+  PrintContext(hidden, "/w/proj", package);
+  EXPECT_EQ(Lines(hidden.str()).back(),
+            "[quorix-run] dot-files included (exclude them in .quorixignore): .env, "
+            "conf/.secrets/key");
+}
+
+TEST(JobRunFlagsTest, InRegistrationOrderWithTheirDefaults) {
+  auto cmd = RunCmd();
+  EXPECT_EQ(cmd->Name(), "run");
+  std::vector<std::string> names;
+  for (const auto& flag : cmd->Flags().Shared()) {
+    names.emplace_back(flag->Name());
+    EXPECT_EQ(flag->Shorthand(), 0) << flag->Name();
+  }
+  EXPECT_THAT(names,
+              ElementsAre("run-config", "init", "platform", "preset", "image", "disk-size",
+                          "timeout", "env", "env-secret", "volume", "output", "no-output",
+                          "parent-id", "subnet-id", "name", "detach", "show-context", "dry-run"));
+  const flags::FlagSet& fs = cmd->Flags();
+  EXPECT_EQ(fs.Lookup("timeout")->DefValue(), "1h0m0s");
+  EXPECT_EQ(fs.Lookup("output")->DefValue(), "auto");
+  EXPECT_EQ(fs.Lookup("image")->DefValue(), "");
+  EXPECT_EQ(fs.Lookup("disk-size")->DefValue(), "");
+  // The help of the flags whose defaults the run applies names them.
+  EXPECT_THAT(std::string(fs.Lookup("image")->Usage()), HasSubstr("default python:3.12-slim"));
+  EXPECT_THAT(std::string(fs.Lookup("disk-size")->Usage()), HasSubstr("default 250Gi"));
+  EXPECT_THAT(std::string(fs.Lookup("output")->Usage()),
+              HasSubstr("mount at /outputs and expose as QUORIX_OUTPUT_DIR"));
+  EXPECT_THAT(std::string(fs.Lookup("no-output")->Usage()), HasSubstr("QUORIX_OUTPUT_DIR"));
+}
+
+// Runs the hook on a command of the test's own, in a project directory of its own (the
+// working directory, where the default quorix.yaml is looked for). A bare command has no
+// dependencies, so a run that gets past the local steps stops there: everything before is
+// observable.
+class JobRunStepsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_cwd_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           (std::string("quorix-jobrun-steps-") + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    dir_ = fs::canonical(dir_);
+    fs::current_path(dir_);
+    Write("main.py", "print('hi')\n");
+    Write("src/train.py", "print('train')\n");
+  }
+  void TearDown() override {
+    fs::current_path(saved_cwd_);
+    fs::remove_all(dir_);
+  }
+
+  void Write(const std::string& rel, const std::string& text) {
+    fs::create_directories((dir_ / rel).parent_path());
+    std::ofstream(dir_ / rel) << text;
+  }
+
+  Status Run(const std::vector<std::string>& args) {
+    cmd_ = std::make_unique<Command>("run");
+    cmd_->SetErr(&err_);
+    cmd_->SetOut(&out_);
+    run_ = std::make_unique<RunImpl>(false);
+    options_ = JobRunOptions();
+    AddJobRunFlags(cmd_->Flags(), options_, *run_);
+    err_.str("");
+    if (Status s = cmd_->ParseFlags(args); !s) return s;
+    auto positional = cmd_->Flags().Args();
+    std::vector<std::string> words(positional.begin(), positional.end());
+    return RunJobRun(*cmd_, words, options_, *run_);
+  }
+
+  // Whether the run got past every local step to the dependencies.
+  bool ReachedTheDependencies(const Status& s) const {
+    return !s.has_value() && !s.error().Is<errors::InvalidArgumentError>() &&
+           err_.str().find("[quorix-run] packed ") != std::string::npos;
+  }
+
+  fs::path saved_cwd_;
+  fs::path dir_;
+  std::unique_ptr<Command> cmd_;
+  std::unique_ptr<RunImpl> run_;
+  JobRunOptions options_;
+  std::ostringstream out_, err_;
+};
+
+TEST_F(JobRunStepsTest, LocalMistakesAreInvalidArgumentsInTheirOrder) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string config;  // quorix.yaml, when not empty
+    std::string error;
+    bool banner;  // printed before the failure
+  };
+  const std::vector<Case> cases = {
+      {{"a.py", "b.py"}, "", "expected at most one script file before `--`, got 2", false},
+      {{"a.py", "b.py", "--", "c"},
+       "",
+       "expected at most one script file before `--`, got 2",
+       false},
+      {{"--init", "main.py"},
+       "",
+       "--init creates config files and does not accept a script or script arguments",
+       false},
+      {{"--init", "--", "x"},
+       "",
+       "--init creates config files and does not accept a script or script arguments",
+       false},
+      {{},
+       "",
+       "script file is required; pass <file.py>, set entry in quorix.yaml, or create a template "
+       "with --init",
+       true},
+      {{"src"}, "", "not a file: src", true},
+      {{"./missing.py"}, "", "not a file: ./missing.py", true},
+      {{"main.py", "--timeout", "59m"},
+       "",
+       "timeout must be between 1h0m0s and 168h0m0s, got 59m0s",
+       true},
+      {{"main.py", "--timeout", "169h", "--show-context"},
+       "",
+       "timeout must be between 1h0m0s and 168h0m0s, got 169h0m0s",
+       true},
+      {{"main.py", "--show-context"},
+       "timeout: 0\n",
+       "timeout must be between 1h0m0s and 168h0m0s, got 0s",
+       true},
+      {{"main.py"},
+       "",
+       "platform is required; pass --platform or set platform: in quorix.yaml",
+       true},
+      {{"main.py", "--platform", "cpu-d3"},
+       "",
+       "preset is required; pass --preset or set preset: in quorix.yaml",
+       true},
+      {{"main.py"},
+       "preset: p\n",
+       "platform is required; pass --platform or set platform: in quorix.yaml",
+       true},
+      {{"main.py", "--platform", "p", "--preset", "q", "--no-output", "--output", "auto"},
+       "",
+       "use either --output or --no-output, not both",
+       true},
+      // The configuration's entry is resolved against its directory.
+      {{},
+       "entry: missing.py\n",
+       "not a file: " + (fs::current_path() / "missing.py").string(),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    fs::remove(dir_ / "quorix.yaml");
+    if (!c.config.empty()) Write("quorix.yaml", c.config);
+    Status s = Run(c.args);
+    ASSERT_FALSE(s.has_value());
+    EXPECT_EQ(s.error().Message(), c.error);
+    EXPECT_EQ(errors::ExitCode(s), 3);
+    EXPECT_EQ(err_.str().find("BETA") != std::string::npos, c.banner) << err_.str();
+    EXPECT_THAT(out_.str(), IsEmpty());
+  }
+}
+
+TEST_F(JobRunStepsTest, TheScriptItsRootTheNameAndTheArguments) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string config;
+    fs::path root;
+    std::string name;
+    std::string container_args;
+  };
+  const std::vector<Case> cases = {
+      {{"main.py"}, "", dir_, "run-main", "/app/.quorix-run.sh"},
+      {{"main.py", "--timeout", "1h"}, "", dir_, "run-main", "/app/.quorix-run.sh"},
+      {{"main.py", "--timeout", "168h"}, "", dir_, "run-main", "/app/.quorix-run.sh"},
+      // A script below the working directory is packaged from its own directory.
+      {{"src/train.py"}, "", dir_ / "src", "run-train", "/app/.quorix-run.sh"},
+      // The configuration's entry packages the configuration's directory.
+      {{}, "entry: src/train.py\n", dir_, "run-train", "/app/.quorix-run.sh"},
+      // A script argument wins over the entry and keeps its own directory.
+      {{"src/train.py"},
+       "entry: main.py\nname: from-file\n",
+       dir_ / "src",
+       "from-file",
+       "/app/.quorix-run.sh"},
+      {{"main.py", "--name", "mine"}, "name: from-file\n", dir_, "mine", "/app/.quorix-run.sh"},
+      // What follows "--" goes to the script, each argument quoted for the server's split.
+      {{"main.py", "--", "b.py"}, "", dir_, "run-main", "/app/.quorix-run.sh b.py"},
+      {{"main.py", "--", "--msg", "a b", ""},
+       "",
+       dir_,
+       "run-main",
+       "/app/.quorix-run.sh --msg \"a b\" \"\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args) + " " + c.config);
+    fs::remove(dir_ / "quorix.yaml");
+    if (!c.config.empty()) Write("quorix.yaml", c.config);
+    Status s = Run(WithHardware(c.args));
+    ASSERT_TRUE(ReachedTheDependencies(s)) << (s ? "ok" : s.error().Message()) << err_.str();
+    EXPECT_THAT(err_.str(), HasSubstr(" (gzip) from " + c.root.string() + "\n"));
+    EXPECT_EQ(run_->name, c.name);
+    EXPECT_EQ(run_->container_args, c.container_args);
+    EXPECT_EQ(run_->container_command, "/bin/sh");
+    ASSERT_EQ(run_->inject_file_strings.size(), 2u);
+    EXPECT_THAT(run_->inject_file_strings[0], ::testing::EndsWith(":/app/.quorix-code.tar.gz"));
+    EXPECT_THAT(run_->inject_file_strings[1], ::testing::EndsWith(":/app/.quorix-run.sh"));
+    EXPECT_EQ(run_->image, "python:3.12-slim");
+    EXPECT_EQ(run_->disk_size_string, "250Gi");
+    // The package's files went with the run.
+    for (const std::string& inject : run_->inject_file_strings) {
+      EXPECT_FALSE(fs::exists(inject.substr(0, inject.rfind(':')))) << inject;
+    }
+  }
+}
+
+TEST_F(JobRunStepsTest, ShowContextListsThePackageWithoutHardwareOrDependencies) {
+  Write(".env.example", "A=1\n");
+  Status s = Run({"main.py", "--show-context"});
+  ASSERT_THAT(s, IsOk()) << err_.str();
+  EXPECT_THAT(err_.str(), HasSubstr("[quorix-run] would package from " + dir_.string() + ":\n"));
+  EXPECT_THAT(err_.str(), HasSubstr("  .env.example\n"));
+  EXPECT_THAT(err_.str(), HasSubstr("  main.py\n"));
+  EXPECT_THAT(err_.str(), HasSubstr("  src/train.py\n"));
+  EXPECT_THAT(err_.str(), HasSubstr("[quorix-run] 3 files, "));
+  EXPECT_THAT(err_.str(), ::testing::Not(HasSubstr("[quorix-run] packed")));
+}
+
+TEST_F(JobRunStepsTest, AnArchiveOverTheLimitIsListedWithShowContextAndRefusedWithout) {
+  // Bytes that do not compress: the archive is larger than 64 KiB.
+  std::string noise;
+  uint32_t x = 12345;
+  for (int i = 0; i < 100'000; ++i) {
+    x = x * 1664525u + 1013904223u;
+    noise.push_back(static_cast<char>(x >> 24));
+  }
+  Write("noise.bin", noise);
+  Status listed = Run({"main.py", "--show-context"});
+  ASSERT_THAT(listed, IsOk()) << err_.str();
+  EXPECT_THAT(err_.str(), HasSubstr("  noise.bin\n"));
+  EXPECT_THAT(err_.str(), HasSubstr(" gzip (limit 64 KiB)\n"));
+
+  Status refused = Run({"main.py", "--platform", "p", "--preset", "q"});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_THAT(refused.error().Message(), StartsWith("packaged code is "));
+  EXPECT_EQ(errors::ExitCode(refused), 3);
+  EXPECT_THAT(err_.str(), ::testing::Not(HasSubstr("[quorix-run] packed")));
+}
+
+TEST(FollowSettingsTest, TestModeShortensTheWaits) {
+  struct Case {
+    const char* test_mode;
+    const char* poll;
+    std::string error;  // empty: the settings below
+    std::chrono::nanoseconds want_poll;
+  };
+  for (const Case& c : std::vector<Case>{
+           {nullptr, nullptr, "", std::chrono::seconds(5)},
+           {nullptr, "10ms", "", std::chrono::seconds(5)},  // only in test mode
+           {"1", "10ms", "", std::chrono::milliseconds(10)},
+           {"1", nullptr, "", std::chrono::seconds(5)},
+           {"1", "soon", "QUORIX_TEST_JOB_RUN_POLL_INTERVAL: ", {}},
+           {"1", "-1s", "QUORIX_TEST_JOB_RUN_POLL_INTERVAL: \"-1s\" is negative", {}},
+       }) {
+    SCOPED_TRACE(std::string(c.test_mode ? c.test_mode : "-") + " " + (c.poll ? c.poll : "-"));
+    vosdk::config::testing::ScopedEnv mode("QUORIX_CLI_TEST", c.test_mode);
+    vosdk::config::testing::ScopedEnv poll(std::string(kJobRunPollIntervalEnv), c.poll);
+    vosdk::config::testing::ScopedEnv grace(std::string(kJobRunLogGraceEnv), "1ms");
+    auto settings = FollowSettingsFromEnv();
+    if (!c.error.empty()) {
+      ASSERT_FALSE(settings.has_value());
+      EXPECT_THAT(settings.error().Message(), StartsWith(c.error));
+      EXPECT_EQ(errors::ExitCode(settings.error()), 3);
+      continue;
+    }
+    ASSERT_THAT(settings, IsOk());
+    EXPECT_EQ(settings->poll_interval, c.want_poll);
+    EXPECT_EQ(settings->log_grace, c.test_mode
+                                       ? std::chrono::nanoseconds(std::chrono::milliseconds(1))
+                                       : std::chrono::nanoseconds(std::chrono::seconds(15)));
+    EXPECT_EQ(settings->log_drain, std::chrono::seconds(30));
+  }
+}
+
+}  // namespace
+}  // namespace quorix::cli::ai
