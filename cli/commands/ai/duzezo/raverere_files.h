@@ -1,6 +1,6 @@
 // The four files a Duzezo made from a failed job receives in its RaverEre directory D:
 //
-//   D/failure.json          the job without its specification (metadata and status)
+//   D/failure.json          the job without its `spec` (metadata and status)
 //   D/rerun-job.json        a job create request that would run the job again, secrets
 //                           left out
 //   D/original-command.sh   the job's command and arguments as a POSIX shell script
@@ -30,7 +30,7 @@ Result<std::vector<FileInjection>> RaverereFiles(const ::quorix::ai::v1::Job& jo
                                                  std::string_view dir, std::string_view workspace);
 
 /// The request that would run `job` again: the job's parent, its name followed by
-/// "-rerun", and its specification with every secret value left out. A secret reference
+/// "-rerun", and its `spec` with every secret value left out. A secret reference
 /// stays; a value the job held inline (a variable's value, an S3 volume's keys, the
 /// registry password, an injected file's content) is not written at all, so that nobody
 /// submitting the manifest sends a stand-in as the value.
