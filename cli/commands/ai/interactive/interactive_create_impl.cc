@@ -44,17 +44,8 @@ bool ShouldReturnToPreviewAfterEditError(const Error& err) {
   if (IsContextDoneError(err)) return false;
   if (err.Is<errors::CancelledByUserError>()) return false;
   if (err.Is<errors::InvalidArgumentError>() || err.Is<errors::BadInputError>()) return true;
-  switch (GrpcStatusCode(err)) {
-    case grpc::StatusCode::INVALID_ARGUMENT:
-    case grpc::StatusCode::NOT_FOUND:
-    case grpc::StatusCode::PERMISSION_DENIED:
-    case grpc::StatusCode::RESOURCE_EXHAUSTED:
-    case grpc::StatusCode::FAILED_PRECONDITION:
-    case grpc::StatusCode::OUT_OF_RANGE:
-      return true;
-    default:
-      return false;
-  }
+  // The service refused the values themselves: the user can change them and try again.
+  return errors::CanBeRetriedWithNewInput(err);
 }
 
 }  // namespace quorix::cli::ai
