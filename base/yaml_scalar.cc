@@ -12,7 +12,7 @@ namespace {
 
 // Printable in YAML: line feed, the ASCII graphic range, and the rest of Unicode except
 // C1 controls, surrogates, the byte-order mark and the two non-characters.
-bool IsPrintable(char32_t c) {
+bool IsYamlPrintable(char32_t c) {
   if (c == '\n') return true;
   if (c < 0x20 || c == 0x7F) return false;
   if (c < 0x7F) return true;
@@ -29,7 +29,7 @@ bool KeepsFromPlain(const Utf8Char& ch, YamlQuoting::PlainCharacters set) {
     case YamlQuoting::kOnlyPrintable:
       // The line and paragraph separators count as line breaks to a reader: only double
       // quotes (with their escapes) keep them.
-      return !ch.valid || !IsPrintable(c) || c == 0x2028 || c == 0x2029 || c == '\n';
+      return !ch.valid || !IsYamlPrintable(c) || c == 0x2028 || c == 0x2029 || c == '\n';
     case YamlQuoting::kNoAsciiControls:
       return ch.valid && (c < 0x20 || c == 0x7F);
     case YamlQuoting::kNoControlsButCr:
@@ -83,7 +83,7 @@ Analysis Analyze(std::string_view text, const YamlQuoting& how) {
     }
     if (c == '\n') line_feed = true;
     if (KeepsFromPlain(ch, how.plain_characters)) special = true;
-    if (!ch.valid || !IsPrintable(c) || c == 0x2028 || c == 0x2029) unprintable = true;
+    if (!ch.valid || !IsYamlPrintable(c) || c == 0x2028 || c == 0x2029) unprintable = true;
     i += ch.size;
   }
   const bool leading_space = first == ' ';
@@ -327,7 +327,7 @@ void AppendOther(std::string& out, const Utf8Char& cp, std::string_view raw,
     case YamlQuoting::kAllEscapes:
       if (!cp.valid) {
         out += "\\uFFFD";
-      } else if (IsPrintable(c)) {
+      } else if (IsYamlPrintable(c)) {
         out.append(raw);
       } else if (c <= 0xFF) {
         out += fmt::format("\\x{:02X}", code);

@@ -338,6 +338,12 @@ function(quorix_typed_clients)
   target_link_libraries(${ARG_CLIENTS} PUBLIC ${ARG_DEPS} ${ARG_LABELS} quorix_proto)
   target_compile_options(${ARG_CLIENTS} PRIVATE -Wno-deprecated-declarations)
 
+  # The headers alone, for the shared library batches (QuorixTargets), which include them
+  # but must not wait on the libraries that link them.
+  add_custom_target(${ARG_CLIENTS}_headers DEPENDS ${headers})
+  set_property(GLOBAL APPEND PROPERTY QUORIX_GENERATED_HEADER_TARGETS ${ARG_CLIENTS}_headers)
+  set_property(GLOBAL APPEND PROPERTY QUORIX_HEADER_TOOLS protoc-gen-quorix)
+
   add_library(${ARG_LABELS}_code STATIC ${labels_cc})
   target_link_libraries(${ARG_LABELS}_code PUBLIC quorix_vosdk_conn)
   add_library(${ARG_LABELS} INTERFACE)

@@ -5,7 +5,6 @@
 
 namespace vosdk::auth {
 
-using quorix::Error;
 using quorix::Result;
 using quorix::Status;
 
@@ -52,7 +51,7 @@ Result<ThrottledTokenCache*> RenewableFileCachedTokener::InitCache(const conn::C
   std::lock_guard lock(mu_);
   if (cache_) return cache_.get();
   Result<std::string> path = GetDefaultCacheFileName();
-  if (!path) return quorix::Fail(Error::Wrap("get default cache file name", path.error()));
+  if (!path) return quorix::Fail(quorix::Error::Wrap("get default cache file name", path.error()));
   logger_.Debug("no cache file name provided, using default", {{"file_cache", *path}});
   cache_file_name_ = *path;
   logger_ = logger_.With({{"file_cache", cache_file_name_}});
@@ -64,11 +63,11 @@ Result<ThrottledTokenCache*> RenewableFileCachedTokener::InitCache(const conn::C
 
 Result<BearerToken> RenewableFileCachedTokener::BearerToken(const conn::CallContext& ctx) {
   Result<ThrottledTokenCache*> cache = InitCache(ctx);
-  if (!cache) return quorix::Fail(Error::Wrap("init cache", cache.error()));
+  if (!cache) return quorix::Fail(quorix::Error::Wrap("init cache", cache.error()));
   Result<::vosdk::auth::BearerToken> cached = (*cache)->Get(ctx);
   if (!cached) {
     metrics_.CacheMiss(ctx, this, kResultError);
-    return quorix::Fail(Error::Wrap("get from cache", cached.error()));
+    return quorix::Fail(quorix::Error::Wrap("get from cache", cached.error()));
   }
   if (IsUsable(*cached, clock_())) {
     metrics_.CacheHit(ctx, this);
@@ -79,7 +78,7 @@ Result<BearerToken> RenewableFileCachedTokener::BearerToken(const conn::CallCont
   Result<::vosdk::auth::BearerToken> fresh = tokener_->BearerToken(ctx);
   if (!fresh) {
     metrics_.CacheMiss(ctx, this, kResultError);
-    return quorix::Fail(Error::Wrap("get from wrapped tokener", fresh.error()));
+    return quorix::Fail(quorix::Error::Wrap("get from wrapped tokener", fresh.error()));
   }
   metrics_.CacheMiss(ctx, this, kResultSuccess);
   if (IsEmpty(*fresh)) {
@@ -99,16 +98,16 @@ Result<BearerToken> RenewableFileCachedTokener::BearerToken(const conn::CallCont
 
 Status RenewableFileCachedTokener::HandleError(const conn::CallContext& ctx,
                                                const ::vosdk::auth::BearerToken& token,
-                                               const Error& err) {
+                                               const quorix::Error& err) {
   Result<ThrottledTokenCache*> cache = InitCache(ctx);
-  if (!cache) return quorix::Fail(Error::Wrap("init cache", cache.error()));
+  if (!cache) return quorix::Fail(quorix::Error::Wrap("init cache", cache.error()));
   const quorix::log::Logger logger = GetLogger();
   logger.Debug("handling error for token",
                {{"token", TokenString(token, clock_())}, {"error", err}});
   Result<::vosdk::auth::BearerToken> stored = (*cache)->Refresh(ctx);
   if (!stored) {
     metrics_.CacheRefresh(ctx, this, kResultError);
-    return quorix::Fail(Error::Join({err, Error::Wrap("refresh cache", stored.error())}));
+    return quorix::Fail(quorix::Error::Join({err, quorix::Error::Wrap("refresh cache", stored.error())}));
   }
   if (!IsEmpty(*stored) && !EqualToTheSecond(*stored, token)) {
     // Another process stored a different token: the retry uses it.
@@ -118,7 +117,7 @@ Status RenewableFileCachedTokener::HandleError(const conn::CallContext& ctx,
   }
   if (EqualToTheSecond(*stored, token)) {
     if (Status removed = (*cache)->RemoveIfEqual(ctx, token); !removed) {
-      return quorix::Fail(Error::Join({err, Error::Wrap("remove from cache", removed.error())}));
+      return quorix::Fail(quorix::Error::Join({err, quorix::Error::Wrap("remove from cache", removed.error())}));
     }
     metrics_.CacheInvalidate(ctx, this);
   }

@@ -65,7 +65,7 @@ std::shared_ptr<const conn::CallOption> WithSelector(std::string name) {
 std::shared_ptr<const conn::CallOption> WithoutAuth() { return std::make_shared<const Disable>(); }
 
 quorix::Error NewError(const quorix::Error& err, const conn::Metadata& header) {
-  return quorix::Error::Of(Error{}, serviceerror::FromRPCError(err, header));
+  return quorix::Error::Of(auth::Error{}, serviceerror::FromRPCError(err, header));
 }
 
 Result<std::shared_ptr<Authenticator>> SelectAuth(const quorix::log::Logger& logger,

@@ -4,7 +4,6 @@
 
 namespace vosdk::auth {
 
-using quorix::Error;
 
 ThrottledTokenCache::ThrottledTokenCache(std::string path, std::chrono::nanoseconds throttle,
                                          std::string name, quorix::log::Logger logger, Clock clock)
@@ -33,7 +32,7 @@ quorix::Result<BearerToken> ThrottledTokenCache::Refresh(const conn::CallContext
 
 quorix::Result<BearerToken> ThrottledTokenCache::RefreshLocked(const conn::CallContext& ctx) {
   quorix::Result<BearerToken> token = cache_.Get(ctx, name_);
-  if (!token) return quorix::Fail(Error::Wrap("get from cache", token.error()));
+  if (!token) return quorix::Fail(quorix::Error::Wrap("get from cache", token.error()));
   cached_token_ = *token;
   next_check_ = clock_() + std::chrono::duration_cast<TimePoint::duration>(throttle_);
   return token;
@@ -44,7 +43,7 @@ quorix::Status ThrottledTokenCache::Set(const conn::CallContext& ctx, const Bear
   if (EqualToTheSecond(token, cached_token_)) return quorix::Ok();
   cached_token_ = token;
   if (quorix::Status s = cache_.Set(ctx, name_, token); !s)
-    return quorix::Fail(Error::Wrap("set cache", s.error()));
+    return quorix::Fail(quorix::Error::Wrap("set cache", s.error()));
   next_check_ = clock_() + std::chrono::duration_cast<TimePoint::duration>(throttle_);
   return quorix::Ok();
 }
@@ -53,7 +52,7 @@ quorix::Status ThrottledTokenCache::Remove(const conn::CallContext& ctx) {
   std::lock_guard lock(mu_);
   if (IsEmpty(cached_token_)) return quorix::Ok();
   if (quorix::Status s = cache_.Remove(ctx, name_); !s)
-    return quorix::Fail(Error::Wrap("remove from cache", s.error()));
+    return quorix::Fail(quorix::Error::Wrap("remove from cache", s.error()));
   cached_token_ = BearerToken{};
   next_check_ = clock_();
   return quorix::Ok();
@@ -64,7 +63,7 @@ quorix::Status ThrottledTokenCache::RemoveIfEqual(const conn::CallContext& ctx,
   std::lock_guard lock(mu_);
   if (IsEmpty(cached_token_)) return quorix::Ok();
   if (quorix::Status s = cache_.RemoveIfEqual(ctx, name_, token); !s) {
-    return quorix::Fail(Error::Wrap("remove from cache", s.error()));
+    return quorix::Fail(quorix::Error::Wrap("remove from cache", s.error()));
   }
   cached_token_ = BearerToken{};
   next_check_ = clock_();

@@ -23,7 +23,7 @@ class FuncRetryOption : public RetryOption {
 };
 
 template <typename F>
-std::shared_ptr<const RetryOption> Make(F fn) {
+std::shared_ptr<const RetryOption> MakeRetryOption(F fn) {
   return std::make_shared<const FuncRetryOption<F>>(std::move(fn));
 }
 
@@ -115,19 +115,19 @@ class RetryLayer : public UnaryInterceptor {
 }  // namespace
 
 std::shared_ptr<const RetryOption> RetryMax(unsigned attempts) {
-  return Make([attempts](RetrySettings& s) { s.max_attempts = attempts; });
+  return MakeRetryOption([attempts](RetrySettings& s) { s.max_attempts = attempts; });
 }
 
 std::shared_ptr<const RetryOption> RetryPerAttemptTimeout(nanoseconds timeout) {
-  return Make([timeout](RetrySettings& s) { s.per_attempt_timeout = timeout; });
+  return MakeRetryOption([timeout](RetrySettings& s) { s.per_attempt_timeout = timeout; });
 }
 
 std::shared_ptr<const RetryOption> RetryIf(std::function<bool(const Error&)> retriable) {
-  return Make([retriable = std::move(retriable)](RetrySettings& s) { s.retriable = retriable; });
+  return MakeRetryOption([retriable = std::move(retriable)](RetrySettings& s) { s.retriable = retriable; });
 }
 
 std::shared_ptr<const RetryOption> RetryBackoff(std::function<nanoseconds(unsigned)> backoff) {
-  return Make([backoff = std::move(backoff)](RetrySettings& s) { s.backoff = backoff; });
+  return MakeRetryOption([backoff = std::move(backoff)](RetrySettings& s) { s.backoff = backoff; });
 }
 
 nanoseconds DefaultRetryBackoff(unsigned) {

@@ -14,7 +14,7 @@
 namespace quorix::cli::interactive {
 namespace {
 
-constexpr std::string_view kFilePrefix = "file:";
+constexpr std::string_view kPromptFilePrefix = "file:";
 constexpr size_t kVisibleRows = 10;
 
 std::string_view TrimSpace(std::string_view s) {
@@ -72,8 +72,8 @@ std::string EscapeNewlines(std::string_view text) {
 }
 
 Result<std::string> InputValue(std::string_view answer) {
-  if (answer.size() >= kFilePrefix.size() && answer.substr(0, kFilePrefix.size()) == kFilePrefix) {
-    const std::string_view path = TrimSpace(answer.substr(kFilePrefix.size()));
+  if (answer.size() >= kPromptFilePrefix.size() && answer.substr(0, kPromptFilePrefix.size()) == kPromptFilePrefix) {
+    const std::string_view path = TrimSpace(answer.substr(kPromptFilePrefix.size()));
     Result<std::string> abs = GetAbsolutePath(path);
     if (!abs) return Fail(abs.error());
     return ReadWholeFile(*abs);
