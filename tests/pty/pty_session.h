@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "tests/pty/terminal_wait.h"
 #include "tests/pty/vt_screen.h"
 
 namespace quorix::testing {
@@ -45,7 +46,7 @@ struct PtyOptions {
 class PtySession {
  public:
   using Millis = std::chrono::milliseconds;
-  static constexpr Millis kDefaultWait{10000};
+  static constexpr Millis kDefaultWait = kTerminalWait;
 
   /// Starts `argv` (argv[0] a path) on a new pseudo-terminal.
   static Result<std::unique_ptr<PtySession>> Spawn(std::vector<std::string> argv,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "tests/pty/terminal_wait.h"
 
 namespace quorix::testing {
 
@@ -43,11 +44,11 @@ class TmuxSession {
   /// The pane's visible text (capture-pane -p), trailing blank lines removed.
   Result<std::string> Capture();
   /// Captures until the text contains `needle`; whether it did within `timeout`.
-  bool WaitForText(std::string_view needle, Millis timeout = Millis(10000));
+  bool WaitForText(std::string_view needle, Millis timeout = kTerminalWait);
   /// The program's exit status once it ended (nothing while it runs).
   Result<std::optional<int>> ExitStatus();
   /// Waits for the program to end; its exit status.
-  Result<int> Wait(Millis timeout = Millis(10000));
+  Result<int> Wait(Millis timeout = kTerminalWait);
 
  private:
   TmuxSession() = default;

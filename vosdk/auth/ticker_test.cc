@@ -52,9 +52,11 @@ TEST(TickerTest, AResetFromAnotherThreadMovesAWaitingTick) {
 }
 
 TEST(TickerTest, MissedTicksDoNotPileUp) {
-  Ticker ticker(milliseconds(100));
-  std::this_thread::sleep_for(milliseconds(450));  // four periods nobody waits for
-  EXPECT_TRUE(ticker.Wait({}));                    // one tick is ready
+  // Periods long beside a loaded machine's stalls, so the second wait below always starts
+  // well before its tick.
+  Ticker ticker(milliseconds(1000));
+  std::this_thread::sleep_for(milliseconds(3500));  // three periods nobody waits for
+  EXPECT_TRUE(ticker.Wait({}));                     // one tick is ready
   auto [ctx, cancel] = conn::CallContext().WithTimeout(milliseconds(10));
   EXPECT_FALSE(ticker.Wait(ctx));  // the next is a whole period away
 }

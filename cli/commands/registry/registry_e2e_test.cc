@@ -317,10 +317,12 @@ class LoopbackRegistry {
     }
   }
 
-  // Whether it accepts connections, waiting up to ten seconds.
+  // Whether it accepts connections, within a deadline that only a server that never comes
+  // up reaches (starting one takes a while on a loaded machine).
   bool Ready() const {
     if (pid_ <= 0) return false;
-    for (int i = 0; i < 200; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
       const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
       sockaddr_in addr{};
       addr.sin_family = AF_INET;

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <future>
 #include <mutex>
@@ -489,7 +490,9 @@ class RunListenerTest : public ::testing::Test {
     run_ = std::async(std::launch::async, [this, o] {
       return RunListener(o, *client_, ctx_, "127.0.0.1:0", out_, diag_);
     });
-    for (int i = 0; i < 200 && Address().empty(); ++i) {
+    // Deadlines here are reached only when something is stuck, never by a slow machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Address().empty() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
@@ -564,7 +567,8 @@ TEST_F(RunListenerTest, ReportsAFailedConnectionAndGoesOn) {
   const int fd = Connect();
   EXPECT_EQ(ReadToEnd(fd), "");
   ::close(fd);
-  for (int i = 0; i < 500 && diag_buf_.Text().empty(); ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (diag_buf_.Text().empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   const int again = Connect();

@@ -57,34 +57,38 @@ struct Child {
   int err = -1;
   std::string out_text, err_text;
 
-  // Reads until `done` holds for what came on standard output or the time is up.
+  bool out_open = true, err_open = true;
+
+  // Reads until `done` holds for what came on standard output, both streams have ended or
+  // the time is up (a deadline only a stuck child reaches).
   bool ReadUntil(const std::function<bool(const std::string&)>& done,
-                 std::chrono::seconds limit = std::chrono::seconds(20)) {
+                 std::chrono::seconds limit = std::chrono::seconds(60)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     char buf[4096];
     while (!done(out_text)) {
+      // A stream that ended is left out, and the other is read to its end: the child may
+      // well have written everything and exited before the first read.
+      if (!out_open && !err_open) return false;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
-      pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+      pollfd fds[2] = {{out_open ? out : -1, POLLIN, 0}, {err_open ? err : -1, POLLIN, 0}};
       if (::poll(fds, 2, static_cast<int>(left.count())) <= 0) continue;
-      bool ended = false;
       for (const pollfd& p : fds) {
-        if (p.revents == 0) continue;
+        if (p.fd < 0 || p.revents == 0) continue;
         const ssize_t n = ::read(p.fd, buf, sizeof buf);
         if (n <= 0) {
-          ended = true;
+          (p.fd == out ? out_open : err_open) = false;
           continue;
         }
         (p.fd == out ? out_text : err_text).append(buf, static_cast<size_t>(n));
       }
-      if (ended) return done(out_text);
     }
     return true;
   }
   // Waits for the exit and reads what is left.
   int Wait() {
-    ReadUntil([](const std::string&) { return false; }, std::chrono::seconds(20));
+    ReadUntil([](const std::string&) { return false; });
     int status = 0;
     ::waitpid(pid, &status, 0);
     ::close(out);

@@ -114,7 +114,8 @@ TEST_F(TimedConfirmTest, AnAnswerInTimeCounts) {
     std::this_thread::sleep_for(20ms);
     ASSERT_EQ(write(fds_[1], "n\n", 2), 2);
   });
-  EXPECT_EQ(ConfirmWithTimeout(cmd_, "Update?", true, 5s), false);
+  // A limit no scheduling delay of the writer reaches.
+  EXPECT_EQ(ConfirmWithTimeout(cmd_, "Update?", true, 60s), false);
   writer.join();
 }
 

@@ -66,6 +66,7 @@ std::function<void()> StartSpinner(const std::vector<SpinnerOption>& options) {
   }
   state->thread = std::thread([state, settings, &out] {
     size_t frame = 0;
+    size_t drawn = 0;
     size_t width = 0;
     std::unique_lock lock(state->mu);
     while (!state->stop) {
@@ -74,6 +75,7 @@ std::function<void()> StartSpinner(const std::vector<SpinnerOption>& options) {
       out << "\r" << text;
       out.flush();
       frame = (frame + 1) % settings.frames.size();
+      if (settings.on_frame) settings.on_frame(++drawn);
       state->cv.wait_for(lock, settings.interval, [&] { return state->stop; });
     }
     out << "\r" << std::string(width, ' ') << "\r";

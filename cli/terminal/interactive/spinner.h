@@ -31,6 +31,9 @@ struct SpinnerSettings {
   std::string suffix;
   /// Draw even when standard output is no terminal (tests).
   bool force = false;
+  /// Called on the spinner's thread after each frame is drawn, with how many have been
+  /// drawn so far, so a test can wait for frames instead of sleeping for them.
+  std::function<void(size_t drawn)> on_frame;
 };
 
 /// A change to the settings, applied in the order given.

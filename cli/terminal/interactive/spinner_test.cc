@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -20,18 +22,50 @@ SpinnerOption Forced() {
   };
 }
 
+// Counts the frames a spinner has drawn, for waiting on them however slow the machine is.
+class FrameCounter {
+ public:
+  SpinnerOption Option() {
+    return [this](SpinnerSettings& s) {
+      s.on_frame = [this](size_t drawn) {
+        {
+          std::lock_guard lock(mu_);
+          drawn_ = drawn;
+        }
+        cv_.notify_all();
+      };
+    };
+  }
+  // Whether `n` frames were drawn before a deadline that only a stuck spinner reaches.
+  bool WaitFor(size_t n) {
+    std::unique_lock lock(mu_);
+    return cv_.wait_for(lock, 60s, [&] { return drawn_ >= n; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  size_t drawn_ = 0;
+};
+
 TEST(SpinnerTest, DrawsTheFramesInOrderAndErasesThemWhenStopped) {
   SetGlobalSwitches({});
   std::ostringstream out;
-  auto stop = StartSpinner(
-      {WithSpinnerWriter(out), Forced(), WithSpinnerSuffix(" downloading latest version")});
-  std::this_thread::sleep_for(60ms);
+  FrameCounter frames;
+  auto stop = StartSpinner({WithSpinnerWriter(out), Forced(),
+                            WithSpinnerSuffix(" downloading latest version"), frames.Option()});
+  // Every frame once and the first again: the frames go round.
+  EXPECT_TRUE(frames.WaitFor(7));  // stop() still runs, before `frames` goes
   stop();
   const std::string text = out.str();
   EXPECT_EQ(text.rfind("\x1b[?25l", 0), 0u);  // the cursor is hidden first
-  EXPECT_NE(text.find("\r.   downloading latest version\r..  downloading latest version"
-                      "\r... downloading latest version\r .. downloading latest version"),
-            std::string::npos);
+  EXPECT_NE(text.find("\x1b[?25l\r.   downloading latest version"
+                      "\r..  downloading latest version"
+                      "\r... downloading latest version\r .. downloading latest version"
+                      "\r  . downloading latest version\r    downloading latest version"
+                      "\r.   downloading latest version"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("\x1b[?25h"), std::string::npos);
   quorix::testing::VtScreen screen(60, 2);
   screen.Feed(text);

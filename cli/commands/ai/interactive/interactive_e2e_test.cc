@@ -90,9 +90,7 @@ class WizardTmuxTest : public e2e::FakePlatformTest {
   }
   // Waits until the screen shows `text`.
   void See(const std::string& text) {
-    ASSERT_TRUE(tmux_->WaitForText(text, TmuxSession::Millis(20000)))
-        << "never saw " << text << " on:\n"
-        << Screen();
+    ASSERT_TRUE(tmux_->WaitForText(text)) << "never saw " << text << " on:\n" << Screen();
   }
   void Keys(const std::vector<std::string>& keys) {
     ASSERT_TRUE(tmux_->SendKeys(keys).has_value());

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -36,6 +37,7 @@
 #include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/pty/pty_session.h"
+#include "tests/pty/terminal_wait.h"
 #include "tests/tlsserver/test_ca.h"
 
 extern char** environ;
@@ -96,6 +98,16 @@ int RunToEnd(const std::vector<std::string>& argv, const std::vector<std::string
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Polls `done` until it holds or the terminal harness's deadline passes; whether it held.
+bool Eventually(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + quorix::testing::kTerminalWait;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return true;
 }
 
 void Stop(pid_t& pid) {
@@ -241,10 +253,7 @@ class SshE2eTest : public e2e::FakePlatformTest {
     sshd_ = Start({"/usr/sbin/sshd", "-D", "-e", "-f", (dir_ / "sshd_config").string()}, {},
                   dir_ / "sshd.log");
     ASSERT_GT(sshd_, 0);
-    for (int i = 0; i < 200 && !Accepts(port_); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    ASSERT_TRUE(Accepts(port_)) << ReadFile(dir_ / "sshd.log");
+    ASSERT_TRUE(Eventually([&] { return Accepts(port_); })) << ReadFile(dir_ / "sshd.log");
   }
 
   void StartAgent() {
@@ -252,9 +261,8 @@ class SshE2eTest : public e2e::FakePlatformTest {
     agent_ =
         Start({"/usr/bin/ssh-agent", "-D", "-a", agent_socket_.string()}, {}, dir_ / "agent.log");
     ASSERT_GT(agent_, 0);
-    for (int i = 0; i < 200 && !fs::exists(agent_socket_); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+    ASSERT_TRUE(Eventually([&] { return fs::exists(agent_socket_); }))
+        << ReadFile(dir_ / "agent.log");
     ASSERT_EQ(RunToEnd({"/usr/bin/ssh-add", (dir_ / "user_key").string()},
                        {"SSH_AUTH_SOCK=" + agent_socket_.string()}, dir_ / "agent.log"),
               0)
@@ -345,7 +353,7 @@ class SshE2eTest : public e2e::FakePlatformTest {
 
   // The wait status of the program on the terminal.
   int Finish() {
-    auto status = session_->Wait(std::chrono::seconds(30));
+    auto status = session_->Wait();
     EXPECT_TRUE(status.has_value()) << Text();
     return status.value_or(-1);
   }
@@ -375,11 +383,21 @@ TEST_F(SshE2eTest, ShellRunsInTheContainerOnARemoteTerminalOfTheLocalSize) {
   Send("echo \"[$(stty size)]\"\r");
   EXPECT_TRUE(session_->WaitForText("[30 100]")) << Text();
   ASSERT_TRUE(session_->Resize(120, 40).has_value());
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  Send("echo \"[$(stty size)]\"\r");
-  EXPECT_TRUE(session_->WaitForText("[40 120]")) << Text();
+  // The new size travels to the remote terminal on its own, beside the typed keys: ask
+  // again until it has arrived (each answer is numbered, so an old one never counts).
+  bool resized = false;
+  for (int ask = 1; !resized && ask <= 100; ++ask) {
+    Send("echo \"[$((" + std::to_string(ask) + " + 0)) $(stty size)]\"\r");
+    const std::string answer = "[" + std::to_string(ask) + " ";
+    ASSERT_TRUE(session_->WaitForText(answer)) << Text();
+    resized = session_->screen().Contains(answer + "40 120]");
+    if (!resized) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(resized) << Text();
   // Keys reach the remote shell raw: Ctrl+C interrupts the remote command, not quorix.
-  Send("sleep 30\r");
+  // It is sent once the remote shell has gone on to the command.
+  Send("echo \"[$((2 * 4)) sleeping]\"; sleep 30\r");
+  ASSERT_TRUE(session_->WaitForText("[8 sleeping]")) << Text();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Send("\x03");
   Send("echo \"[after $?]\"\r");

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/pty/pty_session.h"
+#include "tests/pty/terminal_wait.h"
 #include "tests/tlsserver/test_ca.h"
 
 namespace quorix::cli::generated::compute::v1::edit_e2e {
@@ -386,10 +388,13 @@ TEST_F(EditTest, ASignalWhileTheEditorRunsRestoresTheTerminalAndEndsTheRun) {
        .cwd = cli_.Home()});
   ASSERT_TRUE(s.has_value()) << s.error().Message();
   PtySession& session = **s;
-  for (int i = 0; i < 200 && !std::filesystem::exists(started); ++i) session.Pump();
+  const auto deadline = std::chrono::steady_clock::now() + quorix::testing::kTerminalWait;
+  while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < deadline) {
+    session.Pump();
+  }
   ASSERT_TRUE(std::filesystem::exists(started));
   ASSERT_TRUE(session.Signal(SIGTERM).has_value());
-  auto status = session.Wait(std::chrono::seconds(10));
+  auto status = session.Wait();
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
   auto modes = session.Modes();

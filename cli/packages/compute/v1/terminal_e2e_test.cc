@@ -157,7 +157,8 @@ TEST_F(TerminalTest, NoProgressIsDrawnWithNoProgressOrWhenOutputIsNoTerminal) {
 }
 
 TEST_F(TerminalTest, ListAllSpinsWhileItFetchesAndErasesTheSpinner) {
-  platform_->Delay(kList, std::chrono::milliseconds(1000), 1);
+  // Long enough for the second frame (300 ms in) even when the machine is slow to wake it.
+  platform_->Delay(kList, std::chrono::milliseconds(3000), 1);
   Start({"compute", "disk", "list", "--all", "--format", "jsonpath={.items[*].metadata.name}"});
   EXPECT_EQ(Finish(), 0) << Text();
   EXPECT_THAT(session_->output(), HasSubstr("\r.  "));
