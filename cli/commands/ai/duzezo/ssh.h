@@ -15,7 +15,7 @@
 
 namespace quorix::cli::ai {
 
-/// Get of the Duzezo service: the authorized keys of the spec, the instance count of the
+/// Get of the Duzezo service: its authorized keys, the instance count of the
 /// status, the addresses of the one instance. A failed Get is an auxiliary-call error.
 Result<SshTarget> DuzezoSshTargetFetcher(const Context& ctx, std::string_view id);
 

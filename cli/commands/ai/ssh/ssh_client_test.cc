@@ -1,15 +1,12 @@
 #include "cli/commands/ai/ssh/ssh_client.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <vector>
+#include <string>
+
+#include "cli/commands/ai/ssh/testing/loopback_listener.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -17,38 +14,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// A loopback socket bound to a port of its own; listening with no room left in its queue
-// when `full`, so that further connections are never answered.
-class Listener {
- public:
-  explicit Listener(bool listen_full) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    socklen_t len = sizeof(addr);
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    if (!listen_full) return;
-    listen(fd_, 0);
-    for (int i = 0; i < 4; ++i) {
-      const int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-      connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-      fillers_.push_back(c);
-    }
-  }
-  ~Listener() {
-    for (int c : fillers_) close(c);
-    close(fd_);
-  }
-  int port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-  std::vector<int> fillers_;
-};
+using Listener = testing::LoopbackListener;
 
 TEST(SshClientDialTest, RefusedAndUnansweredConnectionsAreConnectionErrors) {
   {

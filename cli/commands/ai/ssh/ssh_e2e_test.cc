@@ -33,6 +33,7 @@
 #include "quorix/ai/v1/duzezo_service.pb.h"
 #include "quorix/ai/v1/endpoint_service.pb.h"
 #include "quorix/ai/v1/job_service.pb.h"
+#include "cli/commands/ai/ssh/testing/loopback_listener.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
@@ -117,17 +118,7 @@ void Stop(pid_t& pid) {
   pid = -1;
 }
 
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-  socklen_t len = sizeof(addr);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
+using testing::FreePort;
 
 bool Accepts(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -139,38 +130,6 @@ bool Accepts(int port) {
   close(fd);
   return ok;
 }
-
-// A loopback port that listens with its queue full, so connections to it are never
-// answered; open while the object lives.
-class Unanswered {
- public:
-  Unanswered() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    socklen_t len = sizeof(addr);
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    listen(fd_, 0);
-    for (int i = 0; i < 4; ++i) {
-      const int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-      connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-      fillers_.push_back(c);
-    }
-  }
-  ~Unanswered() {
-    for (int c : fillers_) close(c);
-    close(fd_);
-  }
-  int port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-  std::vector<int> fillers_;
-};
 
 // The remote machine's side: every command it is asked to run is logged; the container
 // list comes from containers.json; `exec -it NAME SHELL...` runs the shell words (read as
@@ -533,7 +492,7 @@ TEST_F(SshE2eTest, EachStepFailsWithItsMessageAndCode) {
     std::string commands;  // what the machine was asked to run
   };
   const std::string job = kJob;
-  Unanswered unanswered;
+  testing::LoopbackListener unanswered(/*listen_full=*/true);
   for (const Case& c : std::vector<Case>{
            {"two arguments",
             {"ai", "job", "ssh", kJob, "x"},
