@@ -149,6 +149,7 @@ Status PtySession::Resize(int cols, int rows) {
 }
 
 Result<termios> PtySession::Modes() const {
+  if (final_modes_) return *final_modes_;
   termios t{};
   const int fd = slave_ >= 0 ? slave_ : master_;
   if (tcgetattr(fd, &t) != 0) return Fail(Errno("read terminal modes"));
@@ -170,9 +171,7 @@ Result<int> PtySession::Wait(Millis timeout) {
     if (r == pid_) {
       exited_ = true;
       status_ = status;
-      // What it wrote last is still in the terminal's buffer.
-      while (ReadOnce(Millis(20))) {
-      }
+      ReadToEnd();
       return status_;
     }
     if (r < 0 && errno != EINTR) return Fail(Errno("wait"));
@@ -180,6 +179,30 @@ Result<int> PtySession::Wait(Millis timeout) {
       return Fail(fmt::format("the program still runs after {} ms", timeout.count()));
     }
     ReadOnce(Millis(20));
+  }
+}
+
+void PtySession::ReadToEnd() {
+  // What the program wrote last may still be on its way through the terminal's line
+  // discipline, which the kernel runs later on a loaded machine. With the slave side
+  // closed here too, the master reads that to the end and then fails (EIO); a process the
+  // program left behind may still hold the slave, so a long silence ends the read as well.
+  termios modes{};
+  if (slave_ >= 0 && tcgetattr(slave_, &modes) == 0) final_modes_ = modes;
+  if (slave_ >= 0) close(slave_);
+  slave_ = -1;
+  constexpr Millis kQuiet{1000};
+  while (true) {
+    pollfd p{master_, POLLIN, 0};
+    const int r = poll(&p, 1, static_cast<int>(kQuiet.count()));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return;
+    char buf[8192];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    output_.append(buf, static_cast<size_t>(n));
+    screen_.Feed(std::string_view(buf, static_cast<size_t>(n)));
   }
 }
 

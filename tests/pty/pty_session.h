@@ -21,6 +21,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,8 +77,8 @@ class PtySession {
 
   /// Changes the window size (the program gets SIGWINCH) and the screen's.
   Status Resize(int cols, int rows);
-  /// The terminal modes as they are now (read through the slave side, which this session
-  /// keeps open, so they can be read after the program ended).
+  /// The terminal modes as they are now, or as the program left them once it has ended
+  /// (read through the slave side, which this session keeps open while the program runs).
   Result<termios> Modes() const;
   /// The modes the terminal had when the program started.
   const termios& InitialModes() const { return initial_modes_; }
@@ -95,6 +96,8 @@ class PtySession {
   PtySession() = default;
   // Reads once, waiting up to `wait`; whether anything came.
   bool ReadOnce(Millis wait);
+  // After the program ended: reads what it wrote to the end.
+  void ReadToEnd();
 
   int master_ = -1;
   int slave_ = -1;
@@ -102,6 +105,7 @@ class PtySession {
   bool exited_ = false;
   int status_ = 0;
   termios initial_modes_{};
+  std::optional<termios> final_modes_;  // as the program left them
   VtScreen screen_{80, 24};
   std::string output_;
 };

@@ -45,6 +45,26 @@ TEST(PtySessionTest, ModesCanBeReadAfterTheProgramEnded) {
   EXPECT_NE(s->InitialModes().c_lflag & ICANON, 0u);
 }
 
+TEST(PtySessionTest, EverythingWrittenBeforeTheEndIsRead) {
+  // A last burst written just before the exit, several times: none of it may be lost
+  // however late the kernel passes it on.
+  for (int run = 0; run < 5; ++run) {
+    auto s = Start({"/bin/sh", "-c", "head -c 50000 /dev/zero | tr '\\0' x; echo end"});
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->Wait().has_value());
+    EXPECT_EQ(s->output(), std::string(50000, 'x') + "end\r\n") << run;
+  }
+}
+
+TEST(PtySessionTest, AProgramLeftBehindDoesNotHoldTheEnd) {
+  // The child ends while a process it started still holds the terminal open.
+  auto s = Start({"/bin/sh", "-c", "sleep 30 & echo started"});
+  ASSERT_TRUE(s);
+  auto status = s->Wait();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_NE(s->output().find("started"), std::string::npos);
+}
+
 TEST(PtySessionTest, SignalsEndTheProgram) {
   auto s = Start({"/bin/sleep", "30"});
   ASSERT_TRUE(s);
