@@ -3,12 +3,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
+#include "base/duration_parse.h"
 #include "base/text.h"
 #include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
 #include "vosdk/conn/rpc_status.h"
+#include "vosdk/operations/alphaops/alphaops.h"
 #include "vosdk/operations/support.h"
 #include "vosdk/operations/wait_options.h"
 
@@ -25,6 +28,24 @@ void PrintResumeHint(std::ostream& out, const Bounds& bounds, std::string_view o
   if (bounds.resume.empty()) return;
   io::PrintWarn(out, fmt::format("the operation goes on; to wait for it again, run: {} {}",
                                  bounds.resume, operation_id));
+}
+
+std::string Env(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  return value != nullptr ? value : "";
+}
+
+// The poll interval tests set (none outside tests or when unset).
+Result<std::optional<std::chrono::nanoseconds>> TestPollInterval() {
+  if (Env("QUORIX_CLI_TEST") != "1") return std::optional<std::chrono::nanoseconds>();
+  const std::string text = Env(kTestPollIntervalEnv);
+  if (text.empty()) return std::optional<std::chrono::nanoseconds>();
+  auto parsed = ParseDuration(text);
+  if (!parsed) return Fail(Error::Wrap(kTestPollIntervalEnv, std::move(parsed).error()));
+  if (parsed->count() <= 0) {
+    return Fail(Error(fmt::format("{}: {} is not positive", kTestPollIntervalEnv, Quote(text))));
+  }
+  return std::optional<std::chrono::nanoseconds>(*parsed);
 }
 
 }  // namespace
@@ -48,6 +69,12 @@ Status WaitWithin(const vosdk::conn::CallContext& ctx, const Bounds& bounds,
                                            "next try in {}",
                                            id, err.Message(), Seconds(next)));
           })};
+  auto interval = TestPollInterval();
+  if (!interval) return Fail(std::move(interval).error());
+  if (*interval) {
+    options.push_back(vosdk::operations::WithPollInterval(**interval));
+    options.push_back(vosdk::operations::alphaops::WithPollInterval(**interval));
+  }
 
   std::optional<std::pair<vosdk::conn::CallContext, vosdk::conn::CancelScope>> scoped;
   if (bounds.total) {

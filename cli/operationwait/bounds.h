@@ -31,6 +31,11 @@ namespace quorix::cli::operationwait {
 /// How long polls go on failing while the service cannot be reached, by default.
 inline constexpr std::chrono::minutes kDefaultUnreachableLimit{10};
 
+/// With QUORIX_CLI_TEST=1 the interval between polls, when this variable holds a duration
+/// ("50ms"): the end-to-end tests' operations are done after a counted number of polls,
+/// which they need not wait a second apart for.
+inline constexpr std::string_view kTestPollIntervalEnv = "QUORIX_TEST_OPERATION_POLL_INTERVAL";
+
 /// See the file comment.
 struct Bounds {
   /// The whole wait; none: as long as the operation runs.
@@ -53,7 +58,9 @@ using BoundedWait = std::function<Status(const vosdk::conn::CallContext& ctx,
                                          const vosdk::conn::CallOptions& options)>;
 
 /// Runs `wait` under `ctx` ended at `bounds.total`, with the poll options of
-/// `bounds.unreachable` and its notices (a wait that polls by itself may ignore them).
+/// `bounds.unreachable` and its notices (a wait that polls by itself may ignore them), and
+/// the test interval of kTestPollIntervalEnv when it is set; a test interval that is no
+/// duration or is not positive fails before the wait.
 /// Its result, except that the end of the total bound fails with "waiting for operation
 /// <id> timed out after <total>: …" and the status DEADLINE_EXCEEDED; the end at either
 /// bound also tells the resume hint.

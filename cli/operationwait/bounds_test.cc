@@ -7,7 +7,9 @@
 
 #include "base/error_matchers.h"
 #include "cli/operationwait/test_operations.h"
+#include "vosdk/config/testing/temp_home.h"
 #include "vosdk/conn/rpc_status.h"
+#include "vosdk/operations/alphaops/alphaops.h"
 #include "vosdk/operations/testing/fake_poll_clock.h"
 #include "vosdk/operations/wait_options.h"
 
@@ -16,8 +18,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::MakeOperation;
+using ::testing::Not;
 using testing::ScriptedOperationService;
 using vosdk::operations::testing::FakePollClock;
 
@@ -28,14 +30,15 @@ class WaitWithinTest : public ::testing::Test {
  protected:
   Bounds Within(std::optional<std::chrono::nanoseconds> total,
                 std::chrono::nanoseconds unreachable) {
-    return {.total = total, .unreachable = unreachable, .notices = &notices_, .resume = kResumeCommand};
+    return {
+        .total = total, .unreachable = unreachable, .notices = &notices_, .resume = kResumeCommand};
   }
   // The operation's own wait on the fake clock, back-offs doubling from 1 s.
   BoundedWait OwnWait(const std::shared_ptr<vosdk::operations::Operation>& op) {
     return [this, op](const vosdk::conn::CallContext& ctx, vosdk::conn::CallOptions options) {
       options.push_back(vosdk::operations::WithPollClock(clock_));
-      options.push_back(vosdk::operations::WithPollErrorBackoff(
-          [](const vosdk::conn::CallContext&, unsigned n) {
+      options.push_back(
+          vosdk::operations::WithPollErrorBackoff([](const vosdk::conn::CallContext&, unsigned n) {
             return std::chrono::nanoseconds(1s) * (1 << (n - 1));
           }));
       return op->Wait(ctx, options);
@@ -49,9 +52,10 @@ class WaitWithinTest : public ::testing::Test {
 
 TEST_F(WaitWithinTest, AnUnreachableServiceIsRetriedWithNoticesThenGivenUp) {
   service_->Push(Fail(vosdk::conn::StatusError(grpc::StatusCode::UNAVAILABLE, "gone")));
-  const Status s =
-      WaitWithin({}, Within(std::nullopt, 5s), "op-1", OwnWait(MakeOperation(kUnfinished, service_)));
-  EXPECT_THAT(s, IsErrorWithMessage("can't get operation: rpc error: code = Unavailable desc = gone"));
+  const Status s = WaitWithin({}, Within(std::nullopt, 5s), "op-1",
+                              OwnWait(MakeOperation(kUnfinished, service_)));
+  EXPECT_THAT(s,
+              IsErrorWithMessage("can't get operation: rpc error: code = Unavailable desc = gone"));
   EXPECT_TRUE(s.error().Is<vosdk::operations::PollRetryLimitError>());
   EXPECT_EQ(vosdk::conn::StatusOf(s.error())->code, grpc::StatusCode::UNAVAILABLE);
   const std::string told = notices_.str();
@@ -92,6 +96,57 @@ TEST_F(WaitWithinTest, TheTotalBoundEndsTheWaitAsATimeOut) {
                          [](const auto&, const auto&) { return Fail("operation failed"); }),
               IsErrorWithMessage("operation failed"));
   EXPECT_THAT(notices_.str(), Not(HasSubstr("again")));
+}
+
+// The interval tests give the program's polls: only in test mode, and a bad value is told
+// before any wait.
+TEST(TestPollIntervalTest, TheTestIntervalReachesBothKindsOfPollOnlyInTestMode) {
+  struct Case {
+    const char* test_mode;
+    const char* interval;
+    std::optional<std::chrono::nanoseconds> want;  // the interval the wait is given
+    std::string error;                             // or the error before the wait
+  };
+  for (const Case& c : std::vector<Case>{
+           {"1", "50ms", 50ms, ""},
+           {"1", "1.5s", 1500ms, ""},
+           {"1", nullptr, std::nullopt, ""},
+           {nullptr, "50ms", std::nullopt, ""},
+           {"0", "50ms", std::nullopt, ""},
+           {"1", "fast", std::nullopt, "QUORIX_TEST_OPERATION_POLL_INTERVAL: invalid duration"},
+           {"1", "0s", std::nullopt, "QUORIX_TEST_OPERATION_POLL_INTERVAL: \"0s\" is not positive"},
+           {"1", "-1s", std::nullopt, "is not positive"},
+       }) {
+    SCOPED_TRACE(std::string(c.test_mode ? c.test_mode : "-") + " " +
+                 (c.interval ? c.interval : "-"));
+    vosdk::config::testing::ScopedEnv mode("QUORIX_CLI_TEST", c.test_mode);
+    vosdk::config::testing::ScopedEnv interval(std::string(kTestPollIntervalEnv), c.interval);
+    bool waited = false;
+    const Status s = WaitWithin(
+        {}, Bounds{}, "op-1",
+        [&](const vosdk::conn::CallContext&, const vosdk::conn::CallOptions& options) {
+          waited = true;
+          const auto* own = vosdk::conn::FindLast<vosdk::operations::PollIntervalOption>(options);
+          const auto* alpha =
+              vosdk::conn::FindLast<vosdk::operations::alphaops::PollIntervalOption>(options);
+          if (c.want) {
+            EXPECT_TRUE(own != nullptr && own->interval() == *c.want);
+            EXPECT_TRUE(alpha != nullptr && alpha->interval() == *c.want);
+          } else {
+            EXPECT_EQ(own, nullptr);
+            EXPECT_EQ(alpha, nullptr);
+          }
+          return Ok();
+        });
+    if (c.error.empty()) {
+      EXPECT_TRUE(s.has_value()) << s.error().Message();
+      EXPECT_TRUE(waited);
+    } else {
+      ASSERT_FALSE(s.has_value());
+      EXPECT_THAT(s.error().Message(), HasSubstr(c.error));
+      EXPECT_FALSE(waited);
+    }
+  }
 }
 
 }  // namespace

@@ -50,6 +50,9 @@ CliRunner::CliRunner(std::string binary)
   env_["QUORIX_METADATA_HOST"] = "127.0.0.1:1";
   // No version check, no update offer reaching out.
   env_["QUORIX_CLI_TEST"] = "1";
+  // The fake platform's operations are done after a counted number of polls: a poll a
+  // second only made every waiting command take seconds.
+  env_["QUORIX_TEST_OPERATION_POLL_INTERVAL"] = "50ms";
 }
 
 CliRunner::~CliRunner() {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "base/error_matchers.h"
+#include "cli/operationwait/bounds.h"
 #include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/iam/v1/auth_public_key.pb.h"
@@ -93,6 +94,11 @@ class IamCommandsTest : public ::testing::Test {
   }
 
   TempHome home_;
+  // The fake platform's upload is done after a counted number of polls; the waits poll
+  // at the tests' interval instead of once a second.
+  vosdk::config::testing::ScopedEnv test_mode_{"QUORIX_CLI_TEST", "1"};
+  vosdk::config::testing::ScopedEnv poll_interval_{std::string(operationwait::kTestPollIntervalEnv),
+                                                   "50ms"};
   std::unique_ptr<FakePlatform> platform_;
   std::shared_ptr<vosdk::SDK> sdk_;
   Context ctx_;

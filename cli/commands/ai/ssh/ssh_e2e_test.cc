@@ -30,10 +30,10 @@
 #include <thread>
 #include <vector>
 
+#include "cli/commands/ai/ssh/testing/loopback_listener.h"
 #include "quorix/ai/v1/duzezo_service.pb.h"
 #include "quorix/ai/v1/endpoint_service.pb.h"
 #include "quorix/ai/v1/job_service.pb.h"
-#include "cli/commands/ai/ssh/testing/loopback_listener.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
@@ -208,7 +208,11 @@ class SshE2eTest : public e2e::FakePlatformTest {
                   "\nStrictModes no\nPubkeyAuthentication yes\nPasswordAuthentication no\n"
                   "KbdInteractiveAuthentication no\nPermitRootLogin yes\nUsePAM no\n"
                   "ForceCommand " +
-                  (dir_ / "remote.sh").string() + "\nLogLevel VERBOSE\n");
+                  (dir_ / "remote.sh").string() +
+                  // sshd runs the command through the user's shell, which reads that
+                  // user's startup files; a HOME of the test's own keeps the machine's
+                  // (seconds of shell set-up a session on some hosts) out of every session.
+                  "\nSetEnv HOME=" + dir_.string() + "\nLogLevel VERBOSE\n");
     sshd_ = Start({"/usr/sbin/sshd", "-D", "-e", "-f", (dir_ / "sshd_config").string()}, {},
                   dir_ / "sshd.log");
     ASSERT_GT(sshd_, 0);
