@@ -16,6 +16,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -260,8 +261,10 @@ enum class SignIn {
 struct Case {
   std::string name;
   // Keys of the profile after its endpoint; "{provider}" stands for the sign-in provider's
-  // endpoint and "{home}" for the home directory (a federated credentials path is taken
-  // as written, as the profile commands write it: absolute).
+  // endpoint, "{home}" for the home directory (a federated credentials path is taken
+  // as written, as the profile commands write it: absolute) and "{inline-key}" for the
+  // inline private key's lines (made when a case needs it: the cases are listed at every
+  // start of the test program, and an RSA key takes a quarter of a second).
   std::string profile;
   std::vector<std::string> flags;
   SignIn sign_in = SignIn::kNone;
@@ -305,7 +308,7 @@ std::vector<Case> Cases() {
       {"KeyFile", key_file, {}, SignIn::kNone, {key_file_assertion}, Issued(1, kAccount)},
       {"InlineKey",
        "auth-type: service account\n" + account + "public-key-id: " + kInlineKeyID +
-           "\nprivate-key: |\n" + Indented(InlineKey().pkcs8_pem, "    "),
+           "\nprivate-key: |\n{inline-key}",
        {},
        SignIn::kNone,
        {std::string("assertion ") + kAccount + "/" + kAccount + " key " + kInlineKeyID + " RS256"},
@@ -377,13 +380,16 @@ class SignInTest : public ::testing::Test {
                 vosdk::auth::EncodeServiceAccountCredentials(creds));
   }
 
-  // Writes the default profile "dev" with `keys`, "{provider}" and "{home}" filled in.
+  // Writes the default profile "dev" with `keys`, "{provider}", "{home}" and
+  // "{inline-key}" filled in.
   void WriteProfile(std::string keys, const SignInProvider& provider) {
     for (const auto& [name, value] :
-         {std::pair<std::string, std::string>{"{provider}", provider.Endpoint()},
-          {"{home}", cli_.Home()}}) {
+         {std::pair<std::string, std::function<std::string()>>{"{provider}",
+                                                               [&] { return provider.Endpoint(); }},
+          {"{home}", [&] { return cli_.Home(); }},
+          {"{inline-key}", [] { return Indented(InlineKey().pkcs8_pem, "    "); }}}) {
       if (const size_t at = keys.find(name); at != std::string::npos)
-        keys.replace(at, name.size(), value);
+        keys.replace(at, name.size(), value());
     }
     cli_.WriteConfig("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n" +
                      Indented(keys, "        "));
