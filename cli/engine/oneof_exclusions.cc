@@ -9,14 +9,6 @@ namespace quorix::cli::engine {
 
 namespace {
 
-// A member as an entry of the other members' lists.
-std::vector<std::string> MemberEntries(const OneofMember& m) {
-  std::vector<std::string> names;
-  for (const auto& f : m.Set().Shared()) names.emplace_back(f->Name());
-  if (names.size() <= 3 || !m.message) return names;
-  return {m.message->flag_prefix + "-... flags group"};
-}
-
 void Mark(const flags::Flag& flag, const std::vector<std::string>& entries,
           flags::FlagSet& command_flags) {
   if (entries.empty()) return;
@@ -33,7 +25,7 @@ void Annotate(const Level& level, const std::vector<std::string>& outer,
   for (const auto& child : level.nested) Annotate(*child, outer, command_flags);
   for (const OneofGroup& g : level.oneofs) {
     std::vector<std::vector<std::string>> entries;
-    for (const OneofMember& m : g.members) entries.push_back(MemberEntries(m));
+    for (const OneofMember& m : g.members) entries.push_back(OneofMemberEntries(m));
     for (size_t i = 0; i < g.members.size(); ++i) {
       std::vector<std::string> mine;
       for (size_t j = 0; j < g.members.size(); ++j) {
@@ -51,6 +43,13 @@ void Annotate(const Level& level, const std::vector<std::string>& outer,
 }
 
 }  // namespace
+
+std::vector<std::string> OneofMemberEntries(const OneofMember& m) {
+  std::vector<std::string> names;
+  for (const auto& f : m.Set().Shared()) names.emplace_back(f->Name());
+  if (names.size() <= 3 || !m.message) return names;
+  return {m.message->flag_prefix + "-... flags group"};
+}
 
 void AnnotateExclusionsInnermostFirst(const Level& root, flags::FlagSet& command_flags) {
   Annotate(root, {}, command_flags);

@@ -3,10 +3,17 @@
 #ifndef QUORIX_CLI_ENGINE_ONEOF_EXCLUSIONS_H_
 #define QUORIX_CLI_ENGINE_ONEOF_EXCLUSIONS_H_
 
+#include <string>
+#include <vector>
+
 #include "cli/engine/request_flags.h"
 #include "cli/flags/flag_set.h"
 
 namespace quorix::cli::engine {
+
+/// A oneof member as an entry of the other members' exclusion lists: its flags' names, or,
+/// past three flags, one "<member's flag prefix>-... flags group" entry.
+std::vector<std::string> OneofMemberEntries(const OneofMember& m);
 
 /// Gives every flag below `root` that lies in a oneof member its
 /// `quorix_annotation_mutually_exclusive_flag` list: for each enclosing oneof, innermost

@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "cli/core/annotations.h"
 #include "cli/engine/field_value.h"
+#include "cli/engine/method_calls.h"
 #include "cli/engine/naming.h"
 #include "cli/engine/oneof_exclusions.h"
 #include "cli/engine/schema_facts.h"
@@ -28,11 +29,6 @@ namespace {
 
 // Message types can refer to themselves; flags stop at this depth.
 constexpr int kMaxDepth = 32;
-
-std::unique_ptr<pb::Message> NewMessage(const pb::Descriptor* type) {
-  const pb::Message* prototype = pb::MessageFactory::generated_factory()->GetPrototype(type);
-  return std::unique_ptr<pb::Message>(prototype->New());
-}
 
 bool IsMessageField(const pb::FieldDescriptor& f) {
   return f.cpp_type() == pb::FieldDescriptor::CPPTYPE_MESSAGE && !f.is_map();
@@ -674,15 +670,6 @@ void AnnotateLevel(const Level& level, flags::FlagSet& command_flags) {
   for (const auto& child : level.nested) AnnotateLevel(*child, command_flags);
 }
 
-// A member as an entry of the other members' lists: its flags' names, or, past three
-// flags, one "<prefix>-... flags group" entry.
-std::vector<std::string> MemberEntries(const OneofMember& m) {
-  std::vector<std::string> names;
-  for (const auto& f : m.Set().Shared()) names.emplace_back(f->Name());
-  if (names.size() <= 3 || !m.message) return names;
-  return {m.message->flag_prefix + "-... flags group"};
-}
-
 void MarkExclusions(const flags::Flag& flag, std::vector<std::string> entries,
                     flags::FlagSet& command_flags) {
   if (entries.empty()) return;
@@ -701,7 +688,7 @@ void AnnotateCollapsed(const Level& level, const std::vector<std::string>& inher
   for (const auto& child : level.nested) AnnotateCollapsed(*child, inherited, command_flags);
   for (const OneofGroup& g : level.oneofs) {
     std::vector<std::vector<std::string>> entries;
-    for (const OneofMember& m : g.members) entries.push_back(MemberEntries(m));
+    for (const OneofMember& m : g.members) entries.push_back(OneofMemberEntries(m));
     for (size_t i = 0; i < g.members.size(); ++i) {
       std::vector<std::string> mine = inherited;
       for (size_t j = 0; j < g.members.size(); ++j) {

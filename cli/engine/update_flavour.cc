@@ -48,7 +48,7 @@ class CurrentResource {
 };
 
 // The singular message field `name` of `message`'s type, or null.
-const pb::FieldDescriptor* MessageField(const pb::Descriptor& type, std::string_view name) {
+const pb::FieldDescriptor* SingularMessageField(const pb::Descriptor& type, std::string_view name) {
   const pb::FieldDescriptor* f = type.FindFieldByName(std::string(name));
   if (f == nullptr || f->cpp_type() != pb::FieldDescriptor::CPPTYPE_MESSAGE || f->is_repeated())
     return nullptr;
@@ -57,7 +57,7 @@ const pb::FieldDescriptor* MessageField(const pb::Descriptor& type, std::string_
 
 // `metadata.id` of a request or resource; empty when it has none.
 std::string MetadataId(const pb::Message& message) {
-  const pb::FieldDescriptor* mf = MessageField(*message.GetDescriptor(), "metadata");
+  const pb::FieldDescriptor* mf = SingularMessageField(*message.GetDescriptor(), "metadata");
   if (mf == nullptr || !message.GetReflection()->HasField(message, mf)) return "";
   const pb::Message& meta = message.GetReflection()->GetMessage(message, mf);
   const pb::FieldDescriptor* id = meta.GetDescriptor()->FindFieldByName("id");
@@ -75,7 +75,7 @@ bool IsStringMap(const pb::FieldDescriptor* f) {
 // The labels of a resource's metadata; none when it has no metadata (or no labels).
 std::map<std::string, std::string> LabelsOf(const pb::Message& resource) {
   std::map<std::string, std::string> labels;
-  const pb::FieldDescriptor* mf = MessageField(*resource.GetDescriptor(), "metadata");
+  const pb::FieldDescriptor* mf = SingularMessageField(*resource.GetDescriptor(), "metadata");
   if (mf == nullptr || !resource.GetReflection()->HasField(resource, mf)) return labels;
   const pb::Message& meta = resource.GetReflection()->GetMessage(resource, mf);
   const pb::FieldDescriptor* lf = meta.GetDescriptor()->FindFieldByName("labels");
@@ -93,7 +93,7 @@ std::map<std::string, std::string> LabelsOf(const pb::Message& resource) {
 // Writes `labels` as the request's metadata labels, replacing what was there.
 void SetLabels(pb::Message& request, const pb::FieldDescriptor& labels_field,
                const std::map<std::string, std::string>& labels) {
-  const pb::FieldDescriptor* mf = MessageField(*request.GetDescriptor(), "metadata");
+  const pb::FieldDescriptor* mf = SingularMessageField(*request.GetDescriptor(), "metadata");
   if (mf == nullptr || mf->message_type() != labels_field.containing_type()) return;
   pb::Message* meta = request.GetReflection()->MutableMessage(&request, mf);
   const pb::Reflection* r = meta->GetReflection();

@@ -14,7 +14,7 @@ namespace pb = google::protobuf;
 namespace {
 
 // Message types can refer to themselves; the tree stops at this depth.
-constexpr int kMaxDepth = 32;
+constexpr int kMaxStructureDepth = 32;
 
 // In the order of their numbers in the schema's behaviour enum.
 constexpr std::string_view kBehaviorTags[][2] = {
@@ -301,7 +301,7 @@ class SchemaWriter {
     w_.Member("name");
     w_.String(part.name());
     Type(part);
-    if (IsStructure(part) && depth < kMaxDepth) Children(*part.message_type(), depth + 1);
+    if (IsStructure(part) && depth < kMaxStructureDepth) Children(*part.message_type(), depth + 1);
     w_.End();
   }
 
@@ -340,7 +340,7 @@ class SchemaWriter {
       w_.Member("value");
       MapPart(*f.message_type()->map_value(), depth + 1);
       w_.End();
-    } else if (IsStructure(f) && depth < kMaxDepth) {
+    } else if (IsStructure(f) && depth < kMaxStructureDepth) {
       if (f.is_repeated()) {
         const FieldSelection outer = selection_;
         selection_ = ListElementSelection(outer);

@@ -98,12 +98,12 @@ void WalkDescriptor(const pb::Descriptor& type, const Mask* mask, std::vector<st
   }
 }
 
-std::string IntText(int64_t v) {
+std::string TableIntText(int64_t v) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
 }
-std::string UintText(uint64_t v) {
+std::string TableUintText(uint64_t v) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
@@ -118,7 +118,7 @@ std::string FloatText(double v, int bits) {
 
 std::string EnumName(const pb::EnumDescriptor* type, int number) {
   const pb::EnumValueDescriptor* value = type->FindValueByNumber(number);
-  return value != nullptr ? value->name() : IntText(number);
+  return value != nullptr ? value->name() : TableIntText(number);
 }
 
 // The plain text of one scalar value: element `index` of a list, or the singular value.
@@ -127,13 +127,13 @@ std::string ScalarText(const pb::Message& m, const FD* f, int index, bool enum_n
   const bool rep = index >= 0;
   switch (f->cpp_type()) {
     case FD::CPPTYPE_INT32:
-      return IntText(rep ? r->GetRepeatedInt32(m, f, index) : r->GetInt32(m, f));
+      return TableIntText(rep ? r->GetRepeatedInt32(m, f, index) : r->GetInt32(m, f));
     case FD::CPPTYPE_INT64:
-      return IntText(rep ? r->GetRepeatedInt64(m, f, index) : r->GetInt64(m, f));
+      return TableIntText(rep ? r->GetRepeatedInt64(m, f, index) : r->GetInt64(m, f));
     case FD::CPPTYPE_UINT32:
-      return UintText(rep ? r->GetRepeatedUInt32(m, f, index) : r->GetUInt32(m, f));
+      return TableUintText(rep ? r->GetRepeatedUInt32(m, f, index) : r->GetUInt32(m, f));
     case FD::CPPTYPE_UINT64:
-      return UintText(rep ? r->GetRepeatedUInt64(m, f, index) : r->GetUInt64(m, f));
+      return TableUintText(rep ? r->GetRepeatedUInt64(m, f, index) : r->GetUInt64(m, f));
     case FD::CPPTYPE_FLOAT:
       return FloatText(rep ? r->GetRepeatedFloat(m, f, index) : r->GetFloat(m, f), 32);
     case FD::CPPTYPE_DOUBLE:
@@ -142,7 +142,7 @@ std::string ScalarText(const pb::Message& m, const FD* f, int index, bool enum_n
       return (rep ? r->GetRepeatedBool(m, f, index) : r->GetBool(m, f)) ? "true" : "false";
     case FD::CPPTYPE_ENUM: {
       const int number = rep ? r->GetRepeatedEnumValue(m, f, index) : r->GetEnumValue(m, f);
-      return enum_names ? EnumName(f->enum_type(), number) : IntText(number);
+      return enum_names ? EnumName(f->enum_type(), number) : TableIntText(number);
     }
     case FD::CPPTYPE_STRING:
       return rep ? r->GetRepeatedString(m, f, index) : r->GetString(m, f);
@@ -201,7 +201,7 @@ std::string ListCell(const pb::Message& holder, const FD* f) {
         if (f->enum_type()->FindValueByNumber(r->GetRepeatedEnumValue(holder, f, i)) != nullptr) {
           jsontext::AppendString(out, EnumName(f->enum_type(), r->GetRepeatedEnumValue(holder, f, i)));
         } else {
-          out += IntText(r->GetRepeatedEnumValue(holder, f, i));
+          out += TableIntText(r->GetRepeatedEnumValue(holder, f, i));
         }
         break;
       case FD::CPPTYPE_FLOAT:

@@ -15,7 +15,10 @@
 #include "cli/core/command.h"
 
 namespace quorix::cli::usage {
-namespace {
+
+// The values and the syntax tree a template's nodes hold: named, not file-local, since the
+// nodes (HelpTemplate::Node) are a type of the header's.
+namespace template_syntax {
 
 // ---------------------------------------------------------------------------------------
 // Values.
@@ -50,6 +53,13 @@ struct Val {
     return m == nullptr ? nullptr : *m;
   }
 };
+
+}  // namespace template_syntax
+
+using template_syntax::Val;
+using template_syntax::ValList;
+
+namespace {
 
 Val MakeList(ValList items) { return Val{std::make_shared<const ValList>(std::move(items))}; }
 
@@ -215,7 +225,7 @@ struct Item {
   bool space_before = false;
 };
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsTemplateSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 class Lexer {
@@ -233,11 +243,11 @@ class Lexer {
       }
       bool trim_left = false;
       if (open != std::string_view::npos && open + 3 < src_.size() && src_[open + 2] == '-' &&
-          IsSpace(src_[open + 3])) {
+          IsTemplateSpace(src_[open + 3])) {
         trim_left = true;
       }
       if (trim_left) {
-        while (!text.empty() && IsSpace(text.back())) text.pop_back();
+        while (!text.empty() && IsTemplateSpace(text.back())) text.pop_back();
       }
       if (!text.empty()) items_.push_back(Item{Tok::kText, text, line_, false});
       line_ += static_cast<int>(std::count(src_.begin() + pos_, src_.begin() + end, '\n'));
@@ -252,7 +262,7 @@ class Lexer {
  private:
   static size_t LeadingSpace(std::string_view s) {
     size_t n = 0;
-    while (n < s.size() && IsSpace(s[n])) ++n;
+    while (n < s.size() && IsTemplateSpace(s[n])) ++n;
     return n;
   }
 
@@ -266,7 +276,8 @@ class Lexer {
       pos_ += 2;
       return true;
     }
-    if (pos_ < src_.size() && IsSpace(src_[pos_]) && src_.substr(pos_ + 1).starts_with("-}}")) {
+    if (pos_ < src_.size() && IsTemplateSpace(src_[pos_]) &&
+        src_.substr(pos_ + 1).starts_with("-}}")) {
       if (src_[pos_] == '\n') ++line_;
       pos_ += 4;
       trim_next_ = true;
@@ -293,7 +304,7 @@ class Lexer {
       }
       if (pos_ >= src_.size()) return std::unexpected(Fail("unclosed action"));
       const char c = src_[pos_];
-      if (IsSpace(c)) {
+      if (IsTemplateSpace(c)) {
         if (c == '\n') ++line_;
         ++pos_;
         space = true;
@@ -423,8 +434,12 @@ class Lexer {
   std::vector<Item> items_;
 };
 
+}  // namespace
+
 // ---------------------------------------------------------------------------------------
 // Syntax tree.
+
+namespace template_syntax {
 
 struct Pipeline;
 
@@ -447,7 +462,11 @@ struct Pipeline {
   int line = 1;
 };
 
-}  // namespace
+}  // namespace template_syntax
+
+using template_syntax::Cmd;
+using template_syntax::Operand;
+using template_syntax::Pipeline;
 
 struct HelpTemplate::Node {
   enum Kind { kText, kAction, kIf, kRange, kWith } kind = kText;

@@ -20,7 +20,6 @@
 namespace vosdk::auth {
 namespace {
 
-using quorix::Error;
 using quorix::Result;
 using quorix::Status;
 using quorix::log::Attr;
@@ -225,10 +224,12 @@ Result<SubjectCredentials> ServiceAccountCredentialsFileParser::SubjectCredentia
   if (!resolved) return quorix::Fail(resolved.error());
   Result<std::string> text = config::fileutil::ReadWholeFile(*resolved);
   if (!text) {
-    return quorix::Fail(Error::Wrap("can't read service account credentials file", text.error()));
+    return quorix::Fail(
+        quorix::Error::Wrap("can't read service account credentials file", text.error()));
   }
   Result<::vosdk::auth::SubjectCredentials> creds = DecodeServiceAccountCredentials(*text);
-  if (!creds) return quorix::Fail(Error::Wrap("parse service account creds", creds.error()));
+  if (!creds)
+    return quorix::Fail(quorix::Error::Wrap("parse service account creds", creds.error()));
   if (Status s = creds->Validate(); !s) return quorix::Fail(s.error());
   return creds;
 }
@@ -239,7 +240,8 @@ Result<ServiceAccount> ServiceAccountCredentialsFileParser::ServiceAccount(
   if (!creds) return quorix::Fail(creds.error());
   Result<PrivateKey> key = ParseRSAPrivateKeyFromPEM(creds->private_key);
   if (!key) {
-    return quorix::Fail(Error::Wrap("invalid service account private key field", key.error()));
+    return quorix::Fail(
+        quorix::Error::Wrap("invalid service account private key field", key.error()));
   }
   return ::vosdk::auth::ServiceAccount{*key, creds->key_id, creds->subject};
 }

@@ -22,7 +22,7 @@ using vosdk::conn::CallContext;
 constexpr char kTenantLabel[] = "Choose Tenant ID to use as a default";
 constexpr char kProjectLabel[] = "Choose Project ID (parent-id) to use as a default";
 
-Error Internal(Error e) { return Error::Of(errors::InternalError{}, std::move(e)); }
+Error AsInternal(Error e) { return Error::Of(errors::InternalError{}, std::move(e)); }
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -128,7 +128,7 @@ Result<std::string> ChooseTenantID(Command& cmd, const std::vector<v2::Tenant>& 
   auto chosen = interactive::SelectItemWithOptions(
       cmd, kTenantLabel, entries.size(), templates,
       [&](std::string_view input, size_t i) { return TenantMatches(entries[i], input); });
-  if (!chosen) return Fail(Internal(chosen.error()));
+  if (!chosen) return Fail(AsInternal(chosen.error()));
   return entries[*chosen].id;
 }
 
@@ -145,7 +145,7 @@ Result<std::string> ChooseParentID(Command& cmd, const std::vector<v2::Project>&
   auto chosen = interactive::SelectItemWithOptions(
       cmd, kProjectLabel, entries.size(), templates,
       [&](std::string_view input, size_t i) { return ProjectMatches(entries[i], input); });
-  if (!chosen) return Fail(Internal(chosen.error()));
+  if (!chosen) return Fail(AsInternal(chosen.error()));
   return entries[*chosen].id;
 }
 
@@ -283,7 +283,7 @@ Status ChooseTenantAndProject(Command& cmd, const std::shared_ptr<vosdk::SDK>& s
       profile.tenant_id = *id;
     } else {
       auto id = interactive::InputString(cmd, "Set Tenant ID", current_tenant);
-      if (!id) return Fail(Internal(id.error()));
+      if (!id) return Fail(AsInternal(id.error()));
       profile.tenant_id = *id;
     }
   }
@@ -303,7 +303,7 @@ Status ChooseTenantAndProject(Command& cmd, const std::shared_ptr<vosdk::SDK>& s
     profile.parent_id = *id;
   } else {
     auto id = interactive::InputString(cmd, "Set Parent ID", current_parent);
-    if (!id) return Fail(Internal(id.error()));
+    if (!id) return Fail(AsInternal(id.error()));
     profile.parent_id = *id;
   }
   return Ok();

@@ -17,7 +17,8 @@ namespace quorix::cli::io::jsonpath {
 
 using nlohmann::json;
 
-namespace {
+// Named, not file-local: a template's program (Template::Program) holds them.
+namespace compiled {
 
 // ---------------------------------------------------------------------------------------
 // The compiled form: a template is a list of items (literal text, an expression that
@@ -59,7 +60,13 @@ struct Item {
   std::vector<Item> body;    // kRange
 };
 
-}  // namespace
+}  // namespace compiled
+
+using compiled::Filter;
+using compiled::Item;
+using compiled::Param;
+using compiled::Step;
+using compiled::Steps;
 
 struct Template::Program {
   std::string text;

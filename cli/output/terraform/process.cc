@@ -17,7 +17,7 @@ extern char** environ;
 namespace quorix::cli::terraform {
 namespace {
 
-std::string Reason(int error) {
+std::string ErrnoReason(int error) {
   std::string reason = std::strerror(error);
   if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
   return reason;
@@ -44,9 +44,9 @@ std::vector<std::string> CurrentEnvironment() {
 Result<RunResult> RunProcess(const RunOptions& options) {
   int out_pipe[2];
   int err_pipe[2];
-  if (::pipe2(out_pipe, O_CLOEXEC) != 0) return Fail(Reason(errno));
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0) return Fail(ErrnoReason(errno));
   Fd out_read{out_pipe[0]}, out_write{out_pipe[1]};
-  if (::pipe2(err_pipe, O_CLOEXEC) != 0) return Fail(Reason(errno));
+  if (::pipe2(err_pipe, O_CLOEXEC) != 0) return Fail(ErrnoReason(errno));
   Fd err_read{err_pipe[0]}, err_write{err_pipe[1]};
 
   posix_spawn_file_actions_t actions;
@@ -81,7 +81,7 @@ Result<RunResult> RunProcess(const RunOptions& options) {
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) {
     if (search && spawned == ENOENT) return Fail("executable file not found in $PATH");
-    return Fail(fmt::format("cannot start: {}", Reason(spawned)));
+    return Fail(fmt::format("cannot start: {}", ErrnoReason(spawned)));
   }
   out_write.Close();
   err_write.Close();
@@ -129,7 +129,7 @@ Result<RunResult> RunProcess(const RunOptions& options) {
     }
   }
   while (!reaped && ::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return Fail(Reason(errno));
+    if (errno != EINTR) return Fail(ErrnoReason(errno));
   }
   if (killed) return Fail("context canceled");
   if (WIFEXITED(status)) {

@@ -23,7 +23,7 @@ constexpr char kIncompleteServiceAccount[] =
     "federated-subject-credentials-file-path) OR (service-account-credentials-file-path) OR "
     "(service-account-id, public-key-id and one of private-key / private-key-file-path)";
 
-std::string TrimmedEnv(std::string_view name) {
+std::string TrimmedEnvValue(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
   if (value == nullptr) return {};
   std::string_view v = value;
@@ -60,7 +60,7 @@ Result<std::shared_ptr<auth::BearerTokener>> ConfigReader::GetCredentials(
 
 ConfigReader::Resolved ConfigReader::Resolve(const conn::CallContext&) {
   ::vosdk::config::reader::TokenerOptions options = TokenerOptions();
-  if (std::string token = TrimmedEnv(kTokenEnv); !token.empty()) {
+  if (std::string token = TrimmedEnvValue(kTokenEnv); !token.empty()) {
     logger_.Debug("loading token from environment variable", {{"env", kTokenEnv}});
     return {auth::NewStaticTokener(std::move(token), options), "env"};
   }

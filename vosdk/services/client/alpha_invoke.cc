@@ -9,10 +9,10 @@ namespace alphaops = ::vosdk::operations::alphaops;
 namespace pb = ::quorix::common::v1alpha1;
 
 // The v1alpha1 operation service of a connection, holding the SDK that owns it.
-class KeepAliveClient : public alphaops::OperationServiceClient {
+class AlphaKeepAliveClient : public alphaops::OperationServiceClient {
  public:
-  KeepAliveClient(std::shared_ptr<alphaops::OperationServiceClient> client,
-                  std::shared_ptr<iface::SDKWithParentID> sdk)
+  AlphaKeepAliveClient(std::shared_ptr<alphaops::OperationServiceClient> client,
+                       std::shared_ptr<iface::SDKWithParentID> sdk)
       : client_(std::move(client)), sdk_(std::move(sdk)) {}
   quorix::Result<pb::Operation> Get(const conn::CallContext& ctx, const pb::GetOperationRequest& request,
                                     const conn::CallOptions& options) override {
@@ -29,10 +29,10 @@ class KeepAliveClient : public alphaops::OperationServiceClient {
   std::shared_ptr<iface::SDKWithParentID> sdk_;
 };
 
-std::shared_ptr<alphaops::OperationServiceClient> OperationClient(
+std::shared_ptr<alphaops::OperationServiceClient> AlphaOperationClient(
     std::shared_ptr<conn::Connection> connection, std::shared_ptr<iface::SDKWithParentID> sdk) {
-  return std::make_shared<KeepAliveClient>(alphaops::NewOperationServiceClient(std::move(connection)),
-                                           std::move(sdk));
+  return std::make_shared<AlphaKeepAliveClient>(
+      alphaops::NewOperationServiceClient(std::move(connection)), std::move(sdk));
 }
 
 quorix::Result<AlphaOperationPtr> CallAndWrap(const std::shared_ptr<iface::SDKWithParentID>& sdk,
@@ -44,7 +44,7 @@ quorix::Result<AlphaOperationPtr> CallAndWrap(const std::shared_ptr<iface::SDKWi
   ::quorix::common::v1alpha1::Operation operation;
   auto connection = Invoke(*sdk, method, ctx, request, fill, &operation, options);
   if (!connection) return quorix::Fail(connection.error());
-  return alphaops::Wrap(std::move(operation), OperationClient(std::move(*connection), sdk));
+  return alphaops::Wrap(std::move(operation), AlphaOperationClient(std::move(*connection), sdk));
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ quorix::Result<AlphaOperationPtr> GetAlphaOperation(
     const conn::CallOptions& options) {
   auto connection = Connect(*sdk, method.service, ctx);
   if (!connection) return quorix::Fail(connection.error());
-  auto client = OperationClient(std::move(*connection), sdk);
+  auto client = AlphaOperationClient(std::move(*connection), sdk);
   auto operation = client->Get(ctx, request, options);
   if (!operation) return quorix::Fail(operation.error());
   return alphaops::Wrap(std::move(*operation), std::move(client));

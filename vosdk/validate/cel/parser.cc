@@ -28,10 +28,10 @@ struct Token {
 };
 
 bool IsIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHex(char c) { return IsDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int HexValue(char c) {
-  if (IsDigit(c)) return c - '0';
+  if (IsDecimalDigit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return c - 'A' + 10;
 }
@@ -118,12 +118,14 @@ class Parser {
     }
     if (IsIdentStart(c)) {
       const size_t start = pos_;
-      while (pos_ < text_.size() && (IsIdentStart(text_[pos_]) || IsDigit(text_[pos_]))) ++pos_;
+      while (pos_ < text_.size() && (IsIdentStart(text_[pos_]) || IsDecimalDigit(text_[pos_])))
+        ++pos_;
       tok_.kind = Tok::kIdent;
       tok_.text = std::string(text_.substr(start, pos_ - start));
       return true;
     }
-    if (IsDigit(c) || (c == '.' && pos_ + 1 < text_.size() && IsDigit(text_[pos_ + 1]))) {
+    if (IsDecimalDigit(c) ||
+        (c == '.' && pos_ + 1 < text_.size() && IsDecimalDigit(text_[pos_ + 1]))) {
       return LexNumber();
     }
     if (c == '\'' || c == '"') return LexString(false, false);
@@ -160,20 +162,20 @@ class Parser {
       }
       return FinishInteger(start, std::string(text_.substr(digits, pos_ - digits)), 16);
     }
-    while (pos_ < text_.size() && IsDigit(text_[pos_])) ++pos_;
+    while (pos_ < text_.size() && IsDecimalDigit(text_[pos_])) ++pos_;
     bool real = false;
-    if (pos_ + 1 < text_.size() && text_[pos_] == '.' && IsDigit(text_[pos_ + 1])) {
+    if (pos_ + 1 < text_.size() && text_[pos_] == '.' && IsDecimalDigit(text_[pos_ + 1])) {
       real = true;
       ++pos_;
-      while (pos_ < text_.size() && IsDigit(text_[pos_])) ++pos_;
+      while (pos_ < text_.size() && IsDecimalDigit(text_[pos_])) ++pos_;
     }
     if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
       size_t p = pos_ + 1;
       if (p < text_.size() && (text_[p] == '+' || text_[p] == '-')) ++p;
-      if (p < text_.size() && IsDigit(text_[p])) {
+      if (p < text_.size() && IsDecimalDigit(text_[p])) {
         real = true;
         pos_ = p;
-        while (pos_ < text_.size() && IsDigit(text_[pos_])) ++pos_;
+        while (pos_ < text_.size() && IsDecimalDigit(text_[pos_])) ++pos_;
       }
     }
     const std::string literal(text_.substr(start, pos_ - start));

@@ -32,10 +32,6 @@ struct ResolvedSample {
 
 std::string FormatNano(Timestamp t) { return std::to_string(t.time_since_epoch().count()); }
 
-bool IsDocumentForm(std::string_view form) {
-  return form == io::kFormatJSON || form == io::kFormatYAML || form == io::kFormatJSONPath;
-}
-
 bool IsSilentForm(std::string_view form) {
   return form == io::kFormatJSON || form == io::kFormatYAML;
 }

@@ -136,10 +136,6 @@ void PrintTable(const ReadDeps& deps, const io::OutputFormat& format,
   *deps.io.out << table.Render() << "\n";
 }
 
-bool IsDocumentForm(std::string_view form) {
-  return form == io::kFormatJSON || form == io::kFormatYAML || form == io::kFormatJSONPath;
-}
-
 std::vector<logssdk::FetchOption> FetchOptions(const BaseQuery& base, const QueryOptions& o,
                                                int64_t limit, std::string direction) {
   return {logssdk::WithBaseQuery(base.selector), logssdk::WithQuery(o.query),
@@ -221,6 +217,10 @@ Status FollowLogs(const QueryOptions& o, const Params& params, const BaseQuery& 
 }
 
 }  // namespace
+
+bool IsDocumentForm(std::string_view form) {
+  return form == io::kFormatJSON || form == io::kFormatYAML || form == io::kFormatJSONPath;
+}
 
 void PrintFormattedLogs(const ReadDeps& deps, const OutputOptions& output,
                         const std::vector<logssdk::Entry>& entries, const o11y::Zone& zone) {

@@ -44,6 +44,9 @@ Status RunQuery(const QueryOptions& options, const ReadDeps& deps);
 void PrintFormattedLogs(const ReadDeps& deps, const OutputOptions& output,
                         const std::vector<::o11y::logssdk::Entry>& entries, const o11y::Zone& zone);
 
+/// Whether the output form prints documents (JSON, YAML, JSONPath) rather than lines.
+bool IsDocumentForm(std::string_view form);
+
 /// The internal error of a failed log API read: `message` as its text, `trace_id` recorded
 /// in the run's container of `ctx`.
 Error ErrorInfoToError(const vosdk::conn::CallContext& ctx, std::string_view message,
