@@ -429,8 +429,9 @@ endif()
 #                                 (itself, or a directory below it, <dir>) and
 #                                 QUORIX_TEST_PROGRAM_PREFIX: one program per directory.
 # Each test suite is its own CTest test with the layer's label, so `ctest -L sdk` runs one
-# layer alone. <name> stays a target of its own: target_compile_definitions and
-# add_dependencies on it work as on any target.
+# layer alone. The files compile in the program's shared batches (QUORIX_TEST_POOLS), but
+# <name> stays a target of its own: target_compile_definitions and add_dependencies on it
+# work as on any target (its batch defines the one and waits for the other).
 function(quorix_test name)
   cmake_parse_arguments(ARG "NO_UNITY" "LABEL;PROGRAM" "SRCS;DEPS" ${ARGN})
   if(NOT ARG_LABEL)
