@@ -17,8 +17,8 @@ namespace {
 using cli::Args;
 using cli::Command;
 using cli::generated::VersionGroupSource;
-using testing::ElementsAre;
-using testing::IsEmpty;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using V = std::vector<std::string>;
 
 std::unique_ptr<Command> Leaf(std::string_view use, V* log) {
@@ -167,7 +167,7 @@ TEST(GeneratedTreeTest, GroupsWithCommandsSurvive) {
        {V{"compute", "v2"}, V{"dns", "infra"}, V{"dns", "v1alpha1"}, V{"kms"},
         V{"applications", "v1"}, V{"applications", "v2"}, V{"msp", "airflow"}, V{"msp", "ik8s"},
         V{"msp", "v1alpha1"}, V{"sched"}, V{"compute", "image"}, V{"compute", "v1", "image"}}) {
-    EXPECT_FALSE(p.Exists(gone)) << testing::PrintToString(gone);
+    EXPECT_FALSE(p.Exists(gone)) << ::testing::PrintToString(gone);
   }
 
   // A group with no further words shows its help and succeeds.

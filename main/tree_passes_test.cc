@@ -18,9 +18,9 @@ using cli::Args;
 using cli::Command;
 using cli::ExecuteResult;
 using cli::errors::BadInputError;
-using testing::ElementsAre;
-using testing::IsEmpty;
-using testing::UnorderedElementsAre;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 
 // A test tree: a root "quorix" whose runs record "<used path> <args>" and whose help
 // function records "help <path> as <used path>".
@@ -317,7 +317,7 @@ TEST(TreePassesTest, EmptyAliasOfCountsForRemovalButNotForHooksOrFixing) {
   // It stands for the root, which is never removed; the fix pass leaves it alone.
   ASSERT_NE(t.At({"a", "odd"}), nullptr);
   EXPECT_EQ(odd.Annotation(cli::kAliasOf), "");
-  EXPECT_THAT(hooked, testing::Contains("quorix a odd"));
+  EXPECT_THAT(hooked, ::testing::Contains("quorix a odd"));
 }
 
 TEST(TreePassesTest, DefaultHooks) {

@@ -11,7 +11,7 @@
 namespace quorix::cli {
 namespace {
 
-class AbsPathTest : public testing::Test {
+class AbsPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const char* h = std::getenv("HOME")) saved_home_ = h;

@@ -12,8 +12,8 @@
 namespace quorix::cli {
 namespace {
 
-using testing::ElementsAre;
-using testing::IsEmpty;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using testing_tree::Leaf;
 
 std::vector<std::string> ChildNames(Command& cmd) {
@@ -84,7 +84,7 @@ TEST(CommandDeathTest, CommandCannotBeItsOwnChild) {
         Command& child = raw->AddCommand(std::make_unique<Command>("child"));
         child.AddCommand(std::move(root));
       },
-      testing::ExitedWithCode(2), "command can't be a child of itself");
+      ::testing::ExitedWithCode(2), "command can't be a child of itself");
 }
 
 TEST(CommandTest, Annotations) {
@@ -266,7 +266,7 @@ TEST(CommandTest, FindWalksNamesAndAliasesAndSkipsFlags) {
       {{"compute", "nope"}, &compute, {"nope"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     FindResult r = root.Find(c.args);
     ASSERT_THAT(r.status, IsOk());
     EXPECT_EQ(r.command, c.want);

@@ -10,7 +10,7 @@
 namespace quorix::cli {
 namespace {
 
-using testing::ElementsAre;
+using ::testing::ElementsAre;
 using testing_tree::Captured;
 using testing_tree::Leaf;
 
@@ -22,7 +22,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-class CompletionHelpersTest : public testing::Test {
+class CompletionHelpersTest : public ::testing::Test {
  protected:
   CompletionHelpersTest() : tree_(std::make_unique<Command>("quorix")) {
     Command& root = *tree_.root;
@@ -120,7 +120,7 @@ TEST(RegisterFileAutocompletionDeathTest, FailureStopsStartUp) {
         Command cmd("quorix");
         RegisterFileAutocompletion(cmd, "missing");
       },
-      testing::ExitedWithCode(2),
+      ::testing::ExitedWithCode(2),
       "register flag completion for \"missing\" flag: flag 'missing' does not exist");
 }
 

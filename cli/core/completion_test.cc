@@ -10,15 +10,15 @@
 namespace quorix::cli {
 namespace {
 
-using testing::ElementsAre;
-using testing::ElementsAreArray;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using testing_tree::Captured;
 using testing_tree::Leaf;
 
 // quorix [--profile p] [--debug]
 //   disk: get [id] (--name, --format, --tag..., --all, --output required), list
 //   secret (hidden), old (deprecated)
-class CompletionTest : public testing::Test {
+class CompletionTest : public ::testing::Test {
  protected:
   CompletionTest() : tree_(std::make_unique<Command>("quorix")) {
     Command& root = *tree_.root;
@@ -157,10 +157,10 @@ TEST_F(CompletionTest, NoFlagNamesAfterDoubleDash) {
 TEST_F(CompletionTest, Errors) {
   EXPECT_THAT(Complete({"nope", ""}), ElementsAre(":0"));
   EXPECT_THAT(tree_.err.str(),
-              testing::StartsWith("[Error] unable to find a command for arguments: [nope]\n"));
+              ::testing::StartsWith("[Error] unable to find a command for arguments: [nope]\n"));
   EXPECT_THAT(Complete({"disk", "get", "--nope=x"}), ElementsAre(":0"));
   EXPECT_THAT(tree_.err.str(),
-              testing::StartsWith("[Error] subcommand 'get' does not support flag 'nope'\n"));
+              ::testing::StartsWith("[Error] subcommand 'get' does not support flag 'nope'\n"));
 }
 
 TEST_F(CompletionTest, HelpCommandCompletesCommandNames) {

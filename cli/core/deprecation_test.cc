@@ -10,7 +10,7 @@
 namespace quorix::cli {
 namespace {
 
-using testing::ElementsAre;
+using ::testing::ElementsAre;
 using testing_tree::Captured;
 using testing_tree::Leaf;
 

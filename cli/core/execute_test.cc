@@ -9,9 +9,9 @@
 namespace quorix::cli {
 namespace {
 
-using testing::ElementsAre;
-using testing::HasSubstr;
-using testing::IsEmpty;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using testing_tree::Captured;
 using testing_tree::Leaf;
 
@@ -232,7 +232,7 @@ TEST(ExecuteTest, FlagGroups) {
       {{"update", "--name=x", "--user=u", "--password=p"}, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     Captured tree(std::make_unique<Command>("quorix"));
     tree.root->SetSilenceErrors(true);
     tree.root->SetSilenceUsage(true);
@@ -265,7 +265,7 @@ TEST(ExecuteDeathTest, GroupOfUnknownFlagStopsTheProgram) {
         Command cmd("update");
         cmd.MarkFlagsMutuallyExclusive({"labels", "nope"});
       },
-      testing::ExitedWithCode(2), "failed to find flag \"labels\"");
+      ::testing::ExitedWithCode(2), "failed to find flag \"labels\"");
 }
 
 TEST(ExecuteTest, HelpFlagAndCommandsThatCannotRunShowHelp) {

@@ -9,11 +9,11 @@
 namespace quorix::cli {
 namespace {
 
-using testing::HasSubstr;
+using ::testing::HasSubstr;
 using testing_tree::Captured;
 using testing_tree::Leaf;
 
-class HelpTest : public testing::Test {
+class HelpTest : public ::testing::Test {
  protected:
   HelpTest() : tree_(std::make_unique<Command>("quorix")) {
     Command& root = *tree_.root;
@@ -98,7 +98,7 @@ TEST_F(HelpTest, HelpCommand) {
   ASSERT_THAT(tree_.Run({"help", "disk", "nope"}).status, IsOk());
   EXPECT_THAT(tree_.out.str(), HasSubstr("Usage:\n  quorix disk [command]\n"));
   ASSERT_THAT(tree_.Run({"help", "nope"}).status, IsOk());
-  EXPECT_THAT(tree_.out.str(), testing::StartsWith("Unknown help topic \"nope\"\nUsage:\n"));
+  EXPECT_THAT(tree_.out.str(), ::testing::StartsWith("Unknown help topic \"nope\"\nUsage:\n"));
 }
 
 TEST_F(HelpTest, GroupsOfCommands) {

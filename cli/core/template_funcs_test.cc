@@ -36,7 +36,7 @@ TEST(TemplateFuncsTest, RegisterLookUpAndReplace) {
   });
   EXPECT_EQ((*LookupTemplateFunc("sum"))({})->AsInt(), -1);
   EXPECT_EQ(LookupTemplateFunc("nope"), nullptr);
-  EXPECT_THAT(TemplateFuncNames(), testing::IsSupersetOf({"path", "sum"}));
+  EXPECT_THAT(TemplateFuncNames(), ::testing::IsSupersetOf({"path", "sum"}));
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST(ResetMaskByFlagsTest, DefaultValuesGivenExplicitlyEnterTheMask) {
   };
   for (const Case& c : cases) {
     UpdateFlags flags;
-    EXPECT_EQ(Text(flags.Parse(c.args)), c.want) << testing::PrintToString(c.args);
+    EXPECT_EQ(Text(flags.Parse(c.args)), c.want) << ::testing::PrintToString(c.args);
   }
 }
 

@@ -12,10 +12,10 @@
 namespace quorix::cli::generated {
 namespace {
 
-using testing::Contains;
-using testing::ElementsAre;
-using testing::ElementsAreArray;
-using testing::IsEmpty;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
 using V = std::vector<std::string>;
 
 std::unique_ptr<Command> MustBuild(std::span<const VersionGroupSource> sources = {}) {
@@ -121,7 +121,7 @@ TEST(GeneratedRootTest, PositionsOfTheVersionGroups) {
   }
   // The groups of this layer are no positions.
   for (std::string_view p : {"alerting v1alpha1", "sched legacy", "msp mlflow", "compute"}) {
-    EXPECT_THAT(paths, testing::Not(Contains(p)));
+    EXPECT_THAT(paths, ::testing::Not(Contains(p)));
   }
 }
 

@@ -20,7 +20,6 @@ using ::quorix::testing::BuildTreePath;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using tests::fakerelease::FakeReleaseServer;
-using vosdk::config::testing::ReadFile;
 
 // A copy of the program in a directory of the test, and a release server whose stable
 // version is newer than the program's and whose binary is a small "new" program.
@@ -30,7 +29,7 @@ class SelfUpdateE2ETest : public ::testing::Test {
     std::filesystem::create_directories(dir_.Path("bin"));
     std::filesystem::copy_file(QuorixBinary(), copy_);
     server_.SetFile("/cli/release/stable", "99.0.0\n");
-    new_binary_ = *ReadFile(BuildTreePath(FIXTURE_NEW));
+    new_binary_ = *vosdk::config::testing::ReadFile(BuildTreePath(FIXTURE_NEW));
     server_.SetRelease("99.0.0", new_binary_);
   }
 
@@ -134,12 +133,13 @@ TEST_F(SelfUpdateE2ETest, FeedbackCommandPrintsTheFormAndDisableSticks) {
   RunResult r = cli.Run({"feedback", "--no-browser"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, StartsWith("Feedback form:\nhttps://"));
-  EXPECT_THAT(*ReadFile(cli.HomePath(".quorix/.feedback_suggestion.yaml")),
+  EXPECT_THAT(*vosdk::config::testing::ReadFile(cli.HomePath(".quorix/.feedback_suggestion.yaml")),
               StartsWith("last_printed_at: "));
   RunResult d = cli.Run({"feedback", "disable"});
   ASSERT_EQ(d.exit_code, 0) << d.err;
   EXPECT_EQ(d.out, "Feedback suggestions disabled.\n");
-  EXPECT_EQ(ReadFile(cli.HomePath(".quorix/.feedback_suggestion.yaml")), "disabled: true\n");
+  EXPECT_EQ(vosdk::config::testing::ReadFile(cli.HomePath(".quorix/.feedback_suggestion.yaml")),
+            "disabled: true\n");
 }
 
 }  // namespace

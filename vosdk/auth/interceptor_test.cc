@@ -23,14 +23,14 @@ using quorix::log::Logger;
 using quorix::log::MemoryHandler;
 using quorix::testing::ServerCall;
 using quorix::testing::TestServer;
-using testing::ElementsAre;
-using testing::HasSubstr;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 constexpr char kMethod[] = "/test.Svc/Do";
 
 // A server that accepts only "Bearer new" (and no header at all on /test.Svc/Open), behind
 // the authentication layer and the service-error layer.
-class AuthTest : public testing::Test {
+class AuthTest : public ::testing::Test {
  protected:
   void SetUp() override {
     quorix::testing::TrustTestCA();
@@ -72,8 +72,8 @@ TEST_F(AuthTest, RefusedTokenIsReplacedOnceAndTheCallRepeated) {
   EXPECT_THAT(Tokens(), ElementsAre("Bearer old", "Bearer new"));
   EXPECT_THAT(tokener->handled(), ElementsAre("old"));
   EXPECT_THAT(log_->Lines(),
-              testing::Contains(AllOf(HasSubstr("msg=\"retry grpc call with new credentials\""),
-                                      HasSubstr("method=/test.Svc/Do"))));
+              ::testing::Contains(AllOf(HasSubstr("msg=\"retry grpc call with new credentials\""),
+                                        HasSubstr("method=/test.Svc/Do"))));
 }
 
 TEST_F(AuthTest, ASecondRefusalIsReturnedUnchanged) {
@@ -138,7 +138,7 @@ TEST_F(AuthTest, DisableAndEmptyEntriesSendNoCredentials) {
   EXPECT_FALSE(Call({{"default", nullptr}}));
   EXPECT_THAT(Tokens(), ElementsAre("", ""));
   EXPECT_EQ(tokener->token_calls(), 0);
-  EXPECT_THAT(log_->Lines(), testing::Contains(HasSubstr("msg=\"authenticator disabled\"")));
+  EXPECT_THAT(log_->Lines(), ::testing::Contains(HasSubstr("msg=\"authenticator disabled\"")));
 }
 
 TEST_F(AuthTest, SelectorsPickByNameAndMustBeUnambiguous) {
@@ -148,8 +148,8 @@ TEST_F(AuthTest, SelectorsPickByNameAndMustBeUnambiguous) {
       std::make_shared<FakeTokener>(std::vector<std::string>{"x"}));
   AuthenticatorMap auths = {{"a", bad}, {"b", good}};
   EXPECT_THAT(Call(auths, true, {WithSelector("b")}), IsOk());
-  EXPECT_THAT(log_->Lines(), testing::Contains(HasSubstr("msg=\"authenticator selected\" "
-                                                         "method=/test.Svc/Do name=b")));
+  EXPECT_THAT(log_->Lines(), ::testing::Contains(HasSubstr("msg=\"authenticator selected\" "
+                                                           "method=/test.Svc/Do name=b")));
   EXPECT_THAT(Call(auths, true, {WithSelector("c")}),
               IsErrorWithMessage(R"(unknown authenticator "c", known names are [a, b])"));
   EXPECT_THAT(Call(auths, true, {WithSelector("a"), WithSelector("b")}),

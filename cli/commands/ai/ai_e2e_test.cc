@@ -26,7 +26,7 @@ using ::testing::Not;
 using ::testing::StartsWith;
 namespace pb = ::quorix::ai::v1;
 
-constexpr char kProject[] = "project-e00own0001";
+constexpr char kAiProject[] = "project-e00own0001";
 constexpr char kJobList[] = "/quorix.ai.v1.JobService/List";
 constexpr char kEndpointList[] = "/quorix.ai.v1.EndpointService/List";
 constexpr char kDuzezoList[] = "/quorix.ai.v1.DuzezoService/List";
@@ -36,7 +36,7 @@ R Resource(const std::string& id, const std::string& name) {
   R r;
   r.mutable_metadata()->set_id(id);
   r.mutable_metadata()->set_name(name);
-  r.mutable_metadata()->set_parent_id(kProject);
+  r.mutable_metadata()->set_parent_id(kAiProject);
   r.mutable_metadata()->set_resource_version(7);
   r.mutable_spec()->set_image("ubuntu:24.04");
   r.mutable_spec()->set_platform("gpu-h100-sxm");
@@ -71,7 +71,7 @@ class AiReadTest : public e2e::FakePlatformTest {
   explicit AiReadTest(std::string binary = "") : FakePlatformTest(std::move(binary)) {}
 
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kAiProject));
     cli_.SetEnv("NO_COLOR", "1");
   }
 
@@ -96,7 +96,7 @@ TEST_F(AiReadTest, GetShowsEachKindReadablyWithItsUsefulCommands) {
             "Job:",
             {"aijob-e00job1", "train-1", "FAILED", "exit code 1", "ubuntu:24.04",
              program + " ai job logs aijob-e00job1 --follow",
-             program + " ai job list --parent-id " + kProject}},
+             program + " ai job list --parent-id " + kAiProject}},
            {{"ai", "get", "--id", "aiendpoint-e00ep1"},
             "Endpoint:",
             {"serve-1", "RUNNING", "203.0.113.7:8080",
@@ -244,7 +244,7 @@ TEST_F(AiReadTest, ListShowsAFewOfEachKindWithHintsForTheRest) {
   EXPECT_EQ(e2e::Count(r.out, "\nendpoint  "), 2u);
   EXPECT_EQ(e2e::Count(r.out, "\njob       "), 3u);
   EXPECT_THAT(r.out, HasSubstr("List the remaining jobs:"));
-  EXPECT_THAT(r.out, HasSubstr(e2e::QuorixBinary() + " ai job list --parent-id " + kProject));
+  EXPECT_THAT(r.out, HasSubstr(e2e::QuorixBinary() + " ai job list --parent-id " + kAiProject));
   EXPECT_THAT(r.out, Not(HasSubstr("remaining endpoints")));
   EXPECT_THAT(r.out, Not(HasSubstr("remaining Duzezos")));
   EXPECT_EQ(ListCalls(), 3u);
@@ -269,7 +269,7 @@ TEST_F(AiReadTest, JobAndEndpointListsFollowEveryPage) {
   EXPECT_EQ(platform_->Calls(kEndpointList).size(), 2u);
 
   for (int i = 1; i <= 4; ++i) platform_->Put(Job(i));
-  e2e::RunResult jobs = cli_.Run({"ai", "job", "list", "--parent-id", kProject});
+  e2e::RunResult jobs = cli_.Run({"ai", "job", "list", "--parent-id", kAiProject});
   ASSERT_EQ(jobs.exit_code, 0) << jobs.err;
   EXPECT_EQ(e2e::Count(jobs.out, "\njob  "), 4u);
   EXPECT_THAT(jobs.out, Not(HasSubstr("endpoint")));
@@ -351,7 +351,7 @@ TEST_F(AiProgramWordTest, HintsAndUsefulCommandsBeginWithTheProgramAsInvoked) {
   e2e::RunResult list = cli_.Run({"ai", "list"});
   ASSERT_EQ(list.exit_code, 0) << list.err;
   EXPECT_THAT(list.out,
-              HasSubstr("./bin/quorix ai duzezo list --parent-id " + std::string(kProject)));
+              HasSubstr("./bin/quorix ai duzezo list --parent-id " + std::string(kAiProject)));
 
   platform_->Put(Job(1));
   e2e::RunResult get = cli_.Run({"ai", "get", "aijob-e00job1"});

@@ -21,7 +21,7 @@ using testing::Reply;
 using testing::ScriptedAssistant;
 
 constexpr char kCtrlD[] = "\x04";
-constexpr char kMessagePrompt[] = "Your message (Ctrl+D on empty line to send):";
+constexpr char kPtyMessagePrompt[] = "Your message (Ctrl+D on empty line to send):";
 
 int Count(const std::string& text, std::string_view part) {
   int n = 0;
@@ -40,7 +40,7 @@ class AmbrelPtyTest : public ::testing::Test {
 
   // Waits until the output holds `n` message prompts.
   static bool WaitForPrompts(PtySession& s, int n) {
-    return s.WaitFor([&](const auto&) { return Count(s.output(), kMessagePrompt) >= n; });
+    return s.WaitFor([&](const auto&) { return Count(s.output(), kPtyMessagePrompt) >= n; });
   }
 
   ScriptedAssistant assistant_;

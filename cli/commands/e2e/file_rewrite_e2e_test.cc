@@ -21,13 +21,13 @@ namespace {
 using ::quorix::testing::BuildTreePath;
 using ::testing::HasSubstr;
 
-std::string Read(const std::string& path) {
+std::string ReadText(const std::string& path) {
   return vosdk::config::testing::ReadFile(path).value_or("");
 }
 
 vosdk::config::Config Decode(const std::string& path) {
   vosdk::config::Config config = vosdk::config::NewConfig();
-  EXPECT_TRUE(vosdk::config::DecodeConfig(Read(path), config)) << Read(path);
+  EXPECT_TRUE(vosdk::config::DecodeConfig(ReadText(path), config)) << ReadText(path);
   return config;
 }
 
@@ -170,14 +170,14 @@ TEST_F(FileRewriteTest, TextsTheFileCannotHoldAreRefused) {
   RunResult r = cli_.Run({"config", "set", "parent-id", "project-a"});
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_THAT(r.err, HasSubstr("token-file: the value holds a NUL byte"));
-  EXPECT_EQ(Read(ConfigPath()), with_nul);
+  EXPECT_EQ(ReadText(ConfigPath()), with_nul);
 
   const std::string plain = "default: a\nprofiles:\n    a:\n        endpoint: api.a.test\n";
   cli_.WriteConfig(plain);
   r = cli_.Run({"config", "set", "parent-id", "project-\xff"});
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_THAT(r.err, HasSubstr("profile \"a\": parent-id: the value is not valid UTF-8"));
-  EXPECT_EQ(Read(ConfigPath()), plain);
+  EXPECT_EQ(ReadText(ConfigPath()), plain);
 }
 
 // A writer killed before its rename leaves its temporary file: no wider than the file it

@@ -17,7 +17,7 @@ using ::quorix::testing::BuildTreePath;
 
 using ::testing::StartsWith;
 
-std::string Read(const std::string& path) {
+std::string ReadSaved(const std::string& path) {
   return vosdk::config::testing::ReadFile(path).value_or("");
 }
 
@@ -29,7 +29,7 @@ class InterruptedSaveTest : public ::testing::Test {
 };
 
 // Two profiles, so that activate and delete have one to act on.
-constexpr char kTwo[] = R"(default: a
+constexpr char kTwoProfiles[] = R"(default: a
 profiles:
     a:
         endpoint: api.a.test
@@ -38,8 +38,8 @@ profiles:
 )";
 
 TEST_F(InterruptedSaveTest, AnInterruptedSaveLeavesTheOldFile) {
-  cli_.WriteConfig(kTwo);
-  const std::string before = Read(ConfigPath());
+  cli_.WriteConfig(kTwoProfiles);
+  const std::string before = ReadSaved(ConfigPath());
   cli_.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", "1");
   for (std::vector<std::string> args :
        {std::vector<std::string>{"config", "set", "parent-id", "project-new"},
@@ -48,12 +48,12 @@ TEST_F(InterruptedSaveTest, AnInterruptedSaveLeavesTheOldFile) {
         {"profile", "create", "c", "--endpoint", "x", "--token-file", "t", "--skip-auth"}}) {
     RunResult r = cli_.Run(args);
     EXPECT_EQ(r.exit_code, 128 + SIGKILL) << args[1] << r.err;
-    EXPECT_EQ(Read(ConfigPath()), before) << args[1];
+    EXPECT_EQ(ReadSaved(ConfigPath()), before) << args[1];
   }
   cli_.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", std::nullopt);
   RunResult r = cli_.Run({"profile", "activate", "b"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_THAT(Read(ConfigPath()), StartsWith("default: b\n"));
+  EXPECT_THAT(ReadSaved(ConfigPath()), StartsWith("default: b\n"));
 }
 
 }  // namespace

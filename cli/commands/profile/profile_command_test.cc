@@ -21,7 +21,7 @@ using ::testing::HasSubstr;
 using vosdk::config::testing::ScopedEnv;
 using vosdk::config::testing::TempHome;
 
-struct Outcome {
+struct ProfileOutcome {
   std::string out;
   std::string err;
   Status status;
@@ -45,8 +45,8 @@ class ProfileCommandTest : public ::testing::Test {
   }
 
   // Runs with --profile as `profile_flag` (the global flag's value for this run).
-  Outcome Run(std::vector<std::string> args, std::string profile_flag = "",
-              std::string input = "") {
+  ProfileOutcome Run(std::vector<std::string> args, std::string profile_flag = "",
+                     std::string input = "") {
     Globals().profile = std::move(profile_flag);
     Command root("quorix");
     root.AddCommand(NewProfileCommand());
@@ -81,7 +81,7 @@ constexpr char kProfiles[] =
 
 TEST_F(ProfileCommandTest, ListMarksTheDefaultAndTheFlagsProfile) {
   Write(kProfiles);
-  Outcome r = Run({"profile", "list"});
+  ProfileOutcome r = Run({"profile", "list"});
   ASSERT_THAT(r.status, IsOk());
   EXPECT_EQ(r.out, "a [default]\na-b\nc\n") << "a blank sorts before a hyphen";
   r = Run({"profile", "list"}, "c");
@@ -101,7 +101,7 @@ TEST_F(ProfileCommandTest, ListMarksTheDefaultAndTheFlagsProfile) {
 
 TEST_F(ProfileCommandTest, ActiveAndCurrent) {
   Write("profiles:\n    only:\n        endpoint: x\n");
-  Outcome r = Run({"profile", "active"});
+  ProfileOutcome r = Run({"profile", "active"});
   ASSERT_THAT(r.status, IsOk());
   EXPECT_EQ(r.out, "only\n");
 
@@ -119,7 +119,7 @@ TEST_F(ProfileCommandTest, ActiveAndCurrent) {
 
 TEST_F(ProfileCommandTest, ActivateAndDelete) {
   Write(kProfiles);
-  Outcome r = Run({"profile", "activate", "c"});
+  ProfileOutcome r = Run({"profile", "activate", "c"});
   ASSERT_THAT(r.status, IsOk());
   EXPECT_EQ(r.out, "profile \"c\" activated\n");
   EXPECT_THAT(Read(), ::testing::StartsWith("default: c\n"));
@@ -151,8 +151,8 @@ TEST_F(ProfileCommandTest, ActivateAndDelete) {
 
 TEST_F(ProfileCommandTest, CreateWithFlagsOnly) {
   ASSERT_TRUE(std::filesystem::remove(home_.Path(".quorix")));
-  Outcome r = Run({"profile", "create", "new one", "--endpoint", "api.new.test", "--token-file",
-                   "~/token", "--skip-auth"});
+  ProfileOutcome r = Run({"profile", "create", "new one", "--endpoint", "api.new.test",
+                          "--token-file", "~/token", "--skip-auth"});
   ASSERT_THAT(r.status, IsOk()) << r.err;
   EXPECT_EQ(r.out, "profile \"new one\" configured and activated\n");
   EXPECT_EQ(Read(),
@@ -173,7 +173,7 @@ TEST_F(ProfileCommandTest, CreateWithFlagsOnly) {
 }
 
 TEST_F(ProfileCommandTest, UpdateWithoutAFileFailsAtTheLoad) {
-  Outcome r = Run({"profile", "update", "a", "--endpoint", "x", "--skip-auth"});
+  ProfileOutcome r = Run({"profile", "update", "a", "--endpoint", "x", "--skip-auth"});
   EXPECT_THAT(r.status, IsErrorKind<vosdk::config::MissingConfigError>());
 }
 
@@ -204,7 +204,7 @@ TEST_F(ProfileCommandTest, FlagCombinationsAreCheckedFirst) {
   for (const Case& c : cases) {
     std::vector<std::string> args = {"profile", "create", "p"};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
-    Outcome r = Run(args);
+    ProfileOutcome r = Run(args);
     EXPECT_THAT(r.status, IsErrorWithMessage(c.message)) << c.flags[0];
     EXPECT_THAT(r.status, IsErrorKind<errors::InvalidArgumentError>());
   }
@@ -226,7 +226,7 @@ TEST_F(ProfileCommandTest, PromptsFillWhatFlagsLeaveOpen) {
                       "\x1b[B\n" +       // "service account"
                       "serviceaccount-1\n" +
                       "publickey-1\n" + key + "\n";
-  Outcome r = Run({"profile", "create", "--skip-auth"}, "", input);
+  ProfileOutcome r = Run({"profile", "create", "--skip-auth"}, "", input);
   ASSERT_THAT(r.status, IsOk()) << r.err << r.out;
   EXPECT_THAT(r.out, HasSubstr("the name must contain at least one character"));
   EXPECT_THAT(r.out, HasSubstr("the name must not have spaces"));
@@ -245,8 +245,8 @@ TEST_F(ProfileCommandTest, UpdateKeepsTheAuthTypeAndUntouchedFields) {
   Write(
       "default: f\nprofiles:\n    f:\n        endpoint: api.f.test\n        auth-type: "
       "federation\n        federation-endpoint: auth.f.test\n        parent-id: project-f\n");
-  Outcome r = Run({"profile", "update", "f", "--endpoint", "api.g.test", "--federation-endpoint",
-                   "auth.g.test", "--skip-auth"});
+  ProfileOutcome r = Run({"profile", "update", "f", "--endpoint", "api.g.test",
+                          "--federation-endpoint", "auth.g.test", "--skip-auth"});
   ASSERT_THAT(r.status, IsOk()) << r.err;
   EXPECT_EQ(Read(),
             "default: f\nprofiles:\n    f:\n        endpoint: api.g.test\n        "
@@ -266,8 +266,8 @@ TEST_F(ProfileCommandTest, AnInlineKeyInAFileOthersMayReadIsWarnedAbout) {
   std::ofstream(key) << "-----BEGIN PRIVATE KEY-----\nabc\n-----END PRIVATE KEY-----\n";
   Write("profiles: {}\n");
   ::chmod(ConfigPath().c_str(), 0644);
-  Outcome r = Run({"profile", "create", "k", "--endpoint", "x", "--service-account-id", "s",
-                   "--public-key-id", "p", "--private-key-file", key, "--skip-auth"});
+  ProfileOutcome r = Run({"profile", "create", "k", "--endpoint", "x", "--service-account-id", "s",
+                          "--public-key-id", "p", "--private-key-file", key, "--skip-auth"});
   ASSERT_THAT(r.status, IsOk()) << r.err;
   EXPECT_THAT(r.err, HasSubstr("holds a private key and is readable by other users"));
   ::chmod(ConfigPath().c_str(), 0600);

@@ -21,7 +21,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-std::string Read(const std::string& path) {
+std::string ReadProfiles(const std::string& path) {
   return vosdk::config::testing::ReadFile(path).value_or("");
 }
 
@@ -59,7 +59,7 @@ TEST_F(ProfileE2ETest, ProfileLifecycle) {
   EXPECT_THAT(r.err, HasSubstr("cannot delete default profile \"dev\""));
   r = cli_.Run({"profile", "delete", "ci"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(Read(ConfigPath()),
+  EXPECT_EQ(ReadProfiles(ConfigPath()),
             "default: dev\nprofiles:\n    dev:\n        endpoint: api.dev.test\n        "
             "token-file: " +
                 cli_.HomePath("token") + "\n");
@@ -113,8 +113,9 @@ TEST_F(ProfilePlatformE2ETest, UpdateAsksForTheTenantAndProject) {
       cli_.Run({"profile", "update", "t", "--endpoint", "api.test", "--token-file", "/nonexistent"},
                "tenant-e00typed\nproject-e00typed\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_THAT(Read(ConfigPath()), HasSubstr("parent-id: project-e00typed\n        tenant-id: "
-                                            "tenant-e00typed\n"));
+  EXPECT_THAT(ReadProfiles(ConfigPath()),
+              HasSubstr("parent-id: project-e00typed\n        tenant-id: "
+                        "tenant-e00typed\n"));
 
   // Asked for the endpoint: the tenant and project are chosen from the listings.
   // The current tenant is not listed: it comes first, the listed one below it; after
@@ -124,7 +125,7 @@ TEST_F(ProfilePlatformE2ETest, UpdateAsksForTheTenantAndProject) {
   EXPECT_THAT(r.out, HasSubstr("Choose Tenant ID to use as a default: tenant-e00one"));
   EXPECT_THAT(r.out,
               HasSubstr("Choose Project ID (parent-id) to use as a default: project-e00one"));
-  EXPECT_THAT(Read(ConfigPath()),
+  EXPECT_THAT(ReadProfiles(ConfigPath()),
               HasSubstr("parent-id: project-e00one\n        tenant-id: tenant-e00one\n"));
 }
 

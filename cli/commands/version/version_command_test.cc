@@ -12,13 +12,13 @@
 namespace quorix::cli::custom {
 namespace {
 
-struct Outcome {
+struct VersionOutcome {
   std::string out;
   Status status;
 };
 
-Outcome Execute(std::vector<std::string> args,
-                std::unique_ptr<Command> version = NewVersionCommand()) {
+VersionOutcome Execute(std::vector<std::string> args,
+                       std::unique_ptr<Command> version = NewVersionCommand()) {
   Command root("quorix");
   root.AddCommand(std::move(version));
   std::ostringstream out;
@@ -33,13 +33,13 @@ Outcome Execute(std::vector<std::string> args,
 }
 
 TEST(VersionCommandTest, PrintsTheVersion) {
-  Outcome r = Execute({"version"});
+  VersionOutcome r = Execute({"version"});
   EXPECT_THAT(r.status, IsOk());
   EXPECT_EQ(r.out, std::string(version::kVersion) + "\n");
 }
 
 TEST(VersionCommandTest, FullPrintsTheWholeLine) {
-  Outcome r = Execute({"version", "--full"});
+  VersionOutcome r = Execute({"version", "--full"});
   EXPECT_THAT(r.status, IsOk());
   EXPECT_EQ(r.out, "Quorix CLI " + std::string(version::kVersion) + " " + version::kBuildTime +
                        " " + std::string(version::TargetOS()) + "/" +
@@ -49,7 +49,7 @@ TEST(VersionCommandTest, FullPrintsTheWholeLine) {
 }
 
 TEST(VersionCommandTest, RefusesArguments) {
-  Outcome r = Execute({"version", "extra"});
+  VersionOutcome r = Execute({"version", "extra"});
   EXPECT_FALSE(r.status.has_value());
   EXPECT_EQ(r.out, "");
 }
@@ -69,7 +69,7 @@ TEST(VersionCommandTest, ABuildWithoutAVersionPrintsUnknownAndFails) {
   for (const char* flag : {"", "--full"}) {
     std::vector<std::string> args = {"version"};
     if (*flag != '\0') args.push_back(flag);
-    Outcome r = Execute(
+    VersionOutcome r = Execute(
         args, NewVersionCommandWith([&](bool full) { return version::VersionOf(build, full); }));
     EXPECT_EQ(r.out, "unknown\n");
     EXPECT_THAT(r.status, IsErrorWithMessage("Unknown version"));

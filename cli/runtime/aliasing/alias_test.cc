@@ -11,8 +11,8 @@
 namespace quorix::cli::aliasing {
 namespace {
 
-using testing::ElementsAre;
-using testing::IsEmpty;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using testing_tree::Captured;
 using testing_tree::Leaf;
 
@@ -287,7 +287,7 @@ TEST(SubsliceIndexTest, Positions) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SubsliceIndex(c.haystack, c.needle), c.want)
-        << testing::PrintToString(c.haystack) << " " << testing::PrintToString(c.needle);
+        << ::testing::PrintToString(c.haystack) << " " << ::testing::PrintToString(c.needle);
   }
 }
 

@@ -10,8 +10,8 @@
 namespace quorix::cli::aliasing {
 namespace {
 
-using testing::ElementsAre;
-using testing::Optional;
+using ::testing::ElementsAre;
+using ::testing::Optional;
 using testing_tree::Leaf;
 using V = std::vector<std::string>;
 
@@ -56,7 +56,7 @@ TEST(RewriteCompletionArgsTest, AliasWordsBecomeTheOriginalsPath) {
       {{"__complete", "broken", ""}, std::nullopt},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     Tree t;
     EXPECT_EQ(RewriteCompletionArgs(*t.root, c.args), c.want);
   }
@@ -71,8 +71,8 @@ TEST(RewriteCompletionArgsTest, CompletesAfterAnAliasAsAfterTheOriginal) {
   ASSERT_TRUE(rewritten.has_value());
   t.root->SetArgs(*rewritten);
   t.root->ExecuteC();
-  EXPECT_THAT(out.str(), testing::HasSubstr("get\n"));
-  EXPECT_THAT(out.str(), testing::HasSubstr("list\n"));
+  EXPECT_THAT(out.str(), ::testing::HasSubstr("get\n"));
+  EXPECT_THAT(out.str(), ::testing::HasSubstr("list\n"));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace quorix::cli::aliasing {
 namespace {
 
-using testing::ElementsAre;
+using ::testing::ElementsAre;
 using testing_tree::Leaf;
 using V = std::vector<std::string>;
 
@@ -67,7 +67,7 @@ TEST(TelemetryCommandPathTest, TypedNamesOfTheCommandWords) {
       {{"broken"}, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     PathTree t;
     EXPECT_EQ(TelemetryCommandPathFromArgs(t.root.get(), c.args), c.want);
   }

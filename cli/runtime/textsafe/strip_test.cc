@@ -60,7 +60,7 @@ TEST(StripControlSequencesTest, KeepsTextAndRemovesWhatATerminalWouldObey) {
       {"run\x1b[1m, run\x7f, run\xc2\x85, run", "run, run, run, run"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(StripControlSequences(c.in), c.out) << testing::PrintToString(c.in);
+    EXPECT_EQ(StripControlSequences(c.in), c.out) << ::testing::PrintToString(c.in);
 }
 
 }  // namespace

@@ -26,18 +26,18 @@ using ::testing::Not;
 using ::testing::StartsWith;
 namespace pb = ::quorix::ai::v1;
 
-constexpr char kProject[] = "project-e00make0001";
+constexpr char kCreateProject[] = "project-e00make0001";
 constexpr char kJobCreate[] = "/quorix.ai.v1.JobService/Create";
 constexpr char kEndpointCreate[] = "/quorix.ai.v1.EndpointService/Create";
 
 class AiCreateTest : public e2e::FakePlatformTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kCreateProject));
     cli_.SetEnv("NO_COLOR", "1");
     compute::v1::Platform platform;
     platform.mutable_metadata()->set_id("computeplatform-e00h100");
-    platform.mutable_metadata()->set_parent_id(kProject);
+    platform.mutable_metadata()->set_parent_id(kCreateProject);
     platform.mutable_metadata()->set_name("gpu-h100-sxm");
     for (auto [name, gpus] : {std::pair{"8gpu-128vcpu-1600gb", 8}, {"1gpu-16vcpu-200gb", 1}}) {
       auto* preset = platform.mutable_spec()->add_presets();
@@ -51,7 +51,7 @@ class AiCreateTest : public e2e::FakePlatformTest {
   void PutSecret(const std::string& id, const std::string& name, const std::string& version) {
     keepcask::v1::Secret secret;
     secret.mutable_metadata()->set_id(id);
-    secret.mutable_metadata()->set_parent_id(kProject);
+    secret.mutable_metadata()->set_parent_id(kCreateProject);
     secret.mutable_metadata()->set_name(name);
     secret.mutable_spec()->set_primary_version_id(version);
     platform_->Put(secret);
@@ -71,7 +71,7 @@ TEST_F(AiCreateTest, AsyncPrintsTheIdAndLeavesTheJobToRun) {
   EXPECT_THAT(r.out, MatchesRegex("Job ID: [a-z]+-[a-z0-9]+\n"));
   EXPECT_EQ(platform_->Count("quorix.ai.v1.Job"), 1u);
   auto sent = OnlyRequest<pb::CreateJobRequest>(kJobCreate);
-  EXPECT_EQ(sent.metadata().parent_id(), kProject);
+  EXPECT_EQ(sent.metadata().parent_id(), kCreateProject);
   EXPECT_THAT(sent.metadata().name(), MatchesRegex("job-[a-z0-9]{10}"));
   EXPECT_EQ(sent.spec().platform(), "gpu-h100-sxm");  // the parent's routing code is e00
   EXPECT_EQ(sent.spec().preset(), "1gpu-16vcpu-200gb");
@@ -93,7 +93,7 @@ TEST_F(AiCreateTest, WaitsThenShowsTheJobAndItsUsefulCommands) {
   EXPECT_THAT(r.out, HasSubstr("On-demand"));
   EXPECT_THAT(r.out, HasSubstr("Useful Commands"));
   EXPECT_THAT(r.out, HasSubstr(program + " ai job get " + id));
-  EXPECT_THAT(r.out, HasSubstr(program + " ai job list --parent-id " + kProject));
+  EXPECT_THAT(r.out, HasSubstr(program + " ai job list --parent-id " + kCreateProject));
   EXPECT_THAT(platform_->Calls("/quorix.ai.v1.JobService/Get"), ::testing::SizeIs(1));
 }
 

@@ -29,7 +29,7 @@ using ::testing::StartsWith;
 
 constexpr char kDuzezoGet[] = "/quorix.ai.v1.DuzezoService/Get";
 
-io::OutputFormat Format(const std::string& text) {
+io::OutputFormat FormatNamed(const std::string& text) {
   io::OutputFormat format;
   EXPECT_THAT(format.Set(text), IsOk());
   return format;
@@ -92,7 +92,7 @@ TEST_F(DuzezoCreateTest, WhereTheTextsGoInEachMode) {
     out_.str("");
     err_.str("");
     auto run = Resolved(c.async ? std::vector<std::string>{"--async"} : std::vector<std::string>{});
-    io::OutputFormat format = Format(c.format.empty() ? "yaml" : c.format);
+    io::OutputFormat format = FormatNamed(c.format.empty() ? "yaml" : c.format);
     CreateDeps deps = Deps();
     if (!c.format.empty()) deps.format = &format;
     ASSERT_THAT(run->Create(deps, false), IsOk());
@@ -205,7 +205,7 @@ TEST_F(DuzezoCreateTest, ADuzezoFromAJobTellsWhereItsFilesAre) {
   run->async = false;
   run->workspace_path = "/home/me/";
   run->raverere_directory = "/q/../quorix-raverere-1";
-  io::OutputFormat json = Format("json");
+  io::OutputFormat json = FormatNamed("json");
   CreateDeps deps = Deps();
   deps.format = &json;
   ASSERT_THAT(run->Create(deps, false), IsOk());

@@ -28,7 +28,7 @@ using ::testing::StartsWith;
 namespace pb = ::quorix::ai::v1;
 namespace apps = ::quorix::applications::v1alpha1;
 
-constexpr char kProject[] = "project-e00dev0001";
+constexpr char kDuzezoProject[] = "project-e00dev0001";
 constexpr char kCreate[] = "/quorix.ai.v1.DuzezoService/Create";
 constexpr char kGet[] = "/quorix.ai.v1.DuzezoService/Get";
 constexpr char kList[] = "/quorix.ai.v1.DuzezoService/List";
@@ -38,7 +38,7 @@ pb::Duzezo Stored(int n) {
   pb::Duzezo d;
   d.mutable_metadata()->set_id("duzezo-e00dz" + std::to_string(n));
   d.mutable_metadata()->set_name("dev-" + std::to_string(n));
-  d.mutable_metadata()->set_parent_id(kProject);
+  d.mutable_metadata()->set_parent_id(kDuzezoProject);
   d.mutable_metadata()->set_resource_version(4);
   d.mutable_spec()->set_image("ubuntu:24.04");
   d.mutable_spec()->set_platform("gpu-h100-sxm");
@@ -55,7 +55,7 @@ pb::Duzezo Stored(int n) {
 apps::VmAppTemplate Template(std::string id, std::string name, std::string description) {
   apps::VmAppTemplate t;
   t.mutable_metadata()->set_id(std::move(id));
-  t.mutable_metadata()->set_parent_id(kProject);
+  t.mutable_metadata()->set_parent_id(kDuzezoProject);
   t.mutable_metadata()->set_name(std::move(name));
   t.mutable_status()->set_description(std::move(description));
   return t;
@@ -64,11 +64,11 @@ apps::VmAppTemplate Template(std::string id, std::string name, std::string descr
 class AiDuzezoTest : public e2e::FakePlatformTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kDuzezoProject));
     cli_.SetEnv("NO_COLOR", "1");
     ::quorix::compute::v1::Platform platform;
     platform.mutable_metadata()->set_id("computeplatform-e00h100");
-    platform.mutable_metadata()->set_parent_id(kProject);
+    platform.mutable_metadata()->set_parent_id(kDuzezoProject);
     platform.mutable_metadata()->set_name("gpu-h100-sxm");
     for (auto [name, gpus] : {std::pair{"8gpu-128vcpu-1600gb", 8}, {"1gpu-16vcpu-200gb", 1}}) {
       auto* preset = platform.mutable_spec()->add_presets();
@@ -115,11 +115,11 @@ TEST_F(AiDuzezoTest, CreateWaitsThenShowsTheDuzezoAndItsUsefulCommands) {
   EXPECT_THAT(r.out, StartsWith("Duzezo ID: " + id + "\nDuzezo created successfully.\nDuzezo:\n"));
   EXPECT_THAT(r.out, HasSubstr("Workspace:"));
   EXPECT_THAT(r.out, HasSubstr(program + " ai duzezo get " + id));
-  EXPECT_THAT(r.out, HasSubstr(program + " ai duzezo list --parent-id " + kProject));
+  EXPECT_THAT(r.out, HasSubstr(program + " ai duzezo list --parent-id " + kDuzezoProject));
   EXPECT_THAT(platform_->Calls(kGet), SizeIs(1));
 
   auto sent = OnlyRequest<pb::CreateDuzezoRequest>(kCreate);
-  EXPECT_EQ(sent.metadata().parent_id(), kProject);
+  EXPECT_EQ(sent.metadata().parent_id(), kDuzezoProject);
   EXPECT_EQ(sent.metadata().name(), "dev");
   EXPECT_FALSE(sent.dry_run());
   const pb::DuzezoSpec& spec = sent.spec();
@@ -274,7 +274,7 @@ TEST_F(AiDuzezoTest, GetReadableAndInJson) {
        {std::string("dev-1"), std::string("RUNNING"), std::string("https://dev-1.example.test"),
         std::string("/workspace"), std::string("250 GiB (NETWORK_SSD)"),
         program + " ai duzezo ssh duzezo-e00dz1",
-        program + " ai duzezo list --parent-id " + kProject}) {
+        program + " ai duzezo list --parent-id " + kDuzezoProject}) {
     EXPECT_THAT(r.out, HasSubstr(part));
   }
   EXPECT_THAT(r.out, Not(HasSubstr("10.0.0.1")));  // private endpoints are not shown

@@ -34,7 +34,7 @@ using ::testing::StartsWith;
 namespace pb = ::quorix::ai::v1;
 namespace clients = ::vosdk::services::ai::v1;
 
-constexpr char kProject[] = "project-e00own";
+constexpr char kGetProject[] = "project-e00own";
 const Timestamp kNow = ParseRFC3339("2026-03-04T10:00:00Z").value();
 
 template <typename R>
@@ -42,7 +42,7 @@ R Resource(const std::string& id, const std::string& name) {
   R r;
   r.mutable_metadata()->set_id(id);
   r.mutable_metadata()->set_name(name);
-  r.mutable_metadata()->set_parent_id(kProject);
+  r.mutable_metadata()->set_parent_id(kGetProject);
   r.mutable_spec()->set_image("ubuntu:24.04");
   return r;
 }

@@ -21,7 +21,7 @@ namespace apps_pb = ::quorix::applications::v1alpha1;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr char kTemplateList[] = "/quorix.applications.v1alpha1.VmAppTemplateService/List";
+constexpr char kPromptTemplateList[] = "/quorix.applications.v1alpha1.VmAppTemplateService/List";
 constexpr char kImageQuestion[] = "Container image (registry/path:tag or registry/path@digest) []";
 constexpr char kPortQuestion[] = "Primary route port (1-65535) [0]";
 
@@ -42,7 +42,7 @@ class DuzezoPromptsTest : public testing::WizardPlatformTest {
       t->mutable_metadata()->set_id(id);
       if (!description.empty()) t->mutable_status()->set_description(description);
     }
-    platform_->Respond(kTemplateList, page);
+    platform_->Respond(kPromptTemplateList, page);
   }
 
   void Script(const std::vector<std::string>& answers) {
@@ -170,7 +170,7 @@ TEST_F(DuzezoPromptsTest, TemplatePickerListsGlobalTemplatesAndOffersTyping) {
 
 TEST_F(DuzezoPromptsTest, TemplateListingFailuresAndBadNames) {
   // Not listed: a warning, then the name typed.
-  platform_->FailWith(kTemplateList, grpc::StatusCode::PERMISSION_DENIED, "no access");
+  platform_->FailWith(kPromptTemplateList, grpc::StatusCode::PERMISSION_DENIED, "no access");
   Script({"", "pytorch"});
   ASSERT_THAT(PromptDuzezoTemplate(wizard_, cmd_), IsOk());
   EXPECT_THAT(prompter_->questions(),

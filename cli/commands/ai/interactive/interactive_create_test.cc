@@ -33,7 +33,7 @@ using ::testing::Not;
 using ::testing::SizeIs;
 
 constexpr char kPreview[] = "Vereziredu ZI workload preview:";
-constexpr char kDuzezoCreate[] = "/quorix.ai.v1.DuzezoService/Create";
+constexpr char kInteractiveDuzezoCreate[] = "/quorix.ai.v1.DuzezoService/Create";
 
 // The flags that settle everything but the name for a job of the suite's project.
 std::vector<std::string> JobArgs(std::vector<std::string> more = {}) {
@@ -212,7 +212,7 @@ TEST_F(InteractiveCreateTest, OffATerminalADuzezoFromATemplateResolvesAndIsRefus
                               "ai duzezo create --parent-id project-e00create --name dev"),
                     HasSubstr("--template vmapptemplate-g00duzezo-jupyter")));
   EXPECT_THAT(out_.str(), HasSubstr("  Template:   vmapptemplate-g00duzezo-jupyter\n"));
-  EXPECT_THAT(platform_->Calls(kDuzezoCreate), IsEmpty());
+  EXPECT_THAT(platform_->Calls(kInteractiveDuzezoCreate), IsEmpty());
 }
 
 TEST_F(InteractiveCreateTest, OffATerminalAResolutionErrorEndsTheRun) {

@@ -27,7 +27,7 @@ using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 namespace pb = ::quorix::ai::v1;
 
-constexpr char kProject[] = "project-e00wizard01";
+constexpr char kWizardProject[] = "project-e00wizard01";
 
 // Runs the program given after it between two records of the terminal's settings, and ends
 // with its exit status.
@@ -38,10 +38,10 @@ class WizardTmuxTest : public e2e::FakePlatformTest {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kWizardProject));
     cli_.SetEnv("NO_COLOR", "1");
     iam::v2::Project project;
-    project.mutable_metadata()->set_id(kProject);
+    project.mutable_metadata()->set_id(kWizardProject);
     project.mutable_metadata()->set_name("wizard");
     project.mutable_spec()->set_region("eu-north1");
     platform_->Put(project);
@@ -59,7 +59,7 @@ class WizardTmuxTest : public e2e::FakePlatformTest {
                    const std::vector<Preset>& presets) {
     compute::v1::Platform platform;
     platform.mutable_metadata()->set_id(id);
-    platform.mutable_metadata()->set_parent_id(kProject);
+    platform.mutable_metadata()->set_parent_id(kWizardProject);
     platform.mutable_metadata()->set_name(name);
     for (const Preset& p : presets) {
       auto* preset = platform.mutable_spec()->add_presets();
@@ -146,10 +146,10 @@ TEST_F(WizardTmuxTest, AJobFromTheFirstPromptToTheCreatedJob) {
   ASSERT_NO_FATAL_FAILURE(See("Choose action"));
   const std::string preview = Screen();
   EXPECT_THAT(preview, HasSubstr("  Type:       job"));
-  EXPECT_THAT(preview, HasSubstr("  Project:    " + std::string(kProject)));
+  EXPECT_THAT(preview, HasSubstr("  Project:    " + std::string(kWizardProject)));
   EXPECT_THAT(preview, HasSubstr("  Platform:   gpu-h100-sxm"));
   EXPECT_THAT(preview, HasSubstr("  Preset:     1gpu-16vcpu-200gb"));
-  EXPECT_THAT(preview, HasSubstr("ai job create --parent-id " + std::string(kProject) +
+  EXPECT_THAT(preview, HasSubstr("ai job create --parent-id " + std::string(kWizardProject) +
                                  " --name train-e2e --image ubuntu:24.04"));
   Keys({"Enter"});  // Create
   EXPECT_EQ(Finish(), 0);
@@ -158,7 +158,7 @@ TEST_F(WizardTmuxTest, AJobFromTheFirstPromptToTheCreatedJob) {
   EXPECT_THAT(screen, MatchesRegex("(.|\n)*Job ID: [a-z0-9-]+\n(.|\n)*"));
   EXPECT_THAT(screen, HasSubstr("train-e2e"));
   auto sent = Created<pb::CreateJobRequest>("/quorix.ai.v1.JobService/Create");
-  EXPECT_EQ(sent.metadata().parent_id(), kProject);
+  EXPECT_EQ(sent.metadata().parent_id(), kWizardProject);
   EXPECT_EQ(sent.metadata().name(), "train-e2e");
   EXPECT_EQ(sent.spec().image(), "ubuntu:24.04");
   EXPECT_EQ(sent.spec().platform(), "gpu-h100-sxm");
@@ -233,7 +233,7 @@ TEST_F(WizardTmuxTest, ADuzezoFromAnImageAskedForItsRoutePort) {
   EXPECT_THAT(Screen(), MatchesRegex("(.|\n)*Duzezo ID: [a-z0-9-]+\n(.|\n)*"));
   auto sent = Created<pb::CreateDuzezoRequest>("/quorix.ai.v1.DuzezoService/Create");
   EXPECT_EQ(sent.metadata().name(), "dev-box");
-  EXPECT_EQ(sent.metadata().parent_id(), kProject);
+  EXPECT_EQ(sent.metadata().parent_id(), kWizardProject);
   EXPECT_EQ(platform_->Count("quorix.ai.v1.Duzezo"), 1u);
 }
 
@@ -253,7 +253,7 @@ TEST_F(WizardTmuxTest, CtrlCLeavesTheTerminalAsItWas) {
 
 TEST_F(WizardTmuxTest, CancelCreatesNothing) {
   ASSERT_NO_FATAL_FAILURE(Start({"--type", "job", "--image", "ubuntu:24.04", "--name", "n",
-                                 "--parent-id", kProject, "--platform", "cpu-d3"}));
+                                 "--parent-id", kWizardProject, "--platform", "cpu-d3"}));
   ASSERT_NO_FATAL_FAILURE(See("Choose action"));
   Keys({"End", "Enter"});  // Cancel, the last item
   EXPECT_EQ(Finish(), 0);

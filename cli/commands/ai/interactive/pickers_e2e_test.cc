@@ -26,24 +26,24 @@ using quorix::testing::PtySession;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr char kProject[] = "project-e00picker01";
+constexpr char kPickerProject[] = "project-e00picker01";
 constexpr char kTenant[] = "tenant-e00picker";
-constexpr char kJobCreate[] = "/quorix.ai.v1.JobService/Create";
+constexpr char kPickerJobCreate[] = "/quorix.ai.v1.JobService/Create";
 constexpr char kEnter[] = "\r";
 constexpr char kDown[] = "\x1b[B";
 
 class PickersE2eTest : public e2e::FakePlatformTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kPickerProject));
     cli_.WriteConfig(std::string("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
                                  "        parent-id: ") +
-                     kProject + "\n        tenant-id: " + kTenant + "\n");
-    PutProject(kProject, "wizard", "eu-north1");
+                     kPickerProject + "\n        tenant-id: " + kTenant + "\n");
+    PutProject(kPickerProject, "wizard", "eu-north1");
     PutProject("project-e00picker02", "zeta", "");
     compute::v1::Platform platform;
     platform.mutable_metadata()->set_id("computeplatform-e00cpu");
-    platform.mutable_metadata()->set_parent_id(kProject);
+    platform.mutable_metadata()->set_parent_id(kPickerProject);
     platform.mutable_metadata()->set_name("cpu-d3");
     for (auto [name, vcpus] :
          std::vector<std::pair<std::string, int>>{{"4vcpu-16gb", 4}, {"2vcpu-8gb", 2}}) {
@@ -55,7 +55,7 @@ class PickersE2eTest : public e2e::FakePlatformTest {
     platform_->Put(platform);
     vpc::v1::Subnet subnet;
     subnet.mutable_metadata()->set_id("vpcsubnet-e00good");
-    subnet.mutable_metadata()->set_parent_id(kProject);
+    subnet.mutable_metadata()->set_parent_id(kPickerProject);
     subnet.mutable_metadata()->set_name("main");
     platform_->Put(subnet);
   }
@@ -101,7 +101,7 @@ class PickersE2eTest : public e2e::FakePlatformTest {
   // (dry runs, real creates) of jobs.
   std::pair<int, int> JobCreates() const {
     std::pair<int, int> counts;
-    for (const auto& call : platform_->Calls(kJobCreate)) {
+    for (const auto& call : platform_->Calls(kPickerJobCreate)) {
       const auto& request = static_cast<const ::quorix::ai::v1::CreateJobRequest&>(*call.request);
       ++(request.dry_run() ? counts.first : counts.second);
     }
@@ -148,9 +148,9 @@ TEST_F(PickersE2eTest, PickedValuesPassThePreflightAndTheJobIsCreated) {
 
   EXPECT_EQ(JobCreates(), std::make_pair(1, 1));
   EXPECT_TRUE(platform_->Calls("/quorix.iam.v2.ProjectService/Get").empty());
-  for (const auto& call : platform_->Calls(kJobCreate)) {
+  for (const auto& call : platform_->Calls(kPickerJobCreate)) {
     const auto& request = static_cast<const ::quorix::ai::v1::CreateJobRequest&>(*call.request);
-    EXPECT_EQ(request.metadata().parent_id(), kProject);
+    EXPECT_EQ(request.metadata().parent_id(), kPickerProject);
     EXPECT_EQ(request.metadata().name(), "picked");
     EXPECT_EQ(request.spec().platform(), "cpu-d3");
     EXPECT_EQ(request.spec().preset(), "2vcpu-8gb");
@@ -160,8 +160,8 @@ TEST_F(PickersE2eTest, PickedValuesPassThePreflightAndTheJobIsCreated) {
 
 TEST_F(PickersE2eTest, AFatalRowLeavesTheWizardAtItsPreview) {
   ASSERT_NO_FATAL_FAILURE(
-      Start({"--type", "job", "--name", "refused", "--image", "ubuntu", "--parent-id", kProject,
-             "--platform", "cpu-d3", "--preset", "huge"}));
+      Start({"--type", "job", "--name", "refused", "--image", "ubuntu", "--parent-id",
+             kPickerProject, "--platform", "cpu-d3", "--preset", "huge"}));
   ASSERT_NO_FATAL_FAILURE(See("Choose action"));
   Keys(kEnter);  // Create
   ASSERT_NO_FATAL_FAILURE(

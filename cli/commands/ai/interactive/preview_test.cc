@@ -25,7 +25,8 @@ InteractiveCreateImpl Wizard(const std::string& kind) {
   return wizard;
 }
 
-std::string Command(const InteractiveCreateImpl& wizard, EnvValues env_values = EnvValues::kClear) {
+std::string PreviewCommand(const InteractiveCreateImpl& wizard,
+                           EnvValues env_values = EnvValues::kClear) {
   return ResolvedWorkloadCommand("quorix", wizard.run, wizard.IsDuzezo() ? &wizard.duzezo : nullptr,
                                  env_values);
 }
@@ -87,7 +88,7 @@ TEST(ResolvedCommandTest, WritesEveryGivenValueInItsPlace) {
   r.spot_pricing_policy_id = "pp-1";
   ASSERT_THAT(r.restart_policy.Set("on-failure"), IsOk());
   r.timeout = std::chrono::minutes(90);
-  EXPECT_EQ(Command(job),
+  EXPECT_EQ(PreviewCommand(job),
             "quorix ai job create --parent-id project-e00a --name train --image ubuntu:24.04 "
             "--container-command python --args 'train.py --epochs 3' --working-dir /app "
             "--container-port 8080 --container-port 9000/tcp --env A=1 --env '' "
@@ -97,7 +98,7 @@ TEST(ResolvedCommandTest, WritesEveryGivenValueInItsPlace) {
             "--registry-secret reg --platform gpu-h100-sxm --preset 1gpu-16vcpu-200gb "
             "--disk-size 250Gi --subnet-id vpcsubnet-e00a --preemptible --follows-spot-price "
             "--spot-pricing-policy-id pp-1 --restart-policy on-failure --timeout 1h30m0s");
-  EXPECT_THAT(Command(job), Not(HasSubstr("hunter2")));
+  EXPECT_THAT(PreviewCommand(job), Not(HasSubstr("hunter2")));
 }
 
 TEST(ResolvedCommandTest, KindWordsAndTheirOwnFlags) {
@@ -150,7 +151,7 @@ TEST(ResolvedCommandTest, KindWordsAndTheirOwnFlags) {
     SCOPED_TRACE(c.name);
     InteractiveCreateImpl wizard;
     c.set(wizard);
-    EXPECT_EQ(Command(wizard), c.command);
+    EXPECT_EQ(PreviewCommand(wizard), c.command);
   }
 }
 
@@ -158,9 +159,9 @@ TEST(ResolvedCommandTest, MaskedEnvValuesKeepTheirNames) {
   InteractiveCreateImpl job = Wizard(kKindJob);
   job.run.timeout = {};
   job.run.env_strings = {"API_KEY=abc123", "EMPTY=", "BARE"};
-  EXPECT_EQ(Command(job, EnvValues::kMasked),
+  EXPECT_EQ(PreviewCommand(job, EnvValues::kMasked),
             "quorix ai job create --env 'API_KEY=***' --env EMPTY= --env BARE");
-  EXPECT_EQ(Command(job, EnvValues::kClear),
+  EXPECT_EQ(PreviewCommand(job, EnvValues::kClear),
             "quorix ai job create --env API_KEY=abc123 --env EMPTY= --env BARE");
 }
 

@@ -40,10 +40,10 @@ using ::testing::Not;
 using ::testing::StartsWith;
 using State = pb::JobStatus::State;
 
-constexpr char kProject[] = "project-e00jobrun";
+constexpr char kJobRunProject[] = "project-e00jobrun";
 constexpr char kJob[] = "aijob-e00run1";
 constexpr char kManagedBucket[] = "quorix-run-project-e00jobrun";
-constexpr char kJobCreate[] = "/quorix.ai.v1.JobService/Create";
+constexpr char kJobRunJobCreate[] = "/quorix.ai.v1.JobService/Create";
 constexpr char kJobGet[] = "/quorix.ai.v1.JobService/Get";
 constexpr char kBucketCreate[] = "/quorix.storage.v1.BucketService/Create";
 constexpr char kBanner[] = "  \u26a0  BETA \u2014 quorix ai job run\n";
@@ -67,11 +67,11 @@ class JobRunE2ETest : public e2e::FakePlatformTest {
                .key_pem = ::quorix::testing::TestCA().server_key_pem}) {}
 
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kJobRunProject));
     tmp_ = UseTempDir();
     for (const auto& [name, value] : TestEnv()) cli_.SetEnv(name, value);
     // The create answers with the job the platform names; its state comes from states_.
-    platform_->Handle(kJobCreate,
+    platform_->Handle(kJobRunJobCreate,
                       [](const fakeplatform::RecordedCall&, google::protobuf::Message* response) {
                         auto* created = static_cast<::quorix::common::v1::Operation*>(response);
                         created->set_id("aiop-e00create1");
@@ -83,7 +83,7 @@ class JobRunE2ETest : public e2e::FakePlatformTest {
         kJobGet, [this](const fakeplatform::RecordedCall&, google::protobuf::Message* response) {
           auto* job = static_cast<pb::Job*>(response);
           job->mutable_metadata()->set_id(kJob);
-          job->mutable_metadata()->set_parent_id(kProject);
+          job->mutable_metadata()->set_parent_id(kJobRunProject);
           std::lock_guard lock(mu_);
           const size_t at = std::min(gets_++, states_.size() - 1);
           *job->mutable_status() = states_[at];
@@ -133,7 +133,7 @@ class JobRunE2ETest : public e2e::FakePlatformTest {
   void PutManagedBucket() {
     ::quorix::storage::v1::Bucket bucket;
     bucket.mutable_metadata()->set_id("storagebucket-e00managed");
-    bucket.mutable_metadata()->set_parent_id(kProject);
+    bucket.mutable_metadata()->set_parent_id(kJobRunProject);
     bucket.mutable_metadata()->set_name(kManagedBucket);
     platform_->Put(bucket);
   }
@@ -183,11 +183,11 @@ TEST_F(JobRunE2ETest, ARunIsPackagedSubmittedAndFollowedToCompletion) {
 
   // The managed bucket was made on this first run.
   auto bucket = OnlyRequest<::quorix::storage::v1::CreateBucketRequest>(kBucketCreate);
-  EXPECT_EQ(bucket.metadata().parent_id(), kProject);
+  EXPECT_EQ(bucket.metadata().parent_id(), kJobRunProject);
   EXPECT_EQ(bucket.metadata().name(), kManagedBucket);
 
-  auto sent = OnlyRequest<pb::CreateJobRequest>(kJobCreate);
-  EXPECT_EQ(sent.metadata().parent_id(), kProject);
+  auto sent = OnlyRequest<pb::CreateJobRequest>(kJobRunJobCreate);
+  EXPECT_EQ(sent.metadata().parent_id(), kJobRunProject);
   EXPECT_EQ(sent.metadata().name(), "run-main");
   EXPECT_FALSE(sent.dry_run());
   const pb::JobSpec& spec = sent.spec();
@@ -255,7 +255,7 @@ TEST_F(JobRunE2ETest, EachFinalStateEndsWithItsExitCode) {
   }
   // --no-output: no bucket, no variable, no mount.
   EXPECT_THAT(platform_->Calls("/quorix.storage.v1.BucketService/GetByName"), IsEmpty());
-  auto sent = platform_->Calls(kJobCreate);
+  auto sent = platform_->Calls(kJobRunJobCreate);
   ASSERT_FALSE(sent.empty());
   const auto& spec = static_cast<const pb::CreateJobRequest&>(*sent.back().request).spec();
   EXPECT_EQ(spec.environment_variables_size(), 0);
@@ -263,7 +263,7 @@ TEST_F(JobRunE2ETest, EachFinalStateEndsWithItsExitCode) {
 }
 
 TEST_F(JobRunE2ETest, ASubmissionThatFailsFollowsNothingAndLeavesNoFiles) {
-  platform_->FailWith(kJobCreate, grpc::StatusCode::PERMISSION_DENIED, "not allowed");
+  platform_->FailWith(kJobRunJobCreate, grpc::StatusCode::PERMISSION_DENIED, "not allowed");
   e2e::RunResult r =
       JobRun({"proj/main.py", "--platform", "cpu-d3", "--preset", "4vcpu-16gb", "--no-output"});
   EXPECT_NE(r.exit_code, 0);
@@ -280,7 +280,7 @@ TEST_F(JobRunE2ETest, DryRunValidatesWithoutMakingAnything) {
       JobRun({"proj/main.py", "--platform", "cpu-d3", "--preset", "4vcpu-16gb", "--dry-run"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "Job validation succeeded; no resource was created.\n");
-  auto sent = OnlyRequest<pb::CreateJobRequest>(kJobCreate);
+  auto sent = OnlyRequest<pb::CreateJobRequest>(kJobRunJobCreate);
   EXPECT_TRUE(sent.dry_run());
   EXPECT_EQ(sent.spec().volumes(0).source(), "storagebucket-e00managed");
   EXPECT_THAT(platform_->Calls(kBucketCreate), IsEmpty());
@@ -299,7 +299,7 @@ TEST_F(JobRunE2ETest, DryRunValidatesWithoutMakingAnything) {
                         "does not exist. This mode cannot create it."));
   EXPECT_THAT(missing.out, IsEmpty());
   EXPECT_THAT(platform_->Calls(kBucketCreate), IsEmpty());
-  EXPECT_THAT(platform_->Calls(kJobCreate), IsEmpty());
+  EXPECT_THAT(platform_->Calls(kJobRunJobCreate), IsEmpty());
 }
 
 TEST_F(JobRunE2ETest, DetachSubmitsAndReturnsTheOperationOnlyInAMachineFormat) {
@@ -399,7 +399,7 @@ TEST_F(JobRunE2ETest, TheRunConfigurationNamesTheEntryAndTheHardware) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   // The configuration's directory is the root; the flag wins over the file.
   EXPECT_THAT(r.err, HasSubstr(" (gzip) from " + cli_.Home() + "\n"));
-  auto sent = OnlyRequest<pb::CreateJobRequest>(kJobCreate);
+  auto sent = OnlyRequest<pb::CreateJobRequest>(kJobRunJobCreate);
   EXPECT_EQ(sent.metadata().name(), "from-config");
   EXPECT_EQ(sent.spec().platform(), "cpu-d3");
   EXPECT_EQ(sent.spec().preset(), "2vcpu-8gb");
@@ -440,7 +440,7 @@ TEST_F(JobRunE2ETest, InputMistakesAreInvalidArguments) {
     EXPECT_THAT(r.out, IsEmpty());
     EXPECT_THAT(TempFiles(), IsEmpty());
   }
-  EXPECT_THAT(platform_->Calls(kJobCreate), IsEmpty());
+  EXPECT_THAT(platform_->Calls(kJobRunJobCreate), IsEmpty());
 }
 
 TEST_F(JobRunE2ETest, ABrokenLogStreamIsReportedAndTheJobStillFollowed) {
@@ -482,7 +482,7 @@ TEST_F(JobRunE2ETest, AMissingProjectIsReportedByTheStepThatNeedsItFirst) {
                                   "--parent-id flag\n\nSet the project explicitly with "
                                   "--parent-id PROJECT_ID or parent-id: PROJECT_ID in "
                                   "quorix.yaml"));
-  EXPECT_THAT(platform_->Calls(kJobCreate), IsEmpty());
+  EXPECT_THAT(platform_->Calls(kJobRunJobCreate), IsEmpty());
   EXPECT_THAT(TempFiles(), IsEmpty());
 }
 
@@ -497,7 +497,7 @@ TEST_F(JobRunE2ETest, TheOutputVariableGivenByTheUserStays) {
       JobRun({"proj/main.py", "--platform", "cpu-d3", "--preset", "4vcpu-16gb", "--detach", "--env",
               "QUORIX_OUTPUT_DIR=/data", "--output", "s3://results/"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  auto sent = OnlyRequest<pb::CreateJobRequest>(kJobCreate);
+  auto sent = OnlyRequest<pb::CreateJobRequest>(kJobRunJobCreate);
   ASSERT_EQ(sent.spec().environment_variables_size(), 1);
   EXPECT_EQ(sent.spec().environment_variables(0).value(), "/data");
   ASSERT_EQ(sent.spec().volumes_size(), 1);
@@ -558,14 +558,15 @@ TEST_F(JobRunTerminalTest, CtrlCStopsFollowingLeavesTheJobRunningAndRemovesTheFi
 }
 
 TEST_F(JobRunTerminalTest, CtrlCWhileSubmittingEndsTheRunAsUsualAndRemovesTheFiles) {
-  platform_->Delay(kJobCreate, std::chrono::milliseconds(20000));
+  platform_->Delay(kJobRunJobCreate, std::chrono::milliseconds(20000));
   ASSERT_NO_FATAL_FAILURE(
       Start({"proj/main.py", "--platform", "cpu-d3", "--preset", "4vcpu-16gb", "--no-output"}));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (platform_->Calls(kJobCreate).empty() && std::chrono::steady_clock::now() < deadline) {
+  while (platform_->Calls(kJobRunJobCreate).empty() &&
+         std::chrono::steady_clock::now() < deadline) {
     session_->Pump(std::chrono::milliseconds(20));
   }
-  ASSERT_EQ(platform_->Calls(kJobCreate).size(), 1u) << session_->output();
+  ASSERT_EQ(platform_->Calls(kJobRunJobCreate).size(), 1u) << session_->output();
   EXPECT_EQ(TempFiles().size(), 2u);
   ASSERT_TRUE(session_->Send("\x03").has_value());
   auto status = session_->Wait(std::chrono::seconds(30));

@@ -52,7 +52,7 @@ using ::quorix::testing::PtySession;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr char kProject[] = "project-e00own0001";
+constexpr char kSshProject[] = "project-e00own0001";
 constexpr char kJob[] = "aijob-e00job1";
 constexpr char kEndpoint[] = "aiendpoint-e00ep1";
 constexpr char kDuzezo[] = "duzezo-e00dz1";
@@ -153,7 +153,7 @@ exit 97
 class SshE2eTest : public e2e::FakePlatformTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kSshProject));
     dir_ = fs::path(cli_.Home()) / "machine";
     fs::create_directories(dir_);
     // sshd run as root keeps its privilege-separated child in this empty directory.
@@ -246,7 +246,7 @@ class SshE2eTest : public e2e::FakePlatformTest {
   pb::Job Job() const {
     pb::Job j;
     j.mutable_metadata()->set_id(kJob);
-    j.mutable_metadata()->set_parent_id(kProject);
+    j.mutable_metadata()->set_parent_id(kSshProject);
     j.mutable_spec()->add_ssh_authorized_keys(PublicKey());
     j.mutable_status()->set_state(pb::JobStatus::RUNNING);
     j.mutable_status()->add_instances()->set_public_ip("127.0.0.1");
@@ -256,7 +256,7 @@ class SshE2eTest : public e2e::FakePlatformTest {
   pb::Endpoint Endpoint() const {
     pb::Endpoint e;
     e.mutable_metadata()->set_id(kEndpoint);
-    e.mutable_metadata()->set_parent_id(kProject);
+    e.mutable_metadata()->set_parent_id(kSshProject);
     e.mutable_spec()->add_ssh_authorized_keys(PublicKey());
     auto* instance = e.mutable_status()->add_instances();
     instance->set_private_ip("127.0.0.1");
@@ -267,7 +267,7 @@ class SshE2eTest : public e2e::FakePlatformTest {
   pb::Duzezo Duzezo() const {
     pb::Duzezo d;
     d.mutable_metadata()->set_id(kDuzezo);
-    d.mutable_metadata()->set_parent_id(kProject);
+    d.mutable_metadata()->set_parent_id(kSshProject);
     d.mutable_spec()->add_ssh_authorized_keys(PublicKey());
     d.mutable_status()->set_state(pb::DuzezoStatus::RUNNING);
     d.mutable_status()->add_instances()->set_public_ip("127.0.0.1");

@@ -30,7 +30,7 @@ using ::testing::IsEmpty;
 using vosdk::conn::CallContext;
 using vosdk::conn::UnaryChain;
 
-constexpr char kMethod[] = "/test.Svc/Do";
+constexpr char kHeadersMethod[] = "/test.Svc/Do";
 
 std::string WarningsBytes(std::initializer_list<std::string> summaries) {
   Warnings w;
@@ -62,7 +62,7 @@ class IncomingHeadersTest : public ::testing::Test {
 
   void Script(std::function<grpc::Status(ServerCall&)> answer) {
     server_->Handle<StringValue, StringValue>(
-        kMethod,
+        kHeadersMethod,
         [answer = std::move(answer)](const StringValue&, StringValue* resp, ServerCall& call) {
           resp->set_value("ok");
           return answer(call);
@@ -81,7 +81,7 @@ class IncomingHeadersTest : public ::testing::Test {
     auto conn = dialer_->Dial(ctx, server_->address());
     if (!conn) return Fail(conn.error());
     StringValue req, resp;
-    return (*conn)->Invoke(ctx, kMethod, req, &resp);
+    return (*conn)->Invoke(ctx, kHeadersMethod, req, &resp);
   }
 
   std::unique_ptr<TestServer> server_;
@@ -125,7 +125,7 @@ TEST_F(IncomingHeadersTest, RetriedCallRecordsTheLastAttemptOnce) {
     return c.index() < 2 ? grpc::Status(grpc::StatusCode::UNAVAILABLE, "busy") : grpc::Status::OK;
   });
   ASSERT_THAT(Call(3), IsOk());
-  EXPECT_EQ(server_->Calls(kMethod).size(), 3u);
+  EXPECT_EQ(server_->Calls(kHeadersMethod).size(), 3u);
   EXPECT_THAT(container_->GetHeaders(), ElementsAre(Headers{"req-2", "", ""}));
   ASSERT_EQ(container_->GetTrailers().size(), 1u);
   EXPECT_THAT(Summaries(container_->GetTrailers()[0].Warnings), ElementsAre("attempt 2"));
@@ -187,7 +187,7 @@ TEST_F(IncomingHeadersTest, CallsCarryTheRunsMetadataAndTheFailoverPermission) {
   CallContext base = ContextWithCLICommand(ContextWithTraceID(CallContext()), "compute.disk.get");
   ASSERT_THAT(Call(1, base), IsOk());
   ASSERT_THAT(Call(1, base), IsOk());
-  auto calls = server_->Calls(kMethod);
+  auto calls = server_->Calls(kHeadersMethod);
   ASSERT_EQ(calls.size(), 2u);
   for (const auto& call : calls) {
     EXPECT_THAT(call.metadata.Get("x-region-routing-failover"), ElementsAre("allow"));
@@ -207,7 +207,7 @@ TEST_F(IncomingHeadersTest, WithoutContainerTheCallProceedsAndNothingIsRecorded)
   auto conn = dialer_->Dial(CallContext(), server_->address());
   ASSERT_TRUE(conn);
   StringValue req, resp;
-  EXPECT_THAT((*conn)->Invoke(CallContext(), kMethod, req, &resp), IsOk());
+  EXPECT_THAT((*conn)->Invoke(CallContext(), kHeadersMethod, req, &resp), IsOk());
   EXPECT_EQ(resp.value(), "ok");
   EXPECT_THAT(container_->GetHeaders(), IsEmpty());
 }
@@ -225,7 +225,7 @@ TEST(RegionRoutingFailoverInterceptorTest, SkipSwitchLeavesTheContextAlone) {
     End end;
     StringValue req, resp;
     ASSERT_THAT(vosdk::conn::InvokeChain({RegionRoutingFailoverUnaryClientInterceptor(skip)}, end,
-                                         CallContext(), {kMethod, &req, &resp}, {}),
+                                         CallContext(), {kHeadersMethod, &req, &resp}, {}),
                 IsOk());
     EXPECT_EQ(end.seen, skip ? "" : "allow");
   }

@@ -34,7 +34,7 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::UnorderedElementsAreArray;
 
-constexpr std::string_view kPackage = "quorix.iam.v2";
+constexpr std::string_view kCensusPackage = "quorix.iam.v2";
 constexpr std::string_view kAccessDefinitionPackage = "quorix.iam.v1.accessdefinition";
 
 // The registered files of a package, by path.
@@ -132,9 +132,9 @@ TEST(IamV2Census, TheSixFilesWithTheirImportsAndDeclarationsInOrder) {
        {},
        {"TenantService"}},
   };
-  std::vector<const pb::FileDescriptor*> files = FilesOf(kPackage);
+  std::vector<const pb::FileDescriptor*> files = FilesOf(kCensusPackage);
   ASSERT_EQ(files.size(), want.size())
-      << testing::PrintToString(vosdk::proto::FilesOfPackage(kPackage));
+      << testing::PrintToString(vosdk::proto::FilesOfPackage(kCensusPackage));
   for (size_t i = 0; i < files.size(); ++i) {
     EXPECT_EQ(files[i]->syntax(), pb::FileDescriptor::SYNTAX_PROTO3) << files[i]->name();
     FileShape got = ShapeOf(files[i]);
@@ -148,7 +148,7 @@ TEST(IamV2Census, TheSixFilesWithTheirImportsAndDeclarationsInOrder) {
 
 TEST(IamV2Census, CountsOfThePackage) {
   EXPECT_EQ(
-      vosdk::proto::CensusOfPackage(kPackage),
+      vosdk::proto::CensusOfPackage(kCensusPackage),
       (vosdk::proto::Census{.files = 6, .messages = 36, .enums = 4, .services = 3, .methods = 23}));
 }
 
@@ -242,7 +242,7 @@ TEST(IamV2Census, FieldOptionsThatTheClientReads) {
       {"GetTenantByNameRequest.name", "required"},
   };
   std::map<std::string, std::string> got;
-  for (const pb::FileDescriptor* f : FilesOf(kPackage)) {
+  for (const pb::FileDescriptor* f : FilesOf(kCensusPackage)) {
     ForEachMessage(f, [&](const pb::Descriptor* d) {
       EXPECT_EQ(d->oneof_decl_count(), 0) << d->full_name() << " declares a oneof";
       for (int i = 0; i < d->field_count(); ++i) {
@@ -264,7 +264,7 @@ TEST(IamV2Census, FieldOptionsThatTheClientReads) {
 TEST(IamV2Census, MessageAndServiceOptions) {
   std::map<std::string, std::string> resource_behaviors;
   std::map<std::string, std::string> labels;
-  for (const pb::FileDescriptor* f : FilesOf(kPackage)) {
+  for (const pb::FileDescriptor* f : FilesOf(kCensusPackage)) {
     EXPECT_FALSE(f->options().deprecated()) << f->name();
     ForEachMessage(f, [&](const pb::Descriptor* d) {
       EXPECT_FALSE(d->options().deprecated()) << d->full_name();
