@@ -4,8 +4,10 @@
 #define QUORIX_MAIN_ENTRY_H_
 
 #include <functional>
+#include <memory>
 
 #include "cli/core/command.h"
+#include "main/tree_table.h"
 
 namespace quorix::entry {
 
@@ -16,6 +18,18 @@ using TreeExtension = std::function<void(cli::Command& root)>;
 /// Runs the program; the result is the process exit status. The command tree is left to
 /// the end of the process (the caller exits right after).
 int Run(int argc, char** argv, const TreeExtension& extend = {});
+
+/// Runs the program with the command table of its tree: help and completion are answered
+/// from a tree made from `table` (no live tree, no schema descriptors), and every other
+/// command line, or one the table cannot answer, from the live tree. An empty table
+/// answers nothing.
+int Run(int argc, char** argv, const TreeTable& table);
+
+/// The program's finished live tree, as a run builds it (for the generator of the table).
+std::unique_ptr<cli::Command> BuildProgramTree();
+
+/// The tree a run makes from `table` for help and completion.
+std::unique_ptr<cli::Command> BuildTableTree(const TreeTable& table);
 
 }  // namespace quorix::entry
 
