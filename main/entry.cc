@@ -107,6 +107,25 @@ void SetUpProcess(int argc, char** argv) {
 
 void InstallProgramHelp(Command& cmd) { cli::usage::InstallHelp(cmd); }
 
+// The top-level hand-written commands that nothing else joins and whose runs reach
+// nothing else of the tree: a run of one of them builds it alone (below).
+struct StandAlone {
+  std::string_view name;
+  std::unique_ptr<Command> (*make)();
+};
+constexpr StandAlone kStandAlone[] = {
+    {"config", &cli::custom::NewConfigCommand},   {"feedback", &cli::custom::NewFeedbackCommand},
+    {"profile", &cli::custom::NewProfileCommand}, {"update", &cli::custom::NewUpdateCommand},
+    {"version", &cli::custom::NewVersionCommand},
+};
+
+void RunPasses(Command& root) {
+  startup::TreePassOptions passes;
+  passes.hooks = [](Command&) { return NewDefaultHooks(); };
+  passes.install_help = InstallProgramHelp;
+  if (Status s = startup::RunTreePasses(root, passes); !s) Abort(s.error());
+}
+
 // The live tree: the root, the generated groups, the hand-written commands and the passes.
 std::unique_ptr<Command> AssembleTree(const TreeExtension& extend) {
   std::unique_ptr<Command> root = NewRootCommand();
@@ -118,12 +137,8 @@ std::unique_ptr<Command> AssembleTree(const TreeExtension& extend) {
   BindGlobalFlags(*root);
   {
     std::vector<std::unique_ptr<Command>> handwritten;
-    handwritten.push_back(cli::custom::NewConfigCommand());
+    for (const StandAlone& c : kStandAlone) handwritten.push_back(c.make());
     handwritten.push_back(cli::docs::NewDocsCommand());
-    handwritten.push_back(cli::custom::NewFeedbackCommand());
-    handwritten.push_back(cli::custom::NewProfileCommand());
-    handwritten.push_back(cli::custom::NewUpdateCommand());
-    handwritten.push_back(cli::custom::NewVersionCommand());
     handwritten.push_back(cli::ambrel::NewAmbrelCommand());
     root->AddCommands(std::move(handwritten));
   }
@@ -155,12 +170,26 @@ std::unique_ptr<Command> AssembleTree(const TreeExtension& extend) {
     if (Status s = cli::tunnel::OverrideCommands(*root); !s) Abort(s.error());
   }
   if (extend) extend(*root);
-
-  startup::TreePassOptions passes;
-  passes.hooks = [](Command&) { return NewDefaultHooks(); };
-  passes.install_help = InstallProgramHelp;
-  if (Status s = startup::RunTreePasses(*root, passes); !s) Abort(s.error());
+  RunPasses(*root);
   return root;
+}
+
+// The root, its global flags and one stand-alone command, finished by the same passes:
+// the command's subtree is the one the whole tree has, and the command line's words
+// after its name resolve only inside it.
+std::unique_ptr<Command> StandAloneTree(const StandAlone& command) {
+  std::unique_ptr<Command> root = NewRootCommand();
+  BindGlobalFlags(*root);
+  root->AddCommand(command.make());
+  RunPasses(*root);
+  return root;
+}
+
+const StandAlone* StandAloneNamed(std::string_view name) {
+  for (const StandAlone& c : kStandAlone) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
 }
 
 // The root with its global flags and the table's commands below it.
@@ -247,6 +276,11 @@ int Run(int argc, char** argv, const TreeTable& table) {
     // The live root binds the global flags anew; --format keeps its value object, whose
     // text the table's parse may have set, and which the live root takes as its default.
     *cli::Globals().format = cli::io::OutputFormat();
+  } else if (!table.empty() && !args.empty()) {
+    // Only with the table: its test checks that the whole tree holds each of these
+    // commands as it is built alone.
+    if (const StandAlone* command = StandAloneNamed(args[0]))
+      return *RunOn(KeepUntilExit(StandAloneTree(*command)), args, false);
   }
   return *RunOn(KeepUntilExit(AssembleTree({})), args, false);
 }
@@ -259,6 +293,18 @@ std::unique_ptr<Command> BuildProgramTree() {
 std::unique_ptr<Command> BuildTableTree(const TreeTable& table) {
   SetUpProcess(0, nullptr);
   return TableTree(table);
+}
+
+std::vector<std::string_view> StandAloneCommands() {
+  std::vector<std::string_view> names;
+  for (const StandAlone& c : kStandAlone) names.push_back(c.name);
+  return names;
+}
+
+std::unique_ptr<Command> BuildStandAloneTree(std::string_view name) {
+  SetUpProcess(0, nullptr);
+  const StandAlone* command = StandAloneNamed(name);
+  return command != nullptr ? StandAloneTree(*command) : nullptr;
 }
 
 }  // namespace quorix::entry

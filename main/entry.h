@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "cli/core/command.h"
 #include "main/tree_table.h"
@@ -20,9 +22,10 @@ using TreeExtension = std::function<void(cli::Command& root)>;
 int Run(int argc, char** argv, const TreeExtension& extend = {});
 
 /// Runs the program with the command table of its tree: help and completion are answered
-/// from a tree made from `table` (no live tree, no schema descriptors), and every other
-/// command line, or one the table cannot answer, from the live tree. An empty table
-/// answers nothing.
+/// from a tree made from `table` (no live tree, no schema descriptors); a command line
+/// that starts with a stand-alone command (StandAloneCommands) runs on a tree of that
+/// command alone; every other command line, or one the table cannot answer, runs on the
+/// live tree. An empty table answers nothing and builds nothing alone.
 int Run(int argc, char** argv, const TreeTable& table);
 
 /// The program's finished live tree, as a run builds it (for the generator of the table).
@@ -30,6 +33,12 @@ std::unique_ptr<cli::Command> BuildProgramTree();
 
 /// The tree a run makes from `table` for help and completion.
 std::unique_ptr<cli::Command> BuildTableTree(const TreeTable& table);
+
+/// The top-level hand-written commands that a run with a table builds alone (version,
+/// config, …), without the generated groups; and the tree such a run builds for one of
+/// them (null for another name).
+std::vector<std::string_view> StandAloneCommands();
+std::unique_ptr<cli::Command> BuildStandAloneTree(std::string_view name);
 
 }  // namespace quorix::entry
 

@@ -142,8 +142,38 @@ TEST(TreeTableTest, EveryCommandShowsWhatTheLiveTreeShows) {
   EXPECT_EQ(HelpOf(*live, live_out, false), HelpOf(*from_table, table_out, false));
   // The whole tree: every package's commands and the hand-written ones.
   EXPECT_GT(t.compared, 1000);
+  RecordProperty("commands", t.compared);
   static_cast<void>(live.release());
   static_cast<void>(from_table.release());
+}
+
+// A stand-alone command built alone is what the whole tree holds: the same help, flags
+// and completions, and no other top-level command answers to its name.
+TEST(TreeTableTest, StandAloneCommandsAreTheWholeTreesOwn) {
+  std::unique_ptr<Command> live = BuildProgramTree();
+  std::ostringstream live_out;
+  live->SetOut(&live_out);
+  live->SetErr(&live_out);
+  for (std::string_view name : StandAloneCommands()) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<Command> alone = BuildStandAloneTree(name);
+    ASSERT_NE(alone, nullptr);
+    std::ostringstream alone_out;
+    alone->SetOut(&alone_out);
+    alone->SetErr(&alone_out);
+    ASSERT_EQ(alone->Commands().size(), 1u);
+    Command* whole = nullptr;
+    for (const auto& c : live->Commands()) {
+      if (c->Name() == name) whole = c.get();
+      EXPECT_FALSE(c->HasAlias(name)) << c->Name();
+    }
+    ASSERT_NE(whole, nullptr);
+    Trees t{*live, *alone, live_out, alone_out};
+    Compare(t, *whole, *alone->Commands().front());
+    static_cast<void>(alone.release());
+  }
+  EXPECT_EQ(BuildStandAloneTree("compute"), nullptr);
+  static_cast<void>(live.release());
 }
 
 // What only a run can do asks for the live tree, and nothing of the run happens.
