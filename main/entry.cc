@@ -1,5 +1,6 @@
 #include "main/entry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -127,10 +128,16 @@ void RunPasses(Command& root) {
 }
 
 // The live tree: the root, the generated groups, the hand-written commands and the passes.
-std::unique_ptr<Command> AssembleTree(const TreeExtension& extend) {
+// With `only`, just the generated version groups below those top-level groups are built.
+std::unique_ptr<Command> AssembleTree(const TreeExtension& extend,
+                                      const std::vector<std::string_view>* only = nullptr) {
   std::unique_ptr<Command> root = NewRootCommand();
   {
-    auto generated = cli::generated::TakeGeneratedRoot();
+    auto generated = cli::generated::BuildRegisteredRoot([only](std::string_view path) {
+      if (only == nullptr) return true;
+      const std::string_view top = path.substr(0, path.find(' '));
+      return std::find(only->begin(), only->end(), top) != only->end();
+    });
     if (!generated) Abort(generated.error());
     root->AddCommands((*generated)->TakeCommands());
   }
@@ -184,6 +191,9 @@ std::unique_ptr<Command> StandAloneTree(const StandAlone& command) {
   RunPasses(*root);
   return root;
 }
+
+// The commands that read the whole tree (the documentation, the assistant).
+bool ReachesTheWholeTree(std::string_view name) { return name == "docs" || name == "ambrel"; }
 
 const StandAlone* StandAloneNamed(std::string_view name) {
   for (const StandAlone& c : kStandAlone) {
@@ -281,6 +291,12 @@ int Run(int argc, char** argv, const TreeTable& table) {
     // commands as it is built alone.
     if (const StandAlone* command = StandAloneNamed(args[0]))
       return *RunOn(KeepUntilExit(StandAloneTree(*command)), args, false);
+    // A command of a generated group: the other groups' packages are not built (the
+    // hand-written commands all are, as they are cheap and join several groups).
+    if (!ReachesTheWholeTree(args[0])) {
+      const std::vector<std::string_view> groups = TableGroupsFor(table, args[0]);
+      if (!groups.empty()) return *RunOn(KeepUntilExit(AssembleTree({}, &groups)), args, false);
+    }
   }
   return *RunOn(KeepUntilExit(AssembleTree({})), args, false);
 }
@@ -293,6 +309,14 @@ std::unique_ptr<Command> BuildProgramTree() {
 std::unique_ptr<Command> BuildTableTree(const TreeTable& table) {
   SetUpProcess(0, nullptr);
   return TableTree(table);
+}
+
+std::unique_ptr<Command> BuildGroupTree(const TreeTable& table, std::string_view name) {
+  SetUpProcess(0, nullptr);
+  if (ReachesTheWholeTree(name)) return nullptr;
+  const std::vector<std::string_view> groups = TableGroupsFor(table, name);
+  if (groups.empty()) return nullptr;
+  return AssembleTree({}, &groups);
 }
 
 std::vector<std::string_view> StandAloneCommands() {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -662,13 +664,68 @@ std::unique_ptr<Command> ReadCommand(const TreeTable& table, Reader& r,
   return cmd;
 }
 
+// The first words of the originals of every alias below `cmd`.
+void CollectAliasGroups(Command& cmd, std::set<std::string>& out) {
+  if (std::optional<std::string_view> of = cmd.Annotation(cli::kAliasOf)) {
+    std::vector<std::string> words = cli::aliasing::Fields(*of);
+    if (!words.empty()) out.insert(words.front());
+  }
+  for (const auto& child : cmd.Commands()) CollectAliasGroups(*child, out);
+}
+
+void WriteGroupsNeeded(Writer& w, Command& root) {
+  std::map<std::string, std::set<std::string>> direct;
+  for (const auto& child : root.Commands())
+    CollectAliasGroups(*child, direct[std::string(child->Name())]);
+  w.U(direct.size());
+  for (const auto& [name, _] : direct) {
+    std::set<std::string> needed = {name};
+    std::vector<std::string> queue = {name};
+    while (!queue.empty()) {
+      const std::string next = std::move(queue.back());
+      queue.pop_back();
+      auto it = direct.find(next);
+      if (it == direct.end()) continue;
+      for (const std::string& g : it->second) {
+        if (needed.insert(g).second) queue.push_back(g);
+      }
+    }
+    w.S(name);
+    w.U(needed.size());
+    for (const std::string& g : needed) w.S(g);
+  }
+}
+
+void SkipGroupsNeeded(Reader& r) {
+  for (uint32_t n = r.U(); n > 0; --n) {
+    r.S();
+    for (uint32_t m = r.U(); m > 0; --m) r.S();
+  }
+}
+
 }  // namespace
 
 bool TableFallbackRequested() { return g_fallback; }
 void ResetTableFallback() { g_fallback = false; }
 
+std::vector<std::string_view> TableGroupsFor(const TreeTable& table, std::string_view name) {
+  std::vector<std::string_view> out;
+  if (table.empty()) return out;
+  Reader r(table, 0);
+  for (uint32_t n = r.U(); n > 0; --n) {
+    const std::string_view top = r.S();
+    for (uint32_t m = r.U(); m > 0; --m) {
+      const std::string_view g = r.S();
+      if (top == name) out.push_back(g);
+    }
+    if (top == name) break;
+  }
+  return out;
+}
+
 void AttachTableTree(const TreeTable& table, Command& root, void (*install_help)(Command&)) {
   Reader r(table, 0);
+  SkipGroupsNeeded(r);
   const uint32_t n = r.U();
   std::vector<std::unique_ptr<Command>> children;
   children.reserve(n);
@@ -681,6 +738,7 @@ void AttachTableTree(const TreeTable& table, Command& root, void (*install_help)
 
 Result<std::string> WriteTreeTableSource(Command& root) {
   Writer w;
+  WriteGroupsNeeded(w, root);
   const auto& children = root.Commands();
   w.U(children.size());
   for (const auto& child : children) {

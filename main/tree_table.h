@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "cli/core/command.h"
@@ -40,6 +41,11 @@ Result<std::string> WriteTreeTableSource(cli::Command& root);
 /// help function through `install_help`.
 void AttachTableTree(const TreeTable& table, cli::Command& root,
                      void (*install_help)(cli::Command&));
+
+/// The top-level groups that a command line under the top-level command `name` needs
+/// built live: `name` and every group in which an original of an alias below it sits
+/// (closed over those); empty when the table has no such command.
+std::vector<std::string_view> TableGroupsFor(const TreeTable& table, std::string_view name);
 
 /// Whether something in a table tree asked for the live tree since the last reset: a
 /// run function, a flag value the table cannot read, or a computed completion.

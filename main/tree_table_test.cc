@@ -176,6 +176,46 @@ TEST(TreeTableTest, StandAloneCommandsAreTheWholeTreesOwn) {
   static_cast<void>(live.release());
 }
 
+// A command line under a generated group builds only the packages it needs: each
+// top-level command of such a tree is what the whole tree holds.
+TEST(TreeTableTest, GroupTreesHoldWhatTheWholeTreeHolds) {
+  const TreeTable& table = ProgramTreeTable();
+  std::unique_ptr<Command> live = BuildProgramTree();
+  std::ostringstream live_out;
+  live->SetOut(&live_out);
+  live->SetErr(&live_out);
+  int groups = 0;
+  for (const auto& whole : live->Commands()) {
+    SCOPED_TRACE(whole->Name());
+    std::unique_ptr<Command> partial = BuildGroupTree(table, whole->Name());
+    if (whole->Name() == "docs" || whole->Name() == "ambrel") {
+      EXPECT_EQ(partial, nullptr);
+      continue;
+    }
+    ASSERT_NE(partial, nullptr);
+    std::ostringstream partial_out;
+    partial->SetOut(&partial_out);
+    partial->SetErr(&partial_out);
+    Command* same = nullptr;
+    for (const auto& c : partial->Commands()) {
+      if (c->Name() == whole->Name()) same = c.get();
+    }
+    ASSERT_NE(same, nullptr);
+    Trees t{*live, *partial, live_out, partial_out};
+    Compare(t, *whole, *same);
+    ++groups;
+    static_cast<void>(partial.release());
+  }
+  EXPECT_GT(groups, 20);
+  // The packages of other groups are left out: compute's tree has no storage commands.
+  std::unique_ptr<Command> compute = BuildGroupTree(table, "compute");
+  ASSERT_NE(compute, nullptr);
+  for (const auto& c : compute->Commands()) EXPECT_NE(c->Name(), "storage");
+  EXPECT_EQ(BuildGroupTree(table, "no-such-group"), nullptr);
+  static_cast<void>(compute.release());
+  static_cast<void>(live.release());
+}
+
 // What only a run can do asks for the live tree, and nothing of the run happens.
 TEST(TreeTableTest, RunsAndComputedCompletionsAskForTheLiveTree) {
   struct Case {
