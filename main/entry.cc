@@ -1,7 +1,9 @@
 #include "main/entry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,11 @@
 #include "cli/commands/tunnel/tunnel_commands.h"
 #include "cli/commands/update/update_command.h"
 #include "cli/commands/version/version_command.h"
+#include "cli/core/completion.h"
 #include "cli/engine/attached_commands.h"
 #include "cli/feedback/feedback.h"
 #include "cli/operationwait/options.h"
+#include "cli/output/output_format.h"
 #include "cli/packages/root.h"
 #include "cli/runtime/aliasing/completion_args.h"
 #include "cli/runtime/aliasing/telemetry_path.h"
@@ -29,6 +33,7 @@
 #include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/errors/report.h"
+#include "cli/runtime/globals/global_options.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/grpc/headers/request_metadata.h"
 #include "cli/runtime/selfupdate/offer.h"
@@ -40,6 +45,7 @@
 #include "main/command_hooks.h"
 #include "main/root_command.h"
 #include "main/tree_passes.h"
+#include "main/tree_table.h"
 #include "vosdk/conn/grpc_log.h"
 
 namespace quorix::entry {
@@ -78,38 +84,68 @@ cli::warnings::RunSources SourcesOf(Command* cmd) {
 
 }  // namespace
 
-int Run(int argc, char** argv, const TreeExtension& extend) {
+namespace {
+
+// What every run sets up once, whichever tree answers it.
+void SetUpProcess(int argc, char** argv) {
   cli::SetProcessArgs(argc, argv);
   // gRPC core's own lines are dropped until the first pre-run hands them to the run's
   // logger, so they show only under --debug and never ahead of the program's error.
   vosdk::conn::RouteGrpcLogs(log::Logger());
   // The nine functions the help templates call, "sum" and "printJSON" among them.
   cli::usage::RegisterHelpTemplateFuncs();
-
-  std::unique_ptr<Command> root = NewRootCommand();
-  // The process ends right after Run returns: destroying the tree (every command, its
-  // closures and annotations) would only cost time, about a tenth of a short command.
-  struct KeptUntilExit {
-    std::unique_ptr<Command>& root;
-    ~KeptUntilExit() { static_cast<void>(root.release()); }
-  } kept_until_exit{root};
   // The hand-written commands that the generated groups place among their own.
   cli::engine::RegisterAttachedCommand(cli::custom::compute::kInstanceLogsCommand,
                                        &cli::custom::compute::NewInstanceLogsCommand);
+  cli::operationwait::SetBeforeWaitHook(
+      [](const vosdk::conn::CallContext& ctx, const log::Logger& logger, std::ostream& writer) {
+        cli::RunIO io = cli::ProcessIO();
+        io.err = &writer;
+        cli::feedback::MaybePrint(ctx, logger, io);
+      });
+  cli::usage::SetMarkdownSource(cli::usage::HelpMarkdownPage);
+}
+
+void InstallProgramHelp(Command& cmd) { cli::usage::InstallHelp(cmd); }
+
+// The top-level hand-written commands that nothing else joins and whose runs reach
+// nothing else of the tree: a run of one of them builds it alone (below).
+struct StandAlone {
+  std::string_view name;
+  std::unique_ptr<Command> (*make)();
+};
+constexpr StandAlone kStandAlone[] = {
+    {"config", &cli::custom::NewConfigCommand},   {"feedback", &cli::custom::NewFeedbackCommand},
+    {"profile", &cli::custom::NewProfileCommand}, {"update", &cli::custom::NewUpdateCommand},
+    {"version", &cli::custom::NewVersionCommand},
+};
+
+void RunPasses(Command& root) {
+  startup::TreePassOptions passes;
+  passes.hooks = [](Command&) { return NewDefaultHooks(); };
+  passes.install_help = InstallProgramHelp;
+  if (Status s = startup::RunTreePasses(root, passes); !s) Abort(s.error());
+}
+
+// The live tree: the root, the generated groups, the hand-written commands and the passes.
+// With `only`, just the generated version groups below those top-level groups are built.
+std::unique_ptr<Command> AssembleTree(const TreeExtension& extend,
+                                      const std::vector<std::string_view>* only = nullptr) {
+  std::unique_ptr<Command> root = NewRootCommand();
   {
-    auto generated = cli::generated::TakeGeneratedRoot();
+    auto generated = cli::generated::BuildRegisteredRoot([only](std::string_view path) {
+      if (only == nullptr) return true;
+      const std::string_view top = path.substr(0, path.find(' '));
+      return std::find(only->begin(), only->end(), top) != only->end();
+    });
     if (!generated) Abort(generated.error());
     root->AddCommands((*generated)->TakeCommands());
   }
   BindGlobalFlags(*root);
   {
     std::vector<std::unique_ptr<Command>> handwritten;
-    handwritten.push_back(cli::custom::NewConfigCommand());
+    for (const StandAlone& c : kStandAlone) handwritten.push_back(c.make());
     handwritten.push_back(cli::docs::NewDocsCommand());
-    handwritten.push_back(cli::custom::NewFeedbackCommand());
-    handwritten.push_back(cli::custom::NewProfileCommand());
-    handwritten.push_back(cli::custom::NewUpdateCommand());
-    handwritten.push_back(cli::custom::NewVersionCommand());
     handwritten.push_back(cli::ambrel::NewAmbrelCommand());
     root->AddCommands(std::move(handwritten));
   }
@@ -141,47 +177,158 @@ int Run(int argc, char** argv, const TreeExtension& extend) {
     if (Status s = cli::tunnel::OverrideCommands(*root); !s) Abort(s.error());
   }
   if (extend) extend(*root);
+  RunPasses(*root);
+  return root;
+}
 
-  cli::operationwait::SetBeforeWaitHook(
-      [](const vosdk::conn::CallContext& ctx, const log::Logger& logger, std::ostream& writer) {
-        cli::RunIO io = cli::ProcessIO();
-        io.err = &writer;
-        cli::feedback::MaybePrint(ctx, logger, io);
-      });
+// The root, its global flags and one stand-alone command, finished by the same passes:
+// the command's subtree is the one the whole tree has, and the command line's words
+// after its name resolve only inside it.
+std::unique_ptr<Command> StandAloneTree(const StandAlone& command) {
+  std::unique_ptr<Command> root = NewRootCommand();
+  BindGlobalFlags(*root);
+  root->AddCommand(command.make());
+  RunPasses(*root);
+  return root;
+}
 
-  startup::TreePassOptions passes;
-  passes.hooks = [](Command&) { return NewDefaultHooks(); };
-  cli::usage::SetMarkdownSource(cli::usage::HelpMarkdownPage);
-  passes.install_help = [](Command& cmd) { cli::usage::InstallHelp(cmd); };
-  if (Status s = startup::RunTreePasses(*root, passes); !s) Abort(s.error());
+// The commands that read the whole tree (the documentation, the assistant).
+bool ReachesTheWholeTree(std::string_view name) { return name == "docs" || name == "ambrel"; }
 
+const StandAlone* StandAloneNamed(std::string_view name) {
+  for (const StandAlone& c : kStandAlone) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+// The root with its global flags and the table's commands below it.
+std::unique_ptr<Command> TableTree(const TreeTable& table) {
+  std::unique_ptr<Command> root = NewRootCommand();
+  BindGlobalFlags(*root);
+  AttachTableTree(table, *root, InstallProgramHelp);
+  return root;
+}
+
+// Whether the command line asks only for help or completion, which the table answers.
+bool AsksForHelpOrCompletion(const std::vector<std::string>& args) {
+  if (args.empty()) return false;
+  if (args[0] == cli::kShellCompRequestCmd || args[0] == cli::kShellCompNoDescRequestCmd ||
+      args[0] == "help")
+    return true;
+  for (const std::string& arg : args) {
+    if (arg == "--") return false;
+    if (arg == "--help" || arg == "-h") return true;
+  }
+  return false;
+}
+
+// Runs the command line on the tree of `root`: the run's call context, the completion
+// rewrite, the command-line check, execution, the server warnings and the error report.
+// A table tree gives nothing when it asked for the live tree before anything was printed.
+std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bool table) {
   // The run's call context: the response-header container first, then the trace identity.
   auto container = std::make_shared<cli::headers::Container>();
   vosdk::conn::CallContext run_ctx =
       cli::headers::ContextWithContainer(vosdk::conn::CallContext(), container);
   run_ctx = cli::headers::ContextWithTraceID(run_ctx);
 
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (auto rewritten = cli::aliasing::RewriteCompletionArgs(*root, args)) root->SetArgs(*rewritten);
+  if (auto rewritten = cli::aliasing::RewriteCompletionArgs(root, args)) root.SetArgs(*rewritten);
 
-  if (cli::io::PreflightResult pre = cli::io::PreflightUnknownCommand(*root, args); !pre.status) {
+  cli::io::PreflightResult pre = cli::io::PreflightUnknownCommand(root, args);
+  if (table && TableFallbackRequested()) return std::nullopt;
+  if (!pre.status) {
     return cli::errors::ProcessError(pre.command, container.get(),
                                      cli::errors::NewBadInputError(pre.status.error()));
   }
 
   run_ctx = cli::headers::ContextWithCLICommand(
-      run_ctx, cli::aliasing::TelemetryCommandPathFromArgs(root.get(), args));
+      run_ctx, cli::aliasing::TelemetryCommandPathFromArgs(&root, args));
   cli::ExecuteResult result =
-      root->ExecuteContextC(cli::WithRunCallContext(cli::Context(), run_ctx));
+      root.ExecuteContextC(cli::WithRunCallContext(cli::Context(), run_ctx));
+  if (table && TableFallbackRequested()) return std::nullopt;
 
   const bool update_demanded = cli::warnings::ProcessWarnings(
-      result.command != nullptr ? *result.command : *root, *container, SourcesOf(result.command));
+      result.command != nullptr ? *result.command : root, *container, SourcesOf(result.command));
   // The offer never decides the exit: the command's own outcome does, below.
   if (update_demanded) cli::selfupdate::OfferUpdate(result.command, true, run_ctx);
 
   if (!result.status)
     return cli::errors::ProcessError(result.command, container.get(), result.status.error());
   return 0;
+}
+
+// The process ends right after Run returns: destroying a tree (every command, its
+// closures and annotations) would only cost time, about a tenth of a short command.
+Command& KeepUntilExit(std::unique_ptr<Command> root) { return *root.release(); }
+
+}  // namespace
+
+int Run(int argc, char** argv, const TreeExtension& extend) {
+  SetUpProcess(argc, argv);
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return *RunOn(KeepUntilExit(AssembleTree(extend)), args, false);
+}
+
+int Run(int argc, char** argv, const TreeTable& table) {
+  SetUpProcess(argc, argv);
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (!table.empty() && AsksForHelpOrCompletion(args)) {
+    ResetTableFallback();
+    // A completion the table cannot compute is answered by the live tree, unprinted here.
+    cli::SetCompletionGate([]() -> Status {
+      if (!TableFallbackRequested()) return Ok();
+      return Fail(Error::Of(TableFallback{}, "the command table cannot complete this"));
+    });
+    std::optional<int> code = RunOn(KeepUntilExit(TableTree(table)), args, true);
+    cli::SetCompletionGate({});
+    if (code) return *code;
+    // The live root binds the global flags anew; --format keeps its value object, whose
+    // text the table's parse may have set, and which the live root takes as its default.
+    *cli::Globals().format = cli::io::OutputFormat();
+  } else if (!table.empty() && !args.empty()) {
+    // Only with the table: its test checks that the whole tree holds each of these
+    // commands as it is built alone.
+    if (const StandAlone* command = StandAloneNamed(args[0]))
+      return *RunOn(KeepUntilExit(StandAloneTree(*command)), args, false);
+    // A command of a generated group: the other groups' packages are not built (the
+    // hand-written commands all are, as they are cheap and join several groups).
+    if (!ReachesTheWholeTree(args[0])) {
+      const std::vector<std::string_view> groups = TableGroupsFor(table, args[0]);
+      if (!groups.empty()) return *RunOn(KeepUntilExit(AssembleTree({}, &groups)), args, false);
+    }
+  }
+  return *RunOn(KeepUntilExit(AssembleTree({})), args, false);
+}
+
+std::unique_ptr<Command> BuildProgramTree() {
+  SetUpProcess(0, nullptr);
+  return AssembleTree({});
+}
+
+std::unique_ptr<Command> BuildTableTree(const TreeTable& table) {
+  SetUpProcess(0, nullptr);
+  return TableTree(table);
+}
+
+std::unique_ptr<Command> BuildGroupTree(const TreeTable& table, std::string_view name) {
+  SetUpProcess(0, nullptr);
+  if (ReachesTheWholeTree(name)) return nullptr;
+  const std::vector<std::string_view> groups = TableGroupsFor(table, name);
+  if (groups.empty()) return nullptr;
+  return AssembleTree({}, &groups);
+}
+
+std::vector<std::string_view> StandAloneCommands() {
+  std::vector<std::string_view> names;
+  for (const StandAlone& c : kStandAlone) names.push_back(c.name);
+  return names;
+}
+
+std::unique_ptr<Command> BuildStandAloneTree(std::string_view name) {
+  SetUpProcess(0, nullptr);
+  const StandAlone* command = StandAloneNamed(name);
+  return command != nullptr ? StandAloneTree(*command) : nullptr;
 }
 
 }  // namespace quorix::entry

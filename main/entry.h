@@ -4,8 +4,12 @@
 #define QUORIX_MAIN_ENTRY_H_
 
 #include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 #include "cli/core/command.h"
+#include "main/tree_table.h"
 
 namespace quorix::entry {
 
@@ -16,6 +20,32 @@ using TreeExtension = std::function<void(cli::Command& root)>;
 /// Runs the program; the result is the process exit status. The command tree is left to
 /// the end of the process (the caller exits right after).
 int Run(int argc, char** argv, const TreeExtension& extend = {});
+
+/// Runs the program with the command table of its tree: help and completion are answered
+/// from a tree made from `table` (no live tree, no schema descriptors); a command line
+/// that starts with a stand-alone command (StandAloneCommands) runs on a tree of that
+/// command alone, one that starts with another top-level command on a tree of the
+/// packages it needs (BuildGroupTree); every other command line, or one the table cannot
+/// answer, runs on the whole live tree. An empty table answers nothing and builds the
+/// whole tree.
+int Run(int argc, char** argv, const TreeTable& table);
+
+/// The program's finished live tree, as a run builds it (for the generator of the table).
+std::unique_ptr<cli::Command> BuildProgramTree();
+
+/// The tree a run makes from `table` for help and completion.
+std::unique_ptr<cli::Command> BuildTableTree(const TreeTable& table);
+
+/// The top-level hand-written commands that a run with a table builds alone (version,
+/// config, …), without the generated groups; and the tree such a run builds for one of
+/// them (null for another name).
+std::vector<std::string_view> StandAloneCommands();
+std::unique_ptr<cli::Command> BuildStandAloneTree(std::string_view name);
+
+/// The tree a run with `table` builds for a command line under the top-level command
+/// `name` (a generated group): its packages and those its aliases lead to, every
+/// hand-written command, the passes. Null where such a run builds the whole tree.
+std::unique_ptr<cli::Command> BuildGroupTree(const TreeTable& table, std::string_view name);
 
 }  // namespace quorix::entry
 

@@ -25,6 +25,15 @@ void EnsureSchemaDescriptors() {
   });
 }
 
+size_t RegisteredSchemaFiles() {
+  size_t n = 0;
+  for (size_t i = 0; i < internal::kSchemaTableCount; ++i) {
+    // Set when the file is added to the pool's database (its registration).
+    if (internal::kSchemaTables[i]->is_initialized) ++n;
+  }
+  return n;
+}
+
 namespace {
 
 // Only a program that defines this symbol (the quorix command) registers lazily; tests and

@@ -9,6 +9,8 @@
 #ifndef QUORIX_PROTO_DESCRIPTORS_H_
 #define QUORIX_PROTO_DESCRIPTORS_H_
 
+#include <cstddef>
+
 namespace quorix::proto {
 
 /// Registers every file of the schema in the generated pool (once; later calls return at
@@ -22,6 +24,10 @@ namespace quorix::proto {
 /// database, which a registration writes without the pool's lock: while a second thread
 /// may touch descriptors, no file may still be registering.
 void EnsureSchemaDescriptors();
+
+/// How many of the schema's files are registered in the generated pool so far (for
+/// tests that check what a command line registers).
+size_t RegisteredSchemaFiles();
 
 }  // namespace quorix::proto
 

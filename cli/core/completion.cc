@@ -136,9 +136,17 @@ Completions NoFileCompletions(Command&, Args, std::string_view) {
 }
 
 CompletionFunc FixedCompletions(std::vector<std::string> choices, ShellCompDirective directive) {
-  return [choices = std::move(choices), directive](Command&, Args, std::string_view) {
-    return Completions{choices, directive};
-  };
+  return FixedCompletionList{std::move(choices), directive};
+}
+
+const FixedCompletionList* FixedCompletionsOf(const CompletionFunc& fn) {
+  return fn.target<FixedCompletionList>();
+}
+
+bool IsNoFileCompletions(const CompletionFunc& fn) {
+  using Plain = Completions (*)(Command&, Args, std::string_view);
+  const Plain* p = fn.target<Plain>();
+  return p != nullptr && *p == &NoFileCompletions;
 }
 
 CompletionFunc FileExtensionCompletions(std::vector<std::string> extensions) {
@@ -266,6 +274,17 @@ CompletionResult GetCompletions(Command& root, Args words) {
   return result;
 }
 
+namespace {
+
+CompletionGate& Gate() {
+  static CompletionGate gate;
+  return gate;
+}
+
+}  // namespace
+
+void SetCompletionGate(CompletionGate gate) { Gate() = std::move(gate); }
+
 std::unique_ptr<Command> NewCompleteRequestCommand() {
   auto cmd = std::make_unique<Command>(fmt::format("{} [command-line]", kShellCompRequestCmd));
   cmd->SetAliases({std::string(kShellCompNoDescRequestCmd)});
@@ -280,6 +299,9 @@ std::unique_ptr<Command> NewCompleteRequestCommand() {
   cmd->SetArgsValidator(MinimumNArgs(1));
   cmd->SetRun([](Command& c, Args args) -> Status {
     CompletionResult r = GetCompletions(c.Root(), args);
+    if (const CompletionGate& gate = Gate()) {
+      if (Status s = gate(); !s) return s;
+    }
     if (!r.status) c.PrintErrln(fmt::format("[Error] {}", r.status.error().Message()));
     const bool descriptions = c.CalledAs() != kShellCompNoDescRequestCmd;
     std::ostream& out = r.command->OutOrStdout();

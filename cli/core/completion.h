@@ -29,6 +29,7 @@
 #ifndef QUORIX_CLI_CORE_COMPLETION_H_
 #define QUORIX_CLI_CORE_COMPLETION_H_
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,6 +58,18 @@ std::string DirectiveName(ShellCompDirective directive);
 Completions NoFileCompletions(Command& cmd, Args args, std::string_view to_complete);
 /// Offers `choices` (not filtered by the word) with `directive`.
 CompletionFunc FixedCompletions(std::vector<std::string> choices, ShellCompDirective directive);
+
+/// The function FixedCompletions makes. Its candidates can be read back from the
+/// function (FixedCompletionsOf), so a table made at build time can hold them.
+struct FixedCompletionList {
+  std::vector<std::string> items;
+  ShellCompDirective directive = 0;
+  Completions operator()(Command&, Args, std::string_view) const { return {items, directive}; }
+};
+/// The candidates of a function made by FixedCompletions, or null for any other.
+const FixedCompletionList* FixedCompletionsOf(const CompletionFunc& fn);
+/// Whether `fn` is NoFileCompletions itself.
+bool IsNoFileCompletions(const CompletionFunc& fn);
 /// Offers files with one of `extensions` ("yaml", "json").
 CompletionFunc FileExtensionCompletions(std::vector<std::string> extensions);
 /// Offers directories.
@@ -80,6 +93,12 @@ CompletionResult GetCompletions(Command& root, Args words);
 
 /// The hidden `__complete` command (alias `__completeNoDesc`) that prints the protocol.
 std::unique_ptr<Command> NewCompleteRequestCommand();
+
+/// Asked by the completion request after the candidates are computed and before anything
+/// is printed: a failure ends the request with that error and no output, so that the
+/// program can answer it from another tree. None by default.
+using CompletionGate = std::function<Status()>;
+void SetCompletionGate(CompletionGate gate);
 
 }  // namespace quorix::cli
 

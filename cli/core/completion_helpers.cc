@@ -56,17 +56,25 @@ void SetNoFileCompletionFunc(Command& cmd) {
   for (const auto& child : cmd.Commands()) {
     if (child->IsAvailableCommand()) return;
   }
-  cmd.SetValidArgsFunction([](Command& c, Args, std::string_view) {
-    Completions out{{}, kShellCompDirectiveNoFileComp};
-    c.Flags().VisitAll([&](const flags::Flag& f) {
-      const std::string_view type = f.value().Type();
-      // Flags that may be repeated stay offered.
-      if (!f.Changed() || type.ends_with("Slice") || type == "stringToString") {
-        out.items.push_back(fmt::format("--{}", f.Name()));
-      }
-    });
-    return out;
+  cmd.SetValidArgsFunction(FlagNameCompletions);
+}
+
+Completions FlagNameCompletions(Command& c, Args, std::string_view) {
+  Completions out{{}, kShellCompDirectiveNoFileComp};
+  c.Flags().VisitAll([&](const flags::Flag& f) {
+    const std::string_view type = f.value().Type();
+    // Flags that may be repeated stay offered.
+    if (!f.Changed() || type.ends_with("Slice") || type == "stringToString") {
+      out.items.push_back(fmt::format("--{}", f.Name()));
+    }
   });
+  return out;
+}
+
+bool IsFlagNameCompletions(const CompletionFunc& fn) {
+  using Plain = Completions (*)(Command&, Args, std::string_view);
+  const Plain* p = fn.target<Plain>();
+  return p != nullptr && *p == &FlagNameCompletions;
 }
 
 }  // namespace quorix::cli

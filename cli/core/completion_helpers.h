@@ -32,6 +32,11 @@ CompletionFunc ProfilesArgsFunction(ProfileLister list_profiles);
 /// a list ("...Slice") or "stringToString".
 void SetNoFileCompletionFunc(Command& cmd);
 
+/// The argument completion that SetNoFileCompletionFunc gives: the names of the flags.
+Completions FlagNameCompletions(Command& cmd, Args args, std::string_view to_complete);
+/// Whether `fn` is FlagNameCompletions itself.
+bool IsFlagNameCompletions(const CompletionFunc& fn);
+
 }  // namespace quorix::cli
 
 #endif  // QUORIX_CLI_CORE_COMPLETION_HELPERS_H_

@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/completion.h"
 #include "cli/engine/alpha_operation.h"
 #include "cli/engine/export_branch.h"
 #include "cli/engine/flag_aliases.h"
@@ -118,10 +119,7 @@ class MethodCommand {
                                            ? ff->enum_list_value->PossibleValuesSet()
                                            : ff->enum_value->PossibleValuesSet();
       Status s = cmd.RegisterFlagCompletionFunc(
-          ff->flag->Name(), [names = std::move(names)](Command&, Args, std::string_view) {
-            constexpr ShellCompDirective kNoFileComp = 4;
-            return Completions{names, kNoFileComp};
-          });
+          ff->flag->Name(), FixedCompletions(std::move(names), kShellCompDirectiveNoFileComp));
       if (!s) {
         std::fprintf(stderr, "register flag completion for \"%s\" flag: %s\n",
                      std::string(ff->flag->Name()).c_str(), s.error().Message().c_str());

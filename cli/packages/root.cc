@@ -251,4 +251,14 @@ Result<std::unique_ptr<Command>> TakeGeneratedRoot() {
   return BuildGeneratedRoot(sources);
 }
 
+Result<std::unique_ptr<Command>> BuildRegisteredRoot(
+    const std::function<bool(std::string_view path)>& keep) {
+  std::vector<VersionGroupSource> sources;
+  sources.reserve(Registry().size());
+  for (const Registered& r : Registry()) {
+    if (keep(r.path)) sources.push_back(VersionGroupSource{r.path, r.build});
+  }
+  return BuildGeneratedRoot(sources);
+}
+
 }  // namespace quorix::cli::generated

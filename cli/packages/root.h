@@ -60,6 +60,12 @@ void RegisterVersionGroup(std::string_view path, VersionGroupBuilder build);
 /// moves its children under the program's root and drops it.
 Result<std::unique_ptr<Command>> TakeGeneratedRoot();
 
+/// The generated root built from the registered version groups whose path `keep`
+/// accepts (the other positions hold empty version groups), leaving the registrations
+/// for another build: the entry builds either every group or those of one command line.
+Result<std::unique_ptr<Command>> BuildRegisteredRoot(
+    const std::function<bool(std::string_view path)>& keep);
+
 }  // namespace quorix::cli::generated
 
 #endif  // QUORIX_CLI_PACKAGES_ROOT_H_

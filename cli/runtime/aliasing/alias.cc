@@ -153,10 +153,6 @@ std::unique_ptr<Command> NewAlias(Command& given, Text use) {
   annotations.Set(kAliasOf, std::move(alias_of));
   alias->SetAnnotations(std::move(annotations));
 
-  // Every word after the alias reaches the target's run unparsed.
-  alias->SetDisableFlagParsing(true);
-  alias->SetArgsValidator(ArbitraryArgs);
-
   alias->SetGroupID(target.GroupID());
   alias->SetExample(target.Example());
   alias->SetLong(target.Long());
@@ -174,19 +170,26 @@ std::unique_ptr<Command> NewAlias(Command& given, Text use) {
   alias->SetDisableFlagsInUseLine(target.DisableFlagsInUseLine());
   alias->SetSuggestionsMinimumDistance(target.SuggestionsMinimumDistance());
 
-  alias->SetRun(RunAlias);
-  alias->SetHelpFunc(AliasHelp);
-  alias->SetUsageFunc(AliasUsage);
+  GiveAliasSteps(*alias);
+  return alias;
+}
+
+void GiveAliasSteps(Command& alias) {
+  // Every word after the alias reaches the target's run unparsed.
+  alias.SetDisableFlagParsing(true);
+  alias.SetArgsValidator(ArbitraryArgs);
+  alias.SetRun(RunAlias);
+  alias.SetHelpFunc(AliasHelp);
+  alias.SetUsageFunc(AliasUsage);
 
   // The target's flags serve the alias's help and completion. They are shared when the
   // alias's flags are first needed, so that making aliases builds no flag sets.
-  alias->AddFlagsBuilder([](Command& a) {
+  alias.AddFlagsBuilder([](Command& a) {
     Command* t = ResolveOriginal(a);
     if (t == nullptr || t == &a) return;
     for (const auto& f : t->PersistentFlags().Shared()) a.PersistentFlags().AddFlagIfAbsent(f);
     for (const auto& f : t->LocalNonPersistentFlags().Shared()) a.Flags().AddFlagIfAbsent(f);
   });
-  return alias;
 }
 
 AliasList AliasesFromContext(const Context& ctx) {

@@ -31,6 +31,12 @@ namespace quorix::cli::aliasing {
 /// itself) whose use line is `use`. Not attached: the caller adds it under a parent.
 std::unique_ptr<Command> NewAlias(Command& target, Text use);
 
+/// What makes a command with an `alias_of` annotation run as an alias: its words reach
+/// the original unparsed, its help and usage are the original's, and its flags are the
+/// original's, shared when first needed. NewAlias gives these; a tree made from stored
+/// texts gives them to its aliases.
+void GiveAliasSteps(Command& alias);
+
 /// The command that `cmd` finally stands for: `cmd` itself when it has no `alias_of`,
 /// else the command its path leads to (through further aliases); null when the path does
 /// not lead to a whole command, or runs in a circle.

@@ -1,0 +1,764 @@
+#include "main/tree_table.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "cli/core/annotations.h"
+#include "cli/core/completion.h"
+#include "cli/core/completion_helpers.h"
+#include "cli/flags/builtin_values.h"
+#include "cli/flags/enum_flag.h"
+#include "cli/flags/normalization_switch.h"
+#include "cli/runtime/aliasing/alias.h"
+#include "cli/usage/entry.h"
+
+namespace quorix::entry {
+namespace {
+
+using cli::Command;
+namespace flags = cli::flags;
+
+bool g_fallback = false;
+
+void RequestFallback() { g_fallback = true; }
+
+Error FallbackError() {
+  return Error::Of(TableFallback{}, "the command table cannot answer this command line");
+}
+
+// ---- The record stream: numbers as LEB128, texts as (offset, length) into the blob.
+
+// Command switches.
+constexpr uint32_t kHidden = 1 << 0;
+constexpr uint32_t kRunnable = 1 << 1;
+constexpr uint32_t kSilenceErrors = 1 << 2;
+constexpr uint32_t kSilenceUsage = 1 << 3;
+constexpr uint32_t kDisableFlagParsing = 1 << 4;
+constexpr uint32_t kTraverseChildren = 1 << 5;
+constexpr uint32_t kDisableFlagsInUseLine = 1 << 6;
+constexpr uint32_t kDisableSuggestions = 1 << 7;
+constexpr uint32_t kDisableAutoGenTag = 1 << 8;
+constexpr uint32_t kAllowUnknownFlags = 1 << 9;
+constexpr uint32_t kAlias = 1 << 10;
+constexpr uint32_t kHasArgsValidator = 1 << 11;
+
+// Completion settings of a root.
+constexpr uint32_t kDisableDefaultCmd = 1 << 0;
+constexpr uint32_t kDisableNoDescFlag = 1 << 1;
+constexpr uint32_t kDisableDescriptions = 1 << 2;
+constexpr uint32_t kHiddenDefaultCmd = 1 << 3;
+
+// Flag-set settings.
+constexpr uint32_t kSortFlags = 1 << 0;
+constexpr uint32_t kSortPersistentFlags = 1 << 1;
+constexpr uint32_t kAnnotationsAfterBuild = 1 << 2;
+
+// Flag marks.
+constexpr uint32_t kFlagHidden = 1 << 0;
+constexpr uint32_t kFlagSecret = 1 << 1;
+
+// How a completion function is stored.
+enum class CompletionKind : uint32_t {
+  kNone = 0,
+  kNoFile = 1,
+  kFixed = 2,
+  kFlagNames = 3,  // argument completions only
+  kComputed = 4,   // only the live tree can run it
+};
+
+// The flag values a table rebuilds exactly; any other reads its text only in the live tree.
+enum class ValueKind : uint32_t {
+  kOther = 0,
+  kBool,
+  kString,
+  kInt,
+  kInt64,
+  kUint,
+  kUint64,
+  kFloat32,
+  kFloat64,
+  kDuration,
+  kStringSlice,
+  kStringArray,
+  kInt32Slice,
+  kInt64Slice,
+  kStringToString,
+  kBytesBase64,
+  kEnum,
+  kEnumSlice,
+};
+
+class Writer {
+ public:
+  void U(uint64_t v) {
+    do {
+      uint8_t byte = v & 0x7f;
+      v >>= 7;
+      if (v != 0) byte |= 0x80;
+      records_.push_back(static_cast<char>(byte));
+    } while (v != 0);
+  }
+  void S(std::string_view s) {
+    auto [it, added] = offsets_.try_emplace(std::string(s), blob_.size());
+    if (added) blob_.append(s);
+    U(it->second);
+    U(s.size());
+  }
+  size_t Position() const { return records_.size(); }
+  std::string& Records() { return records_; }
+  const std::string& Blob() const { return blob_; }
+
+ private:
+  std::string records_;
+  std::string blob_;
+  std::unordered_map<std::string, size_t> offsets_;
+};
+
+class Reader {
+ public:
+  Reader(const TreeTable& table, size_t at)
+      : table_(table), p_(table.records + at), end_(table.records + table.record_size) {}
+  uint32_t U() {
+    uint64_t v = 0;
+    int shift = 0;
+    while (p_ < end_) {
+      const uint8_t byte = static_cast<uint8_t>(*p_++);
+      v |= static_cast<uint64_t>(byte & 0x7f) << shift;
+      if ((byte & 0x80) == 0) break;
+      shift += 7;
+    }
+    return static_cast<uint32_t>(v);
+  }
+  std::string_view S() {
+    const uint32_t offset = U();
+    const uint32_t size = U();
+    return {table_.blob + offset, size};
+  }
+  cli::Text T() { return cli::Text::Borrowed(S()); }
+  size_t Position() const { return static_cast<size_t>(p_ - table_.records); }
+  void Skip(size_t n) { p_ += n; }
+
+ private:
+  const TreeTable& table_;
+  const char* p_;
+  const char* end_;
+};
+
+// ---- Writing.
+
+void WriteCompletion(Writer& w, const cli::CompletionFunc* fn, bool arguments) {
+  if (fn == nullptr || !*fn) {
+    w.U(static_cast<uint32_t>(CompletionKind::kNone));
+  } else if (cli::IsNoFileCompletions(*fn)) {
+    w.U(static_cast<uint32_t>(CompletionKind::kNoFile));
+  } else if (const cli::FixedCompletionList* fixed = cli::FixedCompletionsOf(*fn)) {
+    w.U(static_cast<uint32_t>(CompletionKind::kFixed));
+    w.U(fixed->directive);
+    w.U(fixed->items.size());
+    for (const std::string& item : fixed->items) w.S(item);
+  } else if (arguments && cli::IsFlagNameCompletions(*fn)) {
+    w.U(static_cast<uint32_t>(CompletionKind::kFlagNames));
+  } else {
+    w.U(static_cast<uint32_t>(CompletionKind::kComputed));
+  }
+}
+
+template <typename V>
+bool Is(const flags::Value& v) {
+  return typeid(v) == typeid(V);
+}
+
+ValueKind KindOf(const flags::Value& v) {
+  if (Is<flags::BoolValue>(v)) return ValueKind::kBool;
+  if (Is<flags::StringValue>(v)) return ValueKind::kString;
+  if (Is<flags::IntValue<int32_t>>(v)) return ValueKind::kInt;
+  if (Is<flags::IntValue<int64_t>>(v)) return ValueKind::kInt64;
+  if (Is<flags::IntValue<uint32_t>>(v)) return ValueKind::kUint;
+  if (Is<flags::IntValue<uint64_t>>(v)) return ValueKind::kUint64;
+  if (Is<flags::FloatValue<float>>(v)) return ValueKind::kFloat32;
+  if (Is<flags::FloatValue<double>>(v)) return ValueKind::kFloat64;
+  if (Is<flags::DurationValue>(v)) return ValueKind::kDuration;
+  if (Is<flags::StringSliceValue>(v)) return ValueKind::kStringSlice;
+  if (Is<flags::StringArrayValue>(v)) return ValueKind::kStringArray;
+  if (Is<flags::IntSliceValue<int32_t>>(v)) return ValueKind::kInt32Slice;
+  if (Is<flags::IntSliceValue<int64_t>>(v)) return ValueKind::kInt64Slice;
+  if (Is<flags::StringToStringValue>(v)) return ValueKind::kStringToString;
+  if (Is<flags::BytesBase64Value>(v)) return ValueKind::kBytesBase64;
+  if (Is<flags::EnumFlag>(v)) return ValueKind::kEnum;
+  if (Is<flags::SliceEnumFlag>(v)) return ValueKind::kEnumSlice;
+  return ValueKind::kOther;
+}
+
+void WriteFlag(Writer& w, const flags::Flag& f) {
+  w.S(f.Name());
+  w.U(static_cast<unsigned char>(f.Shorthand()));
+  w.S(f.Usage());
+  const ValueKind kind = KindOf(f.value());
+  w.U(static_cast<uint32_t>(kind));
+  w.S(f.value().Type());
+  w.S(f.DefValue());
+  w.S(f.NoOptDefVal());
+  w.S(f.Deprecated());
+  w.S(f.ShorthandDeprecated());
+  w.U((f.Hidden() ? kFlagHidden : 0) | (f.Secret() ? kFlagSecret : 0));
+  std::vector<std::string> names;
+  if (kind == ValueKind::kEnum) {
+    names = static_cast<const flags::EnumFlag&>(f.value()).PossibleValuesSet();
+  } else if (kind == ValueKind::kEnumSlice) {
+    names = static_cast<const flags::SliceEnumFlag&>(f.value()).PossibleValuesSet();
+  }
+  w.U(names.size());
+  for (const std::string& n : names) w.S(n);
+  w.U(f.Annotations().size());
+  for (const flags::FlagAnnotation& a : f.Annotations()) {
+    w.S(a.key);
+    w.U(a.values->size());
+    for (const std::string& v : *a.values) w.S(v);
+  }
+  WriteCompletion(w, cli::FlagCompletionFuncOf(f), false);
+}
+
+void WriteAnnotations(Writer& w, const cli::CommandAnnotations& annotations) {
+  w.U(annotations.size());
+  for (const auto& e : annotations) {
+    w.S(e.key);
+    w.S(e.value);
+  }
+}
+
+bool InSet(const flags::FlagSet& set, const flags::Flag* f) {
+  for (const auto& s : set.Shared()) {
+    if (s.get() == f) return true;
+  }
+  return false;
+}
+
+// The alias → name pairs of a flag-name normaliser, found by asking it for every alias
+// the command's annotation lists; every flag name must map to itself.
+Result<std::vector<std::pair<std::string, std::string>>> NormaliserPairs(Command& cmd) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  const flags::NormalizeFunc& normalize = cmd.Flags().GetNormalizeFunc();
+  if (!normalize) return pairs;
+  const std::optional<std::string_view> listed = cmd.Annotation(cli::kFlagAliases);
+  if (listed) {
+    for (const cli::usage::FlagAlias& a : cli::usage::ParseFlagAliases(*listed)) {
+      std::string to = normalize(a.Alias);
+      if (to != a.Alias) pairs.emplace_back(a.Alias, std::move(to));
+    }
+  }
+  for (const auto& f : cmd.Flags().Shared()) {
+    if (normalize(f->Name()) != f->Name()) {
+      return Fail(
+          fmt::format("{}: the flag-name normaliser renames --{}, which the table "
+                      "cannot hold",
+                      cmd.CommandPath(), f->Name()));
+    }
+  }
+  return pairs;
+}
+
+Status WriteCommand(Writer& w, Command& cmd) {
+  const bool alias = cmd.Annotation(cli::kAliasOf).has_value();
+  // What the command shows before its flags are built; the builders may add more.
+  const cli::CommandAnnotations before = cmd.Annotations();
+  if (!alias) cmd.Flags();
+  w.S(cmd.Use());
+  w.U(cmd.Aliases().size());
+  for (const std::string& a : cmd.Aliases()) w.S(a);
+  w.U(cmd.SuggestFor().size());
+  for (const std::string& a : cmd.SuggestFor()) w.S(a);
+  w.S(cmd.Short());
+  w.S(cmd.Long());
+  w.S(cmd.Example());
+  w.S(cmd.GroupID());
+  w.U(cmd.Groups().size());
+  for (const cli::CommandGroup& g : cmd.Groups()) {
+    w.S(g.id);
+    w.S(g.title);
+  }
+  w.S(cmd.Deprecated());
+  w.S(cmd.Version());
+  w.S(cmd.BashCompletionFunction());
+  w.U((cmd.Hidden() ? kHidden : 0) | (cmd.Runnable() ? kRunnable : 0) |
+      (cmd.SilenceErrors() ? kSilenceErrors : 0) | (cmd.SilenceUsage() ? kSilenceUsage : 0) |
+      (cmd.DisableFlagParsing() ? kDisableFlagParsing : 0) |
+      (cmd.TraverseChildren() ? kTraverseChildren : 0) |
+      (cmd.DisableFlagsInUseLine() ? kDisableFlagsInUseLine : 0) |
+      (cmd.DisableSuggestions() ? kDisableSuggestions : 0) |
+      (cmd.DisableAutoGenTag() ? kDisableAutoGenTag : 0) |
+      (cmd.AllowUnknownFlags() ? kAllowUnknownFlags : 0) | (alias ? kAlias : 0) |
+      (cmd.ArgsValidator() ? kHasArgsValidator : 0));
+  w.U(static_cast<uint32_t>(cmd.SuggestionsMinimumDistance()));
+  const cli::CompletionOptions& co = cmd.GetCompletionOptions();
+  w.U((co.disable_default_cmd ? kDisableDefaultCmd : 0) |
+      (co.disable_no_desc_flag ? kDisableNoDescFlag : 0) |
+      (co.disable_descriptions ? kDisableDescriptions : 0) |
+      (co.hidden_default_cmd ? kHiddenDefaultCmd : 0));
+  WriteAnnotations(w, before);
+  w.U(cmd.ValidArgs().size());
+  for (const std::string& a : cmd.ValidArgs()) w.S(a);
+  WriteCompletion(w, &cmd.ValidArgsFunction(), true);
+
+  // The flags, in a section of its own so that a command's flags are read only when
+  // they are needed. An alias shares its original's flags, as in the live tree.
+  std::string section;
+  if (!alias) {
+    Writer& s = w;
+    const size_t mark = s.Position();
+    flags::FlagSet& own = cmd.Flags();
+    flags::FlagSet& persistent = cmd.PersistentFlags();
+    auto pairs = NormaliserPairs(cmd);
+    if (!pairs) return Fail(pairs.error());
+    std::vector<const flags::Flag*> locals;
+    for (const auto& f : own.Shared()) {
+      if (InSet(persistent, f.get())) continue;
+      bool inherited = false;
+      for (Command* p = cmd.Parent(); p != nullptr && !inherited; p = p->Parent())
+        inherited = InSet(p->PersistentFlags(), f.get());
+      if (!inherited) locals.push_back(f.get());
+    }
+    const cli::CommandAnnotations& after = cmd.Annotations();
+    bool changed = after.size() != before.size();
+    for (auto a = after.begin(), b = before.begin(); !changed && a != after.end(); ++a, ++b)
+      changed = a->key != b->key || a->value.view() != b->value.view();
+    s.U((own.SortFlags() ? kSortFlags : 0) | (persistent.SortFlags() ? kSortPersistentFlags : 0) |
+        (changed ? kAnnotationsAfterBuild : 0));
+    if (changed) WriteAnnotations(s, after);
+    s.U(pairs->size());
+    for (const auto& [from, to] : *pairs) {
+      s.S(from);
+      s.S(to);
+    }
+    s.U(locals.size());
+    for (const flags::Flag* f : locals) WriteFlag(s, *f);
+    s.U(persistent.Shared().size());
+    for (const auto& f : persistent.Shared()) WriteFlag(s, *f);
+    section = s.Records().substr(mark);
+    s.Records().resize(mark);
+  }
+  w.U(section.size());
+  w.Records() += section;
+
+  const auto& children = cmd.Commands();
+  w.U(children.size());
+  for (const auto& child : children) {
+    if (Status s = WriteCommand(w, *child); !s) return s;
+  }
+  return Ok();
+}
+
+void AppendLiteral(std::string& out, std::string_view bytes) {
+  out += '"';
+  size_t line = 0;
+  for (const char c : bytes) {
+    if (line >= 100) {
+      out += "\"\n\"";
+      line = 0;
+    }
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+      line += 2;
+    } else if (c == '?') {
+      out += "\\?";  // never a trigraph
+      line += 2;
+    } else if (u >= 0x20 && u < 0x7f) {
+      out += c;
+      ++line;
+    } else {
+      out += fmt::format("\\{:03o}", u);
+      line += 4;
+    }
+  }
+  out += '"';
+}
+
+// ---- Reading.
+
+// A value that only the live tree reads: its type and default text serve help.
+class StoredValue final : public flags::Value {
+ public:
+  StoredValue(std::string_view type, std::string_view def) : type_(type), def_(def) {}
+  std::string String() const override { return std::string(def_); }
+  Status Set(std::string_view) override {
+    RequestFallback();
+    return Fail(FallbackError());
+  }
+  std::string_view Type() const override { return type_; }
+
+ private:
+  std::string_view type_;
+  std::string_view def_;
+};
+
+// A built-in value with storage of its own.
+template <typename V, typename T>
+class OwnedValue final : public flags::Value {
+ public:
+  template <typename... A>
+  explicit OwnedValue(A&&... args) : value_(&storage_, std::forward<A>(args)...) {}
+  std::string String() const override { return value_.String(); }
+  Status Set(std::string_view text) override { return value_.Set(text); }
+  std::string_view Type() const override { return value_.Type(); }
+
+ private:
+  T storage_{};
+  V value_;
+};
+
+std::unique_ptr<flags::Value> MakeValue(ValueKind kind, std::string_view type, std::string_view def,
+                                        const std::vector<std::string_view>& names) {
+  switch (kind) {
+    case ValueKind::kBool:
+      return std::make_unique<OwnedValue<flags::BoolValue, bool>>();
+    case ValueKind::kString:
+      return std::make_unique<OwnedValue<flags::StringValue, std::string>>();
+    case ValueKind::kInt:
+      return std::make_unique<OwnedValue<flags::IntValue<int32_t>, int32_t>>(type);
+    case ValueKind::kInt64:
+      return std::make_unique<OwnedValue<flags::IntValue<int64_t>, int64_t>>(type);
+    case ValueKind::kUint:
+      return std::make_unique<OwnedValue<flags::IntValue<uint32_t>, uint32_t>>(type);
+    case ValueKind::kUint64:
+      return std::make_unique<OwnedValue<flags::IntValue<uint64_t>, uint64_t>>(type);
+    case ValueKind::kFloat32:
+      return std::make_unique<OwnedValue<flags::FloatValue<float>, float>>();
+    case ValueKind::kFloat64:
+      return std::make_unique<OwnedValue<flags::FloatValue<double>, double>>();
+    case ValueKind::kDuration:
+      return std::make_unique<OwnedValue<flags::DurationValue, std::chrono::nanoseconds>>();
+    case ValueKind::kStringSlice:
+      return std::make_unique<OwnedValue<flags::StringSliceValue, std::vector<std::string>>>();
+    case ValueKind::kStringArray:
+      return std::make_unique<OwnedValue<flags::StringArrayValue, std::vector<std::string>>>();
+    case ValueKind::kInt32Slice:
+      return std::make_unique<OwnedValue<flags::IntSliceValue<int32_t>, std::vector<int32_t>>>();
+    case ValueKind::kInt64Slice:
+      return std::make_unique<OwnedValue<flags::IntSliceValue<int64_t>, std::vector<int64_t>>>();
+    case ValueKind::kStringToString:
+      return std::make_unique<
+          OwnedValue<flags::StringToStringValue, std::map<std::string, std::string>>>();
+    case ValueKind::kBytesBase64:
+      return std::make_unique<OwnedValue<flags::BytesBase64Value, std::string>>();
+    case ValueKind::kEnum:
+    case ValueKind::kEnumSlice: {
+      // The names in their order of possible values, each a number of its own: the same
+      // names accepted, the same error for any other.
+      std::vector<flags::EnumValue> values;
+      values.reserve(names.size());
+      for (size_t i = 0; i < names.size(); ++i)
+        values.push_back({static_cast<int32_t>(i), cli::Text::Borrowed(names[i]), {}});
+      if (kind == ValueKind::kEnum) return std::make_unique<flags::EnumFlag>(values);
+      return std::make_unique<flags::SliceEnumFlag>(values);
+    }
+    case ValueKind::kOther:
+      break;
+  }
+  return std::make_unique<StoredValue>(type, def);
+}
+
+cli::Completions Computed(Command&, cli::Args, std::string_view) {
+  RequestFallback();
+  return {};
+}
+
+// The completion function of a stored kind; null for none.
+cli::CompletionFunc ReadCompletion(Reader& r) {
+  switch (static_cast<CompletionKind>(r.U())) {
+    case CompletionKind::kNone:
+      return {};
+    case CompletionKind::kNoFile:
+      return cli::NoFileCompletions;
+    case CompletionKind::kFixed: {
+      cli::FixedCompletionList fixed;
+      fixed.directive = r.U();
+      const uint32_t n = r.U();
+      fixed.items.reserve(n);
+      for (uint32_t i = 0; i < n; ++i) fixed.items.emplace_back(r.S());
+      return fixed;
+    }
+    case CompletionKind::kFlagNames:
+      return cli::FlagNameCompletions;
+    case CompletionKind::kComputed:
+      break;
+  }
+  return Computed;
+}
+
+std::shared_ptr<flags::Flag> ReadFlag(Reader& r, cli::CompletionFunc* completion) {
+  const cli::Text name = r.T();
+  const char shorthand = static_cast<char>(r.U());
+  const cli::Text usage = r.T();
+  const auto kind = static_cast<ValueKind>(r.U());
+  const std::string_view type = r.S();
+  const std::string_view def = r.S();
+  const cli::Text no_opt = r.T();
+  const cli::Text deprecated = r.T();
+  const cli::Text shorthand_deprecated = r.T();
+  const uint32_t bits = r.U();
+  std::vector<std::string_view> names(r.U());
+  for (std::string_view& n : names) n = r.S();
+  auto flag =
+      std::make_shared<flags::Flag>(name, shorthand, usage, MakeValue(kind, type, def, names));
+  flag->SetDefValue(std::string(def));
+  flag->SetNoOptDefVal(no_opt);
+  flag->SetDeprecated(deprecated);
+  flag->SetShorthandDeprecated(shorthand_deprecated);
+  flag->SetHidden((bits & kFlagHidden) != 0);
+  flag->SetSecret((bits & kFlagSecret) != 0);
+  const uint32_t annotations = r.U();
+  for (uint32_t i = 0; i < annotations; ++i) {
+    const std::string_view key = r.S();
+    std::vector<std::string> values(r.U());
+    for (std::string& v : values) v = std::string(r.S());
+    flag->SetAnnotation(key, std::move(values));
+  }
+  *completion = ReadCompletion(r);
+  return flag;
+}
+
+cli::CommandAnnotations ReadAnnotations(Reader& r) {
+  cli::CommandAnnotations out;
+  const uint32_t n = r.U();
+  for (uint32_t i = 0; i < n; ++i) {
+    const std::string_view key = r.S();
+    out.Set(key, r.T());
+  }
+  return out;
+}
+
+void AddFlags(Command& cmd, flags::FlagSet& set, Reader& r) {
+  const uint32_t n = r.U();
+  std::vector<std::pair<std::string_view, cli::CompletionFunc>> completions;
+  for (uint32_t i = 0; i < n; ++i) {
+    cli::CompletionFunc completion;
+    std::shared_ptr<flags::Flag> flag = ReadFlag(r, &completion);
+    if (completion) completions.emplace_back(flag->Name(), std::move(completion));
+    set.AddFlag(std::move(flag));
+  }
+  for (auto& [name, fn] : completions) {
+    if (Status s = cmd.RegisterFlagCompletionFunc(name, std::move(fn)); !s) {
+      std::fprintf(stderr, "command table: %s\n", s.error().Message().c_str());
+      std::exit(2);
+    }
+  }
+}
+
+// The flags builder of a table command: its section of the records.
+void BuildFlags(const TreeTable& table, size_t at, Command& cmd) {
+  Reader r(table, at);
+  const uint32_t bits = r.U();
+  if ((bits & kAnnotationsAfterBuild) != 0) cmd.SetAnnotations(ReadAnnotations(r));
+  std::vector<std::pair<std::string_view, std::string_view>> pairs(r.U());
+  for (auto& [from, to] : pairs) {
+    from = r.S();
+    to = r.S();
+  }
+  flags::FlagSet& own = cmd.Flags();
+  flags::FlagSet& persistent = cmd.PersistentFlags();
+  AddFlags(cmd, own, r);
+  AddFlags(cmd, persistent, r);
+  own.SetSortFlags((bits & kSortFlags) != 0);
+  persistent.SetSortFlags((bits & kSortPersistentFlags) != 0);
+  if (!pairs.empty()) {
+    own.SetNormalizeFunc([pairs = std::move(pairs)](std::string_view name) {
+      if (!flags::SkipFlagNormalization().load(std::memory_order_relaxed)) {
+        for (const auto& [from, to] : pairs) {
+          if (from == name) return std::string(to);
+        }
+      }
+      return std::string(name);
+    });
+  }
+}
+
+Status Stub(Command&, cli::Args) {
+  RequestFallback();
+  return Fail(FallbackError());
+}
+
+using cli::CommandAnnotations;
+
+std::unique_ptr<Command> ReadCommand(const TreeTable& table, Reader& r,
+                                     void (*install_help)(Command&)) {
+  auto cmd = std::make_unique<Command>(r.T());
+  if (uint32_t n = r.U(); n > 0) {
+    std::vector<std::string> aliases(n);
+    for (std::string& a : aliases) a = std::string(r.S());
+    cmd->SetAliases(std::move(aliases));
+  }
+  if (uint32_t n = r.U(); n > 0) {
+    std::vector<std::string> words(n);
+    for (std::string& a : words) a = std::string(r.S());
+    cmd->SetSuggestFor(std::move(words));
+  }
+  cmd->SetShort(r.T());
+  cmd->SetLong(r.T());
+  cmd->SetExample(r.T());
+  cmd->SetGroupID(r.T());
+  for (uint32_t n = r.U(); n > 0; --n) {
+    std::string id(r.S());
+    cmd->AddGroup({std::move(id), std::string(r.S())});
+  }
+  cmd->SetDeprecated(r.T());
+  cmd->SetVersion(r.T());
+  cmd->SetBashCompletionFunction(r.T());
+  const uint32_t bits = r.U();
+  cmd->SetHidden((bits & kHidden) != 0);
+  cmd->SetSilenceErrors((bits & kSilenceErrors) != 0);
+  cmd->SetSilenceUsage((bits & kSilenceUsage) != 0);
+  cmd->SetTraverseChildren((bits & kTraverseChildren) != 0);
+  cmd->SetDisableFlagsInUseLine((bits & kDisableFlagsInUseLine) != 0);
+  cmd->SetDisableSuggestions((bits & kDisableSuggestions) != 0);
+  cmd->SetDisableAutoGenTag((bits & kDisableAutoGenTag) != 0);
+  cmd->SetAllowUnknownFlags((bits & kAllowUnknownFlags) != 0);
+  cmd->SetSuggestionsMinimumDistance(static_cast<int>(r.U()));
+  const uint32_t co = r.U();
+  cmd->SetCompletionOptions({.disable_default_cmd = (co & kDisableDefaultCmd) != 0,
+                             .disable_no_desc_flag = (co & kDisableNoDescFlag) != 0,
+                             .disable_descriptions = (co & kDisableDescriptions) != 0,
+                             .hidden_default_cmd = (co & kHiddenDefaultCmd) != 0});
+  if (CommandAnnotations annotations = ReadAnnotations(r); !annotations.empty())
+    cmd->SetAnnotations(std::move(annotations));
+  if (uint32_t n = r.U(); n > 0) {
+    std::vector<std::string> args(n);
+    for (std::string& a : args) a = std::string(r.S());
+    cmd->SetValidArgs(std::move(args));
+  }
+  const bool alias = (bits & kAlias) != 0;
+  if (cli::CompletionFunc fn = ReadCompletion(r)) cmd->SetValidArgsFunction(std::move(fn));
+  const size_t section = r.U();
+  if (alias) {
+    cli::aliasing::GiveAliasSteps(*cmd);
+    // The start-up passes' completion defaults, for the flags the alias shares.
+    cli::SetNoFileCompletionFunc(*cmd);
+    install_help(*cmd);
+  } else {
+    // Only the live tree runs a command, so a table command's steps ask for it.
+    if ((bits & kRunnable) != 0) cmd->SetRun(Stub);
+    if ((bits & kHasArgsValidator) != 0) cmd->SetArgsValidator(Stub);
+    cmd->SetDisableFlagParsing((bits & kDisableFlagParsing) != 0);
+    if (section > 0) {
+      const size_t at = r.Position();
+      cmd->AddFlagsBuilder([&table, at](Command& c) { BuildFlags(table, at, c); });
+    }
+  }
+  r.Skip(section);
+  if (uint32_t n = r.U(); n > 0) {
+    std::vector<std::unique_ptr<Command>> children;
+    children.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) children.push_back(ReadCommand(table, r, install_help));
+    cmd->AddCommands(std::move(children));
+  }
+  return cmd;
+}
+
+// The first words of the originals of every alias below `cmd`.
+void CollectAliasGroups(Command& cmd, std::set<std::string>& out) {
+  if (std::optional<std::string_view> of = cmd.Annotation(cli::kAliasOf)) {
+    std::vector<std::string> words = cli::aliasing::Fields(*of);
+    if (!words.empty()) out.insert(words.front());
+  }
+  for (const auto& child : cmd.Commands()) CollectAliasGroups(*child, out);
+}
+
+void WriteGroupsNeeded(Writer& w, Command& root) {
+  std::map<std::string, std::set<std::string>> direct;
+  for (const auto& child : root.Commands())
+    CollectAliasGroups(*child, direct[std::string(child->Name())]);
+  w.U(direct.size());
+  for (const auto& [name, _] : direct) {
+    std::set<std::string> needed = {name};
+    std::vector<std::string> queue = {name};
+    while (!queue.empty()) {
+      const std::string next = std::move(queue.back());
+      queue.pop_back();
+      auto it = direct.find(next);
+      if (it == direct.end()) continue;
+      for (const std::string& g : it->second) {
+        if (needed.insert(g).second) queue.push_back(g);
+      }
+    }
+    w.S(name);
+    w.U(needed.size());
+    for (const std::string& g : needed) w.S(g);
+  }
+}
+
+void SkipGroupsNeeded(Reader& r) {
+  for (uint32_t n = r.U(); n > 0; --n) {
+    r.S();
+    for (uint32_t m = r.U(); m > 0; --m) r.S();
+  }
+}
+
+}  // namespace
+
+bool TableFallbackRequested() { return g_fallback; }
+void ResetTableFallback() { g_fallback = false; }
+
+std::vector<std::string_view> TableGroupsFor(const TreeTable& table, std::string_view name) {
+  std::vector<std::string_view> out;
+  if (table.empty()) return out;
+  Reader r(table, 0);
+  for (uint32_t n = r.U(); n > 0; --n) {
+    const std::string_view top = r.S();
+    for (uint32_t m = r.U(); m > 0; --m) {
+      const std::string_view g = r.S();
+      if (top == name) out.push_back(g);
+    }
+    if (top == name) break;
+  }
+  return out;
+}
+
+void AttachTableTree(const TreeTable& table, Command& root, void (*install_help)(Command&)) {
+  Reader r(table, 0);
+  SkipGroupsNeeded(r);
+  const uint32_t n = r.U();
+  std::vector<std::unique_ptr<Command>> children;
+  children.reserve(n);
+  for (uint32_t i = 0; i < n; ++i) children.push_back(ReadCommand(table, r, install_help));
+  root.AddCommands(std::move(children));
+  // What the start-up passes give the root itself; every other command inherits its help.
+  cli::SetNoFileCompletionFunc(root);
+  install_help(root);
+}
+
+Result<std::string> WriteTreeTableSource(Command& root) {
+  Writer w;
+  WriteGroupsNeeded(w, root);
+  const auto& children = root.Commands();
+  w.U(children.size());
+  for (const auto& child : children) {
+    if (Status s = WriteCommand(w, *child); !s) return Fail(s.error());
+  }
+  std::string out =
+      "// Generated by quorix_tree_table_gen from the program's finished command tree.\n"
+      "#include \"main/tree_table_data.h\"\n\n"
+      "namespace quorix::entry {\nnamespace {\n\n"
+      "constexpr char kBlob[] =\n";
+  AppendLiteral(out, w.Blob());
+  out += ";\n\nconstexpr char kRecords[] =\n";
+  AppendLiteral(out, w.Records());
+  out += fmt::format(
+      ";\n\n}}  // namespace\n\n"
+      "const TreeTable& ProgramTreeTable() {{\n"
+      "  static constexpr TreeTable kTable{{kBlob, {}, kRecords, {}}};\n"
+      "  return kTable;\n}}\n\n}}  // namespace quorix::entry\n",
+      w.Blob().size(), w.Records().size());
+  return out;
+}
+
+}  // namespace quorix::entry

@@ -1,0 +1,60 @@
+// The command table: the finished command tree written down at build time, so that help
+// and completion need neither the live tree nor any schema descriptor.
+//
+//   build:  quorix_tree_table_gen builds the live tree with its passes, runs every
+//           command's flags builders and writes WriteTreeTableSource(root) to a C++ file
+//           that the quorix program links;
+//   start:  AttachTableTree(table, root) hangs commands made from the table under the
+//           live root (its global flags are the program's own), each command's flags
+//           made only when they are first needed.
+//
+// A table command holds what help, usage errors, suggestions and completion read: texts,
+// aliases, annotations, switches, valid arguments, and per flag its name, shorthand,
+// usage, type name, default text, no-option default, marks, annotations and fixed
+// completions. What only running can do is left out: a table command's run function,
+// a flag value whose reading the table cannot repeat, or a completion function that
+// computes its candidates asks for the live tree instead (TableFallbackRequested), and
+// the caller runs the command line again on the live tree.
+#ifndef QUORIX_MAIN_TREE_TABLE_H_
+#define QUORIX_MAIN_TREE_TABLE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "cli/core/command.h"
+#include "main/tree_table_data.h"
+
+namespace quorix::entry {
+
+/// The C++ source of the table of `root`'s finished tree, defining
+/// ProgramTreeTable(). Every command's
+/// flags are built. Fails for what the table cannot hold (a flag-name normaliser that
+/// maps names its aliases annotation does not list).
+Result<std::string> WriteTreeTableSource(cli::Command& root);
+
+/// Adds the commands of `table` under `root` (which has its own flags and texts), with
+/// the steps the start-up passes give: alias behaviour, completion defaults and the
+/// help function through `install_help`.
+void AttachTableTree(const TreeTable& table, cli::Command& root,
+                     void (*install_help)(cli::Command&));
+
+/// The top-level groups that a command line under the top-level command `name` needs
+/// built live: `name` and every group in which an original of an alias below it sits
+/// (closed over those); empty when the table has no such command.
+std::vector<std::string_view> TableGroupsFor(const TreeTable& table, std::string_view name);
+
+/// Whether something in a table tree asked for the live tree since the last reset: a
+/// run function, a flag value the table cannot read, or a computed completion.
+bool TableFallbackRequested();
+void ResetTableFallback();
+
+/// The error a table tree's steps return when they ask for the live tree.
+struct TableFallback : ErrorKind {};
+
+}  // namespace quorix::entry
+
+#endif  // QUORIX_MAIN_TREE_TABLE_H_

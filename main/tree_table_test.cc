@@ -1,0 +1,258 @@
+// The command table against the live tree it was made from: for every command of the
+// finished tree, the help page in both styles, the usage, the texts, the flags as help
+// and completion see them, and the completions offered.
+#include "main/tree_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/core/completion.h"
+#include "cli/core/completion_helpers.h"
+#include "main/entry.h"
+
+namespace quorix::entry {
+namespace {
+
+using cli::Command;
+
+// What a completion function offers, or "computed" for one only a run can answer.
+std::string Offered(const cli::CompletionFunc* fn, Command& cmd) {
+  if (fn == nullptr || !*fn) return "none";
+  if (!cli::IsNoFileCompletions(*fn) && cli::FixedCompletionsOf(*fn) == nullptr &&
+      !cli::IsFlagNameCompletions(*fn))
+    return "computed";
+  cli::Completions c = (*fn)(cmd, {}, "");
+  std::string out = "[";
+  for (const std::string& item : c.items) out += item + "|";
+  return out + "]:" + std::to_string(c.directive);
+}
+
+std::string DescribeFlag(const cli::flags::Flag& f, Command& cmd) {
+  std::ostringstream out;
+  out << "--" << f.Name() << " -" << f.Shorthand() << " " << f.value().Type()
+      << " def=" << f.DefValue() << " noopt=" << f.NoOptDefVal() << " hidden=" << f.Hidden()
+      << " secret=" << f.Secret() << " dep=" << f.Deprecated()
+      << " shdep=" << f.ShorthandDeprecated() << " usage=" << f.Usage() << "\n";
+  for (const auto& a : f.Annotations()) {
+    out << "  @" << a.key << ":";
+    for (const std::string& v : *a.values) out << " " << v;
+    out << "\n";
+  }
+  out << "  completes " << Offered(cli::FlagCompletionFuncOf(f), cmd) << "\n";
+  return out.str();
+}
+
+// Everything of a command that help, errors and completion read, flags built.
+std::string Describe(Command& cmd) {
+  std::ostringstream out;
+  out << cmd.CommandPath() << "\nuse=" << cmd.Use() << " aliases=" << cmd.NameAndAliases()
+      << " hidden=" << cmd.Hidden() << " runnable=" << cmd.Runnable()
+      << " available=" << cmd.IsAvailableCommand()
+      << " no-flag-parsing=" << cmd.DisableFlagParsing() << " deprecated=" << cmd.Deprecated()
+      << " group=" << cmd.GroupID() << "\nshort=" << cmd.Short() << "\nlong=" << cmd.Long()
+      << "\nexample=" << cmd.Example() << "\nuse line=" << cmd.UseLine() << "\n";
+  for (const std::string& a : cmd.ValidArgs()) out << "valid " << a << "\n";
+  out << "arguments complete " << Offered(&cmd.ValidArgsFunction(), cmd) << "\n";
+  cmd.LocalFlags().VisitAll([&](const cli::flags::Flag& f) { out << DescribeFlag(f, cmd); });
+  out << "inherited:\n";
+  cmd.InheritedFlags().VisitAll([&](const cli::flags::Flag& f) { out << DescribeFlag(f, cmd); });
+  for (const auto& e : cmd.Annotations()) out << "@" << e.key << "=" << e.value.view() << "\n";
+  return out.str();
+}
+
+std::string HelpOf(Command& cmd, std::ostringstream& sink, bool old_style) {
+  if (old_style) {
+    setenv("QUORIX_OLD_HELP", "1", 1);
+  } else {
+    unsetenv("QUORIX_OLD_HELP");
+  }
+  sink.str("");
+  EXPECT_TRUE(cmd.Help());
+  unsetenv("QUORIX_OLD_HELP");
+  return sink.str();
+}
+
+std::vector<std::string> WordsOf(Command& cmd) {
+  std::vector<std::string> words;
+  for (Command* c = &cmd; c->HasParent(); c = c->Parent())
+    words.insert(words.begin(), std::string(c->Name()));
+  return words;
+}
+
+std::string CompletionsOf(Command& root, std::vector<std::string> words) {
+  cli::CompletionResult r = cli::GetCompletions(root, words);
+  std::string out = r.status ? "" : "error " + r.status.error().Message() + "\n";
+  for (const std::string& item : r.completions.items) out += item + "\n";
+  return out + ":" + std::to_string(r.completions.directive);
+}
+
+struct Trees {
+  Command& live;
+  Command& table;
+  std::ostringstream& live_out;
+  std::ostringstream& table_out;
+  int compared = 0;
+};
+
+void Compare(Trees& t, Command& live, Command& table) {
+  const std::string path = live.CommandPath();
+  ASSERT_EQ(path, table.CommandPath());
+  SCOPED_TRACE(path);
+  // Before any flag is built: what listing a parent shows of its children.
+  EXPECT_EQ(live.IsAvailableCommand(), table.IsAvailableCommand());
+  EXPECT_EQ(HelpOf(live, t.live_out, false), HelpOf(table, t.table_out, false));
+  EXPECT_EQ(HelpOf(live, t.live_out, true), HelpOf(table, t.table_out, true));
+  EXPECT_EQ(live.UsageString(), table.UsageString());
+  EXPECT_EQ(Describe(live), Describe(table));
+  if (Offered(&live.ValidArgsFunction(), live) != "computed") {
+    std::vector<std::string> words = WordsOf(live);
+    words.emplace_back("");
+    EXPECT_EQ(CompletionsOf(t.live, words), CompletionsOf(t.table, words));
+    words.back() = "--";
+    EXPECT_EQ(CompletionsOf(t.live, words), CompletionsOf(t.table, words));
+  }
+  EXPECT_FALSE(TableFallbackRequested());
+  ++t.compared;
+  const auto& a = live.Commands();
+  const auto& b = table.Commands();
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) Compare(t, *a[i], *b[i]);
+}
+
+TEST(TreeTableTest, EveryCommandShowsWhatTheLiveTreeShows) {
+  const TreeTable& table = ProgramTreeTable();
+  ASSERT_FALSE(table.empty());
+  std::unique_ptr<Command> live = BuildProgramTree();
+  std::unique_ptr<Command> from_table = BuildTableTree(table);
+  std::ostringstream live_out, table_out;
+  live->SetOut(&live_out);
+  live->SetErr(&live_out);
+  from_table->SetOut(&table_out);
+  from_table->SetErr(&table_out);
+  ResetTableFallback();
+  Trees t{*live, *from_table, live_out, table_out};
+  const auto& a = live->Commands();
+  const auto& b = from_table->Commands();
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) Compare(t, *a[i], *b[i]);
+  EXPECT_EQ(HelpOf(*live, live_out, false), HelpOf(*from_table, table_out, false));
+  // The whole tree: every package's commands and the hand-written ones.
+  EXPECT_GT(t.compared, 1000);
+  RecordProperty("commands", t.compared);
+  static_cast<void>(live.release());
+  static_cast<void>(from_table.release());
+}
+
+// A stand-alone command built alone is what the whole tree holds: the same help, flags
+// and completions, and no other top-level command answers to its name.
+TEST(TreeTableTest, StandAloneCommandsAreTheWholeTreesOwn) {
+  std::unique_ptr<Command> live = BuildProgramTree();
+  std::ostringstream live_out;
+  live->SetOut(&live_out);
+  live->SetErr(&live_out);
+  for (std::string_view name : StandAloneCommands()) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<Command> alone = BuildStandAloneTree(name);
+    ASSERT_NE(alone, nullptr);
+    std::ostringstream alone_out;
+    alone->SetOut(&alone_out);
+    alone->SetErr(&alone_out);
+    ASSERT_EQ(alone->Commands().size(), 1u);
+    Command* whole = nullptr;
+    for (const auto& c : live->Commands()) {
+      if (c->Name() == name) whole = c.get();
+      EXPECT_FALSE(c->HasAlias(name)) << c->Name();
+    }
+    ASSERT_NE(whole, nullptr);
+    Trees t{*live, *alone, live_out, alone_out};
+    Compare(t, *whole, *alone->Commands().front());
+    static_cast<void>(alone.release());
+  }
+  EXPECT_EQ(BuildStandAloneTree("compute"), nullptr);
+  static_cast<void>(live.release());
+}
+
+// A command line under a generated group builds only the packages it needs: each
+// top-level command of such a tree is what the whole tree holds.
+TEST(TreeTableTest, GroupTreesHoldWhatTheWholeTreeHolds) {
+  const TreeTable& table = ProgramTreeTable();
+  std::unique_ptr<Command> live = BuildProgramTree();
+  std::ostringstream live_out;
+  live->SetOut(&live_out);
+  live->SetErr(&live_out);
+  int groups = 0;
+  for (const auto& whole : live->Commands()) {
+    SCOPED_TRACE(whole->Name());
+    std::unique_ptr<Command> partial = BuildGroupTree(table, whole->Name());
+    if (whole->Name() == "docs" || whole->Name() == "ambrel") {
+      EXPECT_EQ(partial, nullptr);
+      continue;
+    }
+    ASSERT_NE(partial, nullptr);
+    std::ostringstream partial_out;
+    partial->SetOut(&partial_out);
+    partial->SetErr(&partial_out);
+    Command* same = nullptr;
+    for (const auto& c : partial->Commands()) {
+      if (c->Name() == whole->Name()) same = c.get();
+    }
+    ASSERT_NE(same, nullptr);
+    Trees t{*live, *partial, live_out, partial_out};
+    Compare(t, *whole, *same);
+    ++groups;
+    static_cast<void>(partial.release());
+  }
+  EXPECT_GT(groups, 20);
+  // The packages of other groups are left out: compute's tree has no storage commands.
+  std::unique_ptr<Command> compute = BuildGroupTree(table, "compute");
+  ASSERT_NE(compute, nullptr);
+  for (const auto& c : compute->Commands()) EXPECT_NE(c->Name(), "storage");
+  EXPECT_EQ(BuildGroupTree(table, "no-such-group"), nullptr);
+  static_cast<void>(compute.release());
+  static_cast<void>(live.release());
+}
+
+// What only a run can do asks for the live tree, and nothing of the run happens.
+TEST(TreeTableTest, RunsAndComputedCompletionsAskForTheLiveTree) {
+  struct Case {
+    std::vector<std::string> args;
+    bool fallback;
+  };
+  const Case cases[] = {
+      {{"compute", "disk", "get", "--help"}, false},
+      {{"help", "compute", "disk"}, false},
+      {{"compute", "disk", "get", "ID"}, true},  // a run
+      {{"version"}, true},
+      {{"__complete", "compute", "disk", "list", "--format", ""}, false},
+      {{"__complete", "profile", "activate", ""}, true},  // profile names are read
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    // A tree for each command line, as a run has.
+    Command& root = *BuildTableTree(ProgramTreeTable()).release();
+    std::ostringstream out;
+    root.SetOut(&out);
+    root.SetErr(&out);
+    ResetTableFallback();
+    cli::SetCompletionGate(
+        []() -> Status { return TableFallbackRequested() ? Fail(Error("fallback")) : Ok(); });
+    root.SetArgs(c.args);
+    cli::ExecuteResult r = root.ExecuteC();
+    cli::SetCompletionGate({});
+    EXPECT_EQ(TableFallbackRequested(), c.fallback);
+    if (c.fallback) {
+      EXPECT_FALSE(r.status);
+      EXPECT_EQ(out.str(), "");
+    } else {
+      EXPECT_TRUE(r.status) << r.status.error().Message();
+      EXPECT_NE(out.str(), "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorix::entry
