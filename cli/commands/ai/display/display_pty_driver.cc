@@ -14,6 +14,10 @@
 int main(int argc, char** argv) {
   if (argc < 2) return 64;
   if (argc > 2 && std::freopen(argv[2], "w", stdout) == nullptr) return 65;
+  // The commands shown name the program as it was started; a fixed name keeps their
+  // length, and so the layout the tests check, the same wherever the build tree lives.
+  char program[] = "quorix";
+  argv[0] = program;
   quorix::cli::SetProcessArgs(argc, argv);
   std::cout << quorix::cli::ai::FormatState("RUNNING") << '\n';
   quorix::cli::ai::PrintUsefulCommands(std::cout, "job", argv[1], "project-e00def", true);
