@@ -349,11 +349,19 @@ Status WriteCommand(Writer& w, Command& cmd) {
   w.U(section.size());
   w.Records() += section;
 
+  // The children, after their count and their section's size, so that a reader makes
+  // them only when they are asked for and otherwise steps over the whole subtree.
   const auto& children = cmd.Commands();
   w.U(children.size());
+  if (children.empty()) return Ok();
+  const size_t mark = w.Position();
   for (const auto& child : children) {
     if (Status s = WriteCommand(w, *child); !s) return s;
   }
+  const std::string subtree = w.Records().substr(mark);
+  w.Records().resize(mark);
+  w.U(subtree.size());
+  w.Records() += subtree;
   return Ok();
 }
 
@@ -590,6 +598,16 @@ Status Stub(Command&, cli::Args) {
 
 using cli::CommandAnnotations;
 
+// Where a command's children are, small enough to be held by the builder without an
+// allocation of its own.
+struct ChildrenAt {
+  const TreeTable* table;
+  uint32_t at;
+  uint32_t n;
+  void (*install_help)(Command&);
+  void operator()(Command& cmd) const;
+};
+
 std::unique_ptr<Command> ReadCommand(const TreeTable& table, Reader& r,
                                      void (*install_help)(Command&)) {
   auto cmd = std::make_unique<Command>(r.T());
@@ -655,14 +673,26 @@ std::unique_ptr<Command> ReadCommand(const TreeTable& table, Reader& r,
     }
   }
   r.Skip(section);
-  if (uint32_t n = r.U(); n > 0) {
-    std::vector<std::unique_ptr<Command>> children;
-    children.reserve(n);
-    for (uint32_t i = 0; i < n; ++i) children.push_back(ReadCommand(table, r, install_help));
-    cmd->AddCommands(std::move(children));
+  if (const uint32_t n = r.U(); n > 0) {
+    const size_t size = r.U();
+    const size_t at = r.Position();
+    r.Skip(size);
+    cmd->SetChildrenBuilder(ChildrenAt{&table, static_cast<uint32_t>(at), n, install_help});
   }
   return cmd;
 }
+
+// A command's children as the records hold them from `at`: made when first asked for.
+void AddChildren(const TreeTable& table, size_t at, uint32_t n, void (*install_help)(Command&),
+                 Command& cmd) {
+  Reader r(table, at);
+  std::vector<std::unique_ptr<Command>> children;
+  children.reserve(n);
+  for (uint32_t i = 0; i < n; ++i) children.push_back(ReadCommand(table, r, install_help));
+  cmd.AddCommands(std::move(children));
+}
+
+void ChildrenAt::operator()(Command& cmd) const { AddChildren(*table, at, n, install_help, cmd); }
 
 // The first words of the originals of every alias below `cmd`.
 void CollectAliasGroups(Command& cmd, std::set<std::string>& out) {
@@ -727,10 +757,7 @@ void AttachTableTree(const TreeTable& table, Command& root, void (*install_help)
   Reader r(table, 0);
   SkipGroupsNeeded(r);
   const uint32_t n = r.U();
-  std::vector<std::unique_ptr<Command>> children;
-  children.reserve(n);
-  for (uint32_t i = 0; i < n; ++i) children.push_back(ReadCommand(table, r, install_help));
-  root.AddCommands(std::move(children));
+  AddChildren(table, r.Position(), n, install_help, root);
   // What the start-up passes give the root itself; every other command inherits its help.
   cli::SetNoFileCompletionFunc(root);
   install_help(root);

@@ -5,8 +5,9 @@
 //           command's flags builders and writes WriteTreeTableSource(root) to a C++ file
 //           that the quorix program links;
 //   start:  AttachTableTree(table, root) hangs commands made from the table under the
-//           live root (its global flags are the program's own), each command's flags
-//           made only when they are first needed.
+//           live root (its global flags are the program's own), each command's
+//           children and flags made only when they are first needed: a help or
+//           completion line makes the commands on its way and the lists it shows.
 //
 // A table command holds what help, usage errors, suggestions and completion read: texts,
 // aliases, annotations, switches, valid arguments, and per flag its name, shorthand,

@@ -216,6 +216,45 @@ TEST(TreeTableTest, GroupTreesHoldWhatTheWholeTreeHolds) {
   static_cast<void>(live.release());
 }
 
+// A help or completion line makes only the commands it reads: the top-level groups off
+// its way keep their children in the table.
+TEST(TreeTableTest, AHelpMakesOnlyTheGroupsOnItsWay) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> made;  // the top-level groups whose children were made
+  };
+  const Case cases[] = {
+      {{"compute", "instance", "create", "--help"}, {"compute"}},
+      // The small completion group is read by the help command and by a completion line.
+      {{"help", "storage"}, {"completion", "storage"}},
+      {{"__complete", "compute", "disk", "list", "--format", ""}, {"completion", "compute"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+    Command& root = *BuildTableTree(ProgramTreeTable()).release();
+    std::ostringstream out;
+    root.SetOut(&out);
+    root.SetErr(&out);
+    root.SetArgs(c.args);
+    ResetTableFallback();
+    cli::ExecuteResult r = root.ExecuteC();
+    EXPECT_TRUE(r.status) << r.status.error().Message();
+    EXPECT_FALSE(TableFallbackRequested());
+    EXPECT_NE(out.str(), "");
+    std::vector<std::string> made;
+    int pending = 0;
+    for (const auto& top : root.Commands()) {
+      if (top->ChildrenPending()) {
+        ++pending;
+      } else if (top->HasSubCommands()) {
+        made.emplace_back(top->Name());
+      }
+    }
+    EXPECT_EQ(made, c.made);
+    EXPECT_GT(pending, 20);
+  }
+}
+
 // What only a run can do asks for the live tree, and nothing of the run happens.
 TEST(TreeTableTest, RunsAndComputedCompletionsAskForTheLiveTree) {
   struct Case {

@@ -154,6 +154,7 @@ Command& Command::AddCommand(std::unique_ptr<Command> child) {
     }
     if (old->help_command_ == c) old->help_command_ = nullptr;
   }
+  EnsureChildren();
   c->parent_ = this;
   children_.push_back(std::move(child));
   children_sorted_ = false;
@@ -162,11 +163,13 @@ Command& Command::AddCommand(std::unique_ptr<Command> child) {
 }
 
 void Command::AddCommands(std::vector<std::unique_ptr<Command>> children) {
+  EnsureChildren();
   children_.reserve(children_.size() + children.size());
   for (auto& c : children) AddCommand(std::move(c));
 }
 
 std::unique_ptr<Command> Command::RemoveCommand(Command* child) {
+  EnsureChildren();
   auto it = std::find_if(children_.begin(), children_.end(),
                          [&](const auto& p) { return p.get() == child; });
   if (it == children_.end()) return nullptr;
@@ -188,7 +191,16 @@ std::vector<std::unique_ptr<Command>> Command::TakeCommands() {
   return out;
 }
 
+void Command::EnsureChildren() {
+  if (children_builder_ == nullptr) return;
+  // Moved out first: the builder adds the children through AddCommand.
+  ChildrenBuilder builder = std::move(children_builder_);
+  children_builder_ = nullptr;
+  builder(*this);
+}
+
 void Command::SortCommands() {
+  EnsureChildren();
   if (children_sorted_ || !g_command_sorting) return;
   std::stable_sort(children_.begin(), children_.end(),
                    [](const auto& a, const auto& b) { return a->Name() < b->Name(); });

@@ -18,7 +18,9 @@
 // are merged into the command's own set, the nearest definition of a name winning.
 // A command may postpone defining its flags: AddFlagsBuilder callbacks run the first
 // time the command's flags are needed (to run it, complete it or show its help), so a
-// large tree is cheap to build.
+// large tree is cheap to build. Likewise a command's children may be made when they are
+// first asked for (SetChildrenBuilder), so a help or completion of one command of a large
+// stored tree makes only the commands on its way and the lists it shows.
 //
 // Running. Execute finds the command named by the arguments (Find, or Traverse when the
 // root traverses children), parses its flags (errors go through the nearest flag-error
@@ -94,6 +96,9 @@ using FlagErrorFunc = std::function<Error(Command& cmd, Error error)>;
 
 /// Defines a command's flags when they are first needed.
 using FlagsBuilder = std::function<void(Command& cmd)>;
+
+/// Adds a command's children when they are first needed.
+using ChildrenBuilder = std::function<void(Command& cmd)>;
 
 /// Command annotations: key → one text, in the order the keys were first set. Keys are
 /// interned; values are borrowed when they are literals (see Text).
@@ -317,7 +322,12 @@ class Command {
   bool HasParent() const { return parent_ != nullptr; }
   /// The top of this command's tree.
   Command& Root();
-  bool HasSubCommands() const { return !children_.empty(); }
+  bool HasSubCommands() const { return !children_.empty() || children_builder_ != nullptr; }
+  /// Sets the callback that adds the children the first time any of them is asked for
+  /// (the children, a child added or removed); `builder` must add at least one.
+  void SetChildrenBuilder(ChildrenBuilder builder) { children_builder_ = std::move(builder); }
+  /// Whether the children builder is still to run.
+  bool ChildrenPending() const { return children_builder_ != nullptr; }
   /// Not hidden, not deprecated, not the help command, and runnable or with available
   /// children.
   bool IsAvailableCommand();
@@ -460,6 +470,7 @@ class Command {
   friend class CommandInternals;
 
   void EnsureFlags();
+  void EnsureChildren();
   void UpdateParentsPersistentFlags();
   void SortCommands();
   Command* FindNext(std::string_view word);
@@ -514,6 +525,7 @@ class Command {
 
   Command* parent_ = nullptr;
   std::vector<std::unique_ptr<Command>> children_;
+  ChildrenBuilder children_builder_;  // pending until a child is first needed
   bool children_sorted_ = true;
   Command* help_command_ = nullptr;      // a child of this command, or null
   Command* complete_request_ = nullptr;  // the `__complete` child while a request runs

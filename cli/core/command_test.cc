@@ -76,6 +76,50 @@ TEST(CommandTest, AddRemoveAndMoveBetweenParents) {
   EXPECT_FALSE(generated.HasSubCommands());
 }
 
+// Children made on first need: once, before anything reads or changes the list, so a
+// child added to a pending command comes after the made ones and a find sees them all.
+TEST(CommandTest, ChildrenBuilderRunsOnceWhenAChildIsFirstNeeded) {
+  struct Case {
+    const char* what;
+    void (*touch)(Command& group);
+    std::vector<std::string> names;  // the group's children afterwards
+  };
+  const Case cases[] = {
+      {"listed", [](Command& g) { g.Commands(); }, {"a", "b"}},
+      {"added to", [](Command& g) { g.AddCommand(Leaf("c")); }, {"a", "b", "c"}},
+      {"removed from",
+       [](Command& g) { EXPECT_EQ(g.RemoveCommand(g.Commands().front().get())->Name(), "a"); },
+       {"b"}},
+      {"taken", [](Command& g) { EXPECT_EQ(g.TakeCommands().size(), 2u); }, {}},
+      {"found",
+       [](Command& g) {
+         FindResult found = g.Root().Find(std::vector<std::string>{"group", "b", "x"});
+         ASSERT_NE(found.command, nullptr);
+         EXPECT_EQ(found.command->Name(), "b");
+       },
+       {"a", "b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Command root("quorix");
+    Command& group = root.AddCommand(std::make_unique<Command>("group"));
+    int runs = 0;
+    group.SetChildrenBuilder([&runs](Command& g) {
+      ++runs;
+      g.AddCommand(Leaf("b"));
+      g.AddCommand(Leaf("a"));
+    });
+    EXPECT_TRUE(group.HasSubCommands());
+    EXPECT_TRUE(group.ChildrenPending());
+    EXPECT_EQ(runs, 0);
+    c.touch(group);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(group.ChildrenPending());
+    EXPECT_EQ(ChildNames(group), c.names);
+    EXPECT_EQ(runs, 1);
+  }
+}
+
 TEST(CommandDeathTest, CommandCannotBeItsOwnChild) {
   EXPECT_EXIT(
       {

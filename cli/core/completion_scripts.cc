@@ -425,6 +425,7 @@ std::unique_ptr<Command> NewCompletionCommand(std::string_view program,
 
 void Command::InitDefaultCompletionCmd() {
   if (completion_options_.disable_default_cmd || !HasSubCommands()) return;
+  EnsureChildren();
   for (const auto& child : children_) {
     if (child->Name() == "completion" || child->HasAlias("completion")) return;
   }

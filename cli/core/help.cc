@@ -159,6 +159,7 @@ void Command::SetHelpCommand(std::unique_ptr<Command> help) {
 
 void Command::InitDefaultHelpCmd() {
   if (!HasSubCommands() || help_command_ != nullptr) return;
+  EnsureChildren();
   for (const auto& child : children_) {
     if (child->Name() == "help") return;  // the tree brings its own
   }
