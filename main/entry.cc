@@ -192,8 +192,13 @@ std::unique_ptr<Command> StandAloneTree(const StandAlone& command) {
   return root;
 }
 
-// The commands that read the whole tree (the documentation, the assistant).
-bool ReachesTheWholeTree(std::string_view name) { return name == "docs" || name == "ambrel"; }
+// The top-level groups whose packages a command line under `name` needs, or none where it
+// needs the whole tree: the commands that read all of it (the documentation, the
+// assistant) and names the table does not hold.
+std::vector<std::string_view> GroupsToBuild(const TreeTable& table, std::string_view name) {
+  if (name == "docs" || name == "ambrel") return {};
+  return TableGroupsFor(table, name);
+}
 
 const StandAlone* StandAloneNamed(std::string_view name) {
   for (const StandAlone& c : kStandAlone) {
@@ -293,10 +298,8 @@ int Run(int argc, char** argv, const TreeTable& table) {
       return *RunOn(KeepUntilExit(StandAloneTree(*command)), args, false);
     // A command of a generated group: the other groups' packages are not built (the
     // hand-written commands all are, as they are cheap and join several groups).
-    if (!ReachesTheWholeTree(args[0])) {
-      const std::vector<std::string_view> groups = TableGroupsFor(table, args[0]);
-      if (!groups.empty()) return *RunOn(KeepUntilExit(AssembleTree({}, &groups)), args, false);
-    }
+    const std::vector<std::string_view> groups = GroupsToBuild(table, args[0]);
+    if (!groups.empty()) return *RunOn(KeepUntilExit(AssembleTree({}, &groups)), args, false);
   }
   return *RunOn(KeepUntilExit(AssembleTree({})), args, false);
 }
@@ -313,8 +316,7 @@ std::unique_ptr<Command> BuildTableTree(const TreeTable& table) {
 
 std::unique_ptr<Command> BuildGroupTree(const TreeTable& table, std::string_view name) {
   SetUpProcess(0, nullptr);
-  if (ReachesTheWholeTree(name)) return nullptr;
-  const std::vector<std::string_view> groups = TableGroupsFor(table, name);
+  const std::vector<std::string_view> groups = GroupsToBuild(table, name);
   if (groups.empty()) return nullptr;
   return AssembleTree({}, &groups);
 }
