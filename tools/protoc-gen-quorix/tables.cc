@@ -136,7 +136,9 @@ std::string SchemaCommentsCode(const Comments& comments) {
       "// The leading comment of every schema element that has one, sorted by full name.\n"
       "#include \"vosdk/services/comments/schema_comments.h\"\n\n"
       "namespace vosdk::services::comments::internal {\n\n"
-      "const SchemaComment kSchemaComments[] = {\n";
+      // constinit: left to itself, g++ fills a table this large in at start-up, writing
+      // its 50 KB in every run, though every entry is a constant.
+      "constinit const SchemaComment kSchemaComments[] = {\n";
   for (const auto& [name, text] : comments) {
     out += "    {" + CppStringLiteral(name) + ",\n     " + CppStringLiteral(text) + "},\n";
   }
