@@ -10,10 +10,6 @@
 
 namespace quorix::cli::ai {
 
-std::string TrimSpace(std::string_view text) {
-  return std::string(conversion::normalizers::TrimSpace(text));
-}
-
 void InteractiveCreateImpl::Warn(std::string_view text) const {
   if (deps.io.err != nullptr) io::PrintWarn(*deps.io.err, text);
 }
