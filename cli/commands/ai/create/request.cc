@@ -4,14 +4,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "base/error.h"
 #include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/create/run_impl.h"
 #include "cli/commands/ai/values/keepcask_secret_field.h"
-#include "cli/runtime/errors/errors.h"
 #include "quorix/compute/v1/disk.pb.h"
 
 namespace quorix::cli::ai {

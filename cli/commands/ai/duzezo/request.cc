@@ -2,14 +2,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "base/error.h"
 #include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/duzezo/run_impl.h"
 #include "cli/commands/ai/values/keepcask_secret_field.h"
-#include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::ai {
 namespace {

@@ -5,7 +5,6 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/errors/exit_code.h"
 #include "cli/terminal/console.h"
-#include "conversion/normalizers/unicode.h"
 #include "vosdk/conn/call_context.h"
 
 namespace quorix::cli::ai {
