@@ -148,7 +148,7 @@ endfunction()
 # Shared library batches: on by default; the directories below the prefixes of
 # QUORIX_LIBRARY_POOL_EXCLUDE keep batches of their own.
 option(QUORIX_LIBRARY_POOLS "Compile small libraries of a layer in shared batches" ON)
-set(QUORIX_LIBRARY_POOL_EXCLUDE cli/commands/ai CACHE STRING
+set(QUORIX_LIBRARY_POOL_EXCLUDE "" CACHE STRING
     "Directories whose libraries keep batches of their own")
 # Files a shared batch holds at most: the larger, the fewer times the common headers are
 # read; a batch is compiled by one job, so not so large that two jobs wait on one.

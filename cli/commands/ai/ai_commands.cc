@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "cli/commands/ai/common/add_if_any.h"
+#include "cli/commands/ai/common/log_stream.h"
 #include "cli/commands/ai/get/get_command.h"
 #include "cli/commands/ai/list/list_command.h"
 #include "quorix/ai/v1/duzezo_service.pb.h"
@@ -14,14 +16,6 @@ namespace {
 
 namespace pb = ::quorix::ai::v1;
 namespace clients = ::vosdk::services::ai::v1;
-
-// The log bucket of the workloads and the stream label that names the workload.
-constexpr char kLogBucket[] = "default";
-constexpr char kLogLabel[] = "vmapp_id";
-
-void AddIfAny(Command& group, std::unique_ptr<Command> cmd) {
-  if (cmd != nullptr) group.AddCommand(std::move(cmd));
-}
 
 // Takes the generated `get` out of `group` and adds the readable one.
 void ReplaceGet(Command& group, Command* generated, std::unique_ptr<Command> readable) {

@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "base/error.h"
+#include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/create/run_impl.h"
 #include "cli/commands/ai/values/keepcask_secret_field.h"
-#include "cli/runtime/errors/errors.h"
 #include "quorix/compute/v1/disk.pb.h"
 
 namespace quorix::cli::ai {
@@ -18,29 +17,14 @@ namespace {
 
 namespace pb = ::quorix::ai::v1;
 
-// The field of the environment variables and S3 settings that holds a secret reference.
-constexpr char kKeepCaskSecretField[] = "keepcask_secret";
-
-Error InvalidValue(std::string message) {
-  return errors::NewInvalidArgumentError(Error(std::move(message)));
-}
-
-std::string Upper(std::string text) {
+std::string UpperCase(std::string text) {
   std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::toupper(c); });
   return text;
 }
 
-std::string Lower(std::string text) {
+std::string LowerCase(std::string text) {
   std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
-}
-
-// The request's port numbers are 32-bit: a larger number would arrive as another port.
-Result<int32_t> PortNumber(int64_t n) {
-  if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max()) {
-    return Fail(InvalidValue("invalid port number " + std::to_string(n) + ": out of range"));
-  }
-  return static_cast<int32_t>(n);
 }
 
 template <typename Spec>
@@ -59,7 +43,7 @@ Status FillSpec(const RunImpl& run, Spec& spec) {
     }
   }
   for (const Port& port : run.ports) {
-    const std::string protocol = Upper(port.protocol);
+    const std::string protocol = UpperCase(port.protocol);
     typename PortMessage::Protocol number;
     if (protocol.empty() || protocol == "HTTP") {
       number = PortMessage::HTTP;
@@ -68,7 +52,7 @@ Status FillSpec(const RunImpl& run, Spec& spec) {
     } else if (protocol == "UDP") {
       number = PortMessage::UDP;
     } else {
-      return Fail(InvalidValue("invalid port protocol: " + port.protocol));
+      return Fail(InvalidArgument("invalid port protocol: " + port.protocol));
     }
     auto container = PortNumber(port.container_port);
     if (!container) return Fail(container.error());
@@ -83,14 +67,14 @@ Status FillSpec(const RunImpl& run, Spec& spec) {
   spec.set_args(run.container_args);
   spec.set_working_dir(run.working_dir);
   for (const Volume& volume : run.volumes) {
-    const std::string mode = Lower(volume.mode);
+    const std::string mode = LowerCase(volume.mode);
     typename Mount::Mode number;
     if (mode == "ro" || mode == "read_only") {
       number = Mount::READ_ONLY;
     } else if (mode.empty() || mode == "rw" || mode == "read_write") {
       number = Mount::READ_WRITE;
     } else {
-      return Fail(InvalidValue("invalid volume mode: " + volume.mode + ", expected rw or ro"));
+      return Fail(InvalidArgument("invalid volume mode: " + volume.mode + ", expected rw or ro"));
     }
     auto* mount = spec.add_volumes();
     mount->set_container_path(volume.container_path);

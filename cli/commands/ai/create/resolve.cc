@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
+#include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/common/parse_vrid.h"
 #include "cli/commands/ai/common/random_name.h"
 #include "cli/commands/ai/common/random_token.h"
@@ -24,11 +25,6 @@ namespace {
 
 Error InvalidInput(std::string message) {
   return errors::NewInvalidArgumentError(Error(std::move(message)));
-}
-
-// An invalid-argument error whose text ends in the cause's, the cause kept.
-Error InvalidBecause(std::string what, const Error& cause) {
-  return errors::NewInvalidArgumentError(Error::WithCause(what + ": " + cause.Message(), cause));
 }
 
 }  // namespace

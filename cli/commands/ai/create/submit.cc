@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/common/parse_vrid.h"
 #include "cli/commands/ai/create/run_impl.h"
 #include "cli/commands/ai/display/useful_commands.h"
@@ -32,14 +33,6 @@ namespace {
 namespace pb = ::quorix::ai::v1;
 namespace clients = ::vosdk::services::ai::v1;
 using Message = google::protobuf::Message;
-
-Error Internal(std::string message) { return errors::NewInternalError(Error(std::move(message))); }
-
-// A failed write of `what` to `out`, as an internal error.
-Status Written(std::ostream& out, const std::string& what) {
-  if (out) return Ok();
-  return Fail(Internal(what + ": write failed"));
-}
 
 bool MachineKind(const io::OutputFormat& format) {
   const std::string& kind = format.Kind();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/aiassistant/assistant_config.h"
+#include "cli/commands/ai/common/add_if_any.h"
 #include "cli/commands/ai/create/create_command.h"
 #include "cli/commands/ai/duzezo/templates.h"
 #include "cli/commands/ai/format_given.h"
@@ -15,13 +16,6 @@
 #include "cli/runtime/deps/deps.h"
 
 namespace quorix::cli::ai {
-namespace {
-
-void AddIfAny(Command& group, std::unique_ptr<Command> cmd) {
-  if (cmd != nullptr) group.AddCommand(std::move(cmd));
-}
-
-}  // namespace
 
 Status RunDuzezoCreate(DuzezoRunImpl& run, const CreateDeps& deps, bool validate_only) {
   if (Status s = run.Init(deps); !s) return s;

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "cli/commands/ai/common/random_name.h"
+#include "cli/commands/ai/common/trim_space.h"
 #include "cli/commands/ai/create/quantity.h"
 #include "cli/commands/ai/duzezo/run_impl.h"
 #include "cli/runtime/errors/errors.h"
@@ -21,32 +22,10 @@ namespace {
 namespace pb = ::quorix::ai::v1;
 namespace clients = ::vosdk::services::ai::v1;
 
-constexpr std::string_view kS3Scheme = "s3://";
 constexpr std::string_view kFilesystemPrefix = "computefilesystem-";
 
 Error SourceInvalid(std::string message) {
   return errors::NewInvalidArgumentError(Error(std::move(message)));
-}
-
-// Unicode's white space.
-bool IsSpace(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == ' ' || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-std::string_view TrimSpace(std::string_view text) {
-  while (!text.empty()) {
-    const Utf8Char c = DecodeUtf8(text, 0);
-    if (!c.valid || !IsSpace(c.code)) break;
-    text.remove_prefix(c.size);
-  }
-  while (!text.empty()) {
-    const Utf8Char c = DecodeLastUtf8(text, text.size());
-    if (!c.valid || !IsSpace(c.code)) break;
-    text.remove_suffix(c.size);
-  }
-  return text;
 }
 
 // Whether the job's default view may have hidden what the Duzezo must copy: a plain
@@ -115,7 +94,7 @@ std::string_view TruncateUtf8Bytes(std::string_view text, size_t limit) {
 }
 
 std::string RaverereName(const pb::Job& job) {
-  std::string_view base = TrimSpace(job.metadata().name());
+  std::string base = TrimSpace(job.metadata().name());
   if (base.empty()) base = job.metadata().id();
   return RandomName(std::string(TruncateUtf8Bytes(base, kMaxRaverereNameBaseBytes)) + "-raverere-");
 }

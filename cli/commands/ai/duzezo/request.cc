@@ -2,38 +2,23 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "base/error.h"
+#include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/duzezo/run_impl.h"
 #include "cli/commands/ai/values/keepcask_secret_field.h"
-#include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::ai {
 namespace {
 
 namespace pb = ::quorix::ai::v1;
 
-// The field of the environment variables and S3 settings that holds a secret reference.
-constexpr char kKeepCaskSecretField[] = "keepcask_secret";
 constexpr char kAuthTokenSecretField[] = "auth_token_keepcask_secret";
-
-Error InvalidValue(std::string message) {
-  return errors::NewInvalidArgumentError(Error(std::move(message)));
-}
 
 std::string Cased(std::string text, int (*to)(int)) {
   std::ranges::transform(text, text.begin(), [to](unsigned char c) { return to(c); });
   return text;
-}
-
-// The request's port numbers are 32-bit: a larger number would arrive as another port.
-Result<int32_t> PortNumber(int64_t n) {
-  if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max()) {
-    return Fail(InvalidValue("invalid port number " + std::to_string(n) + ": out of range"));
-  }
-  return static_cast<int32_t>(n);
 }
 
 Result<pb::DuzezoSpec::Port::Protocol> Protocol(const std::string& text) {
@@ -41,7 +26,7 @@ Result<pb::DuzezoSpec::Port::Protocol> Protocol(const std::string& text) {
   if (upper.empty() || upper == "HTTP") return pb::DuzezoSpec::Port::HTTP;
   if (upper == "TCP") return pb::DuzezoSpec::Port::TCP;
   if (upper == "UDP") return pb::DuzezoSpec::Port::UDP;
-  return Fail(InvalidValue("invalid port protocol: " + text));
+  return Fail(InvalidArgument("invalid port protocol: " + text));
 }
 
 Result<pb::DuzezoSpec::VolumeMount::Mode> Mode(const std::string& text) {
@@ -49,7 +34,7 @@ Result<pb::DuzezoSpec::VolumeMount::Mode> Mode(const std::string& text) {
   if (lower.empty() || lower == "rw" || lower == "read_write")
     return pb::DuzezoSpec::VolumeMount::READ_WRITE;
   if (lower == "ro" || lower == "read_only") return pb::DuzezoSpec::VolumeMount::READ_ONLY;
-  return Fail(InvalidValue("invalid volume mode: " + text + ", expected rw or ro"));
+  return Fail(InvalidArgument("invalid volume mode: " + text + ", expected rw or ro"));
 }
 
 }  // namespace
@@ -100,7 +85,7 @@ Result<pb::CreateDuzezoRequest> DuzezoRunImpl::Proto(bool dry_run) const {
     }
     const S3Config& s3 = *volume.s3;
     if (!s3.HasKeepCaskSecret())
-      return Fail(InvalidValue("duzezo S3 volumes require KeepCask authentication"));
+      return Fail(InvalidArgument("duzezo S3 volumes require KeepCask authentication"));
     mount->set_source("s3://" + s3.bucket);
     auto* config = mount->mutable_s3_config();
     config->set_endpoint(s3.endpoint);

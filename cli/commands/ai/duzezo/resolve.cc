@@ -13,6 +13,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
+#include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/common/quote_for_server_split.h"
 #include "cli/commands/ai/common/random_name.h"
 #include "cli/commands/ai/create/quantity.h"
@@ -30,15 +31,6 @@ namespace {
 
 // What keeps the container of a Duzezo made from a job up once its workspace is ready.
 constexpr char kIdleLoop[] = "\nwhile :; do sleep 3600; done";
-
-Error Invalid(std::string message) {
-  return errors::NewInvalidArgumentError(Error(std::move(message)));
-}
-
-// An invalid-argument error whose text ends in the cause's, the cause kept.
-Error InvalidBecause(std::string what, const Error& cause) {
-  return errors::NewInvalidArgumentError(Error::WithCause(what + ": " + cause.Message(), cause));
-}
 
 bool IsHttp(std::string_view protocol) {
   if (protocol.empty()) return true;
@@ -83,7 +75,7 @@ Status DuzezoRunImpl::ResolvePortsAndRoute() {
   for (const Port& port : ports) {
     if (port.container_port != route) continue;
     if (!IsHttp(port.protocol)) {
-      return Fail(Invalid(fmt::format(
+      return Fail(InvalidArgument(fmt::format(
           "--primary-route-port {} is also declared as a non-HTTP --container-port; the primary "
           "route must be HTTP",
           route)));
@@ -94,7 +86,7 @@ Status DuzezoRunImpl::ResolvePortsAndRoute() {
   for (const Port& port : ports) {
     const int64_t host = port.host_port != 0 ? port.host_port : port.container_port;
     if (host == route) {
-      return Fail(Invalid(fmt::format(
+      return Fail(InvalidArgument(fmt::format(
           "--primary-route-port {} conflicts with the effective host port of container port {}",
           route, port.container_port)));
     }
@@ -106,16 +98,16 @@ Status DuzezoRunImpl::ResolvePortsAndRoute() {
 Status DuzezoRunImpl::ResolveTemplateAndContainer() {
   if (!template_id.empty()) {
     if (!image.empty()) {
-      return Fail(
-          Invalid("the image is declared by the template; do not set --image with --template"));
+      return Fail(InvalidArgument(
+          "the image is declared by the template; do not set --image with --template"));
     }
     if (!container_command.empty() || !container_args.empty() || !working_dir.empty()) {
-      return Fail(Invalid(
+      return Fail(InvalidArgument(
           "--container-command, --args and --working-dir are declared by the template and must "
           "not be set with --template"));
     }
     if (primary_route_port != 0) {
-      return Fail(Invalid(
+      return Fail(InvalidArgument(
           "the primary route is declared by the template; do not set --primary-route-port with "
           "--template"));
     }
@@ -123,17 +115,17 @@ Status DuzezoRunImpl::ResolveTemplateAndContainer() {
     if (!id) return Fail(std::move(id).error());
     template_id = *std::move(id);
   } else {
-    if (!input_strings.empty()) return Fail(Invalid("--input requires --template"));
-    if (image.empty()) return Fail(Invalid("--image is required unless --template is set"));
+    if (!input_strings.empty()) return Fail(InvalidArgument("--input requires --template"));
+    if (image.empty()) return Fail(InvalidArgument("--image is required unless --template is set"));
     if (primary_route_port == 0) {
-      return Fail(Invalid("--primary-route-port is required unless --template is set"));
+      return Fail(InvalidArgument("--primary-route-port is required unless --template is set"));
     }
     if (workspace_path.empty()) workspace_path = kDefaultWorkspacePath;
   }
   // The container root as the workspace would make the whole file system the persistent
   // volume and leave no place for anything mounted or injected.
   if (!workspace_path.empty() && CleanPath(workspace_path) == "/") {
-    return Fail(Invalid(
+    return Fail(InvalidArgument(
         fmt::format("--workspace-path {} is the container root; choose an absolute path below it",
                     Quote(workspace_path))));
   }
@@ -188,8 +180,8 @@ Status DuzezoRunImpl::ResolveVolumes(const CreateDeps& deps) {
     if (volume->s3) {
       // A Duzezo carries no inline S3 keys: only a secret may hold them.
       if (volume->s3->keepcask_secret_selector.empty() && !volume->s3->HasKeepCaskSecret()) {
-        return Fail(
-            Invalid("duzezo S3 volumes require PROFILE@SECRET_SELECTOR KeepCask authentication"));
+        return Fail(InvalidArgument(
+            "duzezo S3 volumes require PROFILE@SECRET_SELECTOR KeepCask authentication"));
       }
       if (Status s = ResolveS3Config(deps.ctx, deps.sdk, parent_id, *volume->s3, deps.env); !s) {
         // No kind of its own: the exit code is the cause's.
@@ -208,13 +200,14 @@ Status DuzezoRunImpl::ResolveInputs() {
   for (const std::string& entry : input_strings) {
     const size_t eq = entry.find('=');
     if (eq == std::string::npos || eq == 0) {
-      return Fail(Invalid(fmt::format("invalid input {}: expected KEY=VALUE", Quote(entry))));
+      return Fail(
+          InvalidArgument(fmt::format("invalid input {}: expected KEY=VALUE", Quote(entry))));
     }
     std::string key = entry.substr(0, eq);
     google::protobuf::Value value;
     value.set_string_value(entry.substr(eq + 1));
     if (!values.emplace(key, std::move(value)).second) {
-      return Fail(Invalid(fmt::format("duplicate template input {}", Quote(key))));
+      return Fail(InvalidArgument(fmt::format("duplicate template input {}", Quote(key))));
     }
   }
   input_field_values = std::move(values);
@@ -256,7 +249,8 @@ Status DuzezoRunImpl::Init(const CreateDeps& deps) {
 
   if (parent_id.empty()) parent_id = vosdk::iface::WrapSDK(deps.sdk)->ParentID();
   if (parent_id.empty()) {
-    return Fail(Invalid("default parent id is not specified in the profile, use --parent-id flag"));
+    return Fail(
+        InvalidArgument("default parent id is not specified in the profile, use --parent-id flag"));
   }
   auto parent = vosdk::vrid::Parse(parent_id);
   if (!parent) return Fail(InvalidBecause("invalid parent id " + parent_id, parent.error()));
@@ -303,7 +297,7 @@ Status DuzezoRunImpl::Init(const CreateDeps& deps) {
     if (!debugging) return Fail(std::move(debugging).error());
     const size_t total = files.size() + debugging->size();
     if (total > kMaxDuzezoInjectedFiles) {
-      return Fail(Invalid(fmt::format(
+      return Fail(InvalidArgument(fmt::format(
           "source Job and RaverEre require {} injected files, but a Duzezo supports at most {}",
           total, kMaxDuzezoInjectedFiles)));
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/display/duzezo_layout.h"
 #include "cli/commands/ai/display/useful_commands.h"
 #include "cli/commands/ai/duzezo/raverere_paths.h"
@@ -28,14 +29,6 @@ namespace {
 
 namespace pb = ::quorix::ai::v1;
 namespace clients = ::vosdk::services::ai::v1;
-
-Error Internal(std::string message) { return errors::NewInternalError(Error(std::move(message))); }
-
-// A failed write to `out` as the internal error "<what>: write failed".
-Status Written(std::ostream& out, std::string_view what) {
-  if (out) return Ok();
-  return Fail(Internal(std::string(what) + ": write failed"));
-}
 
 // Where the files of a Duzezo made from a job are, and how to rerun the job's command.
 std::string SourceJobBlock(const DuzezoRunImpl& run) {

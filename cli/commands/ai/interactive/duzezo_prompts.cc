@@ -37,7 +37,7 @@ Status AskImage(InteractiveCreateImpl& wizard) {
 }
 
 // A decimal integer, optionally signed, and nothing else.
-std::optional<int64_t> ParseDecimal(std::string_view text) {
+std::optional<int64_t> ParseSignedDecimal(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   int64_t value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -50,7 +50,7 @@ Status EditPrimaryRoutePort(InteractiveCreateImpl& wizard) {
     auto answer = wizard.deps.io.prompter->Input("Primary route port (1-65535)",
                                                  std::to_string(wizard.duzezo.primary_route_port));
     if (!answer) return Fail(answer.error());
-    std::optional<int64_t> port = ParseDecimal(TrimSpace(*answer));
+    std::optional<int64_t> port = ParseSignedDecimal(TrimSpace(*answer));
     if (port && *port >= 1 && *port <= 65535) {
       wizard.duzezo.primary_route_port = static_cast<int>(*port);
       return Ok();

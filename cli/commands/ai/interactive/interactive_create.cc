@@ -26,7 +26,7 @@
 namespace quorix::cli::ai {
 namespace {
 
-Status Invalid(std::string message) {
+Status FailInvalid(std::string message) {
   return Fail(errors::NewInvalidArgumentError(Error(std::move(message))));
 }
 
@@ -105,7 +105,7 @@ Status ResolveKind(InteractiveCreateImpl& wizard) {
   wizard.kind = conversion::normalizers::ToLower(TrimSpace(wizard.kind));
   if (wizard.kind.empty()) {
     if (!wizard.interactive) {
-      return Invalid(
+      return FailInvalid(
           "workload type is required; use --type job, --type endpoint, or --type duzezo");
     }
     auto choice =
@@ -115,8 +115,8 @@ Status ResolveKind(InteractiveCreateImpl& wizard) {
     wizard.kind = kKinds[*choice];
   }
   if (!wizard.IsJob() && !wizard.IsEndpoint() && !wizard.IsDuzezo()) {
-    return Invalid(fmt::format("invalid workload type {}; expected job, endpoint, or duzezo",
-                               Quote(wizard.kind)));
+    return FailInvalid(fmt::format("invalid workload type {}; expected job, endpoint, or duzezo",
+                                   Quote(wizard.kind)));
   }
   return Ok();
 }
@@ -130,7 +130,7 @@ Status ValidateTypeSpecificFlags(const InteractiveCreateImpl& wizard, Command& c
   }
   for (const FlagTable* table : tables) {
     const std::string given = GivenFlags(cmd, table->names);
-    if (!given.empty()) return Invalid(fmt::format(fmt::runtime(table->message), given));
+    if (!given.empty()) return FailInvalid(fmt::format(fmt::runtime(table->message), given));
   }
   return Ok();
 }
@@ -145,7 +145,7 @@ bool NeedsPrompt(const InteractiveCreateImpl& wizard, Command& cmd) {
 }
 
 Status ValidateInteractiveImage(std::string_view image) {
-  if (TrimSpace(image).empty()) return Invalid(kImageRequiredMessage);
+  if (TrimSpace(image).empty()) return FailInvalid(kImageRequiredMessage);
   return Ok();
 }
 
@@ -187,7 +187,7 @@ Status PromptMissingValues(InteractiveCreateImpl& wizard, Command& cmd) {
   if (!wizard.interactive) {
     if (!NeedsPrompt(wizard, cmd)) return Ok();
     const std::string program = CommandName();
-    return Invalid(fmt::format(
+    return FailInvalid(fmt::format(
         "interactive input is required. Provide --type and --image, or --template for a Duzezo. "
         "Duzezos without templates also require --primary-route-port. Provide --parent-id if "
         "the profile has no default parent. Run in a TTY to use prompts. Create a profile with "
@@ -254,7 +254,7 @@ Status RunInteractiveCreate(InteractiveCreateImpl& wizard, Command& cmd) {
   }
   if (!wizard.interactive) {
     PrintPreview(wizard);
-    return Invalid(fmt::format(
+    return FailInvalid(fmt::format(
         "final confirmation requires an interactive terminal; use `{}` for non-interactive runs",
         ResolvedCommand(wizard, CommandEnvValues(wizard))));
   }

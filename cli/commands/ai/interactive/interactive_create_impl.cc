@@ -5,14 +5,9 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/errors/exit_code.h"
 #include "cli/terminal/console.h"
-#include "conversion/normalizers/unicode.h"
 #include "vosdk/conn/call_context.h"
 
 namespace quorix::cli::ai {
-
-std::string TrimSpace(std::string_view text) {
-  return std::string(conversion::normalizers::TrimSpace(text));
-}
 
 void InteractiveCreateImpl::Warn(std::string_view text) const {
   if (deps.io.err != nullptr) io::PrintWarn(*deps.io.err, text);

@@ -21,6 +21,7 @@
 
 #include "base/error.h"
 #include "base/result.h"
+#include "cli/commands/ai/common/trim_space.h"
 #include "cli/commands/ai/create/run_impl.h"
 #include "cli/commands/ai/duzezo/run_impl.h"
 #include "cli/core/command.h"
@@ -67,9 +68,6 @@ struct InteractiveCreateImpl {
   /// One warning line on the run's error stream (yellow when colour is on).
   void Warn(std::string_view text) const;
 };
-
-/// `text` without the white space at both ends (how typed values are taken).
-std::string TrimSpace(std::string_view text);
 
 /// One entry of the edit menu: the field's name with its current value ("%s: %s"), and
 /// the editor that asks for a new value and stores it.

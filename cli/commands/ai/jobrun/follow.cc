@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "cli/commands/ai/common/log_stream.h"
 #include "cli/commands/ai/common/parse_vrid.h"
 #include "cli/commands/ai/display/enum_name.h"
 #include "cli/commands/msp/common/parent_getter.h"
@@ -25,9 +26,7 @@ using Clock = vosdk::conn::CallContext::Clock;
 
 // Polls in a row that may fail before the following gives up.
 constexpr int kToleratedPollFailures = 3;
-// The log stream of a job, and the most lines in one read.
-constexpr char kLogBucket[] = "default";
-constexpr char kLogLabel[] = "vmapp_id";
+// The most lines in one read of a job's log stream.
 constexpr int kLogLimit = 100;
 
 bool IsTerminal(pb::JobStatus::State state) {

@@ -157,7 +157,7 @@ bool MatchesOne(const GlobToken& token, char32_t c) {
   return false;
 }
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimIgnoreLine(std::string_view s) {
   const auto blank = [](char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
   };
@@ -215,7 +215,7 @@ IgnoreMatcher ParseIgnoreFile(std::string_view text) {
     start = end + 1;
     ++number;
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = Trim(line);
+    line = TrimIgnoreLine(line);
     if (line.empty() || line.front() == '#') continue;
     if (line.front() == '!') {
       matcher.warnings.push_back(

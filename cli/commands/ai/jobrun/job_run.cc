@@ -14,6 +14,7 @@
 
 #include "base/text.h"
 #include "cli/aiassistant/assistant_config.h"
+#include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/common/quote_for_server_split.h"
 #include "cli/commands/ai/create/create_command.h"
 #include "cli/commands/ai/display/human_bytes.h"
@@ -33,10 +34,6 @@ namespace quorix::cli::ai {
 namespace {
 
 namespace fs = std::filesystem;
-
-Error InvalidArgument(std::string message) {
-  return errors::NewInvalidArgumentError(Error(std::move(message)));
-}
 
 std::string SysError(const std::error_code& ec) { return ec.message(); }
 

@@ -23,7 +23,6 @@ namespace {
 namespace storage_pb = ::quorix::storage::v1;
 namespace storage_clients = ::vosdk::services::storage::v1;
 
-constexpr std::string_view kS3Scheme = "s3://";
 constexpr std::string_view kSourcePathPrefix = "runs/";
 constexpr std::string_view kFallbackSegment = "run";
 
@@ -31,17 +30,17 @@ Error OutputInvalid(std::string message) {
   return errors::NewInvalidArgumentError(Error(std::move(message)));
 }
 
-bool IsSpace(unsigned char c) {
+bool IsAsciiSpace(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-std::string_view TrimSpace(std::string_view text) {
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+std::string_view TrimAsciiSpace(std::string_view text) {
+  while (!text.empty() && IsAsciiSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsAsciiSpace(text.back())) text.remove_suffix(1);
   return text;
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsLowerAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 // The length of the UTF-8 sequence that `lead` begins (1 for a stray byte), so that one
@@ -66,7 +65,7 @@ std::string Sanitised(std::string_view text, Keep keep) {
       i += std::min(SequenceLength(c), text.size() - i);
       continue;
     }
-    const char lower = Lower(static_cast<char>(c));
+    const char lower = LowerAsciiChar(static_cast<char>(c));
     out.push_back(keep(lower) ? lower : '-');
     ++i;
   }
@@ -116,7 +115,7 @@ Result<storage_pb::Bucket> LookUp(const CreateDeps& deps, storage_clients::Bucke
 }  // namespace
 
 Status ValidateManualRunOutput(std::string_view value) {
-  const std::string_view trimmed = TrimSpace(value);
+  const std::string_view trimmed = TrimAsciiSpace(value);
   if (!IsS3Uri(trimmed)) return Ok();
   const std::string_view rest = trimmed.substr(kS3Scheme.size());
   const size_t host_end = rest.find_first_of("/?#");
@@ -149,22 +148,22 @@ std::string RunOutputSourcePath(std::string_view job_name) {
 }
 
 std::string ManualRunOutputSourcePath(std::string_view value, std::string_view job_name) {
-  if (IsS3Uri(TrimSpace(value))) return "";
+  if (IsS3Uri(TrimAsciiSpace(value))) return "";
   return RunOutputSourcePath(job_name);
 }
 
 std::string ManualRunOutputDisplay(std::string_view value, std::string_view job_name) {
-  const std::string_view trimmed = TrimSpace(value);
+  const std::string_view trimmed = TrimAsciiSpace(value);
   if (IsS3Uri(trimmed)) return std::string(WithoutTrailingSlashes(trimmed));
   return std::string(trimmed) + "/" + RunOutputSourcePath(job_name);
 }
 
 bool RunOutputNeedsVolumeParsing(const RunOutputMount* mount) {
-  return mount != nullptr && IsS3Uri(TrimSpace(mount->source));
+  return mount != nullptr && IsS3Uri(TrimAsciiSpace(mount->source));
 }
 
 std::string RunOutputVolumeString(const RunOutputMount& mount) {
-  std::string_view source = TrimSpace(mount.source);
+  std::string_view source = TrimAsciiSpace(mount.source);
   if (IsS3Uri(source)) source = WithoutTrailingSlashes(source);
   return std::string(source) + ":" + kRunOutputMountPath + ":rw";
 }
@@ -236,7 +235,7 @@ Result<RunOutputBucket> EnsureRunOutputBucket(const CreateDeps& deps, std::strin
 
 Result<RunOutputMount> ResolveRunOutput(const CreateDeps& deps, const RunImpl& run,
                                         std::string_view choice, bool allow_create) {
-  std::string_view trimmed = TrimSpace(choice);
+  std::string_view trimmed = TrimAsciiSpace(choice);
   if (trimmed.empty()) trimmed = "auto";
   if (EqualFoldAscii(trimmed, "auto")) {
     auto bucket = EnsureRunOutputBucket(deps, run.parent_id, allow_create);

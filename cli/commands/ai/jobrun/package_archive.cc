@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/jobrun/package_steps.h"
 #include "cli/commands/ai/jobrun/tar_gz_writer.h"
 #include "cli/runtime/errors/errors.h"
@@ -50,8 +51,6 @@ int OpenBelow(int root_fd, const std::string& rel) {
     start = slash + 1;
   }
 }
-
-Error Internal(std::string message) { return errors::NewInternalError(Error(std::move(message))); }
 
 Status AddFile(TarGzWriter& writer, int root_fd, const std::string& root,
                const ListedFile& listed) {

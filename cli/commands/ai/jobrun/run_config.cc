@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "base/text.h"
+#include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/jobrun/run_config_paths.h"
 #include "cli/commands/ai/jobrun/run_config_yaml.h"
 #include "cli/core/abs_path.h"
@@ -21,9 +22,6 @@ namespace {
 
 using Node = RunConfigNode;
 
-Error Invalid(std::string message) {
-  return errors::NewInvalidArgumentError(Error(std::move(message)));
-}
 Error InvalidWrap(std::string what, Error cause) {
   return errors::NewInvalidArgumentError(Error::Wrap(what, std::move(cause)));
 }
@@ -69,7 +67,8 @@ std::string KeyText(const Node& key) {
 Result<std::string> ScalarString(const std::string& path, const std::string& key,
                                  const Node& value) {
   if (value.kind != Node::Kind::kScalar) {
-    return Fail(Invalid(fmt::format("config key {} in {} must be a scalar", Quote(key), path)));
+    return Fail(
+        InvalidArgument(fmt::format("config key {} in {} must be a scalar", Quote(key), path)));
   }
   return value.value;
 }
@@ -84,8 +83,8 @@ Result<std::vector<std::string>> ParseStringList(const std::string& path, const 
     case Node::Kind::kSequence:
       for (const auto& item : value.items) {
         if (item->kind != Node::Kind::kScalar) {
-          return Fail(Invalid(fmt::format("config key {} in {} must contain only scalar strings",
-                                          Quote(key), path)));
+          return Fail(InvalidArgument(fmt::format(
+              "config key {} in {} must contain only scalar strings", Quote(key), path)));
         }
         out.push_back(item->value);
       }
@@ -95,8 +94,8 @@ Result<std::vector<std::string>> ParseStringList(const std::string& path, const 
         const Node& k = *value.items[i];
         const Node& v = *value.items[i + 1];
         if (k.kind != Node::Kind::kScalar || v.kind != Node::Kind::kScalar) {
-          return Fail(
-              Invalid(fmt::format("config key {} in {} must be a string map", Quote(key), path)));
+          return Fail(InvalidArgument(
+              fmt::format("config key {} in {} must be a string map", Quote(key), path)));
         }
         out.push_back(k.value + "=" + v.value);
       }
@@ -104,8 +103,8 @@ Result<std::vector<std::string>> ParseStringList(const std::string& path, const 
     case Node::Kind::kAlias:
       break;
   }
-  return Fail(
-      Invalid(fmt::format("config key {} in {} must be a string, list, or map", Quote(key), path)));
+  return Fail(InvalidArgument(
+      fmt::format("config key {} in {} must be a string, list, or map", Quote(key), path)));
 }
 
 }  // namespace
@@ -173,7 +172,7 @@ Result<RunConfigSpec> LoadRunConfig(const std::string& path, const std::string& 
   if (!doc) return Fail(InvalidWrap(fmt::format("parse config {}", spec.path), doc.error()));
   if (doc->root == nullptr) return spec;
   if (doc->root->kind != Node::Kind::kMapping) {
-    return Fail(Invalid(fmt::format("config {} must be a YAML mapping", spec.path)));
+    return Fail(InvalidArgument(fmt::format("config {} must be a YAML mapping", spec.path)));
   }
   const auto& items = doc->root->items;
   for (size_t i = 0; i + 1 < items.size(); i += 2) {
@@ -185,7 +184,8 @@ Result<RunConfigSpec> LoadRunConfig(const std::string& path, const std::string& 
     const auto* field = std::find_if(std::begin(kKeyFields), std::end(kKeyFields),
                                      [&](const KeyField& f) { return f.canonical == canonical; });
     if (field == std::end(kKeyFields)) {
-      return Fail(Invalid(fmt::format("unknown config key {} in {}", Quote(written), spec.path)));
+      return Fail(
+          InvalidArgument(fmt::format("unknown config key {} in {}", Quote(written), spec.path)));
     }
     if (field->form == ValueForm::kScalar) {
       auto text_value = ScalarString(spec.path, written, value);

@@ -41,7 +41,7 @@ constexpr char kTerminalType[] = "xterm-256color";
 constexpr int kDefaultRows = 24;
 constexpr int kDefaultCols = 80;
 
-std::string Env(const char* name) {
+std::string EnvOrEmpty(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr ? v : "";
 }
@@ -68,14 +68,14 @@ Result<SshTarget> Fetch(const Context& ctx, const Client& client, std::string_vi
 
 SshSettings SshSettingsFromEnv() {
   SshSettings s;
-  s.home = Env("HOME");
-  s.agent_socket = Env("SSH_AUTH_SOCK");
-  if (Env("QUORIX_CLI_TEST") == "1") {
-    if (const std::string port = Env("QUORIX_TEST_SSH_PORT"); !port.empty()) {
+  s.home = EnvOrEmpty("HOME");
+  s.agent_socket = EnvOrEmpty("SSH_AUTH_SOCK");
+  if (EnvOrEmpty("QUORIX_CLI_TEST") == "1") {
+    if (const std::string port = EnvOrEmpty("QUORIX_TEST_SSH_PORT"); !port.empty()) {
       s.port = std::atoi(port.c_str());
     }
-    if (const std::string user = Env("QUORIX_TEST_SSH_USER"); !user.empty()) s.user = user;
-    if (const std::string ms = Env("QUORIX_TEST_SSH_CONNECT_TIMEOUT_MS"); !ms.empty()) {
+    if (const std::string user = EnvOrEmpty("QUORIX_TEST_SSH_USER"); !user.empty()) s.user = user;
+    if (const std::string ms = EnvOrEmpty("QUORIX_TEST_SSH_CONNECT_TIMEOUT_MS"); !ms.empty()) {
       s.connect_timeout = std::chrono::milliseconds(std::atoi(ms.c_str()));
     }
   }

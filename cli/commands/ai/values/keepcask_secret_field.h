@@ -16,6 +16,10 @@
 
 namespace quorix::cli::ai {
 
+/// The field of the environment variables and S3 settings of the job, endpoint and Duzezo
+/// specs that holds a secret reference.
+inline constexpr char kKeepCaskSecretField[] = "keepcask_secret";
+
 /// Writes `ref` into the message field `field` of `message` (created when unset, which
 /// selects it within a oneof): its "secret_id", then its "version_id". No reference writes
 /// nothing. A message without the field is the invalid-argument error

@@ -18,7 +18,7 @@ std::string_view TakeDigits(std::string_view& text) {
   return digits;
 }
 
-std::optional<int64_t> ParseDecimal(std::string_view digits) {
+std::optional<int64_t> ParsePortDigits(std::string_view digits) {
   int64_t value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
@@ -46,12 +46,12 @@ Result<Port> ParsePort(std::string_view text) {
   }
   if (!valid || !rest.empty()) return Fail(fmt::format("invalid port format: {}", text));
 
-  std::optional<int64_t> host_port = ParseDecimal(host);
+  std::optional<int64_t> host_port = ParsePortDigits(host);
   if (!host_port) return Fail(fmt::format("invalid host port: {}", host));
   Port port{
       .container_port = *host_port, .host_port = *host_port, .protocol = std::string(protocol)};
   if (!container.empty()) {
-    std::optional<int64_t> container_port = ParseDecimal(container);
+    std::optional<int64_t> container_port = ParsePortDigits(container);
     if (!container_port) return Fail(fmt::format("invalid container port: {}", container));
     port.container_port = *container_port;
   }

@@ -13,7 +13,6 @@ namespace quorix::cli::ai {
 
 namespace {
 
-constexpr std::string_view kS3Scheme = "s3://";
 constexpr std::string_view kDefaultMode = "rw";
 
 bool IsModeWord(std::string_view word) {

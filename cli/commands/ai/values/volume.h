@@ -20,6 +20,9 @@
 
 namespace quorix::cli::ai {
 
+/// What begins the source of an S3 volume (and of any S3 location the AI commands read).
+inline constexpr std::string_view kS3Scheme = "s3://";
+
 /// The settings of an S3 volume.
 struct S3Config {
   std::string bucket;
