@@ -32,9 +32,8 @@ char Lead(std::string_view line) {
 
 }  // namespace
 
-MarkdownPieces::MarkdownPieces(std::string_view page, size_t min_size)
+MarkdownPieces::MarkdownPieces(std::string_view page)
     : page_(page),
-      min_size_(min_size),
       whole_(page.find("]:") != std::string_view::npos ||
              page.find('\r') != std::string_view::npos) {}
 
@@ -55,7 +54,7 @@ std::optional<std::string_view> MarkdownPieces::Next() {
       after_blank = true;
     } else {
       const bool top_level = line[0] != ' ' && line[0] != '\t';
-      if (after_blank && top_level && pos - start >= min_size_ && !OpensListItem(line)) {
+      if (after_blank && top_level && !OpensListItem(line)) {
         at_ = pos;
         return page_.substr(start, pos - start);
       }

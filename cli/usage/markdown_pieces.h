@@ -4,7 +4,8 @@
 //   MarkdownPieces pieces(page);
 //   while (std::optional<std::string_view> piece = pieces.Next()) Draw(Parse(*piece));
 //
-// A cut falls before a line that follows a blank line, starts in the first column, opens
+// The page is cut wherever it may be (one small tree at a time; a parse costs little). A
+// cut falls before a line that follows a blank line, starts in the first column, opens
 // no list item and lies outside fenced code: whatever block is open before it (paragraph,
 // list, block quote, indented code) ends there. What can reach over such a line keeps the
 // rest of the page in one piece: an HTML block or a fence that starts below the first
@@ -22,16 +23,13 @@ namespace quorix::cli::usage {
 
 class MarkdownPieces {
  public:
-  /// Pieces of at least `min_size` bytes where the page allows (fewer parses of the
-  /// cutter's size for a page of many small blocks), the last one as it comes.
-  explicit MarkdownPieces(std::string_view page, size_t min_size = 4096);
+  explicit MarkdownPieces(std::string_view page);
 
   /// The next piece, in order; none after the last. An empty page is one empty piece.
   std::optional<std::string_view> Next();
 
  private:
   std::string_view page_;
-  size_t min_size_;
   size_t at_ = 0;
   bool done_ = false;
   bool whole_;  // no more cuts

@@ -12,9 +12,9 @@
 namespace quorix::cli::usage {
 namespace {
 
-std::vector<std::string> Pieces(std::string_view page, size_t min_size) {
+std::vector<std::string> Pieces(std::string_view page) {
   std::vector<std::string> out;
-  MarkdownPieces pieces(page, min_size);
+  MarkdownPieces pieces(page);
   while (std::optional<std::string_view> piece = pieces.Next()) out.emplace_back(*piece);
   return out;
 }
@@ -30,8 +30,8 @@ std::string Html(std::string_view markdown) {
   return out;
 }
 
-// Each case cut wherever the cutter may (no least size): the pieces, and the page's
-// blocks against the pieces' blocks parsed one by one.
+// The pieces of each case, and the page's blocks against the pieces' blocks parsed one
+// by one.
 TEST(MarkdownPiecesTest, CutsOnlyWhereTheBlocksEnd) {
   const struct {
     std::string_view name;
@@ -73,19 +73,12 @@ TEST(MarkdownPiecesTest, CutsOnlyWhereTheBlocksEnd) {
       {"empty page", "", {""}},
   };
   for (const auto& c : cases) {
-    const std::vector<std::string> pieces = Pieces(c.page, 0);
+    const std::vector<std::string> pieces = Pieces(c.page);
     EXPECT_EQ(pieces, c.want) << c.name;
     std::string html;
     for (const std::string& piece : pieces) html += Html(piece);
     EXPECT_EQ(html, Html(c.page)) << c.name;
   }
-}
-
-// Pieces grow to the least size before a cut; the last one is what is left.
-TEST(MarkdownPiecesTest, LeastSize) {
-  EXPECT_EQ(Pieces("aa\n\nbb\n\ncc\n\ndd", 5),
-            (std::vector<std::string>{"aa\n\nbb\n\n", "cc\n\ndd"}));
-  EXPECT_EQ(Pieces("aa\n\nbb", 100), (std::vector<std::string>{"aa\n\nbb"}));
 }
 
 // The terminal drawing of a page of many pieces is the drawing of the page in one piece
@@ -98,7 +91,7 @@ TEST(MarkdownPiecesTest, TerminalDrawingOfPiecesIsThatOfThePage) {
             "wrapped at the column of the terminal  \n\n- item\n\n- item `two`\n\n```\ncode\n\n"
             "more code\n```\n\n";
   }
-  ASSERT_GT(Pieces(page, 4096).size(), 10u);
+  ASSERT_GT(Pieces(page).size(), 400u);
   Result<std::string> pieces = RenderMarkdownForTerminal(page, 40);
   Result<std::string> whole = RenderMarkdownForTerminal(page + "[unused]: /u\n", 40);
   ASSERT_TRUE(pieces.has_value() && whole.has_value());
