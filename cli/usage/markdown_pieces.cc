@@ -40,7 +40,7 @@ MarkdownPieces::MarkdownPieces(std::string_view page)
 std::optional<std::string_view> MarkdownPieces::Next() {
   if (done_) return std::nullopt;
   const size_t start = at_;
-  std::optional<CodeFence> fence;  // cuts start outside code, so each piece starts so
+  std::optional<CodeFence> fence;  // open over a fenced block; no piece starts in one
   bool after_blank = false;
   size_t pos = start;
   while (!whole_ && pos < page_.size()) {
