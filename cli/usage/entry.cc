@@ -128,20 +128,41 @@ class Printer {
     return prefix + value + (not_last ? "," : " ");
   }
 
+  // The length of Head(e, prefix, true, real) for a prefix of `prefix` bytes, measured
+  // without writing it: the comment column is measured over every child.
+  static size_t HeadSize(const Entry& e, size_t prefix, bool real) {
+    if (e.Type == "enum_value") return prefix + e.Name.size() + 1;
+    size_t n = prefix;
+    if (!e.Name.empty()) {
+      n += e.Name.size() + 4;  // the quotes, ": "
+      for (const char c : e.Name) n += c == '"' || c == '\\' ? 1 : 0;
+    }
+    if (e.Type == "structure" || e.Type == "map") return n + (e.IsList ? 2 : 1);
+    if (e.Type == "enum") {
+      if (!real) return n + 5;  // "enum("
+      for (size_t i = 0; i < e.EnumValues.size(); ++i) {
+        n += e.EnumValues[i].Name.size() + (i > 0 ? 1 : 0);
+      }
+      return n;
+    }
+    n += (real || e.Type == "duration" || e.Type == "timestamp") ? RealValue(e.Type).size()
+                                                                 : e.Type.size();
+    return n + (e.IsList ? 2 : 0) + 1;
+  }
+
   size_t CommentColumn(const Entry& e, const std::string& prefix, bool real) const {
-    size_t width = Head(e, prefix, true, real).size();
+    size_t width = HeadSize(e, prefix.size(), real);
+    const size_t inner = prefix.size() + level_.size();
     for (const auto& [key, child] : e.Children) {
-      width = std::max(width, Head(child, prefix + level_, true, real).size());
+      width = std::max(width, HeadSize(child, inner, real));
     }
-    for (const Entry& v : e.EnumValues) {
-      width = std::max(width, Head(v, prefix + level_, true, real).size());
-    }
+    for (const Entry& v : e.EnumValues) width = std::max(width, HeadSize(v, inner, real));
     return width;
   }
 
   std::string Comments(const Entry& e, const std::string& prefix, const std::string& column,
                        bool real) const {
-    const size_t head = Head(e, prefix, true, real).size();
+    const size_t head = HeadSize(e, prefix.size(), real);
     std::string out(column.size() > head ? column.size() - head : 0, ' ');
     std::vector<std::string> lines;
     if (o_.WithTags && !e.Tags.empty()) lines.push_back(Join(e.Tags, " "));

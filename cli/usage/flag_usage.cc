@@ -11,9 +11,9 @@
 namespace quorix::cli::usage {
 namespace {
 
-std::string FirstValue(const flags::Flag& flag, std::string_view key) {
+std::string_view FirstValue(const flags::Flag& flag, std::string_view key) {
   const std::vector<std::string>* values = flag.Annotation(key);
-  return values == nullptr || values->empty() ? std::string() : (*values)[0];
+  return values == nullptr || values->empty() ? std::string_view() : (*values)[0];
 }
 
 bool IsSpace(char c) {
@@ -154,8 +154,8 @@ FlagUsageLine FlagUsageLineFromFlag(const flags::Flag& flag,
   } else {
     std::tie(line.TypeDefaultValue, line.Type) = PrintType(type);
   }
-  if (std::string schema = FirstValue(flag, kJsonSchema); !schema.empty()) {
-    line.JSONSchema = std::move(schema);
+  if (const std::string_view schema = FirstValue(flag, kJsonSchema); !schema.empty()) {
+    line.JSONSchema = schema;
     std::tie(line.TypeDefaultValue, line.Type) =
         PrintType(type == "stringArray" ? "json array" : "json");
   }

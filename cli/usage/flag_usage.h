@@ -63,8 +63,9 @@ struct FlagUsageLine {
   std::vector<std::string> EnumValues;
   std::vector<Tag> Tags;
   std::string Usage;
-  /// The usage entry JSON of a JSON-valued flag.
-  std::string JSONSchema;
+  /// The usage entry JSON of a JSON-valued flag, borrowed from the flag (a line lives no
+  /// longer).
+  std::string_view JSONSchema;
   /// Names (without dashes) of the flags that cannot be set together with this one.
   std::vector<std::string> MutuallyExclusive;
 

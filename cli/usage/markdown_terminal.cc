@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "base/error.h"
+#include "cli/usage/markdown_fence.h"
+#include "cli/usage/markdown_pieces.h"
 #include "cli/usage/text_wrap.h"
 
 namespace quorix::cli::usage {
@@ -18,26 +19,24 @@ constexpr std::string_view kBoldOff = "\x1b[22m";
 constexpr std::string_view kItalicOn = "\x1b[3m";
 constexpr std::string_view kItalicOff = "\x1b[23m";
 
-void AppendBlock(std::string& out, std::string_view block, int wrap, std::string_view indent) {
+// `block`'s lines after `indent`, each wrapped at `wrap` columns. `line` is room for
+// an indented line, kept between calls.
+void AppendBlock(std::string& out, std::string_view block, int wrap, std::string_view indent,
+                 std::string& line) {
   size_t start = 0;
   while (start <= block.size()) {
     size_t end = block.find('\n', start);
     if (end == std::string_view::npos) end = block.size();
     // An empty line stays empty: an indented one would end in blanks, which a shell takes
     // for an escaped blank after a pasted example's continuation.
-    if (end == start) {
-      out += '\n';
-      if (end == block.size()) break;
-      start = end + 1;
-      continue;
-    }
-    std::string line(indent);
-    line += block.substr(start, end - start);
-    bool first = true;
-    for (const std::string& piece : WrapAtSpaces(line, wrap)) {
-      if (!first) out += '\n';
-      out += piece;
-      first = false;
+    if (end != start) {
+      std::string_view text = block.substr(start, end - start);
+      if (!indent.empty()) {
+        line.assign(indent);
+        line.append(text);
+        text = line;
+      }
+      AppendWrappedAtSpaces(out, text, wrap);
     }
     out += '\n';
     if (end == block.size()) break;
@@ -50,6 +49,7 @@ struct Renderer {
   TerminalMarkdownStyle style;
   std::string out;
   std::string inline_text;  // the inline content of the block being drawn
+  std::string line;         // room for an indented line
   int list_depth = 0;
 
   // `text` between an escape sequence and the one that ends it, when the style has them.
@@ -66,15 +66,13 @@ struct Renderer {
         case CMARK_NODE_HTML_INLINE:
           inline_text += cmark_node_get_literal(n);
           break;
-        case CMARK_NODE_CODE: {
-          const std::string code = "`" + std::string(cmark_node_get_literal(n)) + "`";
-          if (style.bold_code) {
-            Styled(inline_text, kBoldOn, code, kBoldOff);
-          } else {
-            inline_text += code;
-          }
+        case CMARK_NODE_CODE:
+          if (style.bold_code && style.escapes) inline_text += kBoldOn;
+          inline_text += '`';
+          inline_text += cmark_node_get_literal(n);
+          inline_text += '`';
+          if (style.bold_code && style.escapes) inline_text += kBoldOff;
           break;
-        }
         case CMARK_NODE_SOFTBREAK:
         case CMARK_NODE_LINEBREAK:
           inline_text += '\n';
@@ -107,13 +105,13 @@ struct Renderer {
         case CMARK_NODE_PARAGRAPH:
           inline_text.clear();
           Inline(n);
-          AppendBlock(out, inline_text, wrap, indent);
+          AppendBlock(out, inline_text, wrap, indent, line);
           if (list_depth == 0) out += '\n';
           break;
         case CMARK_NODE_CODE_BLOCK: {
-          std::string code = cmark_node_get_literal(n);
-          if (code.ends_with('\n')) code.pop_back();
-          AppendBlock(out, code, 0, std::string(indent) + "  ");
+          std::string_view code = cmark_node_get_literal(n);
+          if (code.ends_with('\n')) code.remove_suffix(1);
+          AppendBlock(out, code, 0, std::string(indent) + "  ", line);
           out += '\n';
           break;
         }
@@ -137,7 +135,7 @@ struct Renderer {
           AppendBlock(out,
                       "• " + (item_out.ends_with('\n') ? item_out.substr(0, item_out.size() - 1)
                                                        : item_out),
-                      wrap, indent);
+                      wrap, indent, line);
           break;
         }
         default:
@@ -147,53 +145,28 @@ struct Renderer {
   }
 };
 
-// The fence that opens a fenced code block: up to three spaces, then three or more
-// backticks (with no backtick after them) or tildes.
-struct CodeFence {
-  char mark;
-  size_t length;
-};
-
-std::optional<CodeFence> OpeningFence(std::string_view line) {
-  size_t i = 0;
-  while (i < 3 && i < line.size() && line[i] == ' ') ++i;
-  if (i == line.size() || (line[i] != '`' && line[i] != '~')) return std::nullopt;
-  const char mark = line[i];
-  const size_t length = std::min(line.find_first_not_of(mark, i), line.size()) - i;
-  if (length < 3) return std::nullopt;
-  if (mark == '`' && line.find('`', i + length) != std::string_view::npos) return std::nullopt;
-  return CodeFence{mark, length};
-}
-
-// Whether `line` closes the block that `open` began: the same mark, at least as long, and
-// nothing but spaces after it.
-bool Closes(const CodeFence& open, std::string_view line) {
-  const std::optional<CodeFence> fence = OpeningFence(line);
-  if (!fence || fence->mark != open.mark || fence->length < open.length) return false;
-  const size_t after = line.find(open.mark) + fence->length;
-  return line.find_first_not_of(" \t", after) == std::string_view::npos;
-}
-
 // A line of text outside code: " * " as a bullet, its leading spaces as no-break spaces
 // (Markdown would drop them, or read four as code) and a hard break at its end.
 void AppendPreparedLine(std::string& out, std::string_view line) {
-  std::string bulleted;
-  for (size_t i = 0; i < line.size();) {
+  size_t lead = 0;
+  while (lead < line.size() && line[lead] == ' ') ++lead;
+  for (size_t j = 0; j < lead; ++j) out += "\u00a0";
+  size_t i = lead;
+  // A bullet right after the leading spaces has its space among them.
+  if (lead > 0 && line.substr(lead - 1, 3) == " * ") {
+    out += "\u2022 ";
+    i = lead + 2;
+  }
+  while (i < line.size()) {
     const size_t bullet = line.find(" * ", i);
     if (bullet == std::string_view::npos) {
-      bulleted.append(line.substr(i));
+      out.append(line.substr(i));
       break;
     }
-    bulleted.append(line.substr(i, bullet - i));
-    bulleted += " \u2022 ";
+    out.append(line.substr(i, bullet - i));
+    out += " \u2022 ";
     i = bullet + 3;
   }
-  std::string_view rest = bulleted;
-  while (!rest.empty() && rest.front() == ' ') {
-    out += "\u00a0";
-    rest.remove_prefix(1);
-  }
-  out += rest;
   out += "  ";
 }
 
@@ -201,11 +174,21 @@ void AppendPreparedLine(std::string& out, std::string_view line) {
 
 Result<std::string> RenderMarkdownForTerminal(std::string_view markdown, int wrap,
                                               const TerminalMarkdownStyle& style) {
-  std::unique_ptr<cmark_node, void (*)(cmark_node*)> doc(
-      cmark_parse_document(markdown.data(), markdown.size(), CMARK_OPT_DEFAULT), cmark_node_free);
-  if (doc == nullptr) return std::unexpected(Error("markdown: the page does not parse"));
-  Renderer r{wrap, style, {}, {}, 0};
-  r.Block(doc.get(), "");
+  // One piece's tree at a time: the page's whole tree would be several times the page.
+  std::unique_ptr<cmark_parser, void (*)(cmark_parser*)> parser(cmark_parser_new(CMARK_OPT_DEFAULT),
+                                                                cmark_parser_free);
+  if (parser == nullptr) return std::unexpected(Error("markdown: the page does not parse"));
+  Renderer r{wrap, style, {}, {}, {}, 0};
+  r.out.reserve(markdown.size());
+  MarkdownPieces pieces(markdown);
+  while (std::optional<std::string_view> piece = pieces.Next()) {
+    cmark_parser_feed(parser.get(), piece->data(), piece->size());
+    // Finishing hands over the tree and readies the parser for the next piece.
+    std::unique_ptr<cmark_node, void (*)(cmark_node*)> doc(cmark_parser_finish(parser.get()),
+                                                           cmark_node_free);
+    if (doc == nullptr) return std::unexpected(Error("markdown: the page does not parse"));
+    r.Block(doc.get(), "");
+  }
   while (r.out.ends_with("\n\n")) r.out.pop_back();
   return std::move(r.out);
 }
@@ -221,7 +204,7 @@ std::string PrepareMarkdownText(std::string_view text) {
     const std::string_view line = text.substr(start, end - start);
     if (fence) {
       out += line;
-      if (Closes(*fence, line)) fence.reset();
+      if (ClosesFence(*fence, line)) fence.reset();
     } else if ((fence = OpeningFence(line))) {
       out += line;
     } else if (!line.empty()) {

@@ -13,6 +13,9 @@ namespace quorix::cli::usage {
 /// whole on a piece of its own); the line itself when `width` is not positive or it fits.
 std::vector<std::string> WrapAtSpaces(std::string_view line, int width);
 
+/// The pieces of WrapAtSpaces(line, width) appended to `out`, with "\n" between them.
+void AppendWrappedAtSpaces(std::string& out, std::string_view line, int width);
+
 }  // namespace quorix::cli::usage
 
 #endif  // QUORIX_CLI_USAGE_TEXT_WRAP_H_

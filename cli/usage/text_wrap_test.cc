@@ -1,0 +1,46 @@
+#include "cli/usage/text_wrap.h"
+
+#include <gtest/gtest.h>
+
+namespace quorix::cli::usage {
+namespace {
+
+// Widths are the columns a terminal shows: escape sequences take none, a no-break space
+// one, a wide character two.
+TEST(WrapAtSpacesTest, BreaksBetweenWordsByShownColumns) {
+  const struct {
+    std::string_view line;
+    int width;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"one two three", 0, {"one two three"}},
+      {"one two three", 13, {"one two three"}},
+      {"one two three", 7, {"one two", "three"}},
+      {"one two three", 3, {"one", "two", "three"}},
+      {"a longword b", 4, {"a", "longword", "b"}},
+      // Runs of spaces stay inside a piece; at a piece's start they are dropped.
+      {"a  b  c", 4, {"a  b", "c"}},
+      {"  a b c", 3, {"a b", "c"}},
+      {"ab  ", 3, {"ab ", ""}},
+      {"\u00a0\u00a0abc def", 6, {"\u00a0\u00a0abc", "def"}},
+      {"\u00a0\u00a0abc def", 9, {"\u00a0\u00a0abc def"}},
+      {"\x1b[1mbold\x1b[22m word more", 9, {"\x1b[1mbold\x1b[22m word", "more"}},
+      {"\x1b[1mbold word\x1b[22m more", 9, {"\x1b[1mbold word\x1b[22m", "more"}},
+      {"数据 数据 ab", 7, {"数据", "数据 ab"}},
+      {"数据 数据 ab", 5, {"数据", "数据", "ab"}},
+      {"e\u0301t\u00e9 ete x", 8, {"e\u0301t\u00e9 ete", "x"}},
+      // A broken sequence runs on to its final byte, over the blank after it.
+      {"a\x1b[ b cc dd", 4, {"a\x1b[ b cc", "dd"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WrapAtSpaces(c.line, c.width), c.want) << c.line << " at " << c.width;
+    std::string appended = "before\n";
+    AppendWrappedAtSpaces(appended, c.line, c.width);
+    std::string joined = "before\n";
+    for (size_t i = 0; i < c.want.size(); ++i) joined += (i > 0 ? "\n" : "") + c.want[i];
+    EXPECT_EQ(appended, joined) << c.line << " at " << c.width;
+  }
+}
+
+}  // namespace
+}  // namespace quorix::cli::usage
