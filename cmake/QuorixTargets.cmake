@@ -26,22 +26,29 @@ function(quorix_test_compiler target)
   endif()
 endfunction()
 
-# Test sources spend most of their compile time in GoogleTest's and GoogleMock's headers:
-# one precompiled header, built once, serves every test target. (A larger one, with the
-# headers of protobuf's generated code, gRPC and nlohmann/json, made every small
-# translation unit several times slower than it saved on the large ones.)
+# Test sources spend most of their compile time in GoogleTest's and GoogleMock's headers
+# and in the headers most test files read (fmt, nlohmann/json, the project's error and log
+# headers, the schema's common messages): one precompiled header, built once, serves every
+# test target. (gRPC's headers in it bought nothing more.)
 option(QUORIX_PCH "Precompile the test framework headers once for all tests" ON)
 if(QUORIX_PCH)
   file(WRITE ${CMAKE_BINARY_DIR}/quorix_test_pch.cc "")
   add_library(quorix_test_pch STATIC ${CMAKE_BINARY_DIR}/quorix_test_pch.cc)
-  # Linked like a test, so the header is compiled with the flags and macros tests use.
+  # Linked like a test, so the header is compiled with the flags and macros tests use; the
+  # schema's library, for its generated headers (written before the header is compiled).
   target_link_libraries(quorix_test_pch PUBLIC GTest::gmock Threads::Threads protobuf::libprotobuf
-                                               gRPC::grpc++)
+                                               gRPC::grpc++ fmt::fmt quorix_proto)
   quorix_test_compiler(quorix_test_pch)
   target_precompile_headers(quorix_test_pch PUBLIC
     <gmock/gmock.h> <gtest/gtest.h> <memory> <string> <string_view> <vector> <map>
     <functional> <optional> <variant> <chrono> <expected>
-    <google/protobuf/message.h> <google/protobuf/descriptor.h> <google/protobuf/util/message_differencer.h>)
+    <google/protobuf/message.h> <google/protobuf/descriptor.h> <google/protobuf/util/message_differencer.h>
+    <google/protobuf/duration.pb.h> <google/protobuf/timestamp.pb.h> <google/protobuf/struct.pb.h>
+    <google/protobuf/field_mask.pb.h> <fmt/format.h> <nlohmann/json.hpp>
+    "${PROJECT_SOURCE_DIR}/base/error.h" "${PROJECT_SOURCE_DIR}/base/result.h"
+    "${PROJECT_SOURCE_DIR}/base/error_matchers.h" "${PROJECT_SOURCE_DIR}/base/log.h"
+    "${PROJECT_SOURCE_DIR}/base/text.h" <quorix/annotations.pb.h> <buf/validate/validate.pb.h>
+    <quorix/common/v1/metadata.pb.h>)
   # The header's checksum for ccache (CCACHE_PCH_EXTSUM), made from its inputs: the flags
   # it is compiled with and the headers they make it read (listed by the compiler's -M).
   # Every test object is compiled after it is written (quorix_test), and it is written
@@ -523,7 +530,7 @@ endfunction()
 # reads (the project's, the generated schema's, gRPC's, fmt's: what the precompiled header
 # does not hold), which a batch reads once.
 option(QUORIX_TEST_POOLS "Compile the test files of one test program in shared batches" ON)
-set(QUORIX_TEST_POOL_BATCH 24 CACHE STRING "Test files of a shared test batch")
+set(QUORIX_TEST_POOL_BATCH 48 CACHE STRING "Test files of a shared test batch")
 
 # _quorix_object_deps(<out_var> <target>...): the object libraries among the targets and
 # the object and interface libraries they link. An executable takes the objects only of

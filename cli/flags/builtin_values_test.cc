@@ -10,8 +10,8 @@ namespace quorix::cli::flags {
 namespace {
 
 using std::chrono::nanoseconds;
-using testing::ElementsAre;
-using testing::Pair;
+using ::testing::ElementsAre;
+using ::testing::Pair;
 
 // Each kind's default text, type word and the text after a few uses, through a flag set
 // so that the default text is taken as at registration.
@@ -123,7 +123,7 @@ TEST(BuiltinValuesTest, StringSliceReplacesDefaultThenAppends) {
   ASSERT_THAT(fs.Set("tags", ""), IsOk());  // an empty use adds nothing
   EXPECT_THAT(v, ElementsAre("a", "b,c", "d"));
   EXPECT_EQ(fs.Lookup("tags")->value().String(), "[a,\"b,c\",d]");
-  EXPECT_THAT(fs.Set("tags", "x\"y"), IsErrorWithMessage(testing::HasSubstr("bare \"")));
+  EXPECT_THAT(fs.Set("tags", "x\"y"), IsErrorWithMessage(::testing::HasSubstr("bare \"")));
 }
 
 TEST(BuiltinValuesTest, StringSliceFirstEmptyUseClearsDefault) {
@@ -181,9 +181,9 @@ TEST(BuiltinValuesTest, StringToString) {
               IsErrorWithMessage("invalid argument \"abc\" for \"--labels\" flag: abc must be "
                                  "formatted as key=value"));
   EXPECT_THAT(fs.Set("labels", "a=1,b,c=2"),
-              IsErrorWithMessage(testing::EndsWith(": b must be formatted as key=value")));
+              IsErrorWithMessage(::testing::EndsWith(": b must be formatted as key=value")));
   EXPECT_THAT(fs.Set("labels", ""),
-              IsErrorWithMessage(testing::EndsWith(":  must be formatted as key=value")));
+              IsErrorWithMessage(::testing::EndsWith(":  must be formatted as key=value")));
   EXPECT_EQ(m.size(), 3u);  // failed uses stored nothing
   // One "=" makes one item even with commas in the value.
   ASSERT_THAT(fs.Set("labels", "x=1,2"), IsOk());

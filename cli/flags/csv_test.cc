@@ -8,8 +8,8 @@
 namespace quorix::cli::flags {
 namespace {
 
-using testing::ElementsAre;
-using testing::IsEmpty;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 TEST(ReadCsvRecordTest, Fields) {
   const struct {

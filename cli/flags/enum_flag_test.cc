@@ -9,8 +9,8 @@
 namespace quorix::cli::flags {
 namespace {
 
-using testing::ElementsAre;
-using testing::IsEmpty;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 const EnumValue kViews[] = {{0, "view_unspecified", ""}, {1, "secret", ""}};
 
@@ -87,7 +87,7 @@ TEST(SliceEnumFlagTest, AFailingPieceKeepsThoseBeforeIt) {
   EXPECT_THAT(flag.Numbers(), ElementsAre(1));
   // The error names the normalised piece.
   EXPECT_THAT(flag.Set(" Nope "),
-              IsErrorWithMessage(testing::StartsWith("unexpected flag value \"nope\".")));
+              IsErrorWithMessage(::testing::StartsWith("unexpected flag value \"nope\".")));
 }
 
 TEST(SliceEnumFlagTest, AppendIsExactReplaceNormalises) {
@@ -96,7 +96,7 @@ TEST(SliceEnumFlagTest, AppendIsExactReplaceNormalises) {
   ASSERT_THAT(flag.Append("secret"), IsOk());
   const std::vector<std::string> names = {" Secret", "view_unspecified", "bad", "secret"};
   EXPECT_THAT(flag.Replace(names),
-              IsErrorWithMessage(testing::StartsWith("unexpected flag value \"bad\".")));
+              IsErrorWithMessage(::testing::StartsWith("unexpected flag value \"bad\".")));
   EXPECT_THAT(flag.GetSlice(), ElementsAre("secret", "view_unspecified"));
   ASSERT_THAT(flag.Replace({}), IsOk());
   EXPECT_THAT(flag.GetSlice(), IsEmpty());

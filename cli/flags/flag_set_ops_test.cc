@@ -8,9 +8,9 @@
 namespace quorix::cli::flags {
 namespace {
 
-using testing::ElementsAre;
+using ::testing::ElementsAre;
 
-class FlagSetOpsTest : public testing::Test {
+class FlagSetOpsTest : public ::testing::Test {
  protected:
   FlagSetOpsTest() {
     fs_.StringVar(&a_, "a", "", "");

@@ -10,13 +10,13 @@
 namespace quorix::cli::flags {
 namespace {
 
-using testing::ElementsAre;
-using testing::ElementsAreArray;
-using testing::IsEmpty;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
 
 // A set with the flag shapes that matter to parsing: booleans with shorthands (so they
 // cluster), a string and an integer that need values, and a list.
-class ParseTest : public testing::Test {
+class ParseTest : public ::testing::Test {
  protected:
   ParseTest() {
     fs_.BoolVar(&verbose_, {"verbose", 'v'}, false, "");
@@ -74,7 +74,7 @@ TEST_F(ParseTest, Forms) {
       {Words({"--", "--"}), false, false, "", 1, {"--"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     FlagSet fs("t");
     bool verbose = false, quiet = false;
     std::string name;
@@ -115,7 +115,7 @@ TEST_F(ParseTest, Errors) {
        "syntax"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     EXPECT_THAT(fs_.Parse(c.args), IsErrorWithMessage(std::string(c.error)));
   }
 }
@@ -136,7 +136,7 @@ TEST(FlagSetTest, ASecretsValueStaysOutOfTheError) {
           "invalid argument for \"--plaintext\" flag: illegal base64 data at input byte 4"));
   EXPECT_FALSE(fs.Lookup("plaintext")->Changed());
   EXPECT_THAT(fs.Set("plaintext", "c2Vj!mV0"),
-              IsErrorWithMessage(testing::Not(testing::HasSubstr("c2Vj"))));
+              IsErrorWithMessage(::testing::Not(::testing::HasSubstr("c2Vj"))));
 }
 
 TEST_F(ParseTest, HelpIsReportedWhenNotDefined) {
@@ -280,7 +280,8 @@ TEST(FlagSetTest, DeprecationNotes) {
   ASSERT_THAT(fs.MarkDeprecated("old", "use --new instead"), IsOk());
   ASSERT_THAT(fs.MarkShorthandDeprecated("name", "use --name instead"), IsOk());
   EXPECT_TRUE(fs.Lookup("old")->Hidden());
-  EXPECT_THAT(fs.MarkDeprecated("old", ""), IsErrorWithMessage(testing::HasSubstr("must be set")));
+  EXPECT_THAT(fs.MarkDeprecated("old", ""),
+              IsErrorWithMessage(::testing::HasSubstr("must be set")));
   EXPECT_THAT(fs.MarkHidden("nope"), IsErrorWithMessage("flag \"nope\" does not exist"));
   std::vector<std::string> args = {"--old", "-N", "x", "--name", "y"};
   ASSERT_THAT(fs.Parse(args), IsOk());
@@ -291,7 +292,7 @@ TEST(FlagSetTest, DeprecationNotes) {
   int64_t n;
   fs.Int64Var(&n, {"num", 'u'}, 0, "");
   ASSERT_THAT(fs.MarkShorthandDeprecated("num", "gone"), IsOk());
-  EXPECT_THAT(fs.Set("num", "x"), IsErrorWithMessage(testing::HasSubstr("for \"--num\" flag")));
+  EXPECT_THAT(fs.Set("num", "x"), IsErrorWithMessage(::testing::HasSubstr("for \"--num\" flag")));
 }
 
 TEST(FlagSetTest, Annotations) {
@@ -364,7 +365,7 @@ TEST(FlagSetTest, Usages) {
             "      --timeout duration          Time-out. (default 1m0s)\n");
 }
 
-using FlagSetDeathTest = testing::Test;
+using FlagSetDeathTest = ::testing::Test;
 
 TEST(FlagSetDeathTest, RedefinitionStopsTheProgram) {
   EXPECT_EXIT(
@@ -374,7 +375,7 @@ TEST(FlagSetDeathTest, RedefinitionStopsTheProgram) {
         fs.StringVar(&a, "name", "", "");
         fs.StringVar(&a, "name", "", "");
       },
-      testing::ExitedWithCode(2), "get flag redefined: name");
+      ::testing::ExitedWithCode(2), "get flag redefined: name");
   EXPECT_EXIT(
       {
         FlagSet fs("get");
@@ -382,7 +383,7 @@ TEST(FlagSetDeathTest, RedefinitionStopsTheProgram) {
         fs.StringVar(&a, {"name", 'n'}, "", "");
         fs.StringVar(&a, {"number", 'n'}, "", "");
       },
-      testing::ExitedWithCode(2), "unable to redefine \"n\" shorthand in \"get\" flagset");
+      ::testing::ExitedWithCode(2), "unable to redefine \"n\" shorthand in \"get\" flagset");
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST(ParseBoolTest, Words) {
     EXPECT_EQ(*ParseBool(no), false) << no;
   }
   for (std::string_view bad : {"", "yes", "tRUE", " true", "2"}) {
-    EXPECT_THAT(ParseBool(bad), IsErrorWithMessage(testing::HasSubstr("invalid syntax"))) << bad;
+    EXPECT_THAT(ParseBool(bad), IsErrorWithMessage(::testing::HasSubstr("invalid syntax"))) << bad;
   }
 }
 

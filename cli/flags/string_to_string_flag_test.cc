@@ -9,9 +9,9 @@
 namespace quorix::cli::flags {
 namespace {
 
-using testing::ElementsAre;
-using testing::Pair;
-using testing::UnorderedElementsAre;
+using ::testing::ElementsAre;
+using ::testing::Pair;
+using ::testing::UnorderedElementsAre;
 
 TEST(StringToStringFlagTest, Items) {
   const struct {
@@ -41,7 +41,7 @@ TEST(StringToStringFlagTest, Errors) {
   EXPECT_THAT(flag.Set("abc"), IsErrorWithMessage("abc must be formatted as key=value"));
   EXPECT_THAT(flag.Set("a=1,b,c=3"), IsErrorWithMessage("b must be formatted as key=value"));
   EXPECT_THAT(flag.Set("\"a=1"),
-              IsErrorWithMessage(testing::HasSubstr("extraneous or missing \"")));
+              IsErrorWithMessage(::testing::HasSubstr("extraneous or missing \"")));
   EXPECT_THAT(m, ElementsAre(Pair("keep", "me")));  // nothing stored
 }
 

@@ -62,7 +62,7 @@ TEST(TimestampFlagTest, Rejects) {
   TimestampFlag flag;
   EXPECT_EQ(flag.Type(), "timestamp");
   ASSERT_THAT(flag.Set("2024-01-02T03:04:05Z"), IsOk());
-  EXPECT_THAT(flag.Set("bad"), IsErrorWithMessage(testing::HasSubstr("not in RFC 3339 form")));
+  EXPECT_THAT(flag.Set("bad"), IsErrorWithMessage(::testing::HasSubstr("not in RFC 3339 form")));
   EXPECT_EQ(flag.String(), "2024-01-02T03:04:05Z");
 }
 

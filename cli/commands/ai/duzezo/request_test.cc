@@ -21,7 +21,7 @@ namespace {
 
 namespace pb = ::quorix::ai::v1;
 
-std::string Text(const google::protobuf::Message& message) {
+std::string DuzezoRequestText(const google::protobuf::Message& message) {
   std::string text;
   google::protobuf::TextFormat::PrintToString(message, &text);
   return text;
@@ -128,7 +128,7 @@ TEST_F(DuzezoRequestTest, GoldenRequests) {
     ASSERT_THAT(run->Init(Deps()), IsOk());
     auto request = run->Proto(c.dry_run);
     ASSERT_THAT(request, IsOk());
-    std::string text = Text(*request);
+    std::string text = DuzezoRequestText(*request);
     EXPECT_EQ(text,
               quorix::testing::Golden(quorix::testing::SourceTreePath(QUORIX_AI_DUZEZO_TESTDATA),
                                       c.golden, text));

@@ -47,7 +47,7 @@ using Check = InteractivePreflightCheck;
 constexpr char kSubnet[] = "vpcsubnet-e00mine";
 constexpr char kPlatform[] = "gpu-h100-sxm";
 constexpr char kPreset[] = "1gpu-16vcpu-200gb";
-constexpr char kDuzezoCreate[] = "/quorix.ai.v1.DuzezoService/Create";
+constexpr char kDuzezoCreateMethod[] = "/quorix.ai.v1.DuzezoService/Create";
 
 constexpr char kSetup[] =
     "Create a profile with `quorix profile create` or check `quorix profile list`. Pass "
@@ -514,7 +514,7 @@ TEST_F(PreflightTest, ADuzezoIsCreatedWithoutTheFollowUpBlock) {
   });
   ASSERT_THAT(done, IsOk());
   EXPECT_TRUE(*done);
-  EXPECT_EQ(JobCreates(kDuzezoCreate), std::make_pair(1, 1));
+  EXPECT_EQ(JobCreates(kDuzezoCreateMethod), std::make_pair(1, 1));
   EXPECT_THAT(JobCreates(), std::make_pair(0, 0));
   EXPECT_THAT(out_.str() + err_.str(), HasSubstr("Duzezo ID: "));
   EXPECT_THAT(out_.str(), Not(HasSubstr("Startup and deploy visibility")));
