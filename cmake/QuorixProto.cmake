@@ -230,6 +230,11 @@ function(quorix_proto_schema target)
   # stub compiles the stub it calls itself, at the program's level (quorix_proto_stub_sources).
   quorix_unity_sources(batched TARGET ${target}_stubs BATCH 24 SOURCES ${stubs})
   add_library(${target}_stubs STATIC ${batched})
+  # The stubs it holds, for the benchmarks that compile a stub of their own (quorix_benchmark).
+  set(stub_sources ${stubs})
+  list(FILTER stub_sources INCLUDE REGEX "\\.cc$")
+  set_target_properties(${target}_stubs PROPERTIES QUORIX_STUB_SOURCES "${stub_sources}")
+  set_property(GLOBAL APPEND PROPERTY QUORIX_STUB_LIBRARIES ${target}_stubs)
   quorix_test_compiler(${target}_stubs)
   _quorix_proto_compile_settings(${target}_stubs)
   target_link_libraries(${target}_stubs PUBLIC ${target})
@@ -332,8 +337,11 @@ function(quorix_typed_clients)
     COMMENT "protoc-gen-quorix: typed clients of ${count} schema files"
     VERBATIM)
 
-  # Each node's code sits in its own namespace, so the sources concatenate cleanly.
-  quorix_unity_sources(batched TARGET ${ARG_CLIENTS} BATCH 8 SOURCES ${sources} ${headers})
+  # Each node's code sits in its own namespace, so the sources concatenate cleanly. Most of
+  # a batch is the headers its files share (the SDK's client runtime, the generated
+  # schema's): batches of 32 cost about half of what batches of 8 cost, and larger ones
+  # no less.
+  quorix_unity_sources(batched TARGET ${ARG_CLIENTS} BATCH 32 SOURCES ${sources} ${headers})
   add_library(${ARG_CLIENTS} STATIC ${batched})
   target_link_libraries(${ARG_CLIENTS} PUBLIC ${ARG_DEPS} ${ARG_LABELS} quorix_proto)
   target_compile_options(${ARG_CLIENTS} PRIVATE -Wno-deprecated-declarations)

@@ -68,7 +68,7 @@ json EntryToJSON(const Entry& e) {
   return j;
 }
 
-std::string Lower(std::string_view s) {
+std::string LowerName(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -119,7 +119,7 @@ class Printer {
     if (e.Type == "enum") {
       if (!real) return prefix + "enum(";
       std::vector<std::string> names;
-      for (const Entry& v : e.EnumValues) names.push_back(Lower(v.Name));
+      for (const Entry& v : e.EnumValues) names.push_back(LowerName(v.Name));
       return prefix + Join(names, "|");
     }
     std::string value =
@@ -257,7 +257,7 @@ void AppendStructure(std::string& out, const Entry& e, int indent, const TextFun
   }
   if (!e.EnumValues.empty()) {
     out += "\n" + inner + "A value must be one of:";
-    for (const Entry& v : e.EnumValues) out += "\n" + inner + " * " + Lower(v.Name);
+    for (const Entry& v : e.EnumValues) out += "\n" + inner + " * " + LowerName(v.Name);
   }
 }
 

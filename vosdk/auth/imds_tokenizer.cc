@@ -10,7 +10,6 @@
 namespace vosdk::auth {
 namespace {
 
-using quorix::Error;
 using quorix::Result;
 using std::chrono::steady_clock;
 
@@ -62,13 +61,13 @@ IMDSTokenizer::Attempt IMDSTokenizer::Try(const conn::CallContext& ctx,
   http::Request request{.method = "GET", .url = endpoint_, .headers = {{"Metadata", "true"}}};
   if (Result<http::Url> url = http::ParseUrl(endpoint_); !url) {
     metrics_.TokenAcquireError(ctx, this, Since(start), index + 1);
-    attempt.result = quorix::Fail(Error::Wrap("build IMDS token request", url.error()));
+    attempt.result = quorix::Fail(quorix::Error::Wrap("build IMDS token request", url.error()));
     return attempt;
   }
   Result<http::StreamedResponse> response = client_->Do(ctx, request);
   if (!response) {
     metrics_.TokenAcquireError(ctx, this, Since(start), index + 1);
-    attempt.result = quorix::Fail(Error::Wrap("request IMDS token", response.error()));
+    attempt.result = quorix::Fail(quorix::Error::Wrap("request IMDS token", response.error()));
     return attempt;
   }
   const int status = response->status;
@@ -95,7 +94,7 @@ Result<BearerToken> IMDSTokenizer::Decode(const conn::CallContext& ctx,
                                           steady_clock::time_point start, int index) {
   Result<std::string> body = http::ReadAtMost(*response.body, SIZE_MAX);
   const quorix::Status closed = response.body->Close();
-  std::optional<Error> failure;
+  std::optional<quorix::Error> failure;
   ::vosdk::auth::BearerToken token;
   if (!body) {
     failure = body.error();
@@ -120,15 +119,17 @@ Result<BearerToken> IMDSTokenizer::Decode(const conn::CallContext& ctx,
             TimePoint(std::chrono::duration_cast<TimePoint::duration>(at->time_since_epoch()));
       }
     } catch (const std::exception& e) {
-      failure = Error(e.what());
+      failure = quorix::Error(e.what());
     }
   }
   if (failure) {
     metrics_.TokenAcquireError(ctx, this, Since(start), index + 1);
-    Error cause = closed ? *failure
-                         : Error::Join({*failure, Error::Wrap("close IMDS token response body",
-                                                              closed.error())});
-    return quorix::Fail(Error::Wrap("decode IMDS token response", cause));
+    quorix::Error cause =
+        closed
+            ? *failure
+            : quorix::Error::Join({*failure, quorix::Error::Wrap("close IMDS token response body",
+                                                                 closed.error())});
+    return quorix::Fail(quorix::Error::Wrap("decode IMDS token response", cause));
   }
   if (!closed) {
     GetLogger().Warn("failed to close IMDS token response body",
@@ -138,8 +139,9 @@ Result<BearerToken> IMDSTokenizer::Decode(const conn::CallContext& ctx,
   return token;
 }
 
-Error IMDSTokenizer::ErrorAnswer(const conn::CallContext& ctx, http::StreamedResponse& response,
-                                 steady_clock::time_point start, int index) {
+quorix::Error IMDSTokenizer::ErrorAnswer(const conn::CallContext& ctx,
+                                         http::StreamedResponse& response,
+                                         steady_clock::time_point start, int index) {
   const int status = response.status;
   // One byte past the limit tells a longer body.
   Result<std::string> head = http::ReadAtMost(*response.body, kIMDSErrorBodyLimit + 1);
@@ -147,33 +149,34 @@ Error IMDSTokenizer::ErrorAnswer(const conn::CallContext& ctx, http::StreamedRes
   const quorix::Status closed = response.body->Close();
   metrics_.TokenAcquireError(ctx, this, Since(start), index + 1);
   if (!head || !rest) {
-    std::vector<Error> failures;
+    std::vector<quorix::Error> failures;
     if (!head) failures.push_back(head.error());
     if (!rest) failures.push_back(rest.error());
-    GetLogger().Warn(
-        "failed to read IMDS error response body",
-        {{"error", Error::Join(failures)}, {"attempt", index + 1}, {"status_code", status}});
+    GetLogger().Warn("failed to read IMDS error response body",
+                     {{"error", quorix::Error::Join(failures)},
+                      {"attempt", index + 1},
+                      {"status_code", status}});
   }
   if (!closed) {
     GetLogger().Warn("failed to close IMDS error response body",
                      {{"error", closed.error()}, {"attempt", index + 1}, {"status_code", status}});
   }
   if (!head)
-    return Error(
+    return quorix::Error(
         fmt::format("IMDS token request failed: HTTP {}; could not read response body", status));
   std::string text = std::move(*head);
   if (text.size() > kIMDSErrorBodyLimit) {
     text.resize(kIMDSErrorBodyLimit);
     text += "... (truncated)";
   }
-  return Error(fmt::format("IMDS token request failed: HTTP {}: {}", status, text));
+  return quorix::Error(fmt::format("IMDS token request failed: HTTP {}: {}", status, text));
 }
 
 quorix::Status IMDSTokenizer::HandleError(const conn::CallContext& ctx,
                                           const ::vosdk::auth::BearerToken& token,
-                                          const Error& err) {
+                                          const quorix::Error& err) {
   Result<::vosdk::auth::BearerToken> fresh = BearerToken(ctx);
-  if (!fresh) return quorix::Fail(Error::Join({fresh.error(), err}));
+  if (!fresh) return quorix::Fail(quorix::Error::Join({fresh.error(), err}));
   if (fresh->token == token.token) return quorix::Fail(err);
   return quorix::Ok();
 }

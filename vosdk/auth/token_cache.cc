@@ -18,7 +18,6 @@ namespace vosdk::auth {
 namespace {
 
 namespace fileutil = config::fileutil;
-using quorix::Error;
 using quorix::Result;
 using quorix::Status;
 
@@ -89,15 +88,16 @@ Status TokenCache::Rewrite(const fileutil::Change& change) {
       .new_mode = 0600,
       .keep_mode = false,  // the cache holds secrets: private after every write
       .make_dirs = std::nullopt,
-      .on_error = [this](fileutil::RewriteStep step, Error e) {
+      .on_error = [this](fileutil::RewriteStep step, quorix::Error e) {
         switch (step) {
           case fileutil::RewriteStep::kRead:
-            return Error::Wrap("load cache",
-                               Error::Wrap(fmt::format("read {}", quorix::Quote(file_name_)), e));
+            return quorix::Error::Wrap(
+                "load cache",
+                quorix::Error::Wrap(fmt::format("read {}", quorix::Quote(file_name_)), e));
           case fileutil::RewriteStep::kWrite:
-            return Error::Wrap(
+            return quorix::Error::Wrap(
                 "save cache",
-                Error::Wrap(fmt::format("write to {}", quorix::Quote(file_name_)), e));
+                quorix::Error::Wrap(fmt::format("write to {}", quorix::Quote(file_name_)), e));
           case fileutil::RewriteStep::kMakeDirs:
           case fileutil::RewriteStep::kLock:
           case fileutil::RewriteStep::kUnlock:
@@ -114,7 +114,7 @@ Result<bool> TokenCache::DirectoryExists() const {
   if (::stat(dir.c_str(), &st) == 0) return true;
   if (errno == ENOENT) return false;
   return quorix::Fail(
-      Error::Wrap("stat cache file directory", fileutil::PathError("stat", dir, errno)));
+      quorix::Error::Wrap("stat cache file directory", fileutil::PathError("stat", dir, errno)));
 }
 
 Result<std::optional<TokenCache::Entries>> TokenCache::Load(
@@ -135,7 +135,7 @@ Result<std::optional<TokenCache::Entries>> TokenCache::Load(
   // Through a link, the file it leads to goes and the link stays for the next write.
   if (Status removed = fileutil::RemoveFileThroughLinks(file_name_); !removed) {
     return quorix::Fail(
-        Error::Wrap(fmt::format("remove {}", quorix::Quote(file_name_)), removed.error()));
+        quorix::Error::Wrap(fmt::format("remove {}", quorix::Quote(file_name_)), removed.error()));
   }
   logger_.Debug("cache file purged due to unmarshal error");
   return std::optional<Entries>();
@@ -168,7 +168,7 @@ Result<BearerToken> TokenCache::Get(const conn::CallContext&, std::string_view n
   BearerToken found;
   Status read = Rewrite([&](const std::optional<std::string>& text) -> Result<Written> {
     Result<std::optional<Entries>> loaded = Load(text);
-    if (!loaded) return quorix::Fail(Error::Wrap("load cache", loaded.error()));
+    if (!loaded) return quorix::Fail(quorix::Error::Wrap("load cache", loaded.error()));
     if (!*loaded) {
       logger_.Debug("cache file is empty or does not exist, returning empty token",
                     {{"token_name", key}});
@@ -200,11 +200,11 @@ Status TokenCache::Set(const conn::CallContext& ctx, std::string_view name,
   }
   std::lock_guard guard(mu_);
   if (Status s = fileutil::MakeDirs(fileutil::DirName(file_name_), 0750); !s) {
-    return quorix::Fail(Error::Wrap("create cache file directory", s.error()));
+    return quorix::Fail(quorix::Error::Wrap("create cache file directory", s.error()));
   }
   Status set = Rewrite([&](const std::optional<std::string>& text) -> Result<Written> {
     Result<std::optional<Entries>> loaded = Load(text);
-    if (!loaded) return quorix::Fail(Error::Wrap("load cache", loaded.error()));
+    if (!loaded) return quorix::Fail(quorix::Error::Wrap("load cache", loaded.error()));
     Entries entries = loaded->value_or(Entries{});
     entries[key] = token;
     return Written(Render(entries));
@@ -227,7 +227,7 @@ Status TokenCache::Remove(const conn::CallContext&, std::string_view name) {
   bool saved = false;
   Status removed = Rewrite([&](const std::optional<std::string>& text) -> Result<Written> {
     Result<std::optional<Entries>> loaded = Load(text);
-    if (!loaded) return quorix::Fail(Error::Wrap("load cache", loaded.error()));
+    if (!loaded) return quorix::Fail(quorix::Error::Wrap("load cache", loaded.error()));
     if (!*loaded) {
       logger_.Debug("no tokens in cache or token not found, nothing to remove",
                     {{"token_name", key}});
@@ -265,7 +265,7 @@ Status TokenCache::RemoveIfEqual(const conn::CallContext&, std::string_view name
   bool saved = false;
   Status removed = Rewrite([&](const std::optional<std::string>& text) -> Result<Written> {
     Result<std::optional<Entries>> loaded = Load(text);
-    if (!loaded) return quorix::Fail(Error::Wrap("load cache", loaded.error()));
+    if (!loaded) return quorix::Fail(quorix::Error::Wrap("load cache", loaded.error()));
     if (!*loaded) {
       logger_.Debug("cache file is empty or does not exist, nothing to remove",
                     {{"token_name", key}, {"token", TokenString(token, now)}});

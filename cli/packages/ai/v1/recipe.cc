@@ -134,12 +134,14 @@ constexpr engine::PackageRecipe kRecipe{
     .receive_built = &Receive,
 };
 
-// The entry takes the version group from the generated root (linked whole), lets the
-// hand-written AI commands edit it, and lifts its groups into `quorix ai`.
-[[maybe_unused]] const bool kRegistered =
-    (RegisterVersionGroup("ai v1", [] { return engine::BuildVersionGroup(kRecipe); }), true);
-
 }  // namespace
+
+// Called at start-up by the package's registration, linked whole (quorix_command_package).
+// The entry takes the version group from the generated root, lets the
+// hand-written AI commands edit it, and lifts its groups into `quorix ai`.
+void Register() {
+  RegisterVersionGroup("ai v1", [] { return engine::BuildVersionGroup(kRecipe); });
+}
 
 const engine::PackageRecipe& Recipe() { return kRecipe; }
 

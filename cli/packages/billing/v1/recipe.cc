@@ -41,12 +41,14 @@ constexpr engine::PackageRecipe kRecipe{
     .methods = &vosdk::services::billing::v1::Methods,
 };
 
-// The entry takes the version group from the generated root (linked whole); the tree
-// assembly lifts it into `quorix billing`, `billing v1 pricing-policy` staying an alias.
-[[maybe_unused]] const bool kRegistered =
-    (RegisterVersionGroup("billing v1", [] { return engine::BuildVersionGroup(kRecipe); }), true);
-
 }  // namespace
+
+// Called at start-up by the package's registration, linked whole (quorix_command_package).
+// The entry takes the version group from the generated root; the tree
+// assembly lifts it into `quorix billing`, `billing v1 pricing-policy` staying an alias.
+void Register() {
+  RegisterVersionGroup("billing v1", [] { return engine::BuildVersionGroup(kRecipe); });
+}
 
 const engine::PackageRecipe& Recipe() { return kRecipe; }
 

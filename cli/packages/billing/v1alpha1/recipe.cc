@@ -84,13 +84,14 @@ constexpr engine::PackageRecipe kRecipe{
     .methods = &vosdk::services::billing::v1alpha1::Methods,
 };
 
-// The entry takes the version group from the generated root (linked whole). It stays
-// `quorix billing v1alpha1`: only groups named "v1" are lifted into their service group.
-[[maybe_unused]] const bool kRegistered =
-    (RegisterVersionGroup("billing v1alpha1", [] { return engine::BuildVersionGroup(kRecipe); }),
-     true);
-
 }  // namespace
+
+// Called at start-up by the package's registration, linked whole (quorix_command_package).
+// The entry takes the version group from the generated root. It stays
+// `quorix billing v1alpha1`: only groups named "v1" are lifted into their service group.
+void Register() {
+  RegisterVersionGroup("billing v1alpha1", [] { return engine::BuildVersionGroup(kRecipe); });
+}
 
 const engine::PackageRecipe& Recipe() { return kRecipe; }
 

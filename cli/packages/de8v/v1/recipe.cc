@@ -203,11 +203,13 @@ constexpr engine::PackageRecipe kRecipe{
     .methods = &vosdk::services::de8v::v1::Methods,
 };
 
-// The entry takes the version group from the generated root (linked whole).
-[[maybe_unused]] const bool kRegistered =
-    (RegisterVersionGroup("de8v v1", [] { return engine::BuildVersionGroup(kRecipe); }), true);
-
 }  // namespace
+
+// Called at start-up by the package's registration, linked whole (quorix_command_package).
+// The entry takes the version group from the generated root.
+void Register() {
+  RegisterVersionGroup("de8v v1", [] { return engine::BuildVersionGroup(kRecipe); });
+}
 
 const engine::PackageRecipe& Recipe() { return kRecipe; }
 

@@ -52,12 +52,14 @@ constexpr engine::PackageRecipe kRecipe{
     .methods = &vosdk::services::dns::v1::Methods,
 };
 
-// The entry takes the version group from the generated root (linked whole) and lifts its
-// groups into `quorix dns`, leaving aliases below `dns v1`.
-[[maybe_unused]] const bool kRegistered =
-    (RegisterVersionGroup("dns v1", [] { return engine::BuildVersionGroup(kRecipe); }), true);
-
 }  // namespace
+
+// Called at start-up by the package's registration, linked whole (quorix_command_package).
+// The entry takes the version group from the generated root and lifts its
+// groups into `quorix dns`, leaving aliases below `dns v1`.
+void Register() {
+  RegisterVersionGroup("dns v1", [] { return engine::BuildVersionGroup(kRecipe); });
+}
 
 const engine::PackageRecipe& Recipe() { return kRecipe; }
 

@@ -107,10 +107,11 @@ std::unique_ptr<Command> BuildV1() {
   return version;
 }
 
-// The entry takes the version group from the generated root (linked whole).
-[[maybe_unused]] const bool kRegistered = (RegisterVersionGroup("logging v1", BuildV1), true);
-
 }  // namespace
+
+// Called at start-up by the package's registration, linked whole (quorix_command_package).
+// The entry takes the version group from the generated root.
+void Register() { RegisterVersionGroup("logging v1", BuildV1); }
 
 const engine::PackageRecipe& Recipe() { return kRecipe; }
 

@@ -42,11 +42,13 @@ constexpr engine::PackageRecipe kRecipe{
     .methods = &vosdk::services::tunnel::v1::Methods,
 };
 
-// The entry takes the version group from the generated root (linked whole).
-[[maybe_unused]] const bool kRegistered =
-    (RegisterVersionGroup("tunnel v1", [] { return engine::BuildVersionGroup(kRecipe); }), true);
-
 }  // namespace
+
+// Called at start-up by the package's registration, linked whole (quorix_command_package).
+// The entry takes the version group from the generated root.
+void Register() {
+  RegisterVersionGroup("tunnel v1", [] { return engine::BuildVersionGroup(kRecipe); });
+}
 
 const engine::PackageRecipe& Recipe() { return kRecipe; }
 

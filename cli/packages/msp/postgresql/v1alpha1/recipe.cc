@@ -172,14 +172,15 @@ constexpr engine::PackageRecipe kRecipe{
     .methods = &vosdk::services::msp::postgresql::v1alpha1::Methods,
 };
 
-// The entry takes the version group from the generated root (linked whole). It stays
-// `quorix msp postgresql v1alpha1`: only groups named "v1" are lifted.
-[[maybe_unused]] const bool kRegistered =
-    (RegisterVersionGroup("msp postgresql v1alpha1",
-                          [] { return engine::BuildVersionGroup(kRecipe); }),
-     true);
-
 }  // namespace
+
+// Called at start-up by the package's registration, linked whole (quorix_command_package).
+// The entry takes the version group from the generated root. It stays
+// `quorix msp postgresql v1alpha1`: only groups named "v1" are lifted.
+void Register() {
+  RegisterVersionGroup("msp postgresql v1alpha1",
+                       [] { return engine::BuildVersionGroup(kRecipe); });
+}
 
 const engine::PackageRecipe& Recipe() { return kRecipe; }
 
