@@ -35,6 +35,7 @@ using quorix::testing::FakeEdge;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using ::testing::UnorderedElementsAre;
 using vosdk::conn::CallContext;
 
 constexpr char kEdgeClosed[] =
@@ -221,7 +222,8 @@ TEST(DialEdgeTest, SendsTheServerNameAndChecksTheCertificateAgainstIt) {
   EXPECT_THAT(Dial(by_ip, diag), IsOk());
   ASSERT_TRUE(edge.WaitForHandshakes(2));
   ASSERT_TRUE(route.WaitForHandshakes(1));
-  EXPECT_THAT(edge.ServerNames(), ElementsAre("localhost", ""));
+  // The edge records each handshake on the connection's own thread, so in either order.
+  EXPECT_THAT(edge.ServerNames(), UnorderedElementsAre("localhost", ""));
   EXPECT_THAT(route.ServerNames(), ElementsAre(kRoute));
   EXPECT_THAT(edge.Versions(), ElementsAre("TLSv1.3", "TLSv1.3"));
   EXPECT_EQ(diag.str(), "");
