@@ -179,9 +179,9 @@ function(quorix_command_package name)
 // registration of cli/packages/${dir}, linked whole.
 namespace quorix::cli::generated::${namespace} {
 void Register();
-namespace {
-[[maybe_unused]] const bool kRegistered = (Register(), true);
-}  // namespace
+// Inline: where a link names this archive twice (lld takes both copies), the copies share
+// one initialisation and the package registers once.
+[[maybe_unused]] inline const bool kRegistered = (Register(), true);
 }  // namespace quorix::cli::generated::${namespace}
 " @ONLY)
   add_library(${name}_registration STATIC ${file})
