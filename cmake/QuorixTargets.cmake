@@ -45,10 +45,11 @@ if(QUORIX_PCH)
     <google/protobuf/message.h> <google/protobuf/descriptor.h> <google/protobuf/util/message_differencer.h>
     <google/protobuf/duration.pb.h> <google/protobuf/timestamp.pb.h> <google/protobuf/struct.pb.h>
     <google/protobuf/field_mask.pb.h> <fmt/format.h> <nlohmann/json.hpp>
-    "${PROJECT_SOURCE_DIR}/base/error.h" "${PROJECT_SOURCE_DIR}/base/result.h"
-    "${PROJECT_SOURCE_DIR}/base/error_matchers.h" "${PROJECT_SOURCE_DIR}/base/log.h"
-    "${PROJECT_SOURCE_DIR}/base/text.h" <quorix/annotations.pb.h> <buf/validate/validate.pb.h>
-    <quorix/common/v1/metadata.pb.h>)
+    <base/error.h> <base/result.h> <base/error_matchers.h> <base/log.h> <base/text.h>
+    <quorix/annotations.pb.h> <buf/validate/validate.pb.h> <quorix/common/v1/metadata.pb.h>)
+  # The checkout's own headers in angle brackets too: CMake writes a quoted one into the
+  # generated header by its absolute path, which would make the header, and every test
+  # object compiled with it, differ from clone to clone (a miss in ccache for each).
   # The header's checksum for ccache (CCACHE_PCH_EXTSUM), made from its inputs: the flags
   # it is compiled with and the headers they make it read (listed by the compiler's -M).
   # Every test object is compiled after it is written (quorix_test), and it is written
