@@ -43,6 +43,7 @@
 #include "cli/usage/markdown_renderer.h"
 #include "cli/usage/template_help.h"
 #include "main/command_hooks.h"
+#include "main/help_pages.h"
 #include "main/root_command.h"
 #include "main/tree_passes.h"
 #include "main/tree_table.h"
@@ -275,8 +276,13 @@ int Run(int argc, char** argv, const TreeExtension& extend) {
   return *RunOn(KeepUntilExit(AssembleTree(extend)), args, false);
 }
 
-int Run(int argc, char** argv, const TreeTable& table) {
+int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages) {
   SetUpProcess(argc, argv);
+  if (!pages.empty()) {
+    cli::usage::SetStoredHelpPages(pages.width, [&pages](std::string_view path, std::ostream& out) {
+      return WriteStoredHelpPage(pages, path, out);
+    });
+  }
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (!table.empty() && AsksForHelpOrCompletion(args)) {
     ResetTableFallback();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/core/command.h"
+#include "main/help_pages_data.h"
 #include "main/tree_table.h"
 
 namespace quorix::entry {
@@ -27,8 +28,9 @@ int Run(int argc, char** argv, const TreeExtension& extend = {});
 /// command alone, one that starts with another top-level command on a tree of the
 /// packages it needs (BuildGroupTree); every other command line, or one the table cannot
 /// answer, runs on the whole live tree. An empty table answers nothing and builds the
-/// whole tree.
-int Run(int argc, char** argv, const TreeTable& table);
+/// whole tree. Help written where the output is no terminal is taken from `pages` where
+/// they hold the command's page (main/help_pages.h), on either tree.
+int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages = kNoHelpPages);
 
 /// The program's finished live tree, as a run builds it (for the generator of the table).
 std::unique_ptr<cli::Command> BuildProgramTree();

@@ -5,6 +5,7 @@
 
 #include "cli/core/executable_path.h"
 #include "main/entry.h"
+#include "main/help_pages_data.h"
 #include "main/tree_table_data.h"
 
 // Start-up registers no schema descriptors; see proto/descriptors.h.
@@ -12,7 +13,8 @@ extern "C" const bool quorix_lazy_schema_descriptors = true;
 
 int main(int argc, char** argv) {
   quorix::cli::InitExecutablePath(argc > 0 ? argv[0] : "");
-  const int code = quorix::entry::Run(argc, argv, quorix::entry::ProgramTreeTable());
+  const int code = quorix::entry::Run(argc, argv, quorix::entry::ProgramTreeTable(),
+                                      quorix::entry::ProgramHelpPages());
   // A background version check may still be running: it is abandoned, not waited for, and
   // no static object is destroyed under it. Everything written is flushed first.
   std::cout.flush();

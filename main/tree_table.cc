@@ -9,7 +9,6 @@
 #include <optional>
 #include <set>
 #include <typeinfo>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "cli/flags/normalization_switch.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/usage/entry.h"
+#include "main/record_stream.h"
 
 namespace quorix::entry {
 namespace {
@@ -98,60 +98,14 @@ enum class ValueKind : uint32_t {
   kEnumSlice,
 };
 
-class Writer {
- public:
-  void U(uint64_t v) {
-    do {
-      uint8_t byte = v & 0x7f;
-      v >>= 7;
-      if (v != 0) byte |= 0x80;
-      records_.push_back(static_cast<char>(byte));
-    } while (v != 0);
-  }
-  void S(std::string_view s) {
-    auto [it, added] = offsets_.try_emplace(std::string(s), blob_.size());
-    if (added) blob_.append(s);
-    U(it->second);
-    U(s.size());
-  }
-  size_t Position() const { return records_.size(); }
-  std::string& Records() { return records_; }
-  const std::string& Blob() const { return blob_; }
+using Writer = RecordWriter;
 
- private:
-  std::string records_;
-  std::string blob_;
-  std::unordered_map<std::string, size_t> offsets_;
-};
-
-class Reader {
+// The table's records, with texts that command objects borrow.
+class Reader : public RecordReader {
  public:
   Reader(const TreeTable& table, size_t at)
-      : table_(table), p_(table.records + at), end_(table.records + table.record_size) {}
-  uint32_t U() {
-    uint64_t v = 0;
-    int shift = 0;
-    while (p_ < end_) {
-      const uint8_t byte = static_cast<uint8_t>(*p_++);
-      v |= static_cast<uint64_t>(byte & 0x7f) << shift;
-      if ((byte & 0x80) == 0) break;
-      shift += 7;
-    }
-    return static_cast<uint32_t>(v);
-  }
-  std::string_view S() {
-    const uint32_t offset = U();
-    const uint32_t size = U();
-    return {table_.blob + offset, size};
-  }
+      : RecordReader(table.blob, table.records, table.record_size, at) {}
   cli::Text T() { return cli::Text::Borrowed(S()); }
-  size_t Position() const { return static_cast<size_t>(p_ - table_.records); }
-  void Skip(size_t n) { p_ += n; }
-
- private:
-  const TreeTable& table_;
-  const char* p_;
-  const char* end_;
 };
 
 // ---- Writing.
@@ -363,33 +317,6 @@ Status WriteCommand(Writer& w, Command& cmd) {
   w.U(subtree.size());
   w.Records() += subtree;
   return Ok();
-}
-
-void AppendLiteral(std::string& out, std::string_view bytes) {
-  out += '"';
-  size_t line = 0;
-  for (const char c : bytes) {
-    if (line >= 100) {
-      out += "\"\n\"";
-      line = 0;
-    }
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-      line += 2;
-    } else if (c == '?') {
-      out += "\\?";  // never a trigraph
-      line += 2;
-    } else if (u >= 0x20 && u < 0x7f) {
-      out += c;
-      ++line;
-    } else {
-      out += fmt::format("\\{:03o}", u);
-      line += 4;
-    }
-  }
-  out += '"';
 }
 
 // ---- Reading.
@@ -776,9 +703,9 @@ Result<std::string> WriteTreeTableSource(Command& root) {
       "#include \"main/tree_table_data.h\"\n\n"
       "namespace quorix::entry {\nnamespace {\n\n"
       "constexpr char kBlob[] =\n";
-  AppendLiteral(out, w.Blob());
+  AppendCxxStringLiteral(out, w.Blob());
   out += ";\n\nconstexpr char kRecords[] =\n";
-  AppendLiteral(out, w.Records());
+  AppendCxxStringLiteral(out, w.Records());
   out += fmt::format(
       ";\n\n}}  // namespace\n\n"
       "const TreeTable& ProgramTreeTable() {{\n"

@@ -49,6 +49,23 @@ MarkdownSource& Source() {
   return source;
 }
 
+struct StoredPages {
+  int width = 0;
+  StoredPageWriter write;
+};
+
+StoredPages& Stored() {
+  static StoredPages pages;
+  return pages;
+}
+
+// Writes `cmd`'s plain page from the stored pages, when they hold it for this width.
+bool WriteStoredPage(Command& cmd) {
+  const StoredPages& stored = Stored();
+  if (!stored.write || stored.width != HelpWidth() || !AliasesUsed(cmd).empty()) return false;
+  return stored.write(cmd.CommandPath(), cmd.OutOrStdout());
+}
+
 }  // namespace
 
 std::string NamePage(Command& cmd) {
@@ -148,6 +165,14 @@ std::string GenerateHelp(Command& cmd) {
   return rendered ? *rendered : page;
 }
 
+std::string PlainHelpPage(Command& cmd) {
+  return textsafe::StripControlSequences(GenerateHelp(cmd));
+}
+
+void SetStoredHelpPages(int width, StoredPageWriter write) {
+  Stored() = {.width = width, .write = std::move(write)};
+}
+
 void InstallHelp(Command& cmd) {
   HelpFunc previous = cmd.GetHelpFunc();
   cmd.SetHelpFunc([previous = std::move(previous)](Command& c, Args args) {
@@ -169,8 +194,11 @@ void InstallHelp(Command& cmd) {
     const bool styled = io::IsTerminal(c.OutOrStdout()) &&
                         (no_color == nullptr || *no_color == '\0') &&
                         (term == nullptr || std::string_view(term) != "dumb");
-    const std::string page = GenerateHelp(c);
-    c.OutOrStdout() << (styled ? page : textsafe::StripControlSequences(page));
+    if (styled) {
+      c.OutOrStdout() << GenerateHelp(c);
+    } else if (!WriteStoredPage(c)) {
+      c.OutOrStdout() << PlainHelpPage(c);
+    }
   });
 }
 

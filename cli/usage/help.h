@@ -8,11 +8,13 @@
 // and run directly (never through a shell). A pager that fails and wrote to its error
 // output leaves a warning for the end of the run. When none works, or standard output is
 // no terminal, or QUORIX_NO_ALTERNATE_SCREEN is "1" or "true" (any case), the help is
-// written to the command's output.
+// written to the command's output. Written there without styles, the page may come from
+// pages rendered before the run (SetStoredHelpPages) instead of being rendered.
 #ifndef QUORIX_CLI_USAGE_HELP_H_
 #define QUORIX_CLI_USAGE_HELP_H_
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,17 @@ std::string NamePage(Command& cmd);
 
 /// The rendered Markdown help of `cmd`.
 std::string GenerateHelp(Command& cmd);
+
+/// The help `cmd` writes where it writes without styles (no terminal): GenerateHelp(cmd)
+/// with its escape sequences taken out.
+std::string PlainHelpPage(Command& cmd);
+
+/// Writes the page of the command at `path` to `out`, saying whether it had one.
+using StoredPageWriter = std::function<bool(std::string_view path, std::ostream& out)>;
+/// Pages that PlainHelpPage rendered before this run, at `width` columns (HelpWidth() of
+/// that run), found by command path. Help written without styles at the same width, to a
+/// command not reached through an alias, is taken from `write` when it has the page.
+void SetStoredHelpPages(int width, StoredPageWriter write);
 
 /// The words of a pager line: split at the first space, then at every single space.
 std::vector<std::string> PagerArgv(std::string_view line);

@@ -95,6 +95,43 @@ TEST(HelpScreenTest, OldHelpRunsTheDefaultTemplate) {
   }
 }
 
+// A stored page stands in for the rendered one only where the two are the same page: help
+// written plain, at the width the page was stored at, for a command reached by its own
+// path.
+TEST(StoredHelpPagesTest, TakenOnlyWhereTheyAreThePageThatWouldBeRendered) {
+  const std::string stored = "HELP_TESTBIN_STORED='stored page\n'";
+  struct Case {
+    std::string env;
+    std::string args;
+    bool from_store;
+  };
+  const Case cases[] = {
+      {stored, "disk get --help", true},
+      {stored, "disk get -h", true},
+      {stored, "help disk get", true},
+      {stored, "--debug disk get --id x --help", true},
+      {"", "disk get --help", false},
+      // No page for the group: rendered.
+      {stored, "disk --help", false},
+      // Stored at another width.
+      {stored + " HELP_TESTBIN_STORED_WIDTH=80", "disk get --help", false},
+      // Through an alias the page names the path typed.
+      {stored, "fetch --help", false},
+      {stored + " QUORIX_OLD_HELP=1", "disk get --help", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env + " " + c.args);
+    const std::string out = RunPiped(c.env, c.args);
+    if (c.from_store) {
+      EXPECT_EQ(out, "stored page\n");
+    } else {
+      EXPECT_EQ(out.find("stored page"), std::string::npos) << out;
+      EXPECT_NE(out.find("quorix"), std::string::npos) << out;
+    }
+  }
+  EXPECT_NE(RunPiped(stored, "fetch --help").find("quorix fetch"), std::string::npos);
+}
+
 class PagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -176,6 +213,19 @@ TEST_F(PagerTest, WhenEveryPagerFailsTheHelpIsWrittenOnce) {
   EXPECT_EQ(out.find("Manage disks.", first + 1), std::string::npos);
   EXPECT_NE(out.find("Warning: Pager from env \"PAGER\" tried and failed. | no way"),
             std::string::npos);
+}
+
+// On a terminal the page is styled, which a stored page is not: it is rendered.
+TEST_F(PagerTest, AStyledPageIsRenderedNotStored) {
+  PtyOptions o;
+  o.cols = 100;
+  o.env = {"TERM=xterm", "QUORIX_NO_ALTERNATE_SCREEN=1", "HELP_TESTBIN_STORED=stored page"};
+  o.unset_env = {"QUORIX_PAGER", "MANPAGER", "PAGER", "QUORIX_OLD_HELP", "NO_COLOR"};
+  auto s = PtySession::Spawn({BuildTreePath(QUORIX_HELP_TESTBIN), "disk", "get", "--help"}, o);
+  ASSERT_TRUE(s.has_value()) << s.error().Message();
+  ASSERT_TRUE((*s)->Wait().has_value());
+  EXPECT_EQ((*s)->output().find("stored page"), std::string::npos) << (*s)->output();
+  EXPECT_NE((*s)->output().find("\x1b[1m"), std::string::npos) << (*s)->output();
 }
 
 TEST_F(PagerTest, NoAlternateScreenWritesDirectly) {

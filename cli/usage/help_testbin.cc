@@ -1,9 +1,13 @@
 // A small tree with the help function installed, for the help tests: runs its arguments,
 // then prints the run's warnings as "Warning: <summary> | <details>" lines on stderr.
+// With HELP_TESTBIN_STORED set, that text is the stored page of "quorix disk get", at the
+// width HELP_TESTBIN_STORED_WIDTH or else at this run's help width.
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
 #include "cli/core/command.h"
+#include "cli/runtime/aliasing/alias.h"
 #include "cli/runtime/deps/deps.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/usage/help.h"
@@ -25,8 +29,9 @@ int main(int argc, char** argv) {
   get->SetRun([](Command&, Args) { return quorix::Ok(); });
   std::string id;
   get->Flags().StringVar(&id, "id", "", "the ID of the item");
-  disk->AddCommand(std::move(get));
+  Command& disk_get = disk->AddCommand(std::move(get));
   root.AddCommand(std::move(disk));
+  root.AddCommand(quorix::cli::aliasing::NewAlias(disk_get, Text("fetch [id]")));
   std::vector<Command*> all = {&root};
   for (size_t i = 0; i < all.size(); ++i) {
     for (const auto& c : all[i]->Commands()) all.push_back(c.get());
@@ -34,6 +39,16 @@ int main(int argc, char** argv) {
   // The page as the documentation model will give it, here its first section.
   quorix::cli::usage::SetMarkdownSource(quorix::cli::usage::NamePage);
   for (Command* c : all) quorix::cli::usage::InstallHelp(*c);
+  if (const char* page = std::getenv("HELP_TESTBIN_STORED")) {
+    const char* width = std::getenv("HELP_TESTBIN_STORED_WIDTH");
+    quorix::cli::usage::SetStoredHelpPages(
+        width != nullptr ? std::atoi(width) : quorix::cli::usage::HelpWidth(),
+        [page = std::string(page)](std::string_view path, std::ostream& out) {
+          if (path != "quorix disk get") return false;
+          out << page;
+          return true;
+        });
+  }
 
   auto container = std::make_shared<quorix::cli::headers::Container>();
   const vosdk::conn::CallContext call =

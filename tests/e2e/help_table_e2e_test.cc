@@ -3,11 +3,14 @@
 // way.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/cli_runner.h"
+#include "tests/pty/pty_session.h"
 
 namespace quorix::e2e {
 namespace {
@@ -43,6 +46,44 @@ TEST(HelpTableTest, HelpIsTheSameWhicheverTreeAnswers) {
     EXPECT_THAT(a.out, HasSubstr("SYNOPSIS"));
     EXPECT_EQ(a.out, b.out);
     EXPECT_EQ(a.err, b.err);
+  }
+}
+
+// What the program writes to a pipe comes from the help pages stored at build time; on a
+// terminal wide enough for the same width it renders the page, with styles. Without the
+// styles the two are the same page.
+TEST(HelpTableTest, StoredPagesAreThePagesTheProgramRenders) {
+  CliRunner cli;
+  const std::vector<std::string> lines[] = {
+      {"--help"},
+      {"compute", "instance", "create", "--help"},
+      {"de8v", "node-group", "update", "--help"},
+      {"help", "storage", "transfer", "create"},
+      {"compute", "disk", "--help"},
+      {"version", "-h"},
+  };
+  for (const std::vector<std::string>& args : lines) {
+    SCOPED_TRACE(args.front() + " " + args.back());
+    RunResult piped = cli.Run(args);
+    ASSERT_EQ(piped.exit_code, 0) << piped.err;
+    std::vector<std::string> argv = {QuorixBinary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto s = quorix::testing::PtySession::Spawn(
+        argv, {.cols = 200,
+               .rows = 50,
+               .env = {"HOME=" + cli.Home(), "TERM=xterm-256color", "QUORIX_CLI_TEST=1",
+                       "QUORIX_NO_ALTERNATE_SCREEN=1"},
+               .unset_env = {"NO_COLOR", "QUORIX_OLD_HELP", "QUORIX_PAGER", "MANPAGER", "PAGER"},
+               .cwd = {}});
+    ASSERT_TRUE(s.has_value()) << s.error().Message();
+    auto status = (*s)->Wait();
+    ASSERT_TRUE(status.has_value());
+    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    const std::string& styled = (*s)->output();
+    EXPECT_THAT(styled, HasSubstr("\x1b[1m"));
+    const std::string plain = std::regex_replace(
+        std::regex_replace(styled, std::regex("\x1b\\[[0-9;]*m"), ""), std::regex("\r\n"), "\n");
+    EXPECT_EQ(plain, piped.out);
   }
 }
 

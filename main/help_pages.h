@@ -1,0 +1,56 @@
+// Help pages rendered at build time. The help a command prints where its output is no
+// terminal is the same at every run of one build: the tree, its texts and the width (140
+// columns) are fixed. So quorix_tree_table_gen renders that page for every command of
+// the finished tree, and the program writes the stored page instead of making the
+// Markdown page and rendering it, which is most of a large command's help.
+//
+//   build:  HelpPagesImage image = BuildHelpPages(root, cli::usage::PlainHelpPage, width);
+//           HelpPagesSource(image)   // a C++ file defining ProgramHelpPages()
+//   run:    WriteStoredHelpPage(ProgramHelpPages(), "quorix compute disk create", out)
+//
+// Pages are found by command path, so only a command's own page is stored: help reached
+// through an alias names the alias and is rendered at each run. A page is cut at its
+// blank lines, and each distinct block is stored once (the global options, the flags
+// that a create and an update share).
+#ifndef QUORIX_MAIN_HELP_PAGES_H_
+#define QUORIX_MAIN_HELP_PAGES_H_
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/core/command.h"
+#include "main/help_pages_data.h"
+
+namespace quorix::entry {
+
+/// The pages of a tree while they are built; View() reads them as the program does.
+struct HelpPagesImage {
+  int width = 0;
+  std::string blob;
+  std::string records;
+  std::vector<uint32_t> slots;
+
+  HelpPages View() const;
+};
+
+/// The page `render` gives for every command of `root`'s tree that is not an alias, the
+/// root included, rendered at `width` (the width `render` renders at).
+HelpPagesImage BuildHelpPages(cli::Command& root,
+                              const std::function<std::string(cli::Command&)>& render, int width);
+
+/// The C++ source that defines ProgramHelpPages() as `image`.
+std::string HelpPagesSource(const HelpPagesImage& image);
+
+/// Writes the stored page of the command at `path` to `out`; false when there is none.
+bool WriteStoredHelpPage(const HelpPages& pages, std::string_view path, std::ostream& out);
+
+/// The paths of every stored page, in the order they were stored.
+std::vector<std::string_view> StoredHelpPagePaths(const HelpPages& pages);
+
+}  // namespace quorix::entry
+
+#endif  // QUORIX_MAIN_HELP_PAGES_H_
