@@ -81,10 +81,9 @@ HelpPagesImage BuildHelpPages(cli::Command& root,
   HelpPagesImage image{.width = width, .blob = w.Blob(), .records = w.Records(), .slots = {}};
   // At most half the slots taken: a lookup reads one or two.
   image.slots.assign(std::bit_ceil(std::max<size_t>(2, 2 * at.size())), 0);
-  for (const auto& [path, offset] : at) {
-    const HelpPages view = image.View();
+  const HelpPages view = image.View();
+  for (const auto& [path, offset] : at)
     image.slots[FindSlot(view, path)] = static_cast<uint32_t>(offset + 1);
-  }
   return image;
 }
 
