@@ -9,13 +9,13 @@
 // Each operation takes an exclusive advisory lock, reads the whole document, applies one
 // change and writes the whole document back (fileutil::RewriteFile), so entries that other
 // processes wrote meanwhile survive. The lock is held on a separate file beside it,
-// `credentials.yaml.lock`, that is never removed, so exclusion holds even while a damaged
-// cache is purged. Writes go to a temporary file (0600) that is renamed over the cache:
-// a crash never leaves it half-written, and the cache is 0600 after every write whatever
-// it was before. A document that cannot be parsed is removed (with a warning; through a
-// symbolic link the file it leads to, and the link stays), and the operation goes on as if
-// there were none. Every write drops entries that are empty or
-// expired.
+// `credentials.yaml.lock` (beside the file its links lead to, there only while the lock is
+// held), so exclusion holds even while a damaged cache is purged. Writes go to a temporary
+// file (0600) that is renamed over the cache: a crash never leaves it half-written, and the
+// cache is 0600 after every write whatever it was before. A document that cannot be parsed
+// is removed (with a warning; through a symbolic link the file it leads to, and the link
+// stays), and the operation goes on as if there were none. Every write drops entries that
+// are empty or expired.
 //
 // Calls on one TokenCache are serialised; two TokenCache objects on one path exclude each
 // other like two processes.
@@ -64,8 +64,6 @@ class TokenCache {
 
   /// The path of the cache file.
   const std::string& file_name() const { return file_name_; }
-  /// The path of the lock file.
-  std::string LockFileName() const { return file_name_ + ".lock"; }
 
  private:
   using Entries = std::map<std::string, BearerToken>;

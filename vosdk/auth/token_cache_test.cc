@@ -10,6 +10,8 @@
 #include <yaml-cpp/yaml.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "base/error_matchers.h"
 #include "vosdk/auth/testing/fake_clock.h"
@@ -100,8 +102,10 @@ TEST_F(TokenCacheTest, AnUnparseableCacheIsPurged) {
     EXPECT_EQ(Content(), fmt::format("tokens:\n    b:\n        token: t\n        expires_at: {}\n",
                                      At(seconds(10))));
   }
-  // The lock file stays: exclusion holds across a purge.
-  EXPECT_TRUE(std::filesystem::exists(cache->LockFileName()));
+  // Only the cache is left: the lock file went with the lock.
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) left.push_back(e.path());
+  EXPECT_EQ(left, std::vector<std::string>{path});
 }
 
 TEST_F(TokenCacheTest, ExpiredAndEmptyEntriesLeaveAtTheNextWrite) {
@@ -192,7 +196,7 @@ TEST_F(TokenCacheTest, AFailedWriteLeavesTheOldContent) {
   EXPECT_EQ(Content(), before);
   size_t files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
-  EXPECT_EQ(files, 2u);  // the cache and its lock, no temporary left behind
+  EXPECT_EQ(files, 1u);  // the cache alone: no temporary or lock file left behind
 }
 
 // Processes that write at once: every entry survives, and a reader that does not lock

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
@@ -114,11 +115,48 @@ TEST_F(FileRewriteTest, ConcurrentWritersLoseNothing) {
       }
     }
     EXPECT_EQ(present, kRounds * kWriters) << c.what;
-    // The lock file stays; no temporary file does.
-    EXPECT_EQ(Entries(cli_.HomePath(".quorix")),
-              (std::set<std::string>{"config.yaml", "config.yaml.lock"}))
-        << c.what;
+    // No temporary or lock file stays.
+    EXPECT_EQ(Entries(cli_.HomePath(".quorix")), std::set<std::string>{"config.yaml"}) << c.what;
   }
+}
+
+// Two paths to one file: four writers through the link in the client's directory and four
+// naming the file it leads to with -c, twenty profiles each, all at once. They share the
+// file's one lock, so no profile is lost, and neither folder keeps a lock file.
+TEST_F(FileRewriteTest, WritersThroughALinkAndThroughItsTargetLoseNothing) {
+  constexpr int kPerPath = 4;
+  constexpr int kProfiles = 20;
+  const std::string target = cli_.HomePath("dot/config.yaml");
+  std::filesystem::create_directories(cli_.HomePath("dot"));
+  std::filesystem::create_directories(cli_.HomePath(".quorix"));
+  vosdk::config::testing::WriteFile(target, "profiles: {}\n");
+  ASSERT_EQ(::symlink(target.c_str(), ConfigPath().c_str()), 0);
+  std::vector<std::thread> threads;
+  std::vector<std::vector<RunResult>> results(2 * kPerPath);
+  for (int writer = 0; writer < 2 * kPerPath; ++writer) {
+    threads.emplace_back([&, writer] {
+      for (int i = 0; i < kProfiles; ++i) {
+        std::vector<std::string> args = {"profile",    "create",     Name(writer, i),
+                                         "--endpoint", "api.test",   "--token-file",
+                                         "t",          "--skip-auth"};
+        if (writer >= kPerPath) args.insert(args.begin(), {"-c", target});
+        results[writer].push_back(cli_.Run(args));
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const std::vector<RunResult>& runs : results) {
+    for (const RunResult& r : runs) ASSERT_EQ(r.exit_code, 0) << r.err;
+  }
+  const vosdk::config::Config written = Decode(target);
+  int present = 0;
+  for (int writer = 0; writer < 2 * kPerPath; ++writer) {
+    for (int i = 0; i < kProfiles; ++i) present += written.profiles.contains(Name(writer, i));
+  }
+  EXPECT_EQ(present, 2 * kPerPath * kProfiles);
+  EXPECT_TRUE(std::filesystem::is_symlink(ConfigPath()));
+  EXPECT_EQ(Entries(cli_.HomePath("dot")), std::set<std::string>{"config.yaml"});
+  EXPECT_EQ(Entries(cli_.HomePath(".quorix")), std::set<std::string>{"config.yaml"});
 }
 
 // A configuration linked from a dotfiles checkout: every command that rewrites it writes
@@ -194,7 +232,7 @@ TEST_F(FileRewriteTest, TemporaryFilesOfKilledWritersAreRemovedByTheNextWrite) {
   auto temporary = [&] {
     std::set<std::string> left = Entries(dir);
     left.erase("config.yaml");
-    left.erase("config.yaml.lock");
+    left.erase("config.yaml.lock");  // a killed writer's lock, removed by the next writer
     return left;
   };
   // Each killed writer first removed the file of the one before it.
@@ -213,7 +251,7 @@ TEST_F(FileRewriteTest, TemporaryFilesOfKilledWritersAreRemovedByTheNextWrite) {
   RunResult r = cli_.Run({"config", "set", "parent-id", "project-new"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(Decode(ConfigPath()).profiles.at("a")->parent_id, "project-new");
-  EXPECT_EQ(Entries(dir), (std::set<std::string>{"config.yaml", "config.yaml.lock"}));
+  EXPECT_EQ(Entries(dir), std::set<std::string>{"config.yaml"});
 }
 
 }  // namespace

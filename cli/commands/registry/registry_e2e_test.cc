@@ -138,6 +138,12 @@ TEST_F(RegistryHelperTest, ConfigureHelperWritesTheScriptAndRegistersTheHosts) {
   EXPECT_EQ(helpers.size(), 11u);
   EXPECT_EQ(helpers["cr.us-north1.quorix.cloud"], "quorix");
   EXPECT_TRUE(platform_->Calls().empty());
+  // Docker's folder keeps no file of the program's beside its own.
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(cli_.HomePath(".docker"))) {
+    left.push_back(e.path().filename());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"config.json"});
 
   // create-helper writes the script alone, again with 0755 over a looser mode.
   ::chmod(Script().c_str(), 0777);
@@ -248,10 +254,9 @@ TEST_F(RegistryHelperTest, EightConcurrentWritersKeepEveryEntry) {
     }
   }
   EXPECT_EQ(helpers["cr.quorix.cloud"], "quorix");
-  // No temporary file is left beside it.
+  // No temporary or lock file is left beside it.
   for (const auto& entry : fs::directory_iterator(cli_.HomePath(".docker"))) {
-    const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "config.json" || name == "config.json.lock") << name;
+    EXPECT_EQ(entry.path().filename().string(), "config.json");
   }
 }
 

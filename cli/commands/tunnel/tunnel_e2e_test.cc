@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -342,6 +343,14 @@ class SSHConfigE2ETest : public TunnelE2ETest {
     EXPECT_EQ(ssh.Wait(), 0) << ssh.err_text;
     return ssh.out_text;
   }
+  // What the SSH client's folder holds: the program leaves nothing there but the file.
+  std::set<std::string> SSHFolder() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(Config().parent_path())) {
+      names.insert(e.path().filename().string());
+    }
+    return names;
+  }
   static std::string Option(const std::string& shown, const std::string& keyword) {
     std::istringstream lines(shown);
     for (std::string line; std::getline(lines, line);) {
@@ -361,6 +370,7 @@ TEST_F(SSHConfigE2ETest, SSHReadsTheBlockAndTheUsersGlobalsStayGlobal) {
   RunResult r = cli_.Run({"tunnel", "ssh-config"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "");
+  EXPECT_EQ(SSHFolder(), std::set<std::string>{"config"});
 
   const std::string tunnel = SSHG(kRouteHost);
   EXPECT_EQ(Option(tunnel, "port"), "443");
@@ -384,6 +394,7 @@ TEST_F(SSHConfigE2ETest, SSHReadsTheBlockAndTheUsersGlobalsStayGlobal) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(ReadFile(Config()),
             "User ann\nInclude ~/.ssh/config.d/*\n\nHost work\n    Port 2222\n");
+  EXPECT_EQ(SSHFolder(), std::set<std::string>{"config"});
   EXPECT_EQ(Option(SSHG(kRouteHost), "port"), "22");
 }
 

@@ -156,11 +156,11 @@ TEST_F(ConfigTest, SaveWritesAtomicallyKeepsModeAndDropsClearedKeys) {
   ASSERT_THAT(config->Save(), IsOk());
   EXPECT_EQ(ReadFile(path), "default: dev\nprofiles:\n    dev: {}\n");
   EXPECT_EQ(Mode(path), 0640u);
-  // Nothing but the file and its lock file is left in the directory: no temporary files.
+  // Nothing but the file is left in the directory: no temporary or lock files.
   std::vector<std::string> entries;
   for (const auto& e : std::filesystem::directory_iterator(home_.Path("new/dir")))
     entries.push_back(e.path().filename().string());
-  EXPECT_THAT(entries, UnorderedElementsAre("config.yaml", "config.yaml.lock"));
+  EXPECT_THAT(entries, UnorderedElementsAre("config.yaml"));
 }
 
 // Two runs that loaded the same file save in turn: the second applies its own changes to

@@ -29,12 +29,12 @@ class Loader {
   using Updater = std::function<Result<std::string>(const std::optional<std::string>& current)>;
 
   /// Reads, changes and rewrites the file with fileutil::RewriteFile: under an exclusive
-  /// lock on `<path>.lock` (made beside it and never removed), so that of processes updating it
-  /// at once none loses another's change. The directory is made (0755) when missing; the
-  /// file is replaced atomically (a temporary file beside it, flushed, renamed over it;
-  /// through a symbolic link, the file it leads to) and keeps its mode, 0600 for a new
-  /// file, so a crash never leaves it half-written. A path failure is a configuration
-  /// error; directory, lock, read and write failures are internal.
+  /// lock of the file the path leads to (one for every path to it, no lock file left), so
+  /// that of processes updating it at once none loses another's change. The directory is
+  /// made (0755) when missing; the file is replaced atomically (a temporary file beside it,
+  /// flushed, renamed over it; through a symbolic link, the file it leads to) and keeps its
+  /// mode, 0600 for a new file, so a crash never leaves it half-written. A path failure is
+  /// a configuration error; directory, lock, read and write failures are internal.
   Status Update(const Updater& update) const;
 
   /// Update to `text`, whatever the file held.

@@ -23,11 +23,11 @@ Result<std::string> Path(std::string_view name);
 /// none to leave it as it is.
 using Change = vosdk::config::fileutil::Change;
 
-/// Rewrites the file at `path` by `change` under the file's lock (`<path>.lock`, never
-/// removed), so that runs changing it at once lose none of each other's changes: the
-/// directory is made (0755) when missing, the new text goes to a temporary file beside it
-/// that is flushed and renamed over it. An existing file keeps its mode; a new one gets
-/// `new_mode`.
+/// Rewrites the file at `path` by `change` under the file's lock (fileutil::RewriteFile:
+/// one lock for every path to the file, no lock file left), so that runs changing it at
+/// once lose none of each other's changes: the directory is made (0755) when missing, the
+/// new text goes to a temporary file beside it that is flushed and renamed over it. An
+/// existing file keeps its mode; a new one gets `new_mode`.
 Status Update(const std::string& path, const Change& change, mode_t new_mode);
 
 /// Update to `text`, whatever the file held.

@@ -42,7 +42,7 @@ TEST(StateFileTest, ExistingFileKeepsItsModeAndNoTemporaryFileStays) {
   std::set<std::string> entries;
   for (const auto& e : std::filesystem::directory_iterator(home.Path(".quorix")))
     entries.insert(e.path().filename().string());
-  EXPECT_EQ(entries, (std::set<std::string>{".state.yaml", ".state.yaml.lock"}));
+  EXPECT_EQ(entries, std::set<std::string>{".state.yaml"});
 }
 
 // An update changes what the file holds when it runs, under the lock.

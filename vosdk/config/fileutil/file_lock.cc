@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,23 +10,44 @@
 #include "vosdk/config/fileutil/file_io.h"
 
 namespace vosdk::config::fileutil {
+namespace {
+
+// Whether the file open as `fd` is the one at `path` now; false when nothing is there.
+quorix::Result<bool> StillAtPath(int fd, const std::string& path) {
+  struct stat held {};
+  if (::fstat(fd, &held) != 0) return quorix::Fail(PathError("stat", path, errno));
+  struct stat named {};
+  if (::stat(path.c_str(), &named) != 0) {
+    if (errno == ENOENT) return false;
+    return quorix::Fail(PathError("stat", path, errno));
+  }
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+}  // namespace
 
 quorix::Result<FileLock> FileLock::Acquire(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return quorix::Fail(PathError("open", path, errno));
-  int rc;
-  do {
-    rc = ::flock(fd, LOCK_EX);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    const int err = errno;
+  for (;;) {
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return quorix::Fail(PathError("open", path, errno));
+    int rc;
+    do {
+      rc = ::flock(fd, LOCK_EX);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      const int err = errno;
+      ::close(fd);
+      return quorix::Fail(PathError("flock", path, err));
+    }
+    quorix::Result<bool> current = StillAtPath(fd, path);
+    if (current && *current) return FileLock(fd, path);
+    // The holder before removed the file this one waited on: closing lets go of it.
     ::close(fd);
-    return quorix::Fail(PathError("flock", path, err));
+    if (!current) return quorix::Fail(current.error());
   }
-  return FileLock(fd, path);
 }
 
 FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
@@ -36,6 +58,8 @@ quorix::Status FileLock::Release() {
   if (fd_ < 0) return quorix::Ok();
   const int fd = fd_;
   fd_ = -1;
+  // Removed while still locked: whoever waits on it then sees it gone and starts again.
+  ::unlink(path_.c_str());
   const bool unlocked = ::flock(fd, LOCK_UN) == 0;
   const int unlock_err = errno;
   const bool closed = ::close(fd) == 0;

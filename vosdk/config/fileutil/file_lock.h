@@ -1,6 +1,12 @@
 // An exclusive advisory lock (flock) on a lock file beside a file that several processes
-// rewrite. The lock file is created when missing and never removed: removing it would let
-// a later process lock a new file while an earlier one still holds the old.
+// rewrite. The lock file lives only while a lock is held: the holder removes it before
+// unlocking, so none stays in a folder that belongs to another program.
+//
+// Removing it lets a waiter that opened the file before the removal be granted the lock
+// on a file no longer at the path, while a later process creates and locks a new one.
+// So a lock counts only once the file it holds is still the one at the path; otherwise
+// the waiter lets go and starts again. At any time one holder at most has the file at the
+// path locked, and only that holder removes it.
 #ifndef QUORIX_VOSDK_CONFIG_FILEUTIL_FILE_LOCK_H_
 #define QUORIX_VOSDK_CONFIG_FILEUTIL_FILE_LOCK_H_
 
@@ -14,7 +20,8 @@ namespace vosdk::config::fileutil {
 /// process as in two.
 class FileLock {
  public:
-  /// Waits for the lock on `path` (made 0600 when missing); "open …" or "flock …" errors.
+  /// Waits for the lock on `path` (made 0600 when missing); "open …", "flock …" or
+  /// "stat …" errors.
   static quorix::Result<FileLock> Acquire(const std::string& path);
 
   FileLock(FileLock&& other) noexcept;
@@ -23,7 +30,8 @@ class FileLock {
   FileLock& operator=(FileLock&&) = delete;
   ~FileLock() { (void)Release(); }
 
-  /// Unlocks, then closes; a second call does nothing.
+  /// Removes the lock file, unlocks, then closes; a second call does nothing. A lock file
+  /// that cannot be removed stays (exclusion does not depend on its removal).
   quorix::Status Release();
 
  private:

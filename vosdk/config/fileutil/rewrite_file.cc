@@ -14,7 +14,22 @@ using quorix::Error;
 using quorix::Result;
 using quorix::Status;
 
-std::string LockFileOf(std::string_view path) { return std::string(path) + ".lock"; }
+namespace {
+
+// The lock file of the file `path` leads to, beside it.
+std::string LockFileOf(const std::string& path) { return WriteTarget(path) + ".lock"; }
+
+// The lock of the file `path` leads to when it is taken; a link that was pointed
+// elsewhere meanwhile makes it start again on its new target.
+Result<FileLock> LockOf(const std::string& path) {
+  for (;;) {
+    const std::string lock_file = LockFileOf(path);
+    Result<FileLock> lock = FileLock::Acquire(lock_file);
+    if (!lock || LockFileOf(path) == lock_file) return lock;
+  }
+}
+
+}  // namespace
 
 Status RewriteFile(const std::string& path, const Change& change, const RewriteOptions& options) {
   auto told = [&](RewriteStep step, Error e) {
@@ -25,7 +40,7 @@ Status RewriteFile(const std::string& path, const Change& change, const RewriteO
       return quorix::Fail(told(RewriteStep::kMakeDirs, made.error()));
     }
   }
-  Result<FileLock> lock = FileLock::Acquire(LockFileOf(path));
+  Result<FileLock> lock = LockOf(path);
   if (!lock) {
     return quorix::Fail(
         told(RewriteStep::kLock, Error::Wrap("lock " + options.what, lock.error())));

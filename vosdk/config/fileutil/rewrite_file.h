@@ -1,7 +1,7 @@
 // Rewriting a file that several processes share (the configuration, the credentials cache,
-// the state files): under the exclusive lock on `<path>.lock`, read the file, apply one
-// change to what it holds now, and replace it atomically with the result. A writer thus
-// never loses the change another one made between its own read and write.
+// the state files): under the exclusive lock of the file, read it, apply one change to what
+// it holds now, and replace it atomically with the result. A writer thus never loses the
+// change another one made between its own read and write.
 //
 //   Status s = RewriteFile(path, [&](const std::optional<std::string>& current)
 //                                    -> Result<std::optional<std::string>> {
@@ -10,10 +10,11 @@
 //     return Render(doc);
 //   });
 //
-// The lock file is created when missing and never removed (file_lock.h). The path may be
-// a symbolic link: the file it leads to is read and replaced, and the link stays
-// (WriteFileAtomic); the lock file is beside the path as given, so a dotfiles checkout that
-// the link leads into gets no lock file.
+// The path may be a symbolic link: the file it leads to is read and replaced, and the link
+// stays (WriteFileAtomic). The lock belongs to that file, not to the path that names it:
+// `<target>.lock` beside the final target of every link, so every path to one file (the
+// link, a chain of links, the file itself) takes the one lock. The lock file is there only
+// while the lock is held (file_lock.h), so no folder keeps a file the program left.
 #ifndef QUORIX_VOSDK_CONFIG_FILEUTIL_REWRITE_FILE_H_
 #define QUORIX_VOSDK_CONFIG_FILEUTIL_REWRITE_FILE_H_
 
@@ -22,7 +23,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "base/result.h"
 
@@ -52,9 +52,6 @@ struct RewriteOptions {
 /// none to leave the file as it is.
 using Change = std::function<quorix::Result<std::optional<std::string>>(
     const std::optional<std::string>& current)>;
-
-/// The lock file of `path`: `<path>.lock`.
-std::string LockFileOf(std::string_view path);
 
 /// Takes the lock of `path`, reads the file, runs `change` on its content and, when the
 /// change gives one, replaces the file with the new content (mode: see RewriteOptions),

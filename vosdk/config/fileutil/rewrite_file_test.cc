@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <set>
@@ -51,12 +53,31 @@ Change Append(std::string line) {
   };
 }
 
-// Processes (and threads within each) appending at once: every line survives, and the
-// only file left beside the target is its lock.
+// Paths to one file: the file, a link to it, a chain of links (relative and absolute
+// hops), and a link inside a directory reached through a linked directory.
+struct Paths {
+  explicit Paths(const TempHome& home)
+      : target(home.Path("dotfiles/shared.yaml")),
+        all{target, home.Path(".app/shared.yaml"), home.Path(".app/chain"),
+            home.Path("linked-app/shared.yaml")} {
+    std::filesystem::create_directories(home.Path("dotfiles"));
+    std::filesystem::create_directories(home.Path(".app"));
+    EXPECT_EQ(::symlink("../dotfiles/shared.yaml", all[1].c_str()), 0);
+    EXPECT_EQ(::symlink(home.Path(".app/hop").c_str(), all[2].c_str()), 0);
+    EXPECT_EQ(::symlink("shared.yaml", home.Path(".app/hop").c_str()), 0);
+    EXPECT_EQ(::symlink(".app", home.Path("linked-app").c_str()), 0);
+  }
+  std::string target;
+  std::vector<std::string> all;
+};
+
+// Processes (and threads within each) appending at once, each through another path to
+// the one file: every line survives, and nothing is left beside the file or the links.
 TEST(RewriteFileTest, ConcurrentWritersLoseNothing) {
   TempHome home;
-  const std::string path = home.Path("shared.yaml");
-  constexpr int kProcesses = 6;
+  const Paths paths(home);
+  const std::string& path = paths.target;
+  constexpr int kProcesses = 8;
   constexpr int kThreads = 2;
   constexpr int kRounds = 25;
   std::vector<pid_t> children;
@@ -72,7 +93,7 @@ TEST(RewriteFileTest, ConcurrentWritersLoseNothing) {
           for (int i = 0; i < kRounds; ++i) {
             const std::string line =
                 std::to_string(p) + "-" + std::to_string(t) + "-" + std::to_string(i);
-            if (!RewriteFile(path, Append(line))) results[t] = 0;
+            if (!RewriteFile(paths.all[p % paths.all.size()], Append(line))) results[t] = 0;
           }
         });
       }
@@ -93,7 +114,85 @@ TEST(RewriteFileTest, ConcurrentWritersLoseNothing) {
   for (std::string line; std::getline(in, line); ++count) lines.insert(line);
   EXPECT_EQ(count, kProcesses * kThreads * kRounds);
   EXPECT_EQ(lines.size(), static_cast<size_t>(kProcesses * kThreads * kRounds));
-  EXPECT_EQ(Names(home.Dir()), (std::set<std::string>{"shared.yaml", "shared.yaml.lock"}));
+  EXPECT_EQ(Names(home.Path("dotfiles")), std::set<std::string>{"shared.yaml"});
+  EXPECT_EQ(Names(home.Path(".app")), (std::set<std::string>{"shared.yaml", "chain", "hop"}));
+}
+
+// While one path to the file holds its lock, a rewrite through every other path waits.
+TEST(RewriteFileTest, EveryPathToAFileTakesItsOneLock) {
+  TempHome home;
+  const Paths paths(home);
+  for (size_t holder = 0; holder < paths.all.size(); ++holder) {
+    for (size_t other = 0; other < paths.all.size(); ++other) {
+      if (other == holder) continue;
+      std::atomic<bool> released{false};
+      std::atomic<bool> wrote_early{false};
+      std::thread waiter;
+      ASSERT_THAT(
+          RewriteFile(paths.all[holder],
+                      [&](const std::optional<std::string>&) -> Result<std::optional<std::string>> {
+                        waiter = std::thread([&] {
+                          EXPECT_THAT(RewriteFile(paths.all[other],
+                                                  [&](const std::optional<std::string>&)
+                                                      -> Result<std::optional<std::string>> {
+                                                    wrote_early = !released;
+                                                    return std::nullopt;
+                                                  }),
+                                      IsOk());
+                        });
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                        released = true;
+                        return std::nullopt;
+                      }),
+          IsOk());
+      waiter.join();
+      EXPECT_FALSE(wrote_early) << paths.all[holder] << " then " << paths.all[other];
+    }
+  }
+}
+
+// A link pointed at another file while a writer waits for the lock of its old target:
+// the writer takes the lock of the new target before it reads, and so waits for that
+// file's own writer instead of overwriting its change.
+TEST(RewriteFileTest, ALinkPointedElsewhereWhileWaitingTakesTheNewTargetsLock) {
+  TempHome home;
+  const std::string first = home.Path("first");
+  const std::string second = home.Path("second");
+  const std::string link = home.Path("link");
+  ASSERT_EQ(::symlink("first", link.c_str()), 0);
+  auto wait_for = [](std::atomic<bool>& flag) {
+    while (!flag) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  // Change of a rewrite that holds its lock until told to go on.
+  auto holding = [&](std::atomic<bool>& holds, std::atomic<bool>& go, std::string line) {
+    return [&holds, &go,
+            line](const std::optional<std::string>& current) -> Result<std::optional<std::string>> {
+      holds = true;
+      while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return current.value_or("") + line + "\n";
+    };
+  };
+  std::atomic<bool> first_held{false}, first_go{false}, second_held{false}, second_go{false};
+  std::thread on_first(
+      [&] { EXPECT_THAT(RewriteFile(first, holding(first_held, first_go, "1")), IsOk()); });
+  wait_for(first_held);
+  std::thread through_link([&] { EXPECT_THAT(RewriteFile(link, Append("link")), IsOk()); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // waiting on first's lock
+  std::thread on_second(
+      [&] { EXPECT_THAT(RewriteFile(second, holding(second_held, second_go, "2")), IsOk()); });
+  wait_for(second_held);
+  EXPECT_EQ(::symlink("second", home.Path("link.new").c_str()), 0);
+  EXPECT_EQ(::rename(home.Path("link.new").c_str(), link.c_str()), 0);
+  first_go = true;
+  on_first.join();
+  // The writer through the link finds its lock gone, and the link leading elsewhere.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  second_go = true;
+  on_second.join();
+  through_link.join();
+  EXPECT_EQ(ReadFile(first), "1\n");
+  EXPECT_EQ(ReadFile(second), "2\nlink\n");
+  EXPECT_EQ(Names(home.Dir()), (std::set<std::string>{"first", "second", "link"}));
 }
 
 TEST(RewriteFileTest, TheChangeSeesTheFileAndDecidesWhatIsWritten) {
@@ -107,10 +206,9 @@ TEST(RewriteFileTest, TheChangeSeesTheFileAndDecidesWhatIsWritten) {
       return next;
     };
   };
-  // Nothing to write into a missing file: it stays missing (the lock file is made).
+  // Nothing to write into a missing file: it stays missing, and so does the lock file.
   ASSERT_THAT(RewriteFile(path, record(std::nullopt)), IsOk());
-  EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_TRUE(std::filesystem::exists(LockFileOf(path)));
+  EXPECT_EQ(Names(home.Dir()), std::set<std::string>{});
   ASSERT_THAT(RewriteFile(path, record("one")), IsOk());
   ASSERT_THAT(RewriteFile(path, record(std::nullopt)), IsOk());
   EXPECT_EQ(ReadFile(path), "one");
@@ -141,15 +239,24 @@ TEST(RewriteFileTest, ModesOfNewAndExistingFiles) {
   ::chmod(path.c_str(), 0640);
   ASSERT_THAT(RewriteFile(path, Append("b"), Modes(0600, true)), IsOk());
   EXPECT_EQ(FileMode(path), 0640u);
-  // A file of secrets is private after every write.
-  ASSERT_THAT(RewriteFile(path, Append("c"), Modes(0600, false)), IsOk());
+  // A file of secrets is private after every write; so is its lock file while it lives.
+  unsigned lock_mode = 0;
+  ASSERT_THAT(
+      RewriteFile(
+          path,
+          [&](const std::optional<std::string>& current) -> Result<std::optional<std::string>> {
+            lock_mode = FileMode(path + ".lock");
+            return current.value_or("") + "c\n";
+          },
+          Modes(0600, false)),
+      IsOk());
   EXPECT_EQ(FileMode(path), 0600u);
-  EXPECT_EQ(FileMode(LockFileOf(path)), 0600u);
+  EXPECT_EQ(lock_mode, 0600u);
   ::umask(022);
 }
 
 // A file linked from elsewhere (a dotfiles checkout): read and written where the link
-// leads, the link stays, the target keeps its mode and gets no file beside it.
+// leads, the link stays, the target keeps its mode, and no file is left beside either.
 TEST(RewriteFileTest, ALinkIsReadAndWrittenThrough) {
   TempHome home;
   std::filesystem::create_directories(home.Path("dotfiles"));
@@ -164,7 +271,7 @@ TEST(RewriteFileTest, ALinkIsReadAndWrittenThrough) {
   EXPECT_EQ(ReadFile(target), "old\nnew\n");
   EXPECT_EQ(FileMode(target), 0640u);
   EXPECT_EQ(Names(home.Path("dotfiles")), std::set<std::string>{"app.yaml"});
-  EXPECT_EQ(Names(home.Path(".app")), (std::set<std::string>{"app.yaml", "app.yaml.lock"}));
+  EXPECT_EQ(Names(home.Path(".app")), std::set<std::string>{"app.yaml"});
 
   // Removed through the link: the file goes, the link stays, and the next write makes the
   // file again where the link leads.
@@ -228,7 +335,7 @@ TEST(RewriteFileTest, AFailedWriteLeavesTheOldContent) {
   EXPECT_THAT(s, IsErrorWithMessage(::testing::StartsWith("write " + path + ".tmp-")));
   EXPECT_EQ(steps, std::vector<RewriteStep>{RewriteStep::kWrite});
   EXPECT_EQ(ReadFile(path), "old\n");
-  EXPECT_EQ(Names(home.Dir()), (std::set<std::string>{"f", "f.lock"}));
+  EXPECT_EQ(Names(home.Dir()), std::set<std::string>{"f"});
 }
 
 }  // namespace
