@@ -35,6 +35,17 @@ std::string LogPrefix(Timestamp now) {
   return text;
 }
 
+// Docker runs the script as the user. A new script is 0755; an existing one keeps every
+// restriction its owner chose (0700 stays 0700) and is never writable by others. Only
+// execute bits are added: the owner's, and that of each class that may read it (which could
+// run it through the shell anyway).
+mode_t HelperMode(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0755;
+  const mode_t kept = st.st_mode & 0755;
+  return kept | S_IXUSR | ((kept & 0444) >> 2);
+}
+
 }  // namespace
 
 std::string HelperScript() {
@@ -82,9 +93,7 @@ Result<std::string> SaveCredHelper(const std::string& executable) {
   auto dir = BinPath(executable);
   if (!dir) return Fail(Error::Wrap("unable to get executable path", dir.error()));
   const std::string path = *dir + "/" + std::string(kHelperFileName);
-  // Docker runs the script as the user: it must be executable and writable by no one else,
-  // whatever an earlier file allowed.
-  if (Status s = fileutil::WriteFileAtomic(path, HelperScript(), 0755); !s) {
+  if (Status s = fileutil::WriteFileAtomic(path, HelperScript(), HelperMode(path)); !s) {
     return Fail(Error::Wrap("unable to write to file", s.error()));
   }
   return path;

@@ -30,9 +30,10 @@ std::string HelperScript();
 /// resolve symlink: …".
 Result<std::string> BinPath(const std::string& executable);
 
-/// Writes the script beside the resolved `executable` with mode 0755 (a looser mode of an
-/// existing file is reset); returns its path. Errors: "unable to get executable path: …",
-/// "unable to write to file: …".
+/// Writes the script beside the resolved `executable` with mode 0755, or over an existing
+/// one with its own mode less the others' write bits, plus the owner's execute bit and
+/// that of each class that may read it (0700 stays 0700, 0777 becomes 0755); returns its
+/// path. Errors: "unable to get executable path: …", "unable to write to file: …".
 Result<std::string> SaveCredHelper(const std::string& executable);
 
 /// What `configure-helper` runs on.

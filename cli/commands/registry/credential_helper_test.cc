@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 namespace quorix::cli::registry {
@@ -130,6 +131,30 @@ TEST_F(HelperTest, TheScriptIsWrittenBesideTheResolvedExecutableWithMode0755) {
     EXPECT_THAT(denied.error().Message(), StartsWith("unable to write to file: "));
   }
   ::chmod((dir_ + "/bin").c_str(), 0755);
+}
+
+// An existing script keeps a tighter mode; only execute bits are added, and others'
+// write bits taken away. A new one is 0755 whatever the umask.
+TEST_F(HelperTest, AnExistingScriptLosesNoRestrictionOfItsMode) {
+  const struct {
+    std::optional<mode_t> before;
+    mode_t after;
+  } cases[] = {
+      {std::nullopt, 0755}, {0700, 0700}, {0600, 0700}, {0500, 0500}, {0750, 0750},
+      {0640, 0750},         {0644, 0755}, {0604, 0705}, {0777, 0755}, {04755, 0755},
+  };
+  const mode_t umask = ::umask(077);
+  for (const auto& c : cases) {
+    fs::remove(Script());
+    if (c.before) {
+      std::ofstream(Script()) << "old";
+      ::chmod(Script().c_str(), *c.before);
+    }
+    ASSERT_TRUE(SaveCredHelper(Exe()));
+    EXPECT_EQ(ModeOf(Script()), c.after) << std::oct << c.before.value_or(0);
+    EXPECT_EQ(Read(Script()), HelperScript());
+  }
+  ::umask(umask);
 }
 
 TEST_F(HelperTest, ConfigureCreatesTheFileWithTheHostsOnly) {

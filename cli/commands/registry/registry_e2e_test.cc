@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/e2e/cli_runner.h"
@@ -145,12 +146,20 @@ TEST_F(RegistryHelperTest, ConfigureHelperWritesTheScriptAndRegistersTheHosts) {
   }
   EXPECT_EQ(left, std::vector<std::string>{"config.json"});
 
-  // create-helper writes the script alone, again with 0755 over a looser mode.
-  ::chmod(Script().c_str(), 0777);
-  r = cli_.Run({"registry", "create-helper"});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  ASSERT_EQ(::stat(Script().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  // Rewriting the script keeps a tighter mode its owner chose, and tightens a looser one
+  // to 0755; so does create-helper, which writes the script alone.
+  const std::string script = ReadFile(Script());
+  EXPECT_THAT(script, HasSubstr("registry docker-credential"));
+  for (const auto& [command, before, after] :
+       {std::tuple{"configure-helper", 0700u, 0700u}, std::tuple{"create-helper", 0700u, 0700u},
+        std::tuple{"configure-helper", 0777u, 0755u}, std::tuple{"create-helper", 0777u, 0755u}}) {
+    ::chmod(Script().c_str(), before);
+    r = cli_.Run({"registry", command});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(::stat(Script().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, after) << command << " over " << std::oct << before;
+    EXPECT_EQ(ReadFile(Script()), script);
+  }
 
   // The service group holds the helper commands beside the generated ones.
   r = cli_.Run({"registry"});
