@@ -14,6 +14,7 @@
 #include "vosdk/operations/operation.h"
 #include "vosdk/proto/sanitize/log_value.h"
 #include "vosdk/proto/sanitize/sanitize.h"
+#include "vosdk/services/client/autofill.h"
 
 namespace quorix::cli::engine {
 
@@ -56,6 +57,11 @@ Result<std::shared_ptr<vosdk::conn::Connection>> CallMethod(vosdk::iface::SDKWit
                                                             pb::Message* response) {
   return client::Invoke(sdk, method, ctx, request, FillsParent(method) ? &request : nullptr,
                         response, {});
+}
+
+void FillParentOfCall(const vosdk::iface::SDKWithParentID& sdk, const client::Method& method,
+                      pb::Message& request) {
+  if (FillsParent(method)) client::ApplyAutofill(sdk, method, &request);
 }
 
 Result<client::OperationPtr> CallOperationMethod(

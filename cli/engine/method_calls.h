@@ -39,6 +39,12 @@ Result<std::shared_ptr<vosdk::conn::Connection>> CallMethod(
     const vosdk::conn::CallContext& ctx, google::protobuf::Message& request,
     google::protobuf::Message* response);
 
+/// Writes into `request` the parent ID that CallMethod and CallOperationMethod fill before
+/// the call (nothing for methods whose row fills none), without calling.
+void FillParentOfCall(const vosdk::iface::SDKWithParentID& sdk,
+                      const vosdk::services::client::Method& method,
+                      google::protobuf::Message& request);
+
 /// Calls an operation method (marked O) with `request`.
 Result<vosdk::services::client::OperationPtr> CallOperationMethod(
     const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,

@@ -156,9 +156,14 @@ class MethodCommand {
     auto merged = MergeInput(cmd, *prepared);
     if (!merged) return Fail(merged.error());
     std::unique_ptr<pb::Message> request = std::move(*merged);
-    if (ValidateOnlyMode()) return ValidateRequest(*request);
-
     const std::shared_ptr<Deps>& deps = prepared->deps;
+    if (ValidateOnlyMode()) {
+      // The rules judge the request as the client would send it: its parent ID filled from
+      // the profile, so a run that would succeed also validates.
+      if (deps->sdk) FillParentOfCall(*vosdk::iface::WrapSDK(deps->sdk), *spec_.method, *request);
+      return ValidateRequest(*request);
+    }
+
     const log::Logger& logger = deps->logger;
     if (!deps->sdk) {
       return Fail(

@@ -1,5 +1,6 @@
-// The assistant's validate-only mode: every method command validates its final request
-// against the schema's rules and stops before any call, whatever its flavour.
+// The assistant's validate-only mode: every method command validates its final request,
+// as the call would send it (the parent ID filled from the profile), against the schema's
+// rules and stops before any call, whatever its flavour.
 #ifndef QUORIX_CLI_ENGINE_VALIDATE_ONLY_H_
 #define QUORIX_CLI_ENGINE_VALIDATE_ONLY_H_
 

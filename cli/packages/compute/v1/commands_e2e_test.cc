@@ -375,9 +375,13 @@ exit 99
 
 TEST_F(DiskCommandsTest, CreateInValidateOnlyModeCallsNothing) {
   cli_.SetEnv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"validate_only": true})");
-  e2e::RunResult r = Run({"create", "--name", "x"});
+  e2e::RunResult r = Run({"create", "--name", "x", "--size-gibibytes", "1"});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_THAT(r.err, HasSubstr("validation failed: validation error:"));
+  EXPECT_THAT(r.err, HasSubstr("spec.type: value is required"));
+  // The parent comes from the profile, as in the call.
+  r = Run({"create", "--name", "x", "--size-gibibytes", "1", "--type", "network_ssd"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
   r = Run({"create", "--parent-id", kProject, "--name", "x", "--size-gibibytes", "1", "--type",
            "network_ssd", "-i"});
   EXPECT_EQ(r.exit_code, 0) << r.err;

@@ -270,11 +270,16 @@ TEST_F(InstanceCommandsTest, CreateInputIsMergedUnderTheFlagsAndAZeroFlagClearsI
 
 TEST_F(InstanceCommandsTest, ValidateOnlyChecksTheCreateRequestAndCallsNothing) {
   cli_.SetEnv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"validate_only": true})");
-  e2e::RunResult r = Run("instance", {"create", "--name", "half-a-vm"});
+  e2e::RunResult r =
+      Run("instance", {"create", "--name", "half-a-vm", "--resources-platform", "gpu"});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_THAT(r.err, HasSubstr("validation failed"));
+  EXPECT_THAT(r.err, HasSubstr("spec.boot_disk: value is required"));
   EXPECT_THAT(r.out, IsEmpty());
 
+  // The profile's parent fills the metadata as the call would.
+  r = Create({});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
   r = Create({"--parent-id", kProject, "--interactive"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, IsEmpty());

@@ -469,11 +469,13 @@ TEST_F(IamV2CommandsTest, ProjectCreateAndListUnderTheProfilesParent) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "analytics\n");
 
-  // In validate-only mode the request's own required parent is checked, before the
-  // profile could fill it.
+  // In validate-only mode the required parent is checked as the call would carry it,
+  // filled from the profile.
   cli_.SetEnv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"validate_only":true})");
   platform_->ClearCalls();
   r = Run({"project", "get-by-name", "--name", "analytics"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  r = Run({"project", "get-by-name"});
   EXPECT_NE(r.exit_code, 0);
   EXPECT_THAT(r.err, HasSubstr("validation failed"));
   // The tenant's name is required the same way; its parent is not.

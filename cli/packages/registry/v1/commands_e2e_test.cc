@@ -285,10 +285,9 @@ TEST_F(RegistryCommandsTest, BadCommandLinesAreRefusedBeforeAnyCall) {
 
 TEST_F(RegistryCommandsTest, ValidateOnlyValidatesAndCallsNothing) {
   cli_.SetEnv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"validate_only": true})");
-  // The profile's parent is filled in by the client only when it calls.
+  // The request is judged with the profile's parent that the call would carry.
   e2e::RunResult r = Registry({"create", "--name", "x"});
-  EXPECT_EQ(r.exit_code, 2);
-  EXPECT_THAT(r.err, HasSubstr("validation failed: "));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
   r = Registry({"create", "--name", "x", "--parent-id", kProject});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, IsEmpty());
@@ -297,8 +296,11 @@ TEST_F(RegistryCommandsTest, ValidateOnlyValidatesAndCallsNothing) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, IsEmpty());
   r = Registry({"get-by-name", "--name", "reg-1"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  r = Registry({"get-by-name"});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_THAT(r.err, HasSubstr("validation failed: "));
+  EXPECT_THAT(r.err, HasSubstr("name: value is required"));
   EXPECT_TRUE(platform_->Calls().empty());
 }
 

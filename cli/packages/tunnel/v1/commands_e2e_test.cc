@@ -253,9 +253,9 @@ TEST_F(TunnelCommandsTest, ValidateOnlyChecksTheLengthsAndCallsNothing) {
   r = Tunnel({"create", "--parent-id", kProject, "--title", std::string(256, 't')});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, IsEmpty());
-  r = Tunnel({"list"});  // parent_id is required, and the profile fills it only in a call
-  EXPECT_EQ(r.exit_code, 2);
-  EXPECT_THAT(r.err, HasSubstr("validation failed: "));
+  r = Tunnel({"list"});  // parent_id is required: the profile's, as the call would carry it
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, IsEmpty());
   EXPECT_TRUE(platform_->Calls().empty());
 }
 

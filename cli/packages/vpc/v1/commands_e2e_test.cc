@@ -354,12 +354,19 @@ TEST_F(VpcCommandsTest, BadCommandLinesAreRefusedBeforeAnyCall) {
 
 TEST_F(VpcCommandsTest, ValidateOnlyChecksTheSchemasRulesAndCallsNothing) {
   cli_.SetEnv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"validate_only": true})");
-  // The profile's parent fills a get-by-name only in the call, so without --parent-id the
-  // request breaks its rule.
+  // The rules see the parent ID that the call would carry: the profile's, in the request
+  // (get-by-name) or in its metadata (create), so what a real run accepts validates.
   e2e::RunResult r = Vpc({"subnet", "get-by-name", "--name", "subnet-1"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  r = Vpc({"network", "create", "--name", "net1"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, IsEmpty());
+  // A rule the request still breaks is reported.
+  r = Vpc({"subnet", "get-by-name"});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_THAT(r.err, HasSubstr("validation failed: "));
-  EXPECT_THAT(r.err, HasSubstr("parent_id"));
+  EXPECT_THAT(r.err, HasSubstr("name"));
+  EXPECT_THAT(r.err, Not(HasSubstr("parent_id")));
   // A pool's delete requires its ID, a subnet's does not.
   r = Vpc({"pool", "delete"});
   EXPECT_EQ(r.exit_code, 2);
@@ -370,6 +377,16 @@ TEST_F(VpcCommandsTest, ValidateOnlyChecksTheSchemasRulesAndCallsNothing) {
            "--ipv4-public-subnet-id", kSubnetId, "-i"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, IsEmpty());
+  EXPECT_TRUE(platform_->Calls().empty());
+
+  // A profile without a parent leaves nothing to fill: the create breaks its rule, as its
+  // real run would be refused by the service.
+  cli_.WriteConfig("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n");
+  r = Vpc({"network", "create", "--name", "net1"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err, HasSubstr("metadata.parent_id: value is required"));
+  r = Vpc({"network", "create", "--name", "net1", "--parent-id", kProject});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(platform_->Calls().empty());
 }
 
