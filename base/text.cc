@@ -194,6 +194,14 @@ std::string FormatRFC3339(Timestamp t, TimePrecision precision) {
   return out;
 }
 
+std::string FormatTimeText(Timestamp t) {
+  std::string out = FormatRFC3339(t, TimePrecision::kNano);  // "…T15:04:05.5Z"
+  out.pop_back();
+  out[out.find('T')] = ' ';
+  out += " +0000 UTC";
+  return out;
+}
+
 Result<Timestamp> ParseRFC3339(std::string_view text) {
   // A Timestamp counts nanoseconds in 64 bits: about 1678 to 2262. Outside that, say so
   // rather than wrap around.

@@ -2,7 +2,8 @@
 //
 // Quote gives the double-quoted, escaped form in which messages show user input
 // (`unknown unit "x" in duration "1x"`); FormatDuration the compact duration text
-// ("1m0s", "1.5s", "250ms"); FormatRFC3339 and ParseRFC3339 the timestamp text;
+// ("1m0s", "1.5s", "250ms"); FormatRFC3339 and ParseRFC3339 the timestamp text, and
+// FormatTimeText its plain form with blanks;
 // EqualFoldAscii compares keys and header names whose case does not matter.
 #ifndef QUORIX_BASE_TEXT_H_
 #define QUORIX_BASE_TEXT_H_
@@ -43,6 +44,11 @@ enum class TimePrecision {
 
 /// The RFC 3339 text of `t` in UTC.
 std::string FormatRFC3339(Timestamp t, TimePrecision precision = TimePrecision::kSeconds);
+
+/// The plain text of a point in time in UTC, as log records and messages show it: the
+/// date, the time of day with up to nine fractional digits (trailing zeros dropped), the
+/// zone offset and the zone name, separated by blanks: "2006-01-02 15:04:05.5 +0000 UTC".
+std::string FormatTimeText(Timestamp t);
 
 /// Reads an RFC 3339 timestamp ("2006-01-02T15:04:05Z", "…05.123+02:00"; "t" and "z"
 /// accepted as well) between the years 1678 and 2262, the range of a Timestamp. The

@@ -79,6 +79,16 @@ TEST(RFC3339Test, FormatsInUTC) {
   EXPECT_EQ(FormatRFC3339(Timestamp{} - 1s), "1969-12-31T23:59:59Z");
 }
 
+TEST(RFC3339Test, TimeTextHasBlanksTheFractionOffsetAndZone) {
+  const Timestamp t = std::chrono::sys_days(std::chrono::year(2026) / 1 / 1);
+  EXPECT_EQ(FormatTimeText(t), "2026-01-01 00:00:00 +0000 UTC");
+  EXPECT_EQ(FormatTimeText(t + 500ms), "2026-01-01 00:00:00.5 +0000 UTC");
+  EXPECT_EQ(FormatTimeText(t + 120ms), "2026-01-01 00:00:00.12 +0000 UTC");
+  EXPECT_EQ(FormatTimeText(t + 23h + 59min + 59s + 999999999ns),
+            "2026-01-01 23:59:59.999999999 +0000 UTC");
+  EXPECT_EQ(FormatTimeText(Timestamp{} - 1ns), "1969-12-31 23:59:59.999999999 +0000 UTC");
+}
+
 TEST(RFC3339Test, ParsesOffsetsAndFractions) {
   const Timestamp base = std::chrono::sys_days(std::chrono::year(2026) / 12 / 16) + 17h;
   const struct {

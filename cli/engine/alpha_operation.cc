@@ -67,7 +67,7 @@ Status FinishAlphaOperationFetching(Command& cmd, const PackageRecipe& package,
   const std::string id = operation->ID();
   const std::string resource_id = operation->ResourceID();
   logger.Debug("Operation created", {{"id", id},
-                                     {"created_at", FormatRFC3339(operation->CreatedAt())},
+                                     {"created_at", FormatTimeText(operation->CreatedAt())},
                                      {"resource_id", resource_id}});
   if (!Globals().debug) {
     io::PrintWarnCMD(cmd, resource_id.empty()

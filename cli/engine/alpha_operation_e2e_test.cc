@@ -1,8 +1,9 @@
 // The alpha-operation flavour and the operation group over alpha operations, in a quorix
 // binary with the MLflow v1alpha1 cluster service, against the fake platform: create with
 // --async and waiting (the warning, the wrapper's polling of the v1alpha1 operation
-// service, the cluster fetched), a failed operation seen to end or answered done, delete
-// printing the final operation, a start that fetches, and operation get, list and wait.
+// service, the cluster fetched, the creation time in the debug log), a failed operation
+// seen to end or answered done, delete printing the final operation, a start that
+// fetches, and operation get, list and wait.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -98,6 +99,21 @@ TEST_F(AlphaOperationTest, CreateWaitsByPollingThenPrintsTheCluster) {
   EXPECT_THAT(r.err, HasSubstr("Operation created"));
   EXPECT_THAT(r.err, Not(HasSubstr("waiting for operation")));
   EXPECT_TRUE(platform_->Calls(kAlphaOpGet).empty());
+}
+
+TEST_F(AlphaOperationTest, DebugLogGivesTheCreationTimeAsPlainTimeText) {
+  ::quorix::common::v1alpha1::Operation op;
+  op.set_id("mlflowop-e00op1");
+  op.set_resource_id("mlflowcluster-e00c1");
+  op.mutable_created_at()->set_seconds(1767225600);  // 2026-01-01T00:00:00.25Z
+  op.mutable_created_at()->set_nanos(250000000);
+  op.mutable_status();
+  platform_->Respond(Method("Create"), op);
+  e2e::RunResult r = Run({"create", "--name", "new-cluster", "--debug"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("msg=\"Operation created\" id=mlflowop-e00op1 "
+                               "created_at=\"2026-01-01 00:00:00.25 +0000 UTC\" "
+                               "resource_id=mlflowcluster-e00c1\n"));
 }
 
 TEST_F(AlphaOperationTest, AFailedOperationFailsTheRunWithThePlainAlphaError) {

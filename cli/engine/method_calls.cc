@@ -178,7 +178,7 @@ Status FinishOperationFetching(Command& cmd, const vosdk::conn::CallContext& ctx
   }
   const std::string resource_id = operation->ResourceID();
   logger.Debug("Operation created", {{"id", operation->ID()},
-                                     {"created_at", FormatRFC3339(operation->CreatedAt())},
+                                     {"created_at", FormatTimeText(operation->CreatedAt())},
                                      {"resource_id", resource_id}});
   if (!Globals().debug) {
     io::PrintWarnCMD(cmd, resource_id.empty()

@@ -17,14 +17,6 @@ using std::chrono::nanoseconds;
 
 int64_t Nanos(Timestamp t) { return t.time_since_epoch().count(); }
 
-// The default text form of a time: "2006-01-02 15:04:05.5 +0000 UTC".
-std::string TimeText(Timestamp t) {
-  std::string rfc = quorix::FormatRFC3339(t, quorix::TimePrecision::kNano);  // ...Z
-  rfc.pop_back();
-  std::replace(rfc.begin(), rfc.end(), 'T', ' ');
-  return rfc + " +0000 UTC";
-}
-
 Level LevelOf(const std::optional<Labels>& labels) {
   if (labels) {
     auto it = labels->find("level");
@@ -164,7 +156,7 @@ Result<FetchParams> NewFetchParams(lokiapi::Invoker* client, Timestamp start, Ti
   if (p.end == Timestamp{}) return Fail("end is required");
   if (!(p.start < p.end)) {
     return Fail(
-        fmt::format("start ({}) must be before end ({})", TimeText(p.start), TimeText(p.end)));
+        fmt::format("start ({}) must be before end ({})", quorix::FormatTimeText(p.start), quorix::FormatTimeText(p.end)));
   }
   if (p.limit < 1) p.limit = 100;
   if (p.limit > kMaxLimit)
@@ -227,12 +219,12 @@ Status FetchInstant(const CallContext& ctx, const FetchParams& p, lokiapi::Query
     const int64_t asked = std::min(limit, wanted);
     req.limit = asked;
     auto at = [&](Error e) {
-      return Fail(Error::Wrap(fmt::format("entries at {}", TimeText(t)), std::move(e)));
+      return Fail(Error::Wrap(fmt::format("entries at {}", quorix::FormatTimeText(t)), std::move(e)));
     };
     Result<lokiapi::QueryResponseHeaders> resp = QueryWithRetry(ctx, p, req);
     if (!resp) return at(resp.error());
     if (resp->response.status != "success") {
-      return Fail(fmt::format("entries at {}: unexpected status {}", TimeText(t),
+      return Fail(fmt::format("entries at {}: unexpected status {}", quorix::FormatTimeText(t),
                               quorix::Quote(resp->response.status)));
     }
     Result<LogResult> parsed = ParseLogEntries(p.direction, resp->response.data);

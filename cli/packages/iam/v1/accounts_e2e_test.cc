@@ -3,8 +3,9 @@
 // `profile get`, the static key's token printed once and never logged, its revoke ending
 // with the operation, the revoke oneof, the token exchange with masked tokens in the debug
 // log, the deprecated project and tenant groups, a project update with --diff and in
-// validate-only mode, the service account's create, delete and edit (validate-only
-// included), operation list --all, and a list whose service repeats a page token.
+// validate-only mode, the service account's create (its operation's creation time in
+// the debug log), delete and edit (validate-only included), operation list --all, and
+// a list whose service repeats a page token.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -330,6 +331,21 @@ TEST_F(ServiceAccountTest, CreateFillsTheParentAndDeletePrintsTheOperation) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("\"resource_id\": \"serviceaccount-e00sa8\"")) << "the operation";
   EXPECT_TRUE(platform_->Calls(Method(kServiceAccounts, "Get")).empty());
+}
+
+TEST_F(ServiceAccountTest, CreateLogsTheOperationsCreationTimeAsPlainTimeText) {
+  // 2026-01-01T00:00:00.5Z, and the same instant without a fraction.
+  for (const auto& [nanos, text] : {std::pair{500000000, "2026-01-01 00:00:00.5 +0000 UTC"},
+                                    std::pair{0, "2026-01-01 00:00:00 +0000 UTC"}}) {
+    ::quorix::common::v1::Operation op = DoneOperation("operation-e00op1", kAccount);
+    op.mutable_created_at()->set_seconds(1767225600);
+    op.mutable_created_at()->set_nanos(nanos);
+    platform_->Respond(Method(kServiceAccounts, "Create"), op);
+    e2e::RunResult r = Run({"service-account", "create", "--name", "ci", "--debug"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("msg=\"Operation created\" id=operation-e00op1 created_at=\"" +
+                                 std::string(text) + "\" resource_id=" + kAccount + "\n"));
+  }
 }
 
 TEST_F(ServiceAccountTest, EditSendsTheEditedAccountAndValidateOnlySendsNothing) {
