@@ -94,6 +94,48 @@ TEST(JsonPathTest, Selections) {
   EXPECT_THAT(Eval("{.}"), HasSubstr(R"("kind":"List")"));
 }
 
+// Every operator on each side of its boundary: the counts 3, 10 and 7 against 7 (one
+// less, one greater, one equal), the names alpha, beta and gamma against 'beta' (bytewise),
+// and the literal on the left, which mirrors the operator.
+TEST(JsonPathTest, FilterComparisonsAtTheirBoundaries) {
+  struct Case {
+    std::string_view op;
+    std::string_view numbers;   // ids whose count passes `count op 7`
+    std::string_view texts;     // names that pass `name op 'beta'`
+    std::string_view mirrored;  // ids whose count passes `7 op count`
+  };
+  const Case cases[] = {
+      {"<", "disk-a", "alpha", "disk-b"},
+      {"<=", "disk-a disk-c", "alpha beta", "disk-b disk-c"},
+      {">", "disk-b", "gamma", "disk-a"},
+      {">=", "disk-b disk-c", "beta gamma", "disk-a disk-c"},
+      {"==", "disk-c", "beta", "disk-c"},
+      {"!=", "disk-a disk-b", "alpha gamma", "disk-a disk-b"},
+  };
+  for (const Case& c : cases) {
+    const std::string op(c.op);
+    EXPECT_EQ(Eval("{.items[?(@.spec.count" + op + "7)].metadata.id}"), c.numbers) << op;
+    EXPECT_EQ(Eval("{.items[?(@.spec.count " + op + " 7.0)].metadata.id}"), c.numbers) << op;
+    EXPECT_EQ(Eval("{.items[?(@.metadata.name" + op + "'beta')].metadata.name}"), c.texts) << op;
+    EXPECT_EQ(Eval("{.items[?(7" + op + "@.spec.count)].metadata.id}"), c.mirrored) << op;
+  }
+  // A fraction at its boundary, where only the first item has the member.
+  EXPECT_EQ(Eval("{.items[?(@.spec.ratio>=0.5)].metadata.id}"), "disk-a");
+  EXPECT_EQ(Eval("{.items[?(@.spec.ratio<=0.5)].metadata.id}"), "disk-a");
+  EXPECT_EQ(Eval("{.items[?(@.spec.ratio<0.5)].metadata.id}"), "");
+  EXPECT_EQ(Eval("{.items[?(@.spec.ratio>0.49)].metadata.id}"), "disk-a");
+  // Values of different types are unequal and unordered; booleans are only equal or not.
+  for (std::string_view op : {"<", "<=", ">", ">=", "=="}) {
+    EXPECT_EQ(Eval("{.items[?(@.spec.count" + std::string(op) + "'7')].metadata.id}"), "") << op;
+    EXPECT_EQ(Eval("{.items[?(@.spec.ready" + std::string(op) + "'true')].metadata.id}"), "")
+        << op;
+  }
+  EXPECT_EQ(Eval("{.items[?(@.spec.count!='7')].metadata.id}"), "disk-a disk-b disk-c");
+  for (std::string_view op : {"<", "<=", ">", ">="})
+    EXPECT_EQ(Eval("{.items[?(@.spec.ready" + std::string(op) + "true)].metadata.id}"), "") << op;
+  EXPECT_EQ(Eval("{.items[?(@.spec.ready!=true)].metadata.id}"), "disk-b");
+}
+
 TEST(JsonPathTest, EvaluationErrors) {
   struct Case {
     std::string_view text;
