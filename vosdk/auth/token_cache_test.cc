@@ -17,12 +17,14 @@
 #include "vosdk/auth/testing/fake_clock.h"
 #include "vosdk/auth/testing/log_capture.h"
 #include "vosdk/auth/token.h"
+#include "vosdk/config/testing/loose_modes.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace vosdk::auth {
 namespace {
 
 using config::testing::FileMode;
+using config::testing::LooseModes;
 using config::testing::ReadFile;
 using config::testing::TempHome;
 using config::testing::WriteFile;
@@ -159,11 +161,23 @@ TEST_F(TokenCacheTest, HandWrittenKeysAreGoneAfterTheNextChange) {
   EXPECT_EQ(Content(), "tokens:\n    a:\n        token: t\n");
 }
 
+// Whatever bit lets others in, a read makes the cache private again and so does a write;
+// a read leaves a mode for the owner alone as it is.
 TEST_F(TokenCacheTest, ALooseCacheIsMadePrivate) {
   WriteFile(path, "tokens: {}\n");
-  ::chmod(path.c_str(), 0644);
-  EXPECT_EQ(cache->Get({}, "a")->token, "");
-  EXPECT_EQ(FileMode(path), 0600u);
+  for (mode_t mode : LooseModes()) {
+    ::chmod(path.c_str(), mode);
+    ASSERT_THAT(cache->Get({}, "a"), IsOk()) << std::oct << mode;
+    EXPECT_EQ(FileMode(path), 0600u) << "read at " << std::oct << mode;
+    ::chmod(path.c_str(), mode);
+    ASSERT_THAT(cache->Set({}, "a", Token("t")), IsOk());
+    EXPECT_EQ(FileMode(path), 0600u) << "written at " << std::oct << mode;
+  }
+  for (mode_t mode : {0400, 0600, 0700}) {
+    ::chmod(path.c_str(), mode);
+    EXPECT_EQ(cache->Get({}, "a")->token, "t") << std::oct << mode;
+    EXPECT_EQ(FileMode(path), mode) << std::oct << mode;
+  }
 }
 
 TEST_F(TokenCacheTest, FailuresAreWrapped) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "base/error_matchers.h"
+#include "vosdk/config/testing/loose_modes.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace vosdk::config {
@@ -215,10 +216,12 @@ TEST(ConfigTest, WriteConfigFileMakesTheDirectoryAndAPrivateFile) {
   EXPECT_EQ(testing::FileMode(path), 0600u);
   EXPECT_EQ(*testing::ReadFile(path), "profiles:\n    p:\n        endpoint: e\n");
 
-  ::chmod(path.c_str(), 0644);
   c.default_profile = "p";
-  ASSERT_THAT(WriteConfigFile(path, c), IsOk());
-  EXPECT_EQ(testing::FileMode(path), 0600u);
+  for (mode_t mode : testing::LooseModes()) {
+    ::chmod(path.c_str(), mode);
+    ASSERT_THAT(WriteConfigFile(path, c), IsOk());
+    EXPECT_EQ(testing::FileMode(path), 0600u) << std::oct << mode;
+  }
   EXPECT_THAT(*testing::ReadFile(path), HasSubstr("default: p\n"));
 }
 

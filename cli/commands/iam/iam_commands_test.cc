@@ -23,6 +23,7 @@
 #include "tests/fakeplatform/platform_sdk.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/auth/service_account.h"
+#include "vosdk/config/testing/loose_modes.h"
 #include "vosdk/config/testing/temp_home.h"
 #include "vosdk/conn/rpc_status.h"
 #include "vosdk/sdk.h"
@@ -306,6 +307,17 @@ TEST_F(GenerateRunTest, ASymbolicLinkStaysAndItsTargetIsReplacedWhole) {
   EXPECT_THAT(iam_->uploads, ::testing::ElementsAre("project-e00own public-pem"));
   // Nothing but the two names is left in the directories: the temporary file was renamed.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home_.Path("keys")), {}), 1);
+}
+
+TEST_F(GenerateRunTest, AKeyFileOthersMayReadIsReplacedByAPrivateOne) {
+  const std::string path = home_.Path("k.pem");
+  for (mode_t mode : vosdk::config::testing::LooseModes()) {
+    std::ofstream(path) << "old";
+    ::chmod(path.c_str(), mode);
+    ASSERT_THAT(Generate(path), IsOk());
+    EXPECT_EQ(Read(path), kPrivate);
+    EXPECT_EQ(Mode(path), 0600u) << std::oct << mode;
+  }
 }
 
 // A wait stopped at a bound leaves the upload going on: the private key is written all the

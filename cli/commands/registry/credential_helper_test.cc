@@ -11,6 +11,8 @@
 #include <optional>
 #include <sstream>
 
+#include "vosdk/config/testing/loose_modes.h"
+
 namespace quorix::cli::registry {
 namespace {
 
@@ -185,6 +187,16 @@ TEST_F(HelperTest, ConfigureKeepsOtherKeysAndMakesTheFilePrivate) {
   EXPECT_EQ(doc["auths"]["a.io"]["auth"], "eA==");
   EXPECT_EQ(doc["credHelpers"]["b.io"], "x");
   EXPECT_EQ(doc["credHelpers"].size(), 12u);
+}
+
+TEST_F(HelperTest, EveryLooseModeOfTheConfigBecomesPrivate) {
+  fs::create_directories(dir_ + "/home/.docker");
+  std::ofstream(Config()) << R"({"auths":{}})";
+  for (mode_t mode : vosdk::config::testing::LooseModes()) {
+    ::chmod(Config().c_str(), mode);
+    ASSERT_TRUE(Configure());
+    EXPECT_EQ(ModeOf(Config()), 0600u) << std::oct << mode;
+  }
 }
 
 TEST_F(HelperTest, DockerConfigNamesTheDirectory) {

@@ -13,6 +13,7 @@
 #include "cli/runtime/errors/errors.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/golden/golden_file.h"
+#include "vosdk/config/testing/loose_modes.h"
 
 namespace quorix::cli::tunnel {
 namespace {
@@ -189,12 +190,20 @@ TEST_F(RunSSHConfigTest, ARerunWritesNothing) {
   EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
 }
 
+// Every bit that lets others in is dropped by a write, the block's addition and its
+// removal alike.
 TEST_F(RunSSHConfigTest, ALooserModeBecomesPrivate) {
   fs::create_directories(dir_);
-  WriteFile(config(), "Host work\n");
-  ::chmod(config().c_str(), 0644);
-  ASSERT_THAT(Run(), IsOk());
-  EXPECT_EQ(Mode(config()), 0600u);
+  for (mode_t mode : vosdk::config::testing::LooseModes()) {
+    WriteFile(config(), "Host work\n");
+    ::chmod(config().c_str(), mode);
+    ASSERT_THAT(Run(), IsOk());
+    EXPECT_EQ(Mode(config()), 0600u) << "added at " << std::oct << mode;
+    ::chmod(config().c_str(), mode);
+    ASSERT_THAT(Run({.remove = true}), IsOk());
+    EXPECT_EQ(ReadFile(config()), "Host work\n");
+    EXPECT_EQ(Mode(config()), 0600u) << "removed at " << std::oct << mode;
+  }
 }
 
 TEST_F(RunSSHConfigTest, RemoveTakesOutExactlyTheBlock) {
