@@ -1,7 +1,8 @@
 // `ai job run` through the real binary against the fake platform and a loopback log server:
 // a run followed to each final state, its request, output bucket and streams; --dry-run,
-// --detach, --show-context and --init; and Ctrl+C on a terminal, while following and while
-// submitting, with the package's temporary files gone afterwards.
+// --detach, --show-context (with every form of ignore line) and --init; and Ctrl+C on a
+// terminal, while following and while submitting, with the package's temporary files gone
+// afterwards.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -366,6 +367,24 @@ TEST_F(JobRunE2ETest, ShowContextListsWhatWouldBePackagedAndCallsNothing) {
   EXPECT_EQ(bad.exit_code, 3);
   EXPECT_THAT(bad.err, HasSubstr("Error: timeout must be between 1h0m0s and 168h0m0s, got "
                                  "169h0m0s\n"));
+}
+
+TEST_F(JobRunE2ETest, ShowContextLeavesOutWhatEachIgnoreLineNamesAndNothingMore) {
+  WriteFile("proj/.quorixignore",
+            "/out/\n/logs/\ncache/\n/top\nsrc/gen\n*.ckpt\n!keep.ckpt\na/**/b\n");
+  // A file named out at the root, which the rooted directory pattern /out/ keeps.
+  for (const char* rel : {"out", "logs/run.txt", "src/logs/kept.txt", "sub/cache/x.bin",
+                          "src/cache", "top", "src/top", "src/gen", "x/src/gen", "keep.ckpt",
+                          "m/keep.ckpt", "a/x/b", "a/x/y/b"})
+    WriteFile(std::string("proj/") + rel, "x\n");
+  e2e::RunResult r = JobRun({"proj/main.py", "--show-context"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr(":\n         2 B  a/x/y/b\n        15 B  main.py\n"
+                               "         2 B  out\n         2 B  src/cache\n"
+                               "         2 B  src/logs/kept.txt\n         2 B  src/top\n"
+                               "         2 B  x/src/gen\n[quorix-run] 7 files, "));
+  EXPECT_THAT(r.err, HasSubstr("!keep.ckpt"));  // the line without effect is named
+  EXPECT_THAT(platform_->Calls(), IsEmpty());
 }
 
 TEST_F(JobRunE2ETest, InitWritesTheStarterFilesOnce) {
