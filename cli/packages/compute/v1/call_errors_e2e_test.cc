@@ -2,11 +2,15 @@
 // every gRPC status and of every service-error detail that has a code of its own, the
 // same codes raised by 40 when the failing call is the wait or the fetch after a create,
 // a failed operation with and without details, the request and trace IDs of the error
-// report, and the platform's warnings from the response trailer.
+// report, the platform's warnings from the response trailer, and the default retries of
+// an UNAVAILABLE call.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "quorix/common/v1/error.pb.h"
 #include "quorix/common/v1/warning.pb.h"
@@ -95,6 +99,42 @@ TEST_F(CallErrorsTest, EveryStatusCodeHasItsExitCodeRaisedBy40ForTheFetchAfterAC
     platform_.reset();
     SetUp();
   }
+}
+
+// Without --retries a call is made at most three times: an UNAVAILABLE answer is tried
+// again (numbered, under the same idempotency key), a third one ends the run; --retries 1
+// makes one attempt.
+TEST_F(CallErrorsTest, UnavailableIsTriedThreeTimesWithoutRetriesGiven) {
+  for (int failures : {1, 2, 3}) {
+    SCOPED_TRACE(failures);
+    platform_->ClearCalls();
+    platform_->FailWith(kGet, grpc::StatusCode::UNAVAILABLE, "try later", failures);
+    e2e::RunResult r = Get();
+    const std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(kGet);
+    ASSERT_EQ(calls.size(), std::min(failures + 1, 3));
+    std::vector<std::string> attempts, keys;
+    for (const auto& call : calls) {
+      std::vector<std::string_view> attempt = call.metadata.Get("x-retry-attempt");
+      attempts.emplace_back(attempt.empty() ? "" : attempt[0]);
+      keys.emplace_back(call.metadata.Get("x-idempotency-key").at(0));
+    }
+    std::vector<std::string> numbered = {"", "1", "2"};
+    numbered.resize(calls.size());
+    EXPECT_EQ(attempts, numbered);
+    EXPECT_THAT(keys, ::testing::Each(keys[0]));
+    if (failures < 3) {
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_THAT(r.out, HasSubstr(kDiskId));
+    } else {
+      EXPECT_EQ(r.exit_code, 20);
+      EXPECT_THAT(r.err, HasSubstr("try later"));
+    }
+  }
+  platform_->ClearCalls();
+  platform_->FailWith(kGet, grpc::StatusCode::UNAVAILABLE, "try later");
+  e2e::RunResult r = cli_.Run({"compute", "disk", "get", kDiskId, "--retries", "1"});
+  EXPECT_EQ(r.exit_code, 20);
+  EXPECT_EQ(platform_->Calls(kGet).size(), 1u);
 }
 
 ServiceError WithDetail(const std::function<void(ServiceError&)>& fill) {
