@@ -17,6 +17,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,6 +132,20 @@ bool Accepts(int port) {
   return ok;
 }
 
+// Whether something listens on the Unix socket at `path`. The file appears when the socket
+// is bound, before its owner listens, and a connection then is refused.
+bool Accepts(const fs::path& path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string name = path.string();
+  if (name.size() >= sizeof(addr.sun_path)) return false;
+  name.copy(addr.sun_path, name.size());
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+  close(fd);
+  return ok;
+}
+
 // The remote machine's side: every command it is asked to run is logged; the container
 // list comes from containers.json; `exec -it NAME SHELL...` runs the shell words (read as
 // the remote shell would) in the test's directory with CONTAINER set to the name.
@@ -224,7 +239,7 @@ class SshE2eTest : public e2e::FakePlatformTest {
     agent_ =
         Start({"/usr/bin/ssh-agent", "-D", "-a", agent_socket_.string()}, {}, dir_ / "agent.log");
     ASSERT_GT(agent_, 0);
-    ASSERT_TRUE(Eventually([&] { return fs::exists(agent_socket_); }))
+    ASSERT_TRUE(Eventually([&] { return Accepts(agent_socket_); }))
         << ReadFile(dir_ / "agent.log");
     ASSERT_EQ(RunToEnd({"/usr/bin/ssh-add", (dir_ / "user_key").string()},
                        {"SSH_AUTH_SOCK=" + agent_socket_.string()}, dir_ / "agent.log"),
