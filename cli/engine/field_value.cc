@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "base/base64.h"
 #include "cli/flags/builtin_values.h"
 #include "cli/flags/csv.h"
 #include "cli/flags/number.h"
@@ -31,7 +32,7 @@ class ScalarFieldValue final : public flags::Value {
     switch (field_->cpp_type()) {
       case pb::FieldDescriptor::CPPTYPE_STRING:
         if (field_->type() == pb::FieldDescriptor::TYPE_BYTES)
-          return flags::EncodeBase64(r->GetString(*message_, field_));
+          return Base64Encode(r->GetString(*message_, field_));
         return r->GetString(*message_, field_);
       case pb::FieldDescriptor::CPPTYPE_INT32:
         return fmt::format("{}", r->GetInt32(*message_, field_));
@@ -63,7 +64,7 @@ class ScalarFieldValue final : public flags::Value {
           text = first == std::string_view::npos
                      ? std::string_view()
                      : text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-          auto bytes = flags::DecodeBase64(text);
+          auto bytes = Base64Decode(text);
           if (!bytes) return Fail(bytes.error());
           r->SetString(message_, field_, std::move(*bytes));
         } else {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/base64.h"
 #include "base/text.h"
 #include "cli/core/annotations.h"
 #include "cli/flags/builtin_values.h"
@@ -107,7 +108,7 @@ Status SecretFiles::Apply(Command& cmd, std::string_view positional_input) const
         }
         break;
       case Form::kBytes:
-        value = flags::EncodeBase64(*data);
+        value = Base64Encode(*data);
         break;
       case Form::kJsonList:
         value = std::move(*data);

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/base64.h"
 #include "base/error_matchers.h"
 #include "cli/core/command.h"
 #include "cli/flags/builtin_values.h"
@@ -169,8 +170,8 @@ TEST_F(SecretFormsTest, BytesKeepEveryByteAndJsonListsTheirText) {
     std::string want;
   } cases[] = {
       // Raw bytes: the trailing line break is part of the data, and so is a lone one.
-      {encrypt.get(), "plaintext", raw, flags::EncodeBase64(raw)},
-      {encrypt.get(), "aad-context", "\n", flags::EncodeBase64("\n")},
+      {encrypt.get(), "plaintext", raw, Base64Encode(raw)},
+      {encrypt.get(), "aad-context", "\n", Base64Encode("\n")},
       {encrypt.get(), "plaintext", "", ""},  // an empty plaintext is a plaintext
       {version.get(), "payload", list, list},
   };

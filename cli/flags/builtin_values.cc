@@ -8,6 +8,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "base/base64.h"
 #include "base/duration_parse.h"
 #include "base/text.h"
 #include "cli/flags/csv.h"
@@ -258,99 +259,18 @@ Status StringToStringValue::Set(std::string_view text) {
 
 namespace {
 
-constexpr char kBase64Alphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int Base64Digit(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
 bool IsAsciiSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
 }  // namespace
 
-std::string EncodeBase64(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const uint32_t v = (uint32_t(uint8_t(bytes[i])) << 16) |
-                       (uint32_t(uint8_t(bytes[i + 1])) << 8) | uint8_t(bytes[i + 2]);
-    out += kBase64Alphabet[(v >> 18) & 63];
-    out += kBase64Alphabet[(v >> 12) & 63];
-    out += kBase64Alphabet[(v >> 6) & 63];
-    out += kBase64Alphabet[v & 63];
-  }
-  const size_t rest = bytes.size() - i;
-  if (rest > 0) {
-    uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
-    if (rest == 2) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-    out += kBase64Alphabet[(v >> 18) & 63];
-    out += kBase64Alphabet[(v >> 12) & 63];
-    out += rest == 2 ? kBase64Alphabet[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-Result<std::string> DecodeBase64(std::string_view text) {
-  const auto illegal = [](size_t at) {
-    return Fail(fmt::format("illegal base64 data at input byte {}", at));
-  };
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  size_t i = 0;
-  while (i < text.size()) {
-    int digits[4];
-    int n = 0;
-    size_t pad_at = std::string_view::npos;
-    for (; n < 4; ++n) {
-      if (i + n >= text.size()) {
-        // The last quantum must be complete.
-        return illegal(text.size());
-      }
-      const char c = text[i + n];
-      if (c == '=') {
-        pad_at = i + n;
-        break;
-      }
-      digits[n] = Base64Digit(c);
-      if (digits[n] < 0) return illegal(i + n);
-    }
-    if (pad_at != std::string_view::npos) {
-      // "xx==" or "xxx=", and nothing after it.
-      if (n < 2) return illegal(pad_at);
-      if (n == 2) {
-        if (pad_at + 1 >= text.size() || text[pad_at + 1] != '=') return illegal(pad_at);
-        if (pad_at + 2 != text.size()) return illegal(pad_at + 2);
-      } else if (pad_at + 1 != text.size()) {
-        return illegal(pad_at + 1);
-      }
-    }
-    const uint32_t v = (uint32_t(digits[0]) << 18) | (uint32_t(digits[1]) << 12) |
-                       (n > 2 ? uint32_t(digits[2]) << 6 : 0) | (n > 3 ? uint32_t(digits[3]) : 0);
-    out += static_cast<char>((v >> 16) & 0xFF);
-    if (n > 2) out += static_cast<char>((v >> 8) & 0xFF);
-    if (n > 3) out += static_cast<char>(v & 0xFF);
-    if (pad_at != std::string_view::npos) break;
-    i += 4;
-  }
-  return out;
-}
-
-std::string BytesBase64Value::String() const { return EncodeBase64(*p_); }
+std::string BytesBase64Value::String() const { return Base64Encode(*p_); }
 
 Status BytesBase64Value::Set(std::string_view text) {
   while (!text.empty() && IsAsciiSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsAsciiSpace(text.back())) text.remove_suffix(1);
-  auto bytes = DecodeBase64(text);
+  auto bytes = Base64Decode(text);
   if (!bytes) return Fail(bytes.error());
   *p_ = std::move(*bytes);
   return Ok();

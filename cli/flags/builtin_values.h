@@ -168,12 +168,6 @@ class BytesBase64Value final : public Value {
   std::string* p_;
 };
 
-/// Standard base64 with padding, as bytesBase64 prints.
-std::string EncodeBase64(std::string_view bytes);
-/// Decodes standard base64 with padding; fails with
-/// "illegal base64 data at input byte N".
-Result<std::string> DecodeBase64(std::string_view text);
-
 extern template class IntValue<int32_t>;
 extern template class IntValue<int64_t>;
 extern template class IntValue<uint32_t>;

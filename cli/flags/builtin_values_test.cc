@@ -191,26 +191,15 @@ TEST(BuiltinValuesTest, StringToString) {
 }
 
 TEST(BuiltinValuesTest, Base64) {
-  const struct {
-    std::string_view bytes, text;
-  } cases[] = {{"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
-               {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe", "//4="}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(EncodeBase64(c.bytes), c.text);
-    auto back = DecodeBase64(c.text);
-    ASSERT_THAT(back, IsOk());
-    EXPECT_EQ(*back, c.bytes);
-  }
-  EXPECT_THAT(DecodeBase64("Zm9"), IsErrorWithMessage("illegal base64 data at input byte 3"));
-  EXPECT_THAT(DecodeBase64("Zm$v"), IsErrorWithMessage("illegal base64 data at input byte 2"));
-  EXPECT_THAT(DecodeBase64("Zg==Zg=="), IsErrorWithMessage("illegal base64 data at input byte 4"));
-  EXPECT_THAT(DecodeBase64("Z==="), IsErrorWithMessage("illegal base64 data at input byte 1"));
-
   FlagSet fs;
   std::string bytes;
   fs.BytesBase64Var(&bytes, "data", "", "");
   ASSERT_THAT(fs.Set("data", "  Zm9v\n"), IsOk());  // surrounding blanks are ignored
   EXPECT_EQ(bytes, "foo");
+  EXPECT_EQ(fs.Lookup("data")->value().String(), "Zm9v");
+  EXPECT_THAT(fs.Set("data", "Zm$v"),
+              IsErrorWithMessage(::testing::EndsWith("illegal base64 data at input byte 2")));
+  EXPECT_EQ(bytes, "foo");  // a failed use stores nothing
 }
 
 }  // namespace

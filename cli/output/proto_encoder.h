@@ -58,9 +58,6 @@ Result<std::string> TimestampText(int64_t seconds, int32_t nanos);
 /// out of range or when the signs of seconds and nanos differ.
 Result<std::string> DurationText(int64_t seconds, int32_t nanos);
 
-/// The standard base64 text of `bytes`, with padding.
-std::string Base64(std::string_view bytes);
-
 }  // namespace quorix::cli::io
 
 #endif  // QUORIX_CLI_OUTPUT_PROTO_ENCODER_H_

@@ -229,10 +229,6 @@ TEST(ProtoEncoderTest, WellKnownTexts) {
   EXPECT_EQ(DurationText(3600, 0).value(), "3600s");
   EXPECT_EQ(DurationText(1, 500000000).value(), "1.500s");
   EXPECT_FALSE(DurationText(315576000001, 0).has_value());
-  EXPECT_EQ(Base64(""), "");
-  EXPECT_EQ(Base64("f"), "Zg==");
-  EXPECT_EQ(Base64("fo"), "Zm8=");
-  EXPECT_EQ(Base64("foo"), "Zm9v");
 }
 
 TEST(ProtoEncoderTest, FieldsAndTheGenericTree) {

@@ -1,6 +1,7 @@
 #include "cli/output/proto_yaml.h"
 
 #include <fmt/format.h>
+#include <google/protobuf/struct.pb.h>
 
 #include <charconv>
 #include <cmath>
@@ -10,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <google/protobuf/struct.pb.h>
-
+#include "base/base64.h"
 #include "base/duration_parse.h"
 #include "base/text.h"
 #include "vosdk/proto/registry/registry.h"
@@ -52,32 +52,15 @@ std::string SnakeCase(std::string_view path) {
   return out;
 }
 
+// Bytes as the JSON mapping of protobuf takes them: the URL alphabet when the text has one
+// of its own digits, padding only when the text is whole quanta.
 std::optional<std::string> DecodeBase64(std::string_view text) {
-  const auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+' || c == '-') return 62;
-    if (c == '/' || c == '_') return 63;
-    return -1;
-  };
-  while (!text.empty() && text.back() == '=') text.remove_suffix(1);
-  if (text.size() % 4 == 1) return std::nullopt;
-  std::string out;
-  out.reserve(text.size() * 3 / 4);
-  uint32_t buffer = 0;
-  int bits = 0;
-  for (char c : text) {
-    const int v = value(c);
-    if (v < 0) return std::nullopt;
-    buffer = (buffer << 6) | static_cast<uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
-    }
-  }
-  return out;
+  Base64Encoding encoding =
+      text.find_first_of("-_") != std::string_view::npos ? kUrlBase64 : kStdBase64;
+  if (text.size() % 4 != 0) encoding.padding = false;
+  Result<std::string> bytes = Base64Decode(text, encoding);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 // Reads an integer: decimal, 0x, 0o or 0b with an optional sign, or a decimal number

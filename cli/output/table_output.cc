@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/base64.h"
 #include "cli/output/field_behavior.h"
 #include "cli/output/json_writer.h"
 #include "cli/output/jsontext/json_text.h"
@@ -280,7 +281,7 @@ std::string LineText(const pb::Message& m, const FD* f) {
     if (!EncodeField(m, *f, writer)) return "";
     return out;
   }
-  if (f->type() == FD::TYPE_BYTES) return Base64(m.GetReflection()->GetString(m, f));
+  if (f->type() == FD::TYPE_BYTES) return Base64Encode(m.GetReflection()->GetString(m, f));
   return ScalarText(m, f, -1, false);
 }
 

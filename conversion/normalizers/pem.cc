@@ -1,9 +1,8 @@
 #include "conversion/normalizers/pem.h"
 
-#include <array>
-#include <cstdint>
 #include <utility>
 
+#include "base/base64.h"
 #include "conversion/normalizers/unicode.h"
 
 namespace conversion::normalizers {
@@ -14,17 +13,6 @@ constexpr std::string_view kEnd = "\n-----END ";
 constexpr std::string_view kDashes = "-----";
 constexpr std::string_view kProcType = "Proc-Type";
 constexpr size_t kLineWidth = 64;
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-constexpr std::array<std::int8_t, 256> MakeDecodeTable() {
-  std::array<std::int8_t, 256> t{};
-  for (auto& v : t) v = -1;
-  for (int i = 0; i < 64; ++i)
-    t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
-  return t;
-}
-constexpr std::array<std::int8_t, 256> kDecode = MakeDecodeTable();
 
 // One line without its line break, a "\r" before that break and trailing spaces and tabs;
 // and the text after the break.
@@ -42,63 +30,12 @@ std::pair<std::string_view, std::string_view> GetLine(std::string_view data) {
   return {line, data.substr(next)};
 }
 
-// Standard base64 with padding; line breaks anywhere are ignored, spaces and tabs must
-// already be gone. Bits past the last byte need not be zero.
-std::optional<std::string> DecodeBase64(std::string_view in) {
-  std::string text;
-  text.reserve(in.size());
-  for (char c : in) {
-    if (c != '\r' && c != '\n') text += c;
-  }
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  for (size_t q = 0; q < text.size(); q += 4) {
-    const bool last = q + 4 == text.size();
-    int pad = 0;
-    if (last && text[q + 3] == '=') pad = text[q + 2] == '=' ? 2 : 1;
-    std::uint32_t bits = 0;
-    for (size_t k = 0; k < 4 - static_cast<size_t>(pad); ++k) {
-      const std::int8_t v = kDecode[static_cast<unsigned char>(text[q + k])];
-      if (v < 0) return std::nullopt;
-      bits |= static_cast<std::uint32_t>(v) << (18 - 6 * k);
-    }
-    out += static_cast<char>(bits >> 16);
-    if (pad < 2) out += static_cast<char>((bits >> 8) & 0xFF);
-    if (pad < 1) out += static_cast<char>(bits & 0xFF);
-  }
-  return out;
-}
-
+// The base64 text of `bytes` in lines of 64 characters, each with its line break.
 void AppendBase64Lines(std::string& out, std::string_view bytes) {
-  size_t column = 0;
-  const auto put = [&](char c) {
-    out += c;
-    if (++column == kLineWidth) {
-      out += '\n';
-      column = 0;
-    }
-  };
-  const auto byte = [&](size_t i) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]));
-  };
-  size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const std::uint32_t v = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
-    put(kAlphabet[v >> 18]);
-    put(kAlphabet[(v >> 12) & 0x3F]);
-    put(kAlphabet[(v >> 6) & 0x3F]);
-    put(kAlphabet[v & 0x3F]);
+  const std::string text = quorix::Base64Encode(bytes);
+  for (size_t at = 0; at < text.size(); at += kLineWidth) {
+    out.append(text, at, kLineWidth).append("\n");
   }
-  if (const size_t left = bytes.size() - i; left > 0) {
-    std::uint32_t v = byte(i) << 16;
-    if (left == 2) v |= byte(i + 1) << 8;
-    put(kAlphabet[v >> 18]);
-    put(kAlphabet[(v >> 12) & 0x3F]);
-    put(left == 2 ? kAlphabet[(v >> 6) & 0x3F] : '=');
-    put('=');
-  }
-  if (column > 0) out += '\n';
 }
 
 void AppendHeader(std::string& out, std::string_view key, std::string_view value) {
@@ -170,7 +107,8 @@ std::optional<PemDecoded> DecodePem(std::string_view data) {
     for (char c : rest.substr(0, end_index)) {
       if (c != ' ' && c != '\t') base64 += c;
     }
-    std::optional<std::string> bytes = DecodeBase64(base64);
+    // Line breaks anywhere are skipped; bits past the last byte need not be zero.
+    quorix::Result<std::string> bytes = quorix::Base64Decode(base64);
     if (!bytes) continue;
     block.bytes = std::move(*bytes);
 

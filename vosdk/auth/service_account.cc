@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "base/base64.h"
 #include "base/text.h"
 #include "vosdk/config/fileutil/file_io.h"
 #include "vosdk/config/paths/paths.h"
@@ -56,19 +57,10 @@ std::optional<std::string> FirstPEMBlock(std::string_view text) {
     if (body.find(':') != std::string_view::npos) return std::string();
     std::string b64;
     for (char c : body) {
-      if (c != '\n' && c != '\r' && c != ' ' && c != '\t') b64 += c;
+      if (c != ' ' && c != '\t') b64 += c;
     }
-    std::string der((b64.size() / 4 + 1) * 3, '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(der.data()),
-                                  reinterpret_cast<const unsigned char*>(b64.data()),
-                                  static_cast<int>(b64.size()));
-    if (n < 0) return std::string();
-    size_t len = static_cast<size_t>(n);
-    // EVP_DecodeBlock counts the padding as zero bytes.
-    if (!b64.empty() && b64.back() == '=') --len;
-    if (b64.size() > 1 && b64[b64.size() - 2] == '=') --len;
-    der.resize(len);
-    return der;
+    quorix::Result<std::string> der = quorix::Base64Decode(b64);
+    return der ? std::move(*der) : std::string();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "base/base64.h"
 #include "base/text.h"
 #include "vosdk/auth/interceptor.h"
 #include "vosdk/config/fileutil/file_io.h"
@@ -22,20 +23,6 @@ using quorix::Result;
 using quorix::Status;
 using ::quorix::iam::v1::ExchangeTokenRequest;
 using quorix::log::Value;
-
-std::string Base64URL(std::string_view data) {
-  std::string out(4 * ((data.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(data.data()),
-                                static_cast<int>(data.size()));
-  out.resize(static_cast<size_t>(n));
-  while (!out.empty() && out.back() == '=') out.pop_back();
-  for (char& c : out) {
-    if (c == '+') c = '-';
-    if (c == '/') c = '_';
-  }
-  return out;
-}
 
 Value OrEmpty(const void* object, const quorix::log::LogValuer* valuer, std::string_view type) {
   if (object == nullptr) return Value();
@@ -73,7 +60,8 @@ Result<std::string> SignRS256(const PrivateKey& key, std::string_view key_id,
   header["alg"] = "RS256";
   header["kid"] = std::string(key_id);
   header["typ"] = "JWT";
-  const std::string input = Base64URL(header.dump()) + "." + Base64URL(claims);
+  const std::string input = quorix::Base64Encode(header.dump(), quorix::kRawUrlBase64) + "." +
+                            quorix::Base64Encode(claims, quorix::kRawUrlBase64);
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> md(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   size_t length = 0;
   if (!md || EVP_DigestSignInit(md.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1 ||
@@ -89,7 +77,7 @@ Result<std::string> SignRS256(const PrivateKey& key, std::string_view key_id,
     return quorix::Fail("crypto/rsa: signing failed");
   }
   signature.resize(length);
-  return input + "." + Base64URL(signature);
+  return input + "." + quorix::Base64Encode(signature, quorix::kRawUrlBase64);
 }
 
 Result<ExchangeTokenRequest> ServiceAccountExchangeTokenRequester::GetExchangeTokenRequest(

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "base/base64.h"
 #include "cli/flags/builtin_values.h"
 
 namespace quorix::cli::de8v {
@@ -113,7 +114,7 @@ Result<std::string> UpdateKubeconfig(YAML::Node& config, const KubeconfigUpdate&
   }
 
   YAML::Node cluster;
-  cluster["cluster"]["certificate-authority-data"] = flags::EncodeBase64(u.ca_certificate);
+  cluster["cluster"]["certificate-authority-data"] = Base64Encode(u.ca_certificate);
   cluster["cluster"]["server"] = u.server;
   cluster["name"] = entry_name;
   Replace(ListOf(config, "clusters"), entry_name, cluster);

@@ -42,10 +42,6 @@ class RoundTripper : public Transport {
 /// padding, "unmarshal: …" when the bytes are not a Warnings message.
 Result<std::vector<quorix::common::v1::Warning>> ParseWarnings(std::string_view value);
 
-/// Standard Base64 (RFC 4648, padding required) to bytes; errors name the offending byte
-/// ("illegal base64 data at input byte 4").
-Result<std::string> DecodeStdBase64(std::string_view text);
-
 }  // namespace quorix::cli::http
 
 #endif  // QUORIX_CLI_RUNTIME_HTTP_ROUND_TRIPPER_H_

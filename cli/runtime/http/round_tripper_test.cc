@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/base64.h"
 #include "base/error_matchers.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/http/endpoint.h"
@@ -36,29 +37,7 @@ class FakeTransport : public Transport {
   std::vector<std::string> requests;
 };
 
-std::string Encode(std::string_view bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
-    for (int s : {18, 12, 6, 0}) out += kAlphabet[(n >> s) & 63];
-  }
-  if (bytes.size() - i == 1) {
-    uint32_t n = uint8_t(bytes[i]) << 16;
-    out += kAlphabet[(n >> 18) & 63];
-    out += kAlphabet[(n >> 12) & 63];
-    out += "==";
-  } else if (bytes.size() - i == 2) {
-    uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8);
-    out += kAlphabet[(n >> 18) & 63];
-    out += kAlphabet[(n >> 12) & 63];
-    out += kAlphabet[(n >> 6) & 63];
-    out += '=';
-  }
-  return out;
-}
+std::string Encode(std::string_view bytes) { return Base64Encode(bytes); }
 
 std::string WarningsValue(std::initializer_list<std::string> summaries) {
   Warnings w;
@@ -168,41 +147,6 @@ TEST_F(RoundTripperTest, WithoutContainerTheResponseStillPasses) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->body, "ok");
   EXPECT_THAT(container_->GetHeaders(), IsEmpty());
-}
-
-TEST(DecodeStdBase64Test, Table) {
-  struct Case {
-    std::string in;
-    std::optional<std::string> out;
-  };
-  const Case cases[] = {
-      {"", ""},
-      {"YQ==", "a"},
-      {"YWI=", "ab"},
-      {"YWJj", "abc"},
-      {"YWJjZA==", "abcd"},
-      {"+/8=", "\xfb\xff"},
-      {"YQ", std::nullopt},
-      {"YQ=", std::nullopt},
-      {"YQ==YQ==", std::nullopt},
-      {"Y===", std::nullopt},
-      {"YW=j", std::nullopt},
-      {"YW-j", std::nullopt},
-      {"YWJj\n", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
-    auto r = DecodeStdBase64(c.in);
-    if (c.out) {
-      ASSERT_TRUE(r) << r.error().Message();
-      EXPECT_EQ(*r, *c.out);
-    } else {
-      EXPECT_FALSE(r);
-    }
-  }
-  for (std::string bytes : {std::string("\0\x01\x02\xfe\xff", 5), std::string(100, '\x80')}) {
-    EXPECT_EQ(DecodeStdBase64(Encode(bytes)).value(), bytes);
-  }
 }
 
 TEST(EndpointTest, ProfileEndpointElseTheDefault) {

@@ -1,8 +1,9 @@
 #include "vosdk/auth/federation/pkce.h"
 
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
+
+#include "base/base64.h"
 
 namespace vosdk::auth::federation {
 
@@ -30,12 +31,9 @@ quorix::Result<std::string> GenerateRandomString(size_t length) {
 std::string PKCECode::Challenge() const {
   unsigned char digest[SHA256_DIGEST_LENGTH];
   SHA256(reinterpret_cast<const unsigned char*>(verifier_.data()), verifier_.size(), digest);
-  char b64[64];
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64), digest, sizeof digest);
-  std::string out(b64, static_cast<size_t>(n));
-  while (!out.empty() && out.back() == '=') out.pop_back();
-  for (char& c : out) c = c == '+' ? '-' : c == '/' ? '_' : c;
-  return out;
+  return quorix::Base64Encode(
+      std::string_view(reinterpret_cast<const char*>(digest), sizeof digest),
+      quorix::kRawUrlBase64);
 }
 
 }  // namespace vosdk::auth::federation

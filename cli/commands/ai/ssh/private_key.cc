@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "base/base64.h"
+
 namespace quorix::cli::ai {
 namespace {
 
@@ -45,25 +47,15 @@ class Reader {
   std::string_view data_;
 };
 
+// The key's base64 text; blanks and line breaks anywhere are skipped.
 std::optional<std::string> DecodeBase64(std::string_view text) {
   std::string clean;
   for (char c : text) {
-    if (c != '\n' && c != '\r' && c != ' ' && c != '\t') clean.push_back(c);
+    if (c != ' ' && c != '\t') clean.push_back(c);
   }
-  if (clean.empty() || clean.size() % 4 != 0) return std::nullopt;
-  std::string out(clean.size() / 4 * 3, '\0');
-  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(clean.data()),
-                                static_cast<int>(clean.size()));
-  if (n < 0) return std::nullopt;
-  size_t size = static_cast<size_t>(n);
-  if (clean.ends_with("==")) {
-    size -= 2;
-  } else if (clean.ends_with("=")) {
-    size -= 1;
-  }
-  out.resize(size);
-  return out;
+  quorix::Result<std::string> bytes = quorix::Base64Decode(clean);
+  if (!bytes || bytes->empty()) return std::nullopt;
+  return std::move(*bytes);
 }
 
 Status CheckOpenSsh(std::string_view text) {

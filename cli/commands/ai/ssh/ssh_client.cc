@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 #include <libssh2.h>
 #include <netinet/in.h>
-#include <openssl/evp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/base64.h"
 #include "cli/commands/ai/ssh/ssh_target.h"
 #include "vosdk/config/fileutil/file_io.h"
 
@@ -28,16 +28,6 @@ Status InitLibrary() {
   std::call_once(once, [] { rc = libssh2_init(0); });
   if (rc != 0) return Fail(Error(fmt::format("start libssh2: error {}", rc)));
   return Ok();
-}
-
-std::string Base64NoPadding(std::string_view bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(bytes.data()),
-                                static_cast<int>(bytes.size()));
-  out.resize(static_cast<size_t>(n));
-  while (!out.empty() && out.back() == '=') out.pop_back();
-  return out;
 }
 
 std::string KeyTypeName(int type) {
@@ -199,7 +189,9 @@ Result<ServerKey> SshClient::ServerHostKey() const {
               .type_name = KeyTypeName(type),
               .fingerprint = ""};
   const char* hash = libssh2_hostkey_hash(session_, LIBSSH2_HOSTKEY_HASH_SHA256);
-  if (hash != nullptr) k.fingerprint = "SHA256:" + Base64NoPadding(std::string_view(hash, 32));
+  if (hash != nullptr)
+    k.fingerprint =
+        "SHA256:" + quorix::Base64Encode(std::string_view(hash, 32), quorix::kRawStdBase64);
   return k;
 }
 
