@@ -105,4 +105,27 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
+std::u32string Utf8Chars(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    const Utf8Char c = DecodeUtf8(text, pos);
+    out.push_back(c.valid ? c.code : kInvalidByteBase + static_cast<unsigned char>(text[pos]));
+    pos += c.size;
+  }
+  return out;
+}
+
+std::string_view Utf8Truncate(std::string_view text, size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  // The sequence that the byte at the cut may continue starts at most three bytes back.
+  size_t start = max_bytes;
+  while (start > 0 && max_bytes - start < 3 &&
+         IsUtf8Continuation(static_cast<unsigned char>(text[start]))) {
+    --start;
+  }
+  const Utf8Char c = DecodeUtf8(text, start);
+  return text.substr(0, c.valid && start + c.size > max_bytes ? start : max_bytes);
+}
+
 }  // namespace quorix

@@ -56,8 +56,32 @@ std::string_view Utf8Prefix(std::string_view text, size_t n);
 /// `text` without its first `n` code points (empty when it is not longer).
 std::string_view Utf8Suffix(std::string_view text, size_t n);
 
+/// The longest prefix of `text` of at most `max_bytes` bytes that splits no character:
+/// where the cut falls inside a well-formed sequence, it moves back to its start.
+std::string_view Utf8Truncate(std::string_view text, size_t max_bytes);
+
+/// Whether `byte` continues a sequence (10xxxxxx) rather than starting one.
+constexpr bool IsUtf8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+/// The length of the sequence that a well-formed lead byte starts (C2–F4), 1 for any
+/// other byte.
+constexpr size_t Utf8SequenceLength(unsigned char lead) {
+  return lead >= 0xC2 && lead <= 0xDF   ? 2
+         : lead >= 0xE0 && lead <= 0xEF ? 3
+         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                        : 1;
+}
+
 /// `text` with every invalid byte replaced by U+FFFD.
 std::string ToValidUtf8(std::string_view text);
+
+/// The first byte above every code point: Utf8Chars writes an invalid byte b as
+/// kInvalidByteBase + b.
+inline constexpr char32_t kInvalidByteBase = 0x110000;
+
+/// The code points of `text`, for comparing texts character by character: an invalid
+/// byte stands for itself, above every code point, so it equals only the same byte.
+std::u32string Utf8Chars(std::string_view text);
 
 /// Whether `code` is a code point that UTF-8 can carry: at most U+10FFFF and no surrogate.
 constexpr bool IsScalarValue(char32_t code) {

@@ -147,5 +147,42 @@ TEST(Utf8CodecTest, SurrogatesCombineIntoTheCodePointsAboveTheBasicPlane) {
   EXPECT_FALSE(IsScalarValue(0x110000));
 }
 
+TEST(Utf8CodecTest, CharsKeepEachInvalidByteApartFromEveryCodePointAndEachOther) {
+  EXPECT_EQ(Utf8Chars("aé€😀"), std::u32string(U"aé€😀"));
+  // An overlong form, a lone continuation byte and a surrogate: one char a byte.
+  EXPECT_EQ(Utf8Chars("\xc0\xaf\x80\xed\xa0\x80"),
+            (std::u32string{kInvalidByteBase + 0xC0, kInvalidByteBase + 0xAF,
+                            kInvalidByteBase + 0x80, kInvalidByteBase + 0xED,
+                            kInvalidByteBase + 0xA0, kInvalidByteBase + 0x80}));
+  EXPECT_NE(Utf8Chars("\xff")[0], Utf8Chars("\xfe")[0]);
+  EXPECT_NE(Utf8Chars("\xff")[0], kReplacementChar);  // not the same as a literal U+FFFD
+}
+
+TEST(Utf8CodecTest, TruncateNeverSplitsASequence) {
+  struct Case {
+    std::string_view text;
+    size_t max;
+    std::string_view want;
+  };
+  const Case cases[] = {
+      {"abc", 5, "abc"},      {"abc", 3, "abc"},     {"abc", 2, "ab"},
+      {"aé", 2, "a"},         {"aé", 3, "aé"},       {"a😀", 4, "a"},
+      {"😀", 0, ""},          {"😀", 3, ""},
+      {"a\x80\x80", 2, "a\x80"},  // stray bytes are no sequence: cut between them
+      {"\xe2\x82", 1, "\xe2"},     // nor is a sequence cut short
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8Truncate(c.text, c.max), c.want) << c.text << " " << c.max;
+  }
+  EXPECT_EQ(Utf8SequenceLength(0x41), 1u);
+  EXPECT_EQ(Utf8SequenceLength(0xC3), 2u);
+  EXPECT_EQ(Utf8SequenceLength(0xE2), 3u);
+  EXPECT_EQ(Utf8SequenceLength(0xF0), 4u);
+  EXPECT_EQ(Utf8SequenceLength(0xC0), 1u);  // overlong leads start nothing
+  EXPECT_EQ(Utf8SequenceLength(0xF5), 1u);
+  EXPECT_TRUE(IsUtf8Continuation(0x80));
+  EXPECT_FALSE(IsUtf8Continuation(0xC3));
+}
+
 }  // namespace
 }  // namespace quorix

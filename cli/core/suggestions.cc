@@ -4,43 +4,12 @@
 #include <numeric>
 
 #include "base/text.h"
+#include "base/utf8.h"
 
 namespace quorix::cli {
 namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The code points of `s`; a byte that starts no well-formed sequence stands for itself.
-std::vector<char32_t> CodePoints(std::string_view s) {
-  std::vector<char32_t> out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80                 ? 1
-                 : c >= 0xC2 && c <= 0xDF ? 2
-                 : c >= 0xE0 && c <= 0xEF ? 3
-                 : c >= 0xF0 && c <= 0xF4 ? 4
-                                          : 0;
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    if (len == 0 || i + len > s.size()) len = 0;
-    for (size_t k = 1; k < len; ++k) {
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      if ((b & 0xC0) != 0x80) {
-        len = 0;
-        break;
-      }
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    if (len == 0) {
-      out.push_back(0x110000 + c);  // outside Unicode: equal only to the same byte
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += len;
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -62,8 +31,8 @@ int EditDistance(std::string_view a, std::string_view b, bool ignore_case) {
 }
 
 int CodePointEditDistance(std::string_view a, std::string_view b) {
-  const std::vector<char32_t> x = CodePoints(a);
-  const std::vector<char32_t> y = CodePoints(b);
+  const std::u32string x = Utf8Chars(a);
+  const std::u32string y = Utf8Chars(b);
   std::vector<int> row(y.size() + 1);
   std::iota(row.begin(), row.end(), 0);
   for (size_t i = 1; i <= x.size(); ++i) {

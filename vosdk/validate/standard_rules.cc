@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "base/text.h"
+#include "base/utf8.h"
 #include "vosdk/validate/cel/formats.h"
 #include "vosdk/validate/cel/proto_value.h"
 
@@ -29,14 +30,6 @@ std::string Hex(std::string_view bytes) {
   std::string out;
   for (unsigned char c : bytes) out += fmt::format("{:02x}", c);
   return out;
-}
-
-size_t CodePoints(std::string_view text) {
-  size_t n = 0;
-  for (char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-  }
-  return n;
 }
 
 // A member of a rule set read through reflection, as a value of the language (the
@@ -216,20 +209,20 @@ Result<std::vector<Check>> StringChecks(const buf::validate::StringRules& r) {
   }
   if (r.has_len()) {
     add([n = r.len()](const std::string& s) -> std::optional<Finding> {
-      if (CodePoints(s) == n) return std::nullopt;
+      if (quorix::Utf8Count(s) == n) return std::nullopt;
       return Broken("string.len", fmt::format("value length must be {} characters", n));
     });
   }
   if (r.has_min_len()) {
     add([n = r.min_len()](const std::string& s) -> std::optional<Finding> {
-      if (CodePoints(s) >= n) return std::nullopt;
+      if (quorix::Utf8Count(s) >= n) return std::nullopt;
       return Broken("string.min_len",
                     fmt::format("value length must be at least {} characters", n));
     });
   }
   if (r.has_max_len()) {
     add([n = r.max_len()](const std::string& s) -> std::optional<Finding> {
-      if (CodePoints(s) <= n) return std::nullopt;
+      if (quorix::Utf8Count(s) <= n) return std::nullopt;
       return Broken("string.max_len", fmt::format("value length must be at most {} characters", n));
     });
   }

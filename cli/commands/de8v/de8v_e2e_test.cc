@@ -354,6 +354,15 @@ TEST_F(CredentialsTest, DescribeShowsTheResourceWithItsEvents) {
   EXPECT_THAT(r.out, HasSubstr("...\n\nInfo: event messages were truncated."));
   EXPECT_THAT(r.out, Not(HasSubstr("3\n")));
 
+  // Wide text takes two columns a character, in the labels' alignment and the events table.
+  g.mutable_metadata()->set_name("工作节点");
+  e->mutable_last_occurrence()->set_code("扩容扩容扩容扩容");
+  platform_->Put(g);
+  e2e::RunResult wide = cli_.Run({"de8v", "node-group", "describe", "mk8snodegroup-e00g1"});
+  ASSERT_EQ(wide.exit_code, 0) << wide.err;
+  EXPECT_THAT(wide.out, HasSubstr("     Type     Reason            Age"));
+  EXPECT_THAT(wide.out, HasSubstr("     Warning  扩容扩容扩容扩容  "));
+
   e2e::RunResult c = cli_.Run({"de8v", "v1", "cluster", "describe", "--id", "mk8scluster-e00c1"});
   ASSERT_EQ(c.exit_code, 0) << c.err;
   EXPECT_THAT(c.out, HasSubstr("Parent ID:  project-e00one0001\nName:       k8s-1\n"));

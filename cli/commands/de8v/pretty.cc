@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/display_width.h"
 #include "base/utf8.h"
 #include "quorix/common/v1/resource_event.pb.h"
 
@@ -72,17 +73,15 @@ std::string Colored(std::string_view text, const char* color, bool on) {
 }
 
 // Characters of a table cell without its colour sequences.
+// The terminal columns of `s`, its colour sequences ("\x1b[…m") taking none.
 std::size_t VisibleWidth(std::string_view s) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
-      const std::size_t m = s.find('m', i);
-      if (m != std::string_view::npos) {
-        i = m;
-        continue;
-      }
-    }
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++n;
+  while (!s.empty()) {
+    const std::size_t esc = s.find("\x1b[");
+    const std::size_t m = esc == std::string_view::npos ? esc : s.find('m', esc);
+    if (m == std::string_view::npos) return n + DisplayWidth(s);
+    n += DisplayWidth(s.substr(0, esc));
+    s.remove_prefix(m + 1);
   }
   return n;
 }
@@ -522,7 +521,20 @@ std::string AlignTabs(std::string_view text) {
     }
     return out;
   };
-  auto width = [&](const std::string& cell) { return Utf8Count(plain(cell)); };
+  // Terminal columns, but text between 0xFF bytes (the colour sequences) counts by its
+  // characters: a coloured label is nine wider than it looks, as the layout has it.
+  auto width = [](std::string_view cell) {
+    std::size_t n = 0;
+    bool escaped = false;
+    while (true) {
+      const std::size_t ff = cell.find('\xff');
+      const std::string_view part = cell.substr(0, ff);
+      n += escaped ? Utf8Count(part) : DisplayWidth(part);
+      if (ff == std::string_view::npos) return n;
+      cell.remove_prefix(ff + 1);
+      escaped = !escaped;
+    }
+  };
   std::vector<std::size_t> widths;
   std::string out;
   auto write = [&](std::size_t from, std::size_t to) {

@@ -97,6 +97,8 @@ TEST(PrettyTest, AlignmentRestartsAfterAHeading) {
                       "a\xff\x1b[0m\xff:\tx\nbb:\ty\n"),
             "\x1b[34m"
             "a\x1b[0m:  x\nbb:          y\n");
+  // Wide characters take two columns, combining marks none.
+  EXPECT_EQ(AlignTabs("数据:\tx\nbb:\ty\ne\u0301:\tz\n"), "数据:  x\nbb:    y\ne\u0301:     z\n");
 }
 
 ::quorix::common::v1::RecurrentResourceEvent Event(int level, std::string code, std::string message,
@@ -134,6 +136,19 @@ TEST(PrettyTest, EventsTableComesLastInTheStatus) {
             "     Normal   Scaled  5m (x3 over 3h)  scaled to 3\n"
             "     Error    Failed  90s              NotFound: gone\n"
             "     Warning  Slow    60s              took long (OK)");
+}
+
+TEST(PrettyTest, EventsTableAlignsWideCharactersByTheirColumns) {
+  ::quorix::de8v::v1::NodeGroup g;
+  *g.mutable_status()->add_events() = Event(2, "扩容扩容", "数据盘", 300, -1, 1);
+  *g.mutable_status()->add_events() = Event(2, "Failed", "x", 90, -1, 1);
+  EXPECT_EQ(MarshalPretty(g, Options()),
+            "Status:\n"
+            "  Events:\n"
+            "     Type    Reason    Age  Message\n"
+            "     ----    ------    ---  -------\n"
+            "     Normal  扩容扩容  5m   数据盘\n"
+            "     Normal  Failed    90s  x");
 }
 
 TEST(PrettyTest, LongMessagesAreCutAndTheInfoLineFollows) {

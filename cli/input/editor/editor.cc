@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "base/text.h"
+#include "base/utf8.h"
 
 extern char** environ;
 
@@ -179,12 +180,7 @@ std::string CleanFileNamePart(std::string_view text) {
     out += (c == '/' || c == '\\' || u < 0x20 || u == 0x7f) ? '_' : c;
   }
   constexpr size_t kMax = 100;
-  if (out.size() > kMax) {
-    size_t cut = kMax;
-    // Back up over continuation bytes so that a multi-byte character is never split.
-    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-    out.resize(cut);
-  }
+  out.resize(Utf8Truncate(out, kMax).size());
   return out;
 }
 

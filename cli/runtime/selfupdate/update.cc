@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/utf8.h"
 #include "cli/feedback/feedback.h"
 #include "cli/runtime/deps/command_io.h"
 #include "cli/runtime/textsafe/strip.h"
@@ -280,10 +281,7 @@ Status BackupAndReplaceFile(const log::Logger& logger, const std::string& new_pa
 std::string BodyForError(std::string_view body) {
   bool cut = false;
   if (body.size() > kMaxErrorBodyBytes) {
-    size_t end = kMaxErrorBodyBytes;
-    // Back up to the start of a character.
-    while (end > 0 && (static_cast<unsigned char>(body[end]) & 0xC0) == 0x80) --end;
-    body = body.substr(0, end);
+    body = Utf8Truncate(body, kMaxErrorBodyBytes);
     cut = true;
   }
   std::string text = textsafe::StripControlSequences(body);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/utf8.h"
 #include "vosdk/validate/cel/formats.h"
 #include "vosdk/validate/cel/proto_value.h"
 
@@ -197,14 +198,6 @@ Value ParseTimestampText(std::string_view s) {
       DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
       hour * 3600 + minute * 60 + second - offset;
   return MakeTimestamp(static_cast<Int128>(seconds) * kNanosPerSecond + nanos);
-}
-
-size_t CodePoints(std::string_view text) {
-  size_t n = 0;
-  for (char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-  }
-  return n;
 }
 
 // What one evaluation may spend: a step per node visited, an item per list item or map
@@ -459,7 +452,8 @@ class Interpreter {
         if (a[1].IsMap()) return Value::Bool(a[1].AsMap().Find(a[0]).has_value());
         return NoOverload("@in", a[0], a[1]);
       case Builtin::kSize:
-        if (a[0].IsString()) return Value::Int(static_cast<int64_t>(CodePoints(a[0].AsString())));
+        if (a[0].IsString())
+          return Value::Int(static_cast<int64_t>(quorix::Utf8Count(a[0].AsString())));
         if (a[0].IsBytes()) return Value::Int(static_cast<int64_t>(a[0].AsBytes().size()));
         if (a[0].IsList()) return Value::Int(static_cast<int64_t>(a[0].AsList().Size()));
         if (a[0].IsMap()) return Value::Int(static_cast<int64_t>(a[0].AsMap().Size()));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/utf8.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/config/fileutil/file_io.h"
 
@@ -35,53 +36,9 @@ struct GlobToken {
 
 constexpr char32_t kSlash = U'/';
 
-// The next character of `text` at `*pos`: a UTF-8 code point, or a byte that does not
-// start one, mapped above the code points so that it only equals itself.
-char32_t NextChar(std::string_view text, size_t* pos) {
-  const auto b = static_cast<unsigned char>(text[*pos]);
-  const auto invalid = [&] {
-    ++*pos;
-    return static_cast<char32_t>(0x110000 + b);
-  };
-  if (b < 0x80) {
-    ++*pos;
-    return b;
-  }
-  int len = 0;
-  char32_t cp = 0;
-  if ((b & 0xE0) == 0xC0) {
-    len = 2;
-    cp = b & 0x1F;
-  } else if ((b & 0xF0) == 0xE0) {
-    len = 3;
-    cp = b & 0x0F;
-  } else if ((b & 0xF8) == 0xF0) {
-    len = 4;
-    cp = b & 0x07;
-  } else {
-    return invalid();
-  }
-  if (*pos + len > text.size()) return invalid();
-  for (int i = 1; i < len; ++i) {
-    const auto c = static_cast<unsigned char>(text[*pos + i]);
-    if ((c & 0xC0) != 0x80) return invalid();
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return invalid();
-  *pos += len;
-  return cp;
-}
-
-std::u32string Chars(std::string_view text) {
-  std::u32string out;
-  for (size_t pos = 0; pos < text.size();) out.push_back(NextChar(text, &pos));
-  return out;
-}
-
 // The tokens of `pattern`, or nothing when it is malformed.
 std::optional<std::vector<GlobToken>> Compile(std::string_view pattern) {
-  const std::u32string p = Chars(pattern);
+  const std::u32string p = Utf8Chars(pattern);
   std::vector<GlobToken> tokens;
   size_t i = 0;
   // A character of a class: "\" makes the next one literal; an unescaped "-" or "]"
@@ -176,7 +133,7 @@ bool MatchesBuiltinPattern(std::string_view name) {
 bool GlobMatch(std::string_view pattern, std::string_view text) {
   const auto tokens = Compile(pattern);
   if (!tokens) return false;
-  const std::u32string t = Chars(text);
+  const std::u32string t = Utf8Chars(text);
   // can[j]: the tokens so far match the first j characters.
   std::vector<char> can(t.size() + 1, 0);
   can[0] = 1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/utf8.h"
 #include "cli/operationwait/wait.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/storage/v1/bucket_service.pb.h"
@@ -43,15 +44,6 @@ std::string_view TrimAsciiSpace(std::string_view text) {
 char LowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsLowerAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
-// The length of the UTF-8 sequence that `lead` begins (1 for a stray byte), so that one
-// multi-byte character becomes one hyphen.
-size_t SequenceLength(unsigned char lead) {
-  if (lead >= 0xF0 && lead <= 0xF7) return 4;
-  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
-
 // `text` lower-cased, with the characters `keep` accepts kept and every other character
 // (each multi-byte one counting once) one hyphen.
 template <typename Keep>
@@ -61,8 +53,8 @@ std::string Sanitised(std::string_view text, Keep keep) {
   for (size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
-      out.push_back('-');
-      i += std::min(SequenceLength(c), text.size() - i);
+      out.push_back('-');  // one for each character, or each byte that starts none
+      i += DecodeUtf8(text, i).size;
       continue;
     }
     const char lower = LowerAsciiChar(static_cast<char>(c));

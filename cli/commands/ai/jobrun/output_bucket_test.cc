@@ -38,6 +38,9 @@ TEST(ManagedRunOutputBucketNameTest, ProjectLowerCasedWithHyphensForTheRest) {
            {"p--x", "quorix-run-p--x"},             // repeated hyphens stay
            {"-x-", "quorix-run--x"},                // only the ends are trimmed
            {"\xc3\xa9t\xc3\xa9", "quorix-run--t"},  // one hyphen per character, end trimmed
+           {"a\xc0\xaf"
+            "b",
+            "quorix-run-a--b"},  // and one per byte that starts none
            {"", "quorix-run"},
            {long_id, ("quorix-run-" + long_id).substr(0, 63)},
            // Cut at 63 right after a hyphen: no hyphen at the end.

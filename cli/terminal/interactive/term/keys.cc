@@ -9,14 +9,6 @@ namespace {
 
 constexpr char kEsc = '\x1b';
 
-// The byte length of a UTF-8 sequence by its lead byte; 1 for a byte that leads none.
-size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 1;
-}
-
 std::vector<int> Params(std::string_view text) {
   std::vector<int> out;
   size_t i = 0;
@@ -374,12 +366,12 @@ size_t KeyDecoder::DecodeOne(std::string_view b, bool final, std::vector<InputEv
     out.push_back(RuneKey(c));
     return 1;
   }
-  const size_t need = Utf8Length(c);
+  const size_t need = Utf8SequenceLength(c);
   if (b.size() < need && !final) {
     // Wait for the rest only while the bytes so far can still form the character.
     bool plausible = true;
     for (size_t i = 1; i < b.size(); ++i) {
-      if ((static_cast<unsigned char>(b[i]) & 0xC0) != 0x80) plausible = false;
+      if (!IsUtf8Continuation(static_cast<unsigned char>(b[i]))) plausible = false;
     }
     if (plausible) return 0;
   }
