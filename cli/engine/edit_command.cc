@@ -23,6 +23,7 @@
 #include "cli/input/diff/confirm_update.h"
 #include "cli/input/editor/editor.h"
 #include "cli/input/input.h"
+#include "cli/input/message_text.h"
 #include "cli/output/output.h"
 #include "cli/output/output_format.h"
 #include "cli/output/proto_yaml.h"
@@ -121,9 +122,11 @@ std::unique_ptr<pb::Message> EditableCopy(const pb::Message& resource) {
 Status Decode(std::string_view kind, const std::string& text, pb::Message* resource) {
   // Both readers resolve an Any's payload type by name, in any schema file.
   quorix::proto::EnsureSchemaDescriptors();
+  // The edited texts are judged as a request document's are.
   if (kind == io::kFormatYAML) {
-    if (Status s = io::UnmarshalYAML(text, resource); !s)
-      return Fail(Error::Wrap(std::string("read protoyaml from ") + kEditorSource, s.error()));
+    Status s = io::UnmarshalYAML(text, resource);
+    if (s) s = io::CheckMessageText(*resource);
+    if (!s) return Fail(Error::Wrap(std::string("read protoyaml from ") + kEditorSource, s.error()));
     return Ok();
   }
   if (kind == io::kFormatJSON) {
@@ -133,6 +136,8 @@ Status Decode(std::string_view kind, const std::string& text, pb::Message* resou
       return Fail(Error::Wrap(std::string("read protojson from ") + kEditorSource,
                               Error(std::string(status.message()))));
     }
+    if (Status s = io::CheckMessageText(*resource); !s)
+      return Fail(Error::Wrap(std::string("read protojson from ") + kEditorSource, s.error()));
     return Ok();
   }
   return Fail(Error("unknown input type: " + std::string(kind)));

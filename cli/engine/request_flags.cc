@@ -6,7 +6,6 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "base/utf8.h"
 #include "cli/core/annotations.h"
 #include "cli/engine/field_value.h"
 #include "cli/engine/method_calls.h"
@@ -465,40 +464,6 @@ void CopyScalar(const pb::Message& from, pb::Message* to, const pb::FieldDescrip
   }
 }
 
-// Whether every text `f` holds in `m` is UTF-8: a string field's values, or the string
-// keys and values of a map. The server cannot read a request whose strings are not.
-bool HoldsValidUtf8(const pb::Message& m, const pb::FieldDescriptor* f) {
-  const pb::Reflection* r = m.GetReflection();
-  if (f->is_map()) {
-    const pb::Descriptor* entry = f->message_type();
-    for (int i = 0; i < r->FieldSize(m, f); ++i) {
-      const pb::Message& e = r->GetRepeatedMessage(m, f, i);
-      for (int k = 0; k < entry->field_count(); ++k) {
-        if (!HoldsValidUtf8(e, entry->field(k))) return false;
-      }
-    }
-    return true;
-  }
-  if (f->type() != pb::FieldDescriptor::TYPE_STRING) return true;
-  if (!f->is_repeated()) return IsValidUtf8(r->GetString(m, f));
-  for (int i = 0; i < r->FieldSize(m, f); ++i) {
-    if (!IsValidUtf8(r->GetRepeatedString(m, f, i))) return false;
-  }
-  return true;
-}
-
-Error NotUtf8(const flags::Flag& flag) {
-  return errors::NewBadInputError(
-      Error("invalid value of --" + std::string(flag.Name()) + ": not valid UTF-8"));
-}
-
-// Fails when a given flag of `ff` wrote text that is not UTF-8 into `holder`.
-Status CheckUtf8(const FlagField& ff, const pb::Message& holder) {
-  if (ff.kind != FlagField::Kind::kBound || !ff.flag->Changed()) return Ok();
-  if (!HoldsValidUtf8(holder, ff.field)) return Fail(NotUtf8(*ff.flag));
-  return Ok();
-}
-
 class Composer {
  public:
   Composer(const Profile& profile, std::vector<std::string>* warnings)
@@ -510,10 +475,7 @@ class Composer {
     out->CopyFrom(*level.holder);
     const pb::Reflection* r = out->GetReflection();
     if (level.presence) Warn(*level.presence);
-    for (const FlagField& ff : level.own) {
-      Warn(ff);
-      if (Status s = CheckUtf8(ff, *level.holder); !s) return Fail(s.error());
-    }
+    for (const FlagField& ff : level.own) Warn(ff);
 
     for (const OneofGroup& group : level.oneofs) {
       int given = 0;
@@ -523,7 +485,6 @@ class Composer {
       for (const OneofMember& m : group.members) {
         if (m.scalar) {
           Warn(*m.scalar);
-          if (Status s = CheckUtf8(*m.scalar, *m.scalar_holder); !s) return Fail(s.error());
           if (flags::HasChanged(*m.scalar_set)) {
             if (m.scalar->kind == FlagField::Kind::kEnum) {
               r->SetEnumValue(out.get(), m.field, m.scalar->enum_value->Number());
@@ -753,18 +714,6 @@ void RequestFlags::AnnotateOneofExclusions(flags::FlagSet& command_flags) const 
 
 Result<std::unique_ptr<pb::Message>> RequestFlags::Apply(std::vector<std::string>* warnings) const {
   std::vector<std::string> ignored;
-  // The relative label flags are the update command's to apply; their texts are checked here
-  // with the rest.
-  if (relative_labels_.add != nullptr && relative_labels_.add->Changed()) {
-    for (const auto& [key, value] : relative_labels_.add_values) {
-      if (!IsValidUtf8(key) || !IsValidUtf8(value)) return Fail(NotUtf8(*relative_labels_.add));
-    }
-  }
-  if (relative_labels_.remove != nullptr && relative_labels_.remove->Changed()) {
-    for (const std::string& key : relative_labels_.remove_values) {
-      if (!IsValidUtf8(key)) return Fail(NotUtf8(*relative_labels_.remove));
-    }
-  }
   Composer composer(*profile_, warnings != nullptr ? warnings : &ignored);
   return composer.Compose(*root_, /*root=*/true);
 }

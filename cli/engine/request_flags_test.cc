@@ -132,7 +132,9 @@ TEST_F(DiskCreateFlags, TwoMembersOfOneOneofAreBadInput) {
   }
 }
 
-TEST(Utf8FlagTest, TextThatIsNotUtf8IsBadInputNamingTheFlag) {
+// The flag set refuses the text before the request flags' values read it, whatever field
+// the flag binds (a map, a oneof member, the update's label edits).
+TEST(Utf8FlagTest, TextThatIsNotUtf8IsRefusedNamingTheFlag) {
   struct Case {
     FieldSelection selection;
     std::vector<std::string> args;
@@ -155,11 +157,11 @@ TEST(Utf8FlagTest, TextThatIsNotUtf8IsBadInputNamingTheFlag) {
     auto rf = RequestFlags::Build(request, profile, c.selection);
     flags::FlagSet fs;
     fs.AddFlagSet(rf->Set());
-    ASSERT_TRUE(fs.Parse(c.args)) << c.args[0];
-    auto bound = rf->Apply(nullptr);
-    ASSERT_FALSE(bound) << c.args[0];
-    EXPECT_EQ(bound.error().Message(), "invalid value of --" + c.flag + ": not valid UTF-8");
-    EXPECT_TRUE(bound.error().Is<errors::BadInputError>());
+    Status parsed = fs.Parse(c.args);
+    ASSERT_FALSE(parsed) << c.args[0];
+    EXPECT_EQ(parsed.error().Message(),
+              "invalid argument for \"--" + c.flag + "\" flag: the value is not valid UTF-8");
+    EXPECT_FALSE(fs.Lookup(c.flag)->Changed()) << c.flag;
   }
   // UTF-8 beyond ASCII is taken as it is.
   auto rf = RequestFlags::Build(*CreateDiskRequest::descriptor(), profile, FieldSelection::kCreate);

@@ -9,6 +9,7 @@
 
 #include "base/duration_parse.h"
 #include "base/text.h"
+#include "base/text_fault.h"
 #include "cli/flags/number.h"
 
 namespace quorix::cli::flags {
@@ -309,6 +310,13 @@ void FlagSet::SetNormalizeFunc(NormalizeFunc normalize) {
 std::ostream& FlagSet::Output() const { return output_ ? *output_ : std::cerr; }
 
 Status FlagSet::SetFlag(Flag& flag, std::string_view value) {
+  // Every flag's text may end up in a path, a header or a request; one that cannot be passed
+  // on whole is refused before any value reads it. The text is not shown: it cannot be
+  // printed as it is.
+  if (std::string_view fault = TextFault(value); !fault.empty()) {
+    return Fail(fmt::format("invalid argument for {} flag: the value {}",
+                            Quote(flag.DisplayName()), fault));
+  }
   Status s = flag.value().Set(value);
   if (!s) {
     // A secret stays out of the error report, which may reach a terminal log or a CI page.
@@ -380,7 +388,7 @@ Status FlagSet::Parse(std::span<const std::string> args) {
       args_.push_back(arg);
       if (!interspersed_) {
         args_.insert(args_.end(), rest.begin(), rest.end());
-        return Ok();
+        return CheckArgs();
       }
       continue;
     }
@@ -396,6 +404,16 @@ Status FlagSet::Parse(std::span<const std::string> args) {
       s = ParseShort(arg, rest);
     }
     if (!s) return s;
+  }
+  return CheckArgs();
+}
+
+Status FlagSet::CheckArgs() const {
+  // Positional arguments become IDs, names, paths and request texts as flag values do.
+  for (size_t i = 0; i < args_.size(); ++i) {
+    if (std::string_view fault = TextFault(args_[i]); !fault.empty()) {
+      return Fail(fmt::format("invalid positional argument {}: the value {}", i + 1, fault));
+    }
   }
   return Ok();
 }

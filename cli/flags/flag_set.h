@@ -24,6 +24,9 @@
 //   flag needs an argument: --name          flag needs an argument: 'n' in -n
 //   bad flag syntax: ---x
 //   invalid argument "v" for "-n, --name" flag: <the value's error>
+//   invalid argument for "-n, --name" flag: the value is not valid UTF-8   (or holds a NUL
+//     byte; any flag, before its value reads the text, which is not shown)
+//   invalid positional argument 2: the value is not valid UTF-8
 // "--help" or "-h" on a set that defines neither gives an error of kind HelpRequested.
 #ifndef QUORIX_CLI_FLAGS_FLAG_SET_H_
 #define QUORIX_CLI_FLAGS_FLAG_SET_H_
@@ -231,6 +234,8 @@ class FlagSet {
   ptrdiff_t Find(std::string_view key) const;
   bool Insert(std::shared_ptr<Flag> flag, bool fail_if_present);
   Status SetFlag(Flag& flag, std::string_view value);
+  /// Refuses a positional argument that cannot be passed on whole (base/text_fault.h).
+  Status CheckArgs() const;
   Status ParseLong(std::string_view arg, std::span<const std::string>& rest);
   Status ParseShort(std::string_view arg, std::span<const std::string>& rest);
 

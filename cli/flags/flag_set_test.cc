@@ -120,6 +120,51 @@ TEST_F(ParseTest, Errors) {
   }
 }
 
+// Any flag's value and any positional argument that could not be passed on whole is refused
+// before a value reads it; the error names the flag or the argument's place, never the text.
+TEST_F(ParseTest, TextsThatCannotBePassedOnAreRefused) {
+  using std::string_literals::operator""s;
+  const struct {
+    std::vector<std::string> args;
+    std::string_view error;
+  } cases[] = {
+      {Words({"--name=disk-\xff"}),
+       "invalid argument for \"-n, --name\" flag: the value is not valid UTF-8"},
+      {Words({"-v", "-n", "\xc0\xaf"}),
+       "invalid argument for \"-n, --name\" flag: the value is not valid UTF-8"},
+      {Words({"-vn\xed\xa0\x80"}),
+       "invalid argument for \"-n, --name\" flag: the value is not valid UTF-8"},
+      {Words({"--tag", "a,b\xc3"}), "invalid argument for \"--tag\" flag: the value is not valid UTF-8"},
+      {Words({"--count", "1\xff"}),
+       "invalid argument for \"-c, --count\" flag: the value is not valid UTF-8"},
+      {Words({"a", "--verbose", "b\x80"}),
+       "invalid positional argument 2: the value is not valid UTF-8"},
+      {Words({"a", "--", "--name", "\xff"}),
+       "invalid positional argument 3: the value is not valid UTF-8"},
+      {{"a"s, "b\0c"s}, "invalid positional argument 2: the value holds a NUL byte"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    name_.clear();
+    EXPECT_THAT(fs_.Parse(c.args), IsErrorWithMessage(std::string(c.error)));
+    EXPECT_EQ(name_, "");
+  }
+  // A value set by the program (a secret read from a file) is judged the same way.
+  EXPECT_THAT(fs_.Set("name", "a\0b"s),
+              IsErrorWithMessage("invalid argument for \"-n, --name\" flag: the value holds a NUL "
+                                 "byte"));
+  EXPECT_FALSE(fs_.Changed("name"));
+  // So are the words after the first positional argument of a set that stops there.
+  fs_.SetInterspersed(false);
+  EXPECT_THAT(fs_.Parse(Words({"cmd", "--name", "\xff"})),
+              IsErrorWithMessage("invalid positional argument 3: the value is not valid UTF-8"));
+  // UTF-8 beyond ASCII is taken as it is.
+  fs_.SetInterspersed(true);
+  ASSERT_THAT(fs_.Parse(Words({"--name", "диск-\xf0\x9f\x92\xbe", "é"})), IsOk());
+  EXPECT_EQ(name_, "диск-\xf0\x9f\x92\xbe");
+  EXPECT_THAT(fs_.Args(), ElementsAre("é"));
+}
+
 // A secret's flag names itself in the error but never repeats the value it was given.
 TEST(FlagSetTest, ASecretsValueStaysOutOfTheError) {
   FlagSet fs("test");

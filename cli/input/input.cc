@@ -18,6 +18,7 @@
 #include "base/bool_text.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "cli/input/message_text.h"
 #include "cli/output/proto_yaml.h"
 #include "cli/output/yaml_document.h"
 #include "cli/runtime/errors/errors.h"
@@ -99,7 +100,8 @@ Status DecodeJSON(std::string_view data, pb::Message* message) {
   quorix::proto::EnsureSchemaDescriptors();
   const pb::util::Status status = pb::util::JsonStringToMessage(std::string(data), message, options);
   if (!status.ok()) return Fail(std::string(status.message()));
-  return Ok();
+  // The reader refuses bytes that are not UTF-8 but takes "\u0000".
+  return CheckMessageText(*message);
 }
 
 Result<std::optional<vosdk::fieldmask::mask::Mask>> Decode(const Input& input, pb::Message* message, bool want_mask) {
@@ -108,9 +110,9 @@ Result<std::optional<vosdk::fieldmask::mask::Mask>> Decode(const Input& input, p
       return Fail(Error::Wrap(fmt::format("read protojson from {}", input.source), s.error()));
     }
   } else if (input.type == "yaml") {
-    if (Status s = UnmarshalYAML(input.data, message); !s) {
-      return Fail(Error::Wrap(fmt::format("read protoyaml from {}", input.source), s.error()));
-    }
+    Status s = UnmarshalYAML(input.data, message);
+    if (s) s = CheckMessageText(*message);
+    if (!s) return Fail(Error::Wrap(fmt::format("read protoyaml from {}", input.source), s.error()));
   } else {
     return Fail(fmt::format("unknown input type: {}", input.type));
   }

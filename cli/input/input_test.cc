@@ -166,6 +166,17 @@ TEST_F(UnmarshalInputTest, Failures) {
   }
   std::istringstream in("{]");
   EXPECT_THAT(UnmarshalInput(in, "-", &spec, ""), IsErrorWithMessage(HasSubstr("read protojson from stdin: ")));
+  // A NUL that each reader decodes from its escape is refused, naming the field.
+  EXPECT_THAT(UnmarshalInput(no_stdin_, R"({"description": "a\u0000b"})", &spec, ""),
+              IsErrorWithMessage("read protojson from positional arguments: description: the "
+                                 "value holds a NUL byte"));
+  std::istringstream nul_yaml("items:\n  - name: \"a\\0b\"\n");
+  EXPECT_THAT(UnmarshalInput(nul_yaml, "-", &spec, ""),
+              IsErrorWithMessage(
+                  "read protoyaml from stdin: items[0].name: the value holds a NUL byte"));
+  EXPECT_THAT(UnmarshalJSONFlag(&spec, "items", "items", R"([{"name": "\u0000"}])"),
+              IsErrorWithMessage("read protojson from --items: items[0].name: the value holds a "
+                                 "NUL byte"));
   const std::string bad = WriteFile("bad.yaml", "color: purple");
   EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, bad),
               IsErrorWithMessage(HasSubstr("read protoyaml from file specified by --file: 1:8: color: unknown value")));

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "base/text.h"
-#include "base/utf8.h"
+#include "base/text_fault.h"
 #include "vosdk/config/fileutil/rewrite_file.h"
 #include "vosdk/config/fileutil/yaml_writer.h"
 
@@ -62,6 +62,17 @@ Result<std::string> ReadString(const YAML::Node& node, std::string_view where) {
   return node.Scalar();
 }
 
+// Where a profile's key stands, as errors name it: `profile "dev": parent-id`.
+std::string ProfileKey(std::string_view profile, std::string_view key) {
+  return fmt::format("profile {}: {}", quorix::Quote(profile), key);
+}
+
+Status CheckProfileName(std::string_view name) {
+  const std::string_view fault = quorix::TextFault(name);
+  if (fault.empty()) return quorix::Ok();
+  return quorix::Fail(fmt::format("profile name {} {}", quorix::Quote(name), fault));
+}
+
 Result<std::shared_ptr<Profile>> ReadProfile(const std::string& name, const YAML::Node& node) {
   if (node.IsNull()) return std::shared_ptr<Profile>();
   if (!node.IsMap()) return quorix::Fail(ShapeError(node, "profiles." + name, "a profile"));
@@ -74,6 +85,10 @@ Result<std::shared_ptr<Profile>> ReadProfile(const std::string& name, const YAML
       if (f.key != key) continue;
       Result<std::string> value = ReadString(entry.second, key);
       if (!value) return quorix::Fail(value.error());
+      // A value cut at a NUL would name another file or drop an ID without a word.
+      if (Status s = quorix::CheckText(ProfileKey(name, key), *value); !s) {
+        return quorix::Fail(s.error());
+      }
       (*profile).*f.member = std::move(*value);
     }
   }
@@ -91,6 +106,7 @@ Status Decode(const YAML::Node& doc, Config& config) {
     if (key == "default") {
       Result<std::string> value = ReadString(entry.second, key);
       if (!value) return quorix::Fail(value.error());
+      if (Status s = quorix::CheckText(key, *value); !s) return s;
       default_profile = std::move(*value);
     } else if (key == "profiles") {
       const YAML::Node& node = entry.second;
@@ -99,6 +115,7 @@ Status Decode(const YAML::Node& doc, Config& config) {
       for (const auto& p : node) {
         Result<std::string> name = ReadString(p.first, "profile name");
         if (!name) return quorix::Fail(name.error());
+        if (Status s = CheckProfileName(*name); !s) return s;
         Result<std::shared_ptr<Profile>> profile = ReadProfile(*name, p.second);
         if (!profile) return quorix::Fail(profile.error());
         profiles[*name] = std::move(*profile);
@@ -178,30 +195,14 @@ std::string EncodeConfig(const Config& config) {
   return w.Text();
 }
 
-namespace {
-
-// Empty when `text` can be written; else why not.
-std::string_view Unwritable(std::string_view text) {
-  if (text.find('\0') != std::string_view::npos) return "holds a NUL byte";
-  if (!quorix::IsValidUtf8(text)) return "is not valid UTF-8";
-  return {};
-}
-
-}  // namespace
-
 Status CheckWritable(const Config& config) {
-  if (std::string_view why = Unwritable(config.default_profile); !why.empty()) {
-    return quorix::Fail(fmt::format("default: the value {}", why));
-  }
+  if (Status s = quorix::CheckText("default", config.default_profile); !s) return s;
   for (const auto& [name, profile] : config.profiles) {
-    if (std::string_view why = Unwritable(name); !why.empty()) {
-      return quorix::Fail(fmt::format("profile name {} {}", quorix::Quote(name), why));
-    }
+    if (Status s = CheckProfileName(name); !s) return s;
     if (!profile) continue;
     for (const ProfileField& f : kFields) {
-      if (std::string_view why = Unwritable((*profile).*f.member); !why.empty()) {
-        return quorix::Fail(
-            fmt::format("profile {}: {}: the value {}", quorix::Quote(name), f.key, why));
+      if (Status s = quorix::CheckText(ProfileKey(name, f.key), (*profile).*f.member); !s) {
+        return s;
       }
     }
   }

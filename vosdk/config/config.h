@@ -11,7 +11,8 @@
 //
 // Every profile key is an optional string. Reading is lenient (unknown keys are ignored, a
 // missing key leaves the field empty) but a value of the wrong shape (a list where a
-// string belongs) is an error. Writing lays the file out as above: four-space indents,
+// string belongs) is an error, and so is a text that could not be passed on whole (a NUL
+// byte, which YAML can write escaped, or invalid UTF-8: base/text_fault.h). Writing lays the file out as above: four-space indents,
 // `default` (when set) before `profiles` (always present, "{}" when empty), profiles by
 // name, each profile's keys in the order of Profile's fields, empty keys left out.
 //
@@ -105,7 +106,8 @@ Config NewConfig();
 /// one, each profile of the text replaces the entry of its name and gets its name, other
 /// entries stay. An empty document changes nothing. On failure `config` is unchanged and
 /// the error tells the line ("yaml: line 3: endpoint: cannot decode a sequence into a
-/// string").
+/// string") or, for a text that cannot be passed on, the profile and key as CheckWritable
+/// does (the values of unknown keys are not read, so not judged).
 quorix::Status DecodeConfig(std::string_view text, Config& config);
 
 /// The file text of `config`, laid out as the file comment shows.

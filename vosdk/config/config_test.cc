@@ -152,6 +152,53 @@ TEST(ConfigTest, ValuesOfTheWrongShapeAreDecodingErrors) {
   }
 }
 
+// YAML writes a NUL as "\0", "\x00" or "\u0000"; a file can also hold bytes that are not
+// UTF-8. Either is refused, naming where, and the configuration is left as it was.
+TEST(ConfigTest, TextsThatCannotBePassedOnAreRefusedNamingTheProfileAndKey) {
+  struct Case {
+    std::string text, message;
+  };
+  std::vector<Case> cases = {
+      {"default: \"a\\0b\"\n", "default: the value holds a NUL byte"},
+      {"profiles:\n  \"d\\x00ev\": {}\n", "profile name \"d\\x00ev\" holds a NUL byte"},
+      {"profiles:\n  dev:\n    token-file: \"/etc/hostname\\0/x\"\n",
+       "profile \"dev\": token-file: the value holds a NUL byte"},
+      {"profiles:\n  dev:\n    parent-id: \"project-e00\\u0000x\"\n",
+       "profile \"dev\": parent-id: the value holds a NUL byte"},
+      {"profiles:\n  dev:\n    parent-id: project-\xff\n",
+       "profile \"dev\": parent-id: the value is not valid UTF-8"},
+      {"profiles:\n  ok: {}\n  dev:\n    endpoint: api\xc3\n",
+       "profile \"dev\": endpoint: the value is not valid UTF-8"},
+  };
+  // Every key is judged, not only those that name files.
+  for (const ProfileField& f : ProfileFields()) {
+    cases.push_back({"profiles:\n  p:\n    " + std::string(f.key) + ": \"v\\0\"\n",
+                     "profile \"p\": " + std::string(f.key) + ": the value holds a NUL byte"});
+  }
+  for (const Case& c : cases) {
+    Config config = NewConfig();
+    config.default_profile = "kept";
+    EXPECT_THAT(DecodeConfig(c.text, config), IsErrorWithMessage(c.message)) << c.text;
+    EXPECT_EQ(config.default_profile, "kept");
+    EXPECT_THAT(config.profiles, IsEmpty());
+  }
+  // A key the model does not know is not read, so its value is not judged either.
+  Config c = Decoded("profiles:\n  dev:\n    comment: \"a\\0b\"\n    endpoint: e\n");
+  EXPECT_EQ(c.profiles["dev"]->endpoint, "e");
+}
+
+TEST(ConfigTest, CheckWritableRefusesWhatDecodingWouldRefuse) {
+  Config c = NewConfig();
+  c.profiles["dev"] = std::make_shared<Profile>(Profile{.name = "dev", .endpoint = "api"});
+  EXPECT_THAT(CheckWritable(c), IsOk());
+  c.profiles["dev"]->token_file = std::string("/etc/hostname\0/x", 16);
+  EXPECT_THAT(CheckWritable(c),
+              IsErrorWithMessage("profile \"dev\": token-file: the value holds a NUL byte"));
+  c.profiles["dev"]->token_file.clear();
+  c.default_profile = "d\xff";
+  EXPECT_THAT(CheckWritable(c), IsErrorWithMessage("default: the value is not valid UTF-8"));
+}
+
 TEST(ConfigTest, EmptyDocumentsHoldNothing) {
   for (const char* text : {"", "# only a comment\n", "~\n", "null\n", "---\n"}) {
     Config c = Decoded(text);

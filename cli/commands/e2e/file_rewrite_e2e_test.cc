@@ -199,22 +199,33 @@ TEST_F(FileRewriteTest, ALinkedConfigurationIsWrittenThrough) {
 }
 
 // A value the file cannot hold is refused with its key named, and nothing is written: a
-// NUL byte (read from the file, where YAML can write it escaped) or invalid UTF-8.
+// NUL byte read from the file (where YAML can write it escaped) is the file's fault, found
+// when it is read; invalid UTF-8 from the command line is bad input; a private key file that
+// is not UTF-8 is a value the file cannot take.
 TEST_F(FileRewriteTest, TextsTheFileCannotHoldAreRefused) {
   const std::string with_nul =
       "default: a\nprofiles:\n    a:\n        endpoint: api.a.test\n"
       "        token-file: \"/tmp/t\\0x\"\n";
   cli_.WriteConfig(with_nul);
   RunResult r = cli_.Run({"config", "set", "parent-id", "project-a"});
-  EXPECT_EQ(r.exit_code, 3);
-  EXPECT_THAT(r.err, HasSubstr("token-file: the value holds a NUL byte"));
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_THAT(r.err, HasSubstr("config: profile \"a\": token-file: the value holds a NUL byte"));
   EXPECT_EQ(ReadText(ConfigPath()), with_nul);
 
   const std::string plain = "default: a\nprofiles:\n    a:\n        endpoint: api.a.test\n";
   cli_.WriteConfig(plain);
   r = cli_.Run({"config", "set", "parent-id", "project-\xff"});
-  EXPECT_EQ(r.exit_code, 3);
-  EXPECT_THAT(r.err, HasSubstr("profile \"a\": parent-id: the value is not valid UTF-8"));
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err, HasSubstr("invalid positional argument 2: the value is not valid UTF-8"));
+  EXPECT_EQ(ReadText(ConfigPath()), plain);
+
+  const std::string key = cli_.HomePath("key.pem");
+  vosdk::config::testing::WriteFile(key, "-----BEGIN PRIVATE KEY-----\n\xff\n");
+  r = cli_.Run({"profile", "create", "k", "--endpoint", "api.k.test", "--service-account-id",
+                "serviceaccount-1", "--public-key-id", "publickey-1", "--private-key-file", key,
+                "--skip-auth"});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("profile \"k\": private-key: the value is not valid UTF-8"));
   EXPECT_EQ(ReadText(ConfigPath()), plain);
 }
 

@@ -127,21 +127,21 @@ TEST_F(RequestInputTest, TextThatIsNotUtf8IsRefusedNamingTheFlagOrTheArgument) {
   };
   const std::vector<Case> cases = {
       {{"compute", "disk", "create", "--name", "disk-\xff", "--size-gibibytes", "1"},
-       "invalid value of --name: not valid UTF-8"},
+       "invalid argument for \"--name\" flag: the value is not valid UTF-8"},
       {{"compute", "disk", "create", "--name", "d", "--labels", "env=\xc3"},
-       "invalid value of --labels: not valid UTF-8"},
+       "invalid argument for \"--labels\" flag: the value is not valid UTF-8"},
       {{"compute", "disk", "get", "computedisk-\xfe"},
-       "invalid positional arguments: the ID is not valid UTF-8"},
+       "invalid positional argument 1: the value is not valid UTF-8"},
       {{"compute", "disk", "get", "--id", "computedisk-\xc0\xaf"},
-       "invalid value of --id: not valid UTF-8"},
+       "invalid argument for \"--id\" flag: the value is not valid UTF-8"},
       {{"compute", "disk", "get-by-name", "--name", "\xed\xa0\x80"},
-       "invalid value of --name: not valid UTF-8"},
+       "invalid argument for \"--name\" flag: the value is not valid UTF-8"},
       {{"compute", "disk", "update", kDisk, "--labels-add", "env=\x80"},
-       "invalid value of --labels-add: not valid UTF-8"},
+       "invalid argument for \"--labels-add\" flag: the value is not valid UTF-8"},
       {{"compute", "disk", "update", kDisk, "--labels-remove", "\xff"},
-       "invalid value of --labels-remove: not valid UTF-8"},
+       "invalid argument for \"--labels-remove\" flag: the value is not valid UTF-8"},
       {{"compute", "disk", "update", "computedisk-\xff", "--name", "n"},
-       "invalid positional arguments: the ID is not valid UTF-8"},
+       "invalid positional argument 1: the value is not valid UTF-8"},
   };
   for (const Case& c : cases) ExpectRefused(c.args, c.error);
 }
