@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "base/text_fault.h"
 #include "vosdk/auth/log_object.h"
 #include "vosdk/config/fileutil/file_io.h"
 #include "vosdk/config/paths/paths.h"
@@ -58,6 +59,10 @@ quorix::Result<std::string> ParseTokenFile(std::string_view content, std::string
   std::string_view token = TrimWhiteSpace(content);
   if (token.find('\n') != std::string_view::npos) {
     return quorix::Fail(fmt::format("invalid token file: {} contains newline", path));
+  }
+  if (quorix::Status s = quorix::CheckText(fmt::format("invalid token file: {}", path), token);
+      !s) {
+    return quorix::Fail(s.error());
   }
   return std::string(token);
 }

@@ -29,7 +29,9 @@ namespace vosdk::auth {
 std::string_view TrimWhiteSpace(std::string_view s);
 
 /// The token text of a token file's content: trimmed of white space at both ends; fails
-/// with "invalid token file: <path> contains newline" when a line feed remains.
+/// with "invalid token file: <path> contains newline" when a line feed remains, and with
+/// "invalid token file: <path>: the value holds a NUL byte" (or "is not valid UTF-8") for
+/// a token that could not be sent whole.
 quorix::Result<std::string> ParseTokenFile(std::string_view content, std::string_view path);
 
 /// Reads the token file on every call.

@@ -49,6 +49,15 @@ TEST(TokenFileFormatTest, WhiteSpaceAroundIsDroppedAndALineFeedInsideIsRefused) 
   }
 }
 
+// A token that could not be sent whole is refused: a NUL would cut the header, and a byte
+// that is not UTF-8 could not stand in it.
+TEST(TokenFileFormatTest, ATokenThatCannotBeSentWholeIsRefused) {
+  EXPECT_THAT(ParseTokenFile(std::string("v1.first\0rest\n", 14), "/p/token"),
+              IsErrorWithMessage("invalid token file: /p/token: the value holds a NUL byte"));
+  EXPECT_THAT(ParseTokenFile("v1.\xfftok\n", "/p/token"),
+              IsErrorWithMessage("invalid token file: /p/token: the value is not valid UTF-8"));
+}
+
 class FileTokenerTest : public ::testing::Test {
  protected:
   std::shared_ptr<FileTokener> Make(std::chrono::nanoseconds period) {

@@ -15,6 +15,7 @@
 
 #include "base/base64.h"
 #include "base/text.h"
+#include "base/text_fault.h"
 #include "vosdk/config/fileutil/file_io.h"
 #include "vosdk/config/paths/paths.h"
 
@@ -194,6 +195,11 @@ Result<SubjectCredentials> DecodeServiceAccountCredentials(std::string_view json
       return quorix::Fail(fmt::format("subject-credentials.{}: the value is not a string", key));
     }
     *field = value.get<std::string>();
+    // JSON can write a NUL ("\u0000"); the IDs go into the signed token and the key to
+    // OpenSSL, and neither may be cut.
+    if (Status s = quorix::CheckText(fmt::format("subject-credentials.{}", key), *field); !s) {
+      return quorix::Fail(s.error());
+    }
   }
   return out;
 }

@@ -101,6 +101,11 @@ TEST(SubjectCredentials, ValidationRulesInOrder) {
   ASSERT_THAT(empty, IsOk());
   EXPECT_THAT(empty->Validate(),
               IsErrorWithMessage("invalid service account algorithm: . Only RS256 is supported"));
+  // JSON can write a NUL; a member that holds one is refused by its name.
+  EXPECT_THAT(DecodeServiceAccountCredentials(Credentials(R"("alg":"RS256","sub":"sa\u0000x")")),
+              IsErrorWithMessage("subject-credentials.sub: the value holds a NUL byte"));
+  EXPECT_THAT(DecodeServiceAccountCredentials(Credentials(R"("kid":"\u0000")")),
+              IsErrorWithMessage("subject-credentials.kid: the value holds a NUL byte"));
   for (std::string_view bad :
        {"", "[]", "{", R"({"subject-credentials":{"alg":5}})", R"({"subject-credentials":"x"})"}) {
     EXPECT_THAT(DecodeServiceAccountCredentials(bad), ::testing::Not(IsOk())) << bad;

@@ -9,6 +9,7 @@
 
 #include "base/base64.h"
 #include "base/text.h"
+#include "base/text_fault.h"
 #include "vosdk/auth/interceptor.h"
 #include "vosdk/config/fileutil/file_io.h"
 
@@ -114,7 +115,14 @@ Result<std::string> FileFederatedCredentialsReader::GetFederatedCredentials() {
   if (!text) return quorix::Fail(quorix::Error::Wrap("read file", text.error()));
   // Files written by editors and shell redirections end in a line break, which is no part
   // of the credential.
-  return std::string(Trim(*text));
+  const std::string_view credentials = Trim(*text);
+  if (quorix::Status s = quorix::CheckText(fmt::format("federated credentials file {}",
+                                                       quorix::Quote(path_)),
+                                           credentials);
+      !s) {
+    return quorix::Fail(s.error());
+  }
+  return std::string(credentials);
 }
 
 Value FileFederatedCredentialsReader::LogValue() const {

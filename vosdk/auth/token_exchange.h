@@ -82,7 +82,8 @@ class FederatedCredentialsReader {
   virtual quorix::Result<std::string> GetFederatedCredentials() = 0;
 };
 
-/// The credential in a file, read on every call, surrounding white space removed.
+/// The credential in a file, read on every call, surrounding white space removed; one that
+/// could not be sent whole (base/text_fault.h) fails naming the file.
 class FileFederatedCredentialsReader : public FederatedCredentialsReader,
                                        public quorix::log::LogValuer {
  public:

@@ -110,6 +110,12 @@ TEST(FederatedCredentials, TheFileIsReadOnEveryCallWithoutItsLineBreak) {
   EXPECT_THAT(missing.GetExchangeTokenRequest({}),
               IsErrorWithMessage(::testing::StartsWith("get federated credentials: read file: ")));
 
+  // A credential that could not be sent whole is refused, naming the file.
+  config::testing::WriteFile(path, std::string("eyJ.a\0b\n", 8));
+  EXPECT_THAT(requester.GetExchangeTokenRequest({}),
+              IsErrorWithMessage("get federated credentials: federated credentials file \"" +
+                                 path + "\": the value holds a NUL byte"));
+
   auto named = NewFederatedCredentialsTokener("sa-1", "~/fed.jwt", nullptr);
   EXPECT_EQ(named->Name(), "federated-credentials/sa-1/~/fed.jwt");
   EXPECT_EQ(named->Type(), "federated-credentials");

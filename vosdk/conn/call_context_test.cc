@@ -124,6 +124,28 @@ TEST(CallContextTest, OnCancelRunsOnceAndNotAfterUnregistering) {
   EXPECT_EQ(fired, 2);
 }
 
+TEST(MetadataTest, HeaderFaultIsWhatGrpcWouldNotSend) {
+  const struct {
+    std::string key, value;
+    std::string_view fault;
+  } cases[] = {
+      {"authorization", "Bearer v1.abc-_.~+/=", ""},
+      {"x-quorix-cli-command", " !~", ""},  // the ends of printable ASCII
+      {"x-trace-bin", std::string("\0\x01\xff", 3), ""},
+      {"authorization", "Bearer \x1f", "the value holds a byte other than printable ASCII"},
+      {"authorization", "Bearer \x7f", "the value holds a byte other than printable ASCII"},
+      {"authorization", "Bearer é", "the value holds a byte other than printable ASCII"},
+      {"authorization", "a\nb", "the value holds a byte other than printable ASCII"},
+      {"authorization", std::string("a\0b", 3), "the value holds a byte other than printable ASCII"},
+      {"", "v", "the key is empty"},
+      {"X-Upper", "v", "the key is not of lower-case letters, digits, \"-\", \"_\" and \".\""},
+      {"a b", "v", "the key is not of lower-case letters, digits, \"-\", \"_\" and \".\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HeaderFault(c.key, c.value), c.fault) << c.key << ": " << c.value;
+  }
+}
+
 TEST(MetadataTest, KeysAreCaseInsensitiveAndValuesOrdered) {
   Metadata md{{"X-Key", "a"}};
   md.Append("x-key", "b");

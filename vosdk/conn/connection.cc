@@ -1,5 +1,6 @@
 #include "vosdk/conn/connection.h"
 
+#include <fmt/format.h>
 #include <google/protobuf/message.h>
 #include <grpcpp/channel.h>
 #include <grpcpp/client_context.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "base/text.h"
 #include "vosdk/conn/rpc_status.h"
 
 namespace vosdk::conn {
@@ -80,6 +82,13 @@ class Connection::Transport : public UnaryInvoker {
       }
     }
     bool has_token = false;
+    // A header gRPC cannot send would end the program; the call fails instead, before it
+    // is made. The value may be a token and is not shown.
+    for (const auto& [key, value] : ctx.Outgoing().entries()) {
+      if (std::string_view fault = HeaderFault(key, value); !fault.empty()) {
+        return quorix::Fail(Error(fmt::format("request header {}: {}", quorix::Quote(key), fault)));
+      }
+    }
     for (const auto& [key, value] : ctx.Outgoing().entries()) {
       cc.AddMetadata(key, value);
       if (key == "authorization") has_token = true;

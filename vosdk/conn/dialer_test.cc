@@ -218,6 +218,27 @@ TEST_F(DialerTest, AnEndedContextMakesNoCall) {
   EXPECT_TRUE(server->Calls().empty());
 }
 
+// gRPC would end the program on these headers; the call fails before it is made instead,
+// without showing the value (a token), and a good call on the same connection still works.
+TEST_F(DialerTest, AHeaderGrpcCannotSendMakesNoCall) {
+  auto server = EchoServer();
+  auto dialer = NewDialer(Logger(), {});
+  auto conn = *dialer->Dial(CallContext(), server->address());
+  StringValue req, resp;
+  for (const std::string& token : {std::string("v1.\xfftok"), std::string("v1.\xc3\xa9tok"),
+                                   std::string("v1.\x01tok"), std::string("v1.t\0k", 6)}) {
+    CallContext ctx = CallContext().WithOutgoing({{"authorization", "Bearer " + token}});
+    auto s = conn->Invoke(ctx, kEcho, req, &resp);
+    EXPECT_THAT(s, IsErrorWithMessage("request header \"authorization\": the value holds a byte "
+                                      "other than printable ASCII"));
+    EXPECT_THAT(s.error().Message(), testing::Not(HasSubstr("tok")));
+  }
+  EXPECT_TRUE(server->Calls().empty());
+  CallContext binary = CallContext().WithOutgoing({{"x-trace-bin", std::string("\0\xff", 2)}});
+  EXPECT_THAT(conn->Invoke(binary, kEcho, req, &resp), IsOk());
+  EXPECT_EQ(server->Calls().size(), 1u);
+}
+
 TEST_F(DialerTest, CancellingTheContextCancelsTheCallInFlight) {
   auto server = TestServer::Start();
   server->Handle<StringValue, StringValue>(kEcho, [](const StringValue&, StringValue*, ServerCall& c) {

@@ -17,6 +17,20 @@ bool KeyEquals(std::string_view stored, std::string_view key) {
 
 }  // namespace
 
+std::string_view HeaderFault(std::string_view key, std::string_view value) {
+  if (key.empty()) return "the key is empty";
+  for (char c : key) {
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.')) {
+      return "the key is not of lower-case letters, digits, \"-\", \"_\" and \".\"";
+    }
+  }
+  if (key.ends_with("-bin")) return {};
+  for (unsigned char c : value) {
+    if (c < 0x20 || c > 0x7E) return "the value holds a byte other than printable ASCII";
+  }
+  return {};
+}
+
 std::string LowerKey(std::string_view key) {
   std::string out(key);
   for (char& c : out) {

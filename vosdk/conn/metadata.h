@@ -54,6 +54,12 @@ class Metadata {
 /// `key` in lower case (ASCII only, as gRPC metadata keys are).
 std::string LowerKey(std::string_view key);
 
+/// Why gRPC could not send `value` under `key`, or empty when it can: a key must be
+/// non-empty and of lower-case letters, digits, "-", "_" and "."; the value of a binary
+/// key (one ending in "-bin") may hold any bytes, any other only printable ASCII
+/// (0x20-0x7E). gRPC ends the program on a call with any other header.
+std::string_view HeaderFault(std::string_view key, std::string_view value);
+
 }  // namespace vosdk::conn
 
 #endif  // QUORIX_VOSDK_CONN_METADATA_H_

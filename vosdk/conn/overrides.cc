@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "base/text.h"
 #include "vosdk/conn/resolver_chain.h"
@@ -36,33 +37,45 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
   }
 }
 
-// The port of a "host:port" or "[v6]:port" address, empty when it has none (a bare IPv6
-// address, a placeholder or a scheme such as "unix:" is left to the dialler).
-std::string_view PortOf(std::string_view address) {
+// The resolver schemes of the dialler: an address "unix:/run/q.sock" or "dns:///h:443" is
+// its to read, not a host and a port.
+constexpr std::string_view kDiallerSchemes[] = {"dns:", "unix:", "unix-abstract:", "ipv4:",
+                                                "ipv6:", "vsock:"};
+
+// The port of a "host:port" or "[v6]:port" address, when it has one (it may be empty, as in
+// "h:"); none for a bare IPv6 address or an address of a dialler scheme.
+std::optional<std::string_view> PortOf(std::string_view address) {
+  for (std::string_view scheme : kDiallerSchemes) {
+    if (address.starts_with(scheme)) return std::nullopt;
+  }
   if (address.starts_with('[')) {
     const size_t close = address.find(']');
     if (close == std::string_view::npos || close + 1 >= address.size() ||
         address[close + 1] != ':') {
-      return {};
+      return std::nullopt;
     }
     return address.substr(close + 2);
   }
   const size_t colon = address.find(':');
   if (colon == std::string_view::npos || address.find(':', colon + 1) != std::string_view::npos) {
-    return {};
+    return std::nullopt;
   }
   return address.substr(colon + 1);
 }
 
-// A decimal port outside 1-65535; gRPC would otherwise dial it modulo 65536.
-bool IsBadPort(std::string_view port) {
+// Why `port` is no port to dial, or empty: a port is 1-65535 in decimal digits. gRPC would
+// read "-1" as 65535 and "abc" or "" as 0, and dial those.
+std::string_view PortFault(std::string_view port) {
+  // A placeholder ("{port}") is filled in before the address is dialled.
+  if (port.find('{') != std::string_view::npos) return {};
   if (port.empty() || port.find_first_not_of("0123456789") != std::string_view::npos) {
-    return false;
+    return "is not a decimal number";
   }
   const std::string_view digits = port.substr(std::min(port.find_first_not_of('0'), port.size()));
-  if (digits.empty() || digits.size() > 5) return true;
-  const int value = std::stoi(std::string(digits));
-  return value > 65535;
+  if (digits.empty() || digits.size() > 5 || std::stoi(std::string(digits)) > 65535) {
+    return "is out of range 1-65535";
+  }
+  return {};
 }
 
 Result<Override> ParseEntry(std::string_view entry) {
@@ -88,9 +101,10 @@ Result<Override> ParseEntry(std::string_view entry) {
       return quorix::Fail(fmt::format("unknown option {}", Quote(option)));
     }
   }
-  if (const std::string_view port = PortOf(o.address); IsBadPort(port)) {
-    return quorix::Fail(fmt::format("port {} is out of range 1-65535 in {}", Quote(port),
-                                    Quote(entry)));
+  if (const std::optional<std::string_view> port = PortOf(o.address)) {
+    if (const std::string_view fault = PortFault(*port); !fault.empty()) {
+      return quorix::Fail(fmt::format("port {} {} in {}", Quote(*port), fault, Quote(entry)));
+    }
   }
   if (o.insecure && o.no_tls_verify) {
     return quorix::Fail(fmt::format("options {} and {} are mutually exclusive in {}",

@@ -32,8 +32,12 @@ struct Override {
 
 /// The entries of `text` in order, or the first entry's error: `missing "=" in "<entry>"`,
 /// `unexpected second "=" in "<entry>"`, `unknown option "<option>"`,
-/// `port "<port>" is out of range 1-65535 in "<entry>"` (a decimal port outside 1-65535),
-/// `options "insecure" and "no-tls-verify" are mutually exclusive in "<entry>"`.
+/// `port "<port>" is not a decimal number in "<entry>"` (a port of "host:port" or
+/// "[v6]:port" that is empty or holds anything but digits: "-1", "abc", "+1"),
+/// `port "<port>" is out of range 1-65535 in "<entry>"`,
+/// `options "insecure" and "no-tls-verify" are mutually exclusive in "<entry>"`. Addresses
+/// of the dialler's schemes ("unix:…", "dns:…") and ports that hold a placeholder are not
+/// judged.
 quorix::Result<std::vector<Override>> ParseOverrides(std::string_view text);
 
 /// A resolver and its dial options.

@@ -1,5 +1,6 @@
 // Building a run's dependencies:
 //
+//  0. the variables whose texts reach calls are judged (base/text_fault.h): bad input;
 //  1. members the base already has are kept; a missing logger is the default one;
 //  2. the configuration is loaded (a missing file is an error) and its reader becomes
 //     the SDK's configuration, unless the base brought one;
@@ -15,6 +16,7 @@
 #include <iostream>
 #include <utility>
 
+#include "base/text_fault.h"
 #include "cli/aiassistant/assistant_config.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/globals/global_options.h"
@@ -47,6 +49,21 @@ std::string Env(const char* name) {
 }
 
 Error Internal(Error e) { return Error::Of(errors::InternalError{}, std::move(e)); }
+
+// The variables whose texts a run hands to its calls: the bearer token (a header), the
+// endpoint and the resolver overrides (where calls are dialled), the sign-in client ID (a
+// request of the sign-in). Each is judged before the configuration is read.
+constexpr const char* kCallVariables[] = {"QUORIX_IAM_TOKEN", "QUORIX_ENDPOINT",
+                                          "XRQ_OVERRIDE_RESOLVERS", "QUORIX_OIDC_CLIENT_ID"};
+
+Status CheckCallVariables() {
+  for (const char* name : kCallVariables) {
+    if (Status s = CheckText(name, Env(name)); !s) {
+      return Fail(errors::NewBadInputError(s.error()));
+    }
+  }
+  return Ok();
+}
 
 }  // namespace
 
@@ -86,6 +103,7 @@ Result<vosdk::auth::BearerToken> Deps::BearerToken(const CallContext& ctx) const
 Result<std::shared_ptr<Deps>> NewDepsWithBase(const CallContext& ctx, const Deps* base) {
   const bool test_mode = Env("QUORIX_CLI_TEST") == "1";
   const GlobalOptions& g = Globals();
+  if (Status s = CheckCallVariables(); !s) return Fail(s.error());
   auto deps = std::make_shared<Deps>();
   if (base != nullptr) *deps = *base;
   if (base == nullptr) deps->logger = io::CreateDefaultLogger();
