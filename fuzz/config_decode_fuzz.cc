@@ -1,5 +1,6 @@
 // The configuration file reader never crashes on any text; a text it refuses leaves the
-// configuration unchanged, and what it reads is written and read back to the same file.
+// configuration unchanged, and what it reads can be written (no value the writer would
+// refuse) and is written and read back to the same file.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (config::EncodeConfig(c) != before) __builtin_trap();
     return 0;
   }
+  if (!config::CheckWritable(c)) __builtin_trap();
   const std::string written = config::EncodeConfig(c);
   config::Config read = config::NewConfig();
   if (!config::DecodeConfig(written, read)) __builtin_trap();

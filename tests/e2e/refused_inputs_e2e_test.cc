@@ -1,0 +1,272 @@
+// Texts the real binary refuses before it reads or sends anything with them, against the
+// fake platform: configuration values, command-line words, environment variables, request
+// documents and token and credentials files that hold a NUL byte or are not UTF-8 (each of
+// which was once cut short or sent as it stood), headers gRPC cannot send (which once ended
+// the program), and resolver override ports that are not 1-65535 in decimal digits (which
+// were once dialled as other ports). Each row ends with its exit code, names what was
+// refused, and the platform sees no call.
+#include <arpa/inet.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quorix/compute/v1/disk_service.pb.h"
+#include "tests/e2e/cli_runner.h"
+#include "tests/e2e/platform_fixture.h"
+
+namespace quorix::e2e::refused_inputs {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr char kProject[] = "project-e00aaaaaaa";
+constexpr char kListDisks[] = "/quorix.compute.v1.DiskService/List";
+
+// A NUL as the YAML file writes it: `\0` inside double quotes.
+constexpr char kNul[] = "\\0";
+
+struct Row {
+  std::string name;
+  std::string config;  // the profile's keys below "dev:", one per line, each indented 8
+  std::vector<std::string> args = {"compute", "disk", "list"};
+  std::map<std::string, std::optional<std::string>> env = {};
+  std::string input = "";
+  int exit_code;
+  std::string error;
+};
+
+class RefusedInputsTest : public FakePlatformTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
+    token_ = cli_.HomePath("token");
+    std::ofstream(token_) << "v1.from-file\n";
+    creds_ = cli_.HomePath("creds.json");
+    std::ofstream(creds_) << "{}";
+  }
+
+  // Writes the row's profile, runs it and checks that it was refused before any call.
+  void ExpectRefused(const Row& row) {
+    SCOPED_TRACE(row.name);
+    cli_.WriteConfig("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n" +
+                     row.config);
+    for (const auto& [name, value] : row.env) cli_.SetEnv(name, value);
+    RunResult r = cli_.Run(row.args, row.input);
+    EXPECT_EQ(r.exit_code, row.exit_code) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(row.error));
+    // No key text or token reaches the error.
+    EXPECT_THAT(r.err, Not(HasSubstr("from-file")));
+    EXPECT_TRUE(platform_->Calls().empty()) << platform_->Calls().front().method;
+    platform_->ClearCalls();
+    // Back to the fixture's environment.
+    for (const auto& [name, value] : row.env) cli_.SetEnv(name, std::nullopt);
+    cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.test-token");
+    cli_.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
+  }
+
+  std::string token_;
+  std::string creds_;
+};
+
+TEST_F(RefusedInputsTest, TheSameProfileWithSoundTextsIsSent) {
+  cli_.SetEnv("QUORIX_IAM_TOKEN", std::nullopt);
+  cli_.WriteConfig("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
+                   "        parent-id: " + std::string(kProject) + "\n        token-file: " +
+                   token_ + "\n");
+  RunResult r = cli_.Run({"compute", "disk", "list"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto request = OnlyRequest<compute::v1::ListDisksRequest>(kListDisks);
+  EXPECT_EQ(request.parent_id(), kProject);
+  EXPECT_EQ(platform_->Calls(kListDisks)[0].metadata.First("authorization"),
+            "Bearer v1.from-file");
+}
+
+// Each of these was cut at the NUL: the token of the file before it was sent, the
+// credentials file before it signed in, the parent ID dropped from the request. Now the
+// configuration is refused as it is read (exit 4), naming the profile and the key, whatever
+// the command.
+TEST_F(RefusedInputsTest, ConfigurationValuesAreRefusedWhenTheFileIsRead) {
+  const std::vector<Row> rows = {
+      {.name = "token-file",
+       .config = "        token-file: \"" + token_ + kNul + "/x\"\n",
+       .env = {{"QUORIX_IAM_TOKEN", std::nullopt}},
+       .exit_code = 4,
+       .error = "Error: config: profile \"dev\": token-file: the value holds a NUL byte"},
+      {.name = "service-account-credentials-file-path",
+       .config = "        auth-type: service account\n"
+                 "        service-account-credentials-file-path: \"" + creds_ + kNul +
+                 ".not-this\"\n",
+       .env = {{"QUORIX_IAM_TOKEN", std::nullopt}},
+       .exit_code = 4,
+       .error = "config: profile \"dev\": service-account-credentials-file-path: the value "
+                "holds a NUL byte"},
+      {.name = "parent-id",
+       .config = "        parent-id: \"" + std::string(kProject) + kNul + "bbbbbbb\"\n",
+       .exit_code = 4,
+       .error = "config: profile \"dev\": parent-id: the value holds a NUL byte"},
+      {.name = "not UTF-8",
+       .config = "        tenant-id: tenant-\xff\n",
+       .exit_code = 4,
+       .error = "config: profile \"dev\": tenant-id: the value is not valid UTF-8"},
+      {.name = "another command",
+       .config = "        parent-id: \"p\\u0000\"\n",
+       .args = {"profile", "list"},
+       .exit_code = 4,
+       .error = "config: profile \"dev\": parent-id: the value holds a NUL byte"},
+  };
+  for (const Row& row : rows) ExpectRefused(row);
+}
+
+// The command line cannot hold a NUL, but any word may be bytes that are not UTF-8: every
+// flag (global, generated or hand-written) and every positional argument is refused.
+TEST_F(RefusedInputsTest, CommandLineWordsThatAreNotUtf8AreBadInput) {
+  const std::string sound = "        parent-id: " + std::string(kProject) + "\n";
+  const std::vector<Row> rows = {
+      {.name = "request flag",
+       .config = sound,
+       .args = {"compute", "disk", "list", "--parent-id", "project-\xff"},
+       .exit_code = 2,
+       .error = "invalid argument for \"--parent-id\" flag: the value is not valid UTF-8"},
+      {.name = "global flag naming a file",
+       .config = sound,
+       .args = {"--config", cli_.HomePath("other\xfe.yaml"), "compute", "disk", "list"},
+       .exit_code = 2,
+       .error = "invalid argument for \"-c, --config\" flag: the value is not valid UTF-8"},
+      {.name = "positional ID",
+       .config = sound,
+       .args = {"compute", "disk", "get", "computedisk-\xc0\xaf"},
+       .exit_code = 2,
+       .error = "invalid positional argument 1: the value is not valid UTF-8"},
+      {.name = "hand-written command's argument",
+       .config = sound,
+       .args = {"profile", "activate", "dev\xed\xa0\x80"},
+       .exit_code = 2,
+       .error = "invalid positional argument 1: the value is not valid UTF-8"},
+  };
+  for (const Row& row : rows) ExpectRefused(row);
+}
+
+// The bearer token with such bytes once ended the program (exit 134) on a header gRPC
+// cannot send; the endpoint and the overrides would have been dialled.
+TEST_F(RefusedInputsTest, VariablesThatReachCallsAreBadInput) {
+  const std::string sound = "        parent-id: " + std::string(kProject) + "\n";
+  std::vector<Row> rows;
+  for (const char* name :
+       {"QUORIX_IAM_TOKEN", "QUORIX_ENDPOINT", "XRQ_OVERRIDE_RESOLVERS", "QUORIX_OIDC_CLIENT_ID"}) {
+    rows.push_back({.name = name,
+                    .config = sound,
+                    .env = {{name, "v1.\xff"}},
+                    .exit_code = 2,
+                    .error = std::string(name) + ": the value is not valid UTF-8"});
+  }
+  for (const Row& row : rows) ExpectRefused(row);
+}
+
+// JSON's "\u0000" and YAML's "\0" decode into a NUL that was sent within the request.
+TEST_F(RefusedInputsTest, RequestDocumentsWithANulAreBadInput) {
+  const std::string sound = "        parent-id: " + std::string(kProject) + "\n";
+  const std::string json = cli_.HomePath("disk.json");
+  std::ofstream(json) << R"({"metadata": {"name": "a\u0000b"}, "spec": {"size_gibibytes": 1}})";
+  const std::vector<Row> rows = {
+      {.name = "--file JSON",
+       .config = sound,
+       .args = {"compute", "disk", "create", "--file", json},
+       .exit_code = 2,
+       .error = "read protojson from file specified by --file: metadata.name: the value holds "
+                "a NUL byte"},
+      {.name = "standard input YAML",
+       .config = sound,
+       .args = {"compute", "disk", "create", "-"},
+       .input = "metadata:\n  labels:\n    env: \"prod\\0\"\nspec:\n  size_gibibytes: 1\n",
+       .exit_code = 2,
+       .error = "read protoyaml from stdin: metadata.labels[\"env\"]: the value holds a NUL "
+                "byte"},
+  };
+  for (const Row& row : rows) ExpectRefused(row);
+}
+
+// What the files named by a profile hold: the token and the credentials, each of which
+// would have been sent cut short, and a token gRPC cannot put in a header, which ended the
+// program.
+TEST_F(RefusedInputsTest, TokenAndCredentialsFilesThatCannotBeSentWholeMakeNoCall) {
+  const std::string nul_token = cli_.HomePath("nul-token");
+  std::ofstream(nul_token) << std::string("v1.from-file\0rest\n", 18);
+  const std::string wide_token = cli_.HomePath("wide-token");
+  std::ofstream(wide_token) << "v1.from-file-\xc3\xa9\n";
+  const std::string nul_creds = cli_.HomePath("nul-creds.json");
+  std::ofstream(nul_creds)
+      << R"({"subject-credentials": {"alg": "RS256", "iss": "sa\u0000x", "sub": "sa\u0000x"}})";
+  const std::map<std::string, std::optional<std::string>> no_env_token = {
+      {"QUORIX_IAM_TOKEN", std::nullopt}};
+  const std::vector<Row> rows = {
+      {.name = "token with a NUL",
+       .config = "        token-file: " + nul_token + "\n",
+       .env = no_env_token,
+       .exit_code = 7,
+       .error = "invalid token file: " + nul_token + ": the value holds a NUL byte"},
+      {.name = "token gRPC cannot send",
+       .config = "        token-file: " + wide_token + "\n",
+       .env = no_env_token,
+       .exit_code = 1,
+       .error = "request header \"authorization\": the value holds a byte other than printable "
+                "ASCII"},
+      {.name = "credentials with a NUL",
+       .config = "        auth-type: service account\n"
+                 "        service-account-credentials-file-path: " + nul_creds + "\n",
+       .env = no_env_token,
+       .exit_code = 5,  // read while the SDK is made, as any unreadable credentials file is
+       .error = "parse service account creds: subject-credentials.iss: the value holds a NUL "
+                "byte"},
+  };
+  for (const Row& row : rows) ExpectRefused(row);
+}
+
+// A listener on 127.0.0.1:`port`, or -1 when the port is taken.
+int Listen(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// "-1" was dialled as 65535, "abc" and "" as 0 (exit 20 after a connect attempt). Each is
+// refused before anything is dialled: the debug log has no connection, and a listener on
+// 65535 is never reached.
+TEST_F(RefusedInputsTest, OverridePortsThatAreNotOneTo65535InDigitsAreBadInput) {
+  const int listener = Listen(65535);
+  for (const std::string& port : {"-1", "abc", "", "+443", "65536"}) {
+    SCOPED_TRACE(port);
+    const std::string entry = "*=127.0.0.1:" + port + ";insecure";
+    cli_.SetEnv("XRQ_OVERRIDE_RESOLVERS", entry);
+    RunResult r = cli_.Run({"compute", "disk", "list", "--debug"});
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    const std::string why = port == "65536" ? "is out of range 1-65535" : "is not a decimal number";
+    EXPECT_THAT(r.err, HasSubstr("Error: parse XRQ_OVERRIDE_RESOLVERS: port \"" + port + "\" " +
+                                 why + " in \"" + entry + "\""));
+    EXPECT_THAT(r.err, Not(HasSubstr("connecting to grpc server")));
+  }
+  if (listener >= 0) {
+    EXPECT_LT(::accept(listener, nullptr, nullptr), 0) << "a connection reached port 65535";
+    ::close(listener);
+  }
+  EXPECT_TRUE(platform_->Calls().empty());
+}
+
+}  // namespace
+}  // namespace quorix::e2e::refused_inputs
