@@ -18,14 +18,14 @@ TEST(TextFaultTest, NamesWhatKeepsATextFromBeingPassedOn) {
       {"", ""},
       {"project-e00aaaaaaa", ""},
       {"диск-\xf0\x9f\x92\xbe é", ""},
-      {"\x7f\t\n", ""},                         // controls are text; headers judge them apart
+      {"\x7f\t\n", ""},  // controls are text; headers judge them apart
       {"/etc/hostname\0/x"s, "holds a NUL byte"},
       {"\0"s, "holds a NUL byte"},
-      {"x\0"s, "holds a NUL byte"},             // at the end, where a C string ends anyway
-      {"\xff\0"s, "holds a NUL byte"},          // the NUL is named first
-      {"x\xc3", "is not valid UTF-8"},          // cut short
-      {"\xc0\xaf", "is not valid UTF-8"},       // overlong
-      {"\xed\xa0\x80", "is not valid UTF-8"},   // a surrogate
+      {"x\0"s, "holds a NUL byte"},                // at the end, where a C string ends anyway
+      {"\xff\0"s, "holds a NUL byte"},             // the NUL is named first
+      {"x\xc3", "is not valid UTF-8"},             // cut short
+      {"\xc0\xaf", "is not valid UTF-8"},          // overlong
+      {"\xed\xa0\x80", "is not valid UTF-8"},      // a surrogate
       {"\xf4\x90\x80\x80", "is not valid UTF-8"},  // above U+10FFFF
   };
   for (const auto& c : cases) {

@@ -126,7 +126,8 @@ Status Decode(std::string_view kind, const std::string& text, pb::Message* resou
   if (kind == io::kFormatYAML) {
     Status s = io::UnmarshalYAML(text, resource);
     if (s) s = io::CheckMessageText(*resource);
-    if (!s) return Fail(Error::Wrap(std::string("read protoyaml from ") + kEditorSource, s.error()));
+    if (!s)
+      return Fail(Error::Wrap(std::string("read protoyaml from ") + kEditorSource, s.error()));
     return Ok();
   }
   if (kind == io::kFormatJSON) {

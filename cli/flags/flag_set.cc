@@ -314,8 +314,8 @@ Status FlagSet::SetFlag(Flag& flag, std::string_view value) {
   // on whole is refused before any value reads it. The text is not shown: it cannot be
   // printed as it is.
   if (std::string_view fault = TextFault(value); !fault.empty()) {
-    return Fail(fmt::format("invalid argument for {} flag: the value {}",
-                            Quote(flag.DisplayName()), fault));
+    return Fail(fmt::format("invalid argument for {} flag: the value {}", Quote(flag.DisplayName()),
+                            fault));
   }
   Status s = flag.value().Set(value);
   if (!s) {

@@ -112,7 +112,8 @@ Result<std::optional<vosdk::fieldmask::mask::Mask>> Decode(const Input& input, p
   } else if (input.type == "yaml") {
     Status s = UnmarshalYAML(input.data, message);
     if (s) s = CheckMessageText(*message);
-    if (!s) return Fail(Error::Wrap(fmt::format("read protoyaml from {}", input.source), s.error()));
+    if (!s)
+      return Fail(Error::Wrap(fmt::format("read protoyaml from {}", input.source), s.error()));
   } else {
     return Fail(fmt::format("unknown input type: {}", input.type));
   }

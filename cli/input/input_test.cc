@@ -171,9 +171,9 @@ TEST_F(UnmarshalInputTest, Failures) {
               IsErrorWithMessage("read protojson from positional arguments: description: the "
                                  "value holds a NUL byte"));
   std::istringstream nul_yaml("items:\n  - name: \"a\\0b\"\n");
-  EXPECT_THAT(UnmarshalInput(nul_yaml, "-", &spec, ""),
-              IsErrorWithMessage(
-                  "read protoyaml from stdin: items[0].name: the value holds a NUL byte"));
+  EXPECT_THAT(
+      UnmarshalInput(nul_yaml, "-", &spec, ""),
+      IsErrorWithMessage("read protoyaml from stdin: items[0].name: the value holds a NUL byte"));
   EXPECT_THAT(UnmarshalJSONFlag(&spec, "items", "items", R"([{"name": "\u0000"}])"),
               IsErrorWithMessage("read protojson from --items: items[0].name: the value holds a "
                                  "NUL byte"));

@@ -27,14 +27,16 @@ TEST(CheckMessageTextTest, NamesTheFirstTextThatCannotBePassedOnByItsPath) {
        "maybe: the value holds a NUL byte"},
       {"oneof", [](Everything& m, const std::string& t) { m.set_choice_text(t); },
        "choice_text: the value holds a NUL byte"},
-      {"list", [](Everything& m, const std::string& t) {
+      {"list",
+       [](Everything& m, const std::string& t) {
          m.add_tags("ok");
          m.add_tags(t);
        },
        "tags[1]: the value holds a NUL byte"},
       {"nested", [](Everything& m, const std::string& t) { m.mutable_inner()->set_name(t); },
        "inner.name: the value holds a NUL byte"},
-      {"nested list", [](Everything& m, const std::string& t) {
+      {"nested list",
+       [](Everything& m, const std::string& t) {
          m.add_inners();
          m.add_inners()->set_name(t);
        },
@@ -43,21 +45,22 @@ TEST(CheckMessageTextTest, NamesTheFirstTextThatCannotBePassedOnByItsPath) {
        "labels[\"env\"]: the value holds a NUL byte"},
       {"map key", [](Everything& m, const std::string& t) { (*m.mutable_labels())[t] = "v"; },
        "labels: a key holds a NUL byte"},
-      {"map of messages", [](Everything& m, const std::string& t) {
-         (*m.mutable_by_number())[7].set_name(t);
-       },
+      {"map of messages",
+       [](Everything& m, const std::string& t) { (*m.mutable_by_number())[7].set_name(t); },
        "by_number[7].name: the value holds a NUL byte"},
-      {"map keyed by truth", [](Everything& m, const std::string& t) {
-         (*m.mutable_by_flag())[true] = t;
-       },
+      {"map keyed by truth",
+       [](Everything& m, const std::string& t) { (*m.mutable_by_flag())[true] = t; },
        "by_flag[true]: the value holds a NUL byte"},
-      {"struct", [](Everything& m, const std::string& t) {
+      {"struct",
+       [](Everything& m, const std::string& t) {
          (*m.mutable_doc()->mutable_fields())["k"].set_string_value(t);
        },
        "doc.fields[\"k\"].string_value: the value holds a NUL byte"},
-      {"wrapper", [](Everything& m, const std::string& t) { m.mutable_wrapped_text()->set_value(t); },
+      {"wrapper",
+       [](Everything& m, const std::string& t) { m.mutable_wrapped_text()->set_value(t); },
        "wrapped_text.value: the value holds a NUL byte"},
-      {"recursive", [](Everything& m, const std::string& t) {
+      {"recursive",
+       [](Everything& m, const std::string& t) {
          m.mutable_tree()->mutable_child()->add_children()->set_value(t);
        },
        "tree.child.children[0].value: the value holds a NUL byte"},

@@ -80,15 +80,15 @@ class RefusedInputsTest : public FakePlatformTest {
 
 TEST_F(RefusedInputsTest, TheSameProfileWithSoundTextsIsSent) {
   cli_.SetEnv("QUORIX_IAM_TOKEN", std::nullopt);
-  cli_.WriteConfig("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
-                   "        parent-id: " + std::string(kProject) + "\n        token-file: " +
-                   token_ + "\n");
+  cli_.WriteConfig(
+      "default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
+      "        parent-id: " +
+      std::string(kProject) + "\n        token-file: " + token_ + "\n");
   RunResult r = cli_.Run({"compute", "disk", "list"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   auto request = OnlyRequest<compute::v1::ListDisksRequest>(kListDisks);
   EXPECT_EQ(request.parent_id(), kProject);
-  EXPECT_EQ(platform_->Calls(kListDisks)[0].metadata.First("authorization"),
-            "Bearer v1.from-file");
+  EXPECT_EQ(platform_->Calls(kListDisks)[0].metadata.First("authorization"), "Bearer v1.from-file");
 }
 
 // Each of these was cut at the NUL: the token of the file before it was sent, the
@@ -104,8 +104,8 @@ TEST_F(RefusedInputsTest, ConfigurationValuesAreRefusedWhenTheFileIsRead) {
        .error = "Error: config: profile \"dev\": token-file: the value holds a NUL byte"},
       {.name = "service-account-credentials-file-path",
        .config = "        auth-type: service account\n"
-                 "        service-account-credentials-file-path: \"" + creds_ + kNul +
-                 ".not-this\"\n",
+                 "        service-account-credentials-file-path: \"" +
+                 creds_ + kNul + ".not-this\"\n",
        .env = {{"QUORIX_IAM_TOKEN", std::nullopt}},
        .exit_code = 4,
        .error = "config: profile \"dev\": service-account-credentials-file-path: the value "
@@ -222,7 +222,8 @@ TEST_F(RefusedInputsTest, TokenAndCredentialsFilesThatCannotBeSentWholeMakeNoCal
                 "ASCII"},
       {.name = "credentials with a NUL",
        .config = "        auth-type: service account\n"
-                 "        service-account-credentials-file-path: " + nul_creds + "\n",
+                 "        service-account-credentials-file-path: " +
+                 nul_creds + "\n",
        .env = no_env_token,
        .exit_code = 5,  // read while the SDK is made, as any unreadable credentials file is
        .error = "parse service account creds: subject-credentials.iss: the value holds a NUL "

@@ -116,9 +116,8 @@ Result<std::string> FileFederatedCredentialsReader::GetFederatedCredentials() {
   // Files written by editors and shell redirections end in a line break, which is no part
   // of the credential.
   const std::string_view credentials = Trim(*text);
-  if (quorix::Status s = quorix::CheckText(fmt::format("federated credentials file {}",
-                                                       quorix::Quote(path_)),
-                                           credentials);
+  if (quorix::Status s = quorix::CheckText(
+          fmt::format("federated credentials file {}", quorix::Quote(path_)), credentials);
       !s) {
     return quorix::Fail(s.error());
   }

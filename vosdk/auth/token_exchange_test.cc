@@ -113,8 +113,8 @@ TEST(FederatedCredentials, TheFileIsReadOnEveryCallWithoutItsLineBreak) {
   // A credential that could not be sent whole is refused, naming the file.
   config::testing::WriteFile(path, std::string("eyJ.a\0b\n", 8));
   EXPECT_THAT(requester.GetExchangeTokenRequest({}),
-              IsErrorWithMessage("get federated credentials: federated credentials file \"" +
-                                 path + "\": the value holds a NUL byte"));
+              IsErrorWithMessage("get federated credentials: federated credentials file \"" + path +
+                                 "\": the value holds a NUL byte"));
 
   auto named = NewFederatedCredentialsTokener("sa-1", "~/fed.jwt", nullptr);
   EXPECT_EQ(named->Name(), "federated-credentials/sa-1/~/fed.jwt");

@@ -12,9 +12,10 @@
 // Every profile key is an optional string. Reading is lenient (unknown keys are ignored, a
 // missing key leaves the field empty) but a value of the wrong shape (a list where a
 // string belongs) is an error, and so is a text that could not be passed on whole (a NUL
-// byte, which YAML can write escaped, or invalid UTF-8: base/text_fault.h). Writing lays the file out as above: four-space indents,
-// `default` (when set) before `profiles` (always present, "{}" when empty), profiles by
-// name, each profile's keys in the order of Profile's fields, empty keys left out.
+// byte, which YAML can write escaped, or invalid UTF-8: base/text_fault.h). Writing lays
+// the file out as above: four-space indents, `default` (when set) before `profiles`
+// (always present, "{}" when empty), profiles by name, each profile's keys in the order of
+// Profile's fields, empty keys left out.
 //
 //   Config config = NewConfig();
 //   Status s = DecodeConfig(text, config);

@@ -39,8 +39,8 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
 
 // The resolver schemes of the dialler: an address "unix:/run/q.sock" or "dns:///h:443" is
 // its to read, not a host and a port.
-constexpr std::string_view kDiallerSchemes[] = {"dns:", "unix:", "unix-abstract:", "ipv4:",
-                                                "ipv6:", "vsock:"};
+constexpr std::string_view kDiallerSchemes[] = {
+    "dns:", "unix:", "unix-abstract:", "ipv4:", "ipv6:", "vsock:"};
 
 // The port of a "host:port" or "[v6]:port" address, when it has one (it may be empty, as in
 // "h:"); none for a bare IPv6 address or an address of a dialler scheme.

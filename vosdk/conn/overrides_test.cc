@@ -43,8 +43,8 @@ TEST(ParseOverridesTest, AcceptsEmptyIDAndAddress) {
 TEST(ParseOverridesTest, AcceptsPortsInRangeAndAddressesWithoutAPort) {
   for (const char* address :
        {"h:1", "h:65535", "h:00443", "[::1]:443", "::1", "[::1]", "h", "{domain}",
-        "{service}.{domain}:{port}", "unix:/run/q.sock", "unix:relative.sock",
-        "unix-abstract:q", "dns:///h:443", "dns:h:443", "ipv4:127.0.0.1:1", "vsock:3:443"}) {
+        "{service}.{domain}:{port}", "unix:/run/q.sock", "unix:relative.sock", "unix-abstract:q",
+        "dns:///h:443", "dns:h:443", "ipv4:127.0.0.1:1", "vsock:3:443"}) {
     auto parsed = ParseOverrides(std::string("a=") + address);
     ASSERT_TRUE(parsed) << address << ": " << parsed.error().Message();
     EXPECT_EQ(parsed->front().address, address);
@@ -75,14 +75,16 @@ TEST(ParseOverridesTest, ReportsTheFirstMalformedEntry) {
       {"a=h:99999999999999999999999",
        R"(port "99999999999999999999999" is out of range 1-65535 in "a=h:99999999999999999999999")"},
       // Anything but decimal digits: gRPC would dial "-1" as 65535 and the others as 0.
-      {"*=127.0.0.1:-1;insecure", R"(port "-1" is not a decimal number in "*=127.0.0.1:-1;insecure")"},
+      {"*=127.0.0.1:-1;insecure",
+       R"(port "-1" is not a decimal number in "*=127.0.0.1:-1;insecure")"},
       {"*=127.0.0.1:abc", R"(port "abc" is not a decimal number in "*=127.0.0.1:abc")"},
       {"*=127.0.0.1:;insecure", R"(port "" is not a decimal number in "*=127.0.0.1:;insecure")"},
       {"a=h:1, b=[::1]:", R"(port "" is not a decimal number in "b=[::1]:")"},
       {"a=h:+443", R"(port "+443" is not a decimal number in "a=h:+443")"},
       {"a=h: 443", R"(port " 443" is not a decimal number in "a=h: 443")"},
       {"a=h:0x1bb", R"(port "0x1bb" is not a decimal number in "a=h:0x1bb")"},
-      {"a=h:44\xd9\xa3", "port \"44\xd9\xa3\" is not a decimal number in \"a=h:44\xd9\xa3\""},  // U+0663
+      {"a=h:44\xd9\xa3",
+       "port \"44\xd9\xa3\" is not a decimal number in \"a=h:44\xd9\xa3\""},  // U+0663
   };
   for (const Case& c : cases) {
     EXPECT_THAT(ParseOverrides(c.text), IsErrorWithMessage(c.error)) << c.text;
