@@ -10,17 +10,15 @@
 #include <memory>
 #include <mutex>
 
+#include "base/fs/file_io.h"
 #include "cli/runtime/deps/deps.h"
 #include "cli/runtime/globals/global_options.h"
 #include "cli/runtime/statefile/state_file.h"
 #include "cli/terminal/console.h"
 #include "vosdk/browser/browser.h"
-#include "vosdk/config/fileutil/file_io.h"
 
 namespace quorix::cli::feedback {
 namespace {
-
-namespace fileutil = vosdk::config::fileutil;
 
 // The run marker: at most one suggestion per run, whoever asks first.
 struct CommandRun {
@@ -148,9 +146,9 @@ Status ReadState(State* state) {
   *state = State{};
   auto path = statefile::Path(kStateFileName);
   if (!path) return Fail(path.error());
-  auto text = fileutil::ReadWholeFile(*path);
+  auto text = quorix::fs::ReadWholeFile(*path);
   if (!text) {
-    if (fileutil::IsNotExist(text.error())) return Ok();
+    if (quorix::fs::IsNotExist(text.error())) return Ok();
     return Fail(text.error());
   }
   if (TrimSpace(*text).empty()) return Ok();

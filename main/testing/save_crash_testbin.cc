@@ -6,12 +6,12 @@
 
 #include <cstdlib>
 
+#include "base/fs/file_io.h"
 #include "main/entry.h"
-#include "vosdk/config/fileutil/file_io.h"
 
 int main(int argc, char** argv) {
   if (std::getenv("QUORIX_TEST_KILL_BEFORE_RENAME") != nullptr) {
-    vosdk::config::fileutil::SetBeforeRenameHookForTesting(
+    quorix::fs::SetBeforeRenameHookForTesting(
         [](const std::string&, const std::string&) { ::kill(::getpid(), SIGKILL); });
   }
   return quorix::entry::Run(argc, argv);

@@ -4,10 +4,11 @@
 
 #include <mutex>
 
+#include "base/fs/file_io.h"
+#include "base/fs/paths.h"
+#include "base/text.h"
 #include "base/text_fault.h"
 #include "vosdk/auth/log_object.h"
-#include "vosdk/config/fileutil/file_io.h"
-#include "vosdk/config/paths/paths.h"
 
 namespace vosdk::auth {
 namespace {
@@ -70,7 +71,7 @@ quorix::Result<std::string> ParseTokenFile(std::string_view content, std::string
 quorix::Result<BearerToken> FileTokenReader::BearerToken(const conn::CallContext& ctx) {
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
-  quorix::Result<std::string> content = config::fileutil::ReadWholeFile(path_);
+  quorix::Result<std::string> content = quorix::fs::ReadWholeFile(path_);
   if (!content) {
     metrics_.TokenAcquireError(ctx, this, elapsed(), 0);
     return quorix::Fail(quorix::Error::Wrap("read file", content.error()));
@@ -158,7 +159,7 @@ quorix::log::Value FileTokener::LogValue() const {
 quorix::Result<std::shared_ptr<FileTokener>> NewFileTokener(
     std::string_view path, std::chrono::nanoseconds refresh_period,
     const std::vector<std::shared_ptr<const Option>>& options, Clock clock) {
-  quorix::Result<std::string> expanded = config::paths::ExpandHomeDir(path);
+  quorix::Result<std::string> expanded = quorix::fs::ExpandHomeDir(path);
   if (!expanded) return quorix::Fail(quorix::Error::Wrap("expand home", expanded.error()));
   auto tokener = std::make_shared<FileTokener>(std::make_shared<FileTokenReader>(*expanded, clock),
                                                refresh_period, clock);

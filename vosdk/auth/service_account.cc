@@ -14,10 +14,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/base64.h"
+#include "base/fs/file_io.h"
+#include "base/fs/paths.h"
 #include "base/text.h"
 #include "base/text_fault.h"
-#include "vosdk/config/fileutil/file_io.h"
-#include "vosdk/config/paths/paths.h"
 
 namespace vosdk::auth {
 namespace {
@@ -85,7 +85,7 @@ EVP_PKEY* DecodePKCS1(const std::string& der) {
 Result<std::string> ReadResolved(std::string_view path) {
   Result<std::string> resolved = SanitizePath(path);
   if (!resolved) return quorix::Fail(resolved.error());
-  return config::fileutil::ReadWholeFile(*resolved);
+  return quorix::fs::ReadWholeFile(*resolved);
 }
 
 }  // namespace
@@ -220,7 +220,7 @@ std::string EncodeServiceAccountCredentials(const SubjectCredentials& c) {
 Result<SubjectCredentials> ServiceAccountCredentialsFileParser::SubjectCredentials() const {
   Result<std::string> resolved = SanitizePath(path_);
   if (!resolved) return quorix::Fail(resolved.error());
-  Result<std::string> text = config::fileutil::ReadWholeFile(*resolved);
+  Result<std::string> text = quorix::fs::ReadWholeFile(*resolved);
   if (!text) {
     return quorix::Fail(
         quorix::Error::Wrap("can't read service account credentials file", text.error()));
@@ -294,13 +294,13 @@ Result<std::string> SanitizePath(std::string_view path) {
   if (path == "~") return quorix::Fail("invalid path '~'");
   std::string full(path);
   if (path.starts_with("~/")) {
-    Result<std::string> home = config::paths::UserHomeDir();
+    Result<std::string> home = quorix::fs::UserHomeDir();
     if (!home) return quorix::Fail(home.error());
-    full = config::paths::JoinPath(*home, path.substr(2));
+    full = quorix::fs::JoinPath(*home, path.substr(2));
   }
   char resolved[PATH_MAX];
   if (::realpath(full.c_str(), resolved) == nullptr) {
-    return quorix::Fail(config::fileutil::PathError("lstat", full, errno));
+    return quorix::Fail(quorix::fs::PathError("lstat", full, errno));
   }
   return std::string(resolved);
 }

@@ -7,12 +7,12 @@
 
 #include <cerrno>
 
+#include "base/fs/file_io.h"
+#include "base/fs/paths.h"
+#include "base/fs/rewrite_file.h"
 #include "base/text.h"
 #include "vosdk/auth/token.h"
-#include "vosdk/config/fileutil/file_io.h"
-#include "vosdk/config/fileutil/rewrite_file.h"
 #include "vosdk/config/fileutil/yaml_writer.h"
-#include "vosdk/config/paths/paths.h"
 
 namespace vosdk::auth {
 namespace {
@@ -66,10 +66,10 @@ std::string RenderContents(const std::map<std::string, BearerToken>& entries) {
 }  // namespace
 
 Result<std::string> GetDefaultCacheFileName() {
-  Result<std::string> home = config::paths::UserHomeDir();
+  Result<std::string> home = quorix::fs::UserHomeDir();
   if (!home) return home;
-  return config::paths::JoinPath(config::paths::JoinPath(*home, config::paths::kConfigDirName),
-                                 kCredentialsFileName);
+  return quorix::fs::JoinPath(quorix::fs::JoinPath(*home, quorix::fs::kConfigDirName),
+                              kCredentialsFileName);
 }
 
 TokenCache::TokenCache(std::string file_name, quorix::log::Logger logger, Clock clock)
@@ -82,39 +82,39 @@ void TokenCache::SetLogger(quorix::log::Logger logger) {
   logger_ = logger.With({{"name", "token_cache"}, {"file_name", file_name_}});
 }
 
-Status TokenCache::Rewrite(const fileutil::Change& change) {
-  const fileutil::RewriteOptions options{
+Status TokenCache::Rewrite(const quorix::fs::Change& change) {
+  const quorix::fs::RewriteOptions options{
       .what = "cache file",
       .new_mode = 0600,
       .keep_mode = false,  // the cache holds secrets: private after every write
       .make_dirs = std::nullopt,
-      .on_error = [this](fileutil::RewriteStep step, quorix::Error e) {
+      .on_error = [this](quorix::fs::RewriteStep step, quorix::Error e) {
         switch (step) {
-          case fileutil::RewriteStep::kRead:
+          case quorix::fs::RewriteStep::kRead:
             return quorix::Error::Wrap(
                 "load cache",
                 quorix::Error::Wrap(fmt::format("read {}", quorix::Quote(file_name_)), e));
-          case fileutil::RewriteStep::kWrite:
+          case quorix::fs::RewriteStep::kWrite:
             return quorix::Error::Wrap(
                 "save cache",
                 quorix::Error::Wrap(fmt::format("write to {}", quorix::Quote(file_name_)), e));
-          case fileutil::RewriteStep::kMakeDirs:
-          case fileutil::RewriteStep::kLock:
-          case fileutil::RewriteStep::kUnlock:
+          case quorix::fs::RewriteStep::kMakeDirs:
+          case quorix::fs::RewriteStep::kLock:
+          case quorix::fs::RewriteStep::kUnlock:
             break;
         }
         return e;
       }};
-  return fileutil::RewriteFile(file_name_, change, options);
+  return quorix::fs::RewriteFile(file_name_, change, options);
 }
 
 Result<bool> TokenCache::DirectoryExists() const {
-  const std::string dir = fileutil::DirName(file_name_);
+  const std::string dir = quorix::fs::DirName(file_name_);
   struct stat st;
   if (::stat(dir.c_str(), &st) == 0) return true;
   if (errno == ENOENT) return false;
   return quorix::Fail(
-      quorix::Error::Wrap("stat cache file directory", fileutil::PathError("stat", dir, errno)));
+      quorix::Error::Wrap("stat cache file directory", quorix::fs::PathError("stat", dir, errno)));
 }
 
 Result<std::optional<TokenCache::Entries>> TokenCache::Load(
@@ -127,13 +127,13 @@ Result<std::optional<TokenCache::Entries>> TokenCache::Load(
   struct stat st;
   if (::stat(file_name_.c_str(), &st) == 0 && (st.st_mode & 077) != 0 &&
       ::chmod(file_name_.c_str(), 0600) != 0) {
-    logger_.Warn("cannot make cache file private", {{"error", fileutil::ErrnoText(errno)}});
+    logger_.Warn("cannot make cache file private", {{"error", quorix::fs::ErrnoText(errno)}});
   }
   Result<Entries> entries = ParseContents(*text);
   if (entries) return std::optional<Entries>(std::move(*entries));
   logger_.Warn("failed to unmarshal cache file, purging cache", {{"error", entries.error()}});
   // Through a link, the file it leads to goes and the link stays for the next write.
-  if (Status removed = fileutil::RemoveFileThroughLinks(file_name_); !removed) {
+  if (Status removed = quorix::fs::RemoveFileThroughLinks(file_name_); !removed) {
     return quorix::Fail(
         quorix::Error::Wrap(fmt::format("remove {}", quorix::Quote(file_name_)), removed.error()));
   }
@@ -199,7 +199,7 @@ Status TokenCache::Set(const conn::CallContext& ctx, std::string_view name,
     return Remove(ctx, name);
   }
   std::lock_guard guard(mu_);
-  if (Status s = fileutil::MakeDirs(fileutil::DirName(file_name_), 0750); !s) {
+  if (Status s = quorix::fs::MakeDirs(quorix::fs::DirName(file_name_), 0750); !s) {
     return quorix::Fail(quorix::Error::Wrap("create cache file directory", s.error()));
   }
   Status set = Rewrite([&](const std::optional<std::string>& text) -> Result<Written> {

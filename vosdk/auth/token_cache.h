@@ -7,7 +7,7 @@
 //           expires_at: 1797000000
 //
 // Each operation takes an exclusive advisory lock, reads the whole document, applies one
-// change and writes the whole document back (fileutil::RewriteFile), so entries that other
+// change and writes the whole document back (quorix::fs::RewriteFile), so entries that other
 // processes wrote meanwhile survive. The lock is held on a separate file beside it,
 // `credentials.yaml.lock` (beside the file its links lead to, there only while the lock is
 // held), so exclusion holds even while a damaged cache is purged. Writes go to a temporary
@@ -75,7 +75,7 @@ class TokenCache {
   quorix::Result<std::optional<Entries>> Load(const std::optional<std::string>& text);
   // Drops the empty and expired entries and gives the document of the rest.
   std::string Render(Entries& entries);
-  // One change of the file under its lock (fileutil::RewriteFile), failures worded as the
+  // One change of the file under its lock (quorix::fs::RewriteFile), failures worded as the
   // cache tells them.
   quorix::Status Rewrite(
       const std::function<quorix::Result<Written>(const std::optional<std::string>&)>& change);

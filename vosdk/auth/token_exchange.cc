@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/base64.h"
+#include "base/fs/file_io.h"
 #include "base/text.h"
 #include "base/text_fault.h"
 #include "vosdk/auth/interceptor.h"
-#include "vosdk/config/fileutil/file_io.h"
 
 #ifndef QUORIX_TOKEN_SERVICE_AUDIENCE
 #define QUORIX_TOKEN_SERVICE_AUDIENCE "tokens.iam.api.quorix.cloud"
@@ -111,7 +111,7 @@ Value ServiceAccountExchangeTokenRequester::LogValue() const {
 }
 
 Result<std::string> FileFederatedCredentialsReader::GetFederatedCredentials() {
-  Result<std::string> text = config::fileutil::ReadWholeFile(path_);
+  Result<std::string> text = quorix::fs::ReadWholeFile(path_);
   if (!text) return quorix::Fail(quorix::Error::Wrap("read file", text.error()));
   // Files written by editors and shell redirections end in a line break, which is no part
   // of the credential.

@@ -6,9 +6,9 @@
 #include <array>
 #include <optional>
 
+#include "base/fs/rewrite_file.h"
 #include "base/text.h"
 #include "base/text_fault.h"
-#include "vosdk/config/fileutil/rewrite_file.h"
 #include "vosdk/config/fileutil/yaml_writer.h"
 
 namespace vosdk::config {
@@ -212,25 +212,25 @@ Status CheckWritable(const Config& config) {
 Status WriteConfigFile(const std::string& path, const Config& config) {
   if (Status s = CheckWritable(config); !s) return s;
   const std::string text = EncodeConfig(config);
-  const fileutil::RewriteOptions options{
+  const quorix::fs::RewriteOptions options{
       .what = "config file",
       .new_mode = 0600,
       .keep_mode = false,
       .make_dirs = 0755,
-      .on_error = [&path](fileutil::RewriteStep step, Error e) {
+      .on_error = [&path](quorix::fs::RewriteStep step, Error e) {
         switch (step) {
-          case fileutil::RewriteStep::kMakeDirs:
+          case quorix::fs::RewriteStep::kMakeDirs:
             return Error::Wrap("create config directory", std::move(e));
-          case fileutil::RewriteStep::kRead:
-          case fileutil::RewriteStep::kWrite:
+          case quorix::fs::RewriteStep::kRead:
+          case quorix::fs::RewriteStep::kWrite:
             return Error::Wrap(fmt::format("write config {}", quorix::Quote(path)), std::move(e));
-          case fileutil::RewriteStep::kLock:
-          case fileutil::RewriteStep::kUnlock:
+          case quorix::fs::RewriteStep::kLock:
+          case quorix::fs::RewriteStep::kUnlock:
             break;
         }
         return e;
       }};
-  return fileutil::RewriteFile(
+  return quorix::fs::RewriteFile(
       path,
       [&](const std::optional<std::string>&) -> quorix::Result<std::optional<std::string>> {
         return text;

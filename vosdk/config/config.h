@@ -120,7 +120,7 @@ std::string EncodeConfig(const Config& config);
 quorix::Status CheckWritable(const Config& config);
 
 /// Writes `config` to `path` whole (CheckWritable first, nothing written on failure) under the
-/// file's lock (fileutil::RewriteFile): the directory is made (0755) when missing and the file
+/// file's lock (quorix::fs::RewriteFile): the directory is made (0755) when missing and the file
 /// replaced atomically with mode 0600, so it is never left half-written.
 quorix::Status WriteConfigFile(const std::string& path, const Config& config);
 

@@ -16,8 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/fs/file_io.h"
 #include "base/text.h"
-#include "vosdk/config/fileutil/file_io.h"
 #include "vosdk/http/curl_library.h"
 #include "vosdk/http/url.h"
 
@@ -265,7 +265,7 @@ class Exchange {
     long os_errno = 0;
     api_->easy_getinfo(h_.easy, CURLINFO_OS_ERRNO, &os_errno);
     const std::string errno_text =
-        config::fileutil::ErrnoText(os_errno != 0 ? static_cast<int>(os_errno) : EIO);
+        quorix::fs::ErrnoText(os_errno != 0 ? static_cast<int>(os_errno) : EIO);
     switch (result_) {
       case CURLE_COULDNT_RESOLVE_HOST:
         return Error(fmt::format("dial tcp: lookup {}: {}", host_, gai_text_));

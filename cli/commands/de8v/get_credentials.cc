@@ -1,12 +1,10 @@
 #include "cli/commands/de8v/get_credentials.h"
 
+#include "base/fs/file_io.h"
+#include "base/fs/rewrite_file.h"
 #include "cli/commands/de8v/kubeconfig.h"
-#include "vosdk/config/fileutil/file_io.h"
-#include "vosdk/config/fileutil/rewrite_file.h"
 
 namespace quorix::cli::de8v {
-
-namespace fileutil = vosdk::config::fileutil;
 
 Status RunGetCredentials(const GetCredentialsOptions& o, const GetCredentialsDeps& deps) {
   if (Status s = deps.check_kubectl(*deps.io.err); !s) return s;
@@ -17,11 +15,11 @@ Status RunGetCredentials(const GetCredentialsOptions& o, const GetCredentialsDep
   // A file that cannot be read or parsed fails before the cluster is asked for; the
   // rewrite below reads it again under the lock.
   {
-    auto content = fileutil::ReadWholeFile(path);
+    auto content = quorix::fs::ReadWholeFile(path);
     std::optional<std::string> current;
     if (content) {
       current = std::move(*content);
-    } else if (!fileutil::IsNotExist(content.error())) {
+    } else if (!quorix::fs::IsNotExist(content.error())) {
       return Fail(content.error());
     }
     if (auto parsed = ParseKubeconfig(current); !parsed) return Fail(parsed.error());
@@ -46,15 +44,15 @@ Status RunGetCredentials(const GetCredentialsOptions& o, const GetCredentialsDep
   };
 
   std::string context;
-  fileutil::RewriteOptions rewrite{
+  quorix::fs::RewriteOptions rewrite{
       .what = "kubeconfig",
       .new_mode = 0600,
       .keep_mode = true,
       .make_dirs = 0755,
-      .on_error = [&](fileutil::RewriteStep, Error e) {
+      .on_error = [&](quorix::fs::RewriteStep, Error e) {
         return Error(e.Message() + " save modified kubeconfig '" + path + "'");
       }};
-  Status saved = fileutil::RewriteFile(
+  Status saved = quorix::fs::RewriteFile(
       path,
       [&](const std::optional<std::string>& current) -> Result<std::optional<std::string>> {
         auto config = ParseKubeconfig(current);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/fs/file_io.h"
 #include "cli/commands/iam/iamclient.h"
 #include "cli/commands/iam/keyoutput.h"
 #include "cli/commands/iam/keypair.h"
@@ -18,12 +19,9 @@
 #include "cli/runtime/deps/command_io.h"
 #include "cli/runtime/deps/deps.h"
 #include "cli/terminal/console.h"
-#include "vosdk/config/fileutil/file_io.h"
 
 namespace quorix::cli::iam {
 namespace {
-
-namespace fileutil = vosdk::config::fileutil;
 
 constexpr int kKeyBits = 4096;
 
@@ -42,7 +40,7 @@ class OutputFile final : public keyoutput::Sink {
     do {
       fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return Fail(fileutil::PathError("open", path, errno));
+    if (fd < 0) return Fail(quorix::fs::PathError("open", path, errno));
     return std::unique_ptr<OutputFile>(new OutputFile(path, fd));
   }
   ~OutputFile() override {
@@ -51,7 +49,7 @@ class OutputFile final : public keyoutput::Sink {
 
   Status WriteAll(std::string_view bytes) override {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return Fail(fileutil::PathError("stat", path_, errno));
+    if (::fstat(fd_, &st) != 0) return Fail(quorix::fs::PathError("stat", path_, errno));
     if (S_ISREG(st.st_mode)) return ReplaceFile(bytes);
     return WriteToFd(bytes);
   }
@@ -59,7 +57,7 @@ class OutputFile final : public keyoutput::Sink {
   Status Close() {
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) return Fail(fileutil::PathError("close", path_, errno));
+    if (::close(fd) != 0) return Fail(quorix::fs::PathError("close", path_, errno));
     return Ok();
   }
 
@@ -71,10 +69,10 @@ class OutputFile final : public keyoutput::Sink {
   // only, also where the old file had a wider mode.
   Status ReplaceFile(std::string_view bytes) {
     char* resolved = ::realpath(path_.c_str(), nullptr);
-    if (resolved == nullptr) return Fail(fileutil::PathError("resolve", path_, errno));
+    if (resolved == nullptr) return Fail(quorix::fs::PathError("resolve", path_, errno));
     const std::string target(resolved);
     std::free(resolved);
-    return fileutil::WriteFileAtomic(target, bytes, 0600);
+    return quorix::fs::WriteFileAtomic(target, bytes, 0600);
   }
 
   Status WriteToFd(std::string_view bytes) {
@@ -83,7 +81,7 @@ class OutputFile final : public keyoutput::Sink {
       ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
       if (n < 0) {
         if (errno == EINTR) continue;
-        return Fail(fileutil::PathError("write", path_, errno));
+        return Fail(quorix::fs::PathError("write", path_, errno));
       }
       written += static_cast<size_t>(n);
     }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/fs/file_io.h"
 #include "base/text.h"
 #include "cli/commands/config/key_exposure.h"
 #include "cli/commands/profile/tenant_project.h"
@@ -21,7 +22,6 @@
 #include "cli/terminal/console.h"
 #include "vosdk/auth/service_account.h"
 #include "vosdk/config/config_error.h"
-#include "vosdk/config/fileutil/file_io.h"
 #include "vosdk/config/reader/metadata_probe.h"
 
 namespace quorix::cli::profile {
@@ -161,7 +161,7 @@ Status Ask(const RunIO& io, std::string_view label, std::string& field, std::str
 Status ReadPrivateKey(std::string_view path, Profile& profile) {
   auto abs = GetAbsolutePath(path);
   if (!abs) return Fail(abs.error());
-  auto content = vosdk::config::fileutil::ReadWholeFile(*abs);
+  auto content = quorix::fs::ReadWholeFile(*abs);
   if (!content) return Fail(content.error());
   profile.private_key = std::move(*content);
   return Ok();

@@ -11,14 +11,12 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "base/fs/file_io.h"
+#include "base/fs/rewrite_file.h"
 #include "cli/commands/registry/docker_config.h"
-#include "vosdk/config/fileutil/file_io.h"
-#include "vosdk/config/fileutil/rewrite_file.h"
 
 namespace quorix::cli::registry {
 namespace {
-
-namespace fileutil = vosdk::config::fileutil;
 
 // The command the script runs: plain in the default path, quoted where the shell looks it
 // up on the PATH.
@@ -82,7 +80,7 @@ Result<std::string> BinPath(const std::string& executable) {
   char resolved[PATH_MAX];
   if (::realpath(executable.c_str(), resolved) == nullptr) {
     return Fail(Error::Wrap("unable to resolve symlink",
-                            fileutil::PathError("realpath", executable, errno)));
+                            quorix::fs::PathError("realpath", executable, errno)));
   }
   std::string path(resolved);
   const size_t slash = path.rfind('/');
@@ -93,7 +91,7 @@ Result<std::string> SaveCredHelper(const std::string& executable) {
   auto dir = BinPath(executable);
   if (!dir) return Fail(Error::Wrap("unable to get executable path", dir.error()));
   const std::string path = *dir + "/" + std::string(kHelperFileName);
-  if (Status s = fileutil::WriteFileAtomic(path, HelperScript(), HelperMode(path)); !s) {
+  if (Status s = quorix::fs::WriteFileAtomic(path, HelperScript(), HelperMode(path)); !s) {
     return Fail(Error::Wrap("unable to write to file", s.error()));
   }
   return path;
@@ -110,16 +108,16 @@ Status RunConfigureHelper(const ConfigureHelperDeps& deps) {
   if (::stat(path->c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return Fail(save_error(Error(*path + " is not file")));
   } else if (errno != ENOENT) {
-    return Fail(save_error(fileutil::PathError("stat", *path, errno)));
+    return Fail(save_error(quorix::fs::PathError("stat", *path, errno)));
   }
-  fileutil::RewriteOptions options{
+  quorix::fs::RewriteOptions options{
       .what = "docker config",
       .new_mode = 0600,
       .keep_mode = false,
       .make_dirs = 0755,
-      .on_error = [&](fileutil::RewriteStep, Error e) { return save_error(std::move(e)); },
+      .on_error = [&](quorix::fs::RewriteStep, Error e) { return save_error(std::move(e)); },
   };
-  return fileutil::RewriteFile(
+  return quorix::fs::RewriteFile(
       *path,
       [&](const std::optional<std::string>& current) -> Result<std::optional<std::string>> {
         auto config = ParseDockerConfig(current, *path);

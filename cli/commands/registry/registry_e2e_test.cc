@@ -27,11 +27,11 @@
 #include <tuple>
 #include <vector>
 
+#include "base/fs/rewrite_file.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
-#include "vosdk/config/fileutil/rewrite_file.h"
 
 extern char** environ;
 
@@ -220,7 +220,6 @@ TEST_F(RegistryHelperTest, TheScriptSpeaksTheHelperProtocol) {
 // Eight quorix processes and eight writers of their own rewrite the file at once: every
 // writer's entries and every platform host survive, and the file stays JSON.
 TEST_F(RegistryHelperTest, EightConcurrentWritersKeepEveryEntry) {
-  namespace fileutil = vosdk::config::fileutil;
   constexpr int kWriters = 8;
   constexpr int kEntries = 3;
   std::vector<std::future<e2e::RunResult>> runs;
@@ -232,7 +231,7 @@ TEST_F(RegistryHelperTest, EightConcurrentWritersKeepEveryEntry) {
     others.push_back(std::async(std::launch::async, [this, i]() -> Status {
       for (int k = 0; k < kEntries; ++k) {
         const std::string host = "writer-" + std::to_string(i) + "-" + std::to_string(k) + ".io";
-        Status s = fileutil::RewriteFile(
+        Status s = quorix::fs::RewriteFile(
             DockerConfig(),
             [&](const std::optional<std::string>& current) -> Result<std::optional<std::string>> {
               nlohmann::json doc = current ? nlohmann::json::parse(*current) : nlohmann::json{};

@@ -5,15 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include "base/fs/file_io.h"
+#include "base/fs/rewrite_file.h"
 #include "base/utf8.h"
 #include "cli/runtime/errors/errors.h"
-#include "vosdk/config/fileutil/file_io.h"
-#include "vosdk/config/fileutil/rewrite_file.h"
 
 namespace quorix::cli::tunnel {
 namespace {
-
-namespace fileutil = vosdk::config::fileutil;
 
 // White space as Unicode defines it (the White_Space property).
 bool IsUnicodeSpace(char32_t c) {
@@ -189,35 +187,35 @@ Status RunSSHConfig(const SSHConfigOptions& o, const SSHConfigDeps& deps) {
   // A first look without the lock: a file that would not change is never written, and
   // its directory never made; the rewrite below reads it again under the lock.
   std::optional<std::string> current;
-  if (auto text = fileutil::ReadWholeFile(path); text) {
+  if (auto text = quorix::fs::ReadWholeFile(path); text) {
     current = std::move(*text);
-  } else if (!fileutil::IsNotExist(text.error())) {
+  } else if (!quorix::fs::IsNotExist(text.error())) {
     return Fail(errors::NewInternalError(Error::Wrap("cannot read " + path, text.error())));
   }
   auto first = Changed(current, transform);
   if (!first) return Fail(first.error());
   if (!*first) return Ok();
 
-  fileutil::RewriteOptions rewrite{
+  quorix::fs::RewriteOptions rewrite{
       .what = path,
       .new_mode = 0600,
       .keep_mode = false,
       .make_dirs = 0700,
-      .on_error = [&](fileutil::RewriteStep step, Error e) {
+      .on_error = [&](quorix::fs::RewriteStep step, Error e) {
         switch (step) {
-          case fileutil::RewriteStep::kMakeDirs:
+          case quorix::fs::RewriteStep::kMakeDirs:
             return errors::NewInternalError(Error::Wrap("cannot create " + *dir, std::move(e)));
-          case fileutil::RewriteStep::kRead:
+          case quorix::fs::RewriteStep::kRead:
             return errors::NewInternalError(Error::Wrap("cannot read " + path, std::move(e)));
-          case fileutil::RewriteStep::kWrite:
+          case quorix::fs::RewriteStep::kWrite:
             return errors::NewInternalError(Error::Wrap("cannot write " + path, std::move(e)));
-          case fileutil::RewriteStep::kLock:
-          case fileutil::RewriteStep::kUnlock:
+          case quorix::fs::RewriteStep::kLock:
+          case quorix::fs::RewriteStep::kUnlock:
             break;
         }
         return errors::NewInternalError(std::move(e));
       }};
-  return fileutil::RewriteFile(
+  return quorix::fs::RewriteFile(
       path, [&](const std::optional<std::string>& now) { return Changed(now, transform); },
       rewrite);
 }

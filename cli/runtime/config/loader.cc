@@ -1,19 +1,17 @@
 #include "cli/runtime/config/loader.h"
 
+#include "base/fs/file_io.h"
+#include "base/fs/rewrite_file.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/config/config_error.h"
-#include "vosdk/config/fileutil/file_io.h"
-#include "vosdk/config/fileutil/rewrite_file.h"
 
 namespace quorix::cli::config {
-
-namespace fileutil = vosdk::config::fileutil;
 
 Status Loader::Load(const Decoder& decode, std::string* path_out) const {
   auto path = path_();
   if (!path) return Fail(path.error());
   if (path_out != nullptr) *path_out = *path;
-  auto text = fileutil::ReadWholeFile(*path);
+  auto text = quorix::fs::ReadWholeFile(*path);
   if (!text) return Fail(text.error());
   return decode(*text);
 }
@@ -21,14 +19,15 @@ Status Loader::Load(const Decoder& decode, std::string* path_out) const {
 Status Loader::Update(const Updater& update) const {
   auto path = path_();
   if (!path) return Fail(vosdk::config::NewError(path.error()));
-  const fileutil::RewriteOptions options{.what = "config file",
-                                         .new_mode = 0600,
-                                         .keep_mode = true,
-                                         .make_dirs = 0755,
-                                         .on_error = [](fileutil::RewriteStep, Error e) {
-                                           return Error::Of(errors::InternalError{}, std::move(e));
-                                         }};
-  return fileutil::RewriteFile(
+  const quorix::fs::RewriteOptions options{.what = "config file",
+                                           .new_mode = 0600,
+                                           .keep_mode = true,
+                                           .make_dirs = 0755,
+                                           .on_error = [](quorix::fs::RewriteStep, Error e) {
+                                             return Error::Of(errors::InternalError{},
+                                                              std::move(e));
+                                           }};
+  return quorix::fs::RewriteFile(
       *path,
       [&](const std::optional<std::string>& current) -> Result<std::optional<std::string>> {
         Result<std::string> next = update(current);

@@ -28,7 +28,7 @@ class Loader {
   /// its error is returned unchanged and nothing is written.
   using Updater = std::function<Result<std::string>(const std::optional<std::string>& current)>;
 
-  /// Reads, changes and rewrites the file with fileutil::RewriteFile: under an exclusive
+  /// Reads, changes and rewrites the file with quorix::fs::RewriteFile: under an exclusive
   /// lock of the file the path leads to (one for every path to it, no lock file left), so
   /// that of processes updating it at once none loses another's change. The directory is
   /// made (0755) when missing; the file is replaced atomically (a temporary file beside it,

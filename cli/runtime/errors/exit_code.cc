@@ -1,11 +1,11 @@
 #include "cli/runtime/errors/exit_code.h"
 
+#include "base/fs/file_io.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/typed_value.h"
 #include "vosdk/auth/interceptor.h"
 #include "vosdk/config/config_error.h"
-#include "vosdk/config/fileutil/file_io.h"
 #include "vosdk/conn/rpc_status.h"
 #include "vosdk/serviceerror/detail.h"
 #include "vosdk/serviceerror/service_error.h"
@@ -127,8 +127,7 @@ int ExitCode(const Error& err) {
     // A sign-in that failed on the local configuration or a credentials file is a
     // configuration problem; anything else is a failed authentication.
     const Error* cause = auth->Cause();
-    if (cause != nullptr &&
-        (IsConfigurationProblem(*cause) || cause->Is<config::fileutil::SysError>())) {
+    if (cause != nullptr && (IsConfigurationProblem(*cause) || cause->Is<quorix::fs::SysError>())) {
       return 4;
     }
     return 7;

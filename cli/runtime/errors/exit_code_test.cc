@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "base/error_matchers.h"
+#include "base/fs/file_io.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/errors/testing/failing_calls.h"
 #include "cli/terminal/interactive/prompt_errors.h"
@@ -13,7 +14,6 @@
 #include "vosdk/auth/interceptor.h"
 #include "vosdk/config/config.h"
 #include "vosdk/config/config_error.h"
-#include "vosdk/config/fileutil/file_io.h"
 #include "vosdk/conn/metadata.h"
 #include "vosdk/conn/rpc_status.h"
 #include "vosdk/operations/operation.h"
@@ -58,8 +58,8 @@ TEST(ExitCodeTest, EveryRule) {
   const Error plain("boom");
   const Error interrupt = interactive::NewPromptInterrupted();
   const Error end_of_input = interactive::NewPromptEndOfInput();
-  const Error missing_file = vosdk::config::fileutil::PathError("open", "/nope", ENOENT);
-  const Error denied_file = vosdk::config::fileutil::PathError("open", "/secret", EACCES);
+  const Error missing_file = quorix::fs::PathError("open", "/nope", ENOENT);
+  const Error denied_file = quorix::fs::PathError("open", "/secret", EACCES);
   const Error not_found = calls.Fail(StatusCode::NOT_FOUND, "missing", {kNotFound}, "r1");
   const Error invalid = calls.Fail(StatusCode::INVALID_ARGUMENT, "bad");
   const Error quota = calls.Fail(StatusCode::RESOURCE_EXHAUSTED, "quota", {kQuota});

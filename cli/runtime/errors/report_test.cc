@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/fs/file_io.h"
 #include "cli/core/annotations.h"
 #include "cli/core/test_tree.h"
 #include "cli/runtime/errors/errors.h"
@@ -15,7 +16,6 @@
 #include "vosdk/auth/interceptor.h"
 #include "vosdk/config/config.h"
 #include "vosdk/config/config_error.h"
-#include "vosdk/config/fileutil/file_io.h"
 #include "vosdk/conn/metadata.h"
 
 namespace quorix::cli::errors {
@@ -204,8 +204,8 @@ TEST_F(ReportTest, AuthenticationCauseDecidesTheBlock) {
   auto [code, out] = Report(auth);
   EXPECT_EQ(code, 5);
   EXPECT_EQ(out, "Error: no browser\n");
-  const Error missing = vosdk::auth::NewError(
-      vosdk::config::fileutil::PathError("open", "/tok", ENOENT), vosdk::conn::Metadata{});
+  const Error missing =
+      vosdk::auth::NewError(quorix::fs::PathError("open", "/tok", ENOENT), vosdk::conn::Metadata{});
   auto [missing_code, missing_out] = Report(missing);
   EXPECT_EQ(missing_code, 4);
   EXPECT_THAT(missing_out, HasSubstr("Request ID: r1"));

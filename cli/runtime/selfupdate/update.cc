@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include "base/fs/file_io.h"
+#include "base/fs/paths.h"
 #include "base/utf8.h"
 #include "cli/feedback/feedback.h"
 #include "cli/runtime/deps/command_io.h"
@@ -19,13 +21,10 @@
 #include "cli/runtime/updatecheck/release.h"
 #include "cli/runtime/version/version.h"
 #include "cli/terminal/interactive/spinner.h"
-#include "vosdk/config/fileutil/file_io.h"
-#include "vosdk/config/paths/paths.h"
 
 namespace quorix::cli::selfupdate {
 namespace {
 
-namespace fileutil = vosdk::config::fileutil;
 using updatecheck::CheckEnv;
 
 constexpr auto kDownloadTimeout = std::chrono::seconds(300);
@@ -85,10 +84,10 @@ std::string BaseName(std::string_view path) {
 
 Status CreateTemporaryFile(const log::Logger& logger, TempDir& dir, std::string* file) {
   logger.Info("creating temporary directory");
-  std::string pattern = vosdk::config::paths::JoinPath(TempRoot(), "quorix-cli-XXXXXX");
+  std::string pattern = quorix::fs::JoinPath(TempRoot(), "quorix-cli-XXXXXX");
   if (::mkdtemp(pattern.data()) == nullptr) {
     return Fail(
-        Error::Wrap("error creating temp dir", fileutil::PathError("mkdtemp", pattern, errno)));
+        Error::Wrap("error creating temp dir", quorix::fs::PathError("mkdtemp", pattern, errno)));
   }
   dir.path = pattern;
   logger.Info("temporary directory created", {{"dir", dir.path}});
@@ -96,12 +95,12 @@ Status CreateTemporaryFile(const log::Logger& logger, TempDir& dir, std::string*
   logger.Info("creating temporary file", {{"file", *file}});
   Fd fd(::open(file->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (fd.fd < 0) {
-    Error open = fileutil::PathError("open", *file, errno);
+    Error open = quorix::fs::PathError("open", *file, errno);
     return Fail(Error::Wrap("error creating temp file", JoinOptional(open, dir.Remove())));
   }
   logger.Info("temporary file created, making it executable", {{"file", *file}});
   if (::fchmod(fd.fd, 0755) != 0) {
-    Error mode = fileutil::PathError("chmod", *file, errno);
+    Error mode = quorix::fs::PathError("chmod", *file, errno);
     return Fail(Error::Wrap("error grant executable permissions for temp file",
                             JoinOptional(mode, dir.Remove())));
   }
@@ -123,7 +122,7 @@ Status WriteAll(int fd, std::string_view data) {
     const ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Fail(Error(fileutil::ErrnoText(errno)));
+      return Fail(Error(quorix::fs::ErrnoText(errno)));
     }
     data.remove_prefix(static_cast<size_t>(n));
   }
@@ -205,11 +204,11 @@ Result<std::string> DownloadFile(const vosdk::conn::CallContext& ctx, const log:
   }
   Fd fd(::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
   if (fd.fd < 0)
-    return Fail(Error::Wrap("error saving file", fileutil::PathError("open", file, errno)));
+    return Fail(Error::Wrap("error saving file", quorix::fs::PathError("open", file, errno)));
   auto digest = SaveBody(*response->body, fd.fd);
   if (!digest) return Fail(Error::Wrap("error saving file", digest.error()));
   if (::fsync(fd.fd) != 0 || fd.Close() != 0) {
-    return Fail(Error::Wrap("error saving file", Error(fileutil::ErrnoText(errno))));
+    return Fail(Error::Wrap("error saving file", Error(quorix::fs::ErrnoText(errno))));
   }
   return digest;
 }
@@ -257,12 +256,11 @@ Status VerifyDownload(const vosdk::conn::CallContext& ctx, const log::Logger& lo
 
 Status BackupAndReplaceFile(const log::Logger& logger, const std::string& new_path,
                             const std::string& current_path, const UpdateEnv& env) {
-  auto config_dir =
-      env.config_dir ? env.config_dir() : vosdk::config::paths::GetAbsoluteDefaultConfigDir();
+  auto config_dir = env.config_dir ? env.config_dir() : quorix::fs::GetAbsoluteDefaultConfigDir();
   if (!config_dir) return Fail(config_dir.error());
-  const std::string backup_dir = vosdk::config::paths::JoinPath(*config_dir, "bin/.backup");
+  const std::string backup_dir = quorix::fs::JoinPath(*config_dir, "bin/.backup");
   logger.Info("creating backup directory", {{"dir", backup_dir}});
-  if (Status made = fileutil::MakeDirs(backup_dir, 0755); !made) return made;
+  if (Status made = quorix::fs::MakeDirs(backup_dir, 0755); !made) return made;
   const std::string backup = backup_dir + "/" + BaseName(current_path);
   logger.Info("creating current binary backup", {{"file", backup}});
   // A copy, not a move: the executable stays in place until the new one replaces it.
@@ -292,13 +290,14 @@ std::string BodyForError(std::string_view body) {
 Status CopyFileAtomic(const std::string& src, const std::string& dst) {
   Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.fd < 0)
-    return Fail(Error::Wrap("couldn't open src file", fileutil::PathError("open", src, errno)));
+    return Fail(Error::Wrap("couldn't open src file", quorix::fs::PathError("open", src, errno)));
   struct stat st {};
-  if (::fstat(in.fd, &st) != 0) return Fail(fileutil::PathError("stat", src, errno));
-  std::string staged = fileutil::DirName(dst) + "/.quorix-update-XXXXXX";
+  if (::fstat(in.fd, &st) != 0) return Fail(quorix::fs::PathError("stat", src, errno));
+  std::string staged = quorix::fs::DirName(dst) + "/.quorix-update-XXXXXX";
   Fd out(::mkostemp(staged.data(), O_CLOEXEC));
   if (out.fd < 0) {
-    return Fail(Error::Wrap("couldn't open dst file", fileutil::PathError("open", staged, errno)));
+    return Fail(
+        Error::Wrap("couldn't open dst file", quorix::fs::PathError("open", staged, errno)));
   }
   auto fail = [&](Error e) -> Status {
     ::unlink(staged.c_str());
@@ -310,25 +309,25 @@ Status CopyFileAtomic(const std::string& src, const std::string& dst) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0)
       return fail(
-          Error::Wrap("couldn't copy to dst from src", fileutil::PathError("read", src, errno)));
+          Error::Wrap("couldn't copy to dst from src", quorix::fs::PathError("read", src, errno)));
     if (n == 0) break;
     if (Status w = WriteAll(out.fd, std::string_view(buf, static_cast<size_t>(n))); !w) {
       return fail(Error::Wrap("couldn't copy to dst from src", w.error()));
     }
   }
   if (::fchmod(out.fd, st.st_mode & 07777) != 0)
-    return fail(fileutil::PathError("chmod", staged, errno));
+    return fail(quorix::fs::PathError("chmod", staged, errno));
   if (::fsync(out.fd) != 0 || out.Close() != 0) {
     return fail(
-        Error::Wrap("couldn't close dst file", fileutil::PathError("close", staged, errno)));
+        Error::Wrap("couldn't close dst file", quorix::fs::PathError("close", staged, errno)));
   }
   if (in.Close() != 0)
-    return fail(Error::Wrap("couldn't close src file", fileutil::PathError("close", src, errno)));
+    return fail(Error::Wrap("couldn't close src file", quorix::fs::PathError("close", src, errno)));
   if (::rename(staged.c_str(), dst.c_str()) != 0) {
-    return fail(Error::Wrap("couldn't open dst file", fileutil::PathError("rename", dst, errno)));
+    return fail(Error::Wrap("couldn't open dst file", quorix::fs::PathError("rename", dst, errno)));
   }
   // The rename is durable once the directory is.
-  Fd dir(::open(fileutil::DirName(dst).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd dir(::open(quorix::fs::DirName(dst).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.fd >= 0) ::fsync(dir.fd);
   return Ok();
 }
@@ -337,7 +336,8 @@ Status MoveFileAtomic(const std::string& src, const std::string& dst) {
   if (::rename(src.c_str(), dst.c_str()) == 0) return Ok();
   if (Status copied = CopyFileAtomic(src, dst); !copied) return copied;
   if (::unlink(src.c_str()) != 0) {
-    return Fail(Error::Wrap("couldn't remove src file", fileutil::PathError("remove", src, errno)));
+    return Fail(
+        Error::Wrap("couldn't remove src file", quorix::fs::PathError("remove", src, errno)));
   }
   return Ok();
 }

@@ -4,25 +4,23 @@
 
 #include <ctime>
 
-#include "vosdk/config/paths/paths.h"
+#include "base/fs/paths.h"
 
 namespace quorix::cli::statefile {
 
-namespace paths = vosdk::config::paths;
-
 Result<std::string> Path(std::string_view name) {
-  auto dir = paths::GetAbsoluteDefaultConfigDir();
+  auto dir = quorix::fs::GetAbsoluteDefaultConfigDir();
   if (!dir) return Fail(dir.error());
-  return paths::JoinPath(*dir, name);
+  return quorix::fs::JoinPath(*dir, name);
 }
 
 Status Update(const std::string& path, const Change& change, mode_t new_mode) {
-  return vosdk::config::fileutil::RewriteFile(path, change,
-                                              {.what = "state file",
-                                               .new_mode = new_mode,
-                                               .keep_mode = true,
-                                               .make_dirs = 0755,
-                                               .on_error = nullptr});
+  return quorix::fs::RewriteFile(path, change,
+                                 {.what = "state file",
+                                  .new_mode = new_mode,
+                                  .keep_mode = true,
+                                  .make_dirs = 0755,
+                                  .on_error = nullptr});
 }
 
 Status Write(const std::string& path, std::string_view text, mode_t new_mode) {

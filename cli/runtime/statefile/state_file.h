@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/fs/rewrite_file.h"
 #include "base/result.h"
 #include "base/text.h"
-#include "vosdk/config/fileutil/rewrite_file.h"
 
 namespace quorix::cli::statefile {
 
@@ -21,9 +21,9 @@ Result<std::string> Path(std::string_view name);
 
 /// The new text of a state file from its current one (none when it does not exist), or
 /// none to leave it as it is.
-using Change = vosdk::config::fileutil::Change;
+using Change = quorix::fs::Change;
 
-/// Rewrites the file at `path` by `change` under the file's lock (fileutil::RewriteFile:
+/// Rewrites the file at `path` by `change` under the file's lock (quorix::fs::RewriteFile:
 /// one lock for every path to the file, no lock file left), so that runs changing it at
 /// once lose none of each other's changes: the directory is made (0755) when missing, the
 /// new text goes to a temporary file beside it that is flushed and renamed over it. An

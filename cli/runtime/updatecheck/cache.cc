@@ -2,12 +2,10 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include "base/fs/file_io.h"
 #include "cli/runtime/statefile/state_file.h"
-#include "vosdk/config/fileutil/file_io.h"
 
 namespace quorix::cli::updatecheck {
-
-namespace fileutil = vosdk::config::fileutil;
 
 bool Cache::ShouldCheckVersion(Timestamp now) const {
   return LastCheck + std::chrono::hours(24) < now;
@@ -26,7 +24,7 @@ Status Cache::Load(std::string* file_name) {
   auto path = path_();
   if (!path) return Fail(path.error());
   if (file_name != nullptr) *file_name = *path;
-  auto text = fileutil::ReadWholeFile(*path);
+  auto text = quorix::fs::ReadWholeFile(*path);
   if (!text) return Fail(text.error());
   try {
     const YAML::Node doc = YAML::Load(*text);
@@ -51,7 +49,7 @@ Cache ReadCache(const log::Logger& logger, Cache::PathFunc path) {
   std::string file_name;
   Status loaded = cache.Load(&file_name);
   if (!loaded) {
-    if (!fileutil::IsNotExist(loaded.error())) {
+    if (!quorix::fs::IsNotExist(loaded.error())) {
       logger.Warn("failed to read update-check cache file", {{"error", loaded.error()}});
     }
     return cache;

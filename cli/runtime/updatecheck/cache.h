@@ -32,7 +32,7 @@ class Cache {
   bool ShouldCheckVersion(Timestamp now) const;
   /// Writes the record through the path function.
   Status Save() const;
-  /// Reads the record; a missing file is an error that fileutil::IsNotExist knows.
+  /// Reads the record; a missing file is an error that quorix::fs::IsNotExist knows.
   Status Load(std::string* file_name = nullptr);
 
  private:

@@ -7,14 +7,12 @@
 
 #include <cerrno>
 
+#include "base/fs/file_io.h"
 #include "cli/runtime/updatecheck/release.h"
 #include "cli/runtime/version/version.h"
-#include "vosdk/config/fileutil/file_io.h"
 
 namespace quorix::cli::updatecheck {
 namespace {
-
-namespace fileutil = vosdk::config::fileutil;
 
 inline constexpr vosdk::conn::ContextKey<std::string> kOriginCallsiteKey;
 
@@ -77,14 +75,14 @@ std::string CurrentVersion(const CheckEnv& env, std::optional<Error>* error) {
 Result<std::string> RunningExecutable() {
   char buf[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n < 0) return Fail(fileutil::PathError("readlink", "/proc/self/exe", errno));
+  if (n < 0) return Fail(quorix::fs::PathError("readlink", "/proc/self/exe", errno));
   return std::string(buf, static_cast<size_t>(n));
 }
 
 Result<std::string> ResolvePath(const std::string& path) {
   char buf[PATH_MAX];
   if (::realpath(path.c_str(), buf) == nullptr) {
-    return Fail(fileutil::PathError("lstat", path, errno));
+    return Fail(quorix::fs::PathError("lstat", path, errno));
   }
   return std::string(buf);
 }

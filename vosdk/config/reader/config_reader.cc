@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "vosdk/config/fileutil/file_io.h"
-#include "vosdk/config/paths/paths.h"
+#include "base/fs/file_io.h"
+#include "base/fs/paths.h"
 
 namespace vosdk::config::reader {
 namespace {
@@ -105,7 +105,7 @@ Status ConfigReader::LoadProfile(const conn::CallContext& ctx) {
 
 Result<std::string> ConfigReader::GetConfigPath() {
   if (path_.empty()) {
-    Result<std::string> path = paths::GetDefaultConfigPath();
+    Result<std::string> path = quorix::fs::GetDefaultConfigPath();
     if (!path) return quorix::Fail(Error::Wrap("get default config path", path.error()));
     path_ = *path;
   }
@@ -116,9 +116,9 @@ Status ConfigReader::ReadFile(const conn::CallContext& ctx) {
   Result<std::string> path = GetConfigPath();
   if (!path) return quorix::Fail(Error::Wrap("get config path", path.error()));
   logger_.Debug("loading config", {{"path", *path}});
-  Result<std::string> text = fileutil::ReadWholeFile(*path);
+  Result<std::string> text = quorix::fs::ReadWholeFile(*path);
   if (!text) {
-    if (!fileutil::IsNotExist(text.error())) return quorix::Fail(NewError(text.error()));
+    if (!quorix::fs::IsNotExist(text.error())) return quorix::Fail(NewError(text.error()));
     if (SetVMProfile(ctx)) {
       logger_.Debug("using virtual machine profile");
       return quorix::Ok();

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/fs/file_io.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "cli/runtime/errors/errors.h"
-#include "vosdk/config/fileutil/file_io.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -200,9 +200,9 @@ IgnoreMatcher ParseIgnoreFile(std::string_view text) {
 }
 
 Result<IgnoreMatcher> LoadIgnoreFile(const std::string& root) {
-  auto text = vosdk::config::fileutil::ReadWholeFile(root + "/" + kIgnoreFileName);
+  auto text = quorix::fs::ReadWholeFile(root + "/" + kIgnoreFileName);
   if (!text) {
-    if (vosdk::config::fileutil::IsNotExist(text.error())) return IgnoreMatcher{};
+    if (quorix::fs::IsNotExist(text.error())) return IgnoreMatcher{};
     return Fail(errors::NewInvalidArgumentError(
         Error::Wrap(fmt::format("read {}", kIgnoreFileName), text.error())));
   }

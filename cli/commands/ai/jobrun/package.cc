@@ -9,16 +9,16 @@
 #include <cerrno>
 #include <utility>
 
+#include "base/fs/file_io.h"
 #include "base/text.h"
 #include "cli/commands/ai/display/human_bytes.h"
 #include "cli/commands/ai/jobrun/package_steps.h"
 #include "cli/runtime/errors/errors.h"
-#include "vosdk/config/fileutil/file_io.h"
 
 namespace quorix::cli::ai {
 namespace {
 
-using vosdk::config::fileutil::ErrnoText;
+using quorix::fs::ErrnoText;
 
 Error InternalWrap(std::string_view what, int err) {
   return errors::NewInternalError(Error(fmt::format("{}: {}", what, ErrnoText(err))));

@@ -10,16 +10,16 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/fs/file_io.h"
 #include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/jobrun/package_steps.h"
 #include "cli/commands/ai/jobrun/tar_gz_writer.h"
 #include "cli/runtime/errors/errors.h"
-#include "vosdk/config/fileutil/file_io.h"
 
 namespace quorix::cli::ai {
 namespace {
 
-using vosdk::config::fileutil::ErrnoText;
+using quorix::fs::ErrnoText;
 
 // Closes a descriptor on every way out.
 struct FileCloser {

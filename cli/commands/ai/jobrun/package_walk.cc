@@ -10,14 +10,14 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/fs/file_io.h"
 #include "cli/commands/ai/jobrun/package_steps.h"
 #include "cli/runtime/errors/errors.h"
-#include "vosdk/config/fileutil/file_io.h"
 
 namespace quorix::cli::ai {
 namespace {
 
-using vosdk::config::fileutil::PathError;
+using quorix::fs::PathError;
 
 // Closes a descriptor on every way out.
 struct FdCloser {

@@ -9,13 +9,13 @@
 #include <cerrno>
 #include <climits>
 
+#include "base/fs/file_io.h"
 #include "base/text.h"
 #include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/jobrun/run_config_paths.h"
 #include "cli/commands/ai/jobrun/run_config_yaml.h"
 #include "cli/core/abs_path.h"
 #include "cli/runtime/errors/errors.h"
-#include "vosdk/config/fileutil/file_io.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -123,7 +123,7 @@ Result<std::string> AbsoluteFrom(const std::string& path, const std::string& wor
 Result<std::string> ProcessWorkingDir() {
   std::string buffer(PATH_MAX, '\0');
   if (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    return Fail(vosdk::config::fileutil::PathError("getwd", ".", errno));
+    return Fail(quorix::fs::PathError("getwd", ".", errno));
   }
   buffer.resize(buffer.find('\0'));
   return buffer;
@@ -155,7 +155,7 @@ Result<std::optional<std::string>> DefaultRunConfigPath(const std::string& worki
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return std::optional<std::string>();
-    return Fail(vosdk::config::fileutil::PathError("stat", path, errno));
+    return Fail(quorix::fs::PathError("stat", path, errno));
   }
   if (S_ISDIR(st.st_mode)) return std::optional<std::string>();
   return std::optional<std::string>(std::move(path));
@@ -166,7 +166,7 @@ Result<RunConfigSpec> LoadRunConfig(const std::string& path, const std::string& 
   if (!abs) return Fail(InvalidWrap(fmt::format("resolve config {}", path), abs.error()));
   RunConfigSpec spec;
   spec.path = *abs;
-  auto text = vosdk::config::fileutil::ReadWholeFile(spec.path);
+  auto text = quorix::fs::ReadWholeFile(spec.path);
   if (!text) return Fail(InvalidWrap(fmt::format("read config {}", spec.path), text.error()));
   auto doc = ParseRunConfigYaml(*text);
   if (!doc) return Fail(InvalidWrap(fmt::format("parse config {}", spec.path), doc.error()));

@@ -6,16 +6,16 @@
 
 #include <cerrno>
 
+#include "base/fs/file_io.h"
 #include "cli/commands/ai/jobrun/ignore.h"
 #include "cli/commands/ai/jobrun/run_config.h"
 #include "cli/commands/ai/jobrun/run_config_paths.h"
 #include "cli/runtime/errors/errors.h"
-#include "vosdk/config/fileutil/file_io.h"
 
 namespace quorix::cli::ai {
 namespace {
 
-using vosdk::config::fileutil::ErrnoText;
+using quorix::fs::ErrnoText;
 
 constexpr std::string_view kStarterRunConfig =
     R"(# Quorix AI Job run config.

@@ -9,12 +9,10 @@
 #include <ostream>
 #include <vector>
 
-#include "vosdk/config/fileutil/file_io.h"
+#include "base/fs/file_io.h"
 
 namespace quorix::cli::ai {
 namespace {
-
-namespace fileutil = ::vosdk::config::fileutil;
 
 constexpr unsigned char kEcho = 53;
 constexpr unsigned char kInputSpeed = 128;
@@ -101,7 +99,7 @@ Result<RemoteExit> PumpChannel(SshClient& client, LIBSSH2_CHANNEL* channel, cons
     const int timeout = pending.empty() ? -1 : 50;
     if (::poll(fds.data(), fds.size(), timeout) < 0) {
       if (errno == EINTR) continue;
-      return Fail(Error(std::string("wait for input: ") + fileutil::ErrnoText(errno)));
+      return Fail(Error(std::string("wait for input: ") + quorix::fs::ErrnoText(errno)));
     }
     size_t at = 1;
     if (watch_input) {

@@ -7,13 +7,11 @@
 #include <optional>
 #include <string_view>
 
-#include "vosdk/config/fileutil/file_io.h"
-#include "vosdk/config/fileutil/rewrite_file.h"
+#include "base/fs/file_io.h"
+#include "base/fs/rewrite_file.h"
 
 namespace quorix::cli::ai {
 namespace {
-
-namespace fileutil = ::vosdk::config::fileutil;
 
 using Hosts = std::unique_ptr<LIBSSH2_KNOWNHOSTS, decltype(&libssh2_knownhost_free)>;
 
@@ -65,8 +63,8 @@ Result<KnownHost> CheckKnownHost(const SshClient& client, const std::string& pat
                                  const std::string& host, int port, const ServerKey& key) {
   auto hosts = NewHosts(client);
   if (!hosts) return Fail(hosts.error());
-  auto text = fileutil::ReadWholeFile(path);
-  if (!text && !fileutil::IsNotExist(text.error())) {
+  auto text = quorix::fs::ReadWholeFile(path);
+  if (!text && !quorix::fs::IsNotExist(text.error())) {
     return Fail(Error::Wrap("read known hosts", text.error()));
   }
   if (text) ReadLines(hosts->get(), *text);
@@ -106,7 +104,7 @@ Status AddKnownHost(const SshClient& client, const std::string& path, const std:
     return Fail(Error("record host key: " + client.LastError()));
   }
   line.resize(len);
-  return fileutil::RewriteFile(
+  return quorix::fs::RewriteFile(
       path,
       [&](const std::optional<std::string>& current) -> Result<std::optional<std::string>> {
         std::string next = current.value_or("");

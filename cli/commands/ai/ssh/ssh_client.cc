@@ -14,13 +14,11 @@
 #include <mutex>
 
 #include "base/base64.h"
+#include "base/fs/file_io.h"
 #include "cli/commands/ai/ssh/ssh_target.h"
-#include "vosdk/config/fileutil/file_io.h"
 
 namespace quorix::cli::ai {
 namespace {
-
-namespace fileutil = ::vosdk::config::fileutil;
 
 Status InitLibrary() {
   static std::once_flag once;
@@ -67,10 +65,10 @@ Result<int> ConnectTcp(const std::string& host, int port, std::chrono::milliseco
   }
   const int fd = ::socket(addr.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0)
-    return Fail(Error(fmt::format("connect to {}: {}", where, fileutil::ErrnoText(errno))));
+    return Fail(Error(fmt::format("connect to {}: {}", where, quorix::fs::ErrnoText(errno))));
   auto fail = [&](int err) -> Result<int> {
     ::close(fd);
-    Error e(fmt::format("connect to {}: {}", where, fileutil::ErrnoText(err)));
+    Error e(fmt::format("connect to {}: {}", where, quorix::fs::ErrnoText(err)));
     if (err == ECONNREFUSED || err == ETIMEDOUT) return Fail(Error::Of(SshConnectError{}, e));
     return Fail(e);
   };

@@ -11,6 +11,7 @@
 #include <istream>
 #include <ostream>
 
+#include "base/fs/file_io.h"
 #include "base/text.h"
 #include "cli/commands/ai/common/parse_vrid.h"
 #include "cli/commands/ai/ssh/channel_pump.h"
@@ -26,7 +27,6 @@
 #include "cli/terminal/interactive/terminal_prompter.h"
 #include "quorix/ai/v1/endpoint_service.pb.h"
 #include "quorix/ai/v1/job_service.pb.h"
-#include "vosdk/config/fileutil/file_io.h"
 #include "vosdk/services/quorix/ai/v1/services.h"
 
 namespace quorix::cli::ai {
@@ -34,7 +34,6 @@ namespace {
 
 namespace pb = ::quorix::ai::v1;
 namespace clients = ::vosdk::services::ai::v1;
-namespace fileutil = ::vosdk::config::fileutil;
 
 // The terminal type and the size used when standard input is no terminal.
 constexpr char kTerminalType[] = "xterm-256color";
@@ -87,7 +86,7 @@ Result<std::vector<SshKey>> SshImpl::GetSshAuth(const SshRunDeps& deps) {
   std::vector<SshKey> keys;
   if (!identity_file.empty()) {
     logger.Debug("Reading identity file", {{"identity_file", identity_file}});
-    auto text = fileutil::ReadWholeFile(identity_file);
+    auto text = quorix::fs::ReadWholeFile(identity_file);
     if (!text) {
       return Fail(errors::NewInvalidArgumentError(Error::WithCause(
           fmt::format("read identity file {}: {}", Quote(identity_file), text.error().Message()),
@@ -129,7 +128,7 @@ Result<std::vector<SshKey>> SshImpl::GetSshAuth(const SshRunDeps& deps) {
   for (const char* name : {"$HOME/.ssh/id_ed25519", "$HOME/.ssh/id_rsa"}) {
     const std::string path = deps.settings.home + std::string(std::string_view(name).substr(5));
     logger.Debug("Reading default key", {{"path", name}});
-    auto text = fileutil::ReadWholeFile(path);
+    auto text = quorix::fs::ReadWholeFile(path);
     if (!text) {
       logger.Debug("Failed to read default key, skipping...",
                    {{"path", name}, {"error", text.error()}});
@@ -329,7 +328,7 @@ Status SshImpl::RunShell(const Context& ctx, const SshRunDeps& deps) {
     // full-screen program sends would also return the cursor.
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     if (tcsetattr(in_fd, TCSANOW, &raw) != 0) {
-      terminal = Fail(Error(std::string("enter raw mode: ") + fileutil::ErrnoText(errno)));
+      terminal = Fail(Error(std::string("enter raw mode: ") + quorix::fs::ErrnoText(errno)));
     }
   }
   if (!terminal) {
@@ -342,7 +341,7 @@ Status SshImpl::RunShell(const Context& ctx, const SshRunDeps& deps) {
   int resize_pipe[2] = {-1, -1};
   if (::pipe2(resize_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     return Fail(errors::NewInternalError(
-        Error("watch terminal resizes: " + std::string(fileutil::ErrnoText(errno)))));
+        Error("watch terminal resizes: " + std::string(quorix::fs::ErrnoText(errno)))));
   }
   struct PipeCloser {
     int* fds;

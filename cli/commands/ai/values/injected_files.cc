@@ -7,15 +7,15 @@
 
 #include <cerrno>
 
+#include "base/fs/file_io.h"
 #include "base/text.h"
 #include "cli/runtime/errors/errors.h"
-#include "vosdk/config/fileutil/file_io.h"
 
 namespace quorix::cli::ai {
 
 namespace {
 
-using vosdk::config::fileutil::PathError;
+using quorix::fs::PathError;
 
 Error FileError(std::string message) {
   return errors::NewInvalidArgumentError(Error(std::move(message)));

@@ -5,16 +5,13 @@
 #include <array>
 #include <cstdlib>
 
+#include "base/fs/file_io.h"
+#include "base/fs/paths.h"
 #include "base/text.h"
-#include "vosdk/config/fileutil/file_io.h"
-#include "vosdk/config/paths/paths.h"
 
 namespace quorix::cli::ai {
 
 namespace {
-
-namespace paths = vosdk::config::paths;
-namespace fileutil = vosdk::config::fileutil;
 
 constexpr std::string_view kDefaultProfile = "default";
 
@@ -34,18 +31,18 @@ std::string FirstVar(const EnvLookup& env, std::initializer_list<std::string_vie
 // The file a variable names (with "~" expanded), else `default_name` in ~/.aws.
 Result<std::string> FilePath(const EnvLookup& env, std::string_view variable,
                              std::string_view default_name) {
-  if (std::string path = Var(env, variable); !path.empty()) return paths::ExpandHomeDir(path);
-  Result<std::string> home = paths::UserHomeDir();
+  if (std::string path = Var(env, variable); !path.empty()) return quorix::fs::ExpandHomeDir(path);
+  Result<std::string> home = quorix::fs::UserHomeDir();
   if (!home) return std::string();  // no home: no default file
-  return paths::JoinPath(paths::JoinPath(*home, ".aws"), default_name);
+  return quorix::fs::JoinPath(quorix::fs::JoinPath(*home, ".aws"), default_name);
 }
 
 // The parsed file at `path`; an empty file when there is none.
 Result<IniFile> ReadIni(const std::string& path) {
   if (path.empty()) return IniFile();
-  Result<std::string> text = fileutil::ReadWholeFile(path);
+  Result<std::string> text = quorix::fs::ReadWholeFile(path);
   if (!text) {
-    if (fileutil::IsNotExist(text.error())) return IniFile();
+    if (quorix::fs::IsNotExist(text.error())) return IniFile();
     return Fail(std::move(text).error());
   }
   return ParseIni(*text, path);

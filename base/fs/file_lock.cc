@@ -1,4 +1,4 @@
-#include "vosdk/config/fileutil/file_lock.h"
+#include "base/fs/file_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,9 +7,9 @@
 
 #include <cerrno>
 
-#include "vosdk/config/fileutil/file_io.h"
+#include "base/fs/file_io.h"
 
-namespace vosdk::config::fileutil {
+namespace quorix::fs {
 namespace {
 
 // Whether the file open as `fd` is the one at `path` now; false when nothing is there.
@@ -68,4 +68,4 @@ quorix::Status FileLock::Release() {
   return quorix::Ok();
 }
 
-}  // namespace vosdk::config::fileutil
+}  // namespace quorix::fs

@@ -15,8 +15,8 @@
 // `<target>.lock` beside the final target of every link, so every path to one file (the
 // link, a chain of links, the file itself) takes the one lock. The lock file is there only
 // while the lock is held (file_lock.h), so no folder keeps a file the program left.
-#ifndef QUORIX_VOSDK_CONFIG_FILEUTIL_REWRITE_FILE_H_
-#define QUORIX_VOSDK_CONFIG_FILEUTIL_REWRITE_FILE_H_
+#ifndef QUORIX_BASE_FS_REWRITE_FILE_H_
+#define QUORIX_BASE_FS_REWRITE_FILE_H_
 
 #include <sys/types.h>
 
@@ -26,7 +26,7 @@
 
 #include "base/result.h"
 
-namespace vosdk::config::fileutil {
+namespace quorix::fs {
 
 /// The step of a rewrite that failed, for RewriteOptions::on_error.
 enum class RewriteStep { kMakeDirs, kLock, kRead, kWrite, kUnlock };
@@ -65,6 +65,6 @@ quorix::Status RewriteFile(const std::string& path, const Change& change,
 /// file that does not exist is fine. Errors: "remove <file>: …".
 quorix::Status RemoveFileThroughLinks(const std::string& path);
 
-}  // namespace vosdk::config::fileutil
+}  // namespace quorix::fs
 
-#endif  // QUORIX_VOSDK_CONFIG_FILEUTIL_REWRITE_FILE_H_
+#endif  // QUORIX_BASE_FS_REWRITE_FILE_H_

@@ -1,14 +1,14 @@
-#include "vosdk/config/fileutil/rewrite_file.h"
+#include "base/fs/rewrite_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "vosdk/config/fileutil/file_io.h"
-#include "vosdk/config/fileutil/file_lock.h"
+#include "base/fs/file_io.h"
+#include "base/fs/file_lock.h"
 
-namespace vosdk::config::fileutil {
+namespace quorix::fs {
 
 using quorix::Error;
 using quorix::Result;
@@ -83,4 +83,4 @@ Status RemoveFileThroughLinks(const std::string& path) {
   return quorix::Ok();
 }
 
-}  // namespace vosdk::config::fileutil
+}  // namespace quorix::fs

@@ -1,4 +1,4 @@
-#include "vosdk/config/fileutil/file_io.h"
+#include "base/fs/file_io.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include <random>
 #include <sstream>
 
-namespace vosdk::config::fileutil {
+namespace quorix::fs {
 namespace {
 
 // Closes a descriptor on every way out.
@@ -248,4 +248,4 @@ std::string WriteTarget(const std::string& path) {
   return target;
 }
 
-}  // namespace vosdk::config::fileutil
+}  // namespace quorix::fs

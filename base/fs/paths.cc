@@ -1,4 +1,4 @@
-#include "vosdk/config/paths/paths.h"
+#include "base/fs/paths.h"
 
 #include <fmt/format.h>
 #include <pwd.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace vosdk::config::paths {
+namespace quorix::fs {
 namespace {
 
 using quorix::Error;
@@ -116,4 +116,4 @@ std::string CleanPath(std::string_view path) {
   return out;
 }
 
-}  // namespace vosdk::config::paths
+}  // namespace quorix::fs

@@ -1,4 +1,4 @@
-#include "vosdk/config/fileutil/file_io.h"
+#include "base/fs/file_io.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,14 +13,14 @@
 #include "base/error_matchers.h"
 #include "vosdk/config/testing/temp_home.h"
 
-namespace vosdk::config::fileutil {
+namespace quorix::fs {
 namespace {
 
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
-using testing::FileMode;
-using testing::ReadFile;
-using testing::TempHome;
+using vosdk::config::testing::FileMode;
+using vosdk::config::testing::ReadFile;
+using vosdk::config::testing::TempHome;
 
 TEST(FileIoTest, AMissingFileIsNotExist) {
   TempHome home;
@@ -42,7 +42,7 @@ TEST(FileIoTest, ADirectoryIsAnotherFailure) {
 TEST(FileIoTest, AtomicWriteReplacesWithTheGivenModeAndLeavesNoTemporaryFile) {
   TempHome home;
   const std::string path = home.Path("f.yaml");
-  testing::WriteFile(path, "old content that is longer");
+  vosdk::config::testing::WriteFile(path, "old content that is longer");
   ::chmod(path.c_str(), 0644);
   ASSERT_THAT(WriteFileAtomic(path, "new", 0600), IsOk());
   EXPECT_EQ(*ReadFile(path), "new");
@@ -67,7 +67,7 @@ TEST(FileIoTest, AtomicWriteGoesThroughSymbolicLinks) {
   ASSERT_THAT(MakeDirs(home.Path("dotfiles/sub"), 0755), IsOk());
   ASSERT_THAT(MakeDirs(home.Path("conf"), 0755), IsOk());
   const std::string target = home.Path("dotfiles/sub/config.yaml");
-  testing::WriteFile(target, "old");
+  vosdk::config::testing::WriteFile(target, "old");
   ::chmod(target.c_str(), 0640);
   // A relative link to a relative link to the file.
   ASSERT_EQ(::symlink("../dotfiles/sub/config.yaml", home.Path("conf/mid").c_str()), 0);
@@ -102,7 +102,7 @@ TEST(FileIoTest, AtomicWriteRemovesTheTemporaryFilesOfWritersThatAreGone) {
   const std::string live = "config.yaml.tmp-" + own + "-00c0ffee00c0ffee";
   for (const std::string& name : {dead, reused, live, std::string("config.yaml.tmp-x-1"),
                                   std::string("other.yaml.tmp-" + std::to_string(child) + "-0")}) {
-    testing::WriteFile(home.Path(name), "token");
+    vosdk::config::testing::WriteFile(home.Path(name), "token");
   }
   // Written a day ago, long before this process started.
   const struct timeval old[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
@@ -151,7 +151,7 @@ TEST(FileIoTest, MakeDirsCreatesParentsWithTheMode) {
   EXPECT_EQ(FileMode(home.Path("a/b/c")), 0750u);
   EXPECT_EQ(FileMode(home.Path("a")), 0750u);
   ASSERT_THAT(MakeDirs(home.Path("a/b/c"), 0750), IsOk());
-  testing::WriteFile(home.Path("file"), "");
+  vosdk::config::testing::WriteFile(home.Path("file"), "");
   EXPECT_THAT(MakeDirs(home.Path("file"), 0750),
               IsErrorWithMessage("mkdir " + home.Path("file") + ": not a directory"));
 }
@@ -164,4 +164,4 @@ TEST(FileIoTest, DirName) {
 }
 
 }  // namespace
-}  // namespace vosdk::config::fileutil
+}  // namespace quorix::fs

@@ -1,16 +1,16 @@
-#include "vosdk/config/paths/paths.h"
+#include "base/fs/paths.h"
 
 #include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
 #include "vosdk/config/testing/temp_home.h"
 
-namespace vosdk::config::paths {
+namespace quorix::fs {
 namespace {
 
 using quorix::IsErrorWithMessage;
-using testing::ScopedEnv;
-using testing::TempHome;
+using vosdk::config::testing::ScopedEnv;
+using vosdk::config::testing::TempHome;
 
 TEST(PathsTest, DefaultLocationsAreUnderTheHomeDirectory) {
   TempHome home;
@@ -77,4 +77,4 @@ TEST(CleanPathTest, Cases) {
 }
 
 }  // namespace
-}  // namespace vosdk::config::paths
+}  // namespace quorix::fs

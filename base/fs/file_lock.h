@@ -7,14 +7,14 @@
 // So a lock counts only once the file it holds is still the one at the path; otherwise
 // the waiter lets go and starts again. At any time one holder at most has the file at the
 // path locked, and only that holder removes it.
-#ifndef QUORIX_VOSDK_CONFIG_FILEUTIL_FILE_LOCK_H_
-#define QUORIX_VOSDK_CONFIG_FILEUTIL_FILE_LOCK_H_
+#ifndef QUORIX_BASE_FS_FILE_LOCK_H_
+#define QUORIX_BASE_FS_FILE_LOCK_H_
 
 #include <string>
 
 #include "base/result.h"
 
-namespace vosdk::config::fileutil {
+namespace quorix::fs {
 
 /// Holds the lock while it lives. Two FileLocks on one path exclude each other, in one
 /// process as in two.
@@ -40,6 +40,6 @@ class FileLock {
   std::string path_;
 };
 
-}  // namespace vosdk::config::fileutil
+}  // namespace quorix::fs
 
-#endif  // QUORIX_VOSDK_CONFIG_FILEUTIL_FILE_LOCK_H_
+#endif  // QUORIX_BASE_FS_FILE_LOCK_H_

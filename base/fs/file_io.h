@@ -10,8 +10,8 @@
 // written through: the file it leads to is replaced and the link stays. Temporary names
 // are unguessable (`<target>.tmp-<pid>-<random>`); those that writers which are gone left
 // behind are removed by the next write.
-#ifndef QUORIX_VOSDK_CONFIG_FILEUTIL_FILE_IO_H_
-#define QUORIX_VOSDK_CONFIG_FILEUTIL_FILE_IO_H_
+#ifndef QUORIX_BASE_FS_FILE_IO_H_
+#define QUORIX_BASE_FS_FILE_IO_H_
 
 #include <sys/types.h>
 
@@ -20,7 +20,7 @@
 
 #include "base/result.h"
 
-namespace vosdk::config::fileutil {
+namespace quorix::fs {
 
 /// The kind of a failed system call; `code` is its errno value.
 struct SysError : quorix::ErrorKind {
@@ -63,6 +63,6 @@ quorix::Status MakeDirs(const std::string& dir, mode_t mode);
 /// The directory part of `path` ("." when it has none).
 std::string DirName(std::string_view path);
 
-}  // namespace vosdk::config::fileutil
+}  // namespace quorix::fs
 
-#endif  // QUORIX_VOSDK_CONFIG_FILEUTIL_FILE_IO_H_
+#endif  // QUORIX_BASE_FS_FILE_IO_H_

@@ -1,4 +1,4 @@
-#include "vosdk/config/fileutil/file_lock.h"
+#include "base/fs/file_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include "base/error_matchers.h"
 #include "vosdk/config/testing/temp_home.h"
 
-namespace vosdk::config::fileutil {
+namespace quorix::fs {
 namespace {
 
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
-using testing::TempHome;
-using testing::WriteFile;
+using vosdk::config::testing::TempHome;
+using vosdk::config::testing::WriteFile;
 
 // Two locks on one path exclude each other even within one process; the lock file is
 // there while a lock is held and gone after the last release.
@@ -89,4 +89,4 @@ TEST(FileLockTest, AMissingDirectoryIsAnOpenError) {
 }
 
 }  // namespace
-}  // namespace vosdk::config::fileutil
+}  // namespace quorix::fs

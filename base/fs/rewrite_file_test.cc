@@ -1,4 +1,4 @@
-#include "vosdk/config/fileutil/rewrite_file.h"
+#include "base/fs/rewrite_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,19 +17,19 @@
 #include <vector>
 
 #include "base/error_matchers.h"
-#include "vosdk/config/fileutil/file_io.h"
+#include "base/fs/file_io.h"
 #include "vosdk/config/testing/temp_home.h"
 
-namespace vosdk::config::fileutil {
+namespace quorix::fs {
 namespace {
 
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
 using quorix::Result;
-using testing::FileMode;
-using testing::ReadFile;
-using testing::TempHome;
-using testing::WriteFile;
+using vosdk::config::testing::FileMode;
+using vosdk::config::testing::ReadFile;
+using vosdk::config::testing::TempHome;
+using vosdk::config::testing::WriteFile;
 
 std::set<std::string> Names(const std::string& dir) {
   std::set<std::string> names;
@@ -339,4 +339,4 @@ TEST(RewriteFileTest, AFailedWriteLeavesTheOldContent) {
 }
 
 }  // namespace
-}  // namespace vosdk::config::fileutil
+}  // namespace quorix::fs

@@ -1,13 +1,13 @@
 // Where the client keeps its files: the home directory, `~/.quorix`, `config.yaml`.
 //
-//   Result<std::string> path = paths::GetDefaultConfigPath();  // "/home/ann/.quorix/config.yaml"
-//   Result<std::string> key = paths::ExpandHomeDir("~/keys/sa.pem");
+//   Result<std::string> path = fs::GetDefaultConfigPath();  // "/home/ann/.quorix/config.yaml"
+//   Result<std::string> key = fs::ExpandHomeDir("~/keys/sa.pem");
 //
 // The home directory is the one the environment names ($HOME); without it, the one of the
 // current user's account record. Every path is joined with "/" and cleaned (no doubled or
 // trailing separators, "." and ".." resolved).
-#ifndef QUORIX_VOSDK_CONFIG_PATHS_PATHS_H_
-#define QUORIX_VOSDK_CONFIG_PATHS_PATHS_H_
+#ifndef QUORIX_BASE_FS_PATHS_H_
+#define QUORIX_BASE_FS_PATHS_H_
 
 #include <functional>
 #include <string>
@@ -15,7 +15,7 @@
 
 #include "base/result.h"
 
-namespace vosdk::config::paths {
+namespace quorix::fs {
 
 /// The name of the directory in the home directory that holds the client's files.
 inline constexpr std::string_view kConfigDirName = ".quorix";
@@ -59,6 +59,6 @@ HomeLookups SystemHomeLookups();
 /// UserHomeDir over the given lookups.
 quorix::Result<std::string> UserHomeDirFrom(const HomeLookups& lookups);
 
-}  // namespace vosdk::config::paths
+}  // namespace quorix::fs
 
-#endif  // QUORIX_VOSDK_CONFIG_PATHS_PATHS_H_
+#endif  // QUORIX_BASE_FS_PATHS_H_
