@@ -34,11 +34,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/liquid/engine.h"
 #include "base/log.h"
 #include "cli/core/command.h"
 #include "cli/runtime/config/config.h"
 #include "cli/runtime/grpc/headers/container.h"
-#include "cli/runtime/warnings/liquid/engine.h"
 #include "quorix/common/v1/warning.pb.h"
 
 namespace quorix::cli::warnings {

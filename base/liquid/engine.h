@@ -19,8 +19,8 @@
 //     return Value(in.ToText() + "!");
 //   });
 //   Result<std::string> text = engine.ParseAndRender("{{ CLI.Name | shout }}", bindings);
-#ifndef QUORIX_CLI_RUNTIME_WARNINGS_LIQUID_ENGINE_H_
-#define QUORIX_CLI_RUNTIME_WARNINGS_LIQUID_ENGINE_H_
+#ifndef QUORIX_BASE_LIQUID_ENGINE_H_
+#define QUORIX_BASE_LIQUID_ENGINE_H_
 
 #include <functional>
 #include <map>
@@ -29,10 +29,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/liquid/value.h"
 #include "base/result.h"
-#include "cli/runtime/warnings/liquid/value.h"
 
-namespace quorix::cli::liquid {
+namespace quorix::liquid {
 
 /// A filter: the piped value and the arguments after the colon in; the result or an error
 /// (which fails the render) out.
@@ -87,6 +87,6 @@ class Engine {
   Limits limits_;
 };
 
-}  // namespace quorix::cli::liquid
+}  // namespace quorix::liquid
 
-#endif  // QUORIX_CLI_RUNTIME_WARNINGS_LIQUID_ENGINE_H_
+#endif  // QUORIX_BASE_LIQUID_ENGINE_H_

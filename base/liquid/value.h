@@ -2,8 +2,8 @@
 //
 // Lists and maps are shared, immutable once built, so copying a value is cheap: the
 // bindings of a template (a tree of maps) are built once and read by every render.
-#ifndef QUORIX_CLI_RUNTIME_WARNINGS_LIQUID_VALUE_H_
-#define QUORIX_CLI_RUNTIME_WARNINGS_LIQUID_VALUE_H_
+#ifndef QUORIX_BASE_LIQUID_VALUE_H_
+#define QUORIX_BASE_LIQUID_VALUE_H_
 
 #include <cstdint>
 #include <map>
@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-namespace quorix::cli::liquid {
+namespace quorix::liquid {
 
 class Value {
  public:
@@ -72,6 +72,6 @@ class Value {
       v_;
 };
 
-}  // namespace quorix::cli::liquid
+}  // namespace quorix::liquid
 
-#endif  // QUORIX_CLI_RUNTIME_WARNINGS_LIQUID_VALUE_H_
+#endif  // QUORIX_BASE_LIQUID_VALUE_H_

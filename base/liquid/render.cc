@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <string>
 
-#include "cli/runtime/warnings/liquid/ast.h"
+#include "base/liquid/ast.h"
 
-namespace quorix::cli::liquid::internal {
+namespace quorix::liquid::internal {
 namespace {
 
 using quorix::Error;
@@ -324,4 +324,4 @@ Result<std::string> RenderNodes(const internal::Body& nodes, const Value::Map& b
   return out;
 }
 
-}  // namespace quorix::cli::liquid::internal
+}  // namespace quorix::liquid::internal

@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "cli/runtime/warnings/liquid/ast.h"
+#include "base/liquid/ast.h"
 
-namespace quorix::cli::liquid::internal {
+namespace quorix::liquid::internal {
 namespace {
 
 using quorix::Error;
@@ -684,4 +684,4 @@ Result<Body> ParseSource(std::string_view source, const Limits& limits) {
   return parser.ParseAll();
 }
 
-}  // namespace quorix::cli::liquid::internal
+}  // namespace quorix::liquid::internal

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cli/runtime/warnings/liquid/engine.h"
+#include "base/liquid/engine.h"
 
 namespace {
 
-using quorix::cli::liquid::Value;
+using quorix::liquid::Value;
 
 const Value::Map& Bindings() {
   static const Value::Map* bindings = new Value::Map{
@@ -26,10 +26,10 @@ const Value::Map& Bindings() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view source(reinterpret_cast<const char*>(data), size);
-  static const quorix::cli::liquid::Engine* engine = new quorix::cli::liquid::Engine();
+  static const quorix::liquid::Engine* engine = new quorix::liquid::Engine();
   auto t = engine->Parse(source);
   if (!t) return 0;
   auto out = t->Render(Bindings());
-  if (out && out->size() > quorix::cli::liquid::Limits{}.max_output) __builtin_trap();
+  if (out && out->size() > quorix::liquid::Limits{}.max_output) __builtin_trap();
   return 0;
 }

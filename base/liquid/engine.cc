@@ -1,10 +1,10 @@
-#include "cli/runtime/warnings/liquid/engine.h"
+#include "base/liquid/engine.h"
 
 #include <utility>
 
-#include "cli/runtime/warnings/liquid/ast.h"
+#include "base/liquid/ast.h"
 
-namespace quorix::cli::liquid {
+namespace quorix::liquid {
 
 using FilterMap = std::map<std::string, Filter, std::less<>>;
 
@@ -41,4 +41,4 @@ Result<std::string> Template::Render(const Value::Map& bindings) const {
   return internal::RenderNodes(*nodes_, bindings, *filters_, limits_);
 }
 
-}  // namespace quorix::cli::liquid
+}  // namespace quorix::liquid

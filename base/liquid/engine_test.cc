@@ -1,11 +1,11 @@
-#include "cli/runtime/warnings/liquid/engine.h"
+#include "base/liquid/engine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
 
-namespace quorix::cli::liquid {
+namespace quorix::liquid {
 namespace {
 
 using ::testing::HasSubstr;
@@ -205,4 +205,4 @@ TEST(LiquidTest, LimitsStopRunawayTemplates) {
 }
 
 }  // namespace
-}  // namespace quorix::cli::liquid
+}  // namespace quorix::liquid

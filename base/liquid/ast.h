@@ -1,6 +1,6 @@
 // The parsed form of a template (internal to the engine).
-#ifndef QUORIX_CLI_RUNTIME_WARNINGS_LIQUID_AST_H_
-#define QUORIX_CLI_RUNTIME_WARNINGS_LIQUID_AST_H_
+#ifndef QUORIX_BASE_LIQUID_AST_H_
+#define QUORIX_BASE_LIQUID_AST_H_
 
 #include <map>
 #include <memory>
@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/liquid/engine.h"
+#include "base/liquid/value.h"
 #include "base/result.h"
-#include "cli/runtime/warnings/liquid/engine.h"
-#include "cli/runtime/warnings/liquid/value.h"
 
-namespace quorix::cli::liquid::internal {
+namespace quorix::liquid::internal {
 
 struct Expr;
 using ExprPtr = std::shared_ptr<const Expr>;
@@ -77,6 +77,6 @@ quorix::Result<std::string> RenderNodes(const Body& nodes, const Value::Map& bin
 /// The standard filters; none makes a text longer than `max_text` bytes.
 std::map<std::string, Filter, std::less<>> StandardFilters(size_t max_text);
 
-}  // namespace quorix::cli::liquid::internal
+}  // namespace quorix::liquid::internal
 
-#endif  // QUORIX_CLI_RUNTIME_WARNINGS_LIQUID_AST_H_
+#endif  // QUORIX_BASE_LIQUID_AST_H_

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "cli/runtime/warnings/liquid/ast.h"
+#include "base/liquid/ast.h"
 
-namespace quorix::cli::liquid::internal {
+namespace quorix::liquid::internal {
 namespace {
 
 using quorix::Error;
@@ -193,4 +193,4 @@ std::map<std::string, Filter, std::less<>> StandardFilters(size_t max_text) {
   return f;
 }
 
-}  // namespace quorix::cli::liquid::internal
+}  // namespace quorix::liquid::internal

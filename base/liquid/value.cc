@@ -1,8 +1,8 @@
-#include "cli/runtime/warnings/liquid/value.h"
+#include "base/liquid/value.h"
 
 #include <charconv>
 
-namespace quorix::cli::liquid {
+namespace quorix::liquid {
 
 namespace {
 
@@ -81,4 +81,4 @@ bool operator==(const Value& a, const Value& b) {
   return a.AsMap() == b.AsMap();
 }
 
-}  // namespace quorix::cli::liquid
+}  // namespace quorix::liquid
