@@ -117,6 +117,66 @@ std::string Quote(std::string_view text) {
   return out;
 }
 
+bool IsUnicodeSpace(char32_t code) {
+  switch (code) {
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case ' ':
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return code >= 0x2000 && code <= 0x200A;
+  }
+}
+
+std::string_view TrimAsciiSpace(std::string_view text) {
+  while (!text.empty() && IsAsciiSpace(text.front())) text.remove_prefix(1);
+  return TrimRightAsciiSpace(text);
+}
+
+std::string_view TrimRightAsciiSpace(std::string_view text) {
+  while (!text.empty() && IsAsciiSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string_view TrimUnicodeSpace(std::string_view text) {
+  while (!text.empty()) {
+    const Utf8Char c = DecodeUtf8(text, 0);
+    if (!c.valid || !IsUnicodeSpace(c.code)) break;
+    text.remove_prefix(c.size);
+  }
+  while (!text.empty()) {
+    const Utf8Char c = DecodeLastUtf8(text, text.size());
+    if (!c.valid || !IsUnicodeSpace(c.code)) break;
+    text.remove_suffix(c.size);
+  }
+  return text;
+}
+
+std::string_view TrimChars(std::string_view text, std::string_view chars) {
+  return TrimRightChars(TrimLeftChars(text, chars), chars);
+}
+
+std::string_view TrimLeftChars(std::string_view text, std::string_view chars) {
+  const size_t begin = text.find_first_not_of(chars);
+  return begin == std::string_view::npos ? std::string_view() : text.substr(begin);
+}
+
+std::string_view TrimRightChars(std::string_view text, std::string_view chars) {
+  const size_t last = text.find_last_not_of(chars);
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
 bool EqualFoldAscii(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   if (a.size() != b.size()) return false;

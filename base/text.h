@@ -28,6 +28,26 @@ void AppendQuoted(std::string& out, std::string_view text);
 /// Whether `a` and `b` are equal but for the case of ASCII letters ("Trace_ID", "trace_id").
 bool EqualFoldAscii(std::string_view a, std::string_view b);
 
+/// Trimming. ASCII white space is " \t\n\v\f\r" (what isspace takes in the C locale);
+/// Unicode white space adds U+0085, U+00A0 and the other code points of the White_Space
+/// property, for text that people paste (tokens, SSH config lines, labels).
+constexpr bool IsAsciiSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool IsUnicodeSpace(char32_t code);
+
+/// `text` without ASCII white space at both ends, or at its end alone.
+std::string_view TrimAsciiSpace(std::string_view text);
+std::string_view TrimRightAsciiSpace(std::string_view text);
+
+/// `text` without Unicode white space at both ends.
+std::string_view TrimUnicodeSpace(std::string_view text);
+
+/// `text` without the bytes of `chars` at both ends, at its start or at its end.
+std::string_view TrimChars(std::string_view text, std::string_view chars);
+std::string_view TrimLeftChars(std::string_view text, std::string_view chars);
+std::string_view TrimRightChars(std::string_view text, std::string_view chars);
+
 /// Duration text: hours, minutes and seconds with a decimal fraction ("72h3m0.5s",
 /// "1m0s"); below one second the largest fitting unit of ms, µs or ns ("1.5ms");
 /// "0s" for zero; a leading "-" for negative durations.

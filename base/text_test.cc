@@ -42,6 +42,44 @@ TEST(QuoteTest, EscapesLikeTheMessagesShowThem) {
   }
 }
 
+TEST(TrimTest, EachSetOfSpaceAtTheEndsItNames) {
+  struct Case {
+    std::string_view text, ascii, unicode;
+  };
+  const Case cases[] = {
+      {"", "", ""},
+      {" \t\n\v\f\r", "", ""},
+      {" a b\r\n", "a b", "a b"},
+      {"\u00a0a\u3000", "\u00a0a\u3000", "a"},  // no-break and ideographic spaces
+      {"\u2000\u200a\u2028\u2029\u202f\u205f\u1680\u0085x", "\u2000\u200a\u2028\u2029\u202f\u205f\u1680\u0085x", "x"},
+      {"\u200bx", "\u200bx", "\u200bx"},  // a zero-width space is not white space
+      {" \xa0x", "\xa0x", "\xa0x"},        // nor a stray byte
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TrimAsciiSpace(c.text), c.ascii) << c.text;
+    EXPECT_EQ(TrimUnicodeSpace(c.text), c.unicode) << c.text;
+  }
+  EXPECT_EQ(TrimRightAsciiSpace(" a \n"), " a");
+  EXPECT_EQ(TrimChars("--a-b--", "-"), "a-b");
+  EXPECT_EQ(TrimLeftChars("\t a ", " \t"), "a ");
+  EXPECT_EQ(TrimRightChars(" a \r\n", "\r\n"), " a ");
+  EXPECT_EQ(TrimChars("---", "-"), "");
+}
+
+TEST(TrimTest, UnicodeSpaceStopsAtInvalidBytes) {
+  const struct {
+    std::string_view in;
+    std::string_view want;
+  } cases[] = {
+      {"\u3000\xe3\x80", "\xe3\x80"},  // a cut-off U+3000 is no space
+      {"\xe3\x80\u3000", "\xe3\x80"},
+      {"x\x80\u2003", "x\x80"},  // a stray continuation byte
+      {"\u2003\x80\x80\x80\x80\u2003", "\x80\x80\x80\x80"},
+      {"\xc0\xa0 x \xc0\xa0", "\xc0\xa0 x \xc0\xa0"},  // an overlong space is none
+  };
+  for (const auto& c : cases) EXPECT_EQ(TrimUnicodeSpace(c.in), c.want) << c.in;
+}
+
 TEST(FormatDurationTest, CompactUnits) {
   const struct {
     std::chrono::nanoseconds in;

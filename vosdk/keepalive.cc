@@ -15,13 +15,6 @@ using quorix::Error;
 using quorix::Result;
 using std::chrono::nanoseconds;
 
-std::string_view Trim(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  const size_t start = s.find_first_not_of(kSpace);
-  if (start == std::string_view::npos) return {};
-  return s.substr(start, s.find_last_not_of(kSpace) - start + 1);
-}
-
 // The environment reads durations as it always has; see the fields of DurationSyntax.
 constexpr quorix::DurationSyntax kEnvDurationSyntax{.signed_zero = false,
                                                     .exact_fraction = false,
@@ -32,7 +25,7 @@ constexpr quorix::DurationSyntax kEnvDurationSyntax{.signed_zero = false,
 std::optional<std::string> Read(const EnvLookup& env, const char* name) {
   std::optional<std::string> raw = env(name);
   if (!raw) return std::nullopt;
-  std::string_view trimmed = Trim(*raw);
+  std::string_view trimmed = quorix::TrimAsciiSpace(*raw);
   if (trimmed.empty()) return std::nullopt;
   return std::string(trimmed);
 }

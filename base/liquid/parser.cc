@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/liquid/ast.h"
+#include "base/text.h"
 
 namespace quorix::liquid::internal {
 namespace {
@@ -22,16 +23,6 @@ int CountLines(std::string_view text) {
   int n = 0;
   for (char c : text) n += c == '\n';
   return n;
-}
-
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 // ---- Segments: text, {{ output }} and {% tag %}.
@@ -63,9 +54,9 @@ size_t FindClose(std::string_view src, size_t from, std::string_view close) {
 
 // The first word of a tag's markup.
 std::string_view TagName(std::string_view markup) {
-  markup = Trim(markup);
+  markup = TrimAsciiSpace(markup);
   size_t end = 0;
-  while (end < markup.size() && !IsSpace(markup[end])) ++end;
+  while (end < markup.size() && !IsAsciiSpace(markup[end])) ++end;
   return markup.substr(0, end);
 }
 
@@ -80,12 +71,12 @@ Result<std::vector<Segment>> Lex(std::string_view src) {
     int text_line = line;
     line += CountLines(text);
     if (trim_next) {
-      while (!text.empty() && IsSpace(text.front())) {
+      while (!text.empty() && IsAsciiSpace(text.front())) {
         text.remove_prefix(1);
       }
     }
     if (trim_right) {
-      while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+      while (!text.empty() && IsAsciiSpace(text.back())) text.remove_suffix(1);
     }
     if (!text.empty()) out.push_back({Segment::Kind::kText, std::string(text), text_line});
   };
@@ -105,7 +96,7 @@ Result<std::vector<Segment>> Lex(std::string_view src) {
       if (trim_left) markup.remove_prefix(1);
       bool trim_right = !markup.empty() && markup.back() == '-';
       if (trim_right) markup.remove_suffix(1);
-      if (Trim(markup) == end_name) {
+      if (TrimAsciiSpace(markup) == end_name) {
         if (keep) {
           add_text(open, trim_left);
         } else {
@@ -178,7 +169,7 @@ Result<std::vector<Token>> Tokenize(std::string_view s, int line) {
   size_t i = 0;
   while (i < s.size()) {
     char c = s[i];
-    if (IsSpace(c)) {
+    if (IsAsciiSpace(c)) {
       ++i;
       continue;
     }
@@ -489,11 +480,11 @@ class Parser {
   }
 
   Result<ExprParser> Expressions(const Segment& seg, size_t skip_words = 0) {
-    std::string_view markup = Trim(seg.text);
+    std::string_view markup = TrimAsciiSpace(seg.text);
     for (size_t i = 0; i < skip_words; ++i) {
       size_t end = 0;
-      while (end < markup.size() && !IsSpace(markup[end])) ++end;
-      markup = Trim(markup.substr(end));
+      while (end < markup.size() && !IsAsciiSpace(markup[end])) ++end;
+      markup = TrimAsciiSpace(markup.substr(end));
     }
     auto tokens = Tokenize(markup, seg.line);
     if (!tokens) return Fail(tokens.error());

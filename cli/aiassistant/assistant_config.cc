@@ -13,10 +13,6 @@ std::string EnvValue(std::string_view name) {
   return v == nullptr ? std::string() : std::string(v);
 }
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 }  // namespace
 
 std::optional<AssistantConfig> ParseAssistantConfig(std::string_view json) {
@@ -57,8 +53,8 @@ std::string ClientID() {
   std::string value = EnvValue(kOIDCClientIDEnv);
   size_t begin = 0;
   size_t end = value.size();
-  while (begin < end && IsSpace(value[begin])) ++begin;
-  while (end > begin && IsSpace(value[end - 1])) --end;
+  while (begin < end && IsAsciiSpace(value[begin])) ++begin;
+  while (end > begin && IsAsciiSpace(value[end - 1])) --end;
   if (begin == end) return std::string(kDefaultClientID);
   return value.substr(begin, end - begin);
 }

@@ -14,13 +14,7 @@ namespace {
 // Help names sit in a column at least this wide.
 constexpr size_t kMinNamePadding = 11;
 
-std::string TrimRight(std::string_view s) {
-  while (!s.empty() &&
-         (s.back() == ' ' || s.back() == '\n' || s.back() == '\t' || s.back() == '\r')) {
-    s.remove_suffix(1);
-  }
-  return std::string(s);
-}
+std::string TrimRight(std::string_view s) { return std::string(TrimRightChars(s, " \t\r\n")); }
 
 bool Listed(Command& c) { return c.IsAvailableCommand() || c.Name() == "help"; }
 

@@ -23,13 +23,6 @@ bool IsTrueAnnotation(const Flag& flag, std::string_view key) {
   return values != nullptr && values->size() == 1 && values->front() == "true";
 }
 
-std::string_view Trim(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 Result<Mask> ResetMaskByFlags(const FlagSet& flags) {
@@ -62,7 +55,7 @@ Result<Mask> ResetMaskByPaths(std::span<const std::string> paths) {
   Mask result;
   for (size_t i = 0; i < paths.size(); ++i) {
     const size_t number = i + 1;
-    const std::string_view text = Trim(paths[i]);
+    const std::string_view text = TrimAsciiSpace(paths[i]);
     if (text.empty()) return Fail(fmt::format("mask path #{} is empty", number));
     auto mask = vosdk::fieldmask::mask::Parse(text);
     if (!mask) {

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "base/fs/file_io.h"
+#include "base/text.h"
 #include "cli/runtime/deps/deps.h"
 #include "cli/runtime/globals/global_options.h"
 #include "cli/runtime/statefile/state_file.h"
@@ -35,12 +36,6 @@ std::shared_ptr<CommandRun> MarkerOf(const vosdk::conn::CallContext& ctx) {
 
 void LogDebug(const log::Logger& logger, std::string_view message, const Error& error) {
   logger.Debug(message, {{"error", error}});
-}
-
-std::string_view TrimSpace(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
 }
 
 Result<Timestamp> DecodeTime(const YAML::Node& node, std::string_view key) {
@@ -151,7 +146,7 @@ Status ReadState(State* state) {
     if (quorix::fs::IsNotExist(text.error())) return Ok();
     return Fail(text.error());
   }
-  if (TrimSpace(*text).empty()) return Ok();
+  if (TrimAsciiSpace(*text).empty()) return Ok();
   State decoded;
   if (Status s = Decode(*text, &decoded); !s) return s;
   *state = std::move(decoded);
@@ -177,7 +172,7 @@ Status ChangeState(const std::function<void(State&)>& change, bool over_damaged)
       *path,
       [&](const std::optional<std::string>& text) -> Result<std::optional<std::string>> {
         State state;
-        if (text && !TrimSpace(*text).empty()) {
+        if (text && !TrimAsciiSpace(*text).empty()) {
           State decoded;
           if (Status s = Decode(*text, &decoded); s) {
             state = std::move(decoded);

@@ -257,14 +257,6 @@ Status StringToStringValue::Set(std::string_view text) {
   return Ok();
 }
 
-namespace {
-
-bool IsAsciiSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-}  // namespace
-
 std::string BytesBase64Value::String() const { return Base64Encode(*p_); }
 
 Status BytesBase64Value::Set(std::string_view text) {

@@ -38,15 +38,8 @@ constexpr std::string_view kFromFile = "file specified by --file";
 
 Error BadInput(Error e) { return Error::Of(errors::BadInputError{}, std::move(e)); }
 
-std::string_view TrimSpace(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 bool IsJSON(std::string_view text) {
-  const std::string_view t = TrimSpace(text);
+  const std::string_view t = TrimAsciiSpace(text);
   return !t.empty() && (t.front() == '{' || t.front() == '[');
 }
 
@@ -278,7 +271,7 @@ Result<std::string> GetResourceID(std::string_view positional, std::string_view 
 
 Result<size_t> MaxInputBytes() {
   const char* raw = std::getenv(kMaxInputBytesEnv);
-  const std::string_view text = TrimSpace(raw != nullptr ? raw : "");
+  const std::string_view text = TrimAsciiSpace(raw != nullptr ? raw : "");
   if (text.empty()) return kDefaultMaxInputBytes;
   uint64_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -313,7 +306,7 @@ Result<std::optional<Input>> ReadInput(std::istream& in, std::string_view positi
         fmt::format("input from {} is larger than {} bytes, the largest request accepted ({})",
                     input.source, *max_bytes, kMaxInputBytesEnv));
   }
-  const std::string_view trimmed = TrimSpace(input.data);
+  const std::string_view trimmed = TrimAsciiSpace(input.data);
   if (!trimmed.empty()) input.type = trimmed.front() == '{' || trimmed.front() == '[' ? "json" : "yaml";
   return std::optional<Input>(std::move(input));
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/text.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/proto/fieldmask/mask/parse.h"
 
@@ -14,20 +15,13 @@ namespace {
 constexpr std::array<std::string_view, 6> kKnown = {kFormatYAML,  kFormatJSON, kFormatJSONPath,
                                                     kFormatTable, kFormatText, kFormatTerraform};
 
-std::string_view TrimFormatSpace(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 Result<std::optional<vosdk::fieldmask::mask::Mask>> ParseTableFormat(std::string_view text) {
   if (text == kFormatTable) return std::optional<vosdk::fieldmask::mask::Mask>();
   std::string_view rest = text;
   if (rest.size() > kFormatTable.size() && rest.starts_with(kFormatTable)) rest.remove_prefix(kFormatTable.size());
-  rest = TrimFormatSpace(rest);
+  rest = TrimAsciiSpace(rest);
   if (rest.size() >= 2 && rest.front() == '(' && rest.back() == ')') {
     auto mask = vosdk::fieldmask::mask::Parse(rest.substr(1, rest.size() - 2));
     if (!mask) return Fail(mask.error());
@@ -42,7 +36,7 @@ Result<std::optional<io::jsonpath::Template>> ParseJSONPathFormat(std::string_vi
   if (rest.size() > kFormatJSONPath.size() && rest.starts_with(kFormatJSONPath)) {
     rest.remove_prefix(kFormatJSONPath.size());
   }
-  rest = TrimFormatSpace(rest);
+  rest = TrimAsciiSpace(rest);
   if (rest.size() >= 2 && rest.front() == '=') {
     const std::string_view expression = rest.substr(1);
     const std::string wrapped = expression.starts_with('{') || expression.ends_with('}')

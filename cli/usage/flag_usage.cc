@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "base/display_width.h"
+#include "base/text.h"
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
 #include "cli/flags/enum_flag.h"
@@ -14,16 +15,6 @@ namespace {
 std::string_view FirstValue(const flags::Flag& flag, std::string_view key) {
   const std::vector<std::string>* values = flag.Annotation(key);
   return values == nullptr || values->empty() ? std::string_view() : (*values)[0];
-}
-
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view TrimSpace(std::string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 std::vector<std::string_view> Split(std::string_view s, char sep) {
@@ -44,9 +35,9 @@ std::vector<std::string_view> Words(std::string_view s) {
   std::vector<std::string_view> out;
   size_t i = 0;
   while (i < s.size()) {
-    while (i < s.size() && IsSpace(s[i])) ++i;
+    while (i < s.size() && IsAsciiSpace(s[i])) ++i;
     const size_t start = i;
-    while (i < s.size() && !IsSpace(s[i])) ++i;
+    while (i < s.size() && !IsAsciiSpace(s[i])) ++i;
     if (i > start) out.push_back(s.substr(start, i - start));
   }
   return out;
@@ -249,7 +240,7 @@ std::string FlagUsageLine::PrintWithIdent(const PrintOptions& o) const {
     usage += "\n\n(schema)\n\n";
     usage += entry ? o.JSONOptions.Marshal(*entry) : entry.error().Message();
   }
-  const std::string lines = GenUsage(TrimSpace(usage), o.NewLineUsage ? 0 : out.size(),
+  const std::string lines = GenUsage(TrimAsciiSpace(usage), o.NewLineUsage ? 0 : out.size(),
                                      o.Idents.Usage.size(), o.TextWrap);
   if (!lines.empty()) {
     if (o.NewLineUsage) out += "\n";

@@ -12,6 +12,7 @@
 
 #include "base/display_width.h"
 #include "base/error.h"
+#include "base/text.h"
 #include "cli/core/command.h"
 
 namespace quorix::cli::usage {
@@ -731,10 +732,7 @@ class Parser {
 // ---------------------------------------------------------------------------------------
 // Execution.
 
-std::string TrimRightSpace(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return std::string(s);
-}
+std::string TrimRightSpace(std::string_view s) { return std::string(TrimRightAsciiSpace(s)); }
 
 Val CommandList(const std::vector<std::unique_ptr<Command>>& commands) {
   ValList items;

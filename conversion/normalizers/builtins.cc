@@ -4,6 +4,7 @@
 
 #include "base/error.h"
 #include "base/result.h"
+#include "base/text.h"
 #include "conversion/normalizers/pem.h"
 #include "conversion/normalizers/unicode.h"
 
@@ -14,14 +15,14 @@ constexpr std::string_view kTrimmed = " \t\n\r";
 
 quorix::Result<std::string> CanonicalPemBlocks(std::string_view text) {
   std::string out;
-  std::string_view rest = TrimSpace(text);
+  std::string_view rest = quorix::TrimUnicodeSpace(text);
   while (!rest.empty()) {
     std::optional<PemDecoded> decoded = DecodePem(rest);
     if (!decoded) return quorix::Fail("failed to decode PEM block");
     auto encoded = EncodePem(decoded->block);
     if (!encoded) return quorix::Fail(quorix::Error::Wrap("encode pem block", encoded.error()));
     out += *encoded;
-    rest = TrimSpace(decoded->rest);
+    rest = quorix::TrimUnicodeSpace(decoded->rest);
   }
   return out;
 }

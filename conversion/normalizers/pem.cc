@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/base64.h"
-#include "conversion/normalizers/unicode.h"
+#include "base/text.h"
 
 namespace conversion::normalizers {
 namespace {
@@ -70,8 +70,8 @@ std::optional<PemDecoded> DecodePem(std::string_view data) {
       const size_t colon = line.find(':');
       // The END line is no header, even when the type holds a colon.
       if (colon == std::string_view::npos || line.starts_with(kEnd.substr(1))) break;
-      block.headers[std::string(TrimSpace(line.substr(0, colon)))] =
-          std::string(TrimSpace(line.substr(colon + 1)));
+      block.headers[std::string(quorix::TrimUnicodeSpace(line.substr(0, colon)))] =
+          std::string(quorix::TrimUnicodeSpace(line.substr(colon + 1)));
       rest = next;
     }
 

@@ -95,28 +95,6 @@ char32_t SimpleLower(char32_t r) {
   return static_cast<char32_t>(static_cast<std::int32_t>(r) + range.delta);
 }
 
-bool IsSpace(char32_t r) {
-  switch (r) {
-    case '\t':
-    case '\n':
-    case '\v':
-    case '\f':
-    case '\r':
-    case ' ':
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return r >= 0x2000 && r <= 0x200A;
-  }
-}
-
 std::string ToLower(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -126,22 +104,6 @@ std::string ToLower(std::string_view text) {
     i += u.size;
   }
   return out;
-}
-
-std::string_view TrimSpace(std::string_view text) {
-  size_t begin = 0;
-  while (begin < text.size()) {
-    const quorix::Utf8Char u = quorix::DecodeUtf8(text, begin);
-    if (!u.valid || !IsSpace(u.code)) break;
-    begin += u.size;
-  }
-  size_t end = text.size();
-  while (end > begin) {
-    const quorix::Utf8Char u = quorix::DecodeLastUtf8(text, end);
-    if (!u.valid || !IsSpace(u.code)) break;
-    end -= u.size;
-  }
-  return text.substr(begin, end - begin);
 }
 
 }  // namespace conversion::normalizers

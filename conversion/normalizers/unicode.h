@@ -1,6 +1,6 @@
-// The small pieces of Unicode that the normalizers need: simple lower-case mapping,
-// white space, and UTF-8 decoding in the forgiving way of text processing (a byte that
-// begins no valid sequence is one U+FFFD).
+// The small pieces of Unicode that the normalizers need: simple lower-case mapping, in the
+// forgiving way of text processing (a byte that begins no valid sequence is one U+FFFD).
+// White space is base's (IsUnicodeSpace, TrimUnicodeSpace in base/text.h).
 #ifndef QUORIX_CONVERSION_NORMALIZERS_UNICODE_H_
 #define QUORIX_CONVERSION_NORMALIZERS_UNICODE_H_
 
@@ -12,16 +12,9 @@ namespace conversion::normalizers {
 /// The simple (one-to-one) lower-case mapping of `r`; `r` itself when it has none.
 char32_t SimpleLower(char32_t r);
 
-/// Whether `r` is white space: \t \n \v \f \r, space, U+0085, U+00A0 and the other
-/// code points of the Unicode White_Space property.
-bool IsSpace(char32_t r);
-
 /// `text` with every code point lower-cased by SimpleLower; each byte of invalid UTF-8
 /// becomes U+FFFD.
 std::string ToLower(std::string_view text);
-
-/// `text` without the white space (IsSpace) at both ends.
-std::string_view TrimSpace(std::string_view text);
 
 }  // namespace conversion::normalizers
 

@@ -32,14 +32,6 @@ TEST(UnicodeTest, SimpleLowerMapsAcrossScriptsAndStrides) {
   }
 }
 
-TEST(UnicodeTest, TrimSpaceTrimsUnicodeSpaceOnly) {
-  EXPECT_EQ(TrimSpace(" \t\n\v\f\r\u0085\u00a0\u2003x y\u3000\u2029 "), "x y");
-  EXPECT_EQ(TrimSpace("\xff x \xff"), "\xff x \xff");
-  EXPECT_EQ(TrimSpace("\u200b x"), "\u200b x");  // zero-width space is no white space
-  EXPECT_EQ(TrimSpace(""), "");
-  EXPECT_EQ(TrimSpace("\u00a0"), "");
-}
-
 TEST(UnicodeTest, ToLowerReplacesInvalidBytes) {
   EXPECT_EQ(ToLower("\xc3"), "\xef\xbf\xbd");
   EXPECT_EQ(ToLower("\xed\xa0\x80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");  // a surrogate
@@ -48,20 +40,6 @@ TEST(UnicodeTest, ToLowerReplacesInvalidBytes) {
   EXPECT_EQ(ToLower("\xc0\xaf"), "\xef\xbf\xbd\xef\xbf\xbd");  // overlong
   EXPECT_EQ(ToLower("\xf4\x90\x80\x80" "A"),
             "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" "a");  // above U+10FFFF
-}
-
-TEST(UnicodeTest, TrimSpaceStopsAtInvalidBytes) {
-  const struct {
-    std::string_view in;
-    std::string_view want;
-  } cases[] = {
-      {"\u3000\xe3\x80", "\xe3\x80"},                    // a cut-off U+3000 is no space
-      {"\xe3\x80\u3000", "\xe3\x80"},
-      {"x\x80\u2003", "x\x80"},                           // a stray continuation byte
-      {"\u2003\x80\x80\x80\x80\u2003", "\x80\x80\x80\x80"},
-      {"\xc0\xa0 x \xc0\xa0", "\xc0\xa0 x \xc0\xa0"},  // an overlong space is none
-  };
-  for (const auto& c : cases) EXPECT_EQ(TrimSpace(c.in), c.want) << testing::PrintToString(c.in);
 }
 
 }  // namespace

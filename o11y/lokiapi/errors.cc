@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/text.h"
+
 namespace o11y::lokiapi {
 namespace {
 
@@ -12,12 +14,6 @@ bool IsTokenChar(char c) {
   auto u = static_cast<unsigned char>(c);
   if (u <= 0x20 || u >= 0x7F) return false;
   return std::string_view("()<>@,;:\\\"/[]?=").find(c) == std::string_view::npos;
-}
-
-std::string_view TrimSpace(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
 }
 
 size_t TokenEnd(std::string_view s) {
@@ -58,7 +54,7 @@ Error ErrSkipClientSecurity() {
 
 quorix::Result<std::string> ParseMediaType(std::string_view value) {
   std::string_view base = value.substr(0, value.find(';'));
-  base = TrimSpace(base);
+  base = quorix::TrimChars(base, " \t");
   if (base.empty()) return quorix::Fail("mime: no media type");
   size_t type_end = TokenEnd(base);
   if (type_end == 0) return quorix::Fail("mime: no media type");
@@ -76,11 +72,11 @@ quorix::Result<std::string> ParseMediaType(std::string_view value) {
           ? value.substr(value.find(';') == std::string_view::npos ? value.size() : value.find(';'))
           : std::string_view();
   while (!rest.empty()) {
-    rest = TrimSpace(rest);
+    rest = quorix::TrimChars(rest, " \t");
     if (rest.empty()) break;
     if (rest.front() != ';') return quorix::Fail("mime: invalid media parameter");
     rest.remove_prefix(1);
-    rest = TrimSpace(rest);
+    rest = quorix::TrimChars(rest, " \t");
     if (rest.empty()) break;  // a trailing ";" is tolerated
     size_t name_end = TokenEnd(rest);
     if (name_end == 0 || name_end >= rest.size() || rest[name_end] != '=') {

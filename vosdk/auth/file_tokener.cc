@@ -11,53 +11,9 @@
 #include "vosdk/auth/log_object.h"
 
 namespace vosdk::auth {
-namespace {
-
-// ASCII white space and the Unicode white-space characters that a text editor or a
-// secret store may leave around a token.
-size_t WhiteSpaceAt(std::string_view s, size_t i) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const size_t left = s.size() - i;
-  if (std::string_view(" \t\n\v\f\r").find(s[i]) != std::string_view::npos) return 1;
-  if (left >= 2 && b(0) == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;  // U+0085, U+00A0
-  if (left >= 3 && b(0) == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;    // U+1680
-  if (left >= 3 && b(0) == 0xE2 && b(1) == 0x80 &&
-      ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF)) {
-    return 3;  // U+2000..U+200A, U+2028, U+2029, U+202F
-  }
-  if (left >= 3 && b(0) == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;  // U+205F
-  if (left >= 3 && b(0) == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;  // U+3000
-  return 0;
-}
-
-// The length of a white-space character that ends at s[end-1], or 0.
-size_t WhiteSpaceBefore(std::string_view s, size_t end) {
-  for (size_t len = 1; len <= 3 && len <= end; ++len) {
-    if (WhiteSpaceAt(s.substr(0, end), end - len) == len) return len;
-  }
-  return 0;
-}
-
-}  // namespace
-
-std::string_view TrimWhiteSpace(std::string_view s) {
-  size_t begin = 0;
-  while (begin < s.size()) {
-    size_t n = WhiteSpaceAt(s, begin);
-    if (n == 0) break;
-    begin += n;
-  }
-  size_t end = s.size();
-  while (end > begin) {
-    size_t n = WhiteSpaceBefore(s.substr(begin), end - begin);
-    if (n == 0) break;
-    end -= n;
-  }
-  return s.substr(begin, end - begin);
-}
 
 quorix::Result<std::string> ParseTokenFile(std::string_view content, std::string_view path) {
-  std::string_view token = TrimWhiteSpace(content);
+  std::string_view token = quorix::TrimUnicodeSpace(content);
   if (token.find('\n') != std::string_view::npos) {
     return quorix::Fail(fmt::format("invalid token file: {} contains newline", path));
   }

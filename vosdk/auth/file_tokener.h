@@ -24,10 +24,6 @@
 
 namespace vosdk::auth {
 
-/// `s` without white space (ASCII and Unicode) at either end. Every token or credential
-/// read from a file goes through it, so a final line feed never becomes part of it.
-std::string_view TrimWhiteSpace(std::string_view s);
-
 /// The token text of a token file's content: trimmed of white space at both ends; fails
 /// with "invalid token file: <path> contains newline" when a line feed remains, and with
 /// "invalid token file: <path>: the value holds a NUL byte" (or "is not valid UTF-8") for

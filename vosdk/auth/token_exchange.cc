@@ -31,12 +31,6 @@ Value OrEmpty(const void* object, const quorix::log::LogValuer* valuer, std::str
   return Value(std::string(type));
 }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 std::string_view DefaultTokenServiceAudience() { return QUORIX_TOKEN_SERVICE_AUDIENCE; }
@@ -115,7 +109,7 @@ Result<std::string> FileFederatedCredentialsReader::GetFederatedCredentials() {
   if (!text) return quorix::Fail(quorix::Error::Wrap("read file", text.error()));
   // Files written by editors and shell redirections end in a line break, which is no part
   // of the credential.
-  const std::string_view credentials = Trim(*text);
+  const std::string_view credentials = quorix::TrimAsciiSpace(*text);
   if (quorix::Status s = quorix::CheckText(
           fmt::format("federated credentials file {}", quorix::Quote(path_)), credentials);
       !s) {

@@ -33,12 +33,9 @@ constexpr size_t kIdleHandles = 8;
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() &&
-         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
+// A header line's text: without blanks at either end, nor its line break.
+std::string_view HeaderText(std::string_view s) {
+  return quorix::TrimRightChars(quorix::TrimLeftChars(s, " \t"), " \t\r\n");
 }
 
 bool IsIpLiteral(const std::string& host) {
@@ -196,7 +193,7 @@ class Exchange {
 
   static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* e = static_cast<Exchange*>(user);
-    std::string_view line = Trim(std::string_view(data, size * count));
+    std::string_view line = HeaderText(std::string_view(data, size * count));
     if (e->header_done_) return size * count;  // trailer fields
     if (line.starts_with("HTTP/")) {
       // A new status line (after 100 Continue, say) starts the fields over.
@@ -211,8 +208,8 @@ class Exchange {
     }
     const size_t colon = line.find(':');
     if (colon == std::string_view::npos) return size * count;
-    e->fields_.emplace_back(std::string(Trim(line.substr(0, colon))),
-                            std::string(Trim(line.substr(colon + 1))));
+    e->fields_.emplace_back(std::string(HeaderText(line.substr(0, colon))),
+                            std::string(HeaderText(line.substr(colon + 1))));
     return size * count;
   }
 

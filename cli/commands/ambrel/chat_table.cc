@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "base/text.h"
 #include "cli/terminal/interactive/term/utf8.h"
 #include "cli/usage/text_wrap.h"
 
@@ -71,7 +72,7 @@ std::string Border(std::string_view piece, const TableStyle& style) {
 }
 
 std::string TrimRight(std::string line) {
-  while (line.ends_with(' ')) line.pop_back();
+  line.resize(TrimRightChars(line, " ").size());
   return line;
 }
 

@@ -14,13 +14,6 @@
 namespace quorix::cli::de8v {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\r\n\v\f";
-  const std::size_t b = s.find_first_not_of(kSpace);
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(kSpace) - b + 1);
-}
-
 // One numeric component of a version.
 Result<int> Component(std::string_view part, std::string_view text) {
   if (part.empty()) return Fail(Error("illegal version string " + Quote(text)));
@@ -66,11 +59,11 @@ std::string LookPath(std::string_view name) {
 Result<std::pair<int, int>> ParseKubectlClientVersion(std::string_view major,
                                                       std::string_view minor,
                                                       std::string_view git_version) {
-  std::string text(Trim(git_version));
+  std::string text(TrimAsciiSpace(git_version));
   if (text.empty()) {
-    std::string_view m = Trim(minor);
+    std::string_view m = TrimAsciiSpace(minor);
     if (!m.empty() && m.back() == '+') m.remove_suffix(1);
-    text = "v" + std::string(Trim(major)) + "." + std::string(m) + ".0";
+    text = "v" + std::string(TrimAsciiSpace(major)) + "." + std::string(m) + ".0";
   }
   std::string_view v = text;
   if (!v.empty() && v[0] == 'v') v.remove_prefix(1);

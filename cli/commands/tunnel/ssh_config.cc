@@ -7,48 +7,13 @@
 
 #include "base/fs/file_io.h"
 #include "base/fs/rewrite_file.h"
+#include "base/text.h"
 #include "base/utf8.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::tunnel {
 namespace {
 
-// White space as Unicode defines it (the White_Space property).
-bool IsUnicodeSpace(char32_t c) {
-  switch (c) {
-    case U'\t':
-    case U'\n':
-    case U'\v':
-    case U'\f':
-    case U'\r':
-    case U' ':
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
-
-std::string_view TrimUnicodeSpace(std::string_view s) {
-  while (!s.empty()) {
-    const Utf8Char c = DecodeUtf8(s, 0);
-    if (!c.valid || !IsUnicodeSpace(c.code)) break;
-    s.remove_prefix(c.size);
-  }
-  while (!s.empty()) {
-    const Utf8Char c = DecodeLastUtf8(s, s.size());
-    if (!c.valid || !IsUnicodeSpace(c.code)) break;
-    s.remove_suffix(c.size);
-  }
-  return s;
-}
 
 // The lines of `content`, each with its line break; a last line without one is a line.
 std::vector<std::string_view> SplitLines(std::string_view content) {

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "base/text.h"
+
 namespace quorix::cli::aidetect {
 namespace {
 
@@ -20,10 +22,6 @@ const RE2& NamePattern() {
 const RE2& AgentSuffixPattern() {
   static const RE2* const re = new RE2("[^a-z0-9]+agent$");
   return *re;
-}
-
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
 bool IsGenericYes(std::string_view slug) {
@@ -85,8 +83,8 @@ bool RowHolds(const Row& row, const Lookup& lookup) {
 }  // namespace
 
 std::string AgentSlug(std::string_view value) {
-  while (!value.empty() && IsSpace(value.front())) value.remove_prefix(1);
-  while (!value.empty() && IsSpace(value.back())) value.remove_suffix(1);
+  while (!value.empty() && IsAsciiSpace(value.front())) value.remove_prefix(1);
+  while (!value.empty() && IsAsciiSpace(value.back())) value.remove_suffix(1);
   std::string slug(value);
   for (char& c : slug) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

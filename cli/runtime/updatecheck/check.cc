@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "base/fs/file_io.h"
+#include "base/text.h"
 #include "cli/runtime/updatecheck/release.h"
 #include "cli/runtime/version/version.h"
 
@@ -17,15 +18,6 @@ namespace {
 inline constexpr vosdk::conn::ContextKey<std::string> kOriginCallsiteKey;
 
 constexpr auto kStableVersionTimeout = std::chrono::seconds(5);
-
-std::string_view TrimSpace(std::string_view s) {
-  const auto is_space = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-  };
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 std::string UpdateUserAgent(const vosdk::conn::CallContext& ctx, const log::Logger& logger) {
   version::VersionText ua = version::UserAgent();
@@ -111,7 +103,7 @@ Result<std::string> GetStableVersion(const vosdk::conn::CallContext& ctx, const 
   if (body->size() > kMaxStableVersionBytes) {
     return Fail(fmt::format("stable version text is longer than {} bytes", kMaxStableVersionBytes));
   }
-  return std::string(TrimSpace(*body));
+  return std::string(TrimAsciiSpace(*body));
 }
 
 Result<CheckResult> Check(const vosdk::conn::CallContext& ctx, const log::Logger& logger,

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/text.h"
 #include "cli/core/abs_path.h"
 #include "cli/terminal/interactive/term/style.h"
 
@@ -16,12 +17,6 @@ namespace {
 
 constexpr std::string_view kPromptFilePrefix = "file:";
 constexpr size_t kVisibleRows = 10;
-
-std::string_view TrimSpace(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 std::string ErrnoText(int err) {
   std::string text = std::strerror(err);
@@ -73,7 +68,7 @@ std::string EscapeNewlines(std::string_view text) {
 
 Result<std::string> InputValue(std::string_view answer) {
   if (answer.size() >= kPromptFilePrefix.size() && answer.substr(0, kPromptFilePrefix.size()) == kPromptFilePrefix) {
-    const std::string_view path = TrimSpace(answer.substr(kPromptFilePrefix.size()));
+    const std::string_view path = TrimAsciiSpace(answer.substr(kPromptFilePrefix.size()));
     Result<std::string> abs = GetAbsolutePath(path);
     if (!abs) return Fail(abs.error());
     return ReadWholeFile(*abs);

@@ -36,12 +36,6 @@ using FD = pb::FieldDescriptor;
 
 constexpr std::string_view kFilePrefix = "file:";
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
 std::vector<std::string_view> SplitComma(std::string_view text) {
   std::vector<std::string_view> pieces;
   size_t start = 0;
@@ -425,7 +419,7 @@ Status CheckIfFileAndExists(std::string_view text, std::string_view kind) {
   if (text.size() < kFilePrefix.size() || text.substr(0, kFilePrefix.size()) != kFilePrefix) {
     return Ok();
   }
-  Result<std::string> path = GetAbsolutePath(Trim(text.substr(kFilePrefix.size())));
+  Result<std::string> path = GetAbsolutePath(TrimAsciiSpace(text.substr(kFilePrefix.size())));
   if (!path) return Fail(path.error());
   struct stat st {};
   if (stat(path->c_str(), &st) != 0) {
@@ -473,7 +467,7 @@ Validator ValidateFunc(const FD& field, bool allow_empty) {
     const bool empty_value_ok = value->type() == FD::TYPE_STRING;
     check = [check_key, check_value, empty_value_ok](std::string_view text) -> Status {
       for (std::string_view raw : SplitComma(text)) {
-        const std::string_view piece = Trim(raw);
+        const std::string_view piece = TrimAsciiSpace(raw);
         const size_t eq = piece.find('=');
         if (eq == std::string_view::npos) {
           return Fail(fmt::format("could not find `=` to separate key and value: {}", piece));
@@ -490,7 +484,7 @@ Validator ValidateFunc(const FD& field, bool allow_empty) {
     const bool empty_ok = field.type() == FD::TYPE_STRING;
     check = [check_one, empty_ok](std::string_view text) -> Status {
       for (std::string_view raw : SplitComma(text)) {
-        const std::string_view piece = Trim(raw);
+        const std::string_view piece = TrimAsciiSpace(raw);
         if (piece.empty() && empty_ok) continue;
         if (Status s = check_one(piece); !s) return s;
       }
@@ -534,7 +528,7 @@ Result<bool> ParseToValue(const FD& field, std::string_view text, pb::Message* m
     const FD* key = field.message_type()->map_key();
     const FD* value = field.message_type()->map_value();
     for (std::string_view raw : SplitComma(text)) {
-      const std::string_view piece = Trim(raw);
+      const std::string_view piece = TrimAsciiSpace(raw);
       const size_t eq = piece.find('=');
       if (eq == std::string_view::npos) {
         return Fail(Error::Of(
@@ -568,7 +562,7 @@ Result<bool> ParseToValue(const FD& field, std::string_view text, pb::Message* m
   if (field.is_repeated()) {
     r->ClearField(message, &field);
     for (std::string_view raw : SplitComma(text)) {
-      Result<Value> v = ParseOne(field, Trim(raw));
+      Result<Value> v = ParseOne(field, TrimAsciiSpace(raw));
       if (!v) return Fail(v.error());
       AddRepeated(message, field, std::move(*v));
     }

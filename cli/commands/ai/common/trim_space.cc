@@ -1,11 +1,9 @@
 #include "cli/commands/ai/common/trim_space.h"
 
-#include "conversion/normalizers/unicode.h"
+#include "base/text.h"
 
 namespace quorix::cli::ai {
 
-std::string TrimSpace(std::string_view text) {
-  return std::string(conversion::normalizers::TrimSpace(text));
-}
+std::string TrimSpace(std::string_view text) { return std::string(TrimUnicodeSpace(text)); }
 
 }  // namespace quorix::cli::ai

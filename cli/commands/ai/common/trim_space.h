@@ -8,7 +8,7 @@
 
 namespace quorix::cli::ai {
 
-/// `text` without the white space of Unicode (conversion::normalizers::IsSpace) at both
+/// `text` without the white space of Unicode (quorix::IsUnicodeSpace) at both
 /// ends; invalid UTF-8 at an end stays.
 std::string TrimSpace(std::string_view text);
 

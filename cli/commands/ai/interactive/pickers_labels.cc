@@ -6,7 +6,7 @@
 #include <map>
 #include <tuple>
 
-#include "conversion/normalizers/unicode.h"
+#include "base/text.h"
 
 namespace quorix::cli::ai {
 
@@ -14,7 +14,7 @@ namespace compute_pb = ::quorix::compute::v1;
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) { return conversion::normalizers::TrimSpace(text); }
+std::string_view Trimmed(std::string_view text) { return TrimUnicodeSpace(text); }
 
 int Sign(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
 

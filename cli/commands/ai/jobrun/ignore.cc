@@ -114,15 +114,6 @@ bool MatchesOne(const GlobToken& token, char32_t c) {
   return false;
 }
 
-std::string_view TrimIgnoreLine(std::string_view s) {
-  const auto blank = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-  };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 bool MatchesBuiltinPattern(std::string_view name) {
   return std::any_of(kBuiltinIgnoredPatterns.begin(), kBuiltinIgnoredPatterns.end(),
                      [name](std::string_view p) { return GlobMatch(p, name); });
@@ -172,7 +163,7 @@ IgnoreMatcher ParseIgnoreFile(std::string_view text) {
     start = end + 1;
     ++number;
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = TrimIgnoreLine(line);
+    line = TrimAsciiSpace(line);
     if (line.empty() || line.front() == '#') continue;
     if (line.front() == '!') {
       matcher.warnings.push_back(

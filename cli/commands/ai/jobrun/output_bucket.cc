@@ -31,16 +31,6 @@ Error OutputInvalid(std::string message) {
   return errors::NewInvalidArgumentError(Error(std::move(message)));
 }
 
-bool IsAsciiSpace(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view TrimAsciiSpace(std::string_view text) {
-  while (!text.empty() && IsAsciiSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsAsciiSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 char LowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsLowerAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
@@ -62,12 +52,6 @@ std::string Sanitised(std::string_view text, Keep keep) {
     ++i;
   }
   return out;
-}
-
-std::string_view TrimChars(std::string_view text, std::string_view chars) {
-  while (!text.empty() && chars.find(text.front()) != std::string_view::npos) text.remove_prefix(1);
-  while (!text.empty() && chars.find(text.back()) != std::string_view::npos) text.remove_suffix(1);
-  return text;
 }
 
 bool IsS3Uri(std::string_view trimmed) { return trimmed.starts_with(kS3Scheme); }

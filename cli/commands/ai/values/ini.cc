@@ -5,17 +5,16 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/text.h"
+
 namespace quorix::cli::ai {
 
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view TrimIniBlank(std::string_view s) {
-  while (!s.empty() && (IsBlank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
+// What a line's parts lose at their ends.
+constexpr std::string_view kIniBlank = " \t\r";
 
 std::string IniKeyLower(std::string_view s) {
   std::string out(s);
@@ -49,14 +48,14 @@ Result<IniFile> ParseIni(std::string_view text, std::string_view source) {
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     ++number;
-    const std::string_view trimmed = TrimIniBlank(line);
+    const std::string_view trimmed = TrimChars(line, kIniBlank);
     if (trimmed.empty() || trimmed.front() == '#' || trimmed.front() == ';') continue;
     auto fail = [&](std::string_view what) {
       return Fail(fmt::format("{}:{}: {}", source, number, what));
     };
     if (!IsBlank(line.front()) && trimmed.front() == '[') {
       if (trimmed.back() != ']') return fail("expected ] at the end of a section name");
-      std::string name(TrimIniBlank(trimmed.substr(1, trimmed.size() - 2)));
+      std::string name(TrimChars(trimmed.substr(1, trimmed.size() - 2), kIniBlank));
       auto it = std::find_if(file.sections.begin(), file.sections.end(),
                              [&](const IniSection& s) { return s.name == name; });
       if (it == file.sections.end()) {
@@ -73,10 +72,10 @@ Result<IniFile> ParseIni(std::string_view text, std::string_view source) {
       std::string& parent = section->values[last_key];
       const size_t eq = trimmed.find('=');
       if (parent.empty() && eq != std::string_view::npos) {
-        const std::string_view sub = TrimIniBlank(trimmed.substr(0, eq));
+        const std::string_view sub = TrimChars(trimmed.substr(0, eq), kIniBlank);
         if (sub.empty()) return fail("expected key = value");
         section->values[last_key + "." + IniKeyLower(sub)] =
-            std::string(TrimIniBlank(trimmed.substr(eq + 1)));
+            std::string(TrimChars(trimmed.substr(eq + 1), kIniBlank));
       } else if (!parent.empty()) {
         parent += '\n';
         parent += trimmed;
@@ -87,10 +86,10 @@ Result<IniFile> ParseIni(std::string_view text, std::string_view source) {
     }
     const size_t eq = trimmed.find('=');
     if (eq == std::string_view::npos) return fail("expected key = value");
-    const std::string_view key = TrimIniBlank(trimmed.substr(0, eq));
+    const std::string_view key = TrimChars(trimmed.substr(0, eq), kIniBlank);
     if (key.empty()) return fail("expected a key before =");
     last_key = IniKeyLower(key);
-    section->values[last_key] = std::string(TrimIniBlank(trimmed.substr(eq + 1)));
+    section->values[last_key] = std::string(TrimChars(trimmed.substr(eq + 1), kIniBlank));
   }
   return file;
 }
