@@ -95,4 +95,109 @@ std::string JsonString(std::string_view text, JsonQuoting how) {
   return out;
 }
 
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+char EscapedChar(char e) {
+  switch (e) {
+    case '"':
+    case '\\':
+    case '/':
+      return e;
+    case 'b':
+      return '\b';
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+std::expected<JsonStringRead, JsonStringFault> ReadJsonString(
+    std::string_view text, size_t pos, std::string& scratch,
+    JsonQuoting::InvalidUtf8 invalid_utf8) {
+  using Fault = JsonStringFault;
+  const auto fault = [](Fault::Kind kind, size_t at) { return std::unexpected(Fault{kind, at}); };
+  const size_t start = pos + 1;
+  // Most literals need no decoding: their text is the input's own.
+  size_t i = start;
+  while (i < text.size() && text[i] != '"' && text[i] != '\\' &&
+         static_cast<unsigned char>(text[i]) >= 0x20) {
+    ++i;
+  }
+  if (i >= text.size()) return fault(Fault::kEnd, text.size());
+  if (static_cast<unsigned char>(text[i]) < 0x20) return fault(Fault::kControl, i);
+  const std::string_view plain = text.substr(start, i - start);
+  if (text[i] == '"' && (invalid_utf8 == JsonQuoting::kKeep || IsValidUtf8(plain))) {
+    return JsonStringRead{plain, i + 1};
+  }
+  scratch.clear();
+  i = start;
+  // Four hexadecimal digits at `i`.
+  const auto hex4 = [&](char32_t& unit) -> std::expected<void, Fault> {
+    unit = 0;
+    for (int k = 0; k < 4; ++k, ++i) {
+      if (i >= text.size()) return fault(Fault::kEnd, text.size());
+      const int h = HexValue(text[i]);
+      if (h < 0) return fault(Fault::kHex, i);
+      unit = unit * 16 + static_cast<char32_t>(h);
+    }
+    return {};
+  };
+  while (true) {
+    if (i >= text.size()) return fault(Fault::kEnd, text.size());
+    const char c = text[i];
+    if (c == '"') break;
+    if (static_cast<unsigned char>(c) < 0x20) return fault(Fault::kControl, i);
+    if (c != '\\') {
+      const Utf8Char u = DecodeUtf8(text, i);
+      if (u.valid || invalid_utf8 == JsonQuoting::kKeep) {
+        scratch.append(text, i, u.size);
+      } else {
+        AppendUtf8(scratch, kReplacementChar);
+      }
+      i += u.size;
+      continue;
+    }
+    if (++i >= text.size()) return fault(Fault::kEnd, text.size());
+    const char e = text[i++];
+    if (e != 'u') {
+      const char unescaped = EscapedChar(e);
+      if (unescaped == 0) return fault(Fault::kEscape, i - 1);
+      scratch += unescaped;
+      continue;
+    }
+    char32_t unit = 0;
+    if (auto h = hex4(unit); !h) return std::unexpected(h.error());
+    // A high surrogate counts only when a low one follows at once; alone it is U+FFFD.
+    if (IsHighSurrogate(unit) && i + 1 < text.size() && text[i] == '\\' && text[i + 1] == 'u') {
+      const size_t back = i;
+      i += 2;
+      char32_t low = 0;
+      if (auto h = hex4(low); !h) return std::unexpected(h.error());
+      if (IsLowSurrogate(low)) {
+        AppendUtf8(scratch, CombineSurrogates(unit, low));
+        continue;
+      }
+      i = back;
+    }
+    AppendUtf8(scratch, unit);  // a lone surrogate becomes U+FFFD
+  }
+  return JsonStringRead{scratch, i + 1};
+}
+
 }  // namespace quorix

@@ -1,4 +1,4 @@
-// JSON string literals: the one writer of quoted JSON text in quorix.
+// JSON string literals: the one writer and the one reader of quoted JSON text in quorix.
 //
 // The quotation mark and the backslash are escaped, so are the control characters
 // (\b \f \n \r \t, others as \u00XX); everything else is copied as it is unless the
@@ -10,11 +10,18 @@
 //
 // Writers differ on purpose: command output is safe inside HTML and JavaScript and
 // always valid UTF-8; the log query API and the schema text keep other bytes unchanged.
+//
+// ReadJsonString reads a literal back with every escape, a surrogate pair as its code
+// point and a lone surrogate as U+FFFD; a fault says what and where, so that each reader
+// words it as its own errors do.
 #ifndef QUORIX_BASE_JSON_STRING_H_
 #define QUORIX_BASE_JSON_STRING_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "base/result.h"
 
 namespace quorix {
 
@@ -38,6 +45,33 @@ void AppendJsonString(std::string& out, std::string_view text, JsonQuoting how =
 
 /// `text` as a JSON string literal.
 std::string JsonString(std::string_view text, JsonQuoting how = {});
+
+/// Why a JSON string literal could not be read, and where.
+struct JsonStringFault {
+  enum Kind {
+    kEnd,      ///< the text ends inside the literal
+    kControl,  ///< a control character below U+0020 stands unescaped
+    kEscape,   ///< a backslash before a character that starts no escape
+    kHex,      ///< "\u" not followed by four hexadecimal digits
+  };
+  Kind kind = kEnd;
+  size_t pos = 0;  ///< the offending byte; the text's size for kEnd
+};
+
+/// A literal read by ReadJsonString.
+struct JsonStringRead {
+  /// The decoded text: a view of the input itself where the literal needed no decoding,
+  /// else of the caller's scratch string.
+  std::string_view value;
+  size_t end = 0;  ///< the position just after the closing quotation mark
+};
+
+/// Reads the literal whose opening quotation mark is at `text[pos]`. Bytes that are not
+/// UTF-8 are kept or become U+FFFD as `invalid_utf8` says. `scratch` holds the decoded
+/// text when it differs from the input.
+std::expected<JsonStringRead, JsonStringFault> ReadJsonString(
+    std::string_view text, size_t pos, std::string& scratch,
+    JsonQuoting::InvalidUtf8 invalid_utf8 = JsonQuoting::kKeep);
 
 }  // namespace quorix
 

@@ -56,5 +56,71 @@ TEST(JsonQuotingTest, AppendsAfterWhatIsThere) {
   EXPECT_EQ(out, R"(["x\ny","\u003c")");
 }
 
+TEST(JsonReadingTest, DecodesEveryEscapeAndSurrogatePairs) {
+  struct Case {
+    std::string_view literal, want;
+  };
+  const Case cases[] = {
+      {R"("plain")", "plain"},
+      {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
+      {R"("\u00e9\u20AC")", "\u00e9\u20ac"},
+      {R"("\ud83d\ude00")", "\U0001F600"},
+      {R"("\udbff\udfff")", "\U0010FFFF"},
+      {R"("\ud83dx")", "\ufffdx"},         // a high surrogate alone
+      {R"("\ude00")", "\ufffd"},           // a low one alone
+      {R"("\ud83d\u0041")", "\ufffdA"},   // a high one before no low one
+      {R"("\ud83d\ud83d\ude00")", "\ufffd\U0001F600"},
+  };
+  for (const Case& c : cases) {
+    std::string scratch;
+    auto read = ReadJsonString(std::string(c.literal) + " tail", 0, scratch);
+    ASSERT_TRUE(read.has_value()) << c.literal;
+    EXPECT_EQ(read->value, c.want) << c.literal;
+    EXPECT_EQ(read->end, c.literal.size()) << c.literal;
+  }
+}
+
+TEST(JsonReadingTest, APlainLiteralIsAViewOfTheInputAndInvalidBytesAreKeptOrReplaced) {
+  const std::string text = "x\"ab\xff\"";
+  std::string scratch;
+  auto kept = ReadJsonString(text, 1, scratch);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->value, "ab\xff");
+  EXPECT_EQ(kept->value.data(), text.data() + 2);  // no copy
+  auto replaced = ReadJsonString(text, 1, scratch, JsonQuoting::kReplace);
+  ASSERT_TRUE(replaced.has_value());
+  EXPECT_EQ(replaced->value, "ab\ufffd");
+  EXPECT_EQ(replaced->end, text.size());
+  // An escape and an invalid byte together.
+  auto both = ReadJsonString("\"\\n\xc0\xaf\"", 0, scratch, JsonQuoting::kReplace);
+  ASSERT_TRUE(both.has_value());
+  EXPECT_EQ(both->value, "\n\ufffd\ufffd");
+}
+
+TEST(JsonReadingTest, AFaultSaysWhatAndWhere) {
+  struct Case {
+    std::string_view literal;
+    JsonStringFault::Kind kind;
+    size_t pos;
+  };
+  const Case cases[] = {
+      {R"("abc)", JsonStringFault::kEnd, 4},
+      {R"("a\)", JsonStringFault::kEnd, 3},
+      {R"("\u12)", JsonStringFault::kEnd, 5},
+      {"\"a\x01\"", JsonStringFault::kControl, 2},
+      {"\"\\n\x01\"", JsonStringFault::kControl, 3},
+      {R"("\q")", JsonStringFault::kEscape, 2},
+      {R"("\u12g4")", JsonStringFault::kHex, 5},
+      {R"("\ud83d\uzzzz")", JsonStringFault::kHex, 9},
+  };
+  for (const Case& c : cases) {
+    std::string scratch;
+    auto read = ReadJsonString(c.literal, 0, scratch);
+    ASSERT_FALSE(read.has_value()) << c.literal;
+    EXPECT_EQ(read.error().kind, c.kind) << c.literal;
+    EXPECT_EQ(read.error().pos, c.pos) << c.literal;
+  }
+}
+
 }  // namespace
 }  // namespace quorix

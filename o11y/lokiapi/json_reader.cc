@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "base/utf8.h"
+#include "base/json_string.h"
 
 namespace o11y::lokiapi {
 namespace {
@@ -17,13 +17,6 @@ using quorix::Fail;
 using quorix::Ok;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // A byte as a quoted character, single quotes around it.
 std::string QuoteByte(unsigned char c) {
@@ -151,100 +144,13 @@ Result<bool> Reader::More(char close) {
 
 Status Reader::ReadString(std::string_view& view, std::string& scratch) {
   // pos_ is at the opening quote.
-  size_t start = ++pos_;
-  bool escaped = false;
-  while (true) {
-    if (pos_ >= in_.size()) return Fail(Eof());
-    auto c = static_cast<unsigned char>(in_[pos_]);
-    if (c == '"') break;
-    if (c == '\\') {
-      escaped = true;
-      break;
-    }
-    if (c < 0x20) return Fail(BadToken(pos_));
-    ++pos_;
+  auto read = quorix::ReadJsonString(in_, pos_, scratch);
+  if (!read) {
+    if (read.error().kind == quorix::JsonStringFault::kEnd) return Fail(Eof());
+    return Fail(BadToken(read.error().pos));
   }
-  if (!escaped) {
-    view = in_.substr(start, pos_ - start);
-    ++pos_;
-    return Ok();
-  }
-  scratch.assign(in_.data() + start, pos_ - start);
-  while (true) {
-    if (pos_ >= in_.size()) return Fail(Eof());
-    auto c = static_cast<unsigned char>(in_[pos_]);
-    if (c == '"') {
-      ++pos_;
-      break;
-    }
-    if (c < 0x20) return Fail(BadToken(pos_));
-    if (c != '\\') {
-      scratch += static_cast<char>(c);
-      ++pos_;
-      continue;
-    }
-    if (++pos_ >= in_.size()) return Fail(Eof());
-    char e = in_[pos_];
-    switch (e) {
-      case '"':
-      case '\\':
-      case '/':
-        scratch += e;
-        ++pos_;
-        continue;
-      case 'b':
-        scratch += '\b';
-        ++pos_;
-        continue;
-      case 'f':
-        scratch += '\f';
-        ++pos_;
-        continue;
-      case 'n':
-        scratch += '\n';
-        ++pos_;
-        continue;
-      case 'r':
-        scratch += '\r';
-        ++pos_;
-        continue;
-      case 't':
-        scratch += '\t';
-        ++pos_;
-        continue;
-      case 'u':
-        break;
-      default:
-        return Fail(BadToken(pos_));
-    }
-    auto hex4 = [&](uint32_t& out) -> Status {
-      out = 0;
-      for (int i = 0; i < 4; ++i) {
-        if (++pos_ >= in_.size()) return Fail(Eof());
-        int h = HexValue(in_[pos_]);
-        if (h < 0) return Fail(BadToken(pos_));
-        out = out * 16 + static_cast<uint32_t>(h);
-      }
-      ++pos_;
-      return Ok();
-    };
-    uint32_t cp = 0;
-    if (Status s = hex4(cp); !s) return s;
-    if (quorix::IsHighSurrogate(cp) && pos_ + 1 < in_.size() && in_[pos_] == '\\' &&
-        in_[pos_ + 1] == 'u') {
-      size_t back = pos_;
-      ++pos_;
-      uint32_t low = 0;
-      if (Status s = hex4(low); !s) return s;
-      if (quorix::IsLowSurrogate(low)) {
-        cp = quorix::CombineSurrogates(cp, low);
-      } else {
-        pos_ = back;
-      }
-    }
-    quorix::AppendUtf8(scratch, cp);  // a lone surrogate becomes U+FFFD
-  }
-  view = scratch;
+  view = read->value;
+  pos_ = read->end;
   return Ok();
 }
 
