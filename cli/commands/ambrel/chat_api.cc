@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/error.h"
+#include "base/json_scan.h"
 #include "base/text.h"
 
 namespace quorix::cli::ambrel {
@@ -17,71 +18,28 @@ std::string Dump(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// The end of the string literal that starts at `i` (one past its closing quote).
-size_t SkipString(std::string_view s, size_t i) {
-  for (++i; i < s.size(); ++i) {
-    if (s[i] == '\\') {
-      ++i;
-    } else if (s[i] == '"') {
-      return i + 1;
-    }
-  }
-  return s.size();
-}
-
-// The end of the JSON value that starts at `i`.
-size_t SkipValue(std::string_view s, size_t i) {
-  if (i >= s.size()) return i;
-  if (s[i] == '"') return SkipString(s, i);
-  if (s[i] == '{' || s[i] == '[') {
-    int depth = 0;
-    while (i < s.size()) {
-      const char c = s[i];
-      if (c == '"') {
-        i = SkipString(s, i);
-        continue;
-      }
-      if (c == '{' || c == '[') ++depth;
-      if (c == '}' || c == ']') {
-        if (--depth == 0) return i + 1;
-      }
-      ++i;
-    }
-    return i;
-  }
-  while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']' && !IsJsonSpace(s[i])) ++i;
-  return i;
-}
-
-size_t SkipSpace(std::string_view s, size_t i) {
-  while (i < s.size() && IsJsonSpace(s[i])) ++i;
-  return i;
-}
-
 // The raw text of the last top-level member whose decoded name matches `name` in any
 // letter case. `doc` must already be known to be a valid JSON object.
 std::string_view RawMember(std::string_view doc, std::string_view name) {
   std::string_view found;
   // The parser accepts a document behind a UTF-8 byte order mark.
   if (doc.starts_with("\xEF\xBB\xBF")) doc.remove_prefix(3);
-  size_t i = SkipSpace(doc, 0);
+  size_t i = SkipJsonSpace(doc, 0);
   if (i >= doc.size() || doc[i] != '{') return found;
   ++i;
   while (true) {
-    i = SkipSpace(doc, i);
+    i = SkipJsonSpace(doc, i);
     if (i >= doc.size() || doc[i] != '"') break;
-    const size_t key_end = SkipString(doc, i);
+    const size_t key_end = JsonStringEnd(doc, i);
     const Json key = Json::parse(doc.substr(i, key_end - i), nullptr, false);
-    i = SkipSpace(doc, key_end);
+    i = SkipJsonSpace(doc, key_end);
     if (i >= doc.size() || doc[i] != ':') break;
-    i = SkipSpace(doc, i + 1);
-    const size_t value_end = SkipValue(doc, i);
+    i = SkipJsonSpace(doc, i + 1);
+    const size_t value_end = JsonValueEnd(doc, i);
     if (key.is_string() && EqualFoldAscii(key.get_ref<const std::string&>(), name)) {
       found = doc.substr(i, value_end - i);
     }
-    i = SkipSpace(doc, value_end);
+    i = SkipJsonSpace(doc, value_end);
     if (i >= doc.size() || doc[i] != ',') break;
     ++i;
   }

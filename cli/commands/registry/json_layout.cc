@@ -2,49 +2,10 @@
 
 #include <cctype>
 
+#include "base/json_scan.h"
+
 namespace quorix::cli::registry {
 namespace {
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// The end of the string token that starts at `at` (its opening quote), past the closing one.
-size_t StringEnd(std::string_view json, size_t at) {
-  size_t i = at + 1;
-  while (i < json.size() && json[i] != '"') i += json[i] == '\\' ? 2 : 1;
-  return i < json.size() ? i + 1 : json.size();
-}
-
-// The end of the value that starts at `at` (no white space before it).
-size_t ValueEnd(std::string_view json, size_t at) {
-  if (at >= json.size()) return at;
-  if (json[at] == '"') return StringEnd(json, at);
-  if (json[at] == '{' || json[at] == '[') {
-    int depth = 0;
-    size_t i = at;
-    while (i < json.size()) {
-      const char c = json[i];
-      if (c == '"') {
-        i = StringEnd(json, i);
-        continue;
-      }
-      if (c == '{' || c == '[') ++depth;
-      if (c == '}' || c == ']') {
-        if (--depth == 0) return i + 1;
-      }
-      ++i;
-    }
-    return i;
-  }
-  size_t i = at;
-  while (i < json.size() && !IsSpace(json[i]) && json[i] != ',' && json[i] != '}' && json[i] != ']')
-    ++i;
-  return i;
-}
-
-size_t SkipSpace(std::string_view json, size_t i) {
-  while (i < json.size() && IsSpace(json[i])) ++i;
-  return i;
-}
 
 // A string token with the characters a browser could read as markup escaped.
 void AppendString(std::string& out, std::string_view token) {
@@ -78,20 +39,20 @@ void NewLine(std::string& out, int depth) {
 
 std::string IndentJSON(std::string_view json, int depth) {
   std::string out;
-  size_t i = SkipSpace(json, 0);
+  size_t i = SkipJsonSpace(json, 0);
   while (i < json.size()) {
     const char c = json[i];
-    if (IsSpace(c)) {
+    if (IsJsonSpace(c)) {
       ++i;
       continue;
     }
     if (c == '"') {
-      const size_t end = StringEnd(json, i);
+      const size_t end = JsonStringEnd(json, i);
       AppendString(out, json.substr(i, end - i));
       i = end;
     } else if (c == '{' || c == '[') {
       out += c;
-      const size_t next = SkipSpace(json, i + 1);
+      const size_t next = SkipJsonSpace(json, i + 1);
       if (next < json.size() && (json[next] == '}' || json[next] == ']')) {
         out += json[next];
         i = next + 1;
@@ -111,7 +72,7 @@ std::string IndentJSON(std::string_view json, int depth) {
       out += ": ";
       ++i;
     } else {
-      const size_t end = ValueEnd(json, i);
+      const size_t end = JsonValueEnd(json, i);
       out += json.substr(i, end - i);
       i = end;
     }
@@ -121,18 +82,18 @@ std::string IndentJSON(std::string_view json, int depth) {
 
 std::vector<std::pair<std::string, std::string>> ObjectMembers(std::string_view json) {
   std::vector<std::pair<std::string, std::string>> members;
-  size_t i = SkipSpace(json, 0);
+  size_t i = SkipJsonSpace(json, 0);
   if (i >= json.size() || json[i] != '{') return members;
-  i = SkipSpace(json, i + 1);
+  i = SkipJsonSpace(json, i + 1);
   while (i < json.size() && json[i] == '"') {
-    const size_t key_end = StringEnd(json, i);
+    const size_t key_end = JsonStringEnd(json, i);
     std::string key(json.substr(i + 1, key_end - i - 2));
-    i = SkipSpace(json, key_end);
-    if (i < json.size() && json[i] == ':') i = SkipSpace(json, i + 1);
-    const size_t value_end = ValueEnd(json, i);
+    i = SkipJsonSpace(json, key_end);
+    if (i < json.size() && json[i] == ':') i = SkipJsonSpace(json, i + 1);
+    const size_t value_end = JsonValueEnd(json, i);
     members.emplace_back(std::move(key), std::string(json.substr(i, value_end - i)));
-    i = SkipSpace(json, value_end);
-    if (i < json.size() && json[i] == ',') i = SkipSpace(json, i + 1);
+    i = SkipJsonSpace(json, value_end);
+    if (i < json.size() && json[i] == ',') i = SkipJsonSpace(json, i + 1);
   }
   return members;
 }
