@@ -6,12 +6,14 @@
 
 #include "base/text.h"
 #include "cli/core/suggestions.h"
+#include "cli/flags/arg_excerpt.h"
 
 namespace quorix::cli {
 
 Status NoArgs(Command& cmd, Args args) {
   if (!args.empty()) {
-    return Fail(fmt::format("unknown command {} for {}", Quote(args[0]), Quote(cmd.CommandPath())));
+    return Fail(fmt::format("unknown command {} for {}", flags::QuotedArgExcerpt(args[0]),
+                            Quote(cmd.CommandPath())));
   }
   return Ok();
 }
@@ -62,7 +64,8 @@ Status OnlyValidArgs(Command& cmd, Args args) {
         cmd.ValidArgs().begin(), cmd.ValidArgs().end(),
         [&](const std::string& v) { return std::string_view(v).substr(0, v.find('\t')) == arg; });
     if (!valid) {
-      return Fail(fmt::format("invalid argument {} for {}{}", Quote(arg), Quote(cmd.CommandPath()),
+      return Fail(fmt::format("invalid argument {} for {}{}", flags::QuotedArgExcerpt(arg),
+                              Quote(cmd.CommandPath()),
                               SuggestionText(cmd, args[0])));
     }
   }

@@ -302,6 +302,9 @@ class Command {
   /// Unknown flags are skipped instead of failing the parse.
   bool AllowUnknownFlags() const { return allow_unknown_flags_; }
   void SetAllowUnknownFlags(bool on) { allow_unknown_flags_ = on; }
+  /// Which positional arguments hold secrets, so that a flag error never shows one
+  /// (flags::FlagSet::SetSecretPositional); none when not set.
+  void SetSecretPositional(flags::SecretPositional rule) { secret_positional_ = std::move(rule); }
   /// The shell-completion settings (read on the root).
   const CompletionOptions& GetCompletionOptions() const { return completion_options_; }
   void SetCompletionOptions(CompletionOptions options) { completion_options_ = options; }
@@ -505,6 +508,7 @@ class Command {
   HelpFunc help_func_;
   UsageFunc usage_func_;
   FlagErrorFunc flag_error_func_;
+  flags::SecretPositional secret_positional_;
 
   // Flag sets, allocated when first asked for.
   std::unique_ptr<flags::FlagSet> flags_;           // own flags, then merged ones

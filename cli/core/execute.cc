@@ -9,6 +9,7 @@
 #include "cli/core/command.h"
 #include "cli/core/completion.h"
 #include "cli/core/suggestions.h"
+#include "cli/flags/arg_excerpt.h"
 
 namespace quorix::cli {
 namespace {
@@ -53,7 +54,8 @@ Status LegacyArgs(Command& cmd, const std::vector<std::string>& args,
                                         [&](const auto& c) { return c.get() != ignored_child; });
   if (!has_children) return Ok();
   if (!cmd.HasParent() && !args.empty()) {
-    return Fail(fmt::format("unknown command {} for {}{}", Quote(args[0]), Quote(cmd.CommandPath()),
+    return Fail(fmt::format("unknown command {} for {}{}", flags::QuotedArgExcerpt(args[0]),
+                            Quote(cmd.CommandPath()),
                             SuggestionText(cmd, args[0])));
   }
   return Ok();
@@ -175,6 +177,7 @@ Status Command::ParseFlags(Args args) {
   MergePersistentFlags();
   flags::FlagSet& fs = Flags();
   fs.SetAllowUnknownFlags(allow_unknown_flags_);
+  fs.SetSecretPositional(secret_positional_);
   std::ostringstream notes;
   fs.SetOutput(&notes);
   Status s = fs.Parse(args);
@@ -194,7 +197,7 @@ Status Command::ValidateRequiredFlags() {
   Flags().VisitAll([&](const flags::Flag& f) {
     const auto* mark = f.Annotation(kRequiredFlagAnnotation);
     if (mark != nullptr && !mark->empty() && (*mark)[0] == "true" && !f.Changed()) {
-      missing.emplace_back(f.Name());
+      missing.emplace_back(f.ShownName());
     }
   });
   if (!missing.empty()) {
@@ -232,6 +235,31 @@ Status Command::ValidateFlagGroups() {
       it->second[std::string(f.Name())] = f.Changed();
     }
   };
+  // A group is named by the names help shows for its flags.
+  const auto shown = [&fs](std::string_view names) {
+    std::vector<std::string> out;
+    std::string_view rest = names;
+    while (!rest.empty()) {
+      const size_t space = rest.find(' ');
+      const std::string_view name = rest.substr(0, space);
+      const flags::Flag* f = fs.Lookup(name);
+      out.emplace_back(f != nullptr ? f->ShownName() : name);
+      if (space == std::string_view::npos) break;
+      rest.remove_prefix(space + 1);
+    }
+    return out;
+  };
+  const auto shown_list = [&](const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    for (const std::string& n : names) {
+      std::vector<std::string> one = shown(n);
+      out.insert(out.end(), one.begin(), one.end());
+    }
+    return FormatList(out);
+  };
+  const auto shown_group = [&](std::string_view group) {
+    return fmt::format("{}", fmt::join(shown(group), " "));
+  };
   fs.VisitAll([&](const flags::Flag& f) {
     collect(f, kRequiredTogetherAnnotation, together);
     collect(f, kOneRequiredAnnotation, one_required);
@@ -245,12 +273,13 @@ Status Command::ValidateFlagGroups() {
     if (unset.empty() || unset.size() == members.size()) continue;
     return Fail(
         fmt::format("if any flags in the group [{}] are set they must all be set; missing {}",
-                    group, FormatList(unset)));
+                    shown_group(group), shown_list(unset)));
   }
   for (const auto& [group, members] : one_required) {
     if (std::any_of(members.begin(), members.end(), [](const auto& m) { return m.second; }))
       continue;
-    return Fail(fmt::format("at least one of the flags in the group [{}] is required", group));
+    return Fail(fmt::format("at least one of the flags in the group [{}] is required",
+                            shown_group(group)));
   }
   for (const auto& [group, members] : exclusive) {
     std::vector<std::string> set;
@@ -259,8 +288,8 @@ Status Command::ValidateFlagGroups() {
     }
     if (set.size() <= 1) continue;
     return Fail(fmt::format(
-        "if any flags in the group [{}] are set none of the others can be; {} were all set", group,
-        FormatList(set)));
+        "if any flags in the group [{}] are set none of the others can be; {} were all set",
+        shown_group(group), shown_list(set)));
   }
   return Ok();
 }

@@ -54,7 +54,7 @@ std::string Flag::DisplayName() const {
     out += ", ";
   }
   out += "--";
-  out += name_.view();
+  out += ShownName();
   return out;
 }
 

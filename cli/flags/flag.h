@@ -49,6 +49,12 @@ class Flag {
 
   /// The long name, without dashes.
   std::string_view Name() const { return name_; }
+  /// The long name help shows for the flag: a second name that replaces it there (a
+  /// command's alias that hides the generated name), else Name(). Errors name it so.
+  std::string_view ShownName() const {
+    return shown_name_.empty() ? name_.view() : shown_name_.view();
+  }
+  void SetShownName(Text name) { shown_name_ = std::move(name); }
   /// The one-letter shorthand, or 0 when the flag has none.
   char Shorthand() const { return shorthand_; }
   /// The usage text shown in help.
@@ -102,12 +108,13 @@ class Flag {
   FlagExtension* Extension() const { return extension_.get(); }
   void SetExtension(std::shared_ptr<FlagExtension> extension) { extension_ = std::move(extension); }
 
-  /// "--name", or "-s, --name" when the flag has a shorthand that is not deprecated: the
-  /// form in which errors name the flag.
+  /// "--<shown name>", or "-s, --<shown name>" when the flag has a shorthand that is not
+  /// deprecated: the form in which errors name the flag.
   std::string DisplayName() const;
 
  private:
   Text name_;
+  Text shown_name_;
   Text usage_;
   Text no_opt_def_val_;
   Text deprecated_;

@@ -10,6 +10,7 @@
 #include "base/duration_parse.h"
 #include "base/text.h"
 #include "base/text_fault.h"
+#include "cli/flags/arg_excerpt.h"
 #include "cli/flags/number.h"
 
 namespace quorix::cli::flags {
@@ -319,15 +320,22 @@ Status FlagSet::SetFlag(Flag& flag, std::string_view value) {
   }
   Status s = flag.value().Set(value);
   if (!s) {
-    // A secret stays out of the error report, which may reach a terminal log or a CI page.
+    // A secret stays out of the error report, which may reach a terminal log or a CI page:
+    // so does the value's own error where it repeats the value.
     if (flag.Secret()) {
-      return Fail(Error::WithCause(fmt::format("invalid argument for {} flag: {}",
-                                               Quote(flag.DisplayName()), s.error().Message()),
-                                   s.error()));
+      const std::string& cause = s.error().Message();
+      if (!value.empty() && cause.find(value) != std::string::npos) {
+        return Fail(Error::WithCause(
+            fmt::format("invalid argument for {} flag", Quote(flag.DisplayName())), s.error()));
+      }
+      return Fail(Error::WithCause(
+          fmt::format("invalid argument for {} flag: {}", Quote(flag.DisplayName()), cause),
+          s.error()));
     }
-    return Fail(Error::WithCause(fmt::format("invalid argument {} for {} flag: {}", Quote(value),
-                                             Quote(flag.DisplayName()), s.error().Message()),
-                                 s.error()));
+    return Fail(Error::WithCause(
+        fmt::format("invalid argument {} for {} flag: {}", QuotedArgExcerpt(value),
+                    Quote(flag.DisplayName()), ExcerptArgIn(s.error().Message(), value)),
+        s.error()));
   }
   flag.SetChanged(true);
   if (!flag.Deprecated().empty()) {
@@ -376,6 +384,17 @@ Status FlagSet::MarkShorthandDeprecated(std::string_view name, Text message) {
   return Ok();
 }
 
+std::unexpected<Error> FlagSet::SecretPlaceError(Error e) const {
+  if (!secret_positional_ || e.Is<HelpRequested>()) return Fail(std::move(e));
+  const std::string place = secret_positional_(args_);
+  if (place.empty()) return Fail(std::move(e));
+  // A secret pasted in ($(cat key.pem)) may well begin with "-----".
+  return Fail(fmt::format(
+      "{} begins with \"-\" and cannot be read as flags: give it after \"--\" "
+      "(its text is not shown)",
+      place));
+}
+
 Status FlagSet::Parse(std::span<const std::string> args) {
   parsed_ = true;
   args_.clear();
@@ -403,7 +422,7 @@ Status FlagSet::Parse(std::span<const std::string> args) {
     } else {
       s = ParseShort(arg, rest);
     }
-    if (!s) return s;
+    if (!s) return SecretPlaceError(std::move(s).error());
   }
   return CheckArgs();
 }
@@ -421,7 +440,7 @@ Status FlagSet::CheckArgs() const {
 Status FlagSet::ParseLong(std::string_view arg, std::span<const std::string>& rest) {
   std::string_view body = arg.substr(2);
   if (body.empty() || body[0] == '-' || body[0] == '=') {
-    return Fail(fmt::format("bad flag syntax: {}", arg));
+    return Fail(fmt::format("bad flag syntax: {}", ArgExcerpt(arg)));
   }
   const size_t eq = body.find('=');
   const std::string_view name = body.substr(0, eq);
@@ -432,7 +451,7 @@ Status FlagSet::ParseLong(std::string_view arg, std::span<const std::string>& re
       if (eq == std::string_view::npos) rest = StripUnknownFlagValue(rest);
       return Ok();
     }
-    return Fail(fmt::format("unknown flag: --{}", name));
+    return Fail(fmt::format("unknown flag: --{}", ArgExcerpt(name)));
   }
   std::string_view value;
   if (eq != std::string_view::npos) {
@@ -443,7 +462,7 @@ Status FlagSet::ParseLong(std::string_view arg, std::span<const std::string>& re
     value = rest[0];
     rest = rest.subspan(1);
   } else {
-    return Fail(fmt::format("flag needs an argument: {}", arg));
+    return Fail(fmt::format("flag needs an argument: --{}", flag->ShownName()));
   }
   return SetFlag(*flag, value);
 }
@@ -461,7 +480,7 @@ Status FlagSet::ParseShort(std::string_view arg, std::span<const std::string>& r
         if (letters.empty()) rest = StripUnknownFlagValue(rest);
         continue;
       }
-      return Fail(fmt::format("unknown shorthand flag: '{}' in -{}", c, letters));
+      return Fail(fmt::format("unknown shorthand flag: '{}' in -{}", c, ArgExcerpt(letters)));
     }
     std::string_view value;
     const std::string_view here = letters;

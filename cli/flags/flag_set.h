@@ -27,6 +27,10 @@
 //   invalid argument for "-n, --name" flag: the value is not valid UTF-8   (or holds a NUL
 //     byte; any flag, before its value reads the text, which is not shown)
 //   invalid positional argument 2: the value is not valid UTF-8
+// An error shows a word of the command line or a value as ArgExcerpt does (one short line,
+// else the start of its first line), never the value of a secret flag, and never a word
+// that the set's secret-positional rule names (`SetSecretPositional`), and names a flag
+// by the name help shows for it (Flag::ShownName).
 // "--help" or "-h" on a set that defines neither gives an error of kind HelpRequested.
 #ifndef QUORIX_CLI_FLAGS_FLAG_SET_H_
 #define QUORIX_CLI_FLAGS_FLAG_SET_H_
@@ -69,6 +73,10 @@ struct FlagName {
 
 /// Maps a flag name to the name under which it is stored and looked up.
 using NormalizeFunc = std::function<std::string(std::string_view name)>;
+
+/// Names the positional argument that follows the positional arguments `before` when it
+/// holds a secret ("the value of \"private-key\""), and gives "" for any other.
+using SecretPositional = std::function<std::string(std::span<const std::string> before)>;
 
 /// A set of flags; see the file comment.
 class FlagSet {
@@ -184,6 +192,10 @@ class FlagSet {
   const NormalizeFunc& GetNormalizeFunc() const { return normalize_; }
   /// With true, unknown flags are skipped instead of failing the parse.
   void SetAllowUnknownFlags(bool allow) { allow_unknown_flags_ = allow; }
+  /// Which positional arguments hold secrets: a word in such a place that begins with "-"
+  /// and cannot be read as flags fails with an error that names the place and shows
+  /// nothing of the word. None by default.
+  void SetSecretPositional(SecretPositional rule) { secret_positional_ = std::move(rule); }
   /// Where deprecation notes go while parsing (standard error when null).
   void SetOutput(std::ostream* out) { output_ = out; }
   std::ostream& Output() const;
@@ -238,6 +250,8 @@ class FlagSet {
   Status CheckArgs() const;
   Status ParseLong(std::string_view arg, std::span<const std::string>& rest);
   Status ParseShort(std::string_view arg, std::span<const std::string>& rest);
+  // `e`, or the error that names the place of a secret when the word that failed is one.
+  std::unexpected<Error> SecretPlaceError(Error e) const;
 
   Text name_;
   std::vector<std::shared_ptr<Flag>> flags_;  // definition order
@@ -248,6 +262,7 @@ class FlagSet {
   mutable std::vector<Flag*> ordered_;  // visiting order, rebuilt after changes
   mutable bool ordered_valid_ = false;
   NormalizeFunc normalize_;
+  SecretPositional secret_positional_;
   std::ostream* output_ = nullptr;
   std::vector<std::string> args_;
   int args_len_at_dash_ = -1;

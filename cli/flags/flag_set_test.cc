@@ -183,6 +183,82 @@ TEST(FlagSetTest, ASecretsValueStaysOutOfTheError) {
   EXPECT_FALSE(fs.Lookup("plaintext")->Changed());
   EXPECT_THAT(fs.Set("plaintext", "c2Vj!mV0"),
               IsErrorWithMessage(::testing::Not(::testing::HasSubstr("c2Vj"))));
+  // A value's error that repeats the value is left out with it.
+  int64_t pin = 0;
+  fs.Int64Var(&pin, "pin", 0, "").SetSecret(true);
+  EXPECT_THAT(fs.Parse(Words({"--pin", "12x4"})),
+              IsErrorWithMessage("invalid argument for \"--pin\" flag"));
+}
+
+// A pasted file or a long value shows in an error as the start of its first line only.
+TEST_F(ParseTest, ErrorsShowLongOrManyLineWordsCut) {
+  const std::string pem =
+      "-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkqhkiG9w0BAQEFAASC\n-----END PRIVATE KEY-----\n";
+  const std::string long_name(200, 'x');
+  const std::string forty = std::string(40, 'y');
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{pem}, "bad flag syntax: -----BEGIN PRIVATE KEY-----..."},
+      {{"--" + long_name + "=v"}, "unknown flag: --" + std::string(40, 'x') + "..."},
+      {{"-vz" + long_name}, "unknown shorthand flag: 'z' in -z" + std::string(39, 'x') + "..."},
+      {{"--count=12\n34"},
+       "invalid argument \"12\"... for \"-c, --count\" flag: parsing \"12\"...: invalid syntax"},
+      {{"--count", forty + "z"},
+       "invalid argument \"" + forty + "\"... for \"-c, --count\" flag: parsing \"" + forty +
+           "\"...: invalid syntax"},
+      // Forty characters are still shown whole.
+      {{"--count", forty},
+       "invalid argument \"" + forty + "\" for \"-c, --count\" flag: parsing \"" + forty +
+           "\": invalid syntax"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_THAT(fs_.Parse(c.args), IsErrorWithMessage(c.error));
+  }
+}
+
+// A word in the place of a secret that cannot be read as flags: the error names the place
+// and shows nothing of the word; other places and readable flags are not touched.
+TEST_F(ParseTest, AWordInASecretsPlaceIsNeverShown) {
+  fs_.SetSecretPositional([](std::span<const std::string> before) -> std::string {
+    return before.size() == 1 && before[0] == "private-key" ? "the value of \"private-key\""
+                                                             : "";
+  });
+  const std::string pem = "-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkqhkiG9w0BAQEFAASC\n";
+  const std::string hidden =
+      "the value of \"private-key\" begins with \"-\" and cannot be read as flags: give it "
+      "after \"--\" (its text is not shown)";
+  for (const std::string& word : {pem, std::string("-zz"), std::string("--zz"),
+                                  std::string("--count=x")}) {
+    SCOPED_TRACE(word);
+    EXPECT_THAT(fs_.Parse(std::vector<std::string>{"private-key", word}), IsErrorWithMessage(hidden));
+  }
+  EXPECT_THAT(fs_.Parse(std::vector<std::string>{"-v", "private-key", "--", pem}), IsOk());
+  EXPECT_THAT(fs_.Args(), ElementsAre("private-key", pem));
+  EXPECT_THAT(fs_.Parse(Words({"private-key", "-v", "x"})), IsOk());
+  EXPECT_THAT(fs_.Parse(Words({"parent-id", "-zz"})),
+              IsErrorWithMessage("unknown shorthand flag: 'z' in -zz"));
+  EXPECT_THAT(fs_.Parse(Words({"private-key", "--help"})), IsErrorKind<HelpRequested>());
+}
+
+// An error names a flag by the name help shows for it, whatever name was typed.
+TEST(FlagSetTest, ErrorsNameAFlagAsHelpShowsIt) {
+  FlagSet fs("test");
+  int64_t n = 0;
+  fs.Int64Var(&n, "params-log-limit", 0, "").SetShownName("limit");
+  fs.SetNormalizeFunc([](std::string_view name) {
+    return name == "limit" ? std::string("params-log-limit") : std::string(name);
+  });
+  for (const char* typed : {"--limit", "--params-log-limit"}) {
+    SCOPED_TRACE(typed);
+    EXPECT_THAT(fs.Parse(std::vector<std::string>{std::string(typed) + "=x"}),
+                IsErrorWithMessage("invalid argument \"x\" for \"--limit\" flag: parsing \"x\": "
+                                   "invalid syntax"));
+    EXPECT_THAT(fs.Parse(Words({typed})), IsErrorWithMessage("flag needs an argument: --limit"));
+  }
+  EXPECT_EQ(fs.Lookup("limit")->Name(), "params-log-limit");
 }
 
 TEST_F(ParseTest, HelpIsReportedWhenNotDefined) {

@@ -18,6 +18,7 @@
 #include "base/bool_text.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "cli/flags/arg_excerpt.h"
 #include "cli/input/message_text.h"
 #include "cli/output/proto_yaml.h"
 #include "cli/output/yaml_document.h"
@@ -266,7 +267,7 @@ Result<std::string> GetResourceID(std::string_view positional, std::string_view 
   if (flag.empty() || flag == positional) return std::string(positional);
   return Fail(Error::Of(errors::InvalidArgumentError{},
                         fmt::format("ids from positional arguments and from flag are different: {} and {}",
-                                    Quote(positional), Quote(flag))));
+                                    flags::QuotedArgExcerpt(positional), flags::QuotedArgExcerpt(flag))));
 }
 
 Result<size_t> MaxInputBytes() {

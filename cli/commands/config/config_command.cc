@@ -1,9 +1,11 @@
 #include "cli/commands/config/config_command.h"
 
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string_view>
 #include <utility>
 
+#include "base/text.h"
 #include "cli/commands/config/key_exposure.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
@@ -37,6 +39,16 @@ constexpr std::string_view kRecordKeys[] = {
     "tenant-id",
     "impersonate-service-account-id",
 };
+
+// The key whose value is a secret: hidden in the listing, and never shown by an error
+// about the command line.
+constexpr std::string_view kSecretKey = "private-key";
+
+// Names the value of `set` that follows a secret key, the first positional argument.
+std::string SecretValuePlace(std::span<const std::string> before) {
+  if (before.size() != 1 || before[0] != kSecretKey) return "";
+  return "the value of " + Quote(kSecretKey);
+}
 
 // The stored value of a key ("endpoint" without its default).
 std::string StoredValue(const Profile& profile, std::string_view key) {
@@ -121,6 +133,7 @@ std::unique_ptr<Command> NewSetCommand() {
   cmd->SetShort("Set value for the specified configuration property");
   cmd->SetArgsValidator(ExactArgs(2));
   cmd->SetValidArgsFunction(CompleteKeys);
+  cmd->SetSecretPositional(SecretValuePlace);
   AnnotatePositionalArgs(*cmd);
   cmd->SetRun([](Command& c, Args args) {
     return RunConfigSet({.key = args[0], .value = args[1]}, DepsOf(c));
@@ -177,7 +190,7 @@ std::string ProfileListing(const Profile& profile) {
     std::string value = StoredValue(profile, key);
     if (value.empty()) continue;
     // The listing may be shared on a screen or in a log; the key is shown only by `get`.
-    if (key == "private-key") value = "**HIDDEN**";
+    if (key == kSecretKey) value = "**HIDDEN**";
     w.String(key, value);
     any = true;
   }

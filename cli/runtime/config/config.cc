@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "cli/flags/arg_excerpt.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/globals/global_options.h"
 #include "vosdk/config/config_error.h"
@@ -207,7 +208,7 @@ Result<std::vector<std::string>> ListProfiles(const CallContext& ctx, log::Logge
 
 Result<std::string> GetProfileField(const Profile& profile, std::string_view key) {
   const vosdk::config::ProfileField* field = FindField(key);
-  if (field == nullptr) return Fail(InvalidArgument("no such config field " + Quote(key)));
+  if (field == nullptr) return Fail(InvalidArgument("no such config field " + flags::QuotedArgExcerpt(key)));
   const std::string& value = profile.*(field->member);
   if (key == "endpoint" && value.empty())
     return std::string(vosdk::config::reader::DefaultAPIEndpoint());
@@ -216,7 +217,7 @@ Result<std::string> GetProfileField(const Profile& profile, std::string_view key
 
 Status SetProfileField(Profile& profile, std::string_view key, std::string value) {
   const vosdk::config::ProfileField* field = FindField(key);
-  if (field == nullptr) return Fail(InvalidArgument("no such config field " + Quote(key)));
+  if (field == nullptr) return Fail(InvalidArgument("no such config field " + flags::QuotedArgExcerpt(key)));
   profile.*(field->member) = std::move(value);
   return Ok();
 }

@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "cli/core/suggestions.h"
+#include "cli/flags/arg_excerpt.h"
 
 namespace quorix::cli::io {
 namespace {
@@ -62,7 +63,7 @@ Result<bool> FlagTakesNext(Command& cmd, std::string_view arg) {
     if (flag == nullptr && name == "help") return false;
     if (flag == nullptr) {
       const std::string path = cmd.CommandPath();
-      return Fail(fmt::format("unknown flag --{} for {}{}{}", name, Quote(path),
+      return Fail(fmt::format("unknown flag --{} for {}{}{}", flags::ArgExcerpt(name), Quote(path),
                               SuggestedFlags(cmd, before), HelpHint(path)));
     }
     return flag->NoOptDefVal().empty() && !has_value;
@@ -99,7 +100,7 @@ std::string SuggestedCommands(Command& cmd, std::string_view word) {
 std::string SuggestedFlags(Command& cmd, std::string_view flag) {
   std::set<std::string> names;
   for (flags::FlagSet* fs : {&cmd.Flags(), &cmd.PersistentFlags(), &cmd.InheritedFlags()}) {
-    for (const auto& f : fs->Shared()) names.emplace(f->Name());
+    for (const auto& f : fs->Shared()) names.emplace(f->ShownName());
   }
   if (flag.size() >= 2 && flag.starts_with("--")) flag.remove_prefix(2);
   const std::vector<std::string> candidates(names.begin(), names.end());
@@ -129,7 +130,8 @@ PreflightResult PreflightUnknownCommand(Command& root, std::span<const std::stri
     if (!cmd->HasSubCommands()) return {};
     if (cmd->ArgsValidator() && cmd->ArgsValidator()(*cmd, args.subspan(i))) return {};
     const std::string path = cmd->CommandPath();
-    return {cmd, Fail(fmt::format("unknown command {} for {}{}{}", Quote(arg), Quote(path),
+    return {cmd, Fail(fmt::format("unknown command {} for {}{}{}", flags::QuotedArgExcerpt(arg),
+                                  Quote(path),
                                   SuggestedCommands(*cmd, arg), HelpHint(path)))};
   }
   return {};

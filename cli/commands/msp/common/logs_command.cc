@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "cli/commands/msp/common/logs_impl.h"
 #include "cli/core/args.h"
+#include "cli/flags/arg_excerpt.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::msp {
@@ -35,8 +36,10 @@ std::unique_ptr<Command> Logs(std::string bucket, std::string label, ParentGette
   cmd->SetRun([reading](Command& c, Args args) -> Status {
     auto id = vosdk::vrid::Parse(args[0]);
     if (!id) {
-      return Fail(
-          errors::NewInvalidArgumentError(Error::Wrap("invalid id " + args[0], id.error())));
+      // The parser's message repeats the word, which an error shows only as an excerpt.
+      const std::string text = flags::ExcerptArgIn(
+          "invalid id " + args[0] + ": " + id.error().Message(), args[0]);
+      return Fail(errors::NewInvalidArgumentError(Error::WithCause(text, id.error())));
     }
     LogsImpl run = *reading;
     run.id = *std::move(id);
