@@ -8,21 +8,42 @@
 #include "cli/engine/naming.h"
 #include "cli/flags/normalization_switch.h"
 #include "cli/usage/entry.h"
+#include "cli/usage/flag_usage.h"
 
 namespace quorix::cli::engine {
+
+namespace {
+
+std::vector<usage::FlagAlias> RecipeAliases(const MethodRecipe* recipe) {
+  std::vector<usage::FlagAlias> aliases;
+  if (recipe == nullptr) return aliases;
+  for (const FlagAliasRecipe& a : recipe->flag_aliases) {
+    aliases.push_back({.Alias = std::string(a.alias),
+                       .Flag = std::string(a.flag),
+                       .HideOriginal = a.hide_original,
+                       .Hidden = a.hidden});
+  }
+  return aliases;
+}
+
+// Each flag whose generated name help replaces by an alias is named so by errors too (by
+// the help's own rule). Derived aliases are hidden and replace nothing.
+void SetShownNames(const MethodRecipe* recipe, const flags::FlagSet& request_flags) {
+  const std::vector<usage::FlagAlias> aliases = RecipeAliases(recipe);
+  for (const usage::FlagAlias& a : aliases) {
+    flags::Flag* flag = request_flags.Lookup(a.Flag);
+    if (flag == nullptr) continue;
+    auto [names, hides] = usage::AliasesForFlag(*flag, aliases);
+    if (hides && !names.empty()) flag->SetShownName(Text(names.front()));
+  }
+}
+
+}  // namespace
 
 Text FlagAliasesAnnotation(const MethodRecipe* recipe, std::span<const DerivedFlagAlias> derived) {
   const bool from_recipe = recipe != nullptr && !recipe->flag_aliases.empty();
   if (!from_recipe && derived.empty()) return Text::Borrowed("null");
-  std::vector<usage::FlagAlias> aliases;
-  if (from_recipe) {
-    for (const FlagAliasRecipe& a : recipe->flag_aliases) {
-      aliases.push_back({.Alias = std::string(a.alias),
-                         .Flag = std::string(a.flag),
-                         .HideOriginal = a.hide_original,
-                         .Hidden = a.hidden});
-    }
-  }
+  std::vector<usage::FlagAlias> aliases = RecipeAliases(recipe);
   if (derived.empty()) return Text(usage::MarshalFlagAliases(aliases));
   // Derived aliases are always hidden and never replace the generated name, so their
   // objects carry only these three members.
@@ -72,6 +93,7 @@ void InstallFlagAliases(flags::FlagSet& flags, const MethodRecipe* recipe) {
 
 void InstallFlagAliases(Command& cmd, const MethodRecipe* recipe,
                         const flags::FlagSet& request_flags, const Profile& profile) {
+  SetShownNames(recipe, request_flags);
   std::vector<DerivedFlagAlias> derived = DerivedDigitAliases(request_flags, profile);
   if (derived.empty()) {
     InstallFlagAliases(cmd.Flags(), recipe);

@@ -55,8 +55,9 @@ std::string NormalizeFlagName(std::span<const FlagAliasRecipe> aliases, std::str
 void InstallFlagAliases(flags::FlagSet& flags, const MethodRecipe* recipe);
 
 /// Sets the normaliser of the recipe's aliases and of those derived from `request_flags`
-/// on the command's flags, and rewrites its `flag_aliases` annotation when any are
-/// derived; nothing without aliases.
+/// on the command's flags, rewrites its `flag_aliases` annotation when any are derived,
+/// and gives each request flag whose name help replaces by an alias that alias as its
+/// shown name (Flag::ShownName), which errors name; nothing without aliases.
 void InstallFlagAliases(Command& cmd, const MethodRecipe* recipe,
                         const flags::FlagSet& request_flags, const Profile& profile);
 

@@ -16,6 +16,7 @@
 #include "cli/engine/help_block.h"
 #include "cli/engine/method_calls.h"
 #include "cli/engine/naming.h"
+#include "cli/engine/positional_id.h"
 #include "cli/engine/preflight_step.h"
 #include "cli/engine/request_flags.h"
 #include "cli/engine/reset_mask.h"
@@ -207,15 +208,8 @@ class MethodCommand {
     }
     auto positional = io::ParsePositionalArgs(args);
     if (!positional) return Fail(positional.error());
-    if (spec_.id_argument) {
-      std::string flag_id = cmd.Flags().GetString("id").value_or("");
-      auto id = io::GetResourceID(positional->id, flag_id);
-      if (!id) return Fail(id.error());
-      if (!id->empty()) {
-        if (Status s = cmd.Flags().Set("id", *id); !s)
-          return Fail(errors::NewInternalError(s.error()));
-      }
-    }
+    if (Status s = PlacePositionalId(cmd, positional->id, *request_flags_); !s)
+      return Fail(s.error());
     if (Status s = secrets_.Apply(cmd, positional->input); !s) return Fail(s.error());
     std::vector<std::string> warnings;
     auto bound = request_flags_->Apply(&warnings);

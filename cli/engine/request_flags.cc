@@ -514,12 +514,12 @@ class Composer {
                 nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
             !parsed.is_discarded() && !parsed.is_array()) {
           return Fail(errors::NewBadInputError(Error("read protojson from --" +
-                                                     std::string(ff.flag->Name()) +
+                                                     std::string(ff.flag->ShownName()) +
                                                      ": the value is not a JSON list")));
         }
         std::unique_ptr<pb::Message> fresh(out->New());
         if (Status s =
-                io::UnmarshalJSONFlag(fresh.get(), ff.field->json_name(), ff.flag->Name(), text);
+                io::UnmarshalJSONFlag(fresh.get(), ff.field->json_name(), ff.flag->ShownName(), text);
             !s)
           return Fail(s.error());
         r->ClearField(out.get(), ff.field);
@@ -574,7 +574,7 @@ class Composer {
     if (!ff.flag->Changed() || ff.deprecation == nullptr) return;
     auto dep = FieldDeprecation(*ff.deprecation);
     if (!dep || dep->description.empty()) return;
-    std::string text = "--" + std::string(ff.flag->Name()) + " flag is deprecated";
+    std::string text = "--" + std::string(ff.flag->ShownName()) + " flag is deprecated";
     switch (profile_.deprecation_warning) {
       case DeprecationWarning::kWithDate:
         if (!dep->effective_at.empty()) text += " and will be removed on " + dep->effective_at;

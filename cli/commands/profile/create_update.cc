@@ -14,6 +14,7 @@
 #include "cli/core/abs_path.h"
 #include "cli/core/args.h"
 #include "cli/core/completion_helpers.h"
+#include "cli/flags/arg_excerpt.h"
 #include "cli/runtime/config/config.h"
 #include "cli/runtime/deps/command_io.h"
 #include "cli/runtime/deps/deps.h"
@@ -333,6 +334,12 @@ Status RunCreateOrUpdate(const CreateUpdateOptions& options, const CreateUpdateD
   const Flags& f = options.flags;
   const bool update = options.update;
   GlobalOptions& g = Globals();
+  // Two names would leave one of them unused, whichever was taken.
+  if (!g.profile.empty() && options.name && *options.name != g.profile) {
+    return Fail(errors::NewInvalidArgumentError(Error(
+        "profile names from positional argument and from --profile are different: " +
+        flags::QuotedArgExcerpt(*options.name) + " and " + flags::QuotedArgExcerpt(g.profile))));
+  }
   if (g.profile.empty() && options.name) g.profile = *options.name;
 
   const CallContext& ctx = deps.ctx;

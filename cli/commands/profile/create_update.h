@@ -60,7 +60,8 @@ struct CreateUpdateFlags {
 
 struct CreateUpdateOptions {
   CreateUpdateFlags flags;
-  /// The profile named on the command line (--profile wins over it).
+  /// The profile named on the command line; with a --profile of another name the run
+  /// fails (an invalid argument) before anything is read.
   std::optional<std::string> name;
   bool update = false;
 };

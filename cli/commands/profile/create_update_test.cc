@@ -10,6 +10,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/core/fake_prompter.h"
+#include "cli/runtime/errors/errors.h"
 #include "cli/runtime/globals/global_options.h"
 #include "vosdk/config/testing/temp_home.h"
 
@@ -97,6 +98,21 @@ TEST_F(CreateUpdateRunTest, UpdateWithATokenFileAsksTenantAndParentWithTheStored
   EXPECT_THAT(saved, HasSubstr("tenant-id: tenant-new\n"));
   EXPECT_THAT(saved, HasSubstr("parent-id: project-new\n"));
   EXPECT_EQ(out_.str(), "profile \"t\" configured and activated\n");
+}
+
+// The name given twice: the same name is one name; two names are refused before anything
+// is read or asked, as either one would be left unused.
+TEST_F(CreateUpdateRunTest, AnArgumentAndAnotherProfileFlagAreRefused) {
+  Globals().profile = "flagged";
+  Status s = Run(Options("argued", false, "api.a.test", "t", true));
+  EXPECT_THAT(s, IsErrorWithMessage("profile names from positional argument and from --profile "
+                                    "are different: \"argued\" and \"flagged\""));
+  EXPECT_THAT(s, IsErrorKind<errors::InvalidArgumentError>());
+  EXPECT_FALSE(std::filesystem::exists(ConfigPath()));
+  EXPECT_THAT(prompter_->questions(), ::testing::IsEmpty());
+
+  ASSERT_THAT(Run(Options("flagged", false, "api.a.test", "t", true)), IsOk()) << err_.str();
+  EXPECT_THAT(ReadFile(ConfigPath()).value_or(""), HasSubstr("default: flagged\n"));
 }
 
 TEST_F(CreateUpdateRunTest, TheDebugLineGoesToTheRunsErrorStream) {

@@ -24,8 +24,9 @@ struct ResolvedId {
 
 /// The dependencies in `cmd`'s context and the ID from `args` and the --id value
 /// `id_flag`, or the first error of these steps, unchanged: no dependencies (internal),
-/// positional arguments that cannot be sorted (bad input), a positional ID that differs
-/// from `id_flag` (invalid argument).
+/// positional arguments that cannot be sorted (bad input), input data among them (an
+/// invalid argument: "<name> takes an ID only (an argument or --id), no input data"), a
+/// positional ID that differs from `id_flag` (invalid argument).
 Result<ResolvedId> ResolveId(Command& cmd, Args args, std::string_view id_flag);
 
 }  // namespace quorix::cli::ai

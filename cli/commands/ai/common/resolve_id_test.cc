@@ -59,6 +59,16 @@ TEST_F(ResolveIdTest, ReturnsTheStepsErrorsWithTheirKinds) {
                                             "different: \"aijob-e00a1\" and \"aijob-e00b2\""));
   EXPECT_THAT(different, IsErrorKind<errors::InvalidArgumentError>());
 
+  // Input data has no place in a read by ID.
+  for (const std::vector<std::string>& input :
+       {std::vector<std::string>{"aijob-e00a1", "{\"id\": \"aijob-e00b2\"}"},
+        std::vector<std::string>{"id: aijob-e00b2"}}) {
+    auto refused = ResolveId(cmd_, input, "");
+    EXPECT_THAT(refused, IsErrorWithMessage("get takes an ID only (an argument or --id), no input "
+                                            "data"));
+    EXPECT_THAT(refused, IsErrorKind<errors::InvalidArgumentError>());
+  }
+
   Command bare("get [id]");
   auto no_deps = ResolveId(bare, one, "");
   EXPECT_THAT(no_deps, IsErrorWithMessage("no deps in context"));

@@ -176,7 +176,7 @@ TEST_F(AiTest, TheOldHelpShowsTheExampleAndTheRequestFlagsBlock) {
   EXPECT_TRUE(platform_->Calls().empty());
 }
 
-TEST_F(AiTest, GetByNameTakesTheProfilesProjectAndIgnoresABareWord) {
+TEST_F(AiTest, GetByNameTakesTheProfilesProjectAndRefusesABareWord) {
   e2e::RunResult r =
       Ai({"job", "get-by-name", "--name", "train-1", "--format", "jsonpath={.metadata.id}"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -199,11 +199,14 @@ TEST_F(AiTest, GetByNameTakesTheProfilesProjectAndIgnoresABareWord) {
   EXPECT_EQ(OnlyRequest<common::GetByNameRequest>(Method(kDuzezos, "GetByName")).parent_id(),
             kProject);
 
-  // A bare word is not a name: the request goes without one and finds nothing.
+  // A bare word is not a name: it is refused, naming the flag, and nothing is sent.
   platform_->ClearCalls();
   r = Ai({"job", "get-by-name", "train-1"});
-  EXPECT_EQ(r.exit_code, 13) << r.err;
-  EXPECT_EQ(OnlyRequest<pb::GetJobByNameRequest>(Method(kJobs, "GetByName")).name(), "");
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_EQ(r.err,
+            "Error: unexpected argument \"train-1\": get-by-name takes no ID, only input data "
+            "(json or yaml); use --name\n");
+  EXPECT_THAT(platform_->Calls(), ::testing::IsEmpty());
 
   platform_->ClearCalls();
   r = Ai({"job", "get-by-name", "name: train-1", "train-1"});

@@ -372,14 +372,14 @@ TEST_F(OperationCommandsTest, ListOperationsByParentAsksForOnePage) {
   EXPECT_EQ(sent.parent_id(), kProject);
   EXPECT_EQ(sent.page_size(), 3);
 
-  // Nothing fills the parent in; an ID-shaped argument is not used; input is merged.
+  // Nothing fills the parent in; an ID-shaped argument has no place and is refused,
+  // naming the flag; input is merged.
   platform_->ClearCalls();
   r = Run({"list-operations-by-parent", "computedisk-e00d1"});
-  EXPECT_EQ(platform_->Calls(kByParent).size(), 1u) << r.err;
-  EXPECT_EQ(static_cast<const ::quorix::compute::v1::ListOperationsByParentRequest&>(
-                *platform_->Calls(kByParent)[0].request)
-                .parent_id(),
-            "");
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("list-operations-by-parent takes no ID, only input data (json or "
+                               "yaml); use --parent-id\n"));
+  EXPECT_TRUE(platform_->Calls().empty());
   platform_->ClearCalls();
   r = Run({"list-operations-by-parent", R"({"parent_id": "project-x", "page_size": 7})",
            "--page-size", "2"});

@@ -408,7 +408,7 @@ TEST_F(DnsTest, ValidateOnlyChecksAndCallsNothing) {
       {{"zone", "create", "--parent-id", kProject, "--domain-name", "x.example",
         "--vpc-primary-network-id", kNetworkId},
        2},
-      {{"zone", "list-by-network", kNetworkId}, 2},
+      {{"zone", "list-by-network", "--page-size", "5"}, 2},
   };
   for (const auto& c : cases) {
     e2e::RunResult r = Dns(c.args);
@@ -697,10 +697,17 @@ TEST_F(ZoneListByNetworkTest, ARepeatedTokenStopsTheLoop) {
   EXPECT_EQ(Sent().size(), 3u);
 }
 
-// The network comes from the flag or the input only: a positional ID is not one, and the
-// profile gives nothing.
+// The network comes from the flag or the input only: a positional ID has no place in the
+// request, so it is refused, naming the flag, before anything is sent; the profile gives
+// nothing.
 TEST_F(ZoneListByNetworkTest, TheNetworkComesFromTheFlagOrTheInput) {
   e2e::RunResult r = Dns({"zone", "list-by-network", kNetworkId});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_EQ(r.err, std::string("Error: unexpected argument \"") + kNetworkId +
+                       "\": list-by-network takes no ID, only input data (json or yaml); use "
+                       "--network-id\n");
+  EXPECT_THAT(Sent(), IsEmpty());
+  r = Dns({"zone", "list-by-network", "--network-id", "vpcnetwork-e00n1"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   r = Dns({"zone", "list-by-network", "-"}, R"({"network_id": "vpcnetwork-e00n2"})");
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -708,7 +715,7 @@ TEST_F(ZoneListByNetworkTest, TheNetworkComesFromTheFlagOrTheInput) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::vector<std::string> networks;
   for (const auto& req : Sent()) networks.push_back(req.network_id());
-  EXPECT_THAT(networks, ElementsAre("", "vpcnetwork-e00n2", "vpcnetwork-e00n3"));
+  EXPECT_THAT(networks, ElementsAre("vpcnetwork-e00n1", "vpcnetwork-e00n2", "vpcnetwork-e00n3"));
   // The zone list itself takes the profile's project.
   r = Dns({"zone", "list", "--format", "jsonpath={.items[*].metadata.id}"});
   ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -155,11 +155,15 @@ TEST_F(AccountsTest, StaticKeyRevokeEndsWithTheOperationAndTakesTheTokenOnlyByNa
   EXPECT_THAT(r.out, Not(HasSubstr("{")));
   EXPECT_FALSE(r.out.empty());
 
-  // A positional word is not a token.
+  // A positional word is not a token: it is refused before anything is sent, and, the
+  // command taking a secret, never repeated.
   platform_->ClearCalls();
   r = Run({"static-key", "revoke", "statickey-e00key1", "--async"});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(OnlyRequest<pb::RevokeStaticKeyRequest>(Method(kStaticKeys, "Revoke")).token(), "");
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_EQ(r.err,
+            "Error: unexpected argument (its text is not shown): revoke takes no ID, only input "
+            "data (json or yaml); use --token\n");
+  EXPECT_THAT(platform_->Calls(), ::testing::IsEmpty());
 }
 
 TEST_F(AccountsTest, SessionRevokeSendsTheOneMemberGiven) {

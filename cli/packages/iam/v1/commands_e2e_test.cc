@@ -229,12 +229,14 @@ TEST_F(IamV1CommandsTest, AccessKeyReadsTakeTheirKeyFromTheirOwnFlag) {
   EXPECT_EQ(OnlyRequest<pb::GetAccessKeyByIdRequest>(Method(kKeys, "GetById")).id(),
             "accesskey-e00k1");
 
-  // get-by-aws-id takes no ID argument: a word that looks like one does not name the key.
+  // get-by-aws-id takes no ID argument: a word that looks like one does not name the key,
+  // so it is refused with the flag that does, and nothing is sent.
   platform_->ClearCalls();
   r = Run({"access-key", "get-by-aws-id", "AKIAEXAMPLE"});
-  auto sent = OnlyRequest<pb::GetAccessKeyByAwsIdRequest>(Method(kKeys, "GetByAwsId"));
-  EXPECT_EQ(sent.aws_access_key_id(), "");
-  platform_->ClearCalls();
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("\"AKIAEXAMPLE\": get-by-aws-id takes no ID, only input data "
+                               "(json or yaml); use --aws-access-key-id\n"));
+  EXPECT_TRUE(platform_->Calls().empty());
   r = Run({"access-key", "get-by-aws-id", "--aws-access-key-id", "AKIAEXAMPLE"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(

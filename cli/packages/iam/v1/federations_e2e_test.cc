@@ -153,15 +153,16 @@ TEST_F(FederationsTest, UpdateBulkRefusesBadListsAndArgumentsBeforeAnyCall) {
   }
   EXPECT_TRUE(platform_->Calls().empty());
 
-  // One argument that reads as an ID is not the command's: it takes none.
+  // One argument that reads as an ID is not the command's: it takes none, so the word is
+  // refused before anything is sent.
   ScriptBulk();
   e2e::RunResult r = Run({"federation-certificate", "update-bulk", kCertificate, "--federation-id",
                           kFederation, "--async"});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(
-      OnlyRequest<pb::UpdateBulkFederationCertificateRequest>(Method(kCertificates, "UpdateBulk"))
-          .federation_id(),
-      kFederation);
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_EQ(r.err, std::string("Error: unexpected argument \"") + kCertificate +
+                       "\": update-bulk takes no ID, only input data (json or yaml); use "
+                       "--federation-id\n");
+  EXPECT_TRUE(platform_->Calls().empty());
 }
 
 TEST_F(FederationsTest, UpdateBulkFromAFileRunsInFullModeUnlessPatchIsAsked) {
@@ -243,16 +244,15 @@ TEST_F(FederationsTest, ActivateNamesTheFederationByItsFlagAndPrintsItAfterwards
       kFederation);
   EXPECT_EQ(OnlyRequest<pb::GetFederationRequest>(Method(kFederations, "Get")).id(), kFederation);
 
-  // A positional word is no federation ID: the request goes without one.
+  // A positional word is no federation ID: it is refused, naming the flag that takes one,
+  // and nothing is sent.
   platform_->ClearCalls();
-  platform_->Respond(Method(kFederations, "Deactivate"), DoneOperation("operation-e00de", ""));
   r = Run({"federation", "deactivate", kFederation, "--format", "json"});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(OnlyRequest<pb::DeactivateFederationRequest>(Method(kFederations, "Deactivate"))
-                .federation_id(),
-            "");
-  EXPECT_THAT(r.out, HasSubstr("\"id\": \"operation-e00de\"")) << "no resource: the operation";
-  EXPECT_TRUE(platform_->Calls(Method(kFederations, "Get")).empty());
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_EQ(r.err, std::string("Error: unexpected argument \"") + kFederation +
+                       "\": deactivate takes no ID, only input data (json or yaml); use "
+                       "--federation-id\n");
+  EXPECT_TRUE(platform_->Calls().empty());
 }
 
 // The deprecated fields are what the service receives from the deprecated flags.

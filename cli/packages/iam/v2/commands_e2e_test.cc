@@ -197,8 +197,6 @@ TEST_F(IamV2CommandsTest, ReadsByAwsAccessKeyIdTakeItFromTheFlagOrTheInputOnly) 
   } cases[] = {
       {{"--aws-access-key-id", "AKIAEXAMPLE"}, "AKIAEXAMPLE"},
       {{R"({"aws_access_key_id":"AKIAINPUT"})"}, "AKIAINPUT"},
-      // A plain word reads as a resource ID, which this request has no place for.
-      {{"AKIAEXAMPLE"}, ""},
   };
   for (const auto& c : cases) {
     platform_->ClearCalls();
@@ -211,6 +209,12 @@ TEST_F(IamV2CommandsTest, ReadsByAwsAccessKeyIdTakeItFromTheFlagOrTheInputOnly) 
               c.sent)
         << c.args[0];
   }
+  // A plain word reads as a resource ID, which this request has no place for: refused.
+  platform_->ClearCalls();
+  e2e::RunResult r = Run({"access-key", "get-by-aws-id", "AKIAEXAMPLE"});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("use --aws-access-key-id\n"));
+  EXPECT_TRUE(platform_->Calls().empty());
 }
 
 // delete prints the finished operation and reads nothing; the actions, and delete by AWS

@@ -122,7 +122,7 @@ TEST_F(LogExportCommandsTest, OperationWaitPrintsTheOperationThoughItNamesAResou
     EXPECT_EQ(call.method, "/quorix.common.v1.OperationService/Get");
 }
 
-TEST_F(LogExportCommandsTest, GetAndCancelTakeTheOperationIdFromTheFlagOnly) {
+TEST_F(LogExportCommandsTest, GetAndCancelTakeTheOperationIdFromTheFlagOrTheArgument) {
   e2e::RunResult r = Run({"get", "--id", "oplogexport-e00x1", "--format", "json"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   r = Run({"get", "--export-operation-id", "oplogexport-e00x1", "--format", "json"});
@@ -133,17 +133,30 @@ TEST_F(LogExportCommandsTest, GetAndCancelTakeTheOperationIdFromTheFlagOnly) {
     EXPECT_EQ(static_cast<const GetExportInfoRequest&>(*call.request).export_operation_id(),
               "oplogexport-e00x1");
 
-  // A positional word is no operation ID for these commands.
+  // Help lists the "id" argument, so a positional word is the operation ID, as --id is.
   platform_->ClearCalls();
   r = Run({"get", "oplogexport-e00x1"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(OnlyRequest<GetExportInfoRequest>(kGetInfo).export_operation_id(), "");
+  EXPECT_EQ(OnlyRequest<GetExportInfoRequest>(kGetInfo).export_operation_id(),
+            "oplogexport-e00x1");
 
   r = Run({"cancel", "--id", "oplogexport-e00x2", "--format", "json"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "{}\n");
   EXPECT_EQ(OnlyRequest<CancelExportLogsRequest>(kCancel).export_operation_id(),
             "oplogexport-e00x2");
+  platform_->ClearCalls();
+  r = Run({"cancel", "oplogexport-e00x3", "--format", "json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(OnlyRequest<CancelExportLogsRequest>(kCancel).export_operation_id(),
+            "oplogexport-e00x3");
+
+  // The argument and the flag must agree; nothing is sent when they do not.
+  platform_->ClearCalls();
+  r = Run({"cancel", "oplogexport-e00x3", "--id", "oplogexport-e00x4"});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("ids from positional arguments and from flag are different"));
+  EXPECT_THAT(platform_->Calls(), IsEmpty());
 
   r = Run({"get", "a", "b"});
   EXPECT_EQ(r.exit_code, 2);

@@ -337,11 +337,13 @@ TEST_F(VpcAlphaTest, ListByNetworkMakesOneCallAndPrintsItsToken) {
     r = Alpha({"subnet", "list-by-network", mode});
     EXPECT_EQ(r.exit_code, 2) << mode;
   }
-  // A positional ID is ignored; nothing fills the network.
+  // A positional ID has no place in the request: refused, naming the flag, nothing sent.
   platform_->ClearCalls();
   r = Alpha({"subnet", "list-by-network", "vpcnetwork-e00n1"});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(OnlyRequest<pb::ListSubnetsByNetworkRequest>(method).network_id(), "");
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("list-by-network takes no ID, only input data (json or yaml); use "
+                               "--network-id\n"));
+  EXPECT_TRUE(platform_->Calls().empty());
 }
 
 TEST_F(VpcAlphaTest, ReadsTakeTheProfilesProjectAndRefuseExtraArguments) {

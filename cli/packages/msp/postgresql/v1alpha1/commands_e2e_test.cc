@@ -346,11 +346,14 @@ TEST_F(PostgresqlTest, BackupCommandsPrintOperationsAndTakeNoPositionalId) {
             kClusterId);
   EXPECT_TRUE(platform_->Calls(Method(kBackups, "Get")).empty());
 
-  // A positional ID names nothing here: both IDs are flags.
+  // A positional ID names nothing here: both IDs are flags, which the refusal names.
+  platform_->ClearCalls();
   r = Pg({"backup", "get", "backup-1", "--cluster-id", kClusterId});
-  auto get = OnlyRequest<pb::GetBackupRequest>(Method(kBackups, "Get"));
-  EXPECT_EQ(get.cluster_id(), kClusterId);
-  EXPECT_THAT(get.backup_id(), IsEmpty());
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_EQ(r.err,
+            "Error: unexpected argument \"backup-1\": get takes no ID, only input data (json or "
+            "yaml); use --cluster-id or --backup-id\n");
+  EXPECT_TRUE(platform_->Calls().empty());
   r = Pg({"backup", "delete", "-i"});
   EXPECT_EQ(r.exit_code, 2);
 }
