@@ -5,7 +5,6 @@
 // down links the same packages, and its commands list equals quorix's.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -13,56 +12,14 @@
 #include <vector>
 
 #include "tests/buildtree/build_tree.h"
-#include "tests/e2e/cli_runner.h"
+#include "tests/treecoverage/tree_records.h"
 
 namespace quorix::testing {
 namespace {
 
-using e2e::CliRunner;
-using e2e::RunResult;
-
 // The figures the platform publishes for its API.
 constexpr size_t kPublishedServices = 96;
 constexpr size_t kPublishedUnaryMethods = 510;
-
-std::vector<std::string> SplitTabs(const std::string& line) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (true) {
-    const size_t tab = line.find('\t', start);
-    out.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) return out;
-    start = tab + 1;
-  }
-}
-
-struct Tree {
-  std::vector<std::string> services;
-  std::set<std::string> unary;
-  std::set<std::string> streaming;
-  /// Method path → the paths of the commands that call it.
-  std::map<std::string, std::vector<std::string>> callers;
-  size_t commands = 0;
-};
-
-Tree ParseTree(const std::string& text) {
-  Tree t;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    const std::vector<std::string> f = SplitTabs(line);
-    if (f[0] == "service" && f.size() == 2) {
-      t.services.push_back(f[1]);
-    } else if (f[0] == "method" && f.size() == 3) {
-      (f[2] == "unary" ? t.unary : t.streaming).insert(f[1]);
-    } else if (f[0] == "command" && f.size() == 3) {
-      ++t.commands;
-      if (!f[2].empty()) t.callers[f[2]].push_back(f[1]);
-    } else {
-      ADD_FAILURE() << "unreadable record: " << line;
-    }
-  }
-  return t;
-}
 
 struct Listed {
   std::string method;
@@ -90,32 +47,12 @@ std::vector<Listed> ParseList(const std::string& text) {
   return out;
 }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class TreeCoverageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // The commands list builds every command's flags; the same run writes the records.
-    const std::vector<std::string> args = {"docs",          "commands-list", "--with-inner",
-                                           "--with-hidden", "--format",      "json"};
-    CliRunner testbin(BuildTreePath(QUORIX_TREE_METHODS_TESTBIN));
-    const std::string records = testbin.HomePath("tree.tsv");
-    testbin.SetEnv("QUORIX_TREE_METHODS_OUT", records);
-    RunResult listed = testbin.Run(args);
-    ASSERT_EQ(listed.exit_code, 0) << listed.err;
-    testbin_list_ = new std::string(listed.out);
-    tree_ = new Tree(ParseTree(ReadWhole(records)));
-
-    CliRunner quorix;
-    RunResult program = quorix.Run(args);
-    ASSERT_EQ(program.exit_code, 0) << program.err;
-    program_list_ = new std::string(program.out);
-
+    const Tree& t = ProgramTree();
+    ASSERT_TRUE(t.read);
+    tree_ = &t;
     list_ = new std::vector<Listed>(
         ParseList(ReadWhole(SourceTreePath(QUORIX_TREE_COVERAGE_DATA) + "/uncovered_methods.txt")));
   }
@@ -123,21 +60,17 @@ class TreeCoverageTest : public ::testing::Test {
   static const Tree& tree() { return *tree_; }
   static const std::vector<Listed>& list() { return *list_; }
 
-  static Tree* tree_;
+  static const Tree* tree_;
   static std::vector<Listed>* list_;
-  static std::string* testbin_list_;
-  static std::string* program_list_;
 };
 
-Tree* TreeCoverageTest::tree_ = nullptr;
+const Tree* TreeCoverageTest::tree_ = nullptr;
 std::vector<Listed>* TreeCoverageTest::list_ = nullptr;
-std::string* TreeCoverageTest::testbin_list_ = nullptr;
-std::string* TreeCoverageTest::program_list_ = nullptr;
 
 TEST_F(TreeCoverageTest, WalksTheProgramsOwnTree) {
   ASSERT_NE(tree_, nullptr);
   // Same commands, flags and texts: the records describe what quorix builds.
-  EXPECT_EQ(*testbin_list_, *program_list_);
+  EXPECT_EQ(tree().testbin_list, tree().program_list);
   EXPECT_GT(tree().commands, 500u);
 }
 

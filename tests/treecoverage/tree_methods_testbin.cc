@@ -2,14 +2,18 @@
 // calls. It runs the command line like quorix; then, when QUORIX_TREE_METHODS_OUT names a
 // file, it writes there, one record a line, fields separated by tabs:
 //
-//   service <full service name>
-//   method  <method path> <unary|streaming>
-//   command <command path> <method path, or empty>
+//   service    <full service name>
+//   method     <method path> <unary|streaming>
+//   command    <command path> <method path, or empty>
+//   positional <command path> <words> <"id" or empty>
+//   renamed    <command path> <flag name> <the name help shows>
 //
 // the services and methods of every schema file in the program's descriptor pool, and
 // every command of the finished tree (after the start-up passes; aliases left out) with
-// the `api_method` of the generated ones. The tree's check against the schema reads it
-// (tree_coverage_test.cc).
+// the `api_method` of the generated ones; for each command without subcommands that runs
+// and accepts positional words, the fewest it accepts (1 to 3) and whether it has an
+// `--id` flag; and each flag that errors name otherwise than by its own name. The tree's
+// checks read it (tree_coverage_test.cc, positional_args_test.cc, flag_names_test.cc).
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor_database.h>
 
@@ -62,9 +66,24 @@ void WriteSchema(std::ostream& out) {
 void WriteTree(Command& cmd, std::ostream& out) {
   // An alias stands for its original, which the walk meets where it lives.
   if (quorix::cli::HasAnnotation(cmd, quorix::cli::kAliasOf)) return;
-  cmd.Flags();  // the flags builder records the method
-  out << "command\t" << cmd.CommandPath() << "\t"
-      << cmd.Annotation(quorix::cli::kApiMethod).value_or("") << "\n";
+  quorix::cli::flags::FlagSet& flags = cmd.Flags();  // the flags builder records the method
+  const std::string path = cmd.CommandPath();
+  out << "command\t" << path << "\t" << cmd.Annotation(quorix::cli::kApiMethod).value_or("")
+      << "\n";
+  // A group's words are names of its children, which the command-line check holds to.
+  if (cmd.Runnable() && !cmd.HasSubCommands()) {
+    for (size_t n = 1; n <= 3; ++n) {
+      const std::vector<std::string> words(n, "word");
+      if (!cmd.ValidateArgs(words)) continue;
+      out << "positional\t" << path << "\t" << n << "\t"
+          << (flags.Lookup("id") != nullptr ? "id" : "") << "\n";
+      break;
+    }
+  }
+  flags.VisitAll([&](const quorix::cli::flags::Flag& f) {
+    if (f.ShownName() != f.Name())
+      out << "renamed\t" << path << "\t" << f.Name() << "\t" << f.ShownName() << "\n";
+  });
   for (const auto& child : cmd.Commands()) WriteTree(*child, out);
 }
 
