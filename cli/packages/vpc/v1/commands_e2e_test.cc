@@ -339,6 +339,11 @@ TEST_F(VpcCommandsTest, BadCommandLinesAreRefusedBeforeAnyCall) {
       {{"network", "update", "vpcnetwork-e00n1", "--ipv4-public-pools-pools", "[{"},
        2,
        "read protojson from --ipv4-public-pools-pools"},
+      // A name given where an ID would stand: the request has no place for an ID.
+      {{"network", "get-by-name", "net1"},
+       3,
+       "Error: unexpected argument \"net1\": get-by-name takes no ID, only input data (json or "
+       "yaml); use --name\n"},
   };
   for (const Case& c : cases) {
     e2e::RunResult r = Vpc(c.args);
