@@ -4,15 +4,15 @@
 
 #include <algorithm>
 
+#include "base/excerpt.h"
 #include "base/text.h"
 #include "cli/core/suggestions.h"
-#include "cli/flags/arg_excerpt.h"
 
 namespace quorix::cli {
 
 Status NoArgs(Command& cmd, Args args) {
   if (!args.empty()) {
-    return Fail(fmt::format("unknown command {} for {}", flags::QuotedArgExcerpt(args[0]),
+    return Fail(fmt::format("unknown command {} for {}", QuotedExcerpt(args[0]),
                             Quote(cmd.CommandPath())));
   }
   return Ok();
@@ -64,7 +64,7 @@ Status OnlyValidArgs(Command& cmd, Args args) {
         cmd.ValidArgs().begin(), cmd.ValidArgs().end(),
         [&](const std::string& v) { return std::string_view(v).substr(0, v.find('\t')) == arg; });
     if (!valid) {
-      return Fail(fmt::format("invalid argument {} for {}{}", flags::QuotedArgExcerpt(arg),
+      return Fail(fmt::format("invalid argument {} for {}{}", QuotedExcerpt(arg),
                               Quote(cmd.CommandPath()),
                               SuggestionText(cmd, args[0])));
     }

@@ -5,11 +5,11 @@
 #include <map>
 #include <sstream>
 
+#include "base/excerpt.h"
 #include "base/text.h"
 #include "cli/core/command.h"
 #include "cli/core/completion.h"
 #include "cli/core/suggestions.h"
-#include "cli/flags/arg_excerpt.h"
 
 namespace quorix::cli {
 namespace {
@@ -54,7 +54,7 @@ Status LegacyArgs(Command& cmd, const std::vector<std::string>& args,
                                         [&](const auto& c) { return c.get() != ignored_child; });
   if (!has_children) return Ok();
   if (!cmd.HasParent() && !args.empty()) {
-    return Fail(fmt::format("unknown command {} for {}{}", flags::QuotedArgExcerpt(args[0]),
+    return Fail(fmt::format("unknown command {} for {}{}", QuotedExcerpt(args[0]),
                             Quote(cmd.CommandPath()),
                             SuggestionText(cmd, args[0])));
   }

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "cli/flags/arg_excerpt.h"
+#include "base/excerpt.h"
 #include "cli/input/input.h"
 #include "cli/runtime/errors/errors.h"
 
@@ -70,7 +70,7 @@ Status PlacePositionalId(Command& cmd, std::string_view id, const RequestFlags& 
     if (id.empty()) return Ok();
     // A word meant for a secret (a token given bare) stays out of the report.
     const std::string word = TakesSecrets(request) ? std::string("(its text is not shown)")
-                                                   : flags::QuotedArgExcerpt(id);
+                                                   : QuotedExcerpt(id);
     std::string text = fmt::format(
         "unexpected argument {}: {} takes no ID, only input data (json or yaml)", word,
         cmd.Name());

@@ -23,7 +23,7 @@ namespace quorix::cli::engine {
 /// does; nothing for an empty one). Without an `--id` flag a non-empty `id` is an
 /// invalid-argument error: "unexpected argument %q: <command> takes no ID, only input
 /// data (json or yaml); use --x" with the flags of IdentifyingFlags (no "use" without
-/// any), the word as flags::QuotedArgExcerpt shows it, or "(its text is not shown)" when
+/// any), the word as QuotedExcerpt shows it, or "(its text is not shown)" when
 /// the request takes a secret.
 Status PlacePositionalId(Command& cmd, std::string_view id, const RequestFlags& request);
 

@@ -8,9 +8,9 @@
 #include <iostream>
 
 #include "base/duration_parse.h"
+#include "base/excerpt.h"
 #include "base/text.h"
 #include "base/text_fault.h"
-#include "cli/flags/arg_excerpt.h"
 #include "cli/flags/number.h"
 
 namespace quorix::cli::flags {
@@ -332,10 +332,12 @@ Status FlagSet::SetFlag(Flag& flag, std::string_view value) {
           fmt::format("invalid argument for {} flag: {}", Quote(flag.DisplayName()), cause),
           s.error()));
     }
-    return Fail(Error::WithCause(
-        fmt::format("invalid argument {} for {} flag: {}", QuotedArgExcerpt(value),
-                    Quote(flag.DisplayName()), ExcerptArgIn(s.error().Message(), value)),
-        s.error()));
+    std::string text =
+        fmt::format("invalid argument {} for {} flag", QuotedExcerpt(value), Quote(flag.DisplayName()));
+    // The value's own error, unless it would show more of a long value than its excerpt.
+    if (std::string cause = ExcerptWithin(s.error().Message(), value); !cause.empty())
+      text += ": " + cause;
+    return Fail(Error::WithCause(std::move(text), s.error()));
   }
   flag.SetChanged(true);
   if (!flag.Deprecated().empty()) {
@@ -440,7 +442,7 @@ Status FlagSet::CheckArgs() const {
 Status FlagSet::ParseLong(std::string_view arg, std::span<const std::string>& rest) {
   std::string_view body = arg.substr(2);
   if (body.empty() || body[0] == '-' || body[0] == '=') {
-    return Fail(fmt::format("bad flag syntax: {}", ArgExcerpt(arg)));
+    return Fail(fmt::format("bad flag syntax: {}", Excerpt(arg)));
   }
   const size_t eq = body.find('=');
   const std::string_view name = body.substr(0, eq);
@@ -451,7 +453,7 @@ Status FlagSet::ParseLong(std::string_view arg, std::span<const std::string>& re
       if (eq == std::string_view::npos) rest = StripUnknownFlagValue(rest);
       return Ok();
     }
-    return Fail(fmt::format("unknown flag: --{}", ArgExcerpt(name)));
+    return Fail(fmt::format("unknown flag: --{}", Excerpt(name)));
   }
   std::string_view value;
   if (eq != std::string_view::npos) {
@@ -480,7 +482,7 @@ Status FlagSet::ParseShort(std::string_view arg, std::span<const std::string>& r
         if (letters.empty()) rest = StripUnknownFlagValue(rest);
         continue;
       }
-      return Fail(fmt::format("unknown shorthand flag: '{}' in -{}", c, ArgExcerpt(letters)));
+      return Fail(fmt::format("unknown shorthand flag: '{}' in -{}", c, Excerpt(letters)));
     }
     std::string_view value;
     const std::string_view here = letters;

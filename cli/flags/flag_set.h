@@ -27,7 +27,7 @@
 //   invalid argument for "-n, --name" flag: the value is not valid UTF-8   (or holds a NUL
 //     byte; any flag, before its value reads the text, which is not shown)
 //   invalid positional argument 2: the value is not valid UTF-8
-// An error shows a word of the command line or a value as ArgExcerpt does (one short line,
+// An error shows a word of the command line or a value as Excerpt does (one short line,
 // else the start of its first line), never the value of a secret flag, and never a word
 // that the set's secret-positional rule names (`SetSecretPositional`), and names a flag
 // by the name help shows for it (Flag::ShownName).

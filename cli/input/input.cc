@@ -16,9 +16,9 @@
 #include <limits>
 
 #include "base/bool_text.h"
+#include "base/excerpt.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "cli/flags/arg_excerpt.h"
 #include "cli/input/message_text.h"
 #include "cli/output/proto_yaml.h"
 #include "cli/output/yaml_document.h"
@@ -267,7 +267,7 @@ Result<std::string> GetResourceID(std::string_view positional, std::string_view 
   if (flag.empty() || flag == positional) return std::string(positional);
   return Fail(Error::Of(errors::InvalidArgumentError{},
                         fmt::format("ids from positional arguments and from flag are different: {} and {}",
-                                    flags::QuotedArgExcerpt(positional), flags::QuotedArgExcerpt(flag))));
+                                    QuotedExcerpt(positional), QuotedExcerpt(flag))));
 }
 
 Result<size_t> MaxInputBytes() {

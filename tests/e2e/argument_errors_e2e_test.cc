@@ -116,6 +116,10 @@ TEST_F(ArgumentErrorsTest, LongWordsShowTheStartOfTheirFirstLine) {
        3,
        "Error: unexpected argument \"vpcnetwork-e00first\"...: get-by-name takes no ID, only "
        "input data (json or yaml); use --name"},
+      // A value's own error that quotes a piece of a later line is left out.
+      {{"vpc", "network", "list", "--timeout", "1x\nsecond line"},
+       2,
+       "Error: invalid argument \"1x\"... for \"--timeout\" flag"},
       {{"vpc", longer},
        2,
        "Error: unknown command \"vpcnetwork-e00" + std::string(26, 'a') +

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "base/excerpt.h"
 #include "base/fs/rewrite_file.h"
 #include "base/text.h"
 #include "base/text_fault.h"
@@ -155,7 +156,8 @@ Result<std::shared_ptr<Profile>> Config::GetProfile(std::string_view name) const
   auto it = profiles.find(std::string(name));
   if (it != profiles.end()) return it->second;
   return quorix::Fail(
-      NewGetProfileError(Error(fmt::format("unknown profile {}", quorix::Quote(name))), profiles));
+      NewGetProfileError(Error(fmt::format("unknown profile {}", quorix::QuotedExcerpt(name))),
+                         profiles));
 }
 
 Status DecodeConfig(std::string_view text, Config& config) {

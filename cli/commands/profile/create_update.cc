@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/excerpt.h"
 #include "base/fs/file_io.h"
 #include "base/text.h"
 #include "cli/commands/config/key_exposure.h"
@@ -14,7 +15,6 @@
 #include "cli/core/abs_path.h"
 #include "cli/core/args.h"
 #include "cli/core/completion_helpers.h"
-#include "cli/flags/arg_excerpt.h"
 #include "cli/runtime/config/config.h"
 #include "cli/runtime/deps/command_io.h"
 #include "cli/runtime/deps/deps.h"
@@ -338,7 +338,7 @@ Status RunCreateOrUpdate(const CreateUpdateOptions& options, const CreateUpdateD
   if (!g.profile.empty() && options.name && *options.name != g.profile) {
     return Fail(errors::NewInvalidArgumentError(Error(
         "profile names from positional argument and from --profile are different: " +
-        flags::QuotedArgExcerpt(*options.name) + " and " + flags::QuotedArgExcerpt(g.profile))));
+        QuotedExcerpt(*options.name) + " and " + QuotedExcerpt(g.profile))));
   }
   if (g.profile.empty() && options.name) g.profile = *options.name;
 

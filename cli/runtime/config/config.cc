@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "base/excerpt.h"
 #include "base/text.h"
-#include "cli/flags/arg_excerpt.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/globals/global_options.h"
 #include "vosdk/config/config_error.h"
@@ -147,7 +147,7 @@ Result<std::shared_ptr<Profile>> Config::CreateProfile(std::string_view name) {
 }
 
 Status Config::SetDefaultProfile(std::string_view name) {
-  if (!model_->HasProfile(name)) return Fail(InvalidArgument("unknown profile " + Quote(name)));
+  if (!model_->HasProfile(name)) return Fail(InvalidArgument("unknown profile " + QuotedExcerpt(name)));
   model_->default_profile = std::string(name);
   return Ok();
 }
@@ -157,7 +157,7 @@ Status Config::DeleteProfile(std::string_view name) {
     return Fail(InvalidArgument("cannot delete default profile " + Quote(name)));
   }
   auto it = model_->profiles.find(std::string(name));
-  if (it == model_->profiles.end()) return Fail(InvalidArgument("unknown profile " + Quote(name)));
+  if (it == model_->profiles.end()) return Fail(InvalidArgument("unknown profile " + QuotedExcerpt(name)));
   model_->profiles.erase(it);
   return Ok();
 }
@@ -208,7 +208,7 @@ Result<std::vector<std::string>> ListProfiles(const CallContext& ctx, log::Logge
 
 Result<std::string> GetProfileField(const Profile& profile, std::string_view key) {
   const vosdk::config::ProfileField* field = FindField(key);
-  if (field == nullptr) return Fail(InvalidArgument("no such config field " + flags::QuotedArgExcerpt(key)));
+  if (field == nullptr) return Fail(InvalidArgument("no such config field " + QuotedExcerpt(key)));
   const std::string& value = profile.*(field->member);
   if (key == "endpoint" && value.empty())
     return std::string(vosdk::config::reader::DefaultAPIEndpoint());
@@ -217,7 +217,7 @@ Result<std::string> GetProfileField(const Profile& profile, std::string_view key
 
 Status SetProfileField(Profile& profile, std::string_view key, std::string value) {
   const vosdk::config::ProfileField* field = FindField(key);
-  if (field == nullptr) return Fail(InvalidArgument("no such config field " + flags::QuotedArgExcerpt(key)));
+  if (field == nullptr) return Fail(InvalidArgument("no such config field " + QuotedExcerpt(key)));
   profile.*(field->member) = std::move(value);
   return Ok();
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "base/excerpt.h"
 #include "cli/runtime/badrequest/format_error.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/errors/exit_code.h"
@@ -57,8 +58,14 @@ std::string IDBlock(const std::vector<headers::Headers>& entries, const Error& e
 
 void PrintConfigHints(std::ostream& out, const Error& err) {
   const GlobalOptions& globals = Globals();
-  const std::string profile = globals.profile.empty() ? "" : " " + globals.profile;
-  const std::string config = globals.config_path.empty() ? "" : " --config=" + globals.config_path;
+  // A hint repeats a name only where it is one short line; a path only where it is one line.
+  const std::string profile =
+      globals.profile.empty() || !ShowsWhole(globals.profile) ? "" : " " + globals.profile;
+  const std::string config =
+      globals.config_path.empty() ||
+              globals.config_path.find_first_of("\r\n") != std::string::npos
+          ? ""
+          : " --config=" + globals.config_path;
   if (err.Is<vosdk::config::MissingConfigError>()) {
     io::PrintWarn(out, textsafe::StripControlSequences(
                            fmt::format("To configure {0}, run:\n\t$ {0} profile create{1}{2}",

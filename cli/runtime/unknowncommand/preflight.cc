@@ -6,9 +6,9 @@
 #include <set>
 #include <vector>
 
+#include "base/excerpt.h"
 #include "base/text.h"
 #include "cli/core/suggestions.h"
-#include "cli/flags/arg_excerpt.h"
 
 namespace quorix::cli::io {
 namespace {
@@ -63,7 +63,7 @@ Result<bool> FlagTakesNext(Command& cmd, std::string_view arg) {
     if (flag == nullptr && name == "help") return false;
     if (flag == nullptr) {
       const std::string path = cmd.CommandPath();
-      return Fail(fmt::format("unknown flag --{} for {}{}{}", flags::ArgExcerpt(name), Quote(path),
+      return Fail(fmt::format("unknown flag --{} for {}{}{}", Excerpt(name), Quote(path),
                               SuggestedFlags(cmd, before), HelpHint(path)));
     }
     return flag->NoOptDefVal().empty() && !has_value;
@@ -130,7 +130,7 @@ PreflightResult PreflightUnknownCommand(Command& root, std::span<const std::stri
     if (!cmd->HasSubCommands()) return {};
     if (cmd->ArgsValidator() && cmd->ArgsValidator()(*cmd, args.subspan(i))) return {};
     const std::string path = cmd->CommandPath();
-    return {cmd, Fail(fmt::format("unknown command {} for {}{}{}", flags::QuotedArgExcerpt(arg),
+    return {cmd, Fail(fmt::format("unknown command {} for {}{}{}", QuotedExcerpt(arg),
                                   Quote(path),
                                   SuggestedCommands(*cmd, arg), HelpHint(path)))};
   }

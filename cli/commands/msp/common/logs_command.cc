@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "base/error.h"
+#include "base/excerpt.h"
 #include "cli/commands/msp/common/logs_impl.h"
 #include "cli/core/args.h"
-#include "cli/flags/arg_excerpt.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::msp {
@@ -37,9 +37,10 @@ std::unique_ptr<Command> Logs(std::string bucket, std::string label, ParentGette
     auto id = vosdk::vrid::Parse(args[0]);
     if (!id) {
       // The parser's message repeats the word, which an error shows only as an excerpt.
-      const std::string text = flags::ExcerptArgIn(
-          "invalid id " + args[0] + ": " + id.error().Message(), args[0]);
-      return Fail(errors::NewInvalidArgumentError(Error::WithCause(text, id.error())));
+      std::string text =
+          ExcerptWithin("invalid id " + args[0] + ": " + id.error().Message(), args[0]);
+      if (text.empty()) text = "invalid id " + Excerpt(args[0]);
+      return Fail(errors::NewInvalidArgumentError(Error::WithCause(std::move(text), id.error())));
     }
     LogsImpl run = *reading;
     run.id = *std::move(id);
