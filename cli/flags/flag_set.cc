@@ -341,7 +341,8 @@ Status FlagSet::SetFlag(Flag& flag, std::string_view value) {
   }
   flag.SetChanged(true);
   if (!flag.Deprecated().empty()) {
-    Output() << "Flag --" << flag.Name() << " has been deprecated, " << flag.Deprecated() << "\n";
+    Output() << "Flag --" << flag.ShownName() << " has been deprecated, " << flag.Deprecated()
+             << "\n";
   }
   return Ok();
 }

@@ -25,6 +25,7 @@
 #include "cli/runtime/errors/errors.h"
 #include "proto/descriptors.h"
 #include "vosdk/proto/fieldmask/mask/input_mask.h"
+#include "vosdk/proto/sanitize/sanitize.h"
 
 namespace quorix::cli::io {
 
@@ -88,12 +89,42 @@ std::unexpected<Error> BoolArgError(std::string_view normalised) {
   return Fail(BadInput(Error(fmt::format("invalid positional arguments: use --flag={} for boolean flags", normalised))));
 }
 
+// The JSON parser's message as an error shows it. The parser quotes the line of the text
+// where it stopped and the values it refused, and a request's text may hold secrets or a
+// whole file: its first line only, each quoted value cut to an excerpt, or hidden in a
+// request that holds secrets.
+std::string DecoderMessage(std::string_view message, const pb::Descriptor& type) {
+  std::string_view line = message.substr(0, message.find('\n'));
+  const bool secrets = vosdk::proto::HasSanitizer(type);
+  std::string out;
+  while (!line.empty()) {
+    const size_t open = line.find('"');
+    if (open == std::string_view::npos) break;
+    size_t close = open + 1;
+    while (close < line.size() && line[close] != '"') close += line[close] == '\\' ? 2 : 1;
+    if (close >= line.size()) break;
+    out += line.substr(0, open);
+    const std::string_view value = line.substr(open + 1, close - open - 1);
+    if (secrets) {
+      out += vosdk::proto::kHidden;
+    } else if (ShowsWhole(value)) {
+      out += line.substr(open, close - open + 1);
+    } else {
+      out += "\"" + std::string(Utf8Prefix(value, kExcerptColumns)) + "\"" + std::string(kExcerptCut);
+    }
+    line.remove_prefix(close + 1);
+  }
+  out += line;
+  return out;
+}
+
 Status DecodeJSON(std::string_view data, pb::Message* message) {
   pb::util::JsonParseOptions options;
   // The parser resolves types by name (an Any's payload may be of any schema file).
   quorix::proto::EnsureSchemaDescriptors();
   const pb::util::Status status = pb::util::JsonStringToMessage(std::string(data), message, options);
-  if (!status.ok()) return Fail(std::string(status.message()));
+  if (!status.ok())
+    return Fail(DecoderMessage(std::string(status.message()), *message->GetDescriptor()));
   // The reader refuses bytes that are not UTF-8 but takes "\u0000".
   return CheckMessageText(*message);
 }

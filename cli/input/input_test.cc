@@ -12,6 +12,7 @@
 #include "base/error_matchers.h"
 #include "cli/output/test_messages.h"
 #include "cli/runtime/errors/errors.h"
+#include "quorix/kms/v1/symmetric_crypto_service.pb.h"
 
 namespace quorix::cli::io {
 namespace {
@@ -180,6 +181,27 @@ TEST_F(UnmarshalInputTest, Failures) {
   const std::string bad = WriteFile("bad.yaml", "color: purple");
   EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, bad),
               IsErrorWithMessage(HasSubstr("read protoyaml from file specified by --file: 1:8: color: unknown value")));
+}
+
+// The JSON reader's message quotes the document's line where it stopped and the values it
+// refused: an error shows its first line only, long values as excerpts, and no value at
+// all of a request that holds secrets.
+TEST_F(UnmarshalInputTest, ReaderMessagesShowNoLineOfTheDocumentAndNoSecret) {
+  ResourceSpec spec;
+  const std::string long_value(60, 'v');
+  Status syntax = UnmarshalInput(no_stdin_, "{\"description\": \"secretvalue\" ,, }", &spec, "");
+  EXPECT_THAT(syntax, IsErrorWithMessage(::testing::Not(HasSubstr("secretvalue"))));
+  EXPECT_THAT(syntax, IsErrorWithMessage(::testing::Not(HasSubstr("\n"))));
+  EXPECT_THAT(syntax, IsErrorWithMessage(HasSubstr("read protojson from positional arguments: ")));
+  Status enum_value =
+      UnmarshalInput(no_stdin_, "{\"color\": \"" + long_value + "\"}", &spec, "");
+  EXPECT_THAT(enum_value, IsErrorWithMessage(HasSubstr("\"" + std::string(40, 'v') + "\"...")));
+  EXPECT_THAT(enum_value, IsErrorWithMessage(::testing::Not(HasSubstr(std::string(41, 'v')))));
+
+  ::quorix::kms::v1::SymmetricEncryptRequest encrypt;
+  Status secret = UnmarshalInput(no_stdin_, R"({"plaintext": "not base64 secretvalue!!"})", &encrypt, "");
+  EXPECT_THAT(secret, IsErrorWithMessage(HasSubstr("(plaintext): invalid value **HIDDEN** for type")));
+  EXPECT_THAT(secret, IsErrorWithMessage(::testing::Not(HasSubstr("secretvalue"))));
 }
 
 TEST_F(UnmarshalInputTest, YamlNestsAsDeepAsJson) {
