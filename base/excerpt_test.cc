@@ -44,11 +44,12 @@ TEST(ExcerptTest, AMessageThatRepeatsTheWordShowsItsExcerptOrNothing) {
   const std::string word = "-----BEGIN KEY-----\nMIIEvQ";
   EXPECT_EQ(ExcerptWithin("parsing \"-----BEGIN KEY-----\\nMIIEvQ\": invalid syntax", word),
             "parsing \"-----BEGIN KEY-----\"...: invalid syntax");
-  EXPECT_EQ(
-      ExcerptWithin("bad value -----BEGIN KEY-----\nMIIEvQ twice -----BEGIN KEY-----\nMIIEvQ", word),
-      "bad value -----BEGIN KEY-----... twice -----BEGIN KEY-----...");
+  EXPECT_EQ(ExcerptWithin("bad value -----BEGIN KEY-----\nMIIEvQ twice -----BEGIN KEY-----\nMIIEvQ",
+                          word),
+            "bad value -----BEGIN KEY-----... twice -----BEGIN KEY-----...");
   // A word shown whole leaves the message as it is.
-  EXPECT_EQ(ExcerptWithin("parsing \"ten\": invalid syntax", "ten"), "parsing \"ten\": invalid syntax");
+  EXPECT_EQ(ExcerptWithin("parsing \"ten\": invalid syntax", "ten"),
+            "parsing \"ten\": invalid syntax");
   // A part of a later line, bare or quoted, or of the first line past the cut: the message
   // would show more than the excerpt, so it gives none.
   EXPECT_EQ(ExcerptWithin("unknown unit \"x\\nsecond\" in duration \"1x\\nsecond\"", "1x\nsecond"),

@@ -12,8 +12,8 @@ namespace quorix::cli {
 
 Status NoArgs(Command& cmd, Args args) {
   if (!args.empty()) {
-    return Fail(fmt::format("unknown command {} for {}", QuotedExcerpt(args[0]),
-                            Quote(cmd.CommandPath())));
+    return Fail(
+        fmt::format("unknown command {} for {}", QuotedExcerpt(args[0]), Quote(cmd.CommandPath())));
   }
   return Ok();
 }
@@ -65,8 +65,7 @@ Status OnlyValidArgs(Command& cmd, Args args) {
         [&](const std::string& v) { return std::string_view(v).substr(0, v.find('\t')) == arg; });
     if (!valid) {
       return Fail(fmt::format("invalid argument {} for {}{}", QuotedExcerpt(arg),
-                              Quote(cmd.CommandPath()),
-                              SuggestionText(cmd, args[0])));
+                              Quote(cmd.CommandPath()), SuggestionText(cmd, args[0])));
     }
   }
   return Ok();

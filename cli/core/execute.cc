@@ -55,8 +55,7 @@ Status LegacyArgs(Command& cmd, const std::vector<std::string>& args,
   if (!has_children) return Ok();
   if (!cmd.HasParent() && !args.empty()) {
     return Fail(fmt::format("unknown command {} for {}{}", QuotedExcerpt(args[0]),
-                            Quote(cmd.CommandPath()),
-                            SuggestionText(cmd, args[0])));
+                            Quote(cmd.CommandPath()), SuggestionText(cmd, args[0])));
   }
   return Ok();
 }
@@ -278,8 +277,8 @@ Status Command::ValidateFlagGroups() {
   for (const auto& [group, members] : one_required) {
     if (std::any_of(members.begin(), members.end(), [](const auto& m) { return m.second; }))
       continue;
-    return Fail(fmt::format("at least one of the flags in the group [{}] is required",
-                            shown_group(group)));
+    return Fail(
+        fmt::format("at least one of the flags in the group [{}] is required", shown_group(group)));
   }
   for (const auto& [group, members] : exclusive) {
     std::vector<std::string> set;

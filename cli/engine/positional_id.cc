@@ -69,11 +69,10 @@ Status PlacePositionalId(Command& cmd, std::string_view id, const RequestFlags& 
   if (fs.Lookup("id") == nullptr) {
     if (id.empty()) return Ok();
     // A word meant for a secret (a token given bare) stays out of the report.
-    const std::string word = TakesSecrets(request) ? std::string("(its text is not shown)")
-                                                   : QuotedExcerpt(id);
+    const std::string word =
+        TakesSecrets(request) ? std::string("(its text is not shown)") : QuotedExcerpt(id);
     std::string text = fmt::format(
-        "unexpected argument {}: {} takes no ID, only input data (json or yaml)", word,
-        cmd.Name());
+        "unexpected argument {}: {} takes no ID, only input data (json or yaml)", word, cmd.Name());
     const std::vector<std::string> takes = IdentifyingFlags(request);
     if (!takes.empty()) text += fmt::format("; use {}", fmt::join(takes, " or "));
     return Fail(errors::NewInvalidArgumentError(Error(std::move(text))));

@@ -518,8 +518,8 @@ class Composer {
                                                      ": the value is not a JSON list")));
         }
         std::unique_ptr<pb::Message> fresh(out->New());
-        if (Status s =
-                io::UnmarshalJSONFlag(fresh.get(), ff.field->json_name(), ff.flag->ShownName(), text);
+        if (Status s = io::UnmarshalJSONFlag(fresh.get(), ff.field->json_name(),
+                                             ff.flag->ShownName(), text);
             !s)
           return Fail(s.error());
         r->ClearField(out.get(), ff.field);

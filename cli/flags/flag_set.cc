@@ -332,8 +332,8 @@ Status FlagSet::SetFlag(Flag& flag, std::string_view value) {
           fmt::format("invalid argument for {} flag: {}", Quote(flag.DisplayName()), cause),
           s.error()));
     }
-    std::string text =
-        fmt::format("invalid argument {} for {} flag", QuotedExcerpt(value), Quote(flag.DisplayName()));
+    std::string text = fmt::format("invalid argument {} for {} flag", QuotedExcerpt(value),
+                                   Quote(flag.DisplayName()));
     // The value's own error, unless it would show more of a long value than its excerpt.
     if (std::string cause = ExcerptWithin(s.error().Message(), value); !cause.empty())
       text += ": " + cause;
@@ -392,10 +392,10 @@ std::unexpected<Error> FlagSet::SecretPlaceError(Error e) const {
   const std::string place = secret_positional_(args_);
   if (place.empty()) return Fail(std::move(e));
   // A secret pasted in ($(cat key.pem)) may well begin with "-----".
-  return Fail(fmt::format(
-      "{} begins with \"-\" and cannot be read as flags: give it after \"--\" "
-      "(its text is not shown)",
-      place));
+  return Fail(
+      fmt::format("{} begins with \"-\" and cannot be read as flags: give it after \"--\" "
+                  "(its text is not shown)",
+                  place));
 }
 
 Status FlagSet::Parse(std::span<const std::string> args) {

@@ -223,17 +223,17 @@ TEST_F(ParseTest, ErrorsShowLongOrManyLineWordsCut) {
 // and shows nothing of the word; other places and readable flags are not touched.
 TEST_F(ParseTest, AWordInASecretsPlaceIsNeverShown) {
   fs_.SetSecretPositional([](std::span<const std::string> before) -> std::string {
-    return before.size() == 1 && before[0] == "private-key" ? "the value of \"private-key\""
-                                                             : "";
+    return before.size() == 1 && before[0] == "private-key" ? "the value of \"private-key\"" : "";
   });
   const std::string pem = "-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkqhkiG9w0BAQEFAASC\n";
   const std::string hidden =
       "the value of \"private-key\" begins with \"-\" and cannot be read as flags: give it "
       "after \"--\" (its text is not shown)";
-  for (const std::string& word : {pem, std::string("-zz"), std::string("--zz"),
-                                  std::string("--count=x")}) {
+  for (const std::string& word :
+       {pem, std::string("-zz"), std::string("--zz"), std::string("--count=x")}) {
     SCOPED_TRACE(word);
-    EXPECT_THAT(fs_.Parse(std::vector<std::string>{"private-key", word}), IsErrorWithMessage(hidden));
+    EXPECT_THAT(fs_.Parse(std::vector<std::string>{"private-key", word}),
+                IsErrorWithMessage(hidden));
   }
   EXPECT_THAT(fs_.Parse(std::vector<std::string>{"-v", "private-key", "--", pem}), IsOk());
   EXPECT_THAT(fs_.Args(), ElementsAre("private-key", pem));

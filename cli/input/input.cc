@@ -110,7 +110,8 @@ std::string DecoderMessage(std::string_view message, const pb::Descriptor& type)
     } else if (ShowsWhole(value)) {
       out += line.substr(open, close - open + 1);
     } else {
-      out += "\"" + std::string(Utf8Prefix(value, kExcerptColumns)) + "\"" + std::string(kExcerptCut);
+      out +=
+          "\"" + std::string(Utf8Prefix(value, kExcerptColumns)) + "\"" + std::string(kExcerptCut);
     }
     line.remove_prefix(close + 1);
   }
@@ -296,9 +297,10 @@ Result<std::string> GetResourceID(std::string_view positional, std::string_view 
   if (!IsValidUtf8(flag)) return Fail(BadInput(Error("invalid value of --id: not valid UTF-8")));
   if (positional.empty()) return std::string(flag);
   if (flag.empty() || flag == positional) return std::string(positional);
-  return Fail(Error::Of(errors::InvalidArgumentError{},
-                        fmt::format("ids from positional arguments and from flag are different: {} and {}",
-                                    QuotedExcerpt(positional), QuotedExcerpt(flag))));
+  return Fail(
+      Error::Of(errors::InvalidArgumentError{},
+                fmt::format("ids from positional arguments and from flag are different: {} and {}",
+                            QuotedExcerpt(positional), QuotedExcerpt(flag))));
 }
 
 Result<size_t> MaxInputBytes() {

@@ -193,14 +193,15 @@ TEST_F(UnmarshalInputTest, ReaderMessagesShowNoLineOfTheDocumentAndNoSecret) {
   EXPECT_THAT(syntax, IsErrorWithMessage(::testing::Not(HasSubstr("secretvalue"))));
   EXPECT_THAT(syntax, IsErrorWithMessage(::testing::Not(HasSubstr("\n"))));
   EXPECT_THAT(syntax, IsErrorWithMessage(HasSubstr("read protojson from positional arguments: ")));
-  Status enum_value =
-      UnmarshalInput(no_stdin_, "{\"color\": \"" + long_value + "\"}", &spec, "");
+  Status enum_value = UnmarshalInput(no_stdin_, "{\"color\": \"" + long_value + "\"}", &spec, "");
   EXPECT_THAT(enum_value, IsErrorWithMessage(HasSubstr("\"" + std::string(40, 'v') + "\"...")));
   EXPECT_THAT(enum_value, IsErrorWithMessage(::testing::Not(HasSubstr(std::string(41, 'v')))));
 
   ::quorix::kms::v1::SymmetricEncryptRequest encrypt;
-  Status secret = UnmarshalInput(no_stdin_, R"({"plaintext": "not base64 secretvalue!!"})", &encrypt, "");
-  EXPECT_THAT(secret, IsErrorWithMessage(HasSubstr("(plaintext): invalid value **HIDDEN** for type")));
+  Status secret =
+      UnmarshalInput(no_stdin_, R"({"plaintext": "not base64 secretvalue!!"})", &encrypt, "");
+  EXPECT_THAT(secret,
+              IsErrorWithMessage(HasSubstr("(plaintext): invalid value **HIDDEN** for type")));
   EXPECT_THAT(secret, IsErrorWithMessage(::testing::Not(HasSubstr("secretvalue"))));
 }
 

@@ -25,8 +25,7 @@ constexpr char kProject[] = "project-e00args0001";
 const std::string kBody =
     "MIIEvQIBADANBgkqhkiG9w0BAQEFAASCBKcwggSjAgEAAoIBAQC7VJTUt9Us8cKj\n"
     "MzEfYyjiWA4R4/M2bS1GB4t7NXp98C3SC6dVMvDuictGeurT8jNbvJZHtCSuYEvu\n";
-const std::string kPem =
-    "-----BEGIN PRIVATE KEY-----\n" + kBody + "-----END PRIVATE KEY-----";
+const std::string kPem = "-----BEGIN PRIVATE KEY-----\n" + kBody + "-----END PRIVATE KEY-----";
 
 std::string ReadWhole(const std::string& path) {
   std::ifstream in(path);
@@ -63,7 +62,9 @@ TEST_F(ArgumentErrorsTest, APastedKeyNeverShowsAndTheArgumentIsStillNamed) {
        "Error: the value of \"private-key\" begins with \"-\" and cannot be read as flags: give "
        "it after \"--\" (its text is not shown)"},
       // Another key's value: the start of its first line, which is the header.
-      {{"config", "set", "parent-id", kPem}, 2, "Error: bad flag syntax: -----BEGIN PRIVATE KEY-----..."},
+      {{"config", "set", "parent-id", kPem},
+       2,
+       "Error: bad flag syntax: -----BEGIN PRIVATE KEY-----..."},
       {{kPem}, 2, "Error: unknown flag -----BEGIN PRIVATE KEY-----... for \"quorix\""},
       {{"vpc", "network", "list", "--page-size", kPem},
        2,

@@ -110,7 +110,8 @@ TEST_F(TreePositionalArgsTest, AnIdGoesIntoTheRequestOrIsRefusedBeforeAnyCall) {
     const std::vector<fakeplatform::RecordedCall> calls = platform_->Calls();
     if (p.id_flag) {
       bool sent = false;
-      for (const fakeplatform::RecordedCall& call : calls) sent = sent || Holds(*call.request, word);
+      for (const fakeplatform::RecordedCall& call : calls)
+        sent = sent || Holds(*call.request, word);
       EXPECT_TRUE(sent) << "help lists its \"id\" argument, yet no request holds the word (exit "
                         << r.exit_code << ", " << calls.size() << " calls)\n"
                         << r.err;
@@ -129,8 +130,8 @@ TEST_F(TreePositionalArgsTest, AnIdGoesIntoTheRequestOrIsRefusedBeforeAnyCall) {
 }
 
 TEST_F(TreePositionalArgsTest, HandWrittenCommandsThatTakeWordsAreListedWithWhereTheyGo) {
-  const std::vector<Listed> list = ParseList(
-      ReadWhole(SourceTreePath(QUORIX_TREE_COVERAGE_DATA) + "/positional_commands.txt"));
+  const std::vector<Listed> list =
+      ParseList(ReadWhole(SourceTreePath(QUORIX_TREE_COVERAGE_DATA) + "/positional_commands.txt"));
   ASSERT_FALSE(list.empty());
   std::set<std::string> listed;
   for (const Listed& l : list) {

@@ -336,9 +336,9 @@ Status RunCreateOrUpdate(const CreateUpdateOptions& options, const CreateUpdateD
   GlobalOptions& g = Globals();
   // Two names would leave one of them unused, whichever was taken.
   if (!g.profile.empty() && options.name && *options.name != g.profile) {
-    return Fail(errors::NewInvalidArgumentError(Error(
-        "profile names from positional argument and from --profile are different: " +
-        QuotedExcerpt(*options.name) + " and " + QuotedExcerpt(g.profile))));
+    return Fail(errors::NewInvalidArgumentError(
+        Error("profile names from positional argument and from --profile are different: " +
+              QuotedExcerpt(*options.name) + " and " + QuotedExcerpt(g.profile))));
   }
   if (g.profile.empty() && options.name) g.profile = *options.name;
 

@@ -147,7 +147,8 @@ Result<std::shared_ptr<Profile>> Config::CreateProfile(std::string_view name) {
 }
 
 Status Config::SetDefaultProfile(std::string_view name) {
-  if (!model_->HasProfile(name)) return Fail(InvalidArgument("unknown profile " + QuotedExcerpt(name)));
+  if (!model_->HasProfile(name))
+    return Fail(InvalidArgument("unknown profile " + QuotedExcerpt(name)));
   model_->default_profile = std::string(name);
   return Ok();
 }
@@ -157,7 +158,8 @@ Status Config::DeleteProfile(std::string_view name) {
     return Fail(InvalidArgument("cannot delete default profile " + Quote(name)));
   }
   auto it = model_->profiles.find(std::string(name));
-  if (it == model_->profiles.end()) return Fail(InvalidArgument("unknown profile " + QuotedExcerpt(name)));
+  if (it == model_->profiles.end())
+    return Fail(InvalidArgument("unknown profile " + QuotedExcerpt(name)));
   model_->profiles.erase(it);
   return Ok();
 }

@@ -62,8 +62,7 @@ void PrintConfigHints(std::ostream& out, const Error& err) {
   const std::string profile =
       globals.profile.empty() || !ShowsWhole(globals.profile) ? "" : " " + globals.profile;
   const std::string config =
-      globals.config_path.empty() ||
-              globals.config_path.find_first_of("\r\n") != std::string::npos
+      globals.config_path.empty() || globals.config_path.find_first_of("\r\n") != std::string::npos
           ? ""
           : " --config=" + globals.config_path;
   if (err.Is<vosdk::config::MissingConfigError>()) {

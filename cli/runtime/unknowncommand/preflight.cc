@@ -130,8 +130,7 @@ PreflightResult PreflightUnknownCommand(Command& root, std::span<const std::stri
     if (!cmd->HasSubCommands()) return {};
     if (cmd->ArgsValidator() && cmd->ArgsValidator()(*cmd, args.subspan(i))) return {};
     const std::string path = cmd->CommandPath();
-    return {cmd, Fail(fmt::format("unknown command {} for {}{}{}", QuotedExcerpt(arg),
-                                  Quote(path),
+    return {cmd, Fail(fmt::format("unknown command {} for {}{}{}", QuotedExcerpt(arg), Quote(path),
                                   SuggestedCommands(*cmd, arg), HelpHint(path)))};
   }
   return {};

@@ -12,8 +12,8 @@ Result<ResolvedId> ResolveId(Command& cmd, Args args, std::string_view id_flag) 
   if (!positional) return Fail(std::move(positional).error());
   // A read by ID builds its request from the ID alone: input data would go nowhere.
   if (!positional->input.empty()) {
-    return Fail(errors::NewInvalidArgumentError(Error(
-        std::string(cmd.Name()) + " takes an ID only (an argument or --id), no input data")));
+    return Fail(errors::NewInvalidArgumentError(
+        Error(std::string(cmd.Name()) + " takes an ID only (an argument or --id), no input data")));
   }
   Result<std::string> id = io::GetResourceID(positional->id, id_flag);
   if (!id) return Fail(std::move(id).error());

@@ -137,8 +137,7 @@ TEST_F(LogExportCommandsTest, GetAndCancelTakeTheOperationIdFromTheFlagOrTheArgu
   platform_->ClearCalls();
   r = Run({"get", "oplogexport-e00x1"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(OnlyRequest<GetExportInfoRequest>(kGetInfo).export_operation_id(),
-            "oplogexport-e00x1");
+  EXPECT_EQ(OnlyRequest<GetExportInfoRequest>(kGetInfo).export_operation_id(), "oplogexport-e00x1");
 
   r = Run({"cancel", "--id", "oplogexport-e00x2", "--format", "json"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
