@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
 #include "base/display_width.h"
-#include "base/utf8.h"
+#include "cli/output/tablewriter/tab_aligner.h"
 #include "quorix/common/v1/resource_event.pb.h"
 
 namespace quorix::cli::de8v {
@@ -501,77 +500,9 @@ std::string EventDuration(std::chrono::nanoseconds d) {
 }
 
 std::string AlignTabs(std::string_view text) {
-  // Each line's cells; all but the last end in a tab.
-  std::vector<std::vector<std::string>> lines;
-  for (const std::string& l : SplitLines(text)) {
-    std::vector<std::string> cells;
-    std::size_t start = 0;
-    while (true) {
-      const std::size_t tab = l.find('\t', start);
-      cells.push_back(l.substr(start, tab - start));
-      if (tab == std::string::npos) break;
-      start = tab + 1;
-    }
-    lines.push_back(std::move(cells));
-  }
-  auto plain = [](const std::string& cell) {
-    std::string out;
-    for (char c : cell) {
-      if (c != '\xff') out += c;
-    }
-    return out;
-  };
-  // Terminal columns, but text between 0xFF bytes (the colour sequences) counts by its
-  // characters: a coloured label is nine wider than it looks, as the layout has it.
-  auto width = [](std::string_view cell) {
-    std::size_t n = 0;
-    bool escaped = false;
-    while (true) {
-      const std::size_t ff = cell.find('\xff');
-      const std::string_view part = cell.substr(0, ff);
-      n += escaped ? Utf8Count(part) : DisplayWidth(part);
-      if (ff == std::string_view::npos) return n;
-      cell.remove_prefix(ff + 1);
-      escaped = !escaped;
-    }
-  };
-  std::vector<std::size_t> widths;
-  std::string out;
-  auto write = [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) {
-      const auto& cells = lines[i];
-      for (std::size_t c = 0; c < cells.size(); ++c) {
-        out += plain(cells[c]);
-        if (c + 1 < cells.size()) {
-          const std::size_t w = c < widths.size() ? widths[c] : 0;
-          const std::size_t have = width(cells[c]);
-          if (w > have) out.append(w - have, ' ');
-        }
-      }
-      if (i + 1 < lines.size()) out += '\n';
-    }
-  };
-  std::function<void(std::size_t, std::size_t)> format = [&](std::size_t line0, std::size_t line1) {
-    const std::size_t column = widths.size();
-    for (std::size_t at = line0; at < line1; ++at) {
-      if (column + 1 >= lines[at].size()) continue;
-      write(line0, at);
-      line0 = at;
-      std::size_t w = 0;
-      for (; at < line1; ++at) {
-        if (column + 1 >= lines[at].size()) break;
-        w = std::max(w, width(lines[at][column]) + 2);
-      }
-      widths.push_back(w);
-      format(line0, at);
-      widths.pop_back();
-      line0 = at;
-      if (at >= line1) return;
-    }
-    write(line0, line1);
-  };
-  format(0, lines.size());
-  return out;
+  // The labels' colour sequences sit between 0xFF bytes and count by their characters: a
+  // coloured label is nine wider than it looks, as the layout has it.
+  return io::tablewriter::AlignTabs(text, {.escape = '\xff'});
 }
 
 std::string MarshalPretty(const google::protobuf::Message& message, const PrettyOptions& options) {

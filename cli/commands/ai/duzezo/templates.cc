@@ -7,7 +7,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
-#include "cli/commands/ai/display/tab_aligner.h"
+#include "cli/commands/ai/display/section.h"
 #include "cli/commands/ai/format_given.h"
 #include "cli/core/args.h"
 #include "cli/output/output.h"
@@ -78,7 +78,7 @@ Result<std::vector<apps::VmAppTemplate>> ListGlobalDuzezoTemplates(
 }
 
 Status WriteDuzezoTemplateTable(std::ostream& out, std::span<const apps::VmAppTemplate> templates) {
-  TabAligner table(out);
+  TabAligner table = Aligned(out);
   table << "Name\tDisplay Name\tDescription\n";
   for (const apps::VmAppTemplate& t : templates) {
     table << fmt::format("{}\t{}\t{}\n", DuzezoTemplateName(t.metadata().id()), t.metadata().name(),

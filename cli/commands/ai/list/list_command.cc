@@ -11,8 +11,8 @@
 #include "cli/commands/ai/display/color.h"
 #include "cli/commands/ai/display/created_at.h"
 #include "cli/commands/ai/display/enum_name.h"
+#include "cli/commands/ai/display/section.h"
 #include "cli/commands/ai/display/state.h"
-#include "cli/commands/ai/display/tab_aligner.h"
 #include "cli/commands/ai/display/useful_commands.h"
 #include "cli/commands/ai/format_given.h"
 #include "cli/commands/ai/list/list_calls.h"
@@ -193,7 +193,7 @@ Status RunList(ListKind kind, const ListOptions& options, const ListDeps& deps) 
     return Ok();
   }
   const Timestamp now = deps.io.now();
-  TabAligner table(*deps.io.out);
+  TabAligner table = Aligned(*deps.io.out);
   table << "Type\tID\tName\tPlatform\tResources\tState\tCreated\n";
   for (const pb::Endpoint& e : endpoints.items) Row(table, "endpoint", e, now);
   for (const pb::Job& j : jobs.items) Row(table, "job", j, now);

@@ -1,14 +1,15 @@
-#include "cli/commands/ai/display/tab_aligner.h"
+#include "cli/output/tablewriter/tab_aligner.h"
 
 #include <algorithm>
 #include <ostream>
 #include <vector>
 
+#include "base/display_width.h"
 #include "base/error.h"
+#include "base/utf8.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/terminal/interactive/term/utf8.h"
 
-namespace quorix::cli::ai {
+namespace quorix::cli::io::tablewriter {
 namespace {
 
 struct Line {
@@ -38,6 +39,31 @@ std::vector<Line> SplitLines(std::string_view text) {
   return lines;
 }
 
+size_t CellWidth(std::string_view cell, const TabAlignerOptions& options) {
+  const auto measure = options.measure != nullptr ? options.measure : &DisplayWidth;
+  if (!options.escape) return measure(cell);
+  size_t n = 0;
+  bool escaped = false;
+  while (true) {
+    const size_t at = cell.find(*options.escape);
+    const std::string_view part = cell.substr(0, at);
+    n += escaped ? Utf8Count(part) : measure(part);
+    if (at == std::string_view::npos) return n;
+    cell.remove_prefix(at + 1);
+    escaped = !escaped;
+  }
+}
+
+void Append(std::string& out, std::string_view text, const TabAlignerOptions& options) {
+  if (!options.escape) {
+    out += text;
+    return;
+  }
+  for (char c : text) {
+    if (c != *options.escape) out += c;
+  }
+}
+
 // Gives column `column` of lines [first, last) its widths: each run of consecutive lines
 // that have a cell there is one block, and the next column is aligned within it.
 void AssignWidths(std::vector<Line>& lines, size_t first, size_t last, size_t column,
@@ -51,7 +77,7 @@ void AssignWidths(std::vector<Line>& lines, size_t first, size_t last, size_t co
     const size_t begin = i;
     size_t width = options.min_width;
     for (; i < last && lines[i].cells.size() > column; ++i) {
-      width = std::max(width, term::VisibleLength(lines[i].cells[column]) + options.padding);
+      width = std::max(width, CellWidth(lines[i].cells[column], options) + options.padding);
     }
     for (size_t j = begin; j < i; ++j) lines[j].widths.push_back(width);
     AssignWidths(lines, begin, i, column + 1, options);
@@ -67,11 +93,11 @@ std::string AlignTabs(std::string_view text, const TabAlignerOptions& options) {
   out.reserve(text.size() + text.size() / 2);
   for (const Line& line : lines) {
     for (size_t c = 0; c < line.cells.size(); ++c) {
-      out += line.cells[c];
-      const size_t shown = term::VisibleLength(line.cells[c]);
+      Append(out, line.cells[c], options);
+      const size_t shown = CellWidth(line.cells[c], options);
       if (line.widths[c] > shown) out.append(line.widths[c] - shown, options.fill);
     }
-    out += line.rest;
+    Append(out, line.rest, options);
     if (line.newline) out += '\n';
   }
   return out;
@@ -90,4 +116,4 @@ Status TabAligner::Flush() {
   return {};
 }
 
-}  // namespace quorix::cli::ai
+}  // namespace quorix::cli::io::tablewriter

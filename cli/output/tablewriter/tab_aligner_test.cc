@@ -1,4 +1,4 @@
-#include "cli/commands/ai/display/tab_aligner.h"
+#include "cli/output/tablewriter/tab_aligner.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,11 +6,12 @@
 #include <sstream>
 
 #include "base/error_matchers.h"
-#include "cli/commands/ai/display/section.h"
 #include "cli/runtime/errors/errors.h"
 
-namespace quorix::cli::ai::tab_aligner_test {
+namespace quorix::cli::io::tablewriter {
 namespace {
+
+size_t Bytes(std::string_view text) { return text.size(); }
 
 TEST(AlignTabsTest, Table) {
   struct Case {
@@ -22,8 +23,6 @@ TEST(AlignTabsTest, Table) {
       {"values two past the longest label", "  ID:\tjob-1\n  Resource Version:\t3\n",
        "  ID:                job-1\n  Resource Version:  3\n"},
       {"text after the last tab is no cell", "a\tb\tc\nlonger\tb\n", "a       b  c\nlonger  b\n"},
-      {"escape codes take no width", "x\t\x1b[32mRUNNING\x1b[0m\tnext\nx\tSTOPPING\tnext\n",
-       "x  \x1b[32mRUNNING\x1b[0m   next\nx  STOPPING  next\n"},
       {"wide characters take two columns", "数据\tx\nab\tx\n", "数据  x\nab    x\n"},
       {"a line without tabs ends the blocks", "a\t1\nTitle:\nlonger\t2\n",
        "a  1\nTitle:\nlonger  2\n"},
@@ -37,6 +36,12 @@ TEST(AlignTabsTest, Table) {
        "a\tb\nabc\tc\n",
        "a.....b\nabc...c\n",
        {.min_width = 6, .padding = 1, .fill = '.'}},
+      {"the caller's measure", "数据\tx\nab\tx\n", "数据  x\nab      x\n",
+       {.measure = &Bytes}},
+      {"escaped text counts by its characters and loses the escapes",
+       "\xff\x1b[34m\xff" "a\xff\x1b[0m\xff:\tx\nlonger label:\ty\né\xff" "数\xff:\tz\n",
+       "\x1b[34m" "a\x1b[0m:" "    x\nlonger label:  y\né数:" "            z\n",
+       {.escape = '\xff'}},
   };
   for (const Case& c : cases) EXPECT_EQ(AlignTabs(c.text, c.options), c.want) << c.name;
 }
@@ -71,21 +76,5 @@ TEST(TabAlignerTest, OutputFailures) {
   EXPECT_THAT(to_broken.Flush(), IsErrorKind<errors::InternalError>());
 }
 
-TEST(SectionTest, TitleThenAlignedRows) {
-  std::ostringstream out;
-  TabAligner s = Section(out, "Metadata:");
-  SectionRow(s, "Parent ID:", "project-e00abc");
-  SectionRow(s, "Resource Version:", "3");
-  SectionRow(s, "Subnet:", "");
-  // The title is written at once; the rows once the section is flushed.
-  EXPECT_EQ(out.str(), "Metadata:\n");
-  ASSERT_THAT(s.Flush(), IsOk());
-  EXPECT_EQ(out.str(),
-            "Metadata:\n"
-            "  Parent ID:         project-e00abc\n"
-            "  Resource Version:  3\n"
-            "  Subnet:            \n");
-}
-
 }  // namespace
-}  // namespace quorix::cli::ai::tab_aligner_test
+}  // namespace quorix::cli::io::tablewriter

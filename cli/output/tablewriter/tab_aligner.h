@@ -1,5 +1,5 @@
-// A writer that lines text up at its tabs, for the readable views and tables of the AI
-// commands:
+// Text lined up at its tabs (elastic tabstops), for the readable views that are written as
+// labels and values rather than drawn as a grid (table.h):
 //
 //   TabAligner w(out);
 //   w << "  ID:\tjob-1\n" << "  Resource Version:\t3\n";
@@ -10,20 +10,23 @@
 // A cell is the text before a tab; the text after a line's last tab is no cell and is
 // written as it is. Cells in the same column of consecutive lines form a block as wide as
 // its widest cell plus the padding; a line with fewer cells ends the blocks of the columns
-// it lacks, so each section of a view aligns on its own. Widths are the columns a terminal
-// shows (term::VisibleLength): colour escape sequences take none and wide characters two,
-// so coloured cells line up with plain ones.
-#ifndef QUORIX_CLI_COMMANDS_AI_DISPLAY_TAB_ALIGNER_H_
-#define QUORIX_CLI_COMMANDS_AI_DISPLAY_TAB_ALIGNER_H_
+// it lacks, so each section of a view aligns on its own. Widths are terminal columns by
+// `measure` (DisplayWidth unless set: a caller whose cells hold colours passes a measure
+// that gives them none). With an `escape` byte, the text between two of them counts by its
+// characters whatever the measure and the bytes themselves are dropped: a layout that
+// pads its coloured labels by their sequences keeps doing so.
+#ifndef QUORIX_CLI_OUTPUT_TABLEWRITER_TAB_ALIGNER_H_
+#define QUORIX_CLI_OUTPUT_TABLEWRITER_TAB_ALIGNER_H_
 
 #include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
 
-namespace quorix::cli::ai {
+namespace quorix::cli::io::tablewriter {
 
 struct TabAlignerOptions {
   /// The narrowest a column is, padding included.
@@ -31,6 +34,10 @@ struct TabAlignerOptions {
   /// Fill characters added after a column's widest cell.
   size_t padding = 2;
   char fill = ' ';
+  /// The columns a cell takes; DisplayWidth when null.
+  size_t (*measure)(std::string_view) = nullptr;
+  /// Brackets text that counts by its characters; dropped from the output.
+  std::optional<char> escape = std::nullopt;
 };
 
 /// See the file comment. Text is kept until Flush, which writes it aligned.
@@ -59,6 +66,6 @@ class TabAligner {
 /// `text` aligned as a TabAligner writes it.
 std::string AlignTabs(std::string_view text, const TabAlignerOptions& options = {});
 
-}  // namespace quorix::cli::ai
+}  // namespace quorix::cli::io::tablewriter
 
-#endif  // QUORIX_CLI_COMMANDS_AI_DISPLAY_TAB_ALIGNER_H_
+#endif  // QUORIX_CLI_OUTPUT_TABLEWRITER_TAB_ALIGNER_H_
