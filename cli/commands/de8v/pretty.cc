@@ -11,6 +11,7 @@
 
 #include "base/display_width.h"
 #include "cli/output/tablewriter/tab_aligner.h"
+#include "cli/output/tablewriter/table.h"
 #include "quorix/common/v1/resource_event.pb.h"
 
 namespace quorix::cli::de8v {
@@ -71,7 +72,6 @@ std::string Colored(std::string_view text, const char* color, bool on) {
   return std::string(color) + std::string(text) + kReset;
 }
 
-// Characters of a table cell without its colour sequences.
 // The terminal columns of `s`, its colour sequences ("\x1b[…m") taking none.
 std::size_t VisibleWidth(std::string_view s) {
   std::size_t n = 0;
@@ -417,31 +417,12 @@ class Writer {
                event.occurrence_count()),
            EventMessage(e)});
     }
-    std::vector<std::size_t> widths(4, 0);
-    std::vector<std::vector<std::vector<std::string>>> cells;
-    for (const auto& row : rows) {
-      std::vector<std::vector<std::string>> split;
-      for (std::size_t c = 0; c < 4; ++c) {
-        split.push_back(SplitLines(row[c]));
-        for (const std::string& l : split.back()) widths[c] = std::max(widths[c], VisibleWidth(l));
-      }
-      cells.push_back(std::move(split));
-    }
-    std::string out;
-    for (const auto& row : cells) {
-      std::size_t height = 0;
-      for (const auto& c : row) height = std::max(height, c.size());
-      for (std::size_t l = 0; l < height; ++l) {
-        std::string line;
-        for (std::size_t c = 0; c < 4; ++c) {
-          const std::string text = l < row[c].size() ? row[c][l] : "";
-          line += " " + text + std::string(widths[c] - VisibleWidth(text), ' ') + " ";
-        }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        out += line + "\n";
-      }
-    }
-    return out;
+    // Blank-separated columns, as wide as their widest line of text; the two title rows
+    // are data rows, so they keep their case.
+    io::tablewriter::Table table(io::tablewriter::BlankStyle(),
+                                 {.measure = &VisibleWidth, .trim_right = true});
+    for (auto& row : rows) table.AppendRow(std::move(row));
+    return table.Render();
   }
 
   const PrettyOptions& o_;

@@ -46,4 +46,9 @@ const Style* FindStyle(std::string_view name) {
 
 const Style& DefaultStyle() { return kStyles[0]; }
 
+const Style& BlankStyle() {
+  static constexpr Style kBlank = {"", false, kNone, "", "", ""};
+  return kBlank;
+}
+
 }  // namespace quorix::cli::io::tablewriter

@@ -39,6 +39,10 @@ const Style* FindStyle(std::string_view name);
 /// The light line style, "default".
 const Style& DefaultStyle();
 
+/// No lines and no colours: columns set apart by the cells' blanks alone. Not one of
+/// Styles(), for the layouts that draw their own tables (the events of `describe`).
+const Style& BlankStyle();
+
 }  // namespace quorix::cli::io::tablewriter
 
 #endif  // QUORIX_CLI_OUTPUT_TABLEWRITER_STYLE_H_

@@ -22,8 +22,6 @@ std::vector<std::string_view> Lines(std::string_view text) {
   }
 }
 
-size_t Width(std::string_view line) { return DisplayWidth(line); }
-
 std::string Upper(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
@@ -37,6 +35,10 @@ void Repeat(std::string& out, std::string_view piece, size_t count) {
 }
 
 }  // namespace
+
+size_t Table::Width(std::string_view line) const {
+  return options_.measure != nullptr ? options_.measure(line) : DisplayWidth(line);
+}
 
 void Table::AppendHeader(std::vector<std::string> cells, bool merge) {
   for (std::string& cell : cells) cell = Upper(cell);
@@ -166,6 +168,7 @@ void Table::RenderRow(std::string& out, const Row& row, const std::vector<size_t
   std::string_view color = row.header ? style_->header_color
                                       : (index_in_body % 2 == 0 ? style_->row_color : style_->alt_row_color);
   for (size_t l = 0; l < height; ++l) {
+    const size_t line_start = out.size();
     if (style_->lines) out.append(style_->box.vertical);
     for (size_t s = 0; s < spans.size(); ++s) {
       const Span& span = spans[s];
@@ -189,6 +192,9 @@ void Table::RenderRow(std::string& out, const Row& row, const std::vector<size_t
       out.push_back(' ');
       if (!color.empty()) out += "\x1b[0m";
       if (style_->lines) out.append(style_->box.vertical);
+    }
+    if (options_.trim_right) {
+      while (out.size() > line_start && out.back() == ' ') out.pop_back();
     }
     out.push_back('\n');
   }

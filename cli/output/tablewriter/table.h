@@ -14,21 +14,32 @@
 // case. Widths are terminal columns (base/display_width.h), so CJK text and emoji line up
 // with the borders too. A cell with line breaks takes several lines of its row. A header
 // row may merge its equal adjacent cells into one (a title across the table). A table
-// without columns renders as nothing; any other table ends with a line break.
+// without columns renders as nothing; any other table ends with a line break. Options let
+// a caller whose cells hold colours measure them its own way and drop the blanks that end
+// each line.
 #ifndef QUORIX_CLI_OUTPUT_TABLEWRITER_TABLE_H_
 #define QUORIX_CLI_OUTPUT_TABLEWRITER_TABLE_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/output/tablewriter/style.h"
 
 namespace quorix::cli::io::tablewriter {
 
+struct TableOptions {
+  /// The columns a cell's line takes; DisplayWidth when null.
+  size_t (*measure)(std::string_view) = nullptr;
+  /// Drops the blanks at the end of every line.
+  bool trim_right = false;
+};
+
 /// A table being built; see the file comment.
 class Table {
  public:
-  explicit Table(const Style& style) : style_(&style) {}
+  explicit Table(const Style& style, TableOptions options = {})
+      : style_(&style), options_(options) {}
 
   /// Adds a header row; with `merge`, equal adjacent cells show as one.
   void AppendHeader(std::vector<std::string> cells, bool merge = false);
@@ -58,7 +69,10 @@ class Table {
   void RenderLine(std::string& out, const std::vector<size_t>& widths, const Row* above,
                   const Row* below) const;
 
+  size_t Width(std::string_view line) const;
+
   const Style* style_;
+  TableOptions options_;
   std::vector<Row> rows_;
 };
 

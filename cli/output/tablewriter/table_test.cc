@@ -129,6 +129,32 @@ TEST(TableTest, EmptyAndRaggedTables) {
             "└───┴───┘\n");
 }
 
+size_t WithoutColours(std::string_view text) {
+  size_t n = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b') {
+      i = text.find('m', i);
+    } else {
+      ++n;
+    }
+  }
+  return n;
+}
+
+TEST(TableTest, BlankStyleWithTheCallersMeasureAndLinesTrimmed) {
+  Table t(BlankStyle(), {.measure = &WithoutColours, .trim_right = true});
+  t.AppendRow({"Type", "Message"});
+  t.AppendRow({"\x1b[31mError\x1b[0m", "disk\nfull"});
+  t.AppendRow({"Normal", ""});
+  // Data rows keep their case; the trimmed blanks are those that end a line, not those
+  // between its cells; a colour takes no column.
+  EXPECT_EQ(t.Render(),
+            " Type    Message\n"
+            " \x1b[31mError\x1b[0m   disk\n"
+            "         full\n"
+            " Normal\n");
+}
+
 TEST(StyleTest, EighteenNamedStyles) {
   std::set<std::string_view> names;
   for (const Style& s : Styles()) names.insert(s.name);
@@ -136,6 +162,7 @@ TEST(StyleTest, EighteenNamedStyles) {
   EXPECT_EQ(&DefaultStyle(), FindStyle("default"));
   EXPECT_EQ(FindStyle("Bold"), nullptr);
   EXPECT_EQ(FindStyle("light"), nullptr);
+  EXPECT_EQ(FindStyle(""), nullptr);  // the blank style is not one to choose
   ASSERT_NE(FindStyle("bold"), nullptr);
   EXPECT_EQ(FindStyle("bold")->box.top_left, "┏");
   for (const Style& s : Styles()) {
