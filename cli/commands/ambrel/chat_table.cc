@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "base/text.h"
+#include "cli/output/tablewriter/table.h"
 #include "cli/terminal/interactive/term/utf8.h"
 #include "cli/usage/text_wrap.h"
 
@@ -11,10 +11,6 @@ namespace quorix::cli::ambrel {
 namespace {
 
 using Cells = std::vector<std::vector<std::string>>;
-
-constexpr std::string_view kColumnBar = "│";
-constexpr std::string_view kRule = "─";
-constexpr std::string_view kCross = "┼";
 
 size_t LongestWord(std::string_view text) {
   size_t longest = 0;
@@ -53,29 +49,6 @@ std::vector<size_t> Widths(const Cells& rows, size_t columns, int width) {
   return widths;
 }
 
-std::string Pad(const std::string& text, size_t width, CellAlign align) {
-  const size_t used = CellWidth(text);
-  const size_t gap = width > used ? width - used : 0;
-  switch (align) {
-    case CellAlign::kRight:
-      return std::string(gap, ' ') + text;
-    case CellAlign::kCenter:
-      return std::string(gap / 2, ' ') + text + std::string(gap - gap / 2, ' ');
-    case CellAlign::kLeft:
-      break;
-  }
-  return text + std::string(gap, ' ');
-}
-
-std::string Border(std::string_view piece, const TableStyle& style) {
-  return style.border_on + std::string(piece) + style.border_off;
-}
-
-std::string TrimRight(std::string line) {
-  line.resize(TrimRightChars(line, " ").size());
-  return line;
-}
-
 }  // namespace
 
 size_t CellWidth(std::string_view text) { return term::VisibleLength(text); }
@@ -85,32 +58,33 @@ std::vector<std::string> LayoutTable(const Cells& rows, const std::vector<CellAl
   const size_t columns = align.size();
   std::vector<std::string> out;
   if (columns == 0) return out;
+  // The widths that fit the line are the table's least; the cells are wrapped to them.
   const std::vector<size_t> widths = Widths(rows, columns, style.width);
-  const std::string bar = " " + Border(kColumnBar, style) + " ";
+  io::tablewriter::Table table(io::tablewriter::RuledStyle(),
+                               {.measure = &CellWidth,
+                                .trim_right = true,
+                                .upper_header = false,
+                                .align = align,
+                                .min_widths = widths,
+                                .line_on = style.border_on,
+                                .line_off = style.border_off});
   for (size_t r = 0; r < rows.size(); ++r) {
-    std::vector<std::vector<std::string>> pieces(columns);
-    size_t height = 1;
-    for (size_t c = 0; c < columns; ++c) {
-      const std::string cell = c < rows[r].size() ? rows[r][c] : std::string();
-      pieces[c] = usage::WrapAtSpaces(cell, static_cast<int>(widths[c]));
-      height = std::max(height, pieces[c].size());
-    }
-    for (size_t h = 0; h < height; ++h) {
-      std::string line;
-      for (size_t c = 0; c < columns; ++c) {
-        if (c > 0) line += bar;
-        line += Pad(h < pieces[c].size() ? pieces[c][h] : std::string(), widths[c], align[c]);
-      }
-      out.push_back(TrimRight(std::move(line)));
+    std::vector<std::string> cells(columns);
+    for (size_t c = 0; c < columns && c < rows[r].size(); ++c) {
+      const std::vector<std::string> pieces = usage::WrapAtSpaces(rows[r][c], static_cast<int>(widths[c]));
+      for (size_t i = 0; i < pieces.size(); ++i) cells[c] += (i == 0 ? "" : "\n") + pieces[i];
     }
     if (r == 0) {
-      std::string rule;
-      for (size_t c = 0; c < columns; ++c) {
-        if (c > 0) rule += std::string(kRule) + std::string(kCross) + std::string(kRule);
-        for (size_t i = 0; i < widths[c]; ++i) rule += kRule;
-      }
-      out.push_back(Border(rule, style));
+      table.AppendHeader(std::move(cells));
+    } else {
+      table.AppendRow(std::move(cells));
     }
+  }
+  const std::string text = table.Render();
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find('\n', start);
+    out.push_back(text.substr(start, end - start));
+    start = end + 1;
   }
   return out;
 }

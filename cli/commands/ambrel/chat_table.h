@@ -1,7 +1,7 @@
 // The layout of a Markdown table in an answer: columns as wide as their widest cell,
-// separated by " │ ", the header row underlined with "─" and "┼". A table wider than the
-// line narrows its widest columns and wraps their cells at spaces, down to each column's
-// longest word.
+// separated by " │ ", the header row underlined with "─" and "┼" (the shared table's
+// ruled style). A table wider than the line narrows its widest columns and wraps their
+// cells at spaces, down to each column's longest word: the fitting is the answers' own.
 //
 //   Name │ Size
 //   ─────┼─────
@@ -14,9 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/output/tablewriter/table.h"
+
 namespace quorix::cli::ambrel {
 
-enum class CellAlign { kLeft, kCenter, kRight };
+using CellAlign = io::tablewriter::Align;
 
 struct TableStyle {
   /// Columns the table should fit in; 0 or less: no limit.

@@ -51,4 +51,10 @@ const Style& BlankStyle() {
   return kBlank;
 }
 
+const Style& RuledStyle() {
+  static constexpr BoxChars kRuled = {"", "", "", "", "┼", "", "", "", "", "─", "│"};
+  static constexpr Style kRuledStyle = {"", true, kRuled, "", "", "", false};
+  return kRuledStyle;
+}
+
 }  // namespace quorix::cli::io::tablewriter

@@ -28,6 +28,10 @@ struct Style {
   BoxChars box;
   /// SGR parameters ("30;46") of header rows, odd and even data rows; empty for none.
   std::string_view header_color, row_color, alt_row_color;
+  /// With `lines`, whether they frame the table too (the lines at its top, bottom and
+  /// sides, and a blank inside each); without, only those between columns and under the
+  /// header rows are drawn.
+  bool frame = true;
 };
 
 /// The 18 styles, "default" first.
@@ -42,6 +46,10 @@ const Style& DefaultStyle();
 /// No lines and no colours: columns set apart by the cells' blanks alone. Not one of
 /// Styles(), for the layouts that draw their own tables (the events of `describe`).
 const Style& BlankStyle();
+
+/// Light lines between columns and under the header rows, no frame: the tables of the
+/// assistant's answers. Not one of Styles() either.
+const Style& RuledStyle();
 
 }  // namespace quorix::cli::io::tablewriter
 

@@ -41,7 +41,9 @@ size_t Table::Width(std::string_view line) const {
 }
 
 void Table::AppendHeader(std::vector<std::string> cells, bool merge) {
-  for (std::string& cell : cells) cell = Upper(cell);
+  if (options_.upper_header) {
+    for (std::string& cell : cells) cell = Upper(cell);
+  }
   rows_.push_back(Row{std::move(cells), true, merge});
 }
 
@@ -88,6 +90,9 @@ void Table::RenderTo(std::string& out) const {
       }
     }
   }
+  for (size_t i = 0; i < columns && i < options_.min_widths.size(); ++i) {
+    widths[i] = std::max(widths[i], options_.min_widths[i]);
+  }
   for (const Row& row : rows_) {
     for (const Span& span : Spans(row, columns)) {
       if (span.first == span.last || span.first >= row.cells.size()) continue;
@@ -108,7 +113,7 @@ void Table::RenderTo(std::string& out) const {
     if (style_->lines) {
       // The top border, and one line under the header rows (and under a merged title).
       if (previous == nullptr) {
-        RenderLine(out, widths, nullptr, &row);
+        if (style_->frame) RenderLine(out, widths, nullptr, &row);
       } else if (previous->header && (!row.header || previous->merge)) {
         RenderLine(out, widths, previous, &row);
       }
@@ -116,7 +121,13 @@ void Table::RenderTo(std::string& out) const {
     RenderRow(out, row, widths, row.header ? 0 : body_index++);
     previous = &row;
   }
-  if (style_->lines) RenderLine(out, widths, previous, nullptr);
+  // The bottom border; without a frame, the line under header rows that end the table,
+  // joined as if a row followed.
+  if (style_->lines && style_->frame) {
+    RenderLine(out, widths, previous, nullptr);
+  } else if (style_->lines && previous->header) {
+    RenderLine(out, widths, previous, previous);
+  }
 }
 
 void Table::RenderLine(std::string& out, const std::vector<size_t>& widths, const Row* above,
@@ -133,9 +144,12 @@ void Table::RenderLine(std::string& out, const std::vector<size_t>& widths, cons
   };
   std::string_view left = above == nullptr ? box.top_left : (below == nullptr ? box.bottom_left : box.mid_left);
   std::string_view right = above == nullptr ? box.top_right : (below == nullptr ? box.bottom_right : box.mid_right);
+  out.append(options_.line_on);
   out.append(left);
   for (size_t i = 0; i < columns; ++i) {
-    Repeat(out, box.horizontal, widths[i] + 2);
+    // Without a frame, the table's edges have no blank to draw under.
+    const size_t edges = style_->frame ? 0 : (i == 0) + (i + 1 == columns);
+    Repeat(out, box.horizontal, widths[i] + 2 - edges);
     if (i + 1 == columns) break;
     const bool up = boundary_in(above, i);
     const bool down = boundary_in(below, i);
@@ -150,7 +164,14 @@ void Table::RenderLine(std::string& out, const std::vector<size_t>& widths, cons
     }
   }
   out.append(right);
+  out.append(options_.line_off);
   out.push_back('\n');
+}
+
+void Table::Vertical(std::string& out) const {
+  out.append(options_.line_on);
+  out.append(style_->box.vertical);
+  out.append(options_.line_off);
 }
 
 void Table::RenderRow(std::string& out, const Row& row, const std::vector<size_t>& widths,
@@ -169,7 +190,8 @@ void Table::RenderRow(std::string& out, const Row& row, const std::vector<size_t
                                       : (index_in_body % 2 == 0 ? style_->row_color : style_->alt_row_color);
   for (size_t l = 0; l < height; ++l) {
     const size_t line_start = out.size();
-    if (style_->lines) out.append(style_->box.vertical);
+    const bool frame = style_->lines && style_->frame;
+    if (frame) Vertical(out);
     for (size_t s = 0; s < spans.size(); ++s) {
       const Span& span = spans[s];
       size_t width = 0;
@@ -177,21 +199,28 @@ void Table::RenderRow(std::string& out, const Row& row, const std::vector<size_t
       width += (span.last - span.first) * (2 + separator);
       const std::string_view text = l < lines[s].size() ? lines[s][l] : std::string_view();
       const size_t used = Width(text);
-      // Merged cells (titles) are centred; all others are aligned left.
-      size_t before = span.first != span.last ? (width - used) / 2 : 0;
-      size_t after = width - used - before;
+      // Merged cells (titles) are centred; all others are aligned as asked.
+      const Align align = span.first != span.last ? Align::kCenter
+                          : span.first < options_.align.size() ? options_.align[span.first]
+                                                               : Align::kLeft;
+      const size_t before = align == Align::kCenter  ? (width - used) / 2
+                            : align == Align::kRight ? width - used
+                                                     : 0;
+      const size_t after = width - used - before;
+      const bool first = s == 0;
+      const bool last = s + 1 == spans.size();
       if (!color.empty()) {
         out += "\x1b[";
         out.append(color);
         out.push_back('m');
       }
-      out.push_back(' ');
+      if (frame || !style_->lines || !first) out.push_back(' ');
       out.append(before, ' ');
       out.append(text);
       out.append(after, ' ');
-      out.push_back(' ');
+      if (frame || !style_->lines || !last) out.push_back(' ');
       if (!color.empty()) out += "\x1b[0m";
-      if (style_->lines) out.append(style_->box.vertical);
+      if (style_->lines && (frame || !last)) Vertical(out);
     }
     if (options_.trim_right) {
       while (out.size() > line_start && out.back() == ' ') out.pop_back();

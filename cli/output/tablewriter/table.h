@@ -28,11 +28,22 @@
 
 namespace quorix::cli::io::tablewriter {
 
+/// Where a cell's text sits in its column.
+enum class Align { kLeft, kCenter, kRight };
+
 struct TableOptions {
   /// The columns a cell's line takes; DisplayWidth when null.
   size_t (*measure)(std::string_view) = nullptr;
   /// Drops the blanks at the end of every line.
   bool trim_right = false;
+  /// Header cells in upper case.
+  bool upper_header = true;
+  /// Per column; those not given are aligned left. Merged cells are centred.
+  std::vector<Align> align = {};
+  /// Per column, the least width (for a caller that wrapped the cells to fit a line).
+  std::vector<size_t> min_widths = {};
+  /// Written before and after each vertical line and each horizontal one.
+  std::string_view line_on = {}, line_off = {};
 };
 
 /// A table being built; see the file comment.
@@ -70,6 +81,7 @@ class Table {
                   const Row* below) const;
 
   size_t Width(std::string_view line) const;
+  void Vertical(std::string& out) const;
 
   const Style* style_;
   TableOptions options_;

@@ -155,6 +155,29 @@ TEST(TableTest, BlankStyleWithTheCallersMeasureAndLinesTrimmed) {
             " Normal\n");
 }
 
+TEST(TableTest, RuledStyleDrawsNoFrame) {
+  const TableOptions options = {.upper_header = false,
+                                .align = {Align::kLeft, Align::kRight, Align::kCenter},
+                                .min_widths = {0, 0, 6},
+                                .line_on = "<",
+                                .line_off = ">"};
+  Table t(RuledStyle(), options);
+  t.AppendHeader({"Name", "Size", "Zone"});
+  t.AppendRow({"backups", "1200", "a"});
+  t.AppendRow({"logs", "10"});
+  // Lines between columns and under the header only, coloured each; the last column's
+  // blanks stay unless trimmed.
+  EXPECT_EQ(t.Render(),
+            "Name    <│> Size <│>  Zone \n"
+            "<────────┼──────┼───────>\n"
+            "backups <│> 1200 <│>   a   \n"
+            "logs    <│>   10 <│>       \n");
+  // A table of header rows alone still has its rule under them.
+  Table header_only(RuledStyle(), {.trim_right = true});
+  header_only.AppendHeader({"a", "bb"});
+  EXPECT_EQ(header_only.Render(), "A │ BB\n──┼───\n");
+}
+
 TEST(StyleTest, EighteenNamedStyles) {
   std::set<std::string_view> names;
   for (const Style& s : Styles()) names.insert(s.name);
