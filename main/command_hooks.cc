@@ -27,14 +27,16 @@ Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args args) {
   // reflects over messages on other threads registers it before starting them (see
   // proto/descriptors.h). Most commands never need more than their own files.
   if (!cli::HasDeps(cmd.GetContext())) {
+    // The flags as the command line set them: the run's deps keep a copy.
+    const cli::GlobalOptions& globals = cli::Globals();
     cli::Deps base;
-    base.logger = cli::io::CreateDefaultLogger();
+    base.logger = cli::io::CreateDefaultLogger(globals.debug);
     vosdk::conn::RouteGrpcLogs(base.logger);
     base.writer = &cmd.ErrOrStderr();
-    auto deps = cli::NewDepsWithBase(cli::RunCallContext(cmd.GetContext()), &base);
+    auto deps = cli::NewDepsWithBase(cli::RunCallContext(cmd.GetContext()), &base, globals);
     if (!deps) return Fail(deps.error());
     cmd.SetContext(cli::WithDeps(cmd.GetContext(), *deps));
-    if (!cli::Globals().no_check_update) {
+    if (!globals.no_check_update) {
       if (Status s = update_checker_.PreRunE(cmd, args); !s) {
         (*deps)->logger.Error("check update pre run failed", {{"error", s.error()}});
       }

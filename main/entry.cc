@@ -73,8 +73,14 @@ Command& ChildOrNew(Command& parent, std::string_view name) {
   return parent.AddCommand(std::make_unique<Command>(std::string(name)));
 }
 
+// What the error report repeats of the command line, as far as it was parsed.
+cli::errors::ReportFlags ReportFlagsOf(const cli::GlobalOptions& globals) {
+  return {.profile = globals.profile, .config_path = globals.config_path};
+}
+
 cli::warnings::RunSources SourcesOf(Command* cmd) {
   cli::warnings::RunSources sources;
+  sources.config_flag = cli::Globals().config_path;
   if (cmd == nullptr) return sources;
   if (auto deps = cli::GetDepsFromContext(cmd->GetContext())) {
     sources.logger = (*deps)->logger;
@@ -245,7 +251,8 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
   if (table && TableFallbackRequested()) return std::nullopt;
   if (!pre.status) {
     return cli::errors::ProcessError(pre.command, container.get(),
-                                     cli::errors::NewBadInputError(pre.status.error()));
+                                     cli::errors::NewBadInputError(pre.status.error()),
+                                     ReportFlagsOf(cli::Globals()));
   }
 
   run_ctx = cli::headers::ContextWithCLICommand(
@@ -259,8 +266,10 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
   // The offer never decides the exit: the command's own outcome does, below.
   if (update_demanded) cli::selfupdate::OfferUpdate(result.command, true, run_ctx);
 
-  if (!result.status)
-    return cli::errors::ProcessError(result.command, container.get(), result.status.error());
+  if (!result.status) {
+    return cli::errors::ProcessError(result.command, container.get(), result.status.error(),
+                                     ReportFlagsOf(cli::Globals()));
+  }
   return 0;
 }
 
@@ -296,7 +305,7 @@ int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages) {
     if (code) return *code;
     // The live root binds the global flags anew; --format keeps its value object, whose
     // text the table's parse may have set, and which the live root takes as its default.
-    *cli::Globals().format = cli::io::OutputFormat();
+    cli::io::GlobalOutputFormat() = cli::io::OutputFormat();
   } else if (!table.empty() && !args.empty()) {
     // Only with the table: its test checks that the whole tree holds each of these
     // commands as it is built alone.

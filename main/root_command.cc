@@ -9,8 +9,10 @@
 #include "cli/flags/builtin_values.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/config/config.h"
+#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/globals/global_options.h"
+#include "cli/terminal/console.h"
 #include "cli/terminal/interactive/global_switches.h"
 
 namespace quorix::entry {
@@ -22,8 +24,9 @@ using cli::Command;
 // The value of --help: the framework shows help when it is set; nothing reads it here.
 bool help_requested = false;
 
-// A boolean global flag whose value the interactive layer also keeps (it cannot see the
-// global options record): --color and --no-progress.
+// A boolean global flag whose value the terminal layer also keeps, handed over as it is
+// set: --color and --no-progress (the interactive switches), --color and --debug (the
+// console's).
 class SwitchValue final : public cli::flags::Value {
  public:
   explicit SwitchValue(bool* p) : bool_(p) {}
@@ -37,6 +40,7 @@ class SwitchValue final : public cli::flags::Value {
   static void Publish() {
     const cli::GlobalOptions& g = cli::Globals();
     cli::interactive::SetGlobalSwitches({.color = g.color, .no_progress = g.no_progress});
+    cli::io::SetUpConsole({.color = g.color, .debug = g.debug});
   }
 
  private:
@@ -82,7 +86,7 @@ void BindGlobalFlags(Command& root) {
   cli::GlobalOptions& g = cli::Globals();
   cli::flags::FlagSet& f = root.PersistentFlags();
   f.BoolVar(&help_requested, {"help", 'h'}, false, "Show this message.");
-  f.BoolVar(&g.debug, "debug", false, "Enable debug logs.");
+  SwitchVar(f, &g.debug, "debug", false, "Enable debug logs.");
   f.BoolVar(&g.no_check_update, "no-check-update", false, "Suppress check for updates.");
   SwitchVar(f, &g.no_progress, "no-progress", false, "Suppress progress indicators and spinners.");
   f.BoolVar(&g.insecure, "insecure", false, "Disable transport security.");
@@ -117,8 +121,9 @@ void BindGlobalFlags(Command& root) {
   f.StringVar(&g.input_file, {"file", 'f'}, "",
               "Input file. For 'update' commands automatically set --full=true.");
   SwitchVar(f, &g.color, "color", cli::interactive::DefaultColor(), "Enable colored output.");
+  g.format = &cli::io::GlobalOutputFormat();
   f.VarRef(
-      *g.format, "format",
+      cli::io::GlobalOutputFormat(), "format",
       fmt::format("Output format. Supported values: {}.", cli::io::OutputFormat::PossibleValues()));
 
   cli::RegisterFileAutocompletion(root, "config");
@@ -131,7 +136,9 @@ void BindGlobalFlags(Command& root) {
     }
   };
   register_completion("profile", cli::ProfilesArgsFunction([](Command&) {
-                        return cli::config::ListProfiles(vosdk::conn::CallContext(), log::Logger());
+                        return cli::config::ListProfiles(vosdk::conn::CallContext(),
+                                                         cli::ReaderFlagsOf(cli::Globals()),
+                                                         log::Logger());
                       }));
   register_completion("format", FormatCompletions);
 }

@@ -12,8 +12,9 @@ namespace quorix::entry {
 /// usage printing silenced (the entry prints errors), flag errors turned into bad input.
 std::unique_ptr<cli::Command> NewRootCommand();
 
-/// Binds the global flags, as persistent flags of `root`, to cli::Globals(), and
-/// registers their value completions.
+/// Binds the global flags, as persistent flags of `root`, to cli::Globals() (--format to
+/// io::GlobalOutputFormat()), hands --color, --no-progress and --debug to the terminal
+/// layer as they are set, and registers the flags' value completions.
 void BindGlobalFlags(cli::Command& root);
 
 }  // namespace quorix::entry

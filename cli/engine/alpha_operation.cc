@@ -6,7 +6,6 @@
 #include "cli/engine/wait_bounds.h"
 #include "cli/operationwait/bounds.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
 #include "vosdk/operations/alphaops/alphaops.h"
 
@@ -18,14 +17,15 @@ namespace client = vosdk::services::client;
 namespace {
 
 // The wait of an operation that is not done yet, as the profile says.
-Status WaitAlphaOperation(Command& cmd, const Profile& profile, const vosdk::conn::CallContext& ctx,
+Status WaitAlphaOperation(Command& cmd, const GlobalOptions& globals, const Profile& profile,
+                          const vosdk::conn::CallContext& ctx,
                           const client::AlphaOperationPtr& operation) {
   switch (profile.alpha_operation_wait) {
     case AlphaOperationWait::kPollQuietly:
       break;
   }
   return operationwait::WaitWithin(
-      ctx, WaitBoundsOf(cmd), operation->ID(),
+      ctx, WaitBoundsOf(cmd, globals), operation->ID(),
       [&operation](const vosdk::conn::CallContext& c, const vosdk::conn::CallOptions& options) {
         return operation->Wait(c, options);
       });
@@ -45,18 +45,21 @@ Result<client::AlphaOperationPtr> CallAlphaOperationMethod(
   return client::CallAlphaOperation(sdk, method, ctx, static_cast<const pb::Message&>(request), {});
 }
 
-Status FinishAlphaOperation(Command& cmd, vosdk::iface::SDKWithParentID& sdk,
-                            const PackageRecipe& package, const pb::ServiceDescriptor& service,
+Status FinishAlphaOperation(Command& cmd, const GlobalOptions& globals,
+                            vosdk::iface::SDKWithParentID& sdk, const PackageRecipe& package,
+                            const pb::ServiceDescriptor& service,
                             const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                             const client::AlphaOperationPtr& operation, OperationEnd end) {
   ResourceFetch fetch;
   if (end.fetch_resource) {
     fetch = [&]() { return FetchResource(sdk, package, service, ctx, operation->ResourceID()); };
   }
-  return FinishAlphaOperationFetching(cmd, package, ctx, logger, operation, end.async, fetch);
+  return FinishAlphaOperationFetching(cmd, globals, package, ctx, logger, operation, end.async,
+                                      fetch);
 }
 
-Status FinishAlphaOperationFetching(Command& cmd, const PackageRecipe& package,
+Status FinishAlphaOperationFetching(Command& cmd, const GlobalOptions& globals,
+                                    const PackageRecipe& package,
                                     const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                                     const client::AlphaOperationPtr& operation, bool async,
                                     const ResourceFetch& fetch) {
@@ -69,14 +72,14 @@ Status FinishAlphaOperationFetching(Command& cmd, const PackageRecipe& package,
   logger.Debug("Operation created", {{"id", id},
                                      {"created_at", FormatTimeText(operation->CreatedAt())},
                                      {"resource_id", resource_id}});
-  if (!Globals().debug) {
+  if (!globals.debug) {
     io::PrintWarnCMD(cmd, resource_id.empty()
                               ? "waiting for operation " + Quote(id) + " to complete"
                               : "waiting for operation " + Quote(id) + " over resource " +
                                     Quote(resource_id) + " to complete");
   }
   if (!operation->Status().has_value()) {
-    if (Status s = WaitAlphaOperation(cmd, *package.profile, ctx, operation); !s)
+    if (Status s = WaitAlphaOperation(cmd, globals, *package.profile, ctx, operation); !s)
       return Fail(errors::NewExtraCallError(s.error()));
   } else if (Status s = vosdk::operations::alphaops::NewError(operation); !s) {
     // Answered already done but failed: the same failure as a wait that sees it end.
@@ -86,18 +89,19 @@ Status FinishAlphaOperationFetching(Command& cmd, const PackageRecipe& package,
   if (fetch && !operation->ResourceID().empty()) {
     auto resource = fetch();
     if (!resource) return Fail(errors::NewExtraCallError(resource.error()));
-    return PrintMessage(cmd, **resource);
+    return PrintMessage(cmd, *globals.format, **resource);
   }
-  return PrintMessage(cmd, *operation->Raw());
+  return PrintMessage(cmd, *globals.format, *operation->Raw());
 }
 
-Status RunAlphaOperation(Command& cmd, const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
+Status RunAlphaOperation(Command& cmd, const GlobalOptions& globals,
+                         const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
                          const PackageRecipe& package, const pb::ServiceDescriptor& service,
                          const client::Method& method, const vosdk::conn::CallContext& ctx,
                          const log::Logger& logger, pb::Message& request, OperationEnd end) {
   auto operation = CallAlphaOperationMethod(sdk, method, ctx, request);
   if (!operation) return Fail(operation.error());
-  return FinishAlphaOperation(cmd, *sdk, package, service, ctx, logger, *operation, end);
+  return FinishAlphaOperation(cmd, globals, *sdk, package, service, ctx, logger, *operation, end);
 }
 
 }  // namespace quorix::cli::engine

@@ -28,6 +28,7 @@
 #include "cli/engine/method_command.h"
 #include "cli/engine/profile.h"
 #include "cli/engine/recipe.h"
+#include "cli/runtime/globals/global_options.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/internal/iface/iface.h"
 #include "vosdk/services/client/alpha_invoke.h"
@@ -50,8 +51,8 @@ Result<vosdk::services::client::AlphaOperationPtr> CallAlphaOperationMethod(
 
 /// Ends an alpha-operation flavour after its call; see the file comment. `service` is the
 /// service's descriptor, whose Get fetches the resource when `end.fetch_resource`.
-Status FinishAlphaOperation(Command& cmd, vosdk::iface::SDKWithParentID& sdk,
-                            const PackageRecipe& package,
+Status FinishAlphaOperation(Command& cmd, const GlobalOptions& globals,
+                            vosdk::iface::SDKWithParentID& sdk, const PackageRecipe& package,
                             const google::protobuf::ServiceDescriptor& service,
                             const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                             const vosdk::services::client::AlphaOperationPtr& operation,
@@ -61,13 +62,15 @@ Status FinishAlphaOperation(Command& cmd, vosdk::iface::SDKWithParentID& sdk,
 /// fetch request is a Get or GetByName of their own): when the final operation names a
 /// resource, `fetch` reads it and it is printed; without `fetch`, or when the operation
 /// names none, the final operation is printed.
-Status FinishAlphaOperationFetching(Command& cmd, const PackageRecipe& package,
+Status FinishAlphaOperationFetching(Command& cmd, const GlobalOptions& globals,
+                                    const PackageRecipe& package,
                                     const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                                     const vosdk::services::client::AlphaOperationPtr& operation,
                                     bool async, const ResourceFetch& fetch);
 
 /// The call and its end in one: what an operation flavour runs for a method marked A.
-Status RunAlphaOperation(Command& cmd, const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
+Status RunAlphaOperation(Command& cmd, const GlobalOptions& globals,
+                         const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
                          const PackageRecipe& package,
                          const google::protobuf::ServiceDescriptor& service,
                          const vosdk::services::client::Method& method,

@@ -30,7 +30,6 @@
 #include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/errors/exit_code.h"
-#include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/confirm.h"
 #include "proto/descriptors.h"
@@ -209,7 +208,9 @@ class EditCommand {
   Status Run(Command& cmd, Args args) {
     auto deps = GetDepsFromContext(cmd.GetContext());
     if (!deps) return Fail(deps.error());
-    if (Status s = RefuseUnreadableFormat(); !s) return s;
+    const GlobalOptions& globals = (*deps)->globals;
+    const io::OutputFormat& format = *globals.format;
+    if (Status s = RefuseUnreadableFormat(format); !s) return s;
     if (fetch_ == nullptr || update_ == nullptr || fetch_row_ == nullptr ||
         update_row_ == nullptr) {
       return Fail(errors::NewInternalError(Error("service " + std::string(service_.service) +
@@ -244,14 +245,14 @@ class EditCommand {
     };
     auto current = fetch();
     if (!current) return Fail(errors::NewExtraCallError(current.error()));
-    auto shown = io::MarshalOutput(*EditableCopy(**current), /*emit_unpopulated=*/true);
+    auto shown = io::MarshalOutput(*EditableCopy(**current), /*emit_unpopulated=*/true, format);
     if (!shown) return Fail(shown.error());
 
     EditorVariable variable;
     if (!editor_.empty()) {
       if (Status s = variable.Set(editor_); !s) return s;
     }
-    const std::string kind = io::GlobalOutputFormat().Kind();
+    const std::string kind = format.Kind();
     const std::string prefix = FilePrefix(**current);
     const std::string suffix = "-edit." + kind;
     auto editor =
@@ -309,7 +310,7 @@ class EditCommand {
         }
         if (preflight_ != nullptr) {
           auto go = preflight_->Run(cmd, sdk, ctx, *update,
-                                    ::quorix::common::v1::PreflightCheckContext::UPDATE);
+                                    ::quorix::common::v1::PreflightCheckContext::UPDATE, format);
           if (!go) return kept(go.error());
           if (!*go) {  // a dry run: the user's text stays, and the run succeeds
             note_kept();
@@ -318,7 +319,8 @@ class EditCommand {
         }
         io::diff::UpdateDiffEnvironment env;
         env.out = &cmd.OutOrStdout();
-        env.color = Globals().color;
+        env.format = &format;
+        env.color = globals.color;
         env.confirm = [&cmd](std::string_view question, bool default_yes) -> Result<bool> {
           return interactive::Confirm(cmd, question, default_yes);
         };
@@ -365,11 +367,11 @@ class EditCommand {
     }
     unlink(path.c_str());
     // What the update answered is the result: nothing to wait for or to read again.
-    if (!answers_operation) return PrintMessage(cmd, *answer);
+    if (!answers_operation) return PrintMessage(cmd, format, *answer);
     if (alpha)
-      return FinishAlphaOperationFetching(cmd, package_, ctx, logger, alpha_operation, async_,
-                                          fetch);
-    return FinishOperationFetching(cmd, ctx, logger, operation, async_, fetch);
+      return FinishAlphaOperationFetching(cmd, globals, package_, ctx, logger, alpha_operation,
+                                          async_, fetch);
+    return FinishOperationFetching(cmd, globals, ctx, logger, operation, async_, fetch);
   }
 
  private:
@@ -409,8 +411,7 @@ class EditCommand {
 
   // Table, text and JSONPath renderings cannot be read back, so the edit could never be
   // sent: refuse them before anything is fetched or the editor opens.
-  static Status RefuseUnreadableFormat() {
-    const io::OutputFormat& format = io::GlobalOutputFormat();
+  static Status RefuseUnreadableFormat(const io::OutputFormat& format) {
     if (Status s = io::RefuseTerraformFormat(format); !s) return s;
     const std::string& kind = format.Kind();
     if (kind == io::kFormatYAML || kind == io::kFormatJSON) return Ok();

@@ -6,13 +6,14 @@
 #include "cli/aiassistant/assistant_config.h"
 #include "cli/output/output_format.h"
 #include "cli/output/terraform/export.h"
-#include "cli/runtime/globals/global_options.h"
 
 namespace quorix::cli::engine {
 
 namespace pb = google::protobuf;
 
-bool ExportRequested() { return io::GlobalOutputFormat().Kind() == io::kFormatTerraform; }
+bool ExportRequested(const io::OutputFormat& format) {
+  return format.Kind() == io::kFormatTerraform;
+}
 
 std::string ExportId(const pb::Message& request) {
   const pb::FieldDescriptor* id = request.GetDescriptor()->FindFieldByName("id");
@@ -23,7 +24,7 @@ std::string ExportId(const pb::Message& request) {
 
 Status ExportResource(Command& cmd, const Deps& deps, const vosdk::conn::CallContext& ctx,
                       std::string_view export_name, std::string_view id) {
-  const GlobalOptions& g = Globals();
+  const GlobalOptions& g = deps.globals;
   terraform::ExportEnvironment env;
   terraform::ProviderSettings& s = env.settings;
   if (deps.sdk_config) {

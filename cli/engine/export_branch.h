@@ -13,13 +13,14 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/output/output_format.h"
 #include "cli/runtime/deps/deps.h"
 #include "vosdk/conn/call_context.h"
 
 namespace quorix::cli::engine {
 
-/// Whether --format selects the export ("terraform").
-bool ExportRequested();
+/// Whether `format` (the run's --format) selects the export ("terraform").
+bool ExportRequested(const io::OutputFormat& format);
 
 /// The ID to export: the `id` of the request that was sent (so an ID given only in the
 /// input data serves as well as --id or the positional ID); empty when it has none.
@@ -27,7 +28,7 @@ std::string ExportId(const google::protobuf::Message& request);
 
 /// Exports the resource `id` of the provider's type `export_name` ("vpc_v1_route_table")
 /// through the external program, its configuration written to the command's output. The
-/// provider settings come from the run's dependencies and the global flags, the bearer
+/// provider settings come from the run's dependencies and their global flags, the bearer
 /// token from the dependencies (with `ctx`). The export's errors are returned unchanged.
 Status ExportResource(Command& cmd, const Deps& deps, const vosdk::conn::CallContext& ctx,
                       std::string_view export_name, std::string_view id);

@@ -8,7 +8,6 @@
 #include "cli/operationwait/wait.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
 #include "proto/descriptors.h"
 #include "vosdk/operations/operation.h"
@@ -26,13 +25,13 @@ std::unique_ptr<pb::Message> NewMessage(const pb::Descriptor* type) {
       pb::MessageFactory::generated_factory()->GetPrototype(type)->New());
 }
 
-Status PrintMessage(Command& cmd, const pb::Message& message) {
-  auto text = io::MarshalOutput(message, /*emit_unpopulated=*/false);
+Status PrintMessage(Command& cmd, const io::OutputFormat& format, const pb::Message& message) {
+  auto text = io::MarshalOutput(message, /*emit_unpopulated=*/false, format);
   if (!text) {
     // A secret is shown on standard output only: the error report must not quote it. The
     // same format applied to the sanitised copy fails the same way without it.
     if (vosdk::proto::HasSanitizer(*message.GetDescriptor())) {
-      auto hidden = io::MarshalOutput(*vosdk::proto::SanitizedCopy(message), false);
+      auto hidden = io::MarshalOutput(*vosdk::proto::SanitizedCopy(message), false, format);
       if (!hidden) return Fail(hidden.error());
       return Fail(errors::NewInternalError(Error("the response could not be printed")));
     }
@@ -158,20 +157,22 @@ Result<std::unique_ptr<pb::Message>> FetchResource(vosdk::iface::SDKWithParentID
   return resource;
 }
 
-Status FinishOperation(Command& cmd, vosdk::iface::SDKWithParentID& sdk,
-                       const PackageRecipe& package, const pb::ServiceDescriptor& service,
-                       const vosdk::conn::CallContext& ctx, const log::Logger& logger,
-                       const client::OperationPtr& operation, OperationEnd end) {
+Status FinishOperation(Command& cmd, const GlobalOptions& globals,
+                       vosdk::iface::SDKWithParentID& sdk, const PackageRecipe& package,
+                       const pb::ServiceDescriptor& service, const vosdk::conn::CallContext& ctx,
+                       const log::Logger& logger, const client::OperationPtr& operation,
+                       OperationEnd end) {
   ResourceFetch fetch;
   if (end.fetch_resource) {
     fetch = [&]() { return FetchResource(sdk, package, service, ctx, operation->ResourceID()); };
   }
-  return FinishOperationFetching(cmd, ctx, logger, operation, end.async, fetch);
+  return FinishOperationFetching(cmd, globals, ctx, logger, operation, end.async, fetch);
 }
 
-Status FinishOperationFetching(Command& cmd, const vosdk::conn::CallContext& ctx,
-                               const log::Logger& logger, const client::OperationPtr& operation,
-                               bool async, const ResourceFetch& fetch) {
+Status FinishOperationFetching(Command& cmd, const GlobalOptions& globals,
+                               const vosdk::conn::CallContext& ctx, const log::Logger& logger,
+                               const client::OperationPtr& operation, bool async,
+                               const ResourceFetch& fetch) {
   if (async) {
     io::Println(cmd, operation->ID());
     return Ok();
@@ -180,7 +181,7 @@ Status FinishOperationFetching(Command& cmd, const vosdk::conn::CallContext& ctx
   logger.Debug("Operation created", {{"id", operation->ID()},
                                      {"created_at", FormatTimeText(operation->CreatedAt())},
                                      {"resource_id", resource_id}});
-  if (!Globals().debug) {
+  if (!globals.debug) {
     io::PrintWarnCMD(cmd, resource_id.empty()
                               ? "waiting for operation " + Quote(operation->ID()) + " to complete"
                               : "waiting for operation " + Quote(operation->ID()) +
@@ -189,8 +190,8 @@ Status FinishOperationFetching(Command& cmd, const vosdk::conn::CallContext& ctx
   if (!operation->Done()) {
     if (Status s = operationwait::Wait(ctx, operation,
                                        {operationwait::WithWriter(cmd.OutOrStdout()),
-                                        operationwait::WithColoring(Globals().color),
-                                        operationwait::WithBounds(WaitBoundsOf(cmd))});
+                                        operationwait::WithColoring(globals.color),
+                                        operationwait::WithBounds(WaitBoundsOf(cmd, globals))});
         !s) {
       return Fail(errors::NewExtraCallError(s.error()));
     }
@@ -202,9 +203,9 @@ Status FinishOperationFetching(Command& cmd, const vosdk::conn::CallContext& ctx
   if (fetch && !operation->ResourceID().empty()) {
     auto resource = fetch();
     if (!resource) return Fail(errors::NewExtraCallError(resource.error()));
-    return PrintMessage(cmd, **resource);
+    return PrintMessage(cmd, *globals.format, **resource);
   }
-  return PrintMessage(cmd, *operation->Raw());
+  return PrintMessage(cmd, *globals.format, *operation->Raw());
 }
 
 }  // namespace quorix::cli::engine

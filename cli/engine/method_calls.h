@@ -19,6 +19,8 @@
 #include "base/result.h"
 #include "cli/core/command.h"
 #include "cli/engine/recipe.h"
+#include "cli/output/output_format.h"
+#include "cli/runtime/globals/global_options.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/internal/iface/iface.h"
 #include "vosdk/services/client/invoke.h"
@@ -29,8 +31,9 @@ namespace quorix::cli::engine {
 /// A new, empty message of the generated type `type`.
 std::unique_ptr<google::protobuf::Message> NewMessage(const google::protobuf::Descriptor* type);
 
-/// Prints `message` in the format of --format, unpopulated fields left out.
-Status PrintMessage(Command& cmd, const google::protobuf::Message& message);
+/// Prints `message` in `format` (the run's --format), unpopulated fields left out.
+Status PrintMessage(Command& cmd, const io::OutputFormat& format,
+                    const google::protobuf::Message& message);
 
 /// Calls `method` with `request` into `response`. Methods whose table row fills the parent
 /// ID write it into `request` before the call.
@@ -92,11 +95,13 @@ struct OperationEnd {
 
 /// Ends an operation flavour after its call: with --async the ID is printed bare;
 /// otherwise "Operation created" is logged, the waiting warning printed (not under
-/// --debug), an operation not yet done followed to its end, and the resource or the
-/// operation printed. An operation that fails, whether answered done or seen to end, is an
-/// ExtraCallError around its error, as are the wait's and the fetch's failures.
-Status FinishOperation(Command& cmd, vosdk::iface::SDKWithParentID& sdk,
-                       const PackageRecipe& package,
+/// --debug), an operation not yet done followed to its end (in colour with --color, within
+/// the bounds of WaitBoundsOf), and the resource or the operation printed in --format;
+/// the flags are the run's `globals`. An operation that fails, whether answered done or
+/// seen to end, is an ExtraCallError around its error, as are the wait's and the fetch's
+/// failures.
+Status FinishOperation(Command& cmd, const GlobalOptions& globals,
+                       vosdk::iface::SDKWithParentID& sdk, const PackageRecipe& package,
                        const google::protobuf::ServiceDescriptor& service,
                        const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                        const vosdk::services::client::OperationPtr& operation, OperationEnd end);
@@ -108,8 +113,8 @@ using ResourceFetch = std::function<Result<std::unique_ptr<google::protobuf::Mes
 /// it under its edited name): when the operation names a resource, `fetch` reads it
 /// (its failure an ExtraCallError); without `fetch`, or when the operation names none,
 /// the final operation is printed.
-Status FinishOperationFetching(Command& cmd, const vosdk::conn::CallContext& ctx,
-                               const log::Logger& logger,
+Status FinishOperationFetching(Command& cmd, const GlobalOptions& globals,
+                               const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                                const vosdk::services::client::OperationPtr& operation, bool async,
                                const ResourceFetch& fetch);
 

@@ -31,7 +31,6 @@
 #include "cli/output/output_format.h"
 #include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/interactive_input.h"
 #include "cli/terminal/interactive/paged_list.h"
@@ -173,15 +172,16 @@ class MethodCommand {
     }
     std::shared_ptr<vosdk::iface::SDKWithParentID> sdk = vosdk::iface::WrapSDK(deps->sdk);
     vosdk::conn::CallContext ctx = RunCallContext(cmd.GetContext());
-    if (IsModalList()) return RunList(cmd, *sdk, ctx, logger, *request);
-    if (IsOperation()) return RunOperation(cmd, sdk, ctx, logger, *request);
+    const GlobalOptions& globals = deps->globals;
+    if (IsModalList()) return RunList(cmd, globals, *sdk, ctx, logger, *request);
+    if (IsOperation()) return RunOperation(cmd, globals, sdk, ctx, logger, *request);
     logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(request.get())}});
     std::unique_ptr<pb::Message> response = NewMessage(method_->output_type());
     if (auto c = Call(*sdk, ctx, *request, response.get()); !c) return Fail(c.error());
     // The read has shown that the resource is there; the export reads it again its own way.
-    if (Exports() && ExportRequested())
+    if (Exports() && ExportRequested(*globals.format))
       return ExportResource(cmd, *deps, ctx, spec_.service->export_name, ExportId(*request));
-    return PrintMessage(cmd, *response);
+    return PrintMessage(cmd, *globals.format, *response);
   }
 
  private:
@@ -199,7 +199,7 @@ class MethodCommand {
     // A command that does not export refuses the format before anything is called, so a
     // create or delete never takes effect only to fail at printing.
     if (!Exports()) {
-      if (Status s = io::RefuseTerraformFormat(io::GlobalOutputFormat()); !s)
+      if (Status s = io::RefuseTerraformFormat(*(*deps)->globals.format); !s)
         return Fail(s.error());
     }
     if (method_ == nullptr || !request_flags_) {
@@ -222,7 +222,7 @@ class MethodCommand {
   // The input read, and the flag-bound request laid over it under the flags' reset mask.
   Result<std::unique_ptr<pb::Message>> MergeInput(Command& cmd, const Prepared& prepared) {
     std::unique_ptr<pb::Message> request = NewMessage(method_->input_type());
-    const std::string& file = Globals().input_file;
+    const std::string& file = prepared.deps->globals.input_file;
     if (Status s =
             io::UnmarshalInput(cmd.InOrStdin(), prepared.positional.input, request.get(), file);
         !s)
@@ -300,9 +300,10 @@ class MethodCommand {
     return CallMethod(sdk, *spec_.method, ctx, request, response);
   }
 
-  Status RunList(Command& cmd, vosdk::iface::SDKWithParentID& sdk,
+  Status RunList(Command& cmd, const GlobalOptions& globals, vosdk::iface::SDKWithParentID& sdk,
                  const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                  pb::Message& request) {
+    const io::OutputFormat& format = *globals.format;
     const pb::Descriptor* req_type = method_->input_type();
     const pb::FieldDescriptor* page_token = req_type->FindFieldByName("page_token");
     const pb::FieldDescriptor* page_size = req_type->FindFieldByName("page_size");
@@ -344,7 +345,7 @@ class MethodCommand {
         rr->SetString(&request, page_token, std::move(next));
       }
       stop();
-      return PrintMessage(cmd, *merged);
+      return PrintMessage(cmd, format, *merged);
     }
 
     logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(&request)}});
@@ -357,7 +358,7 @@ class MethodCommand {
         interactive::Page out;
         out.next_page_token = pr->GetString(*page, next_token);
         pr->ClearField(page.get(), next_token);
-        auto text = io::MarshalOutput(*page, /*emit_unpopulated=*/false);
+        auto text = io::MarshalOutput(*page, /*emit_unpopulated=*/false, format);
         if (!text) return Fail(text.error());
         out.text = std::move(*text);
         return out;
@@ -368,13 +369,13 @@ class MethodCommand {
     }
     std::unique_ptr<pb::Message> response = NewMessage(method_->output_type());
     if (auto c = Call(sdk, ctx, request, response.get()); !c) return Fail(c.error());
-    return PrintMessage(cmd, *response);
+    return PrintMessage(cmd, format, *response);
   }
 
   // Prompts for the request's fields. The profile's tenant, then its parent, fill an empty
   // metadata.parent_id first so that the prompt offers it.
-  Status FillInteractively(Command& cmd, const vosdk::iface::SDKWithParentID& sdk,
-                           pb::Message& request) const {
+  Status FillInteractively(Command& cmd, const io::OutputFormat& format,
+                           const vosdk::iface::SDKWithParentID& sdk, pb::Message& request) const {
     const pb::FieldDescriptor* metadata = request.GetDescriptor()->FindFieldByName("metadata");
     if (metadata != nullptr && metadata->cpp_type() == pb::FieldDescriptor::CPPTYPE_MESSAGE) {
       for (const std::string& id : {sdk.TenantID(), sdk.ParentID()}) {
@@ -388,31 +389,33 @@ class MethodCommand {
           meta->GetReflection()->SetString(meta, parent, id);
       }
     }
-    return interactive::InteractiveInput(cmd, &request);
+    return interactive::InteractiveInput(cmd, &request, format);
   }
 
-  Status RunOperation(Command& cmd, const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
+  Status RunOperation(Command& cmd, const GlobalOptions& globals,
+                      const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
                       const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                       pb::Message& request) {
     if (spec_.flavour == Flavour::kCreate && interactive_) {
-      if (Status s = FillInteractively(cmd, *sdk, request); !s) return s;
+      if (Status s = FillInteractively(cmd, *globals.format, *sdk, request); !s) return s;
     }
     logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(&request)}});
     if (spec_.method->Has(client::kAlphaOperation)) {
-      return RunAlphaOperation(cmd, sdk, *spec_.package, *method_->service(), *spec_.method, ctx,
-                               logger, request,
+      return RunAlphaOperation(cmd, globals, sdk, *spec_.package, *method_->service(),
+                               *spec_.method, ctx, logger, request,
                                {.async = async_, .fetch_resource = PrintsResource()});
     }
     if (spec_.flavour == Flavour::kCreate && preflight_ != nullptr) {
-      auto go = preflight_->Run(cmd, sdk, ctx, request,
-                                ::quorix::common::v1::PreflightCheckContext::CREATE);
+      auto go =
+          preflight_->Run(cmd, sdk, ctx, request,
+                          ::quorix::common::v1::PreflightCheckContext::CREATE, *globals.format);
       if (!go) return Fail(go.error());
       if (!*go) return Ok();  // a dry run: the check was all that was asked
     }
     auto op = CallOperationMethod(sdk, *spec_.method, ctx, request);
     if (!op) return Fail(op.error());
-    return FinishOperation(cmd, *sdk, *spec_.package, *method_->service(), ctx, logger, *op,
-                           {.async = async_, .fetch_resource = PrintsResource()});
+    return FinishOperation(cmd, globals, *sdk, *spec_.package, *method_->service(), ctx, logger,
+                           *op, {.async = async_, .fetch_resource = PrintsResource()});
   }
 
   MethodSpec spec_;

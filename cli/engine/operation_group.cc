@@ -21,7 +21,6 @@
 #include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/errors/exit_code.h"
-#include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/paged_list.h"
 #include "cli/terminal/interactive/spinner.h"
@@ -80,12 +79,12 @@ struct V1Operations {
     return client::ListOperations(sdk, row, ctx, request, {});
   }
   // As the operation flavours wait: progress on a terminal.
-  static Status Wait(Command& cmd, const Profile&, const vosdk::conn::CallContext& ctx,
-                     const Pointer& op) {
+  static Status Wait(Command& cmd, const GlobalOptions& globals, const Profile&,
+                     const vosdk::conn::CallContext& ctx, const Pointer& op) {
     return operationwait::Wait(
         ctx, op,
-        {operationwait::WithWriter(cmd.OutOrStdout()), operationwait::WithColoring(Globals().color),
-         operationwait::WithBounds(WaitBoundsOf(cmd))});
+        {operationwait::WithWriter(cmd.OutOrStdout()), operationwait::WithColoring(globals.color),
+         operationwait::WithBounds(WaitBoundsOf(cmd, globals))});
   }
   static Status Outcome(const Pointer& op) { return vosdk::operations::NewError(op); }
 };
@@ -108,14 +107,14 @@ struct AlphaOperations {
                                    const ListRequest& request) {
     return client::ListAlphaOperations(sdk, row, ctx, request, {});
   }
-  static Status Wait(Command& cmd, const Profile& profile, const vosdk::conn::CallContext& ctx,
-                     const Pointer& op) {
+  static Status Wait(Command& cmd, const GlobalOptions& globals, const Profile& profile,
+                     const vosdk::conn::CallContext& ctx, const Pointer& op) {
     switch (profile.alpha_operation_wait) {
       case AlphaOperationWait::kPollQuietly:
         break;
     }
     return operationwait::WaitWithin(
-        ctx, WaitBoundsOf(cmd), op->ID(),
+        ctx, WaitBoundsOf(cmd, globals), op->ID(),
         [&op](const vosdk::conn::CallContext& c, const vosdk::conn::CallOptions& options) {
           return op->Wait(c, options);
         });
@@ -123,10 +122,12 @@ struct AlphaOperations {
   static Status Outcome(const Pointer& op) { return vosdk::operations::alphaops::NewError(op); }
 };
 
-// The run's SDK, wrapped for the clients' parent fills.
-Result<std::shared_ptr<vosdk::iface::SDKWithParentID>> RunSDK(Command& cmd) {
+// The run's SDK, wrapped for the clients' parent fills; its global flags into `globals`.
+Result<std::shared_ptr<vosdk::iface::SDKWithParentID>> RunSDK(Command& cmd,
+                                                              GlobalOptions* globals) {
   auto deps = GetDepsFromContext(cmd.GetContext());
   if (!deps) return Fail(deps.error());
+  *globals = (*deps)->globals;
   if (!(*deps)->sdk) {
     return Fail(errors::NewInternalError(
         Error("no SDK to read operations with: the assistant settings skipped it")));
@@ -160,11 +161,12 @@ std::unique_ptr<Command> NewGetCommand(const Source& source) {
   cmd->SetRun([source, id](Command& c, Args args) -> Status {
     auto op_id = OperationID(args, *id);
     if (!op_id) return Fail(op_id.error());
-    auto sdk = RunSDK(c);
+    GlobalOptions globals;
+    auto sdk = RunSDK(c, &globals);
     if (!sdk) return Fail(sdk.error());
     auto op = Ops::Get(*sdk, *source.get_operation, RunCallContext(c.GetContext()), *op_id);
     if (!op) return Fail(op.error());
-    return PrintMessage(c, *(*op)->Raw());
+    return PrintMessage(c, *globals.format, *(*op)->Raw());
   });
   return cmd;
 }
@@ -179,8 +181,10 @@ std::unique_ptr<Command> NewWaitCommand(const Source& source) {
     c.Flags().StringVar(id.get(), "id", "", Text::Borrowed("ID of the operation to wait."));
   });
   cmd->SetRun([source, id](Command& c, Args args) -> Status {
-    auto sdk = RunSDK(c);
+    GlobalOptions globals;
+    auto sdk = RunSDK(c, &globals);
     if (!sdk) return Fail(sdk.error());
+    const io::OutputFormat& format = *globals.format;
     auto op_id = OperationID(args, *id);
     if (!op_id) return Fail(op_id.error());
     vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
@@ -190,7 +194,7 @@ std::unique_ptr<Command> NewWaitCommand(const Source& source) {
     // returned as it is. An operation found already failed fails alike rather than
     // passing for a success.
     if (!(*op)->Done()) {
-      if (Status s = Ops::Wait(c, *source.package->profile, ctx, *op); !s) return s;
+      if (Status s = Ops::Wait(c, globals, *source.package->profile, ctx, *op); !s) return s;
     } else if (Status s = Ops::Outcome(*op); !s) {
       return s;
     }
@@ -198,23 +202,23 @@ std::unique_ptr<Command> NewWaitCommand(const Source& source) {
     // A service whose operations are the result has no Get of what they name.
     if (resource_id.empty() ||
         source.package->profile->operation_result == OperationResult::kOperation)
-      return PrintMessage(c, *(*op)->Raw());
+      return PrintMessage(c, format, *(*op)->Raw());
     const pb::ServiceDescriptor* service = ServiceDescriptorOf(*source.service);
     if (service == nullptr) {
       return Fail(errors::NewInternalError(
           Error("service " + std::string(source.service->service) + " is not in the schema")));
     }
     // Nor has a service without a Get: the operation is what there is to show.
-    if (!HasResourceGet(*source.package, *service)) return PrintMessage(c, *(*op)->Raw());
+    if (!HasResourceGet(*source.package, *service)) return PrintMessage(c, format, *(*op)->Raw());
     auto resource = FetchResource(**sdk, *source.package, *service, ctx, resource_id);
     if (!resource) {
       // The operation did what it was for; a delete leaves nothing to fetch.
       if (source.package->profile->gone_resource == GoneResource::kPrintsOperation &&
           errors::StatusCodeOf(resource.error()) == grpc::StatusCode::NOT_FOUND)
-        return PrintMessage(c, *(*op)->Raw());
+        return PrintMessage(c, format, *(*op)->Raw());
       return Fail(errors::NewExtraCallError(resource.error()));
     }
-    return PrintMessage(c, **resource);
+    return PrintMessage(c, format, **resource);
   });
   return cmd;
 }
@@ -229,11 +233,11 @@ struct ListState {
   bool all = false;
 };
 
-// The listed operations, or with --ids-only their IDs in the form of the output kind.
+// The listed operations, or with --ids-only their IDs in the form of `format`'s kind.
 template <typename Response>
-Status PrintOperations(Command& cmd, const Response& response, bool ids_only) {
-  if (!ids_only) return PrintMessage(cmd, response);
-  const io::OutputFormat& format = io::GlobalOutputFormat();
+Status PrintOperations(Command& cmd, const io::OutputFormat& format, const Response& response,
+                       bool ids_only) {
+  if (!ids_only) return PrintMessage(cmd, format, response);
   Result<std::string> text = std::string();
   if (format.Kind() == io::kFormatTable) {
     // The user's columns give way to the one column of the IDs.
@@ -289,8 +293,10 @@ std::unique_ptr<Command> NewListCommand(const Source& source) {
     (void)c.MarkFlagRequired("resource-id");
   });
   cmd->SetRun([source, state](Command& c, Args) -> Status {
-    auto sdk = RunSDK(c);
+    GlobalOptions globals;
+    auto sdk = RunSDK(c, &globals);
     if (!sdk) return Fail(sdk.error());
+    const io::OutputFormat& format = *globals.format;
     vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
     typename Ops::ListRequest request;
     request.set_resource_id(state->resource_id);
@@ -329,7 +335,7 @@ std::unique_ptr<Command> NewListCommand(const Source& source) {
         request.set_page_token(page->next_page_token());
       }
       stop();
-      return PrintOperations(c, merged, state->ids_only);
+      return PrintOperations(c, format, merged, state->ids_only);
     }
 
     if (state->interactive) {
@@ -340,7 +346,7 @@ std::unique_ptr<Command> NewListCommand(const Source& source) {
         interactive::Page out;
         out.next_page_token = page->next_page_token();
         page->clear_next_page_token();
-        auto text = io::MarshalOutput(*page, /*emit_unpopulated=*/false);
+        auto text = io::MarshalOutput(*page, /*emit_unpopulated=*/false, format);
         if (!text) return Fail(text.error());
         out.text = std::move(*text);
         return out;
@@ -352,7 +358,7 @@ std::unique_ptr<Command> NewListCommand(const Source& source) {
 
     auto page = Ops::List(**sdk, row, ctx, request);
     if (!page) return Fail(page.error());
-    return PrintOperations(c, *page, state->ids_only);
+    return PrintOperations(c, format, *page, state->ids_only);
   });
   return cmd;
 }

@@ -79,7 +79,8 @@ void PreflightStep::AddFlags(Command& cmd) {
 Result<bool> PreflightStep::Run(Command& cmd,
                                 const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
                                 const vosdk::conn::CallContext& ctx, const pb::Message& request,
-                                pbc::PreflightCheckContext::Action action) const {
+                                pbc::PreflightCheckContext::Action action,
+                                const io::OutputFormat& format) const {
   if (!Active()) return true;
   const pb::ServiceDescriptor* service = ServiceDescriptorOf(service_);
   const pb::MethodDescriptor* method =
@@ -118,7 +119,7 @@ Result<bool> PreflightStep::Run(Command& cmd,
       return Fail(c.error());
     return ReflectedPreflightResult(std::move(response));
   };
-  return options_.Run(ctx, cmd, request, action, check);
+  return options_.Run(ctx, cmd, request, action, check, format);
 }
 
 }  // namespace quorix::cli::engine

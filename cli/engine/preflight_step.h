@@ -11,7 +11,7 @@
 //   PreflightStep preflight(package, service);   // inactive without a preflight method
 //   preflight.AddFlags(cmd);
 //   ...
-//   Result<bool> go = preflight.Run(cmd, sdk, ctx, request, Action::CREATE);
+//   Result<bool> go = preflight.Run(cmd, sdk, ctx, request, Action::CREATE, format);
 //   if (!go) return Fail(go.error());
 //   if (!*go) return Ok();   // a dry run
 //
@@ -28,6 +28,7 @@
 #include "base/result.h"
 #include "cli/core/command.h"
 #include "cli/engine/recipe.h"
+#include "cli/output/output_format.h"
 #include "cli/terminal/interactive/preflight.h"
 #include "quorix/common/v1/preflight_check.pb.h"
 #include "vosdk/conn/call_context.h"
@@ -49,12 +50,13 @@ class PreflightStep {
   void AddFlags(Command& cmd);
 
   /// Checks the planned change `request` (its `metadata` and `spec`); whether the caller
-  /// makes its call. Inactive: true, no call. Errors: those of
-  /// interactive::PreflightOptions::Run, and an InternalError when the schema lacks the
-  /// method.
+  /// makes its call; a dry run's result is printed in `format`. Inactive: true, no call.
+  /// Errors: those of interactive::PreflightOptions::Run, and an InternalError when the
+  /// schema lacks the method.
   Result<bool> Run(Command& cmd, const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
                    const vosdk::conn::CallContext& ctx, const google::protobuf::Message& request,
-                   ::quorix::common::v1::PreflightCheckContext::Action action) const;
+                   ::quorix::common::v1::PreflightCheckContext::Action action,
+                   const io::OutputFormat& format) const;
 
  private:
   const ServiceRecipe& service_;

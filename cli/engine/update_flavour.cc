@@ -14,7 +14,6 @@
 #include "cli/input/diff/confirm_update.h"
 #include "cli/input/input.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/interactive/confirm.h"
 #include "vosdk/internal/iface/iface.h"
 #include "vosdk/proto/fieldmask/grpcheader/reset_mask_header.h"
@@ -162,7 +161,8 @@ void UpdateFlags::MarkLabelExclusions(Command& cmd, const RequestFlags& request_
 }
 
 Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
-  const std::string& file = Globals().input_file;
+  const GlobalOptions& globals = run.deps->globals;
+  const std::string& file = globals.input_file;
   auto mode =
       GetUpdateMode(cmd.Flags().Lookup("patch"), cmd.Flags().Lookup("full"), run.input, file);
   if (!mode) return Fail(mode.error());
@@ -236,8 +236,9 @@ Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
   if (run.preflight != nullptr) {
     // In patch mode the check carries the update's own reset mask; in full mode the mask
     // the request implies, as the update will.
-    auto go = run.preflight->Run(cmd, sdk, ctx, *request,
-                                 ::quorix::common::v1::PreflightCheckContext::UPDATE);
+    auto go =
+        run.preflight->Run(cmd, sdk, ctx, *request,
+                           ::quorix::common::v1::PreflightCheckContext::UPDATE, *globals.format);
     if (!go) return Fail(go.error());
     if (!*go) return Ok();  // a dry run: no diff, no update
   }
@@ -249,8 +250,8 @@ Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
     io::diff::UpdateDiffEnvironment env{
         .metadata = &metadata,
         .out = &cmd.OutOrStdout(),
-        .format = nullptr,
-        .color = Globals().color,
+        .format = globals.format,
+        .color = globals.color,
         .confirm = [&cmd](std::string_view question, bool default_yes) -> Result<bool> {
           return interactive::Confirm(cmd, question, default_yes);
         }};
@@ -267,17 +268,17 @@ Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
   if (run.method->Has(vosdk::services::client::kAlphaOperation)) {
     auto op = CallAlphaOperationMethod(sdk, *run.method, ctx, *request);
     if (!op) return Fail(op.error());
-    return FinishAlphaOperation(cmd, *sdk, *run.package, service, ctx, logger, *op, end);
+    return FinishAlphaOperation(cmd, globals, *sdk, *run.package, service, ctx, logger, *op, end);
   }
   if (!run.method->Has(vosdk::services::client::kOperation)) {
     std::unique_ptr<pb::Message> answer = NewMessage(run.descriptor->output_type());
     auto called = CallMethod(*sdk, *run.method, ctx, *request, answer.get());
     if (!called) return Fail(called.error());
-    return PrintMessage(cmd, *answer);
+    return PrintMessage(cmd, *globals.format, *answer);
   }
   auto op = CallOperationMethod(sdk, *run.method, ctx, *request);
   if (!op) return Fail(op.error());
-  return FinishOperation(cmd, *sdk, *run.package, service, ctx, logger, *op, end);
+  return FinishOperation(cmd, globals, *sdk, *run.package, service, ctx, logger, *op, end);
 }
 
 }  // namespace quorix::cli::engine

@@ -1,6 +1,6 @@
 #include "cli/engine/wait_bounds.h"
 
-#include "cli/runtime/globals/global_options.h"
+#include "cli/runtime/deps/deps.h"
 
 namespace quorix::cli::engine {
 namespace {
@@ -24,13 +24,19 @@ std::string ResumeCommandOf(Command& cmd) {
   return wait == nullptr ? "" : wait->CommandPath();
 }
 
-operationwait::Bounds WaitBoundsOf(Command& cmd) {
-  operationwait::Bounds bounds = operationwait::DefaultBounds();
+operationwait::Bounds WaitBoundsOf(Command& cmd, const GlobalOptions& globals) {
+  operationwait::Bounds bounds;
+  bounds.unreachable = globals.operation_unreachable_timeout;
   // --timeout bounds the whole wait only when given: its default is a single call's.
-  if (cmd.Flags().Changed("timeout")) bounds.total = Globals().timeout;
+  if (cmd.Flags().Changed("timeout")) bounds.total = globals.timeout;
   bounds.notices = &cmd.ErrOrStderr();
   bounds.resume = ResumeCommandOf(cmd);
   return bounds;
+}
+
+operationwait::Bounds WaitBoundsOf(Command& cmd) {
+  auto deps = GetDepsFromContext(cmd.GetContext());
+  return WaitBoundsOf(cmd, deps ? (*deps)->globals : GlobalOptions());
 }
 
 }  // namespace quorix::cli::engine

@@ -8,6 +8,7 @@
 
 #include "cli/core/command.h"
 #include "cli/operationwait/bounds.h"
+#include "cli/runtime/globals/global_options.h"
 
 namespace quorix::cli::engine {
 
@@ -15,8 +16,12 @@ namespace quorix::cli::engine {
 /// wait"): `cmd` itself when it is that command; empty when its group has none.
 std::string ResumeCommandOf(Command& cmd);
 
-/// operationwait::DefaultBounds() with the whole wait bounded by --timeout when `cmd`'s
-/// command line gave it, the notices on the error stream of `cmd` and its ResumeCommandOf.
+/// The bounds of the run's `globals`: the retries by --operation-unreachable-timeout, the
+/// whole wait by --timeout when `cmd`'s command line gave it; the notices on the error
+/// stream of `cmd` and its ResumeCommandOf.
+operationwait::Bounds WaitBoundsOf(Command& cmd, const GlobalOptions& globals);
+/// WaitBoundsOf with the flags of the run's deps in `cmd`'s context (the defaults without),
+/// for the command groups that do not pass them yet.
 operationwait::Bounds WaitBoundsOf(Command& cmd);
 
 }  // namespace quorix::cli::engine

@@ -13,9 +13,9 @@
 #include "base/fs/file_io.h"
 #include "base/text.h"
 #include "cli/runtime/deps/deps.h"
-#include "cli/runtime/globals/global_options.h"
 #include "cli/runtime/statefile/state_file.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/global_switches.h"
 #include "vosdk/browser/browser.h"
 
 namespace quorix::cli::feedback {
@@ -107,7 +107,7 @@ State ReadStateOrDefault(std::optional<Error>* error) {
 bool CanPrint(const std::shared_ptr<CommandRun>& marker, const log::Logger& logger, const RunIO& io,
               State* state) {
   if (!io.interactive()) return false;
-  if (Globals().no_progress) return false;
+  if (interactive::CurrentGlobalSwitches().no_progress) return false;
   if (marker && marker->printed) return false;
   std::optional<Error> error;
   *state = ReadStateOrDefault(&error);
@@ -117,7 +117,7 @@ bool CanPrint(const std::shared_ptr<CommandRun>& marker, const log::Logger& logg
 
 bool ColorOn() {
   const char* no_color = std::getenv("NO_COLOR");
-  return Globals().color && (no_color == nullptr || *no_color == '\0');
+  return interactive::CurrentGlobalSwitches().color && (no_color == nullptr || *no_color == '\0');
 }
 
 void PrintSuggestion(std::ostream& out) {

@@ -9,7 +9,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/runtime/deps/deps.h"
-#include "cli/runtime/globals/global_options.h"
+#include "cli/terminal/interactive/global_switches.h"
 #include "vosdk/browser/browser.h"
 #include "vosdk/config/testing/temp_home.h"
 
@@ -32,13 +32,9 @@ constexpr std::string_view kSuggestion =
 // A temporary HOME, an interactive session and a clock the test moves.
 class FeedbackTest : public ::testing::Test {
  protected:
-  FeedbackTest() {
-    Globals().no_progress = false;
-    Globals().color = false;
-  }
+  FeedbackTest() { interactive::SetGlobalSwitches({.color = false, .no_progress = false}); }
   ~FeedbackTest() override {
-    Globals().no_progress = false;
-    Globals().color = false;
+    interactive::SetGlobalSwitches({.color = false, .no_progress = false});
   }
 
   // The run's clock and terminal check are the test's; the suggestion goes to `err`.
@@ -120,7 +116,7 @@ TEST_F(FeedbackTest, NothingCountedOrPrintedOutsideInteractiveSessions) {
     std::function<void()> set;
   } cases[] = {
       {"not a terminal", [this] { interactive_ = false; }},
-      {"--no-progress", [] { Globals().no_progress = true; }},
+      {"--no-progress", [] { interactive::SetGlobalSwitches({.no_progress = true}); }},
       {"disabled", [] { ASSERT_THAT(Disable(), IsOk()); }},
   };
   for (const Case& c : cases) {
@@ -138,7 +134,7 @@ TEST_F(FeedbackTest, MarkerFromAnotherRunStopsPrintingWhenTheSessionChanged) {
   WriteState(State{.Disabled = false, .LastPrintedAt = {}, .AcceptedCommandAt = {now_, now_}});
   const Context run = Prepare();
   ASSERT_TRUE(HasRunMarker(RunCallContext(run)));
-  Globals().no_progress = true;
+  interactive::SetGlobalSwitches({.no_progress = true});
   std::ostringstream err;
   MaybePrint(run, log::Logger(), IO(&err));
   EXPECT_EQ(err.str(), "");
@@ -174,7 +170,7 @@ TEST_F(FeedbackTest, TwoCallersOfOneRunPrintOnce) {
 
 TEST_F(FeedbackTest, ColourOnlyWithTheColourSwitch) {
   ScopedEnv no_color("NO_COLOR", nullptr);
-  Globals().color = true;
+  interactive::SetGlobalSwitches({.color = true});
   std::ostringstream err;
   MaybePrintUntracked(vosdk::conn::CallContext(), log::Logger(), IO(&err));
   EXPECT_EQ(err.str(),

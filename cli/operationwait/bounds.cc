@@ -51,9 +51,8 @@ Result<std::optional<std::chrono::nanoseconds>> TestPollInterval() {
 }  // namespace
 
 Bounds DefaultBounds() {
-  const GlobalOptions& g = Globals();
   Bounds bounds;
-  bounds.unreachable = g.operation_unreachable_timeout;
+  bounds.unreachable = Globals().operation_unreachable_timeout;
   return bounds;
 }
 

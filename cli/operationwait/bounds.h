@@ -48,9 +48,11 @@ struct Bounds {
   std::string resume;
 };
 
-/// The bounds the global flags set: the retries by --operation-unreachable-timeout, no
-/// total (the caller sets it from --timeout when the command line gave it); notices on
-/// standard error, no hint.
+/// The bounds the process's global flags set: the retries by
+/// --operation-unreachable-timeout, no total (the caller sets it from --timeout when the
+/// command line gave it); notices on standard error, no hint. For the command groups that
+/// do not take the flags from their run's deps yet; the engine builds its bounds from
+/// Deps::globals (engine::WaitBoundsOf).
 Bounds DefaultBounds();
 
 /// An operation's own wait under a context and call options.

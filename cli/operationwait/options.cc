@@ -64,7 +64,7 @@ Options ResolveOptions(const std::vector<Option>& options) {
   o.writer = &std::cout;
   o.interactive = stdout_tty && !no_progress;
   o.color = stdout_tty;
-  o.bounds = DefaultBounds();
+  o.bounds = Bounds();
   {
     std::lock_guard lock(g_mu);
     o.logger = DefaultLogger();

@@ -38,7 +38,8 @@ struct Options {
   const term::Clock* clock = &term::SystemClock();
   /// Where keys come from (standard input).
   std::istream* keyboard = nullptr;
-  /// How long the wait may take; DefaultBounds() unless an option changes them.
+  /// How long the wait may take; the flags' defaults unless an option changes them (the
+  /// callers give their run's with WithBounds).
   Bounds bounds;
 };
 
@@ -64,8 +65,8 @@ Option WithKeyboard(std::istream& keyboard);
 Option WithClock(const term::Clock& clock);
 
 /// The defaults (writer standard output; interactive when standard output is a terminal and
-/// --no-progress is not set; colour when standard output is a terminal; DefaultBounds()),
-/// then `options` in order, then the --no-progress rule.
+/// --no-progress is not set; colour when standard output is a terminal; Bounds()), then
+/// `options` in order, then the --no-progress rule.
 Options ResolveOptions(const std::vector<Option>& options);
 
 /// What runs before a wait that will take time (the feedback suggestion): it may write to

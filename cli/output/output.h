@@ -1,7 +1,8 @@
-// Output: the text of a command's result in the format of --format.
+// Output: the text of a command's result in the format of --format, which the caller
+// passes (the run's `*deps.globals.format`):
 //
-//   auto text = MarshalOutput(disk, /*emit_unpopulated=*/false);   // global --format
-//   if (!text) return Fail(text.error());                          // an internal error
+//   auto text = MarshalOutput(disk, /*emit_unpopulated=*/false, format);
+//   if (!text) return Fail(text.error());   // an internal error
 //   Println(cmd, *text);
 //
 // Messages: "yaml" (block style, two blanks a level, a trailing line break), "json"
@@ -32,21 +33,20 @@ namespace quorix::cli::io {
 /// The text of `message` in `format`; failures are internal errors (the format kind
 /// "terraform" is not printable: "unsupported output format: terraform").
 Result<std::string> MarshalOutput(const google::protobuf::Message& message, bool emit_unpopulated,
-                                  const io::OutputFormat& format = io::GlobalOutputFormat());
+                                  const io::OutputFormat& format);
 
 /// Writes the text of `message` in `format` to `out` (MarshalOutput's text, without a line
 /// break added). JSON and YAML are written in pieces as they are made, so memory stays
 /// bounded however long the list; the other kinds are made whole first. Failures are
 /// internal errors; after a failure in the middle of a JSON or YAML text, part of it has
 /// been written.
-Status WriteOutput(std::ostream& out, const google::protobuf::Message& message, bool emit_unpopulated,
-                   const io::OutputFormat& format = io::GlobalOutputFormat());
+Status WriteOutput(std::ostream& out, const google::protobuf::Message& message,
+                   bool emit_unpopulated, const io::OutputFormat& format);
 
 /// The text of a plain value in `format`; see the file comment. Encoder failures and
 /// "%s format not yet supported" are internal errors; a template that fails
 /// ("failed to execute jsonpath: %w") is not classified.
-Result<std::string> MarshalOutput(const nlohmann::json& value,
-                                  const io::OutputFormat& format = io::GlobalOutputFormat());
+Result<std::string> MarshalOutput(const nlohmann::json& value, const io::OutputFormat& format);
 
 /// The JSON text of `message`, indented by two blanks; "{}" for an empty message.
 Result<std::string> MarshalJSON(const google::protobuf::Message& message, bool emit_unpopulated);

@@ -92,6 +92,11 @@ std::string OutputFormatUsage() {
   return fmt::format("Output format. Supported values: {}.", OutputFormat::PossibleValues());
 }
 
+const OutputFormat& OutputFormat::Default() {
+  static const OutputFormat* format = new OutputFormat();  // lives until the process ends
+  return *format;
+}
+
 OutputFormat& GlobalOutputFormat() {
   static OutputFormat* format = new OutputFormat();  // lives until the process ends
   return *format;

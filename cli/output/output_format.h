@@ -44,6 +44,9 @@ class OutputFormat : public flags::Value {
   /// The kind "yaml", as before --format is given.
   OutputFormat() = default;
 
+  /// A shared "yaml" that nothing sets: the format of a run whose flags were not parsed.
+  static const OutputFormat& Default();
+
   /// The text last given to Set ("yaml" initially).
   std::string String() const override { return raw_; }
   /// Reads a format text; on failure the kind may have changed (a malformed table or
@@ -85,7 +88,8 @@ Result<std::optional<io::jsonpath::Template>> ParseJSONPathFormat(std::string_vi
 /// The usage text of the --format flag.
 std::string OutputFormatUsage();
 
-/// The process-wide value of --format, which the entry binds to the flag.
+/// The value the entry binds to --format. Only the entry reads it; the layers below take
+/// the format as an argument or from Deps::globals.
 OutputFormat& GlobalOutputFormat();
 
 /// For commands that cannot export: a bad-input error "terraform format is not supported

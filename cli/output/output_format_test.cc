@@ -128,6 +128,19 @@ TEST(OutputFormatTest, KnownNames) {
   EXPECT_EQ(&GlobalOutputFormat(), &GlobalOutputFormat());
 }
 
+// The format of a run whose flags were never parsed stays "yaml" whatever the value bound
+// to --format is set to.
+TEST(OutputFormatTest, DefaultIsApartFromTheBoundValue) {
+  OutputFormat& bound = GlobalOutputFormat();
+  const std::string before = bound.String();
+  ASSERT_THAT(bound.Set("table(id)"), IsOk());
+  EXPECT_NE(&OutputFormat::Default(), &bound);
+  EXPECT_EQ(&OutputFormat::Default(), &OutputFormat::Default());
+  EXPECT_EQ(OutputFormat::Default().Kind(), "yaml");
+  EXPECT_EQ(OutputFormat::Default().Mask(), nullptr);
+  ASSERT_THAT(bound.Set(before), IsOk());
+}
+
 TEST(OutputFormatTest, TerraformRefusal) {
   OutputFormat f;
   EXPECT_THAT(RefuseTerraformFormat(f), IsOk());

@@ -166,16 +166,6 @@ TEST(WriteOutputTest, StreamsTheSameText) {
   EXPECT_THAT(WriteOutput(out, bad, false, Format("json")), IsErrorKind<errors::InternalError>());
 }
 
-TEST(MarshalOutputTest, ReadsTheGlobalFormat) {
-  Inner m;
-  m.set_name("x");
-  io::OutputFormat& global = io::GlobalOutputFormat();
-  const std::string before = global.String();
-  ASSERT_THAT(global.Set("json"), IsOk());
-  EXPECT_EQ(MarshalOutput(m, false).value(), "{\n  \"name\": \"x\"\n}");
-  ASSERT_THAT(global.Set(before), IsOk());
-}
-
 TEST(PlainValueTextTest, GoLikeDefaultForm) {
   EXPECT_EQ(PlainValueText(nlohmann::json::parse(R"({"b": [1, 2.5, true, null], "a": {"x": "y"}})")),
             "map[a:map[x:y] b:[1 2.5 true <nil>]]");

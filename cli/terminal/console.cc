@@ -10,7 +10,6 @@
 #include <ostream>
 
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/term/tty.h"
 
@@ -26,8 +25,11 @@ bool EnvNonEmpty(const char* name) {
 // environment on first use, so no static initialiser reads it.
 std::atomic<int> no_color_state{0};
 
+// The console's setup: bit 0 --color, bit 1 --debug.
+std::atomic<int> setup_bits{0};
+
 void ColoredLine(std::ostream& out, std::string_view text, int attribute) {
-  SetNoColor(!Globals().color);
+  SetNoColor(!CurrentConsoleSetup().color);
   // A colour object made while NO_COLOR is set stays plain whatever the switch says.
   const bool colored = !EnvNonEmpty("NO_COLOR") && !NoColor();
   if (colored) {
@@ -42,6 +44,15 @@ void ColoredLine(std::ostream& out, std::string_view text, int attribute) {
 }
 
 }  // namespace
+
+void SetUpConsole(ConsoleSetup setup) {
+  setup_bits.store((setup.color ? 1 : 0) | (setup.debug ? 2 : 0), std::memory_order_relaxed);
+}
+
+ConsoleSetup CurrentConsoleSetup() {
+  const int bits = setup_bits.load(std::memory_order_relaxed);
+  return {.color = (bits & 1) != 0, .debug = (bits & 2) != 0};
+}
 
 bool NoColor() {
   int state = no_color_state.load(std::memory_order_relaxed);
@@ -92,13 +103,14 @@ void PrintErrorCMD(const Command& cmd, std::string_view text) {
   PrintError(cmd.ErrOrStderr(), text);
 }
 
-log::Logger CreateDefaultLogger() {
-  log::Logger logger = Globals().debug
-                           ? log::Logger(log::NewTextHandler(stderr, log::Level::kDebug))
-                           : log::Logger();
+log::Logger CreateDefaultLogger(bool debug) {
+  log::Logger logger =
+      debug ? log::Logger(log::NewTextHandler(stderr, log::Level::kDebug)) : log::Logger();
   logger.Debug("logger has been successfully setup");
   return logger;
 }
+
+log::Logger CreateDefaultLogger() { return CreateDefaultLogger(CurrentConsoleSetup().debug); }
 
 bool IsTerminal(const std::ostream& out) { return term::IsTerminalStream(out); }
 bool IsTerminal(const std::istream& in) { return term::IsTerminalStream(in); }

@@ -2,7 +2,8 @@
 // red on its error output, the run's logger, and the terminal and CI tests.
 //
 // Texts are composed by the caller (several values joined by one blank make one text).
-// Colour follows --color; NO_COLOR set to anything non-empty turns it off.
+// Colour follows --color and the default logger --debug, as the entry hands them over
+// (SetUpConsole); NO_COLOR set to anything non-empty turns colour off.
 #ifndef QUORIX_CLI_TERMINAL_CONSOLE_H_
 #define QUORIX_CLI_TERMINAL_CONSOLE_H_
 
@@ -17,6 +18,20 @@
 #include "cli/core/command.h"
 
 namespace quorix::cli::io {
+
+/// What the console takes from the global flags.
+struct ConsoleSetup {
+  /// --color: warnings and errors in colour.
+  bool color = false;
+  /// --debug: the default logger writes from debug level.
+  bool debug = false;
+};
+
+/// Sets the console's switches for the rest of the process; the entry calls it whenever
+/// --color or --debug is set. Until then both are off.
+void SetUpConsole(ConsoleSetup setup);
+/// The switches as last set.
+ConsoleSetup CurrentConsoleSetup();
 
 /// Writes `text` to the command's output stream; nothing added, nothing reported.
 void Printf(const Command& cmd, std::string_view text);
@@ -36,12 +51,14 @@ void PrintErrorCMD(const Command& cmd, std::string_view text);
 
 /// The process-wide colour switch: true when coloured output is off. Until set it is off
 /// exactly when NO_COLOR is non-empty, TERM is "dumb" or standard output is no terminal;
-/// every PrintWarn and PrintError sets it to the negation of --color.
+/// every PrintWarn and PrintError sets it to the negation of the console's --color.
 bool NoColor();
 void SetNoColor(bool off);
 
-/// A new logger: text lines on standard error from debug level with --debug, else one
-/// that discards everything.
+/// A new logger: text lines on standard error from debug level when `debug` (--debug),
+/// else one that discards everything.
+log::Logger CreateDefaultLogger(bool debug);
+/// CreateDefaultLogger with the console's --debug.
 log::Logger CreateDefaultLogger();
 
 /// Whether `out` is an operating-system file that is a terminal (a string stream never is).

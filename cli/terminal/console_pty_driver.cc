@@ -8,7 +8,6 @@
 #include <iostream>
 #include <string_view>
 
-#include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
 
 using namespace quorix::cli;
@@ -27,7 +26,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "color" && argc == 4) {
-    Globals().color = std::strcmp(argv[2], "1") == 0;
+    io::SetUpConsole({.color = std::strcmp(argv[2], "1") == 0});
     io::PrintWarn(std::cerr, argv[3]);
     io::PrintError(std::cerr, argv[3]);
     return 0;

@@ -16,7 +16,6 @@
 #include "base/error_matchers.h"
 #include "cli/core/command.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/globals/global_options.h"
 
 namespace quorix::cli::io {
 namespace {
@@ -51,15 +50,15 @@ class ScopedEnv {
 class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = Globals();
+    saved_ = CurrentConsoleSetup();
     no_color_ = NoColor();
   }
   void TearDown() override {
-    Globals() = saved_;
+    SetUpConsole(saved_);
     SetNoColor(no_color_);
   }
 
-  GlobalOptions saved_;
+  ConsoleSetup saved_;
   bool no_color_ = true;
 };
 
@@ -88,7 +87,7 @@ TEST_F(ConsoleTest, ColouredLinesFollowTheColorFlagAndNoColor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedEnv env("NO_COLOR", c.no_color);
-    Globals().color = c.color;
+    SetUpConsole({.color = c.color});
     std::ostringstream warn;
     std::ostringstream error;
     PrintWarn(warn, "disk busy");
@@ -101,18 +100,18 @@ TEST_F(ConsoleTest, ColouredLinesFollowTheColorFlagAndNoColor) {
 TEST_F(ConsoleTest, ColouredLinesSetTheProcessSwitch) {
   ScopedEnv env("NO_COLOR", nullptr);
   std::ostringstream out;
-  Globals().color = true;
+  SetUpConsole({.color = true});
   SetNoColor(true);
   PrintWarn(out, "w");
   EXPECT_FALSE(NoColor());
-  Globals().color = false;
+  SetUpConsole({.color = false});
   PrintError(out, "e");
   EXPECT_TRUE(NoColor());
 }
 
 TEST_F(ConsoleTest, ComposedValuesStayInsideOneColouredLine) {
   ScopedEnv env("NO_COLOR", nullptr);
-  Globals().color = true;
+  SetUpConsole({.color = true});
   std::ostringstream out;
   PrintWarn(out, "first second");
   EXPECT_EQ(out.str(),
@@ -122,7 +121,7 @@ TEST_F(ConsoleTest, ComposedValuesStayInsideOneColouredLine) {
 
 TEST_F(ConsoleTest, CommandPrintsUseTheNearestStreams) {
   ScopedEnv env("NO_COLOR", nullptr);
-  Globals().color = false;
+  SetUpConsole({.color = false});
   Command root("quorix");
   Command& child = root.AddCommand(std::make_unique<Command>("compute"));
   std::ostringstream out;
@@ -268,7 +267,7 @@ class StderrCapture {
 };
 
 TEST_F(ConsoleTest, LoggerWithoutDebugWritesNothing) {
-  Globals().debug = false;
+  SetUpConsole({.debug = false});
   StderrCapture capture;
   log::Logger logger = CreateDefaultLogger();
   logger.Debug("d");
@@ -278,8 +277,22 @@ TEST_F(ConsoleTest, LoggerWithoutDebugWritesNothing) {
   EXPECT_THAT(capture.Text(), IsEmpty());
 }
 
+// The pre-run passes the run's --debug itself: the console's setup does not decide then.
+TEST_F(ConsoleTest, LoggerGivenDebugIgnoresTheSetup) {
+  SetUpConsole({.debug = true});
+  {
+    StderrCapture capture;
+    CreateDefaultLogger(false).Error("e");
+    EXPECT_THAT(capture.Text(), IsEmpty());
+  }
+  SetUpConsole({.debug = false});
+  StderrCapture capture;
+  CreateDefaultLogger(true).Error("e");
+  EXPECT_THAT(capture.Text(), HasSubstr("level=ERROR msg=e"));
+}
+
 TEST_F(ConsoleTest, LoggerWithDebugWritesEveryLevelToStderr) {
-  Globals().debug = true;
+  SetUpConsole({.debug = true});
   StderrCapture capture;
   log::Logger logger = CreateDefaultLogger();
   logger.Debug("looking up", {{"profile", "dev"}});

@@ -65,7 +65,8 @@ Status ConfirmUpdate(const pb::Message& current, const pb::Message& update, bool
     return Internal("patch the data", s.error());
   }
 
-  const io::OutputFormat& format = env.format != nullptr ? *env.format : io::GlobalOutputFormat();
+  const io::OutputFormat& format =
+      env.format != nullptr ? *env.format : io::OutputFormat::Default();
   auto before = MarshalOutput(*original, emit_unpopulated, format);
   if (!before) return Internal("marshal original", before.error());
   auto after = MarshalOutput(*patched, emit_unpopulated, format);

@@ -38,9 +38,9 @@ struct UpdateDiffEnvironment {
   const vosdk::fieldmask::grpcheader::Metadata* metadata = nullptr;
   /// Where the diff is printed: the command's output.
   std::ostream* out = nullptr;
-  /// The output format to render with; the global --format when null.
+  /// The output format to render with (the run's --format); "yaml" when null.
   const io::OutputFormat* format = nullptr;
-  /// Whether colour is on (the global --color flag).
+  /// Whether colour is on (the run's --color).
   bool color = false;
   /// The question.
   ConfirmFunc confirm;

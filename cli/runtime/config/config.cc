@@ -90,7 +90,22 @@ void ApplyChanges(const vosdk::config::Config& before, const vosdk::config::Conf
 
 constexpr std::string_view kSavedAsPath = "Will be saved as path and read each time when used.";
 
+// The process's global flags, for the configurations made without flags of their own (the
+// command groups that do not pass their run's yet).
+ReaderFlags ProcessReaderFlags() {
+  const GlobalOptions& g = Globals();
+  return {.config_path = g.config_path,
+          .profile = g.profile,
+          .impersonate_service_account_id = g.impersonate_service_account_id};
+}
+
 }  // namespace
+
+std::shared_ptr<Config> Config::New(ReaderFlags flags, std::optional<log::Logger> logger) {
+  std::shared_ptr<Config> config = New(std::move(logger));
+  config->flags_ = std::move(flags);
+  return config;
+}
 
 std::shared_ptr<Config> Config::New(std::optional<log::Logger> logger) {
   std::shared_ptr<Config> config(new Config());
@@ -101,12 +116,12 @@ std::shared_ptr<Config> Config::New(std::optional<log::Logger> logger) {
 }
 
 void Config::MaybeSetParams() const {
-  const GlobalOptions& g = Globals();
+  const ReaderFlags f = flags_ ? *flags_ : ProcessReaderFlags();
   std::vector<std::shared_ptr<const reader::Option>> options;
-  if (!g.config_path.empty()) options.push_back(reader::WithPath(g.config_path));
-  if (!g.profile.empty()) options.push_back(reader::WithProfileName(g.profile));
-  if (!g.impersonate_service_account_id.empty()) {
-    options.push_back(reader::WithImpersonate(g.impersonate_service_account_id));
+  if (!f.config_path.empty()) options.push_back(reader::WithPath(f.config_path));
+  if (!f.profile.empty()) options.push_back(reader::WithProfileName(f.profile));
+  if (!f.impersonate_service_account_id.empty()) {
+    options.push_back(reader::WithImpersonate(f.impersonate_service_account_id));
   }
   reader_->SetOptions(options);
 }
@@ -125,6 +140,7 @@ Status Config::Load(const CallContext& ctx) {
 
 std::shared_ptr<Config> Config::PreloadedDuplicate() const {
   std::shared_ptr<Config> copy(new Config());
+  copy->flags_ = flags_;
   copy->reader_ = NewReader(logger_, model_);
   copy->model_ = model_;
   copy->logger_ = logger_;
@@ -188,9 +204,10 @@ Status Config::Save() {
   return Ok();
 }
 
-Result<std::shared_ptr<Config>> LoadConfig(const CallContext& ctx, bool allow_missing,
-                                           std::optional<log::Logger> logger) {
-  std::shared_ptr<Config> config = Config::New(std::move(logger));
+namespace {
+
+Result<std::shared_ptr<Config>> Loaded(std::shared_ptr<Config> config, const CallContext& ctx,
+                                       bool allow_missing) {
   Status loaded = config->Load(ctx);
   if (!loaded) {
     if (allow_missing && loaded.error().Is<vosdk::config::MissingConfigError>()) return config;
@@ -199,13 +216,35 @@ Result<std::shared_ptr<Config>> LoadConfig(const CallContext& ctx, bool allow_mi
   return config;
 }
 
-Result<std::vector<std::string>> ListProfiles(const CallContext& ctx, log::Logger logger) {
-  auto config = LoadConfig(ctx, false, logger);
+Result<std::vector<std::string>> ProfileNames(Result<std::shared_ptr<Config>> config,
+                                              const log::Logger& logger) {
   if (!config) return Fail(config.error());
-  if (Globals().debug) logger.Debug("config loaded", {{"from", (*config)->GetLoadedFrom()}});
+  // The logger writes debug lines only under --debug.
+  logger.Debug("config loaded", {{"from", (*config)->GetLoadedFrom()}});
   std::vector<std::string> names;
   for (const auto& [name, profile] : (*config)->Model().profiles) names.push_back(name);
   return names;
+}
+
+}  // namespace
+
+Result<std::shared_ptr<Config>> LoadConfig(const CallContext& ctx, const ReaderFlags& flags,
+                                           bool allow_missing, std::optional<log::Logger> logger) {
+  return Loaded(Config::New(flags, std::move(logger)), ctx, allow_missing);
+}
+
+Result<std::vector<std::string>> ListProfiles(const CallContext& ctx, const ReaderFlags& flags,
+                                              log::Logger logger) {
+  return ProfileNames(LoadConfig(ctx, flags, false, logger), logger);
+}
+
+Result<std::shared_ptr<Config>> LoadConfig(const CallContext& ctx, bool allow_missing,
+                                           std::optional<log::Logger> logger) {
+  return Loaded(Config::New(std::move(logger)), ctx, allow_missing);
+}
+
+Result<std::vector<std::string>> ListProfiles(const CallContext& ctx, log::Logger logger) {
+  return ProfileNames(LoadConfig(ctx, false, logger), logger);
 }
 
 Result<std::string> GetProfileField(const Profile& profile, std::string_view key) {

@@ -2,10 +2,10 @@
 //
 // A Config owns a configuration reader of the SDK and shares the reader's file model:
 // after Load, edits through either are seen by both. The global flags --config,
-// --profile and --impersonate-service-account-id are handed to the reader before every
-// path lookup and load, so they apply even when set after the Config was made.
+// --profile and --impersonate-service-account-id that it was made with (ReaderFlags) are
+// handed to the reader before every path lookup and load.
 //
-//   auto cfg = LoadConfig(ctx, /*allow_missing=*/false, logger);
+//   auto cfg = LoadConfig(ctx, ReaderFlagsOf(deps.globals), /*allow_missing=*/false, logger);
 //   if (!cfg) return Fail(cfg.error());
 //   auto profile = (*cfg)->GetCurrentProfile();
 #ifndef QUORIX_CLI_RUNTIME_CONFIG_CONFIG_H_
@@ -29,19 +29,30 @@ namespace quorix::cli::config {
 
 using vosdk::config::Profile;
 
+/// The global flags a configuration hands to its reader; empty ones are not handed over.
+struct ReaderFlags {
+  std::string config_path;                     // --config
+  std::string profile;                         // --profile
+  std::string impersonate_service_account_id;  // --impersonate-service-account-id
+};
+
 class Config {
  public:
-  /// A configuration with no profiles over a new reader; nothing is read yet. Without a
-  /// logger the reader logs through the process's default logger.
+  /// A configuration with no profiles over a new reader that takes `flags`; nothing is
+  /// read yet. Without a logger the reader logs through the process's default logger.
+  static std::shared_ptr<Config> New(ReaderFlags flags,
+                                     std::optional<log::Logger> logger = std::nullopt);
+  /// New with the process's global flags as they are at every Load and Save, for the
+  /// command groups that do not pass their run's flags yet.
   static std::shared_ptr<Config> New(std::optional<log::Logger> logger = std::nullopt);
 
-  /// Applies the global flags, remembers the path and lets the reader load. The model is
+  /// Applies the flags, remembers the path and lets the reader load. The model is
   /// taken from the reader whether or not that succeeded; a failure is an internal
   /// error around the reader's ("get config path: …" when the path is unknown).
   Status Load(const vosdk::conn::CallContext& ctx);
 
-  /// A second configuration over the same model with a reader of its own that does not
-  /// read the file again.
+  /// A second configuration over the same model and flags with a reader of its own that
+  /// does not read the file again.
   std::shared_ptr<Config> PreloadedDuplicate() const;
 
   const std::string& GetLoadedFrom() const { return loaded_from_; }
@@ -76,9 +87,11 @@ class Config {
 
  private:
   Config() = default;
-  /// Hands the global flags to the reader.
+  /// Hands the flags to the reader.
   void MaybeSetParams() const;
 
+  /// None: the process's global flags, read at each use.
+  std::optional<ReaderFlags> flags_;
   std::shared_ptr<vosdk::config::Config> model_;
   // The model as the file held it when loaded or last saved: what Save compares against.
   vosdk::config::Config saved_;
@@ -89,10 +102,18 @@ class Config {
 
 /// New, then Load. With `allow_missing`, a missing file is no error (the configuration
 /// then has no profiles); otherwise the configuration comes back with the load error.
-Result<std::shared_ptr<Config>> LoadConfig(const vosdk::conn::CallContext& ctx, bool allow_missing,
+Result<std::shared_ptr<Config>> LoadConfig(const vosdk::conn::CallContext& ctx,
+                                           const ReaderFlags& flags, bool allow_missing,
                                            std::optional<log::Logger> logger = std::nullopt);
 
-/// The profile names of the configuration file, in no particular order.
+/// The profile names of the configuration file `flags` select, in no particular order.
+Result<std::vector<std::string>> ListProfiles(const vosdk::conn::CallContext& ctx,
+                                              const ReaderFlags& flags, log::Logger logger);
+
+/// LoadConfig and ListProfiles with the process's global flags, for the command groups
+/// that do not pass their run's flags yet.
+Result<std::shared_ptr<Config>> LoadConfig(const vosdk::conn::CallContext& ctx, bool allow_missing,
+                                           std::optional<log::Logger> logger = std::nullopt);
 Result<std::vector<std::string>> ListProfiles(const vosdk::conn::CallContext& ctx,
                                               log::Logger logger);
 

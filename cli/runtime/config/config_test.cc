@@ -19,6 +19,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::UnorderedElementsAre;
 using vosdk::config::testing::ScopedEnv;
 using vosdk::config::testing::TempHome;
@@ -56,35 +57,47 @@ class ConfigTest : public ::testing::Test {
 };
 
 TEST_F(ConfigTest, MissingFileIsAnInternalErrorUnlessAllowed) {
-  auto refused = LoadConfig(CallContext(), false);
+  auto refused = LoadConfig(CallContext(), {}, false);
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().Is<errors::InternalError>());
   EXPECT_TRUE(refused.error().Is<vosdk::config::MissingConfigError>());
 
-  auto allowed = LoadConfig(CallContext(), true);
+  auto allowed = LoadConfig(CallContext(), {}, true);
   ASSERT_TRUE(allowed) << allowed.error().Message();
   EXPECT_TRUE((*allowed)->Model().profiles.empty());
   EXPECT_EQ((*allowed)->GetLoadedFrom(), home_.Path(".quorix/config.yaml"));
 }
 
-TEST_F(ConfigTest, GlobalFlagsChooseFileAndProfileEvenWhenSetAfterCreation) {
+// The flags a configuration is made with choose the file and profile; one made without
+// them (as the command groups still do) reads the process's record when it loads, even
+// when that was set after the configuration was made.
+TEST_F(ConfigTest, FlagsChooseFileAndProfile) {
   WriteFile(
       home_.Path("other.yaml"),
       "default: a\nprofiles:\n    a:\n        parent-id: p-a\n    b:\n        parent-id: p-b\n");
-  auto config = Config::New();
+  auto given = Config::New({.config_path = home_.Path("other.yaml"), .profile = "b"});
+  auto process = Config::New();
   Globals().config_path = home_.Path("other.yaml");
   Globals().profile = "b";
-  ASSERT_THAT(config->Load(CallContext()), IsOk());
-  EXPECT_EQ(config->GetLoadedFrom(), home_.Path("other.yaml"));
-  auto current = config->GetCurrentProfile();
-  ASSERT_TRUE(current);
-  EXPECT_EQ((*current)->parent_id, "p-b");
-  EXPECT_EQ(config->GetSDKConfig()->ParentID(), "p-b");
+  for (const auto& config : {given, process}) {
+    ASSERT_THAT(config->Load(CallContext()), IsOk());
+    EXPECT_EQ(config->GetLoadedFrom(), home_.Path("other.yaml"));
+    auto current = config->GetCurrentProfile();
+    ASSERT_TRUE(current);
+    EXPECT_EQ((*current)->parent_id, "p-b");
+    EXPECT_EQ(config->GetSDKConfig()->ParentID(), "p-b");
+  }
+  // The process's record is not read by a configuration made with flags.
+  Globals().profile = "a";
+  ASSERT_THAT(given->Load(CallContext()), IsOk());
+  EXPECT_EQ(given->GetSDKConfig()->ParentID(), "p-b");
+  ASSERT_THAT(LoadConfig(CallContext(), {}, false), Not(IsOk()));
+  EXPECT_EQ(LoadConfig(CallContext(), false).value()->GetSDKConfig()->ParentID(), "p-a");
 }
 
 TEST_F(ConfigTest, EditsAndTheirErrors) {
   WriteFile(home_.Path(".quorix/config.yaml"), "default: a\nprofiles:\n    a: {}\n    b: {}\n");
-  auto loaded = LoadConfig(CallContext(), false);
+  auto loaded = LoadConfig(CallContext(), {}, false);
   ASSERT_TRUE(loaded) << loaded.error().Message();
   Config& config = **loaded;
 
@@ -135,8 +148,8 @@ TEST_F(ConfigTest, ProfileFieldsByKey) {
 }
 
 TEST_F(ConfigTest, SaveWritesAtomicallyKeepsModeAndDropsClearedKeys) {
-  Globals().config_path = home_.Path("new/dir/config.yaml");
-  auto config = LoadConfig(CallContext(), true).value();
+  auto config =
+      LoadConfig(CallContext(), {.config_path = home_.Path("new/dir/config.yaml")}, true).value();
   auto profile = config->CreateProfile("dev").value();
   profile->parent_id = "project-1";
   ASSERT_THAT(config->SetDefaultProfile("dev"), IsOk());
@@ -171,8 +184,8 @@ TEST_F(ConfigTest, SaveAppliesOnlyItsOwnChangesToTheFileAsItIsNow) {
   WriteFile(path,
             "default: a\nprofiles:\n    a:\n        endpoint: api.a\n        tenant-id: t\n"
             "    gone:\n        endpoint: api.gone\n");
-  auto first = LoadConfig(CallContext(), false).value();
-  auto second = LoadConfig(CallContext(), false).value();
+  auto first = LoadConfig(CallContext(), {}, false).value();
+  auto second = LoadConfig(CallContext(), {}, false).value();
 
   ASSERT_TRUE(first->CreateProfile("one"));
   first->GetProfile("a").value()->parent_id = "project-1";
@@ -191,8 +204,8 @@ TEST_F(ConfigTest, SaveAppliesOnlyItsOwnChangesToTheFileAsItIsNow) {
             "        parent-id: project-1\n        tenant-id: t-2\n    one: {}\n    two: {}\n");
 
   // A profile another run removed stays removed unless this one changed it.
-  auto third = LoadConfig(CallContext(), false).value();
-  auto fourth = LoadConfig(CallContext(), false).value();
+  auto third = LoadConfig(CallContext(), {}, false).value();
+  auto fourth = LoadConfig(CallContext(), {}, false).value();
   ASSERT_THAT(third->DeleteProfile("one"), IsOk());
   ASSERT_THAT(third->DeleteProfile("a"), IsOk());
   ASSERT_THAT(third->Save(), IsOk());
@@ -220,7 +233,7 @@ TEST_F(ConfigTest, SaveRefusesTextsTheFileCannotHold) {
   for (const Case& c :
        {Case{std::string("x\0y", 3), "profile \"a\": parent-id: the value holds a NUL byte"},
         Case{"x\xc3", "profile \"a\": parent-id: the value is not valid UTF-8"}}) {
-    auto config = LoadConfig(CallContext(), false).value();
+    auto config = LoadConfig(CallContext(), {}, false).value();
     config->GetProfile("a").value()->parent_id = c.value;
     Status saved = config->Save();
     ASSERT_FALSE(saved);
@@ -232,16 +245,20 @@ TEST_F(ConfigTest, SaveRefusesTextsTheFileCannotHold) {
 
 TEST_F(ConfigTest, ListProfilesAndPreloadedDuplicateShareTheModel) {
   WriteFile(home_.Path(".quorix/config.yaml"), "default: a\nprofiles:\n    a: {}\n    b: {}\n");
-  auto names = ListProfiles(CallContext(), log::Logger());
+  auto names = ListProfiles(CallContext(), {}, log::Logger());
   ASSERT_TRUE(names);
   EXPECT_THAT(*names, UnorderedElementsAre("a", "b"));
+  EXPECT_THAT(ListProfiles(CallContext(), {.config_path = home_.Path("none.yaml")}, log::Logger()),
+              IsErrorKind<vosdk::config::MissingConfigError>());
 
-  auto config = LoadConfig(CallContext(), false).value();
+  // The profile about to be created is not in the file yet: the load fails, the model stays.
+  auto config = Config::New({.profile = "c"});
+  EXPECT_THAT(config->Load(CallContext()), Not(IsOk()));
   auto twin = config->PreloadedDuplicate();
   ASSERT_TRUE(twin->CreateProfile("c"));
   EXPECT_TRUE(config->HasProfile("c"));
-  Globals().profile = "c";
-  // The twin's reader selects from the shared model without reading the file.
+  // The twin's reader selects the flags' profile from the shared model without reading the
+  // file.
   std::filesystem::remove(home_.Path(".quorix/config.yaml"));
   ASSERT_THAT(twin->Load(CallContext()), IsOk());
   EXPECT_EQ(twin->GetSDKConfig()->CurrentProfileName(), "c");

@@ -1,8 +1,10 @@
 // Building a run's dependencies:
 //
 //  0. the variables whose texts reach calls are judged (base/text_fault.h): bad input;
-//  1. members the base already has are kept; a missing logger is the default one;
-//  2. the configuration is loaded (a missing file is an error) and its reader becomes
+//  1. members the base already has are kept, the global flags are the run's; a missing
+//     logger is the default one (debug lines under --debug);
+//  2. the configuration is loaded with --config, --profile and
+//     --impersonate-service-account-id (a missing file is an error) and its reader becomes
 //     the SDK's configuration, unless the base brought one;
 //  3. unless the assistant asked to skip it or the base has one, the SDK is built: the
 //     reader learns the sign-in client ID and writer; the transport is TLS (or plaintext
@@ -100,15 +102,27 @@ Result<vosdk::auth::BearerToken> Deps::BearerToken(const CallContext& ctx) const
   return sdk->BearerToken(ctx);
 }
 
+config::ReaderFlags ReaderFlagsOf(const GlobalOptions& globals) {
+  return {.config_path = globals.config_path,
+          .profile = globals.profile,
+          .impersonate_service_account_id = globals.impersonate_service_account_id};
+}
+
 Result<std::shared_ptr<Deps>> NewDepsWithBase(const CallContext& ctx, const Deps* base) {
+  return NewDepsWithBase(ctx, base, Globals());
+}
+
+Result<std::shared_ptr<Deps>> NewDepsWithBase(const CallContext& ctx, const Deps* base,
+                                              const GlobalOptions& globals) {
   const bool test_mode = Env("QUORIX_CLI_TEST") == "1";
-  const GlobalOptions& g = Globals();
   if (Status s = CheckCallVariables(); !s) return Fail(s.error());
   auto deps = std::make_shared<Deps>();
   if (base != nullptr) *deps = *base;
-  if (base == nullptr) deps->logger = io::CreateDefaultLogger();
+  deps->globals = globals;
+  const GlobalOptions& g = deps->globals;
+  if (base == nullptr) deps->logger = io::CreateDefaultLogger(g.debug);
   if (deps->config == nullptr) {
-    auto config = config::LoadConfig(ctx, false, deps->logger);
+    auto config = config::LoadConfig(ctx, ReaderFlagsOf(g), false, deps->logger);
     if (!config) return Fail(config.error());
     deps->config = *config;
   }

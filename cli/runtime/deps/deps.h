@@ -1,8 +1,9 @@
-// The dependencies of one command run: the CLI configuration, the SDK's configuration
-// reader, the SDK, the run's logger and the writer for sign-in messages.
+// The dependencies of one command run: the parsed global flags, the CLI configuration,
+// the SDK's configuration reader, the SDK, the run's logger and the writer for sign-in
+// messages.
 //
-// The default pre-run builds them once per run and stores them in the command's context;
-// run functions take them from there:
+// The default pre-run builds them once per run from the flags the entry parsed and
+// stores them in the command's context; run functions take them from there:
 //
 //   auto deps = GetDepsFromContext(cmd.GetContext());
 //   if (!deps) return Fail(deps.error());
@@ -18,6 +19,7 @@
 #include "base/result.h"
 #include "cli/core/context.h"
 #include "cli/runtime/config/config.h"
+#include "cli/runtime/globals/global_options.h"
 #include "vosdk/auth/bearer_token.h"
 #include "vosdk/config/reader/config_interface.h"
 #include "vosdk/conn/call_context.h"
@@ -26,6 +28,8 @@
 namespace quorix::cli {
 
 struct Deps {
+  /// The run's global flags, as the entry parsed them.
+  GlobalOptions globals;
   std::shared_ptr<config::Config> config;
   /// By default the reader inside `config`.
   std::shared_ptr<vosdk::config::reader::ConfigInterface> sdk_config;
@@ -46,10 +50,18 @@ Result<std::shared_ptr<Deps>> GetDepsFromContext(const Context& ctx);
 /// Whether `ctx` carries dependencies.
 bool HasDeps(const Context& ctx);
 
-/// Builds the dependencies, keeping every member `base` already has. See the file comment
-/// of deps.cc for the steps.
+/// Builds the dependencies for the run of `globals`, keeping every member `base` already
+/// has (its `globals` are replaced). See the file comment of deps.cc for the steps.
+Result<std::shared_ptr<Deps>> NewDepsWithBase(const vosdk::conn::CallContext& ctx, const Deps* base,
+                                              const GlobalOptions& globals);
+/// NewDepsWithBase with the process's global flags, for the command groups that do not
+/// pass their run's yet.
 Result<std::shared_ptr<Deps>> NewDepsWithBase(const vosdk::conn::CallContext& ctx,
                                               const Deps* base);
+
+/// What the configuration takes of `globals`: --config, --profile and
+/// --impersonate-service-account-id.
+config::ReaderFlags ReaderFlagsOf(const GlobalOptions& globals);
 
 /// The run's call context (trace parent, command header, response-header container),
 /// carried in the command context; the background context when there is none.

@@ -33,13 +33,13 @@ class DepsTest : public ::testing::Test {
   static void SetUpTestSuite() { quorix::testing::TrustTestCA(); }
 
   void SetUp() override {
-    Globals() = GlobalOptions();
     std::filesystem::create_directories(home_.Path(".quorix"));
     std::ofstream(home_.Path(".quorix/config.yaml"))
         << "profiles:\n    dev:\n        parent-id: project-1\n";
   }
-  void TearDown() override { Globals() = GlobalOptions(); }
 
+  // The run's global flags.
+  GlobalOptions globals_;
   TempHome home_;
   ScopedEnv metadata_{"QUORIX_METADATA_HOST", "127.0.0.1:1"};
   ScopedEnv test_mode_{"QUORIX_CLI_TEST", "1"};
@@ -65,7 +65,7 @@ TEST_F(DepsTest, AContextWithoutDepsIsAnInternalError) {
 TEST_F(DepsTest, TheAssistantCanSkipTheSdkAndMalformedSettingsAreIgnored) {
   {
     ScopedEnv assistant("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"Skip_SDK_Init": true})");
-    auto deps = NewDepsWithBase(CallContext(), nullptr);
+    auto deps = NewDepsWithBase(CallContext(), nullptr, globals_);
     ASSERT_TRUE(deps) << deps.error().Message();
     EXPECT_EQ((*deps)->sdk, nullptr);
     ASSERT_NE((*deps)->config, nullptr);
@@ -76,7 +76,7 @@ TEST_F(DepsTest, TheAssistantCanSkipTheSdkAndMalformedSettingsAreIgnored) {
     EXPECT_TRUE(token.error().Is<errors::InternalError>());
   }
   ScopedEnv assistant("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", "{not json");
-  auto deps = NewDepsWithBase(CallContext(), nullptr);
+  auto deps = NewDepsWithBase(CallContext(), nullptr, globals_);
   ASSERT_TRUE(deps) << deps.error().Message();
   EXPECT_NE((*deps)->sdk, nullptr);
 }
@@ -84,22 +84,40 @@ TEST_F(DepsTest, TheAssistantCanSkipTheSdkAndMalformedSettingsAreIgnored) {
 TEST_F(DepsTest, BadSettingsInTheEnvironmentAreBadInput) {
   {
     ScopedEnv overrides("XRQ_OVERRIDE_RESOLVERS", "no-equals-sign");
-    auto deps = NewDepsWithBase(CallContext(), nullptr);
+    auto deps = NewDepsWithBase(CallContext(), nullptr, globals_);
     ASSERT_FALSE(deps);
     EXPECT_THAT(deps.error().Message(), StartsWith("parse XRQ_OVERRIDE_RESOLVERS: missing \"=\""));
     EXPECT_TRUE(deps.error().Is<errors::BadInputError>());
   }
   ScopedEnv prefix("QUORIX_CLI_USER_AGENT_PREFIX", "Upper/1.0");
-  auto deps = NewDepsWithBase(CallContext(), nullptr);
+  auto deps = NewDepsWithBase(CallContext(), nullptr, globals_);
   ASSERT_FALSE(deps);
   EXPECT_TRUE(deps.error().Is<errors::BadInputError>());
   EXPECT_THAT(deps.error().Message(),
               HasSubstr("QUORIX_CLI_USER_AGENT_PREFIX must contain lowercase products"));
 }
 
+// The run's flags choose the file and profile the configuration reads, and the deps keep
+// them; the process's record plays no part.
+TEST_F(DepsTest, TheRunsFlagsChooseTheConfigurationAndAreKept) {
+  std::ofstream(home_.Path("other.yaml"))
+      << "default: a\nprofiles:\n    a:\n        parent-id: p-a\n    b:\n        parent-id: p-b\n";
+  globals_.config_path = home_.Path("other.yaml");
+  globals_.profile = "b";
+  globals_.input_file = "disk.json";
+  Globals().profile = "a";
+  auto deps = NewDepsWithBase(CallContext(), nullptr, globals_);
+  Globals() = GlobalOptions();
+  ASSERT_TRUE(deps) << deps.error().Message();
+  EXPECT_EQ((*deps)->config->GetLoadedFrom(), home_.Path("other.yaml"));
+  EXPECT_EQ((*deps)->sdk_config->ParentID(), "p-b");
+  EXPECT_EQ((*deps)->globals.profile, "b");
+  EXPECT_EQ((*deps)->globals.input_file, "disk.json");
+}
+
 TEST_F(DepsTest, AMissingConfigurationStopsTheBuild) {
   std::filesystem::remove(home_.Path(".quorix/config.yaml"));
-  auto deps = NewDepsWithBase(CallContext(), nullptr);
+  auto deps = NewDepsWithBase(CallContext(), nullptr, globals_);
   ASSERT_FALSE(deps);
   EXPECT_TRUE(deps.error().Is<vosdk::config::MissingConfigError>());
 }
@@ -115,7 +133,7 @@ TEST_F(DepsTest, TheSdkCallsThroughTheCliLayersWithTheRunsContext) {
   CallContext run =
       headers::ContextWithTraceID(headers::ContextWithContainer(CallContext(), container));
   run = headers::ContextWithCLICommand(run, "iam.get-access-token");
-  auto deps = NewDepsWithBase(run, nullptr);
+  auto deps = NewDepsWithBase(run, nullptr, globals_);
   ASSERT_TRUE(deps) << deps.error().Message();
   auto token = (*deps)->BearerToken(run);
   ASSERT_TRUE(token) << token.error().Message();
@@ -141,7 +159,7 @@ TEST_F(DepsTest, AFailedTokenCallIsAnExtraCallError) {
   platform->FailWith(kProfileGet, grpc::StatusCode::PERMISSION_DENIED, "no",
                      fakeplatform::FakePlatform::kAlways);
   ScopedEnv overrides("XRQ_OVERRIDE_RESOLVERS", platform->OverrideResolvers().c_str());
-  auto deps = NewDepsWithBase(CallContext(), nullptr);
+  auto deps = NewDepsWithBase(CallContext(), nullptr, globals_);
   ASSERT_TRUE(deps) << deps.error().Message();
   auto token = (*deps)->BearerToken(CallContext());
   ASSERT_FALSE(token);
@@ -155,15 +173,15 @@ TEST_F(DepsTest, InsecureDropsTheOverridesOwnTransportOptions) {
                     fakeplatform::FakePlatform::kAlways);
   const std::string overrides = "*=" + platform->address() + ";no-tls-verify";
   ScopedEnv env("XRQ_OVERRIDE_RESOLVERS", overrides.c_str());
-  Globals().retries = 1;
+  globals_.retries = 1;
 
   // The entry's own option asks for TLS, which a plaintext server cannot answer...
-  auto tls = NewDepsWithBase(CallContext(), nullptr);
+  auto tls = NewDepsWithBase(CallContext(), nullptr, globals_);
   ASSERT_TRUE(tls) << tls.error().Message();
   EXPECT_FALSE((*tls)->BearerToken(CallContext()));
   // ...and --insecure drops it along with every other override option.
-  Globals().insecure = true;
-  auto plain = NewDepsWithBase(CallContext(), nullptr);
+  globals_.insecure = true;
+  auto plain = NewDepsWithBase(CallContext(), nullptr, globals_);
   ASSERT_TRUE(plain) << plain.error().Message();
   auto token = (*plain)->BearerToken(CallContext());
   EXPECT_TRUE(token) << token.error().Message();

@@ -10,7 +10,6 @@
 #include "cli/runtime/badrequest/format_error.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/errors/exit_code.h"
-#include "cli/runtime/globals/global_options.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
 #include "vosdk/config/config_error.h"
@@ -56,15 +55,14 @@ std::string IDBlock(const std::vector<headers::Headers>& entries, const Error& e
   return out;
 }
 
-void PrintConfigHints(std::ostream& out, const Error& err) {
-  const GlobalOptions& globals = Globals();
+void PrintConfigHints(std::ostream& out, const Error& err, const ReportFlags& flags) {
   // A hint repeats a name only where it is one short line; a path only where it is one line.
   const std::string profile =
-      globals.profile.empty() || !ShowsWhole(globals.profile) ? "" : " " + globals.profile;
+      flags.profile.empty() || !ShowsWhole(flags.profile) ? "" : " " + flags.profile;
   const std::string config =
-      globals.config_path.empty() || globals.config_path.find_first_of("\r\n") != std::string::npos
+      flags.config_path.empty() || flags.config_path.find_first_of("\r\n") != std::string::npos
           ? ""
-          : " --config=" + globals.config_path;
+          : " --config=" + flags.config_path;
   if (err.Is<vosdk::config::MissingConfigError>()) {
     io::PrintWarn(out, textsafe::StripControlSequences(
                            fmt::format("To configure {0}, run:\n\t$ {0} profile create{1}{2}",
@@ -93,7 +91,8 @@ std::string PreviousIDs(const std::vector<std::string>& ids) {
   return fmt::format("{}, {}, ..., {}, {}", ids[0], ids[1], ids[n - 2], ids[n - 1]);
 }
 
-int ProcessError(Command* cmd, const headers::Container* container, const Error& err) {
+int ProcessError(Command* cmd, const headers::Container* container, const Error& err,
+                 const ReportFlags& flags) {
   std::ostream& out = cmd != nullptr ? cmd->ErrOrStderr() : std::cerr;
   const Error* auth_cause = AuthenticationCause(err);
   const Error& analysed = auth_cause != nullptr ? *auth_cause : err;
@@ -123,7 +122,7 @@ int ProcessError(Command* cmd, const headers::Container* container, const Error&
 
   // The text quotes the server; it must not reach the terminal as control sequences.
   io::PrintError(out, textsafe::StripControlSequences(text));
-  PrintConfigHints(out, err);
+  PrintConfigHints(out, err, flags);
 
   if (err.Message().starts_with("unknown command")) return ExitCode(NewBadInputError(err));
   return ExitCode(err);

@@ -24,11 +24,18 @@
 
 namespace quorix::cli::errors {
 
+/// What the configuration hints repeat of the command line: --profile and --config.
+struct ReportFlags {
+  std::string profile;
+  std::string config_path;
+};
+
 /// Prints the report of `err` for the failed command `cmd` (standard error when null),
-/// with the identifiers recorded in `container` (may be null), and returns the exit code.
-/// An error whose text begins with "unknown command" counts as bad input. Printing
-/// failures are ignored.
-int ProcessError(Command* cmd, const headers::Container* container, const Error& err);
+/// with the identifiers recorded in `container` (may be null) and the hints for `flags`,
+/// and returns the exit code. An error whose text begins with "unknown command" counts as
+/// bad input. Printing failures are ignored.
+int ProcessError(Command* cmd, const headers::Container* container, const Error& err,
+                 const ReportFlags& flags);
 
 /// IDs joined by ", "; five or more shortened to the first two, "..." and the last two.
 std::string PreviousIDs(const std::vector<std::string>& ids);

@@ -12,7 +12,7 @@
 #include "cli/core/test_tree.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/errors/testing/failing_calls.h"
-#include "cli/runtime/globals/global_options.h"
+#include "cli/terminal/console.h"
 #include "vosdk/auth/interceptor.h"
 #include "vosdk/config/config.h"
 #include "vosdk/config/config_error.h"
@@ -37,19 +37,19 @@ class ReportTest : public ::testing::Test {
     cmd_->Flags()
         .StringVar(&name_, "name", "", "Name.")
         .SetAnnotation(kFieldMask, {"metadata.name"});
-    saved_ = Globals();
-    Globals().color = false;
+    saved_ = io::CurrentConsoleSetup();
+    io::SetUpConsole({.color = false});
     unsetenv("QUORIX_IAM_TOKEN");
   }
   void TearDown() override {
-    Globals() = saved_;
+    io::SetUpConsole(saved_);
     unsetenv("QUORIX_IAM_TOKEN");
   }
 
   // Runs the report; the code, and what reached the error stream.
   std::pair<int, std::string> Report(const Error& err) {
     root_->err.str("");
-    const int code = ProcessError(cmd_, &container_, err);
+    const int code = ProcessError(cmd_, &container_, err, flags_);
     return {code, root_->err.str()};
   }
 
@@ -58,7 +58,8 @@ class ReportTest : public ::testing::Test {
   std::unique_ptr<testing_tree::Captured> root_;
   Command* cmd_ = nullptr;
   std::string name_;
-  GlobalOptions saved_;
+  ReportFlags flags_;
+  io::ConsoleSetup saved_;
 };
 
 TEST_F(ReportTest, ServiceErrorWithTheIdentifiersOfTheRun) {
@@ -124,7 +125,7 @@ TEST_F(ReportTest, IdentifierLines) {
     headers::Container container;
     for (const auto& h : c.entries) container.AddHeaders(h.RequestID, h.TraceID, h.TraceURL);
     root_->err.str("");
-    const int code = ProcessError(cmd_, &container, Error("boom"));
+    const int code = ProcessError(cmd_, &container, Error("boom"), {});
     const std::string out = root_->err.str();
     EXPECT_EQ(code, 1) << c.name;
     const std::string want =
@@ -133,7 +134,7 @@ TEST_F(ReportTest, IdentifierLines) {
   }
   // Without a container at all.
   root_->err.str("");
-  EXPECT_EQ(ProcessError(cmd_, nullptr, Error("boom")), 1);
+  EXPECT_EQ(ProcessError(cmd_, nullptr, Error("boom"), {}), 1);
   EXPECT_EQ(root_->err.str(), "Error: boom\n");
 }
 
@@ -212,8 +213,7 @@ TEST_F(ReportTest, AuthenticationCauseDecidesTheBlock) {
 }
 
 TEST_F(ReportTest, ConfigurationHints) {
-  Globals().profile = "dev";
-  Globals().config_path = "/tmp/q.yaml";
+  flags_ = {.profile = "dev", .config_path = "/tmp/q.yaml"};
   const Error missing =
       Error::Wrap("load config", vosdk::config::NewMissingConfigError(Error("no file")));
   auto [code, out] = Report(missing);
@@ -237,8 +237,7 @@ TEST_F(ReportTest, ConfigurationHints) {
             "\t$ quorix profile activate zeta --config=/tmp/q.yaml\n");
 
   // Both, without the flags; no names to offer.
-  Globals().profile.clear();
-  Globals().config_path.clear();
+  flags_ = {};
   const Error both =
       Error::Join({vosdk::config::NewMissingConfigError(Error("a")),
                    vosdk::config::NewGetProfileError(Error("b"), vosdk::config::ProfilesConfig{})});

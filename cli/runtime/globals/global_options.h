@@ -1,7 +1,10 @@
-// The values of the global flags, bound by the entry to the root's persistent flags.
+// The values of the global flags: a plain record.
 //
-// One record per process. The entry binds every field to its flag before the command
-// line is parsed; everything that runs later reads the parsed values from here.
+// The entry binds the process's record (Globals()) to the root's persistent flags before
+// the command line is parsed and hands the parsed values down: a copy in every run's
+// Deps (Deps::globals), and to the layers it calls before or without a run's deps the
+// fields they take as arguments. Nothing below the entry reads Globals(); the command
+// groups still do where they have not moved to Deps::globals yet.
 #ifndef QUORIX_CLI_RUNTIME_GLOBALS_GLOBAL_OPTIONS_H_
 #define QUORIX_CLI_RUNTIME_GLOBALS_GLOBAL_OPTIONS_H_
 
@@ -18,8 +21,8 @@ struct GlobalOptions {
   std::string profile;      // --profile
   bool debug = false;       // --debug
   std::string input_file;   // --file
-  /// --format: the process-wide value of io::GlobalOutputFormat().
-  io::OutputFormat* format = &io::GlobalOutputFormat();
+  /// --format: the value the entry binds to the flag; the default "yaml" until bound.
+  const io::OutputFormat* format = &io::OutputFormat::Default();
   bool insecure = false;                       // --insecure
   bool color = false;                          // --color (default computed at binding)
   std::string impersonate_service_account_id;  // --impersonate-service-account-id
@@ -34,7 +37,7 @@ struct GlobalOptions {
   bool no_progress = false;                                               // --no-progress
 };
 
-/// The process's record.
+/// The process's record, which the entry binds to the flags; see the file comment.
 GlobalOptions& Globals();
 
 }  // namespace quorix::cli

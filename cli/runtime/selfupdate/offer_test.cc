@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "cli/runtime/globals/global_options.h"
+#include "cli/terminal/console.h"
 
 namespace quorix::cli::selfupdate {
 namespace {
@@ -16,7 +16,7 @@ using ::testing::HasSubstr;
 class OfferTest : public ::testing::Test {
  protected:
   OfferTest() {
-    Globals().color = false;
+    io::SetUpConsole({.color = false});
     cmd_.SetIn(&in_);
     cmd_.SetOut(&out_);
     cmd_.SetErr(&err_);

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "cli/runtime/badrequest/format_error.h"
-#include "cli/runtime/globals/global_options.h"
 #include "cli/runtime/warnings/process_warnings.h"
 
 namespace quorix::cli::warnings {
@@ -57,7 +56,7 @@ Value CommandValue(Command& cmd) {
 }
 
 std::string ConfigPath(const RunSources& sources) {
-  if (!sources.config) return Globals().config_path;
+  if (!sources.config) return sources.config_flag;
   std::string path = sources.config->GetLoadedFrom();
   if (!path.empty()) return path;
   auto reader = sources.config->GetSDKConfig();

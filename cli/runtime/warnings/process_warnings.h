@@ -43,13 +43,15 @@
 
 namespace quorix::cli::warnings {
 
-/// What the run's dependencies contribute; the entry fills it from the command's Deps.
+/// What the run contributes; the entry fills it from the command's Deps and its flags.
 struct RunSources {
   /// The run's logger; a new default logger when absent.
   std::optional<log::Logger> logger;
-  /// The run's CLI configuration; null when the command built none (then the --config
-  /// flag's value is the configuration path).
+  /// The run's CLI configuration; null when the command built none (then `config_flag`
+  /// is the configuration path).
   std::shared_ptr<config::Config> config;
+  /// The value of --config.
+  std::string config_flag;
 };
 
 /// The path of the new-version notice that the version check adds itself.

@@ -9,7 +9,6 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/test_tree.h"
-#include "cli/runtime/globals/global_options.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::cli::warnings {
@@ -42,7 +41,6 @@ Warning Deprecated(std::string summary, std::string path = "quorix.cli.version")
 class ProcessWarningsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Globals() = GlobalOptions();
     auto root = std::make_unique<Command>("quorix");
     auto& pf = root->PersistentFlags();
     pf.StringVar(&profile_, "profile", "", "");
@@ -62,8 +60,6 @@ class ProcessWarningsTest : public ::testing::Test {
     root->AddCommand(std::move(compute));
     tree_ = std::make_unique<testing_tree::Captured>(std::move(root));
   }
-  void TearDown() override { Globals() = GlobalOptions(); }
-
   Command& Run(std::vector<std::string> args = {"compute", "disk", "create"}) {
     ExecuteResult r = tree_->Run(std::move(args));
     EXPECT_TRUE(r.status) << r.status.error().Message();
@@ -80,12 +76,14 @@ class ProcessWarningsTest : public ::testing::Test {
   std::string Process(bool* result = nullptr, Command* cmd = nullptr) {
     Command& c = cmd != nullptr ? *cmd : Run();
     tree_->err.str("");
-    bool r = ProcessWarnings(c, *container_, RunSources{log::Logger(log_), nullptr});
+    bool r = ProcessWarnings(c, *container_, RunSources{log::Logger(log_), nullptr, config_flag_});
     if (result != nullptr) *result = r;
     return tree_->err.str();
   }
 
   std::string profile_, format_, config_, size_, nics_;
+  // The run's --config, which names the configuration when the run built none.
+  std::string config_flag_;
   std::unique_ptr<testing_tree::Captured> tree_;
   std::shared_ptr<headers::Container> container_ = std::make_shared<headers::Container>();
   std::shared_ptr<log::MemoryHandler> log_ = std::make_shared<log::MemoryHandler>();
@@ -194,7 +192,7 @@ TEST_F(ProcessWarningsTest, TemplatesRenderAgainstTheCommand) {
       {"public={{ CLI.Public }} path={{ CLI.Config.Path }}", "public=true path=/etc/quorix.yaml"},
       {"[{{ CLI.ChangedGlobalFlags }}]", "[--format=json --profile=dev]"},
   };
-  Globals().config_path = "/etc/quorix.yaml";
+  config_flag_ = "/etc/quorix.yaml";
   Command& cmd =
       Run({"compute", "disk", "create", "--profile", "dev", "--size", "5", "--format", "json"});
   for (const Case& c : cases) {
@@ -271,9 +269,6 @@ TEST(TextWithIndentTest, Table) {
 // Bindings from a real configuration file in a temporary home.
 class BindingsTest : public ::testing::Test {
  protected:
-  void SetUp() override { Globals() = GlobalOptions(); }
-  void TearDown() override { Globals() = GlobalOptions(); }
-
   vosdk::config::testing::TempHome home_;
   vosdk::config::testing::ScopedEnv metadata_{"QUORIX_METADATA_HOST", "127.0.0.1:1"};
   vosdk::config::testing::ScopedEnv profile_env_{"QUORIX_PROFILE", nullptr};
@@ -286,13 +281,14 @@ TEST_F(BindingsTest, ConfigurationProfilesAndExecutable) {
   std::ofstream(path) << "default: dev\nprofiles:\n    dev:\n        parent-id: project-1\n"
                          "        private-key: SECRET-PEM\n        private-key-file-path: /k.pem\n"
                          "    prod:\n        endpoint: api.prod.example\n";
-  auto config = config::Config::New();
+  auto config = config::Config::New(config::ReaderFlags{});
   ASSERT_TRUE(config->Load(vosdk::conn::CallContext()));
   const char* argv[] = {"/usr/local/bin/quorix", "version"};
   SetProcessArgs(2, argv);
 
   Command cmd("version");
-  liquid::Value::Map bindings = BuildBindings(cmd, RunSources{std::nullopt, config});
+  liquid::Value::Map bindings =
+      BuildBindings(cmd, RunSources{std::nullopt, config, "/from/flag.yaml"});
   liquid::Engine engine;
   auto render = [&](std::string_view t) { return engine.ParseAndRender(t, bindings).value(); };
   EXPECT_EQ(render("{{ CLI.Config.Path }}"), path);
@@ -310,8 +306,7 @@ TEST_F(BindingsTest, ConfigurationProfilesAndExecutable) {
   EXPECT_THAT(every, HasSubstr("ParentID=project-1;"));
 
   // Without a configuration: the --config value, no profiles.
-  Globals().config_path = "/from/flag.yaml";
-  liquid::Value::Map bare = BuildBindings(cmd, RunSources{});
+  liquid::Value::Map bare = BuildBindings(cmd, RunSources{.config_flag = "/from/flag.yaml"});
   EXPECT_EQ(engine
                 .ParseAndRender(
                     "{{ CLI.Config.Path }}|{{ CLI.Profile.Name }}|{{ CLI.Config.Profiles }}", bare)

@@ -106,7 +106,7 @@ class MessageSlot {
 
 class Editor {
  public:
-  explicit Editor(Command& cmd) : cmd_(cmd) {}
+  Editor(Command& cmd, const io::OutputFormat& format) : cmd_(cmd), format_(format) {}
 
   Status Run(pb::Message* request);
 
@@ -126,6 +126,7 @@ class Editor {
   std::ostream& out() { return cmd_.OutOrStdout(); }
 
   Command& cmd_;
+  const io::OutputFormat& format_;
 };
 
 Error Internal(Error cause) { return Error::Of(errors::InternalError{}, std::move(cause)); }
@@ -435,7 +436,7 @@ Result<bool> Editor::PopulateValue(pb::Message* message, const FD& field, const 
 }
 
 Status Editor::ShowResource(const pb::Message& request) {
-  Result<std::string> text = io::MarshalOutput(request, /*emit_unpopulated=*/false);
+  Result<std::string> text = io::MarshalOutput(request, /*emit_unpopulated=*/false, format_);
   if (!text) return Fail(Internal(Error::Wrap("marshal output", text.error())));
   out() << Colored("\nResource will be created:\n\n", {term::kBold})
         << Colored(*text, {term::kGreen}) << "\n";
@@ -518,8 +519,9 @@ bool MustBeSkipped(const FD& field) {
   return field.name() == "resource_version";
 }
 
-Status InteractiveInput(Command& cmd, google::protobuf::Message* request) {
-  return Editor(cmd).Run(request);
+Status InteractiveInput(Command& cmd, google::protobuf::Message* request,
+                        const io::OutputFormat& format) {
+  return Editor(cmd, format).Run(request);
 }
 
 }  // namespace quorix::cli::interactive

@@ -6,8 +6,8 @@
 // a yes/no question for a nested message (then its fields), a selection for a oneof, an
 // enum or a boolean, a menu for a map of messages, a text line (typed_value.h) for the
 // rest. The current value is the default; the label is the field's flag name and its tags
-// ("parent-id (required) (string)"). At the end the request is shown and the user applies
-// it, answers every question again, or aborts.
+// ("parent-id (required) (string)"). At the end the request is shown (in the run's
+// --format) and the user applies it, answers every question again, or aborts.
 //
 // Never asked: deprecated fields that are not required, output-only and identifier
 // fields, lists of enums, and fields named "resource_version". An empty answer never
@@ -25,14 +25,17 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/output/output_format.h"
 
 namespace quorix::cli::interactive {
 
 /// Fills `request`; see the file comment. Errors: an InternalError around a prompt's
 /// failure ("^C", "^D") at a field, the failures of the map menus unchanged, the conversion
 /// errors of typed_value.h, an InternalError "marshal output: …" for the preview, and a
-/// CancelledByUserError "cancelled by the user" for "Abort".
-Status InteractiveInput(Command& cmd, google::protobuf::Message* request);
+/// CancelledByUserError "cancelled by the user" for "Abort". The request is shown in
+/// `format`.
+Status InteractiveInput(Command& cmd, google::protobuf::Message* request,
+                        const io::OutputFormat& format);
 
 /// The flag name of a field path: "metadata" and "spec" dropped, the rest joined by "-" in
 /// kebab case ({"network_interfaces", "0", "subnet_id"} gives "network-interfaces-0-subnet-id").

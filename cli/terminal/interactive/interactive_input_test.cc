@@ -36,7 +36,7 @@ class EditorTest : public ::testing::Test {
     cmd_.SetIn(&in_);
     cmd_.SetOut(&out_);
     cmd_.SetErr(&err_);
-    return InteractiveInput(cmd_, request);
+    return InteractiveInput(cmd_, request, format_);
   }
   static std::string Down(int n) {
     std::string s;
@@ -45,6 +45,7 @@ class EditorTest : public ::testing::Test {
   }
 
   Command cmd_{"create"};
+  io::OutputFormat format_;
   std::istringstream in_;
   std::ostringstream out_;
   std::ostringstream err_;

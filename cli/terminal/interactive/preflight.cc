@@ -79,7 +79,8 @@ bool ConfirmPreflight(const Command& cmd) {
 Result<bool> PreflightOptions::Run(const vosdk::conn::CallContext& ctx, Command& cmd,
                                    const google::protobuf::Message& request,
                                    pbc::PreflightCheckContext::Action action,
-                                   const PreflightCheckFunc& check) const {
+                                   const PreflightCheckFunc& check,
+                                   const io::OutputFormat& format) const {
   if (int(NoPreflightCheck) + int(DryRun) + int(AutoApprove) > 1) {
     return Fail(InvalidArgument(
         "--dry-run, --no-preflight-check, and --auto-approve cannot be used together"));
@@ -137,7 +138,8 @@ Result<bool> PreflightOptions::Run(const vosdk::conn::CallContext& ctx, Command&
   }
 
   if (DryRun) {
-    Result<std::string> text = io::MarshalOutput(*r.ProtoReflect(), /*emit_unpopulated=*/false);
+    Result<std::string> text =
+        io::MarshalOutput(*r.ProtoReflect(), /*emit_unpopulated=*/false, format);
     if (!text) return Fail(text.error());
     std::ostream& out = cmd.OutOrStdout();
     out << *text << "\n";

@@ -8,17 +8,17 @@
 //   PreflightOptions preflight;
 //   preflight.AddFlags(cmd);
 //   ...
-//   Result<bool> go = preflight.Run(ctx, cmd, request, Action::UPDATE, check);
+//   Result<bool> go = preflight.Run(ctx, cmd, request, Action::UPDATE, check, format);
 //   if (!go) return Fail(go.error());
 //   if (!*go) return Ok();   // a dry run, or nothing to do
 //   ... the real update ...
 //
 // Run prints the diagnostics (errors red, warnings yellow, on the error stream), refuses
 // the operation when the check found errors or, for an update, a required recreation,
-// prints the whole result in a dry run, and asks for approval when the service wants it
-// (on a terminal; without one it warns and goes on). A service without the check
-// (Unimplemented) lets the operation go on unchecked; a dry run then warns that nothing was
-// checked.
+// prints the whole result in a dry run (in the run's --format), and asks for approval when
+// the service wants it (on a terminal; without one it warns and goes on). A service
+// without the check (Unimplemented) lets the operation go on unchecked; a dry run then
+// warns that nothing was checked.
 #ifndef QUORIX_CLI_TERMINAL_INTERACTIVE_PREFLIGHT_H_
 #define QUORIX_CLI_TERMINAL_INTERACTIVE_PREFLIGHT_H_
 
@@ -31,6 +31,7 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/output/output_format.h"
 #include "quorix/common/v1/preflight_check.pb.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/internal/iface/iface.h"
@@ -95,11 +96,12 @@ struct PreflightOptions {
   /// used together", "cannot update the resource: recreation is required for %s",
   /// "preflight check failed"), InternalError (the reset mask; "the server returned an
   /// empty preflight result"), ExtraCallError "preflight check failed: %w",
-  /// CancelledByUserError "operation cancelled", and the printing errors of a dry run.
+  /// CancelledByUserError "operation cancelled", and the printing errors of a dry run,
+  /// whose result is printed in `format`.
   Result<bool> Run(const vosdk::conn::CallContext& ctx, Command& cmd,
                    const google::protobuf::Message& request,
                    ::quorix::common::v1::PreflightCheckContext::Action action,
-                   const PreflightCheckFunc& check) const;
+                   const PreflightCheckFunc& check, const io::OutputFormat& format) const;
 };
 
 /// Asks "Approve the operation?" (default no) on the command's error stream, reading its

@@ -56,10 +56,11 @@ class PreflightTest : public ::testing::Test {
   Result<bool> Run(PreflightOptions options, Action::Action action,
                    Result<std::shared_ptr<const PreflightResult>> answer,
                    const vosdk::conn::CallContext& ctx = {}) {
-    return options.Run(ctx, cmd_, request_, action, Check(std::move(answer)));
+    return options.Run(ctx, cmd_, request_, action, Check(std::move(answer)), format_);
   }
 
   Command cmd_{"update"};
+  io::OutputFormat format_;
   std::istringstream in_;
   std::ostringstream out_;
   std::ostringstream err_;
@@ -178,6 +179,12 @@ TEST_F(PreflightTest, DryRunPrintsTheResultAndPerformsNothing) {
                            "cannot update the resource: recreation is required for spec.zone"));
   EXPECT_THAT(err_.str(), HasSubstr("Error: bad\n"));
   EXPECT_THAT(out_.str(), HasSubstr("spec.zone"));
+
+  // The result is printed in the run's format.
+  out_.str("");
+  ASSERT_THAT(format_.Set("json"), IsOk());
+  EXPECT_EQ(Run({.DryRun = true}, Action::CREATE, ResultOf("requires_user_approval: true")), false);
+  EXPECT_EQ(out_.str().substr(0, 2), "{\n");
 }
 
 TEST_F(PreflightTest, ApprovalWithoutATerminalWarnsAndGoesOn) {

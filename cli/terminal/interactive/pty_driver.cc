@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
         [answer](const auto&,
                  const auto&) -> Result<std::shared_ptr<const interactive::PreflightResult>> {
           return interactive::PreflightResultOf<quorix::common::v1::PreflightCheckResult>(answer);
-        });
+        },
+        io::OutputFormat::Default());
     return Report(go ? Result<std::string>(*go ? "perform" : "stop") : quorix::Fail(go.error()));
   }
   return 2;
