@@ -1,6 +1,7 @@
 // What the default hooks of the real program add after an API command: the warning of a
 // newer published version (the background version check against a loopback release
-// server) and the feedback suggestion of an interactive session (on a pseudo-terminal).
+// server) and the feedback suggestion of an interactive session (on a pseudo-terminal),
+// which --no-progress and --color reach.
 // The in-process tests give the check and the suggestion their environment and clock;
 // these show that the program's own hooks supply them.
 #include <gmock/gmock.h>
@@ -108,6 +109,54 @@ TEST_F(NoticesTest, TheThirdInteractiveCommandSuggestsFeedbackOnce) {
   EXPECT_THAT(shown[2], HasSubstr("$ quorix feedback disable"));
   EXPECT_THAT(shown[3], Not(HasSubstr(kSuggestion)));
   EXPECT_TRUE(std::filesystem::exists(home.HomePath(".quorix/.feedback_suggestion.yaml")));
+}
+
+// The suggestion follows the terminal's switches as the command line sets them: nothing
+// is counted or shown under --no-progress; the suggestion is in colour on a terminal,
+// plain with --color=false.
+TEST_F(NoticesTest, TheSuggestionFollowsNoProgressAndColor) {
+  CliRunner home;
+  home.WriteConfig(
+      "profiles:\n    dev:\n        endpoint: api.test\n        auth-type: federation\n");
+  const std::string state = home.HomePath(".quorix/.feedback_suggestion.yaml");
+  const std::vector<std::string> env = {
+      "HOME=" + home.Home(),
+      "QUORIX_IAM_TOKEN=v1.token",
+      "QUORIX_CLI_TEST=1",
+      "XRQ_OVERRIDE_RESOLVERS=*=" + platform_->address(),
+      "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH=" + ::quorix::testing::TestCA().ca_path,
+      "QUORIX_METADATA_HOST=127.0.0.1:1",
+  };
+  const std::vector<std::string> unset = {"CI",        "BUILDKITE",   "GITHUB_ACTIONS",
+                                          "GITLAB_CI", "JENKINS_URL", "TEAMCITY_VERSION",
+                                          "NO_COLOR"};
+  // Three interactive runs with `flags`; what the last one showed.
+  auto three_runs = [&](const std::vector<std::string>& flags) -> std::string {
+    std::string shown;
+    for (int run = 1; run <= 3; ++run) {
+      std::vector<std::string> argv = {QuorixBinary(), "compute", "disk", "get", kDiskId};
+      argv.insert(argv.end(), flags.begin(), flags.end());
+      auto s = ::quorix::testing::PtySession::Spawn(
+          argv, {.cols = 200, .rows = 50, .env = env, .unset_env = unset});
+      EXPECT_TRUE(s.has_value()) << s.error().Message();
+      if (!s) return "";
+      auto status = (*s)->Wait();
+      EXPECT_TRUE(status.has_value() && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+          << (*s)->output();
+      shown = (*s)->output();
+    }
+    return shown;
+  };
+
+  EXPECT_THAT(three_runs({"--no-progress"}), Not(HasSubstr(kSuggestion)));
+  EXPECT_FALSE(std::filesystem::exists(state));
+
+  const std::string plain = three_runs({"--color=false"});
+  EXPECT_THAT(plain, HasSubstr(std::string("\n") + kSuggestion));
+  EXPECT_THAT(plain, Not(HasSubstr("\x1b[33m")));
+
+  std::filesystem::remove(state);
+  EXPECT_THAT(three_runs({}), HasSubstr(std::string("\x1b[33m") + kSuggestion));
 }
 
 }  // namespace

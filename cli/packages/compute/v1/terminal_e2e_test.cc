@@ -1,12 +1,14 @@
 // The compute v1 commands of the real binary on a pseudo-terminal, against the fake
 // platform: the progress view of a create's wait (and its absence with --no-progress or
-// when standard output is no terminal), Ctrl+C in it, the spinner of `list --all`, the
-// paged screen of `list -i`, and the prompts of `create -i`.
+// when standard output is no terminal, its colour under --color), Ctrl+C in it, the
+// spinner of `list --all`, the paged screen of `list -i`, and the prompts of `create -i`
+// (its preview in the run's --format).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "quorix/compute/v1/disk.pb.h"
@@ -156,6 +158,23 @@ TEST_F(TerminalTest, NoProgressIsDrawnWithNoProgressOrWhenOutputIsNoTerminal) {
   EXPECT_EQ(out.str(), "new-disk\n");
 }
 
+// On a terminal --color is on by default: the waiting warning in yellow and the view's
+// marks in colour; --color=false draws the same view and warning without any.
+TEST_F(TerminalTest, TheWaitAndItsWarningAreColouredOnlyUnderColor) {
+  const std::regex colour("\x1b\\[[0-9;]*m");
+  platform_->SetOperationPolls(2);
+  Start(CreateArgs({}));
+  EXPECT_EQ(Finish(), 0) << Text();
+  EXPECT_THAT(session_->output(), HasSubstr("\x1b[33mwaiting for operation \"operation-"));
+  EXPECT_THAT(session_->output(), HasSubstr("Operation completed successfully"));
+
+  Start(CreateArgs({"--color=false"}));
+  EXPECT_EQ(Finish(), 0) << Text();
+  EXPECT_THAT(session_->output(), HasSubstr("waiting for operation \"operation-"));
+  EXPECT_THAT(session_->output(), HasSubstr("Operation completed successfully"));
+  EXPECT_FALSE(std::regex_search(session_->output(), colour)) << session_->output();
+}
+
 TEST_F(TerminalTest, ListAllSpinsWhileItFetchesAndErasesTheSpinner) {
   // Long enough for the second frame (300 ms in) even when the machine is slow to wake it.
   platform_->Delay(kList, std::chrono::milliseconds(3000), 1);
@@ -240,8 +259,10 @@ TEST_F(TerminalTest, InteractiveCreatePromptsForTheFieldsAndSendsTheAnswers) {
 }
 
 TEST_F(TerminalTest, AbortingTheInteractiveCreateSendsNothing) {
-  Start({"compute", "disk", "create", "-i"});
+  Start({"compute", "disk", "create", "-i", "--format", "json"});
   ASSERT_NO_FATAL_FAILURE(AnswerCreatePrompts(*session_));
+  // The request is shown in the run's format.
+  EXPECT_THAT(Text(), HasSubstr("Resource will be created:\n\n{\n  \"metadata\": {"));
   Send("\x1b[B");
   Send("\x1b[B");
   ASSERT_TRUE(session_->WaitForText("▸ Abort")) << Text();

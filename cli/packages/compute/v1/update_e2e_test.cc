@@ -227,6 +227,12 @@ TEST_F(DiskUpdateTest, DiffShowsTheChangeAndAsks) {
   EXPECT_EQ(platform_->Calls(kGet).size(), 1u);
   EXPECT_EQ(platform_->Calls(kUpdate).size(), 1u);
 
+  // The change is shown in the run's format.
+  r = Run({kDisk, "--labels-add", "c=e", "--diff", "--async", "--format", "json"}, "y\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("     \"labels\": {\n       \"a\": \"b\",\n-      \"c\": \"d\"\n"
+                               "+      \"c\": \"e\"\n     }\n"));
+
   // Refused by an empty answer, by "no" and by the end of input: nothing is sent.
   for (std::string_view answer : {"\n", "no\n", ""}) {
     platform_->ClearCalls();
