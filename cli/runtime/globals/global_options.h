@@ -3,8 +3,10 @@
 // The entry binds the process's record (Globals()) to the root's persistent flags before
 // the command line is parsed and hands the parsed values down: a copy in every run's
 // Deps (Deps::globals), and to the layers it calls before or without a run's deps the
-// fields they take as arguments. Nothing below the entry reads Globals(); the command
-// groups still do where they have not moved to Deps::globals yet.
+// fields they take as arguments. Below the entry only the command groups still read
+// Globals(), where they have not moved to Deps::globals yet, and the old signatures kept
+// for their calls (config::LoadConfig without flags, NewDepsWithBase without globals,
+// operationwait::DefaultBounds).
 #ifndef QUORIX_CLI_RUNTIME_GLOBALS_GLOBAL_OPTIONS_H_
 #define QUORIX_CLI_RUNTIME_GLOBALS_GLOBAL_OPTIONS_H_
 
