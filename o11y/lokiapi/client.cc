@@ -254,7 +254,8 @@ Result<R> Client::Call(const CallContext& caller, const Operation& op, const Out
   auto [ctx, span] = tracer_->Start(caller, op.name, attributes, otel::SpanKind::kClient);
 
   std::string stage;
-  Result<R> result = [&]() -> Result<R> {
+  // ctx by an init-capture: clang before 16 captures no structured binding.
+  Result<R> result = [&, &ctx = ctx]() -> Result<R> {
     Result<http::Response> resp = Send(ctx, op, out, stage);
     if (!resp) return Fail(resp.error());
     stage = "DecodeResponse";

@@ -168,6 +168,9 @@ struct Alternative {
   V Rec::*field;
   const Desc* description;
 };
+// Spelled out for clang before 17, which deduces no aggregate's arguments.
+template <typename Rec, typename V, typename Desc>
+Alternative(std::string_view, V Rec::*, const Desc*) -> Alternative<Rec, V, Desc>;
 
 /// A JSON object of one of several variants: the tag under `tag_key`, then the chosen
 /// variant's members; no members at all when the record's tag names no variant.

@@ -181,7 +181,8 @@ Status RunConnect(const std::string& address, const ConnectFlags& flags, const C
   if (!client) return Fail(errors::NewConnectionError(client.error()));
   auto [ctx, cancel] = deps.ctx.WithCancel();
   std::optional<SignalCancel> signals;
-  if (deps.catch_signals) signals.emplace([&cancel] { cancel(); });
+  // An init-capture: clang before 16 captures no structured binding.
+  if (deps.catch_signals) signals.emplace([&cancel = cancel] { cancel(); });
   Diagnostics diag(*deps.err);
   if (flags.stdio) return RunStdio(options, **client, ctx, deps.stdin_fd, deps.stdout_fd, diag);
   return RunListener(options, **client, ctx, flags.listen, *deps.out, diag);

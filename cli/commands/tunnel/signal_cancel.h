@@ -4,7 +4,7 @@
 // previous dispositions come back when it is destroyed.
 //
 //   auto [ctx, cancel] = parent.WithCancel();
-//   SignalCancel on_signal([&cancel] { cancel(); });
+//   SignalCancel on_signal([&cancel = cancel] { cancel(); });
 #ifndef QUORIX_CLI_COMMANDS_TUNNEL_SIGNAL_CANCEL_H_
 #define QUORIX_CLI_COMMANDS_TUNNEL_SIGNAL_CANCEL_H_
 
