@@ -1,9 +1,11 @@
-// The part of std::expected that quorix uses, for a standard library that lacks it
-// (clang 14 cannot compile the constrained special members of libstdc++ 12's <expected>).
-// The g++ build never includes this file.
+// The part of std::expected that quorix uses, for a standard library that lacks it: libstdc++
+// 12 leaves std::expected out for a compiler that reports C++20 concepts as unfinished, as
+// clang 14 and 16 do (and clang 14 cannot compile its constrained special members). Only
+// the fuzzing build includes this file; the tests' clang is given the finished level.
 #ifndef QUORIX_BASE_INTERNAL_EXPECTED_FALLBACK_H_
 #define QUORIX_BASE_INTERNAL_EXPECTED_FALLBACK_H_
 
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -73,20 +75,19 @@ class expected<void, E> {
 
   constexpr expected() = default;
   template <typename G>
-  constexpr expected(const unexpected<G>& u) : e_(u.error()), ok_(false) {}
+  constexpr expected(const unexpected<G>& u) : e_(std::in_place, u.error()) {}
   template <typename G>
-  constexpr expected(unexpected<G>&& u) : e_(std::move(u.error())), ok_(false) {}
+  constexpr expected(unexpected<G>&& u) : e_(std::in_place, std::move(u.error())) {}
 
-  constexpr bool has_value() const { return ok_; }
-  constexpr explicit operator bool() const { return ok_; }
+  constexpr bool has_value() const { return !e_.has_value(); }
+  constexpr explicit operator bool() const { return has_value(); }
   constexpr void value() const {}
-  constexpr E& error() & { return e_; }
-  constexpr const E& error() const& { return e_; }
-  constexpr E&& error() && { return std::move(e_); }
+  constexpr E& error() & { return *e_; }
+  constexpr const E& error() const& { return *e_; }
+  constexpr E&& error() && { return *std::move(e_); }
 
  private:
-  E e_{""};
-  bool ok_ = true;
+  std::optional<E> e_;  // empty on success: an error type need not be default-constructible
 };
 
 }  // namespace std
