@@ -223,6 +223,8 @@ function(quorix_proto_schema target)
   # the schema used by the headers themselves) are not the includer's.
   target_include_directories(${target}_code SYSTEM PUBLIC ${QUORIX_PROTO_OUT})
   _quorix_proto_compile_settings(${target}_code)
+  # protoc's output, which the fuzz targets' compile check leaves out (QuorixTargets).
+  set_target_properties(${target}_code PROPERTIES QUORIX_SCHEMA_CODE ON)
   add_library(${target} INTERFACE)
   target_link_libraries(${target} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}_code>")
   set_property(GLOBAL PROPERTY QUORIX_PROTO_FILES ${protos})

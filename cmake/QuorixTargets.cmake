@@ -935,6 +935,7 @@ function(quorix_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SRCS;DEPS" ${ARGN})
   if(NOT QUORIX_FUZZ)
     _quorix_fuzz_replay(${name} "${ARG_SRCS}" "${ARG_DEPS}")
+    set_property(GLOBAL APPEND PROPERTY QUORIX_FUZZ_DEPS ${ARG_DEPS})
     return()
   endif()
   add_executable(${name} ${ARG_SRCS})
@@ -979,13 +980,84 @@ namespace {
 endfunction()
 
 # quorix_fuzzer_list(): writes the names of every quorix_fuzzer, one a line, to
-# fuzz/fuzzers.txt of the build directory, so that scripts/fuzz runs all of them.
+# fuzz/fuzzers.txt of the build directory, so that scripts/fuzz runs all of them. Every
+# other build checks instead, where the machine has clang 16, that clang compiles what the
+# fuzz targets link (_quorix_fuzz_compile_check): the replays link the libraries as g++
+# compiled them, and the fuzzing build compiles them with clang.
 function(quorix_fuzzer_list)
   if(NOT QUORIX_FUZZ)
+    if(QUORIX_TEST_CXX)
+      # Once the shared batches are made (_quorix_library_pools, deferred before this).
+      cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _quorix_fuzz_compile_check)
+    endif()
     return()
   endif()
   get_property(fuzzers GLOBAL PROPERTY QUORIX_FUZZERS)
   list(SORT fuzzers)
   list(JOIN fuzzers "\n" text)
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/fuzz/fuzzers.txt CONTENT "${text}\n" @ONLY)
+endfunction()
+
+# The build step quorix_fuzz_compile_check: every file compiled at the program's level (shared
+# batches, own batches, files) of the libraries the fuzz targets link goes through clang 16
+# with the build's own command and -fsyntax-only (scripts/check-fuzz-compile), through the
+# build's launcher (ccache keeps the results), once per change of the file or a header it
+# reads, so the build fails on what would fail only the fuzzing build. The schema's generated code is left out (protoc's output, which clang
+# compiles as any compiler does, and a large part of a build), and so is test code, which
+# clang compiles already. The list is fuzz/compile_sources.txt of the build directory, for
+# the script's own use (all of it at once, with another compiler).
+function(_quorix_fuzz_compile_check)
+  get_property(deps GLOBAL PROPERTY QUORIX_FUZZ_DEPS)
+  _quorix_link_walk(reached FROM ${deps})
+  set(files)
+  set(libraries)
+  foreach(target ${reached})
+    get_target_property(type ${target} TYPE)
+    get_target_property(launcher ${target} CXX_COMPILER_LAUNCHER)
+    get_target_property(schema ${target} QUORIX_SCHEMA_CODE)
+    if(NOT type MATCHES "^(STATIC|OBJECT)_LIBRARY$" OR schema
+       OR (QUORIX_TEST_LAUNCHER AND "${launcher}" STREQUAL "${QUORIX_TEST_LAUNCHER}"))
+      continue()
+    endif()
+    list(APPEND libraries ${target})
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    foreach(src ${sources})
+      if(src MATCHES "^\\$<TARGET_OBJECTS:([^>]+)>$")
+        get_target_property(batch ${CMAKE_MATCH_1} SOURCES)
+        list(APPEND files ${batch})
+      elseif(src MATCHES "\\.(cc|cxx|cpp)$")
+        get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${dir})
+        get_source_file_property(batched ${abs} TARGET_DIRECTORY ${target} HEADER_FILE_ONLY)
+        if(NOT batched)
+          list(APPEND files ${abs})
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES files)
+  list(SORT files)
+  list(JOIN files "\n" text)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/fuzz/compile_sources.txt CONTENT "${text}\n" @ONLY)
+  set(stamps)
+  foreach(file ${files})
+    file(RELATIVE_PATH rel ${PROJECT_BINARY_DIR} ${file})
+    if(rel MATCHES "^\\.\\./")
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${file})
+    endif()
+    string(MAKE_C_IDENTIFIER ${rel} stamp)
+    set(stamp ${PROJECT_BINARY_DIR}/fuzz/compile/${stamp}.ok)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-fuzz-compile ${PROJECT_BINARY_DIR}
+              --cxx ${QUORIX_TEST_CXX} --file ${file} --stamp ${stamp}
+              -- ${CMAKE_CXX_COMPILER_LAUNCHER}
+      DEPENDS ${file} ${PROJECT_SOURCE_DIR}/scripts/check-fuzz-compile
+      DEPFILE ${stamp}.d
+      COMMENT "clang checks ${rel}"
+      VERBATIM)
+    list(APPEND stamps ${stamp})
+  endforeach()
+  add_custom_target(quorix_fuzz_compile_check ALL DEPENDS ${stamps})
+  # After the libraries: their generated headers are written by then.
+  add_dependencies(quorix_fuzz_compile_check ${libraries})
 endfunction()
