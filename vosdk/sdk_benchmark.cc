@@ -1,7 +1,13 @@
 // One unary call through the SDK's whole interceptor chain, beside the same call through
 // the bare generated stub on the same pooled TLS channel, against a loopback server.
+// Besides the times, each reports the calling thread's user and system CPU a call and the
+// allocations it made a call (malloc, calloc and realloc, counted by the wrappers below).
 #include <benchmark/benchmark.h>
 #include <grpcpp/channel.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <cstddef>
 
 #include "quorix/common/v1/operation_service.grpc.pb.h"
 #include "tests/tlsserver/test_ca.h"
@@ -9,6 +15,27 @@
 #include "vosdk/auth/fake_tokener.h"
 #include "vosdk/conn/resolver.h"
 #include "vosdk/sdk.h"
+
+// The program's own allocation functions count the calling thread's allocations and pass
+// them on to the C library's (not under a sanitizer, whose own functions must stay).
+constinit thread_local long thread_allocations = 0;
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
+extern "C" void* __libc_realloc(void* p, size_t size);
+extern "C" void* malloc(size_t size) {
+  ++thread_allocations;
+  return __libc_malloc(size);
+}
+extern "C" void* calloc(size_t count, size_t size) {
+  ++thread_allocations;
+  return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* p, size_t size) {
+  ++thread_allocations;
+  return __libc_realloc(p, size);
+}
+#endif
 
 namespace vosdk {
 namespace {
@@ -44,32 +71,131 @@ Fixture& Shared() {
   return *f;
 }
 
-void BM_UnaryCallFullChain(benchmark::State& state) {
-  Fixture& f = Shared();
+// The calling thread's user and system CPU apart, and its allocations: the kernel's share
+// (the loopback socket, waking the poller) is the same for both ways and dilutes their
+// ratio; the allocations do not depend on the machine's load.
+class ThreadUsage {
+ public:
+  ThreadUsage() : allocations_(thread_allocations) { getrusage(RUSAGE_THREAD, &start_); }
+  void Report(benchmark::State& state) const {
+    rusage end;
+    getrusage(RUSAGE_THREAD, &end);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["user_us"] = Micros(start_.ru_utime, end.ru_utime) / n;
+    state.counters["sys_us"] = Micros(start_.ru_stime, end.ru_stime) / n;
+    state.counters["allocs"] = static_cast<double>(thread_allocations - allocations_) / n;
+  }
+
+ private:
+  static double Micros(const timeval& from, const timeval& to) {
+    return static_cast<double>(to.tv_sec - from.tv_sec) * 1e6 +
+           static_cast<double>(to.tv_usec - from.tv_usec);
+  }
+  long allocations_;
+  rusage start_;
+};
+
+// One call through the chain.
+quorix::Status ChainCall(Fixture& f, const pb::GetOperationRequest& req) {
+  pb::Operation resp;
+  quorix::Status s = f.connection->Invoke({}, kGet, req, &resp);
+  benchmark::DoNotOptimize(resp);
+  return s;
+}
+
+// One call through the bare stub; with `like_chain`, carrying what the chain adds to a call
+// on the wire (a key and a token header, a deadline), to tell gRPC's share of the chain's
+// cost from its own.
+grpc::Status StubCall(Fixture& f, const pb::GetOperationRequest& req, bool like_chain) {
+  static const std::string key_header = "x-idempotency-key";
+  static const std::string key = "0b6f4c5e-2d1a-4f3b-9c8d-7e6f5a4b3c2d";
+  static const std::string token_header = "authorization";
+  static const std::string token = "Bearer token";
+  grpc::ClientContext ctx;
+  if (like_chain) {
+    ctx.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(20));
+    ctx.AddMetadata(key_header, key);
+    ctx.AddMetadata(token_header, token);
+  }
+  pb::Operation resp;
+  grpc::Status s = f.stub->Get(&ctx, req, &resp);
+  benchmark::DoNotOptimize(resp);
+  return s;
+}
+
+pb::GetOperationRequest Request() {
   pb::GetOperationRequest req;
   req.set_id("op-1");
+  return req;
+}
+
+void BM_UnaryCallFullChain(benchmark::State& state) {
+  Fixture& f = Shared();
+  const pb::GetOperationRequest req = Request();
+  ThreadUsage usage;
   for (auto _ : state) {
-    pb::Operation resp;
-    quorix::Status s = f.connection->Invoke({}, kGet, req, &resp);
-    if (!s) state.SkipWithError(s.error().Message().c_str());
-    benchmark::DoNotOptimize(resp);
+    if (quorix::Status s = ChainCall(f, req); !s) state.SkipWithError(s.error().Message().c_str());
   }
+  usage.Report(state);
 }
 BENCHMARK(BM_UnaryCallFullChain)->UseRealTime();
 
-void BM_UnaryCallBareStub(benchmark::State& state) {
+void BareStubCalls(benchmark::State& state, bool like_chain) {
   Fixture& f = Shared();
-  pb::GetOperationRequest req;
-  req.set_id("op-1");
+  const pb::GetOperationRequest req = Request();
+  ThreadUsage usage;
   for (auto _ : state) {
-    grpc::ClientContext ctx;
-    pb::Operation resp;
-    grpc::Status s = f.stub->Get(&ctx, req, &resp);
-    if (!s.ok()) state.SkipWithError(s.error_message().c_str());
-    benchmark::DoNotOptimize(resp);
+    if (grpc::Status s = StubCall(f, req, like_chain); !s.ok()) {
+      state.SkipWithError(s.error_message().c_str());
+    }
   }
+  usage.Report(state);
 }
+
+void BM_UnaryCallBareStub(benchmark::State& state) { BareStubCalls(state, false); }
 BENCHMARK(BM_UnaryCallBareStub)->UseRealTime();
+
+void BM_UnaryCallBareStubWithHeaders(benchmark::State& state) { BareStubCalls(state, true); }
+BENCHMARK(BM_UnaryCallBareStubWithHeaders)->UseRealTime();
+
+double ThreadCpuMicros() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// Both ways in turns of a few calls within one run, so that both meet the same load of a
+// shared machine: each iteration makes kTurn calls through the chain, then kTurn through
+// the bare stub. Reports the calling thread's CPU a call of each, and their ratio.
+void BM_UnaryCallChainOverStub(benchmark::State& state) {
+  constexpr int kTurn = 16;
+  Fixture& f = Shared();
+  const pb::GetOperationRequest req = Request();
+  double chain = 0;
+  double stub = 0;
+  for (auto _ : state) {
+    const double t0 = ThreadCpuMicros();
+    for (int i = 0; i < kTurn; ++i) {
+      if (quorix::Status s = ChainCall(f, req); !s) {
+        state.SkipWithError(s.error().Message().c_str());
+      }
+    }
+    const double t1 = ThreadCpuMicros();
+    for (int i = 0; i < kTurn; ++i) {
+      if (grpc::Status s = StubCall(f, req, false); !s.ok()) {
+        state.SkipWithError(s.error_message().c_str());
+      }
+    }
+    const double t2 = ThreadCpuMicros();
+    chain += t1 - t0;
+    stub += t2 - t1;
+  }
+  const double calls = static_cast<double>(state.iterations()) * kTurn;
+  state.counters["chain_us"] = chain / calls;
+  state.counters["stub_us"] = stub / calls;
+  state.counters["ratio"] = stub > 0 ? chain / stub : 0;
+}
+BENCHMARK(BM_UnaryCallChainOverStub)->UseRealTime();
 
 }  // namespace
 }  // namespace vosdk
