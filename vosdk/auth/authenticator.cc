@@ -11,9 +11,8 @@ quorix::Result<conn::CallContext> AuthenticatorFromBearerTokener::Auth(
     const conn::CallContext& ctx) {
   quorix::Result<BearerToken> token = tokener_->BearerToken(ctx);
   if (!token) return quorix::Fail(std::move(token.error()));
-  conn::Metadata md = ctx.Outgoing();
-  md.Set(kAuthorizationHeader, "Bearer " + token->token);
-  return ctx.WithOutgoing(std::move(md)).WithValue(kTokenKey, std::move(*token));
+  return ctx.WithOutgoingValue(kAuthorizationHeader, "Bearer " + token->token)
+      .WithValue(kTokenKey, std::move(*token));
 }
 
 quorix::Status AuthenticatorFromBearerTokener::HandleError(const conn::CallContext& ctx,

@@ -19,17 +19,18 @@ class AuthLayer : public conn::UnaryInterceptor {
 
   Status Intercept(const conn::CallContext& ctx, const conn::UnaryCall& call,
                    const conn::CallOptions& options, const conn::UnaryNext& next) const override {
-    auto header = std::make_shared<conn::Metadata>();
-    const conn::CallOptions with_header = conn::AppendOption(options, conn::CaptureHeader(header));
+    const conn::ScopedHeaderCapture capture;
+    const conn::Metadata& header = capture.header();
     Result<std::shared_ptr<Authenticator>> auth =
         SelectAuth(logger_, auths_, require_selector_, call.method, options);
-    if (!auth) return quorix::Fail(NewError(auth.error(), *header));
+    if (!auth) return quorix::Fail(NewError(auth.error(), header));
+    const conn::CallOptions with_header = conn::AppendOption(options, capture.option());
     if (!*auth) return next(ctx, call, with_header);
 
     Result<conn::CallContext> authed = (*auth)->Auth(ctx);
     if (!authed) {
-      return quorix::Fail(NewError(
-          quorix::Error::Wrap("get auth data on the client", authed.error()), *header));
+      return quorix::Fail(
+          NewError(quorix::Error::Wrap("get auth data on the client", authed.error()), header));
     }
     Status first = next(*authed, call, with_header);
     if (first || conn::CodeOf(&first.error()) != grpc::StatusCode::UNAUTHENTICATED) return first;
@@ -37,13 +38,13 @@ class AuthLayer : public conn::UnaryInterceptor {
     Status handled = (*auth)->HandleError(*authed, first.error());
     if (!handled) {
       if (SameError(handled.error(), first.error())) return first;
-      return quorix::Fail(NewError(quorix::Error::Wrap("handle error", handled.error()), *header));
+      return quorix::Fail(NewError(quorix::Error::Wrap("handle error", handled.error()), header));
     }
     Result<conn::CallContext> again = (*auth)->Auth(ctx);
     if (!again) {
       return quorix::Fail(NewError(
           quorix::Error::Wrap("get auth data on the client (second attempt)", again.error()),
-          *header));
+          header));
     }
     logger_.Info("retry grpc call with new credentials",
                  {{"previous_error", first.error()}, {"method", call.method}});

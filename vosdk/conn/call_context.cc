@@ -1,5 +1,6 @@
 #include "vosdk/conn/call_context.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -11,36 +12,54 @@ namespace internal {
 
 // One cancellable level of a context tree. Cancellation is pushed down to the children
 // at once, so a context only needs to look at its own node.
+//
+// A node has most often one child at a time and one callback at a time (every layer of a
+// call derives one context from the one above it, and the transport registers one
+// callback per attempt), so the oldest of each is held in place: deriving a context and
+// registering a callback then allocate nothing beyond the node itself.
 struct CancelNode {
   using Clock = CallContext::Clock;
 
   std::atomic<bool> canceled{false};
   Clock::time_point canceled_at;  // written once, before `canceled` is set
 
-  std::mutex mu;  // guards children and canceled_at's writer
-  std::vector<std::weak_ptr<CancelNode>> children;
+  std::mutex mu;  // guards the children and canceled_at's writer
+  // The children in the order adopted: the first, then the rest.
+  std::weak_ptr<CancelNode> first_child;
+  std::vector<std::weak_ptr<CancelNode>> more_children;
 
   // Callbacks run under callbacks_mu, so a Registration that goes away waits for its
-  // callback to finish.
+  // callback to finish. The one in place, when there is one, is the oldest: it is used
+  // only when no other callback is registered.
   std::mutex callbacks_mu;
+  uint64_t first_callback_id = 0;  // 0: none in place
+  std::function<void()> first_callback;
   std::map<uint64_t, std::function<void()>> callbacks;
   uint64_t next_id = 1;
 
   void Cancel(Clock::time_point at) {
-    std::vector<std::weak_ptr<CancelNode>> kids;
+    std::weak_ptr<CancelNode> first;
+    std::vector<std::weak_ptr<CancelNode>> more;
     {
       std::lock_guard lock(mu);
       if (canceled.load(std::memory_order_relaxed)) return;
       canceled_at = at;
       canceled.store(true, std::memory_order_release);
-      kids.swap(children);
+      first.swap(first_child);
+      more.swap(more_children);
     }
     {
       std::lock_guard lock(callbacks_mu);
+      if (first_callback_id != 0) {
+        first_callback();
+        first_callback = nullptr;
+        first_callback_id = 0;
+      }
       for (auto& [id, fn] : callbacks) fn();
       callbacks.clear();
     }
-    for (const auto& weak : kids) {
+    if (auto kid = first.lock()) kid->Cancel(at);
+    for (const auto& weak : more) {
       if (auto kid = weak.lock()) kid->Cancel(at);
     }
   }
@@ -51,23 +70,73 @@ struct CancelNode {
     {
       std::lock_guard lock(mu);
       if (!canceled.load(std::memory_order_relaxed)) {
-        // Drop expired children now and then so a long-lived parent does not grow.
-        if (children.size() >= 16 && children.size() % 16 == 0) {
-          std::erase_if(children, [](const auto& w) { return w.expired(); });
+        // An ended first child gives its place to the next one while it has no followers.
+        if (more_children.empty() && first_child.expired()) {
+          first_child = kid;
+          return;
         }
-        children.push_back(kid);
+        // Drop expired children now and then so a long-lived parent does not grow.
+        if (more_children.size() >= 16 && more_children.size() % 16 == 0) {
+          std::erase_if(more_children, [](const auto& w) { return w.expired(); });
+        }
+        more_children.push_back(kid);
         return;
       }
       at = canceled_at;
     }
     kid->Cancel(at);
   }
+
+  // Whether no child of this node is alive, so that no context of them could see it end.
+  bool Childless() {
+    std::lock_guard lock(mu);
+    return first_child.expired() && std::all_of(more_children.begin(), more_children.end(),
+                                                [](const auto& w) { return w.expired(); });
+  }
+
+  // Registers `fn` under a new id; 0 when the node is cancelled already.
+  uint64_t Register(std::function<void()>& fn) {
+    std::lock_guard lock(callbacks_mu);
+    if (canceled.load(std::memory_order_acquire)) return 0;
+    const uint64_t id = next_id++;
+    if (first_callback_id == 0 && callbacks.empty()) {
+      first_callback_id = id;
+      first_callback = std::move(fn);
+    } else {
+      callbacks.emplace(id, std::move(fn));
+    }
+    return id;
+  }
+
+  void Unregister(uint64_t id) {
+    std::lock_guard lock(callbacks_mu);
+    if (id == first_callback_id) {
+      first_callback = nullptr;
+      first_callback_id = 0;
+    } else {
+      callbacks.erase(id);
+    }
+  }
 };
 
-struct ValueNode {
-  const void* key;
-  std::shared_ptr<const void> value;
-  std::shared_ptr<const ValueNode> next;
+// The outgoing metadata of a context: a whole Metadata, or one key set on top of the
+// outgoing metadata below it. Layers that add a header each add a node of the second
+// kind and copy nothing; the transport reads the entries through the nodes, and a whole
+// Metadata is put together (once) only for a caller of Outgoing().
+struct OutgoingNode {
+  // A whole node.
+  explicit OutgoingNode(Metadata md) : whole(true), metadata(std::move(md)) {}
+  // A node setting `key` (lower case) on top of `below` (null: on nothing).
+  OutgoingNode(std::shared_ptr<const OutgoingNode> below, std::string key, std::string value)
+      : whole(false), below(std::move(below)), key(std::move(key)), value(std::move(value)) {}
+
+  const bool whole;
+  const std::shared_ptr<const OutgoingNode> below;
+  const std::string key;
+  const std::string value;
+  // A whole node's metadata; a set node's, once put together.
+  mutable Metadata metadata;
+  mutable std::once_flag together;
 };
 
 }  // namespace internal
@@ -77,6 +146,16 @@ namespace {
 const Metadata& EmptyMetadata() {
   static const Metadata* empty = new Metadata();
   return *empty;
+}
+
+const Metadata& NodeMetadata(const internal::OutgoingNode* node) {
+  if (!node) return EmptyMetadata();
+  if (!node->whole) {
+    std::call_once(node->together, [node] {
+      node->metadata = NodeMetadata(node->below.get()).With(node->key, node->value);
+    });
+  }
+  return node->metadata;
 }
 
 }  // namespace
@@ -108,12 +187,16 @@ quorix::Status CallContext::Err() const {
 
 std::pair<CallContext, CancelScope> CallContext::Derive(
     std::optional<Clock::time_point> deadline) const {
-  CallContext child = *this;
-  if (deadline && (!child.deadline_ || *deadline < *child.deadline_)) child.deadline_ = deadline;
+  CallContext child;
+  child.deadline_ = deadline_;
+  if (deadline && (!deadline_ || *deadline < *deadline_)) child.deadline_ = deadline;
+  child.outgoing_ = outgoing_;
+  child.incoming_ = incoming_;
+  child.values_ = values_;
   auto node = std::make_shared<internal::CancelNode>();
   if (cancel_) cancel_->Adopt(node);
   child.cancel_ = node;
-  return {std::move(child), CancelScope(node)};
+  return {std::move(child), CancelScope(std::move(node))};
 }
 
 std::pair<CallContext, CancelScope> CallContext::WithCancel() const { return Derive(std::nullopt); }
@@ -136,14 +219,50 @@ CallContext CallContext::WithoutCancel() const {
   return out;
 }
 
-const Metadata& CallContext::Outgoing() const {
-  return outgoing_ ? *outgoing_ : EmptyMetadata();
-}
+const Metadata& CallContext::Outgoing() const { return NodeMetadata(outgoing_.get()); }
 
 CallContext CallContext::WithOutgoing(Metadata md) const {
   CallContext out = *this;
-  out.outgoing_ = std::make_shared<const Metadata>(std::move(md));
+  out.outgoing_ = std::make_shared<const internal::OutgoingNode>(std::move(md));
   return out;
+}
+
+CallContext CallContext::WithOutgoingValue(std::string_view key, std::string value) const {
+  CallContext out = *this;
+  out.outgoing_ =
+      std::make_shared<const internal::OutgoingNode>(outgoing_, LowerKey(key), std::move(value));
+  return out;
+}
+
+void CallContext::ForEachOutgoing(
+    const std::function<void(const std::string& key, const std::string& value)>& fn) const {
+  // The set nodes from the top down to a whole node or the end; a set node hides every
+  // value of its key below it (as Metadata::Set removes them).
+  constexpr size_t kMaxSets = 16;
+  const internal::OutgoingNode* sets[kMaxSets];
+  size_t count = 0;
+  const internal::OutgoingNode* node = outgoing_.get();
+  for (; node && !node->whole; node = node->below.get()) {
+    if (count == kMaxSets) {
+      for (const auto& [key, value] : Outgoing().entries()) fn(key, value);
+      return;
+    }
+    sets[count++] = node;
+  }
+  const auto hidden = [&](const std::string& key, size_t above) {
+    for (size_t i = 0; i < above; ++i) {
+      if (sets[i]->key == key) return true;
+    }
+    return false;
+  };
+  if (node) {
+    for (const auto& [key, value] : node->metadata.entries()) {
+      if (!hidden(key, count)) fn(key, value);
+    }
+  }
+  for (size_t i = count; i-- > 0;) {
+    if (!hidden(sets[i]->key, i)) fn(sets[i]->key, sets[i]->value);
+  }
 }
 
 const Metadata& CallContext::Incoming() const {
@@ -156,16 +275,19 @@ CallContext CallContext::WithIncoming(Metadata md) const {
   return out;
 }
 
-CallContext CallContext::WithRawValue(const void* key, std::shared_ptr<const void> value) const {
-  CallContext out = *this;
-  out.values_ = std::make_shared<const internal::ValueNode>(
-      internal::ValueNode{key, std::move(value), values_});
+CallContext CallContext::WithValueNode(std::shared_ptr<const internal::ValueNode> node) const {
+  CallContext out;
+  out.deadline_ = deadline_;
+  out.cancel_ = cancel_;
+  out.outgoing_ = outgoing_;
+  out.incoming_ = incoming_;
+  out.values_ = std::move(node);
   return out;
 }
 
 const void* CallContext::RawValue(const void* key) const {
   for (const internal::ValueNode* n = values_.get(); n; n = n->next.get()) {
-    if (n->key == key) return n->value.get();
+    if (n->key == key) return n->value;
   }
   return nullptr;
 }
@@ -191,14 +313,10 @@ bool CallContext::SleepFor(Clock::duration d) const {
 CallContext::Registration CallContext::OnCancel(std::function<void()> fn) const {
   Registration reg;
   if (!cancel_) return reg;
-  {
-    std::lock_guard lock(cancel_->callbacks_mu);
-    if (!cancel_->canceled.load(std::memory_order_acquire)) {
-      reg.node_ = cancel_;
-      reg.id_ = cancel_->next_id++;
-      cancel_->callbacks.emplace(reg.id_, std::move(fn));
-      return reg;
-    }
+  if (const uint64_t id = cancel_->Register(fn); id != 0) {
+    reg.node_ = cancel_;
+    reg.id_ = id;
+    return reg;
   }
   fn();
   return reg;
@@ -214,9 +332,7 @@ CallContext::Registration& CallContext::Registration::operator=(Registration&& o
 }
 
 CallContext::Registration::~Registration() {
-  if (!node_) return;
-  std::lock_guard lock(node_->callbacks_mu);
-  node_->callbacks.erase(id_);
+  if (node_) node_->Unregister(id_);
 }
 
 CancelScope& CancelScope::operator=(CancelScope&& other) noexcept {
@@ -227,7 +343,13 @@ CancelScope& CancelScope::operator=(CancelScope&& other) noexcept {
   return *this;
 }
 
-CancelScope::~CancelScope() { (*this)(); }
+CancelScope::~CancelScope() {
+  // No one can see the end of a context that nothing refers to any more: every context of
+  // it and every registration on it would hold the node, and its children are gone. Such
+  // a node just goes, without the clock and the locks of a cancellation.
+  if (node_ && node_.use_count() == 1 && node_->Childless()) return;
+  (*this)();
+}
 
 void CancelScope::operator()() const {
   if (node_) node_->Cancel(CallContext::Clock::now());

@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/result.h"
@@ -51,7 +53,25 @@ class ContextKey {
 
 namespace internal {
 struct CancelNode;
-struct ValueNode;
+struct OutgoingNode;
+
+// One typed value of a context and the values of the contexts it came from. The value is
+// held in the node itself, so that storing one costs a single allocation.
+struct ValueNode {
+  ValueNode(const void* key, const void* value, std::shared_ptr<const ValueNode> next)
+      : key(key), value(value), next(std::move(next)) {}
+  virtual ~ValueNode() = default;
+  const void* key;
+  const void* value;
+  std::shared_ptr<const ValueNode> next;
+};
+
+template <typename T>
+struct TypedValueNode final : ValueNode {
+  TypedValueNode(const void* key, T v, std::shared_ptr<const ValueNode> next)
+      : ValueNode(key, &held, std::move(next)), held(std::move(v)) {}
+  T held;
+};
 }  // namespace internal
 
 class CancelScope;
@@ -85,6 +105,14 @@ class CallContext {
   const Metadata& Outgoing() const;
   /// This context with `md` as its outgoing metadata.
   CallContext WithOutgoing(Metadata md) const;
+  /// This context with `value` as the only value under `key` in its outgoing metadata,
+  /// placed last: what WithOutgoing(Outgoing().With(key, value)) makes, without copying
+  /// the metadata there already (the whole is put together only when Outgoing() asks).
+  CallContext WithOutgoingValue(std::string_view key, std::string value) const;
+  /// Calls `fn(key, value)` for every entry of Outgoing() in order, without putting the
+  /// whole together.
+  void ForEachOutgoing(
+      const std::function<void(const std::string& key, const std::string& value)>& fn) const;
   /// The metadata of the incoming call this context serves (empty for a client).
   const Metadata& Incoming() const;
   /// This context with `md` as its incoming metadata.
@@ -93,7 +121,8 @@ class CallContext {
   /// This context with `value` stored under `key`, hiding an earlier value of that key.
   template <typename T>
   CallContext WithValue(const ContextKey<T>& key, T value) const {
-    return WithRawValue(&key, std::make_shared<const T>(std::move(value)));
+    return WithValueNode(
+        std::make_shared<const internal::TypedValueNode<T>>(&key, std::move(value), values_));
   }
   /// The value stored under `key`, or null.
   template <typename T>
@@ -128,12 +157,12 @@ class CallContext {
  private:
   friend class CancelScope;
   std::pair<CallContext, CancelScope> Derive(std::optional<Clock::time_point> deadline) const;
-  CallContext WithRawValue(const void* key, std::shared_ptr<const void> value) const;
+  CallContext WithValueNode(std::shared_ptr<const internal::ValueNode> node) const;
   const void* RawValue(const void* key) const;
 
   std::optional<Clock::time_point> deadline_;
   std::shared_ptr<internal::CancelNode> cancel_;
-  std::shared_ptr<const Metadata> outgoing_;
+  std::shared_ptr<const internal::OutgoingNode> outgoing_;
   std::shared_ptr<const Metadata> incoming_;
   std::shared_ptr<const internal::ValueNode> values_;
 };

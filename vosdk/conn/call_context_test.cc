@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "base/error_matchers.h"
 
@@ -124,6 +128,141 @@ TEST(CallContextTest, OnCancelRunsOnceAndNotAfterUnregistering) {
   EXPECT_EQ(fired, 2);
 }
 
+// Registrations in turn ("+a" registers a, "-a" drops it), then a cancellation: the
+// callbacks still registered run once each, in the order they were registered.
+TEST(CallContextTest, CallbacksRunInTheOrderRegisteredWhicheverWereDropped) {
+  struct Case {
+    std::vector<std::string> steps;
+    std::vector<std::string> ran;
+  };
+  const std::vector<Case> cases = {
+      {{"+a", "+b", "+c"}, {"a", "b", "c"}},
+      {{"+a", "+b", "-a", "+c"}, {"b", "c"}},
+      {{"+a", "-a", "+b", "+c"}, {"b", "c"}},
+      {{"+a", "+b", "-b", "+c"}, {"a", "c"}},
+      {{"+a", "+b", "-a", "-b", "+c", "+d"}, {"c", "d"}},
+      {{"+a", "+b", "+c", "-b", "-a", "+d"}, {"c", "d"}},
+  };
+  for (const Case& c : cases) {
+    auto [ctx, cancel] = CallContext().WithCancel();
+    std::vector<std::string> ran;
+    std::map<std::string, CallContext::Registration> live;
+    for (const std::string& step : c.steps) {
+      const std::string name = step.substr(1);
+      if (step[0] == '+') {
+        live[name] = ctx.OnCancel([&ran, name] { ran.push_back(name); });
+      } else {
+        live.erase(name);
+      }
+    }
+    cancel();
+    cancel();
+    EXPECT_EQ(ran, c.ran) << testing::PrintToString(c.steps);
+  }
+}
+
+// Children made, ended ("-a": its contexts and scope go) and made again in turns: the
+// cancellation of the parent reaches every child still alive, and their own children.
+TEST(CallContextTest, CancellationReachesEveryLiveChildWhicheverEndedBefore) {
+  struct Case {
+    std::vector<std::string> steps;
+  };
+  const std::vector<Case> cases = {
+      {{"+a", "+b", "+c"}},
+      {{"+a", "-a", "+b"}},
+      {{"+a", "-a", "+b", "+c"}},
+      {{"+a", "+b", "-a", "+c"}},
+      {{"+a", "+b", "-a", "-b", "+c"}},
+  };
+  for (const Case& c : cases) {
+    auto [parent, cancel] = CallContext().WithCancel();
+    std::map<std::string, std::pair<CallContext, CancelScope>> children;
+    std::map<std::string, std::pair<CallContext, CancelScope>> grandchildren;
+    for (const std::string& step : c.steps) {
+      const std::string name = step.substr(1);
+      if (step[0] == '+') {
+        children[name] = parent.WithCancel();
+        grandchildren[name] = children[name].first.WithTimeout(1h);
+      } else {
+        grandchildren.erase(name);
+        children.erase(name);
+      }
+    }
+    for (const auto& [name, child] : children) EXPECT_FALSE(child.first.Done()) << name;
+    cancel();
+    for (const auto& [name, child] : children) {
+      EXPECT_TRUE(child.first.Done()) << testing::PrintToString(c.steps) << " " << name;
+      EXPECT_TRUE(grandchildren[name].first.Done()) << name;
+    }
+  }
+}
+
+// Outgoing metadata made in steps, each either a whole Metadata (WithOutgoing) or one key
+// (WithOutgoingValue): Outgoing() and ForEachOutgoing give what copying the metadata and
+// calling Set makes, and the contexts of the earlier steps keep theirs.
+TEST(CallContextTest, OutgoingValuesAddUpAsSetMakesThem) {
+  struct Step {
+    std::optional<Metadata> whole;
+    std::string key;
+    std::string value;
+  };
+  const auto set = [](std::string key, std::string value) {
+    return Step{std::nullopt, std::move(key), std::move(value)};
+  };
+  const auto whole = [](Metadata md) { return Step{std::move(md), "", ""}; };
+  std::vector<Step> deep;
+  for (int i = 0; i < 40; ++i) deep.push_back(set("k" + std::to_string(i % 7), std::to_string(i)));
+  const std::vector<std::vector<Step>> cases = {
+      {set("a", "1")},
+      {set("a", "1"), set("b", "2")},
+      {set("a", "1"), set("b", "2"), set("A", "3")},
+      {whole({{"x", "1"}, {"a", "0"}, {"y", "2"}}), set("a", "1")},
+      {set("a", "1"), whole({{"z", "9"}}), set("b", "2")},
+      {whole({{"k", "1"}, {"K", "2"}}), set("K", "3"), set("j", "4")},
+      deep,
+  };
+  for (size_t c = 0; c < cases.size(); ++c) {
+    CallContext ctx;
+    Metadata expected;
+    std::vector<std::pair<CallContext, Metadata>> steps;
+    for (const Step& step : cases[c]) {
+      if (step.whole) {
+        ctx = ctx.WithOutgoing(*step.whole);
+        expected = *step.whole;
+      } else {
+        ctx = ctx.WithOutgoingValue(step.key, step.value);
+        expected.Set(step.key, step.value);
+      }
+      steps.emplace_back(ctx, expected);
+    }
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const auto& [at, want] = steps[i];
+      std::vector<Metadata::Entry> visited;
+      at.ForEachOutgoing(
+          [&](const std::string& k, const std::string& v) { visited.emplace_back(k, v); });
+      EXPECT_EQ(visited, want.entries()) << "case " << c << " step " << i;
+      EXPECT_EQ(at.Outgoing(), want) << "case " << c << " step " << i;
+    }
+  }
+}
+
+TEST(CallContextTest, OutgoingIsPutTogetherAlikeForEveryThread) {
+  const CallContext ctx = CallContext()
+                              .WithOutgoing({{"a", "1"}})
+                              .WithOutgoingValue("b", "2")
+                              .WithOutgoingValue("a", "3");
+  const Metadata expected{{"b", "2"}, {"a", "3"}};
+  std::vector<std::thread> threads;
+  std::atomic<int> alike{0};
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&] {
+      if (ctx.Outgoing() == expected) ++alike;
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(alike, 8);
+}
+
 TEST(MetadataTest, HeaderFaultIsWhatGrpcWouldNotSend) {
   const struct {
     std::string key, value;
@@ -158,6 +297,23 @@ TEST(MetadataTest, KeysAreCaseInsensitiveAndValuesOrdered) {
   md.Remove("OTHER");
   EXPECT_FALSE(md.Has("other"));
   EXPECT_EQ(md.entries().front().first, "x-key");
+}
+
+TEST(MetadataTest, WithMakesWhatSetMakesAndLeavesTheOriginal) {
+  const std::vector<Metadata> cases = {
+      {},
+      {{"a", "1"}},
+      {{"key", "old"}},
+      {{"key", "old"}, {"a", "1"}},
+      {{"a", "1"}, {"Key", "x"}, {"b", "2"}, {"key", "y"}},
+  };
+  for (const Metadata& md : cases) {
+    Metadata expected = md;
+    expected.Set("KEY", "new");
+    const Metadata before = md;
+    EXPECT_EQ(md.With("KEY", "new"), expected) << testing::PrintToString(md.entries());
+    EXPECT_EQ(md, before);
+  }
 }
 
 }  // namespace

@@ -68,6 +68,32 @@ class TrailerCapture : public CallOption {
   std::shared_ptr<Metadata> holder_;
 };
 
+/// A header holder and its capture option in one object on the stack of a layer that
+/// reads the header of the call it passes on: no allocation and no reference count. The
+/// option refers to this object without owning it, so it is only for layers below which
+/// nothing keeps a call's options past the call (as in the SDK's own chain).
+///
+///   ScopedHeaderCapture header;
+///   Status s = next(ctx, call, AppendOption(options, header.option()));
+///   std::string_view id = header.header().First("x-request-id");
+class ScopedHeaderCapture {
+ public:
+  ScopedHeaderCapture() : capture_(std::shared_ptr<Metadata>(std::shared_ptr<void>(), &header_)) {}
+  ScopedHeaderCapture(const ScopedHeaderCapture&) = delete;
+  ScopedHeaderCapture& operator=(const ScopedHeaderCapture&) = delete;
+
+  /// The capture option, valid while this object lives.
+  std::shared_ptr<const CallOption> option() const {
+    return std::shared_ptr<const CallOption>(std::shared_ptr<void>(), &capture_);
+  }
+  /// The header of the call's latest attempt (empty until one got an answer).
+  const Metadata& header() const { return header_; }
+
+ private:
+  mutable Metadata header_;  // written by the transport through the option
+  HeaderCapture capture_;
+};
+
 /// A HeaderCapture option for `holder`.
 inline std::shared_ptr<const CallOption> CaptureHeader(std::shared_ptr<Metadata> holder) {
   return std::make_shared<const HeaderCapture>(std::move(holder));

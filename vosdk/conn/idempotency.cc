@@ -1,5 +1,6 @@
 #include "vosdk/conn/idempotency.h"
 
+#include <pthread.h>
 #include <sys/random.h>
 
 #include <cerrno>
@@ -11,6 +12,38 @@ namespace {
 using quorix::Error;
 using quorix::Result;
 using quorix::Status;
+
+// Random bytes for keys, drawn from the kernel a block at a time: one system call serves
+// sixteen keys instead of one. The block is the thread's own, and a child made by fork
+// starts without one, so that it never sends its parent's keys.
+struct RandomBlock {
+  unsigned char bytes[256] = {};
+  size_t used = sizeof bytes;
+};
+constinit thread_local RandomBlock random_block;
+
+void DropRandomBlock() { random_block.used = sizeof random_block.bytes; }
+
+[[maybe_unused]] const int random_block_at_fork = pthread_atfork(nullptr, nullptr, DropRandomBlock);
+
+Status RandomBytes(unsigned char* out, size_t n) {
+  RandomBlock& block = random_block;
+  if (sizeof block.bytes - block.used < n) {
+    size_t got = 0;
+    while (got < sizeof block.bytes) {
+      ssize_t r = getrandom(block.bytes + got, sizeof block.bytes - got, 0);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return quorix::Fail(Error(std::strerror(errno)));
+      }
+      got += static_cast<size_t>(r);
+    }
+    block.used = 0;
+  }
+  std::memcpy(out, block.bytes + block.used, n);
+  block.used += n;
+  return quorix::Ok();
+}
 
 class IdempotencyLayer : public UnaryInterceptor {
  public:
@@ -35,39 +68,31 @@ std::shared_ptr<const CallOption> WithIdempotencyKey(std::string key) {
 }
 
 CallContext AddCustomIdempotencyKeyToOutgoingContext(const CallContext& ctx, std::string_view key) {
-  Metadata md = ctx.Outgoing();
-  md.Set(kIdempotencyKeyHeader, key);
-  return ctx.WithOutgoing(std::move(md));
+  return ctx.WithOutgoingValue(kIdempotencyKeyHeader, std::string(key));
 }
 
 Result<std::string> NewUUID() {
   unsigned char b[16];
-  size_t got = 0;
-  while (got < sizeof b) {
-    ssize_t n = getrandom(b + got, sizeof b - got, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return quorix::Fail(Error::Wrap("generate key", Error(std::strerror(errno))));
-    }
-    got += static_cast<size_t>(n);
+  if (Status s = RandomBytes(b, sizeof b); !s) {
+    return quorix::Fail(Error::Wrap("generate key", s.error()));
   }
   b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);  // version 4
   b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);  // RFC 4122 variant
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(36);
+  char text[36];
+  size_t at = 0;
   for (int i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-    out += kHex[b[i] >> 4];
-    out += kHex[b[i] & 0x0f];
+    if (i == 4 || i == 6 || i == 8 || i == 10) text[at++] = '-';
+    text[at++] = kHex[b[i] >> 4];
+    text[at++] = kHex[b[i] & 0x0f];
   }
-  return out;
+  return std::string(text, sizeof text);
 }
 
 Result<CallContext> AddNewIdempotencyKeyToOutgoingContext(const CallContext& ctx) {
   Result<std::string> key = NewUUID();
   if (!key) return quorix::Fail(std::move(key.error()));
-  return AddCustomIdempotencyKeyToOutgoingContext(ctx, *key);
+  return ctx.WithOutgoingValue(kIdempotencyKeyHeader, std::move(*key));
 }
 
 Result<CallContext> EnsureIdempotencyKeyInOutgoingContext(const CallContext& ctx) {

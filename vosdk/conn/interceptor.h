@@ -10,9 +10,7 @@
 //   class Stamp : public UnaryInterceptor {
 //     quorix::Status Intercept(const CallContext& ctx, const UnaryCall& call,
 //                              const CallOptions& options, const UnaryNext& next) const override {
-//       Metadata md = ctx.Outgoing();
-//       md.Set("x-stamp", "1");
-//       return next(ctx.WithOutgoing(std::move(md)), call, options);
+//       return next(ctx.WithOutgoingValue("x-stamp", "1"), call, options);
 //     }
 //   };
 #ifndef QUORIX_VOSDK_CONN_INTERCEPTOR_H_

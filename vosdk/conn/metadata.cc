@@ -77,6 +77,16 @@ void Metadata::Set(std::string_view key, const std::vector<std::string>& values)
   for (const std::string& v : values) Append(key, v);
 }
 
+Metadata Metadata::With(std::string_view key, std::string value) const {
+  Metadata out;
+  out.entries_.reserve(entries_.size() + 1);
+  for (const Entry& e : entries_) {
+    if (!KeyEquals(e.first, key)) out.entries_.push_back(e);
+  }
+  out.entries_.emplace_back(LowerKey(key), std::move(value));
+  return out;
+}
+
 void Metadata::Remove(std::string_view key) {
   std::erase_if(entries_, [&](const Entry& e) { return KeyEquals(e.first, key); });
 }

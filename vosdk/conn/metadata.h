@@ -39,6 +39,9 @@ class Metadata {
   void Set(std::string_view key, const std::vector<std::string>& values);
   /// Removes every value under `key`.
   void Remove(std::string_view key);
+  /// A copy with `value` as the only value under `key`, placed last as Set places it:
+  /// what `Metadata md = other; md.Set(key, value);` makes, its entries sized once.
+  Metadata With(std::string_view key, std::string value) const;
 
   /// Every entry in the order added.
   const std::vector<Entry>& entries() const { return entries_; }

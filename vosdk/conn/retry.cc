@@ -74,7 +74,9 @@ class RetryLayer : public UnaryInterceptor {
     if (settings->max_attempts == 0) return next(ctx, call, pass);
     Status last = quorix::Ok();
     for (unsigned attempt = 0; attempt < settings->max_attempts; ++attempt) {
-      CallContext attempt_ctx = ctx;
+      // The first attempt goes with the caller's context itself, later ones with a copy
+      // that carries the attempt's number.
+      CallContext numbered;
       if (attempt > 0) {
         const nanoseconds wait = settings->backoff ? settings->backoff(attempt) : nanoseconds(0);
         if (wait > nanoseconds(0)) {
@@ -84,14 +86,16 @@ class RetryLayer : public UnaryInterceptor {
         } else if (ctx.Done()) {
           return quorix::Fail(ContextEndError(ctx));
         }
-        Metadata md = ctx.Outgoing();
-        md.Set(kRetryAttemptHeader, std::to_string(attempt));
-        attempt_ctx = ctx.WithOutgoing(std::move(md));
+        numbered = ctx.WithOutgoingValue(kRetryAttemptHeader, std::to_string(attempt));
       }
+      const CallContext& attempt_ctx = attempt > 0 ? numbered : ctx;
       if (settings->per_attempt_timeout > nanoseconds(0)) {
-        auto [bounded, cancel] = attempt_ctx.WithTimeout(
+        auto derived = attempt_ctx.WithTimeout(
             std::chrono::duration_cast<CallContext::Clock::duration>(
                 settings->per_attempt_timeout));
+        // The attempt's context goes before its scope, which then has nothing to cancel.
+        const CancelScope cancel = std::move(derived.second);
+        const CallContext bounded = std::move(derived.first);
         last = next(bounded, call, pass);
       } else {
         last = next(attempt_ctx, call, pass);

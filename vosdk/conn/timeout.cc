@@ -14,8 +14,12 @@ class TimeoutLayer : public UnaryInterceptor {
 
   Status Intercept(const CallContext& ctx, const UnaryCall& call, const CallOptions& options,
                    const UnaryNext& next) const override {
-    auto [bounded, cancel] =
+    auto derived =
         ctx.WithTimeout(std::chrono::duration_cast<CallContext::Clock::duration>(timeout_));
+    // The context goes before its scope (declared after it), so that the scope finds
+    // nothing that could see the end and has nothing to cancel.
+    const CancelScope cancel = std::move(derived.second);
+    const CallContext bounded = std::move(derived.first);
     Status result = next(bounded, call, options);
     if (result) return result;
     const Error& err = result.error();

@@ -50,11 +50,10 @@ class ServiceErrorLayer : public conn::UnaryInterceptor {
   quorix::Status Intercept(const conn::CallContext& ctx, const conn::UnaryCall& call,
                            const conn::CallOptions& options,
                            const conn::UnaryNext& next) const override {
-    auto header = std::make_shared<conn::Metadata>();
-    quorix::Status result =
-        next(ctx, call, conn::AppendOption(options, conn::CaptureHeader(header)));
+    const conn::ScopedHeaderCapture capture;
+    quorix::Status result = next(ctx, call, conn::AppendOption(options, capture.option()));
     if (result) return result;
-    return quorix::Fail(FromRPCError(result.error(), *header));
+    return quorix::Fail(FromRPCError(result.error(), capture.header()));
   }
 };
 
