@@ -5,7 +5,6 @@
 #include <grpcpp/channel.h>
 #include <grpcpp/client_context.h>
 #include <grpcpp/create_channel.h>
-#include <grpcpp/impl/codegen/client_unary_call.h>
 #include <grpcpp/impl/codegen/proto_utils.h>
 #include <grpcpp/impl/rpc_method.h>
 #include <grpcpp/support/channel_arguments.h>
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "base/text.h"
+#include "vosdk/conn/blocking_call.h"
 #include "vosdk/conn/rpc_status.h"
 
 namespace vosdk::conn {
@@ -72,6 +72,8 @@ class Connection::Transport : public UnaryInvoker {
     if (auto err = ctx.Err(); !err) return quorix::Fail(ContextError(err.error()));
     const grpc::internal::RpcMethod& method = Method(channel, call.method);
 
+    // The queue outlives the client context, which holds the call made on it.
+    const QueuePool::Lease queue = queues_.Borrow();
     grpc::ClientContext cc;
     if (auto deadline = ctx.Deadline()) {
       // Deadlines beyond ten years are as good as none (and would overflow the wall clock).
@@ -81,26 +83,35 @@ class Connection::Transport : public UnaryInvoker {
                         std::chrono::duration_cast<std::chrono::system_clock::duration>(left));
       }
     }
-    bool has_token = false;
     // A header gRPC cannot send would end the program; the call fails instead, before it
     // is made. The value may be a token and is not shown.
-    for (const auto& [key, value] : ctx.Outgoing().entries()) {
-      if (std::string_view fault = HeaderFault(key, value); !fault.empty()) {
-        return quorix::Fail(Error(fmt::format("request header {}: {}", quorix::Quote(key), fault)));
+    struct Headers {
+      grpc::ClientContext* cc = nullptr;
+      bool has_token = false;
+      std::string_view fault;
+      std::string fault_key;
+    } headers;
+    headers.cc = &cc;
+    ctx.ForEachOutgoing([&headers](const std::string& key, const std::string& value) {
+      if (!headers.fault.empty()) return;
+      headers.fault = HeaderFault(key, value);
+      if (!headers.fault.empty()) {
+        headers.fault_key = key;
+        return;
       }
+      headers.cc->AddMetadata(key, value);
+      if (key == "authorization") headers.has_token = true;
+    });
+    if (!headers.fault.empty()) {
+      return quorix::Fail(Error(
+          fmt::format("request header {}: {}", quorix::Quote(headers.fault_key), headers.fault)));
     }
-    for (const auto& [key, value] : ctx.Outgoing().entries()) {
-      cc.AddMetadata(key, value);
-      if (key == "authorization") has_token = true;
-    }
-    if (has_token && security_ == TransportSecurity::kPlaintext) WarnPlaintextToken();
+    if (headers.has_token && security_ == TransportSecurity::kPlaintext) WarnPlaintextToken();
 
     grpc::Status status;
     {
       CallContext::Registration reg = ctx.OnCancel([&cc] { cc.TryCancel(); });
-      status = grpc::internal::BlockingUnaryCall<google::protobuf::MessageLite,
-                                                 google::protobuf::MessageLite>(
-          channel.get(), method, &cc, *call.request, call.response);
+      status = BlockingUnaryCall(*channel, method, &cc, queue, *call.request, call.response);
     }
     // A holder keeps the metadata of the latest attempt only: layers above the retry
     // and re-authentication layers must see what the call's last attempt received.
@@ -143,21 +154,32 @@ class Connection::Transport : public UnaryInvoker {
   };
 
   // A method registered once with the channel, so calls skip the per-call path lookup.
+  // Entries are never removed, so the one found last can be checked first without a lock:
+  // a client mostly calls one method many times over.
   const grpc::internal::RpcMethod& Method(const std::shared_ptr<grpc::Channel>& channel,
                                           std::string_view path) const {
+    if (const MethodEntry* last = last_method_.load(std::memory_order_acquire);
+        last && last->name == path) {
+      return last->method;
+    }
+    const MethodEntry* entry = nullptr;
     {
       std::shared_lock lock(methods_mu_);
       auto it = methods_.find(path);
-      if (it != methods_.end()) return it->second->method;
+      if (it != methods_.end()) entry = it->second.get();
     }
-    std::lock_guard lock(methods_mu_);
-    auto it = methods_.find(path);
-    if (it == methods_.end()) {
-      auto entry = std::make_unique<MethodEntry>(path, channel);
-      std::string_view key = entry->name;
-      it = methods_.emplace(key, std::move(entry)).first;
+    if (!entry) {
+      std::lock_guard lock(methods_mu_);
+      auto it = methods_.find(path);
+      if (it == methods_.end()) {
+        auto made = std::make_unique<MethodEntry>(path, channel);
+        std::string_view key = made->name;
+        it = methods_.emplace(key, std::move(made)).first;
+      }
+      entry = it->second.get();
     }
-    return it->second->method;
+    last_method_.store(entry, std::memory_order_release);
+    return entry->method;
   }
 
   // The error of a call that did not reach the server because its context had ended.
@@ -203,11 +225,13 @@ class Connection::Transport : public UnaryInvoker {
   const Address address_;
   const TransportSecurity security_;
   const WarningSink warn_;
+  mutable QueuePool queues_;
   mutable std::mutex channel_mu_;
   std::shared_ptr<grpc::Channel> channel_;
   mutable std::shared_mutex methods_mu_;
   mutable std::unordered_map<std::string_view, std::unique_ptr<MethodEntry>, Hash, std::equal_to<>>
       methods_;
+  mutable std::atomic<const MethodEntry*> last_method_{nullptr};
   mutable std::atomic<bool> warned_plaintext_{false};
 };
 
