@@ -288,9 +288,10 @@ int Run(int argc, char** argv, const TreeExtension& extend) {
 int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages) {
   SetUpProcess(argc, argv);
   if (!pages.empty()) {
-    cli::usage::SetStoredHelpPages(pages.width, [&pages](std::string_view path, std::ostream& out) {
-      return WriteStoredHelpPage(pages, path, out);
-    });
+    cli::usage::SetStoredHelpPages(
+        pages.width, [&pages](std::string_view path, std::string_view used, std::ostream& out) {
+          return WriteStoredHelpPage(pages, path, used, out);
+        });
   }
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (!table.empty() && AsksForHelpOrCompletion(args)) {

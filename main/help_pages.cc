@@ -4,9 +4,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "cli/core/annotations.h"
+#include "cli/core/context.h"
+#include "cli/runtime/aliasing/alias.h"
 #include "main/record_stream.h"
+#include "main/text_edits.h"
 
 namespace quorix::entry {
 namespace {
@@ -40,15 +47,117 @@ void WritePage(RecordWriter& w, std::string_view path, std::string_view page) {
   for (std::string_view b : blocks) w.S(b);
 }
 
-void Collect(cli::Command& cmd, const std::function<std::string(cli::Command&)>& render,
-             RecordWriter& w, std::vector<std::pair<std::string, size_t>>& at) {
+// A command's own page: where its record is, and its text for the pages through aliases.
+struct OwnPage {
+  size_t record = 0;
+  std::string text;
+};
+
+struct Collected {
+  RecordWriter w;
+  // Each page's path typed and record, in the order stored.
+  std::vector<std::pair<std::string, size_t>> at;
+  std::unordered_map<const cli::Command*, OwnPage> own;
+};
+
+void CollectOwn(cli::Command& cmd, const std::function<std::string(cli::Command&)>& render,
+                Collected& c) {
   if (!cmd.Annotation(cli::kAliasOf).has_value()) {
     std::string path = cmd.CommandPath();
-    at.emplace_back(path, w.Position());
-    WritePage(w, path, render(cmd));
+    OwnPage& page = c.own[&cmd];
+    page.record = c.w.Position();
+    page.text = render(cmd);
+    WritePage(c.w, path, page.text);
+    c.at.emplace_back(std::move(path), page.record);
   }
-  for (const auto& child : cmd.Commands()) Collect(*child, render, w, at);
+  for (const auto& child : cmd.Commands()) CollectOwn(*child, render, c);
 }
+
+// The pages of `cmd` and the commands below it reached through the aliases in `ctx`, as an
+// alias's run reaches them: the command is given the context whose aliases its page names.
+// An alias on the way joins the context and leads to its original; `on_way` holds the
+// originals being walked, so that aliases that lead back end the walk.
+void CollectThrough(cli::Command& cmd, const cli::Context& ctx,
+                    const std::function<std::string(cli::Command&)>& render, Collected& c,
+                    std::unordered_set<std::string>& paths, std::set<cli::Command*>& on_way) {
+  if (cmd.Annotation(cli::kAliasOf).has_value()) {
+    cli::Command* original = cli::aliasing::ResolveOriginal(cmd);
+    if (original == nullptr || original == &cmd || on_way.contains(original)) return;
+    on_way.insert(original);
+    CollectThrough(*original, cli::aliasing::WithAlias(ctx, &cmd), render, c, paths, on_way);
+    on_way.erase(original);
+    return;
+  }
+  const auto own = c.own.find(&cmd);
+  if (own == c.own.end()) return;
+  std::string used = cli::aliasing::UsedPath(ctx, cmd);
+  if (paths.insert(used).second) {
+    const cli::Context before = cmd.GetContext();
+    cmd.SetContext(ctx);
+    const std::string page = render(cmd);
+    cmd.SetContext(before);
+    const std::vector<TextEdit> edits = EditsBetween(own->second.text, page);
+    c.at.emplace_back(used, c.w.Position());
+    c.w.S(used);
+    c.w.U(0);
+    c.w.U(own->second.record);
+    c.w.U(edits.size());
+    for (const TextEdit& e : edits) {
+      c.w.U(e.keep);
+      c.w.U(e.drop);
+      c.w.S(e.insert);
+    }
+  }
+  for (const auto& child : cmd.Commands()) CollectThrough(*child, ctx, render, c, paths, on_way);
+}
+
+void CollectAliases(cli::Command& cmd, const std::function<std::string(cli::Command&)>& render,
+                    Collected& c, std::unordered_set<std::string>& paths) {
+  if (cmd.Annotation(cli::kAliasOf).has_value()) {
+    std::set<cli::Command*> on_way;
+    CollectThrough(cmd, cmd.GetContext(), render, c, paths, on_way);
+  }
+  for (const auto& child : cmd.Commands()) CollectAliases(*child, render, c, paths);
+}
+
+// The text of a stored own page, its blocks joined by blank lines, read once from the
+// start: each piece written or stepped over.
+class OwnPageText {
+ public:
+  OwnPageText(RecordReader blocks, uint32_t count) : r_(blocks), left_(count) {}
+
+  // Moves `n` bytes on (to the end at most), writing them to `out` unless it is null.
+  void Advance(size_t n, std::ostream* out) {
+    while (n > 0) {
+      if (piece_.empty() && !NextPiece()) return;
+      const size_t take = std::min(n, piece_.size());
+      if (out != nullptr) out->write(piece_.data(), static_cast<std::streamsize>(take));
+      piece_.remove_prefix(take);
+      n -= take;
+    }
+  }
+
+ private:
+  bool NextPiece() {
+    while (true) {
+      if (break_next_) {
+        piece_ = kBlockBreak;
+        break_next_ = false;
+        return true;
+      }
+      if (left_ == 0) return false;
+      piece_ = r_.S();
+      break_next_ = --left_ > 0;
+      // An empty block is only the break after it.
+      if (!piece_.empty()) return true;
+    }
+  }
+
+  RecordReader r_;
+  uint32_t left_;
+  std::string_view piece_;
+  bool break_next_ = false;
+};
 
 // The slot of `path`: its own, or the free one where it would go.
 size_t FindSlot(const HelpPages& pages, std::string_view path) {
@@ -75,14 +184,17 @@ HelpPages HelpPagesImage::View() const {
 
 HelpPagesImage BuildHelpPages(cli::Command& root,
                               const std::function<std::string(cli::Command&)>& render, int width) {
-  RecordWriter w;
-  std::vector<std::pair<std::string, size_t>> at;
-  Collect(root, render, w, at);
-  HelpPagesImage image{.width = width, .blob = w.Blob(), .records = w.Records(), .slots = {}};
+  Collected c;
+  CollectOwn(root, render, c);
+  // A path typed is stored once; a command's own path is its own page's.
+  std::unordered_set<std::string> paths;
+  for (const auto& [path, record] : c.at) paths.insert(path);
+  CollectAliases(root, render, c, paths);
+  HelpPagesImage image{.width = width, .blob = c.w.Blob(), .records = c.w.Records(), .slots = {}};
   // At most half the slots taken: a lookup reads one or two.
-  image.slots.assign(std::bit_ceil(std::max<size_t>(2, 2 * at.size())), 0);
+  image.slots.assign(std::bit_ceil(std::max<size_t>(2, 2 * c.at.size())), 0);
   const HelpPages view = image.View();
-  for (const auto& [path, offset] : at)
+  for (const auto& [path, offset] : c.at)
     image.slots[FindSlot(view, path)] = static_cast<uint32_t>(offset + 1);
   return image;
 }
@@ -111,18 +223,31 @@ std::string HelpPagesSource(const HelpPagesImage& image) {
   return out;
 }
 
-bool WriteStoredHelpPage(const HelpPages& pages, std::string_view path, std::ostream& out) {
+bool WriteStoredHelpPage(const HelpPages& pages, std::string_view path, std::string_view used_path,
+                         std::ostream& out) {
   if (pages.empty()) return false;
-  const uint32_t slot = pages.slots[FindSlot(pages, path)];
+  const uint32_t slot = pages.slots[FindSlot(pages, used_path)];
   if (slot == 0) return false;
   RecordReader r(pages.blob, pages.records, pages.record_size, slot - 1);
   r.S();
-  const uint32_t n = r.U();
-  for (uint32_t i = 0; i < n; ++i) {
-    if (i > 0) out.write(kBlockBreak.data(), kBlockBreak.size());
-    const std::string_view block = r.S();
-    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+  constexpr size_t kAll = std::numeric_limits<size_t>::max();
+  if (const uint32_t blocks = r.U(); blocks > 0) {
+    // A command's own page, which names no alias.
+    if (used_path != path) return false;
+    OwnPageText(r, blocks).Advance(kAll, &out);
+    return true;
   }
+  // Through aliases: the own page of the command at `path`, edited.
+  RecordReader own(pages.blob, pages.records, pages.record_size, r.U());
+  if (own.S() != path) return false;
+  OwnPageText text(own, own.U());
+  for (uint32_t n = r.U(); n > 0; --n) {
+    text.Advance(r.U(), &out);
+    text.Advance(r.U(), nullptr);
+    const std::string_view insert = r.S();
+    out.write(insert.data(), static_cast<std::streamsize>(insert.size()));
+  }
+  text.Advance(kAll, &out);
   return true;
 }
 
@@ -131,7 +256,16 @@ std::vector<std::string_view> StoredHelpPagePaths(const HelpPages& pages) {
   RecordReader r(pages.blob, pages.records, pages.record_size, 0);
   while (!r.AtEnd()) {
     paths.push_back(r.S());
-    for (uint32_t n = r.U(); n > 0; --n) r.S();
+    if (uint32_t blocks = r.U(); blocks > 0) {
+      for (; blocks > 0; --blocks) r.S();
+    } else {
+      r.U();
+      for (uint32_t n = r.U(); n > 0; --n) {
+        r.U();
+        r.U();
+        r.S();
+      }
+    }
   }
   return paths;
 }

@@ -9,9 +9,12 @@
 
 namespace quorix::entry {
 
-/// Plain help pages rendered at build time, found by command path: a blob of the pages'
-/// paths and distinct blocks, a stream of records (per page its path and its blocks, in
-/// the record stream's form), and an open-addressing index over the paths.
+/// Plain help pages rendered at build time, found by the path typed: a blob of the pages'
+/// paths, distinct blocks and edits' texts, a stream of records in the record stream's
+/// form (a command's own page: its path, its count of blocks and the blocks; a page
+/// through aliases: its path, 0, the own page's record and its edits, each as the bytes
+/// kept, the bytes dropped and the text inserted), and an open-addressing index over the
+/// paths.
 struct HelpPages {
   /// The help width the pages were rendered at.
   int width = 0;

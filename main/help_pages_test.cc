@@ -3,12 +3,14 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "cli/core/annotations.h"
+#include "cli/runtime/aliasing/alias.h"
 
 namespace quorix::entry {
 namespace {
@@ -30,10 +32,18 @@ struct PageTree {
   }
 };
 
-std::optional<std::string> Stored(const HelpPagesImage& image, std::string_view path) {
+std::optional<std::string> Stored(const HelpPagesImage& image, std::string_view path,
+                                  std::string_view used_path) {
   std::ostringstream out;
-  if (!WriteStoredHelpPage(image.View(), path, out)) return std::nullopt;
+  if (!WriteStoredHelpPage(image.View(), path, used_path, out)) {
+    EXPECT_EQ(out.str(), "");
+    return std::nullopt;
+  }
   return out.str();
+}
+
+std::optional<std::string> Stored(const HelpPagesImage& image, std::string_view path) {
+  return Stored(image, path, path);
 }
 
 // The page comes back byte for byte, whatever its blank lines.
@@ -77,25 +87,112 @@ TEST(HelpPagesTest, BlocksThatPagesShareAreStoredOnce) {
   EXPECT_EQ(Stored(image, "quorix c7"), t.pages["quorix c7"]);
 }
 
-// Aliases name the path typed, which the store does not key on; unknown paths find
-// nothing and write nothing.
-TEST(HelpPagesTest, OnlyCommandsOwnPathsAreFound) {
-  PageTree t;
-  Add(*t.root, "disk");
-  Command& alias = Add(*t.root, "d");
-  alias.SetAnnotation(cli::kAliasOf, cli::Text("disk"));
-  Add(alias, "get");  // below an alias: stored by its own path
-  t.pages = {{"quorix", "root"}, {"quorix disk", "disk"}, {"quorix d get", "get"}};
-  const HelpPagesImage image = BuildHelpPages(*t.root, t.Render(), 140);
-  EXPECT_EQ(Stored(image, "quorix disk"), "disk");
-  EXPECT_EQ(Stored(image, "quorix d get"), "get");
-  for (std::string_view path : {"quorix d", "quorix dis", "quorix disk ", "", "disk"}) {
-    std::ostringstream out;
-    EXPECT_FALSE(WriteStoredHelpPage(image.View(), path, out)) << path;
-    EXPECT_EQ(out.str(), "");
+constexpr size_t kSchemaSize = 2000;
+
+// A page through aliases as the help layer makes it: the path typed in the name line and
+// in a large block of its own (the input schema), the aliases in a block of their own, the
+// rest the command's own body (with runs of blank lines, which the own page's blocks keep).
+std::string PageWithAliases(Command& cmd) {
+  const std::string used = cli::aliasing::UsedPath(cmd.GetContext(), cmd);
+  std::string page = "NAME\n    " + used + "\n\n";
+  const std::vector<Command*> aliases = cli::aliasing::AliasesFromContext(cmd.GetContext()).aliases;
+  if (!aliases.empty()) {
+    page += "ALIAS";
+    for (Command* a : aliases) {
+      page += "\n    " + a->CommandPath() + " is an alias of quorix " +
+              std::string(*a->Annotation(cli::kAliasOf));
+    }
+    page += "\n\n";
   }
+  page += "\n\nOPTIONS of " + cmd.CommandPath() + "\n\n\n\n    --name (string)\n\n" +
+          "SCHEMA\n    " + used + " '\n" + std::string(kSchemaSize, 'o') + "\n    '";
+  return page;
+}
+
+// The command at `path` ("quorix ..."), found as a run finds it.
+Command* At(Command& root, std::string_view path) {
+  return root.Find(cli::aliasing::Fields(path.substr(path.find(' ') + 1))).command;
+}
+
+Command& AddAlias(Command& parent, std::string name, std::string of) {
+  Command& alias = Add(parent, std::move(name));
+  alias.SetAnnotation(cli::kAliasOf, cli::Text(std::move(of)));
+  return alias;
+}
+
+// Help through an alias is stored under the path typed, for the command it reaches: an
+// alias's original and the commands below it, through further aliases on the way.
+TEST(HelpPagesTest, PagesThroughAliasesAreFoundByThePathTyped) {
+  std::unique_ptr<Command> root = std::make_unique<Command>(cli::Text("quorix"));
+  Command& disk = Add(*root, "disk");
+  Add(disk, "get");
+  Add(disk, "create");
+  AddAlias(*root, "d", "disk");
+  AddAlias(*root, "fetch", "disk get");
+  Command& v1 = Add(*root, "v1");
+  AddAlias(v1, "disk", "disk");
+  AddAlias(*root, "old", "v1");
+  AddAlias(*root, "gone", "nope");
+  // Leads back to its parent: through "d", the walk ends there (that help is rendered).
+  AddAlias(disk, "again", "disk");
+  const HelpPagesImage image = BuildHelpPages(*root, PageWithAliases, 140);
+
+  struct Case {
+    std::string used;  // the path typed
+    std::string path;  // the command it reaches
+    std::vector<std::string> aliases;
+  };
+  const Case cases[] = {
+      {"quorix d", "quorix disk", {"quorix d"}},
+      {"quorix d get", "quorix disk get", {"quorix d"}},
+      {"quorix d create", "quorix disk create", {"quorix d"}},
+      {"quorix fetch", "quorix disk get", {"quorix fetch"}},
+      {"quorix v1 disk get", "quorix disk get", {"quorix v1 disk"}},
+      {"quorix old", "quorix v1", {"quorix old"}},
+      {"quorix old disk", "quorix disk", {"quorix old", "quorix v1 disk"}},
+      {"quorix old disk create", "quorix disk create", {"quorix old", "quorix v1 disk"}},
+      {"quorix disk again get", "quorix disk get", {"quorix disk again"}},
+  };
+  for (const Case& c : cases) {
+    const std::string& used = c.used;
+    SCOPED_TRACE(used);
+    Command* cmd = At(*root, c.path);
+    ASSERT_NE(cmd, nullptr);
+    cli::Context ctx;
+    for (const std::string& a : c.aliases) ctx = cli::aliasing::WithAlias(ctx, At(*root, a));
+    cmd->SetContext(ctx);
+    const std::string expected = PageWithAliases(*cmd);
+    cmd->SetContext(cli::Context());
+    ASSERT_NE(expected.find("NAME\n    " + used + "\n"), std::string::npos);
+    EXPECT_EQ(Stored(image, c.path, used), expected);
+    // Another command's page, or the command's own page, is not this one.
+    EXPECT_EQ(Stored(image, "quorix disk create", used),
+              c.path == "quorix disk create" ? std::optional(expected) : std::nullopt);
+    EXPECT_EQ(Stored(image, used), std::nullopt);
+  }
+  // Own pages are found by the command's own path alone.
+  EXPECT_EQ(Stored(image, "quorix disk get"), PageWithAliases(*At(*root, "quorix disk get")));
+  EXPECT_EQ(Stored(image, "quorix disk get", "quorix disk"), std::nullopt);
+  EXPECT_EQ(Stored(image, "quorix disk", "quorix disk get"), std::nullopt);
+  for (std::string_view path :
+       {"quorix d", "quorix dis", "quorix disk ", "", "disk", "quorix gone", "quorix disk again"})
+    EXPECT_EQ(Stored(image, path), std::nullopt) << path;
+  EXPECT_EQ(Stored(image, "quorix disk", "quorix d again"), std::nullopt);
   std::ostringstream out;
-  EXPECT_FALSE(WriteStoredHelpPage(kNoHelpPages, "quorix", out));
+  EXPECT_FALSE(WriteStoredHelpPage(kNoHelpPages, "quorix", "quorix", out));
+
+  std::vector<std::string_view> paths = StoredHelpPagePaths(image.View());
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths,
+            (std::vector<std::string_view>{
+                "quorix", "quorix d", "quorix d create", "quorix d get", "quorix disk",
+                "quorix disk again", "quorix disk again create", "quorix disk again get",
+                "quorix disk create", "quorix disk get", "quorix fetch", "quorix old",
+                "quorix old disk", "quorix old disk create", "quorix old disk get", "quorix v1",
+                "quorix v1 disk", "quorix v1 disk create", "quorix v1 disk get"}));
+  // The pages through aliases are their edits: only the five own pages' schemas are stored.
+  EXPECT_GT(image.blob.size(), 5 * kSchemaSize);
+  EXPECT_LT(image.blob.size() + image.records.size(), 6 * kSchemaSize);
 }
 
 // Enough paths that many share a first slot: each is still found, with its own page.

@@ -59,11 +59,16 @@ StoredPages& Stored() {
   return pages;
 }
 
-// Writes `cmd`'s plain page from the stored pages, when they hold it for this width.
+// Writes `cmd`'s plain page from the stored pages, when they hold it for this width and
+// the path typed.
 bool WriteStoredPage(Command& cmd) {
   const StoredPages& stored = Stored();
-  if (!stored.write || stored.width != HelpWidth() || !AliasesUsed(cmd).empty()) return false;
-  return stored.write(cmd.CommandPath(), cmd.OutOrStdout());
+  if (!stored.write || stored.width != HelpWidth()) return false;
+  const std::string path = cmd.CommandPath();
+  if (AliasesUsed(cmd).empty()) return stored.write(path, path, cmd.OutOrStdout());
+  // A page through aliases names them; stored, it is found by the path they make.
+  const std::string used = UsedPath(cmd);
+  return used != path && stored.write(path, used, cmd.OutOrStdout());
 }
 
 }  // namespace

@@ -49,11 +49,14 @@ std::string GenerateHelp(Command& cmd);
 /// with its escape sequences taken out.
 std::string PlainHelpPage(Command& cmd);
 
-/// Writes the page of the command at `path` to `out`, saying whether it had one.
-using StoredPageWriter = std::function<bool(std::string_view path, std::ostream& out)>;
+/// Writes the page of the command at `path` reached as `used_path` (the path typed, through
+/// the aliases on the way; `path` itself when there were none) to `out`, saying whether
+/// it had that page.
+using StoredPageWriter =
+    std::function<bool(std::string_view path, std::string_view used_path, std::ostream& out)>;
 /// Pages that PlainHelpPage rendered before this run, at `width` columns (HelpWidth() of
-/// that run), found by command path. Help written without styles at the same width, to a
-/// command not reached through an alias, is taken from `write` when it has the page.
+/// that run), found by the path typed. Help written without styles at the same width is
+/// taken from `write` when it has the page.
 void SetStoredHelpPages(int width, StoredPageWriter write);
 
 /// The words of a pager line: split at the first space, then at every single space.

@@ -96,10 +96,11 @@ TEST(HelpScreenTest, OldHelpRunsTheDefaultTemplate) {
 }
 
 // A stored page stands in for the rendered one only where the two are the same page: help
-// written plain, at the width the page was stored at, for a command reached by its own
-// path.
+// written plain, at the width the page was stored at, for the command and the path typed
+// that it was stored for.
 TEST(StoredHelpPagesTest, TakenOnlyWhereTheyAreThePageThatWouldBeRendered) {
   const std::string stored = "HELP_TESTBIN_STORED='stored page\n'";
+  const std::string aliased = "HELP_TESTBIN_STORED_ALIAS='stored page\n'";
   struct Case {
     std::string env;
     std::string args;
@@ -115,8 +116,13 @@ TEST(StoredHelpPagesTest, TakenOnlyWhereTheyAreThePageThatWouldBeRendered) {
       {stored, "disk --help", false},
       // Stored at another width.
       {stored + " HELP_TESTBIN_STORED_WIDTH=80", "disk get --help", false},
-      // Through an alias the page names the path typed.
+      // Through an alias the page names the path typed: the page stored for that path.
       {stored, "fetch --help", false},
+      {aliased, "fetch --help", true},
+      // The help command shows the alias's own page here, which is not a page through it.
+      {aliased, "help fetch", false},
+      {aliased, "disk get --help", false},
+      {aliased + " HELP_TESTBIN_STORED_WIDTH=80", "fetch --help", false},
       {stored + " QUORIX_OLD_HELP=1", "disk get --help", false},
   };
   for (const Case& c : cases) {

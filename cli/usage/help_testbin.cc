@@ -1,7 +1,8 @@
 // A small tree with the help function installed, for the help tests: runs its arguments,
 // then prints the run's warnings as "Warning: <summary> | <details>" lines on stderr.
-// With HELP_TESTBIN_STORED set, that text is the stored page of "quorix disk get", at the
-// width HELP_TESTBIN_STORED_WIDTH or else at this run's help width.
+// With HELP_TESTBIN_STORED set, that text is the stored page of "quorix disk get", and with
+// HELP_TESTBIN_STORED_ALIAS that text is its stored page typed "quorix fetch" (the alias),
+// at the width HELP_TESTBIN_STORED_WIDTH or else at this run's help width.
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -39,12 +40,16 @@ int main(int argc, char** argv) {
   // The page as the documentation model will give it, here its first section.
   quorix::cli::usage::SetMarkdownSource(quorix::cli::usage::NamePage);
   for (Command* c : all) quorix::cli::usage::InstallHelp(*c);
-  if (const char* page = std::getenv("HELP_TESTBIN_STORED")) {
+  const char* own = std::getenv("HELP_TESTBIN_STORED");
+  const char* aliased = std::getenv("HELP_TESTBIN_STORED_ALIAS");
+  if (own != nullptr || aliased != nullptr) {
     const char* width = std::getenv("HELP_TESTBIN_STORED_WIDTH");
     quorix::cli::usage::SetStoredHelpPages(
         width != nullptr ? std::atoi(width) : quorix::cli::usage::HelpWidth(),
-        [page = std::string(page)](std::string_view path, std::ostream& out) {
+        [own, aliased](std::string_view path, std::string_view used, std::ostream& out) {
           if (path != "quorix disk get") return false;
+          const char* page = used == path ? own : used == "quorix fetch" ? aliased : nullptr;
+          if (page == nullptr) return false;
           out << page;
           return true;
         });

@@ -49,9 +49,9 @@ TEST(HelpTableTest, HelpIsTheSameWhicheverTreeAnswers) {
   }
 }
 
-// What the program writes to a pipe comes from the help pages stored at build time; on a
-// terminal wide enough for the same width it renders the page, with styles. Without the
-// styles the two are the same page.
+// What the program writes to a pipe comes from the help pages stored at build time, also
+// through an alias; on a terminal wide enough for the same width it renders the page, with
+// styles. Without the styles the two are the same page.
 TEST(HelpTableTest, StoredPagesAreThePagesTheProgramRenders) {
   CliRunner cli;
   const std::vector<std::string> lines[] = {
@@ -61,6 +61,12 @@ TEST(HelpTableTest, StoredPagesAreThePagesTheProgramRenders) {
       {"help", "storage", "transfer", "create"},
       {"compute", "disk", "--help"},
       {"version", "-h"},
+      {"compute", "v1", "instance", "create", "--help"},
+      {"de8v", "v1", "node-group", "update", "-h"},
+      {"help", "storage", "v1", "bucket", "create"},
+      {"compute", "v1", "disk", "--help"},
+      {"iam", "whoami", "--help"},
+      {"help", "iam", "v1", "whoami"},
   };
   for (const std::vector<std::string>& args : lines) {
     SCOPED_TRACE(args.front() + " " + args.back());
