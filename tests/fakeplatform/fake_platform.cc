@@ -135,8 +135,10 @@ grpc::Status NotFound(const google::protobuf::ServiceDescriptor& service, const 
   return StatusWithDetails(grpc::StatusCode::NOT_FOUND, what + " " + id + " not found", {any});
 }
 
-// Offset paging over `items` into the repeated field `field` of `response`.
-grpc::Status Page(const std::vector<const Message*>& items, const Message& request,
+// Offset paging into the repeated field `field` of `response` over `stored` and then the
+// `generated` resources that `make` fills in.
+grpc::Status Page(const std::vector<const Message*>& stored, size_t generated,
+                  const FakePlatform::Generator* make, const Message& request,
                   const FieldDescriptor* field, Message* response) {
   size_t offset = 0;
   std::string token = GetString(request, "page_token");
@@ -151,9 +153,17 @@ grpc::Status Page(const std::vector<const Message*>& items, const Message& reque
     if (int64_t asked = request.GetReflection()->GetInt64(request, f); asked > 0) size = asked;
   }
   const Reflection* r = response->GetReflection();
-  size_t end = std::min(items.size(), offset + static_cast<size_t>(size));
-  for (size_t i = offset; i < end; ++i) r->AddMessage(response, field)->CopyFrom(*items[i]);
-  if (end < items.size()) SetString(response, "next_page_token", std::to_string(end));
+  const size_t total = stored.size() + generated;
+  size_t end = offset >= total ? total : offset + std::min(total - offset, static_cast<size_t>(size));
+  for (size_t i = offset; i < end; ++i) {
+    Message* item = r->AddMessage(response, field);
+    if (i < stored.size()) {
+      item->CopyFrom(*stored[i]);
+    } else {
+      (*make)(i - stored.size(), item);
+    }
+  }
+  if (end < total) SetString(response, "next_page_token", std::to_string(end));
   return grpc::Status::OK;
 }
 
@@ -292,6 +302,11 @@ std::unique_ptr<Message> FakePlatform::Operation(std::string_view id) const {
   std::unique_ptr<Message> copy(m->New());
   copy->CopyFrom(*m);
   return copy;
+}
+
+void FakePlatform::ServeGenerated(std::string_view type, size_t count, Generator make) {
+  std::lock_guard lock(mu_);
+  generated_.insert_or_assign(std::string(type), Generated{count, std::move(make)});
 }
 
 void FakePlatform::Script(std::string_view method, Reply reply, int times) {
@@ -471,12 +486,15 @@ grpc::Status FakePlatform::Generic(const MethodDescriptor& method, const Message
   }
   const FieldDescriptor* items = schema::ListItemsField(out);
   if (items && Field(out, "next_page_token", FieldDescriptor::CPPTYPE_STRING)) {
+    const std::string& type = items->message_type()->full_name();
     std::string parent = GetString(request, "parent_id");
     std::vector<const Message*> all;
-    for (const Message* m : store_.All(items->message_type()->full_name())) {
+    for (const Message* m : store_.All(type)) {
       if (parent.empty() || ParentID(*m) == parent) all.push_back(m);
     }
-    return Page(all, request, items, response);
+    auto generated = generated_.find(type);
+    if (generated == generated_.end()) return Page(all, 0, nullptr, request, items, response);
+    return Page(all, generated->second.count, &generated->second.make, request, items, response);
   }
   std::vector<const Message*> stored = store_.All(out.full_name());
   if (!stored.empty()) response->CopyFrom(*stored.front());
@@ -590,7 +608,7 @@ grpc::Status FakePlatform::ServeOperationService(const MethodDescriptor& method,
     for (const Message* op : store_.Operations(GetString(request, "resource_id"))) {
       if (op->GetDescriptor() == items->message_type()) ops.push_back(op);
     }
-    return Page(ops, request, items, response);
+    return Page(ops, 0, nullptr, request, items, response);
   }
   return grpc::Status(grpc::StatusCode::UNIMPLEMENTED, "unknown method " + method.full_name());
 }

@@ -12,7 +12,8 @@
 //     error when there is none); GetByName reads one by metadata.name (and parent_id);
 //   - a paging list (response with a repeated message field and next_page_token) lists the
 //     stored items of that type, filtered by parent_id, page_size at a time (100 when
-//     unset), the page token being the offset;
+//     unset), the page token being the offset; then the resources generated for that type
+//     (ServeGenerated), whatever parent the request names;
 //   - quorix.common.v1.OperationService and its v1alpha1 twin read and list operations;
 //   - anything else answers an empty response (or the first stored one of its type).
 // Every request is recorded with its metadata, and every answer carries an "x-request-id"
@@ -36,6 +37,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -117,6 +119,13 @@ class FakePlatform {
   }
   /// How many resources of `type` are stored.
   size_t Count(std::string_view type) const;
+  /// Fills in generated resource `index` (0, 1, …) of a type, an empty message of it.
+  using Generator = std::function<void(size_t index, google::protobuf::Message* resource)>;
+  /// The paging lists of `type` list `count` generated resources after the stored ones,
+  /// each made by `make` when its page is asked for: none is stored, so a list of a million
+  /// costs the platform only the pages it serves (replacing an earlier generator).
+  void ServeGenerated(std::string_view type, size_t count, Generator make);
+
   /// A copy of operation `id` as it is now (no poll counted), or null.
   std::unique_ptr<google::protobuf::Message> Operation(std::string_view id) const;
 
@@ -216,6 +225,11 @@ class FakePlatform {
   std::vector<OperationRule> operation_rules_;
   std::vector<std::pair<std::string, Handler>> handlers_;
   std::vector<MetadataRule> metadata_rules_;
+  struct Generated {
+    size_t count = 0;
+    Generator make;
+  };
+  std::map<std::string, Generated, std::less<>> generated_;  // by type
   std::vector<RecordedCall> calls_;
   uint64_t next_request_ = 1;
 };

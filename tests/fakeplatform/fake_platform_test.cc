@@ -161,6 +161,40 @@ TEST_F(FakePlatformTest, ListPagesThroughTheItemsOfTheParent) {
   EXPECT_THAT(tokens, ElementsAre("2", "4", ""));
 }
 
+// Generated resources follow the stored ones and are made only for the pages asked for.
+TEST_F(FakePlatformTest, GeneratedResourcesFollowTheStoredOnesPageByPage) {
+  platform_->Put(MakeProject("project-e00p0", "tenant-e00a", "stored"));
+  std::vector<size_t> made;
+  platform_->ServeGenerated(Project::descriptor()->full_name(), 4,
+                            [&made](size_t i, google::protobuf::Message* m) {
+                              made.push_back(i);
+                              static_cast<Project&>(*m) = MakeProject(
+                                  "project-e00g" + std::to_string(i), "tenant-e00a", "generated");
+                            });
+  ListProjectsRequest list;
+  list.set_parent_id("tenant-e00a");
+  list.set_page_size(2);
+  list.set_page_token("2");
+  grpc::ClientContext ctx;
+  ListProjectsResponse page;
+  ASSERT_TRUE(projects_->List(&ctx, list, &page).ok());
+  ASSERT_THAT(page.items(), SizeIs(2));
+  EXPECT_EQ(page.items(0).metadata().id(), "project-e00g1");
+  EXPECT_EQ(page.items(1).metadata().id(), "project-e00g2");
+  EXPECT_EQ(page.next_page_token(), "4");
+  EXPECT_THAT(made, ElementsAre(1, 2));
+
+  std::vector<std::string> ids;
+  list.clear_page_token();
+  list.set_page_size(0);
+  grpc::ClientContext all;
+  ASSERT_TRUE(projects_->List(&all, list, &page).ok());
+  for (const Project& p : page.items()) ids.push_back(p.metadata().id());
+  EXPECT_THAT(ids, ElementsAre("project-e00p0", "project-e00g0", "project-e00g1", "project-e00g2",
+                               "project-e00g3"));
+  EXPECT_EQ(page.next_page_token(), "");
+}
+
 TEST_F(FakePlatformTest, ScriptedFailuresAreUsedUpInOrderThenTheMethodServesAgain) {
   platform_->Put(MakeProject("project-e00one", "tenant-e00a", "one"));
   ::quorix::common::v1::ServiceError error;

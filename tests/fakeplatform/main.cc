@@ -1,17 +1,22 @@
 // quorix-fakeplatform: the fake platform as a program, for trying the CLI by hand.
 //
-//   quorix-fakeplatform --port 8443 [--plaintext] [--polls N] [--host 127.0.0.1]
+//   quorix-fakeplatform --port 8443 [--plaintext] [--polls N] [--host 127.0.0.1] [--disks N]
 //
-// It prints the settings that point the CLI at it and serves until interrupted.
+// It prints the settings that point the CLI at it and serves until interrupted. With
+// --disks its disk lists hold N generated disks more (benchmarks of long lists), each with
+// the fields a disk of the platform has set: metadata with two labels and both times, a
+// spec, a status with an attachment.
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "quorix/compute/v1/disk.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 
@@ -23,19 +28,52 @@ void OnSignal(int) { stop = 1; }
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: quorix-fakeplatform [--port N] [--host ADDRESS] [--plaintext] [--polls N]\n");
+               "usage: quorix-fakeplatform [--port N] [--host ADDRESS] [--plaintext] [--polls N] "
+               "[--disks N]\n");
   return 2;
 }
 
-bool ParseInt(std::string_view text, int* out) {
+template <typename T>
+bool ParseInt(std::string_view text, T* out) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
   return ec == std::errc() && end == text.data() + text.size() && *out >= 0;
+}
+
+// Generated disk `i`: every one different, of the size of a real one.
+void MakeDisk(size_t i, google::protobuf::Message* resource) {
+  auto& disk = static_cast<quorix::compute::v1::Disk&>(*resource);
+  const std::string n = std::to_string(i);
+  const std::string id = "computedisk-e00bench" + std::string(10 - std::min<size_t>(n.size(), 10), '0') + n;
+  auto* md = disk.mutable_metadata();
+  md->set_id(id);
+  md->set_parent_id("project-e00bench001");
+  md->set_name("bench-disk-" + n);
+  md->set_resource_version(static_cast<int64_t>(i % 7 + 1));
+  md->mutable_created_at()->set_seconds(1714557600 + static_cast<int64_t>(i));
+  md->mutable_updated_at()->set_seconds(1714557600 + static_cast<int64_t>(i) + 3600);
+  md->mutable_updated_at()->set_nanos(static_cast<int32_t>(i % 1000) * 1000000);
+  (*md->mutable_labels())["team"] = i % 2 == 0 ? "storage" : "compute";
+  (*md->mutable_labels())["env"] = "bench";
+  auto* spec = disk.mutable_spec();
+  spec->set_size_gibibytes(static_cast<int64_t>(8 << (i % 6)));
+  spec->set_block_size_bytes(4096);
+  spec->set_type(i % 3 == 0 ? quorix::compute::v1::DiskSpec::NETWORK_HDD
+                            : quorix::compute::v1::DiskSpec::NETWORK_SSD);
+  spec->set_source_image_id("computeimage-e00ubuntu2204");
+  auto* status = disk.mutable_status();
+  status->set_state(quorix::compute::v1::DiskStatus::READY);
+  status->set_read_write_attachment("computeinstance-e00bench" + n);
+  status->set_source_image_id("computeimage-e00ubuntu2204");
+  status->set_size_bytes(static_cast<int64_t>(8 << (i % 6)) << 30);
+  status->set_block_size_bytes(4096);
+  status->set_source_image_cpu_architecture(quorix::compute::v1::DiskStatus::AMD64);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   quorix::fakeplatform::FakePlatform::Options options;
+  size_t disks = 0;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     bool has_value = i + 1 < argc;
@@ -45,6 +83,8 @@ int main(int argc, char** argv) {
       if (!ParseInt(argv[++i], &options.port)) return Usage();
     } else if (arg == "--polls" && has_value) {
       if (!ParseInt(argv[++i], &options.operation_polls)) return Usage();
+    } else if (arg == "--disks" && has_value) {
+      if (!ParseInt(argv[++i], &disks)) return Usage();
     } else if (arg == "--host" && has_value) {
       options.host = argv[++i];
     } else {
@@ -56,6 +96,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quorix-fakeplatform: cannot listen on %s:%d\n", options.host.c_str(),
                  options.port);
     return 1;
+  }
+  if (disks > 0) {
+    platform->ServeGenerated(quorix::compute::v1::Disk::descriptor()->full_name(), disks, MakeDisk);
   }
   std::printf("fake platform listening on %s (%s)\n", platform->address().c_str(),
               platform->tls() ? "TLS" : "plaintext");
