@@ -1,6 +1,8 @@
 #include "cli/output/tablewriter/table.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "base/display_width.h"
@@ -40,22 +42,72 @@ size_t Table::Width(std::string_view line) const {
   return options_.measure != nullptr ? options_.measure(line) : DisplayWidth(line);
 }
 
+namespace {
+
+constexpr size_t kFirstBlock = 4 << 10;
+constexpr size_t kBlock = 1 << 20;
+constexpr size_t kPiece = 64 << 10;
+
+}  // namespace
+
 void Table::AppendHeader(std::vector<std::string> cells, bool merge) {
   if (options_.upper_header) {
     for (std::string& cell : cells) cell = Upper(cell);
   }
-  rows_.push_back(Row{std::move(cells), true, merge});
+  Append(cells, true, merge);
 }
 
-void Table::AppendRow(std::vector<std::string> cells) {
-  rows_.push_back(Row{std::move(cells), false, false});
+void Table::AppendRow(const std::vector<std::string>& cells) { Append(cells, false, false); }
+
+size_t Table::WidestLine(std::string_view cell) const {
+  size_t widest = 0;
+  for (std::string_view line : Lines(cell)) widest = std::max(widest, Width(line));
+  return widest;
+}
+
+void Table::Append(const std::vector<std::string>& cells, bool header, bool merge) {
+  size_t length = 0;
+  for (const std::string& cell : cells) length += cell.size();
+  // A row's text stays within one block; blocks start small and double up to 1 MiB, and a
+  // row longer than that has one of its own.
+  if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < length) {
+    const size_t next =
+        blocks_.empty() ? kFirstBlock : std::min(blocks_.back().capacity() * 2, kBlock);
+    blocks_.emplace_back().reserve(std::max(length, next));
+  }
+  std::string& block = blocks_.back();
+  rows_.push_back(Stored{static_cast<uint32_t>(blocks_.size() - 1), static_cast<uint32_t>(block.size()),
+                         cell_sizes_.size(), static_cast<uint32_t>(cells.size()), header, merge});
+  for (const std::string& cell : cells) {
+    block.append(cell);
+    cell_sizes_.push_back(static_cast<uint32_t>(cell.size()));
+  }
+  columns_ = std::max(columns_, cells.size());
+  if (widths_.size() < columns_) widths_.resize(columns_, 0);
+  // A merging row's widths wait for the others (Widths): its merged cells widen the last
+  // column they cover only by what the others leave short.
+  if (merge) return;
+  for (size_t i = 0; i < cells.size(); ++i) widths_[i] = std::max(widths_[i], WidestLine(cells[i]));
+}
+
+Table::Row Table::RowAt(size_t index) const {
+  const Stored& stored = rows_[index];
+  Row row{{}, stored.header, stored.merge};
+  row.cells.reserve(stored.count);
+  std::string_view text(blocks_[stored.block]);
+  size_t at = stored.offset;
+  for (uint32_t i = 0; i < stored.count; ++i) {
+    const size_t size = cell_sizes_[stored.first_cell + i];
+    row.cells.push_back(text.substr(at, size));
+    at += size;
+  }
+  return row;
 }
 
 std::vector<Table::Span> Table::Spans(const Row& row, size_t columns) const {
   std::vector<Span> spans;
-  static const std::string kEmpty;
-  const auto cell = [&](size_t i) -> const std::string& {
-    return i < row.cells.size() ? row.cells[i] : kEmpty;
+  const auto cell = [&](size_t i) -> std::string_view {
+    return i < row.cells.size() ? row.cells[i] : std::string_view();
   };
   for (size_t i = 0; i < columns; ++i) {
     if (row.merge && !spans.empty() && cell(spans.back().first) == cell(i)) {
@@ -67,6 +119,40 @@ std::vector<Table::Span> Table::Spans(const Row& row, size_t columns) const {
   return spans;
 }
 
+// Column widths from the cells that stand alone, then widened where a merged cell needs
+// more room than the columns it covers (the excess goes to its last column).
+std::vector<size_t> Table::Widths() const {
+  const size_t columns = columns_;
+  const size_t separator = style_->lines ? 1 : 0;
+  std::vector<size_t> widths = widths_;
+  std::vector<size_t> merging;
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    if (!rows_[r].merge) continue;
+    merging.push_back(r);
+    const Row row = RowAt(r);
+    for (const Span& span : Spans(row, columns)) {
+      if (span.first != span.last || span.first >= row.cells.size()) continue;
+      widths[span.first] = std::max(widths[span.first], WidestLine(row.cells[span.first]));
+    }
+  }
+  for (size_t i = 0; i < columns && i < options_.min_widths.size(); ++i) {
+    widths[i] = std::max(widths[i], options_.min_widths[i]);
+  }
+  for (size_t r : merging) {
+    const Row row = RowAt(r);
+    for (const Span& span : Spans(row, columns)) {
+      if (span.first == span.last || span.first >= row.cells.size()) continue;
+      size_t room = 0;
+      for (size_t i = span.first; i <= span.last; ++i) room += widths[i] + 2;
+      room += (span.last - span.first) * separator;
+      room -= 2;
+      const size_t need = WidestLine(row.cells[span.first]);
+      if (need > room) widths[span.last] += need - room;
+    }
+  }
+  return widths;
+}
+
 std::string Table::Render() const {
   std::string out;
   RenderTo(out);
@@ -74,59 +160,46 @@ std::string Table::Render() const {
 }
 
 void Table::RenderTo(std::string& out) const {
-  size_t columns = 0;
-  for (const Row& row : rows_) columns = std::max(columns, row.cells.size());
-  if (columns == 0) return;
+  Draw(out, SIZE_MAX, [](std::string&) {});
+}
 
-  // Column widths from the cells that stand alone, then widened where a merged cell needs
-  // more room than the columns it covers (the excess goes to its last column).
-  const size_t separator = style_->lines ? 1 : 0;
-  std::vector<size_t> widths(columns, 0);
-  for (const Row& row : rows_) {
-    for (const Span& span : Spans(row, columns)) {
-      if (span.first != span.last || span.first >= row.cells.size()) continue;
-      for (std::string_view line : Lines(row.cells[span.first])) {
-        widths[span.first] = std::max(widths[span.first], Width(line));
-      }
-    }
-  }
-  for (size_t i = 0; i < columns && i < options_.min_widths.size(); ++i) {
-    widths[i] = std::max(widths[i], options_.min_widths[i]);
-  }
-  for (const Row& row : rows_) {
-    for (const Span& span : Spans(row, columns)) {
-      if (span.first == span.last || span.first >= row.cells.size()) continue;
-      size_t room = 0;
-      for (size_t i = span.first; i <= span.last; ++i) room += widths[i] + 2;
-      room += (span.last - span.first) * separator;
-      room -= 2;
-      size_t need = 0;
-      for (std::string_view line : Lines(row.cells[span.first])) need = std::max(need, Width(line));
-      if (need > room) widths[span.last] += need - room;
-    }
-  }
+bool Table::WriteTo(std::ostream& out) const {
+  std::string text;
+  const auto flush = [&out](std::string& piece) {
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    piece.clear();
+  };
+  Draw(text, kPiece, flush);
+  flush(text);
+  return static_cast<bool>(out);
+}
 
-  const Row* previous = nullptr;
+template <typename Flush>
+void Table::Draw(std::string& out, size_t piece, Flush flush) const {
+  if (columns_ == 0) return;
+  const std::vector<size_t> widths = Widths();
+  std::optional<Row> previous;
   size_t body_index = 0;
   for (size_t r = 0; r < rows_.size(); ++r) {
-    const Row& row = rows_[r];
+    Row row = RowAt(r);
     if (style_->lines) {
       // The top border, and one line under the header rows (and under a merged title).
-      if (previous == nullptr) {
+      if (!previous) {
         if (style_->frame) RenderLine(out, widths, nullptr, &row);
       } else if (previous->header && (!row.header || previous->merge)) {
-        RenderLine(out, widths, previous, &row);
+        RenderLine(out, widths, &*previous, &row);
       }
     }
     RenderRow(out, row, widths, row.header ? 0 : body_index++);
-    previous = &row;
+    previous = std::move(row);
+    if (out.size() >= piece) flush(out);
   }
   // The bottom border; without a frame, the line under header rows that end the table,
   // joined as if a row followed.
   if (style_->lines && style_->frame) {
-    RenderLine(out, widths, previous, nullptr);
+    RenderLine(out, widths, &*previous, nullptr);
   } else if (style_->lines && previous->header) {
-    RenderLine(out, widths, previous, previous);
+    RenderLine(out, widths, &*previous, &*previous);
   }
 }
 

@@ -17,9 +17,15 @@
 // without columns renders as nothing; any other table ends with a line break. Options let
 // a caller whose cells hold colours measure them its own way and drop the blanks that end
 // each line.
+//
+// A table keeps its cells' text packed in blocks, with their lengths and the widths of
+// its columns so far, so that one of a million rows holds little more than its cells, and
+// WriteTo draws it to a stream in pieces.
 #ifndef QUORIX_CLI_OUTPUT_TABLEWRITER_TABLE_H_
 #define QUORIX_CLI_OUTPUT_TABLEWRITER_TABLE_H_
 
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,16 +61,29 @@ class Table {
   /// Adds a header row; with `merge`, equal adjacent cells show as one.
   void AppendHeader(std::vector<std::string> cells, bool merge = false);
   /// Adds a data row.
-  void AppendRow(std::vector<std::string> cells);
+  void AppendRow(const std::vector<std::string>& cells);
 
   /// The drawn table.
   std::string Render() const;
   /// Appends the drawn table to `out`.
   void RenderTo(std::string& out) const;
+  /// Writes the drawn table to `out` in pieces of about 64 KiB; whether the stream stayed
+  /// good.
+  bool WriteTo(std::ostream& out) const;
 
  private:
+  // Where a row's cells lie: `count` lengths from `first_cell` of cell_sizes_, their text
+  // one after the other from `offset` of block `block`.
+  struct Stored {
+    uint32_t block;
+    uint32_t offset;
+    size_t first_cell;
+    uint32_t count;
+    bool header;
+    bool merge;
+  };
   struct Row {
-    std::vector<std::string> cells;
+    std::vector<std::string_view> cells;
     bool header;
     bool merge;
   };
@@ -73,6 +92,14 @@ class Table {
     size_t first;
     size_t last;
   };
+
+  void Append(const std::vector<std::string>& cells, bool header, bool merge);
+  Row RowAt(size_t index) const;
+  size_t WidestLine(std::string_view cell) const;
+  std::vector<size_t> Widths() const;
+  // Draws the table, handing `flush` the text so far whenever it passes `piece` bytes.
+  template <typename Flush>
+  void Draw(std::string& out, size_t piece, Flush flush) const;
 
   std::vector<Span> Spans(const Row& row, size_t columns) const;
   void RenderRow(std::string& out, const Row& row, const std::vector<size_t>& widths,
@@ -85,7 +112,12 @@ class Table {
 
   const Style* style_;
   TableOptions options_;
-  std::vector<Row> rows_;
+  std::vector<std::string> blocks_;  // each one's capacity reserved when it was made
+  std::vector<uint32_t> cell_sizes_;
+  std::vector<Stored> rows_;
+  // The widest line of each column among the cells of rows that merge nothing.
+  std::vector<size_t> widths_;
+  size_t columns_ = 0;
 };
 
 }  // namespace quorix::cli::io::tablewriter

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
+
+#include "base/display_width.h"
 
 namespace quorix::cli::io::tablewriter {
 namespace {
@@ -176,6 +179,34 @@ TEST(TableTest, RuledStyleDrawsNoFrame) {
   Table header_only(RuledStyle(), {.trim_right = true});
   header_only.AppendHeader({"a", "bb"});
   EXPECT_EQ(header_only.Render(), "A │ BB\n──┼───\n");
+}
+
+// A long table, its cells in many blocks and one cell longer than a block, written in
+// pieces: the same text as the drawing in one string, every line as wide as the first.
+TEST(TableTest, ALongTableWrittenInPiecesIsTheSameTable) {
+  Table t(DefaultStyle());
+  t.AppendHeader({"rows", "rows", "rows"}, true);
+  t.AppendHeader({"n", "text", "note"});
+  std::string tall;
+  for (int i = 0; i < 50000; ++i) tall += "line " + std::to_string(i) + " of the tall cell\n";
+  for (int i = 0; i < 30000; ++i) {
+    std::string note = i == 4321 ? "two\nlines, the second one the widest of the notes" : "";
+    if (i == 20000) note = tall;
+    t.AppendRow({std::to_string(i), "row-" + std::to_string(i * 7919 % 30011), note});
+  }
+  std::ostringstream out;
+  EXPECT_TRUE(t.WriteTo(out));
+  const std::string drawn = t.Render();
+  EXPECT_EQ(out.str(), drawn);
+  EXPECT_GT(tall.size(), 1u << 20);
+  EXPECT_GT(drawn.size(), 4u << 20);
+  const std::string_view text(drawn);
+  const size_t width = DisplayWidth(text.substr(0, text.find('\n')));
+  // Four borders, a blank each side of a cell, "29999", "row-29980" and the widest note.
+  EXPECT_EQ(width, 4 + 6 + 5 + 9 + std::string_view("lines, the second one the widest of the notes").size());
+  for (size_t at = 0, next; (next = text.find('\n', at)) != std::string_view::npos; at = next + 1) {
+    ASSERT_EQ(DisplayWidth(text.substr(at, next - at)), width) << text.substr(at, next - at);
+  }
 }
 
 TEST(StyleTest, EighteenNamedStyles) {
