@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/output/jsonpath/program.h"
 #include "cli/output/jsontext/json_text.h"
 #include "base/utf8.h"
 
@@ -17,61 +18,11 @@ namespace quorix::cli::io::jsonpath {
 
 using nlohmann::json;
 
-// Named, not file-local: a template's program (Template::Program) holds them.
-namespace compiled {
-
-// ---------------------------------------------------------------------------------------
-// The compiled form: a template is a list of items (literal text, an expression that
-// prints, a range with its body); an expression is a chain of steps over a value list.
-
-struct Step;
-using Steps = std::vector<Step>;
-
-// One bound of an index or slice: [start:end:step].
-struct Param {
-  bool known = false;
-  int64_t value = 0;
-  bool derived = false;  // the end of a single index, start + 1
-};
-
-struct Filter {
-  Steps left;
-  Steps right;
-  std::string op;  // "exists", "==", "!=", "<", ">", "<=", ">="
-};
-
-struct Step {
-  enum class Kind { kField, kWildcard, kRecursive, kArray, kUnion, kFilter, kLiteral };
-  explicit Step(Kind k) : kind(k) {}
-  Kind kind;
-  std::string name;               // kField
-  Param params[3];                // kArray
-  std::vector<Steps> union_of;    // kUnion
-  std::shared_ptr<Filter> filter; // kFilter
-  json literal;                   // kLiteral
-};
-
-struct Item {
-  enum class Kind { kText, kPrint, kRange };
-  Item(Kind k, std::string t, Steps s = {}) : kind(k), text(std::move(t)), steps(std::move(s)) {}
-  Kind kind;
-  std::string text;          // kText
-  Steps steps;               // kPrint, kRange
-  std::vector<Item> body;    // kRange
-};
-
-}  // namespace compiled
-
 using compiled::Filter;
 using compiled::Item;
 using compiled::Param;
 using compiled::Step;
 using compiled::Steps;
-
-struct Template::Program {
-  std::string text;
-  std::vector<Item> items;
-};
 
 namespace {
 
@@ -530,10 +481,12 @@ Result<std::vector<Item>> ParseItems(std::string_view text) {
   return root;
 }
 
-// ---------------------------------------------------------------------------------------
-// Evaluation. Values are pointers into the data or into the program's literals.
+}  // namespace
 
-using Values = std::vector<const json*>;
+// ---------------------------------------------------------------------------------------
+// Evaluation.
+
+namespace eval {
 
 const char* TypeName(const json& v) {
   switch (v.type()) {
@@ -552,11 +505,8 @@ const char* TypeName(const json& v) {
   }
 }
 
-Result<Values> EvalSteps(const Steps& steps, Values values);
-
-Result<Values> EvalField(const Step& step, const Values& in) {
+Values SelectField(const Step& step, const Values& in) {
   Values out;
-  if (in.empty()) return out;
   for (const json* v : in) {
     if (v->is_null()) continue;
     if (step.name.empty()) {
@@ -567,9 +517,19 @@ Result<Values> EvalField(const Step& step, const Values& in) {
     auto it = v->find(step.name);
     if (it != v->end()) out.push_back(&*it);
   }
+  return out;
+}
+
+namespace {
+
+Result<Values> EvalField(const Step& step, const Values& in) {
+  if (in.empty()) return Values();
+  Values out = SelectField(step, in);
   if (out.empty()) return Fail(fmt::format("{} is not found", step.name));
   return out;
 }
+
+}  // namespace
 
 void EvalWildcard(const Values& in, Values& out) {
   for (const json* v : in) {
@@ -597,36 +557,43 @@ void EvalRecursive(const Values& in, Values& out) {
   }
 }
 
+Result<Slice> ResolveSlice(const Step& step, int64_t length) {
+  Param p[3] = {step.params[0], step.params[1], step.params[2]};
+  if (!p[0].known) p[0].value = 0;
+  if (p[0].value < 0) p[0].value += length;
+  if (!p[1].known) p[1].value = length;
+  if (p[1].value < 0 || (p[1].value == 0 && p[1].derived)) p[1].value += length;
+  if (p[1].value == p[0].value) return Slice{p[0].value, p[0].value, 1};  // zero elements asked for
+  if (p[0].value >= length || p[0].value < 0) {
+    return Fail(fmt::format("array index out of bounds: index {}, length {}", p[0].value, length));
+  }
+  if (p[1].value > length || p[1].value < 0) {
+    return Fail(fmt::format("array index out of bounds: index {}, length {}", p[1].value - 1, length));
+  }
+  if (p[0].value > p[1].value) {
+    return Fail(fmt::format("starting index {} is greater than ending index {}", p[0].value, p[1].value));
+  }
+  int64_t stride = 1;
+  if (p[2].known) {
+    if (p[2].value <= 0) return Fail("step must be > 0");
+    stride = p[2].value;
+  }
+  return Slice{p[0].value, p[1].value, stride};
+}
+
 Result<Values> EvalArray(const Step& step, const Values& in) {
   Values out;
   for (const json* v : in) {
     if (v->is_null()) continue;
     if (!v->is_array()) return Fail(fmt::format("{} is not array or slice", TypeName(*v)));
-    const int64_t length = static_cast<int64_t>(v->size());
-    Param p[3] = {step.params[0], step.params[1], step.params[2]};
-    if (!p[0].known) p[0].value = 0;
-    if (p[0].value < 0) p[0].value += length;
-    if (!p[1].known) p[1].value = length;
-    if (p[1].value < 0 || (p[1].value == 0 && p[1].derived)) p[1].value += length;
-    if (p[1].value == p[0].value) continue;  // zero elements asked for
-    if (p[0].value >= length || p[0].value < 0) {
-      return Fail(fmt::format("array index out of bounds: index {}, length {}", p[0].value, length));
-    }
-    if (p[1].value > length || p[1].value < 0) {
-      return Fail(fmt::format("array index out of bounds: index {}, length {}", p[1].value - 1, length));
-    }
-    if (p[0].value > p[1].value) {
-      return Fail(fmt::format("starting index {} is greater than ending index {}", p[0].value, p[1].value));
-    }
-    int64_t stride = 1;
-    if (p[2].known) {
-      if (p[2].value <= 0) return Fail("step must be > 0");
-      stride = p[2].value;
-    }
-    for (int64_t i = p[0].value; i < p[1].value; i += stride) out.push_back(&(*v)[static_cast<size_t>(i)]);
+    auto slice = ResolveSlice(step, static_cast<int64_t>(v->size()));
+    if (!slice) return Fail(slice.error());
+    for (int64_t i = slice->start; i < slice->end; i += slice->stride) out.push_back(&(*v)[static_cast<size_t>(i)]);
   }
   return out;
 }
+
+namespace {
 
 // Numbers by value, texts bytewise, booleans and nulls by equality; values of different
 // types are unequal and unordered.
@@ -662,6 +629,20 @@ bool Compare(const json& a, const json& b, const std::string& op) {
   return order >= 0;  // ">="
 }
 
+}  // namespace
+
+Result<bool> FilterPasses(const Filter& filter, const json& element) {
+  auto lefts = EvalSteps(filter.left, {&element});
+  if (filter.op == "exists") return lefts && !lefts->empty();
+  // An element without the compared member does not pass.
+  if (!lefts || lefts->empty()) return false;
+  if (lefts->size() > 1) return Fail("can only compare one element at a time");
+  auto rights = EvalSteps(filter.right, {&element});
+  if (!rights || rights->empty()) return false;
+  if (rights->size() > 1) return Fail("can only compare one element at a time");
+  return Compare(*lefts->front(), *rights->front(), filter.op);
+}
+
 Result<Values> EvalFilter(const Filter& filter, const Values& in) {
   Values out;
   for (const json* v : in) {
@@ -670,18 +651,9 @@ Result<Values> EvalFilter(const Filter& filter, const Values& in) {
       return Fail(fmt::format("{} is not array or slice and cannot be filtered", TypeName(*v)));
     }
     for (const json& element : *v) {
-      auto lefts = EvalSteps(filter.left, {&element});
-      if (filter.op == "exists") {
-        if (lefts && !lefts->empty()) out.push_back(&element);
-        continue;
-      }
-      // An element without the compared member does not pass.
-      if (!lefts || lefts->empty()) continue;
-      if (lefts->size() > 1) return Fail("can only compare one element at a time");
-      auto rights = EvalSteps(filter.right, {&element});
-      if (!rights || rights->empty()) continue;
-      if (rights->size() > 1) return Fail("can only compare one element at a time");
-      if (Compare(*lefts->front(), *rights->front(), filter.op)) out.push_back(&element);
+      auto passes = FilterPasses(filter, element);
+      if (!passes) return Fail(passes.error());
+      if (*passes) out.push_back(&element);
     }
   }
   return out;
@@ -791,7 +763,7 @@ Status Run(const std::vector<Item>& items, const json& current, std::string* out
   return Ok();
 }
 
-}  // namespace
+}  // namespace eval
 
 Result<Template> Template::Parse(std::string_view text) {
   auto items = ParseItems(text);
@@ -803,7 +775,7 @@ Result<Template> Template::Parse(std::string_view text) {
 }
 
 Status Template::Execute(const json& data, std::string* out) const {
-  return Run(program_->items, data, out);
+  return eval::Run(program_->items, data, out);
 }
 
 const std::string& Template::Text() const { return program_->text; }

@@ -51,6 +51,8 @@ class Template {
   struct Program;
 
  private:
+  friend class ListRun;  // runs the program element by element (list_run.h)
+
   explicit Template(std::shared_ptr<const Program> program) : program_(std::move(program)) {}
   std::shared_ptr<const Program> program_;
 };
