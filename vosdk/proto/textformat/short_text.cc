@@ -40,7 +40,6 @@ class ShortTextWriter {
 
   std::string TakeText() { return std::move(out_); }
 
- private:
   void WriteField(const pb::Message& message, const pb::FieldDescriptor& field, int depth) {
     const std::string name = FieldName(field);
     if (field.is_map()) {
@@ -96,6 +95,13 @@ class ShortTextWriter {
 std::string ShortText(const pb::Message& message) {
   ShortTextWriter writer;
   writer.WriteMessage(message, 0);
+  return writer.TakeText();
+}
+
+std::string ShortFieldText(const pb::Message& message, const pb::FieldDescriptor& field) {
+  if (!IsSet(message, field)) return "";
+  ShortTextWriter writer;
+  writer.WriteField(message, field, 0);
   return writer.TakeText();
 }
 

@@ -19,6 +19,12 @@ namespace vosdk::proto::textformat {
 /// The one-line text form of `message` (empty for a message with no field set).
 std::string ShortText(const google::protobuf::Message& message);
 
+/// The part of ShortText(`message`) that field `field` writes ("items { … } items { … }"
+/// for a list), empty when it is not set: the texts of a message's set fields, a blank
+/// apart, are its text.
+std::string ShortFieldText(const google::protobuf::Message& message,
+                           const google::protobuf::FieldDescriptor& field);
+
 }  // namespace vosdk::proto::textformat
 
 #endif  // QUORIX_VOSDK_PROTO_TEXTFORMAT_SHORT_TEXT_H_

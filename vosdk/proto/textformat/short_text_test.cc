@@ -6,6 +6,7 @@
 #include "quorix/common/v1/error.pb.h"
 #include "quorix/common/v1/operation.pb.h"
 #include "vosdk/proto/textformat/testdata/text_fixture.pb.h"
+#include "vosdk/proto/textformat/walk.h"
 
 namespace vosdk::proto::textformat {
 namespace {
@@ -97,6 +98,23 @@ TEST(ShortTextTest, AnyOfUnknownTypeShowsItsFields) {
   EXPECT_EQ(ShortText(op),
             R"(request { type_url: "type.googleapis.com/no.such.Type" value: "\001\002" })");
   EXPECT_EQ(ShortText(op), Reference(op));
+}
+
+// A message's text is the texts of its set fields a blank apart, so a list's text can be
+// written a page of elements at a time.
+TEST(ShortTextTest, FieldTextsMakeTheMessagesText) {
+  texttest::Everything e = Rich();
+  texttest::Everything* deep = &e;
+  for (int i = 0; i < 120; ++i) deep = deep->mutable_child();
+  deep->set_name("cut below the limit, as in the whole text");
+  std::string joined;
+  for (const pb::FieldDescriptor* f : SetFieldsInOrder(e)) {
+    const std::string text = ShortFieldText(e, *f);
+    ASSERT_FALSE(text.empty()) << f->full_name();
+    joined += (joined.empty() ? "" : " ") + text;
+  }
+  EXPECT_EQ(joined, ShortText(e));
+  EXPECT_EQ(ShortFieldText(texttest::Everything(), *texttest::Everything::descriptor()->FindFieldByName("name")), "");
 }
 
 TEST(ShortTextTest, DeepMessagesAreCut) {
