@@ -100,6 +100,9 @@ class Encoder {
     return Ok();
   }
 
+  // Element `index` of list `f`, at the depth a list of `m` has (the message's own).
+  Status Element(const pb::Message& m, const FD* f, int index, int depth) { return Single(m, f, index, depth); }
+
   Status Field(const pb::Message& m, const FD* f, int depth) {
     const pb::Reflection* r = m.GetReflection();
     if (f->is_map()) {
@@ -376,6 +379,12 @@ Status EncodeField(const pb::Message& message, const FD& field, ValueSink& sink,
                    const EncodeOptions& options) {
   Encoder encoder(sink, options);
   return encoder.Field(message, &field, 0);
+}
+
+Status EncodeElement(const pb::Message& message, const FD& field, int index, ValueSink& sink,
+                     const EncodeOptions& options) {
+  Encoder encoder(sink, options);
+  return encoder.Element(message, &field, index, 0);
 }
 
 Result<std::string> TimestampText(int64_t seconds, int32_t nanos) {

@@ -50,6 +50,13 @@ Status EncodeField(const google::protobuf::Message& message,
                    const google::protobuf::FieldDescriptor& field, ValueSink& sink,
                    const EncodeOptions& options = {});
 
+/// Describes element `index` of list field `field` of `message` to `sink`, as it stands
+/// inside the message's tree: the encoding of the message would describe the same events
+/// for it, and fail the same way (its depth counts from the message).
+Status EncodeElement(const google::protobuf::Message& message,
+                     const google::protobuf::FieldDescriptor& field, int index, ValueSink& sink,
+                     const EncodeOptions& options = {});
+
 /// The RFC 3339 text of a google.protobuf.Timestamp value; fails when out of range
 /// (years 1 to 9999, nanos 0 to 999999999).
 Result<std::string> TimestampText(int64_t seconds, int32_t nanos);

@@ -48,21 +48,6 @@ bool HasOperationField(const pb::Descriptor& type) {
   return false;
 }
 
-Mask DefaultMask(const pb::Descriptor& type) {
-  Mask mask;
-  if (IsOperationType(type) || HasOperationField(type)) {
-    for (std::string_view key : {"id", "description", "created_at", "created_by", "finished_at", "resource_id", "status"}) {
-      mask.MutablePart(key);
-    }
-    return mask;
-  }
-  Mask& metadata = mask.MutablePart("metadata");
-  for (std::string_view key : {"id", "parent_id", "name", "created_at", "updated_at", "labels"}) {
-    metadata.MutablePart(key);
-  }
-  return mask;
-}
-
 // The recursion test: whether `type`'s own name is reached again from its fields' types
 // and nested types; `visited` holds the names met so far.
 bool TraverseMessage(const pb::Descriptor& type, int depth, std::unordered_set<std::string>& visited) {
@@ -252,27 +237,6 @@ bool InsideEmptyStatus(const pb::Message& m, const ColumnInfo& column, const FD*
   return !holder.GetReflection()->HasField(holder, parent.value.field());
 }
 
-std::vector<std::string> TableRow(const pb::Message& m, const std::vector<ColumnInfo>& columns) {
-  std::vector<std::string> row;
-  row.reserve(columns.size());
-  for (const ColumnInfo& column : columns) {
-    const vosdk::fieldmask::protobuf::AtPath at = vosdk::fieldmask::protobuf::GetAtFieldPath(m, column.field_path);
-    if (at.error || !at.value.IsValid() || at.field == nullptr || InsideEmptyStatus(m, column, at.field)) {
-      row.emplace_back();
-      continue;
-    }
-    row.push_back(FieldToString(at.field, at.value));
-  }
-  return row;
-}
-
-std::vector<std::string> HeaderRow(const std::vector<ColumnInfo>& columns) {
-  std::vector<std::string> header;
-  header.reserve(columns.size());
-  for (const ColumnInfo& column : columns) header.push_back(column.field_path.String());
-  return header;
-}
-
 // The text of a field on a "name: value" line below the tables.
 std::string LineText(const pb::Message& m, const FD* f) {
   if (f->is_repeated() || f->cpp_type() == FD::CPPTYPE_MESSAGE) {
@@ -302,6 +266,42 @@ void Render(const PendingTable& t, const TableOptions& options, std::string& out
 }
 
 }  // namespace
+
+Mask DefaultTableMask(const pb::Descriptor& type) {
+  Mask mask;
+  if (IsOperationType(type) || HasOperationField(type)) {
+    for (std::string_view key : {"id", "description", "created_at", "created_by", "finished_at", "resource_id", "status"}) {
+      mask.MutablePart(key);
+    }
+    return mask;
+  }
+  Mask& metadata = mask.MutablePart("metadata");
+  for (std::string_view key : {"id", "parent_id", "name", "created_at", "updated_at", "labels"}) {
+    metadata.MutablePart(key);
+  }
+  return mask;
+}
+
+std::vector<std::string> TableRowCells(const pb::Message& m, const std::vector<ColumnInfo>& columns) {
+  std::vector<std::string> row;
+  row.reserve(columns.size());
+  for (const ColumnInfo& column : columns) {
+    const vosdk::fieldmask::protobuf::AtPath at = vosdk::fieldmask::protobuf::GetAtFieldPath(m, column.field_path);
+    if (at.error || !at.value.IsValid() || at.field == nullptr || InsideEmptyStatus(m, column, at.field)) {
+      row.emplace_back();
+      continue;
+    }
+    row.push_back(FieldToString(at.field, at.value));
+  }
+  return row;
+}
+
+std::vector<std::string> TableHeader(const std::vector<ColumnInfo>& columns) {
+  std::vector<std::string> header;
+  header.reserve(columns.size());
+  for (const ColumnInfo& column : columns) header.push_back(column.field_path.String());
+  return header;
+}
 
 bool IsRecursive(const pb::Descriptor& type) {
   static std::mutex mu;
@@ -350,7 +350,7 @@ Result<std::string> MarshalTable(const pb::Message& message, const Mask* mask) {
   TableOptions options;
   options.style = &TableStyleFromEnvironment();
   if (mask == nullptr || mask->IsEmpty()) {
-    const Mask fallback = DefaultMask(*message.GetDescriptor());
+    const Mask fallback = DefaultTableMask(*message.GetDescriptor());
     return MarshalTableWithOptions(message, &fallback, options);
   }
   return MarshalTableWithOptions(message, mask, options);
@@ -366,7 +366,7 @@ Result<std::string> MarshalTableWithOptions(const pb::Message& message, const Ma
   for (const FD* f : vosdk::proto::textformat::SetFieldsInOrder(*copy)) {
     if (IsList(f) && f->cpp_type() == FD::CPPTYPE_MESSAGE) {
       const std::vector<ColumnInfo> columns = ColumnsForMessage(*f->message_type(), mask);
-      PendingTable table{f->name(), HeaderRow(columns), {}, f};
+      PendingTable table{f->name(), TableHeader(columns), {}, f};
       bool filtered = true;
       const int size = r->FieldSize(*copy, f);
       table.rows.reserve(static_cast<size_t>(size));
@@ -376,7 +376,7 @@ Result<std::string> MarshalTableWithOptions(const pb::Message& message, const Ma
           filtered = false;
           break;
         }
-        table.rows.push_back(TableRow(*element, columns));
+        table.rows.push_back(TableRowCells(*element, columns));
       }
       if (filtered) tables.push_back(std::move(table));
       continue;
@@ -391,8 +391,8 @@ Result<std::string> MarshalTableWithOptions(const pb::Message& message, const Ma
     }
     lines.clear();
     const std::vector<ColumnInfo> columns = ColumnsForMessage(*message.GetDescriptor(), mask);
-    PendingTable table{message.GetDescriptor()->name(), HeaderRow(columns), {}, nullptr};
-    table.rows.push_back(TableRow(*single, columns));
+    PendingTable table{message.GetDescriptor()->name(), TableHeader(columns), {}, nullptr};
+    table.rows.push_back(TableRowCells(*single, columns));
     tables.push_back(std::move(table));
   }
   std::stable_sort(tables.begin(), tables.end(), [](const PendingTable& a, const PendingTable& b) {

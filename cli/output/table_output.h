@@ -63,6 +63,17 @@ Result<std::string> MarshalTable(const google::protobuf::Message& message, const
 Result<std::string> MarshalTableWithOptions(const google::protobuf::Message& message,
                                             const vosdk::fieldmask::mask::Mask* mask, const TableOptions& options);
 
+/// The columns MarshalTable takes for `type` (the message whose lists are the tables) when
+/// the format names none.
+vosdk::fieldmask::mask::Mask DefaultTableMask(const google::protobuf::Descriptor& type);
+
+/// The header cells of a table of `columns`.
+std::vector<std::string> TableHeader(const std::vector<ColumnInfo>& columns);
+
+/// The cells of `row`, a row message already filtered by the mask, in `columns`.
+std::vector<std::string> TableRowCells(const google::protobuf::Message& row,
+                                       const std::vector<ColumnInfo>& columns);
+
 /// The style that QUORIX_TABLE_STYLE names (exact name), else "default".
 const tablewriter::Style& TableStyleFromEnvironment();
 
