@@ -41,6 +41,30 @@ Status PrintMessage(Command& cmd, const io::OutputFormat& format, const pb::Mess
   return Ok();
 }
 
+Status PrintList(Command& cmd, io::ListOutput& output, const pb::Descriptor& type) {
+  if (Status s = output.Finish(); !s) {
+    // As PrintMessage: the failure of the sanitised response, which quotes no secret.
+    if (vosdk::proto::HasSanitizer(type)) {
+      if (Status hidden = output.SanitizedStatus(); !hidden) return Fail(hidden.error());
+      return Fail(errors::NewInternalError(Error("the response could not be printed")));
+    }
+    return Fail(s.error());
+  }
+  PrintListText(cmd, output);
+  return Ok();
+}
+
+void PrintListText(Command& cmd, const io::ListOutput& output) {
+  // As Println: a failed state left by an earlier write would swallow this one unseen, and
+  // a failed write is not reported.
+  std::ostream& out = cmd.OutOrStdout();
+  out.clear();
+  output.WriteTo(out);
+  out << '\n';
+  out.flush();
+  out.clear();
+}
+
 namespace {
 
 bool FillsParent(const client::Method& m) {

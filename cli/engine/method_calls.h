@@ -19,6 +19,7 @@
 #include "base/result.h"
 #include "cli/core/command.h"
 #include "cli/engine/recipe.h"
+#include "cli/output/list_output.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/globals/global_options.h"
 #include "vosdk/conn/call_context.h"
@@ -34,6 +35,13 @@ std::unique_ptr<google::protobuf::Message> NewMessage(const google::protobuf::De
 /// Prints `message` in `format` (the run's --format), unpopulated fields left out.
 Status PrintMessage(Command& cmd, const io::OutputFormat& format,
                     const google::protobuf::Message& message);
+
+/// Prints a list made page by page, of responses of `type`, as PrintMessage prints the
+/// response that holds every page's items: the same text, or nothing and the same error.
+Status PrintList(Command& cmd, io::ListOutput& output, const google::protobuf::Descriptor& type);
+
+/// Prints the text of a list whose Finish succeeded, as Println prints a text.
+void PrintListText(Command& cmd, const io::ListOutput& output);
 
 /// Calls `method` with `request` into `response`. Methods whose table row fills the parent
 /// ID write it into `request` before the call.

@@ -16,6 +16,7 @@
 #include "cli/engine/help_block.h"
 #include "cli/engine/method_calls.h"
 #include "cli/engine/naming.h"
+#include "cli/engine/page_ahead.h"
 #include "cli/engine/positional_id.h"
 #include "cli/engine/preflight_step.h"
 #include "cli/engine/request_flags.h"
@@ -27,6 +28,7 @@
 #include "cli/engine/validate_only.h"
 #include "cli/flags/flag_set_ops.h"
 #include "cli/input/input.h"
+#include "cli/output/list_output.h"
 #include "cli/output/output.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/deps/deps.h"
@@ -40,6 +42,7 @@
 #include "vosdk/internal/iface/iface.h"
 #include "vosdk/proto/fieldmask/protobuf/patch.h"
 #include "vosdk/proto/sanitize/log_value.h"
+#include "vosdk/proto/sanitize/sanitize.h"
 #include "vosdk/services/client/invoke.h"
 #include "vosdk/services/schema/method_marks.h"
 
@@ -324,28 +327,38 @@ class MethodCommand {
         std::function<void()>& stop;
         ~StopOnExit() { stop(); }
       } stop_on_exit{stop};
-      std::unique_ptr<pb::Message> merged = NewMessage(method_->output_type());
+      // Each page is encoded as it comes, while the next one is fetched: the text is that
+      // of the response holding every page's items, and it is printed once the last page
+      // is in, so a page that fails leaves nothing printed.
+      const pb::Descriptor& type = *method_->output_type();
+      io::ListOutput output(type, items, format, vosdk::proto::HasSanitizer(type));
+      auto fetch = [&, this]() -> PageAhead::Page {
+        std::unique_ptr<pb::Message> page = NewMessage(&type);
+        if (auto c = Call(sdk, ctx, request, page.get()); !c) return Fail(c.error());
+        return page;
+      };
+      PageAhead ahead(fetch);
       // A service that hands out a token it gave before would have the loop run for ever.
       std::set<std::string> seen = {rr->GetString(request, page_token)};
+      PageAhead::Page page = fetch();
       while (true) {
-        std::unique_ptr<pb::Message> page = NewMessage(method_->output_type());
-        if (auto c = Call(sdk, ctx, request, page.get()); !c) return Fail(c.error());
-        const pb::Reflection* pr = page->GetReflection();
-        if (items != nullptr) {
-          const pb::Reflection* mr = merged->GetReflection();
-          for (int i = 0; i < pr->FieldSize(*page, items); ++i)
-            mr->AddMessage(merged.get(), items)->CopyFrom(pr->GetRepeatedMessage(*page, items, i));
+        if (!page) return Fail(page.error());
+        std::string next = (*page)->GetReflection()->GetString(**page, next_token);
+        const bool last = next.empty();
+        if (!last) {
+          if (!seen.insert(next).second) {
+            return Fail(errors::NewInternalError(
+                Error("the service repeated the page token \"" + next + "\" of an earlier page")));
+          }
+          rr->SetString(&request, page_token, std::move(next));
+          ahead.Start();
         }
-        std::string next = pr->GetString(*page, next_token);
-        if (next.empty()) break;
-        if (!seen.insert(next).second) {
-          return Fail(errors::NewInternalError(
-              Error("the service repeated the page token \"" + next + "\" of an earlier page")));
-        }
-        rr->SetString(&request, page_token, std::move(next));
+        output.Add(**page);
+        if (last) break;
+        page = ahead.Take();
       }
       stop();
-      return PrintMessage(cmd, format, *merged);
+      return PrintList(cmd, output, type);
     }
 
     logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(&request)}});

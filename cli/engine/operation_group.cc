@@ -12,10 +12,12 @@
 #include "cli/engine/method_calls.h"
 #include "cli/engine/naming.h"
 #include "cli/engine/new_group.h"
+#include "cli/engine/page_ahead.h"
 #include "cli/engine/wait_bounds.h"
 #include "cli/input/input.h"
 #include "cli/operationwait/bounds.h"
 #include "cli/operationwait/wait.h"
+#include "cli/output/list_output.h"
 #include "cli/output/output.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/deps/deps.h"
@@ -30,6 +32,7 @@
 #include "vosdk/internal/iface/iface.h"
 #include "vosdk/operations/alphaops/alphaops.h"
 #include "vosdk/operations/operation.h"
+#include "vosdk/proto/sanitize/sanitize.h"
 #include "vosdk/services/client/alpha_invoke.h"
 #include "vosdk/services/client/invoke.h"
 
@@ -319,23 +322,58 @@ std::unique_ptr<Command> NewListCommand(const Source& source) {
         std::function<void()>& stop;
         ~StopOnExit() { stop(); }
       } stop_on_exit{stop};
-      typename Ops::ListResponse merged;
-      // A service that hands out a token it gave before would have the loop run for ever.
-      std::set<std::string> seen = {request.page_token()};
-      while (true) {
+      // Each page is encoded as it comes, while the next one is fetched; the IDs alone
+      // are printed from the operations' IDs, and their table as a table of operations.
+      using Response = typename Ops::ListResponse;
+      const pb::Descriptor& type = *Response::descriptor();
+      const bool ids_table = state->ids_only && format.Kind() == io::kFormatTable;
+      io::OutputFormat id_column;
+      if (ids_table) {
+        if (Status s = id_column.Set("table(id)"); !s) return Fail(errors::NewInternalError(s.error()));
+      }
+      std::unique_ptr<io::ListOutput> output;
+      if (!state->ids_only || ids_table) {
+        output = std::make_unique<io::ListOutput>(type, type.FindFieldByName("operations"),
+                                                  ids_table ? id_column : format,
+                                                  !state->ids_only && vosdk::proto::HasSanitizer(type));
+      }
+      Response ids;
+      auto fetch = [&]() -> PageAhead::Page {
         auto page = Ops::List(**sdk, row, ctx, request);
         if (!page) return Fail(page.error());
-        for (auto& op : *page->mutable_operations()) *merged.add_operations() = std::move(op);
-        if (page->next_page_token().empty()) break;
-        if (!seen.insert(page->next_page_token()).second) {
-          return Fail(
-              errors::NewInternalError(Error("the service repeated the page token \"" +
-                                             page->next_page_token() + "\" of an earlier page")));
+        return std::make_unique<Response>(std::move(*page));
+      };
+      PageAhead ahead(fetch);
+      // A service that hands out a token it gave before would have the loop run for ever.
+      std::set<std::string> seen = {request.page_token()};
+      PageAhead::Page page = fetch();
+      while (true) {
+        if (!page) return Fail(page.error());
+        Response& current = static_cast<Response&>(**page);
+        const bool last = current.next_page_token().empty();
+        if (!last) {
+          if (!seen.insert(current.next_page_token()).second) {
+            return Fail(
+                errors::NewInternalError(Error("the service repeated the page token \"" +
+                                               current.next_page_token() + "\" of an earlier page")));
+          }
+          request.set_page_token(current.next_page_token());
+          ahead.Start();
         }
-        request.set_page_token(page->next_page_token());
+        if (output) {
+          output->Add(current);
+        } else {
+          for (const auto& op : current.operations()) ids.add_operations()->set_id(op.id());
+        }
+        if (last) break;
+        page = ahead.Take();
       }
       stop();
-      return PrintOperations(c, format, merged, state->ids_only);
+      if (!output) return PrintOperations(c, format, ids, true);
+      if (!state->ids_only) return PrintList(c, *output, type);
+      if (Status s = output->Finish(); !s) return Fail(errors::NewInternalError(s.error()));
+      PrintListText(c, *output);
+      return Ok();
     }
 
     if (state->interactive) {

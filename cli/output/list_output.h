@@ -14,7 +14,7 @@
 // failure), so a list that fails prints nothing. No item at all prints as the empty
 // response does.
 //
-//   ListOutput output(*response_type, items_field, io::GlobalOutputFormat());
+//   ListOutput output(*response_type, items_field, format);  // the run's --format
 //   for (each page) output.Add(*page);
 //   if (Status s = output.Finish(); !s) return s;
 //   output.WriteTo(std::cout);
