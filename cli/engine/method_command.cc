@@ -332,15 +332,14 @@ class MethodCommand {
       // is in, so a page that fails leaves nothing printed.
       const pb::Descriptor& type = *method_->output_type();
       io::ListOutput output(type, items, format, vosdk::proto::HasSanitizer(type));
-      auto fetch = [&, this]() -> PageAhead::Page {
-        std::unique_ptr<pb::Message> page = NewMessage(&type);
-        if (auto c = Call(sdk, ctx, request, page.get()); !c) return Fail(c.error());
-        return page;
-      };
-      PageAhead ahead(fetch);
+      PageAhead ahead(*pb::MessageFactory::generated_factory()->GetPrototype(&type),
+                      [&, this](pb::Message& page) -> Status {
+                        if (auto c = Call(sdk, ctx, request, &page); !c) return Fail(c.error());
+                        return Ok();
+                      });
       // A service that hands out a token it gave before would have the loop run for ever.
       std::set<std::string> seen = {rr->GetString(request, page_token)};
-      PageAhead::Page page = fetch();
+      Result<pb::Message*> page = ahead.First();
       while (true) {
         if (!page) return Fail(page.error());
         std::string next = (*page)->GetReflection()->GetString(**page, next_token);

@@ -338,15 +338,15 @@ std::unique_ptr<Command> NewListCommand(const Source& source) {
                                                   !state->ids_only && vosdk::proto::HasSanitizer(type));
       }
       Response ids;
-      auto fetch = [&]() -> PageAhead::Page {
-        auto page = Ops::List(**sdk, row, ctx, request);
-        if (!page) return Fail(page.error());
-        return std::make_unique<Response>(std::move(*page));
-      };
-      PageAhead ahead(fetch);
+      PageAhead ahead(Response::default_instance(), [&](pb::Message& page) -> Status {
+        auto listed = Ops::List(**sdk, row, ctx, request);
+        if (!listed) return Fail(listed.error());
+        static_cast<Response&>(page) = std::move(*listed);
+        return Ok();
+      });
       // A service that hands out a token it gave before would have the loop run for ever.
       std::set<std::string> seen = {request.page_token()};
-      PageAhead::Page page = fetch();
+      Result<pb::Message*> page = ahead.First();
       while (true) {
         if (!page) return Fail(page.error());
         Response& current = static_cast<Response&>(**page);

@@ -6,7 +6,8 @@
 
 namespace quorix::cli::engine {
 
-PageAhead::PageAhead(std::function<Page()> fetch) : fetch_(std::move(fetch)) {}
+PageAhead::PageAhead(const google::protobuf::Message& prototype, Fetch fetch)
+    : fetch_(std::move(fetch)), current_(prototype.New()), spare_(prototype.New()) {}
 
 PageAhead::~PageAhead() {
   if (!thread_.joinable()) return;
@@ -16,6 +17,11 @@ PageAhead::~PageAhead() {
   }
   cv_.notify_all();
   thread_.join();
+}
+
+Result<google::protobuf::Message*> PageAhead::First() {
+  if (Status s = fetch_(*current_); !s) return Fail(s.error());
+  return current_.get();
 }
 
 void PageAhead::Start() {
@@ -29,15 +35,17 @@ void PageAhead::Start() {
     std::lock_guard lock(mu_);
     asked_ = true;
   }
-  cv_.notify_all();
+  cv_.notify_one();
 }
 
-PageAhead::Page PageAhead::Take() {
+Result<google::protobuf::Message*> PageAhead::Take() {
   std::unique_lock lock(mu_);
-  cv_.wait(lock, [this] { return page_.has_value(); });
-  Page page = std::move(*page_);
-  page_.reset();
-  return page;
+  cv_.wait(lock, [this] { return fetched_.has_value(); });
+  Status fetched = std::move(*fetched_);
+  fetched_.reset();
+  if (!fetched) return Fail(fetched.error());
+  std::swap(current_, spare_);
+  return current_.get();
 }
 
 void PageAhead::Loop() {
@@ -47,10 +55,12 @@ void PageAhead::Loop() {
     if (!asked_) return;  // stopped with nothing asked for
     asked_ = false;
     lock.unlock();
-    Page page = fetch_();
+    // What was freed is freed here, by the thread that read it in.
+    spare_->Clear();
+    Status fetched = fetch_(*spare_);
     lock.lock();
-    page_ = std::move(page);
-    cv_.notify_all();
+    fetched_ = std::move(fetched);
+    cv_.notify_one();
   }
 }
 

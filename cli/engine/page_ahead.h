@@ -4,15 +4,16 @@
 // service's time and the client's one after the other. Here the next page is asked for as
 // soon as its token is known, on a thread of its own, while the caller encodes the page it
 // has: one page ahead, no more, in the order and with the requests of a plain loop. A list
-// of one page starts no thread.
+// of one page starts no thread. The two pages in use take turns, so each page is read into
+// the memory of the one two before it rather than into new memory.
 //
-//   PageAhead ahead(fetch);      // fetch: the call with the request as it stands
-//   auto page = fetch();         // the first page, here
+//   PageAhead ahead(prototype, fetch);  // fetch: the call with the request as it stands
+//   auto page = ahead.First();          // on this thread
 //   while (page && more) {
 //     request.set_page_token(next);
-//     ahead.Start();             // the next page, asked for now
-//     Encode(*page);
-//     page = ahead.Take();       // waits for it
+//     ahead.Start();                    // the next page, asked for now
+//     Encode(**page);
+//     page = ahead.Take();              // waits for it
 //   }
 #ifndef QUORIX_CLI_ENGINE_PAGE_AHEAD_H_
 #define QUORIX_CLI_ENGINE_PAGE_AHEAD_H_
@@ -33,30 +34,36 @@ namespace quorix::cli::engine {
 /// See the file comment.
 class PageAhead {
  public:
-  using Page = Result<std::unique_ptr<google::protobuf::Message>>;
-  /// `fetch` asks for one page; it runs on the thread of the pages, one call at a time,
-  /// and what it reads (the request) must not change between Start and Take.
-  explicit PageAhead(std::function<Page()> fetch);
+  /// Fills a cleared message with the next page. Run on the thread of the pages, one call
+  /// at a time; what it reads (the request) must not change between Start and Take.
+  using Fetch = std::function<Status(google::protobuf::Message& page)>;
+
+  /// Pages of the type of `prototype`.
+  PageAhead(const google::protobuf::Message& prototype, Fetch fetch);
   /// Waits for a page still being fetched.
   ~PageAhead();
   PageAhead(const PageAhead&) = delete;
   PageAhead& operator=(const PageAhead&) = delete;
 
-  /// Starts fetching the next page. At most one page is asked for at a time: each Start
-  /// is followed by a Take.
+  /// The first page, fetched on the caller's thread.
+  Result<google::protobuf::Message*> First();
+  /// Starts fetching the next page. Each Start is followed by a Take.
   void Start();
-  /// The page the last Start asked for, once it is there.
-  Page Take();
+  /// The page the last Start asked for, once it is there. The page before it is the one the
+  /// next Start fills.
+  Result<google::protobuf::Message*> Take();
 
  private:
   void Loop();
 
-  std::function<Page()> fetch_;
+  Fetch fetch_;
+  std::unique_ptr<google::protobuf::Message> current_;  // the caller's
+  std::unique_ptr<google::protobuf::Message> spare_;    // the one being fetched
   std::mutex mu_;
   std::condition_variable cv_;
   bool asked_ = false;
   bool stop_ = false;
-  std::optional<Page> page_;
+  std::optional<Status> fetched_;
   std::thread thread_;
 };
 

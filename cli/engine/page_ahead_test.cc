@@ -22,7 +22,8 @@ TEST(PageAheadTest, FetchesTheNextPageWhileTheCallerWorksOnePageAtATime) {
   int most_in_flight = 0;
   int token = 0;  // the request: changed only between a Take and the next Start
   std::vector<int> asked;
-  PageAhead ahead([&]() -> PageAhead::Page {
+  std::vector<const google::protobuf::Message*> pages;
+  PageAhead ahead(Int64Value::default_instance(), [&](google::protobuf::Message& page) -> Status {
     std::unique_lock lock(mu);
     const int mine = token;
     asked.push_back(mine);
@@ -30,10 +31,14 @@ TEST(PageAheadTest, FetchesTheNextPageWhileTheCallerWorksOnePageAtATime) {
     if (!cv.wait_for(lock, std::chrono::seconds(10), [&] { return let_through >= mine; }))
       return Fail("the caller was kept waiting");
     --in_flight;
-    auto page = std::make_unique<Int64Value>();
-    page->set_value(mine);
-    return page;
+    // The page comes cleared: the one two before it, read again.
+    EXPECT_EQ(static_cast<Int64Value&>(page).value(), 0);
+    static_cast<Int64Value&>(page).set_value(mine);
+    return Ok();
   });
+  auto first = ahead.First();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(static_cast<const Int64Value&>(**first).value(), 0);
   for (int i = 1; i <= 5; ++i) {
     token = i;
     ahead.Start();
@@ -42,30 +47,37 @@ TEST(PageAheadTest, FetchesTheNextPageWhileTheCallerWorksOnePageAtATime) {
       let_through = i;  // the caller's own work, done while the page is on its way
     }
     cv.notify_all();
-    PageAhead::Page page = ahead.Take();
+    auto page = ahead.Take();
     ASSERT_TRUE(page) << page.error().Message();
     EXPECT_EQ(static_cast<const Int64Value&>(**page).value(), i);
+    pages.push_back(*page);
   }
-  EXPECT_THAT(asked, ::testing::ElementsAre(1, 2, 3, 4, 5));
+  EXPECT_THAT(asked, ::testing::ElementsAre(0, 1, 2, 3, 4, 5));
   EXPECT_EQ(most_in_flight, 1);
+  // Two messages take turns.
+  EXPECT_EQ(pages[0], pages[2]);
+  EXPECT_EQ(pages[1], pages[3]);
+  EXPECT_NE(pages[0], pages[1]);
 }
 
 TEST(PageAheadTest, AFailedFetchIsTakenAndAPageLeftUntakenIsWaitedFor) {
   int calls = 0;
   {
-    PageAhead ahead([&]() -> PageAhead::Page {
-      if (++calls == 1) return Fail("unavailable");
+    PageAhead ahead(Int64Value::default_instance(), [&](google::protobuf::Message&) -> Status {
+      if (++calls == 2) return Fail("unavailable");
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      return std::make_unique<Int64Value>();
+      return Ok();
     });
+    ASSERT_TRUE(ahead.First());
     ahead.Start();
-    PageAhead::Page failed = ahead.Take();
+    auto failed = ahead.Take();
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().Message(), "unavailable");
     ahead.Start();  // never taken: the destructor waits for it
   }
-  EXPECT_EQ(calls, 2);
-  PageAhead unused([]() -> PageAhead::Page { return Fail("never called"); });
+  EXPECT_EQ(calls, 3);
+  PageAhead unused(Int64Value::default_instance(),
+                   [](google::protobuf::Message&) -> Status { return Fail("never called"); });
 }
 
 }  // namespace
