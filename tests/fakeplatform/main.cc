@@ -1,16 +1,19 @@
 // quorix-fakeplatform: the fake platform as a program, for trying the CLI by hand.
 //
 //   quorix-fakeplatform --port 8443 [--plaintext] [--polls N] [--host 127.0.0.1] [--disks N]
+//                       [--page-delay MS]
 //
 // It prints the settings that point the CLI at it and serves until interrupted. With
 // --disks its disk lists hold N generated disks more (benchmarks of long lists), each with
 // the fields a disk of the platform has set: metadata with two labels and both times, a
-// spec, a status with an attachment.
+// spec, a status with an attachment; --page-delay answers each page of them MS
+// milliseconds late, as a service that takes its time over a page does.
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,7 +32,7 @@ void OnSignal(int) { stop = 1; }
 int Usage() {
   std::fprintf(stderr,
                "usage: quorix-fakeplatform [--port N] [--host ADDRESS] [--plaintext] [--polls N] "
-               "[--disks N]\n");
+               "[--disks N] [--page-delay MS]\n");
   return 2;
 }
 
@@ -74,6 +77,7 @@ void MakeDisk(size_t i, google::protobuf::Message* resource) {
 int main(int argc, char** argv) {
   quorix::fakeplatform::FakePlatform::Options options;
   size_t disks = 0;
+  int page_delay_ms = 0;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     bool has_value = i + 1 < argc;
@@ -85,6 +89,8 @@ int main(int argc, char** argv) {
       if (!ParseInt(argv[++i], &options.operation_polls)) return Usage();
     } else if (arg == "--disks" && has_value) {
       if (!ParseInt(argv[++i], &disks)) return Usage();
+    } else if (arg == "--page-delay" && has_value) {
+      if (!ParseInt(argv[++i], &page_delay_ms)) return Usage();
     } else if (arg == "--host" && has_value) {
       options.host = argv[++i];
     } else {
@@ -99,6 +105,9 @@ int main(int argc, char** argv) {
   }
   if (disks > 0) {
     platform->ServeGenerated(quorix::compute::v1::Disk::descriptor()->full_name(), disks, MakeDisk);
+  }
+  if (page_delay_ms > 0) {
+    platform->Delay("/quorix.compute.v1.DiskService/List", std::chrono::milliseconds(page_delay_ms));
   }
   std::printf("fake platform listening on %s (%s)\n", platform->address().c_str(),
               platform->tls() ? "TLS" : "plaintext");
