@@ -10,7 +10,7 @@
 #include "cli/commands/ai/interactive/interactive_create.h"
 #include "cli/commands/ai/jobrun/job_run.h"
 #include "cli/commands/ai/ssh/ssh_command.h"
-#include "cli/commands/msp/common/logs_command.h"
+#include "cli/commands/common/msp/logs_command.h"
 
 namespace quorix::cli::ai {
 

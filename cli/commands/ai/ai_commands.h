@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/commands/msp/common/parent_getter.h"
+#include "cli/commands/common/msp/parent_getter.h"
 #include "cli/core/command.h"
 #include "cli/packages/ai/v1/recipe.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/text.h"
-#include "cli/commands/config/key_exposure.h"
+#include "cli/commands/common/keyexposure/key_exposure.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/completion.h"

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/commands/logging/logs/client.h"
-#include "cli/commands/logging/logs/metrics.h"
-#include "cli/commands/logging/logs/params.h"
-#include "cli/commands/logging/logs/print.h"
+#include "cli/commands/common/logs/client.h"
+#include "cli/commands/common/logs/metrics.h"
+#include "cli/commands/common/logs/params.h"
+#include "cli/commands/common/logs/print.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/runtime/errors/errors.h"
@@ -21,7 +21,7 @@ struct PositionalArgument {
 
 std::string QueryUsage() {
   return "Filter log entries using LogQL syntax. \nFor more information see " +
-         std::string(kQueryLanguageDocs);
+         std::string(logs::kQueryLanguageDocs);
 }
 
 CommandAnnotations AnnotationsOf(const std::vector<PositionalArgument>& args) {
@@ -122,7 +122,7 @@ CommandAnnotations MetricsAnnotations() {
   return AnnotationsOf({{"query",
                          "LogQL metric query using aggregation functions (rate, count_over_time, "
                          "sum, topk, etc.).\nFor more information see " +
-                             std::string(kQueryLanguageDocs)}});
+                             std::string(logs::kQueryLanguageDocs)}});
 }
 
 std::unique_ptr<Command> QueryCommand() {

@@ -1,22 +1,17 @@
 // The hand-written commands of the `logging` group: `query` (fetch or follow log entries),
 // `metrics` (a metric query over logs), `labels` and `label-values`. Each command function
 // builds the log API client of the project, fills the options of its read and calls the
-// read's Run function (logs/print.h, logs/metrics.h) with ReadDepsOf the command.
+// read's Run function (common/logs/print.h, common/logs/metrics.h) with ReadDepsOf the command.
 //
 //   if (Command* logging = FindLoggingGroup(root)) AddCustomCommands(*logging);
 #ifndef QUORIX_CLI_COMMANDS_LOGGING_LOGGING_COMMANDS_H_
 #define QUORIX_CLI_COMMANDS_LOGGING_LOGGING_COMMANDS_H_
 
 #include <memory>
-#include <string_view>
 
 #include "cli/core/command.h"
 
 namespace quorix::cli::custom::logging {
-
-/// The page on the log query language that the positional-argument help points to.
-inline constexpr std::string_view kQueryLanguageDocs =
-    "https://docs.quorix.cloud/observability/logs/query-language";
 
 /// Adds query, metrics, labels and label-values, in that order, under `logging`.
 void AddCustomCommands(Command& logging);

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "cli/commands/common/logs/params.h"
 #include "cli/core/annotations.h"
 
 namespace quorix::cli::custom::logging {
@@ -28,7 +29,7 @@ TEST(LoggingCommandsTest, AddedInOrderWithTheirArgumentsAndDefaults) {
 }
 
 TEST(LoggingCommandsTest, PositionalArgumentAnnotations) {
-  const std::string docs(kQueryLanguageDocs);
+  const std::string docs(logs::kQueryLanguageDocs);
   EXPECT_EQ(*CommandAnnotationsFor(true).Get(kPositionalArgs),
             "[{\"name\":\"label\",\"usage\":\"Label name to list values for.\"},{\"name\":"
             "\"query\",\"usage\":\"Filter log entries using LogQL syntax. \\nFor more information "

@@ -10,7 +10,7 @@
 #include "base/excerpt.h"
 #include "base/fs/file_io.h"
 #include "base/text.h"
-#include "cli/commands/config/key_exposure.h"
+#include "cli/commands/common/keyexposure/key_exposure.h"
 #include "cli/commands/profile/tenant_project.h"
 #include "cli/core/abs_path.h"
 #include "cli/core/args.h"

@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli/commands/iam/keypair.h"
 #include "quorix/iam/v2/project.pb.h"
 #include "quorix/iam/v2/tenant.pb.h"
 #include "tests/e2e/cli_runner.h"
 #include "vosdk/config/testing/temp_home.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
+#include "vosdk/auth/testing/test_keys.h"
 
 namespace quorix::e2e {
 namespace {
@@ -80,9 +80,7 @@ class ProfilePlatformE2ETest : public ProfileE2ETest {
 
 TEST_F(ProfilePlatformE2ETest, CreateSavesNothingWhenTheSignInFails) {
   const std::string key = cli_.HomePath("sa.pem");
-  auto pair = cli::iam::keypair::GenerateRSA(2048);
-  ASSERT_TRUE(pair.has_value());
-  std::ofstream(key) << pair->private_key.String();
+  std::ofstream(key) << vosdk::auth::testing::NewRSAKey().pkcs8_pem;
   // The platform knows no key: the sign-in of the new profile fails before the save.
   RunResult r = cli_.Run({"profile", "create", "bad", "--endpoint", "api.test",
                           "--service-account-id", "serviceaccount-e00sa", "--public-key-id",

@@ -12,7 +12,7 @@
 #include "cli/commands/ai/common/log_stream.h"
 #include "cli/commands/ai/common/parse_vrid.h"
 #include "cli/commands/ai/display/enum_name.h"
-#include "cli/commands/msp/common/parent_getter.h"
+#include "cli/commands/common/msp/parent_getter.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/ai/v1/job_service.pb.h"
 #include "vosdk/services/quorix/ai/v1/services.h"

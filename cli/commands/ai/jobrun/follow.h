@@ -28,7 +28,7 @@
 #include "cli/commands/ai/jobrun/follow_interrupt.h"
 #include "cli/commands/ai/jobrun/follow_settings.h"
 #include "cli/commands/ai/jobrun/follow_waiter.h"
-#include "cli/commands/msp/common/logs_impl.h"
+#include "cli/commands/common/msp/logs_impl.h"
 #include "cli/core/command.h"
 #include "quorix/ai/v1/job.pb.h"
 #include "vosdk/conn/call_context.h"

@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "cli/commands/logging/logging_commands.h"
-#include "cli/commands/logging/logs/client.h"
-#include "cli/commands/logging/logs/params.h"
-#include "cli/commands/logging/logs/print.h"
+#include "cli/commands/common/logs/client.h"
+#include "cli/commands/common/logs/params.h"
+#include "cli/commands/common/logs/print.h"
 #include "cli/core/args.h"
 #include "cli/input/input.h"
 #include "cli/runtime/deps/deps.h"
@@ -59,7 +58,7 @@ std::unique_ptr<Command> NewInstanceLogsCommand() {
   flag_set->StringVar(&options->id_flag, "id", "", "ID of the resource.");
   flag_set->StringVar(&options->read.query, "query", "",
                       "Filter log entries using LogQL syntax.\nFor more information see " +
-                          std::string(logging::kQueryLanguageDocs) + ".");
+                          std::string(logs::kQueryLanguageDocs) + ".");
 
   auto cmd = std::make_unique<Command>("logs [id]");
   cmd->SetShort("Show logs for Instance");

@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "cli/commands/logging/logs/print.h"
-#include "cli/commands/logging/logs/read_deps.h"
+#include "cli/commands/common/logs/print.h"
+#include "cli/commands/common/logs/read_deps.h"
 #include "cli/core/command.h"
 #include "o11y/lokiapi/client.h"
 #include "vosdk/conn/call_context.h"

@@ -1,0 +1,60 @@
+// What a log read runs on, and the output form it prints in. Every read of the logging
+// commands and of `compute instance logs` takes a ReadDeps: the log API client, the run's
+// call context, the RunIO (streams, the clock the window is resolved against, the
+// prompter of the bucket choice), the colour check of the text lines and the pause
+// between the polls of follow mode. The command function builds it from the command; a
+// test gives a client on the loopback log server, string streams and a fixed clock.
+//
+//   auto client = BuildClient(cmd, params->project_id);
+//   if (!client) return Fail(client.error());
+//   return RunLabels({.params = *params, .output = OutputOptionsOf(cmd)},
+//                    ReadDepsOf(cmd, *client));
+#ifndef QUORIX_CLI_COMMANDS_COMMON_LOGS_READ_DEPS_H_
+#define QUORIX_CLI_COMMANDS_COMMON_LOGS_READ_DEPS_H_
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "cli/core/command.h"
+#include "cli/core/run_io.h"
+#include "cli/output/output_format.h"
+#include "o11y/lokiapi/client.h"
+#include "vosdk/conn/call_context.h"
+
+namespace quorix::cli::logs {
+
+struct ReadDeps {
+  std::shared_ptr<::o11y::lokiapi::Invoker> client{};
+  vosdk::conn::CallContext ctx{};
+  RunIO io{};
+  /// Whether text lines carry coloured level marks; asked for each page (in the program:
+  /// colour not switched off, which it is when standard output is no terminal).
+  std::function<bool()> color = [] { return false; };
+  /// Waits `d` between the polls of follow mode; false when `ctx` ended first.
+  std::function<bool(const vosdk::conn::CallContext& ctx, std::chrono::nanoseconds d)> sleep =
+      [](const vosdk::conn::CallContext& ctx, std::chrono::nanoseconds d) {
+        return ctx.SleepFor(d);
+      };
+};
+
+/// The output form of a read.
+struct OutputOptions {
+  /// The kind of --format when the user gave it, else "text".
+  std::string form = std::string(io::kFormatText);
+  /// The --format value: the columns of "table(...)", the JSONPath template, and the
+  /// writer of the label lists.
+  io::OutputFormat format{};
+};
+
+/// The form of the global --format as `cmd` was given it.
+OutputOptions OutputOptionsOf(Command& cmd);
+
+/// The process's own: `client`, the run's call context, CommandIO(cmd), the colour switch
+/// of the console and the context's sleep.
+ReadDeps ReadDepsOf(const Command& cmd, std::shared_ptr<::o11y::lokiapi::Invoker> client);
+
+}  // namespace quorix::cli::logs
+
+#endif  // QUORIX_CLI_COMMANDS_COMMON_LOGS_READ_DEPS_H_
