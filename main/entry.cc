@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/app/errors/report.h"
 #include "cli/commands/ai/ai_commands.h"
 #include "cli/commands/ambrel/ambrel_command.h"
 #include "cli/commands/compute/instancelogs/instance_logs.h"
@@ -32,7 +33,6 @@
 #include "cli/runtime/deps/command_io.h"
 #include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/errors/report.h"
 #include "cli/runtime/globals/global_options.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/grpc/headers/request_metadata.h"

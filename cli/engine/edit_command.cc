@@ -13,6 +13,7 @@
 
 #include "base/text.h"
 #include "cli/aiassistant/assistant_config.h"
+#include "cli/app/errors/exit_code.h"
 #include "cli/core/args.h"
 #include "cli/engine/alpha_operation.h"
 #include "cli/engine/method_calls.h"
@@ -29,7 +30,6 @@
 #include "cli/output/proto_yaml.h"
 #include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/errors/exit_code.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/confirm.h"
 #include "proto/descriptors.h"

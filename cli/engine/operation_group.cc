@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "cli/app/errors/exit_code.h"
 #include "cli/core/args.h"
 #include "cli/engine/method_calls.h"
 #include "cli/engine/naming.h"
@@ -22,7 +23,6 @@
 #include "cli/output/output_format.h"
 #include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/errors/exit_code.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/paged_list.h"
 #include "cli/terminal/interactive/spinner.h"

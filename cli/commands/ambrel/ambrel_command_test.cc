@@ -10,11 +10,11 @@
 #include <sstream>
 
 #include "base/error_matchers.h"
+#include "cli/app/errors/exit_code.h"
 #include "cli/commands/ambrel/testing/scripted_assistant.h"
 #include "cli/core/annotations.h"
 #include "cli/core/fake_prompter.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/errors/exit_code.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/http/transport.h"
 #include "tests/fakeplatform/fake_platform.h"

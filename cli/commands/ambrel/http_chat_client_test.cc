@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "base/error_matchers.h"
+#include "cli/app/errors/exit_code.h"
 #include "cli/commands/ambrel/testing/scripted_assistant.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/errors/exit_code.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/config/reader/fake_config_reader.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/app/errors/exit_code.h"
 #include "cli/commands/ai/create/testing/create_platform.h"
 #include "cli/core/annotations.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/errors/exit_code.h"
 
 namespace quorix::cli::ai {
 namespace {

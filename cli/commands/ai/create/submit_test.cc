@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/app/errors/exit_code.h"
 #include "cli/commands/ai/create/run_impl.h"
 #include "cli/commands/ai/create/testing/create_platform.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/errors/exit_code.h"
 #include "quorix/ai/v1/endpoint.pb.h"
 #include "quorix/ai/v1/job.pb.h"
 #include "quorix/common/v1/operation.pb.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/app/errors/exit_code.h"
 #include "cli/commands/ai/duzezo/duzezo_commands.h"
 #include "cli/commands/ai/duzezo/run_impl.h"
 #include "cli/commands/ai/duzezo/testing/duzezo_platform.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/errors/exit_code.h"
 #include "quorix/ai/v1/duzezo.pb.h"
 
 namespace quorix::cli::ai {

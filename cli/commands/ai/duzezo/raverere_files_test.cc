@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "cli/app/errors/exit_code.h"
 #include "cli/commands/ai/duzezo/testing/failed_job.h"
 #include "cli/commands/ai/duzezo/testing/shell_run.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/errors/exit_code.h"
 
 namespace quorix::cli::ai {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "cli/app/errors/exit_code.h"
 #include "cli/commands/ai/duzezo/run_impl.h"
-#include "cli/runtime/errors/exit_code.h"
 
 namespace quorix::cli::ai {
 namespace {

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/app/errors/exit_code.h"
 #include "cli/commands/ai/common/shell_quote.h"
 #include "cli/commands/ai/duzezo/raverere_words.h"
 #include "cli/commands/ai/duzezo/run_impl.h"
 #include "cli/commands/ai/duzezo/testing/duzezo_platform.h"
 #include "cli/commands/ai/duzezo/testing/failed_job.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/errors/exit_code.h"
 
 namespace quorix::cli::ai {
 namespace {

@@ -11,9 +11,9 @@
 
 #include "base/error_matchers.h"
 #include "base/text.h"
+#include "cli/app/errors/exit_code.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/errors/exit_code.h"
 #include "quorix/ai/v1/duzezo_service.pb.h"
 #include "quorix/ai/v1/endpoint_service.pb.h"
 #include "quorix/ai/v1/job_service.pb.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "cli/app/errors/exit_code.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/errors/exit_code.h"
 #include "cli/terminal/console.h"
 #include "vosdk/conn/call_context.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/app/errors/exit_code.h"
 #include "cli/commands/ai/interactive/testing/wizard_fixture.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/errors/exit_code.h"
 #include "quorix/ai/v1/endpoint_service.pb.h"
 #include "quorix/ai/v1/job_service.pb.h"
 #include "quorix/iam/v2/project.pb.h"

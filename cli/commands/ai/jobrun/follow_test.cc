@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "cli/app/errors/exit_code.h"
 #include "cli/commands/ai/create/testing/create_platform.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/errors/exit_code.h"
 #include "vosdk/conn/rpc_status.h"
 
 namespace quorix::cli::ai {

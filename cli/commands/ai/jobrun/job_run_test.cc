@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "cli/app/errors/exit_code.h"
 #include "cli/commands/ai/display/human_bytes.h"
 #include "cli/commands/ai/jobrun/follow_settings.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/errors/exit_code.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::cli::ai {

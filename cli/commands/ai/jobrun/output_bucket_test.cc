@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "cli/app/errors/exit_code.h"
 #include "cli/commands/ai/create/testing/create_platform.h"
-#include "cli/runtime/errors/exit_code.h"
 #include "quorix/storage/v1/bucket.pb.h"
 #include "quorix/storage/v1/bucket_service.pb.h"
 

@@ -7,13 +7,13 @@
 #include <sstream>
 
 #include "base/error_matchers.h"
+#include "cli/app/errors/exit_code.h"
 #include "cli/commands/common/logs/client.h"
 #include "cli/commands/common/logs/metrics.h"
 #include "cli/commands/common/logs/params.h"
 #include "cli/commands/common/logs/print.h"
 #include "cli/core/fake_prompter.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/errors/exit_code.h"
 #include "tests/fakelogs/fake_log_server.h"
 
 namespace quorix::cli::logs {

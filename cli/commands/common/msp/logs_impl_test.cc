@@ -15,8 +15,8 @@
 
 #include "base/duration_parse.h"
 #include "base/error_matchers.h"
+#include "cli/app/errors/exit_code.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/errors/exit_code.h"
 #include "tests/fakelogs/fake_log_server.h"
 #include "tests/tlsserver/raw_servers.h"
 #include "tests/tlsserver/test_ca.h"

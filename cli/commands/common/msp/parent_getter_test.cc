@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/error_matchers.h"
-#include "cli/runtime/errors/exit_code.h"
+#include "cli/app/errors/exit_code.h"
 #include "quorix/ai/v1/duzezo_service.pb.h"
 #include "quorix/ai/v1/endpoint_service.pb.h"
 #include "quorix/ai/v1/job_service.pb.h"

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "base/error_matchers.h"
+#include "cli/app/errors/exit_code.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/errors/exit_code.h"
 #include "tests/fakelogs/fake_log_server.h"
 
 namespace quorix::cli::custom::compute {

@@ -12,8 +12,8 @@
 // Bad-request service errors are shown in the command's flag terms; the identifiers of
 // the run's API calls are shown only for failures that are not the user's or the
 // program's own (bad input, invalid arguments, internal, cancelled, connection).
-#ifndef QUORIX_CLI_RUNTIME_ERRORS_REPORT_H_
-#define QUORIX_CLI_RUNTIME_ERRORS_REPORT_H_
+#ifndef QUORIX_CLI_APP_ERRORS_REPORT_H_
+#define QUORIX_CLI_APP_ERRORS_REPORT_H_
 
 #include <string>
 #include <vector>
@@ -42,4 +42,4 @@ std::string PreviousIDs(const std::vector<std::string>& ids);
 
 }  // namespace quorix::cli::errors
 
-#endif  // QUORIX_CLI_RUNTIME_ERRORS_REPORT_H_
+#endif  // QUORIX_CLI_APP_ERRORS_REPORT_H_

@@ -8,8 +8,8 @@
 //    4  configuration                  5  internal               6  cancelled by the user
 //    7  authentication                 8  connection             130 "^C"
 //   11-20 gRPC codes, 21-25 service-error details; 40 more for an auxiliary call.
-#ifndef QUORIX_CLI_RUNTIME_ERRORS_EXIT_CODE_H_
-#define QUORIX_CLI_RUNTIME_ERRORS_EXIT_CODE_H_
+#ifndef QUORIX_CLI_APP_ERRORS_EXIT_CODE_H_
+#define QUORIX_CLI_APP_ERRORS_EXIT_CODE_H_
 
 #include <grpcpp/support/status.h>
 
@@ -45,4 +45,4 @@ const Error* AuthenticationCause(const Error& err);
 
 }  // namespace quorix::cli::errors
 
-#endif  // QUORIX_CLI_RUNTIME_ERRORS_EXIT_CODE_H_
+#endif  // QUORIX_CLI_APP_ERRORS_EXIT_CODE_H_

@@ -1,4 +1,4 @@
-#include "cli/runtime/errors/report.h"
+#include "cli/app/errors/report.h"
 
 #include <fmt/format.h>
 
@@ -7,9 +7,9 @@
 #include <iostream>
 
 #include "base/excerpt.h"
+#include "cli/app/errors/exit_code.h"
 #include "cli/runtime/badrequest/format_error.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/errors/exit_code.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
 #include "vosdk/config/config_error.h"

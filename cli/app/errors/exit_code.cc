@@ -1,4 +1,4 @@
-#include "cli/runtime/errors/exit_code.h"
+#include "cli/app/errors/exit_code.h"
 
 #include "base/fs/file_io.h"
 #include "cli/runtime/errors/errors.h"

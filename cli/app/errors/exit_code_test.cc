@@ -1,4 +1,4 @@
-#include "cli/runtime/errors/exit_code.h"
+#include "cli/app/errors/exit_code.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "cli/runtime/errors/report.h"
+#include "cli/app/errors/report.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
