@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/app/deps/deps.h"
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
 #include "cli/engine/version_group.h"
 #include "cli/packages/compute/v1/recipe.h"
-#include "cli/runtime/deps/deps.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/deps.h"
+#include "cli/app/feedback/feedback.h"
 #include "cli/core/annotations.h"
-#include "cli/feedback/feedback.h"
-#include "cli/runtime/deps/command_io.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
 #include "vosdk/config/reader/config_reader.h"

@@ -5,8 +5,8 @@
 #define QUORIX_MAIN_COMMAND_HOOKS_H_
 
 #include "base/result.h"
+#include "cli/app/updatecheck/update_checker.h"
 #include "cli/core/command.h"
-#include "cli/runtime/updatecheck/update_checker.h"
 #include "main/tree_passes.h"
 
 namespace quorix::entry {

@@ -3,13 +3,13 @@
 #include <fmt/format.h>
 
 #include "base/text.h"
+#include "cli/app/config/config.h"
+#include "cli/app/deps/deps.h"
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
 #include "cli/core/completion_helpers.h"
 #include "cli/flags/builtin_values.h"
 #include "cli/output/output_format.h"
-#include "cli/runtime/config/config.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"

@@ -13,6 +13,7 @@
 
 #include "base/text.h"
 #include "cli/aiassistant/assistant_config.h"
+#include "cli/app/deps/deps.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/core/args.h"
 #include "cli/engine/alpha_operation.h"
@@ -28,7 +29,6 @@
 #include "cli/output/output.h"
 #include "cli/output/output_format.h"
 #include "cli/output/proto_yaml.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/confirm.h"

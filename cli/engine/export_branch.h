@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "cli/app/deps/deps.h"
 #include "cli/core/command.h"
 #include "cli/output/output_format.h"
-#include "cli/runtime/deps/deps.h"
 #include "vosdk/conn/call_context.h"
 
 namespace quorix::cli::engine {

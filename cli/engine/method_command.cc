@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "cli/app/deps/deps.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
@@ -31,7 +32,6 @@
 #include "cli/output/list_output.h"
 #include "cli/output/output.h"
 #include "cli/output/output_format.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/interactive_input.h"

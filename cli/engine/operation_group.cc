@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "cli/app/deps/deps.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/core/args.h"
 #include "cli/engine/method_calls.h"
@@ -21,7 +22,6 @@
 #include "cli/output/list_output.h"
 #include "cli/output/output.h"
 #include "cli/output/output_format.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/paged_list.h"

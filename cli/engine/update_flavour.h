@@ -33,11 +33,11 @@
 #include <vector>
 
 #include "base/result.h"
+#include "cli/app/deps/deps.h"
 #include "cli/core/command.h"
 #include "cli/engine/preflight_step.h"
 #include "cli/engine/recipe.h"
 #include "cli/engine/request_flags.h"
-#include "cli/runtime/deps/deps.h"
 #include "vosdk/services/client/method.h"
 
 namespace quorix::cli::engine {

@@ -1,6 +1,6 @@
 #include "cli/engine/wait_bounds.h"
 
-#include "cli/runtime/deps/deps.h"
+#include "cli/app/deps/deps.h"
 
 namespace quorix::cli::engine {
 namespace {

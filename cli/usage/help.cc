@@ -17,8 +17,8 @@
 #include <sstream>
 
 #include "base/text.h"
+#include "cli/app/deps/deps.h"
 #include "cli/core/annotations.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"

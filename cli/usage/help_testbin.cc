@@ -7,9 +7,9 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/app/deps/deps.h"
 #include "cli/core/command.h"
 #include "cli/runtime/aliasing/alias.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/usage/help.h"
 #include "cli/usage/template_help.h"

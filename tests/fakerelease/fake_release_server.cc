@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "cli/runtime/updatecheck/release.h"
+#include "cli/app/updatecheck/release.h"
 #include "tests/tlsserver/test_ca.h"
 
 namespace quorix::tests::fakerelease {

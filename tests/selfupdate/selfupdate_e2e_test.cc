@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "cli/runtime/version/version.h"
+#include "cli/app/version/version.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/fakerelease/fake_release_server.h"

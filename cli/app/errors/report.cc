@@ -7,8 +7,8 @@
 #include <iostream>
 
 #include "base/excerpt.h"
+#include "cli/app/badrequest/format_error.h"
 #include "cli/app/errors/exit_code.h"
-#include "cli/runtime/badrequest/format_error.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"

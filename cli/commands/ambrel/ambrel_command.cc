@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/deps.h"
 #include "cli/commands/ambrel/chat_theme.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
-#include "cli/runtime/deps/command_io.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"

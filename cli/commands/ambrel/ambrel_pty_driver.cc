@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/app/deps/deps.h"
 #include "cli/commands/ambrel/ambrel_command.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/http/transport.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/platform_sdk.h"

@@ -15,9 +15,9 @@
 
 #include "base/log.h"
 #include "base/result.h"
+#include "cli/app/deps/deps.h"
 #include "cli/commands/ambrel/chat_api.h"
 #include "cli/commands/ambrel/chat_client.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/http/transport.h"
 #include "vosdk/conn/call_context.h"
 

@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "base/text.h"
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/deps.h"
 #include "cli/commands/common/keyexposure/key_exposure.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
-#include "cli/runtime/deps/command_io.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
 #include "vosdk/config/fileutil/yaml_writer.h"

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/deps.h"
 #include "cli/commands/de8v/describe.h"
 #include "cli/commands/de8v/exec_credential.h"
 #include "cli/commands/de8v/get_credentials.h"
@@ -10,8 +12,6 @@
 #include "cli/core/args.h"
 #include "cli/core/executable_path.h"
 #include "cli/output/output_format.h"
-#include "cli/runtime/deps/command_io.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/globals/global_options.h"
 #include "vosdk/services/quorix/de8v/v1/services.h"

@@ -1,9 +1,9 @@
 #include "cli/commands/de8v/describe.h"
 
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/deps.h"
 #include "cli/commands/de8v/pretty.h"
 #include "cli/core/args.h"
-#include "cli/runtime/deps/command_io.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/globals/global_options.h"
 #include "quorix/de8v/v1/cluster_service.pb.h"

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "cli/app/deps/command_io.h"
 #include "cli/commands/docs/commands_list.h"
 #include "cli/commands/docs/mcp_tree.h"
 #include "cli/commands/docs/page_files.h"
@@ -15,7 +16,6 @@
 #include "cli/core/completion.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/aliasing/telemetry_path.h"
-#include "cli/runtime/deps/command_io.h"
 
 namespace quorix::cli::docs {
 namespace {

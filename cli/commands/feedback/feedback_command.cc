@@ -2,10 +2,10 @@
 
 #include <ostream>
 
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/deps.h"
+#include "cli/app/feedback/feedback.h"
 #include "cli/core/args.h"
-#include "cli/feedback/feedback.h"
-#include "cli/runtime/deps/command_io.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
 

@@ -10,14 +10,14 @@
 #include <string>
 
 #include "base/fs/file_io.h"
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/deps.h"
 #include "cli/commands/iam/iamclient.h"
 #include "cli/commands/iam/keyoutput.h"
 #include "cli/commands/iam/keypair.h"
 #include "cli/core/args.h"
 #include "cli/engine/wait_bounds.h"
 #include "cli/flags/timestamp_flag.h"
-#include "cli/runtime/deps/command_io.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/terminal/console.h"
 
 namespace quorix::cli::iam {

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "base/error_matchers.h"
+#include "cli/app/deps/deps.h"
 #include "cli/operationwait/bounds.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/iam/v1/auth_public_key.pb.h"
 #include "quorix/iam/v1/auth_public_key_service.pb.h"

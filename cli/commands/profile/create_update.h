@@ -15,10 +15,10 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "cli/app/config/config.h"
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
 #include "cli/flags/text.h"
-#include "cli/runtime/config/config.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/sdk.h"
 

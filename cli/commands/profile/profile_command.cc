@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "base/text.h"
+#include "cli/app/config/config.h"
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/deps.h"
 #include "cli/commands/profile/create_update.h"
 #include "cli/core/args.h"
 #include "cli/core/completion_helpers.h"
-#include "cli/runtime/config/config.h"
-#include "cli/runtime/deps/command_io.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"

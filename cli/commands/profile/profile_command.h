@@ -9,9 +9,9 @@
 #include <string>
 
 #include "base/result.h"
+#include "cli/app/config/config.h"
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
-#include "cli/runtime/config/config.h"
 #include "vosdk/conn/call_context.h"
 
 namespace quorix::cli::custom {

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <utility>
 
-#include "cli/runtime/deps/deps.h"
+#include "cli/app/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/prompts.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/result.h"
+#include "cli/app/config/config.h"
 #include "cli/core/command.h"
-#include "cli/runtime/config/config.h"
 #include "quorix/iam/v2/project.pb.h"
 #include "quorix/iam/v2/tenant.pb.h"
 #include "vosdk/conn/call_context.h"

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/deps.h"
 #include "cli/commands/registry/credential_helper.h"
 #include "cli/core/args.h"
 #include "cli/core/executable_path.h"
-#include "cli/runtime/deps/command_io.h"
-#include "cli/runtime/deps/deps.h"
 
 namespace quorix::cli::registry {
 namespace {

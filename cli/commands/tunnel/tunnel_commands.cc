@@ -2,12 +2,12 @@
 
 #include <string_view>
 
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/deps.h"
 #include "cli/commands/tunnel/connect.h"
 #include "cli/commands/tunnel/ssh_config.h"
 #include "cli/core/args.h"
 #include "cli/core/executable_path.h"
-#include "cli/runtime/deps/command_io.h"
-#include "cli/runtime/deps/deps.h"
 
 namespace quorix::cli::tunnel {
 namespace {

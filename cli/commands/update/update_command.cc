@@ -3,11 +3,11 @@
 #include <ostream>
 #include <streambuf>
 
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/deps.h"
+#include "cli/app/selfupdate/update.h"
 #include "cli/core/args.h"
 #include "cli/core/executable_path.h"
-#include "cli/runtime/deps/command_io.h"
-#include "cli/runtime/deps/deps.h"
-#include "cli/runtime/selfupdate/update.h"
 #include "cli/terminal/console.h"
 
 namespace quorix::cli::custom {

@@ -1,7 +1,7 @@
 #include "cli/commands/version/version_command.h"
 
+#include "cli/app/deps/command_io.h"
 #include "cli/core/args.h"
-#include "cli/runtime/deps/command_io.h"
 #include "cli/terminal/console.h"
 
 namespace quorix::cli::custom {

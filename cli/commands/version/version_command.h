@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "base/result.h"
+#include "cli/app/version/version.h"
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
-#include "cli/runtime/version/version.h"
 
 namespace quorix::cli::custom {
 

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "base/error_matchers.h"
-#include "cli/runtime/version/build_info.h"
-#include "cli/runtime/version/version.h"
+#include "cli/app/version/build_info.h"
+#include "cli/app/version/version.h"
 
 namespace quorix::cli::custom {
 namespace {

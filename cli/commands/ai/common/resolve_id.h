@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "cli/app/deps/deps.h"
 #include "cli/core/command.h"
-#include "cli/runtime/deps/deps.h"
 
 namespace quorix::cli::ai {
 

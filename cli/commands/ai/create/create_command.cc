@@ -7,13 +7,13 @@
 #include <utility>
 
 #include "cli/aiassistant/assistant_config.h"
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/deps.h"
 #include "cli/commands/ai/common/command_name.h"
 #include "cli/commands/ai/format_given.h"
 #include "cli/core/args.h"
 #include "cli/engine/wait_bounds.h"
 #include "cli/operationwait/bounds.h"
-#include "cli/runtime/deps/command_io.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/globals/global_options.h"
 
 namespace quorix::cli::ai {

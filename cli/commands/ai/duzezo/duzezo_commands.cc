@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "cli/aiassistant/assistant_config.h"
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/deps.h"
 #include "cli/commands/ai/common/add_if_any.h"
 #include "cli/commands/ai/create/create_command.h"
 #include "cli/commands/ai/duzezo/templates.h"
 #include "cli/commands/ai/format_given.h"
 #include "cli/commands/ai/list/list_command.h"
 #include "cli/core/args.h"
-#include "cli/runtime/deps/command_io.h"
-#include "cli/runtime/deps/deps.h"
 
 namespace quorix::cli::ai {
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "base/error.h"
+#include "cli/app/deps/deps.h"
 #include "cli/commands/ai/ssh/ssh_command.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/ai/v1/duzezo_service.pb.h"
 #include "vosdk/services/quorix/ai/v1/services.h"

@@ -7,11 +7,11 @@
 
 #include "base/error.h"
 #include "base/text.h"
+#include "cli/app/deps/deps.h"
 #include "cli/commands/ai/display/section.h"
 #include "cli/commands/ai/format_given.h"
 #include "cli/core/args.h"
 #include "cli/output/output.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/vrid/vrid.h"
 

@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
+#include "cli/app/deps/command_io.h"
 #include "cli/commands/ai/common/parse_vrid.h"
 #include "cli/commands/ai/common/resolve_id.h"
 #include "cli/commands/ai/display/duzezo_layout.h"
@@ -13,7 +14,6 @@
 #include "cli/commands/ai/format_given.h"
 #include "cli/core/args.h"
 #include "cli/output/output.h"
-#include "cli/runtime/deps/command_io.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::ai {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/deps.h"
 #include "cli/commands/ai/common/command_name.h"
 #include "cli/commands/ai/common/parse_vrid.h"
 #include "cli/commands/ai/common/random_name.h"
@@ -17,8 +19,6 @@
 #include "cli/commands/ai/interactive/preflight_checks.h"
 #include "cli/commands/ai/interactive/preview.h"
 #include "cli/core/args.h"
-#include "cli/runtime/deps/command_io.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
 #include "conversion/normalizers/unicode.h"

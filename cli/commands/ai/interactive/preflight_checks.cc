@@ -8,10 +8,10 @@
 #include <ostream>
 #include <utility>
 
+#include "cli/app/deps/deps.h"
 #include "cli/commands/ai/common/command_name.h"
 #include "cli/commands/ai/common/parse_vrid.h"
 #include "cli/commands/ai/interactive/pickers.h"
-#include "cli/runtime/deps/deps.h"
 
 namespace quorix::cli::ai {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "cli/app/deps/deps.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/commands/ai/interactive/duzezo_prompts.h"
 #include "cli/commands/ai/interactive/pickers_test_platform.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/ai/v1/job.pb.h"
 #include "quorix/ai/v1/job_service.pb.h"

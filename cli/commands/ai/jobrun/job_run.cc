@@ -14,6 +14,8 @@
 
 #include "base/text.h"
 #include "cli/aiassistant/assistant_config.h"
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/deps.h"
 #include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/common/quote_for_server_split.h"
 #include "cli/commands/ai/create/create_command.h"
@@ -26,8 +28,6 @@
 #include "cli/commands/ai/jobrun/run_config.h"
 #include "cli/core/args.h"
 #include "cli/output/output_format.h"
-#include "cli/runtime/deps/command_io.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::ai {

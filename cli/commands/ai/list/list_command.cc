@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/error.h"
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/deps.h"
 #include "cli/commands/ai/display/color.h"
 #include "cli/commands/ai/display/created_at.h"
 #include "cli/commands/ai/display/enum_name.h"
@@ -18,8 +20,6 @@
 #include "cli/commands/ai/list/list_calls.h"
 #include "cli/core/args.h"
 #include "cli/output/output.h"
-#include "cli/runtime/deps/command_io.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/globals/global_options.h"
 

@@ -12,7 +12,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using testing::kGetSecretByName;
-using testing::kProject;
+using testing::kSecretsProject;
 
 class ResolveEnvVarsTest : public testing::SecretsPlatformTest {
  protected:
@@ -24,7 +24,7 @@ class ResolveEnvVarsTest : public testing::SecretsPlatformTest {
 
   Result<std::vector<Env>> Resolve(std::vector<std::string> plain,
                                    std::vector<std::string> secrets) {
-    return ResolveEnvVars(ctx_, sdk(), kProject, plain, secrets);
+    return ResolveEnvVars(ctx_, sdk(), kSecretsProject, plain, secrets);
   }
 
   static Env Plain(std::string name, std::string value) {

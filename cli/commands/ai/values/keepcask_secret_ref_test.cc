@@ -14,7 +14,7 @@ using ::testing::HasSubstr;
 using testing::kGetSecret;
 using testing::kGetSecretByName;
 using testing::kGetSecretVersion;
-using testing::kProject;
+using testing::kSecretsProject;
 
 TEST(KeepCaskSecretSelectorTest, ParsesTheIdForms) {
   struct Case {
@@ -77,7 +77,7 @@ class KeepCaskResolveTest : public testing::SecretsPlatformTest {
   }
 
   Result<KeepCaskSecretRef> Resolve(std::string_view selector) {
-    return ResolveKeepCaskSecretSelectorOrName(ctx_, sdk(), kProject, selector);
+    return ResolveKeepCaskSecretSelectorOrName(ctx_, sdk(), kSecretsProject, selector);
   }
 };
 
@@ -113,7 +113,7 @@ TEST_F(KeepCaskResolveTest, SendsTheIdsAndTheParentAsGiven) {
   ASSERT_THAT(Resolve("kcsec-e00db"), IsOk());
   const auto& by_name = static_cast<const quorix::keepcask::v1::GetSecretByNameRequest&>(
       *platform_->Calls(kGetSecretByName).at(0).request);
-  EXPECT_EQ(by_name.parent_id(), kProject);
+  EXPECT_EQ(by_name.parent_id(), kSecretsProject);
   EXPECT_EQ(by_name.name(), "db-password");
   const auto& version = static_cast<const quorix::keepcask::v1::GetSecretVersionRequest&>(
       *platform_->Calls(kGetSecretVersion).at(0).request);

@@ -11,7 +11,7 @@ namespace quorix::cli::ai {
 namespace {
 
 namespace compute = ::quorix::compute::v1;
-using testing::kProject;
+using testing::kSecretsProject;
 
 struct PresetSize {
   std::string name;
@@ -21,7 +21,7 @@ struct PresetSize {
 compute::Platform MakePlatform(const std::vector<PresetSize>& presets) {
   compute::Platform platform;
   platform.mutable_metadata()->set_id("computeplatform-e00gpu");
-  platform.mutable_metadata()->set_parent_id(kProject);
+  platform.mutable_metadata()->set_parent_id(kSecretsProject);
   platform.mutable_metadata()->set_name("gpu-h100");
   for (const PresetSize& p : presets) {
     compute::Preset* preset = platform.mutable_spec()->add_presets();
@@ -62,16 +62,16 @@ class ResolveMinPresetTest : public testing::SecretsPlatformTest {};
 
 TEST_F(ResolveMinPresetTest, FetchesThePlatformByNameUnderTheParent) {
   platform_->Put(MakePlatform({{"8gpu", {{8, 128, 1600}}}, {"1gpu", {{1, 16, 200}}}}));
-  auto preset = ResolveMinPreset(ctx_, sdk(), kProject, "gpu-h100");
+  auto preset = ResolveMinPreset(ctx_, sdk(), kSecretsProject, "gpu-h100");
   ASSERT_THAT(preset, IsOk());
   EXPECT_EQ(*preset, "1gpu");
   auto calls = platform_->Calls("/quorix.compute.v1.PlatformService/GetByName");
   ASSERT_EQ(calls.size(), 1u);
   const auto& sent = static_cast<const ::quorix::common::v1::GetByNameRequest&>(*calls[0].request);
-  EXPECT_EQ(sent.parent_id(), kProject);
+  EXPECT_EQ(sent.parent_id(), kSecretsProject);
   EXPECT_EQ(sent.name(), "gpu-h100");
 
-  auto missing = ResolveMinPreset(ctx_, sdk(), kProject, "cpu-x");
+  auto missing = ResolveMinPreset(ctx_, sdk(), kSecretsProject, "cpu-x");
   EXPECT_THAT(missing, IsErrorKind<errors::ExtraCallError>());
 }
 

@@ -14,7 +14,7 @@ namespace quorix::cli::ai {
 namespace {
 
 using ::testing::HasSubstr;
-using testing::kProject;
+using testing::kSecretsProject;
 using ::testing::StartsWith;
 using vosdk::config::testing::TempHome;
 using vosdk::config::testing::WriteFile;
@@ -35,7 +35,7 @@ class ResolveS3ConfigTest : public testing::SecretsPlatformTest {
   }
 
   Status Resolve(S3Config& config) {
-    return ResolveS3Config(ctx_, sdk(), kProject, config, [this](std::string_view name) {
+    return ResolveS3Config(ctx_, sdk(), kSecretsProject, config, [this](std::string_view name) {
       auto it = env_.find(std::string(name));
       return it == env_.end() ? std::nullopt : std::optional<std::string>(it->second);
     });

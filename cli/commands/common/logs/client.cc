@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "cli/app/deps/deps.h"
 #include "cli/commands/common/o11y/http_client.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/globals/global_options.h"
 #include "cli/runtime/http/endpoint.h"

@@ -1,7 +1,7 @@
 #include "cli/commands/common/logs/read_deps.h"
 
-#include "cli/runtime/deps/command_io.h"
-#include "cli/runtime/deps/deps.h"
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/deps.h"
 #include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
 

@@ -11,10 +11,10 @@
 
 #include "base/duration_parse.h"
 #include "base/error.h"
-#include "cli/runtime/deps/deps.h"
+#include "cli/app/deps/deps.h"
+#include "cli/app/version/version.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/http/round_tripper.h"
-#include "cli/runtime/version/version.h"
 #include "vosdk/http/client.h"
 
 namespace quorix::cli::msp {

@@ -20,8 +20,8 @@
 
 #include "base/error.h"
 #include "base/result.h"
+#include "cli/app/deps/deps.h"
 #include "cli/core/context.h"
-#include "cli/runtime/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/internal/iface/iface.h"
 #include "vosdk/vrid/vrid.h"

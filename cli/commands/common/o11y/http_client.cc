@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string>
 
-#include "cli/runtime/version/version.h"
+#include "cli/app/version/version.h"
 #include "cli/terminal/console.h"
 
 namespace quorix::cli::o11y {

@@ -25,7 +25,7 @@
 
 namespace quorix::cli::ai::testing {
 
-inline constexpr char kProject[] = "project-e00values";
+inline constexpr char kSecretsProject[] = "project-e00values";
 inline constexpr char kGetSecret[] = "/quorix.keepcask.v1.SecretService/Get";
 inline constexpr char kGetSecretByName[] = "/quorix.keepcask.v1.SecretService/GetByName";
 inline constexpr char kGetSecretVersion[] = "/quorix.keepcask.v1.SecretVersionService/Get";
@@ -42,12 +42,12 @@ class SecretsPlatformTest : public ::testing::Test {
     sdk_ = *sdk;
   }
 
-  /// A secret under kProject; no primary version when `primary` is nullopt.
+  /// A secret under kSecretsProject; no primary version when `primary` is nullopt.
   void PutSecret(const std::string& id, const std::string& name,
                  std::optional<std::string> primary) {
     quorix::keepcask::v1::Secret secret;
     secret.mutable_metadata()->set_id(id);
-    secret.mutable_metadata()->set_parent_id(kProject);
+    secret.mutable_metadata()->set_parent_id(kSecretsProject);
     secret.mutable_metadata()->set_name(name);
     if (primary) secret.mutable_spec()->set_primary_version_id(*primary);
     platform_->Put(secret);

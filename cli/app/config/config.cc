@@ -1,0 +1,308 @@
+#include "cli/app/config/config.h"
+
+#include <utility>
+
+#include "base/excerpt.h"
+#include "base/text.h"
+#include "cli/runtime/errors/errors.h"
+#include "cli/runtime/globals/global_options.h"
+#include "vosdk/config/config_error.h"
+#include "vosdk/config/reader/default_source_factories.h"
+#include "vosdk/config/reader/metadata_probe.h"
+#include "vosdk/config/reader/options.h"
+
+namespace quorix::cli::config {
+namespace {
+
+namespace reader = vosdk::config::reader;
+using vosdk::conn::CallContext;
+
+Error InvalidArgument(std::string message) {
+  return Error::Of(errors::InvalidArgumentError{}, std::move(message));
+}
+
+Error Internal(Error cause) { return Error::Of(errors::InternalError{}, std::move(cause)); }
+
+std::shared_ptr<reader::ConfigReader> NewReader(const std::optional<log::Logger>& logger,
+                                                std::shared_ptr<vosdk::config::Config> preloaded) {
+  // The real sign-in sources: without them a federation or service-account profile, or
+  // any impersonation, could not get a token.
+  std::vector<std::shared_ptr<const reader::Option>> options = {
+      reader::WithLogger(logger.value_or(log::Logger())),
+      reader::WithSourceFactories(reader::DefaultSourceFactories())};
+  if (preloaded != nullptr) options.push_back(reader::WithPreloadedConfig(std::move(preloaded)));
+  return reader::NewConfigReader(options);
+}
+
+const vosdk::config::ProfileField* FindField(std::string_view key) {
+  for (const vosdk::config::ProfileField& f : vosdk::config::ProfileFields()) {
+    if (f.key == key) return &f;
+  }
+  return nullptr;
+}
+
+// A copy that shares no profile with `config`.
+vosdk::config::Config DeepCopy(const vosdk::config::Config& config) {
+  vosdk::config::Config copy;
+  copy.default_profile = config.default_profile;
+  for (const auto& [name, profile] : config.profiles) {
+    copy.profiles[name] = profile ? std::make_shared<Profile>(*profile) : nullptr;
+  }
+  return copy;
+}
+
+const Profile& OrEmpty(const std::shared_ptr<Profile>& profile) {
+  static const Profile empty;
+  return profile ? *profile : empty;
+}
+
+// Applies to `onto` what changed from `before` to `after`: the default, profiles added
+// (whole) or removed, and each key changed in a profile both have.
+void ApplyChanges(const vosdk::config::Config& before, const vosdk::config::Config& after,
+                  vosdk::config::Config& onto) {
+  if (after.default_profile != before.default_profile) {
+    onto.default_profile = after.default_profile;
+  }
+  for (const auto& [name, profile] : before.profiles) {
+    if (!after.profiles.contains(name)) onto.profiles.erase(name);
+  }
+  for (const auto& [name, profile] : after.profiles) {
+    auto was = before.profiles.find(name);
+    auto now = onto.profiles.find(name);
+    const bool added = was == before.profiles.end();
+    // A profile another run removed comes back only when this one changed it.
+    if (added || (now == onto.profiles.end() && OrEmpty(profile) != OrEmpty(was->second))) {
+      onto.profiles[name] = profile ? std::make_shared<Profile>(*profile) : nullptr;
+      continue;
+    }
+    if (now == onto.profiles.end()) continue;
+    for (const vosdk::config::ProfileField& f : vosdk::config::ProfileFields()) {
+      const std::string& value = OrEmpty(profile).*f.member;
+      if (value == OrEmpty(was->second).*f.member) continue;
+      if (!now->second) {
+        now->second = std::make_shared<Profile>();
+        now->second->name = name;
+      }
+      (*now->second).*f.member = value;
+    }
+  }
+}
+
+constexpr std::string_view kSavedAsPath = "Will be saved as path and read each time when used.";
+
+// The process's global flags, for the configurations made without flags of their own (the
+// command groups that do not pass their run's yet).
+ReaderFlags ProcessReaderFlags() {
+  const GlobalOptions& g = Globals();
+  return {.config_path = g.config_path,
+          .profile = g.profile,
+          .impersonate_service_account_id = g.impersonate_service_account_id};
+}
+
+}  // namespace
+
+std::shared_ptr<Config> Config::New(ReaderFlags flags, std::optional<log::Logger> logger) {
+  std::shared_ptr<Config> config = New(std::move(logger));
+  config->flags_ = std::move(flags);
+  return config;
+}
+
+std::shared_ptr<Config> Config::New(std::optional<log::Logger> logger) {
+  std::shared_ptr<Config> config(new Config());
+  config->reader_ = NewReader(logger, nullptr);
+  config->model_ = config->reader_->GetConfig();
+  config->logger_ = std::move(logger);
+  return config;
+}
+
+void Config::MaybeSetParams() const {
+  const ReaderFlags f = flags_ ? *flags_ : ProcessReaderFlags();
+  std::vector<std::shared_ptr<const reader::Option>> options;
+  if (!f.config_path.empty()) options.push_back(reader::WithPath(f.config_path));
+  if (!f.profile.empty()) options.push_back(reader::WithProfileName(f.profile));
+  if (!f.impersonate_service_account_id.empty()) {
+    options.push_back(reader::WithImpersonate(f.impersonate_service_account_id));
+  }
+  reader_->SetOptions(options);
+}
+
+Status Config::Load(const CallContext& ctx) {
+  MaybeSetParams();
+  auto path = reader_->GetConfigPath();
+  if (!path) return Fail(Internal(Error::Wrap("get config path", path.error())));
+  loaded_from_ = *path;
+  Status loaded = reader_->Load(ctx);
+  model_ = reader_->GetConfig();
+  saved_ = DeepCopy(*model_);
+  if (!loaded) return Fail(Internal(loaded.error()));
+  return Ok();
+}
+
+std::shared_ptr<Config> Config::PreloadedDuplicate() const {
+  std::shared_ptr<Config> copy(new Config());
+  copy->flags_ = flags_;
+  copy->reader_ = NewReader(logger_, model_);
+  copy->model_ = model_;
+  copy->logger_ = logger_;
+  copy->loaded_from_ = loaded_from_;
+  copy->saved_ = DeepCopy(saved_);
+  return copy;
+}
+
+Result<std::shared_ptr<Profile>> Config::GetCurrentProfile() const {
+  return model_->GetProfile(reader_->CurrentProfileName());
+}
+
+Result<std::shared_ptr<Profile>> Config::CreateProfile(std::string_view name) {
+  if (model_->HasProfile(name))
+    return Fail(InvalidArgument("profile " + Quote(name) + " already exists"));
+  auto profile = std::make_shared<Profile>();
+  profile->name = std::string(name);
+  model_->profiles.emplace(std::string(name), profile);
+  return profile;
+}
+
+Status Config::SetDefaultProfile(std::string_view name) {
+  if (!model_->HasProfile(name))
+    return Fail(InvalidArgument("unknown profile " + QuotedExcerpt(name)));
+  model_->default_profile = std::string(name);
+  return Ok();
+}
+
+Status Config::DeleteProfile(std::string_view name) {
+  if (model_->default_profile == name) {
+    return Fail(InvalidArgument("cannot delete default profile " + Quote(name)));
+  }
+  auto it = model_->profiles.find(std::string(name));
+  if (it == model_->profiles.end())
+    return Fail(InvalidArgument("unknown profile " + QuotedExcerpt(name)));
+  model_->profiles.erase(it);
+  return Ok();
+}
+
+Status Config::Save() {
+  const Loader saver([this]() -> Result<std::string> {
+    MaybeSetParams();
+    return reader_->GetConfigPath();
+  });
+  vosdk::config::Config written;
+  Status saved =
+      saver.Update([&](const std::optional<std::string>& current) -> Result<std::string> {
+        written = vosdk::config::NewConfig();
+        // A file that no longer parses is replaced by this process's model, as before locking.
+        if (!current || !vosdk::config::DecodeConfig(*current, written)) {
+          written = DeepCopy(*model_);
+        } else {
+          ApplyChanges(saved_, *model_, written);
+        }
+        if (Status s = vosdk::config::CheckWritable(written); !s)
+          return Fail(InvalidArgument(s.error().Message()));
+        return vosdk::config::EncodeConfig(written);
+      });
+  if (!saved) return saved;
+  saved_ = DeepCopy(*model_);
+  return Ok();
+}
+
+namespace {
+
+Result<std::shared_ptr<Config>> Loaded(std::shared_ptr<Config> config, const CallContext& ctx,
+                                       bool allow_missing) {
+  Status loaded = config->Load(ctx);
+  if (!loaded) {
+    if (allow_missing && loaded.error().Is<vosdk::config::MissingConfigError>()) return config;
+    return Fail(loaded.error());
+  }
+  return config;
+}
+
+Result<std::vector<std::string>> ProfileNames(Result<std::shared_ptr<Config>> config,
+                                              const log::Logger& logger) {
+  if (!config) return Fail(config.error());
+  // The logger writes debug lines only under --debug.
+  logger.Debug("config loaded", {{"from", (*config)->GetLoadedFrom()}});
+  std::vector<std::string> names;
+  for (const auto& [name, profile] : (*config)->Model().profiles) names.push_back(name);
+  return names;
+}
+
+}  // namespace
+
+Result<std::shared_ptr<Config>> LoadConfig(const CallContext& ctx, const ReaderFlags& flags,
+                                           bool allow_missing, std::optional<log::Logger> logger) {
+  return Loaded(Config::New(flags, std::move(logger)), ctx, allow_missing);
+}
+
+Result<std::vector<std::string>> ListProfiles(const CallContext& ctx, const ReaderFlags& flags,
+                                              log::Logger logger) {
+  return ProfileNames(LoadConfig(ctx, flags, false, logger), logger);
+}
+
+Result<std::shared_ptr<Config>> LoadConfig(const CallContext& ctx, bool allow_missing,
+                                           std::optional<log::Logger> logger) {
+  return Loaded(Config::New(std::move(logger)), ctx, allow_missing);
+}
+
+Result<std::vector<std::string>> ListProfiles(const CallContext& ctx, log::Logger logger) {
+  return ProfileNames(LoadConfig(ctx, false, logger), logger);
+}
+
+Result<std::string> GetProfileField(const Profile& profile, std::string_view key) {
+  const vosdk::config::ProfileField* field = FindField(key);
+  if (field == nullptr) return Fail(InvalidArgument("no such config field " + QuotedExcerpt(key)));
+  const std::string& value = profile.*(field->member);
+  if (key == "endpoint" && value.empty())
+    return std::string(vosdk::config::reader::DefaultAPIEndpoint());
+  return value;
+}
+
+Status SetProfileField(Profile& profile, std::string_view key, std::string value) {
+  const vosdk::config::ProfileField* field = FindField(key);
+  if (field == nullptr) return Fail(InvalidArgument("no such config field " + QuotedExcerpt(key)));
+  profile.*(field->member) = std::move(value);
+  return Ok();
+}
+
+const std::vector<std::string_view>& GetProfileFieldsList() {
+  static const std::vector<std::string_view> keys = [] {
+    std::vector<std::string_view> out;
+    for (const vosdk::config::ProfileField& f : vosdk::config::ProfileFields()) {
+      if (f.key != "auth-type") out.push_back(f.key);
+    }
+    return out;
+  }();
+  return keys;
+}
+
+void GetProfileFieldsSeq(const std::function<bool(const ProfileFieldDescription&)>& yield) {
+  static const std::string private_key_file =
+      std::string("File path to a private key for the service account.\n") +
+      std::string(kSavedAsPath);
+  static const std::string credentials_file =
+      std::string("File path to the service account credentials JSON file.\n") +
+      std::string(kSavedAsPath);
+  static const std::string subject_file =
+      std::string("File path to a federated subject credentials.\n") + std::string(kSavedAsPath);
+  static const std::string token_file =
+      std::string("File with a IAM token for authentication.\n") + std::string(kSavedAsPath);
+  const ProfileFieldDescription described[] = {
+      {"endpoint", "API endpoint"},
+      {"federation-endpoint", "Federation endpoint"},
+      {"federation-id", "Federation ID"},
+      {"service-account-id", "Service account ID"},
+      {"public-key-id", "Service account public key ID"},
+      {"private-key", "PEM encoded PKCS1 or PKCS8 private key"},
+      {"private-key-file-path", private_key_file},
+      {"service-account-credentials-file-path", credentials_file},
+      {"federated-subject-credentials-file-path", subject_file},
+      {"parent-id", "Parent ID to operate on by default"},
+      {"tenant-id", "Tenant ID to operate on by default"},
+      {"token-file", token_file},
+      {"token-endpoint", "IMDS HTTP endpoint"},
+  };
+  for (const auto& d : described) {
+    if (!yield(d)) return;
+  }
+}
+
+}  // namespace quorix::cli::config

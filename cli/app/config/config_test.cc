@@ -1,0 +1,268 @@
+#include "cli/app/config/config.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/error_matchers.h"
+#include "cli/runtime/errors/errors.h"
+#include "cli/runtime/globals/global_options.h"
+#include "vosdk/config/config_error.h"
+#include "vosdk/config/testing/temp_home.h"
+
+namespace quorix::cli::config {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::UnorderedElementsAre;
+using vosdk::config::testing::ScopedEnv;
+using vosdk::config::testing::TempHome;
+using vosdk::conn::CallContext;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path) << text;
+}
+
+mode_t Mode(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+class ConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Globals() = GlobalOptions(); }
+  void TearDown() override { Globals() = GlobalOptions(); }
+
+  TempHome home_;
+  // A missing file makes the reader ask the machine's metadata service: a closed local
+  // port answers at once.
+  ScopedEnv metadata_{"QUORIX_METADATA_HOST", "127.0.0.1:1"};
+  ScopedEnv profile_env_{"QUORIX_PROFILE", nullptr};
+  ScopedEnv endpoint_env_{"QUORIX_ENDPOINT", nullptr};
+};
+
+TEST_F(ConfigTest, MissingFileIsAnInternalErrorUnlessAllowed) {
+  auto refused = LoadConfig(CallContext(), {}, false);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().Is<errors::InternalError>());
+  EXPECT_TRUE(refused.error().Is<vosdk::config::MissingConfigError>());
+
+  auto allowed = LoadConfig(CallContext(), {}, true);
+  ASSERT_TRUE(allowed) << allowed.error().Message();
+  EXPECT_TRUE((*allowed)->Model().profiles.empty());
+  EXPECT_EQ((*allowed)->GetLoadedFrom(), home_.Path(".quorix/config.yaml"));
+}
+
+// The flags a configuration is made with choose the file and profile; one made without
+// them (as the command groups still do) reads the process's record when it loads, even
+// when that was set after the configuration was made.
+TEST_F(ConfigTest, FlagsChooseFileAndProfile) {
+  WriteFile(
+      home_.Path("other.yaml"),
+      "default: a\nprofiles:\n    a:\n        parent-id: p-a\n    b:\n        parent-id: p-b\n");
+  auto given = Config::New({.config_path = home_.Path("other.yaml"), .profile = "b"});
+  auto process = Config::New();
+  Globals().config_path = home_.Path("other.yaml");
+  Globals().profile = "b";
+  for (const auto& config : {given, process}) {
+    ASSERT_THAT(config->Load(CallContext()), IsOk());
+    EXPECT_EQ(config->GetLoadedFrom(), home_.Path("other.yaml"));
+    auto current = config->GetCurrentProfile();
+    ASSERT_TRUE(current);
+    EXPECT_EQ((*current)->parent_id, "p-b");
+    EXPECT_EQ(config->GetSDKConfig()->ParentID(), "p-b");
+  }
+  // The process's record is not read by a configuration made with flags.
+  Globals().profile = "a";
+  ASSERT_THAT(given->Load(CallContext()), IsOk());
+  EXPECT_EQ(given->GetSDKConfig()->ParentID(), "p-b");
+  ASSERT_THAT(LoadConfig(CallContext(), {}, false), Not(IsOk()));
+  EXPECT_EQ(LoadConfig(CallContext(), false).value()->GetSDKConfig()->ParentID(), "p-a");
+}
+
+TEST_F(ConfigTest, EditsAndTheirErrors) {
+  WriteFile(home_.Path(".quorix/config.yaml"), "default: a\nprofiles:\n    a: {}\n    b: {}\n");
+  auto loaded = LoadConfig(CallContext(), {}, false);
+  ASSERT_TRUE(loaded) << loaded.error().Message();
+  Config& config = **loaded;
+
+  EXPECT_THAT(config.CreateProfile("a"), IsErrorWithMessage("profile \"a\" already exists"));
+  EXPECT_THAT(config.CreateProfile("a"), IsErrorKind<errors::InvalidArgumentError>());
+  EXPECT_THAT(config.SetDefaultProfile("zz"), IsErrorWithMessage("unknown profile \"zz\""));
+  EXPECT_THAT(config.DeleteProfile("a"), IsErrorWithMessage("cannot delete default profile \"a\""));
+  EXPECT_THAT(config.DeleteProfile("zz"), IsErrorWithMessage("unknown profile \"zz\""));
+  ASSERT_TRUE(config.CreateProfile("c"));
+  ASSERT_THAT(config.SetDefaultProfile("c"), IsOk());
+  ASSERT_THAT(config.DeleteProfile("a"), IsOk());
+  ASSERT_THAT(config.DeleteProfile("b"), IsOk());
+  // The reader shares the model: the edits are its own.
+  EXPECT_EQ(config.GetSDKConfig()->GetConfig()->default_profile, "c");
+  EXPECT_THAT(config.GetSDKConfig()->GetConfig()->profiles.size(), 1u);
+}
+
+TEST_F(ConfigTest, ProfileFieldsByKey) {
+  Profile p;
+  auto endpoint = GetProfileField(p, "endpoint");
+  ASSERT_TRUE(endpoint);
+  EXPECT_EQ(*endpoint, vosdk::config::reader::DefaultAPIEndpoint());
+  p.auth_type = "federation";
+  EXPECT_EQ(GetProfileField(p, "auth-type").value(), "federation");
+  EXPECT_THAT(GetProfileField(p, "name"), IsErrorWithMessage("no such config field \"name\""));
+  EXPECT_THAT(SetProfileField(p, "nope", "x"), IsErrorKind<errors::InvalidArgumentError>());
+  ASSERT_THAT(SetProfileField(p, "impersonate-service-account-id", "sa-1"), IsOk());
+  EXPECT_EQ(p.impersonate_service_account_id, "sa-1");
+
+  EXPECT_EQ(GetProfileFieldsList().size(), 14u);
+  EXPECT_EQ(GetProfileFieldsList().front(), "endpoint");
+  EXPECT_EQ(GetProfileFieldsList().back(), "impersonate-service-account-id");
+  std::vector<std::string_view> keys;
+  GetProfileFieldsSeq([&](const ProfileFieldDescription& d) {
+    keys.push_back(d.key);
+    if (d.key == "token-file") {
+      EXPECT_EQ(d.description,
+                "File with a IAM token for authentication.\nWill be saved as path and read each "
+                "time when used.");
+    }
+    return true;
+  });
+  EXPECT_EQ(keys.size(), 13u);
+  EXPECT_EQ(keys.back(), "token-endpoint");
+  int seen = 0;
+  GetProfileFieldsSeq([&](const ProfileFieldDescription&) { return ++seen < 2; });
+  EXPECT_EQ(seen, 2);
+}
+
+TEST_F(ConfigTest, SaveWritesAtomicallyKeepsModeAndDropsClearedKeys) {
+  auto config =
+      LoadConfig(CallContext(), {.config_path = home_.Path("new/dir/config.yaml")}, true).value();
+  auto profile = config->CreateProfile("dev").value();
+  profile->parent_id = "project-1";
+  ASSERT_THAT(config->SetDefaultProfile("dev"), IsOk());
+  ASSERT_THAT(config->Save(), IsOk());
+  const std::string path = home_.Path("new/dir/config.yaml");
+  EXPECT_EQ(Mode(path), 0600u);
+  EXPECT_EQ(
+      Mode(home_.Path("new/dir")), 0755u & ~[] {
+        mode_t m = umask(0);
+        umask(m);
+        return m;
+      }());
+  EXPECT_EQ(ReadFile(path), "default: dev\nprofiles:\n    dev:\n        parent-id: project-1\n");
+
+  ::chmod(path.c_str(), 0640);
+  ASSERT_THAT(SetProfileField(*profile, "parent-id", ""), IsOk());
+  ASSERT_THAT(config->Save(), IsOk());
+  EXPECT_EQ(ReadFile(path), "default: dev\nprofiles:\n    dev: {}\n");
+  EXPECT_EQ(Mode(path), 0640u);
+  // Nothing but the file is left in the directory: no temporary or lock files.
+  std::vector<std::string> entries;
+  for (const auto& e : std::filesystem::directory_iterator(home_.Path("new/dir")))
+    entries.push_back(e.path().filename().string());
+  EXPECT_THAT(entries, UnorderedElementsAre("config.yaml"));
+}
+
+// Two runs that loaded the same file save in turn: the second applies its own changes to
+// what the first wrote, so neither loses the other's profiles, keys or removals; where both
+// changed one key, the later save wins.
+TEST_F(ConfigTest, SaveAppliesOnlyItsOwnChangesToTheFileAsItIsNow) {
+  const std::string path = home_.Path(".quorix/config.yaml");
+  WriteFile(path,
+            "default: a\nprofiles:\n    a:\n        endpoint: api.a\n        tenant-id: t\n"
+            "    gone:\n        endpoint: api.gone\n");
+  auto first = LoadConfig(CallContext(), {}, false).value();
+  auto second = LoadConfig(CallContext(), {}, false).value();
+
+  ASSERT_TRUE(first->CreateProfile("one"));
+  first->GetProfile("a").value()->parent_id = "project-1";
+  first->GetProfile("a").value()->tenant_id = "t-1";
+  ASSERT_THAT(first->DeleteProfile("gone"), IsOk());
+  ASSERT_THAT(first->Save(), IsOk());
+
+  ASSERT_TRUE(second->CreateProfile("two"));
+  second->GetProfile("a").value()->endpoint = "api.a2";
+  second->GetProfile("a").value()->tenant_id = "t-2";
+  ASSERT_THAT(second->SetDefaultProfile("two"), IsOk());
+  ASSERT_THAT(second->Save(), IsOk());
+
+  EXPECT_EQ(ReadFile(path),
+            "default: two\nprofiles:\n    a:\n        endpoint: api.a2\n"
+            "        parent-id: project-1\n        tenant-id: t-2\n    one: {}\n    two: {}\n");
+
+  // A profile another run removed stays removed unless this one changed it.
+  auto third = LoadConfig(CallContext(), {}, false).value();
+  auto fourth = LoadConfig(CallContext(), {}, false).value();
+  ASSERT_THAT(third->DeleteProfile("one"), IsOk());
+  ASSERT_THAT(third->DeleteProfile("a"), IsOk());
+  ASSERT_THAT(third->Save(), IsOk());
+  fourth->GetProfile("a").value()->parent_id = "project-4";
+  ASSERT_THAT(fourth->Save(), IsOk());
+  EXPECT_EQ(ReadFile(path),
+            "default: two\nprofiles:\n    a:\n        endpoint: api.a2\n"
+            "        parent-id: project-4\n        tenant-id: t-2\n    two: {}\n");
+
+  // A save with nothing new leaves what others wrote since.
+  ASSERT_THAT(first->Save(), IsOk());
+  EXPECT_THAT(ReadFile(path), HasSubstr("default: two\n"));
+  EXPECT_THAT(ReadFile(path), HasSubstr("tenant-id: t-2\n"));
+}
+
+// A text the file cannot hold is refused as bad input, naming the key; nothing is written.
+TEST_F(ConfigTest, SaveRefusesTextsTheFileCannotHold) {
+  const std::string path = home_.Path(".quorix/config.yaml");
+  const std::string before = "default: a\nprofiles:\n    a:\n        endpoint: api.a\n";
+  WriteFile(path, before);
+  struct Case {
+    std::string value;
+    std::string message;
+  };
+  for (const Case& c :
+       {Case{std::string("x\0y", 3), "profile \"a\": parent-id: the value holds a NUL byte"},
+        Case{"x\xc3", "profile \"a\": parent-id: the value is not valid UTF-8"}}) {
+    auto config = LoadConfig(CallContext(), {}, false).value();
+    config->GetProfile("a").value()->parent_id = c.value;
+    Status saved = config->Save();
+    ASSERT_FALSE(saved);
+    EXPECT_TRUE(saved.error().Is<errors::InvalidArgumentError>());
+    EXPECT_EQ(saved.error().Message(), c.message);
+    EXPECT_EQ(ReadFile(path), before);
+  }
+}
+
+TEST_F(ConfigTest, ListProfilesAndPreloadedDuplicateShareTheModel) {
+  WriteFile(home_.Path(".quorix/config.yaml"), "default: a\nprofiles:\n    a: {}\n    b: {}\n");
+  auto names = ListProfiles(CallContext(), {}, log::Logger());
+  ASSERT_TRUE(names);
+  EXPECT_THAT(*names, UnorderedElementsAre("a", "b"));
+  EXPECT_THAT(ListProfiles(CallContext(), {.config_path = home_.Path("none.yaml")}, log::Logger()),
+              IsErrorKind<vosdk::config::MissingConfigError>());
+
+  // The profile about to be created is not in the file yet: the load fails, the model stays.
+  auto config = Config::New({.profile = "c"});
+  EXPECT_THAT(config->Load(CallContext()), Not(IsOk()));
+  auto twin = config->PreloadedDuplicate();
+  ASSERT_TRUE(twin->CreateProfile("c"));
+  EXPECT_TRUE(config->HasProfile("c"));
+  // The twin's reader selects the flags' profile from the shared model without reading the
+  // file.
+  std::filesystem::remove(home_.Path(".quorix/config.yaml"));
+  ASSERT_THAT(twin->Load(CallContext()), IsOk());
+  EXPECT_EQ(twin->GetSDKConfig()->CurrentProfileName(), "c");
+}
+
+}  // namespace
+}  // namespace quorix::cli::config

@@ -1,0 +1,45 @@
+#include "cli/app/config/loader.h"
+
+#include "base/fs/file_io.h"
+#include "base/fs/rewrite_file.h"
+#include "cli/runtime/errors/errors.h"
+#include "vosdk/config/config_error.h"
+
+namespace quorix::cli::config {
+
+Status Loader::Load(const Decoder& decode, std::string* path_out) const {
+  auto path = path_();
+  if (!path) return Fail(path.error());
+  if (path_out != nullptr) *path_out = *path;
+  auto text = quorix::fs::ReadWholeFile(*path);
+  if (!text) return Fail(text.error());
+  return decode(*text);
+}
+
+Status Loader::Update(const Updater& update) const {
+  auto path = path_();
+  if (!path) return Fail(vosdk::config::NewError(path.error()));
+  const quorix::fs::RewriteOptions options{.what = "config file",
+                                           .new_mode = 0600,
+                                           .keep_mode = true,
+                                           .make_dirs = 0755,
+                                           .on_error = [](quorix::fs::RewriteStep, Error e) {
+                                             return Error::Of(errors::InternalError{},
+                                                              std::move(e));
+                                           }};
+  return quorix::fs::RewriteFile(
+      *path,
+      [&](const std::optional<std::string>& current) -> Result<std::optional<std::string>> {
+        Result<std::string> next = update(current);
+        if (!next) return Fail(next.error());
+        return std::optional<std::string>(std::move(*next));
+      },
+      options);
+}
+
+Status Loader::Save(std::string_view text) const {
+  return Update(
+      [&](const std::optional<std::string>&) -> Result<std::string> { return std::string(text); });
+}
+
+}  // namespace quorix::cli::config

@@ -1,0 +1,28 @@
+// The process's own RunIO, as the program gives it to hand-written commands:
+//
+//   cmd->SetRun([f](Command& c, Args) {
+//     return RunThing(f->options, {.client = ..., .io = CommandIO(c)});
+//   });
+//
+// Tests do not use these: they build a RunIO of string streams, a fixed clock and a fake
+// prompter and call Run directly; see "Hand-written commands" in docs/architecture.md.
+#ifndef QUORIX_CLI_APP_DEPS_COMMAND_IO_H_
+#define QUORIX_CLI_APP_DEPS_COMMAND_IO_H_
+
+#include "cli/core/command.h"
+#include "cli/core/run_io.h"
+
+namespace quorix::cli {
+
+/// The standard streams, the system clock, the check of a person at the terminal
+/// (standard input and output terminals, no CI) and the terminal prompter on standard
+/// input and output.
+RunIO ProcessIO();
+
+/// ProcessIO with the command's streams (the standard ones unless the tree set others);
+/// the prompter asks on the command's input and output.
+RunIO CommandIO(const Command& cmd);
+
+}  // namespace quorix::cli
+
+#endif  // QUORIX_CLI_APP_DEPS_COMMAND_IO_H_

@@ -1,0 +1,74 @@
+// The dependencies of one command run: the parsed global flags, the CLI configuration,
+// the SDK's configuration reader, the SDK, the run's logger and the writer for sign-in
+// messages.
+//
+// The default pre-run builds them once per run from the flags the entry parsed and
+// stores them in the command's context; run functions take them from there:
+//
+//   auto deps = GetDepsFromContext(cmd.GetContext());
+//   if (!deps) return Fail(deps.error());
+//   auto client = vosdk::services::Services((*deps)->sdk).Compute().V1().Disk();
+#ifndef QUORIX_CLI_APP_DEPS_DEPS_H_
+#define QUORIX_CLI_APP_DEPS_DEPS_H_
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "base/log.h"
+#include "base/result.h"
+#include "cli/app/config/config.h"
+#include "cli/core/context.h"
+#include "cli/runtime/globals/global_options.h"
+#include "vosdk/auth/bearer_token.h"
+#include "vosdk/config/reader/config_interface.h"
+#include "vosdk/conn/call_context.h"
+#include "vosdk/sdk.h"
+
+namespace quorix::cli {
+
+struct Deps {
+  /// The run's global flags, as the entry parsed them.
+  GlobalOptions globals;
+  std::shared_ptr<config::Config> config;
+  /// By default the reader inside `config`.
+  std::shared_ptr<vosdk::config::reader::ConfigInterface> sdk_config;
+  /// Null when the assistant asked to skip it.
+  std::shared_ptr<vosdk::SDK> sdk;
+  log::Logger logger;
+  /// Where sign-in messages go: the command's error stream.
+  std::ostream* writer = nullptr;
+
+  /// The current bearer token, after one authenticated call (which signs in when needed).
+  Result<vosdk::auth::BearerToken> BearerToken(const vosdk::conn::CallContext& ctx) const;
+};
+
+/// `ctx` carrying `deps`.
+Context WithDeps(const Context& ctx, std::shared_ptr<Deps> deps);
+/// The dependencies `ctx` carries; an internal error "no deps in context" without.
+Result<std::shared_ptr<Deps>> GetDepsFromContext(const Context& ctx);
+/// Whether `ctx` carries dependencies.
+bool HasDeps(const Context& ctx);
+
+/// Builds the dependencies for the run of `globals`, keeping every member `base` already
+/// has (its `globals` are replaced). See the file comment of deps.cc for the steps.
+Result<std::shared_ptr<Deps>> NewDepsWithBase(const vosdk::conn::CallContext& ctx, const Deps* base,
+                                              const GlobalOptions& globals);
+/// NewDepsWithBase with the process's global flags, for the command groups that do not
+/// pass their run's yet.
+Result<std::shared_ptr<Deps>> NewDepsWithBase(const vosdk::conn::CallContext& ctx,
+                                              const Deps* base);
+
+/// What the configuration takes of `globals`: --config, --profile and
+/// --impersonate-service-account-id.
+config::ReaderFlags ReaderFlagsOf(const GlobalOptions& globals);
+
+/// The run's call context (trace parent, command header, response-header container),
+/// carried in the command context; the background context when there is none.
+vosdk::conn::CallContext RunCallContext(const Context& ctx);
+/// `ctx` carrying the run's call context.
+Context WithRunCallContext(const Context& ctx, vosdk::conn::CallContext call_ctx);
+
+}  // namespace quorix::cli
+
+#endif  // QUORIX_CLI_APP_DEPS_DEPS_H_

@@ -1,0 +1,63 @@
+#include "cli/app/selfupdate/offer.h"
+
+#include <iostream>
+#include <ostream>
+#include <streambuf>
+
+#include "cli/app/selfupdate/update.h"
+#include "cli/core/executable_path.h"
+#include "cli/terminal/console.h"
+#include "cli/terminal/interactive/confirm.h"
+
+namespace quorix::cli::selfupdate {
+namespace {
+
+class NullBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+}  // namespace
+
+OfferOutcome OfferUpdate(Command* cmd, bool demanded, const vosdk::conn::CallContext& run_ctx,
+                         OfferOptions options) {
+  if (!demanded) return OfferOutcome::kNotAsked;
+  if (!options.input_terminal) options.input_terminal = io::IsInputTerminal;
+  if (!options.output_terminal) options.output_terminal = io::IsOutputTerminal;
+  if (!options.update) {
+    options.update = [](const vosdk::conn::CallContext& ctx, const log::Logger& logger,
+                        std::ostream& out, std::ostream& err_out) {
+      return Update(ctx, logger, out, err_out, ExecutablePath(), /*force=*/true);
+    };
+  }
+  if (!options.input_terminal()) return OfferOutcome::kNotAsked;
+
+  // Without a command, the question still needs one for its streams and context.
+  Command fallback("quorix");
+  Command& asker = cmd != nullptr ? *cmd : fallback;
+  NullBuffer null_buffer;
+  std::ostream discard(&null_buffer);
+  std::ostream* out = &discard;
+  if (options.output_terminal()) out = &asker.OutOrStdout();
+
+  io::Println(asker, "");
+  Result<bool> answer = interactive::ConfirmWithTimeout(asker, "Would you like to update now?",
+                                                        true, options.timeout);
+  if (!answer) {
+    io::Println(asker, answer.error().Message());
+    return OfferOutcome::kDeclined;
+  }
+  if (!*answer) return OfferOutcome::kDeclined;
+
+  Result<std::string> updated =
+      options.update(run_ctx, io::CreateDefaultLogger(), *out, asker.ErrOrStderr());
+  if (!updated) {
+    io::PrintWarn(asker.ErrOrStderr(), updated.error().Message());
+    return OfferOutcome::kUpdateFailed;
+  }
+  io::Println(asker, *updated);
+  return OfferOutcome::kUpdated;
+}
+
+}  // namespace quorix::cli::selfupdate

@@ -1,0 +1,100 @@
+#include "cli/app/selfupdate/offer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/terminal/console.h"
+
+namespace quorix::cli::selfupdate {
+namespace {
+
+using ::testing::HasSubstr;
+
+// A command whose streams are strings, and an update that records its call.
+class OfferTest : public ::testing::Test {
+ protected:
+  OfferTest() {
+    io::SetUpConsole({.color = false});
+    cmd_.SetIn(&in_);
+    cmd_.SetOut(&out_);
+    cmd_.SetErr(&err_);
+  }
+
+  OfferOptions Options(bool in_tty, bool out_tty, Result<std::string> update_result) {
+    OfferOptions o;
+    o.input_terminal = [in_tty] { return in_tty; };
+    o.output_terminal = [out_tty] { return out_tty; };
+    o.update = [this, update_result](const vosdk::conn::CallContext&, const log::Logger&,
+                                     std::ostream& out, std::ostream&) {
+      ++updates_;
+      out << "downloading\n";
+      return update_result;
+    };
+    return o;
+  }
+
+  Command cmd_{"get"};
+  std::istringstream in_;
+  std::ostringstream out_, err_;
+  int updates_ = 0;
+};
+
+TEST_F(OfferTest, NoQuestionWithoutDemandOrTerminal) {
+  EXPECT_EQ(OfferUpdate(&cmd_, false, {}, Options(true, true, std::string("done"))),
+            OfferOutcome::kNotAsked);
+  EXPECT_EQ(OfferUpdate(&cmd_, true, {}, Options(false, true, std::string("done"))),
+            OfferOutcome::kNotAsked);
+  EXPECT_EQ(updates_, 0);
+  EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(OfferTest, YesRunsTheUpdateAndPrintsItsMessage) {
+  in_.str("y\n");
+  EXPECT_EQ(
+      OfferUpdate(&cmd_, true, {}, Options(true, true, std::string("quorix has been updated"))),
+      OfferOutcome::kUpdated);
+  EXPECT_EQ(updates_, 1);
+  EXPECT_EQ(out_.str(),
+            "\nWould you like to update now? [Y/n]: downloading\nquorix has been updated\n");
+}
+
+TEST_F(OfferTest, UpdateOutputIsDiscardedWhenOutputIsNoTerminal) {
+  in_.str("\n");  // the default is yes
+  EXPECT_EQ(OfferUpdate(&cmd_, true, {}, Options(true, false, std::string("updated"))),
+            OfferOutcome::kUpdated);
+  EXPECT_THAT(out_.str(), ::testing::Not(HasSubstr("downloading")));
+  EXPECT_THAT(out_.str(), ::testing::EndsWith("updated\n"));
+}
+
+TEST_F(OfferTest, NoOrEndOfInputDeclines) {
+  in_.str("no\n");
+  EXPECT_EQ(OfferUpdate(&cmd_, true, {}, Options(true, true, std::string("x"))),
+            OfferOutcome::kDeclined);
+  in_.clear();
+  in_.str("");
+  out_.str("");
+  EXPECT_EQ(OfferUpdate(&cmd_, true, {}, Options(true, true, std::string("x"))),
+            OfferOutcome::kDeclined);
+  EXPECT_THAT(out_.str(), ::testing::EndsWith("^D\n"));
+  EXPECT_EQ(updates_, 0);
+}
+
+TEST_F(OfferTest, FailedUpdateIsAWarningAndDecidesNothingElse) {
+  in_.str("yes\n");
+  EXPECT_EQ(
+      OfferUpdate(&cmd_, true, {}, Options(true, true, Fail("download latest version: boom"))),
+      OfferOutcome::kUpdateFailed);
+  EXPECT_EQ(err_.str(), "download latest version: boom\n");
+}
+
+TEST_F(OfferTest, WorksWithoutACommand) {
+  // No command came back: the question goes to the process's streams; standard input is
+  // said to be no terminal here, so nothing is asked.
+  EXPECT_EQ(OfferUpdate(nullptr, true, {}, Options(false, false, std::string("x"))),
+            OfferOutcome::kNotAsked);
+}
+
+}  // namespace
+}  // namespace quorix::cli::selfupdate

@@ -1,0 +1,168 @@
+#include "cli/app/updatecheck/homebrew.h"
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "cli/output/terraform/process.h"
+
+namespace quorix::cli::updatecheck {
+namespace {
+
+std::string_view LastElement(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view Parent(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::optional<std::string> FindOnPath(std::string_view name) {
+  const char* env = std::getenv("PATH");
+  if (env == nullptr) return std::nullopt;
+  std::string_view rest = env;
+  while (true) {
+    const size_t colon = rest.find(':');
+    std::string_view dir = rest.substr(0, colon);
+    if (!dir.empty()) {
+      std::string candidate = std::string(dir) + "/" + std::string(name);
+      if (IsExecutableFile(candidate)) return candidate;
+    }
+    if (colon == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+std::string Describe(const terraform::RunResult& r) {
+  if (r.exit_status) return fmt::format("exit status {}", *r.exit_status);
+  return r.signal;
+}
+
+// Whether `name`, taken as a path, ends in the element "quorix".
+bool NamesQuorix(std::string_view name) {
+  while (name.size() > 1 && name.ends_with('/')) name.remove_suffix(1);
+  return LastElement(name) == "quorix";
+}
+
+}  // namespace
+
+std::string_view HomebrewInstallation::KindFlag() const {
+  return kind == HomebrewKind::kFormula ? "--formula" : "--cask";
+}
+
+std::optional<HomebrewInstallation> DetectHomebrew(std::string_view resolved_path) {
+  std::string_view dir = Parent(resolved_path);
+  while (Parent(dir) != dir) {
+    const std::string_view parent = Parent(dir);
+    const std::string_view parent_name = LastElement(parent);
+    if (LastElement(dir) == "quorix" && (parent_name == "Cellar" || parent_name == "Caskroom")) {
+      HomebrewInstallation inst;
+      inst.kind = parent_name == "Cellar" ? HomebrewKind::kFormula : HomebrewKind::kCask;
+      inst.prefix = std::string(Parent(parent));
+      inst.brew = (inst.prefix == "/" ? "" : inst.prefix) + "/bin/brew";
+      if (!IsExecutableFile(inst.brew)) {
+        if (auto found = FindOnPath("brew")) inst.brew = *found;
+      }
+      return inst;
+    }
+    dir = parent;
+  }
+  return std::nullopt;
+}
+
+Result<CheckResult> ParseHomebrewOutdated(std::string_view json, HomebrewKind kind,
+                                          int exit_status) {
+  nlohmann::json doc = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) {
+    return Fail(Error::Wrap("decode Homebrew updates", Error("invalid JSON")));
+  }
+  if (!doc.is_object()) {
+    return Fail(Error::Wrap("decode Homebrew updates", Error("not an object")));
+  }
+  auto formulae = doc.find("formulae");
+  auto casks = doc.find("casks");
+  if (formulae == doc.end() || casks == doc.end() || formulae->is_null() || casks->is_null()) {
+    return Fail("homebrew updates response has no package lists");
+  }
+  if (!formulae->is_array() || !casks->is_array()) {
+    return Fail(Error::Wrap("decode Homebrew updates", Error("package lists are not arrays")));
+  }
+  const nlohmann::json& list = kind == HomebrewKind::kFormula ? *formulae : *casks;
+  for (const nlohmann::json& entry : list) {
+    if (!entry.is_object()) continue;
+    const auto name = entry.find("name");
+    const auto current = entry.find("current_version");
+    if (name == entry.end() || !name->is_string() || current == entry.end() ||
+        !current->is_string()) {
+      continue;
+    }
+    const std::string version = current->get<std::string>();
+    if (!NamesQuorix(name->get_ref<const std::string&>()) || version.empty()) continue;
+    const auto pinned = entry.find("pinned");
+    if (pinned != entry.end() && pinned->is_boolean() && pinned->get<bool>()) return CheckResult{};
+    return CheckResult{.outdated = true, .update_to = version};
+  }
+  if (exit_status == 1) {
+    return Fail(Error::Wrap("query Homebrew updates", Error("exit status 1")));
+  }
+  return CheckResult{};
+}
+
+Result<CheckResult> CheckHomebrew(const vosdk::conn::CallContext& ctx,
+                                  const HomebrewInstallation& installation,
+                                  std::chrono::milliseconds limit) {
+  terraform::RunOptions run;
+  run.program = installation.brew;
+  run.args = {"outdated", "--json=v2", std::string(installation.KindFlag()), "quorix"};
+  run.env = terraform::CurrentEnvironment();
+  run.env.push_back("HOMEBREW_NO_AUTO_UPDATE=1");
+  run.capture_stdout = true;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool timed_out = false;
+  run.cancelled = [&] {
+    if (std::chrono::steady_clock::now() >= deadline) timed_out = true;
+    return timed_out || ctx.Done();
+  };
+  auto result = terraform::RunProcess(run);
+  if (!result) {
+    if (timed_out) {
+      return Fail(Error::Wrap("query Homebrew updates", vosdk::conn::ContextDeadlineExceeded()));
+    }
+    if (ctx.Done()) return Fail(Error::Wrap("query Homebrew updates", ctx.Err().error()));
+    return Fail(Error::Wrap("query Homebrew updates", result.error()));
+  }
+  if (!result->exit_status || (*result->exit_status != 0 && *result->exit_status != 1)) {
+    return Fail(Error::Wrap("query Homebrew updates", Error(Describe(*result))));
+  }
+  return ParseHomebrewOutdated(result->output, installation.kind, *result->exit_status);
+}
+
+Status UpgradeHomebrew(const vosdk::conn::CallContext& ctx,
+                       const HomebrewInstallation& installation, std::ostream& out,
+                       std::ostream& err_out) {
+  terraform::RunOptions run;
+  run.program = installation.brew;
+  run.args = {"upgrade", std::string(installation.KindFlag()), "quorix"};
+  run.env = terraform::CurrentEnvironment();
+  run.stdout_sink = &out;
+  run.stderr_sink = &err_out;
+  run.cancelled = [&] { return ctx.Done(); };
+  auto result = terraform::RunProcess(run);
+  if (!result) return Fail(result.error());
+  if (!result->exit_status || *result->exit_status != 0) return Fail(Describe(*result));
+  return Ok();
+}
+
+}  // namespace quorix::cli::updatecheck

@@ -1,0 +1,145 @@
+#include "cli/app/warnings/process_warnings.h"
+
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "cli/runtime/textsafe/strip.h"
+#include "cli/terminal/console.h"
+
+namespace quorix::cli::warnings {
+namespace {
+
+using quorix::common::v1::Warning;
+
+// A warning's duplicate key; the summary is not part of it.
+using Key = std::tuple<std::string, std::string, std::string, std::string>;
+
+Key Hash(const Warning& w) {
+  return {w.path(), w.details(), w.details_fallback(),
+          std::to_string(static_cast<int>(w.target()))};
+}
+
+bool HasText(const Warning& w) {
+  return !w.summary().empty() || !w.summary_fallback().empty() || !w.details().empty() ||
+         !w.details_fallback().empty();
+}
+
+// An empty template takes its fallback's place; a fallback equal to its template goes.
+void Fold(std::string& text, std::string& fallback) {
+  if (!text.empty()) {
+    if (fallback == text) fallback.clear();
+    return;
+  }
+  text = std::move(fallback);
+  fallback.clear();
+}
+
+}  // namespace
+
+WarningList CleanWarnings(const WarningList& warnings) {
+  WarningList kept;
+  std::set<Key> seen;
+  for (Warning* w : warnings) {
+    Fold(*w->mutable_summary(), *w->mutable_summary_fallback());
+    Fold(*w->mutable_details(), *w->mutable_details_fallback());
+    if (w->summary().empty()) continue;
+    if (!seen.insert(Hash(*w)).second) continue;
+    kept.push_back(w);
+  }
+  return kept;
+}
+
+std::pair<WarningList, WarningList> CollectWarnings(const headers::Container& container) {
+  WarningList all;
+  for (const headers::Trailers& t : container.GetTrailers()) {
+    if (!t.Warnings) continue;
+    for (Warning& w : *t.Warnings->mutable_warnings()) {
+      if (w.target() != Warning::TARGET_CLI || !HasText(w)) continue;
+      all.push_back(&w);
+    }
+  }
+  WarningList warnings, errors;
+  for (Warning* w : CleanWarnings(all)) {
+    if (w->code() == Warning::CODE_DEPRECATED_TOOL_VERSION &&
+        w->path() != kNewVersionAvailablePath) {
+      errors.push_back(w);
+    } else {
+      warnings.push_back(w);
+    }
+  }
+  return {std::move(warnings), std::move(errors)};
+}
+
+std::string ApplyTemplate(std::string_view tmpl, std::string_view fallback,
+                          const liquid::Engine& engine, const liquid::Value::Map& bindings,
+                          const log::Logger& logger) {
+  if (tmpl.empty()) return std::string(fallback);
+  auto parsed = engine.Parse(tmpl);
+  if (!parsed) {
+    logger.Error("Failed to parse warning template",
+                 {{"template", std::string(tmpl)}, {"error", parsed.error()}});
+    return std::string(fallback);
+  }
+  auto rendered = parsed->Render(bindings);
+  if (!rendered) {
+    logger.Error("Failed to render warning template",
+                 {{"template", std::string(tmpl)}, {"error", rendered.error()}});
+    return std::string(fallback);
+  }
+  return std::move(*rendered);
+}
+
+std::string TextWithIndent(std::string_view text) {
+  if (text.empty()) return "";
+  std::string out = "  ";
+  for (char c : text) {
+    out += c;
+    if (c == '\n') out += "  ";
+  }
+  return out;
+}
+
+std::string WarningText(const Warning* warning, std::string_view prefix,
+                        const liquid::Engine& engine, const liquid::Value::Map& bindings,
+                        const log::Logger& logger) {
+  if (warning == nullptr || warning->target() != Warning::TARGET_CLI) return "";
+  std::string text(prefix);
+  text += ApplyTemplate(warning->summary(), warning->summary_fallback(), engine, bindings, logger);
+  text += '\n';
+  text += TextWithIndent(
+      ApplyTemplate(warning->details(), warning->details_fallback(), engine, bindings, logger));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+bool ProcessWarnings(Command& cmd, const headers::Container& container, const RunSources& sources) {
+  auto [warnings, errors] = CollectWarnings(container);
+  if (warnings.empty() && errors.empty()) return false;
+
+  const log::Logger logger = sources.logger ? *sources.logger : io::CreateDefaultLogger();
+  liquid::Engine engine;
+  RegisterFilters(engine, cmd);
+  const liquid::Value::Map bindings = BuildBindings(cmd, sources);
+
+  std::string warning_block;
+  for (size_t i = 0; i < warnings.size(); ++i) {
+    warning_block += WarningText(warnings[i], "Warning: ", engine, bindings, logger);
+    if (i + 1 < warnings.size() || !errors.empty()) warning_block += "\n\n";
+  }
+  std::string error_block;
+  for (size_t i = 0; i < errors.size(); ++i) {
+    if (i > 0) error_block += "\n\n";
+    error_block += WarningText(errors[i], "Error: ", engine, bindings, logger);
+  }
+  // The texts are the server's: no escape sequence of theirs reaches the terminal.
+  if (!warning_block.empty()) {
+    io::PrintWarnCMD(cmd, textsafe::StripControlSequences(warning_block));
+  }
+  if (error_block.empty()) return false;
+  io::PrintErrorCMD(cmd, textsafe::StripControlSequences(error_block));
+  return true;
+}
+
+}  // namespace quorix::cli::warnings
