@@ -6,7 +6,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/app/feedback/feedback.h"
 #include "cli/core/annotations.h"
-#include "cli/runtime/globals/global_options.h"
+#include "cli/globals/global_options.h"
 #include "cli/terminal/console.h"
 #include "vosdk/config/reader/config_reader.h"
 #include "vosdk/conn/grpc_log.h"

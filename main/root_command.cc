@@ -9,9 +9,9 @@
 #include "cli/core/completion.h"
 #include "cli/core/completion_helpers.h"
 #include "cli/flags/builtin_values.h"
+#include "cli/globals/global_options.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/global_switches.h"
 

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "cli/engine/wait_bounds.h"
+#include "cli/globals/global_options.h"
 #include "cli/operationwait/bounds.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"

@@ -28,7 +28,7 @@
 #include "cli/engine/method_command.h"
 #include "cli/engine/profile.h"
 #include "cli/engine/recipe.h"
-#include "cli/runtime/globals/global_options.h"
+#include "cli/globals/global_options.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/internal/iface/iface.h"
 #include "vosdk/services/client/alpha_invoke.h"

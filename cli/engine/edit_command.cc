@@ -22,6 +22,7 @@
 #include "cli/engine/preflight_step.h"
 #include "cli/engine/schema_facts.h"
 #include "cli/flags/flag_set.h"
+#include "cli/globals/global_options.h"
 #include "cli/input/diff/confirm_update.h"
 #include "cli/input/editor/editor.h"
 #include "cli/input/input.h"

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "cli/aiassistant/assistant_config.h"
+#include "cli/globals/global_options.h"
 #include "cli/output/output_format.h"
 #include "cli/output/terraform/export.h"
 

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "cli/engine/naming.h"
 #include "cli/engine/wait_bounds.h"
+#include "cli/globals/global_options.h"
 #include "cli/operationwait/wait.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"

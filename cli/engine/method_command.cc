@@ -28,6 +28,7 @@
 #include "cli/engine/usage_entry.h"
 #include "cli/engine/validate_only.h"
 #include "cli/flags/flag_set_ops.h"
+#include "cli/globals/global_options.h"
 #include "cli/input/input.h"
 #include "cli/output/list_output.h"
 #include "cli/output/output.h"

@@ -16,6 +16,7 @@
 #include "cli/engine/new_group.h"
 #include "cli/engine/page_ahead.h"
 #include "cli/engine/wait_bounds.h"
+#include "cli/globals/global_options.h"
 #include "cli/input/input.h"
 #include "cli/operationwait/bounds.h"
 #include "cli/operationwait/wait.h"

@@ -11,6 +11,7 @@
 #include "cli/engine/reset_mask.h"
 #include "cli/engine/validate_only.h"
 #include "cli/flags/flag_set_ops.h"
+#include "cli/globals/global_options.h"
 #include "cli/input/diff/confirm_update.h"
 #include "cli/input/input.h"
 #include "cli/runtime/errors/errors.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "cli/core/command.h"
+#include "cli/globals/global_options.h"
 #include "cli/operationwait/bounds.h"
-#include "cli/runtime/globals/global_options.h"
 
 namespace quorix::cli::engine {
 

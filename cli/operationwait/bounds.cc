@@ -8,7 +8,7 @@
 
 #include "base/duration_parse.h"
 #include "base/text.h"
-#include "cli/runtime/globals/global_options.h"
+#include "cli/globals/global_options.h"
 #include "cli/terminal/console.h"
 #include "vosdk/conn/rpc_status.h"
 #include "vosdk/operations/alphaops/alphaops.h"

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <ostream>
 
+#include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/term/tty.h"

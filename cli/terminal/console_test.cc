@@ -15,6 +15,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/core/command.h"
+#include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::io {

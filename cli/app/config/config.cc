@@ -4,8 +4,8 @@
 
 #include "base/excerpt.h"
 #include "base/text.h"
+#include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/globals/global_options.h"
 #include "vosdk/config/config_error.h"
 #include "vosdk/config/reader/default_source_factories.h"
 #include "vosdk/config/reader/metadata_probe.h"

@@ -19,7 +19,7 @@
 #include "base/result.h"
 #include "cli/app/config/config.h"
 #include "cli/core/context.h"
-#include "cli/runtime/globals/global_options.h"
+#include "cli/globals/global_options.h"
 #include "vosdk/auth/bearer_token.h"
 #include "vosdk/config/reader/config_interface.h"
 #include "vosdk/conn/call_context.h"

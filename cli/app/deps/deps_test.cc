@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "base/error_matchers.h"
+#include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/globals/global_options.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/grpc/headers/request_metadata.h"
 #include "quorix/iam/v1/profile_service.pb.h"

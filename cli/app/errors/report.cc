@@ -9,6 +9,7 @@
 #include "base/excerpt.h"
 #include "cli/app/badrequest/format_error.h"
 #include "cli/app/errors/exit_code.h"
+#include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"

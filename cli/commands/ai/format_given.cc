@@ -1,6 +1,6 @@
 #include "cli/commands/ai/format_given.h"
 
-#include "cli/runtime/globals/global_options.h"
+#include "cli/globals/global_options.h"
 
 namespace quorix::cli::ai {
 

@@ -12,7 +12,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
-#include "cli/runtime/globals/global_options.h"
+#include "cli/globals/global_options.h"
 #include "cli/terminal/console.h"
 #include "vosdk/config/fileutil/yaml_writer.h"
 

@@ -10,8 +10,8 @@
 
 #include "base/error_matchers.h"
 #include "cli/core/annotations.h"
+#include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/globals/global_options.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::cli::custom {

@@ -11,9 +11,9 @@
 #include "cli/commands/de8v/kubectl_version.h"
 #include "cli/core/args.h"
 #include "cli/core/executable_path.h"
+#include "cli/globals/global_options.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/globals/global_options.h"
 #include "vosdk/services/quorix/de8v/v1/services.h"
 
 namespace quorix::cli::de8v {

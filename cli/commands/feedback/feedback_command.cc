@@ -6,7 +6,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/app/feedback/feedback.h"
 #include "cli/core/args.h"
-#include "cli/runtime/globals/global_options.h"
+#include "cli/globals/global_options.h"
 #include "cli/terminal/console.h"
 
 namespace quorix::cli::custom {

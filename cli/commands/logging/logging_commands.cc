@@ -8,8 +8,8 @@
 #include "cli/commands/common/logs/print.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/globals/global_options.h"
 
 namespace quorix::cli::custom::logging {
 namespace {

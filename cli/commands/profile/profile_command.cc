@@ -11,8 +11,8 @@
 #include "cli/commands/profile/create_update.h"
 #include "cli/core/args.h"
 #include "cli/core/completion_helpers.h"
+#include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/globals/global_options.h"
 #include "cli/terminal/console.h"
 
 namespace quorix::cli::custom {

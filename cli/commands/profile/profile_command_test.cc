@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "base/error_matchers.h"
+#include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/globals/global_options.h"
 #include "vosdk/config/config_error.h"
 #include "vosdk/config/testing/temp_home.h"
 

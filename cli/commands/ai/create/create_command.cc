@@ -13,8 +13,8 @@
 #include "cli/commands/ai/format_given.h"
 #include "cli/core/args.h"
 #include "cli/engine/wait_bounds.h"
+#include "cli/globals/global_options.h"
 #include "cli/operationwait/bounds.h"
-#include "cli/runtime/globals/global_options.h"
 
 namespace quorix::cli::ai {
 

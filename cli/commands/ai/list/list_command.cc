@@ -19,9 +19,9 @@
 #include "cli/commands/ai/format_given.h"
 #include "cli/commands/ai/list/list_calls.h"
 #include "cli/core/args.h"
+#include "cli/globals/global_options.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/globals/global_options.h"
 
 namespace quorix::cli::ai {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "cli/app/deps/deps.h"
 #include "cli/commands/common/o11y/http_client.h"
+#include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/globals/global_options.h"
 #include "cli/runtime/http/endpoint.h"
 #include "cli/runtime/http/round_tripper.h"
 #include "cli/runtime/http/transport.h"

@@ -2,7 +2,7 @@
 
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
-#include "cli/runtime/globals/global_options.h"
+#include "cli/globals/global_options.h"
 #include "cli/terminal/console.h"
 
 namespace quorix::cli::logs {

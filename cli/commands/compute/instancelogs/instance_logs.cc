@@ -7,8 +7,8 @@
 #include "cli/commands/common/logs/params.h"
 #include "cli/commands/common/logs/print.h"
 #include "cli/core/args.h"
+#include "cli/globals/global_options.h"
 #include "cli/input/input.h"
-#include "cli/runtime/globals/global_options.h"
 #include "quorix/compute/v1/instance_service.pb.h"
 #include "vosdk/services/quorix/compute/v1/services.h"
 

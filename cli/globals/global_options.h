@@ -7,8 +7,8 @@
 // Globals(), where they have not moved to Deps::globals yet, and the old signatures kept
 // for their calls (config::LoadConfig without flags, NewDepsWithBase without globals,
 // operationwait::DefaultBounds).
-#ifndef QUORIX_CLI_RUNTIME_GLOBALS_GLOBAL_OPTIONS_H_
-#define QUORIX_CLI_RUNTIME_GLOBALS_GLOBAL_OPTIONS_H_
+#ifndef QUORIX_CLI_GLOBALS_GLOBAL_OPTIONS_H_
+#define QUORIX_CLI_GLOBALS_GLOBAL_OPTIONS_H_
 
 #include <chrono>
 #include <cstdint>
@@ -44,4 +44,4 @@ GlobalOptions& Globals();
 
 }  // namespace quorix::cli
 
-#endif  // QUORIX_CLI_RUNTIME_GLOBALS_GLOBAL_OPTIONS_H_
+#endif  // QUORIX_CLI_GLOBALS_GLOBAL_OPTIONS_H_

@@ -1,4 +1,4 @@
-#include "cli/runtime/globals/global_options.h"
+#include "cli/globals/global_options.h"
 
 namespace quorix::cli {
 
