@@ -13,10 +13,10 @@
 #include "vosdk/conn/idempotency.h"
 #include "vosdk/conn/resolver_chain.h"
 #include "vosdk/conn/resolver_layers.h"
-#include "vosdk/conn/retriable.h"
 #include "vosdk/conn/timeout.h"
 #include "vosdk/defaults.h"
 #include "vosdk/keepalive.h"
+#include "vosdk/serviceerror/retriable.h"
 #include "vosdk/serviceerror/service_error.h"
 #include "vosdk/settings.h"
 #include "vosdk/token_exchange_client.h"
@@ -229,7 +229,7 @@ Result<std::shared_ptr<SDK>> New(const conn::CallContext& ctx, const std::vector
   }
   dial.push_back(WithChainUnaryInterceptor({conn::UnaryClientTimeoutInterceptor(s.timeout)}));
   conn::RetryOptions retry = {conn::RetryMax(3), conn::RetryPerAttemptTimeout(std::chrono::seconds(20)),
-                              conn::WithServiceRetry()};
+                              serviceerror::WithServiceRetry()};
   retry.insert(retry.end(), s.retry.begin(), s.retry.end());
   dial.push_back(WithChainUnaryInterceptor({conn::UnaryClientRetryInterceptor(std::move(retry))}));
   dial.push_back(WithChainUnaryInterceptor(

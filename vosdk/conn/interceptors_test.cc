@@ -10,10 +10,10 @@
 #include "tests/tlsserver/test_server.h"
 #include "vosdk/conn/dialer.h"
 #include "vosdk/conn/idempotency.h"
-#include "vosdk/conn/retriable.h"
 #include "vosdk/conn/retry.h"
 #include "vosdk/conn/rpc_status.h"
 #include "vosdk/conn/timeout.h"
+#include "vosdk/serviceerror/retriable.h"
 
 namespace vosdk::conn {
 namespace {
@@ -95,7 +95,7 @@ TEST_F(ChainTest, KeyStaysTheSameAcrossRetries) {
     return c.index() < 2 ? grpc::Status(grpc::StatusCode::UNAVAILABLE, "busy") : grpc::Status::OK;
   });
   ASSERT_THAT(Call({IdempotencyKeyInterceptor(),
-                    UnaryClientRetryInterceptor({RetryMax(3), WithServiceRetry()})}),
+                    UnaryClientRetryInterceptor({RetryMax(3), serviceerror::WithServiceRetry()})}),
               IsOk());
   auto keys = Header("x-idempotency-key");
   ASSERT_EQ(keys.size(), 3u);
@@ -153,7 +153,7 @@ TEST_F(ChainTest, PerAttemptTimeoutRetriesUntilSuccessWithAttemptNumbers) {
     return grpc::Status::OK;
   });
   ASSERT_THAT(Call({UnaryClientRetryInterceptor(
-                  {RetryMax(3), RetryPerAttemptTimeout(400ms), WithServiceRetry()})}),
+                  {RetryMax(3), RetryPerAttemptTimeout(400ms), serviceerror::WithServiceRetry()})}),
               IsOk());
   EXPECT_THAT(Header("x-retry-attempt"), ElementsAre("", "1", "2"));
 }
@@ -162,14 +162,14 @@ TEST_F(ChainTest, RetriesStopAtTheLimitWithTheLastError) {
   Script([](ServerCall& c) {
     return grpc::Status(grpc::StatusCode::UNAVAILABLE, "busy " + std::to_string(c.index()));
   });
-  EXPECT_THAT(Call({UnaryClientRetryInterceptor({RetryMax(3), WithServiceRetry()})}),
+  EXPECT_THAT(Call({UnaryClientRetryInterceptor({RetryMax(3), serviceerror::WithServiceRetry()})}),
               IsErrorWithMessage("rpc error: code = Unavailable desc = busy 2"));
   EXPECT_EQ(Calls(), 3u);
 }
 
 TEST_F(ChainTest, NonRetriableCodesEndAtOnce) {
   Script([](ServerCall&) { return grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "bad"); });
-  EXPECT_THAT(Call({UnaryClientRetryInterceptor({RetryMax(3), WithServiceRetry()})}),
+  EXPECT_THAT(Call({UnaryClientRetryInterceptor({RetryMax(3), serviceerror::WithServiceRetry()})}),
               IsErrorWithMessage(HasSubstr("InvalidArgument")));
   EXPECT_EQ(Calls(), 1u);
 }
@@ -186,7 +186,7 @@ TEST_F(ChainTest, ZeroAttemptsCallsOnceWithoutDeadlineOrHeader) {
 
 TEST_F(ChainTest, CallOptionsOverrideTheLayersSettings) {
   Script([](ServerCall&) { return grpc::Status(grpc::StatusCode::UNAVAILABLE, "busy"); });
-  auto retry = UnaryClientRetryInterceptor({RetryMax(3), WithServiceRetry()});
+  auto retry = UnaryClientRetryInterceptor({RetryMax(3), serviceerror::WithServiceRetry()});
   EXPECT_FALSE(Call({retry}, CallContext(), {RetryMax(1)}));
   EXPECT_EQ(Calls(), 1u);
 }
@@ -195,7 +195,7 @@ TEST_F(ChainTest, ContextEndingDuringBackoffEndsTheCall) {
   Script([](ServerCall&) { return grpc::Status(grpc::StatusCode::UNAVAILABLE, "busy"); });
   auto [ctx, cancel] = CallContext().WithCancel();
   auto retry = UnaryClientRetryInterceptor(
-      {RetryMax(5), WithServiceRetry(), RetryBackoff([&cancel](unsigned) {
+      {RetryMax(5), serviceerror::WithServiceRetry(), RetryBackoff([&cancel](unsigned) {
          cancel();
          return std::chrono::nanoseconds(1s);
        })});

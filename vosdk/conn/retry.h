@@ -11,7 +11,7 @@
 // (which override them for that call and are not passed on).
 //
 //   auto retry = UnaryClientRetryInterceptor(
-//       {RetryMax(3), RetryPerAttemptTimeout(20s), WithServiceRetry()});
+//       {RetryMax(3), RetryPerAttemptTimeout(20s), serviceerror::WithServiceRetry()});
 #ifndef QUORIX_VOSDK_CONN_RETRY_H_
 #define QUORIX_VOSDK_CONN_RETRY_H_
 

@@ -10,8 +10,8 @@
 #include <random>
 
 #include "proto/descriptors.h"
-#include "vosdk/conn/retriable.h"
 #include "vosdk/conn/timeout.h"
+#include "vosdk/serviceerror/retriable.h"
 
 namespace vosdk::operations {
 
@@ -67,7 +67,7 @@ quorix::Timestamp ToTime(const google::protobuf::Timestamp& ts) {
 }
 
 bool IsRetriablePollError(const quorix::Error& err) {
-  return err.Is<conn::TimeoutError>() || conn::IsRetriableQuorixError(err);
+  return err.Is<conn::TimeoutError>() || serviceerror::IsRetriableQuorixError(err);
 }
 
 std::chrono::nanoseconds DefaultPollErrorBackoff(unsigned n) {

@@ -12,8 +12,8 @@
 #include "tests/tlsserver/test_ca.h"
 #include "tests/tlsserver/test_server.h"
 #include "vosdk/conn/dialer.h"
-#include "vosdk/conn/retriable.h"
 #include "vosdk/conn/retry.h"
+#include "vosdk/serviceerror/retriable.h"
 
 namespace quorix::cli::headers {
 namespace {
@@ -73,7 +73,7 @@ class IncomingHeadersTest : public ::testing::Test {
     UnaryChain chain = CLIInterceptors(log::Logger(log_));
     if (attempts > 1) {
       chain.push_back(vosdk::conn::UnaryClientRetryInterceptor(
-          {vosdk::conn::RetryMax(attempts), vosdk::conn::WithServiceRetry()}));
+          {vosdk::conn::RetryMax(attempts), vosdk::serviceerror::WithServiceRetry()}));
     }
     dialer_ = vosdk::conn::NewDialer(log::Logger(),
                                      {vosdk::conn::WithChainUnaryInterceptor(std::move(chain))});

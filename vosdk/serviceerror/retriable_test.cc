@@ -1,4 +1,4 @@
-#include "vosdk/conn/retriable.h"
+#include "vosdk/serviceerror/retriable.h"
 
 #include <google/protobuf/any.pb.h>
 #include <google/protobuf/wrappers.pb.h>
@@ -12,9 +12,18 @@
 #include "vosdk/conn/timeout.h"
 #include "vosdk/serviceerror/service_error.h"
 
-namespace vosdk::conn {
+namespace vosdk::serviceerror::retriable_test {
 namespace {
 
+using conn::CallContext;
+using conn::CodeOf;
+using conn::Connection;
+using conn::ContextCanceled;
+using conn::ContextDeadlineExceeded;
+using conn::DialSettings;
+using conn::NewTimeoutError;
+using conn::PlaintextTransport;
+using conn::StatusError;
 using quorix::Error;
 using RetryType = ::quorix::common::v1::ServiceError::RetryType;
 
@@ -31,7 +40,7 @@ Error WithDetails(grpc::StatusCode code, std::vector<RetryType> types) {
     se.set_retry_type(t);
     status.add_details()->PackFrom(se);
   }
-  return serviceerror::FromRPCError(StatusError(code, "m", status.SerializeAsString()), {});
+  return FromRPCError(StatusError(code, "m", status.SerializeAsString()), {});
 }
 
 TEST(IsRetriableQuorixErrorTest, DecidesByDetailsThenCodeThenText) {
@@ -157,4 +166,4 @@ TEST(IsRetriableQuorixErrorTest, FailedNameResolutionIsRetried) {
 }
 
 }  // namespace
-}  // namespace vosdk::conn
+}  // namespace vosdk::serviceerror::retriable_test

@@ -1,4 +1,4 @@
-#include "vosdk/conn/retriable.h"
+#include "vosdk/serviceerror/retriable.h"
 
 #include <charconv>
 #include <string_view>
@@ -7,7 +7,7 @@
 #include "vosdk/conn/rpc_status.h"
 #include "vosdk/serviceerror/service_error.h"
 
-namespace vosdk::conn {
+namespace vosdk::serviceerror {
 namespace {
 
 // Whether `message` holds `prefix` directly followed by a number from 520 to 529.
@@ -29,8 +29,10 @@ bool HasProxyStatus(std::string_view message, std::string_view prefix) {
 }  // namespace
 
 bool IsRetriableQuorixError(const quorix::Error& err) {
-  if (err.Is<ContextCanceledError>() || err.Is<ContextDeadlineExceededError>()) return false;
-  if (const auto* se = err.As<serviceerror::Error>()) {
+  if (err.Is<conn::ContextCanceledError>() || err.Is<conn::ContextDeadlineExceededError>()) {
+    return false;
+  }
+  if (const auto* se = err.As<Error>()) {
     using RetryType = ::quorix::common::v1::ServiceError::RetryType;
     for (const auto& detail : se->details) {
       switch (detail->RetryType()) {
@@ -41,7 +43,7 @@ bool IsRetriableQuorixError(const quorix::Error& err) {
       }
     }
   }
-  if (const RpcStatus* st = StatusOf(err)) {
+  if (const conn::RpcStatus* st = conn::StatusOf(err)) {
     switch (st->code) {
       case grpc::StatusCode::RESOURCE_EXHAUSTED:
       case grpc::StatusCode::UNAVAILABLE: return true;
@@ -55,6 +57,8 @@ bool IsRetriableQuorixError(const quorix::Error& err) {
   return err.Message().find("name resolution") != std::string::npos;
 }
 
-std::shared_ptr<const RetryOption> WithServiceRetry() { return RetryIf(IsRetriableQuorixError); }
+std::shared_ptr<const conn::RetryOption> WithServiceRetry() {
+  return conn::RetryIf(IsRetriableQuorixError);
+}
 
-}  // namespace vosdk::conn
+}  // namespace vosdk::serviceerror

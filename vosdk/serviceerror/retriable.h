@@ -11,22 +11,22 @@
 //
 // gRPC reports refused and reset connections, failed name lookups and HTTP/1 answers from
 // a proxy as UNAVAILABLE, so they are retried by their code.
-#ifndef QUORIX_VOSDK_CONN_RETRIABLE_H_
-#define QUORIX_VOSDK_CONN_RETRIABLE_H_
+#ifndef QUORIX_VOSDK_SERVICEERROR_RETRIABLE_H_
+#define QUORIX_VOSDK_SERVICEERROR_RETRIABLE_H_
 
 #include <memory>
 
 #include "base/error.h"
 #include "vosdk/conn/retry.h"
 
-namespace vosdk::conn {
+namespace vosdk::serviceerror {
 
 /// Whether a failed call may be retried; see the file comment.
 bool IsRetriableQuorixError(const quorix::Error& err);
 
 /// The retry option that makes IsRetriableQuorixError the retry predicate.
-std::shared_ptr<const RetryOption> WithServiceRetry();
+std::shared_ptr<const conn::RetryOption> WithServiceRetry();
 
-}  // namespace vosdk::conn
+}  // namespace vosdk::serviceerror
 
-#endif  // QUORIX_VOSDK_CONN_RETRIABLE_H_
+#endif  // QUORIX_VOSDK_SERVICEERROR_RETRIABLE_H_
