@@ -6,8 +6,12 @@
 
 namespace quorix::cli::engine {
 
-PageAhead::PageAhead(const google::protobuf::Message& prototype, Fetch fetch)
-    : fetch_(std::move(fetch)), current_(prototype.New()), spare_(prototype.New()) {}
+PageAhead::PageAhead(const google::protobuf::Message& prototype, Fetch fetch,
+                     int pages_in_place)
+    : fetch_(std::move(fetch)),
+      in_place_left_(pages_in_place),
+      current_(prototype.New()),
+      spare_(prototype.New()) {}
 
 PageAhead::~PageAhead() {
   if (!thread_.joinable()) return;
@@ -25,6 +29,11 @@ Result<google::protobuf::Message*> PageAhead::First() {
 }
 
 void PageAhead::Start() {
+  if (in_place_left_ > 0) {
+    --in_place_left_;
+    in_place_ = true;
+    return;
+  }
   if (!thread_.joinable()) {
     // The thread reads messages while this one encodes them: no schema file may still be
     // registering lazily once it runs.
@@ -39,6 +48,13 @@ void PageAhead::Start() {
 }
 
 Result<google::protobuf::Message*> PageAhead::Take() {
+  if (in_place_) {
+    in_place_ = false;
+    spare_->Clear();
+    if (Status s = fetch_(*spare_); !s) return Fail(s.error());
+    std::swap(current_, spare_);
+    return current_.get();
+  }
   std::unique_lock lock(mu_);
   cv_.wait(lock, [this] { return fetched_.has_value(); });
   Status fetched = std::move(*fetched_);

@@ -3,9 +3,12 @@
 // A list of many pages, each asked for only once the one before it is encoded, takes the
 // service's time and the client's one after the other. Here the next page is asked for as
 // soon as its token is known, on a thread of its own, while the caller encodes the page it
-// has: one page ahead, no more, in the order and with the requests of a plain loop. A list
-// of one page starts no thread. The two pages in use take turns, so each page is read into
-// the memory of the one two before it rather than into new memory.
+// has: one page ahead, no more, in the order and with the requests of a plain loop. The
+// thread first needs every schema file registered (some 35 million instructions, 5-10 ms),
+// which the overlap repays only over many pages (it saves about the encoding of a page,
+// well under a millisecond): the first pages are fetched in place, in Take, and the thread
+// starts only once the list has shown itself long. The two pages in use take turns, so
+// each page is read into the memory of the one two before it rather than into new memory.
 //
 //   PageAhead ahead(prototype, fetch);  // fetch: the call with the request as it stands
 //   auto page = ahead.First();          // on this thread
@@ -38,8 +41,13 @@ class PageAhead {
   /// at a time; what it reads (the request) must not change between Start and Take.
   using Fetch = std::function<Status(google::protobuf::Message& page)>;
 
-  /// Pages of the type of `prototype`.
-  PageAhead(const google::protobuf::Message& prototype, Fetch fetch);
+  /// Pages a list fetches one after the other, in Take, before a thread fetches ahead.
+  static constexpr int kPagesInPlace = 10;
+
+  /// Pages of the type of `prototype`; the first `pages_in_place` after the first one are
+  /// fetched in Take on the caller's thread.
+  PageAhead(const google::protobuf::Message& prototype, Fetch fetch,
+            int pages_in_place = kPagesInPlace);
   /// Waits for a page still being fetched.
   ~PageAhead();
   PageAhead(const PageAhead&) = delete;
@@ -47,7 +55,8 @@ class PageAhead {
 
   /// The first page, fetched on the caller's thread.
   Result<google::protobuf::Message*> First();
-  /// Starts fetching the next page. Each Start is followed by a Take.
+  /// Starts fetching the next page (or, for the first pages, marks it to be fetched in
+  /// Take). Each Start is followed by a Take.
   void Start();
   /// The page the last Start asked for, once it is there. The page before it is the one the
   /// next Start fills.
@@ -57,6 +66,8 @@ class PageAhead {
   void Loop();
 
   Fetch fetch_;
+  int in_place_left_;
+  bool in_place_ = false;  // the page the last Start asked for is fetched in Take
   std::unique_ptr<google::protobuf::Message> current_;  // the caller's
   std::unique_ptr<google::protobuf::Message> spare_;    // the one being fetched
   std::mutex mu_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace quorix::cli::engine {
@@ -35,7 +36,7 @@ TEST(PageAheadTest, FetchesTheNextPageWhileTheCallerWorksOnePageAtATime) {
     EXPECT_EQ(static_cast<Int64Value&>(page).value(), 0);
     static_cast<Int64Value&>(page).set_value(mine);
     return Ok();
-  });
+  }, /*pages_in_place=*/0);
   auto first = ahead.First();
   ASSERT_TRUE(first);
   EXPECT_EQ(static_cast<const Int64Value&>(**first).value(), 0);
@@ -67,7 +68,7 @@ TEST(PageAheadTest, AFailedFetchIsTakenAndAPageLeftUntakenIsWaitedFor) {
       if (++calls == 2) return Fail("unavailable");
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       return Ok();
-    });
+    }, /*pages_in_place=*/0);
     ASSERT_TRUE(ahead.First());
     ahead.Start();
     auto failed = ahead.Take();
@@ -78,6 +79,43 @@ TEST(PageAheadTest, AFailedFetchIsTakenAndAPageLeftUntakenIsWaitedFor) {
   EXPECT_EQ(calls, 3);
   PageAhead unused(Int64Value::default_instance(),
                    [](google::protobuf::Message&) -> Status { return Fail("never called"); });
+}
+
+// A short list costs no thread: its first pages are fetched in Take, on the caller's
+// thread, and only the pages after them on the thread of the pages, with the same requests
+// in the same order either way.
+TEST(PageAheadTest, TheFirstPagesAreFetchedInPlaceAndTheRestAhead) {
+  const std::thread::id caller = std::this_thread::get_id();
+  int token = 0;
+  std::vector<int> asked;
+  std::vector<bool> on_caller;
+  PageAhead ahead(Int64Value::default_instance(), [&](google::protobuf::Message& page) -> Status {
+    asked.push_back(token);
+    on_caller.push_back(std::this_thread::get_id() == caller);
+    EXPECT_EQ(static_cast<Int64Value&>(page).value(), 0);
+    static_cast<Int64Value&>(page).set_value(token);
+    return Ok();
+  }, /*pages_in_place=*/2);
+  ASSERT_TRUE(ahead.First());
+  for (int i = 1; i <= 4; ++i) {
+    token = i;
+    ahead.Start();
+    auto page = ahead.Take();
+    ASSERT_TRUE(page) << page.error().Message();
+    EXPECT_EQ(static_cast<const Int64Value&>(**page).value(), i);
+  }
+  EXPECT_THAT(asked, ::testing::ElementsAre(0, 1, 2, 3, 4));
+  EXPECT_THAT(on_caller, ::testing::ElementsAre(true, true, true, false, false));
+
+  int calls = 0;
+  PageAhead failing(Int64Value::default_instance(), [&](google::protobuf::Message&) -> Status {
+    return ++calls == 2 ? Fail("unavailable") : Ok();
+  });
+  ASSERT_TRUE(failing.First());
+  failing.Start();
+  auto failed = failing.Take();
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().Message(), "unavailable");
 }
 
 }  // namespace
