@@ -3,11 +3,13 @@
 // messages.
 //
 // The default pre-run builds them once per run from the flags the entry parsed and
-// stores them in the command's context; run functions take them from there:
+// stores them in the command's context. A hand-written command receives them through
+// RunWithDeps (run_with_deps.h) and takes what its Run needs from them:
 //
-//   auto deps = GetDepsFromContext(cmd.GetContext());
-//   if (!deps) return Fail(deps.error());
-//   auto client = vosdk::services::Services((*deps)->sdk).Compute().V1().Disk();
+//   cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) {
+//     auto client = vosdk::services::Services(deps.sdk).Compute().V1().Disk();
+//     return RunThing({.client = client, .color = deps.globals.color, .io = CommandIO(c)});
+//   }));
 #ifndef QUORIX_CLI_APP_DEPS_DEPS_H_
 #define QUORIX_CLI_APP_DEPS_DEPS_H_
 
@@ -45,7 +47,8 @@ struct Deps {
 
 /// `ctx` carrying `deps`.
 Context WithDeps(const Context& ctx, std::shared_ptr<Deps> deps);
-/// The dependencies `ctx` carries; an internal error "no deps in context" without.
+/// The dependencies `ctx` carries; an internal error "no deps in context" without. The
+/// run hooks read them here; commands get them through RunWithDeps.
 Result<std::shared_ptr<Deps>> GetDepsFromContext(const Context& ctx);
 /// Whether `ctx` carries dependencies.
 bool HasDeps(const Context& ctx);

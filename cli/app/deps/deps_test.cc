@@ -62,6 +62,18 @@ TEST_F(DepsTest, AContextWithoutDepsIsAnInternalError) {
   EXPECT_EQ(GetDepsFromContext(ctx).value(), made);
 }
 
+TEST_F(DepsTest, TheRunsGlobalFlagsReplaceTheBases) {
+  ScopedEnv assistant("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"Skip_SDK_Init": true})");
+  globals_.color = true;
+  globals_.retries = 7;
+  Deps base;
+  base.globals.retries = 1;
+  auto deps = NewDepsWithBase(CallContext(), &base, globals_);
+  ASSERT_TRUE(deps) << deps.error().Message();
+  EXPECT_TRUE((*deps)->globals.color);
+  EXPECT_EQ((*deps)->globals.retries, 7u);
+}
+
 TEST_F(DepsTest, TheAssistantCanSkipTheSdkAndMalformedSettingsAreIgnored) {
   {
     ScopedEnv assistant("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"Skip_SDK_Init": true})");
