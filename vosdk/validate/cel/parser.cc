@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 #include "base/text.h"
@@ -390,9 +391,34 @@ class Parser {
     return Call("_?_:_", at, std::move(args));
   }
 
-  ExprPtr ParseBinaryChain(std::string_view op, std::string name, ExprPtr (Parser::*next)()) {
+  // A binary operator: its token (punctuation, or `in`, the one word among them) and the
+  // function the call names.
+  struct BinaryOp {
+    std::string_view token;
+    std::string_view name;
+  };
+  static constexpr BinaryOp kOr[] = {{"||", "_||_"}};
+  static constexpr BinaryOp kAnd[] = {{"&&", "_&&_"}};
+  static constexpr BinaryOp kRelations[] = {{"==", "_==_"}, {"!=", "_!=_"}, {"<", "_<_"},
+                                            {"<=", "_<=_"}, {">", "_>_"},   {">=", "_>=_"},
+                                            {"in", "@in"}};
+  static constexpr BinaryOp kAdditions[] = {{"+", "_+_"}, {"-", "_-_"}};
+  static constexpr BinaryOp kMultiplications[] = {{"*", "_*_"}, {"/", "_/_"}, {"%", "_%_"}};
+
+  const BinaryOp* MatchOp(std::span<const BinaryOp> ops) const {
+    for (const BinaryOp& op : ops) {
+      if (op.token == "in" ? tok_.kind == Tok::kIdent && tok_.text == "in" : IsPunct(op.token))
+        return &op;
+    }
+    return nullptr;
+  }
+
+  // One level of left-associative binary operators over the level `next` below it.
+  ExprPtr ParseBinaryChain(std::span<const BinaryOp> ops, ExprPtr (Parser::*next)()) {
     ExprPtr left = (this->*next)();
-    while (left && IsPunct(op)) {
+    while (left) {
+      const BinaryOp* op = MatchOp(ops);
+      if (op == nullptr) break;
       const int at = tok_.position;
       if (!Advance()) return nullptr;
       ExprPtr right = (this->*next)();
@@ -400,77 +426,16 @@ class Parser {
       std::vector<ExprPtr> args;
       args.push_back(std::move(left));
       args.push_back(std::move(right));
-      left = Call(name, at, std::move(args));
+      left = Call(std::string(op->name), at, std::move(args));
     }
     return left;
   }
 
-  ExprPtr ParseOr() { return ParseBinaryChain("||", "_||_", &Parser::ParseAnd); }
-  ExprPtr ParseAnd() { return ParseBinaryChain("&&", "_&&_", &Parser::ParseRelation); }
-
-  ExprPtr ParseRelation() {
-    ExprPtr left = ParseAddition();
-    while (left) {
-      std::string name;
-      if (IsPunct("=="))
-        name = "_==_";
-      else if (IsPunct("!="))
-        name = "_!=_";
-      else if (IsPunct("<"))
-        name = "_<_";
-      else if (IsPunct("<="))
-        name = "_<=_";
-      else if (IsPunct(">"))
-        name = "_>_";
-      else if (IsPunct(">="))
-        name = "_>=_";
-      else if (tok_.kind == Tok::kIdent && tok_.text == "in")
-        name = "@in";
-      else
-        break;
-      const int at = tok_.position;
-      if (!Advance()) return nullptr;
-      ExprPtr right = ParseAddition();
-      if (!right) return nullptr;
-      std::vector<ExprPtr> args;
-      args.push_back(std::move(left));
-      args.push_back(std::move(right));
-      left = Call(name, at, std::move(args));
-    }
-    return left;
-  }
-
-  ExprPtr ParseAddition() {
-    ExprPtr left = ParseMultiplication();
-    while (left && (IsPunct("+") || IsPunct("-"))) {
-      const std::string name = IsPunct("+") ? "_+_" : "_-_";
-      const int at = tok_.position;
-      if (!Advance()) return nullptr;
-      ExprPtr right = ParseMultiplication();
-      if (!right) return nullptr;
-      std::vector<ExprPtr> args;
-      args.push_back(std::move(left));
-      args.push_back(std::move(right));
-      left = Call(name, at, std::move(args));
-    }
-    return left;
-  }
-
-  ExprPtr ParseMultiplication() {
-    ExprPtr left = ParseUnary();
-    while (left && (IsPunct("*") || IsPunct("/") || IsPunct("%"))) {
-      const std::string name = IsPunct("*") ? "_*_" : (IsPunct("/") ? "_/_" : "_%_");
-      const int at = tok_.position;
-      if (!Advance()) return nullptr;
-      ExprPtr right = ParseUnary();
-      if (!right) return nullptr;
-      std::vector<ExprPtr> args;
-      args.push_back(std::move(left));
-      args.push_back(std::move(right));
-      left = Call(name, at, std::move(args));
-    }
-    return left;
-  }
+  ExprPtr ParseOr() { return ParseBinaryChain(kOr, &Parser::ParseAnd); }
+  ExprPtr ParseAnd() { return ParseBinaryChain(kAnd, &Parser::ParseRelation); }
+  ExprPtr ParseRelation() { return ParseBinaryChain(kRelations, &Parser::ParseAddition); }
+  ExprPtr ParseAddition() { return ParseBinaryChain(kAdditions, &Parser::ParseMultiplication); }
+  ExprPtr ParseMultiplication() { return ParseBinaryChain(kMultiplications, &Parser::ParseUnary); }
 
   ExprPtr ParseUnary() {
     Nesting guard(*this);
