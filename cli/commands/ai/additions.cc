@@ -7,7 +7,7 @@
 #include "cli/commands/ai/create/create_command.h"
 #include "cli/commands/ai/duzezo/duzezo_commands.h"
 #include "cli/commands/ai/duzezo/ssh.h"
-#include "cli/commands/ai/interactive/interactive_create.h"
+#include "cli/commands/ai/create/wizard/interactive_create.h"
 #include "cli/commands/ai/jobrun/job_run.h"
 #include "cli/commands/ai/ssh/ssh_command.h"
 #include "cli/commands/common/msp/logs_command.h"

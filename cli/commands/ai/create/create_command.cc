@@ -10,7 +10,7 @@
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
 #include "cli/commands/ai/common/command_name.h"
-#include "cli/commands/ai/format_given.h"
+#include "cli/commands/ai/common/format_given.h"
 #include "cli/core/args.h"
 #include "cli/engine/wait_bounds.h"
 #include "cli/globals/global_options.h"
@@ -91,7 +91,7 @@ std::unique_ptr<Command> CreateCmd(bool endpoint) {
     CreateDeps create;
     create.sdk = (*deps)->sdk;
     create.ctx = RunCallContext(c.GetContext());
-    create.format = GivenFormat(c);
+    create.format = GivenFormat(c, (*deps)->globals.format);
     create.io = CommandIO(c);
     create.wait = WorkloadWaitOptions(c);
     std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv();

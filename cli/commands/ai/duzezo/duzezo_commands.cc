@@ -11,7 +11,7 @@
 #include "cli/commands/ai/common/add_if_any.h"
 #include "cli/commands/ai/create/create_command.h"
 #include "cli/commands/ai/duzezo/templates.h"
-#include "cli/commands/ai/format_given.h"
+#include "cli/commands/ai/common/format_given.h"
 #include "cli/commands/ai/list/list_command.h"
 #include "cli/core/args.h"
 
@@ -41,7 +41,7 @@ std::unique_ptr<Command> DuzezoCreateCmd() {
     CreateDeps create;
     create.sdk = (*deps)->sdk;
     create.ctx = RunCallContext(c.GetContext());
-    create.format = GivenFormat(c);
+    create.format = GivenFormat(c, (*deps)->globals.format);
     create.io = CommandIO(c);
     create.wait = WorkloadWaitOptions(c);
     bool validate_only = run->dry_run;

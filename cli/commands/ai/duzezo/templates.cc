@@ -9,7 +9,7 @@
 #include "base/text.h"
 #include "cli/app/deps/deps.h"
 #include "cli/commands/ai/display/section.h"
-#include "cli/commands/ai/format_given.h"
+#include "cli/commands/ai/common/format_given.h"
 #include "cli/core/args.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
@@ -119,7 +119,7 @@ std::unique_ptr<Command> DuzezoTemplateCmd() {
       d.client = ::vosdk::services::applications::v1alpha1::NewVmAppTemplateService((*deps)->sdk);
     }
     d.ctx = RunCallContext(c.GetContext());
-    d.format = GivenFormat(c);
+    d.format = GivenFormat(c, (*deps)->globals.format);
     d.out = &c.OutOrStdout();
     d.err = &c.ErrOrStderr();
     return RunDuzezoTemplateList(d);

@@ -11,7 +11,7 @@
 #include "cli/commands/ai/display/duzezo_layout.h"
 #include "cli/commands/ai/display/useful_commands.h"
 #include "cli/commands/ai/display/workload_layout.h"
-#include "cli/commands/ai/format_given.h"
+#include "cli/commands/ai/common/format_given.h"
 #include "cli/core/args.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
@@ -69,7 +69,7 @@ std::unique_ptr<Command> NewGet(std::string_view short_text, std::string_view id
       deps.duzezos = clients::NewDuzezoService(sdk);
     }
     deps.ctx = RunCallContext(c.GetContext());
-    deps.format = GivenFormat(c);
+    deps.format = GivenFormat(c, resolved->deps->globals.format);
     deps.io = CommandIO(c);
     return run(resolved->id, deps);
   });

@@ -20,7 +20,7 @@
 #include "cli/commands/ai/common/quote_for_server_split.h"
 #include "cli/commands/ai/create/create_command.h"
 #include "cli/commands/ai/display/human_bytes.h"
-#include "cli/commands/ai/format_given.h"
+#include "cli/commands/ai/common/format_given.h"
 #include "cli/commands/ai/jobrun/follow.h"
 #include "cli/commands/ai/jobrun/ignore.h"
 #include "cli/commands/ai/jobrun/job_run_interrupt_cleanup.h"
@@ -353,7 +353,7 @@ Status RunJobRun(Command& cmd, Args args, JobRunOptions& options, RunImpl& run) 
   CreateDeps create;
   create.sdk = (*deps)->sdk;
   create.ctx = RunCallContext(cmd.GetContext());
-  create.format = GivenFormat(cmd);
+  create.format = GivenFormat(cmd, (*deps)->globals.format);
   create.io = CommandIO(cmd);
   create.wait = WorkloadWaitOptions(cmd);
 

@@ -16,7 +16,7 @@
 #include "cli/commands/ai/display/section.h"
 #include "cli/commands/ai/display/state.h"
 #include "cli/commands/ai/display/useful_commands.h"
-#include "cli/commands/ai/format_given.h"
+#include "cli/commands/ai/common/format_given.h"
 #include "cli/commands/ai/list/list_calls.h"
 #include "cli/core/args.h"
 #include "cli/globals/global_options.h"
@@ -97,7 +97,7 @@ Status RunFromCommand(Command& cmd, ListKind kind, const ListOptions& options) {
     d.profile_parent_id = (*deps)->sdk->ParentID();
   }
   d.ctx = RunCallContext(cmd.GetContext());
-  d.format = GivenFormat(cmd);
+  d.format = GivenFormat(cmd, (*deps)->globals.format);
   d.program = ProgramWord();
   d.io = CommandIO(cmd);
   d.markdown = MarkdownTargetOf(*d.io.out);

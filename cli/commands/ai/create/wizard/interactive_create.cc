@@ -1,4 +1,4 @@
-#include "cli/commands/ai/interactive/interactive_create.h"
+#include "cli/commands/ai/create/wizard/interactive_create.h"
 
 #include <fmt/format.h>
 
@@ -12,12 +12,12 @@
 #include "cli/commands/ai/common/parse_vrid.h"
 #include "cli/commands/ai/common/random_name.h"
 #include "cli/commands/ai/create/create_command.h"
-#include "cli/commands/ai/format_given.h"
-#include "cli/commands/ai/interactive/duzezo_prompts.h"
-#include "cli/commands/ai/interactive/editable_fields.h"
-#include "cli/commands/ai/interactive/pickers.h"
-#include "cli/commands/ai/interactive/preflight_checks.h"
-#include "cli/commands/ai/interactive/preview.h"
+#include "cli/commands/ai/common/format_given.h"
+#include "cli/commands/ai/create/wizard/duzezo_prompts.h"
+#include "cli/commands/ai/create/wizard/editable_fields.h"
+#include "cli/commands/ai/create/wizard/pickers.h"
+#include "cli/commands/ai/create/wizard/preflight_checks.h"
+#include "cli/commands/ai/create/wizard/preview.h"
 #include "cli/core/args.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
@@ -279,7 +279,7 @@ std::unique_ptr<Command> InteractiveCreateCmd() {
     wizard->interactive = io::IsInputOutputTerminal();
     wizard->deps.sdk = (*deps)->sdk;
     wizard->deps.ctx = RunCallContext(c.GetContext());
-    wizard->deps.format = GivenFormat(c);
+    wizard->deps.format = GivenFormat(c, (*deps)->globals.format);
     wizard->deps.io = CommandIO(c);
     wizard->deps.wait = WorkloadWaitOptions(c);
     return RunInteractiveCreate(*wizard, c);

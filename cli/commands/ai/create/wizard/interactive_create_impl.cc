@@ -1,4 +1,4 @@
-#include "cli/commands/ai/interactive/interactive_create_impl.h"
+#include "cli/commands/ai/create/wizard/interactive_create_impl.h"
 
 #include <string>
 

@@ -13,8 +13,8 @@
 // A fatal row sends the wizard back to its preview with nothing created; otherwise the
 // real create is sent, followed to its end, and the follow-up commands are printed. The
 // checks write nothing: their only request that could is a create with dry_run set.
-#ifndef QUORIX_CLI_COMMANDS_AI_INTERACTIVE_PREFLIGHT_CHECKS_H_
-#define QUORIX_CLI_COMMANDS_AI_INTERACTIVE_PREFLIGHT_CHECKS_H_
+#ifndef QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_PREFLIGHT_CHECKS_H_
+#define QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_PREFLIGHT_CHECKS_H_
 
 #include <google/protobuf/message.h>
 
@@ -27,7 +27,7 @@
 
 #include "base/error.h"
 #include "base/result.h"
-#include "cli/commands/ai/interactive/interactive_create_impl.h"
+#include "cli/commands/ai/create/wizard/interactive_create_impl.h"
 #include "cli/core/command.h"
 
 namespace quorix::cli::ai {
@@ -84,4 +84,4 @@ void PrintPostCreateVisibility(const InteractiveCreateImpl& wizard, std::ostream
 
 }  // namespace quorix::cli::ai
 
-#endif  // QUORIX_CLI_COMMANDS_AI_INTERACTIVE_PREFLIGHT_CHECKS_H_
+#endif  // QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_PREFLIGHT_CHECKS_H_

@@ -2,7 +2,7 @@
 // kind, the refusals of flags the kind does not take, the first prompts, the runs off a
 // terminal, the preview loop with its edits and the errors that return to the preview or
 // end the run.
-#include "cli/commands/ai/interactive/interactive_create.h"
+#include "cli/commands/ai/create/wizard/interactive_create.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/app/errors/exit_code.h"
-#include "cli/commands/ai/interactive/testing/wizard_fixture.h"
+#include "cli/commands/ai/create/wizard/testing/wizard_fixture.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/ai/v1/endpoint_service.pb.h"
 #include "quorix/ai/v1/job_service.pb.h"

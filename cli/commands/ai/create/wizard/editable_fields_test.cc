@@ -1,6 +1,6 @@
 // The edit menu: its entries for each kind, the display of current values, what each editor
 // asks and stores, and the setters that clear related values.
-#include "cli/commands/ai/interactive/editable_fields.h"
+#include "cli/commands/ai/create/wizard/editable_fields.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands/ai/interactive/pickers.h"
-#include "cli/commands/ai/interactive/testing/wizard_fixture.h"
+#include "cli/commands/ai/create/wizard/pickers.h"
+#include "cli/commands/ai/create/wizard/testing/wizard_fixture.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::ai {

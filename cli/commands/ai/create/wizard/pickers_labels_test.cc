@@ -1,6 +1,6 @@
 // The pickers' orders and labels: what the user reads in each list, and the order in which
 // the candidates come.
-#include "cli/commands/ai/interactive/pickers_labels.h"
+#include "cli/commands/ai/create/wizard/pickers_labels.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "cli/commands/ai/interactive/duzezo_prompts.h"
+#include "cli/commands/ai/create/wizard/duzezo_prompts.h"
 
 #include <fmt/format.h>
 

@@ -10,8 +10,8 @@
 // only a Duzezo has in `duzezo`. A Duzezo's resolution copies the shared values into
 // `duzezo` first and the resolved ones back into `run` after, so the preview and the
 // editors read `run` for every kind.
-#ifndef QUORIX_CLI_COMMANDS_AI_INTERACTIVE_INTERACTIVE_CREATE_IMPL_H_
-#define QUORIX_CLI_COMMANDS_AI_INTERACTIVE_INTERACTIVE_CREATE_IMPL_H_
+#ifndef QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_INTERACTIVE_CREATE_IMPL_H_
+#define QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_INTERACTIVE_CREATE_IMPL_H_
 
 #include <grpcpp/support/status.h>
 
@@ -96,4 +96,4 @@ grpc::StatusCode GrpcStatusCode(const Error& err);
 
 }  // namespace quorix::cli::ai
 
-#endif  // QUORIX_CLI_COMMANDS_AI_INTERACTIVE_INTERACTIVE_CREATE_IMPL_H_
+#endif  // QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_INTERACTIVE_CREATE_IMPL_H_

@@ -1,4 +1,4 @@
-#include "cli/commands/ai/interactive/pickers_labels.h"
+#include "cli/commands/ai/create/wizard/pickers_labels.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

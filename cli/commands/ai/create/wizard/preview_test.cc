@@ -1,6 +1,6 @@
 // The preview and the equivalent command line: which values show, which are hidden, the
 // order and quoting of the words, and the secrets referred to through the environment.
-#include "cli/commands/ai/interactive/preview.h"
+#include "cli/commands/ai/create/wizard/preview.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands/ai/interactive/testing/wizard_fixture.h"
+#include "cli/commands/ai/create/wizard/testing/wizard_fixture.h"
 
 namespace quorix::cli::ai {
 namespace {

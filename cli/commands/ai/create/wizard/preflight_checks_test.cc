@@ -1,7 +1,7 @@
 // The preflight checks and the guarded create against the fake platform: each check
 // failing once, the report's text, the way back to the preview on a fatal row, and the
 // real create with its follow-up commands or its decorated failure.
-#include "cli/commands/ai/interactive/preflight_checks.h"
+#include "cli/commands/ai/create/wizard/preflight_checks.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 #include "base/error_matchers.h"
 #include "cli/app/deps/deps.h"
 #include "cli/app/errors/exit_code.h"
-#include "cli/commands/ai/interactive/duzezo_prompts.h"
-#include "cli/commands/ai/interactive/pickers_test_platform.h"
+#include "cli/commands/ai/create/wizard/duzezo_prompts.h"
+#include "cli/commands/ai/create/wizard/pickers_test_platform.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/ai/v1/job.pb.h"
 #include "quorix/ai/v1/job_service.pb.h"

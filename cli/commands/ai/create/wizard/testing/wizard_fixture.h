@@ -11,8 +11,8 @@
 // selection takes the first item equal to the answer or, failing that, beginning with it.
 // A question past the end of the script fails with the interrupt error, as Ctrl+C would;
 // the answer kEndOfInput fails it with the end-of-input error, as a closed input would.
-#ifndef QUORIX_CLI_COMMANDS_AI_INTERACTIVE_TESTING_WIZARD_FIXTURE_H_
-#define QUORIX_CLI_COMMANDS_AI_INTERACTIVE_TESTING_WIZARD_FIXTURE_H_
+#ifndef QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_TESTING_WIZARD_FIXTURE_H_
+#define QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_TESTING_WIZARD_FIXTURE_H_
 
 #include <deque>
 #include <memory>
@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "cli/commands/ai/create/testing/create_platform.h"
-#include "cli/commands/ai/interactive/interactive_create.h"
-#include "cli/commands/ai/interactive/interactive_create_impl.h"
+#include "cli/commands/ai/create/wizard/interactive_create.h"
+#include "cli/commands/ai/create/wizard/interactive_create_impl.h"
 #include "cli/core/command.h"
 #include "cli/core/prompter.h"
 #include "cli/terminal/interactive/prompt_errors.h"
@@ -127,4 +127,4 @@ class WizardTest : public CreatePlatformTest {
 
 }  // namespace quorix::cli::ai::testing
 
-#endif  // QUORIX_CLI_COMMANDS_AI_INTERACTIVE_TESTING_WIZARD_FIXTURE_H_
+#endif  // QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_TESTING_WIZARD_FIXTURE_H_

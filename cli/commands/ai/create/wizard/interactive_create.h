@@ -14,14 +14,14 @@
 // preview loop: "Create" (preflight, then create: done, or back to the preview), "Edit
 // values" (menu, editor, resolution; back to the preview, also after an error the user can
 // mend, printed as a warning) or "Cancel".
-#ifndef QUORIX_CLI_COMMANDS_AI_INTERACTIVE_INTERACTIVE_CREATE_H_
-#define QUORIX_CLI_COMMANDS_AI_INTERACTIVE_INTERACTIVE_CREATE_H_
+#ifndef QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_INTERACTIVE_CREATE_H_
+#define QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_INTERACTIVE_CREATE_H_
 
 #include <memory>
 #include <string_view>
 
 #include "base/result.h"
-#include "cli/commands/ai/interactive/interactive_create_impl.h"
+#include "cli/commands/ai/create/wizard/interactive_create_impl.h"
 #include "cli/core/command.h"
 #include "cli/flags/flag_set.h"
 
@@ -63,4 +63,4 @@ Status ValidateInteractiveImage(std::string_view image);
 
 }  // namespace quorix::cli::ai
 
-#endif  // QUORIX_CLI_COMMANDS_AI_INTERACTIVE_INTERACTIVE_CREATE_H_
+#endif  // QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_INTERACTIVE_CREATE_H_

@@ -1,7 +1,7 @@
 // The Duzezo source and route prompts through a scripted prompter against the fake
 // platform: what the first pass asks for each starting point, the template picker and its
 // fallbacks, the route-port editor, and the source switch of the edit menu.
-#include "cli/commands/ai/interactive/duzezo_prompts.h"
+#include "cli/commands/ai/create/wizard/duzezo_prompts.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/error_matchers.h"
-#include "cli/commands/ai/interactive/pickers_test_platform.h"
+#include "cli/commands/ai/create/wizard/pickers_test_platform.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/applications/v1alpha1/vmapp_template_service.pb.h"
 

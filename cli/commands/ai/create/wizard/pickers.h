@@ -14,8 +14,8 @@
 // error stream; prompt errors (interrupt, end of input) come back unchanged. The platform
 // and subnet lookups go through replaceable slots (PickerLookups) so that a test can answer
 // them.
-#ifndef QUORIX_CLI_COMMANDS_AI_INTERACTIVE_PICKERS_H_
-#define QUORIX_CLI_COMMANDS_AI_INTERACTIVE_PICKERS_H_
+#ifndef QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_PICKERS_H_
+#define QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_PICKERS_H_
 
 #include <functional>
 #include <memory>
@@ -26,7 +26,7 @@
 
 #include "base/error.h"
 #include "base/result.h"
-#include "cli/commands/ai/interactive/interactive_create_impl.h"
+#include "cli/commands/ai/create/wizard/interactive_create_impl.h"
 #include "cli/core/command.h"
 #include "quorix/compute/v1/platform.pb.h"
 #include "quorix/iam/v2/project.pb.h"
@@ -146,4 +146,4 @@ class ScopedPickerLookups {
 
 }  // namespace quorix::cli::ai
 
-#endif  // QUORIX_CLI_COMMANDS_AI_INTERACTIVE_PICKERS_H_
+#endif  // QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_PICKERS_H_

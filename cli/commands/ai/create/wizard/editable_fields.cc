@@ -1,4 +1,4 @@
-#include "cli/commands/ai/interactive/editable_fields.h"
+#include "cli/commands/ai/create/wizard/editable_fields.h"
 
 #include <fmt/format.h>
 
@@ -8,9 +8,9 @@
 
 #include "base/duration_parse.h"
 #include "base/text.h"
-#include "cli/commands/ai/interactive/duzezo_prompts.h"
-#include "cli/commands/ai/interactive/pickers.h"
-#include "cli/commands/ai/interactive/preview.h"
+#include "cli/commands/ai/create/wizard/duzezo_prompts.h"
+#include "cli/commands/ai/create/wizard/pickers.h"
+#include "cli/commands/ai/create/wizard/preview.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::ai {

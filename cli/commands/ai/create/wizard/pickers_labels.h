@@ -5,8 +5,8 @@
 //   H100 NVLink (gpu-h100-sxm)
 //   1gpu-16vcpu-200gb (16 vCPU, 200 GiB RAM, 1 GPU)
 //   vpcsubnet-e00a (default, network=vpcnetwork-e00a)
-#ifndef QUORIX_CLI_COMMANDS_AI_INTERACTIVE_PICKERS_LABELS_H_
-#define QUORIX_CLI_COMMANDS_AI_INTERACTIVE_PICKERS_LABELS_H_
+#ifndef QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_PICKERS_LABELS_H_
+#define QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_PICKERS_LABELS_H_
 
 #include <span>
 #include <string>
@@ -49,4 +49,4 @@ std::string SubnetChoiceLabel(const ::quorix::vpc::v1::Subnet& subnet, std::stri
 
 }  // namespace quorix::cli::ai
 
-#endif  // QUORIX_CLI_COMMANDS_AI_INTERACTIVE_PICKERS_LABELS_H_
+#endif  // QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_PICKERS_LABELS_H_

@@ -1,4 +1,4 @@
-#include "cli/commands/ai/interactive/preflight_checks.h"
+#include "cli/commands/ai/create/wizard/preflight_checks.h"
 
 #include <fmt/format.h>
 #include <google/protobuf/descriptor.h>
@@ -11,7 +11,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/commands/ai/common/command_name.h"
 #include "cli/commands/ai/common/parse_vrid.h"
-#include "cli/commands/ai/interactive/pickers.h"
+#include "cli/commands/ai/create/wizard/pickers.h"
 
 namespace quorix::cli::ai {
 

@@ -1,7 +1,7 @@
 // The project, platform, preset and subnet pickers through a scripted prompter against the
 // fake platform: what each lists and asks, what it stores, and how it falls back to typing
 // when a listing fails or finds nothing.
-#include "cli/commands/ai/interactive/pickers.h"
+#include "cli/commands/ai/create/wizard/pickers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/error_matchers.h"
-#include "cli/commands/ai/interactive/pickers_test_platform.h"
+#include "cli/commands/ai/create/wizard/pickers_test_platform.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "quorix/compute/v1/platform_service.pb.h"

@@ -9,11 +9,11 @@
 // port, and the copy of the shared values into the Duzezo's own state before each of its
 // resolutions. Prompt errors come back unchanged; a template name that cannot be one is an
 // invalid-argument error and leaves the source as it was.
-#ifndef QUORIX_CLI_COMMANDS_AI_INTERACTIVE_DUZEZO_PROMPTS_H_
-#define QUORIX_CLI_COMMANDS_AI_INTERACTIVE_DUZEZO_PROMPTS_H_
+#ifndef QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_DUZEZO_PROMPTS_H_
+#define QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_DUZEZO_PROMPTS_H_
 
 #include "base/result.h"
-#include "cli/commands/ai/interactive/interactive_create_impl.h"
+#include "cli/commands/ai/create/wizard/interactive_create_impl.h"
 #include "cli/core/command.h"
 
 namespace quorix::cli::ai {
@@ -37,4 +37,4 @@ EditableField PrimaryRouteField(InteractiveCreateImpl& wizard);
 
 }  // namespace quorix::cli::ai
 
-#endif  // QUORIX_CLI_COMMANDS_AI_INTERACTIVE_DUZEZO_PROMPTS_H_
+#endif  // QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_DUZEZO_PROMPTS_H_

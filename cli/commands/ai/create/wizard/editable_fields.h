@@ -7,8 +7,8 @@
 //
 // An editor stores what the user answered without checking it; the resolution that follows
 // every edit reports what is wrong, and the value stays for the next edit.
-#ifndef QUORIX_CLI_COMMANDS_AI_INTERACTIVE_EDITABLE_FIELDS_H_
-#define QUORIX_CLI_COMMANDS_AI_INTERACTIVE_EDITABLE_FIELDS_H_
+#ifndef QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_EDITABLE_FIELDS_H_
+#define QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_EDITABLE_FIELDS_H_
 
 #include <chrono>
 #include <functional>
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "cli/commands/ai/interactive/interactive_create_impl.h"
+#include "cli/commands/ai/create/wizard/interactive_create_impl.h"
 #include "cli/core/command.h"
 
 namespace quorix::cli::ai {
@@ -87,4 +87,4 @@ std::vector<std::string> SplitInputValues(std::string_view text);
 
 }  // namespace quorix::cli::ai
 
-#endif  // QUORIX_CLI_COMMANDS_AI_INTERACTIVE_EDITABLE_FIELDS_H_
+#endif  // QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_EDITABLE_FIELDS_H_

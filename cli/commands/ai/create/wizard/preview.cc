@@ -1,4 +1,4 @@
-#include "cli/commands/ai/interactive/preview.h"
+#include "cli/commands/ai/create/wizard/preview.h"
 
 #include <fmt/format.h>
 

@@ -8,8 +8,8 @@
 //     prompter_->Answer("project-e00a (research, region=eu-north1, state=active)");
 //     ASSERT_THAT(PromptParentProject(wizard_, cmd_), IsOk());
 //   }
-#ifndef QUORIX_CLI_COMMANDS_AI_INTERACTIVE_PICKERS_TEST_PLATFORM_H_
-#define QUORIX_CLI_COMMANDS_AI_INTERACTIVE_PICKERS_TEST_PLATFORM_H_
+#ifndef QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_PICKERS_TEST_PLATFORM_H_
+#define QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_PICKERS_TEST_PLATFORM_H_
 
 #include <memory>
 #include <regex>
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "cli/commands/ai/create/testing/create_platform.h"
-#include "cli/commands/ai/interactive/interactive_create_impl.h"
+#include "cli/commands/ai/create/wizard/interactive_create_impl.h"
 #include "cli/core/command.h"
 #include "cli/core/fake_prompter.h"
 #include "quorix/iam/v2/project.pb.h"
@@ -116,4 +116,4 @@ class WizardPlatformTest : public CreatePlatformTest {
 
 }  // namespace quorix::cli::ai::testing
 
-#endif  // QUORIX_CLI_COMMANDS_AI_INTERACTIVE_PICKERS_TEST_PLATFORM_H_
+#endif  // QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_PICKERS_TEST_PLATFORM_H_

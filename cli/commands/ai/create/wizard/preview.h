@@ -17,8 +17,8 @@
 // for the Duzezo's inputs and auth token secret. Where the command line is headed for a
 // log rather than a person (the run is not interactive), the values of inline environment
 // variables are masked too.
-#ifndef QUORIX_CLI_COMMANDS_AI_INTERACTIVE_PREVIEW_H_
-#define QUORIX_CLI_COMMANDS_AI_INTERACTIVE_PREVIEW_H_
+#ifndef QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_PREVIEW_H_
+#define QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_PREVIEW_H_
 
 #include <iosfwd>
 #include <string>
@@ -27,7 +27,7 @@
 
 #include "cli/commands/ai/create/run_impl.h"
 #include "cli/commands/ai/duzezo/run_impl.h"
-#include "cli/commands/ai/interactive/interactive_create_impl.h"
+#include "cli/commands/ai/create/wizard/interactive_create_impl.h"
 #include "cli/flags/enum_flag.h"
 
 namespace quorix::cli::ai {
@@ -89,4 +89,4 @@ EnvValues CommandEnvValues(const InteractiveCreateImpl& wizard);
 
 }  // namespace quorix::cli::ai
 
-#endif  // QUORIX_CLI_COMMANDS_AI_INTERACTIVE_PREVIEW_H_
+#endif  // QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_PREVIEW_H_

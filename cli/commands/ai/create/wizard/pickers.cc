@@ -1,4 +1,4 @@
-#include "cli/commands/ai/interactive/pickers.h"
+#include "cli/commands/ai/create/wizard/pickers.h"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "cli/commands/ai/common/command_name.h"
-#include "cli/commands/ai/interactive/pickers_labels.h"
+#include "cli/commands/ai/create/wizard/pickers_labels.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/services/quorix/compute/v1/services.h"
 #include "vosdk/services/quorix/iam/v2/services.h"

@@ -1,0 +1,11 @@
+#include "cli/commands/ai/common/format_given.h"
+
+namespace quorix::cli::ai {
+
+const io::OutputFormat* GivenFormat(Command& cmd, const io::OutputFormat* format) {
+  const flags::Flag* flag = cmd.Flags().Lookup("format");
+  if (flag == nullptr || !flag->Changed()) return nullptr;
+  return format;
+}
+
+}  // namespace quorix::cli::ai
