@@ -1016,10 +1016,12 @@ endfunction()
 # batches, own batches, files) of the libraries the fuzz targets link goes through clang 16
 # with the build's own command and -fsyntax-only (scripts/check-fuzz-compile), through the
 # build's launcher (ccache keeps the results), once per change of the file or a header it
-# reads, so the build fails on what would fail only the fuzzing build. The schema's generated code is left out (protoc's output, which clang
-# compiles as any compiler does, and a large part of a build), and so is test code, which
-# clang compiles already. The list is fuzz/compile_sources.txt of the build directory, for
-# the script's own use (all of it at once, with another compiler).
+# reads, so the build fails on what would fail only the fuzzing build. A developer's
+# scripts/build runs it; the clean build of scripts/test leaves it out (a tenth of its
+# time). The schema's generated code is left out (protoc's output, which clang compiles as
+# any compiler does, and a large part of a build), and so is test code, which clang
+# compiles already. The list is fuzz/compile_sources.txt of the build directory, for the
+# script's own use (all of it at once, with another compiler).
 function(_quorix_fuzz_compile_check)
   get_property(deps GLOBAL PROPERTY QUORIX_FUZZ_DEPS)
   _quorix_link_walk(reached FROM ${deps})
@@ -1071,7 +1073,8 @@ function(_quorix_fuzz_compile_check)
       VERBATIM)
     list(APPEND stamps ${stamp})
   endforeach()
-  add_custom_target(quorix_fuzz_compile_check ALL DEPENDS ${stamps})
+  # Not in `all`: scripts/build asks for it beside every target, scripts/test does not.
+  add_custom_target(quorix_fuzz_compile_check DEPENDS ${stamps})
   # After the libraries: their generated headers are written by then.
   add_dependencies(quorix_fuzz_compile_check ${libraries})
 endfunction()
