@@ -73,6 +73,32 @@ size_t DisplayWidth(std::string_view text) {
   return width;
 }
 
+size_t EscapeSequenceSize(std::string_view text, size_t pos) {
+  if (text[pos] != '\x1b' || pos + 1 >= text.size() || text[pos + 1] != '[') return 0;
+  size_t i = pos + 2;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    ++i;
+    if (c >= 0x40 && c <= 0x7E) return i - pos;
+  }
+  return text.size() - pos;
+}
+
+size_t VisibleWidth(std::string_view text) {
+  size_t n = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (const size_t esc = EscapeSequenceSize(text, i); esc > 0) {
+      i += esc;
+      continue;
+    }
+    const DisplayCell cell = NextDisplayCell(text, i);
+    i += cell.size;
+    n += cell.width;
+  }
+  return n;
+}
+
 std::string_view DisplayPrefix(std::string_view text, size_t columns) {
   size_t used = 0;
   size_t i = 0;

@@ -7,6 +7,7 @@
 //   DisplayWidth("\U0001F600")     // 2: emoji presentation is wide
 //   DisplayWidth("\u2764\uFE0F")   // 2: VS16 asks for the emoji form, drawn wide
 //   DisplayPrefix("数据盘", 5)      // "数据": a wide character never straddles the cut
+//   VisibleWidth("\x1b[1m数据\x1b[0m") // 4: the escape sequences that style text take none
 //
 // Text is read as cells: a character and the zero-width characters after it, which draw
 // over it. Variation selector 16 after a narrow character that has an emoji form (the
@@ -36,6 +37,15 @@ DisplayCell NextDisplayCell(std::string_view text, size_t pos);
 
 /// The columns of `text` on a terminal.
 size_t DisplayWidth(std::string_view text);
+
+/// The bytes of the escape sequence at `text[pos]`: ESC "[" up to the first byte from 0x40
+/// to 0x7E, that byte included (an unterminated one runs to the end of the text); 0 when
+/// none starts there.
+size_t EscapeSequenceSize(std::string_view text, size_t pos);
+
+/// The columns of `text` on a terminal, its escape sequences (EscapeSequenceSize) taking
+/// none: what a terminal shows of styled text.
+size_t VisibleWidth(std::string_view text);
 
 /// The longest prefix of `text` that takes at most `columns` columns, cut between cells.
 std::string_view DisplayPrefix(std::string_view text, size_t columns);

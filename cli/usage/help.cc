@@ -23,7 +23,7 @@
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
 #include "cli/usage/help_template.h"
-#include "cli/usage/markdown_terminal.h"
+#include "cli/usage/help_markdown.h"
 #include "cli/usage/template_help.h"
 
 extern char** environ;
@@ -166,7 +166,7 @@ void SetMarkdownSource(MarkdownSource source) { Source() = std::move(source); }
 
 std::string GenerateHelp(Command& cmd) {
   const std::string page = Source() ? Source()(cmd) : NamePage(cmd);
-  Result<std::string> rendered = RenderMarkdownForTerminal(page, WordWrapColumn());
+  Result<std::string> rendered = RenderHelpMarkdown(page, WordWrapColumn());
   return rendered ? *rendered : page;
 }
 

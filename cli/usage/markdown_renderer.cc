@@ -4,7 +4,7 @@
 
 #include "cli/usage/flag_usage.h"
 #include "cli/usage/help.h"
-#include "cli/usage/markdown_terminal.h"
+#include "cli/usage/help_markdown.h"
 #include "cli/usage/template_help.h"
 
 namespace quorix::cli::usage {
@@ -189,7 +189,7 @@ std::string HelpMarkdownPage(Command& cmd) { return HelpPage(BuildDocData(cmd));
 
 Result<std::string> HelpRenderer::Render(const DocData& data) {
   const std::string page = HelpPage(data);
-  Result<std::string> rendered = RenderMarkdownForTerminal(page, WordWrapColumn());
+  Result<std::string> rendered = RenderHelpMarkdown(page, WordWrapColumn());
   return rendered ? *rendered : page;
 }
 

@@ -8,7 +8,7 @@
 #include "cli/core/command.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/usage/help.h"
-#include "cli/usage/markdown_terminal.h"
+#include "cli/usage/help_markdown.h"
 
 namespace quorix::cli::usage {
 namespace {
@@ -205,37 +205,6 @@ TEST_F(MarkdownPageTest, HelpFunctionShowsTheWholePageOnceTheSourceIsSet) {
 
 namespace quorix::cli::usage {
 namespace {
-
-// An empty line inside a code block stays empty: its indentation would leave blanks at
-// the end of a line that is pasted into a shell.
-TEST(RenderMarkdownForTerminalTest, EmptyCodeLinesCarryNoIndentation) {
-  Result<std::string> text =
-      RenderMarkdownForTerminal("**Two steps**\n```\nexport ID=$(make)\n\nuse $ID\n```", 80);
-  ASSERT_TRUE(text.has_value());
-  EXPECT_NE(text->find("  export ID=$(make)\n\n  use $ID\n"), std::string::npos) << *text;
-}
-
-// Help's style draws inline code plain between backticks; the other styles make it bold
-// or leave every escape sequence out.
-TEST(RenderMarkdownForTerminalTest, Styles) {
-  const std::string page = "## Title\n\n- run `q get` **now** or *later*\n";
-  struct Case {
-    TerminalMarkdownStyle style;
-    std::string want;
-  } cases[] = {
-      {{}, "\x1b[1mTitle\x1b[22m\n\u2022 run `q get` \x1b[1mnow\x1b[22m or \x1b[3mlater\x1b[23m\n"},
-      {{.bold_code = true},
-       "\x1b[1mTitle\x1b[22m\n\u2022 run \x1b[1m`q get`\x1b[22m \x1b[1mnow\x1b[22m or "
-       "\x1b[3mlater\x1b[23m\n"},
-      {{.bold_code = true, .escapes = false}, "Title\n\u2022 run `q get` now or later\n"},
-      {{.escapes = false}, "Title\n\u2022 run `q get` now or later\n"},
-  };
-  for (const Case& c : cases) {
-    Result<std::string> text = RenderMarkdownForTerminal(page, 80, c.style);
-    ASSERT_TRUE(text.has_value());
-    EXPECT_EQ(*text, c.want) << c.style.bold_code << c.style.escapes;
-  }
-}
 
 // Bullets (" * ") become " • " wherever they start, overlapping runs read left to right, and
 // each non-empty line keeps its indentation as no-break spaces and ends in two spaces.

@@ -1,7 +1,9 @@
-// The assistant's answers are Markdown; this draws them for a terminal: headings, emphasis,
-// code, lists, quotes, links (their address shown after the text) and tables (GFM, laid
-// out in columns), paragraphs wrapped at a width. With colour off the text carries no
-// escape sequences at all; with colour on, the palette suits the terminal's background.
+// The assistant's answers are Markdown; this draws them for a terminal through the shared
+// renderer (cli/output/markdown, answer layout): headings, emphasis, code, lists, quotes,
+// links (their address shown after the text) and tables (GFM, laid out in columns),
+// paragraphs wrapped at a width, controls in the text dropped. With colour off the text
+// carries no escape sequences at all; with colour on, the palette suits the terminal's
+// background.
 #ifndef QUORIX_CLI_COMMANDS_AMBREL_CHAT_MARKDOWN_H_
 #define QUORIX_CLI_COMMANDS_AMBREL_CHAT_MARKDOWN_H_
 

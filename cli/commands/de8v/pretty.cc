@@ -72,19 +72,6 @@ std::string Colored(std::string_view text, const char* color, bool on) {
   return std::string(color) + std::string(text) + kReset;
 }
 
-// The terminal columns of `s`, its colour sequences ("\x1b[…m") taking none.
-std::size_t VisibleWidth(std::string_view s) {
-  std::size_t n = 0;
-  while (!s.empty()) {
-    const std::size_t esc = s.find("\x1b[");
-    const std::size_t m = esc == std::string_view::npos ? esc : s.find('m', esc);
-    if (m == std::string_view::npos) return n + DisplayWidth(s);
-    n += DisplayWidth(s.substr(0, esc));
-    s.remove_prefix(m + 1);
-  }
-  return n;
-}
-
 std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -417,10 +404,10 @@ class Writer {
                event.occurrence_count()),
            EventMessage(e)});
     }
-    // Blank-separated columns, as wide as their widest line of text; the two title rows
-    // are data rows, so they keep their case.
+    // Blank-separated columns, as wide as their widest line of text, the levels' colours
+    // taking no columns; the two title rows are data rows, so they keep their case.
     io::tablewriter::Table table(io::tablewriter::BlankStyle(),
-                                 {.measure = &VisibleWidth, .trim_right = true});
+                                 {.measure = &quorix::VisibleWidth, .trim_right = true});
     for (auto& row : rows) table.AppendRow(std::move(row));
     return table.Render();
   }

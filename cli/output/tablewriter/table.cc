@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <numeric>
 #include <optional>
 #include <string_view>
 
 #include "base/display_width.h"
+#include "base/text_wrap.h"
 
 namespace quorix::cli::io::tablewriter {
 namespace {
@@ -153,6 +156,42 @@ std::vector<size_t> Table::Widths() const {
   return widths;
 }
 
+std::vector<size_t> Table::Fitted(std::vector<size_t> widths) const {
+  const size_t columns = widths.size();
+  if (options_.fit_width <= 0 || columns == 0) return widths;
+  // What the lines and blanks between and around the cells take.
+  const size_t chrome = !style_->lines   ? 2 * columns
+                        : style_->frame ? 3 * columns + 1
+                                        : 3 * (columns - 1);
+  const size_t width = static_cast<size_t>(options_.fit_width);
+  const size_t room = width > chrome ? width - chrome : 0;
+  if (std::accumulate(widths.begin(), widths.end(), size_t{0}) <= room) return widths;
+  std::vector<size_t> least(columns, 0);
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    const Row row = RowAt(r);
+    for (size_t c = 0; c < columns && c < row.cells.size(); ++c) {
+      for (std::string_view line : Lines(row.cells[c])) {
+        size_t start = 0;
+        while (start <= line.size()) {
+          size_t end = line.find(' ', start);
+          if (end == std::string_view::npos) end = line.size();
+          least[c] = std::max(least[c], Width(line.substr(start, end - start)));
+          start = end + 1;
+        }
+      }
+    }
+  }
+  while (std::accumulate(widths.begin(), widths.end(), size_t{0}) > room) {
+    size_t widest = columns;
+    for (size_t c = 0; c < columns; ++c) {
+      if (widths[c] > least[c] && (widest == columns || widths[c] > widths[widest])) widest = c;
+    }
+    if (widest == columns) break;
+    --widths[widest];
+  }
+  return widths;
+}
+
 std::string Table::Render() const {
   std::string out;
   RenderTo(out);
@@ -177,7 +216,7 @@ bool Table::WriteTo(std::ostream& out) const {
 template <typename Flush>
 void Table::Draw(std::string& out, size_t piece, Flush flush) const {
   if (columns_ == 0) return;
-  const std::vector<size_t> widths = Widths();
+  const std::vector<size_t> widths = Fitted(Widths());
   std::optional<Row> previous;
   size_t body_index = 0;
   for (size_t r = 0; r < rows_.size(); ++r) {
@@ -253,10 +292,20 @@ void Table::RenderRow(std::string& out, const Row& row, const std::vector<size_t
   const size_t separator = style_->lines ? 1 : 0;
   const std::vector<Span> spans = Spans(row, columns);
   std::vector<std::vector<std::string_view>> lines;
+  std::deque<std::string> pieces;  // the wrapped lines of a table that fits a line
   size_t height = 1;
   for (const Span& span : spans) {
     lines.push_back(span.first < row.cells.size() ? Lines(row.cells[span.first])
                                                   : std::vector<std::string_view>{""});
+    if (options_.fit_width > 0 && span.first == span.last) {
+      std::vector<std::string_view> wrapped;
+      for (std::string_view line : lines.back()) {
+        for (std::string& piece : WrapAtSpaces(line, static_cast<int>(widths[span.first]))) {
+          wrapped.push_back(pieces.emplace_back(std::move(piece)));
+        }
+      }
+      lines.back() = std::move(wrapped);
+    }
     height = std::max(height, lines.back().size());
   }
   std::string_view color = row.header ? style_->header_color

@@ -16,7 +16,8 @@
 // row may merge its equal adjacent cells into one (a title across the table). A table
 // without columns renders as nothing; any other table ends with a line break. Options let
 // a caller whose cells hold colours measure them its own way and drop the blanks that end
-// each line.
+// each line, and fit the table to a line: a wider table narrows its widest column, one
+// column at a time, down to no column's longest word, and wraps the cells at spaces.
 //
 // A table keeps its cells' text packed in blocks, with their lengths and the widths of
 // its columns so far, so that one of a million rows holds little more than its cells, and
@@ -46,8 +47,11 @@ struct TableOptions {
   bool upper_header = true;
   /// Per column; those not given are aligned left. Merged cells are centred.
   std::vector<Align> align = {};
-  /// Per column, the least width (for a caller that wrapped the cells to fit a line).
+  /// Per column, the least width.
   std::vector<size_t> min_widths = {};
+  /// The columns the table should fit in (see the file comment); 0 or less: no limit.
+  /// Cells are wrapped by base/text_wrap.h, words measured by `measure`.
+  int fit_width = 0;
   /// Written before and after each vertical line and each horizontal one.
   std::string_view line_on = {}, line_off = {};
 };
@@ -97,6 +101,8 @@ class Table {
   Row RowAt(size_t index) const;
   size_t WidestLine(std::string_view cell) const;
   std::vector<size_t> Widths() const;
+  // `widths` narrowed to fit options_.fit_width.
+  std::vector<size_t> Fitted(std::vector<size_t> widths) const;
   // Draws the table, handing `flush` the text so far whenever it passes `piece` bytes.
   template <typename Flush>
   void Draw(std::string& out, size_t piece, Flush flush) const;

@@ -181,6 +181,45 @@ TEST(TableTest, RuledStyleDrawsNoFrame) {
   EXPECT_EQ(header_only.Render(), "A │ BB\n──┼───\n");
 }
 
+// The answers' tables: a table wider than the line wraps its widest column at spaces, no
+// column narrower than its longest word; escape sequences take no columns.
+TEST(TableTest, FitsTheLineByWrappingItsWidestColumns) {
+  const auto draw = [](const std::vector<std::vector<std::string>>& rows, int fit,
+                       const Style& style = RuledStyle()) {
+    Table t(style, {.measure = &VisibleWidth, .trim_right = true, .upper_header = false,
+                    .fit_width = fit});
+    t.AppendHeader(rows[0]);
+    for (size_t r = 1; r < rows.size(); ++r) t.AppendRow(rows[r]);
+    return t.Render();
+  };
+  // 2 + 3 + 27 columns at full width; 20 leave 15 for the description.
+  EXPECT_EQ(draw({{"ID", "Description"}, {"d1", "boot disk of the web server"}}, 20),
+            "ID │ Description\n"
+            "───┼────────────────\n"
+            "d1 │ boot disk of\n"
+            "   │ the web server\n");
+  EXPECT_EQ(draw({{"ID", "Description"}, {"d1", "boot disk of the web server"}}, 0),
+            "ID │ Description\n"
+            "───┼────────────────────────────\n"
+            "d1 │ boot disk of the web server\n");
+  EXPECT_EQ(draw({{"a", "unbreakable"}}, 6), "a │ unbreakable\n──┼────────────\n");
+  // The widest column gives way first, then each in turn; a styled word keeps its style.
+  EXPECT_EQ(draw({{"\x1b[1mName\x1b[22m", "Note"}, {"alpha beta gamma", "one two three"}}, 23),
+            "\x1b[1mName\x1b[22m       │ Note\n"
+            "───────────┼───────────\n"
+            "alpha beta │ one two\n"
+            "gamma      │ three\n");
+  // A framed table counts its frame: 4 + 3 * 2 + 1 columns of lines and blanks.
+  EXPECT_EQ(draw({{"k", "v"}, {"x", "aa bb cc"}}, 11, DefaultStyle()),
+            "┌───┬─────┐\n"
+            "│ k │ v   │\n"
+            "├───┼─────┤\n"
+            "│ x │ aa  │\n"
+            "│   │ bb  │\n"
+            "│   │ cc  │\n"
+            "└───┴─────┘\n");
+}
+
 // A long table, its cells in many blocks and one cell longer than a block, written in
 // pieces: the same text as the drawing in one string, every line as wide as the first.
 TEST(TableTest, ALongTableWrittenInPiecesIsTheSameTable) {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "cli/terminal/interactive/term/tty.h"
-#include "cli/usage/markdown_terminal.h"
+#include "cli/output/markdown/markdown.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -38,8 +38,9 @@ int MarkdownWrapColumn(const MarkdownTarget& target) {
 }
 
 std::string RenderMarkdownInTerminal(std::string_view markdown, const MarkdownTarget& target) {
-  Result<std::string> rendered = usage::RenderMarkdownForTerminal(
-      markdown, MarkdownWrapColumn(target), {.bold_code = true, .escapes = target.styled});
+  Result<std::string> rendered = markdown::Render(
+      markdown,
+      {.wrap = MarkdownWrapColumn(target), .escapes = target.styled, .bold_code = true});
   if (!rendered) return std::string(markdown);
   // An empty line first sets the block off from what the command printed before it.
   return "\n" + *std::move(rendered);

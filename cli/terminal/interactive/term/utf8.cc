@@ -3,37 +3,8 @@
 #include "base/display_width.h"
 
 namespace quorix::cli::term {
-namespace {
 
-// The byte length of the escape sequence at `pos` (ESC "[" ... final byte), or 0 when
-// none starts there.
-size_t EscapeLength(std::string_view line, size_t pos) {
-  if (line[pos] != '\x1b' || pos + 1 >= line.size() || line[pos + 1] != '[') return 0;
-  size_t i = pos + 2;
-  while (i < line.size()) {
-    const unsigned char c = static_cast<unsigned char>(line[i]);
-    ++i;
-    if (c >= 0x40 && c <= 0x7E) return i - pos;
-  }
-  return line.size() - pos;
-}
-
-}  // namespace
-
-size_t VisibleLength(std::string_view line) {
-  size_t n = 0;
-  size_t i = 0;
-  while (i < line.size()) {
-    if (const size_t esc = EscapeLength(line, i); esc > 0) {
-      i += esc;
-      continue;
-    }
-    const DisplayCell cell = NextDisplayCell(line, i);
-    i += cell.size;
-    n += cell.width;
-  }
-  return n;
-}
+size_t VisibleLength(std::string_view line) { return VisibleWidth(line); }
 
 std::string TruncateVisible(std::string_view line, size_t width) {
   std::string out;
@@ -41,7 +12,7 @@ std::string TruncateVisible(std::string_view line, size_t width) {
   size_t i = 0;
   bool cut = false;
   while (i < line.size()) {
-    if (const size_t esc = EscapeLength(line, i); esc > 0) {
+    if (const size_t esc = EscapeSequenceSize(line, i); esc > 0) {
       out.append(line.substr(i, esc));
       i += esc;
       continue;

@@ -13,9 +13,9 @@
 
 namespace quorix::cli::term {
 
-/// The columns of `line` that a terminal shows: every sequence that starts with ESC "["
-/// and ends with the first byte from 0x40 to 0x7E is skipped (an unterminated one runs to
-/// the end of the line).
+/// The columns of `line` that a terminal shows, base's VisibleWidth: every sequence that
+/// starts with ESC "[" and ends with the first byte from 0x40 to 0x7E is skipped (an
+/// unterminated one runs to the end of the line).
 size_t VisibleLength(std::string_view line);
 
 /// `line` cut to `width` shown columns, never inside a wide character or before the marks

@@ -1,8 +1,8 @@
-#include "cli/usage/markdown_pieces.h"
+#include "cli/output/markdown/markdown_pieces.h"
 
-#include "cli/usage/markdown_fence.h"
+#include "cli/output/markdown/markdown_fence.h"
 
-namespace quorix::cli::usage {
+namespace quorix::cli::markdown {
 namespace {
 
 bool IsBlank(std::string_view line) {
@@ -72,4 +72,4 @@ std::optional<std::string_view> MarkdownPieces::Next() {
   return page_.substr(start);
 }
 
-}  // namespace quorix::cli::usage
+}  // namespace quorix::cli::markdown

@@ -1,8 +1,8 @@
-#include "cli/usage/text_wrap.h"
+#include "base/text_wrap.h"
 
 #include <gtest/gtest.h>
 
-namespace quorix::cli::usage {
+namespace quorix {
 namespace {
 
 // Widths are the columns a terminal shows: escape sequences take none, a no-break space
@@ -43,4 +43,4 @@ TEST(WrapAtSpacesTest, BreaksBetweenWordsByShownColumns) {
 }
 
 }  // namespace
-}  // namespace quorix::cli::usage
+}  // namespace quorix

@@ -1,10 +1,10 @@
-#include "cli/usage/text_wrap.h"
+#include "base/text_wrap.h"
 
 #include <optional>
 
-#include "cli/terminal/interactive/term/utf8.h"
+#include "base/display_width.h"
 
-namespace quorix::cli::usage {
+namespace quorix {
 namespace {
 
 // The columns of a text made only of printable ASCII, no-break spaces (both a column
@@ -37,9 +37,9 @@ std::optional<size_t> SimpleWidth(std::string_view text) {
   return width;
 }
 
-size_t DisplayWidth(std::string_view text) {
+size_t ShownWidth(std::string_view text) {
   const std::optional<size_t> simple = SimpleWidth(text);
-  return simple ? *simple : term::VisibleLength(text);
+  return simple ? *simple : VisibleWidth(text);
 }
 
 // Calls `piece(text)` for each piece of the wrapped line, in order.
@@ -47,7 +47,7 @@ template <typename PieceFn>
 void Wrap(std::string_view line, int width, PieceFn&& piece) {
   const std::optional<size_t> simple = SimpleWidth(line);
   const size_t limit = static_cast<size_t>(width);
-  if (width <= 0 || (simple ? *simple : term::VisibleLength(line)) <= limit) {
+  if (width <= 0 || (simple ? *simple : VisibleWidth(line)) <= limit) {
     piece(line);
     return;
   }
@@ -63,10 +63,10 @@ void Wrap(std::string_view line, int width, PieceFn&& piece) {
     size_t end = line.find(' ', start);
     if (end == std::string_view::npos) end = line.size();
     const std::string_view word = line.substr(start, end - start);
-    const size_t word_columns = DisplayWidth(word);
+    const size_t word_columns = ShownWidth(word);
     if (!empty) {
       // Otherwise the piece is measured whole, as a terminal shows it.
-      const size_t current = simple ? columns : DisplayWidth(line.substr(from, to - from));
+      const size_t current = simple ? columns : ShownWidth(line.substr(from, to - from));
       if (current + 1 + word_columns > limit) {
         piece(line.substr(from, to - from));
         empty = true;
@@ -103,4 +103,4 @@ void AppendWrappedAtSpaces(std::string& out, std::string_view line, int width) {
   });
 }
 
-}  // namespace quorix::cli::usage
+}  // namespace quorix

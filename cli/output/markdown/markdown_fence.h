@@ -3,14 +3,14 @@
 //
 //   std::optional<CodeFence> open = OpeningFence("```bash");  // {'`', 3}
 //   ClosesFence(*open, "```");                                 // true
-#ifndef QUORIX_CLI_USAGE_MARKDOWN_FENCE_H_
-#define QUORIX_CLI_USAGE_MARKDOWN_FENCE_H_
+#ifndef QUORIX_CLI_OUTPUT_MARKDOWN_MARKDOWN_FENCE_H_
+#define QUORIX_CLI_OUTPUT_MARKDOWN_MARKDOWN_FENCE_H_
 
 #include <cstddef>
 #include <optional>
 #include <string_view>
 
-namespace quorix::cli::usage {
+namespace quorix::cli::markdown {
 
 struct CodeFence {
   char mark;      // '`' or '~'
@@ -26,6 +26,6 @@ std::optional<CodeFence> OpeningFence(std::string_view line);
 /// nothing but spaces after it.
 bool ClosesFence(const CodeFence& open, std::string_view line);
 
-}  // namespace quorix::cli::usage
+}  // namespace quorix::cli::markdown
 
-#endif  // QUORIX_CLI_USAGE_MARKDOWN_FENCE_H_
+#endif  // QUORIX_CLI_OUTPUT_MARKDOWN_MARKDOWN_FENCE_H_

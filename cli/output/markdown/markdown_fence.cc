@@ -1,8 +1,8 @@
-#include "cli/usage/markdown_fence.h"
+#include "cli/output/markdown/markdown_fence.h"
 
 #include <algorithm>
 
-namespace quorix::cli::usage {
+namespace quorix::cli::markdown {
 
 std::optional<CodeFence> OpeningFence(std::string_view line) {
   size_t i = 0;
@@ -22,4 +22,4 @@ bool ClosesFence(const CodeFence& open, std::string_view line) {
   return line.find_first_not_of(" \t", after) == std::string_view::npos;
 }
 
-}  // namespace quorix::cli::usage
+}  // namespace quorix::cli::markdown

@@ -1,4 +1,4 @@
-#include "cli/usage/markdown_pieces.h"
+#include "cli/output/markdown/markdown_pieces.h"
 
 #include <cmark-gfm.h>
 #include <gtest/gtest.h>
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/usage/markdown_terminal.h"
+#include "cli/output/markdown/markdown.h"
 
-namespace quorix::cli::usage {
+namespace quorix::cli::markdown {
 namespace {
 
 std::vector<std::string> Pieces(std::string_view page) {
@@ -92,11 +92,11 @@ TEST(MarkdownPiecesTest, TerminalDrawingOfPiecesIsThatOfThePage) {
             "more code\n```\n\n";
   }
   ASSERT_GT(Pieces(page).size(), 400u);
-  Result<std::string> pieces = RenderMarkdownForTerminal(page, 40);
-  Result<std::string> whole = RenderMarkdownForTerminal(page + "[unused]: /u\n", 40);
+  Result<std::string> pieces = Render(page, {.wrap = 40});
+  Result<std::string> whole = Render(page + "[unused]: /u\n", {.wrap = 40});
   ASSERT_TRUE(pieces.has_value() && whole.has_value());
   EXPECT_EQ(*pieces, *whole);
 }
 
 }  // namespace
-}  // namespace quorix::cli::usage
+}  // namespace quorix::cli::markdown

@@ -12,14 +12,14 @@
 // column (either may begin inside another block or hold lines that look like fences),
 // and in a page with a link reference definition (which links anywhere in the page) or
 // a lone carriage return (a line break this cutter does not see) there is no cut at all.
-#ifndef QUORIX_CLI_USAGE_MARKDOWN_PIECES_H_
-#define QUORIX_CLI_USAGE_MARKDOWN_PIECES_H_
+#ifndef QUORIX_CLI_OUTPUT_MARKDOWN_MARKDOWN_PIECES_H_
+#define QUORIX_CLI_OUTPUT_MARKDOWN_MARKDOWN_PIECES_H_
 
 #include <cstddef>
 #include <optional>
 #include <string_view>
 
-namespace quorix::cli::usage {
+namespace quorix::cli::markdown {
 
 class MarkdownPieces {
  public:
@@ -35,6 +35,6 @@ class MarkdownPieces {
   bool whole_;  // no more cuts
 };
 
-}  // namespace quorix::cli::usage
+}  // namespace quorix::cli::markdown
 
-#endif  // QUORIX_CLI_USAGE_MARKDOWN_PIECES_H_
+#endif  // QUORIX_CLI_OUTPUT_MARKDOWN_MARKDOWN_PIECES_H_
