@@ -115,7 +115,7 @@ class Renderer {
           break;
         }
         default:
-          if (IsTable(n)) {
+          if (o_.tables && IsTable(n)) {
             for (const std::string& row : Table(n, o_.wrap)) AppendBlock(out, row, 0, "", line_);
             out += '\n';
           } else {
@@ -180,7 +180,7 @@ class Renderer {
         List(n, width, out);
         break;
       default:
-        out = IsTable(n) ? Table(n, width) : AnswerBlocks(n, width, false);
+        out = o_.tables && IsTable(n) ? Table(n, width) : AnswerBlocks(n, width, false);
     }
     return out;
   }
