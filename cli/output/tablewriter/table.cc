@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <numeric>
 #include <optional>
 #include <string_view>
@@ -292,19 +291,22 @@ void Table::RenderRow(std::string& out, const Row& row, const std::vector<size_t
   const size_t separator = style_->lines ? 1 : 0;
   const std::vector<Span> spans = Spans(row, columns);
   std::vector<std::vector<std::string_view>> lines;
-  std::deque<std::string> pieces;  // the wrapped lines of a table that fits a line
+  // The wrapped lines of a table that fits a line, per span; sized once, so that the
+  // views into them stay put.
+  std::vector<std::vector<std::string>> wrapped;
+  if (options_.fit_width > 0) wrapped.resize(spans.size());
   size_t height = 1;
-  for (const Span& span : spans) {
+  for (size_t s = 0; s < spans.size(); ++s) {
+    const Span& span = spans[s];
     lines.push_back(span.first < row.cells.size() ? Lines(row.cells[span.first])
                                                   : std::vector<std::string_view>{""});
     if (options_.fit_width > 0 && span.first == span.last) {
-      std::vector<std::string_view> wrapped;
       for (std::string_view line : lines.back()) {
         for (std::string& piece : WrapAtSpaces(line, static_cast<int>(widths[span.first]))) {
-          wrapped.push_back(pieces.emplace_back(std::move(piece)));
+          wrapped[s].push_back(std::move(piece));
         }
       }
-      lines.back() = std::move(wrapped);
+      lines.back().assign(wrapped[s].begin(), wrapped[s].end());
     }
     height = std::max(height, lines.back().size());
   }
