@@ -1,7 +1,8 @@
 // Markdown for the AI commands' closing blocks (useful commands, list hints), set off by an
 // empty line: headings and inline code bold, inline code between backticks, "•" bullets,
-// line breaks kept, words wrapped to the terminal. Escape sequences only on a terminal, and not
-// with a non-empty NO_COLOR or TERM "dumb"; a file or a pipe gets plain text.
+// line breaks kept, words wrapped to the terminal (the shared renderer's page layout,
+// cli/output/markdown). Escape sequences only on a terminal, and not with a non-empty
+// NO_COLOR or TERM "dumb"; a file or a pipe gets plain text.
 #ifndef QUORIX_CLI_COMMANDS_AI_DISPLAY_MARKDOWN_H_
 #define QUORIX_CLI_COMMANDS_AI_DISPLAY_MARKDOWN_H_
 
