@@ -209,6 +209,13 @@ TEST(TableTest, FitsTheLineByWrappingItsWidestColumns) {
             "───────────┼───────────\n"
             "alpha beta │ one two\n"
             "gamma      │ three\n");
+  // A cell's own line breaks stay; each of its lines is wrapped alone.
+  EXPECT_EQ(draw({{"k", "v"}, {"x", "aa bb cc\ndd"}}, 9),
+            "k │ v\n"
+            "──┼──────\n"
+            "x │ aa bb\n"
+            "  │ cc\n"
+            "  │ dd\n");
   // A framed table counts its frame: 4 + 3 * 2 + 1 columns of lines and blanks.
   EXPECT_EQ(draw({{"k", "v"}, {"x", "aa bb cc"}}, 11, DefaultStyle()),
             "┌───┬─────┐\n"
