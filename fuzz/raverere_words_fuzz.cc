@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/commands/ai/duzezo/raverere_words.h"
+#include "cli/commands/ai/common/duzezo/raverere_words.h"
 
 namespace {
 

@@ -5,10 +5,11 @@
 
 #include "cli/commands/ai/ai_commands.h"
 #include "cli/commands/ai/create/create_command.h"
-#include "cli/commands/ai/duzezo/duzezo_commands.h"
-#include "cli/commands/ai/duzezo/ssh.h"
 #include "cli/commands/ai/create/wizard/interactive_create.h"
+#include "cli/commands/ai/duzezo/duzezo_commands.h"
 #include "cli/commands/ai/jobrun/job_run.h"
+#include "cli/commands/ai/list/list_command.h"
+#include "cli/commands/ai/ssh/duzezo_ssh.h"
 #include "cli/commands/ai/ssh/ssh_command.h"
 #include "cli/commands/common/msp/logs_command.h"
 
@@ -26,10 +27,12 @@ TreeAdditions ProgramAdditions() {
         std::make_shared<SshImpl>(std::string(kind), FetchJobOrEndpoint(std::string(kind))));
   };
   additions.job_run = [] { return RunCmd(); };
-  // duzezo: create, list, template, logs and ssh of the duzezo group. Made last, as it
+  // duzezo: create, list, template, logs and ssh of the duzezo group (list and ssh from
+  // their own folders). Made last, as it
   // takes the logs maker above for the Duzezo's own `logs`.
   additions.duzezo = [logs = additions.logs](Command& duzezo) {
     DuzezoAdditions more;
+    more.list = &NewDuzezoListCommand;
     more.ssh = &DuzezoSshCmd;
     if (logs) {
       more.logs = [logs] {

@@ -11,6 +11,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/commands/ai/common/command_name.h"
 #include "cli/commands/ai/common/format_given.h"
+#include "cli/commands/ai/common/workload/wait_options.h"
 #include "cli/core/args.h"
 #include "cli/engine/wait_bounds.h"
 #include "cli/globals/global_options.h"
@@ -64,14 +65,6 @@ Status RunStaticCreate(RunImpl& run, const CreateDeps& deps, bool validate_only,
   auto created = run.Create(deps, /*dry_run=*/false);
   if (!created) return Fail(DecorateStaticCreateRuntimeError(created.error(), program, run.Kind()));
   return Ok();
-}
-
-std::vector<operationwait::Option> WorkloadWaitOptions(Command& cmd) {
-  operationwait::Bounds bounds = operationwait::DefaultBounds();
-  bounds.notices = &cmd.ErrOrStderr();
-  bounds.resume = engine::ResumeCommandOf(cmd);
-  return {operationwait::WithColoring(Globals().color),
-          operationwait::WithBounds(std::move(bounds))};
 }
 
 std::unique_ptr<Command> CreateCmd(bool endpoint) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "cli/commands/ai/create/run_impl.h"
+#include "cli/commands/ai/common/workload/run_impl.h"
 #include "cli/core/command.h"
 #include "cli/operationwait/options.h"
 
@@ -22,11 +22,6 @@ namespace quorix::cli::ai {
 /// The `create` of the job group (false) or of the endpoint group (true), over a RunImpl
 /// of its own.
 std::unique_ptr<Command> CreateCmd(bool endpoint);
-
-/// How the wait of a workload create `cmd` shows its progress and where it stops: the
-/// default bounds only (a job create's own --timeout is the job's, not the wait's), the
-/// notices on its error stream, its `operation wait` to resume with.
-std::vector<operationwait::Option> WorkloadWaitOptions(Command& cmd);
 
 /// Runs one static create on `run`, whose flags are parsed: Init with a generated token,
 /// then a dry run (with `validate_only`) or the create. Errors carry their hints, with

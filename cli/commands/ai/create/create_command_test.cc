@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/app/errors/exit_code.h"
-#include "cli/commands/ai/create/testing/create_platform.h"
+#include "cli/commands/ai/common/workload/testing/create_platform.h"
 #include "cli/core/annotations.h"
 #include "cli/runtime/errors/errors.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "cli/app/errors/exit_code.h"
+#include "cli/commands/ai/common/duzezo/run_impl.h"
+#include "cli/commands/ai/common/duzezo/testing/duzezo_platform.h"
 #include "cli/commands/ai/duzezo/duzezo_commands.h"
-#include "cli/commands/ai/duzezo/run_impl.h"
-#include "cli/commands/ai/duzezo/testing/duzezo_platform.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/ai/v1/duzezo.pb.h"
@@ -225,7 +225,8 @@ namespace {
 TEST(AddDuzezoCommandsTest, TheGroupGetsItsCommandsInOrderAndTheMakersOnes) {
   SetCommandSorting(false);
   Command group("duzezo");
-  AddDuzezoCommands(group, {.logs = [] { return std::make_unique<Command>("logs <id>"); },
+  AddDuzezoCommands(group, {.list = [] { return std::make_unique<Command>("list"); },
+                            .logs = [] { return std::make_unique<Command>("logs <id>"); },
                             .ssh = [] { return std::make_unique<Command>("ssh <id>"); }});
   std::vector<std::string> names;
   for (const auto& c : group.Commands()) names.emplace_back(c->Name());
@@ -235,7 +236,7 @@ TEST(AddDuzezoCommandsTest, TheGroupGetsItsCommandsInOrderAndTheMakersOnes) {
   AddDuzezoCommands(bare, {});
   names.clear();
   for (const auto& c : bare.Commands()) names.emplace_back(c->Name());
-  EXPECT_THAT(names, ::testing::ElementsAre("create", "list", "template"));
+  EXPECT_THAT(names, ::testing::ElementsAre("create", "template"));
   SetCommandSorting(true);
 }
 

@@ -9,10 +9,9 @@
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
 #include "cli/commands/ai/common/add_if_any.h"
-#include "cli/commands/ai/create/create_command.h"
+#include "cli/commands/ai/common/workload/wait_options.h"
 #include "cli/commands/ai/duzezo/templates.h"
 #include "cli/commands/ai/common/format_given.h"
-#include "cli/commands/ai/list/list_command.h"
 #include "cli/core/args.h"
 
 namespace quorix::cli::ai {
@@ -56,7 +55,7 @@ std::unique_ptr<Command> DuzezoCreateCmd() {
 
 void AddDuzezoCommands(Command& duzezo, const DuzezoAdditions& additions) {
   duzezo.AddCommand(DuzezoCreateCmd());
-  duzezo.AddCommand(NewDuzezoListCommand());
+  if (additions.list) AddIfAny(duzezo, additions.list());
   duzezo.AddCommand(DuzezoTemplateCmd());
   if (additions.logs) AddIfAny(duzezo, additions.logs());
   if (additions.ssh) AddIfAny(duzezo, additions.ssh());

@@ -6,8 +6,8 @@
 //   quorix ai duzezo template list
 //
 // `create` builds one Duzezo from flags (a template, or an image with the port of its web
-// UI), waits for it and shows it; AddDuzezoCommands joins them, with `logs` and `ssh`, to
-// the group after its readable `get`.
+// UI), waits for it and shows it; AddDuzezoCommands joins them, with `list`, `logs` and
+// `ssh` from their own folders, to the group after its readable `get`.
 #ifndef QUORIX_CLI_COMMANDS_AI_DUZEZO_DUZEZO_COMMANDS_H_
 #define QUORIX_CLI_COMMANDS_AI_DUZEZO_DUZEZO_COMMANDS_H_
 
@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "base/result.h"
-#include "cli/commands/ai/duzezo/run_impl.h"
+#include "cli/commands/ai/common/duzezo/run_impl.h"
 #include "cli/core/command.h"
 
 namespace quorix::cli::ai {
@@ -36,13 +36,16 @@ Status RunDuzezoCreate(DuzezoRunImpl& run, const CreateDeps& deps, bool validate
 
 /// The commands of the group that others build; an empty maker adds nothing.
 struct DuzezoAdditions {
+  /// `list` of Duzezos.
+  std::function<std::unique_ptr<Command>()> list;
   /// `logs <id>` of Duzezos.
   std::function<std::unique_ptr<Command>()> logs;
   /// `ssh <id>` into a Duzezo.
   std::function<std::unique_ptr<Command>()> ssh;
 };
 
-/// Adds to the duzezo group, in this order: create, list, template, logs and ssh.
+/// Adds to the duzezo group, in this order: create, list, template, logs and ssh (list,
+/// logs and ssh from `additions`).
 void AddDuzezoCommands(Command& duzezo, const DuzezoAdditions& additions);
 
 }  // namespace quorix::cli::ai

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands/ai/duzezo/testing/failed_job.h"
-#include "cli/commands/ai/duzezo/testing/shell_run.h"
+#include "cli/commands/ai/common/duzezo/testing/failed_job.h"
+#include "cli/commands/ai/common/duzezo/testing/shell_run.h"
 #include "quorix/ai/v1/duzezo_service.pb.h"
 #include "quorix/compute/v1/platform.pb.h"
 #include "quorix/keepcask/v1/secret.pb.h"

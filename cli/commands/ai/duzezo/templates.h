@@ -1,7 +1,4 @@
-// Duzezo templates: the global VM-application templates of kind "duzezo" that a Duzezo can
-// be created from. Users name one by its short name, the platform by its ID:
-//
-//   jupyter  <->  vmapptemplate-g00duzezo-jupyter
+// `ai duzezo template list`: the Duzezo templates (see template_lookup.h) as a table.
 //
 //   quorix ai duzezo template list
 //   Name     Display Name  Description
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "cli/commands/ai/common/duzezo/template_lookup.h"
 #include "cli/core/command.h"
 #include "cli/output/output_format.h"
 #include "quorix/applications/v1alpha1/vmapp_template.pb.h"
@@ -24,27 +22,6 @@
 #include "vosdk/services/quorix/applications/v1alpha1/services.h"
 
 namespace quorix::cli::ai {
-
-/// The prefix of every template ID.
-inline constexpr std::string_view kTemplateIdPrefix = "vmapptemplate-";
-
-/// The template ID that `argument` names: an argument beginning with "vmapptemplate-" is
-/// taken as an ID unchanged; any other is a short name, which "duzezo-" must turn into a
-/// valid weak ID (else the invalid-argument error "invalid Duzezo template name %q: weak
-/// id %q is invalid").
-Result<std::string> ResolveDuzezoTemplateId(std::string_view argument);
-
-/// The short name of template `id`, or `id` itself when it is not the ID of a Duzezo
-/// template (type vmapptemplate, routing code g00, no reserved part, a weak ID of
-/// "duzezo-" and at least one character more).
-std::string DuzezoTemplateName(std::string_view id);
-
-/// Every global Duzezo template, page after page in the service's order, leaving out
-/// those whose ID is no Duzezo template's. A failed call is an auxiliary-call error; a
-/// page token the service repeats is an internal error, as following it would never end.
-Result<std::vector<::quorix::applications::v1alpha1::VmAppTemplate>> ListGlobalDuzezoTemplates(
-    const vosdk::conn::CallContext& ctx,
-    ::vosdk::services::applications::v1alpha1::VmAppTemplateService& client);
 
 /// The table of `templates` (short name, display name, description), aligned; an
 /// internal error when the output fails.

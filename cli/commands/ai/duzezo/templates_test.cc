@@ -11,7 +11,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/app/errors/exit_code.h"
-#include "cli/commands/ai/duzezo/testing/duzezo_platform.h"
+#include "cli/commands/ai/common/duzezo/testing/duzezo_platform.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/applications/v1alpha1/vmapp_template_service.pb.h"

@@ -24,7 +24,7 @@
 
 #include "base/error.h"
 #include "base/result.h"
-#include "cli/commands/ai/create/run_impl.h"
+#include "cli/commands/ai/common/workload/run_impl.h"
 #include "cli/commands/ai/jobrun/follow_interrupt.h"
 #include "cli/commands/ai/jobrun/follow_settings.h"
 #include "cli/commands/ai/jobrun/follow_waiter.h"

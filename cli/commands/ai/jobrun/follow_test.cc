@@ -17,7 +17,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/app/errors/exit_code.h"
-#include "cli/commands/ai/create/testing/create_platform.h"
+#include "cli/commands/ai/common/workload/testing/create_platform.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/conn/rpc_status.h"
 

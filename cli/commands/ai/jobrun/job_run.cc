@@ -18,7 +18,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/common/quote_for_server_split.h"
-#include "cli/commands/ai/create/create_command.h"
+#include "cli/commands/ai/common/workload/wait_options.h"
 #include "cli/commands/ai/display/human_bytes.h"
 #include "cli/commands/ai/common/format_given.h"
 #include "cli/commands/ai/jobrun/follow.h"

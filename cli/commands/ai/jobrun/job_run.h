@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "cli/commands/ai/create/run_impl.h"
+#include "cli/commands/ai/common/workload/run_impl.h"
 #include "cli/commands/ai/jobrun/package.h"
 #include "cli/core/command.h"
 

@@ -21,7 +21,7 @@
 
 #include "base/error.h"
 #include "base/result.h"
-#include "cli/commands/ai/create/run_impl.h"
+#include "cli/commands/ai/common/workload/run_impl.h"
 #include "cli/commands/ai/values/volume.h"
 
 namespace quorix::cli::ai {

@@ -11,7 +11,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/app/errors/exit_code.h"
-#include "cli/commands/ai/create/testing/create_platform.h"
+#include "cli/commands/ai/common/workload/testing/create_platform.h"
 #include "quorix/storage/v1/bucket.pb.h"
 #include "quorix/storage/v1/bucket_service.pb.h"
 

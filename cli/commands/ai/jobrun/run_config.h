@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "cli/commands/ai/create/run_impl.h"
+#include "cli/commands/ai/common/workload/run_impl.h"
 #include "cli/commands/ai/values/s3_shared_config.h"
 #include "cli/core/command.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands/ai/duzezo/templates.h"
+#include "cli/commands/ai/common/duzezo/template_lookup.h"
 #include "vosdk/services/quorix/applications/v1alpha1/services.h"
 
 namespace quorix::cli::ai {

@@ -11,7 +11,7 @@
 #include "cli/commands/ai/common/command_name.h"
 #include "cli/commands/ai/common/parse_vrid.h"
 #include "cli/commands/ai/common/random_name.h"
-#include "cli/commands/ai/create/create_command.h"
+#include "cli/commands/ai/common/workload/wait_options.h"
 #include "cli/commands/ai/common/format_given.h"
 #include "cli/commands/ai/create/wizard/duzezo_prompts.h"
 #include "cli/commands/ai/create/wizard/editable_fields.h"

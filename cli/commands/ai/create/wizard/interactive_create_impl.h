@@ -21,9 +21,9 @@
 
 #include "base/error.h"
 #include "base/result.h"
+#include "cli/commands/ai/common/duzezo/run_impl.h"
 #include "cli/commands/ai/common/trim_space.h"
-#include "cli/commands/ai/create/run_impl.h"
-#include "cli/commands/ai/duzezo/run_impl.h"
+#include "cli/commands/ai/common/workload/run_impl.h"
 #include "cli/core/command.h"
 
 namespace quorix::cli::ai {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands/ai/create/testing/create_platform.h"
+#include "cli/commands/ai/common/workload/testing/create_platform.h"
 #include "cli/commands/ai/create/wizard/interactive_create_impl.h"
 #include "cli/core/command.h"
 #include "cli/core/fake_prompter.h"

@@ -25,8 +25,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/commands/ai/create/run_impl.h"
-#include "cli/commands/ai/duzezo/run_impl.h"
+#include "cli/commands/ai/common/duzezo/run_impl.h"
+#include "cli/commands/ai/common/workload/run_impl.h"
 #include "cli/commands/ai/create/wizard/interactive_create_impl.h"
 #include "cli/flags/enum_flag.h"
 

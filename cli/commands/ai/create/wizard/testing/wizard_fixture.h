@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/commands/ai/create/testing/create_platform.h"
+#include "cli/commands/ai/common/workload/testing/create_platform.h"
 #include "cli/commands/ai/create/wizard/interactive_create.h"
 #include "cli/commands/ai/create/wizard/interactive_create_impl.h"
 #include "cli/core/command.h"

@@ -1,0 +1,19 @@
+#include "cli/commands/ai/common/workload/wait_options.h"
+
+#include <utility>
+
+#include "cli/engine/wait_bounds.h"
+#include "cli/globals/global_options.h"
+#include "cli/operationwait/bounds.h"
+
+namespace quorix::cli::ai {
+
+std::vector<operationwait::Option> WorkloadWaitOptions(Command& cmd) {
+  operationwait::Bounds bounds = operationwait::DefaultBounds();
+  bounds.notices = &cmd.ErrOrStderr();
+  bounds.resume = engine::ResumeCommandOf(cmd);
+  return {operationwait::WithColoring(Globals().color),
+          operationwait::WithBounds(std::move(bounds))};
+}
+
+}  // namespace quorix::cli::ai

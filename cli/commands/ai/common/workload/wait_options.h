@@ -1,0 +1,20 @@
+// How the creates of AI workloads (jobs, endpoints, Duzezos; flag-only, from the wizard or
+// from `job run`) wait for their operation.
+#ifndef QUORIX_CLI_COMMANDS_AI_COMMON_WORKLOAD_WAIT_OPTIONS_H_
+#define QUORIX_CLI_COMMANDS_AI_COMMON_WORKLOAD_WAIT_OPTIONS_H_
+
+#include <vector>
+
+#include "cli/core/command.h"
+#include "cli/operationwait/options.h"
+
+namespace quorix::cli::ai {
+
+/// How the wait of a workload create `cmd` shows its progress and where it stops: the
+/// default bounds only (a job create's own --timeout is the job's, not the wait's), the
+/// notices on its error stream, its `operation wait` to resume with.
+std::vector<operationwait::Option> WorkloadWaitOptions(Command& cmd);
+
+}  // namespace quorix::cli::ai
+
+#endif  // QUORIX_CLI_COMMANDS_AI_COMMON_WORKLOAD_WAIT_OPTIONS_H_
