@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/text.h"
+#include "vosdk/conn/header_reader.h"
 #include "vosdk/conn/rpc_status.h"
 #include "vosdk/serviceerror/service_error.h"
 
@@ -19,18 +20,17 @@ class AuthLayer : public conn::UnaryInterceptor {
 
   Status Intercept(const conn::CallContext& ctx, const conn::UnaryCall& call,
                    const conn::CallOptions& options, const conn::UnaryNext& next) const override {
-    const conn::ScopedHeaderCapture capture;
-    const conn::Metadata& header = capture.header();
+    const conn::HeaderReader reader(call, options);
     Result<std::shared_ptr<Authenticator>> auth =
         SelectAuth(logger_, auths_, require_selector_, call.method, options);
-    if (!auth) return quorix::Fail(NewError(auth.error(), header));
-    const conn::CallOptions with_header = conn::AppendOption(options, capture.option());
+    if (!auth) return quorix::Fail(NewError(auth.error(), reader.header()));
+    const conn::CallOptions& with_header = reader.options();
     if (!*auth) return next(ctx, call, with_header);
 
     Result<conn::CallContext> authed = (*auth)->Auth(ctx);
     if (!authed) {
-      return quorix::Fail(
-          NewError(quorix::Error::Wrap("get auth data on the client", authed.error()), header));
+      return quorix::Fail(NewError(
+          quorix::Error::Wrap("get auth data on the client", authed.error()), reader.header()));
     }
     Status first = next(*authed, call, with_header);
     if (first || conn::CodeOf(&first.error()) != grpc::StatusCode::UNAUTHENTICATED) return first;
@@ -38,13 +38,14 @@ class AuthLayer : public conn::UnaryInterceptor {
     Status handled = (*auth)->HandleError(*authed, first.error());
     if (!handled) {
       if (SameError(handled.error(), first.error())) return first;
-      return quorix::Fail(NewError(quorix::Error::Wrap("handle error", handled.error()), header));
+      return quorix::Fail(
+          NewError(quorix::Error::Wrap("handle error", handled.error()), reader.header()));
     }
     Result<conn::CallContext> again = (*auth)->Auth(ctx);
     if (!again) {
       return quorix::Fail(NewError(
           quorix::Error::Wrap("get auth data on the client (second attempt)", again.error()),
-          header));
+          reader.header()));
     }
     logger_.Info("retry grpc call with new credentials",
                  {{"previous_error", first.error()}, {"method", call.method}});

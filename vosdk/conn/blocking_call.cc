@@ -30,6 +30,11 @@ class BlockingUnaryCallImpl<vosdk::conn::internal::KeptQueueCall,
             GRPC_CQ_CURRENT_VERSION, GRPC_CQ_PLUCK, GRPC_CQ_DEFAULT_POLLING, nullptr}));
   }
 
+  static void AddMetadata(grpc::ClientContext& context, std::string_view key,
+                          std::string_view value) {
+    context.send_initial_metadata_.emplace(std::string(key), std::string(value));
+  }
+
   static Status Call(ChannelInterface& channel, const RpcMethod& method,
                      grpc::ClientContext* context, grpc::CompletionQueue& cq,
                      const google::protobuf::MessageLite& request,
@@ -100,6 +105,10 @@ QueuePool::Lease QueuePool::Borrow() {
 size_t QueuePool::made() const {
   std::lock_guard lock(mu_);
   return made_;
+}
+
+void AddRequestHeader(grpc::ClientContext& context, std::string_view key, std::string_view value) {
+  KeptQueueCallImpl::AddMetadata(context, key, value);
 }
 
 grpc::Status BlockingUnaryCall(grpc::ChannelInterface& channel,

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace google::protobuf {
@@ -67,6 +68,10 @@ class QueuePool {
   std::vector<std::unique_ptr<grpc::CompletionQueue>> idle_;
   size_t made_ = 0;
 };
+
+/// Adds one request header to `context`, as ClientContext::AddMetadata does, from text
+/// that need not be a string already.
+void AddRequestHeader(grpc::ClientContext& context, std::string_view key, std::string_view value);
 
 /// One unary call of `method` on `queue`, as grpc::internal::BlockingUnaryCall makes it:
 /// the response is decoded into `response`; a call that ends without a message and

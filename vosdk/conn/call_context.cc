@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -123,17 +124,52 @@ struct CancelNode {
 // outgoing metadata below it. Layers that add a header each add a node of the second
 // kind and copy nothing; the transport reads the entries through the nodes, and a whole
 // Metadata is put together (once) only for a caller of Outgoing().
+//
+// A set node given its value as text keeps a short key and value in the node itself, so
+// that a layer adding a header it made on its stack (an idempotency key) allocates only
+// the node.
 struct OutgoingNode {
+  static constexpr size_t kInline = 64;
+
   // A whole node.
   explicit OutgoingNode(Metadata md) : whole(true), metadata(std::move(md)) {}
-  // A node setting `key` (lower case) on top of `below` (null: on nothing).
-  OutgoingNode(std::shared_ptr<const OutgoingNode> below, std::string key, std::string value)
-      : whole(false), below(std::move(below)), key(std::move(key)), value(std::move(value)) {}
+  // A node setting `key` (lower-cased) to `value` on top of `below` (null: on nothing).
+  OutgoingNode(std::shared_ptr<const OutgoingNode> below, std::string_view key, std::string value)
+      : whole(false),
+        below(std::move(below)),
+        key_text(LowerKey(key)),
+        value_text(std::move(value)) {
+    this->key = key_text;
+    this->value = value_text;
+  }
+  // The same, copying `value`.
+  OutgoingNode(std::shared_ptr<const OutgoingNode> below, std::string_view key,
+               std::string_view value)
+      : whole(false), below(std::move(below)) {
+    if (key.size() + value.size() > kInline) {
+      key_text = LowerKey(key);
+      value_text = value;
+      this->key = key_text;
+      this->value = value_text;
+      return;
+    }
+    char* at = inline_text;
+    for (char c : key) *at++ = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (!value.empty()) std::memcpy(at, value.data(), value.size());
+    this->key = std::string_view(inline_text, key.size());
+    this->value = std::string_view(at, value.size());
+  }
+  OutgoingNode(const OutgoingNode&) = delete;
+  OutgoingNode& operator=(const OutgoingNode&) = delete;
 
   const bool whole;
   const std::shared_ptr<const OutgoingNode> below;
-  const std::string key;
-  const std::string value;
+  // A set node's key and value, in the strings or in inline_text.
+  std::string_view key;
+  std::string_view value;
+  std::string key_text;
+  std::string value_text;
+  char inline_text[kInline];
   // A whole node's metadata; a set node's, once put together.
   mutable Metadata metadata;
   mutable std::once_flag together;
@@ -152,7 +188,7 @@ const Metadata& NodeMetadata(const internal::OutgoingNode* node) {
   if (!node) return EmptyMetadata();
   if (!node->whole) {
     std::call_once(node->together, [node] {
-      node->metadata = NodeMetadata(node->below.get()).With(node->key, node->value);
+      node->metadata = NodeMetadata(node->below.get()).With(node->key, std::string(node->value));
     });
   }
   return node->metadata;
@@ -228,14 +264,27 @@ CallContext CallContext::WithOutgoing(Metadata md) const {
 }
 
 CallContext CallContext::WithOutgoingValue(std::string_view key, std::string value) const {
-  CallContext out = *this;
-  out.outgoing_ =
-      std::make_shared<const internal::OutgoingNode>(outgoing_, LowerKey(key), std::move(value));
+  return WithOutgoingNode(
+      std::make_shared<const internal::OutgoingNode>(outgoing_, key, std::move(value)));
+}
+
+CallContext CallContext::WithOutgoingText(std::string_view key, std::string_view value) const {
+  return WithOutgoingNode(std::make_shared<const internal::OutgoingNode>(outgoing_, key, value));
+}
+
+CallContext CallContext::WithOutgoingNode(
+    std::shared_ptr<const internal::OutgoingNode> node) const {
+  CallContext out;
+  out.deadline_ = deadline_;
+  out.cancel_ = cancel_;
+  out.outgoing_ = std::move(node);
+  out.incoming_ = incoming_;
+  out.values_ = values_;
   return out;
 }
 
 void CallContext::ForEachOutgoing(
-    const std::function<void(const std::string& key, const std::string& value)>& fn) const {
+    const std::function<void(std::string_view key, std::string_view value)>& fn) const {
   // The set nodes from the top down to a whole node or the end; a set node hides every
   // value of its key below it (as Metadata::Set removes them).
   constexpr size_t kMaxSets = 16;
@@ -249,7 +298,7 @@ void CallContext::ForEachOutgoing(
     }
     sets[count++] = node;
   }
-  const auto hidden = [&](const std::string& key, size_t above) {
+  const auto hidden = [&](std::string_view key, size_t above) {
     for (size_t i = 0; i < above; ++i) {
       if (sets[i]->key == key) return true;
     }
@@ -265,9 +314,7 @@ void CallContext::ForEachOutgoing(
   }
 }
 
-const Metadata& CallContext::Incoming() const {
-  return incoming_ ? *incoming_ : EmptyMetadata();
-}
+const Metadata& CallContext::Incoming() const { return incoming_ ? *incoming_ : EmptyMetadata(); }
 
 CallContext CallContext::WithIncoming(Metadata md) const {
   CallContext out = *this;

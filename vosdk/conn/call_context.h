@@ -109,10 +109,13 @@ class CallContext {
   /// placed last: what WithOutgoing(Outgoing().With(key, value)) makes, without copying
   /// the metadata there already (the whole is put together only when Outgoing() asks).
   CallContext WithOutgoingValue(std::string_view key, std::string value) const;
+  /// The same, copying `value`: a short key and value (64 bytes together) are kept in the
+  /// context's own node, so that text made on the caller's stack needs no string.
+  CallContext WithOutgoingText(std::string_view key, std::string_view value) const;
   /// Calls `fn(key, value)` for every entry of Outgoing() in order, without putting the
   /// whole together.
   void ForEachOutgoing(
-      const std::function<void(const std::string& key, const std::string& value)>& fn) const;
+      const std::function<void(std::string_view key, std::string_view value)>& fn) const;
   /// The metadata of the incoming call this context serves (empty for a client).
   const Metadata& Incoming() const;
   /// This context with `md` as its incoming metadata.
@@ -138,8 +141,7 @@ class CallContext {
   class Registration {
    public:
     Registration() = default;
-    Registration(Registration&& other) noexcept
-        : node_(std::move(other.node_)), id_(other.id_) {}
+    Registration(Registration&& other) noexcept : node_(std::move(other.node_)), id_(other.id_) {}
     Registration& operator=(Registration&& other) noexcept;
     /// Unregisters; when the function is running, waits for it to return.
     ~Registration();
@@ -158,6 +160,7 @@ class CallContext {
   friend class CancelScope;
   std::pair<CallContext, CancelScope> Derive(std::optional<Clock::time_point> deadline) const;
   CallContext WithValueNode(std::shared_ptr<const internal::ValueNode> node) const;
+  CallContext WithOutgoingNode(std::shared_ptr<const internal::OutgoingNode> node) const;
   const void* RawValue(const void* key) const;
 
   std::optional<Clock::time_point> deadline_;

@@ -198,18 +198,27 @@ TEST(CallContextTest, CancellationReachesEveryLiveChildWhicheverEndedBefore) {
 }
 
 // Outgoing metadata made in steps, each either a whole Metadata (WithOutgoing) or one key
-// (WithOutgoingValue): Outgoing() and ForEachOutgoing give what copying the metadata and
-// calling Set makes, and the contexts of the earlier steps keep theirs.
+// (WithOutgoingValue, or WithOutgoingText with text short enough for the node itself or
+// not): Outgoing() and ForEachOutgoing give what copying the metadata and calling Set
+// makes, and the contexts of the earlier steps keep theirs.
 TEST(CallContextTest, OutgoingValuesAddUpAsSetMakesThem) {
   struct Step {
     std::optional<Metadata> whole;
     std::string key;
     std::string value;
+    bool text = false;  // through WithOutgoingText
   };
   const auto set = [](std::string key, std::string value) {
     return Step{std::nullopt, std::move(key), std::move(value)};
   };
+  const auto text = [](std::string key, std::string value) {
+    return Step{std::nullopt, std::move(key), std::move(value), true};
+  };
   const auto whole = [](Metadata md) { return Step{std::move(md), "", ""}; };
+  // Around what a node holds in itself (64 bytes of key and value).
+  const std::string long_key(40, 'K');
+  const std::string fits(64 - 40, 'v');
+  const std::string over(64 - 40 + 1, 'w');
   std::vector<Step> deep;
   for (int i = 0; i < 40; ++i) deep.push_back(set("k" + std::to_string(i % 7), std::to_string(i)));
   const std::vector<std::vector<Step>> cases = {
@@ -220,6 +229,9 @@ TEST(CallContextTest, OutgoingValuesAddUpAsSetMakesThem) {
       {set("a", "1"), whole({{"z", "9"}}), set("b", "2")},
       {whole({{"k", "1"}, {"K", "2"}}), set("K", "3"), set("j", "4")},
       deep,
+      {text("x-Key", "uuid"), set("a", "1"), text("X-KEY", "again")},
+      {set("a", "1"), text(long_key, fits), text("b", ""), text(long_key, over)},
+      {text(long_key, std::string(200, 'z')), set(long_key, "short"), text("", "")},
   };
   for (size_t c = 0; c < cases.size(); ++c) {
     CallContext ctx;
@@ -230,7 +242,8 @@ TEST(CallContextTest, OutgoingValuesAddUpAsSetMakesThem) {
         ctx = ctx.WithOutgoing(*step.whole);
         expected = *step.whole;
       } else {
-        ctx = ctx.WithOutgoingValue(step.key, step.value);
+        ctx = step.text ? ctx.WithOutgoingText(step.key, step.value)
+                        : ctx.WithOutgoingValue(step.key, step.value);
         expected.Set(step.key, step.value);
       }
       steps.emplace_back(ctx, expected);
@@ -239,7 +252,7 @@ TEST(CallContextTest, OutgoingValuesAddUpAsSetMakesThem) {
       const auto& [at, want] = steps[i];
       std::vector<Metadata::Entry> visited;
       at.ForEachOutgoing(
-          [&](const std::string& k, const std::string& v) { visited.emplace_back(k, v); });
+          [&](std::string_view k, std::string_view v) { visited.emplace_back(k, v); });
       EXPECT_EQ(visited, want.entries()) << "case " << c << " step " << i;
       EXPECT_EQ(at.Outgoing(), want) << "case " << c << " step " << i;
     }
@@ -283,6 +296,20 @@ TEST(MetadataTest, HeaderFaultIsWhatGrpcWouldNotSend) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(HeaderFault(c.key, c.value), c.fault) << c.key << ": " << c.value;
+  }
+}
+
+// The value check looks at whole words: every byte value, at every place of a value long
+// enough for two words and a tail, must get the byte-by-byte verdict.
+TEST(MetadataTest, HeaderFaultFindsAnyByteAnywhere) {
+  for (size_t at = 0; at < 19; ++at) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string value(19, '~');
+      value[at] = static_cast<char>(byte);
+      const bool printable = byte >= 0x20 && byte <= 0x7E;
+      EXPECT_EQ(HeaderFault("x-key", value).empty(), printable) << "byte " << byte << " at " << at;
+      EXPECT_EQ(HeaderFault("x-key-bin", value), "") << "byte " << byte << " at " << at;
+    }
   }
 }
 

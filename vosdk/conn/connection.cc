@@ -92,14 +92,14 @@ class Connection::Transport : public UnaryInvoker {
       std::string fault_key;
     } headers;
     headers.cc = &cc;
-    ctx.ForEachOutgoing([&headers](const std::string& key, const std::string& value) {
+    ctx.ForEachOutgoing([&headers](std::string_view key, std::string_view value) {
       if (!headers.fault.empty()) return;
       headers.fault = HeaderFault(key, value);
       if (!headers.fault.empty()) {
         headers.fault_key = key;
         return;
       }
-      headers.cc->AddMetadata(key, value);
+      AddRequestHeader(*headers.cc, key, value);
       if (key == "authorization") headers.has_token = true;
     });
     if (!headers.fault.empty()) {
@@ -115,6 +115,11 @@ class Connection::Transport : public UnaryInvoker {
     }
     // A holder keeps the metadata of the latest attempt only: layers above the retry
     // and re-authentication layers must see what the call's last attempt received.
+    if (call.header) {
+      call.header->metadata = Metadata();
+      CopyMetadata(cc.GetServerInitialMetadata(), call.header->metadata);
+      ++call.header->writes;
+    }
     for (const auto& opt : options) {
       if (const auto* h = dynamic_cast<const HeaderCapture*>(opt.get())) {
         h->holder() = Metadata();
@@ -246,7 +251,9 @@ Connection::~Connection() = default;
 Status Connection::Invoke(const CallContext& ctx, std::string_view method,
                           const google::protobuf::Message& request,
                           google::protobuf::Message* response, const CallOptions& options) const {
-  return InvokeChain(chain_, *transport_, ctx, UnaryCall{method, &request, response}, options);
+  AttemptHeader header;
+  return InvokeChain(chain_, *transport_, ctx, UnaryCall{method, &request, response, &header},
+                     options);
 }
 
 std::shared_ptr<grpc::Channel> Connection::channel() const { return transport_->channel(); }

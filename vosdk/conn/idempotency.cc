@@ -68,10 +68,13 @@ std::shared_ptr<const CallOption> WithIdempotencyKey(std::string key) {
 }
 
 CallContext AddCustomIdempotencyKeyToOutgoingContext(const CallContext& ctx, std::string_view key) {
-  return ctx.WithOutgoingValue(kIdempotencyKeyHeader, std::string(key));
+  return ctx.WithOutgoingText(kIdempotencyKeyHeader, key);
 }
 
-Result<std::string> NewUUID() {
+namespace {
+
+// A new UUID's text into `text`.
+Status NewUUIDText(char (&text)[36]) {
   unsigned char b[16];
   if (Status s = RandomBytes(b, sizeof b); !s) {
     return quorix::Fail(Error::Wrap("generate key", s.error()));
@@ -79,20 +82,28 @@ Result<std::string> NewUUID() {
   b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);  // version 4
   b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);  // RFC 4122 variant
   static constexpr char kHex[] = "0123456789abcdef";
-  char text[36];
   size_t at = 0;
   for (int i = 0; i < 16; ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) text[at++] = '-';
     text[at++] = kHex[b[i] >> 4];
     text[at++] = kHex[b[i] & 0x0f];
   }
+  return quorix::Ok();
+}
+
+}  // namespace
+
+Result<std::string> NewUUID() {
+  char text[36];
+  if (Status s = NewUUIDText(text); !s) return quorix::Fail(std::move(s.error()));
   return std::string(text, sizeof text);
 }
 
 Result<CallContext> AddNewIdempotencyKeyToOutgoingContext(const CallContext& ctx) {
-  Result<std::string> key = NewUUID();
-  if (!key) return quorix::Fail(std::move(key.error()));
-  return ctx.WithOutgoingValue(kIdempotencyKeyHeader, std::move(*key));
+  // The key is made on the stack and kept in the context's node: no string of its own.
+  char text[36];
+  if (Status s = NewUUIDText(text); !s) return quorix::Fail(std::move(s.error()));
+  return ctx.WithOutgoingText(kIdempotencyKeyHeader, std::string_view(text, sizeof text));
 }
 
 Result<CallContext> EnsureIdempotencyKeyInOutgoingContext(const CallContext& ctx) {

@@ -16,6 +16,7 @@
 #ifndef QUORIX_VOSDK_CONN_INTERCEPTOR_H_
 #define QUORIX_VOSDK_CONN_INTERCEPTOR_H_
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -32,6 +33,16 @@ class Message;
 
 namespace vosdk::conn {
 
+/// The response header of a call's latest attempt that got one, kept by the call itself:
+/// layers that read the header of what they pass on (for the request ID of an error) read
+/// it here rather than add a capture to the options of every call (see HeaderReader).
+struct AttemptHeader {
+  /// The header of the latest attempt that got one.
+  Metadata metadata;
+  /// How many attempts have written it.
+  uint64_t writes = 0;
+};
+
 /// The fixed parts of one unary call.
 struct UnaryCall {
   /// The method path, "/quorix.iam.v1.ProfileService/Get".
@@ -40,6 +51,9 @@ struct UnaryCall {
   const google::protobuf::Message* request;
   /// The message the response is decoded into.
   google::protobuf::Message* response;
+  /// Where the transport writes the response header of every attempt; null when the chain
+  /// runs without one (layers then capture the header through their options).
+  AttemptHeader* header = nullptr;
 };
 
 class UnaryNext;

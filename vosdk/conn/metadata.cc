@@ -1,6 +1,9 @@
 #include "vosdk/conn/metadata.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace vosdk::conn {
 namespace {
@@ -15,19 +18,50 @@ bool KeyEquals(std::string_view stored, std::string_view key) {
   return true;
 }
 
+// The bytes a key may hold.
+constexpr std::array<bool, 256> kKeyBytes = [] {
+  std::array<bool, 256> ok{};
+  for (int c = 'a'; c <= 'z'; ++c) ok[c] = true;
+  for (int c = '0'; c <= '9'; ++c) ok[c] = true;
+  ok['-'] = ok['_'] = ok['.'] = true;
+  return ok;
+}();
+
+// Whether every byte of `value` is printable ASCII (0x20-0x7E). Every header of every call
+// goes through this, so it looks at eight bytes at a time: for a byte below 0x80, adding
+// 0x60 leaves the high bit clear exactly when it is below 0x20, and adding 1 sets it
+// exactly for 0x7F; a byte from 0x80 up has the bit set already (the carries it may
+// cause into the next byte then change nothing).
+bool Printable(std::string_view value) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  const char* p = value.data();
+  size_t n = value.size();
+  uint64_t bad = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    bad |= x | (x + kOnes) | ~(x + 0x60 * kOnes);
+  }
+  if (bad & kHigh) return false;
+  for (; n > 0; ++p, --n) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string_view HeaderFault(std::string_view key, std::string_view value) {
   if (key.empty()) return "the key is empty";
   for (char c : key) {
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.')) {
+    if (!kKeyBytes[static_cast<unsigned char>(c)]) {
       return "the key is not of lower-case letters, digits, \"-\", \"_\" and \".\"";
     }
   }
   if (key.ends_with("-bin")) return {};
-  for (unsigned char c : value) {
-    if (c < 0x20 || c > 0x7E) return "the value holds a byte other than printable ASCII";
-  }
+  if (!Printable(value)) return "the value holds a byte other than printable ASCII";
   return {};
 }
 

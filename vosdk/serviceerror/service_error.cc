@@ -3,6 +3,7 @@
 #include <google/protobuf/any.pb.h>
 
 #include "google/rpc/status.pb.h"
+#include "vosdk/conn/header_reader.h"
 #include "vosdk/conn/rpc_status.h"
 
 namespace vosdk::serviceerror {
@@ -50,10 +51,10 @@ class ServiceErrorLayer : public conn::UnaryInterceptor {
   quorix::Status Intercept(const conn::CallContext& ctx, const conn::UnaryCall& call,
                            const conn::CallOptions& options,
                            const conn::UnaryNext& next) const override {
-    const conn::ScopedHeaderCapture capture;
-    quorix::Status result = next(ctx, call, conn::AppendOption(options, capture.option()));
+    const conn::HeaderReader header(call, options);
+    quorix::Status result = next(ctx, call, header.options());
     if (result) return result;
-    return quorix::Fail(FromRPCError(result.error(), capture.header()));
+    return quorix::Fail(FromRPCError(result.error(), header.header()));
   }
 };
 
@@ -72,9 +73,9 @@ std::string Error::FormatDetails(const DetailFormatter& formatter) const {
       if (i > 0) texts += '\n';
       texts += Indent(text);
     }
-    cause_part = (details.size() == 1 ? "caused by service error:\n"
-                                      : "caused by service errors:\n") +
-                 texts;
+    cause_part =
+        (details.size() == 1 ? "caused by service error:\n" : "caused by service errors:\n") +
+        texts;
   }
   std::string out = wrapped.Message();
   if (request_part.empty() && cause_part.empty()) return out;
