@@ -7,7 +7,10 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "quorix/common/v1/operation_service.grpc.pb.h"
 #include "tests/tlsserver/test_ca.h"
@@ -48,7 +51,8 @@ struct Fixture {
     quorix::testing::TrustTestCA();
     server = quorix::testing::TestServer::Start({.tls = true, .inline_handlers = true});
     server->Handle<pb::GetOperationRequest, pb::Operation>(
-        kGet, [](const pb::GetOperationRequest& req, pb::Operation* resp, quorix::testing::ServerCall&) {
+        kGet,
+        [](const pb::GetOperationRequest& req, pb::Operation* resp, quorix::testing::ServerCall&) {
           resp->set_id(req.id());
           resp->set_description("benchmark");
           return grpc::Status::OK;
@@ -196,6 +200,55 @@ void BM_UnaryCallChainOverStub(benchmark::State& state) {
   state.counters["ratio"] = stub > 0 ? chain / stub : 0;
 }
 BENCHMARK(BM_UnaryCallChainOverStub)->UseRealTime();
+
+// The three ways call by call in turns (the chain, the bare stub, the stub with the chain's
+// headers), each call timed by the calling thread's CPU clock: a machine whose load comes
+// and goes (other programs, a host that takes the core away for a while) then spoils single
+// calls, which the quartiles of each way leave aside. Reports the median and lower quartile
+// of each way a call, less what reading the clock twice costs, and the chain's ratios to the
+// bare stub in both.
+void BM_UnaryCallEachInTurn(benchmark::State& state) {
+  Fixture& f = Shared();
+  const pb::GetOperationRequest req = Request();
+  std::vector<double> chain, stub, headers, clock;
+  const auto timed = [](std::vector<double>& into, auto&& call) {
+    const double t0 = ThreadCpuMicros();
+    call();
+    into.push_back(ThreadCpuMicros() - t0);
+  };
+  for (auto _ : state) {
+    timed(chain, [&] {
+      if (quorix::Status s = ChainCall(f, req); !s)
+        state.SkipWithError(s.error().Message().c_str());
+    });
+    timed(stub, [&] {
+      if (grpc::Status s = StubCall(f, req, false); !s.ok())
+        state.SkipWithError(s.error_message().c_str());
+    });
+    timed(headers, [&] {
+      if (grpc::Status s = StubCall(f, req, true); !s.ok())
+        state.SkipWithError(s.error_message().c_str());
+    });
+    timed(clock, [] {});
+  }
+  const auto at = [](std::vector<double>& v, double q) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
+  };
+  for (const double q : {0.5, 0.25}) {
+    const double overhead = at(clock, q);
+    const double c = at(chain, q) - overhead;
+    const double s = at(stub, q) - overhead;
+    const double h = at(headers, q) - overhead;
+    const std::string name = q == 0.5 ? "median" : "quartile";
+    state.counters["chain_" + name + "_us"] = c;
+    state.counters["stub_" + name + "_us"] = s;
+    state.counters["headers_" + name + "_us"] = h;
+    state.counters["ratio_" + name] = s > 0 ? c / s : 0;
+    state.counters["headers_ratio_" + name] = s > 0 ? h / s : 0;
+  }
+}
+BENCHMARK(BM_UnaryCallEachInTurn)->UseRealTime();
 
 }  // namespace
 }  // namespace vosdk
