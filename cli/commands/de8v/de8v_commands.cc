@@ -4,14 +4,13 @@
 #include <string>
 
 #include "cli/app/deps/command_io.h"
-#include "cli/app/deps/deps.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/de8v/describe.h"
 #include "cli/commands/de8v/exec_credential.h"
 #include "cli/commands/de8v/get_credentials.h"
 #include "cli/commands/de8v/kubectl_version.h"
 #include "cli/core/args.h"
 #include "cli/core/executable_path.h"
-#include "cli/globals/global_options.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/services/quorix/de8v/v1/services.h"
@@ -50,24 +49,11 @@ std::unique_ptr<Command> GetCredentialsCommand() {
   cmd->SetShort("create or update kubeconfig for the specified cluster");
   cmd->SetArgsValidator(NoArgs);
   auto o = std::make_shared<GetCredentialsOptions>();
-  cmd->AddFlagsBuilder([o](Command& c) {
-    flags::FlagSet& fs = c.Flags();
-    fs.SetSortFlags(false);
-    fs.StringVar(&o->id, "id", "", "Cluster id");
-    fs.StringVar(&o->context_name, "context-name", "", "Custom kubeconfig context name");
-    fs.StringVar(&o->kubeconfig, "kubeconfig", "", "Kubeconfig file path");
-    fs.BoolVar(&o->force, "force", false, "Overwrite context");
-    fs.BoolVar(&o->internal, "internal", false, "Use cluster internal endpoint");
-    fs.BoolVar(&o->external, "external", false, "Use cluster external endpoint");
-  });
-  cmd->SetRun([o](Command& c, Args) -> Status {
-    auto deps = GetDepsFromContext(c.GetContext());
-    if (!deps) return Fail(deps.error());
-    GetCredentialsOptions options = *o;
-    options.internal_given = c.Flags().Changed("internal");
-    options.external_given = c.Flags().Changed("external");
+  cmd->AddFlagsBuilder([o](Command& c) { AddGetCredentialsFlags(c.Flags(), *o); });
+  cmd->SetRun(RunWithDeps([o](Command& c, Args, const Deps& deps) -> Status {
+    const GetCredentialsOptions options = ParsedGetCredentialsOptions(*o, c.Flags());
     const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
-    std::shared_ptr<vosdk::SDK> sdk = (*deps)->sdk;
+    std::shared_ptr<vosdk::SDK> sdk = deps.sdk;
     GetCredentialsDeps d{
         .check_kubectl = [&](std::ostream& warn) { return CheckKubectlVersion(warn); },
         .get_cluster = [&](const std::string& id) -> Result<::quorix::de8v::v1::Cluster> {
@@ -77,15 +63,15 @@ std::unique_ptr<Command> GetCredentialsCommand() {
           request.set_id(id);
           return vosdk::services::de8v::v1::NewClusterService(sdk)->Get(ctx, request, {});
         },
-        .profile = (*deps)->sdk_config != nullptr ? (*deps)->sdk_config->CurrentProfileName()
-                                                  : std::string(),
-        .impersonate_service_account_id = Globals().impersonate_service_account_id,
+        .profile =
+            deps.sdk_config != nullptr ? deps.sdk_config->CurrentProfileName() : std::string(),
+        .impersonate_service_account_id = deps.globals.impersonate_service_account_id,
         .executable = ExecutablePath(),
         .kubeconfig_env = Env("KUBECONFIG"),
         .home = Env("HOME"),
         .io = CommandIO(c)};
     return RunGetCredentials(options, d);
-  });
+  }));
   return cmd;
 }
 
@@ -93,14 +79,12 @@ std::unique_ptr<Command> GetTokenCommand() {
   auto cmd = std::make_unique<Command>("get-token");
   cmd->SetShort("get token for kubectl");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun([](Command& c, Args) -> Status {
-    auto deps = GetDepsFromContext(c.GetContext());
-    if (!deps) return Fail(deps.error());
+  cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) -> Status {
     const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
-    return RunGetToken({.format = io::GlobalOutputFormat().Kind(),
-                        .token = [&] { return (*deps)->BearerToken(ctx); },
+    return RunGetToken({.format = deps.globals.format->Kind(),
+                        .token = [&] { return deps.BearerToken(ctx); },
                         .io = CommandIO(c)});
-  });
+  }));
   return cmd;
 }
 

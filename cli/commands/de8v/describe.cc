@@ -1,10 +1,9 @@
 #include "cli/commands/de8v/describe.h"
 
 #include "cli/app/deps/command_io.h"
-#include "cli/app/deps/deps.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/de8v/pretty.h"
 #include "cli/core/args.h"
-#include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/de8v/v1/cluster_service.pb.h"
 #include "quorix/de8v/v1/node_group_service.pb.h"
@@ -30,16 +29,14 @@ std::unique_ptr<Command> DescribeCommand(const char* short_text, const char* id_
     fs.Int64Var(&o->max_message_size, "max-message-size", 5,
                 "Maximum number of lines to show for each event message; 0 disables truncation");
   });
-  cmd->SetRun([o, getter](Command& c, Args args) -> Status {
+  cmd->SetRun(RunWithDeps([o, getter](Command& c, Args args, const Deps& deps) -> Status {
     auto id = DescribeID(o->id, std::vector<std::string>(args.begin(), args.end()));
     if (!id) return Fail(id.error());
-    auto deps = GetDepsFromContext(c.GetContext());
-    if (!deps) return Fail(deps.error());
     const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
-    std::shared_ptr<vosdk::SDK> sdk = (*deps)->sdk;
+    std::shared_ptr<vosdk::SDK> sdk = deps.sdk;
     DescribeOptions options = *o;
     options.id = *id;
-    options.color = Globals().color;
+    options.color = deps.globals.color;
     return RunDescribe(
         options,
         {.get = [&](const std::string& rid) -> Result<std::unique_ptr<google::protobuf::Message>> {
@@ -49,7 +46,7 @@ std::unique_ptr<Command> DescribeCommand(const char* short_text, const char* id_
            return getter(sdk, ctx, rid);
          },
          .io = CommandIO(c)});
-  });
+  }));
   return cmd;
 }
 

@@ -6,6 +6,23 @@
 
 namespace quorix::cli::de8v {
 
+void AddGetCredentialsFlags(flags::FlagSet& fs, GetCredentialsOptions& o) {
+  fs.SetSortFlags(false);
+  fs.StringVar(&o.id, "id", "", "Cluster id");
+  fs.StringVar(&o.context_name, "context-name", "", "Custom kubeconfig context name");
+  fs.StringVar(&o.kubeconfig, "kubeconfig", "", "Kubeconfig file path");
+  fs.BoolVar(&o.force, "force", false, "Overwrite context");
+  fs.BoolVar(&o.internal, "internal", false, "Use cluster internal endpoint");
+  fs.BoolVar(&o.external, "external", false, "Use cluster external endpoint");
+}
+
+GetCredentialsOptions ParsedGetCredentialsOptions(GetCredentialsOptions bound,
+                                                  const flags::FlagSet& fs) {
+  bound.internal_given = fs.Changed("internal");
+  bound.external_given = fs.Changed("external");
+  return bound;
+}
+
 Status RunGetCredentials(const GetCredentialsOptions& o, const GetCredentialsDeps& deps) {
   if (Status s = deps.check_kubectl(*deps.io.err); !s) return s;
   if (o.internal_given == o.external_given) {

@@ -10,6 +10,7 @@
 
 #include "base/result.h"
 #include "cli/core/run_io.h"
+#include "cli/flags/flag_set.h"
 #include "quorix/de8v/v1/cluster.pb.h"
 
 namespace quorix::cli::de8v {
@@ -26,6 +27,14 @@ struct GetCredentialsOptions {
   bool internal_given = false;
   bool external_given = false;
 };
+
+/// Binds the command's flags, in the order help lists them, to `options`.
+void AddGetCredentialsFlags(flags::FlagSet& fs, GetCredentialsOptions& options);
+
+/// `bound` with what only the parsed set `fs` tells: whether --internal and --external
+/// were given.
+GetCredentialsOptions ParsedGetCredentialsOptions(GetCredentialsOptions bound,
+                                                  const flags::FlagSet& fs);
 
 /// What the run needs.
 struct GetCredentialsDeps {

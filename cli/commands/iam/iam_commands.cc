@@ -11,7 +11,7 @@
 
 #include "base/fs/file_io.h"
 #include "cli/app/deps/command_io.h"
-#include "cli/app/deps/deps.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/iam/iamclient.h"
 #include "cli/commands/iam/keyoutput.h"
 #include "cli/commands/iam/keypair.h"
@@ -154,13 +154,10 @@ std::unique_ptr<Command> GetAccessTokenCommand() {
   auto cmd = std::make_unique<Command>("get-access-token");
   cmd->SetShort("Get access token for the current profile");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun([](Command& c, Args) -> Status {
-    auto deps = GetDepsFromContext(c.GetContext());
-    if (!deps) return Fail(deps.error());
+  cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) -> Status {
     const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
-    return RunGetAccessToken(
-        {.token = [&] { return (*deps)->BearerToken(ctx); }, .io = CommandIO(c)});
-  });
+    return RunGetAccessToken({.token = [&] { return deps.BearerToken(ctx); }, .io = CommandIO(c)});
+  }));
   return cmd;
 }
 
@@ -189,19 +186,16 @@ std::unique_ptr<Command> AuthPublicKeyGenerate() {
       if (Status s = c.MarkFlagRequired(name); !s) TreeFault(s.error());
     }
   });
-  cmd->SetRun([f](Command& c, Args) -> Status {
-    auto deps = GetDepsFromContext(c.GetContext());
-    if (!deps) return Fail(deps.error());
+  cmd->SetRun(RunWithDeps([f](Command& c, Args, const Deps& deps) -> Status {
     GenerateOptions options = f->options;
     if (f->expires_at != nullptr && f->expires_at->Value() != nullptr) {
       options.expires_at = *f->expires_at->Value();
     }
-    return RunGenerate(options,
-                       {.iam = std::make_shared<iamclient::IamClient>(
-                            iamclient::IamClient::New((*deps)->sdk, engine::WaitBoundsOf(c))),
-                        .ctx = RunCallContext(c.GetContext()),
-                        .new_key_pair = [] { return keypair::GenerateRSA(kKeyBits); }});
-  });
+    return RunGenerate(options, {.iam = std::make_shared<iamclient::IamClient>(
+                                     iamclient::IamClient::New(deps.sdk, engine::WaitBoundsOf(c))),
+                                 .ctx = RunCallContext(c.GetContext()),
+                                 .new_key_pair = [] { return keypair::GenerateRSA(kKeyBits); }});
+  }));
   return cmd;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cli/app/deps/command_io.h"
-#include "cli/app/deps/deps.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/registry/credential_helper.h"
 #include "cli/core/args.h"
 #include "cli/core/executable_path.h"
@@ -39,13 +39,10 @@ std::unique_ptr<Command> CredHelperCommand() {
   group->SetRun([](Command& c, Args) { return c.Help(); });
   auto get = std::make_unique<Command>("get");
   get->SetArgsValidator(NoArgs);
-  get->SetRun([](Command& c, Args) -> Status {
-    auto deps = GetDepsFromContext(c.GetContext());
-    if (!deps) return Fail(deps.error());
+  get->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) -> Status {
     const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
-    return RunCredentialGet(
-        {.token = [&] { return (*deps)->BearerToken(ctx); }, .io = CommandIO(c)});
-  });
+    return RunCredentialGet({.token = [&] { return deps.BearerToken(ctx); }, .io = CommandIO(c)});
+  }));
   group->AddCommand(std::move(get));
   return group;
 }
