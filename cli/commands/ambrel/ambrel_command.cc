@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/app/deps/command_io.h"
-#include "cli/app/deps/deps.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/ambrel/chat_theme.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
@@ -295,7 +295,8 @@ std::unique_ptr<Command> Build(Connection connection) {
       .StringVar(&flags->parent_id, "parent-id", "", Text::Borrowed(kParentIDUsage))
       .SetAnnotation(kRequiredFlag, {"true"});
   cmd->Flags().BoolVar(&flags->chat, "chat", false, "Run in chat mode");
-  cmd->SetRun([flags, connection = std::move(connection)](Command& c, Args args) -> Status {
+  cmd->SetRun(RunWithDeps([flags, connection = std::move(connection)](Command& c, Args args,
+                                                                      const Deps& deps) -> Status {
     AmbrelOptions o;
     for (size_t i = 0; i < args.size(); ++i) {
       if (i > 0) o.prompt += ' ';
@@ -303,18 +304,16 @@ std::unique_ptr<Command> Build(Connection connection) {
     }
     o.parent_id = flags->parent_id;
     o.chat = flags->chat;
-    auto deps = GetDepsFromContext(c.GetContext());
-    if (!deps) return Fail(deps.error());
     const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
     const log::Logger logger = io::CreateDefaultLogger();
     std::ostream& out = c.OutOrStdout();
     AmbrelDeps run_deps;
     run_deps.client = std::make_shared<HttpChatClient>(
-        ctx, logger, out, AgentURL(**deps, connection.base_url), connection);
-    run_deps.token = [d = *deps, ctx] { return d->BearerToken(ctx); };
+        ctx, logger, out, AgentURL(deps, connection.base_url), connection);
+    run_deps.token = [&deps, ctx] { return deps.BearerToken(ctx); };
     // A run without a configuration reader has no profile to take a parent from.
-    run_deps.profile_parent_id = [d = *deps] {
-      return d->sdk_config != nullptr ? d->sdk_config->ParentID() : std::string();
+    run_deps.profile_parent_id = [reader = deps.sdk_config] {
+      return reader != nullptr ? reader->ParentID() : std::string();
     };
     run_deps.logger = logger;
     run_deps.io = CommandIO(c);
@@ -322,7 +321,7 @@ std::unique_ptr<Command> Build(Connection connection) {
       return (*style)();
     };
     return RunAmbrel(o, run_deps);
-  });
+  }));
   return cmd;
 }
 

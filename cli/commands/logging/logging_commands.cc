@@ -2,13 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/common/logs/client.h"
 #include "cli/commands/common/logs/metrics.h"
 #include "cli/commands/common/logs/params.h"
 #include "cli/commands/common/logs/print.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
-#include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::custom::logging {
@@ -134,16 +134,16 @@ std::unique_ptr<Command> QueryCommand() {
   cmd->SetArgsValidator(MaximumNArgs(1));
   cmd->SetAnnotations(CommandAnnotationsFor(false));
   cmd->SetExample(Text(Example(kQueryExample)));
-  cmd->SetRun([params = params](Command& c, Args args) -> Status {
+  cmd->SetRun(RunWithDeps([params = params](Command& c, Args args, const Deps& deps) -> Status {
     // The client first: a missing project is reported before a bad window.
-    auto client = logs::BuildClient(c, params->project_id);
+    auto client = logs::BuildClient(deps, params->project_id);
     if (!client) return Fail(client.error());
     return logs::RunQuery({.params = *params,
                            .query = ArgOr(args, 0),
-                           .output = logs::OutputOptionsOf(c),
-                           .retries = static_cast<int>(Globals().retries)},
+                           .output = logs::OutputOptionsOf(c, *deps.globals.format),
+                           .retries = static_cast<int>(deps.globals.retries)},
                           logs::ReadDepsOf(c, *client));
-  });
+  }));
   AttachFlags(*cmd, flag_set);
   params->RegisterCompletions(*cmd);
   return cmd;
@@ -157,13 +157,14 @@ std::unique_ptr<Command> MetricsCommand() {
   cmd->SetArgsValidator(ExactArgs(1));
   cmd->SetAnnotations(MetricsAnnotations());
   cmd->SetExample(Text(Example(kMetricsExample)));
-  cmd->SetRun([params = params](Command& c, Args args) -> Status {
-    auto client = logs::BuildClient(c, params->project_id);
+  cmd->SetRun(RunWithDeps([params = params](Command& c, Args args, const Deps& deps) -> Status {
+    auto client = logs::BuildClient(deps, params->project_id);
     if (!client) return Fail(client.error());
-    return logs::RunMetrics(
-        {.params = *params, .query = args[0], .output = logs::OutputOptionsOf(c)},
-        logs::ReadDepsOf(c, *client));
-  });
+    return logs::RunMetrics({.params = *params,
+                             .query = args[0],
+                             .output = logs::OutputOptionsOf(c, *deps.globals.format)},
+                            logs::ReadDepsOf(c, *client));
+  }));
   AttachFlags(*cmd, flag_set);
   params->RegisterCompletions(*cmd);
   return cmd;
@@ -177,13 +178,14 @@ std::unique_ptr<Command> LabelsCommand() {
       "values for a specific label.");
   cmd->SetArgsValidator(MaximumNArgs(1));
   cmd->SetAnnotations(CommandAnnotationsFor(false));
-  cmd->SetRun([params = params](Command& c, Args args) -> Status {
-    auto client = logs::BuildClient(c, params->project_id);
+  cmd->SetRun(RunWithDeps([params = params](Command& c, Args args, const Deps& deps) -> Status {
+    auto client = logs::BuildClient(deps, params->project_id);
     if (!client) return Fail(client.error());
-    return logs::RunLabels(
-        {.params = *params, .query = ArgOr(args, 0), .output = logs::OutputOptionsOf(c)},
-        logs::ReadDepsOf(c, *client));
-  });
+    return logs::RunLabels({.params = *params,
+                            .query = ArgOr(args, 0),
+                            .output = logs::OutputOptionsOf(c, *deps.globals.format)},
+                           logs::ReadDepsOf(c, *client));
+  }));
   AttachFlags(*cmd, flag_set);
   params->RegisterCompletions(*cmd);
   return cmd;
@@ -197,15 +199,15 @@ std::unique_ptr<Command> LabelValuesCommand() {
       "before building a query expression for logs.");
   cmd->SetArgsValidator(RangeArgs(1, 2));
   cmd->SetAnnotations(CommandAnnotationsFor(true));
-  cmd->SetRun([params = params](Command& c, Args args) -> Status {
-    auto client = logs::BuildClient(c, params->project_id);
+  cmd->SetRun(RunWithDeps([params = params](Command& c, Args args, const Deps& deps) -> Status {
+    auto client = logs::BuildClient(deps, params->project_id);
     if (!client) return Fail(client.error());
     return logs::RunLabelValues({.params = *params,
                                  .label = args[0],
                                  .query = ArgOr(args, 1),
-                                 .output = logs::OutputOptionsOf(c)},
+                                 .output = logs::OutputOptionsOf(c, *deps.globals.format)},
                                 logs::ReadDepsOf(c, *client));
-  });
+  }));
   AttachFlags(*cmd, flag_set);
   params->RegisterCompletions(*cmd);
   return cmd;

@@ -175,8 +175,10 @@ Result<FollowDeps> ProgramFollowDeps(Command& cmd, const CreateDeps& create, con
     return run.GetJob(under, id);
   };
   std::ostream* out = create.io.out;
-  auto log_deps =
-      std::make_shared<const Result<msp::LogReadDeps>>(msp::LogReadDepsOf(cmd.GetContext()));
+  auto run_deps = GetDepsFromContext(cmd.GetContext());
+  auto log_deps = std::make_shared<const Result<msp::LogReadDeps>>(
+      run_deps ? msp::LogReadDepsOf(**run_deps, RunCallContext(cmd.GetContext()))
+               : Result<msp::LogReadDeps>(Fail(run_deps.error())));
   deps.follow_logs = [log_deps, out](const vosdk::conn::CallContext& ctx,
                                      const vosdk::vrid::Vrid& id, JobWaiter& waiter,
                                      const std::function<void(const std::string&)>& say) {

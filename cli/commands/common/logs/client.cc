@@ -2,9 +2,7 @@
 
 #include <cstdlib>
 
-#include "cli/app/deps/deps.h"
 #include "cli/commands/common/o11y/http_client.h"
-#include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/http/endpoint.h"
 #include "cli/runtime/http/round_tripper.h"
@@ -43,25 +41,23 @@ Result<lokiapi::IAMToken> SecSource::GetIAMToken(const vosdk::conn::CallContext&
   return lokiapi::IAMToken{token->token, {}};
 }
 
-Result<std::shared_ptr<lokiapi::Invoker>> BuildClient(const Command& cmd,
+Result<std::shared_ptr<lokiapi::Invoker>> BuildClient(const Deps& deps,
                                                       std::string_view project_id) {
-  auto deps = GetDepsFromContext(cmd.GetContext());
-  if (!deps) return Fail(errors::NewInternalError(deps.error()));
   std::string project(project_id);
-  if (project.empty() && (*deps)->sdk_config != nullptr) project = (*deps)->sdk_config->ParentID();
+  if (project.empty() && deps.sdk_config != nullptr) project = deps.sdk_config->ParentID();
   if (project.empty()) {
     return Fail(errors::NewInvalidArgumentError(Error("ProjectID is not specified")));
   }
   const std::string endpoint =
-      (*deps)->sdk_config != nullptr ? http::Endpoint(*(*deps)->sdk_config) : std::string();
+      deps.sdk_config != nullptr ? http::Endpoint(*deps.sdk_config) : std::string();
   auto url = ProjectURL(LogServerAddress(endpoint), project);
   if (!url) return Fail(url.error());
 
-  const log::Logger logger = (*deps)->logger;
+  const log::Logger logger = deps.logger;
   auto transport = std::make_shared<o11y::HTTPClient>(
-      std::make_shared<http::RoundTripper>(http::DefaultTransport(), logger), Globals().timeout,
+      std::make_shared<http::RoundTripper>(http::DefaultTransport(), logger), deps.globals.timeout,
       logger);
-  auto client = lokiapi::NewClient(*url, std::make_shared<SecSource>((*deps)->sdk),
+  auto client = lokiapi::NewClient(*url, std::make_shared<SecSource>(deps.sdk),
                                    {lokiapi::WithClient(transport)});
   if (!client) return Fail(errors::NewInternalError(client.error()));
   return std::shared_ptr<lokiapi::Invoker>(std::move(*client));

@@ -2,7 +2,7 @@
 // client that stamps, bounds and logs every request and records its response IDs in the
 // run's container, and the run's bearer token as credential.
 //
-//   auto client = BuildClient(cmd, params->project_id);
+//   auto client = BuildClient(deps, params->project_id);
 //   if (!client) return Fail(client.error());
 //   (*client)->QueryRange(RunCallContext(cmd.GetContext()), {...});
 #ifndef QUORIX_CLI_COMMANDS_COMMON_LOGS_CLIENT_H_
@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "cli/core/command.h"
+#include "cli/app/deps/deps.h"
 #include "o11y/lokiapi/client.h"
 #include "vosdk/sdk.h"
 
@@ -44,9 +44,9 @@ class SecSource : public ::o11y::lokiapi::SecuritySource {
 };
 
 /// Builds the client for `project_id`, or for the profile's parent ID when it is empty
-/// ("ProjectID is not specified", an invalid argument, when both are). Needs the run's
-/// dependencies in the command's context.
-Result<std::shared_ptr<::o11y::lokiapi::Invoker>> BuildClient(const Command& cmd,
+/// ("ProjectID is not specified", an invalid argument, when both are), over the run's
+/// `deps`: their configuration reader, logger, SDK and --timeout.
+Result<std::shared_ptr<::o11y::lokiapi::Invoker>> BuildClient(const Deps& deps,
                                                               std::string_view project_id);
 
 }  // namespace quorix::cli::logs

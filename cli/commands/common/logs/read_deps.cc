@@ -2,16 +2,15 @@
 
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
-#include "cli/globals/global_options.h"
 #include "cli/terminal/console.h"
 
 namespace quorix::cli::logs {
 
-OutputOptions OutputOptionsOf(Command& cmd) {
+OutputOptions OutputOptionsOf(Command& cmd, const io::OutputFormat& format) {
   OutputOptions output;
-  output.format = *Globals().format;
-  const flags::Flag* format = cmd.Flags().Lookup("format");
-  if (format != nullptr && format->Changed()) output.form = Globals().format->Kind();
+  output.format = format;
+  const flags::Flag* given = cmd.Flags().Lookup("format");
+  if (given != nullptr && given->Changed()) output.form = format.Kind();
   return output;
 }
 

@@ -5,9 +5,9 @@
 // between the polls of follow mode. The command function builds it from the command; a
 // test gives a client on the loopback log server, string streams and a fixed clock.
 //
-//   auto client = BuildClient(cmd, params->project_id);
+//   auto client = BuildClient(deps, params->project_id);
 //   if (!client) return Fail(client.error());
-//   return RunLabels({.params = *params, .output = OutputOptionsOf(cmd)},
+//   return RunLabels({.params = *params, .output = OutputOptionsOf(cmd, *deps.globals.format)},
 //                    ReadDepsOf(cmd, *client));
 #ifndef QUORIX_CLI_COMMANDS_COMMON_LOGS_READ_DEPS_H_
 #define QUORIX_CLI_COMMANDS_COMMON_LOGS_READ_DEPS_H_
@@ -48,8 +48,8 @@ struct OutputOptions {
   io::OutputFormat format{};
 };
 
-/// The form of the global --format as `cmd` was given it.
-OutputOptions OutputOptionsOf(Command& cmd);
+/// The form of the global --format, whose parsed value is `format`, as `cmd` was given it.
+OutputOptions OutputOptionsOf(Command& cmd, const io::OutputFormat& format);
 
 /// The process's own: `client`, the run's call context, CommandIO(cmd), the colour switch
 /// of the console and the context's sleep.

@@ -4,6 +4,7 @@
 
 #include "base/error.h"
 #include "base/excerpt.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/common/msp/logs_impl.h"
 #include "cli/core/args.h"
 #include "cli/runtime/errors/errors.h"
@@ -33,7 +34,7 @@ std::unique_ptr<Command> Logs(std::string bucket, std::string label, ParentGette
     c.MarkFlagsMutuallyExclusive({"follow", "until"});
   });
 
-  cmd->SetRun([reading](Command& c, Args args) -> Status {
+  cmd->SetRun(RunWithDeps([reading](Command& c, Args args, const Deps& run_deps) -> Status {
     auto id = vosdk::vrid::Parse(args[0]);
     if (!id) {
       // The parser's message repeats the word, which an error shows only as an excerpt.
@@ -45,11 +46,11 @@ std::unique_ptr<Command> Logs(std::string bucket, std::string label, ParentGette
     LogsImpl run = *reading;
     run.id = *std::move(id);
     run.writer = &c.OutOrStdout();
-    auto deps = LogReadDepsOf(c.GetContext());
+    auto deps = LogReadDepsOf(run_deps, RunCallContext(c.GetContext()));
     if (!deps) return Fail(std::move(deps).error());
     if (Status s = run.Init(*deps); !s) return s;
     return run.Run(*deps);
-  });
+  }));
   return cmd;
 }
 

@@ -11,7 +11,6 @@
 
 #include "base/duration_parse.h"
 #include "base/error.h"
-#include "cli/app/deps/deps.h"
 #include "cli/app/version/version.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/http/round_tripper.h"
@@ -221,16 +220,15 @@ void PrintLogs(const LogEntries& entries, std::ostream& out, bool with_timestamp
   }
 }
 
-Result<LogReadDeps> LogReadDepsOf(const Context& ctx) {
-  auto run = GetDepsFromContext(ctx);
-  if (!run) return Fail(std::move(run).error());
+Result<LogReadDeps> LogReadDepsOf(const Deps& run, const vosdk::conn::CallContext& ctx) {
   auto settings = LogReadSettingsFromEnv();
   if (!settings) return Fail(std::move(settings).error());
-  std::shared_ptr<Deps> deps = *std::move(run);
+  // The token is asked for while the reading goes on, by callers that may outlive `run`.
+  auto deps = std::make_shared<const Deps>(run);
 
   LogReadDeps out;
-  out.command = ctx;
-  out.ctx = RunCallContext(ctx);
+  out.sdk = deps->sdk;
+  out.ctx = ctx;
   out.now = [] { return Timestamp(std::chrono::system_clock::now()); };
   out.logger = deps->logger;
   if (deps->sdk != nullptr) {
@@ -266,7 +264,7 @@ Status LogsImpl::Init(const LogReadDeps& deps) {
       return Fail(
           errors::NewInvalidArgumentError(Error("unsupported application id type: " + type)));
     }
-    auto parent = getter->second(deps.command, id);
+    auto parent = getter->second(deps.sdk, deps.ctx, id);
     if (!parent) return Fail(errors::NewExtraCallError(std::move(parent).error()));
     // Without a project there is no log path to read: a request would only find nothing.
     if (parent->empty()) {

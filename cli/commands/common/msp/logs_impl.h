@@ -8,7 +8,7 @@
 //   reading.getters = {{"aijob", JobParentGetter()}};
 //   reading.follow = true;
 //   reading.until = [&](const auto&) -> Result<bool> { return job_finished.load(); };
-//   auto deps = LogReadDepsOf(cmd.GetContext());
+//   auto deps = LogReadDepsOf(run_deps, RunCallContext(cmd.GetContext()));
 //   if (Status s = reading.Init(*deps); !s) return s;
 //   return reading.Run(*deps);
 //
@@ -35,9 +35,9 @@
 #include "base/log.h"
 #include "base/result.h"
 #include "base/text.h"
+#include "cli/app/deps/deps.h"
 #include "cli/commands/common/msp/log_request.h"
 #include "cli/commands/common/msp/parent_getter.h"
-#include "cli/core/context.h"
 #include "cli/runtime/http/transport.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/vrid/vrid.h"
@@ -55,8 +55,8 @@ using LogEntries = std::vector<LogEntry>;
 /// What a reading runs on. LogReadDepsOf gives the process's own; tests fill it with a
 /// transport to a loopback server, a fixed clock and a sleep that does not wait.
 struct LogReadDeps {
-  /// The command context, given to the parent getters.
-  Context command;
+  /// The SDK the parent getters call through; null in a run without one.
+  std::shared_ptr<::vosdk::iface::SDK> sdk;
   /// The run's call context: requests and pauses end with it.
   vosdk::conn::CallContext ctx;
   std::function<Timestamp()> now;
@@ -75,10 +75,11 @@ struct LogReadDeps {
   std::ostream* out = nullptr;
 };
 
-/// The process's own, from the run's dependencies in `ctx` (their absence is the error):
-/// the system clock, the run's logger, the token of Deps::BearerToken, the header-recording
-/// transport, the settings of the environment, standard output.
-Result<LogReadDeps> LogReadDepsOf(const Context& ctx);
+/// The process's own, from the run's dependencies `deps` and call context `ctx`: the run's
+/// SDK, the system clock, the run's logger, the token of Deps::BearerToken, the
+/// header-recording transport, the settings of the environment (their error is the
+/// error), standard output.
+Result<LogReadDeps> LogReadDepsOf(const Deps& deps, const vosdk::conn::CallContext& ctx);
 
 /// One reading; see the file comment. Fill the public members, then Init and Run.
 class LogsImpl {

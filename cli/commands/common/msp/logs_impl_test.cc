@@ -362,17 +362,19 @@ TEST_F(LogsImplTest, TheProjectIsFoundByTheGetterOfTheIDType) {
   std::vector<std::string> asked;
   ParentGetterMap getters = {
       {"aijob",
-       [&](const Context&, const vosdk::vrid::Vrid& id) -> Result<std::string> {
+       [&](const std::shared_ptr<::vosdk::iface::SDK>&, const vosdk::conn::CallContext&,
+           const vosdk::vrid::Vrid& id) -> Result<std::string> {
          asked.push_back(id.Serialize());
          return std::string(kProject);
        }},
       {"aiendpoint",
-       [&](const Context&, const vosdk::vrid::Vrid&) -> Result<std::string> {
+       [&](const std::shared_ptr<::vosdk::iface::SDK>&, const vosdk::conn::CallContext&,
+           const vosdk::vrid::Vrid&) -> Result<std::string> {
          return Fail(errors::NewExtraCallError(Error("aiendpoint-e00ep1 not found")));
        }},
-      {"duzezo", [&](const Context&, const vosdk::vrid::Vrid&) -> Result<std::string> {
-         return std::string();
-       }}};
+      {"duzezo",
+       [&](const std::shared_ptr<::vosdk::iface::SDK>&, const vosdk::conn::CallContext&,
+           const vosdk::vrid::Vrid&) -> Result<std::string> { return std::string(); }}};
   struct Case {
     std::string id;
     std::string error;  // empty: the reading goes on

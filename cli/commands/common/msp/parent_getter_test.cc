@@ -1,5 +1,5 @@
 // The parent getters of the three AI resource kinds against the fake platform, through the
-// typed clients over an SDK in the command context.
+// typed clients over the SDK they are given.
 #include "cli/commands/common/msp/parent_getter.h"
 
 #include <gmock/gmock.h>
@@ -78,20 +78,19 @@ class ParentGetterTest : public ::testing::Test {
     ASSERT_TRUE(platform_);
     auto sdk = NewPlatformSDK(*platform_, {"tok"});
     ASSERT_THAT(sdk, IsOk());
-    auto deps = std::make_shared<Deps>();
-    deps->sdk = *sdk;
-    ctx_ = WithDeps(Context(), deps);
+    sdk_ = *sdk;
   }
 
   std::unique_ptr<FakePlatform> platform_;
-  Context ctx_;
+  std::shared_ptr<::vosdk::iface::SDK> sdk_;
+  vosdk::conn::CallContext ctx_;
 };
 
 TEST_F(ParentGetterTest, AnswersTheParentOfEachKindByItsFullID) {
   for (const Kind& kind : Kinds()) {
     SCOPED_TRACE(kind.name);
     kind.put(*platform_, kind.id, "project-e00own" + kind.name);
-    Result<std::string> parent = kind.getter(ctx_, Id(kind.id));
+    Result<std::string> parent = kind.getter(sdk_, ctx_, Id(kind.id));
     ASSERT_THAT(parent, IsOk());
     EXPECT_EQ(*parent, "project-e00own" + kind.name);
     std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(kind.method);
@@ -105,7 +104,7 @@ TEST_F(ParentGetterTest, AnswersTheParentOfEachKindByItsFullID) {
 TEST_F(ParentGetterTest, AnUnknownIDFailsWithTheNotFoundOfTheGetAsAnAuxiliaryCall) {
   for (const Kind& kind : Kinds()) {
     SCOPED_TRACE(kind.name);
-    Result<std::string> parent = kind.getter(ctx_, Id(kind.id));
+    Result<std::string> parent = kind.getter(sdk_, ctx_, Id(kind.id));
     ASSERT_THAT(parent, IsErrorKind<errors::ExtraCallError>());
     EXPECT_THAT(parent.error().Message(), HasSubstr(kind.id + " not found"));
     EXPECT_THAT(parent.error().Message(), Not(HasSubstr("resource not found")));
@@ -116,19 +115,13 @@ TEST_F(ParentGetterTest, AnUnknownIDFailsWithTheNotFoundOfTheGetAsAnAuxiliaryCal
 
 TEST_F(ParentGetterTest, AResourceWithoutMetadataHasAnEmptyParent) {
   platform_->Respond("/quorix.ai.v1.JobService/Get", ai::Job());
-  Result<std::string> parent = Kinds()[0].getter(ctx_, Id("aijob-e00job1"));
+  Result<std::string> parent = Kinds()[0].getter(sdk_, ctx_, Id("aijob-e00job1"));
   ASSERT_THAT(parent, IsOk());
   EXPECT_EQ(*parent, "");
 }
 
-TEST_F(ParentGetterTest, FailsWithoutDependenciesOrSDKBeforeAnyCall) {
-  ParentGetter getter = Kinds()[0].getter;
-  Result<std::string> no_deps = getter(Context(), Id("aijob-e00job1"));
-  ASSERT_THAT(no_deps, IsErrorKind<errors::InternalError>());
-  EXPECT_EQ(no_deps.error().Message(), "no deps in context");
-
-  Result<std::string> no_sdk =
-      getter(WithDeps(Context(), std::make_shared<Deps>()), Id("aijob-e00job1"));
+TEST_F(ParentGetterTest, FailsWithoutSDKBeforeAnyCall) {
+  Result<std::string> no_sdk = Kinds()[0].getter(nullptr, ctx_, Id("aijob-e00job1"));
   ASSERT_THAT(no_sdk, IsErrorKind<errors::InternalError>());
   EXPECT_EQ(no_sdk.error().Message(), "failed to cast to SDK interface");
   EXPECT_EQ(errors::ExitCode(no_sdk.error()), 5);

@@ -2,12 +2,11 @@
 
 #include <string>
 
-#include "cli/app/deps/deps.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/common/logs/client.h"
 #include "cli/commands/common/logs/params.h"
 #include "cli/commands/common/logs/print.h"
 #include "cli/core/args.h"
-#include "cli/globals/global_options.h"
 #include "cli/input/input.h"
 #include "quorix/compute/v1/instance_service.pb.h"
 #include "vosdk/services/quorix/compute/v1/services.h"
@@ -63,22 +62,19 @@ std::unique_ptr<Command> NewInstanceLogsCommand() {
   auto cmd = std::make_unique<Command>("logs [id]");
   cmd->SetShort("Show logs for Instance");
   cmd->SetArgsValidator(MaximumNArgs(1));
-  cmd->SetRun([params = params, options](Command& c, Args args) -> Status {
+  cmd->SetRun(RunWithDeps([params = params, options](Command& c, Args args,
+                                                     const Deps& deps) -> Status {
     InstanceLogsOptions o = *options;
     o.read.params = *params;
-    o.read.output = logs::OutputOptionsOf(c);
-    o.read.retries = static_cast<int>(Globals().retries);
+    o.read.output = logs::OutputOptionsOf(c, *deps.globals.format);
+    o.read.retries = static_cast<int>(deps.globals.retries);
     o.id_argument = args.empty() ? "" : args[0];
-    auto run_deps = GetDepsFromContext(c.GetContext());
     return RunInstanceLogs(
-        o, {.instance_project = [&](const vosdk::conn::CallContext& ctx,
-                                    std::string_view id) -> Result<std::string> {
-              if (!run_deps) return Fail(run_deps.error());
-              return ProjectOfInstance(**run_deps, ctx, id);
-            },
-            .connect = [&](std::string_view project) { return logs::BuildClient(c, project); },
+        o, {.instance_project = [&](const vosdk::conn::CallContext& ctx, std::string_view id)
+                -> Result<std::string> { return ProjectOfInstance(deps, ctx, id); },
+            .connect = [&](std::string_view project) { return logs::BuildClient(deps, project); },
             .read = logs::ReadDepsOf(c, nullptr)});
-  });
+  }));
   // The flags join when the command's flags are first needed, so the tree costs none.
   cmd->AddFlagsBuilder([set = std::move(flag_set)](Command& c) { c.Flags().AddFlagSet(*set); });
   params->RegisterCompletions(*cmd);

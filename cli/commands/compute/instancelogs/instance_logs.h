@@ -48,7 +48,7 @@ struct InstanceLogsOptions {
 /// What `compute instance logs` runs on.
 struct InstanceLogsDeps {
   /// The project of instance `id` from its metadata: empty when the instance cannot be
-  /// read or its parent is no project; an error only when the run has no dependencies.
+  /// read or its parent is no project; an error (none in the program) ends the run.
   std::function<Result<std::string>(const vosdk::conn::CallContext& ctx, std::string_view id)>
       instance_project{};
   /// The log API client of `project`, or of the profile's parent ID when it is empty
