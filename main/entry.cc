@@ -258,7 +258,7 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
   run_ctx = cli::headers::ContextWithCLICommand(
       run_ctx, cli::aliasing::TelemetryCommandPathFromArgs(&root, args));
   cli::ExecuteResult result =
-      root.ExecuteContextC(cli::WithRunCallContext(cli::Context(), run_ctx));
+      root.ExecuteContextC(cli::WithRunCallContext(root.GetContext(), run_ctx));
   if (table && TableFallbackRequested()) return std::nullopt;
 
   const bool update_demanded = cli::warnings::ProcessWarnings(

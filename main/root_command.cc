@@ -10,6 +10,7 @@
 #include "cli/core/completion_helpers.h"
 #include "cli/flags/builtin_values.h"
 #include "cli/globals/global_options.h"
+#include "cli/globals/run_globals.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
@@ -125,6 +126,10 @@ void BindGlobalFlags(Command& root) {
   f.VarRef(
       cli::io::GlobalOutputFormat(), "format",
       fmt::format("Output format. Supported values: {}.", cli::io::OutputFormat::PossibleValues()));
+
+  // The record reaches the commands through the context: the runs without dependencies
+  // take their flags there, and the others' dependencies copy them.
+  root.SetContext(cli::WithGlobals(root.GetContext(), &g));
 
   cli::RegisterFileAutocompletion(root, "config");
   cli::RegisterFileAutocompletion(root, "file");

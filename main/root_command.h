@@ -13,8 +13,9 @@ namespace quorix::entry {
 std::unique_ptr<cli::Command> NewRootCommand();
 
 /// Binds the global flags, as persistent flags of `root`, to cli::Globals() (--format to
-/// io::GlobalOutputFormat()), hands --color, --no-progress and --debug to the terminal
-/// layer as they are set, and registers the flags' value completions.
+/// io::GlobalOutputFormat()) and puts that record in the root's context (WithGlobals),
+/// hands --color, --no-progress and --debug to the terminal layer as they are set, and
+/// registers the flags' value completions.
 void BindGlobalFlags(cli::Command& root);
 
 }  // namespace quorix::entry

@@ -7,15 +7,17 @@
 //   }));
 //
 // A test of the command function gives its command a context of its own dependencies
-// (WithDeps); a test of RunThing calls it with fakes and needs neither.
+// (WithDeps); a test of RunThing calls it with fakes and needs neither. The commands that
+// run without dependencies take the parsed global flags the same way, through
+// RunWithGlobals (cli/globals/run_globals.h).
 #ifndef QUORIX_CLI_APP_DEPS_RUN_WITH_DEPS_H_
 #define QUORIX_CLI_APP_DEPS_RUN_WITH_DEPS_H_
 
 #include <functional>
 
 #include "base/result.h"
-#include "cli/core/command.h"
 #include "cli/app/deps/deps.h"
+#include "cli/core/command.h"
 
 namespace quorix::cli {
 

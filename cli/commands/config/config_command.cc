@@ -12,7 +12,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
-#include "cli/globals/global_options.h"
+#include "cli/globals/run_globals.h"
 #include "cli/terminal/console.h"
 #include "vosdk/config/fileutil/yaml_writer.h"
 
@@ -65,9 +65,10 @@ struct Active {
 };
 
 Result<Active> LoadActive(const ConfigDeps& deps) {
-  auto cfg = config::LoadConfig(deps.ctx, false, io::CreateDefaultLogger());
+  auto cfg =
+      config::LoadConfig(deps.ctx, ReaderFlagsOf(deps.globals), false, io::CreateDefaultLogger());
   if (!cfg) return Fail(cfg.error());
-  if (Globals().debug) *deps.io.err << "config loaded from " << (*cfg)->GetLoadedFrom() << "\n";
+  if (deps.globals.debug) *deps.io.err << "config loaded from " << (*cfg)->GetLoadedFrom() << "\n";
   auto profile = (*cfg)->GetCurrentProfile();
   if (!profile) return Fail(profile.error());
   std::shared_ptr<Profile> p = *profile;
@@ -105,15 +106,17 @@ void AnnotatePositionalArgs(Command& cmd) {
   if (!described.empty()) cmd.SetAnnotation(kPositionalArgs, Text(described));
 }
 
-ConfigDeps DepsOf(const Command& cmd) {
-  return {.ctx = RunCallContext(cmd.GetContext()), .io = CommandIO(cmd)};
+ConfigDeps DepsOf(const Command& cmd, const GlobalOptions& globals) {
+  return {.ctx = RunCallContext(cmd.GetContext()), .io = CommandIO(cmd), .globals = globals};
 }
 
 std::unique_ptr<Command> NewListCommand() {
   auto cmd = std::make_unique<Command>("list");
   cmd->SetShort("List configuration values");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun([](Command& c, Args) { return RunConfigList(DepsOf(c)); });
+  cmd->SetRun(RunWithGlobals([](Command& c, Args, const GlobalOptions& globals) {
+    return RunConfigList(DepsOf(c, globals));
+  }));
   return cmd;
 }
 
@@ -123,8 +126,9 @@ std::unique_ptr<Command> NewGetCommand() {
   cmd->SetArgsValidator(ExactArgs(1));
   cmd->SetValidArgsFunction(CompleteKeys);
   AnnotatePositionalArgs(*cmd);
-  cmd->SetRun(
-      [](Command& c, Args args) { return RunConfigGet({.key = args[0], .value = ""}, DepsOf(c)); });
+  cmd->SetRun(RunWithGlobals([](Command& c, Args args, const GlobalOptions& globals) {
+    return RunConfigGet({.key = args[0], .value = ""}, DepsOf(c, globals));
+  }));
   return cmd;
 }
 
@@ -135,9 +139,9 @@ std::unique_ptr<Command> NewSetCommand() {
   cmd->SetValidArgsFunction(CompleteKeys);
   cmd->SetSecretPositional(SecretValuePlace);
   AnnotatePositionalArgs(*cmd);
-  cmd->SetRun([](Command& c, Args args) {
-    return RunConfigSet({.key = args[0], .value = args[1]}, DepsOf(c));
-  });
+  cmd->SetRun(RunWithGlobals([](Command& c, Args args, const GlobalOptions& globals) {
+    return RunConfigSet({.key = args[0], .value = args[1]}, DepsOf(c, globals));
+  }));
   return cmd;
 }
 
@@ -147,8 +151,9 @@ std::unique_ptr<Command> NewUnsetCommand() {
   cmd->SetArgsValidator(ExactArgs(1));
   cmd->SetValidArgsFunction(CompleteKeys);
   AnnotatePositionalArgs(*cmd);
-  cmd->SetRun(
-      [](Command& c, Args args) { return RunConfigSet({.key = args[0], .value = ""}, DepsOf(c)); });
+  cmd->SetRun(RunWithGlobals([](Command& c, Args args, const GlobalOptions& globals) {
+    return RunConfigSet({.key = args[0], .value = ""}, DepsOf(c, globals));
+  }));
   return cmd;
 }
 

@@ -12,6 +12,7 @@
 #include "cli/app/config/config.h"
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
+#include "cli/globals/global_options.h"
 #include "vosdk/conn/call_context.h"
 
 namespace quorix::cli::custom {
@@ -23,6 +24,9 @@ std::unique_ptr<Command> NewConfigCommand();
 struct ConfigDeps {
   vosdk::conn::CallContext ctx;
   RunIO io;
+  /// The run's global flags: --config, --profile and --impersonate-service-account-id
+  /// choose the file and profile; under --debug the file read is named on `io.err`.
+  GlobalOptions globals;
 };
 
 /// The arguments of `get` (`key`), `set` (`key`, `value`) and `unset` (`key`, no value).

@@ -11,6 +11,7 @@
 #include "base/error_matchers.h"
 #include "cli/core/annotations.h"
 #include "cli/globals/global_options.h"
+#include "cli/globals/run_globals.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/config/testing/temp_home.h"
 
@@ -28,11 +29,7 @@ struct Outcome {
 
 class ConfigCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Globals() = GlobalOptions();
-    std::filesystem::create_directories(home_.Path(".quorix"));
-  }
-  void TearDown() override { Globals() = GlobalOptions(); }
+  void SetUp() override { std::filesystem::create_directories(home_.Path(".quorix")); }
 
   void Write(const std::string& text) { std::ofstream(ConfigPath()) << text; }
   std::string ConfigPath() { return home_.Path(".quorix/config.yaml"); }
@@ -52,10 +49,13 @@ class ConfigCommandTest : public ::testing::Test {
     root.SetSilenceErrors(true);
     root.SetSilenceUsage(true);
     root.SetArgs(std::move(args));
+    root.SetContext(WithGlobals(Context(), &globals_));
     Status status = root.Execute();
     return {out.str(), std::move(status)};
   }
 
+  // The record of the run's global flags, as the entry binds it.
+  GlobalOptions globals_;
   TempHome home_;
   ScopedEnv metadata_{"QUORIX_METADATA_HOST", "127.0.0.1:1"};
   ScopedEnv profile_env_{"QUORIX_PROFILE", nullptr};
@@ -105,7 +105,7 @@ TEST_F(ConfigCommandTest, GetPrintsStoredValuesAndTheDefaultEndpoint) {
     EXPECT_THAT(r.status, IsOk()) << c.args[2];
     EXPECT_EQ(r.out, c.out) << c.args[2];
   }
-  Globals().profile = "b";
+  globals_.profile = "b";
   Outcome r = Run({"config", "get", "endpoint"});
   ASSERT_THAT(r.status, IsOk());
   EXPECT_EQ(r.out, std::string(vosdk::config::reader::DefaultAPIEndpoint()) + "\n");
@@ -115,7 +115,7 @@ TEST_F(ConfigCommandTest, SetAndUnsetChangeOnlyTheActiveProfile) {
   Write(kTwoProfiles);
   ASSERT_THAT(Run({"config", "set", "parent-id", "project-new"}).status, IsOk());
   ASSERT_THAT(Run({"config", "unset", "tenant-id"}).status, IsOk());
-  Globals().profile = "b";
+  globals_.profile = "b";
   ASSERT_THAT(Run({"config", "set", "endpoint", "api.b.test"}).status, IsOk());
   EXPECT_EQ(Read(),
             "default: a\n"
@@ -155,12 +155,12 @@ TEST_F(ConfigCommandTest, Failures) {
 TEST_F(ConfigCommandTest, RunWritesOnlyToItsStreams) {
   Write(kTwoProfiles);
   ::chmod(ConfigPath().c_str(), 0644);
-  Globals().debug = true;
+  globals_.debug = true;
   std::ostringstream out, err;
   RunIO io;
   io.out = &out;
   io.err = &err;
-  const ConfigDeps deps{.ctx = {}, .io = io};
+  const ConfigDeps deps{.ctx = {}, .io = io, .globals = globals_};
   ASSERT_THAT(RunConfigSet({.key = "tenant-id", .value = "tenant-z"}, deps), IsOk());
   EXPECT_EQ(out.str(), "");
   EXPECT_THAT(err.str(), HasSubstr("config loaded from " + ConfigPath() + "\n"));

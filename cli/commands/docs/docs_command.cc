@@ -14,7 +14,7 @@
 #include "cli/commands/docs/rest_api.h"
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
-#include "cli/output/output_format.h"
+#include "cli/globals/run_globals.h"
 #include "cli/runtime/aliasing/telemetry_path.h"
 
 namespace quorix::cli::docs {
@@ -65,12 +65,12 @@ std::unique_ptr<Command> CommandsListCommand() {
                       "If set, adds hidden flags as well");
   });
   NoHooks(*cmd);
-  cmd->SetRun([o](Command& c, Args args) -> Status {
+  cmd->SetRun(RunWithGlobals([o](Command& c, Args args, const GlobalOptions& globals) -> Status {
     CommandsListCommandOptions options = *o;
-    options.format = io::GlobalOutputFormat().Kind();
+    options.format = globals.format->Kind();
     if (!args.empty()) options.file = args[0];
     return RunCommandsList(options, DepsOf(c));
-  });
+  }));
   return cmd;
 }
 

@@ -6,7 +6,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/app/feedback/feedback.h"
 #include "cli/core/args.h"
-#include "cli/globals/global_options.h"
+#include "cli/globals/run_globals.h"
 #include "cli/terminal/console.h"
 
 namespace quorix::cli::custom {
@@ -24,11 +24,11 @@ std::unique_ptr<Command> NewFeedbackCommand() {
   auto cmd = std::make_unique<Command>("feedback");
   cmd->SetShort("Send feedback about Quorix CLI");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun([](Command& c, Args) -> Status {
-    return feedback::RunFeedbackCommand({.no_browser = Globals().no_browser},
+  cmd->SetRun(RunWithGlobals([](Command& c, Args, const GlobalOptions& globals) -> Status {
+    return feedback::RunFeedbackCommand({.no_browser = globals.no_browser},
                                         RunCallContext(c.GetContext()), io::CreateDefaultLogger(),
                                         CommandIO(c));
-  });
+  }));
 
   auto disable = std::make_unique<Command>("disable");
   disable->SetShort("Disable Quorix CLI feedback suggestions");

@@ -18,7 +18,7 @@
 #include "cli/core/abs_path.h"
 #include "cli/core/args.h"
 #include "cli/core/completion_helpers.h"
-#include "cli/globals/global_options.h"
+#include "cli/globals/run_globals.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
 #include "vosdk/auth/service_account.h"
@@ -176,7 +176,8 @@ Status StoreAbsolute(std::string_view path, std::string& field) {
 }
 
 // Steps 5 to 7 of the run: the fields that flags and prompts give.
-Status FillProfile(const RunIO& io, const Flags& f, Profile& profile, bool& interactive) {
+Status FillProfile(const RunIO& io, const Flags& f, const GlobalOptions& g, Profile& profile,
+                   bool& interactive) {
   if (!f.endpoint.empty()) {
     profile.endpoint = f.endpoint;
   } else {
@@ -284,15 +285,15 @@ Status FillProfile(const RunIO& io, const Flags& f, Profile& profile, bool& inte
 
   if (!f.parent_id.empty()) profile.parent_id = f.parent_id;
   if (!f.tenant_id.empty()) profile.tenant_id = f.tenant_id;
-  if (!Globals().impersonate_service_account_id.empty()) {
-    profile.impersonate_service_account_id = Globals().impersonate_service_account_id;
+  if (!g.impersonate_service_account_id.empty()) {
+    profile.impersonate_service_account_id = g.impersonate_service_account_id;
   }
   return Ok();
 }
 
 // Step 9: sign in with the new settings and choose the tenant and project.
-Status Authenticate(const CreateUpdateDeps& run, const Flags& f, bool update,
-                    const config::Config& cfg, Profile& profile, bool interactive) {
+Status Authenticate(const CreateUpdateDeps& run, const Flags& f, const GlobalOptions& g,
+                    bool update, const config::Config& cfg, Profile& profile, bool interactive) {
   const CallContext& ctx = run.ctx;
   std::shared_ptr<Deps> deps;
   if (profile.token_file.empty() || interactive) {
@@ -302,7 +303,7 @@ Status Authenticate(const CreateUpdateDeps& run, const Flags& f, bool update,
     base.config = dup;
     base.logger = io::CreateDefaultLogger();
     base.writer = run.io.err;
-    auto built = NewDepsWithBase(ctx, &base);
+    auto built = NewDepsWithBase(ctx, &base, g);
     if (!built) return Fail(built.error());
     deps = *built;
   }
@@ -333,17 +334,21 @@ Status Authenticate(const CreateUpdateDeps& run, const Flags& f, bool update,
 Status RunCreateOrUpdate(const CreateUpdateOptions& options, const CreateUpdateDeps& deps) {
   const Flags& f = options.flags;
   const bool update = options.update;
-  GlobalOptions& g = Globals();
+  GlobalOptions g = deps.globals;
   // Two names would leave one of them unused, whichever was taken.
   if (!g.profile.empty() && options.name && *options.name != g.profile) {
     return Fail(errors::NewInvalidArgumentError(
         Error("profile names from positional argument and from --profile are different: " +
               QuotedExcerpt(*options.name) + " and " + QuotedExcerpt(g.profile))));
   }
-  if (g.profile.empty() && options.name) g.profile = *options.name;
+  if (g.profile.empty() && options.name) {
+    g.profile = *options.name;
+    deps.select_profile(g.profile);
+  }
 
   const CallContext& ctx = deps.ctx;
-  std::shared_ptr<config::Config> cfg = config::Config::New(io::CreateDefaultLogger());
+  std::shared_ptr<config::Config> cfg =
+      config::Config::New(ReaderFlagsOf(g), io::CreateDefaultLogger());
   if (Status loaded = cfg->Load(ctx); !loaded) {
     const Error& e = loaded.error();
     const bool missing = e.Is<vosdk::config::MissingConfigError>();
@@ -380,13 +385,13 @@ Status RunCreateOrUpdate(const CreateUpdateOptions& options, const CreateUpdateD
     profile->name = name;
   }
 
-  if (Status s = FillProfile(deps.io, f, *profile, interactive); !s) return s;
+  if (Status s = FillProfile(deps.io, f, g, *profile, interactive); !s) return s;
 
   cfg->Model().profiles[name] = profile;
   if (Status s = cfg->SetDefaultProfile(name); !s) return s;
 
   if (!f.skip_auth) {
-    if (Status s = Authenticate(deps, f, update, *cfg, *profile, interactive); !s) return s;
+    if (Status s = Authenticate(deps, f, g, update, *cfg, *profile, interactive); !s) return s;
   }
 
   if (Status s = cfg->Save(); !s) return s;
@@ -403,17 +408,21 @@ std::unique_ptr<Command> GenerateCreateOrUpdateCommand(Text use, Text short_help
   auto f = std::make_shared<Flags>();
   cmd->AddFlagsBuilder([f](Command& c) { BindFlags(c, *f); });
   cmd->SetPreRun([f](Command&, Args) { return CheckFlags(*f); });
-  cmd->SetRun([f, update](Command& c, Args args) {
+  cmd->SetRun(RunWithGlobals([f, update](Command& c, Args args, const GlobalOptions& globals) {
     CreateUpdateOptions options{.flags = *f, .name = {}, .update = update};
     if (args.size() == 1) options.name = args[0];
     return RunCreateOrUpdate(
-        options, {.ctx = RunCallContext(c.GetContext()),
-                  .io = CommandIO(c),
-                  .choose_tenant_and_project = [&c](const std::shared_ptr<vosdk::SDK>& sdk,
-                                                    bool for_update, Profile& profile) {
-                    return ChooseTenantAndProject(c, sdk, for_update, profile);
-                  }});
-  });
+        options,
+        {.ctx = RunCallContext(c.GetContext()),
+         .io = CommandIO(c),
+         .globals = globals,
+         .select_profile =
+             [&c](std::string name) { SelectProfile(c.GetContext(), std::move(name)); },
+         .choose_tenant_and_project =
+             [&c](const std::shared_ptr<vosdk::SDK>& sdk, bool for_update, Profile& profile) {
+               return ChooseTenantAndProject(c, sdk, for_update, profile);
+             }});
+  }));
   return cmd;
 }
 

@@ -19,6 +19,7 @@
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
 #include "cli/flags/text.h"
+#include "cli/globals/global_options.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/sdk.h"
 
@@ -70,6 +71,13 @@ struct CreateUpdateOptions {
 struct CreateUpdateDeps {
   vosdk::conn::CallContext ctx;
   RunIO io;
+  /// The run's global flags: --config and --profile choose the file and profile,
+  /// --impersonate-service-account-id is stored in it, and the sign-in's dependencies are
+  /// built with them; under --debug the file read is named on `io.err`.
+  GlobalOptions globals;
+  /// Told the profile the command line names, for what follows the run: the error
+  /// report's hints name it (SelectProfile on the command's context in the program).
+  std::function<void(std::string name)> select_profile = [](std::string) {};
   /// Lets the user pick the profile's tenant and project (ChooseTenantAndProject on the
   /// command in the program).
   std::function<Status(const std::shared_ptr<vosdk::SDK>& sdk, bool update,

@@ -26,11 +26,7 @@ using vosdk::config::testing::WriteFile;
 
 class CreateUpdateRunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Globals() = GlobalOptions();
-    std::filesystem::create_directories(home_.Path(".quorix"));
-  }
-  void TearDown() override { Globals() = GlobalOptions(); }
+  void SetUp() override { std::filesystem::create_directories(home_.Path(".quorix")); }
 
   std::string ConfigPath() const { return home_.Path(".quorix/config.yaml"); }
 
@@ -55,13 +51,18 @@ class CreateUpdateRunTest : public ::testing::Test {
                          .now = nullptr,
                          .interactive = nullptr,
                          .prompter = prompter_},
-                  .choose_tenant_and_project = [this](const std::shared_ptr<vosdk::SDK>&, bool,
-                                                      config::Profile&) {
-                    ++tenant_choices_;
-                    return Ok();
-                  }});
+                  .globals = globals_,
+                  .select_profile = [this](std::string name) { selected_ = std::move(name); },
+                  .choose_tenant_and_project =
+                      [this](const std::shared_ptr<vosdk::SDK>&, bool, config::Profile&) {
+                        ++tenant_choices_;
+                        return Ok();
+                      }});
   }
 
+  GlobalOptions globals_;
+  // The profile the run chose for the error report; "-" while none.
+  std::string selected_ = "-";
   TempHome home_;
   ScopedEnv metadata_{"QUORIX_METADATA_HOST", "127.0.0.1:1"};
   ScopedEnv profile_env_{"QUORIX_PROFILE", nullptr};
@@ -103,7 +104,7 @@ TEST_F(CreateUpdateRunTest, UpdateWithATokenFileAsksTenantAndParentWithTheStored
 // The name given twice: the same name is one name; two names are refused before anything
 // is read or asked, as either one would be left unused.
 TEST_F(CreateUpdateRunTest, AnArgumentAndAnotherProfileFlagAreRefused) {
-  Globals().profile = "flagged";
+  globals_.profile = "flagged";
   Status s = Run(Options("argued", false, "api.a.test", "t", true));
   EXPECT_THAT(s, IsErrorWithMessage("profile names from positional argument and from --profile "
                                     "are different: \"argued\" and \"flagged\""));
@@ -111,12 +112,21 @@ TEST_F(CreateUpdateRunTest, AnArgumentAndAnotherProfileFlagAreRefused) {
   EXPECT_FALSE(std::filesystem::exists(ConfigPath()));
   EXPECT_THAT(prompter_->questions(), ::testing::IsEmpty());
 
+  EXPECT_EQ(selected_, "-");
+
   ASSERT_THAT(Run(Options("flagged", false, "api.a.test", "t", true)), IsOk()) << err_.str();
   EXPECT_THAT(ReadFile(ConfigPath()).value_or(""), HasSubstr("default: flagged\n"));
+  EXPECT_EQ(selected_, "-") << "--profile already names it";
+
+  // The argument alone names the profile of the whole run.
+  globals_.profile.clear();
+  ASSERT_THAT(Run(Options("argued", false, "api.a.test", "t", true)), IsOk()) << err_.str();
+  EXPECT_EQ(selected_, "argued");
+  EXPECT_THAT(ReadFile(ConfigPath()).value_or(""), HasSubstr("default: argued\n"));
 }
 
 TEST_F(CreateUpdateRunTest, TheDebugLineGoesToTheRunsErrorStream) {
-  Globals().debug = true;
+  globals_.debug = true;
   ASSERT_THAT(Run(Options("d", false, "api.d.test", "t", true)), IsOk());
   EXPECT_THAT(err_.str(), HasSubstr("config loaded from "));
   EXPECT_EQ(out_.str(), "profile \"d\" configured and activated\n");

@@ -11,7 +11,7 @@
 #include "cli/commands/profile/create_update.h"
 #include "cli/core/args.h"
 #include "cli/core/completion_helpers.h"
-#include "cli/globals/global_options.h"
+#include "cli/globals/run_globals.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
 
@@ -22,10 +22,11 @@ Error InvalidArgument(std::string message) {
   return Error::Of(errors::InvalidArgumentError{}, std::move(message));
 }
 
-Result<std::shared_ptr<config::Config>> Load(const ProfileDeps& deps) {
-  auto cfg = config::LoadConfig(deps.ctx, false, io::CreateDefaultLogger());
+Result<std::shared_ptr<config::Config>> Load(const ProfileDeps& deps,
+                                             const config::ReaderFlags& flags) {
+  auto cfg = config::LoadConfig(deps.ctx, flags, false, io::CreateDefaultLogger());
   if (!cfg) return Fail(cfg.error());
-  if (Globals().debug) *deps.io.err << "config loaded from " << (*cfg)->GetLoadedFrom() << "\n";
+  if (deps.globals.debug) *deps.io.err << "config loaded from " << (*cfg)->GetLoadedFrom() << "\n";
   return cfg;
 }
 
@@ -33,13 +34,24 @@ void Println(const ProfileDeps& deps, std::string_view text) {
   (void)io::WriterPrintln(*deps.io.out, text);
 }
 
-ProfileDeps DepsOf(const Command& cmd) {
-  return {.ctx = RunCallContext(cmd.GetContext()), .io = CommandIO(cmd)};
+Result<std::shared_ptr<config::Config>> Load(const ProfileDeps& deps) {
+  return Load(deps, ReaderFlagsOf(deps.globals));
+}
+
+ProfileDeps DepsOf(Command& cmd, const GlobalOptions& globals) {
+  return {.ctx = RunCallContext(cmd.GetContext()),
+          .io = CommandIO(cmd),
+          .globals = globals,
+          .select_profile = [&cmd](std::string name) {
+            SelectProfile(cmd.GetContext(), std::move(name));
+          }};
 }
 
 CompletionFunc CompleteProfiles() {
   return ProfilesArgsFunction([](Command& c) {
-    return config::ListProfiles(RunCallContext(c.GetContext()), io::CreateDefaultLogger());
+    return config::ListProfiles(RunCallContext(c.GetContext()),
+                                ReaderFlagsOf(GlobalsOf(c.GetContext())),
+                                io::CreateDefaultLogger());
   });
 }
 
@@ -50,7 +62,9 @@ std::unique_ptr<Command> NewActiveCommand() {
       "Print active profile name, set in the config, regardless of CLI flags and environment "
       "variables. It can be set by 'profile activate' command.");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun([](Command& c, Args) { return RunProfileActive(DepsOf(c)); });
+  cmd->SetRun(RunWithGlobals([](Command& c, Args, const GlobalOptions& globals) {
+    return RunProfileActive(DepsOf(c, globals));
+  }));
   return cmd;
 }
 
@@ -62,7 +76,9 @@ std::unique_ptr<Command> NewCurrentCommand() {
       "the config or the profile from --profile flag, or from the environment variable "
       "QUORIX_PROFILE.");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun([](Command& c, Args) { return RunProfileCurrent(DepsOf(c)); });
+  cmd->SetRun(RunWithGlobals([](Command& c, Args, const GlobalOptions& globals) {
+    return RunProfileCurrent(DepsOf(c, globals));
+  }));
   return cmd;
 }
 
@@ -70,7 +86,9 @@ std::unique_ptr<Command> NewListCommand() {
   auto cmd = std::make_unique<Command>("list");
   cmd->SetShort("List profiles");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun([](Command& c, Args) { return RunProfileList(DepsOf(c)); });
+  cmd->SetRun(RunWithGlobals([](Command& c, Args, const GlobalOptions& globals) {
+    return RunProfileList(DepsOf(c, globals));
+  }));
   return cmd;
 }
 
@@ -80,9 +98,9 @@ std::unique_ptr<Command> NewNamedCommand(Text use, Text short_help, ProfileChang
   cmd->SetShort(std::move(short_help));
   cmd->SetArgsValidator(ExactArgs(1));
   cmd->SetValidArgsFunction(CompleteProfiles());
-  cmd->SetRun([change](Command& c, Args args) {
-    return RunProfileChange({.name = args[0], .change = change}, DepsOf(c));
-  });
+  cmd->SetRun(RunWithGlobals([change](Command& c, Args args, const GlobalOptions& globals) {
+    return RunProfileChange({.name = args[0], .change = change}, DepsOf(c, globals));
+  }));
   return cmd;
 }
 
@@ -112,7 +130,7 @@ Status RunProfileCurrent(const ProfileDeps& deps) {
 Status RunProfileList(const ProfileDeps& deps) {
   auto cfg = Load(deps);
   if (!cfg) return Fail(cfg.error());
-  const std::string& flag = Globals().profile;
+  const std::string& flag = deps.globals.profile;
   if (!flag.empty()) {
     if (auto p = (*cfg)->GetProfile(flag); !p) return Fail(p.error());
   }
@@ -135,13 +153,16 @@ Status RunProfileList(const ProfileDeps& deps) {
 Status RunProfileChange(const ProfileChangeOptions& options, const ProfileDeps& deps) {
   const std::string& name = options.name;
   const ProfileChange& change = options.change;
-  if (!Globals().profile.empty() && Globals().profile != name) {
+  const std::string& flag = deps.globals.profile;
+  if (!flag.empty() && flag != name) {
     return Fail(InvalidArgument("can not use --profile flag in conjunction with 'profile " +
                                 change.verb + "' command"));
   }
   // The reader then selects the named profile, so a name that names none fails the load.
-  Globals().profile = name;
-  auto cfg = Load(deps);
+  deps.select_profile(name);
+  config::ReaderFlags flags = ReaderFlagsOf(deps.globals);
+  flags.profile = name;
+  auto cfg = Load(deps, flags);
   if (!cfg) return Fail(cfg.error());
   if (Status s = change.apply(**cfg, name); !s) return s;
   if (Status s = (*cfg)->Save(); !s) return s;

@@ -12,6 +12,7 @@
 #include "cli/app/config/config.h"
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
+#include "cli/globals/global_options.h"
 #include "vosdk/conn/call_context.h"
 
 namespace quorix::cli::custom {
@@ -24,6 +25,12 @@ std::unique_ptr<Command> NewProfileCommand();
 struct ProfileDeps {
   vosdk::conn::CallContext ctx;
   RunIO io;
+  /// The run's global flags: --config and --profile choose the file and profile; under
+  /// --debug the file read is named on `io.err`.
+  GlobalOptions globals;
+  /// Told the profile a change names, for what follows the run: the error report's hints
+  /// name it (SelectProfile on the command's context in the program).
+  std::function<void(std::string name)> select_profile = [](std::string) {};
 };
 
 /// `profile active`, `current` and `list`: names on lines of `io.out`.

@@ -10,6 +10,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/globals/global_options.h"
+#include "cli/globals/run_globals.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/config/config_error.h"
 #include "vosdk/config/testing/temp_home.h"
@@ -29,11 +30,7 @@ struct ProfileOutcome {
 
 class ProfileCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Globals() = GlobalOptions();
-    std::filesystem::create_directories(home_.Path(".quorix"));
-  }
-  void TearDown() override { Globals() = GlobalOptions(); }
+  void SetUp() override { std::filesystem::create_directories(home_.Path(".quorix")); }
 
   std::string ConfigPath() { return home_.Path(".quorix/config.yaml"); }
   void Write(const std::string& text) { std::ofstream(ConfigPath()) << text; }
@@ -47,7 +44,8 @@ class ProfileCommandTest : public ::testing::Test {
   // Runs with --profile as `profile_flag` (the global flag's value for this run).
   ProfileOutcome Run(std::vector<std::string> args, std::string profile_flag = "",
                      std::string input = "") {
-    Globals().profile = std::move(profile_flag);
+    globals_ = GlobalOptions();
+    globals_.profile = std::move(profile_flag);
     Command root("quorix");
     root.AddCommand(NewProfileCommand());
     std::ostringstream out, err;
@@ -58,10 +56,14 @@ class ProfileCommandTest : public ::testing::Test {
     root.SetSilenceErrors(true);
     root.SetSilenceUsage(true);
     root.SetArgs(std::move(args));
+    root.SetContext(WithGlobals(Context(), &globals_));
     Status status = root.Execute();
     return {out.str(), err.str(), std::move(status)};
   }
 
+  // The record of the run's global flags, as the entry binds it; a run may choose its
+  // profile there for the error report.
+  GlobalOptions globals_;
   TempHome home_;
   ScopedEnv metadata_{"QUORIX_METADATA_HOST", "127.0.0.1:1"};
   ScopedEnv profile_env_{"QUORIX_PROFILE", nullptr};
@@ -142,6 +144,7 @@ TEST_F(ProfileCommandTest, ActivateAndDelete) {
   EXPECT_THAT(r.status, IsErrorWithMessage("can not use --profile flag in conjunction with "
                                            "'profile delete' command"));
   EXPECT_FALSE(Run({"profile", "activate", "zz"}).status);
+  EXPECT_EQ(globals_.profile, "zz") << "the error report's hints name the profile";
   EXPECT_EQ(Read(), before);
 
   r = Run({"profile", "activate", "c"}, "c");
