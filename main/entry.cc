@@ -306,7 +306,7 @@ int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages) {
     if (code) return *code;
     // The live root binds the global flags anew; --format keeps its value object, whose
     // text the table's parse may have set, and which the live root takes as its default.
-    cli::io::GlobalOutputFormat() = cli::io::OutputFormat();
+    FormatValue() = cli::io::OutputFormat();
   } else if (!table.empty() && !args.empty()) {
     // Only with the table: its test checks that the whole tree holds each of these
     // commands as it is built alone.

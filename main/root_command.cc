@@ -67,6 +67,11 @@ cli::Completions FormatCompletions(Command&, Args, std::string_view) {
 
 }  // namespace
 
+cli::io::OutputFormat& FormatValue() {
+  static cli::io::OutputFormat* format = new cli::io::OutputFormat();  // lives until the end
+  return *format;
+}
+
 std::unique_ptr<Command> NewRootCommand() {
   auto root = std::make_unique<Command>("quorix");
   root->SetShort("Manage Quorix resources.");
@@ -122,9 +127,9 @@ void BindGlobalFlags(Command& root) {
   f.StringVar(&g.input_file, {"file", 'f'}, "",
               "Input file. For 'update' commands automatically set --full=true.");
   SwitchVar(f, &g.color, "color", cli::interactive::DefaultColor(), "Enable colored output.");
-  g.format = &cli::io::GlobalOutputFormat();
+  g.format = &FormatValue();
   f.VarRef(
-      cli::io::GlobalOutputFormat(), "format",
+      FormatValue(), "format",
       fmt::format("Output format. Supported values: {}.", cli::io::OutputFormat::PossibleValues()));
 
   // The record reaches the commands through the context: the runs without dependencies

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/core/command.h"
+#include "cli/output/output_format.h"
 
 namespace quorix::entry {
 
@@ -12,8 +13,12 @@ namespace quorix::entry {
 /// usage printing silenced (the entry prints errors), flag errors turned into bad input.
 std::unique_ptr<cli::Command> NewRootCommand();
 
+/// The value bound to --format: the process's own, which every tree binds and which
+/// outlives them.
+cli::io::OutputFormat& FormatValue();
+
 /// Binds the global flags, as persistent flags of `root`, to cli::Globals() (--format to
-/// io::GlobalOutputFormat()) and puts that record in the root's context (WithGlobals),
+/// FormatValue()) and puts that record in the root's context (WithGlobals),
 /// hands --color, --no-progress and --debug to the terminal layer as they are set, and
 /// registers the flags' value completions.
 void BindGlobalFlags(cli::Command& root);

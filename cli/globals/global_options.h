@@ -1,12 +1,11 @@
 // The values of the global flags: a plain record.
 //
 // The entry binds the process's record (Globals()) to the root's persistent flags before
-// the command line is parsed and hands the parsed values down: a copy in every run's
-// Deps (Deps::globals), and to the layers it calls before or without a run's deps the
-// fields they take as arguments. Below the entry only the command groups still read
-// Globals(), where they have not moved to Deps::globals yet, and the old signatures kept
-// for their calls (config::LoadConfig without flags, NewDepsWithBase without globals,
-// operationwait::DefaultBounds).
+// the command line is parsed, and hands it down in the root's context (run_globals.h):
+// every run's Deps keep a copy (Deps::globals), the commands that run without deps take
+// one through RunWithGlobals, and the layers below take the fields they need as
+// arguments. Globals() is the entry's (main/); a command not yet moved to these inputs is
+// the only other reader.
 #ifndef QUORIX_CLI_GLOBALS_GLOBAL_OPTIONS_H_
 #define QUORIX_CLI_GLOBALS_GLOBAL_OPTIONS_H_
 

@@ -50,9 +50,9 @@ Result<std::optional<std::chrono::nanoseconds>> TestPollInterval() {
 
 }  // namespace
 
-Bounds DefaultBounds() {
+Bounds DefaultBounds(const GlobalOptions& globals) {
   Bounds bounds;
-  bounds.unreachable = Globals().operation_unreachable_timeout;
+  bounds.unreachable = globals.operation_unreachable_timeout;
   return bounds;
 }
 

@@ -26,6 +26,10 @@
 #include "vosdk/conn/call_context.h"
 #include "vosdk/conn/call_option.h"
 
+namespace quorix::cli {
+struct GlobalOptions;
+}  // namespace quorix::cli
+
 namespace quorix::cli::operationwait {
 
 /// How long polls go on failing while the service cannot be reached, by default.
@@ -48,12 +52,11 @@ struct Bounds {
   std::string resume;
 };
 
-/// The bounds the process's global flags set: the retries by
+/// The bounds the global flags `globals` set: the retries by
 /// --operation-unreachable-timeout, no total (the caller sets it from --timeout when the
-/// command line gave it); notices on standard error, no hint. For the command groups that
-/// do not take the flags from their run's deps yet; the engine builds its bounds from
-/// Deps::globals (engine::WaitBoundsOf).
-Bounds DefaultBounds();
+/// command line gave it); notices on standard error, no hint. The engine builds a
+/// command's whole bounds (engine::WaitBoundsOf).
+Bounds DefaultBounds(const GlobalOptions& globals);
 
 /// An operation's own wait under a context and call options.
 using BoundedWait = std::function<Status(const vosdk::conn::CallContext& ctx,

@@ -97,11 +97,6 @@ const OutputFormat& OutputFormat::Default() {
   return *format;
 }
 
-OutputFormat& GlobalOutputFormat() {
-  static OutputFormat* format = new OutputFormat();  // lives until the process ends
-  return *format;
-}
-
 Status RefuseTerraformFormat(const OutputFormat& format) {
   if (format.Kind() != kFormatTerraform) return Ok();
   return Fail(Error::Of(errors::BadInputError{}, "terraform format is not supported for this command"));

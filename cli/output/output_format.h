@@ -88,10 +88,6 @@ Result<std::optional<io::jsonpath::Template>> ParseJSONPathFormat(std::string_vi
 /// The usage text of the --format flag.
 std::string OutputFormatUsage();
 
-/// The value the entry binds to --format. Only the entry reads it; the layers below take
-/// the format as an argument or from Deps::globals.
-OutputFormat& GlobalOutputFormat();
-
 /// For commands that cannot export: a bad-input error "terraform format is not supported
 /// for this command" when `format` selects terraform. Call it before any call that changes
 /// anything.

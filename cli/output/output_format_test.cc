@@ -124,21 +124,18 @@ TEST(OutputFormatTest, KnownNames) {
   EXPECT_FALSE(OutputFormat::IsKnown("table(id)"));
   EXPECT_FALSE(OutputFormat::IsKnown("Json"));
   EXPECT_EQ(OutputFormatUsage(), "Output format. Supported values: yaml|json|jsonpath|table|text|terraform.");
-  EXPECT_EQ(GlobalOutputFormat().Kind(), "yaml");
-  EXPECT_EQ(&GlobalOutputFormat(), &GlobalOutputFormat());
 }
 
-// The format of a run whose flags were never parsed stays "yaml" whatever the value bound
+// The format of a run whose flags were never parsed stays "yaml" whatever a value bound
 // to --format is set to.
 TEST(OutputFormatTest, DefaultIsApartFromTheBoundValue) {
-  OutputFormat& bound = GlobalOutputFormat();
-  const std::string before = bound.String();
+  OutputFormat bound;
+  EXPECT_EQ(bound.Kind(), "yaml");
   ASSERT_THAT(bound.Set("table(id)"), IsOk());
   EXPECT_NE(&OutputFormat::Default(), &bound);
   EXPECT_EQ(&OutputFormat::Default(), &OutputFormat::Default());
   EXPECT_EQ(OutputFormat::Default().Kind(), "yaml");
   EXPECT_EQ(OutputFormat::Default().Mask(), nullptr);
-  ASSERT_THAT(bound.Set(before), IsOk());
 }
 
 TEST(OutputFormatTest, TerraformRefusal) {

@@ -4,7 +4,6 @@
 
 #include "base/excerpt.h"
 #include "base/text.h"
-#include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/config/config_error.h"
 #include "vosdk/config/reader/default_source_factories.h"
@@ -90,25 +89,11 @@ void ApplyChanges(const vosdk::config::Config& before, const vosdk::config::Conf
 
 constexpr std::string_view kSavedAsPath = "Will be saved as path and read each time when used.";
 
-// The process's global flags, for the configurations made without flags of their own (the
-// command groups that do not pass their run's yet).
-ReaderFlags ProcessReaderFlags() {
-  const GlobalOptions& g = Globals();
-  return {.config_path = g.config_path,
-          .profile = g.profile,
-          .impersonate_service_account_id = g.impersonate_service_account_id};
-}
-
 }  // namespace
 
 std::shared_ptr<Config> Config::New(ReaderFlags flags, std::optional<log::Logger> logger) {
-  std::shared_ptr<Config> config = New(std::move(logger));
-  config->flags_ = std::move(flags);
-  return config;
-}
-
-std::shared_ptr<Config> Config::New(std::optional<log::Logger> logger) {
   std::shared_ptr<Config> config(new Config());
+  config->flags_ = std::move(flags);
   config->reader_ = NewReader(logger, nullptr);
   config->model_ = config->reader_->GetConfig();
   config->logger_ = std::move(logger);
@@ -116,7 +101,7 @@ std::shared_ptr<Config> Config::New(std::optional<log::Logger> logger) {
 }
 
 void Config::MaybeSetParams() const {
-  const ReaderFlags f = flags_ ? *flags_ : ProcessReaderFlags();
+  const ReaderFlags& f = flags_;
   std::vector<std::shared_ptr<const reader::Option>> options;
   if (!f.config_path.empty()) options.push_back(reader::WithPath(f.config_path));
   if (!f.profile.empty()) options.push_back(reader::WithProfileName(f.profile));
@@ -236,15 +221,6 @@ Result<std::shared_ptr<Config>> LoadConfig(const CallContext& ctx, const ReaderF
 Result<std::vector<std::string>> ListProfiles(const CallContext& ctx, const ReaderFlags& flags,
                                               log::Logger logger) {
   return ProfileNames(LoadConfig(ctx, flags, false, logger), logger);
-}
-
-Result<std::shared_ptr<Config>> LoadConfig(const CallContext& ctx, bool allow_missing,
-                                           std::optional<log::Logger> logger) {
-  return Loaded(Config::New(std::move(logger)), ctx, allow_missing);
-}
-
-Result<std::vector<std::string>> ListProfiles(const CallContext& ctx, log::Logger logger) {
-  return ProfileNames(LoadConfig(ctx, false, logger), logger);
 }
 
 Result<std::string> GetProfileField(const Profile& profile, std::string_view key) {

@@ -42,9 +42,6 @@ class Config {
   /// read yet. Without a logger the reader logs through the process's default logger.
   static std::shared_ptr<Config> New(ReaderFlags flags,
                                      std::optional<log::Logger> logger = std::nullopt);
-  /// New with the process's global flags as they are at every Load and Save, for the
-  /// command groups that do not pass their run's flags yet.
-  static std::shared_ptr<Config> New(std::optional<log::Logger> logger = std::nullopt);
 
   /// Applies the flags, remembers the path and lets the reader load. The model is
   /// taken from the reader whether or not that succeeded; a failure is an internal
@@ -90,8 +87,7 @@ class Config {
   /// Hands the flags to the reader.
   void MaybeSetParams() const;
 
-  /// None: the process's global flags, read at each use.
-  std::optional<ReaderFlags> flags_;
+  ReaderFlags flags_;
   std::shared_ptr<vosdk::config::Config> model_;
   // The model as the file held it when loaded or last saved: what Save compares against.
   vosdk::config::Config saved_;
@@ -109,13 +105,6 @@ Result<std::shared_ptr<Config>> LoadConfig(const vosdk::conn::CallContext& ctx,
 /// The profile names of the configuration file `flags` select, in no particular order.
 Result<std::vector<std::string>> ListProfiles(const vosdk::conn::CallContext& ctx,
                                               const ReaderFlags& flags, log::Logger logger);
-
-/// LoadConfig and ListProfiles with the process's global flags, for the command groups
-/// that do not pass their run's flags yet.
-Result<std::shared_ptr<Config>> LoadConfig(const vosdk::conn::CallContext& ctx, bool allow_missing,
-                                           std::optional<log::Logger> logger = std::nullopt);
-Result<std::vector<std::string>> ListProfiles(const vosdk::conn::CallContext& ctx,
-                                              log::Logger logger);
 
 /// The value of the profile field under YAML key `key` (any of the 15 keys); the default
 /// API endpoint for an empty "endpoint". "no such config field %q" for another key.

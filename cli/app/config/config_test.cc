@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "base/error_matchers.h"
-#include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/config/config_error.h"
 #include "vosdk/config/testing/temp_home.h"
@@ -45,9 +44,6 @@ mode_t Mode(const std::string& path) {
 
 class ConfigTest : public ::testing::Test {
  protected:
-  void SetUp() override { Globals() = GlobalOptions(); }
-  void TearDown() override { Globals() = GlobalOptions(); }
-
   TempHome home_;
   // A missing file makes the reader ask the machine's metadata service: a closed local
   // port answers at once.
@@ -68,18 +64,15 @@ TEST_F(ConfigTest, MissingFileIsAnInternalErrorUnlessAllowed) {
   EXPECT_EQ((*allowed)->GetLoadedFrom(), home_.Path(".quorix/config.yaml"));
 }
 
-// The flags a configuration is made with choose the file and profile; one made without
-// them (as the command groups still do) reads the process's record when it loads, even
-// when that was set after the configuration was made.
+// The flags a configuration is made with choose the file and profile, at every load and
+// in its duplicates; without them the default file and its default profile are read.
 TEST_F(ConfigTest, FlagsChooseFileAndProfile) {
   WriteFile(
       home_.Path("other.yaml"),
       "default: a\nprofiles:\n    a:\n        parent-id: p-a\n    b:\n        parent-id: p-b\n");
   auto given = Config::New({.config_path = home_.Path("other.yaml"), .profile = "b"});
-  auto process = Config::New();
-  Globals().config_path = home_.Path("other.yaml");
-  Globals().profile = "b";
-  for (const auto& config : {given, process}) {
+  ASSERT_THAT(given->Load(CallContext()), IsOk());
+  for (const auto& config : {given, given->PreloadedDuplicate()}) {
     ASSERT_THAT(config->Load(CallContext()), IsOk());
     EXPECT_EQ(config->GetLoadedFrom(), home_.Path("other.yaml"));
     auto current = config->GetCurrentProfile();
@@ -87,12 +80,12 @@ TEST_F(ConfigTest, FlagsChooseFileAndProfile) {
     EXPECT_EQ((*current)->parent_id, "p-b");
     EXPECT_EQ(config->GetSDKConfig()->ParentID(), "p-b");
   }
-  // The process's record is not read by a configuration made with flags.
-  Globals().profile = "a";
-  ASSERT_THAT(given->Load(CallContext()), IsOk());
-  EXPECT_EQ(given->GetSDKConfig()->ParentID(), "p-b");
   ASSERT_THAT(LoadConfig(CallContext(), {}, false), Not(IsOk()));
-  EXPECT_EQ(LoadConfig(CallContext(), false).value()->GetSDKConfig()->ParentID(), "p-a");
+  EXPECT_EQ(LoadConfig(CallContext(), {.config_path = home_.Path("other.yaml")}, false)
+                .value()
+                ->GetSDKConfig()
+                ->ParentID(),
+            "p-a");
 }
 
 TEST_F(ConfigTest, EditsAndTheirErrors) {

@@ -108,10 +108,6 @@ config::ReaderFlags ReaderFlagsOf(const GlobalOptions& globals) {
           .impersonate_service_account_id = globals.impersonate_service_account_id};
 }
 
-Result<std::shared_ptr<Deps>> NewDepsWithBase(const CallContext& ctx, const Deps* base) {
-  return NewDepsWithBase(ctx, base, Globals());
-}
-
 Result<std::shared_ptr<Deps>> NewDepsWithBase(const CallContext& ctx, const Deps* base,
                                               const GlobalOptions& globals) {
   const bool test_mode = Env("QUORIX_CLI_TEST") == "1";

@@ -57,10 +57,6 @@ bool HasDeps(const Context& ctx);
 /// has (its `globals` are replaced). See the file comment of deps.cc for the steps.
 Result<std::shared_ptr<Deps>> NewDepsWithBase(const vosdk::conn::CallContext& ctx, const Deps* base,
                                               const GlobalOptions& globals);
-/// NewDepsWithBase with the process's global flags, for the command groups that do not
-/// pass their run's yet.
-Result<std::shared_ptr<Deps>> NewDepsWithBase(const vosdk::conn::CallContext& ctx,
-                                              const Deps* base);
 
 /// What the configuration takes of `globals`: --config, --profile and
 /// --impersonate-service-account-id.

@@ -192,7 +192,7 @@ std::unique_ptr<Command> AuthPublicKeyGenerate() {
       options.expires_at = *f->expires_at->Value();
     }
     return RunGenerate(options, {.iam = std::make_shared<iamclient::IamClient>(
-                                     iamclient::IamClient::New(deps.sdk, engine::WaitBoundsOf(c))),
+                                     iamclient::IamClient::New(deps.sdk, engine::WaitBoundsOf(c, deps.globals))),
                                  .ctx = RunCallContext(c.GetContext()),
                                  .new_key_pair = [] { return keypair::GenerateRSA(kKeyBits); }});
   }));

@@ -49,8 +49,7 @@ class IamClient final : public Client {
   /// A client on `sdk` whose operation waits keep to `bounds` (the retries while the
   /// service cannot be reached, the whole wait, where that is told and the command that
   /// resumes it).
-  static IamClient New(const std::shared_ptr<vosdk::SDK>& sdk,
-                       operationwait::Bounds bounds = operationwait::DefaultBounds());
+  static IamClient New(const std::shared_ptr<vosdk::SDK>& sdk, operationwait::Bounds bounds);
 
   Result<::quorix::iam::v1::ServiceAccount> GetServiceAccount(const vosdk::conn::CallContext& ctx,
                                                               std::string_view id) const override;

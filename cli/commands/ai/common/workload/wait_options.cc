@@ -9,7 +9,7 @@
 namespace quorix::cli::ai {
 
 std::vector<operationwait::Option> WorkloadWaitOptions(Command& cmd) {
-  operationwait::Bounds bounds = operationwait::DefaultBounds();
+  operationwait::Bounds bounds = operationwait::DefaultBounds(Globals());
   bounds.notices = &cmd.ErrOrStderr();
   bounds.resume = engine::ResumeCommandOf(cmd);
   return {operationwait::WithColoring(Globals().color),
