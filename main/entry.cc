@@ -13,20 +13,7 @@
 #include "cli/app/feedback/feedback.h"
 #include "cli/app/selfupdate/offer.h"
 #include "cli/app/warnings/process_warnings.h"
-#include "cli/commands/ai/ai_commands.h"
-#include "cli/commands/ambrel/ambrel_command.h"
 #include "cli/commands/compute/instancelogs/instance_logs.h"
-#include "cli/commands/config/config_command.h"
-#include "cli/commands/de8v/de8v_commands.h"
-#include "cli/commands/docs/docs_command.h"
-#include "cli/commands/feedback/feedback_command.h"
-#include "cli/commands/iam/iam_commands.h"
-#include "cli/commands/logging/logging_commands.h"
-#include "cli/commands/profile/profile_command.h"
-#include "cli/commands/registry/registry_commands.h"
-#include "cli/commands/tunnel/tunnel_commands.h"
-#include "cli/commands/update/update_command.h"
-#include "cli/commands/version/version_command.h"
 #include "cli/core/completion.h"
 #include "cli/engine/attached_commands.h"
 #include "cli/globals/global_options.h"
@@ -43,6 +30,7 @@
 #include "cli/usage/markdown_renderer.h"
 #include "cli/usage/template_help.h"
 #include "main/command_hooks.h"
+#include "main/groups.h"
 #include "main/help_pages.h"
 #include "main/root_command.h"
 #include "main/tree_passes.h"
@@ -59,18 +47,6 @@ using cli::Command;
   std::fprintf(stderr, "%s\n", e.Message().c_str());
   std::fflush(stderr);
   std::exit(2);
-}
-
-cli::Command* ChildNamed(Command& parent, std::string_view name) {
-  for (const auto& child : parent.Commands()) {
-    if (child->Name() == name) return child.get();
-  }
-  return nullptr;
-}
-
-Command& ChildOrNew(Command& parent, std::string_view name) {
-  if (Command* child = ChildNamed(parent, name)) return *child;
-  return parent.AddCommand(std::make_unique<Command>(std::string(name)));
 }
 
 // What the error report repeats of the command line, as far as it was parsed.
@@ -115,18 +91,6 @@ void SetUpProcess(int argc, char** argv) {
 
 void InstallProgramHelp(Command& cmd) { cli::usage::InstallHelp(cmd); }
 
-// The top-level hand-written commands that nothing else joins and whose runs reach
-// nothing else of the tree: a run of one of them builds it alone (below).
-struct StandAlone {
-  std::string_view name;
-  std::unique_ptr<Command> (*make)();
-};
-constexpr StandAlone kStandAlone[] = {
-    {"config", &cli::custom::NewConfigCommand},   {"feedback", &cli::custom::NewFeedbackCommand},
-    {"profile", &cli::custom::NewProfileCommand}, {"update", &cli::custom::NewUpdateCommand},
-    {"version", &cli::custom::NewVersionCommand},
-};
-
 void RunPasses(Command& root) {
   startup::TreePassOptions passes;
   passes.hooks = [](Command&) { return NewDefaultHooks(); };
@@ -149,39 +113,9 @@ std::unique_ptr<Command> AssembleTree(const TreeExtension& extend,
     root->AddCommands((*generated)->TakeCommands());
   }
   BindGlobalFlags(*root);
-  {
-    std::vector<std::unique_ptr<Command>> handwritten;
-    for (const StandAlone& c : kStandAlone) handwritten.push_back(c.make());
-    handwritten.push_back(cli::docs::NewDocsCommand());
-    handwritten.push_back(cli::ambrel::NewAmbrelCommand());
-    root->AddCommands(std::move(handwritten));
-  }
-  // The AI commands join the generated AI groups, in place of their generated `get`.
-  cli::ai::AddCustomCommands();
-  if (Status s = cli::custom::logging::AddToRoot(*root); !s) Abort(s.error());
-  // The IAM credential commands: `generate` joins the generated auth-public-key group of
-  // the IAM v1 package. A build without that package still offers it under a group of its
-  // own (and the `v1` group it hangs under).
-  {
-    Command& iam = ChildOrNew(*root, "iam");
-    ChildOrNew(ChildOrNew(iam, "v1"), "auth-public-key");
-    if (Status s = cli::iam::AddCustomCommands(*root); !s) Abort(s.error());
-  }
-  // The managed Kubernetes credential commands join the generated cluster groups.
-  {
-    Command& de8v = ChildOrNew(*root, "de8v");
-    ChildOrNew(ChildOrNew(de8v, "v1"), "cluster");
-    ChildOrNew(ChildOrNew(de8v, "v1"), "node-group");
-    if (Status s = cli::de8v::AddCustomCommands(*root); !s) Abort(s.error());
-  }
-  // The Docker credential helper commands join the registry service group.
-  ChildOrNew(*root, "registry");
-  if (Status s = cli::registry::AddCustomCommands(*root); !s) Abort(s.error());
-  // The tunnel methods, connect and ssh-config directly under `tunnel`; a build without
-  // the tunnel package still offers the two under a group of their own.
-  {
-    ChildOrNew(ChildOrNew(*root, "tunnel"), "v1");
-    if (Status s = cli::tunnel::OverrideCommands(*root); !s) Abort(s.error());
+  // Every hand-written group, the stand-alone ones among them.
+  for (const HandWrittenGroup& group : HandWrittenGroups()) {
+    if (Status s = AttachGroup(group, *root); !s) Abort(s.error());
   }
   if (extend) extend(*root);
   RunPasses(*root);
@@ -191,10 +125,10 @@ std::unique_ptr<Command> AssembleTree(const TreeExtension& extend,
 // The root, its global flags and one stand-alone command, finished by the same passes:
 // the command's subtree is the one the whole tree has, and the command line's words
 // after its name resolve only inside it.
-std::unique_ptr<Command> StandAloneTree(const StandAlone& command) {
+std::unique_ptr<Command> StandAloneTree(const HandWrittenGroup& command) {
   std::unique_ptr<Command> root = NewRootCommand();
   BindGlobalFlags(*root);
-  root->AddCommand(command.make());
+  if (Status s = AttachGroup(command, *root); !s) Abort(s.error());
   RunPasses(*root);
   return root;
 }
@@ -207,9 +141,9 @@ std::vector<std::string_view> GroupsToBuild(const TreeTable& table, std::string_
   return TableGroupsFor(table, name);
 }
 
-const StandAlone* StandAloneNamed(std::string_view name) {
-  for (const StandAlone& c : kStandAlone) {
-    if (c.name == name) return &c;
+const HandWrittenGroup* StandAloneNamed(std::string_view name) {
+  for (const HandWrittenGroup& group : HandWrittenGroups()) {
+    if (group.stand_alone && group.name == name) return &group;
   }
   return nullptr;
 }
@@ -310,7 +244,7 @@ int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages) {
   } else if (!table.empty() && !args.empty()) {
     // Only with the table: its test checks that the whole tree holds each of these
     // commands as it is built alone.
-    if (const StandAlone* command = StandAloneNamed(args[0]))
+    if (const HandWrittenGroup* command = StandAloneNamed(args[0]))
       return *RunOn(KeepUntilExit(StandAloneTree(*command)), args, false);
     // A command of a generated group: the other groups' packages are not built (the
     // hand-written commands all are, as they are cheap and join several groups).
@@ -339,13 +273,15 @@ std::unique_ptr<Command> BuildGroupTree(const TreeTable& table, std::string_view
 
 std::vector<std::string_view> StandAloneCommands() {
   std::vector<std::string_view> names;
-  for (const StandAlone& c : kStandAlone) names.push_back(c.name);
+  for (const HandWrittenGroup& group : HandWrittenGroups()) {
+    if (group.stand_alone) names.push_back(group.name);
+  }
   return names;
 }
 
 std::unique_ptr<Command> BuildStandAloneTree(std::string_view name) {
   SetUpProcess(0, nullptr);
-  const StandAlone* command = StandAloneNamed(name);
+  const HandWrittenGroup* command = StandAloneNamed(name);
   return command != nullptr ? StandAloneTree(*command) : nullptr;
 }
 

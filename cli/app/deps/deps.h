@@ -4,7 +4,11 @@
 //
 // The default pre-run builds them once per run from the flags the entry parsed and
 // stores them in the command's context. A hand-written command receives them through
-// RunWithDeps (run_with_deps.h) and takes what its Run needs from them:
+// RunWithDeps (run_with_deps.h) and takes what its Run needs from them; no command reads
+// the context for them, and the shared parts below the groups take what they need (a
+// client, an SDK, a logger) as arguments. The commands that run without them (config,
+// profile, feedback, docs) take the global flags through RunWithGlobals
+// (cli/globals/run_globals.h):
 //
 //   cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) {
 //     auto client = vosdk::services::Services(deps.sdk).Compute().V1().Disk();
@@ -48,7 +52,8 @@ struct Deps {
 /// `ctx` carrying `deps`.
 Context WithDeps(const Context& ctx, std::shared_ptr<Deps> deps);
 /// The dependencies `ctx` carries; an internal error "no deps in context" without. The
-/// run hooks read them here; commands get them through RunWithDeps.
+/// run hooks and the engine read them here; hand-written commands get them through
+/// RunWithDeps.
 Result<std::shared_ptr<Deps>> GetDepsFromContext(const Context& ctx);
 /// Whether `ctx` carries dependencies.
 bool HasDeps(const Context& ctx);

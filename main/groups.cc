@@ -1,0 +1,90 @@
+#include "main/groups.h"
+
+#include <memory>
+#include <string>
+
+#include "cli/commands/ai/ai_commands.h"
+#include "cli/commands/ambrel/ambrel_command.h"
+#include "cli/commands/config/config_command.h"
+#include "cli/commands/de8v/de8v_commands.h"
+#include "cli/commands/docs/docs_command.h"
+#include "cli/commands/feedback/feedback_command.h"
+#include "cli/commands/iam/iam_commands.h"
+#include "cli/commands/logging/logging_commands.h"
+#include "cli/commands/profile/profile_command.h"
+#include "cli/commands/registry/registry_commands.h"
+#include "cli/commands/tunnel/tunnel_commands.h"
+#include "cli/commands/update/update_command.h"
+#include "cli/commands/version/version_command.h"
+
+namespace quorix::entry {
+namespace {
+
+using cli::Command;
+
+// A group that is one top-level command made by `make`.
+template <std::unique_ptr<Command> (*make)()>
+Status AddTopLevel(Command& root) {
+  root.AddCommand(make());
+  return Ok();
+}
+
+// The AI commands join the generated AI groups the package built, in place of their
+// generated `get`.
+Status AttachAI(Command&) {
+  cli::ai::AddCustomCommands();
+  return Ok();
+}
+
+constexpr HandWrittenGroup kGroups[] = {
+    {.name = "config", .attach = &AddTopLevel<&cli::custom::NewConfigCommand>, .stand_alone = true},
+    {.name = "feedback",
+     .attach = &AddTopLevel<&cli::custom::NewFeedbackCommand>,
+     .stand_alone = true},
+    {.name = "profile",
+     .attach = &AddTopLevel<&cli::custom::NewProfileCommand>,
+     .stand_alone = true},
+    {.name = "update", .attach = &AddTopLevel<&cli::custom::NewUpdateCommand>, .stand_alone = true},
+    {.name = "version",
+     .attach = &AddTopLevel<&cli::custom::NewVersionCommand>,
+     .stand_alone = true},
+    {.name = "docs", .attach = &AddTopLevel<&cli::docs::NewDocsCommand>},
+    {.name = "ambrel", .attach = &AddTopLevel<&cli::ambrel::NewAmbrelCommand>},
+    {.name = "ai", .attach = &AttachAI},
+    {.name = "logging", .attach = &cli::custom::logging::AddToRoot},
+    // The IAM credential commands: `generate` joins the auth-public-key group of IAM v1.
+    {.name = "iam", .joins = {"iam v1 auth-public-key"}, .attach = &cli::iam::AddCustomCommands},
+    // The managed Kubernetes credential commands join the cluster groups.
+    {.name = "de8v",
+     .joins = {"de8v v1 cluster", "de8v v1 node-group"},
+     .attach = &cli::de8v::AddCustomCommands},
+    // The Docker credential helper commands join the registry service group.
+    {.name = "registry", .joins = {"registry"}, .attach = &cli::registry::AddCustomCommands},
+    // The tunnel methods, connect and ssh-config directly under `tunnel v1`.
+    {.name = "tunnel", .joins = {"tunnel v1"}, .attach = &cli::tunnel::OverrideCommands},
+};
+
+Command& ChildOrNew(Command& parent, std::string_view name) {
+  for (const auto& child : parent.Commands()) {
+    if (child->Name() == name) return *child;
+  }
+  return parent.AddCommand(std::make_unique<Command>(std::string(name)));
+}
+
+}  // namespace
+
+std::span<const HandWrittenGroup> HandWrittenGroups() { return kGroups; }
+
+Status AttachGroup(const HandWrittenGroup& group, Command& root) {
+  for (std::string_view path : group.joins) {
+    Command* at = &root;
+    while (!path.empty()) {
+      const size_t space = path.find(' ');
+      at = &ChildOrNew(*at, path.substr(0, space));
+      path = space == std::string_view::npos ? std::string_view() : path.substr(space + 1);
+    }
+  }
+  return group.attach(root);
+}
+
+}  // namespace quorix::entry
