@@ -68,6 +68,22 @@ TEST_F(ProfileE2ETest, ProfileLifecycle) {
   EXPECT_THAT(r.err, HasSubstr("is already exists. Use `profile update dev` instead"));
 }
 
+// The profile a command names is the one the error report's hints offer to create, as
+// if --profile had named it.
+TEST_F(ProfileE2ETest, TheHintsNameTheProfileTheCommandNamed) {
+  RunResult r = cli_.Run({"profile", "update", "x", "--endpoint", "e", "--skip-auth"});
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_THAT(r.err, HasSubstr("To configure quorix, run:\n\t$ quorix profile create x\n"));
+
+  r = cli_.Run({"profile", "create", "a", "--endpoint", "api.a.test", "--token-file", "t",
+                "--skip-auth"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = cli_.Run({"profile", "activate", "zz"});
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_THAT(r.err, HasSubstr("You can create a new profile:\n\t$ quorix profile create zz\n"
+                               "or activate an existing one:\n\t$ quorix profile activate a\n"));
+}
+
 class ProfilePlatformE2ETest : public ProfileE2ETest {
  protected:
   void SetUp() override {
