@@ -191,10 +191,11 @@ std::unique_ptr<Command> AuthPublicKeyGenerate() {
     if (f->expires_at != nullptr && f->expires_at->Value() != nullptr) {
       options.expires_at = *f->expires_at->Value();
     }
-    return RunGenerate(options, {.iam = std::make_shared<iamclient::IamClient>(
-                                     iamclient::IamClient::New(deps.sdk, engine::WaitBoundsOf(c, deps.globals))),
-                                 .ctx = RunCallContext(c.GetContext()),
-                                 .new_key_pair = [] { return keypair::GenerateRSA(kKeyBits); }});
+    return RunGenerate(
+        options, {.iam = std::make_shared<iamclient::IamClient>(
+                      iamclient::IamClient::New(deps.sdk, engine::WaitBoundsOf(c, deps.globals))),
+                  .ctx = RunCallContext(c.GetContext()),
+                  .new_key_pair = [] { return keypair::GenerateRSA(kKeyBits); }});
   }));
   return cmd;
 }

@@ -75,8 +75,8 @@ TEST_F(ProfileE2ETest, TheHintsNameTheProfileTheCommandNamed) {
   EXPECT_EQ(r.exit_code, 4);
   EXPECT_THAT(r.err, HasSubstr("To configure quorix, run:\n\t$ quorix profile create x\n"));
 
-  r = cli_.Run({"profile", "create", "a", "--endpoint", "api.a.test", "--token-file", "t",
-                "--skip-auth"});
+  r = cli_.Run(
+      {"profile", "create", "a", "--endpoint", "api.a.test", "--token-file", "t", "--skip-auth"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   r = cli_.Run({"profile", "activate", "zz"});
   EXPECT_EQ(r.exit_code, 3);
