@@ -11,8 +11,6 @@
 namespace quorix::cli {
 namespace {
 
-// The record is read when the run starts, so what the command line set by then is seen;
-// the run's copy is its own, and only SelectProfile reaches the record.
 // A root with one child `run` whose run takes the flags and chooses a profile.
 struct Tree {
   Command root{"quorix"};
