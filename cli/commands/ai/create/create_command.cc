@@ -9,6 +9,7 @@
 #include "cli/aiassistant/assistant_config.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/ai/common/command_name.h"
 #include "cli/commands/ai/common/format_given.h"
 #include "cli/commands/ai/common/workload/wait_options.h"
@@ -77,20 +78,17 @@ std::unique_ptr<Command> CreateCmd(bool endpoint) {
     std::unique_ptr<flags::FlagSet> own = NewFlagSet(*run);
     for (const std::shared_ptr<flags::Flag>& flag : own->Shared()) c.Flags().AddFlagIfAbsent(flag);
   });
-  cmd->SetRun([run](Command& c, Args) -> Status {
-    const std::string program = CommandName();
-    auto deps = GetDepsFromContext(c.GetContext());
-    if (!deps) return Fail(DecorateStaticCreateInitError(deps.error(), program, run->Kind()));
+  cmd->SetRun(RunWithDeps([run](Command& c, Args, const Deps& deps) -> Status {
     CreateDeps create;
-    create.sdk = (*deps)->sdk;
+    create.sdk = deps.sdk;
     create.ctx = RunCallContext(c.GetContext());
-    create.format = GivenFormat(c, (*deps)->globals.format);
+    create.format = GivenFormat(c, deps.globals.format);
     create.io = CommandIO(c);
-    create.wait = WorkloadWaitOptions(c);
+    create.wait = WorkloadWaitOptions(c, deps.globals);
     std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv();
     const bool validate_only = run->dry_run || (assistant && assistant->validate_only);
-    return RunStaticCreate(*run, create, validate_only, program);
-  });
+    return RunStaticCreate(*run, create, validate_only, CommandName());
+  }));
   return cmd;
 }
 

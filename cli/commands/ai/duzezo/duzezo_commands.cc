@@ -8,6 +8,7 @@
 #include "cli/aiassistant/assistant_config.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/ai/common/add_if_any.h"
 #include "cli/commands/ai/common/workload/wait_options.h"
 #include "cli/commands/ai/duzezo/templates.h"
@@ -34,22 +35,20 @@ std::unique_ptr<Command> DuzezoCreateCmd() {
     std::unique_ptr<flags::FlagSet> own = run->NewFlagSet();
     for (const std::shared_ptr<flags::Flag>& flag : own->Shared()) c.Flags().AddFlagIfAbsent(flag);
   });
-  cmd->SetRun([run](Command& c, Args) -> Status {
-    auto deps = GetDepsFromContext(c.GetContext());
-    if (!deps) return Fail(std::move(deps).error());
+  cmd->SetRun(RunWithDeps([run](Command& c, Args, const Deps& deps) -> Status {
     CreateDeps create;
-    create.sdk = (*deps)->sdk;
+    create.sdk = deps.sdk;
     create.ctx = RunCallContext(c.GetContext());
-    create.format = GivenFormat(c, (*deps)->globals.format);
+    create.format = GivenFormat(c, deps.globals.format);
     create.io = CommandIO(c);
-    create.wait = WorkloadWaitOptions(c);
+    create.wait = WorkloadWaitOptions(c, deps.globals);
     bool validate_only = run->dry_run;
     if (!validate_only) {
       std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv();
       validate_only = assistant && assistant->validate_only;
     }
     return RunDuzezoCreate(*run, create, validate_only);
-  });
+  }));
   return cmd;
 }
 

@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "cli/app/deps/deps.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/ai/display/section.h"
 #include "cli/commands/ai/common/format_given.h"
 #include "cli/core/args.h"
@@ -54,19 +55,17 @@ std::unique_ptr<Command> DuzezoTemplateCmd() {
   auto list = std::make_unique<Command>("list");
   list->SetShort("Lists available global Duzezo templates.");
   list->SetArgsValidator(NoArgs);
-  list->SetRun([](Command& c, Args) -> Status {
-    auto deps = GetDepsFromContext(c.GetContext());
-    if (!deps) return Fail(std::move(deps).error());
+  list->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) -> Status {
     TemplateListDeps d;
-    if ((*deps)->sdk != nullptr) {
-      d.client = ::vosdk::services::applications::v1alpha1::NewVmAppTemplateService((*deps)->sdk);
+    if (deps.sdk != nullptr) {
+      d.client = ::vosdk::services::applications::v1alpha1::NewVmAppTemplateService(deps.sdk);
     }
     d.ctx = RunCallContext(c.GetContext());
-    d.format = GivenFormat(c, (*deps)->globals.format);
+    d.format = GivenFormat(c, deps.globals.format);
     d.out = &c.OutOrStdout();
     d.err = &c.ErrOrStderr();
     return RunDuzezoTemplateList(d);
-  });
+  }));
 
   auto group = std::make_unique<Command>("template");
   group->SetShort("Manages Duzezo templates.");

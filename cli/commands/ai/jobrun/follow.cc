@@ -162,7 +162,8 @@ void FollowJobLogs(const msp::LogReadDeps& deps, const vosdk::conn::CallContext&
   }
 }
 
-Result<FollowDeps> ProgramFollowDeps(Command& cmd, const CreateDeps& create, const RunImpl& run) {
+Result<FollowDeps> ProgramFollowDeps(Result<msp::LogReadDeps> logs, const CreateDeps& create,
+                                     const RunImpl& run) {
   auto settings = FollowSettingsFromEnv();
   if (!settings) return Fail(std::move(settings).error());
   FollowDeps deps;
@@ -175,10 +176,7 @@ Result<FollowDeps> ProgramFollowDeps(Command& cmd, const CreateDeps& create, con
     return run.GetJob(under, id);
   };
   std::ostream* out = create.io.out;
-  auto run_deps = GetDepsFromContext(cmd.GetContext());
-  auto log_deps = std::make_shared<const Result<msp::LogReadDeps>>(
-      run_deps ? msp::LogReadDepsOf(**run_deps, RunCallContext(cmd.GetContext()))
-               : Result<msp::LogReadDeps>(Fail(run_deps.error())));
+  auto log_deps = std::make_shared<const Result<msp::LogReadDeps>>(std::move(logs));
   deps.follow_logs = [log_deps, out](const vosdk::conn::CallContext& ctx,
                                      const vosdk::vrid::Vrid& id, JobWaiter& waiter,
                                      const std::function<void(const std::string&)>& say) {

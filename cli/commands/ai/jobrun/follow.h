@@ -3,7 +3,7 @@
 // its container log streams to standard output.
 //
 //   auto submitted = SubmitJob(create_deps, run);          // prints "Job ID: …"
-//   FollowDeps follow = ProgramFollowDeps(cmd, create_deps, run);
+//   FollowDeps follow = ProgramFollowDeps(cmd.GetContext(), create_deps, run);
 //   return WaitForJob(follow, submitted->id);               // the exit by final state
 //
 // Following runs three tasks: the state poll on the caller's thread, the log task and the
@@ -29,7 +29,7 @@
 #include "cli/commands/ai/jobrun/follow_settings.h"
 #include "cli/commands/ai/jobrun/follow_waiter.h"
 #include "cli/commands/common/msp/logs_impl.h"
-#include "cli/core/command.h"
+#include "cli/core/context.h"
 #include "quorix/ai/v1/job.pb.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/operations/operation.h"
@@ -86,9 +86,11 @@ struct FollowDeps {
   Interrupts* interrupts = nullptr;
 };
 
-/// The program's own: the job read with run.GetJob, its log from the log read host of its
-/// project, the settings of the environment.
-Result<FollowDeps> ProgramFollowDeps(Command& cmd, const CreateDeps& create, const RunImpl& run);
+/// The program's own: the job read with run.GetJob, its log read through `logs` (the
+/// run's, from msp::LogReadDepsOf; its error is said when the log is to be streamed), the
+/// settings of the environment.
+Result<FollowDeps> ProgramFollowDeps(Result<msp::LogReadDeps> logs, const CreateDeps& create,
+                                     const RunImpl& run);
 
 /// Follows job `id` to its end; the result by its final state (JobTerminalResult), the
 /// cancelled-by-user error "interrupted; job <id> still running" after an interrupt, or

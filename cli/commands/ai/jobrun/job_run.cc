@@ -4,6 +4,8 @@
 #include <fmt/ranges.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -16,12 +18,14 @@
 #include "cli/aiassistant/assistant_config.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/common/quote_for_server_split.h"
 #include "cli/commands/ai/common/workload/wait_options.h"
 #include "cli/commands/ai/display/human_bytes.h"
 #include "cli/commands/ai/common/format_given.h"
 #include "cli/commands/ai/jobrun/follow.h"
+#include "cli/commands/common/msp/logs_impl.h"
 #include "cli/commands/ai/jobrun/ignore.h"
 #include "cli/commands/ai/jobrun/job_run_interrupt_cleanup.h"
 #include "cli/commands/ai/jobrun/output_bucket.h"
@@ -36,6 +40,17 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string SysError(const std::error_code& ec) { return ec.message(); }
+
+// `script` made absolute against `working_dir` (empty for the process's) and cleaned.
+Result<fs::path> AbsoluteScript(const std::string& script, const std::string& working_dir) {
+  if (!working_dir.empty() && fs::path(script).is_relative()) {
+    return (fs::path(working_dir) / script).lexically_normal();
+  }
+  std::error_code ec;
+  fs::path absolute = fs::absolute(script, ec);
+  if (ec) return Fail(InvalidArgument(fmt::format("resolve {}: {}", script, SysError(ec))));
+  return absolute.lexically_normal();
+}
 
 // The package's temporary files go on every way out of the run, also when Ctrl+C ends the
 // process before the following (see InterruptCleanup); the files are removed before the
@@ -207,15 +222,16 @@ std::string DefaultJobRunName(std::string_view script) {
   return kJobRunNamePrefix + base;
 }
 
-Status RunJobRun(Command& cmd, Args args, JobRunOptions& options, RunImpl& run) {
-  std::ostream& err = cmd.ErrOrStderr();
-  std::ostream& out = cmd.OutOrStdout();
+Status RunJobRun(const JobRunOptions& options, const JobRunDeps& deps) {
+  std::ostream& err = *deps.create.io.err;
+  std::ostream& out = *deps.create.io.out;
+  const JobRunWorkspace& workspace = deps.workspace;
+  RunImpl run = options.run;
+  std::string output = options.output;
 
   // 1-2. The script and its arguments, split at "--".
-  const int dash = cmd.Flags().ArgsLenAtDash();
-  const size_t own = dash < 0 ? args.size() : static_cast<size_t>(dash);
-  const Args before = args.subspan(0, own);
-  const Args script_args = args.subspan(own);
+  const std::vector<std::string>& before = options.scripts;
+  const std::vector<std::string>& script_args = options.script_args;
   if (before.size() > 1) {
     return Fail(InvalidArgument(
         fmt::format("expected at most one script file before `--`, got {}", before.size())));
@@ -227,7 +243,7 @@ Status RunJobRun(Command& cmd, Args args, JobRunOptions& options, RunImpl& run) 
       return Fail(InvalidArgument(
           "--init creates config files and does not accept a script or script arguments"));
     }
-    auto created = InitRunProjectFiles(options.run_config);
+    auto created = InitRunProjectFiles(options.run_config, workspace.working_dir);
     if (!created) return Fail(std::move(created).error());
     for (const std::string& path : *created) err << kJobRunPrefix << " created " << path << "\n";
     return Ok();
@@ -239,25 +255,28 @@ Status RunJobRun(Command& cmd, Args args, JobRunOptions& options, RunImpl& run) 
   // 5-6. The run configuration, under the flags given.
   std::optional<RunConfigSpec> spec;
   if (!options.run_config.empty()) {
-    auto loaded = LoadRunConfig(options.run_config);
+    auto loaded = LoadRunConfig(options.run_config, workspace.working_dir);
     if (!loaded) return Fail(std::move(loaded).error());
     spec = *std::move(loaded);
   } else {
-    auto found = DefaultRunConfigPath();
+    auto found = DefaultRunConfigPath(workspace.working_dir);
     if (!found) {
       return Fail(errors::NewInvalidArgumentError(
           Error::Wrap("find default config", std::move(found).error())));
     }
     if (*found) {
-      auto loaded = LoadRunConfig(**found);
+      auto loaded = LoadRunConfig(**found, workspace.working_dir);
       if (!loaded) return Fail(std::move(loaded).error());
       spec = *std::move(loaded);
     }
   }
   std::string script = before.empty() ? "" : before[0];
   const bool script_from_config = script.empty() && spec && !spec->entry.empty();
-  if (Status s = ApplyRunConfig(cmd, spec ? &*spec : nullptr, run, &options.output, &script); !s)
+  if (Status s = ApplyRunConfig(options.given, spec ? &*spec : nullptr, run, &output, &script,
+                                workspace.env);
+      !s) {
     return s;
+  }
 
   // 7.
   if (run.timeout < kJobRunMinTimeout || run.timeout > kJobRunMaxTimeout) {
@@ -275,10 +294,9 @@ Status RunJobRun(Command& cmd, Args args, JobRunOptions& options, RunImpl& run) 
   }
   const fs::path config_dir = spec ? fs::path(spec->path).parent_path() : fs::path();
   if (script_from_config && !script.starts_with("/")) script = (config_dir / script).string();
-  std::error_code ec;
-  fs::path absolute = fs::absolute(script, ec);
-  if (ec) return Fail(InvalidArgument(fmt::format("resolve {}: {}", script, SysError(ec))));
-  absolute = absolute.lexically_normal();
+  auto resolved_script = AbsoluteScript(script, workspace.working_dir);
+  if (!resolved_script) return Fail(std::move(resolved_script).error());
+  const fs::path absolute = *std::move(resolved_script);
   struct stat st {};
   if (::stat(absolute.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
     return Fail(InvalidArgument("not a file: " + script));
@@ -303,7 +321,9 @@ Status RunJobRun(Command& cmd, Args args, JobRunOptions& options, RunImpl& run) 
 
   // 13-14. The package; its files go with the run.
   PackageScope scope;
-  if (Status s = PackageScript(root.string(), entry, &scope.package); !s) {
+  if (Status s = PackageScript(root.string(), entry, &scope.package,
+                               PackageSettings{.temp_dir = workspace.temp_dir});
+      !s) {
     PrintWarnings(err, scope.package);
     const bool over_limit = s.error().Is<errors::InvalidArgumentError>() &&
                             scope.package.compressed_bytes > kPackageCompressedLimit;
@@ -341,26 +361,17 @@ Status RunJobRun(Command& cmd, Args args, JobRunOptions& options, RunImpl& run) 
   if (run.name.empty()) run.name = DefaultJobRunName(absolute.string());
 
   // 19.
-  std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv();
-  const bool validate_only = run.dry_run || (assistant && assistant->validate_only);
+  const bool validate_only = run.dry_run || deps.assistant_validate_only;
 
-  if (options.no_output && cmd.Flags().Changed("output")) {
+  if (options.no_output && options.given.contains("output")) {
     return Fail(InvalidArgument("use either --output or --no-output, not both"));
   }
-
-  auto deps = GetDepsFromContext(cmd.GetContext());
-  if (!deps) return Fail(std::move(deps).error());
-  CreateDeps create;
-  create.sdk = (*deps)->sdk;
-  create.ctx = RunCallContext(cmd.GetContext());
-  create.format = GivenFormat(cmd, (*deps)->globals.format);
-  create.io = CommandIO(cmd);
-  create.wait = WorkloadWaitOptions(cmd);
+  const CreateDeps& create = deps.create;
 
   // 20. The output bucket, unless --no-output.
   std::optional<RunOutputMount> mount;
   if (!options.no_output) {
-    auto resolved = ResolveRunOutput(create, run, options.output, !validate_only);
+    auto resolved = ResolveRunOutput(create, run, output, !validate_only);
     if (!resolved) return Fail(std::move(resolved).error());
     mount = *std::move(resolved);
     run.env_strings = AppendEnvIfMissing(std::move(run.env_strings), RunOutputEnvEntry());
@@ -388,7 +399,7 @@ Status RunJobRun(Command& cmd, Args args, JobRunOptions& options, RunImpl& run) 
   auto submitted = SubmitJob(create, run);
   if (!submitted) return Fail(std::move(submitted).error());
   if (!options.detach) {
-    auto follow = ProgramFollowDeps(cmd, create, run);
+    auto follow = deps.follow(create, run);
     Status result = follow ? WaitForJob(*follow, submitted->id) : Status(Fail(follow.error()));
     if (mount) err << ArtifactsLine(*mount);
     return result;
@@ -402,7 +413,8 @@ Status RunJobRun(Command& cmd, Args args, JobRunOptions& options, RunImpl& run) 
   return Ok();
 }
 
-void AddJobRunFlags(flags::FlagSet& fs, JobRunOptions& options, RunImpl& run) {
+void AddJobRunFlags(flags::FlagSet& fs, JobRunOptions& options) {
+  RunImpl& run = options.run;
   fs.StringVar(&options.run_config, "run-config", "",
                "Path to a YAML run config file (default: ./quorix.yaml when it exists). CLI "
                "flags override YAML. Distinct from the global --config, which selects the CLI "
@@ -454,18 +466,50 @@ void AddJobRunFlags(flags::FlagSet& fs, JobRunOptions& options, RunImpl& run) {
              "Validate the job request without creating or running a job.");
 }
 
+void FinishJobRunOptions(const flags::FlagSet& fs, Args args, JobRunOptions& options) {
+  options.given.clear();
+  fs.Visit([&options](const flags::Flag& flag) { options.given.emplace(flag.Name()); });
+  const int dash = fs.ArgsLenAtDash();
+  const size_t own = dash < 0 ? args.size() : std::min(args.size(), static_cast<size_t>(dash));
+  options.scripts.assign(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(own));
+  options.script_args.assign(args.begin() + static_cast<std::ptrdiff_t>(own), args.end());
+}
+
+Result<JobRunOptions> ParseJobRunOptions(std::span<const std::string> argv) {
+  // The flags are bound to the options where they stay; the result is a copy.
+  auto options = std::make_unique<JobRunOptions>();
+  flags::FlagSet fs("run");
+  AddJobRunFlags(fs, *options);
+  if (Status s = fs.Parse(argv); !s) return Fail(std::move(s).error());
+  FinishJobRunOptions(fs, fs.Args(), *options);
+  return *options;
+}
+
 std::unique_ptr<Command> RunCmd() {
-  auto run = std::make_shared<RunImpl>(/*endpoint=*/false);
   auto options = std::make_shared<JobRunOptions>();
   auto cmd = std::make_unique<Command>("run [file.py] [-- args...]");
   cmd->SetShort("Run a local Python script on a Quorix VM as a one-off Job (BETA).");
   cmd->SetLong(JobRunLongHelp());
   cmd->SetExample(Text(JobRunExamples()));
   cmd->SetArgsValidator(ArbitraryArgs);
-  cmd->AddFlagsBuilder([run, options](Command& c) { AddJobRunFlags(c.Flags(), *options, *run); });
-  cmd->SetRun([run, options](Command& c, Args args) -> Status {
-    return RunJobRun(c, args, *options, *run);
-  });
+  cmd->AddFlagsBuilder([options](Command& c) { AddJobRunFlags(c.Flags(), *options); });
+  cmd->SetRun(RunWithDeps([options](Command& c, Args args, const Deps& deps) -> Status {
+    FinishJobRunOptions(c.Flags(), args, *options);
+    std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv();
+    JobRunDeps run_deps;
+    run_deps.create.sdk = deps.sdk;
+    run_deps.create.ctx = RunCallContext(c.GetContext());
+    run_deps.create.format = GivenFormat(c, deps.globals.format);
+    run_deps.create.io = CommandIO(c);
+    run_deps.create.wait = WorkloadWaitOptions(c, deps.globals);
+    run_deps.assistant_validate_only = assistant && assistant->validate_only;
+    const Context command_ctx = c.GetContext();
+    run_deps.follow = [&deps, command_ctx](const CreateDeps& create, const RunImpl& run) {
+      return ProgramFollowDeps(msp::LogReadDepsOf(deps, RunCallContext(command_ctx)), create,
+                               run);
+    };
+    return RunJobRun(*options, run_deps);
+  }));
   return cmd;
 }
 

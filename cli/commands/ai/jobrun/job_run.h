@@ -8,18 +8,29 @@
 // its container log streams to standard output while its state is followed to the end,
 // and the exit code tells the final state. Everything but the container log (and, for
 // --dry-run and --detach, one result) goes to standard error.
+//
+// The command line is parsed once into JobRunOptions (ParseJobRunOptions does it alone,
+// for tests); RunJobRun takes them with its dependencies: the workspace it reads, the
+// create's clients and streams, the following of the job.
 #ifndef QUORIX_CLI_COMMANDS_AI_JOBRUN_JOB_RUN_H_
 #define QUORIX_CLI_COMMANDS_AI_JOBRUN_JOB_RUN_H_
 
 #include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <memory>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
+#include "base/result.h"
 #include "cli/commands/ai/common/workload/run_impl.h"
+#include "cli/commands/ai/jobrun/follow.h"
 #include "cli/commands/ai/jobrun/package.h"
+#include "cli/commands/ai/values/s3_shared_config.h"
 #include "cli/core/command.h"
 
 namespace quorix::cli::ai {
@@ -31,7 +42,9 @@ inline constexpr std::chrono::hours kJobRunMinTimeout{1};
 inline constexpr std::chrono::hours kJobRunMaxTimeout{168};
 inline constexpr char kJobRunNamePrefix[] = "run-";
 
-/// The command's own options; every other flag is bound into the RunImpl.
+/// The command line of `ai job run`, parsed once: the command's own flags, the create's
+/// fields that its other flags set, which flags were written, and the arguments split at
+/// "--". The run configuration fills what the command line left out.
 struct JobRunOptions {
   std::string run_config;
   bool init = false;
@@ -39,16 +52,57 @@ struct JobRunOptions {
   bool no_output = false;
   bool detach = false;
   bool show_context = false;
+  /// --platform, --preset, --image, --disk-size, --timeout, --env, --env-secret, --volume,
+  /// --parent-id, --subnet-id, --name and --dry-run, as typed.
+  RunImpl run{/*endpoint=*/false};
+  /// The flags written on the command line, whatever their value.
+  std::set<std::string, std::less<>> given;
+  /// The positional arguments before "--" (the script; the run refuses more than one) and
+  /// after it (the script's own).
+  std::vector<std::string> scripts;
+  std::vector<std::string> script_args;
 };
 
-/// The `run` command of the job group, over a RunImpl and options of its own.
+/// The `run` command of the job group, over options of its own.
 std::unique_ptr<Command> RunCmd();
 
-/// The command's flags in `fs`, bound to `options` and `run`.
-void AddJobRunFlags(flags::FlagSet& fs, JobRunOptions& options, RunImpl& run);
+/// The command's flags in `fs`, bound to `options` and its `run`.
+void AddJobRunFlags(flags::FlagSet& fs, JobRunOptions& options);
 
-/// The run hook of `cmd` with `args` (its positional arguments, "--" taken out).
-Status RunJobRun(Command& cmd, Args args, JobRunOptions& options, RunImpl& run);
+/// Completes `options`, bound to `fs` by AddJobRunFlags and parsed, with the flags given
+/// and `args` (the positional arguments, "--" taken out at fs.ArgsLenAtDash()).
+void FinishJobRunOptions(const flags::FlagSet& fs, Args args, JobRunOptions& options);
+
+/// The options of the command line `argv` (flags and arguments, without the command's
+/// name), parsed as the command parses them, without running anything; the parse's error.
+Result<JobRunOptions> ParseJobRunOptions(std::span<const std::string> argv);
+
+/// The directory the command reads and where its package's temporary files go.
+struct JobRunWorkspace {
+  /// Where quorix.yaml is looked for and relative paths start; empty for the process's
+  /// working directory.
+  std::string working_dir;
+  /// Where the package's temporary files go; empty for $TMPDIR, else /tmp.
+  std::string temp_dir;
+  /// The local environment, for the bare names of the run configuration's env list.
+  EnvLookup env = SystemEnvironment();
+};
+
+/// What the run talks to.
+struct JobRunDeps {
+  JobRunWorkspace workspace;
+  /// The create's: the SDK, the call context, --format, the streams and the clock, the
+  /// operation wait. Its streams are the command's.
+  CreateDeps create;
+  /// Whether the assistant's environment asks for validation only.
+  bool assistant_validate_only = false;
+  /// The following of the submitted job (ProgramFollowDeps in the program).
+  std::function<Result<FollowDeps>(const CreateDeps& create, const RunImpl& run)> follow;
+};
+
+/// The run: the run configuration, the checks, the package, then the job validated,
+/// submitted and followed (or left alone with --detach).
+Status RunJobRun(const JobRunOptions& options, const JobRunDeps& deps);
 
 /// "[quorix-run] packed N files, SIZE (gzip) from ROOT".
 void PrintContextSummary(std::ostream& out, std::string_view root, const RunPackage& package);

@@ -1,7 +1,8 @@
-// The steps of `ai job run` up to the platform: the arguments and their split at "--", the
-// script and the packaged root, the run configuration's entry, the timeout's range, the
-// container arguments and the default name; the flags; the banner and the listings; and
-// the test settings of the following.
+// `ai job run`: the parse of its command line into options; its steps in a workspace of
+// the test's own against the fake platform (the arguments and their split at "--", the
+// script and the packaged root, the run configuration's entry and environment, the
+// timeout's range, the validated request, --init); the flags; the banner and the listings;
+// and the test settings of the following.
 #include "cli/commands/ai/jobrun/job_run.h"
 
 #include <gmock/gmock.h>
@@ -9,15 +10,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/error_matchers.h"
 #include "cli/app/errors/exit_code.h"
+#include "cli/commands/ai/common/workload/testing/create_platform.h"
 #include "cli/commands/ai/display/human_bytes.h"
 #include "cli/commands/ai/jobrun/follow_settings.h"
+#include "cli/commands/ai/jobrun/run_config.h"
 #include "cli/runtime/errors/errors.h"
+#include "quorix/ai/v1/job_service.pb.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::cli::ai {
@@ -29,9 +35,11 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-// `args` after the hardware flags (before any "--", which would hand them to the script).
+// `args` after the hardware flags and those of a validation without an output bucket
+// (before any "--", which would hand them to the script).
 std::vector<std::string> WithHardware(const std::vector<std::string>& args) {
-  std::vector<std::string> all = {"--platform", "cpu-d3", "--preset", "2vcpu-8gb"};
+  std::vector<std::string> all = {"--platform", "cpu-d3",  "--preset",
+                                  "2vcpu-8gb",  "--dry-run", "--no-output"};
   all.insert(all.end(), args.begin(), args.end());
   return all;
 }
@@ -119,27 +127,89 @@ TEST(JobRunFlagsTest, InRegistrationOrderWithTheirDefaults) {
   EXPECT_THAT(std::string(fs.Lookup("no-output")->Usage()), HasSubstr("QUORIX_OUTPUT_DIR"));
 }
 
-// Runs the hook on a command of the test's own, in a project directory of its own (the
-// working directory, where the default quorix.yaml is looked for). A bare command has no
-// dependencies, so a run that gets past the local steps stops there: everything before is
-// observable.
-class JobRunStepsTest : public ::testing::Test {
+TEST(ParseJobRunOptionsTest, FlagsTheFlagsGivenAndTheArgumentsSplitAtTheDash) {
+  struct Case {
+    std::vector<std::string> argv;
+    std::vector<std::string> given, scripts, script_args;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, {}, {}},
+      {{"main.py"}, {}, {"main.py"}, {}},
+      // A flag written with its default value is given all the same.
+      {{"--output", "auto", "a.py", "b.py"}, {"output"}, {"a.py", "b.py"}, {}},
+      {{"main.py", "--timeout", "2h", "--no-output", "--", "--epochs", "3"},
+       {"no-output", "timeout"},
+       {"main.py"},
+       {"--epochs", "3"}},
+      {{"--", "main.py"}, {}, {}, {"main.py"}},
+      {{"--env", "A=1", "train.py", "--env", "B=2", "--"}, {"env"}, {"train.py"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.argv));
+    auto options = ParseJobRunOptions(c.argv);
+    ASSERT_THAT(options, IsOk());
+    EXPECT_THAT(std::vector<std::string>(options->given.begin(), options->given.end()),
+                ::testing::ElementsAreArray(c.given));
+    EXPECT_EQ(options->scripts, c.scripts);
+    EXPECT_EQ(options->script_args, c.script_args);
+  }
+
+  // Every flag lands in its field; the defaults stay where none is written.
+  auto defaults = ParseJobRunOptions(std::vector<std::string>{});
+  ASSERT_THAT(defaults, IsOk());
+  EXPECT_EQ(defaults->output, "auto");
+  EXPECT_EQ(defaults->run.timeout, std::chrono::hours(1));
+  EXPECT_FALSE(defaults->init || defaults->no_output || defaults->detach ||
+               defaults->show_context || defaults->run.dry_run);
+  auto all = ParseJobRunOptions(std::vector<std::string>{
+      "--run-config", "conf/run.yaml", "--init", "--platform", "cpu-d3", "--preset", "4vcpu-16gb",
+      "--image", "python:3.11", "--disk-size", "100Gi", "--timeout", "3h", "--env", "A=1",
+      "--env-secret", "K=secret-id/key", "--volume", "storagebucket-x:/data:ro", "--output",
+      "s3://b", "--no-output", "--parent-id", "project-e00x", "--subnet-id", "vpcsubnet-e00y",
+      "--name", "mine", "--detach", "--show-context", "--dry-run"});
+  ASSERT_THAT(all, IsOk());
+  EXPECT_EQ(all->run_config, "conf/run.yaml");
+  EXPECT_TRUE(all->init && all->no_output && all->detach && all->show_context &&
+              all->run.dry_run);
+  EXPECT_EQ(all->output, "s3://b");
+  EXPECT_EQ(all->run.platform, "cpu-d3");
+  EXPECT_EQ(all->run.preset, "4vcpu-16gb");
+  EXPECT_EQ(all->run.image, "python:3.11");
+  EXPECT_EQ(all->run.disk_size_string, "100Gi");
+  EXPECT_EQ(all->run.timeout, std::chrono::hours(3));
+  EXPECT_THAT(all->run.env_strings, ElementsAre("A=1"));
+  EXPECT_THAT(all->run.env_secret_strings, ElementsAre("K=secret-id/key"));
+  EXPECT_THAT(all->run.volume_strings, ElementsAre("storagebucket-x:/data:ro"));
+  EXPECT_EQ(all->run.parent_id, "project-e00x");
+  EXPECT_EQ(all->run.subnet_id, "vpcsubnet-e00y");
+  EXPECT_EQ(all->run.name, "mine");
+  EXPECT_EQ(all->given.size(), 18u);
+
+  auto unknown = ParseJobRunOptions(std::vector<std::string>{"main.py", "--nope"});
+  ASSERT_FALSE(unknown.has_value());
+  EXPECT_EQ(unknown.error().Message(), "unknown flag: --nope");
+  auto bad = ParseJobRunOptions(std::vector<std::string>{"--timeout", "soon"});
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_THAT(bad.error().Message(), HasSubstr("--timeout"));
+}
+
+// Runs the command's Run in a project directory of the test's own (its workspace, where
+// the default quorix.yaml is looked for; the process's working directory is not), against
+// the fake platform. With --dry-run and --no-output a run that gets past every local step
+// validates its request with the platform, which records it.
+class JobRunStepsTest : public testing::CreatePlatformTest {
  protected:
   void SetUp() override {
-    saved_cwd_ = fs::current_path();
+    CreatePlatformTest::SetUp();
     dir_ = fs::temp_directory_path() /
            (std::string("quorix-jobrun-steps-") + std::to_string(::getpid()));
     fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    fs::create_directories(dir_ / "tmp");
     dir_ = fs::canonical(dir_);
-    fs::current_path(dir_);
     Write("main.py", "print('hi')\n");
     Write("src/train.py", "print('train')\n");
   }
-  void TearDown() override {
-    fs::current_path(saved_cwd_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::remove_all(dir_); }
 
   void Write(const std::string& rel, const std::string& text) {
     fs::create_directories((dir_ / rel).parent_path());
@@ -147,31 +217,37 @@ class JobRunStepsTest : public ::testing::Test {
   }
 
   Status Run(const std::vector<std::string>& args) {
-    cmd_ = std::make_unique<Command>("run");
-    cmd_->SetErr(&err_);
-    cmd_->SetOut(&out_);
-    run_ = std::make_unique<RunImpl>(false);
-    options_ = JobRunOptions();
-    AddJobRunFlags(cmd_->Flags(), options_, *run_);
+    out_.str("");
     err_.str("");
-    if (Status s = cmd_->ParseFlags(args); !s) return s;
-    auto positional = cmd_->Flags().Args();
-    std::vector<std::string> words(positional.begin(), positional.end());
-    return RunJobRun(*cmd_, words, options_, *run_);
+    platform_->ClearCalls();
+    auto options = ParseJobRunOptions(args);
+    if (!options) return Fail(std::move(options).error());
+    JobRunDeps deps;
+    deps.workspace.working_dir = dir_.string();
+    deps.workspace.temp_dir = (dir_ / "tmp").string();
+    deps.workspace.env = [](std::string_view name) -> std::optional<std::string> {
+      if (name == "WANDB_API_KEY") return "k-123";
+      return std::nullopt;
+    };
+    deps.create = Deps();
+    deps.follow = [](const CreateDeps&, const RunImpl&) -> Result<FollowDeps> {
+      ADD_FAILURE() << "followed";
+      return Fail(Error("not followed here"));
+    };
+    return RunJobRun(*options, deps);
   }
 
-  // Whether the run got past every local step to the dependencies.
-  bool ReachedTheDependencies(const Status& s) const {
-    return !s.has_value() && !s.error().Is<errors::InvalidArgumentError>() &&
-           err_.str().find("[quorix-run] packed ") != std::string::npos;
+  // The one validated job request.
+  std::optional<::quorix::ai::v1::CreateJobRequest> Validated() const {
+    auto calls = platform_->Calls(testing::kJobCreate);
+    if (calls.size() != 1) return std::nullopt;
+    return static_cast<const ::quorix::ai::v1::CreateJobRequest&>(*calls[0].request);
   }
 
-  fs::path saved_cwd_;
+  // Whether the package's temporary files are gone.
+  bool TemporaryFilesGone() const { return fs::is_empty(dir_ / "tmp"); }
+
   fs::path dir_;
-  std::unique_ptr<Command> cmd_;
-  std::unique_ptr<RunImpl> run_;
-  JobRunOptions options_;
-  std::ostringstream out_, err_;
 };
 
 TEST_F(JobRunStepsTest, LocalMistakesAreInvalidArgumentsInTheirOrder) {
@@ -233,7 +309,7 @@ TEST_F(JobRunStepsTest, LocalMistakesAreInvalidArgumentsInTheirOrder) {
       // The configuration's entry is resolved against its directory.
       {{},
        "entry: missing.py\n",
-       "not a file: " + (fs::current_path() / "missing.py").string(),
+       "not a file: " + (dir_ / "missing.py").string(),
        true},
   };
   for (const Case& c : cases) {
@@ -285,21 +361,59 @@ TEST_F(JobRunStepsTest, TheScriptItsRootTheNameAndTheArguments) {
     fs::remove(dir_ / "quorix.yaml");
     if (!c.config.empty()) Write("quorix.yaml", c.config);
     Status s = Run(WithHardware(c.args));
-    ASSERT_TRUE(ReachedTheDependencies(s)) << (s ? "ok" : s.error().Message()) << err_.str();
+    ASSERT_THAT(s, IsOk()) << err_.str();
+    EXPECT_EQ(out_.str(), "Job validation succeeded; no resource was created.\n");
     EXPECT_THAT(err_.str(), HasSubstr(" (gzip) from " + c.root.string() + "\n"));
-    EXPECT_EQ(run_->name, c.name);
-    EXPECT_EQ(run_->container_args, c.container_args);
-    EXPECT_EQ(run_->container_command, "/bin/sh");
-    ASSERT_EQ(run_->inject_file_strings.size(), 2u);
-    EXPECT_THAT(run_->inject_file_strings[0], ::testing::EndsWith(":/app/.quorix-code.tar.gz"));
-    EXPECT_THAT(run_->inject_file_strings[1], ::testing::EndsWith(":/app/.quorix-run.sh"));
-    EXPECT_EQ(run_->image, "python:3.12-slim");
-    EXPECT_EQ(run_->disk_size_string, "250Gi");
+    auto request = Validated();
+    ASSERT_TRUE(request.has_value());
+    EXPECT_TRUE(request->dry_run());
+    EXPECT_EQ(request->metadata().name(), c.name);
+    const ::quorix::ai::v1::JobSpec& spec = request->spec();
+    EXPECT_EQ(spec.args(), c.container_args);
+    EXPECT_EQ(spec.container_command(), "/bin/sh");
+    ASSERT_EQ(spec.injected_files_size(), 2);
+    EXPECT_EQ(spec.injected_files(0).container_path(), "/app/.quorix-code.tar.gz");
+    EXPECT_EQ(spec.injected_files(1).container_path(), "/app/.quorix-run.sh");
+    EXPECT_EQ(spec.image(), "python:3.12-slim");
+    EXPECT_EQ(spec.disk().size_bytes(), int64_t{250} << 30);
+    EXPECT_EQ(spec.platform(), "cpu-d3");
+    EXPECT_EQ(spec.preset(), "2vcpu-8gb");
     // The package's files went with the run.
-    for (const std::string& inject : run_->inject_file_strings) {
-      EXPECT_FALSE(fs::exists(inject.substr(0, inject.rfind(':')))) << inject;
-    }
+    EXPECT_TRUE(TemporaryFilesGone());
   }
+}
+
+TEST_F(JobRunStepsTest, ARelativeRunConfigAndItsBareEnvNamesAreTheWorkspaces) {
+  Write("conf/job.py", "print('job')\n");
+  Write("conf/run.yaml", "entry: job.py\nenv: [WANDB_API_KEY, MODE=train]\n");
+  Status s = Run(WithHardware({"--run-config", "conf/run.yaml"}));
+  ASSERT_THAT(s, IsOk()) << err_.str();
+  EXPECT_THAT(err_.str(), HasSubstr(" (gzip) from " + (dir_ / "conf").string() + "\n"));
+  auto request = Validated();
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->metadata().name(), "run-job");
+  std::vector<std::string> env;
+  for (const auto& variable : request->spec().environment_variables()) {
+    env.push_back(variable.name() + "=" + variable.value());
+  }
+  EXPECT_THAT(env, ElementsAre("WANDB_API_KEY=k-123", "MODE=train"));
+}
+
+TEST_F(JobRunStepsTest, InitWritesTheStarterFilesIntoTheWorkspace) {
+  ASSERT_THAT(Run({"--init"}), IsOk());
+  EXPECT_EQ(err_.str(), "[quorix-run] created " + (dir_ / "quorix.yaml").string() +
+                            "\n[quorix-run] created " + (dir_ / ".quorixignore").string() + "\n");
+  std::ifstream written(dir_ / "quorix.yaml");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), StarterRunConfig());
+
+  Status again = Run({"--init"});
+  ASSERT_FALSE(again.has_value());
+  EXPECT_THAT(again.error().Message(), StartsWith((dir_ / "quorix.yaml").string() +
+                                                  " already exists"));
+  // Beside an existing ignore file only the configuration is created.
+  ASSERT_THAT(Run({"--init", "--run-config", "other.yaml"}), IsOk());
+  EXPECT_EQ(err_.str(), "[quorix-run] created " + (dir_ / "other.yaml").string() + "\n");
+  EXPECT_TRUE(platform_->Calls().empty());
 }
 
 TEST_F(JobRunStepsTest, ShowContextListsThePackageWithoutHardwareOrDependencies) {

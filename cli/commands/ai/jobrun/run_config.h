@@ -17,7 +17,9 @@
 #ifndef QUORIX_CLI_COMMANDS_AI_JOBRUN_RUN_CONFIG_H_
 #define QUORIX_CLI_COMMANDS_AI_JOBRUN_RUN_CONFIG_H_
 
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +27,6 @@
 #include "base/result.h"
 #include "cli/commands/ai/common/workload/run_impl.h"
 #include "cli/commands/ai/values/s3_shared_config.h"
-#include "cli/core/command.h"
 
 namespace quorix::cli::ai {
 
@@ -70,10 +71,11 @@ Result<std::vector<std::string>> InitRunProjectFiles(const std::string& path,
 Result<RunConfigSpec> LoadRunConfig(const std::string& path, const std::string& working_dir = "");
 
 /// Merges `spec` (none: nothing to do) into `run`, the --output value and the entry, for
-/// each value whose flag `cmd` did not get on its command line. Bare names of the env list
-/// are read through `env`.
-Status ApplyRunConfig(Command& cmd, const RunConfigSpec* spec, RunImpl& run, std::string* output,
-                      std::string* entry, const EnvLookup& env = SystemEnvironment());
+/// each value whose flag is not among the flags `given` on the command line. Bare names of
+/// the env list are read through `env`.
+Status ApplyRunConfig(const std::set<std::string, std::less<>>& given, const RunConfigSpec* spec,
+                      RunImpl& run, std::string* output, std::string* entry,
+                      const EnvLookup& env = SystemEnvironment());
 
 /// The error of the workload's resolution, with a hint on setting the project added when
 /// it is about the missing default parent ID (its kind kept).

@@ -41,11 +41,11 @@ Result<std::vector<std::string>> ExpandRunConfigEnv(const std::string& path,
 
 }  // namespace
 
-Status ApplyRunConfig(Command& cmd, const RunConfigSpec* spec, RunImpl& run, std::string* output,
-                      std::string* entry, const EnvLookup& env) {
+Status ApplyRunConfig(const std::set<std::string, std::less<>>& given, const RunConfigSpec* spec,
+                      RunImpl& run, std::string* output, std::string* entry,
+                      const EnvLookup& env) {
   if (spec == nullptr) return Ok();
-  const flags::FlagSet& flags = cmd.Flags();
-  const auto take = [&](std::string_view flag) { return !flags.Changed(flag); };
+  const auto take = [&](std::string_view flag) { return !given.contains(flag); };
 
   if (entry->empty()) *entry = spec->entry;
   const auto scalar = [&](const std::string& value, std::string_view flag, std::string& field) {

@@ -3,17 +3,15 @@
 #include <utility>
 
 #include "cli/engine/wait_bounds.h"
-#include "cli/globals/global_options.h"
 #include "cli/operationwait/bounds.h"
 
 namespace quorix::cli::ai {
 
-std::vector<operationwait::Option> WorkloadWaitOptions(Command& cmd) {
-  operationwait::Bounds bounds = operationwait::DefaultBounds(Globals());
+std::vector<operationwait::Option> WorkloadWaitOptions(Command& cmd, const GlobalOptions& globals) {
+  operationwait::Bounds bounds = operationwait::DefaultBounds(globals);
   bounds.notices = &cmd.ErrOrStderr();
   bounds.resume = engine::ResumeCommandOf(cmd);
-  return {operationwait::WithColoring(Globals().color),
-          operationwait::WithBounds(std::move(bounds))};
+  return {operationwait::WithColoring(globals.color), operationwait::WithBounds(std::move(bounds))};
 }
 
 }  // namespace quorix::cli::ai

@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "cli/core/command.h"
+#include "cli/globals/global_options.h"
 #include "cli/operationwait/options.h"
 
 namespace quorix::cli::ai {
 
-/// How the wait of a workload create `cmd` shows its progress and where it stops: the
-/// default bounds only (a job create's own --timeout is the job's, not the wait's), the
-/// notices on its error stream, its `operation wait` to resume with.
-std::vector<operationwait::Option> WorkloadWaitOptions(Command& cmd);
+/// How the wait of a workload create `cmd` shows its progress (colored by the run's
+/// `globals`) and where it stops: the retries by their --operation-unreachable-timeout
+/// and no total (a job create's own --timeout is the job's, not the wait's), the notices
+/// on its error stream, its `operation wait` to resume with.
+std::vector<operationwait::Option> WorkloadWaitOptions(Command& cmd, const GlobalOptions& globals);
 
 }  // namespace quorix::cli::ai
 

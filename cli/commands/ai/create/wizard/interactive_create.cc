@@ -281,7 +281,7 @@ std::unique_ptr<Command> InteractiveCreateCmd() {
     wizard->deps.ctx = RunCallContext(c.GetContext());
     wizard->deps.format = GivenFormat(c, (*deps)->globals.format);
     wizard->deps.io = CommandIO(c);
-    wizard->deps.wait = WorkloadWaitOptions(c);
+    wizard->deps.wait = WorkloadWaitOptions(c, (*deps)->globals);
     return RunInteractiveCreate(*wizard, c);
   });
   return cmd;
