@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "cli/core/command.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::ai {
@@ -13,16 +14,10 @@ namespace {
 
 class ResolveIdTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    deps_ = std::make_shared<Deps>();
-    cmd_.SetContext(WithDeps(Context(), deps_));
-  }
-
-  std::shared_ptr<Deps> deps_;
   Command cmd_{"get [id]"};
 };
 
-TEST_F(ResolveIdTest, TakesTheIdFromEitherPlaceWithTheDependencies) {
+TEST_F(ResolveIdTest, TakesTheIdFromEitherPlace) {
   struct Case {
     std::vector<std::string> args;
     std::string flag;
@@ -38,8 +33,7 @@ TEST_F(ResolveIdTest, TakesTheIdFromEitherPlaceWithTheDependencies) {
     SCOPED_TRACE(c.flag + " " + (c.args.empty() ? "" : c.args[0]));
     auto resolved = ResolveId(cmd_, c.args, c.flag);
     ASSERT_THAT(resolved, IsOk());
-    EXPECT_EQ(resolved->id, c.id);
-    EXPECT_EQ(resolved->deps, deps_);
+    EXPECT_EQ(*resolved, c.id);
   }
 }
 
@@ -68,11 +62,6 @@ TEST_F(ResolveIdTest, ReturnsTheStepsErrorsWithTheirKinds) {
                                             "data"));
     EXPECT_THAT(refused, IsErrorKind<errors::InvalidArgumentError>());
   }
-
-  Command bare("get [id]");
-  auto no_deps = ResolveId(bare, one, "");
-  EXPECT_THAT(no_deps, IsErrorWithMessage("no deps in context"));
-  EXPECT_THAT(no_deps, IsErrorKind<errors::InternalError>());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "cli/app/deps/command_io.h"
+#include "cli/app/deps/deps.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/ai/common/parse_vrid.h"
 #include "cli/commands/ai/common/resolve_id.h"
 #include "cli/commands/ai/display/duzezo_layout.h"
@@ -58,21 +60,21 @@ std::unique_ptr<Command> NewGet(std::string_view short_text, std::string_view id
   cmd->AddFlagsBuilder([id, help = std::string(id_help)](Command& c) {
     c.Flags().StringVar(id.get(), "id", "", help);
   });
-  cmd->SetRun([id, run](Command& c, Args args) -> Status {
+  cmd->SetRun(RunWithDeps([id, run](Command& c, Args args, const Deps& run_deps) -> Status {
     auto resolved = ResolveId(c, args, *id);
     if (!resolved) return Fail(std::move(resolved).error());
     GetDeps deps;
-    if (resolved->deps->sdk != nullptr) {
-      std::shared_ptr<::vosdk::iface::SDK> sdk = resolved->deps->sdk;
+    if (run_deps.sdk != nullptr) {
+      std::shared_ptr<::vosdk::iface::SDK> sdk = run_deps.sdk;
       deps.jobs = clients::NewJobService(sdk);
       deps.endpoints = clients::NewEndpointService(sdk);
       deps.duzezos = clients::NewDuzezoService(sdk);
     }
     deps.ctx = RunCallContext(c.GetContext());
-    deps.format = GivenFormat(c, resolved->deps->globals.format);
+    deps.format = GivenFormat(c, run_deps.globals.format);
     deps.io = CommandIO(c);
-    return run(resolved->id, deps);
-  });
+    return run(*resolved, deps);
+  }));
   return cmd;
 }
 

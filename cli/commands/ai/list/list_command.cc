@@ -10,6 +10,7 @@
 #include "base/error.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/ai/display/color.h"
 #include "cli/commands/ai/display/created_at.h"
 #include "cli/commands/ai/display/enum_name.h"
@@ -19,7 +20,6 @@
 #include "cli/commands/ai/common/format_given.h"
 #include "cli/commands/ai/list/list_calls.h"
 #include "cli/core/args.h"
-#include "cli/globals/global_options.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
 
@@ -84,20 +84,18 @@ void PrintHint(const ListDeps& deps, std::string_view label, std::string_view ki
 
 // The run of one list command from its tree: the dependencies of the run, the flags and
 // the process's program word.
-Status RunFromCommand(Command& cmd, ListKind kind, const ListOptions& options) {
-  auto deps = GetDepsFromContext(cmd.GetContext());
-  if (!deps) return Fail(std::move(deps).error());
+Status RunFromCommand(Command& cmd, ListKind kind, const ListOptions& options, const Deps& deps) {
   ListDeps d;
-  d.color = Globals().color;
-  if ((*deps)->sdk != nullptr) {
-    std::shared_ptr<::vosdk::iface::SDK> sdk = (*deps)->sdk;
+  d.color = deps.globals.color;
+  if (deps.sdk != nullptr) {
+    std::shared_ptr<::vosdk::iface::SDK> sdk = deps.sdk;
     d.endpoints = clients::NewEndpointService(sdk);
     d.jobs = clients::NewJobService(sdk);
     d.duzezos = clients::NewDuzezoService(sdk);
-    d.profile_parent_id = (*deps)->sdk->ParentID();
+    d.profile_parent_id = deps.sdk->ParentID();
   }
   d.ctx = RunCallContext(cmd.GetContext());
-  d.format = GivenFormat(cmd, (*deps)->globals.format);
+  d.format = GivenFormat(cmd, deps.globals.format);
   d.program = ProgramWord();
   d.io = CommandIO(cmd);
   d.markdown = MarkdownTargetOf(*d.io.out);
@@ -117,7 +115,9 @@ std::unique_ptr<Command> NewList(std::string_view short_text, ListKind kind) {
                   "Number of items to request per resource type");
     }
   });
-  cmd->SetRun([options, kind](Command& c, Args) { return RunFromCommand(c, kind, *options); });
+  cmd->SetRun(RunWithDeps([options, kind](Command& c, Args, const Deps& deps) {
+    return RunFromCommand(c, kind, *options, deps);
+  }));
   return cmd;
 }
 

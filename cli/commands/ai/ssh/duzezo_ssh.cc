@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "base/error.h"
-#include "cli/app/deps/deps.h"
 #include "cli/commands/ai/ssh/ssh_command.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/ai/v1/duzezo_service.pb.h"
@@ -12,16 +11,14 @@
 
 namespace quorix::cli::ai {
 
-Result<SshTarget> DuzezoSshTargetFetcher(const Context& ctx, std::string_view id) {
-  auto deps = GetDepsFromContext(ctx);
-  if (!deps) return Fail(std::move(deps).error());
-  if ((*deps)->sdk == nullptr) {
+Result<SshTarget> DuzezoSshTargetFetcher(const std::shared_ptr<vosdk::iface::SDK>& sdk,
+                                         const vosdk::conn::CallContext& ctx, std::string_view id) {
+  if (sdk == nullptr) {
     return Fail(errors::NewInternalError(Error("SDK is not initialized")));
   }
   ::quorix::ai::v1::GetDuzezoRequest request;
   request.set_id(std::string(id));
-  auto duzezo = ::vosdk::services::ai::v1::NewDuzezoService((*deps)->sdk)
-                    ->Get(RunCallContext(ctx), request, {});
+  auto duzezo = ::vosdk::services::ai::v1::NewDuzezoService(sdk)->Get(ctx, request, {});
   if (!duzezo) return Fail(errors::NewExtraCallError(std::move(duzezo).error()));
   return SshTargetOf(*duzezo);
 }

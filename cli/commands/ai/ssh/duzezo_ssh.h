@@ -11,13 +11,16 @@
 #include "base/result.h"
 #include "cli/commands/ai/ssh/ssh_target.h"
 #include "cli/core/command.h"
-#include "cli/core/context.h"
+#include "vosdk/conn/call_context.h"
+#include "vosdk/internal/iface/iface.h"
 
 namespace quorix::cli::ai {
 
-/// Get of the Duzezo service: its authorized keys, the instance count of the
-/// status, the addresses of the one instance. A failed Get is an auxiliary-call error.
-Result<SshTarget> DuzezoSshTargetFetcher(const Context& ctx, std::string_view id);
+/// Get of the Duzezo service through `sdk` under `ctx`: its authorized keys, the instance
+/// count of the status, the addresses of the one instance. No SDK is an internal error, a
+/// failed Get an auxiliary-call error.
+Result<SshTarget> DuzezoSshTargetFetcher(const std::shared_ptr<vosdk::iface::SDK>& sdk,
+                                         const vosdk::conn::CallContext& ctx, std::string_view id);
 
 /// `ssh <id>` of kind "duzezo" over DuzezoSshTargetFetcher.
 std::unique_ptr<Command> DuzezoSshCmd();

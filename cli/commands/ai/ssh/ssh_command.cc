@@ -15,6 +15,7 @@
 #include "base/text.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/ai/common/parse_vrid.h"
 #include "cli/commands/ai/ssh/channel_pump.h"
 #include "cli/commands/ai/ssh/container.h"
@@ -55,10 +56,11 @@ std::optional<std::pair<int, int>> CurrentWinsize(int fd) {
 }
 
 template <typename Request, typename Client>
-Result<SshTarget> Fetch(const Context& ctx, const Client& client, std::string_view id) {
+Result<SshTarget> Fetch(const vosdk::conn::CallContext& ctx, const Client& client,
+                        std::string_view id) {
   Request request;
   request.set_id(std::string(id));
-  auto resource = client->Get(RunCallContext(ctx), request, {});
+  auto resource = client->Get(ctx, request, {});
   if (!resource) return Fail(errors::NewExtraCallError(std::move(resource).error()));
   return SshTargetOf(*resource);
 }
@@ -146,7 +148,7 @@ Result<std::vector<SshKey>> SshImpl::GetSshAuth(const SshRunDeps& deps) {
   return keys;
 }
 
-Status SshImpl::Init(const Context& ctx, const SshRunDeps& deps) {
+Status SshImpl::Init(const SshRunDeps& deps) {
   // The ID becomes part of a command line on the remote machine: only a resource ID may.
   if (auto parsed = ParseVrid(id); !parsed) return Fail(parsed.error());
   auto client = SshClient::New();
@@ -160,7 +162,7 @@ Status SshImpl::Init(const Context& ctx, const SshRunDeps& deps) {
               "argument")));
   }
   keys_ = std::move(*keys);
-  auto target = fetch_(ctx, id);
+  auto target = fetch_(deps.sdk, deps.ctx, id);
   if (!target) return Fail(target.error());
   auto host = ResolveSshHost(
       *target,
@@ -247,8 +249,7 @@ Status SshImpl::EnsureContainerIsRunning(const SshRunDeps& deps) {
   return Ok();
 }
 
-Status SshImpl::RunShell(const Context& ctx, const SshRunDeps& deps) {
-  static_cast<void>(ctx);
+Status SshImpl::RunShell(const SshRunDeps& deps) {
   const log::Logger& logger = deps.logger;
   logger.Debug("Connecting to SSH host", {{"host", ssh_host_}});
   if (auto connected = Connect(deps); !connected) {
@@ -388,17 +389,16 @@ Status SshImpl::RunShell(const Context& ctx, const SshRunDeps& deps) {
 }
 
 SshTargetFetcher FetchJobOrEndpoint(std::string kind) {
-  return [kind = std::move(kind)](const Context& ctx, std::string_view id) -> Result<SshTarget> {
-    auto deps = GetDepsFromContext(ctx);
-    if (!deps) return Fail(deps.error());
+  return [kind = std::move(kind)](const std::shared_ptr<vosdk::iface::SDK>& sdk,
+                                  const vosdk::conn::CallContext& ctx,
+                                  std::string_view id) -> Result<SshTarget> {
     if (kind != "job" && kind != "endpoint") {
       return Fail(errors::NewInternalError(
           Error(fmt::format("unsupported ssh resource kind {}", Quote(kind)))));
     }
-    if ((*deps)->sdk == nullptr) {
+    if (sdk == nullptr) {
       return Fail(errors::NewInternalError(Error("SDK is not initialized")));
     }
-    std::shared_ptr<::vosdk::iface::SDK> sdk = (*deps)->sdk;
     if (kind == "job") return Fetch<pb::GetJobRequest>(ctx, clients::NewJobService(sdk), id);
     return Fetch<pb::GetEndpointRequest>(ctx, clients::NewEndpointService(sdk), id);
   };
@@ -416,16 +416,18 @@ std::unique_ptr<Command> SshCommandFor(std::shared_ptr<SshImpl> impl) {
     c.Flags().BoolVar(&impl->use_private, "private", false,
                       "If set, the private IP will be used to connect.");
   });
-  cmd->SetRun([impl](Command& c, Args args) -> Status {
-    auto deps = GetDepsFromContext(c.GetContext());
-    if (!deps) return Fail(deps.error());
+  cmd->SetRun(RunWithDeps([impl](Command& c, Args args, const Deps& deps) -> Status {
     impl->id = std::string(args[0]);
-    SshRunDeps run{.logger = (*deps)->logger, .io = CommandIO(c), .settings = SshSettingsFromEnv()};
+    SshRunDeps run{.sdk = deps.sdk,
+                   .ctx = RunCallContext(c.GetContext()),
+                   .logger = deps.logger,
+                   .io = CommandIO(c),
+                   .settings = SshSettingsFromEnv()};
     // The host-key question goes beside the other messages, on the error stream.
     run.io.prompter = std::make_shared<interactive::TerminalPrompter>(*run.io.in, *run.io.err);
-    if (auto ok = impl->Init(c.GetContext(), run); !ok) return ok;
-    return impl->RunShell(c.GetContext(), run);
-  });
+    if (auto ok = impl->Init(run); !ok) return ok;
+    return impl->RunShell(run);
+  }));
   return cmd;
 }
 

@@ -28,8 +28,9 @@
 #include "cli/commands/ai/ssh/ssh_client.h"
 #include "cli/commands/ai/ssh/ssh_target.h"
 #include "cli/core/command.h"
-#include "cli/core/context.h"
 #include "cli/core/run_io.h"
+#include "vosdk/conn/call_context.h"
+#include "vosdk/internal/iface/iface.h"
 
 namespace quorix::cli::ai {
 
@@ -51,6 +52,10 @@ SshSettings SshSettingsFromEnv();
 
 /// What one run talks to besides the workload's machine.
 struct SshRunDeps {
+  /// The run's SDK, which the fetcher reads the workload with (null when the run has none).
+  std::shared_ptr<vosdk::iface::SDK> sdk;
+  /// The run's call context.
+  vosdk::conn::CallContext ctx;
   log::Logger logger;
   /// The standard streams and the prompter of the host-key question (asked on the error
   /// stream, answered on the input).
@@ -76,9 +81,9 @@ class SshImpl {
 
   /// Checks the ID, gathers the keys (before any API call), fetches the target and
   /// chooses the address.
-  Status Init(const Context& ctx, const SshRunDeps& deps);
+  Status Init(const SshRunDeps& deps);
   /// Connects, checks the container, and runs the shell until it ends.
-  Status RunShell(const Context& ctx, const SshRunDeps& deps);
+  Status RunShell(const SshRunDeps& deps);
 
   /// After Init: "host:port" to dial.
   const std::string& ssh_host() const { return ssh_host_; }

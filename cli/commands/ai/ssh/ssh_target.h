@@ -8,12 +8,14 @@
 #define QUORIX_CLI_COMMANDS_AI_SSH_SSH_TARGET_H_
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/result.h"
-#include "cli/core/context.h"
+#include "vosdk/conn/call_context.h"
+#include "vosdk/internal/iface/iface.h"
 
 namespace quorix::cli::ai {
 
@@ -28,9 +30,12 @@ struct SshTarget {
   std::string private_ip;
 };
 
-/// Reads the target of resource `id` once per run. A missing dependencies record is
-/// returned unchanged; a failed Get is an auxiliary-call error.
-using SshTargetFetcher = std::function<Result<SshTarget>(const Context& ctx, std::string_view id)>;
+/// Reads the target of resource `id` once per run through the run's `sdk` under `ctx`. No
+/// SDK is an internal error ("SDK is not initialized"); a failed Get an auxiliary-call
+/// error.
+using SshTargetFetcher =
+    std::function<Result<SshTarget>(const std::shared_ptr<vosdk::iface::SDK>& sdk,
+                                    const vosdk::conn::CallContext& ctx, std::string_view id)>;
 
 /// The target of a job, endpoint or Duzezo message: the keys of its spec, its instance
 /// count, and the one instance's addresses.
