@@ -86,12 +86,12 @@ void CopyDuzezoInputs(InteractiveCreateImpl& wizard) {
   duzezo.public_ip = run.public_ip;
 }
 
-Status PromptDuzezoContainer(InteractiveCreateImpl& wizard, Command& cmd) {
+Status PromptDuzezoContainer(InteractiveCreateImpl& wizard) {
   if (!wizard.duzezo.template_id.empty()) return Ok();
-  if (wizard.run.image.empty() && !cmd.Flags().Changed("image")) {
+  if (wizard.run.image.empty() && !wizard.Given("image")) {
     auto use_template = ChooseTemplateSource(wizard);
     if (!use_template) return Fail(use_template.error());
-    if (*use_template) return PromptDuzezoTemplate(wizard, cmd);
+    if (*use_template) return PromptDuzezoTemplate(wizard);
   }
   if (TrimSpace(wizard.run.image).empty()) {
     if (Status s = AskImage(wizard); !s) return s;
@@ -101,7 +101,7 @@ Status PromptDuzezoContainer(InteractiveCreateImpl& wizard, Command& cmd) {
   return Ok();
 }
 
-Status PromptDuzezoTemplate(InteractiveCreateImpl& wizard, Command&) {
+Status PromptDuzezoTemplate(InteractiveCreateImpl& wizard) {
   std::vector<std::string> names;
   std::vector<std::string> items;
   if (wizard.deps.sdk != nullptr) {
@@ -143,7 +143,7 @@ EditableField DuzezoSourceField(InteractiveCreateImpl& wizard) {
   std::string source = TrimSpace(wizard.run.image + " " + wizard.duzezo.template_id);
   if (source.empty()) source = "<auto>";
   return {.label = "Duzezo source (--image or --template): " + source,
-          .edit = [&wizard](Command& cmd) -> Status {
+          .edit = [&wizard]() -> Status {
             auto use_template = ChooseTemplateSource(wizard);
             if (!use_template) return Fail(use_template.error());
             if (!*use_template) {
@@ -153,7 +153,7 @@ EditableField DuzezoSourceField(InteractiveCreateImpl& wizard) {
               if (wizard.duzezo.primary_route_port == 0) return EditPrimaryRoutePort(wizard);
               return Ok();
             }
-            if (Status s = PromptDuzezoTemplate(wizard, cmd); !s) return s;
+            if (Status s = PromptDuzezoTemplate(wizard); !s) return s;
             // A path the resolution filled in gives way to the template's own; one the user
             // chose stays.
             if (wizard.duzezo_workspace_path_inferred) {
@@ -173,7 +173,7 @@ EditableField DuzezoSourceField(InteractiveCreateImpl& wizard) {
 EditableField PrimaryRouteField(InteractiveCreateImpl& wizard) {
   return {.label = fmt::format("Primary route port (--primary-route-port): {}",
                                wizard.duzezo.primary_route_port),
-          .edit = [&wizard](Command&) { return EditPrimaryRoutePort(wizard); }};
+          .edit = [&wizard]() { return EditPrimaryRoutePort(wizard); }};
 }
 
 }  // namespace quorix::cli::ai

@@ -14,7 +14,6 @@
 
 #include "base/result.h"
 #include "cli/commands/ai/create/wizard/interactive_create_impl.h"
-#include "cli/core/command.h"
 
 namespace quorix::cli::ai {
 
@@ -23,10 +22,10 @@ void CopyDuzezoInputs(InteractiveCreateImpl& wizard);
 
 /// Asks for what a Duzezo's source still lacks: nothing with a template; else the source
 /// (unless --image was given), the image and the route port.
-Status PromptDuzezoContainer(InteractiveCreateImpl& wizard, Command& cmd);
+Status PromptDuzezoContainer(InteractiveCreateImpl& wizard);
 /// Lets the user choose one of the global Duzezo templates or type a name or ID; stores it
 /// once it reads as a template.
-Status PromptDuzezoTemplate(InteractiveCreateImpl& wizard, Command& cmd);
+Status PromptDuzezoTemplate(InteractiveCreateImpl& wizard);
 
 /// The edit-menu entry "Duzezo source (--image or --template)": switches between an image
 /// and a template, clearing what the other source declares.

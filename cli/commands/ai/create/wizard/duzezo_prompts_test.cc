@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "cli/commands/ai/create/wizard/interactive_create.h"
 #include "cli/commands/ai/create/wizard/pickers_test_platform.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/applications/v1alpha1/vmapp_template_service.pb.h"
@@ -103,6 +104,7 @@ TEST_F(DuzezoPromptsTest, FirstPassAsksWhatTheSourceLacks) {
     AddCommonFlagsWithOptions(cmd.Flags(), wizard.run, true);
     cmd.Flags().AddFlagSet(*wizard.duzezo.SpecificFlagSet());
     for (const auto& [flag, value] : c.given) ASSERT_THAT(cmd.Flags().Set(flag, value), IsOk());
+    wizard.given = FlagsGiven(cmd.Flags());
     wizard.kind = kKindDuzezo;
     wizard.deps = wizard_.deps;
     auto prompter = std::make_shared<FakePrompter>();
@@ -110,7 +112,7 @@ TEST_F(DuzezoPromptsTest, FirstPassAsksWhatTheSourceLacks) {
     wizard.deps.io.prompter = prompter;
     RespondTemplates();
 
-    ASSERT_THAT(PromptDuzezoContainer(wizard, cmd), IsOk());
+    ASSERT_THAT(PromptDuzezoContainer(wizard), IsOk());
     EXPECT_EQ(prompter->questions(), c.questions);
     EXPECT_EQ(wizard.run.image, c.image);
     EXPECT_EQ(wizard.duzezo.template_id, c.template_id);
@@ -120,7 +122,7 @@ TEST_F(DuzezoPromptsTest, FirstPassAsksWhatTheSourceLacks) {
 
 TEST_F(DuzezoPromptsTest, RoutePortAsksAgainUntilItIsAPort) {
   Script({"0", "65536", "-1", "eighty", "80 80", "", " 8888 "});
-  ASSERT_THAT(PrimaryRouteField(wizard_).edit(cmd_), IsOk());
+  ASSERT_THAT(PrimaryRouteField(wizard_).edit(), IsOk());
   EXPECT_EQ(wizard_.duzezo.primary_route_port, 8888);
   EXPECT_EQ(prompter_->questions().size(), 7u);
   EXPECT_EQ(Warnings(), std::vector<std::string>(6, "Enter a port from 1 to 65535."));
@@ -128,11 +130,11 @@ TEST_F(DuzezoPromptsTest, RoutePortAsksAgainUntilItIsAPort) {
   // The bounds themselves are ports.
   for (std::string port : {"1", "65535"}) {
     prompter_->Answer(port);
-    ASSERT_THAT(PrimaryRouteField(wizard_).edit(cmd_), IsOk());
+    ASSERT_THAT(PrimaryRouteField(wizard_).edit(), IsOk());
     EXPECT_EQ(std::to_string(wizard_.duzezo.primary_route_port), port);
   }
   // An interrupt leaves the port as it was.
-  Status s = PrimaryRouteField(wizard_).edit(cmd_);
+  Status s = PrimaryRouteField(wizard_).edit();
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().Message(), "^C");
   EXPECT_EQ(wizard_.duzezo.primary_route_port, 65535);
@@ -160,7 +162,7 @@ TEST_F(DuzezoPromptsTest, TemplatePickerListsGlobalTemplatesAndOffersTyping) {
   wizard_.deps.io.prompter = recorder;
   wizard_.duzezo.template_id = "jupyter";
   RespondTemplates();
-  ASSERT_THAT(PromptDuzezoTemplate(wizard_, cmd_), IsOk());
+  ASSERT_THAT(PromptDuzezoTemplate(wizard_), IsOk());
   EXPECT_THAT(recorder->items,
               ElementsAre("jupyter: Notebooks", "vscode: ", "Enter a template name or ID"));
   EXPECT_THAT(recorder->inputs, ElementsAre("Duzezo template name or ID [jupyter]"));
@@ -172,7 +174,7 @@ TEST_F(DuzezoPromptsTest, TemplateListingFailuresAndBadNames) {
   // Not listed: a warning, then the name typed.
   platform_->FailWith(kPromptTemplateList, grpc::StatusCode::PERMISSION_DENIED, "no access");
   Script({"", "pytorch"});
-  ASSERT_THAT(PromptDuzezoTemplate(wizard_, cmd_), IsOk());
+  ASSERT_THAT(PromptDuzezoTemplate(wizard_), IsOk());
   EXPECT_THAT(prompter_->questions(),
               ElementsAre("Duzezo template name or ID []", "Duzezo template name or ID []"));
   EXPECT_THAT(Warnings(),
@@ -185,7 +187,7 @@ TEST_F(DuzezoPromptsTest, TemplateListingFailuresAndBadNames) {
   platform_->ClearCalls();
   wizard_.deps.sdk = nullptr;  // nothing is listed without an SDK
   prompter_->Answer("Not A Name");
-  Status s = PromptDuzezoTemplate(wizard_, cmd_);
+  Status s = PromptDuzezoTemplate(wizard_);
   ASSERT_FALSE(s);
   EXPECT_TRUE(s.error().Is<errors::InvalidArgumentError>());
   EXPECT_THAT(s.error().Message(),
@@ -198,7 +200,7 @@ TEST_F(DuzezoPromptsTest, AnEndedContextStopsTheTemplatePicker) {
   auto [ctx, cancel] = wizard_.deps.ctx.WithCancel();
   cancel();
   wizard_.deps.ctx = ctx;
-  Status s = PromptDuzezoTemplate(wizard_, cmd_);
+  Status s = PromptDuzezoTemplate(wizard_);
   ASSERT_FALSE(s);
   EXPECT_TRUE(IsContextDoneError(s.error()));
   EXPECT_THAT(prompter_->questions(), IsEmpty());
@@ -221,7 +223,7 @@ TEST_F(DuzezoPromptsTest, SourceSwitchToATemplateClearsWhatTheTemplateDeclares) 
     RespondTemplates();
     prompter_->Answer("Template");
     prompter_->Answer("jupyter: Notebooks");
-    ASSERT_THAT(field.edit(cmd_), IsOk());
+    ASSERT_THAT(field.edit(), IsOk());
     EXPECT_EQ(wizard_.duzezo.template_id, "jupyter");
     EXPECT_EQ(wizard_.run.image, "");
     EXPECT_EQ(wizard_.run.container_command, "");
@@ -254,7 +256,7 @@ TEST_F(DuzezoPromptsTest, SourceSwitchToAnImage) {
     wizard_.duzezo.template_id = "vmapptemplate-g00duzezo-jupyter";
     wizard_.duzezo.input_strings = {"TOKEN=x"};
     wizard_.duzezo.primary_route_port = c.port;
-    ASSERT_THAT(DuzezoSourceField(wizard_).edit(cmd_), IsOk());
+    ASSERT_THAT(DuzezoSourceField(wizard_).edit(), IsOk());
     EXPECT_EQ(prompter->questions().size(), c.questions);
     EXPECT_EQ(wizard_.run.image, "nginx");
     EXPECT_EQ(wizard_.duzezo.template_id, "");
@@ -266,7 +268,7 @@ TEST_F(DuzezoPromptsTest, SourceSwitchToAnImage) {
   prompter_->Answer("Template");
   prompter_->Answer("-bad");
   wizard_.deps.io.prompter = prompter_;
-  Status s = DuzezoSourceField(wizard_).edit(cmd_);
+  Status s = DuzezoSourceField(wizard_).edit();
   ASSERT_FALSE(s);
   EXPECT_TRUE(ShouldReturnToPreviewAfterEditError(s.error()));
   EXPECT_EQ(wizard_.run.image, "nginx");

@@ -37,7 +37,7 @@ EditableField StringField(InteractiveCreateImpl& wizard, std::string label,
                           const std::string& current, std::function<void(std::string)> set) {
   EditableField field;
   field.label = Label(label, ValueOrAuto(current));
-  field.edit = [&wizard, label, current, set = std::move(set)](Command&) -> Status {
+  field.edit = [&wizard, label, current, set = std::move(set)]() -> Status {
     auto answer = Ask(wizard).Input(label + " (empty clears)", current);
     if (!answer) return Fail(answer.error());
     set(TrimSpace(*answer));
@@ -51,8 +51,7 @@ EditableField RequiredStringField(InteractiveCreateImpl& wizard, std::string lab
                                   std::function<void(std::string)> set) {
   EditableField field;
   field.label = Label(label, ValueOrAuto(current));
-  field.edit = [&wizard, prompt = std::move(prompt), current,
-                set = std::move(set)](Command&) -> Status {
+  field.edit = [&wizard, prompt = std::move(prompt), current, set = std::move(set)]() -> Status {
     auto answer = InputRequiredString(wizard, prompt, current, kImageRequiredMessage);
     if (!answer) return Fail(answer.error());
     set(std::move(*answer));
@@ -67,7 +66,7 @@ EditableField SensitiveStringField(InteractiveCreateImpl& wizard, std::string la
   const bool present = !current.empty();
   EditableField field;
   field.label = Label(label, present ? "<set>" : "<none>");
-  field.edit = [&wizard, label, present, set = std::move(set)](Command&) -> Status {
+  field.edit = [&wizard, label, present, set = std::move(set)]() -> Status {
     if (present) {
       auto choice = Ask(wizard).Select(label, {"Keep current", "Replace value", "Clear value"});
       if (!choice) return Fail(choice.error());
@@ -91,8 +90,7 @@ EditableField StringListField(InteractiveCreateImpl& wizard, std::string label,
   EditableField field;
   field.label =
       Label(label, current.empty() ? std::string("<none>") : fmt::format("{} set", current.size()));
-  field.edit = [&wizard, label, joined = JoinLines(current),
-                set = std::move(set)](Command&) -> Status {
+  field.edit = [&wizard, label, joined = JoinLines(current), set = std::move(set)]() -> Status {
     auto answer = Ask(wizard).Input(label + " (use \\n between values, empty clears)", joined);
     if (!answer) return Fail(answer.error());
     set(SplitInputValues(*answer));
@@ -105,7 +103,7 @@ EditableField BoolField(InteractiveCreateImpl& wizard, std::string label, bool c
                         std::function<void(bool)> set) {
   EditableField field;
   field.label = Label(label, current ? "true" : "false");
-  field.edit = [&wizard, label, current, set = std::move(set)](Command&) -> Status {
+  field.edit = [&wizard, label, current, set = std::move(set)]() -> Status {
     auto [no, yes] = BoolChoiceLabels(current);
     auto choice = Ask(wizard).Select(label, {no, yes});
     if (!choice) return Fail(choice.error());
@@ -121,7 +119,7 @@ EditableField EnumField(InteractiveCreateImpl& wizard, std::string label, std::s
   EditableField field;
   field.label = Label(label, current);
   field.edit = [&wizard, label, current, options = std::move(options),
-                set = std::move(set)](Command&) -> Status {
+                set = std::move(set)]() -> Status {
     std::vector<std::string> items;
     for (const std::string& option : options) {
       items.push_back(option == current ? option + " (current)" : option);
@@ -138,7 +136,7 @@ EditableField DurationField(InteractiveCreateImpl& wizard, std::string label,
                             std::function<void(std::chrono::nanoseconds)> set) {
   EditableField field;
   field.label = Label(label, FormatDuration(current));
-  field.edit = [&wizard, label, current, set = std::move(set)](Command&) -> Status {
+  field.edit = [&wizard, label, current, set = std::move(set)]() -> Status {
     auto answer = Ask(wizard).Input(label, FormatDuration(current));
     if (!answer) return Fail(answer.error());
     auto parsed = ParseDuration(TrimSpace(*answer));
@@ -155,43 +153,43 @@ EditableField DurationField(InteractiveCreateImpl& wizard, std::string label,
 
 EditableField PlatformField(InteractiveCreateImpl& wizard) {
   return {.label = Label("Platform (--platform)", ValueOrAuto(wizard.run.platform)),
-          .edit = [&wizard](Command& cmd) { return EditPlatform(wizard, cmd); }};
+          .edit = [&wizard]() { return EditPlatform(wizard); }};
 }
 
 EditableField PresetField(InteractiveCreateImpl& wizard) {
   return {.label = Label("Preset (--preset)", ValueOrAuto(wizard.run.preset)),
-          .edit = [&wizard](Command& cmd) { return EditPreset(wizard, cmd); }};
+          .edit = [&wizard]() { return EditPreset(wizard); }};
 }
 
-Status EditPlatform(InteractiveCreateImpl& wizard, Command& cmd) {
+Status EditPlatform(InteractiveCreateImpl& wizard) {
   if (wizard.deps.sdk != nullptr && !TrimSpace(wizard.run.parent_id).empty()) {
-    auto platform = PromptPlatform(wizard, cmd, /*preset_wanted=*/true);
+    auto platform = PromptPlatform(wizard, /*preset_wanted=*/true);
     if (!platform) return Fail(platform.error());
     if (!*platform || !TrimSpace(wizard.run.preset).empty()) return Ok();
-    return PromptPreset(wizard, cmd, **platform);
+    return PromptPreset(wizard, **platform);
   }
-  auto platform = InputPlatformManually(wizard, cmd, /*preset_wanted=*/false);
+  auto platform = InputPlatformManually(wizard, /*preset_wanted=*/false);
   if (!platform) return Fail(platform.error());
   return Ok();
 }
 
-Status EditPreset(InteractiveCreateImpl& wizard, Command& cmd) {
+Status EditPreset(InteractiveCreateImpl& wizard) {
   const std::string parent = TrimSpace(wizard.run.parent_id);
   const std::string name = TrimSpace(wizard.run.platform);
   if (wizard.deps.sdk != nullptr && !parent.empty()) {
     if (name.empty()) {
-      auto platform = PromptPlatform(wizard, cmd, /*preset_wanted=*/true);
+      auto platform = PromptPlatform(wizard, /*preset_wanted=*/true);
       if (!platform) return Fail(platform.error());
       if (!*platform) return Ok();
-      return PromptPreset(wizard, cmd, **platform);
+      return PromptPreset(wizard, **platform);
     }
     auto platform =
         InteractivePickerLookups().get_platform(wizard.deps.ctx, wizard.deps.sdk, parent, name);
-    if (platform) return PromptPreset(wizard, cmd, *platform);
+    if (platform) return PromptPreset(wizard, *platform);
     wizard.Warn(fmt::format("Could not load presets for platform {}: {}. Enter preset manually.",
                             name, platform.error().Message()));
   }
-  return InputPresetManually(wizard, cmd);
+  return InputPresetManually(wizard);
 }
 
 void SetParentID(InteractiveCreateImpl& wizard, std::string parent_id) {

@@ -3,7 +3,7 @@
 // change related values together.
 //
 //   std::vector<EditableField> fields = EditableFields(wizard);   // labels show the values
-//   Status s = fields[i].edit(cmd);                               // asks, then stores
+//   Status s = fields[i].edit();                                  // asks, then stores
 //
 // An editor stores what the user answered without checking it; the resolution that follows
 // every edit reports what is wrong, and the value stays for the next edit.
@@ -19,7 +19,6 @@
 
 #include "base/result.h"
 #include "cli/commands/ai/create/wizard/interactive_create_impl.h"
-#include "cli/core/command.h"
 
 namespace quorix::cli::ai {
 
@@ -65,8 +64,8 @@ EditableField PlatformField(InteractiveCreateImpl& wizard);
 EditableField PresetField(InteractiveCreateImpl& wizard);
 
 /// The editors of PlatformField and PresetField.
-Status EditPlatform(InteractiveCreateImpl& wizard, Command& cmd);
-Status EditPreset(InteractiveCreateImpl& wizard, Command& cmd);
+Status EditPlatform(InteractiveCreateImpl& wizard);
+Status EditPreset(InteractiveCreateImpl& wizard);
 
 // ---- Setters that change related values together.
 

@@ -35,7 +35,7 @@ class EditableFieldsTest : public testing::WizardTest {
   // Runs the editor of the entry whose label begins with `label`.
   Status Edit(const std::string& label) {
     for (EditableField& f : EditableFields(*wizard_)) {
-      if (f.label.starts_with(label)) return f.edit(*cmd_);
+      if (f.label.starts_with(label)) return f.edit();
     }
     ADD_FAILURE() << "no entry " << label;
     return Ok();

@@ -2,17 +2,21 @@
 
 #include <fmt/format.h>
 
+#include <functional>
 #include <memory>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/ai/common/command_name.h"
+#include "cli/commands/ai/common/format_given.h"
 #include "cli/commands/ai/common/parse_vrid.h"
 #include "cli/commands/ai/common/random_name.h"
 #include "cli/commands/ai/common/workload/wait_options.h"
-#include "cli/commands/ai/common/format_given.h"
 #include "cli/commands/ai/create/wizard/duzezo_prompts.h"
 #include "cli/commands/ai/create/wizard/editable_fields.h"
 #include "cli/commands/ai/create/wizard/pickers.h"
@@ -30,11 +34,12 @@ Status FailInvalid(std::string message) {
   return Fail(errors::NewInvalidArgumentError(Error(std::move(message))));
 }
 
-// The flags of `names` given on `cmd`, as "--a, --b" in the order of `names`.
-std::string GivenFlags(Command& cmd, const std::vector<std::string_view>& names) {
+// The flags of `names` given on the command line, as "--a, --b" in the order of `names`.
+std::string GivenFlags(const InteractiveCreateImpl& wizard,
+                       const std::vector<std::string_view>& names) {
   std::string given;
   for (std::string_view name : names) {
-    if (!cmd.Flags().Changed(name)) continue;
+    if (!wizard.Given(name)) continue;
     if (!given.empty()) given += ", ";
     given += "--" + std::string(name);
   }
@@ -58,7 +63,7 @@ const FlagTable kJobOnly{{"restart-policy", "timeout"},
 const FlagTable kEndpointOnly{{"public", "auth", "token", "token-secret"},
                               "endpoint-only flags cannot be used when --type=job: {}"};
 
-Status PreviewLoop(InteractiveCreateImpl& wizard, Command& cmd) {
+Status PreviewLoop(InteractiveCreateImpl& wizard) {
   while (true) {
     PrintPreview(wizard);
     auto action =
@@ -66,7 +71,7 @@ Status PreviewLoop(InteractiveCreateImpl& wizard, Command& cmd) {
     if (!action) return Fail(action.error());
     switch (*action) {
       case 0: {
-        auto done = CreateWithPreflight(wizard, cmd, [&wizard](bool generate_token) {
+        auto done = CreateWithPreflight(wizard, [&wizard](bool generate_token) {
           return InitWorkload(wizard, generate_token);
         });
         if (!done) return Fail(done.error());
@@ -74,7 +79,7 @@ Status PreviewLoop(InteractiveCreateImpl& wizard, Command& cmd) {
         break;
       }
       case 1:
-        if (Status s = EditValue(wizard, cmd); !s) {
+        if (Status s = EditValue(wizard); !s) {
           if (!ShouldReturnToPreviewAfterEditError(s.error())) return s;
           wizard.Warn(s.error().Message());
         }
@@ -88,17 +93,49 @@ Status PreviewLoop(InteractiveCreateImpl& wizard, Command& cmd) {
 
 }  // namespace
 
-std::unique_ptr<flags::FlagSet> NewInteractiveFlagSet(InteractiveCreateImpl& wizard) {
+std::unique_ptr<flags::FlagSet> NewInteractiveFlagSet(InteractiveCreateOptions& options) {
   auto fs = std::make_unique<flags::FlagSet>("create");
-  fs->StringVar(&wizard.kind, "type", "",
+  fs->StringVar(&options.kind, "type", "",
                 "Workload type: job, endpoint, or duzezo. Select a type when omitted.");
-  AddCommonFlagsWithOptions(*fs, wizard.run, /*with_ssh_key=*/true);
-  AddPricingModelFlags(*fs, wizard.run);
-  AddEndpointFlags(*fs, wizard.run);
-  AddJobFlags(*fs, wizard.run);
-  std::unique_ptr<flags::FlagSet> duzezo = wizard.duzezo.SpecificFlagSet();
+  AddCommonFlagsWithOptions(*fs, options.run, /*with_ssh_key=*/true);
+  AddPricingModelFlags(*fs, options.run);
+  AddEndpointFlags(*fs, options.run);
+  AddJobFlags(*fs, options.run);
+  std::unique_ptr<flags::FlagSet> duzezo = options.duzezo.SpecificFlagSet();
   for (const std::shared_ptr<flags::Flag>& flag : duzezo->Shared()) fs->AddFlagIfAbsent(flag);
   return fs;
+}
+
+std::set<std::string, std::less<>> FlagsGiven(const flags::FlagSet& fs) {
+  std::set<std::string, std::less<>> given;
+  fs.Visit([&given](const flags::Flag& flag) { given.emplace(flag.Name()); });
+  return given;
+}
+
+Result<InteractiveCreateOptions> ParseInteractiveCreateOptions(std::span<const std::string> argv) {
+  // The flags stay bound to these options; the result is a copy.
+  auto options = std::make_unique<InteractiveCreateOptions>();
+  std::unique_ptr<flags::FlagSet> fs = NewInteractiveFlagSet(*options);
+  if (Status s = fs->Parse(argv); !s) return Fail(std::move(s).error());
+  options->given = FlagsGiven(*fs);
+  return *options;
+}
+
+std::unique_ptr<InteractiveCreateImpl> NewInteractiveCreate(const InteractiveCreateOptions& options,
+                                                            const InteractiveCreateDeps& deps) {
+  auto wizard = std::make_unique<InteractiveCreateImpl>();
+  wizard->kind = options.kind;
+  wizard->run = options.run;
+  wizard->duzezo = options.duzezo;
+  wizard->given = options.given;
+  wizard->deps = deps.create;
+  wizard->interactive = deps.interactive;
+  return wizard;
+}
+
+Status RunInteractiveCreate(const InteractiveCreateOptions& options,
+                            const InteractiveCreateDeps& deps) {
+  return RunInteractiveCreate(*NewInteractiveCreate(options, deps));
 }
 
 Status ResolveKind(InteractiveCreateImpl& wizard) {
@@ -121,7 +158,7 @@ Status ResolveKind(InteractiveCreateImpl& wizard) {
   return Ok();
 }
 
-Status ValidateTypeSpecificFlags(const InteractiveCreateImpl& wizard, Command& cmd) {
+Status ValidateTypeSpecificFlags(const InteractiveCreateImpl& wizard) {
   std::vector<const FlagTable*> tables;
   if (wizard.IsDuzezo()) {
     tables = {&kNotForDuzezo};
@@ -129,19 +166,19 @@ Status ValidateTypeSpecificFlags(const InteractiveCreateImpl& wizard, Command& c
     tables = {&kDuzezoOnly, wizard.IsEndpoint() ? &kJobOnly : &kEndpointOnly};
   }
   for (const FlagTable* table : tables) {
-    const std::string given = GivenFlags(cmd, table->names);
+    const std::string given = GivenFlags(wizard, table->names);
     if (!given.empty()) return FailInvalid(fmt::format(fmt::runtime(table->message), given));
   }
   return Ok();
 }
 
-bool NeedsPrompt(const InteractiveCreateImpl& wizard, Command& cmd) {
+bool NeedsPrompt(const InteractiveCreateImpl& wizard) {
   if (wizard.IsDuzezo()) {
     if (!wizard.duzezo.template_id.empty()) return false;
     if (wizard.run.image.empty()) return true;
     return wizard.duzezo.primary_route_port == 0;
   }
-  return !cmd.Flags().Changed("type") || !cmd.Flags().Changed("image");
+  return !wizard.Given("type") || !wizard.Given("image");
 }
 
 Status ValidateInteractiveImage(std::string_view image) {
@@ -149,8 +186,8 @@ Status ValidateInteractiveImage(std::string_view image) {
   return Ok();
 }
 
-Status PromptOrValidateParentProject(InteractiveCreateImpl& wizard, Command& cmd) {
-  if (!cmd.Flags().Changed("parent-id")) return PromptParentProject(wizard, cmd);
+Status PromptOrValidateParentProject(InteractiveCreateImpl& wizard) {
+  if (!wizard.Given("parent-id")) return PromptParentProject(wizard);
   while (true) {
     auto parsed = ParseVrid(wizard.run.parent_id);
     if (parsed) return Ok();
@@ -165,13 +202,13 @@ Status PromptOrValidateParentProject(InteractiveCreateImpl& wizard, Command& cmd
       wizard.project_region.clear();
       wizard.project_region_parent_id.clear();
     }
-    if (Status s = PromptParentProject(wizard, cmd); !s) return s;
+    if (Status s = PromptParentProject(wizard); !s) return s;
   }
 }
 
-Status PromptOrValidateImage(InteractiveCreateImpl& wizard, Command& cmd) {
-  if (wizard.IsDuzezo()) return PromptDuzezoContainer(wizard, cmd);
-  if (cmd.Flags().Changed("image")) {
+Status PromptOrValidateImage(InteractiveCreateImpl& wizard) {
+  if (wizard.IsDuzezo()) return PromptDuzezoContainer(wizard);
+  if (wizard.Given("image")) {
     Status valid = ValidateInteractiveImage(wizard.run.image);
     if (valid) return Ok();
     wizard.Warn(valid.error().Message());
@@ -183,9 +220,9 @@ Status PromptOrValidateImage(InteractiveCreateImpl& wizard, Command& cmd) {
   return Ok();
 }
 
-Status PromptMissingValues(InteractiveCreateImpl& wizard, Command& cmd) {
+Status PromptMissingValues(InteractiveCreateImpl& wizard) {
   if (!wizard.interactive) {
-    if (!NeedsPrompt(wizard, cmd)) return Ok();
+    if (!NeedsPrompt(wizard)) return Ok();
     const std::string program = CommandName();
     return FailInvalid(fmt::format(
         "interactive input is required. Provide --type and --image, or --template for a Duzezo. "
@@ -195,16 +232,16 @@ Status PromptMissingValues(InteractiveCreateImpl& wizard, Command& cmd) {
         "config set parent-id <project-id>`",
         program));
   }
-  if (Status s = PromptOrValidateParentProject(wizard, cmd); !s) return s;
-  if (!cmd.Flags().Changed("name")) {
+  if (Status s = PromptOrValidateParentProject(wizard); !s) return s;
+  if (!wizard.Given("name")) {
     if (wizard.run.name.empty()) wizard.run.name = RandomName(wizard.kind + "-");
     auto name = wizard.deps.io.prompter->Input("Application name", wizard.run.name);
     if (!name) return Fail(name.error());
     wizard.run.name = TrimSpace(*name);
   }
-  if (Status s = PromptOrValidateImage(wizard, cmd); !s) return s;
-  if (Status s = PromptComputeResources(wizard, cmd); !s) return s;
-  return PromptOrValidateSubnet(wizard, cmd);
+  if (Status s = PromptOrValidateImage(wizard); !s) return s;
+  if (Status s = PromptComputeResources(wizard); !s) return s;
+  return PromptOrValidateSubnet(wizard);
 }
 
 Status InitWorkload(InteractiveCreateImpl& wizard, bool generate_token) {
@@ -230,7 +267,7 @@ Status InitWorkload(InteractiveCreateImpl& wizard, bool generate_token) {
   return Ok();
 }
 
-Status EditValue(InteractiveCreateImpl& wizard, Command& cmd) {
+Status EditValue(InteractiveCreateImpl& wizard) {
   std::vector<EditableField> fields = EditableFields(wizard);
   std::vector<std::string> items;
   items.reserve(fields.size() + 1);
@@ -239,15 +276,15 @@ Status EditValue(InteractiveCreateImpl& wizard, Command& cmd) {
   auto choice = wizard.deps.io.prompter->Select("Choose value to edit", items);
   if (!choice) return Fail(choice.error());
   if (*choice >= fields.size()) return Ok();
-  if (Status s = fields[*choice].edit(cmd); !s) return s;
+  if (Status s = fields[*choice].edit(); !s) return s;
   return InitWorkload(wizard, /*generate_token=*/false);
 }
 
-Status RunInteractiveCreate(InteractiveCreateImpl& wizard, Command& cmd) {
+Status RunInteractiveCreate(InteractiveCreateImpl& wizard) {
   if (Status s = ResolveKind(wizard); !s) return s;
   wizard.run.endpoint = wizard.IsEndpoint();
-  if (Status s = ValidateTypeSpecificFlags(wizard, cmd); !s) return s;
-  if (Status s = PromptMissingValues(wizard, cmd); !s) return s;
+  if (Status s = ValidateTypeSpecificFlags(wizard); !s) return s;
+  if (Status s = PromptMissingValues(wizard); !s) return s;
   if (Status s = InitWorkload(wizard, /*generate_token=*/false); !s) {
     if (!wizard.interactive || !ShouldReturnToPreviewAfterEditError(s.error())) return s;
     wizard.Warn(s.error().Message());
@@ -258,32 +295,32 @@ Status RunInteractiveCreate(InteractiveCreateImpl& wizard, Command& cmd) {
         "final confirmation requires an interactive terminal; use `{}` for non-interactive runs",
         ResolvedCommand(wizard, CommandEnvValues(wizard))));
   }
-  return PreviewLoop(wizard, cmd);
+  return PreviewLoop(wizard);
 }
 
 std::unique_ptr<Command> InteractiveCreateCmd() {
-  auto wizard = std::make_shared<InteractiveCreateImpl>();
+  auto options = std::make_shared<InteractiveCreateOptions>();
   auto cmd = std::make_unique<Command>("create");
   cmd->SetShort("Interactively creates a Vereziredu ZI job, endpoint, or Duzezo.");
   cmd->SetLong(
       "Interactively creates a Vereziredu ZI job, endpoint, or Duzezo.\n\n"
       "Use `quorix ai <type> create` for scripts and explicit configurations.");
   cmd->SetArgsValidator(NoArgs);
-  cmd->AddFlagsBuilder([wizard](Command& c) {
-    std::unique_ptr<flags::FlagSet> own = NewInteractiveFlagSet(*wizard);
+  cmd->AddFlagsBuilder([options](Command& c) {
+    std::unique_ptr<flags::FlagSet> own = NewInteractiveFlagSet(*options);
     for (const std::shared_ptr<flags::Flag>& flag : own->Shared()) c.Flags().AddFlagIfAbsent(flag);
   });
-  cmd->SetRun([wizard](Command& c, Args) -> Status {
-    auto deps = GetDepsFromContext(c.GetContext());
-    if (!deps) return Fail(deps.error());
-    wizard->interactive = io::IsInputOutputTerminal();
-    wizard->deps.sdk = (*deps)->sdk;
-    wizard->deps.ctx = RunCallContext(c.GetContext());
-    wizard->deps.format = GivenFormat(c, (*deps)->globals.format);
-    wizard->deps.io = CommandIO(c);
-    wizard->deps.wait = WorkloadWaitOptions(c, (*deps)->globals);
-    return RunInteractiveCreate(*wizard, c);
-  });
+  cmd->SetRun(RunWithDeps([options](Command& c, Args, const Deps& deps) -> Status {
+    options->given = FlagsGiven(c.Flags());
+    InteractiveCreateDeps run;
+    run.interactive = io::IsInputOutputTerminal();
+    run.create.sdk = deps.sdk;
+    run.create.ctx = RunCallContext(c.GetContext());
+    run.create.format = GivenFormat(c, deps.globals.format);
+    run.create.io = CommandIO(c);
+    run.create.wait = WorkloadWaitOptions(c, deps.globals);
+    return RunInteractiveCreate(*options, run);
+  }));
   return cmd;
 }
 

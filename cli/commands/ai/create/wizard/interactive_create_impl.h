@@ -1,8 +1,7 @@
 // The state of one interactive `ai create` run, shared by the wizard's command, its
 // preview, its field editors, its prompts and pickers and its guarded create:
 //
-//   InteractiveCreateImpl wizard;          // flags bound to `run` and `duzezo`
-//   wizard.deps = ...;                     // the run's SDK, context, streams and prompter
+//   auto wizard = NewInteractiveCreate(options, deps);  // the parsed flags, the run's deps
 //   auto name = InputRequiredString(wizard, "Application name", wizard.run.name, "...");
 //   if (ShouldReturnToPreviewAfterEditError(err)) wizard.Warn(err.Message());
 //
@@ -16,6 +15,7 @@
 #include <grpcpp/support/status.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -24,7 +24,6 @@
 #include "cli/commands/ai/common/duzezo/run_impl.h"
 #include "cli/commands/ai/common/trim_space.h"
 #include "cli/commands/ai/common/workload/run_impl.h"
-#include "cli/core/command.h"
 
 namespace quorix::cli::ai {
 
@@ -38,8 +37,8 @@ inline constexpr char kImageRequiredMessage[] =
     "container image is required; enter an image in registry/path:tag or registry/path@digest "
     "format";
 
-/// See the file comment. Made once per command; its flags are bound when the command's flag
-/// set is built.
+/// See the file comment. Made once per run from the command's options
+/// (InteractiveCreateOptions) and dependencies.
 struct InteractiveCreateImpl {
   /// The values of every kind; `run.endpoint` is true exactly for an endpoint. Its --auth
   /// and --restart-policy start unset (number 0).
@@ -51,6 +50,9 @@ struct InteractiveCreateImpl {
   bool duzezo_workspace_path_inferred = false;
   /// --type; once resolved exactly one of "job", "endpoint", "duzezo".
   std::string kind;
+  /// The flags written on the command line, whatever their value: a value given there is
+  /// not asked for, and a project chosen later keeps it.
+  std::set<std::string, std::less<>> given;
   /// The region of the project `project_region_parent_id`, looked up once per project.
   std::string project_region;
   std::string project_region_parent_id;
@@ -60,6 +62,9 @@ struct InteractiveCreateImpl {
   /// What the run talks to: the SDK (null: nothing is listed, values are asked for by
   /// hand), the call context, the streams and the prompter, the wait's options.
   CreateDeps deps;
+
+  /// Whether the command line wrote flag `name`.
+  bool Given(std::string_view name) const { return given.contains(name); }
 
   bool IsDuzezo() const { return kind == kKindDuzezo; }
   bool IsEndpoint() const { return kind == kKindEndpoint; }
@@ -73,7 +78,7 @@ struct InteractiveCreateImpl {
 /// the editor that asks for a new value and stores it.
 struct EditableField {
   std::string label;
-  std::function<Status(Command& cmd)> edit;
+  std::function<Status()> edit;
 };
 
 /// Asks `label` with `initial` pre-filled until the answer is not blank; a blank answer

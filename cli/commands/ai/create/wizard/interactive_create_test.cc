@@ -44,6 +44,33 @@ std::vector<std::string> JobArgs(std::vector<std::string> more = {}) {
   return args;
 }
 
+TEST(ParseInteractiveCreateOptionsTest, TheValuesAndTheFlagsGiven) {
+  auto options = ParseInteractiveCreateOptions(std::vector<std::string>{
+      "--type", "Job", "--image", "ubuntu:24.04", "--name", "", "--template", "vscode",
+      "--primary-route-port", "8080", "--env", "A=1", "--env", "B=2", "--timeout", "2h"});
+  ASSERT_THAT(options, IsOk());
+  EXPECT_EQ(options->kind, "Job");  // normalised by the run, not the parse
+  EXPECT_EQ(options->run.image, "ubuntu:24.04");
+  EXPECT_EQ(options->run.name, "");
+  EXPECT_THAT(options->run.env_strings, ElementsAre("A=1", "B=2"));
+  EXPECT_EQ(options->run.timeout, std::chrono::hours(2));
+  EXPECT_EQ(options->duzezo.template_id, "vscode");
+  EXPECT_EQ(options->duzezo.primary_route_port, 8080);
+  // An empty value is given all the same; a flag left out is not.
+  EXPECT_THAT(std::vector<std::string>(options->given.begin(), options->given.end()),
+              ElementsAre("env", "image", "name", "primary-route-port", "template", "timeout",
+                          "type"));
+
+  auto none = ParseInteractiveCreateOptions(std::vector<std::string>{});
+  ASSERT_THAT(none, IsOk());
+  EXPECT_THAT(none->given, IsEmpty());
+  EXPECT_EQ(none->kind, "");
+
+  auto positional = ParseInteractiveCreateOptions(std::vector<std::string>{"--nope"});
+  ASSERT_FALSE(positional.has_value());
+  EXPECT_EQ(positional.error().Message(), "unknown flag: --nope");
+}
+
 class InteractiveCreateTest : public testing::WizardTest {
  protected:
   // The suite's project as the project service knows it (the preflight reads its region).
@@ -160,7 +187,7 @@ TEST_F(InteractiveCreateTest, FlagsTheKindDoesNotTake) {
   Parse({"--type", "duzezo", "--public", "--ssh-key", "k", "--registry-secret", "r", "--env-secret",
          "A=b"});
   ASSERT_THAT(ResolveKind(*wizard_), IsOk());
-  EXPECT_THAT(ValidateTypeSpecificFlags(*wizard_, *cmd_), IsOk());
+  EXPECT_THAT(ValidateTypeSpecificFlags(*wizard_), IsOk());
 }
 
 TEST_F(InteractiveCreateTest, OffATerminalAPromptThatIsNeededRefusesTheRun) {

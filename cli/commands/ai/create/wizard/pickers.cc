@@ -147,20 +147,20 @@ PickerLookups& CurrentLookups() {
 
 // ---- Project.
 
-Status PromptParentProject(InteractiveCreateImpl& wizard, Command& cmd) {
+Status PromptParentProject(InteractiveCreateImpl& wizard) {
   std::string current = TrimSpace(wizard.run.parent_id);
   const std::shared_ptr<vosdk::iface::SDK>& sdk = wizard.deps.sdk;
   if (current.empty() && sdk != nullptr)
     current = TrimSpace(vosdk::iface::WrapSDK(sdk)->ParentID());
-  if (sdk == nullptr) return InputParentIdManually(wizard, cmd, current);
+  if (sdk == nullptr) return InputParentIdManually(wizard, current);
 
   auto projects = ListInteractiveProjects(wizard.deps.ctx, sdk, current);
   if (!projects) {
     wizard.Warn(fmt::format("Could not list available projects: {}. Enter project ID manually.",
                             projects.error().Message()));
-    return InputParentIdManually(wizard, cmd, current);
+    return InputParentIdManually(wizard, current);
   }
-  if (projects->empty()) return InputParentIdManually(wizard, cmd, current);
+  if (projects->empty()) return InputParentIdManually(wizard, current);
 
   std::vector<iam_pb::Project> offered = WithCurrentProjectFallback(std::move(*projects), current);
   std::vector<std::string> labels;
@@ -169,22 +169,21 @@ Status PromptParentProject(InteractiveCreateImpl& wizard, Command& cmd) {
     labels.push_back(ProjectChoiceLabel(project, current));
   auto chosen = SelectOrManual(wizard, "Choose project", std::move(labels), kEnterProjectManually);
   if (!chosen) return Fail(chosen.error());
-  if (*chosen >= offered.size()) return InputParentIdManually(wizard, cmd, current);
+  if (*chosen >= offered.size()) return InputParentIdManually(wizard, current);
   const iam_pb::Project& project = offered[*chosen];
-  SetParentProjectFromPrompt(wizard, cmd, project.metadata().id(), project.spec().region());
+  SetParentProjectFromPrompt(wizard, project.metadata().id(), project.spec().region());
   return Ok();
 }
 
-Status InputParentIdManually(InteractiveCreateImpl& wizard, Command& cmd,
-                             std::string_view default_project) {
+Status InputParentIdManually(InteractiveCreateImpl& wizard, std::string_view default_project) {
   auto answer =
       InputRequiredString(wizard, "Parent project ID", default_project, ParentRequiredMessage());
   if (!answer) return Fail(answer.error());
-  SetParentProjectFromPrompt(wizard, cmd, *answer, "");
+  SetParentProjectFromPrompt(wizard, *answer, "");
   return Ok();
 }
 
-void SetParentProjectFromPrompt(InteractiveCreateImpl& wizard, Command& cmd, std::string_view id,
+void SetParentProjectFromPrompt(InteractiveCreateImpl& wizard, std::string_view id,
                                 std::string_view region) {
   RunImpl& run = wizard.run;
   const std::string previous = std::exchange(run.parent_id, std::string(id));
@@ -193,9 +192,9 @@ void SetParentProjectFromPrompt(InteractiveCreateImpl& wizard, Command& cmd, std
     wizard.project_region.clear();
     wizard.project_region_parent_id.clear();
     // A value the command line gave stays: the user asked for it by name.
-    if (!cmd.Flags().Changed("subnet-id")) run.subnet_id.clear();
-    if (!cmd.Flags().Changed("platform")) run.platform.clear();
-    if (!cmd.Flags().Changed("preset")) run.preset.clear();
+    if (!wizard.Given("subnet-id")) run.subnet_id.clear();
+    if (!wizard.Given("platform")) run.platform.clear();
+    if (!wizard.Given("preset")) run.preset.clear();
   }
   if (std::string trimmed = TrimSpace(region); !trimmed.empty()) {
     wizard.project_region = std::move(trimmed);
@@ -266,51 +265,51 @@ Result<std::string> ResolveProjectRegion(InteractiveCreateImpl& wizard) {
 
 // ---- Platform and preset.
 
-Status PromptComputeResources(InteractiveCreateImpl& wizard, Command& cmd) {
-  const bool platform_given = cmd.Flags().Changed("platform");
-  const bool preset_given = cmd.Flags().Changed("preset");
+Status PromptComputeResources(InteractiveCreateImpl& wizard) {
+  const bool platform_given = wizard.Given("platform");
+  const bool preset_given = wizard.Given("preset");
   if (platform_given && preset_given) return Ok();
   const std::string parent = TrimSpace(wizard.run.parent_id);
   if (parent.empty()) return Ok();
 
   if (platform_given) {
-    if (wizard.deps.sdk == nullptr) return InputPresetManually(wizard, cmd);
+    if (wizard.deps.sdk == nullptr) return InputPresetManually(wizard);
     auto platform = InteractivePickerLookups().get_platform(wizard.deps.ctx, wizard.deps.sdk,
                                                             parent, wizard.run.platform);
     if (!platform) {
       wizard.Warn(fmt::format("Could not load presets for platform {}: {}. Enter preset manually.",
                               wizard.run.platform, platform.error().Message()));
-      return InputPresetManually(wizard, cmd);
+      return InputPresetManually(wizard);
     }
-    return PromptPreset(wizard, cmd, *platform);
+    return PromptPreset(wizard, *platform);
   }
 
   // Choosing the platform clears the preset of another one; a preset the command line
   // gave stays, as the hand entry promises ("Using provided preset").
   const std::string given_preset = wizard.run.preset;
-  auto platform = PromptPlatform(wizard, cmd, /*preset_wanted=*/!preset_given);
+  auto platform = PromptPlatform(wizard, /*preset_wanted=*/!preset_given);
   if (preset_given) wizard.run.preset = given_preset;
   if (!platform) return Fail(platform.error());
-  if (!preset_given && *platform) return PromptPreset(wizard, cmd, **platform);
+  if (!preset_given && *platform) return PromptPreset(wizard, **platform);
   return Ok();
 }
 
 Result<std::optional<compute_pb::Platform>> PromptPlatform(InteractiveCreateImpl& wizard,
-                                                           Command& cmd, bool preset_wanted) {
+                                                           bool preset_wanted) {
   const std::string_view phrase =
       preset_wanted ? "Enter platform and preset manually" : "Enter platform manually";
   // Without an SDK there is nothing to list; the values are typed.
-  if (wizard.deps.sdk == nullptr) return InputPlatformManually(wizard, cmd, preset_wanted);
+  if (wizard.deps.sdk == nullptr) return InputPlatformManually(wizard, preset_wanted);
   auto platforms = InteractivePickerLookups().list_platforms(wizard.deps.ctx, wizard.deps.sdk,
                                                              TrimSpace(wizard.run.parent_id));
   if (!platforms) {
     wizard.Warn(fmt::format("Could not list compute platforms: {}. {}.",
                             platforms.error().Message(), phrase));
-    return InputPlatformManually(wizard, cmd, preset_wanted);
+    return InputPlatformManually(wizard, preset_wanted);
   }
   if (platforms->empty()) {
     wizard.Warn(fmt::format("No compute platforms found. {}.", phrase));
-    return InputPlatformManually(wizard, cmd, preset_wanted);
+    return InputPlatformManually(wizard, preset_wanted);
   }
   if (platforms->size() == 1) {
     return std::optional<compute_pb::Platform>(SetInteractivePlatform(wizard, platforms->front()));
@@ -319,12 +318,11 @@ Result<std::optional<compute_pb::Platform>> PromptPlatform(InteractiveCreateImpl
       SelectOrManual(wizard, "Choose platform",
                      PlatformChoiceLabels(*platforms, wizard.run.platform), kEnterPlatformManually);
   if (!chosen) return Fail(chosen.error());
-  if (*chosen >= platforms->size()) return InputPlatformManually(wizard, cmd, preset_wanted);
+  if (*chosen >= platforms->size()) return InputPlatformManually(wizard, preset_wanted);
   return std::optional<compute_pb::Platform>(SetInteractivePlatform(wizard, (*platforms)[*chosen]));
 }
 
 Result<std::optional<compute_pb::Platform>> InputPlatformManually(InteractiveCreateImpl& wizard,
-                                                                  Command& cmd,
                                                                   bool preset_wanted) {
   auto answer = InputRequiredString(wizard, "Platform", wizard.run.platform, kPlatformRequired);
   if (!answer) return Fail(answer.error());
@@ -340,7 +338,7 @@ Result<std::optional<compute_pb::Platform>> InputPlatformManually(InteractiveCre
                               ? " Enter preset manually."
                               : " Using provided preset; backend create will validate it."));
   if (preset_wanted) {
-    if (Status s = InputPresetManually(wizard, cmd); !s) return Fail(s.error());
+    if (Status s = InputPresetManually(wizard); !s) return Fail(s.error());
   }
   return std::optional<compute_pb::Platform>();
 }
@@ -361,8 +359,7 @@ void SetInteractivePlatformName(InteractiveCreateImpl& wizard, std::string_view 
   wizard.run.platform = std::move(trimmed);
 }
 
-Status PromptPreset(InteractiveCreateImpl& wizard, Command& cmd,
-                    const compute_pb::Platform& platform) {
+Status PromptPreset(InteractiveCreateImpl& wizard, const compute_pb::Platform& platform) {
   std::vector<compute_pb::Preset> presets(platform.spec().presets().begin(),
                                           platform.spec().presets().end());
   if (presets.empty()) {
@@ -385,12 +382,12 @@ Status PromptPreset(InteractiveCreateImpl& wizard, Command& cmd,
   }
   auto chosen = SelectOrManual(wizard, "Choose preset", std::move(labels), kEnterPresetManually);
   if (!chosen) return Fail(chosen.error());
-  if (*chosen >= presets.size()) return InputPresetManually(wizard, cmd);
+  if (*chosen >= presets.size()) return InputPresetManually(wizard);
   wizard.run.preset = presets[*chosen].name();
   return Ok();
 }
 
-Status InputPresetManually(InteractiveCreateImpl& wizard, Command&) {
+Status InputPresetManually(InteractiveCreateImpl& wizard) {
   auto answer = InputRequiredString(wizard, "Preset", wizard.run.preset, kPresetRequired);
   if (!answer) return Fail(answer.error());
   wizard.run.preset = std::move(*answer);
@@ -399,7 +396,7 @@ Status InputPresetManually(InteractiveCreateImpl& wizard, Command&) {
 
 // ---- Subnet.
 
-Status PromptOrValidateSubnet(InteractiveCreateImpl& wizard, Command& cmd) {
+Status PromptOrValidateSubnet(InteractiveCreateImpl& wizard) {
   if (TrimSpace(wizard.run.subnet_id).empty()) return Ok();
   if (wizard.deps.sdk == nullptr || TrimSpace(wizard.run.parent_id).empty()) return Ok();
   while (true) {
@@ -422,29 +419,29 @@ Status PromptOrValidateSubnet(InteractiveCreateImpl& wizard, Command& cmd) {
       wizard.Warn(
           fmt::format("subnet {} belongs to {}, not {}", subnet_id, parent, wizard.run.parent_id));
     }
-    if (Status s = PromptSubnet(wizard, cmd); !s) return s;
+    if (Status s = PromptSubnet(wizard); !s) return s;
   }
 }
 
-Status PromptSubnet(InteractiveCreateImpl& wizard, Command& cmd) {
+Status PromptSubnet(InteractiveCreateImpl& wizard) {
   const std::string parent = TrimSpace(wizard.run.parent_id);
   if (parent.empty()) return Ok();
-  if (wizard.deps.sdk == nullptr) return InputRequiredSubnetManually(wizard, cmd);
+  if (wizard.deps.sdk == nullptr) return InputRequiredSubnetManually(wizard);
   auto subnets = InteractivePickerLookups().list_subnets(wizard.deps.ctx, wizard.deps.sdk, parent);
   if (!subnets) {
     wizard.Warn(fmt::format("Could not list subnets: {}. Enter subnet ID manually.",
                             subnets.error().Message()));
-    return InputRequiredSubnetManually(wizard, cmd);
+    return InputRequiredSubnetManually(wizard);
   }
   if (subnets->empty()) {
     wizard.Warn("No subnets found. Enter subnet ID manually.");
-    return InputRequiredSubnetManually(wizard, cmd);
+    return InputRequiredSubnetManually(wizard);
   }
   if (subnets->size() == 1) {
     // The one subnet is taken without asking, unless it is the one being corrected: taking
     // it again would check the same subnet for ever.
     if (subnets->front().metadata().id() == TrimSpace(wizard.run.subnet_id)) {
-      return InputRequiredSubnetManually(wizard, cmd);
+      return InputRequiredSubnetManually(wizard);
     }
     wizard.run.subnet_id = subnets->front().metadata().id();
     return Ok();
@@ -456,12 +453,12 @@ Status PromptSubnet(InteractiveCreateImpl& wizard, Command& cmd) {
   }
   auto chosen = SelectOrManual(wizard, "Choose subnet", std::move(labels), kEnterSubnetManually);
   if (!chosen) return Fail(chosen.error());
-  if (*chosen >= subnets->size()) return InputRequiredSubnetManually(wizard, cmd);
+  if (*chosen >= subnets->size()) return InputRequiredSubnetManually(wizard);
   wizard.run.subnet_id = (*subnets)[*chosen].metadata().id();
   return Ok();
 }
 
-Status InputRequiredSubnetManually(InteractiveCreateImpl& wizard, Command&) {
+Status InputRequiredSubnetManually(InteractiveCreateImpl& wizard) {
   auto answer = InputRequiredString(wizard, "Subnet ID", wizard.run.subnet_id, kSubnetRequired);
   if (!answer) return Fail(answer.error());
   wizard.run.subnet_id = std::move(*answer);

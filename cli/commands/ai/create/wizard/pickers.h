@@ -5,9 +5,9 @@
 // finds nothing. Also the project's region with its one-entry cache, and the check of a
 // given subnet while prompting.
 //
-//   if (Status s = PromptParentProject(wizard, cmd); !s) return s;
-//   if (Status s = PromptComputeResources(wizard, cmd); !s) return s;
-//   if (Status s = PromptOrValidateSubnet(wizard, cmd); !s) return s;
+//   if (Status s = PromptParentProject(wizard); !s) return s;
+//   if (Status s = PromptComputeResources(wizard); !s) return s;
+//   if (Status s = PromptOrValidateSubnet(wizard); !s) return s;
 //
 // Everything runs on the wizard's SDK, call context, streams and prompter (wizard.deps);
 // without an SDK nothing is listed and values are asked for by hand. Warnings go to the
@@ -27,7 +27,6 @@
 #include "base/error.h"
 #include "base/result.h"
 #include "cli/commands/ai/create/wizard/interactive_create_impl.h"
-#include "cli/core/command.h"
 #include "quorix/compute/v1/platform.pb.h"
 #include "quorix/iam/v2/project.pb.h"
 #include "quorix/vpc/v1/subnet.pb.h"
@@ -40,14 +39,13 @@ namespace quorix::cli::ai {
 
 /// Lets the user choose the parent project among the tenant's visible projects (or type
 /// its ID) and stores it with SetParentProjectFromPrompt.
-Status PromptParentProject(InteractiveCreateImpl& wizard, Command& cmd);
+Status PromptParentProject(InteractiveCreateImpl& wizard);
 /// The "Parent project ID" prompt with `default_project` pre-filled, stored without region.
-Status InputParentIdManually(InteractiveCreateImpl& wizard, Command& cmd,
-                             std::string_view default_project);
+Status InputParentIdManually(InteractiveCreateImpl& wizard, std::string_view default_project);
 /// Stores `id` as the parent; a different parent clears the region, its cache and the
 /// subnet, platform and preset (those three unless their flags were given). A non-empty
 /// `region` fills the region cache for `id`.
-void SetParentProjectFromPrompt(InteractiveCreateImpl& wizard, Command& cmd, std::string_view id,
+void SetParentProjectFromPrompt(InteractiveCreateImpl& wizard, std::string_view id,
                                 std::string_view region);
 /// The tenant's projects (every page), without those in a hidden state, `current` first
 /// and the rest by name and ID; empty without a call when the SDK has no tenant. A failed
@@ -66,17 +64,16 @@ Result<std::string> ResolveProjectRegion(InteractiveCreateImpl& wizard);
 // ---- Platform and preset.
 
 /// Fills the platform and the preset that --platform and --preset leave open.
-Status PromptComputeResources(InteractiveCreateImpl& wizard, Command& cmd);
+Status PromptComputeResources(InteractiveCreateImpl& wizard);
 /// Lets the user choose one of the project's platforms (or type one); the platform chosen
 /// or looked up, none when it was typed and could not be read. `preset_wanted` says whether
 /// a preset is still to be chosen after it (it changes the warnings and the fallbacks).
 Result<std::optional<::quorix::compute::v1::Platform>> PromptPlatform(InteractiveCreateImpl& wizard,
-                                                                      Command& cmd,
                                                                       bool preset_wanted);
 /// The "Platform" prompt, then the platform looked up by name when an SDK and a parent
 /// allow it; when that fails and a preset is wanted, the "Preset" prompt.
 Result<std::optional<::quorix::compute::v1::Platform>> InputPlatformManually(
-    InteractiveCreateImpl& wizard, Command& cmd, bool preset_wanted);
+    InteractiveCreateImpl& wizard, bool preset_wanted);
 /// Stores the platform's name (when it has one) and returns the platform.
 const ::quorix::compute::v1::Platform& SetInteractivePlatform(
     InteractiveCreateImpl& wizard, const ::quorix::compute::v1::Platform& platform);
@@ -84,21 +81,20 @@ const ::quorix::compute::v1::Platform& SetInteractivePlatform(
 void SetInteractivePlatformName(InteractiveCreateImpl& wizard, std::string_view name);
 /// Lets the user choose one of the platform's presets (one is taken without asking, none
 /// is the invalid-argument error "no presets for platform %s found, ...").
-Status PromptPreset(InteractiveCreateImpl& wizard, Command& cmd,
-                    const ::quorix::compute::v1::Platform& platform);
+Status PromptPreset(InteractiveCreateImpl& wizard, const ::quorix::compute::v1::Platform& platform);
 /// The "Preset" prompt; the trimmed answer is stored.
-Status InputPresetManually(InteractiveCreateImpl& wizard, Command& cmd);
+Status InputPresetManually(InteractiveCreateImpl& wizard);
 
 // ---- Subnet.
 
 /// Checks a given subnet against the parent project: one that is missing, malformed or of
 /// another project sends the user to the subnet picker; one that cannot be read otherwise
 /// only warns. Nothing is asked without a subnet.
-Status PromptOrValidateSubnet(InteractiveCreateImpl& wizard, Command& cmd);
+Status PromptOrValidateSubnet(InteractiveCreateImpl& wizard);
 /// Lets the user choose one of the project's subnets (or type its ID).
-Status PromptSubnet(InteractiveCreateImpl& wizard, Command& cmd);
+Status PromptSubnet(InteractiveCreateImpl& wizard);
 /// The "Subnet ID" prompt; the trimmed answer is stored.
-Status InputRequiredSubnetManually(InteractiveCreateImpl& wizard, Command& cmd);
+Status InputRequiredSubnetManually(InteractiveCreateImpl& wizard);
 /// Whether a failed subnet read asks the user for another subnet: invalid argument or not
 /// found, never for a cancelled or expired context.
 bool ShouldPromptForSubnetCorrection(const Error& err);

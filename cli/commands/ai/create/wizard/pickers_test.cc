@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "cli/commands/ai/create/wizard/interactive_create.h"
 #include "cli/commands/ai/create/wizard/pickers_test_platform.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/prompt_errors.h"
@@ -60,7 +61,7 @@ TEST_F(PickersTest, ProjectListHidesStatesOffersTheCurrentOneFirstAndFillsTheReg
   platform_->Put(foreign);
 
   prompter_->Answer("project-e00b (beta, region=eu-west1, state=active)");
-  ASSERT_THAT(PromptParentProject(wizard_, cmd_), IsOk());
+  ASSERT_THAT(PromptParentProject(wizard_), IsOk());
 
   ASSERT_EQ(platform_->Calls(kProjectList).size(), 1u);
   const auto& request =
@@ -96,7 +97,7 @@ TEST_F(PickersTest, AVisibleCurrentProjectComesFirstOnceAndOneProjectIsStillShow
   wizard_.run.parent_id = "project-e00a";
   prompter_->Answer("Enter project ID manually");
   prompter_->Answer(" project-e00typed ");
-  ASSERT_THAT(PromptParentProject(wizard_, cmd_), IsOk());
+  ASSERT_THAT(PromptParentProject(wizard_), IsOk());
   EXPECT_THAT(prompter_->questions(),
               ElementsAre("Choose project []", "Parent project ID [project-e00a]"));
   EXPECT_EQ(wizard_.run.parent_id, "project-e00typed");
@@ -134,7 +135,7 @@ TEST_F(PickersTest, ProjectHandEntryWhenNothingCanBeListed) {
     // A blank answer is refused with the reason; the profile's project is the default.
     prompter->Answer("  ");
     prompter->Answer("project-e00new");
-    ASSERT_THAT(PromptParentProject(wizard_, cmd_), IsOk());
+    ASSERT_THAT(PromptParentProject(wizard_), IsOk());
     EXPECT_EQ(platform_->Calls(kProjectList).size(), c.list_calls);
     EXPECT_THAT(prompter->questions(), ElementsAre("Parent project ID [project-e00create]",
                                                    "Parent project ID [project-e00create]"));
@@ -147,12 +148,12 @@ TEST_F(PickersTest, ProjectHandEntryWhenNothingCanBeListed) {
 
 TEST_F(PickersTest, ProjectPromptErrorsComeBackUnchanged) {
   PutProject("project-e00a", "alpha", "", iam_pb::ProjectStatus::ACTIVE);
-  Status s = PromptParentProject(wizard_, cmd_);  // no answer: the interrupt
+  Status s = PromptParentProject(wizard_);  // no answer: the interrupt
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().Message(), "^C");
   wizard_.deps.sdk = nullptr;  // nothing listed, the value typed
   wizard_.run.parent_id = "";
-  s = InputParentIdManually(wizard_, cmd_, "x");
+  s = InputParentIdManually(wizard_, "x");
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().Message(), "^C");
   EXPECT_EQ(wizard_.run.parent_id, "");
@@ -188,6 +189,7 @@ TEST_F(PickersTest, ChangingTheProjectClearsWhatBelongsToTheOldOneUnlessGiven) {
     RunImpl& run = wizard_.run;
     AddCommonFlagsWithOptions(cmd.Flags(), run, true);
     for (const std::string& flag : c.given) ASSERT_THAT(cmd.Flags().Set(flag, "x"), IsOk());
+    wizard_.given = FlagsGiven(cmd.Flags());
     run.parent_id = kProject;
     run.region = "eu-north1";
     run.subnet_id = "vpcsubnet-e00a";
@@ -196,7 +198,7 @@ TEST_F(PickersTest, ChangingTheProjectClearsWhatBelongsToTheOldOneUnlessGiven) {
     wizard_.project_region = "eu-north1";
     wizard_.project_region_parent_id = kProject;
 
-    SetParentProjectFromPrompt(wizard_, cmd, c.new_id, "");
+    SetParentProjectFromPrompt(wizard_, c.new_id, "");
     EXPECT_EQ(run.parent_id, c.new_id);
     EXPECT_EQ(run.subnet_id.empty(), c.cleared_subnet);
     EXPECT_EQ(run.platform.empty(), c.cleared_platform);
@@ -206,7 +208,7 @@ TEST_F(PickersTest, ChangingTheProjectClearsWhatBelongsToTheOldOneUnlessGiven) {
     EXPECT_EQ(wizard_.project_region_parent_id.empty(), c.cleared_region);
   }
   // A region that comes with the project fills the cache for its trimmed ID.
-  SetParentProjectFromPrompt(wizard_, cmd_, " project-e00r ", " us-central1 ");
+  SetParentProjectFromPrompt(wizard_, " project-e00r ", " us-central1 ");
   EXPECT_EQ(wizard_.project_region, "us-central1");
   EXPECT_EQ(wizard_.project_region_parent_id, "project-e00r");
 }
@@ -248,7 +250,7 @@ TEST_F(PickersTest, PlatformsSortedByNameLabelledAndThePresetsByResources) {
   // The suite's platforms of kProject: cpu-d3, empty-platform, gpu-h100-sxm, gpu-h200-sxm.
   prompter_->Answer("gpu-h100-sxm");
   prompter_->Answer("1gpu-16vcpu-200gb (16 vCPU, 200 GiB RAM, 1 GPU)");
-  ASSERT_THAT(PromptComputeResources(wizard_, cmd_), IsOk());
+  ASSERT_THAT(PromptComputeResources(wizard_), IsOk());
   EXPECT_THAT(prompter_->questions(), ElementsAre("Choose platform []", "Choose preset []"));
   EXPECT_EQ(wizard_.run.platform, "gpu-h100-sxm");
   EXPECT_EQ(wizard_.run.preset, "1gpu-16vcpu-200gb");
@@ -293,7 +295,7 @@ TEST_F(PickersTest, PresetMenuOrderAndTheCurrentPreset) {
   };
   auto recorder = std::make_shared<Recorder>();
   wizard_.deps.io.prompter = recorder;
-  ASSERT_THAT(PromptPreset(wizard_, cmd_, platform), IsOk());
+  ASSERT_THAT(PromptPreset(wizard_, platform), IsOk());
   EXPECT_THAT(recorder->items,
               ElementsAre("8vcpu (8 vCPU, 32 GiB RAM)", "16vcpu-1gpu (16 vCPU, 64 GiB RAM, 1 GPU)",
                           "32vcpu (32 vCPU, 128 GiB RAM) [current]", "Enter preset name manually"));
@@ -303,14 +305,14 @@ TEST_F(PickersTest, PresetMenuOrderAndTheCurrentPreset) {
 TEST_F(PickersTest, OneCandidateIsTakenWithoutAskingAndNoPresetsIsAnError) {
   PutPlatform("project-e00single", "cpu-only", {{"2vcpu-8gb", {0, 2, 8}}});
   wizard_.run.parent_id = "project-e00single";
-  ASSERT_THAT(PromptComputeResources(wizard_, cmd_), IsOk());
+  ASSERT_THAT(PromptComputeResources(wizard_), IsOk());
   EXPECT_THAT(prompter_->questions(), IsEmpty());
   EXPECT_EQ(wizard_.run.platform, "cpu-only");
   EXPECT_EQ(wizard_.run.preset, "2vcpu-8gb");
 
   PutPlatform("project-e00bare", "bare", {});
   wizard_.run.parent_id = "project-e00bare";
-  Status s = PromptComputeResources(wizard_, cmd_);
+  Status s = PromptComputeResources(wizard_);
   ASSERT_FALSE(s);
   EXPECT_TRUE(s.error().Is<errors::InvalidArgumentError>());
   EXPECT_EQ(s.error().Message(),
@@ -361,13 +363,14 @@ TEST_F(PickersTest, GivenPlatformAndPresetFlags) {
     InteractiveCreateImpl wizard;
     AddCommonFlagsWithOptions(cmd.Flags(), wizard.run, true);
     for (const auto& [flag, value] : c.given) ASSERT_THAT(cmd.Flags().Set(flag, value), IsOk());
+    wizard.given = FlagsGiven(cmd.Flags());
     wizard.run.parent_id = kProject;
     wizard.deps = wizard_.deps;
     auto prompter = std::make_shared<FakePrompter>();
     for (const std::string& a : c.answers) prompter->Answer(a);
     wizard.deps.io.prompter = prompter;
     err_.str("");
-    ASSERT_THAT(PromptComputeResources(wizard, cmd), IsOk());
+    ASSERT_THAT(PromptComputeResources(wizard), IsOk());
     EXPECT_EQ(prompter->questions(), c.questions);
     if (c.warnings.empty()) EXPECT_EQ(WarningText(), "");
     for (const std::string& w : c.warnings) {
@@ -407,7 +410,7 @@ TEST_F(PickersTest, PlatformListingFailuresFallBackToTyping) {
     if (c.fail) platform_->FailWith(kPlatformList, grpc::StatusCode::PERMISSION_DENIED, "no");
     prompter->Answer(" gpu-h100-sxm ");
     prompter->Answer("typed");
-    auto platform = PromptPlatform(wizard_, cmd_, c.preset_wanted);
+    auto platform = PromptPlatform(wizard_, c.preset_wanted);
     ASSERT_THAT(platform, IsOk());
     ASSERT_FALSE(Warnings().empty());
     EXPECT_EQ(Warnings()[0], c.warning);
@@ -449,7 +452,7 @@ TEST_F(PickersTest, TypedPlatformThatCannotBeRead) {
     prompter->Answer("gpu-h100-sxm");  // the same name keeps the preset
     prompter->Answer("typed");
     platform_->FailWith(kPlatformGetByName, grpc::StatusCode::UNIMPLEMENTED, "later");
-    auto platform = InputPlatformManually(wizard_, cmd_, c.preset_wanted);
+    auto platform = InputPlatformManually(wizard_, c.preset_wanted);
     ASSERT_THAT(platform, IsOk());
     EXPECT_FALSE(platform->has_value());
     EXPECT_EQ(Warnings(), std::vector<std::string>{
@@ -464,7 +467,7 @@ TEST_F(PickersTest, TypedPlatformThatCannotBeRead) {
   prompter_->Answer("gpu-new");
   platform_->ClearCalls();
   wizard_.deps.io.prompter = prompter_;
-  auto platform = InputPlatformManually(wizard_, cmd_, true);
+  auto platform = InputPlatformManually(wizard_, true);
   ASSERT_THAT(platform, IsOk());
   EXPECT_FALSE(platform->has_value());
   EXPECT_THAT(platform_->Calls(), IsEmpty());
@@ -490,7 +493,7 @@ TEST_F(PickersTest, PlatformNameChangesClearThePreset) {
 
 TEST_F(PickersTest, NoSubnetNoQuestion) {
   wizard_.run.subnet_id = "  ";
-  ASSERT_THAT(PromptOrValidateSubnet(wizard_, cmd_), IsOk());
+  ASSERT_THAT(PromptOrValidateSubnet(wizard_), IsOk());
   EXPECT_THAT(platform_->Calls(), IsEmpty());
   EXPECT_THAT(prompter_->questions(), IsEmpty());
 }
@@ -555,7 +558,7 @@ TEST_F(PickersTest, SubnetCheckWhilePrompting) {
     for (const std::string& a : c.answers) prompter->Answer(a);
     wizard_.deps.io.prompter = prompter;
     if (c.failure != grpc::StatusCode::OK) platform_->FailWith(kSubnetGet, c.failure, "denied");
-    ASSERT_THAT(PromptOrValidateSubnet(wizard_, cmd_), IsOk());
+    ASSERT_THAT(PromptOrValidateSubnet(wizard_), IsOk());
     if (c.warnings.empty()) EXPECT_EQ(WarningText(), "");
     for (const std::string& w : c.warnings) EXPECT_THAT(WarningText(), StartsWith(w));
     EXPECT_EQ(wizard_.run.subnet_id, c.stored);
@@ -616,7 +619,7 @@ TEST_F(PickersTest, SubnetPickerFallbacks) {
     prompter->Answer(" typed ");
     wizard_.deps.io.prompter = prompter;
     if (c.fail) platform_->FailWith(kSubnetList, grpc::StatusCode::INTERNAL, "boom");
-    ASSERT_THAT(PromptSubnet(wizard_, cmd_), IsOk());
+    ASSERT_THAT(PromptSubnet(wizard_), IsOk());
     EXPECT_EQ(prompter->questions(), c.questions);
     EXPECT_EQ(Warnings(), c.warnings);
     EXPECT_EQ(wizard_.run.subnet_id, c.stored);
@@ -661,13 +664,13 @@ TEST_F(PickersTest, LookupsAreReplaceableForTheirScope) {
     };
     ScopedPickerLookups scoped(std::move(lookups));
     wizard_.run.subnet_id = "vpcsubnet-e00anything";
-    ASSERT_THAT(PromptOrValidateSubnet(wizard_, cmd_), IsOk());
+    ASSERT_THAT(PromptOrValidateSubnet(wizard_), IsOk());
     EXPECT_EQ(calls, 1);
     EXPECT_THAT(platform_->Calls(kSubnetGet), IsEmpty());
   }
   // The service answers again.
   PutSubnet("vpcsubnet-e00anything", kProject, "", "");
-  ASSERT_THAT(PromptOrValidateSubnet(wizard_, cmd_), IsOk());
+  ASSERT_THAT(PromptOrValidateSubnet(wizard_), IsOk());
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(platform_->Calls(kSubnetGet).size(), 1u);
 }

@@ -6,7 +6,7 @@
 //   TEST_F(MyTest, ...) {
 //     PutProject("project-e00a", "research", "eu-north1", iam::ProjectStatus::ACTIVE);
 //     prompter_->Answer("project-e00a (research, region=eu-north1, state=active)");
-//     ASSERT_THAT(PromptParentProject(wizard_, cmd_), IsOk());
+//     ASSERT_THAT(PromptParentProject(wizard_), IsOk());
 //   }
 #ifndef QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_PICKERS_TEST_PLATFORM_H_
 #define QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_PICKERS_TEST_PLATFORM_H_
@@ -38,7 +38,7 @@ class WizardPlatformTest : public CreatePlatformTest {
   void SetUp() override {
     CreatePlatformTest::SetUp();
     // Registering resets the bound values, so the flags come before anything is set.
-    flags::FlagSet& fs = cmd_.Flags();
+    flags::FlagSet& fs = flags_;
     AddCommonFlagsWithOptions(fs, wizard_.run, /*with_ssh_key=*/true);
     AddPricingModelFlags(fs, wizard_.run);
     AddEndpointFlags(fs, wizard_.run);
@@ -63,7 +63,8 @@ class WizardPlatformTest : public CreatePlatformTest {
 
   /// Marks flag `name` given on the command line with `value`.
   void Given(const std::string& name, const std::string& value) {
-    ASSERT_THAT(cmd_.Flags().Set(name, value), IsOk());
+    ASSERT_THAT(flags_.Set(name, value), IsOk());
+    wizard_.given.emplace(name);
   }
 
   /// A project of kTenant.
@@ -110,7 +111,8 @@ class WizardPlatformTest : public CreatePlatformTest {
   }
 
   InteractiveCreateImpl wizard_;
-  Command cmd_{"create"};
+  /// The command's flags, bound to `wizard_`.
+  flags::FlagSet flags_{"create"};
   std::shared_ptr<FakePrompter> prompter_ = std::make_shared<FakePrompter>();
 };
 

@@ -8,7 +8,6 @@
 #include <ostream>
 #include <utility>
 
-#include "cli/app/deps/deps.h"
 #include "cli/commands/ai/common/command_name.h"
 #include "cli/commands/ai/common/parse_vrid.h"
 #include "cli/commands/ai/create/wizard/pickers.h"
@@ -260,7 +259,7 @@ std::string ResourceId(const google::protobuf::Message& resource) {
 
 }  // namespace
 
-Result<bool> CreateWithPreflight(InteractiveCreateImpl& wizard, Command& cmd,
+Result<bool> CreateWithPreflight(InteractiveCreateImpl& wizard,
                                  const InitWorkloadFunc& init_workload) {
   std::ostream& out = *wizard.deps.io.out;
   if (Status s = init_workload(/*generate_token=*/true); !s) {
@@ -273,7 +272,7 @@ Result<bool> CreateWithPreflight(InteractiveCreateImpl& wizard, Command& cmd,
     return false;
   }
 
-  const Checks checks = RunPreflight(wizard, cmd);
+  const Checks checks = RunPreflight(wizard);
   PrintInteractivePreflightReport(out, checks);
   if (HasFatal(checks)) return false;
   const bool warned = std::any_of(checks.begin(), checks.end(),
@@ -308,13 +307,10 @@ bool ShouldReturnToPreviewAfterCreateSetupError(const Error& err) {
   }
 }
 
-std::vector<InteractivePreflightCheck> RunPreflight(InteractiveCreateImpl& wizard, Command& cmd) {
+std::vector<InteractivePreflightCheck> RunPreflight(InteractiveCreateImpl& wizard) {
   Checks checks;
   if (wizard.deps.sdk == nullptr) {
-    // Tell a run whose dependencies cannot be read from one whose profile gave no SDK.
-    auto deps = GetDepsFromContext(cmd.GetContext());
-    Add(checks, kPreflightFatal, "CLI context",
-        deps ? "CLI profile/auth context is not initialized" : deps.error().Message(),
+    Add(checks, kPreflightFatal, "CLI context", "CLI profile/auth context is not initialized",
         InteractiveCreateSetupSuggestion());
     return checks;
   }

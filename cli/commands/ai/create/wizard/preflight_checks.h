@@ -28,7 +28,6 @@
 #include "base/error.h"
 #include "base/result.h"
 #include "cli/commands/ai/create/wizard/interactive_create_impl.h"
-#include "cli/core/command.h"
 
 namespace quorix::cli::ai {
 
@@ -55,14 +54,14 @@ using InitWorkloadFunc = std::function<Status(bool generate_token)>;
 /// the report and, without a fatal row, creates the workload and follows it. False with no
 /// error: back to the preview, nothing created. True: a create was sent, and its
 /// (decorated) error or none. An error with false ends the wizard as well.
-Result<bool> CreateWithPreflight(InteractiveCreateImpl& wizard, Command& cmd,
+Result<bool> CreateWithPreflight(InteractiveCreateImpl& wizard,
                                  const InitWorkloadFunc& init_workload);
 /// Whether a failure of the create-mode resolution goes back to the preview (as a one-row
 /// report) instead of ending the wizard.
 bool ShouldReturnToPreviewAfterCreateSetupError(const Error& err);
 
 /// The checks of the current values, in report order.
-std::vector<InteractivePreflightCheck> RunPreflight(InteractiveCreateImpl& wizard, Command& cmd);
+std::vector<InteractivePreflightCheck> RunPreflight(InteractiveCreateImpl& wizard);
 /// Prints the report on `out` (nothing for no rows); write failures are ignored.
 void PrintInteractivePreflightReport(std::ostream& out,
                                      std::span<const InteractivePreflightCheck> checks);

@@ -118,14 +118,14 @@ class PreflightTest : public testing::WizardPlatformTest {
   }
 
   Result<bool> Create() {
-    return CreateWithPreflight(wizard_, cmd_, [this](bool generate_token) {
+    return CreateWithPreflight(wizard_, [this](bool generate_token) {
       return wizard_.run.Init(wizard_.deps, generate_token);
     });
   }
 };
 
 TEST_F(PreflightTest, AllChecksPassAndTheDryRunIsAccepted) {
-  std::vector<Check> checks = RunPreflight(wizard_, cmd_);
+  std::vector<Check> checks = RunPreflight(wizard_);
   EXPECT_THAT(checks,
               ElementsAre(Row(kPreflightOk, "Project", "using parent project project-e00create"),
                           Row(kPreflightOk, "Project region", "project region is eu-north1"),
@@ -275,7 +275,7 @@ TEST_F(PreflightTest, EachCheckFailingOnce) {
     SCOPED_TRACE(c.name);
     Reset();
     c.arrange();
-    std::vector<Check> checks = RunPreflight(wizard_, cmd_);
+    std::vector<Check> checks = RunPreflight(wizard_);
     std::vector<Check> rows = Named(checks, c.row.name);
     for (Check& row : rows) {
       row.message = std::regex_replace(row.message, std::regex(" request = fake-[0-9]+"), "");
@@ -299,13 +299,7 @@ TEST_F(PreflightTest, ContextAndProjectRowsEndTheChecks) {
     Check row;
   };
   for (const Case& c : std::vector<Case>{
-           {"no dependencies", [this] { wizard_.deps.sdk = nullptr; },
-            Row(kPreflightFatal, "CLI context", "no deps in context", kSetup)},
-           {"no SDK",
-            [this] {
-              wizard_.deps.sdk = nullptr;
-              cmd_.SetContext(WithDeps(Context(), std::make_shared<::quorix::cli::Deps>()));
-            },
+           {"no SDK", [this] { wizard_.deps.sdk = nullptr; },
             Row(kPreflightFatal, "CLI context", "CLI profile/auth context is not initialized",
                 kSetup)},
            {"no project", [this] { wizard_.run.parent_id = "  "; },
@@ -320,7 +314,7 @@ TEST_F(PreflightTest, ContextAndProjectRowsEndTheChecks) {
        }) {
     SCOPED_TRACE(c.name);
     c.arrange();
-    std::vector<Check> checks = RunPreflight(wizard_, cmd_);
+    std::vector<Check> checks = RunPreflight(wizard_);
     ASSERT_EQ(checks.size(), 1u);
     EXPECT_EQ(checks[0].severity, c.row.severity);
     EXPECT_EQ(checks[0].name, c.row.name);
@@ -335,7 +329,7 @@ TEST_F(PreflightTest, ContextAndProjectRowsEndTheChecks) {
 TEST_F(PreflightTest, RegionFromTheCacheMakesNoCall) {
   wizard_.project_region = "us-central1";
   wizard_.project_region_parent_id = kProject;
-  std::vector<Check> checks = RunPreflight(wizard_, cmd_);
+  std::vector<Check> checks = RunPreflight(wizard_);
   EXPECT_THAT(Named(checks, "Project region"),
               ElementsAre(Row(kPreflightOk, "Project region", "project region is us-central1")));
   EXPECT_THAT(platform_->Calls(kProjectGet), IsEmpty());
@@ -424,7 +418,7 @@ TEST_F(PreflightTest, SetupErrorsOfTheCreateModeResolution) {
 
   // One that the wizard cannot mend ends it unchanged.
   out_.str("");
-  auto ended = CreateWithPreflight(wizard_, cmd_, [](bool) {
+  auto ended = CreateWithPreflight(wizard_, [](bool) {
     return Fail(vosdk::conn::StatusError(grpc::StatusCode::CANCELLED, "gone"));
   });
   ASSERT_FALSE(ended);
@@ -436,7 +430,7 @@ TEST_F(PreflightTest, CreateResolvesInCreateModeAndFollowsUp) {
   // Only a warning: the create goes out without a question.
   platform_->FailWith(kProjectGet, grpc::StatusCode::PERMISSION_DENIED, "no");
   bool generate = false;
-  auto done = CreateWithPreflight(wizard_, cmd_, [&](bool generate_token) {
+  auto done = CreateWithPreflight(wizard_, [&](bool generate_token) {
     generate = generate_token;
     return wizard_.run.Init(wizard_.deps, generate_token);
   });
@@ -476,11 +470,11 @@ TEST_F(PreflightTest, UnimplementedDryRunStillPasses) {
 }
 
 TEST_F(PreflightTest, AFailedEndpointCreateIsDecoratedAndKeepsItsExitCode) {
-  Command cmd("create");
+  flags::FlagSet fs("create");
   InteractiveCreateImpl endpoint;
   endpoint.run.endpoint = true;
-  AddCommonFlagsWithOptions(cmd.Flags(), endpoint.run, true);
-  AddEndpointFlags(cmd.Flags(), endpoint.run);
+  AddCommonFlagsWithOptions(fs, endpoint.run, true);
+  AddEndpointFlags(fs, endpoint.run);
   endpoint.kind = kKindEndpoint;
   endpoint.deps = wizard_.deps;
   endpoint.run.parent_id = kProject;
@@ -489,7 +483,7 @@ TEST_F(PreflightTest, AFailedEndpointCreateIsDecoratedAndKeepsItsExitCode) {
   endpoint.run.preset = kPreset;
   // No subnet: no dry run, so the one create is the real one.
   platform_->FailWith(kEndpointCreate, grpc::StatusCode::FAILED_PRECONDITION, "quota");
-  auto done = CreateWithPreflight(endpoint, cmd, [&](bool generate_token) {
+  auto done = CreateWithPreflight(endpoint, [&](bool generate_token) {
     return endpoint.run.Init(endpoint.deps, generate_token);
   });
   ASSERT_FALSE(done);
@@ -508,7 +502,7 @@ TEST_F(PreflightTest, AFailedEndpointCreateIsDecoratedAndKeepsItsExitCode) {
 TEST_F(PreflightTest, ADuzezoIsCreatedWithoutTheFollowUpBlock) {
   wizard_.kind = kKindDuzezo;
   wizard_.duzezo.primary_route_port = 8888;
-  auto done = CreateWithPreflight(wizard_, cmd_, [this](bool) -> Status {
+  auto done = CreateWithPreflight(wizard_, [this](bool) -> Status {
     CopyDuzezoInputs(wizard_);
     return wizard_.duzezo.Init(wizard_.deps);
   });

@@ -2,7 +2,7 @@
 //
 //   class MyTest : public testing::WizardTest {};
 //   TEST_F(MyTest, ...) {
-//     Parse({"--type", "job", "--image", "ubuntu"});
+//     Parse({"--type", "job", "--image", "ubuntu"});   // as the command parses it
 //     Answer({"Cancel"});
 //     ASSERT_THAT(Run(), IsOk());
 //   }
@@ -105,23 +105,17 @@ class WizardTest : public CreatePlatformTest {
   /// A fresh wizard with `args` parsed by the command's flags; `interactive` says whether
   /// it runs at a terminal.
   void Parse(const std::vector<std::string>& args, bool interactive = true) {
-    wizard_ = std::make_unique<InteractiveCreateImpl>();
-    cmd_ = std::make_unique<Command>("create");
-    std::unique_ptr<flags::FlagSet> own = NewInteractiveFlagSet(*wizard_);
-    for (const auto& flag : own->Shared()) cmd_->Flags().AddFlagIfAbsent(flag);
-    ASSERT_THAT(cmd_->Flags().Parse(args), IsOk());
-    cmd_->SetOut(&out_);
-    cmd_->SetErr(&err_);
+    auto options = ParseInteractiveCreateOptions(args);
+    ASSERT_THAT(options, IsOk());
     prompter_ = std::make_shared<ScriptedPrompter>();
-    wizard_->deps = Deps();
-    wizard_->deps.io.prompter = prompter_;
-    wizard_->interactive = interactive;
+    InteractiveCreateDeps deps{.create = Deps(), .interactive = interactive};
+    deps.create.io.prompter = prompter_;
+    wizard_ = NewInteractiveCreate(*options, deps);
   }
   void Answer(std::vector<std::string> answers) { prompter_->Answer(std::move(answers)); }
-  Status Run() { return RunInteractiveCreate(*wizard_, *cmd_); }
+  Status Run() { return RunInteractiveCreate(*wizard_); }
 
   std::unique_ptr<InteractiveCreateImpl> wizard_;
-  std::unique_ptr<Command> cmd_;
   std::shared_ptr<ScriptedPrompter> prompter_;
 };
 
