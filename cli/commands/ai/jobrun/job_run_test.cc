@@ -38,7 +38,7 @@ using ::testing::StartsWith;
 // `args` after the hardware flags and those of a validation without an output bucket
 // (before any "--", which would hand them to the script).
 std::vector<std::string> WithHardware(const std::vector<std::string>& args) {
-  std::vector<std::string> all = {"--platform", "cpu-d3",  "--preset",
+  std::vector<std::string> all = {"--platform", "cpu-d3",    "--preset",
                                   "2vcpu-8gb",  "--dry-run", "--no-output"};
   all.insert(all.end(), args.begin(), args.end());
   return all;
@@ -161,16 +161,40 @@ TEST(ParseJobRunOptionsTest, FlagsTheFlagsGivenAndTheArgumentsSplitAtTheDash) {
   EXPECT_EQ(defaults->run.timeout, std::chrono::hours(1));
   EXPECT_FALSE(defaults->init || defaults->no_output || defaults->detach ||
                defaults->show_context || defaults->run.dry_run);
-  auto all = ParseJobRunOptions(std::vector<std::string>{
-      "--run-config", "conf/run.yaml", "--init", "--platform", "cpu-d3", "--preset", "4vcpu-16gb",
-      "--image", "python:3.11", "--disk-size", "100Gi", "--timeout", "3h", "--env", "A=1",
-      "--env-secret", "K=secret-id/key", "--volume", "storagebucket-x:/data:ro", "--output",
-      "s3://b", "--no-output", "--parent-id", "project-e00x", "--subnet-id", "vpcsubnet-e00y",
-      "--name", "mine", "--detach", "--show-context", "--dry-run"});
+  auto all = ParseJobRunOptions(std::vector<std::string>{"--run-config",
+                                                         "conf/run.yaml",
+                                                         "--init",
+                                                         "--platform",
+                                                         "cpu-d3",
+                                                         "--preset",
+                                                         "4vcpu-16gb",
+                                                         "--image",
+                                                         "python:3.11",
+                                                         "--disk-size",
+                                                         "100Gi",
+                                                         "--timeout",
+                                                         "3h",
+                                                         "--env",
+                                                         "A=1",
+                                                         "--env-secret",
+                                                         "K=secret-id/key",
+                                                         "--volume",
+                                                         "storagebucket-x:/data:ro",
+                                                         "--output",
+                                                         "s3://b",
+                                                         "--no-output",
+                                                         "--parent-id",
+                                                         "project-e00x",
+                                                         "--subnet-id",
+                                                         "vpcsubnet-e00y",
+                                                         "--name",
+                                                         "mine",
+                                                         "--detach",
+                                                         "--show-context",
+                                                         "--dry-run"});
   ASSERT_THAT(all, IsOk());
   EXPECT_EQ(all->run_config, "conf/run.yaml");
-  EXPECT_TRUE(all->init && all->no_output && all->detach && all->show_context &&
-              all->run.dry_run);
+  EXPECT_TRUE(all->init && all->no_output && all->detach && all->show_context && all->run.dry_run);
   EXPECT_EQ(all->output, "s3://b");
   EXPECT_EQ(all->run.platform, "cpu-d3");
   EXPECT_EQ(all->run.preset, "4vcpu-16gb");
@@ -230,10 +254,7 @@ class JobRunStepsTest : public testing::CreatePlatformTest {
       return std::nullopt;
     };
     deps.create = Deps();
-    deps.follow = [](const CreateDeps&, const RunImpl&) -> Result<FollowDeps> {
-      ADD_FAILURE() << "followed";
-      return Fail(Error("not followed here"));
-    };
+    deps.follow = follow_;
     return RunJobRun(*options, deps);
   }
 
@@ -248,6 +269,13 @@ class JobRunStepsTest : public testing::CreatePlatformTest {
   bool TemporaryFilesGone() const { return fs::is_empty(dir_ / "tmp"); }
 
   fs::path dir_;
+  // The following of a submitted job; a run that should not follow fails the test.
+  std::function<Result<FollowDeps>(const CreateDeps&, const RunImpl&)> follow_ =
+      [](const CreateDeps&, const RunImpl&) -> Result<FollowDeps> {
+    ADD_FAILURE() << "followed";
+    return Fail(Error("not followed here"));
+  };
+  Interrupts interrupts_;
 };
 
 TEST_F(JobRunStepsTest, LocalMistakesAreInvalidArgumentsInTheirOrder) {
@@ -307,10 +335,7 @@ TEST_F(JobRunStepsTest, LocalMistakesAreInvalidArgumentsInTheirOrder) {
        "use either --output or --no-output, not both",
        true},
       // The configuration's entry is resolved against its directory.
-      {{},
-       "entry: missing.py\n",
-       "not a file: " + (dir_ / "missing.py").string(),
-       true},
+      {{}, "entry: missing.py\n", "not a file: " + (dir_ / "missing.py").string(), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -408,12 +433,65 @@ TEST_F(JobRunStepsTest, InitWritesTheStarterFilesIntoTheWorkspace) {
 
   Status again = Run({"--init"});
   ASSERT_FALSE(again.has_value());
-  EXPECT_THAT(again.error().Message(), StartsWith((dir_ / "quorix.yaml").string() +
-                                                  " already exists"));
+  EXPECT_THAT(again.error().Message(),
+              StartsWith((dir_ / "quorix.yaml").string() + " already exists"));
   // Beside an existing ignore file only the configuration is created.
   ASSERT_THAT(Run({"--init", "--run-config", "other.yaml"}), IsOk());
   EXPECT_EQ(err_.str(), "[quorix-run] created " + (dir_ / "other.yaml").string() + "\n");
   EXPECT_TRUE(platform_->Calls().empty());
+}
+
+TEST_F(JobRunStepsTest, TheSubmittedJobIsFollowedThroughItsDepsUnlessDetached) {
+  const std::vector<std::string> hardware = {"main.py",  "--platform", "cpu-d3",
+                                             "--preset", "2vcpu-8gb",  "--no-output"};
+  std::vector<std::string> detached = hardware;
+  detached.push_back("--detach");
+  ASSERT_THAT(Run(detached), IsOk()) << err_.str();
+  auto created = platform_->Calls(testing::kJobCreate);
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_FALSE(
+      static_cast<const ::quorix::ai::v1::CreateJobRequest&>(*created[0].request).dry_run());
+  const std::string err = err_.str();
+  const size_t told = err.find("Job ID: ");
+  ASSERT_NE(told, std::string::npos) << err;
+  const std::string id = err.substr(told + 8, err.find('\n', told) - told - 8);
+  EXPECT_THAT(err, ::testing::EndsWith("[quorix-run] detached; follow: quorix ai job logs " + id +
+                                       " --follow\n"));
+  EXPECT_THAT(out_.str(), IsEmpty());
+  EXPECT_TRUE(TemporaryFilesGone());
+
+  // In the foreground the following decides the result: here the job FAILED.
+  std::string followed;
+  follow_ = [&](const CreateDeps& create, const RunImpl& run) -> Result<FollowDeps> {
+    followed = run.name;
+    FollowDeps follow;
+    follow.ctx = create.ctx;
+    follow.err = create.io.err;
+    follow.settings = {.poll_interval = std::chrono::milliseconds(1),
+                       .log_grace = std::chrono::milliseconds(1),
+                       .log_drain = std::chrono::milliseconds(100)};
+    follow.interrupts = &interrupts_;
+    follow.get_job = [](const vosdk::conn::CallContext&,
+                        const vosdk::vrid::Vrid& id) -> Result<::quorix::ai::v1::Job> {
+      ::quorix::ai::v1::Job job;
+      job.mutable_metadata()->set_id(id.Serialize());
+      job.mutable_status()->set_state(::quorix::ai::v1::JobStatus::FAILED);
+      return job;
+    };
+    follow.follow_logs = [](const vosdk::conn::CallContext& ctx, const vosdk::vrid::Vrid&,
+                            JobWaiter& waiter, const auto&) {
+      while (ctx.SleepFor(std::chrono::milliseconds(1))) {
+        if (waiter.Until(ctx).value()) return;
+      }
+    };
+    return follow;
+  };
+  Status failed = Run(hardware);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(errors::ExitCode(failed), 1);
+  EXPECT_EQ(followed, "run-main");
+  EXPECT_THAT(err_.str(), HasSubstr("[quorix-run] FAILED\n"));
+  EXPECT_EQ(platform_->Calls(testing::kJobCreate).size(), 1u);
 }
 
 TEST_F(JobRunStepsTest, ShowContextListsThePackageWithoutHardwareOrDependencies) {

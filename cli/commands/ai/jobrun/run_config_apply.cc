@@ -42,8 +42,7 @@ Result<std::vector<std::string>> ExpandRunConfigEnv(const std::string& path,
 }  // namespace
 
 Status ApplyRunConfig(const std::set<std::string, std::less<>>& given, const RunConfigSpec* spec,
-                      RunImpl& run, std::string* output, std::string* entry,
-                      const EnvLookup& env) {
+                      RunImpl& run, std::string* output, std::string* entry, const EnvLookup& env) {
   if (spec == nullptr) return Ok();
   const auto take = [&](std::string_view flag) { return !given.contains(flag); };
 

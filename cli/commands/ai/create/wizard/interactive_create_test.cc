@@ -57,9 +57,9 @@ TEST(ParseInteractiveCreateOptionsTest, TheValuesAndTheFlagsGiven) {
   EXPECT_EQ(options->duzezo.template_id, "vscode");
   EXPECT_EQ(options->duzezo.primary_route_port, 8080);
   // An empty value is given all the same; a flag left out is not.
-  EXPECT_THAT(std::vector<std::string>(options->given.begin(), options->given.end()),
-              ElementsAre("env", "image", "name", "primary-route-port", "template", "timeout",
-                          "type"));
+  EXPECT_THAT(
+      std::vector<std::string>(options->given.begin(), options->given.end()),
+      ElementsAre("env", "image", "name", "primary-route-port", "template", "timeout", "type"));
 
   auto none = ParseInteractiveCreateOptions(std::vector<std::string>{});
   ASSERT_THAT(none, IsOk());
