@@ -23,8 +23,7 @@ TreeAdditions ProgramAdditions() {
   // msp::WorkloadLogs and a map of its own ({"duzezo", DuzezoParentGetter()}).
   additions.logs = &msp::Logs;
   additions.ssh = [](std::string_view kind) {
-    return SshCommandFor(
-        std::make_shared<SshImpl>(std::string(kind), FetchJobOrEndpoint(std::string(kind))));
+    return SshCommandFor(std::string(kind), FetchJobOrEndpoint(std::string(kind)));
   };
   additions.job_run = [] { return RunCmd(); };
   // duzezo: create, list, template, logs and ssh of the duzezo group (list and ssh from

@@ -23,8 +23,6 @@ Result<SshTarget> DuzezoSshTargetFetcher(const std::shared_ptr<vosdk::iface::SDK
   return SshTargetOf(*duzezo);
 }
 
-std::unique_ptr<Command> DuzezoSshCmd() {
-  return SshCommandFor(std::make_shared<SshImpl>("duzezo", &DuzezoSshTargetFetcher));
-}
+std::unique_ptr<Command> DuzezoSshCmd() { return SshCommandFor("duzezo", &DuzezoSshTargetFetcher); }
 
 }  // namespace quorix::cli::ai

@@ -404,20 +404,45 @@ SshTargetFetcher FetchJobOrEndpoint(std::string kind) {
   };
 }
 
-std::unique_ptr<Command> SshCommandFor(std::shared_ptr<SshImpl> impl) {
+void AddSshFlags(flags::FlagSet& fs, SshOptions& options) {
+  fs.StringVar(&options.identity_file, {"identity-file", 'i'}, "",
+               "Identity file to use for SSH authentication.");
+  fs.StringVar(&options.shell_command, {"shell", 's'}, "sh",
+               "Shell command to use inside container, default is sh.");
+  fs.BoolVar(&options.use_private, "private", false,
+             "If set, the private IP will be used to connect.");
+}
+
+Result<SshOptions> ParseSshOptions(std::span<const std::string> argv) {
+  // The flags are bound to these options; the result is a copy.
+  auto options = std::make_unique<SshOptions>();
+  flags::FlagSet fs("ssh");
+  AddSshFlags(fs, *options);
+  if (Status s = fs.Parse(argv); !s) return Fail(std::move(s).error());
+  if (!fs.Args().empty()) options->id = fs.Args()[0];
+  return *options;
+}
+
+Status RunSsh(std::string kind, SshTargetFetcher fetch, const SshOptions& options,
+              const SshRunDeps& deps) {
+  SshImpl impl(std::move(kind), std::move(fetch));
+  impl.id = options.id;
+  impl.identity_file = options.identity_file;
+  impl.shell_command = options.shell_command;
+  impl.use_private = options.use_private;
+  if (auto ok = impl.Init(deps); !ok) return ok;
+  return impl.RunShell(deps);
+}
+
+std::unique_ptr<Command> SshCommandFor(std::string kind, SshTargetFetcher fetch) {
+  auto options = std::make_shared<SshOptions>();
   auto cmd = std::make_unique<Command>("ssh <id>");
-  cmd->SetShort(fmt::format("Run shell in the specified {}.", impl->resource_kind));
+  cmd->SetShort(fmt::format("Run shell in the specified {}.", kind));
   cmd->SetArgsValidator(ExactArgs(1));
-  cmd->AddFlagsBuilder([impl](Command& c) {
-    c.Flags().StringVar(&impl->identity_file, {"identity-file", 'i'}, "",
-                        "Identity file to use for SSH authentication.");
-    c.Flags().StringVar(&impl->shell_command, {"shell", 's'}, "sh",
-                        "Shell command to use inside container, default is sh.");
-    c.Flags().BoolVar(&impl->use_private, "private", false,
-                      "If set, the private IP will be used to connect.");
-  });
-  cmd->SetRun(RunWithDeps([impl](Command& c, Args args, const Deps& deps) -> Status {
-    impl->id = std::string(args[0]);
+  cmd->AddFlagsBuilder([options](Command& c) { AddSshFlags(c.Flags(), *options); });
+  cmd->SetRun(RunWithDeps([options, kind = std::move(kind), fetch = std::move(fetch)](
+                              Command& c, Args args, const Deps& deps) -> Status {
+    options->id = std::string(args[0]);
     SshRunDeps run{.sdk = deps.sdk,
                    .ctx = RunCallContext(c.GetContext()),
                    .logger = deps.logger,
@@ -425,8 +450,7 @@ std::unique_ptr<Command> SshCommandFor(std::shared_ptr<SshImpl> impl) {
                    .settings = SshSettingsFromEnv()};
     // The host-key question goes beside the other messages, on the error stream.
     run.io.prompter = std::make_shared<interactive::TerminalPrompter>(*run.io.in, *run.io.err);
-    if (auto ok = impl->Init(run); !ok) return ok;
-    return impl->RunShell(run);
+    return RunSsh(kind, fetch, *options, run);
   }));
   return cmd;
 }

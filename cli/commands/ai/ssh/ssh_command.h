@@ -4,10 +4,13 @@
 //   quorix ai job ssh aijob-e00abc
 //   quorix ai endpoint ssh aiendpoint-e00abc -i ~/.ssh/work_ed25519 --shell bash --private
 //
-// One SshImpl per kind; the kind's fetcher says where its workload runs, so the same
-// command serves jobs, endpoints and Duzezos:
+// The kind's fetcher says where its workload runs, so the same command serves jobs,
+// endpoints and Duzezos:
 //
-//   auto cmd = SshCommandFor(std::make_shared<SshImpl>("job", FetchJobOrEndpoint("job")));
+//   auto cmd = SshCommandFor("job", FetchJobOrEndpoint("job"));
+//
+// The command line is parsed once into SshOptions (ParseSshOptions does it alone, for
+// tests); RunSsh takes them with the run's SshRunDeps.
 //
 // A run: the keys (the identity file alone, else the agent's and the default files'), the
 // workload and its address, the connection (the host key checked against
@@ -19,6 +22,7 @@
 
 #include <chrono>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +33,7 @@
 #include "cli/commands/ai/ssh/ssh_target.h"
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
+#include "cli/flags/flag_set.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/internal/iface/iface.h"
 
@@ -62,6 +67,26 @@ struct SshRunDeps {
   RunIO io;
   SshSettings settings;
 };
+
+/// The command line of `ssh <id>`, parsed once.
+struct SshOptions {
+  /// The positional argument, a resource ID.
+  std::string id;
+  /// --identity-file/-i: the one key to use, read from exactly this path.
+  std::string identity_file;
+  /// --shell/-s: run in the container as it stands (it may carry arguments).
+  std::string shell_command = "sh";
+  /// --private: the instance's private address instead of its public one.
+  bool use_private = false;
+};
+
+/// --identity-file/-i, --shell/-s and --private in `fs`, bound to `options`.
+void AddSshFlags(flags::FlagSet& fs, SshOptions& options);
+
+/// The options of the command line `argv` (flags, then the ID as its first positional
+/// argument; the command itself takes exactly one), parsed as the command parses them,
+/// without running anything; the parse's error.
+Result<SshOptions> ParseSshOptions(std::span<const std::string> argv);
 
 /// The state of `ssh <id>` for one kind.
 class SshImpl {
@@ -105,9 +130,13 @@ class SshImpl {
 /// an internal error "unsupported ssh resource kind %q" when called.
 SshTargetFetcher FetchJobOrEndpoint(std::string kind);
 
-/// `ssh <id>` of `impl`'s kind: exactly one argument, --identity-file/-i, --shell/-s and
-/// --private.
-std::unique_ptr<Command> SshCommandFor(std::shared_ptr<SshImpl> impl);
+/// One run of `ssh <id>` of `kind` on a state of its own: Init, then RunShell.
+Status RunSsh(std::string kind, SshTargetFetcher fetch, const SshOptions& options,
+              const SshRunDeps& deps);
+
+/// `ssh <id>` of `kind` over `fetch`: exactly one argument, --identity-file/-i, --shell/-s
+/// and --private.
+std::unique_ptr<Command> SshCommandFor(std::string kind, SshTargetFetcher fetch);
 
 }  // namespace quorix::cli::ai
 
