@@ -19,9 +19,9 @@
 #include "base/excerpt.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "base/yaml/document.h"
 #include "cli/input/message_text.h"
 #include "cli/output/proto_yaml.h"
-#include "cli/output/yaml_document.h"
 #include "cli/runtime/errors/errors.h"
 #include "proto/descriptors.h"
 #include "vosdk/proto/fieldmask/mask/input_mask.h"
@@ -50,7 +50,7 @@ bool IsJSON(std::string_view text) {
 // A document too deep to read is a collection of either kind.
 enum class YamlRoot { kInvalid, kNull, kMapping, kSequence, kScalar, kTooDeep };
 YamlRoot YamlRootKind(std::string_view text) {
-  auto doc = yaml::Document::Parse(text, /*first_only=*/true);
+  auto doc = yaml::Document::Parse(text, {.first_only = true});
   if (!doc) return doc.error().Is<yaml::TooDeepError>() ? YamlRoot::kTooDeep : YamlRoot::kInvalid;
   const yaml::Node* root = doc->root();
   if (root == nullptr || root->IsNull()) return YamlRoot::kNull;

@@ -24,7 +24,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "cli/output/yaml_document.h"
+#include "base/yaml/document.h"
 
 namespace quorix::cli::io {
 

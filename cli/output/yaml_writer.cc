@@ -1,6 +1,6 @@
 #include "cli/output/yaml_writer.h"
 
-#include "base/yaml_scalar.h"
+#include "base/yaml/scalar.h"
 
 namespace quorix::cli::io {
 

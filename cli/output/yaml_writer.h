@@ -11,7 +11,7 @@
 // a key one level deeper than the key, a collection inside a list item starting on the
 // item's line; empty collections as "{}" and "[]". Texts are plain where they read back as
 // the same text and quoted otherwise, texts with line breaks as literal blocks
-// (`kOutputYaml` of base/yaml_scalar.h); numbers, booleans and null as themselves. The
+// (`kOutputYaml` of base/yaml/scalar.h); numbers, booleans and null as themselves. The
 // document ends with a line break.
 #ifndef QUORIX_CLI_OUTPUT_YAML_WRITER_H_
 #define QUORIX_CLI_OUTPUT_YAML_WRITER_H_

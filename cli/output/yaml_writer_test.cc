@@ -6,8 +6,8 @@
 #include <random>
 
 #include "base/error_matchers.h"
-#include "base/yaml_scalar.h"
-#include "cli/output/yaml_document.h"
+#include "base/yaml/document.h"
+#include "base/yaml/scalar.h"
 
 namespace quorix::cli::io {
 namespace {

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "base/text.h"
-#include "vosdk/config/fileutil/yaml_writer.h"
+#include "base/yaml/mapping_writer.h"
 #include "vosdk/proto/tokensanitizer/token_sanitizer.h"
 
 namespace vosdk::auth {
@@ -76,7 +76,7 @@ int64_t ExpiryUnixSeconds(const BearerToken& t) {
   return floor<seconds>(t.expires_at).time_since_epoch().count();
 }
 
-void WriteTokenYaml(config::fileutil::YamlWriter& w, std::string_view key, const BearerToken& t) {
+void WriteTokenYaml(quorix::yaml::MappingWriter& w, std::string_view key, const BearerToken& t) {
   w.BeginMap(key);
   if (!t.token.empty()) w.String("token", t.token);
   if (const int64_t secs = ExpiryUnixSeconds(t); secs != 0) w.Int("expires_at", secs);

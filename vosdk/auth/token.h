@@ -30,9 +30,9 @@ namespace YAML {
 class Node;
 }  // namespace YAML
 
-namespace vosdk::config::fileutil {
-class YamlWriter;
-}  // namespace vosdk::config::fileutil
+namespace quorix::yaml {
+class MappingWriter;
+}  // namespace quorix::yaml
 
 namespace vosdk::auth {
 
@@ -76,7 +76,7 @@ quorix::log::Value TokenLogValue(const BearerToken& t);
 int64_t ExpiryUnixSeconds(const BearerToken& t);
 
 /// Writes the token's file record under `key`.
-void WriteTokenYaml(config::fileutil::YamlWriter& w, std::string_view key, const BearerToken& t);
+void WriteTokenYaml(quorix::yaml::MappingWriter& w, std::string_view key, const BearerToken& t);
 
 /// Reads a file record over `base`: `token` replaces the text (empty when missing); a
 /// non-zero `expires_at` replaces the expiry, 0 or none keeps `base`'s. Fails, leaving

@@ -11,13 +11,12 @@
 #include "base/fs/paths.h"
 #include "base/fs/rewrite_file.h"
 #include "base/text.h"
+#include "base/yaml/mapping_writer.h"
 #include "vosdk/auth/token.h"
-#include "vosdk/config/fileutil/yaml_writer.h"
 
 namespace vosdk::auth {
 namespace {
 
-namespace fileutil = config::fileutil;
 using quorix::Result;
 using quorix::Status;
 
@@ -56,7 +55,7 @@ Result<std::map<std::string, BearerToken>> ParseContents(const std::string& text
 }
 
 std::string RenderContents(const std::map<std::string, BearerToken>& entries) {
-  fileutil::YamlWriter w;
+  quorix::yaml::MappingWriter w;
   w.BeginMap("tokens");
   for (const auto& [name, token] : entries) WriteTokenYaml(w, name, token);
   w.EndMap();

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "base/error_matchers.h"
-#include "vosdk/config/fileutil/yaml_writer.h"
+#include "base/yaml/mapping_writer.h"
 
 namespace vosdk::auth {
 namespace {
@@ -51,7 +51,7 @@ std::string LogLine(const BearerToken& t) {
 }
 
 std::string Yaml(const BearerToken& t) {
-  config::fileutil::YamlWriter w;
+  quorix::yaml::MappingWriter w;
   WriteTokenYaml(w, "t", t);
   return w.Text();
 }

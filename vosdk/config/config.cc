@@ -10,7 +10,7 @@
 #include "base/fs/rewrite_file.h"
 #include "base/text.h"
 #include "base/text_fault.h"
-#include "vosdk/config/fileutil/yaml_writer.h"
+#include "base/yaml/mapping_writer.h"
 
 namespace vosdk::config {
 namespace {
@@ -177,7 +177,7 @@ Status DecodeConfig(std::string_view text, Config& config) {
 }
 
 std::string EncodeConfig(const Config& config) {
-  fileutil::YamlWriter w;
+  quorix::yaml::MappingWriter w;
   if (!config.default_profile.empty()) w.String("default", config.default_profile);
   w.BeginMap("profiles");
   for (const auto& [name, profile] : config.profiles) {

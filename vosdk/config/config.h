@@ -31,7 +31,7 @@
 
 #include "base/log.h"
 #include "base/result.h"
-#include "vosdk/config/config_error.h"
+#include "vosdk/configerror/config_error.h"
 
 namespace vosdk::config {
 

@@ -5,10 +5,10 @@
 #include "base/excerpt.h"
 #include "base/text.h"
 #include "cli/runtime/errors/errors.h"
-#include "vosdk/config/config_error.h"
 #include "vosdk/config/reader/default_source_factories.h"
 #include "vosdk/config/reader/metadata_probe.h"
 #include "vosdk/config/reader/options.h"
+#include "vosdk/configerror/config_error.h"
 
 namespace quorix::cli::config {
 namespace {

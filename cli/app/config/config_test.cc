@@ -10,8 +10,8 @@
 
 #include "base/error_matchers.h"
 #include "cli/runtime/errors/errors.h"
-#include "vosdk/config/config_error.h"
 #include "vosdk/config/testing/temp_home.h"
+#include "vosdk/configerror/config_error.h"
 
 namespace quorix::cli::config {
 namespace {

@@ -3,7 +3,7 @@
 #include "base/fs/file_io.h"
 #include "base/fs/rewrite_file.h"
 #include "cli/runtime/errors/errors.h"
-#include "vosdk/config/config_error.h"
+#include "vosdk/configerror/config_error.h"
 
 namespace quorix::cli::config {
 

@@ -14,8 +14,8 @@
 #include "quorix/iam/v1/profile_service.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
-#include "vosdk/config/config_error.h"
 #include "vosdk/config/testing/temp_home.h"
+#include "vosdk/configerror/config_error.h"
 
 namespace quorix::cli {
 namespace {

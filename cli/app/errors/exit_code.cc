@@ -5,7 +5,7 @@
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/typed_value.h"
 #include "vosdk/auth/interceptor.h"
-#include "vosdk/config/config_error.h"
+#include "vosdk/configerror/config_error.h"
 #include "vosdk/conn/rpc_status.h"
 #include "vosdk/serviceerror/detail.h"
 #include "vosdk/serviceerror/service_error.h"

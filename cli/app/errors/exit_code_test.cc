@@ -13,7 +13,7 @@
 #include "cli/terminal/interactive/typed_value.h"
 #include "vosdk/auth/interceptor.h"
 #include "vosdk/config/config.h"
-#include "vosdk/config/config_error.h"
+#include "vosdk/configerror/config_error.h"
 #include "vosdk/conn/metadata.h"
 #include "vosdk/conn/rpc_status.h"
 #include "vosdk/operations/operation.h"

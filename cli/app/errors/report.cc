@@ -13,7 +13,7 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
-#include "vosdk/config/config_error.h"
+#include "vosdk/configerror/config_error.h"
 
 namespace quorix::cli::errors {
 namespace {

@@ -16,7 +16,7 @@
 #include "cli/terminal/console.h"
 #include "vosdk/auth/interceptor.h"
 #include "vosdk/config/config.h"
-#include "vosdk/config/config_error.h"
+#include "vosdk/configerror/config_error.h"
 #include "vosdk/conn/metadata.h"
 
 namespace quorix::cli::errors {

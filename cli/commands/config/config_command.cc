@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "base/yaml/mapping_writer.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
 #include "cli/commands/common/keyexposure/key_exposure.h"
@@ -14,7 +15,6 @@
 #include "cli/core/completion.h"
 #include "cli/globals/run_globals.h"
 #include "cli/terminal/console.h"
-#include "vosdk/config/fileutil/yaml_writer.h"
 
 namespace quorix::cli::custom {
 namespace {
@@ -189,7 +189,7 @@ Status RunConfigSet(const ConfigFieldOptions& options, const ConfigDeps& deps) {
 }
 
 std::string ProfileListing(const Profile& profile) {
-  vosdk::config::fileutil::YamlWriter w;
+  quorix::yaml::MappingWriter w;
   bool any = false;
   for (std::string_view key : kRecordKeys) {
     std::string value = StoredValue(profile, key);

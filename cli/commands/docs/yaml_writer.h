@@ -1,7 +1,7 @@
 // Block YAML of an ordered JSON tree (objects, arrays, strings, booleans, numbers) in the
 // layout the documentation files use: a nested block at the next multiple of four
 // columns, a sequence's mappings with their first key after "- " and the others aligned
-// with it, scalars as `kDocsFileYaml` of base/yaml_scalar.h writes them:
+// with it, scalars as `kDocsFileYaml` of base/yaml/scalar.h writes them:
 //
 //   items:
 //       - name: Reference

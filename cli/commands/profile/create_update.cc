@@ -22,8 +22,8 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
 #include "vosdk/auth/service_account.h"
-#include "vosdk/config/config_error.h"
 #include "vosdk/config/reader/metadata_probe.h"
+#include "vosdk/configerror/config_error.h"
 
 namespace quorix::cli::profile {
 namespace {

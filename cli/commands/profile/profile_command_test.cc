@@ -12,8 +12,8 @@
 #include "cli/globals/global_options.h"
 #include "cli/globals/run_globals.h"
 #include "cli/runtime/errors/errors.h"
-#include "vosdk/config/config_error.h"
 #include "vosdk/config/testing/temp_home.h"
+#include "vosdk/configerror/config_error.h"
 
 namespace quorix::cli::custom {
 namespace {

@@ -13,7 +13,7 @@
 #include "vosdk/auth/federation/pkce.h"
 #include "vosdk/http/client.h"
 #include "vosdk/browser/browser.h"
-#include "vosdk/config/config_error.h"
+#include "vosdk/configerror/config_error.h"
 
 namespace vosdk::auth::federation {
 namespace {

@@ -18,8 +18,8 @@
 #include "vosdk/auth/testing/http_test_server.h"
 #include "vosdk/auth/testing/log_capture.h"
 #include "vosdk/browser/browser.h"
-#include "vosdk/config/config_error.h"
 #include "vosdk/config/testing/temp_home.h"
+#include "vosdk/configerror/config_error.h"
 
 namespace vosdk::auth::federation {
 namespace {

@@ -20,7 +20,7 @@
 namespace quorix::cli::ai {
 namespace {
 
-using Node = RunConfigNode;
+using Node = yaml::Node;
 
 Error InvalidWrap(std::string what, Error cause) {
   return errors::NewInvalidArgumentError(Error::Wrap(what, std::move(cause)));
@@ -170,11 +170,12 @@ Result<RunConfigSpec> LoadRunConfig(const std::string& path, const std::string& 
   if (!text) return Fail(InvalidWrap(fmt::format("read config {}", spec.path), text.error()));
   auto doc = ParseRunConfigYaml(*text);
   if (!doc) return Fail(InvalidWrap(fmt::format("parse config {}", spec.path), doc.error()));
-  if (doc->root == nullptr) return spec;
-  if (doc->root->kind != Node::Kind::kMapping) {
+  const Node* root = doc->root();
+  if (root == nullptr) return spec;
+  if (root->kind != Node::Kind::kMapping) {
     return Fail(InvalidArgument(fmt::format("config {} must be a YAML mapping", spec.path)));
   }
-  const auto& items = doc->root->items;
+  const auto& items = root->items;
   for (size_t i = 0; i + 1 < items.size(); i += 2) {
     const Node& key = *items[i];
     const Node& value = *items[i + 1];

@@ -1,13 +1,13 @@
-#include "vosdk/config/fileutil/yaml_writer.h"
+#include "base/yaml/mapping_writer.h"
 
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
 
-namespace vosdk::config::fileutil {
+namespace quorix::yaml {
 namespace {
 
-TEST(YamlWriterTest, LaysOutNestedMappingsWithFourSpaces) {
-  YamlWriter w;
+TEST(MappingWriterTest, LaysOutNestedMappingsWithFourSpaces) {
+  MappingWriter w;
   w.String("default", "prod");
   w.BeginMap("profiles");
   w.BeginMap("prod");
@@ -31,8 +31,8 @@ TEST(YamlWriterTest, LaysOutNestedMappingsWithFourSpaces) {
             "none: {}\n");
 }
 
-TEST(YamlWriterTest, AnEmptyInnerMappingOpensItsParents) {
-  YamlWriter w;
+TEST(MappingWriterTest, AnEmptyInnerMappingOpensItsParents) {
+  MappingWriter w;
   w.BeginMap("a");
   w.BeginMap("b");
   w.BeginMap("c");
@@ -42,8 +42,8 @@ TEST(YamlWriterTest, AnEmptyInnerMappingOpensItsParents) {
   EXPECT_EQ(w.Text(), "a:\n    b:\n        c: {}\n");
 }
 
-TEST(YamlWriterTest, MultiLineTextsAreLiteralBlocks) {
-  YamlWriter w;
+TEST(MappingWriterTest, MultiLineTextsAreLiteralBlocks) {
+  MappingWriter w;
   w.BeginMap("p");
   w.String("private-key", "-----BEGIN KEY-----\nAAA\n\nBBB\n-----END KEY-----\n");
   w.String("no-final-newline", "a\nb");
@@ -61,7 +61,7 @@ TEST(YamlWriterTest, MultiLineTextsAreLiteralBlocks) {
             "        b\n");
 }
 
-TEST(YamlWriterTest, PlainOnlyWhatReadsBackAsTheSameString) {
+TEST(MappingWriterTest, PlainOnlyWhatReadsBackAsTheSameString) {
   for (const char* plain : {"prod", "api.example.net", "service-account/aje1/ajk2", "~/x", "a:b",
                             "v1.abc.def", "x y", "federated-credentials/sa/~/f.json", "Ünïcode"}) {
     EXPECT_EQ(YamlFlowScalar(plain), plain);
@@ -76,7 +76,7 @@ TEST(YamlWriterTest, PlainOnlyWhatReadsBackAsTheSameString) {
 }
 
 // Whatever the writer produces, a YAML reader gets back the very strings written.
-TEST(YamlWriterTest, EveryStringRoundTrips) {
+TEST(MappingWriterTest, EveryStringRoundTrips) {
   const std::vector<std::string> values = {"",
                                            "null",
                                            "true",
@@ -116,7 +116,7 @@ TEST(YamlWriterTest, EveryStringRoundTrips) {
                                            "x::y",
                                            "http://h:1/p?q#f",
                                            "a\x7f"};
-  YamlWriter w;
+  MappingWriter w;
   w.BeginMap("m");
   for (size_t i = 0; i < values.size(); ++i)
     w.String(values[i] + "#" + std::to_string(i), values[i]);
@@ -132,4 +132,4 @@ TEST(YamlWriterTest, EveryStringRoundTrips) {
 }
 
 }  // namespace
-}  // namespace vosdk::config::fileutil
+}  // namespace quorix::yaml

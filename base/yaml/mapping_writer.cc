@@ -1,10 +1,10 @@
-#include "vosdk/config/fileutil/yaml_writer.h"
+#include "base/yaml/mapping_writer.h"
 
 #include <fmt/format.h>
 
-#include "base/yaml_scalar.h"
+#include "base/yaml/scalar.h"
 
-namespace vosdk::config::fileutil {
+namespace quorix::yaml {
 namespace {
 
 constexpr size_t kIndent = 4;
@@ -13,13 +13,13 @@ constexpr size_t kIndent = 4;
 
 std::string YamlFlowScalar(std::string_view s) {
   std::string out;
-  quorix::AppendYamlFlowScalar(out, s, true, quorix::kConfigFileYaml);
+  AppendYamlFlowScalar(out, s, true, kConfigFileYaml);
   return out;
 }
 
-void YamlWriter::Indent(size_t depth) { out_.append(depth * kIndent, ' '); }
+void MappingWriter::Indent(size_t depth) { out_.append(depth * kIndent, ' '); }
 
-void YamlWriter::OpenPending() {
+void MappingWriter::OpenPending() {
   const size_t first = depth_ - pending_.size();
   for (size_t k = 0; k < pending_.size(); ++k) {
     Indent(first + k);
@@ -29,42 +29,42 @@ void YamlWriter::OpenPending() {
   pending_.clear();
 }
 
-void YamlWriter::String(std::string_view key, std::string_view value) {
+void MappingWriter::String(std::string_view key, std::string_view value) {
   OpenPending();
   Indent(depth_);
   out_ += YamlFlowScalar(key);
   out_ += ':';
   out_ += ' ';
-  const quorix::YamlStyle style = quorix::ChooseYamlStyle(value, false, quorix::kConfigFileYaml);
-  if (style != quorix::YamlStyle::kLiteral) {
-    quorix::AppendYamlScalar(out_, value, style, quorix::kConfigFileYaml.escapes);
+  const YamlStyle style = ChooseYamlStyle(value, false, kConfigFileYaml);
+  if (style != YamlStyle::kLiteral) {
+    AppendYamlScalar(out_, value, style, kConfigFileYaml.escapes);
     out_ += '\n';
     return;
   }
-  quorix::AppendYamlLiteralHeader(out_, value, static_cast<int>(kIndent));
+  AppendYamlLiteralHeader(out_, value, static_cast<int>(kIndent));
   out_ += '\n';
-  quorix::AppendYamlLiteralBody(out_, value, static_cast<int>((depth_ + 1) * kIndent));
+  AppendYamlLiteralBody(out_, value, static_cast<int>((depth_ + 1) * kIndent));
 }
 
-void YamlWriter::Int(std::string_view key, int64_t value) {
+void MappingWriter::Int(std::string_view key, int64_t value) {
   OpenPending();
   Indent(depth_);
   out_ += fmt::format("{}: {}\n", YamlFlowScalar(key), value);
 }
 
-void YamlWriter::Null(std::string_view key) {
+void MappingWriter::Null(std::string_view key) {
   OpenPending();
   Indent(depth_);
   out_ += YamlFlowScalar(key);
   out_ += ": null\n";
 }
 
-void YamlWriter::BeginMap(std::string_view key) {
+void MappingWriter::BeginMap(std::string_view key) {
   pending_.emplace_back(key);
   ++depth_;
 }
 
-void YamlWriter::EndMap() {
+void MappingWriter::EndMap() {
   --depth_;
   if (!pending_.empty()) {
     // The innermost mapping got no entry: its outer pending keys open, it stays flow.
@@ -77,6 +77,6 @@ void YamlWriter::EndMap() {
   }
 }
 
-std::string YamlWriter::Text() const { return out_; }
+std::string MappingWriter::Text() const { return out_; }
 
-}  // namespace vosdk::config::fileutil
+}  // namespace quorix::yaml

@@ -8,8 +8,8 @@
 // MissingConfigError makes the failure a configuration problem, a GetProfileError a
 // profile-selection problem (it then offers AvailableProfiles, sorted, as hints). A
 // ConfigError around a GetProfileError counts as a configuration problem.
-#ifndef QUORIX_VOSDK_CONFIG_CONFIG_ERROR_H_
-#define QUORIX_VOSDK_CONFIG_CONFIG_ERROR_H_
+#ifndef QUORIX_VOSDK_CONFIGERROR_CONFIG_ERROR_H_
+#define QUORIX_VOSDK_CONFIGERROR_CONFIG_ERROR_H_
 
 #include <map>
 #include <memory>
@@ -48,4 +48,4 @@ quorix::Error NewGetProfileError(quorix::Error cause,
 
 }  // namespace vosdk::config
 
-#endif  // QUORIX_VOSDK_CONFIG_CONFIG_ERROR_H_
+#endif  // QUORIX_VOSDK_CONFIGERROR_CONFIG_ERROR_H_

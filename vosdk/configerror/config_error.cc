@@ -1,4 +1,4 @@
-#include "vosdk/config/config_error.h"
+#include "vosdk/configerror/config_error.h"
 
 namespace vosdk::config {
 

@@ -2,7 +2,7 @@
 // are: block mappings indented by four spaces, an empty mapping in flow form ("{}"), and
 // each string in the plainest form that reads back as that same string.
 //
-//   YamlWriter w;
+//   MappingWriter w;
 //   w.BeginMap("profiles");
 //   w.BeginMap("prod");
 //   w.String("endpoint", "api.example.net");
@@ -16,20 +16,20 @@
 // Strings that a YAML reader would take for something else (null, a boolean, a number),
 // that begin or end with blanks, or that hold indicators or control characters are
 // written in double quotes; multi-line texts (a PEM key) as literal blocks. The choice is
-// `kConfigFileYaml` of base/yaml_scalar.h: other programs read these files too.
-#ifndef QUORIX_VOSDK_CONFIG_FILEUTIL_YAML_WRITER_H_
-#define QUORIX_VOSDK_CONFIG_FILEUTIL_YAML_WRITER_H_
+// `kConfigFileYaml` of base/yaml/scalar.h: other programs read these files too.
+#ifndef QUORIX_BASE_YAML_MAPPING_WRITER_H_
+#define QUORIX_BASE_YAML_MAPPING_WRITER_H_
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace vosdk::config::fileutil {
+namespace quorix::yaml {
 
 /// Builds a block-mapping document; see the file comment. Keys are written in the order
 /// given.
-class YamlWriter {
+class MappingWriter {
  public:
   /// `key: value`, the value quoted or as a literal block where needed.
   void String(std::string_view key, std::string_view value);
@@ -57,9 +57,9 @@ class YamlWriter {
 };
 
 /// `s` as a YAML flow scalar: plain when that reads back as `s` to any reader, else
-/// double-quoted (`kConfigFileYaml` of base/yaml_scalar.h).
+/// double-quoted (`kConfigFileYaml` of base/yaml/scalar.h).
 std::string YamlFlowScalar(std::string_view s);
 
-}  // namespace vosdk::config::fileutil
+}  // namespace quorix::yaml
 
-#endif  // QUORIX_VOSDK_CONFIG_FILEUTIL_YAML_WRITER_H_
+#endif  // QUORIX_BASE_YAML_MAPPING_WRITER_H_

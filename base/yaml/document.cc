@@ -1,4 +1,4 @@
-#include "cli/output/yaml_document.h"
+#include "base/yaml/document.h"
 
 #include <yaml.h>
 
@@ -6,7 +6,7 @@
 
 #include <map>
 
-namespace quorix::cli::io::yaml {
+namespace quorix::yaml {
 namespace {
 
 // Frees a libyaml parser or event on every way out.
@@ -39,7 +39,16 @@ bool Node::IsNull() const {
   return value.empty() || value == "~" || value == "null" || value == "Null" || value == "NULL";
 }
 
-Result<Document> Document::Parse(std::string_view text, bool first_only) {
+const Node* Node::Find(std::string_view key) const {
+  if (kind != Kind::kMapping) return nullptr;
+  for (size_t i = 0; i + 1 < items.size(); i += 2) {
+    const Node& k = *items[i];
+    if (k.kind == Kind::kScalar && k.value == key && !k.IsNull()) return items[i + 1];
+  }
+  return nullptr;
+}
+
+Result<Document> Document::Parse(std::string_view text, const ParseOptions& options) {
   yaml_parser_t parser;
   if (!yaml_parser_initialize(&parser)) return Fail("cannot start the YAML reader");
   ParserGuard parser_guard{&parser};
@@ -70,9 +79,11 @@ Result<Document> Document::Parse(std::string_view text, bool first_only) {
         return doc;
       case YAML_DOCUMENT_START_EVENT:
         if (++documents > 1) {
-          if (first_only) return doc;
           return Fail(fmt::format("line {}, column {}: more than one document", line, column));
         }
+        break;
+      case YAML_DOCUMENT_END_EVENT:
+        if (options.first_only) return doc;
         break;
       case YAML_SCALAR_EVENT: {
         auto node = std::make_unique<Node>();
@@ -92,9 +103,9 @@ Result<Document> Document::Parse(std::string_view text, bool first_only) {
       case YAML_MAPPING_START_EVENT: {
         // Refused as soon as it is met: the reader's work on deep flow collections grows
         // with the square of their depth.
-        if (open.size() >= static_cast<size_t>(kMaxDepth)) {
-          return Fail(Error::Of(TooDeepError{},
-                                fmt::format("line {}, column {}: nested deeper than {} levels", line, column, kMaxDepth)));
+        if (open.size() >= static_cast<size_t>(options.max_depth)) {
+          return Fail(Error::Of(TooDeepError{}, fmt::format("line {}, column {}: nested deeper than {} levels",
+                                                            line, column, options.max_depth)));
         }
         const bool mapping = event.type == YAML_MAPPING_START_EVENT;
         auto node = std::make_unique<Node>();
@@ -117,6 +128,16 @@ Result<Document> Document::Parse(std::string_view text, bool first_only) {
         break;
       case YAML_ALIAS_EVENT: {
         const std::string name = Tag(event.data.alias.anchor);
+        if (options.keep_aliases) {
+          auto node = std::make_unique<Node>();
+          node->kind = Node::Kind::kAlias;
+          node->value = name;
+          node->line = line;
+          node->column = column;
+          attach(node.get());
+          doc.nodes_.push_back(std::move(node));
+          break;
+        }
         auto it = anchors.find(name);
         if (it == anchors.end()) {
           return Fail(fmt::format("line {}, column {}: unknown anchor \"{}\"", line, column, name));
@@ -130,4 +151,4 @@ Result<Document> Document::Parse(std::string_view text, bool first_only) {
   }
 }
 
-}  // namespace quorix::cli::io::yaml
+}  // namespace quorix::yaml
