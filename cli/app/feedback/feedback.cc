@@ -1,7 +1,6 @@
 #include "cli/app/feedback/feedback.h"
 
 #include <fmt/format.h>
-#include <yaml-cpp/yaml.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 
 #include "base/fs/file_io.h"
 #include "base/text.h"
+#include "base/yaml/document.h"
 #include "cli/app/deps/deps.h"
 #include "cli/runtime/statefile/state_file.h"
 #include "cli/terminal/console.h"
@@ -38,43 +38,45 @@ void LogDebug(const log::Logger& logger, std::string_view message, const Error& 
   logger.Debug(message, {{"error", error}});
 }
 
-Result<Timestamp> DecodeTime(const YAML::Node& node, std::string_view key) {
-  if (!node.IsScalar()) return Fail(fmt::format("decode {}: not a time", key));
-  auto t = ParseRFC3339(node.Scalar());
+Result<Timestamp> DecodeTime(const yaml::Node& node, std::string_view key) {
+  if (node.kind != yaml::Node::Kind::kScalar || node.IsNull()) {
+    return Fail(fmt::format("decode {}: not a time", key));
+  }
+  auto t = ParseRFC3339(node.value);
   if (!t) return Fail(Error::Wrap(fmt::format("decode {}", key), t.error()));
   return *t;
 }
 
 Status Decode(std::string_view text, State* state) {
-  try {
-    const YAML::Node doc = YAML::Load(std::string(text));
-    if (!doc || doc.IsNull()) return Ok();
-    if (!doc.IsMap()) return Fail("decode feedback suggestion state: not a mapping");
-    if (const YAML::Node d = doc["disabled"]; d && !d.IsNull()) {
-      if (!d.IsScalar() || (d.Scalar() != "true" && d.Scalar() != "false")) {
-        return Fail("decode feedback suggestion state: disabled is not a boolean");
-      }
-      state->Disabled = d.Scalar() == "true";
-    }
-    if (const YAML::Node p = doc["last_printed_at"]; p && !p.IsNull()) {
-      auto t = DecodeTime(p, "last_printed_at");
-      if (!t) return Fail(t.error());
-      state->LastPrintedAt = *t;
-    }
-    if (const YAML::Node list = doc["accepted_command_at"]; list && !list.IsNull()) {
-      if (!list.IsSequence()) {
-        return Fail("decode feedback suggestion state: accepted_command_at is not a list");
-      }
-      for (const YAML::Node& item : list) {
-        auto t = DecodeTime(item, "accepted_command_at");
-        if (!t) return Fail(t.error());
-        state->AcceptedCommandAt.push_back(*t);
-      }
-    }
-    return Ok();
-  } catch (const YAML::Exception& e) {
-    return Fail(std::string("decode feedback suggestion state: ") + e.what());
+  auto doc = yaml::Document::Parse(text, {.first_only = true});
+  if (!doc) return Fail(Error::Wrap("decode feedback suggestion state", doc.error()));
+  const yaml::Node* root = doc->root();
+  if (root == nullptr || root->IsNull()) return Ok();
+  if (root->kind != yaml::Node::Kind::kMapping) {
+    return Fail("decode feedback suggestion state: not a mapping");
   }
+  if (const yaml::Node* d = root->Find("disabled"); d != nullptr && !d->IsNull()) {
+    if (d->kind != yaml::Node::Kind::kScalar || (d->value != "true" && d->value != "false")) {
+      return Fail("decode feedback suggestion state: disabled is not a boolean");
+    }
+    state->Disabled = d->value == "true";
+  }
+  if (const yaml::Node* p = root->Find("last_printed_at"); p != nullptr && !p->IsNull()) {
+    auto t = DecodeTime(*p, "last_printed_at");
+    if (!t) return Fail(t.error());
+    state->LastPrintedAt = *t;
+  }
+  if (const yaml::Node* list = root->Find("accepted_command_at"); list != nullptr && !list->IsNull()) {
+    if (list->kind != yaml::Node::Kind::kSequence) {
+      return Fail("decode feedback suggestion state: accepted_command_at is not a list");
+    }
+    for (const yaml::Node* item : list->items) {
+      auto t = DecodeTime(*item, "accepted_command_at");
+      if (!t) return Fail(t.error());
+      state->AcceptedCommandAt.push_back(*t);
+    }
+  }
+  return Ok();
 }
 
 std::string Encode(const State& state) {

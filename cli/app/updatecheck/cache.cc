@@ -1,8 +1,7 @@
 #include "cli/app/updatecheck/cache.h"
 
-#include <yaml-cpp/yaml.h>
-
 #include "base/fs/file_io.h"
+#include "base/yaml/document.h"
 #include "cli/runtime/statefile/state_file.h"
 
 namespace quorix::cli::updatecheck {
@@ -26,20 +25,20 @@ Status Cache::Load(std::string* file_name) {
   if (file_name != nullptr) *file_name = *path;
   auto text = quorix::fs::ReadWholeFile(*path);
   if (!text) return Fail(text.error());
-  try {
-    const YAML::Node doc = YAML::Load(*text);
-    if (!doc || doc.IsNull()) return Ok();
-    if (!doc.IsMap()) return Fail("decode update-check cache: not a mapping");
-    const YAML::Node last = doc["last_check"];
-    if (!last || last.IsNull()) return Ok();
-    if (!last.IsScalar()) return Fail("decode update-check cache: last_check is not a time");
-    auto t = ParseRFC3339(last.Scalar());
-    if (!t) return Fail(Error::Wrap("decode update-check cache", t.error()));
-    LastCheck = *t;
-    return Ok();
-  } catch (const YAML::Exception& e) {
-    return Fail(std::string("decode update-check cache: ") + e.what());
+  auto doc = yaml::Document::Parse(*text, {.first_only = true});
+  if (!doc) return Fail(Error::Wrap("decode update-check cache", doc.error()));
+  const yaml::Node* root = doc->root();
+  if (root == nullptr || root->IsNull()) return Ok();
+  if (root->kind != yaml::Node::Kind::kMapping) return Fail("decode update-check cache: not a mapping");
+  const yaml::Node* last = root->Find("last_check");
+  if (last == nullptr || last->IsNull()) return Ok();
+  if (last->kind != yaml::Node::Kind::kScalar) {
+    return Fail("decode update-check cache: last_check is not a time");
   }
+  auto t = ParseRFC3339(last->value);
+  if (!t) return Fail(Error::Wrap("decode update-check cache", t.error()));
+  LastCheck = *t;
+  return Ok();
 }
 
 Result<std::string> DefaultCachePath() { return statefile::Path(kCacheFileName); }
