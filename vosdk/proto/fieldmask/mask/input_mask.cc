@@ -1,11 +1,11 @@
 #include "vosdk/proto/fieldmask/mask/input_mask.h"
 
-#include <yaml-cpp/yaml.h>
-
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "base/yaml/document.h"
 
 namespace vosdk::fieldmask::mask {
 namespace {
@@ -141,36 +141,39 @@ bool IsNonTextPlainScalar(std::string_view s) {
   return i == s.size();
 }
 
-bool IsTextKey(const YAML::Node& key) {
-  if (!key.IsScalar()) return false;
-  const std::string& tag = key.Tag();
-  if (tag == "!" || tag == "tag:yaml.org,2002:str") return true;
-  if (tag != "?" && !tag.empty()) return false;
-  return !IsNonTextPlainScalar(key.Scalar());
+// A quoted or block scalar, or one tagged as a string ("!" is the quoted scalars' tag), is
+// a text; a plain one unless it resolves to something else.
+bool IsTextKey(const quorix::yaml::Node& key) {
+  if (key.kind != quorix::yaml::Node::Kind::kScalar) return false;
+  if (key.tag == "!" || key.tag == "tag:yaml.org,2002:str") return true;
+  if (!key.tag.empty()) return false;
+  return !key.plain || !IsNonTextPlainScalar(key.value);
 }
 
-bool WalkYaml(const YAML::Node& v, LeafCollector& c) {
+// `v` null stands for the null of an empty document.
+bool WalkYaml(const quorix::yaml::Node* v, LeafCollector& c) {
+  using Kind = quorix::yaml::Node::Kind;
   if (!c.CanDescend()) return false;
-  if (v.IsMap()) {
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      if (!IsTextKey(it->first)) {
+  if (v != nullptr && v->kind == Kind::kMapping) {
+    for (size_t i = 0; i < v->items.size(); i += 2) {
+      if (!IsTextKey(*v->items[i])) {
         c.AddLeaf();
         return true;
       }
     }
     bool any = false;
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      if (!c.Enter(it->first.Scalar())) return false;
-      any = WalkYaml(it->second, c) || any;
+    for (size_t i = 0; i + 1 < v->items.size(); i += 2) {
+      if (!c.Enter(v->items[i]->value)) return false;
+      any = WalkYaml(v->items[i + 1], c) || any;
       c.Leave();
     }
     return any;
   }
-  if (v.IsSequence()) {
+  if (v != nullptr && v->kind == Kind::kSequence) {
     bool any = false;
-    for (size_t i = 0; i < v.size(); ++i) {
+    for (size_t i = 0; i < v->items.size(); ++i) {
       if (!c.Enter(std::to_string(i))) return false;
-      if (!WalkYaml(v[i], c) && !c.failed()) c.AddLeaf();
+      if (!WalkYaml(v->items[i], c) && !c.failed()) c.AddLeaf();
       c.Leave();
       any = true;
     }
@@ -179,6 +182,10 @@ bool WalkYaml(const YAML::Node& v, LeafCollector& c) {
   c.AddLeaf();
   return true;
 }
+
+// Documents nested deeper than the walk goes still reach it, which then fails with the
+// depth limit's error; a text far deeper is refused while it is read.
+constexpr int kMaxYamlReadDepth = 2000;
 
 }  // namespace
 
@@ -195,18 +202,11 @@ Result<Mask> ParseJSON(std::string_view document) {
 }
 
 Result<Mask> ParseYAML(std::string_view document) {
-  YAML::Node value;
-  try {
-    value = YAML::Load(std::string(document));
-  } catch (const YAML::Exception& e) {
-    return quorix::Fail(std::string("yaml unmarshal: ") + e.what());
-  }
+  auto doc = quorix::yaml::Document::Parse(document,
+                                          {.first_only = true, .max_depth = kMaxYamlReadDepth});
+  if (!doc) return quorix::Fail(Error::Wrap("yaml unmarshal", doc.error()));
   LeafCollector c;
-  try {
-    WalkYaml(value, c);
-  } catch (const YAML::Exception& e) {
-    return quorix::Fail(std::string("yaml unmarshal: ") + e.what());
-  }
+  WalkYaml(doc->root(), c);
   return std::move(c).Finish("yaml");
 }
 
