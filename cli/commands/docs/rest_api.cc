@@ -1,15 +1,17 @@
 #include "cli/commands/docs/rest_api.h"
 
+#include <fmt/format.h>
 #include <unistd.h>
-#include <yaml-cpp/yaml.h>
 
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 
+#include "base/yaml/document.h"
 #include "cli/commands/docs/page_files.h"
 #include "cli/commands/docs/yaml_writer.h"
 
@@ -85,6 +87,20 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
+// OpenAPI schemas nest deep.
+constexpr int kMaxOpenAPIDepth = 2000;
+
+// A key's text: "null" for a null key; none for a collection.
+std::optional<std::string> KeyText(const yaml::Node& key) {
+  if (key.IsNull()) return "null";
+  if (key.kind != yaml::Node::Kind::kScalar) return std::nullopt;
+  return key.value;
+}
+
+Error NotAText(const yaml::Node& key) {
+  return Error(fmt::format("load OpenAPI: line {}, column {}: a key is not a text", key.line, key.column));
+}
+
 }  // namespace
 
 bool IsRestAPIVersion(std::string_view s) {
@@ -129,38 +145,36 @@ Result<std::vector<RestAPIEndpoint>> EndpointsFromOpenAPIText(std::string_view t
   static constexpr std::string_view kMethods[] = {"connect", "delete", "get", "head", "options",
                                                   "patch",   "post",   "put", "trace"};
   std::vector<RestAPIEndpoint> out;
-  YAML::Node doc;
-  try {
-    doc = YAML::Load(std::string(text));
-  } catch (const YAML::Exception& e) {
-    return Fail("load OpenAPI: " + std::string(e.what()));
+  using Kind = yaml::Node::Kind;
+  auto doc = yaml::Document::Parse(text, {.first_only = true, .max_depth = kMaxOpenAPIDepth});
+  if (!doc) return Fail(Error::Wrap("load OpenAPI", doc.error()));
+  const yaml::Node* root = doc->root();
+  if (root == nullptr || root->kind != Kind::kMapping) {
+    return Fail("load OpenAPI: the document is not a mapping");
   }
-  if (!doc.IsMap()) return Fail("load OpenAPI: the document is not a mapping");
-  const YAML::Node paths = doc["paths"];
-  if (!paths || paths.IsNull()) return out;
-  if (!paths.IsMap()) return Fail("load OpenAPI: paths is not a mapping");
-  try {
-    for (const auto& entry : paths) {
-      const std::string path = entry.first.as<std::string>();
-      const YAML::Node& item = entry.second;
-      if (item.IsNull()) continue;
-      if (!item.IsMap()) return Fail("load OpenAPI: path " + path + " is not a mapping");
-      for (const auto& op : item) {
-        const std::string key = op.first.as<std::string>();
-        if (std::find(std::begin(kMethods), std::end(kMethods), key) == std::end(kMethods)) {
-          continue;
-        }
-        const std::string method = Upper(key);
-        Result<RestAPIEndpoint> e = GenRestAPIServiceKey(path, method);
-        if (!e) {
-          return Fail(Error::Wrap(
-              "get service endpoints: generate endpoint for " + method + " " + path, e.error()));
-        }
-        out.push_back(std::move(*e));
+  const yaml::Node* paths = root->Find("paths");
+  if (paths == nullptr || paths->IsNull()) return out;
+  if (paths->kind != Kind::kMapping) return Fail("load OpenAPI: paths is not a mapping");
+  for (size_t i = 0; i + 1 < paths->items.size(); i += 2) {
+    const std::optional<std::string> path = KeyText(*paths->items[i]);
+    if (!path) return Fail(NotAText(*paths->items[i]));
+    const yaml::Node& item = *paths->items[i + 1];
+    if (item.IsNull()) continue;
+    if (item.kind != Kind::kMapping) return Fail("load OpenAPI: path " + *path + " is not a mapping");
+    for (size_t k = 0; k + 1 < item.items.size(); k += 2) {
+      const std::optional<std::string> key = KeyText(*item.items[k]);
+      if (!key) return Fail(NotAText(*item.items[k]));
+      if (std::find(std::begin(kMethods), std::end(kMethods), *key) == std::end(kMethods)) {
+        continue;
       }
+      const std::string method = Upper(*key);
+      Result<RestAPIEndpoint> e = GenRestAPIServiceKey(*path, method);
+      if (!e) {
+        return Fail(Error::Wrap(
+            "get service endpoints: generate endpoint for " + method + " " + *path, e.error()));
+      }
+      out.push_back(std::move(*e));
     }
-  } catch (const YAML::Exception& e) {
-    return Fail("load OpenAPI: " + std::string(e.what()));
   }
   return out;
 }
