@@ -1,6 +1,7 @@
 #include "vosdk/vrid/vrid.h"
 
 #include <fmt/format.h>
+#include <yaml-cpp/yaml.h>
 
 #include <optional>
 #include <type_traits>

@@ -15,8 +15,6 @@
 #ifndef QUORIX_VOSDK_VRID_VRID_H_
 #define QUORIX_VOSDK_VRID_VRID_H_
 
-#include <yaml-cpp/yaml.h>
-
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -25,6 +23,12 @@
 #include <vector>
 
 #include "base/result.h"
+
+// yaml-cpp's node, for SDK callers that hold their documents in it; declared only, so that
+// an includer of the IDs does not compile yaml-cpp.
+namespace YAML {
+class Node;
+}  // namespace YAML
 
 namespace vosdk::vrid {
 
