@@ -16,7 +16,11 @@
 // Strings that a YAML reader would take for something else (null, a boolean, a number),
 // that begin or end with blanks, or that hold indicators or control characters are
 // written in double quotes; multi-line texts (a PEM key) as literal blocks. The choice is
-// `kConfigFileYaml` of base/yaml/scalar.h: other programs read these files too.
+// `kConfigFileYaml` of base/yaml/scalar.h: other programs read these files too. Other
+// bytes stay as they are, UTF-8 or not, a next-line (U+0085) or line separator (U+2028)
+// too: the program reads these files back with yaml-cpp, which keeps them, where the
+// reader of base/yaml/document.h (libyaml) refuses bytes that are not UTF-8 and takes
+// those characters for line breaks.
 #ifndef QUORIX_BASE_YAML_MAPPING_WRITER_H_
 #define QUORIX_BASE_YAML_MAPPING_WRITER_H_
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
 
+#include <string>
+#include <vector>
+
 namespace quorix::yaml {
 namespace {
 
@@ -75,7 +78,9 @@ TEST(MappingWriterTest, PlainOnlyWhatReadsBackAsTheSameString) {
   EXPECT_EQ(YamlFlowScalar("a\"b\\c\x01"), "\"a\\\"b\\\\c\\x01\"");
 }
 
-// Whatever the writer produces, a YAML reader gets back the very strings written.
+// Whatever the writer produces, a YAML reader gets back the very strings written: bytes the
+// writer leaves as they are (a next-line or line-separator character, a byte-order mark)
+// too, which the configuration and the token cache are read back with yaml-cpp for.
 TEST(MappingWriterTest, EveryStringRoundTrips) {
   const std::vector<std::string> values = {"",
                                            "null",
@@ -115,7 +120,10 @@ TEST(MappingWriterTest, EveryStringRoundTrips) {
                                            "x:",
                                            "x::y",
                                            "http://h:1/p?q#f",
-                                           "a\x7f"};
+                                           "a\x7f",
+                                           "nel\xc2\x85x",
+                                           "ls\xe2\x80\xa8x",
+                                           "\xef\xbb\xbf" "bom"};
   MappingWriter w;
   w.BeginMap("m");
   for (size_t i = 0; i < values.size(); ++i)

@@ -1,11 +1,11 @@
 #include "vosdk/auth/token.h"
 
+#include <yaml-cpp/yaml.h>
+
 #include <cmath>
 #include <ctime>
-#include <sstream>
 
 #include "base/text.h"
-#include "base/yaml/document.h"
 #include "base/yaml/mapping_writer.h"
 #include "vosdk/proto/tokensanitizer/token_sanitizer.h"
 
@@ -83,36 +83,37 @@ void WriteTokenYaml(quorix::yaml::MappingWriter& w, std::string_view key, const 
   w.EndMap();
 }
 
-quorix::Result<BearerToken> ReadTokenYaml(const quorix::yaml::Node& node, BearerToken base) {
-  using Kind = quorix::yaml::Node::Kind;
+quorix::Result<BearerToken> ReadTokenYaml(const YAML::Node& node, BearerToken base) {
   if (node.IsNull()) {
     base.token.clear();
     return base;
   }
-  if (node.kind != Kind::kMapping) {
-    return quorix::Fail(
-        fmt::format("yaml: line {}: cannot decode a token from a non-mapping", node.line));
+  if (!node.IsMap()) {
+    return quorix::Fail(fmt::format("yaml: line {}: cannot decode a token from a non-mapping",
+                                    node.Mark().line + 1));
   }
   std::string token;
   int64_t expires_at = 0;
-  if (const quorix::yaml::Node* t = node.Find("token"); t != nullptr && !t->IsNull()) {
-    if (t->kind != Kind::kScalar) {
-      return quorix::Fail(fmt::format("yaml: line {}: token: cannot decode a non-string", t->line));
+  try {
+    if (const YAML::Node t = node["token"]; t && !t.IsNull()) {
+      if (!t.IsScalar())
+        return quorix::Fail(
+            fmt::format("yaml: line {}: token: cannot decode a non-string", t.Mark().line + 1));
+      token = t.Scalar();
     }
-    token = t->value;
-  }
-  if (const quorix::yaml::Node* e = node.Find("expires_at"); e != nullptr && !e->IsNull()) {
-    if (e->kind != Kind::kScalar) {
-      return quorix::Fail(fmt::format("yaml: line {}: expires_at: not an integer", e->line));
+    if (const YAML::Node e = node["expires_at"]; e && !e.IsNull()) {
+      if (!e.IsScalar())
+        return quorix::Fail(
+            fmt::format("yaml: line {}: expires_at: not an integer", e.Mark().line + 1));
+      try {
+        expires_at = e.as<int64_t>();
+      } catch (const YAML::Exception&) {
+        return quorix::Fail(fmt::format("yaml: line {}: expires_at: cannot decode {} as an integer",
+                                        e.Mark().line + 1, quorix::Quote(e.Scalar())));
+      }
     }
-    // The base as the prefix says (0x hexadecimal, 0 octal), a sign, blanks after: the
-    // integers files written by earlier versions may hold.
-    std::stringstream stream(e->value);
-    stream.unsetf(std::ios::dec);
-    if (!(stream >> std::noskipws >> expires_at) || !(stream >> std::ws).eof()) {
-      return quorix::Fail(fmt::format("yaml: line {}: expires_at: cannot decode {} as an integer",
-                                      e->line, quorix::Quote(e->value)));
-    }
+  } catch (const std::exception& ex) {
+    return quorix::Fail(fmt::format("yaml: {}", ex.what()));
   }
   base.token = std::move(token);
   if (expires_at != 0) base.expires_at = TimePoint(seconds(expires_at));

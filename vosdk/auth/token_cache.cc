@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <yaml-cpp/yaml.h>
 
 #include <cerrno>
 
@@ -10,7 +11,6 @@
 #include "base/fs/paths.h"
 #include "base/fs/rewrite_file.h"
 #include "base/text.h"
-#include "base/yaml/document.h"
 #include "base/yaml/mapping_writer.h"
 #include "vosdk/auth/token.h"
 
@@ -22,29 +22,34 @@ using quorix::Status;
 
 // The document: `tokens` mapping names to token records; nothing else is kept.
 Result<std::map<std::string, BearerToken>> ParseContents(const std::string& text) {
-  using Kind = quorix::yaml::Node::Kind;
   std::map<std::string, BearerToken> entries;
-  auto doc = quorix::yaml::Document::Parse(text, {.first_only = true});
-  if (!doc) return quorix::Fail(quorix::Error::Wrap("yaml", doc.error()));
-  const quorix::yaml::Node* root = doc->root();
-  if (root == nullptr || root->IsNull()) return entries;
-  if (root->kind != Kind::kMapping) {
+  YAML::Node doc;
+  try {
+    doc = YAML::Load(text);
+  } catch (const YAML::Exception& e) {
     return quorix::Fail(
-        fmt::format("yaml: line {}: cannot decode the cache from a non-mapping", root->line));
+        fmt::format("yaml: line {}, column {}: {}", e.mark.line + 1, e.mark.column + 1, e.msg));
   }
-  const quorix::yaml::Node* tokens = root->Find("tokens");
-  if (tokens == nullptr || tokens->IsNull()) return entries;
-  if (tokens->kind != Kind::kMapping) {
-    return quorix::Fail(fmt::format("yaml: line {}: tokens: not a mapping", tokens->line));
-  }
-  for (size_t i = 0; i + 1 < tokens->items.size(); i += 2) {
-    const quorix::yaml::Node& name = *tokens->items[i];
-    if (name.kind != Kind::kScalar || name.IsNull()) {
-      return quorix::Fail(fmt::format("yaml: line {}: a token name is not a string", name.line));
+  try {
+    if (doc.IsNull()) return entries;
+    if (!doc.IsMap())
+      return quorix::Fail(fmt::format("yaml: line {}: cannot decode the cache from a non-mapping",
+                                      doc.Mark().line + 1));
+    const YAML::Node tokens = doc["tokens"];
+    if (!tokens || tokens.IsNull()) return entries;
+    if (!tokens.IsMap())
+      return quorix::Fail(
+          fmt::format("yaml: line {}: tokens: not a mapping", tokens.Mark().line + 1));
+    for (const auto& entry : tokens) {
+      if (!entry.first.IsScalar())
+        return quorix::Fail(fmt::format("yaml: line {}: a token name is not a string",
+                                        entry.first.Mark().line + 1));
+      Result<BearerToken> token = ReadTokenYaml(entry.second);
+      if (!token) return quorix::Fail(token.error());
+      entries[entry.first.Scalar()] = std::move(*token);
     }
-    Result<BearerToken> token = ReadTokenYaml(*tokens->items[i + 1]);
-    if (!token) return quorix::Fail(token.error());
-    entries[name.value] = std::move(*token);
+  } catch (const std::exception& e) {
+    return quorix::Fail(fmt::format("yaml: {}", e.what()));
   }
   return entries;
 }

@@ -2,13 +2,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <yaml-cpp/yaml.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 
 #include "base/error_matchers.h"
-#include "base/yaml/document.h"
 #include "base/yaml/mapping_writer.h"
 
 namespace vosdk::auth {
@@ -134,17 +134,8 @@ TEST(BearerTokenTest, EqualityIsByTextAndInstant) {
   EXPECT_FALSE(EqualToTheSecond(a, BearerToken{"x", {}}));
 }
 
-// The record of `text`'s root, or of its key `key`, read over `base`.
-quorix::Result<BearerToken> Read(const std::string& text, BearerToken base = {},
-                                 std::string_view key = {}) {
-  auto doc = quorix::yaml::Document::Parse(text);
-  if (!doc) return quorix::Fail(doc.error());
-  const quorix::yaml::Node* node = key.empty() ? doc->root() : doc->root()->Find(key);
-  return ReadTokenYaml(*node, std::move(base));
-}
-
 BearerToken ReadBack(const BearerToken& t) {
-  quorix::Result<BearerToken> back = Read(Yaml(t), {}, "t");
+  quorix::Result<BearerToken> back = ReadTokenYaml(YAML::Load(Yaml(t))["t"]);
   EXPECT_THAT(back, quorix::IsOk());
   return back.value_or(BearerToken{});
 }
@@ -189,7 +180,7 @@ TEST(BearerTokenTest, ReadingARecord) {
            {"token: [a]\n", std::nullopt},
            {"- a\n", std::nullopt},
        }) {
-    quorix::Result<BearerToken> got = Read(c.yaml, base);
+    quorix::Result<BearerToken> got = ReadTokenYaml(YAML::Load(c.yaml), base);
     if (!c.want) {
       EXPECT_FALSE(got) << c.yaml;
       continue;
@@ -198,7 +189,7 @@ TEST(BearerTokenTest, ReadingARecord) {
     EXPECT_TRUE(Equal(*got, *c.want)) << c.yaml << " -> " << got->token;
   }
   EXPECT_THAT(
-      Read("expires_at: soon\n"),
+      ReadTokenYaml(YAML::Load("expires_at: soon\n")),
       quorix::IsErrorWithMessage("yaml: line 1: expires_at: cannot decode \"soon\" as an integer"));
 }
 
