@@ -73,6 +73,11 @@ TEST_F(NoticesTest, ALongCommandWarnsOfANewerVersion) {
   ASSERT_EQ(release_.Requests().size(), 1u);
   EXPECT_EQ(release_.Requests()[0].path, "/cli/release/stable");
   EXPECT_TRUE(std::filesystem::exists(cli.HomePath(".quorix/.last_check_update.yaml")));
+
+  // The time of the check is read back from its file: within a day no command asks again.
+  r = cli.Run({"compute", "disk", "get", kDiskId});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(release_.Requests().size(), 1u);
 }
 
 // The third API command of an interactive session signed in through a federation within
