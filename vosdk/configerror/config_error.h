@@ -8,6 +8,9 @@
 // MissingConfigError makes the failure a configuration problem, a GetProfileError a
 // profile-selection problem (it then offers AvailableProfiles, sorted, as hints). A
 // ConfigError around a GetProfileError counts as a configuration problem.
+//
+// They sit below the configuration and the sign-in (vosdk/auth), which both return them
+// (a bad federation URL is a configuration error), in the configuration's namespace.
 #ifndef QUORIX_VOSDK_CONFIGERROR_CONFIG_ERROR_H_
 #define QUORIX_VOSDK_CONFIGERROR_CONFIG_ERROR_H_
 
