@@ -56,12 +56,12 @@ std::unique_ptr<Command> NewGet(std::string_view short_text, std::string_view id
   auto cmd = std::make_unique<Command>("get [id]");
   cmd->SetShort(std::string(short_text));
   cmd->SetArgsValidator(MaximumNArgs(2));
-  auto id = std::make_shared<std::string>();
-  cmd->AddFlagsBuilder([id, help = std::string(id_help)](Command& c) {
-    c.Flags().StringVar(id.get(), "id", "", help);
+  auto options = std::make_shared<GetOptions>();
+  cmd->AddFlagsBuilder([options, help = std::string(id_help)](Command& c) {
+    AddGetFlags(c.Flags(), *options, help);
   });
-  cmd->SetRun(RunWithDeps([id, run](Command& c, Args args, const Deps& run_deps) -> Status {
-    auto resolved = ResolveId(c, args, *id);
+  cmd->SetRun(RunWithDeps([options, run](Command& c, Args args, const Deps& run_deps) -> Status {
+    auto resolved = ResolveId(c, args, options->id);
     if (!resolved) return Fail(std::move(resolved).error());
     GetDeps deps;
     if (run_deps.sdk != nullptr) {
@@ -79,6 +79,22 @@ std::unique_ptr<Command> NewGet(std::string_view short_text, std::string_view id
 }
 
 }  // namespace
+
+void AddGetFlags(flags::FlagSet& fs, GetOptions& options, std::string_view id_help) {
+  fs.StringVar(&options.id, "id", "", std::string(id_help));
+}
+
+Result<GetOptions> ParseGetOptions(std::span<const std::string> argv) {
+  // The flags are bound to these options; the result is a copy with the ID resolved.
+  auto options = std::make_unique<GetOptions>();
+  flags::FlagSet fs("get");
+  AddGetFlags(fs, *options, "");
+  if (Status s = fs.Parse(argv); !s) return Fail(std::move(s).error());
+  const Command cmd("get [id]");
+  auto resolved = ResolveId(cmd, fs.Args(), options->id);
+  if (!resolved) return Fail(std::move(resolved).error());
+  return GetOptions{.id = *std::move(resolved)};
+}
 
 Status RunGetJob(std::string_view id, const GetDeps& deps) {
   return FetchAndPrint<pb::GetJobRequest, pb::Job>(deps.jobs.get(), id, deps, &PrintJob, "job");

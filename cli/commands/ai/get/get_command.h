@@ -9,16 +9,33 @@
 #define QUORIX_CLI_COMMANDS_AI_GET_GET_COMMAND_H_
 
 #include <memory>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "base/result.h"
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
+#include "cli/flags/flag_set.h"
 #include "cli/output/output_format.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/services/quorix/ai/v1/services.h"
 
 namespace quorix::cli::ai {
+
+/// The flags of a get.
+struct GetOptions {
+  /// --id, or the ID given as the positional argument instead.
+  std::string id;
+};
+
+/// Binds --id, with `id_help` as its help, to `options`.
+void AddGetFlags(flags::FlagSet& fs, GetOptions& options, std::string_view id_help);
+
+/// The options of the command line `argv` (flags, and the ID as a positional argument or
+/// --id), parsed and the ID resolved as the command does it, without running anything; the
+/// parse's error, or the ID's (see ResolveId).
+Result<GetOptions> ParseGetOptions(std::span<const std::string> argv);
 
 struct GetDeps {
   std::shared_ptr<::vosdk::services::ai::v1::JobService> jobs;

@@ -153,5 +153,42 @@ TEST_F(GetCommandTest, WithFormatOnlyTheResourceIsPrintedInIt) {
   }
 }
 
+TEST(GetOptionsTest, TheIdComesFromTheArgumentOrTheFlag) {
+  struct Case {
+    std::vector<std::string> argv;
+    std::string id;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{}, ""},
+           {{"aijob-e00abc"}, "aijob-e00abc"},
+           {{"--id", "aijob-e00abc"}, "aijob-e00abc"},
+           {{"--id=aijob-e00abc", "aijob-e00abc"}, "aijob-e00abc"},
+       }) {
+    SCOPED_TRACE(::testing::PrintToString(c.argv));
+    auto options = ParseGetOptions(c.argv);
+    ASSERT_THAT(options, IsOk());
+    EXPECT_EQ(options->id, c.id);
+  }
+}
+
+TEST(GetOptionsTest, BadCommandLinesFailWithTheirErrors) {
+  struct Case {
+    std::vector<std::string> argv;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--id"}, "flag needs an argument: --id"},
+           {{"--name", "x"}, "unknown flag: --name"},
+           {{"--id", "aijob-e00a", "aijob-e00b"},
+            "ids from positional arguments and from flag are different"},
+           {{"aijob-e00abc", "{}"}, "get takes an ID only (an argument or --id), no input data"},
+       }) {
+    SCOPED_TRACE(::testing::PrintToString(c.argv));
+    auto options = ParseGetOptions(c.argv);
+    ASSERT_FALSE(options);
+    EXPECT_THAT(options.error().Message(), HasSubstr(c.message));
+  }
+}
+
 }  // namespace
 }  // namespace quorix::cli::ai

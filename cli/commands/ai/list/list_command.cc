@@ -107,14 +107,7 @@ std::unique_ptr<Command> NewList(std::string_view short_text, ListKind kind) {
   cmd->SetShort(std::string(short_text));
   cmd->SetArgsValidator(NoArgs);
   auto options = std::make_shared<ListOptions>();
-  cmd->AddFlagsBuilder([options, kind](Command& c) {
-    flags::FlagSet& fs = c.Flags();
-    fs.StringVar(&options->parent_id, "parent-id", "", std::string(kParentIdHelp));
-    if (kind == ListKind::kOverview) {
-      fs.Int64Var(&options->page_size, "page-size", 3,
-                  "Number of items to request per resource type");
-    }
-  });
+  cmd->AddFlagsBuilder([options, kind](Command& c) { AddListFlags(c.Flags(), *options, kind); });
   cmd->SetRun(RunWithDeps([options, kind](Command& c, Args, const Deps& deps) {
     return RunFromCommand(c, kind, *options, deps);
   }));
@@ -122,6 +115,13 @@ std::unique_ptr<Command> NewList(std::string_view short_text, ListKind kind) {
 }
 
 }  // namespace
+
+void AddListFlags(flags::FlagSet& fs, ListOptions& options, ListKind kind) {
+  fs.StringVar(&options.parent_id, "parent-id", "", std::string(kParentIdHelp));
+  if (kind == ListKind::kOverview) {
+    fs.Int64Var(&options.page_size, "page-size", 3, "Number of items to request per resource type");
+  }
+}
 
 Status RunList(ListKind kind, const ListOptions& options, const ListDeps& deps) {
   SetColorSwitch(deps.color);

@@ -22,6 +22,7 @@
 #include "cli/commands/ai/display/markdown.h"
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
+#include "cli/flags/flag_set.h"
 #include "cli/output/output_format.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/services/quorix/ai/v1/services.h"
@@ -39,6 +40,10 @@ struct ListOptions {
   /// lists (and the Duzezo list) keep 0, which leaves the page size to the service.
   int64_t page_size = 0;
 };
+
+/// Binds the flags of the list of `kind` to `options`: --parent-id, and for the overview
+/// --page-size (3 by default).
+void AddListFlags(flags::FlagSet& fs, ListOptions& options, ListKind kind);
 
 struct ListDeps {
   std::shared_ptr<::vosdk::services::ai::v1::EndpointService> endpoints;

@@ -282,5 +282,51 @@ TEST_F(ListCommandTest, StatesAreColouredOnlyWithColor) {
   EXPECT_THAT(out_.str(), Not(HasSubstr("\x1b[")));
 }
 
+TEST(ListFlagsTest, EachKindBindsItsFlags) {
+  struct Case {
+    ListKind kind;
+    std::vector<std::string> argv;
+    ListOptions want;
+  };
+  for (const Case& c : std::vector<Case>{
+           {ListKind::kOverview, {}, {.parent_id = "", .page_size = 3}},
+           {ListKind::kOverview,
+            {"--parent-id", "project-e00x", "--page-size", "7"},
+            {.parent_id = "project-e00x", .page_size = 7}},
+           {ListKind::kJobs, {}, {.parent_id = "", .page_size = 0}},
+           {ListKind::kEndpoints, {"--parent-id=project-e00y"}, {.parent_id = "project-e00y"}},
+           {ListKind::kDuzezos, {"--parent-id", "project-e00z"}, {.parent_id = "project-e00z"}},
+       }) {
+    SCOPED_TRACE(::testing::PrintToString(c.argv));
+    flags::FlagSet fs("list");
+    ListOptions options;
+    AddListFlags(fs, options, c.kind);
+    ASSERT_THAT(fs.Parse(c.argv), IsOk());
+    EXPECT_EQ(options.parent_id, c.want.parent_id);
+    EXPECT_EQ(options.page_size, c.want.page_size);
+  }
+}
+
+TEST(ListFlagsTest, BadValuesAndOtherKindsFlagsFail) {
+  struct Case {
+    ListKind kind;
+    std::vector<std::string> argv;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {ListKind::kOverview, {"--page-size", "many"}, "invalid argument \"many\""},
+           {ListKind::kOverview, {"--parent-id"}, "flag needs an argument: --parent-id"},
+           {ListKind::kJobs, {"--page-size", "3"}, "unknown flag: --page-size"},
+       }) {
+    SCOPED_TRACE(::testing::PrintToString(c.argv));
+    flags::FlagSet fs("list");
+    ListOptions options;
+    AddListFlags(fs, options, c.kind);
+    Status s = fs.Parse(c.argv);
+    ASSERT_FALSE(s);
+    EXPECT_THAT(s.error().Message(), HasSubstr(c.message));
+  }
+}
+
 }  // namespace
 }  // namespace quorix::cli::ai::list_command_test
