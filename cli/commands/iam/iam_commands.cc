@@ -25,12 +25,6 @@ namespace {
 
 constexpr int kKeyBits = 4096;
 
-// The flag values of `generate`; the timestamp flag is owned by the flag set.
-struct GenerateFlags {
-  GenerateOptions options;
-  flags::TimestampFlag* expires_at = nullptr;
-};
-
 // The output, open from the start of the run so that a path that cannot be written fails
 // before a key is uploaded. Its content is replaced only by the final write.
 class OutputFile final : public keyoutput::Sink {
@@ -150,6 +144,29 @@ Status RunGenerate(const GenerateOptions& o, const GenerateDeps& deps) {
   return Ok();
 }
 
+void AddGenerateFlags(flags::FlagSet& fs, GenerateOptions& o) {
+  fs.StringVar(&o.service_account_id, "service-account-id", "",
+               "Service account to upload auth public key to.");
+  fs.StringVar(&o.parent_id, "parent-id", "",
+               "Container ID to upload auth public key to. A service account parent is used "
+               "if not set.");
+  fs.Var(std::make_unique<flags::TimestampFlag>(), "expires-at",
+         "Public key expiration time in RFC3339Nano format.");
+  fs.StringVar(&o.output, "output", "", "Output file path.");
+  fs.StringVar(&o.output_format, "output-format", kServiceAccountJSON,
+               std::string("Output file format: '") + kServiceAccountJSON + "', '" + kPEM + "'.");
+}
+
+GenerateOptions ParsedGenerateOptions(GenerateOptions bound, const flags::FlagSet& fs) {
+  // The timestamp's value is the flag set's own: it tells whether one was given.
+  const flags::Flag* flag = fs.Lookup("expires-at");
+  const auto* expires_at =
+      flag != nullptr ? dynamic_cast<const flags::TimestampFlag*>(&flag->value()) : nullptr;
+  if (expires_at != nullptr && expires_at->Value() != nullptr)
+    bound.expires_at = *expires_at->Value();
+  return bound;
+}
+
 std::unique_ptr<Command> GetAccessTokenCommand() {
   auto cmd = std::make_unique<Command>("get-access-token");
   cmd->SetShort("Get access token for the current profile");
@@ -167,30 +184,15 @@ std::unique_ptr<Command> AuthPublicKeyGenerate() {
       "Generates key-pair, uploads the public key as a service account authentication key and "
       "outputs the service account authentication credentials");
   cmd->SetArgsValidator(NoArgs);
-  auto f = std::make_shared<GenerateFlags>();
-  cmd->AddFlagsBuilder([f](Command& c) {
-    flags::FlagSet& fs = c.Flags();
-    GenerateOptions& o = f->options;
-    fs.StringVar(&o.service_account_id, "service-account-id", "",
-                 "Service account to upload auth public key to.");
-    fs.StringVar(&o.parent_id, "parent-id", "",
-                 "Container ID to upload auth public key to. A service account parent is used "
-                 "if not set.");
-    flags::Flag& expires = fs.Var(std::make_unique<flags::TimestampFlag>(), "expires-at",
-                                  "Public key expiration time in RFC3339Nano format.");
-    f->expires_at = &static_cast<flags::TimestampFlag&>(expires.value());
-    fs.StringVar(&o.output, "output", "", "Output file path.");
-    fs.StringVar(&o.output_format, "output-format", kServiceAccountJSON,
-                 std::string("Output file format: '") + kServiceAccountJSON + "', '" + kPEM + "'.");
+  auto o = std::make_shared<GenerateOptions>();
+  cmd->AddFlagsBuilder([o](Command& c) {
+    AddGenerateFlags(c.Flags(), *o);
     for (const char* name : {"service-account-id", "output"}) {
       if (Status s = c.MarkFlagRequired(name); !s) TreeFault(s.error());
     }
   });
-  cmd->SetRun(RunWithDeps([f](Command& c, Args, const Deps& deps) -> Status {
-    GenerateOptions options = f->options;
-    if (f->expires_at != nullptr && f->expires_at->Value() != nullptr) {
-      options.expires_at = *f->expires_at->Value();
-    }
+  cmd->SetRun(RunWithDeps([o](Command& c, Args, const Deps& deps) -> Status {
+    const GenerateOptions options = ParsedGenerateOptions(*o, c.Flags());
     return RunGenerate(
         options, {.iam = std::make_shared<iamclient::IamClient>(
                       iamclient::IamClient::New(deps.sdk, engine::WaitBoundsOf(c, deps.globals))),

@@ -21,6 +21,7 @@
 #include "cli/commands/iam/keypair.h"
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
+#include "cli/flags/flag_set.h"
 #include "vosdk/auth/bearer_token.h"
 #include "vosdk/conn/call_context.h"
 
@@ -49,6 +50,13 @@ struct GenerateOptions {
   /// kServiceAccountJSON or kPEM.
   std::string output_format = kServiceAccountJSON;
 };
+
+/// Binds the flags of `generate`, in the order help lists them, to `options`; the value
+/// of --expires-at stays in `fs` (see ParsedGenerateOptions).
+void AddGenerateFlags(flags::FlagSet& fs, GenerateOptions& options);
+
+/// `bound` with what only the parsed set `fs` holds: the time of --expires-at, when given.
+GenerateOptions ParsedGenerateOptions(GenerateOptions bound, const flags::FlagSet& fs);
 
 /// What `generate` runs on.
 struct GenerateDeps {

@@ -362,5 +362,50 @@ TEST(IamTreeTest, MissingGroupsAreNamed) {
               IsErrorWithMessage("command group \"iam v1 auth-public-key\" not found"));
 }
 
+TEST(GenerateFlagsTest, EachFlagLandsInItsOption) {
+  struct Case {
+    std::vector<std::string> argv;
+    GenerateOptions want;
+  };
+  google::protobuf::Timestamp at;
+  at.set_seconds(1767225600);  // 2026-01-01T00:00:00Z
+  at.set_nanos(500000000);
+  for (const Case& c : std::vector<Case>{
+           {{}, {}},
+           {{"--service-account-id", "serviceaccount-e00a", "--output", "/k.json"},
+            {.service_account_id = "serviceaccount-e00a", .output = "/k.json"}},
+           {{"--parent-id=project-e00p", "--output-format", "pem"},
+            {.parent_id = "project-e00p", .output_format = kPEM}},
+           {{"--expires-at", "2026-01-01T00:00:00.5Z"}, {.expires_at = at}},
+       }) {
+    SCOPED_TRACE(::testing::PrintToString(c.argv));
+    flags::FlagSet fs("generate");
+    GenerateOptions bound;
+    AddGenerateFlags(fs, bound);
+    ASSERT_THAT(fs.Parse(c.argv), IsOk());
+    const GenerateOptions o = ParsedGenerateOptions(bound, fs);
+    EXPECT_EQ(o.service_account_id, c.want.service_account_id);
+    EXPECT_EQ(o.parent_id, c.want.parent_id);
+    EXPECT_EQ(o.output, c.want.output);
+    EXPECT_EQ(o.output_format, c.want.output_format);
+    ASSERT_EQ(o.expires_at.has_value(), c.want.expires_at.has_value());
+    if (o.expires_at) {
+      EXPECT_EQ(o.expires_at->seconds(), c.want.expires_at->seconds());
+      EXPECT_EQ(o.expires_at->nanos(), c.want.expires_at->nanos());
+    }
+  }
+}
+
+TEST(GenerateFlagsTest, ATimeThatDoesNotReadFailsTheParse) {
+  flags::FlagSet fs("generate");
+  GenerateOptions bound;
+  AddGenerateFlags(fs, bound);
+  const std::vector<std::string> argv = {"--expires-at", "tomorrow"};
+  Status s = fs.Parse(argv);
+  ASSERT_FALSE(s);
+  EXPECT_THAT(s.error().Message(), HasSubstr("invalid argument \"tomorrow\" for \"--expires-at\""));
+  EXPECT_FALSE(ParsedGenerateOptions(bound, fs).expires_at.has_value());
+}
+
 }  // namespace
 }  // namespace quorix::cli::iam
