@@ -105,6 +105,28 @@ std::string ConnectExample() {
 
 }  // namespace
 
+void AddConnectFlags(flags::FlagSet& fs, ConnectFlags& f) {
+  fs.SetSortFlags(false);
+  fs.BoolVar(&f.stdio, "stdio", false,
+             "Pipe stdin/stdout to the TLS connection (for use as an SSH ProxyCommand).");
+  fs.StringVar(&f.listen, "listen", "127.0.0.1:0",
+               "Listener mode (the default) bind address; address is printed to stdout.");
+  fs.StringVar(&f.sni, "sni", "",
+               "TLS server name (SNI) to send instead of the host part of the address; the "
+               "edge routes on SNI, so set this when connecting by IP address.");
+  // Shadows the global --insecure, which has no effect here.
+  fs.BoolVar(&f.insecure, "insecure", false,
+             "Skip TLS certificate verification; prints a warning to stderr.");
+  fs.DurationVar(&f.connect_timeout, "connect-timeout", std::chrono::seconds(10),
+                 "TCP+TLS dial timeout per connection.");
+}
+
+void AddSSHConfigFlags(flags::FlagSet& fs, SSHConfigOptions& o) {
+  fs.SetSortFlags(false);
+  fs.BoolVar(&o.print_only, "print", false, "Only print the ssh_config block to stdout.");
+  fs.BoolVar(&o.remove, "remove", false, "Remove the managed block.");
+}
+
 std::unique_ptr<Command> NewConnectCommand() {
   auto cmd = std::make_unique<Command>("connect [--stdio] [--listen <addr>] <address>");
   cmd->SetShort("Connect to a tunnel TCP service through the public edge");
@@ -116,20 +138,7 @@ std::unique_ptr<Command> NewConnectCommand() {
   cmd->SetPostRun([](Command&, Args) { return Ok(); });
   auto f = std::make_shared<ConnectFlags>();
   cmd->AddFlagsBuilder([f](Command& c) {
-    flags::FlagSet& fs = c.Flags();
-    fs.SetSortFlags(false);
-    fs.BoolVar(&f->stdio, "stdio", false,
-               "Pipe stdin/stdout to the TLS connection (for use as an SSH ProxyCommand).");
-    fs.StringVar(&f->listen, "listen", "127.0.0.1:0",
-                 "Listener mode (the default) bind address; address is printed to stdout.");
-    fs.StringVar(&f->sni, "sni", "",
-                 "TLS server name (SNI) to send instead of the host part of the address; the "
-                 "edge routes on SNI, so set this when connecting by IP address.");
-    // Shadows the global --insecure, which has no effect here.
-    fs.BoolVar(&f->insecure, "insecure", false,
-               "Skip TLS certificate verification; prints a warning to stderr.");
-    fs.DurationVar(&f->connect_timeout, "connect-timeout", std::chrono::seconds(10),
-                   "TCP+TLS dial timeout per connection.");
+    AddConnectFlags(c.Flags(), *f);
     c.MarkFlagsMutuallyExclusive({"stdio", "listen"});
   });
   cmd->SetRun([f](Command& c, Args args) -> Status {
@@ -159,10 +168,7 @@ std::unique_ptr<Command> NewSSHConfigCommand(std::function<Result<std::string>()
   cmd->SetPostRun([](Command&, Args) { return Ok(); });
   auto o = std::make_shared<SSHConfigOptions>();
   cmd->AddFlagsBuilder([o](Command& c) {
-    flags::FlagSet& fs = c.Flags();
-    fs.SetSortFlags(false);
-    fs.BoolVar(&o->print_only, "print", false, "Only print the ssh_config block to stdout.");
-    fs.BoolVar(&o->remove, "remove", false, "Remove the managed block.");
+    AddSSHConfigFlags(c.Flags(), *o);
     c.MarkFlagsMutuallyExclusive({"print", "remove"});
   });
   cmd->SetRun([o, config_dir = std::move(config_dir), cli_name = std::move(cli_name),

@@ -9,12 +9,21 @@
 #include <string>
 
 #include "base/result.h"
+#include "cli/commands/tunnel/connect.h"
+#include "cli/commands/tunnel/ssh_config.h"
 #include "cli/core/command.h"
+#include "cli/flags/flag_set.h"
 
 namespace quorix::cli::tunnel {
 
+/// Binds the flags of `connect`, in the order help lists them, to `flags`.
+void AddConnectFlags(flags::FlagSet& fs, ConnectFlags& flags);
+
 /// `connect`.
 std::unique_ptr<Command> NewConnectCommand();
+
+/// Binds the flags of `ssh-config`, in the order help lists them, to `options`.
+void AddSSHConfigFlags(flags::FlagSet& fs, SSHConfigOptions& options);
 
 /// `ssh-config`, writing into the directory `config_dir` gives, with the block naming the
 /// program `cli_name` at `executable`.
