@@ -48,8 +48,9 @@ std::string Described(std::string_view key) {
   return out;
 }
 
-void BindFlags(Command& cmd, Flags& f) {
-  flags::FlagSet& fs = cmd.Flags();
+}  // namespace
+
+void AddCreateUpdateFlags(flags::FlagSet& fs, CreateUpdateFlags& f) {
   fs.StringVar(&f.endpoint, "endpoint", "", Described("endpoint"));
   fs.StringVar(&f.parent_id, "parent-id", "", Described("parent-id"));
   fs.StringVar(&f.tenant_id, "tenant-id", "", Described("tenant-id"));
@@ -73,6 +74,12 @@ void BindFlags(Command& cmd, Flags& f) {
   fs.StringVar(&f.token_endpoint, "token-endpoint", "",
                "endpoint with a IAM token for authentication (will be saved and used each time "
                "when needed)");
+}
+
+namespace {
+
+void BindFlags(Command& cmd, Flags& f) {
+  AddCreateUpdateFlags(cmd.Flags(), f);
   for (const char* name :
        {"private-key-file", "private-key-file-path", "service-account-file",
         "service-account-file-path", "federated-subject-credentials-file-path", "token-file"}) {
@@ -113,6 +120,13 @@ Status CheckFlags(const Flags& f) {
         "(private-key-file[-path], public-key-id) or --federated-subject-credentials-file-path"));
   }
   return Ok();
+}
+
+// The options of a run from the parsed flags and the positional arguments.
+CreateUpdateOptions OptionsOf(const Flags& f, Args args, bool update) {
+  CreateUpdateOptions options{.flags = f, .name = {}, .update = update};
+  if (args.size() == 1) options.name = args[0];
+  return options;
 }
 
 Result<std::string> Prompt(const RunIO& io, std::string_view label, std::string_view initial,
@@ -401,6 +415,17 @@ Status RunCreateOrUpdate(const CreateUpdateOptions& options, const CreateUpdateD
   return Ok();
 }
 
+Result<CreateUpdateOptions> ParseCreateUpdateOptions(std::span<const std::string> argv,
+                                                     bool update) {
+  // The flags are bound to these; the result is a copy.
+  auto f = std::make_unique<Flags>();
+  flags::FlagSet fs(update ? "update" : "create");
+  AddCreateUpdateFlags(fs, *f);
+  if (Status s = fs.Parse(argv); !s) return Fail(std::move(s).error());
+  if (Status s = CheckFlags(*f); !s) return Fail(std::move(s).error());
+  return OptionsOf(*f, fs.Args(), update);
+}
+
 std::unique_ptr<Command> GenerateCreateOrUpdateCommand(Text use, Text short_help, bool update) {
   auto cmd = std::make_unique<Command>(std::move(use));
   cmd->SetShort(std::move(short_help));
@@ -409,10 +434,8 @@ std::unique_ptr<Command> GenerateCreateOrUpdateCommand(Text use, Text short_help
   cmd->AddFlagsBuilder([f](Command& c) { BindFlags(c, *f); });
   cmd->SetPreRun([f](Command&, Args) { return CheckFlags(*f); });
   cmd->SetRun(RunWithGlobals([f, update](Command& c, Args args, const GlobalOptions& globals) {
-    CreateUpdateOptions options{.flags = *f, .name = {}, .update = update};
-    if (args.size() == 1) options.name = args[0];
     return RunCreateOrUpdate(
-        options,
+        OptionsOf(*f, args, update),
         {.ctx = RunCallContext(c.GetContext()),
          .io = CommandIO(c),
          .globals = globals,

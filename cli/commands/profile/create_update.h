@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,7 @@
 #include "cli/app/config/config.h"
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
+#include "cli/flags/flag_set.h"
 #include "cli/flags/text.h"
 #include "cli/globals/global_options.h"
 #include "vosdk/conn/call_context.h"
@@ -66,6 +68,16 @@ struct CreateUpdateOptions {
   std::optional<std::string> name;
   bool update = false;
 };
+
+/// Binds the flags of both commands, in the order help lists them, to `flags`.
+void AddCreateUpdateFlags(flags::FlagSet& fs, CreateUpdateFlags& flags);
+
+/// The options of the command line `argv` (flags, then the profile's name as the
+/// positional argument) of the create (`update` false) or the update, parsed and their
+/// combination checked as the command does before its run, without running anything; the
+/// parse's error, or the invalid argument of flags that do not go together.
+Result<CreateUpdateOptions> ParseCreateUpdateOptions(std::span<const std::string> argv,
+                                                     bool update);
 
 /// What the two commands run on.
 struct CreateUpdateDeps {

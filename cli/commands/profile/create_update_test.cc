@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "base/error_matchers.h"
 #include "cli/core/fake_prompter.h"
@@ -130,6 +133,113 @@ TEST_F(CreateUpdateRunTest, TheDebugLineGoesToTheRunsErrorStream) {
   ASSERT_THAT(Run(Options("d", false, "api.d.test", "t", true)), IsOk());
   EXPECT_THAT(err_.str(), HasSubstr("config loaded from "));
   EXPECT_EQ(out_.str(), "profile \"d\" configured and activated\n");
+}
+
+TEST(CreateUpdateOptionsTest, EachFlagLandsInItsFieldAndTheNameComesFromTheArgument) {
+  struct Case {
+    std::vector<std::string> argv;
+    bool update;
+    std::optional<std::string> name;
+    std::string CreateUpdateFlags::*field;
+    std::string value;
+  };
+  using F = CreateUpdateFlags;
+  for (const Case& c : std::vector<Case>{
+           {{}, false, std::nullopt, &F::endpoint, ""},
+           {{"dev"}, true, "dev", &F::endpoint, ""},
+           {{"--endpoint", "api.example.test", "dev"},
+            false,
+            "dev",
+            &F::endpoint,
+            "api.example.test"},
+           {{"--parent-id=project-e00p"}, false, std::nullopt, &F::parent_id, "project-e00p"},
+           {{"--tenant-id", "tenant-e00t"}, false, std::nullopt, &F::tenant_id, "tenant-e00t"},
+           {{"--federation-endpoint", "auth.example.test"},
+            false,
+            std::nullopt,
+            &F::federation_endpoint,
+            "auth.example.test"},
+           {{"--federation-id", "federation-e00f"},
+            false,
+            std::nullopt,
+            &F::federation_id,
+            "federation-e00f"},
+           {{"--service-account-id", "sa", "--public-key-id", "pk"},
+            false,
+            std::nullopt,
+            &F::public_key_id,
+            "pk"},
+           {{"--service-account-id", "sa", "--private-key-file", "/k"},
+            false,
+            std::nullopt,
+            &F::private_key_file,
+            "/k"},
+           {{"--service-account-id", "sa", "--private-key-file-path", "/k"},
+            false,
+            std::nullopt,
+            &F::private_key_file_path,
+            "/k"},
+           {{"--service-account-file", "/c.json"},
+            false,
+            std::nullopt,
+            &F::service_account_file,
+            "/c.json"},
+           {{"--service-account-file-path", "/c.json"},
+            false,
+            std::nullopt,
+            &F::service_account_file_path,
+            "/c.json"},
+           {{"--service-account-id", "sa", "--federated-subject-credentials-file-path", "/s"},
+            false,
+            std::nullopt,
+            &F::federated_subject_credentials_file_path,
+            "/s"},
+           {{"--token-file", "/t"}, false, std::nullopt, &F::token_file, "/t"},
+           {{"--token-endpoint", "https://t.example.test"},
+            false,
+            std::nullopt,
+            &F::token_endpoint,
+            "https://t.example.test"},
+       }) {
+    SCOPED_TRACE(::testing::PrintToString(c.argv));
+    auto options = ParseCreateUpdateOptions(c.argv, c.update);
+    ASSERT_THAT(options, IsOk());
+    EXPECT_EQ(options->update, c.update);
+    EXPECT_EQ(options->name, c.name);
+    EXPECT_EQ(options->flags.*c.field, c.value);
+    EXPECT_FALSE(options->flags.skip_auth);
+  }
+  auto skip = ParseCreateUpdateOptions(std::vector<std::string>{"--skip-auth"}, false);
+  ASSERT_THAT(skip, IsOk());
+  EXPECT_TRUE(skip->flags.skip_auth);
+}
+
+TEST(CreateUpdateOptionsTest, BadValuesAndFlagsThatDoNotGoTogetherAreRefused) {
+  struct Case {
+    std::vector<std::string> argv;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--skip-auth=sometimes"}, "invalid argument \"sometimes\" for \"--skip-auth\""},
+           {{"--endpoint"}, "flag needs an argument: --endpoint"},
+           {{"--token-file", "/t", "--token-endpoint", "e"},
+            "please use --token-file flag without token-endpoint"},
+           {{"--token-endpoint", "e", "--federation-id", "f"},
+            "please use --token-endpoint flag without federation"},
+           {{"--federation-id", "f", "--service-account-file", "/c"},
+            "please use flags only for one type of authorization"},
+           {{"--service-account-id", "sa", "--service-account-file", "/c"},
+            "please use --service-account-file[-path] flag alone"},
+           {{"--service-account-id", "sa", "--public-key-id", "pk",
+             "--federated-subject-credentials-file-path", "/s"},
+            "please use --federated-subject-credentials-file-path or private key related flags"},
+           {{"--private-key-file", "/k"}, "please provide --service-account-id flag"},
+       }) {
+    SCOPED_TRACE(::testing::PrintToString(c.argv));
+    auto options = ParseCreateUpdateOptions(c.argv, false);
+    ASSERT_FALSE(options);
+    EXPECT_THAT(options.error().Message(), HasSubstr(c.message));
+  }
 }
 
 }  // namespace
