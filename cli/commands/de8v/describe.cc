@@ -22,13 +22,7 @@ std::unique_ptr<Command> DescribeCommand(const char* short_text, const char* id_
   cmd->SetShort(std::string_view(short_text));
   cmd->SetArgsValidator(MaximumNArgs(1));
   auto o = std::make_shared<DescribeOptions>();
-  cmd->AddFlagsBuilder([o, id_help](Command& c) {
-    flags::FlagSet& fs = c.Flags();
-    fs.SetSortFlags(false);
-    fs.StringVar(&o->id, "id", "", std::string_view(id_help));
-    fs.Int64Var(&o->max_message_size, "max-message-size", 5,
-                "Maximum number of lines to show for each event message; 0 disables truncation");
-  });
+  cmd->AddFlagsBuilder([o, id_help](Command& c) { AddDescribeFlags(c.Flags(), *o, id_help); });
   cmd->SetRun(RunWithDeps([o, getter](Command& c, Args args, const Deps& deps) -> Status {
     auto id = DescribeID(o->id, std::vector<std::string>(args.begin(), args.end()));
     if (!id) return Fail(id.error());
@@ -51,6 +45,26 @@ std::unique_ptr<Command> DescribeCommand(const char* short_text, const char* id_
 }
 
 }  // namespace
+
+void AddDescribeFlags(flags::FlagSet& fs, DescribeOptions& o, std::string_view id_help) {
+  fs.SetSortFlags(false);
+  fs.StringVar(&o.id, "id", "", id_help);
+  fs.Int64Var(&o.max_message_size, "max-message-size", 5,
+              "Maximum number of lines to show for each event message; 0 disables truncation");
+}
+
+Result<DescribeOptions> ParseDescribeOptions(std::span<const std::string> argv) {
+  // The flags are bound to these options; the result is a copy with the ID resolved.
+  auto o = std::make_unique<DescribeOptions>();
+  flags::FlagSet fs("describe");
+  AddDescribeFlags(fs, *o, "");
+  if (Status s = fs.Parse(argv); !s) return Fail(std::move(s).error());
+  auto id = DescribeID(o->id, std::vector<std::string>(fs.Args().begin(), fs.Args().end()));
+  if (!id) return Fail(std::move(id).error());
+  DescribeOptions options = *o;
+  options.id = *std::move(id);
+  return options;
+}
 
 Result<std::string> DescribeID(const std::string& flag, const std::vector<std::string>& args) {
   if (!args.empty()) {

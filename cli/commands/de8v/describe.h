@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
+#include "cli/flags/flag_set.h"
 
 namespace quorix::cli::de8v {
 
@@ -26,6 +29,15 @@ struct DescribeOptions {
   int64_t max_message_size = 5;
   bool color = false;
 };
+
+/// Binds --id (with `id_help` as its help) and --max-message-size, in the order help
+/// lists them, to `options`.
+void AddDescribeFlags(flags::FlagSet& fs, DescribeOptions& options, std::string_view id_help);
+
+/// The options of the command line `argv` (flags, and the ID as the positional argument or
+/// --id), parsed and the ID resolved as the command does it, without running anything; the
+/// parse's error, or DescribeID's. --color is the run's, so `color` stays false.
+Result<DescribeOptions> ParseDescribeOptions(std::span<const std::string> argv);
 
 struct DescribeDeps {
   /// The resource's v1 Get.
