@@ -6,6 +6,10 @@
 
 namespace quorix::cli::custom {
 
+void AddVersionFlags(flags::FlagSet& fs, VersionOptions& options) {
+  fs.BoolVar(&options.full, "full", false, "display full version");
+}
+
 std::unique_ptr<Command> NewVersionCommand() { return NewVersionCommandWith(version::Version); }
 
 std::unique_ptr<Command> NewVersionCommandWith(
@@ -14,8 +18,7 @@ std::unique_ptr<Command> NewVersionCommandWith(
   cmd->SetShort("Display Quorix CLI version");
   cmd->SetArgsValidator(NoArgs);
   auto o = std::make_shared<VersionOptions>();
-  cmd->AddFlagsBuilder(
-      [o](Command& c) { c.Flags().BoolVar(&o->full, "full", false, "display full version"); });
+  cmd->AddFlagsBuilder([o](Command& c) { AddVersionFlags(c.Flags(), *o); });
   cmd->SetRun([o, source = std::move(source)](Command& c, Args) {
     return RunVersion(*o, {.source = source, .io = CommandIO(c)});
   });

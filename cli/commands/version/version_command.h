@@ -9,6 +9,7 @@
 #include "cli/app/version/version.h"
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
+#include "cli/flags/flag_set.h"
 
 namespace quorix::cli::custom {
 
@@ -24,6 +25,9 @@ struct VersionOptions {
   /// --full: the whole version line.
   bool full = false;
 };
+
+/// Binds --full to `options`.
+void AddVersionFlags(flags::FlagSet& fs, VersionOptions& options);
 
 struct VersionDeps {
   /// version::Version in the program.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "base/error_matchers.h"
 #include "cli/app/version/build_info.h"
@@ -73,6 +75,27 @@ TEST(VersionCommandTest, ABuildWithoutAVersionPrintsUnknownAndFails) {
         args, NewVersionCommandWith([&](bool full) { return version::VersionOf(build, full); }));
     EXPECT_EQ(r.out, "unknown\n");
     EXPECT_THAT(r.status, IsErrorWithMessage("Unknown version"));
+  }
+}
+
+TEST(VersionFlagsTest, FullIsOffUnlessGiven) {
+  struct Case {
+    std::vector<std::string> argv;
+    bool ok, full;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{}, true, false},
+           {{"--full"}, true, true},
+           {{"--full=false"}, true, false},
+           {{"--full=always"}, false, false},
+           {{"--short"}, false, false},
+       }) {
+    SCOPED_TRACE(::testing::PrintToString(c.argv));
+    flags::FlagSet fs("version");
+    VersionOptions options;
+    AddVersionFlags(fs, options);
+    EXPECT_EQ(static_cast<bool>(fs.Parse(c.argv)), c.ok);
+    EXPECT_EQ(options.full, c.full);
   }
 }
 
