@@ -279,31 +279,28 @@ Result<std::string> Chat(const AmbrelOptions& o, const AmbrelDeps& deps) {
   return std::string();
 }
 
-struct Flags {
-  std::string parent_id;
-  bool chat = false;
-};
+// The prompt of the positional arguments: joined by single spaces.
+std::string PromptOf(Args args) {
+  std::string prompt;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) prompt += ' ';
+    prompt += args[i];
+  }
+  return prompt;
+}
 
 std::unique_ptr<Command> Build(Connection connection) {
-  auto flags = std::make_shared<Flags>();
+  auto flags = std::make_shared<AmbrelOptions>();
   auto cmd = std::make_unique<Command>("ambrel [prompt]");
   cmd->SetShort("Quorix Ambrel AI Assistant");
   cmd->SetLong(Text::Borrowed(kLong));
   cmd->SetExample(Text::Borrowed(kExample));
   cmd->SetArgsValidator(ArbitraryArgs);
-  cmd->Flags()
-      .StringVar(&flags->parent_id, "parent-id", "", Text::Borrowed(kParentIDUsage))
-      .SetAnnotation(kRequiredFlag, {"true"});
-  cmd->Flags().BoolVar(&flags->chat, "chat", false, "Run in chat mode");
+  AddAmbrelFlags(cmd->Flags(), *flags);
   cmd->SetRun(RunWithDeps([flags, connection = std::move(connection)](Command& c, Args args,
                                                                       const Deps& deps) -> Status {
-    AmbrelOptions o;
-    for (size_t i = 0; i < args.size(); ++i) {
-      if (i > 0) o.prompt += ' ';
-      o.prompt += args[i];
-    }
-    o.parent_id = flags->parent_id;
-    o.chat = flags->chat;
+    AmbrelOptions o = *flags;
+    o.prompt = PromptOf(args);
     const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
     const log::Logger logger = io::CreateDefaultLogger();
     std::ostream& out = c.OutOrStdout();
@@ -326,6 +323,22 @@ std::unique_ptr<Command> Build(Connection connection) {
 }
 
 }  // namespace
+
+void AddAmbrelFlags(flags::FlagSet& fs, AmbrelOptions& options) {
+  fs.StringVar(&options.parent_id, "parent-id", "", Text::Borrowed(kParentIDUsage))
+      .SetAnnotation(kRequiredFlag, {"true"});
+  fs.BoolVar(&options.chat, "chat", false, "Run in chat mode");
+}
+
+Result<AmbrelOptions> ParseAmbrelOptions(std::span<const std::string> argv) {
+  // The flags are bound to these options; the result is a copy with the prompt.
+  auto options = std::make_unique<AmbrelOptions>();
+  flags::FlagSet fs("ambrel");
+  AddAmbrelFlags(fs, *options);
+  if (Status s = fs.Parse(argv); !s) return Fail(std::move(s).error());
+  options->prompt = PromptOf(fs.Args());
+  return *options;
+}
 
 Status RunAmbrel(const AmbrelOptions& o, const AmbrelDeps& deps) {
   Result<std::string> result = o.chat ? Chat(o, deps) : Prompt(o, deps);

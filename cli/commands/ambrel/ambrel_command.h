@@ -14,6 +14,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,7 @@
 #include "cli/commands/ambrel/http_chat_client.h"
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
+#include "cli/flags/flag_set.h"
 #include "vosdk/auth/bearer_token.h"
 
 namespace quorix::cli::ambrel {
@@ -42,6 +44,13 @@ struct AmbrelOptions {
   /// A chat of message after message instead of one question.
   bool chat = false;
 };
+
+/// Binds --parent-id and --chat to `options`.
+void AddAmbrelFlags(flags::FlagSet& fs, AmbrelOptions& options);
+
+/// The options of the command line `argv` (flags and the words of the prompt), parsed as
+/// the command parses them, without running anything; the parse's error.
+Result<AmbrelOptions> ParseAmbrelOptions(std::span<const std::string> argv);
 
 /// What `ambrel` runs on.
 struct AmbrelDeps {

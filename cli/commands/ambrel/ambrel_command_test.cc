@@ -583,5 +583,32 @@ TEST(ApprovalBodyTest, TheCommandOrTheRawArguments) {
   }
 }
 
+TEST(AmbrelOptionsTest, TheWordsMakeThePromptAndTheFlagsTheirFields) {
+  struct Case {
+    std::vector<std::string> argv;
+    std::string prompt, parent_id;
+    bool chat;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{}, "", "", false},
+           {{"List", "all", "buckets"}, "List all buckets", "", false},
+           {{"--parent-id", "project-e00p", "how  now"}, "how  now", "project-e00p", false},
+           {{"--chat", "--", "--chat"}, "--chat", "", true},
+           {{"a", "--chat=false", "b"}, "a b", "", false},
+       }) {
+    SCOPED_TRACE(::testing::PrintToString(c.argv));
+    auto options = ParseAmbrelOptions(c.argv);
+    ASSERT_THAT(options, IsOk());
+    EXPECT_EQ(options->prompt, c.prompt);
+    EXPECT_EQ(options->parent_id, c.parent_id);
+    EXPECT_EQ(options->chat, c.chat);
+  }
+  for (const std::vector<std::string>& argv :
+       std::vector<std::vector<std::string>>{{"--chat=often"}, {"--parent-id"}, {"--model", "m"}}) {
+    SCOPED_TRACE(::testing::PrintToString(argv));
+    EXPECT_FALSE(ParseAmbrelOptions(argv));
+  }
+}
+
 }  // namespace
 }  // namespace quorix::cli::ambrel
