@@ -11,6 +11,16 @@
 
 namespace quorix::cli::msp {
 
+void AddLogsFlags(flags::FlagSet& fs, LogsImpl& reading) {
+  fs.IntVar(&reading.limit, "tail", 100, "Number of recent lines to show.");
+  fs.StringVar(&reading.start_raw, "since", "",
+               "Show logs since time (e.g., 1h, 30m, 2024-01-01), default is 1h.");
+  fs.StringVar(&reading.end_raw, "until", "", "Show logs until time, default is current time.");
+  fs.BoolVar(&reading.follow, "follow", false, "Stream logs in real-time.");
+  fs.BoolVar(&reading.print_timestamp, "timestamps", false,
+             "Additional timestamp for log messages.");
+}
+
 std::unique_ptr<Command> Logs(std::string bucket, std::string label, ParentGetterMap getters) {
   auto cmd = std::make_unique<Command>("logs <id>");
   cmd->SetShort(std::string(kLogsShort));
@@ -23,13 +33,7 @@ std::unique_ptr<Command> Logs(std::string bucket, std::string label, ParentGette
   reading->getters = std::move(getters);
   cmd->AddFlagsBuilder([reading](Command& c) {
     flags::FlagSet own("logs");
-    own.IntVar(&reading->limit, "tail", 100, "Number of recent lines to show.");
-    own.StringVar(&reading->start_raw, "since", "",
-                  "Show logs since time (e.g., 1h, 30m, 2024-01-01), default is 1h.");
-    own.StringVar(&reading->end_raw, "until", "", "Show logs until time, default is current time.");
-    own.BoolVar(&reading->follow, "follow", false, "Stream logs in real-time.");
-    own.BoolVar(&reading->print_timestamp, "timestamps", false,
-                "Additional timestamp for log messages.");
+    AddLogsFlags(own, *reading);
     c.Flags().AddFlagSet(own);
     c.MarkFlagsMutuallyExclusive({"follow", "until"});
   });

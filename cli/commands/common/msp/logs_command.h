@@ -13,8 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "cli/commands/common/msp/logs_impl.h"
 #include "cli/commands/common/msp/parent_getter.h"
 #include "cli/core/command.h"
+#include "cli/flags/flag_set.h"
 
 namespace quorix::cli::msp {
 
@@ -24,6 +26,10 @@ inline constexpr std::string_view kLogsShort = "Get logs for the specified appli
 /// The log bucket of the AI workloads, and the stream label that carries a workload's ID.
 inline constexpr std::string_view kWorkloadLogBucket = "default";
 inline constexpr std::string_view kWorkloadLogLabel = "vmapp_id";
+
+/// Binds --tail, --since, --until, --follow and --timestamps, in that order, to `reading`;
+/// the command makes --follow and --until exclusive.
+void AddLogsFlags(flags::FlagSet& fs, LogsImpl& reading);
 
 /// A new `logs <id>` command reading bucket `bucket`, whose streams carry the resource's ID
 /// in label `label`, for the ID types of `getters`.
