@@ -50,14 +50,18 @@ Status RunInstanceLogs(const InstanceLogsOptions& options, const InstanceLogsDep
   return logs::RunQuery(read, read_deps);
 }
 
+void AddInstanceLogsFlags(flags::FlagSet& fs, InstanceLogsOptions& options) {
+  fs.StringVar(&options.id_flag, "id", "", "ID of the resource.");
+  fs.StringVar(&options.read.query, "query", "",
+               "Filter log entries using LogQL syntax.\nFor more information see " +
+                   std::string(logs::kQueryLanguageDocs) + ".");
+}
+
 std::unique_ptr<Command> NewInstanceLogsCommand() {
   auto [params, flag_set] =
       logs::NewParams({logs::WithBuckets({std::string(kSerialPortBucket)}), logs::WithSince("1d")});
   auto options = std::make_shared<InstanceLogsOptions>();
-  flag_set->StringVar(&options->id_flag, "id", "", "ID of the resource.");
-  flag_set->StringVar(&options->read.query, "query", "",
-                      "Filter log entries using LogQL syntax.\nFor more information see " +
-                          std::string(logs::kQueryLanguageDocs) + ".");
+  AddInstanceLogsFlags(*flag_set, *options);
 
   auto cmd = std::make_unique<Command>("logs [id]");
   cmd->SetShort("Show logs for Instance");

@@ -19,6 +19,7 @@
 #include "cli/commands/common/logs/print.h"
 #include "cli/commands/common/logs/read_deps.h"
 #include "cli/core/command.h"
+#include "cli/flags/flag_set.h"
 #include "o11y/lokiapi/client.h"
 #include "vosdk/conn/call_context.h"
 
@@ -44,6 +45,10 @@ struct InstanceLogsOptions {
   /// --id; may be empty.
   std::string id_flag{};
 };
+
+/// Binds --id and --query to `options`; the command adds them after the read's flags
+/// (logs::NewParams).
+void AddInstanceLogsFlags(flags::FlagSet& fs, InstanceLogsOptions& options);
 
 /// What `compute instance logs` runs on.
 struct InstanceLogsDeps {

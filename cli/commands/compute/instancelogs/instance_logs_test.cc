@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "base/error_matchers.h"
 #include "cli/app/errors/exit_code.h"
@@ -142,6 +144,30 @@ TEST_F(InstanceLogsRunTest, FailuresStopTheRunBeforeAnyRead) {
   EXPECT_EQ(errors::ExitCode(s), 3);
   EXPECT_THAT(connected_, ElementsAre(""));
   EXPECT_EQ(logs_.RequestCount(), 0);
+}
+
+TEST(InstanceLogsFlagsTest, TheIdAndTheQueryLandInTheirFields) {
+  struct Case {
+    std::vector<std::string> argv;
+    bool ok;
+    std::string id, query;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{}, true, "", ""},
+           {{"--id", "computeinstance-e00a"}, true, "computeinstance-e00a", ""},
+           {{"--query={} |= \"boot\""}, true, "", "{} |= \"boot\""},
+           {{"--query"}, false, "", ""},
+           {{"--since", "1h"}, false, "", ""},
+       }) {
+    SCOPED_TRACE(::testing::PrintToString(c.argv));
+    flags::FlagSet fs("logs");
+    InstanceLogsOptions options;
+    AddInstanceLogsFlags(fs, options);
+    EXPECT_EQ(static_cast<bool>(fs.Parse(c.argv)), c.ok);
+    EXPECT_EQ(options.id_flag, c.id);
+    EXPECT_EQ(options.read.query, c.query);
+    EXPECT_THAT(options.id_argument, IsEmpty());
+  }
 }
 
 }  // namespace
