@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 #include "base/error_matchers.h"
-#include "cli/core/command.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::ai {
@@ -14,7 +14,7 @@ namespace {
 
 class ResolveIdTest : public ::testing::Test {
  protected:
-  Command cmd_{"get [id]"};
+  static constexpr std::string_view kName = "get";
 };
 
 TEST_F(ResolveIdTest, TakesTheIdFromEitherPlace) {
@@ -31,7 +31,7 @@ TEST_F(ResolveIdTest, TakesTheIdFromEitherPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flag + " " + (c.args.empty() ? "" : c.args[0]));
-    auto resolved = ResolveId(cmd_, c.args, c.flag);
+    auto resolved = ResolveId(kName, c.args, c.flag);
     ASSERT_THAT(resolved, IsOk());
     EXPECT_EQ(*resolved, c.id);
   }
@@ -40,15 +40,15 @@ TEST_F(ResolveIdTest, TakesTheIdFromEitherPlace) {
 TEST_F(ResolveIdTest, ReturnsTheStepsErrorsWithTheirKinds) {
   const std::vector<std::string> boolean = {"true"};
   EXPECT_THAT(
-      ResolveId(cmd_, boolean, ""),
+      ResolveId(kName, boolean, ""),
       IsErrorWithMessage("invalid positional arguments: use --flag=true for boolean flags"));
-  EXPECT_THAT(ResolveId(cmd_, boolean, ""), IsErrorKind<errors::BadInputError>());
+  EXPECT_THAT(ResolveId(kName, boolean, ""), IsErrorKind<errors::BadInputError>());
 
   const std::vector<std::string> three = {"a", "b", "c"};
-  EXPECT_THAT(ResolveId(cmd_, three, ""), IsErrorKind<errors::BadInputError>());
+  EXPECT_THAT(ResolveId(kName, three, ""), IsErrorKind<errors::BadInputError>());
 
   const std::vector<std::string> one = {"aijob-e00a1"};
-  auto different = ResolveId(cmd_, one, "aijob-e00b2");
+  auto different = ResolveId(kName, one, "aijob-e00b2");
   EXPECT_THAT(different, IsErrorWithMessage("ids from positional arguments and from flag are "
                                             "different: \"aijob-e00a1\" and \"aijob-e00b2\""));
   EXPECT_THAT(different, IsErrorKind<errors::InvalidArgumentError>());
@@ -57,7 +57,7 @@ TEST_F(ResolveIdTest, ReturnsTheStepsErrorsWithTheirKinds) {
   for (const std::vector<std::string>& input :
        {std::vector<std::string>{"aijob-e00a1", "{\"id\": \"aijob-e00b2\"}"},
         std::vector<std::string>{"id: aijob-e00b2"}}) {
-    auto refused = ResolveId(cmd_, input, "");
+    auto refused = ResolveId(kName, input, "");
     EXPECT_THAT(refused, IsErrorWithMessage("get takes an ID only (an argument or --id), no input "
                                             "data"));
     EXPECT_THAT(refused, IsErrorKind<errors::InvalidArgumentError>());

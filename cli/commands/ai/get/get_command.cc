@@ -61,7 +61,7 @@ std::unique_ptr<Command> NewGet(std::string_view short_text, std::string_view id
     AddGetFlags(c.Flags(), *options, help);
   });
   cmd->SetRun(RunWithDeps([options, run](Command& c, Args args, const Deps& run_deps) -> Status {
-    auto resolved = ResolveId(c, args, options->id);
+    auto resolved = ResolveId(c.Name(), args, options->id);
     if (!resolved) return Fail(std::move(resolved).error());
     GetDeps deps;
     if (run_deps.sdk != nullptr) {
@@ -90,8 +90,7 @@ Result<GetOptions> ParseGetOptions(std::span<const std::string> argv) {
   flags::FlagSet fs("get");
   AddGetFlags(fs, *options, "");
   if (Status s = fs.Parse(argv); !s) return Fail(std::move(s).error());
-  const Command cmd("get [id]");
-  auto resolved = ResolveId(cmd, fs.Args(), options->id);
+  auto resolved = ResolveId("get", fs.Args(), options->id);
   if (!resolved) return Fail(std::move(resolved).error());
   return GetOptions{.id = *std::move(resolved)};
 }
