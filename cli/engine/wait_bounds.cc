@@ -1,7 +1,5 @@
 #include "cli/engine/wait_bounds.h"
 
-#include "cli/app/deps/deps.h"
-
 namespace quorix::cli::engine {
 namespace {
 
@@ -32,11 +30,6 @@ operationwait::Bounds WaitBoundsOf(Command& cmd, const GlobalOptions& globals) {
   bounds.notices = &cmd.ErrOrStderr();
   bounds.resume = ResumeCommandOf(cmd);
   return bounds;
-}
-
-operationwait::Bounds WaitBoundsOf(Command& cmd) {
-  auto deps = GetDepsFromContext(cmd.GetContext());
-  return WaitBoundsOf(cmd, deps ? (*deps)->globals : GlobalOptions());
 }
 
 }  // namespace quorix::cli::engine

@@ -20,9 +20,6 @@ std::string ResumeCommandOf(Command& cmd);
 /// whole wait by --timeout when `cmd`'s command line gave it; the notices on the error
 /// stream of `cmd` and its ResumeCommandOf.
 operationwait::Bounds WaitBoundsOf(Command& cmd, const GlobalOptions& globals);
-/// WaitBoundsOf with the flags of the run's deps in `cmd`'s context (the defaults without),
-/// for the command groups that do not pass them yet.
-operationwait::Bounds WaitBoundsOf(Command& cmd);
 
 }  // namespace quorix::cli::engine
 
