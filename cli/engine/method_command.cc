@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -338,25 +337,12 @@ class MethodCommand {
                         if (auto c = Call(sdk, ctx, request, &page); !c) return Fail(c.error());
                         return Ok();
                       });
-      // A service that hands out a token it gave before would have the loop run for ever.
-      std::set<std::string> seen = {rr->GetString(request, page_token)};
-      Result<pb::Message*> page = ahead.First();
-      while (true) {
-        if (!page) return Fail(page.error());
-        std::string next = (*page)->GetReflection()->GetString(**page, next_token);
-        const bool last = next.empty();
-        if (!last) {
-          if (!seen.insert(next).second) {
-            return Fail(errors::NewInternalError(
-                Error("the service repeated the page token \"" + next + "\" of an earlier page")));
-          }
-          rr->SetString(&request, page_token, std::move(next));
-          ahead.Start();
-        }
-        output.Add(**page);
-        if (last) break;
-        page = ahead.Take();
-      }
+      Status read = ReadPages(
+          ahead, rr->GetString(request, page_token),
+          [&](const pb::Message& page) { return page.GetReflection()->GetString(page, next_token); },
+          [&](std::string token) { rr->SetString(&request, page_token, std::move(token)); },
+          [&](pb::Message& page) { output.Add(page); });
+      if (!read) return read;
       stop();
       return PrintList(cmd, output, type);
     }

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <utility>
 
 #include "cli/app/deps/deps.h"
@@ -345,30 +344,21 @@ std::unique_ptr<Command> NewListCommand(const Source& source) {
         static_cast<Response&>(page) = std::move(*listed);
         return Ok();
       });
-      // A service that hands out a token it gave before would have the loop run for ever.
-      std::set<std::string> seen = {request.page_token()};
-      Result<pb::Message*> page = ahead.First();
-      while (true) {
-        if (!page) return Fail(page.error());
-        Response& current = static_cast<Response&>(**page);
-        const bool last = current.next_page_token().empty();
-        if (!last) {
-          if (!seen.insert(current.next_page_token()).second) {
-            return Fail(
-                errors::NewInternalError(Error("the service repeated the page token \"" +
-                                               current.next_page_token() + "\" of an earlier page")));
-          }
-          request.set_page_token(current.next_page_token());
-          ahead.Start();
-        }
-        if (output) {
-          output->Add(current);
-        } else {
-          for (const auto& op : current.operations()) ids.add_operations()->set_id(op.id());
-        }
-        if (last) break;
-        page = ahead.Take();
-      }
+      Status read = ReadPages(
+          ahead, request.page_token(),
+          [](const pb::Message& page) {
+            return static_cast<const Response&>(page).next_page_token();
+          },
+          [&](std::string token) { request.set_page_token(std::move(token)); },
+          [&](pb::Message& page) {
+            Response& current = static_cast<Response&>(page);
+            if (output) {
+              output->Add(current);
+            } else {
+              for (const auto& op : current.operations()) ids.add_operations()->set_id(op.id());
+            }
+          });
+      if (!read) return read;
       stop();
       if (!output) return PrintOperations(c, format, ids, true);
       if (!state->ids_only) return PrintList(c, *output, type);

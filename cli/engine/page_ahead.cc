@@ -1,7 +1,9 @@
 #include "cli/engine/page_ahead.h"
 
+#include <set>
 #include <utility>
 
+#include "cli/runtime/errors/errors.h"
 #include "proto/descriptors.h"
 
 namespace quorix::cli::engine {
@@ -77,6 +79,30 @@ void PageAhead::Loop() {
     lock.lock();
     fetched_ = std::move(fetched);
     cv_.notify_one();
+  }
+}
+
+Status ReadPages(PageAhead& ahead, std::string first_token,
+                 const std::function<std::string(const google::protobuf::Message&)>& next_token,
+                 const std::function<void(std::string)>& set_token,
+                 const std::function<void(google::protobuf::Message&)>& each) {
+  std::set<std::string> seen = {std::move(first_token)};
+  Result<google::protobuf::Message*> page = ahead.First();
+  while (true) {
+    if (!page) return Fail(page.error());
+    std::string next = next_token(**page);
+    const bool last = next.empty();
+    if (!last) {
+      if (!seen.insert(next).second) {
+        return Fail(errors::NewInternalError(
+            Error("the service repeated the page token \"" + next + "\" of an earlier page")));
+      }
+      set_token(std::move(next));
+      ahead.Start();
+    }
+    each(**page);
+    if (last) return Ok();
+    page = ahead.Take();
   }
 }
 

@@ -11,13 +11,10 @@
 // each page is read into the memory of the one two before it rather than into new memory.
 //
 //   PageAhead ahead(prototype, fetch);  // fetch: the call with the request as it stands
-//   auto page = ahead.First();          // on this thread
-//   while (page && more) {
-//     request.set_page_token(next);
-//     ahead.Start();                    // the next page, asked for now
-//     Encode(**page);
-//     page = ahead.Take();              // waits for it
-//   }
+//   Status s = ReadPages(ahead, request.page_token(),
+//                        [](const Message& page) { return NextToken(page); },
+//                        [&](std::string token) { request.set_page_token(token); },
+//                        [&](Message& page) { Encode(page); });
 #ifndef QUORIX_CLI_ENGINE_PAGE_AHEAD_H_
 #define QUORIX_CLI_ENGINE_PAGE_AHEAD_H_
 
@@ -28,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "base/result.h"
@@ -77,6 +75,16 @@ class PageAhead {
   std::optional<Status> fetched_;
   std::thread thread_;
 };
+
+/// Every page of a list, each handed to `each` in order while the next one is fetched:
+/// the first page is fetched with the request as it stands (whose token is `first_token`);
+/// after each page, `set_token` puts its `next_token` into the request, until a page has
+/// none. A token the service gave before is an internal error, which ends the list (a
+/// service that repeats one would have it run for ever); so is the first failed fetch.
+Status ReadPages(PageAhead& ahead, std::string first_token,
+                 const std::function<std::string(const google::protobuf::Message&)>& next_token,
+                 const std::function<void(std::string)>& set_token,
+                 const std::function<void(google::protobuf::Message&)>& each);
 
 }  // namespace quorix::cli::engine
 
