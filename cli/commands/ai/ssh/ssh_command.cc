@@ -86,23 +86,25 @@ SshSettings SshSettingsFromEnv() {
 Result<std::vector<SshKey>> SshImpl::GetSshAuth(const SshRunDeps& deps) {
   const log::Logger& logger = deps.logger;
   std::vector<SshKey> keys;
-  if (!identity_file.empty()) {
-    logger.Debug("Reading identity file", {{"identity_file", identity_file}});
-    auto text = quorix::fs::ReadWholeFile(identity_file);
+  if (!options.identity_file.empty()) {
+    logger.Debug("Reading identity file", {{"identity_file", options.identity_file}});
+    auto text = quorix::fs::ReadWholeFile(options.identity_file);
     if (!text) {
-      return Fail(errors::NewInvalidArgumentError(Error::WithCause(
-          fmt::format("read identity file {}: {}", Quote(identity_file), text.error().Message()),
-          text.error())));
+      return Fail(errors::NewInvalidArgumentError(
+          Error::WithCause(fmt::format("read identity file {}: {}", Quote(options.identity_file),
+                                       text.error().Message()),
+                           text.error())));
     }
     if (auto ok = CheckPrivateKey(*text); !ok) {
-      return Fail(errors::NewInvalidArgumentError(Error::WithCause(
-          fmt::format("parse identity file {}: {}", Quote(identity_file), ok.error().Message()),
-          ok.error())));
+      return Fail(errors::NewInvalidArgumentError(
+          Error::WithCause(fmt::format("parse identity file {}: {}", Quote(options.identity_file),
+                                       ok.error().Message()),
+                           ok.error())));
     }
-    logger.Debug("Successfully read identity file", {{"identity_file", identity_file}});
+    logger.Debug("Successfully read identity file", {{"identity_file", options.identity_file}});
     keys.push_back({.from_agent = false,
                     .agent_index = 0,
-                    .name = identity_file,
+                    .name = options.identity_file,
                     .private_key = std::move(*text)});
     return keys;
   }
@@ -150,7 +152,7 @@ Result<std::vector<SshKey>> SshImpl::GetSshAuth(const SshRunDeps& deps) {
 
 Status SshImpl::Init(const SshRunDeps& deps) {
   // The ID becomes part of a command line on the remote machine: only a resource ID may.
-  if (auto parsed = ParseVrid(id); !parsed) return Fail(parsed.error());
+  if (auto parsed = ParseVrid(options.id); !parsed) return Fail(parsed.error());
   auto client = SshClient::New();
   if (!client) return Fail(errors::NewInternalError(client.error()));
   client_ = std::move(*client);
@@ -162,13 +164,14 @@ Status SshImpl::Init(const SshRunDeps& deps) {
               "argument")));
   }
   keys_ = std::move(*keys);
-  auto target = fetch_(deps.sdk, deps.ctx, id);
+  auto target = fetch_(deps.sdk, deps.ctx, options.id);
   if (!target) return Fail(target.error());
-  auto host = ResolveSshHost(
-      *target,
-      {.kind = resource_kind, .id = id, .use_private = use_private, .port = deps.settings.port});
+  auto host = ResolveSshHost(*target, {.kind = resource_kind,
+                                       .id = options.id,
+                                       .use_private = options.use_private,
+                                       .port = deps.settings.port});
   if (!host) return Fail(host.error());
-  ip_ = use_private ? target->private_ip : target->public_ip;
+  ip_ = options.use_private ? target->private_ip : target->public_ip;
   ssh_host_ = std::move(*host);
   return Ok();
 }
@@ -224,7 +227,7 @@ Status SshImpl::Connect(const SshRunDeps& deps) {
 
 Status SshImpl::EnsureContainerIsRunning(const SshRunDeps& deps) {
   const log::Logger& logger = deps.logger;
-  const std::string name = ContainerName(id, resource_kind);
+  const std::string name = ContainerName(options.id, resource_kind);
   const std::string command(kListContainersCommand);
   logger.Debug("Creating SSH session");
   logger.Debug("Running command", {{"command", command}});
@@ -242,7 +245,7 @@ Status SshImpl::EnsureContainerIsRunning(const SshRunDeps& deps) {
     logger.Debug("Container list does not contain workload container name",
                  {{"container_name", name}, {"out", *out}});
     return Fail(errors::NewInvalidArgumentError(
-        Error(fmt::format("{} {} is not running", resource_kind, id))));
+        Error(fmt::format("{} {} is not running", resource_kind, options.id))));
   }
   logger.Debug("Container name found in running container list",
                {{"container_name", name}, {"out", *out}});
@@ -255,7 +258,7 @@ Status SshImpl::RunShell(const SshRunDeps& deps) {
   if (auto connected = Connect(deps); !connected) {
     const Error& e = connected.error();
     if (e.Is<SshConnectError>()) {
-      *deps.io.err << fmt::format("Failed to connect to {} {}\n", resource_kind, id)
+      *deps.io.err << fmt::format("Failed to connect to {} {}\n", resource_kind, options.id)
                    << fmt::format("Make sure that the {} is running\n", resource_kind);
       deps.io.err->flush();
       return Fail(errors::NewInvalidArgumentError(e));
@@ -263,7 +266,7 @@ Status SshImpl::RunShell(const SshRunDeps& deps) {
     if (e.Is<SshAuthError>()) {
       logger.Debug("Encountered auth error when connecting using SSH",
                    {{"error", e}, {"host", ssh_host_}});
-      *deps.io.err << fmt::format("Failed to authenticate to {} {}\n", resource_kind, id)
+      *deps.io.err << fmt::format("Failed to authenticate to {} {}\n", resource_kind, options.id)
                    << "Make sure that correct SSH key is specified\n";
       deps.io.err->flush();
       return Fail(errors::NewInvalidArgumentError(e));
@@ -354,8 +357,8 @@ Status SshImpl::RunShell(const SshRunDeps& deps) {
   term::SignalRoute resizes({SIGWINCH}, resize_pipe[1]);
   logger.Debug("Started watching for terminal resizes");
 
-  const std::string container = ContainerName(id, resource_kind);
-  const std::string command = ExecShellCommand(container, shell_command);
+  const std::string container = ContainerName(options.id, resource_kind);
+  const std::string command = ExecShellCommand(container, options.shell_command);
   logger.Debug("Starting shell command in container using docker exec",
                {{"container_name", container}, {"command", command}});
   if (libssh2_channel_exec(channel.get(), command.c_str()) != 0) {
@@ -425,11 +428,7 @@ Result<SshOptions> ParseSshOptions(std::span<const std::string> argv) {
 
 Status RunSsh(std::string kind, SshTargetFetcher fetch, const SshOptions& options,
               const SshRunDeps& deps) {
-  SshImpl impl(std::move(kind), std::move(fetch));
-  impl.id = options.id;
-  impl.identity_file = options.identity_file;
-  impl.shell_command = options.shell_command;
-  impl.use_private = options.use_private;
+  SshImpl impl(std::move(kind), std::move(fetch), options);
   if (auto ok = impl.Init(deps); !ok) return ok;
   return impl.RunShell(deps);
 }

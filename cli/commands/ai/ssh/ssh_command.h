@@ -91,18 +91,13 @@ Result<SshOptions> ParseSshOptions(std::span<const std::string> argv);
 /// The state of `ssh <id>` for one kind.
 class SshImpl {
  public:
-  SshImpl(std::string resource_kind, SshTargetFetcher fetch)
-      : resource_kind(std::move(resource_kind)), fetch_(std::move(fetch)) {}
+  SshImpl(std::string resource_kind, SshTargetFetcher fetch, SshOptions options)
+      : resource_kind(std::move(resource_kind)),
+        options(std::move(options)),
+        fetch_(std::move(fetch)) {}
 
-  std::string resource_kind;
-  /// --private: the instance's private address instead of its public one.
-  bool use_private = false;
-  /// The positional argument, a resource ID.
-  std::string id;
-  /// --shell: run in the container as it stands (it may carry arguments).
-  std::string shell_command = "sh";
-  /// --identity-file: the one key to use, read from exactly this path.
-  std::string identity_file;
+  const std::string resource_kind;
+  const SshOptions options;
 
   /// Checks the ID, gathers the keys (before any API call), fetches the target and
   /// chooses the address.
