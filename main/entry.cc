@@ -36,6 +36,7 @@
 #include "main/tree_passes.h"
 #include "main/tree_table.h"
 #include "vosdk/conn/grpc_log.h"
+#include "vosdk/conn/lock_checks.h"
 
 namespace quorix::entry {
 namespace {
@@ -72,6 +73,7 @@ namespace {
 // What every run sets up once, whichever tree answers it.
 void SetUpProcess(int argc, char** argv) {
   cli::SetProcessArgs(argc, argv);
+  vosdk::conn::TurnOffLockOrderChecks();
   // gRPC core's own lines are dropped until the first pre-run hands them to the run's
   // logger, so they show only under --debug and never ahead of the program's error.
   vosdk::conn::RouteGrpcLogs(log::Logger());

@@ -2,6 +2,7 @@
 // the bare generated stub on the same pooled TLS channel, against a loopback server.
 // Besides the times, each reports the calling thread's user and system CPU a call and the
 // allocations it made a call (malloc, calloc and realloc, counted by the wrappers below).
+// BM_ChainAlone times the layers without gRPC, warm and out of the caches.
 #include <benchmark/benchmark.h>
 #include <grpcpp/channel.h>
 #include <sys/resource.h>
@@ -15,9 +16,18 @@
 #include "quorix/common/v1/operation_service.grpc.pb.h"
 #include "tests/tlsserver/test_ca.h"
 #include "tests/tlsserver/test_server.h"
+#include "vosdk/auth/authenticator.h"
 #include "vosdk/auth/fake_tokener.h"
+#include "vosdk/auth/interceptor.h"
+#include "vosdk/conn/idempotency.h"
+#include "vosdk/conn/lock_checks.h"
 #include "vosdk/conn/resolver.h"
+#include "vosdk/conn/retry.h"
+#include "vosdk/conn/timeout.h"
+#include "vosdk/logging_interceptor.h"
 #include "vosdk/sdk.h"
+#include "vosdk/serviceerror/retriable.h"
+#include "vosdk/serviceerror/service_error.h"
 
 // The program's own allocation functions count the calling thread's allocations and pass
 // them on to the C library's (not under a sanitizer, whose own functions must stay).
@@ -48,6 +58,7 @@ constexpr char kGet[] = "/quorix.common.v1.OperationService/Get";
 
 struct Fixture {
   Fixture() {
+    conn::TurnOffLockOrderChecks();  // as the program does at start
     quorix::testing::TrustTestCA();
     server = quorix::testing::TestServer::Start({.tls = true, .inline_handlers = true});
     server->Handle<pb::GetOperationRequest, pb::Operation>(
@@ -249,6 +260,64 @@ void BM_UnaryCallEachInTurn(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UnaryCallEachInTurn)->UseRealTime();
+
+// The end of a chain that answers at once, reading the headers as the transport does.
+class AnswerAtOnce : public conn::UnaryInvoker {
+ public:
+  quorix::Status Invoke(const conn::CallContext& ctx, const conn::UnaryCall& call,
+                        const conn::CallOptions&) const override {
+    size_t bytes = 0;
+    ctx.ForEachOutgoing(
+        [&bytes](std::string_view k, std::string_view v) { bytes += k.size() + v.size(); });
+    benchmark::DoNotOptimize(bytes);
+    static_cast<pb::Operation*>(call.response)->set_id("op-1");
+    if (call.header) ++call.header->writes;
+    return quorix::Ok();
+  }
+};
+
+// The chain's own work apart from gRPC: the SDK's layers, in the SDK's order (vosdk/sdk.cc),
+// over an end that answers at once. The first argument is how many KiB are written between
+// calls: 0 leaves the layers' code and data warm; 65536 puts them out of every cache, as a
+// real call's layers meet them after gRPC, the kernel and the server ran during the wait.
+// The second picks the layers: bit i is the i-th layer. Reports the median call.
+void BM_ChainAlone(benchmark::State& state) {
+  auto tokener = std::make_shared<auth::FakeTokener>(std::vector<std::string>{"token"});
+  const conn::UnaryChain layers = {
+      conn::IdempotencyKeyInterceptor(),
+      conn::UnaryClientTimeoutInterceptor(std::chrono::seconds(15)),
+      auth::UnaryClientInterceptor(
+          {}, {{"", std::make_shared<auth::AuthenticatorFromBearerTokener>(tokener)}}, false),
+      conn::UnaryClientTimeoutInterceptor(std::chrono::seconds(60)),
+      conn::UnaryClientRetryInterceptor({conn::RetryMax(3),
+                                         conn::RetryPerAttemptTimeout(std::chrono::seconds(20)),
+                                         serviceerror::WithServiceRetry()}),
+      UnaryLoggingInterceptor({}, {}),
+      serviceerror::UnaryClientInterceptor()};
+  conn::UnaryChain chain;
+  for (size_t i = 0; i < layers.size(); ++i) {
+    if (state.range(1) & (int64_t{1} << i)) chain.push_back(layers[i]);
+  }
+  const AnswerAtOnce end;
+  const pb::GetOperationRequest req = Request();
+  std::vector<char> evict(static_cast<size_t>(state.range(0)) << 10);
+  std::vector<double> calls;
+  for (auto _ : state) {
+    for (size_t i = 0; i < evict.size(); i += 64) ++evict[i];
+    benchmark::ClobberMemory();
+    const double t0 = ThreadCpuMicros();
+    pb::Operation resp;
+    conn::AttemptHeader header;
+    quorix::Status s =
+        conn::InvokeChain(chain, end, {}, conn::UnaryCall{kGet, &req, &resp, &header}, {});
+    benchmark::DoNotOptimize(resp);
+    calls.push_back(ThreadCpuMicros() - t0);
+    if (!s) state.SkipWithError(s.error().Message().c_str());
+  }
+  std::sort(calls.begin(), calls.end());
+  state.counters["median_us"] = calls.empty() ? 0 : calls[calls.size() / 2];
+}
+BENCHMARK(BM_ChainAlone)->ArgsProduct({{0, 65536}, {0, 127, 1, 2, 4, 8, 16, 32, 64}});
 
 }  // namespace
 }  // namespace vosdk

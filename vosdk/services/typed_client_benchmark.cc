@@ -11,6 +11,7 @@
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/platform_sdk.h"
 #include "tests/tlsserver/test_ca.h"
+#include "vosdk/conn/lock_checks.h"
 #include "vosdk/sdk.h"
 #include "vosdk/services/quorix/iam/v2/services.h"
 
@@ -23,6 +24,7 @@ constexpr char kID[] = "project-e00bench0001";
 // One platform, one SDK and one connection for the whole run, shared by both benchmarks.
 struct Setup {
   Setup() {
+    vosdk::conn::TurnOffLockOrderChecks();  // as the program does at start
     quorix::testing::TrustTestCA();
     platform = quorix::fakeplatform::FakePlatform::Start({});
     v2::Project project;
