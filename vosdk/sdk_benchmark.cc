@@ -276,6 +276,18 @@ class AnswerAtOnce : public conn::UnaryInvoker {
   }
 };
 
+// One call through `chain` alone (a function of its own, for callgrind's --toggle-collect).
+[[gnu::noinline]] quorix::Status AloneCall(const conn::UnaryChain& chain,
+                                           const conn::UnaryInvoker& end,
+                                           const pb::GetOperationRequest& req) {
+  pb::Operation resp;
+  conn::AttemptHeader header;
+  quorix::Status s =
+      conn::InvokeChain(chain, end, {}, conn::UnaryCall{kGet, &req, &resp, &header}, {});
+  benchmark::DoNotOptimize(resp);
+  return s;
+}
+
 // The chain's own work apart from gRPC: the SDK's layers, in the SDK's order (vosdk/sdk.cc),
 // over an end that answers at once. The first argument is how many KiB are written between
 // calls: 0 leaves the layers' code and data warm; 65536 puts them out of every cache, as a
@@ -306,18 +318,14 @@ void BM_ChainAlone(benchmark::State& state) {
     for (size_t i = 0; i < evict.size(); i += 64) ++evict[i];
     benchmark::ClobberMemory();
     const double t0 = ThreadCpuMicros();
-    pb::Operation resp;
-    conn::AttemptHeader header;
-    quorix::Status s =
-        conn::InvokeChain(chain, end, {}, conn::UnaryCall{kGet, &req, &resp, &header}, {});
-    benchmark::DoNotOptimize(resp);
+    quorix::Status s = AloneCall(chain, end, req);
     calls.push_back(ThreadCpuMicros() - t0);
     if (!s) state.SkipWithError(s.error().Message().c_str());
   }
   std::sort(calls.begin(), calls.end());
   state.counters["median_us"] = calls.empty() ? 0 : calls[calls.size() / 2];
 }
-BENCHMARK(BM_ChainAlone)->ArgsProduct({{0, 65536}, {0, 127, 1, 2, 4, 8, 16, 32, 64}});
+BENCHMARK(BM_ChainAlone)->ArgsProduct({{0, 16384, 65536}, {0, 127, 1, 2, 4, 8, 16, 32, 64}});
 
 }  // namespace
 }  // namespace vosdk
