@@ -288,7 +288,8 @@ class AnswerAtOnce : public conn::UnaryInvoker {
   return s;
 }
 
-// The chain's own work apart from gRPC: the SDK's layers, in the SDK's order (vosdk/sdk.cc),
+// The chain's own work apart from gRPC: the SDK's layers, in the SDK's order and with its
+// default bounds (vosdk/sdk.cc, vosdk/settings.h),
 // over an end that answers at once. The first argument is how many KiB are written between
 // calls: 0 leaves the layers' code and data warm; 65536 puts them out of every cache, as a
 // real call's layers meet them after gRPC, the kernel and the server ran during the wait.
@@ -297,7 +298,7 @@ void BM_ChainAlone(benchmark::State& state) {
   auto tokener = std::make_shared<auth::FakeTokener>(std::vector<std::string>{"token"});
   const conn::UnaryChain layers = {
       conn::IdempotencyKeyInterceptor(),
-      conn::UnaryClientTimeoutInterceptor(std::chrono::seconds(15)),
+      conn::UnaryClientTimeoutInterceptor(std::chrono::seconds(900)),
       auth::UnaryClientInterceptor(
           {}, {{"", std::make_shared<auth::AuthenticatorFromBearerTokener>(tokener)}}, false),
       conn::UnaryClientTimeoutInterceptor(std::chrono::seconds(60)),
