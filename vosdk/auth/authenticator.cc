@@ -1,17 +1,30 @@
 #include "vosdk/auth/authenticator.h"
 
+#include <string>
+
 namespace vosdk::auth {
 namespace {
 
 inline constexpr conn::ContextKey<BearerToken> kTokenKey;
+
+// "Bearer <token>", sized once, in the string the caller keeps.
+std::string BearerHeader(std::string_view token) {
+  constexpr std::string_view kScheme = "Bearer ";
+  std::string header;
+  header.reserve(kScheme.size() + token.size());
+  header.append(kScheme).append(token);
+  return header;
+}
 
 }  // namespace
 
 quorix::Result<conn::CallContext> AuthenticatorFromBearerTokener::Auth(
     const conn::CallContext& ctx) {
   quorix::Result<BearerToken> token = tokener_->BearerToken(ctx);
-  if (!token) return quorix::Fail(std::move(token.error()));
-  return ctx.WithOutgoingValue(kAuthorizationHeader, "Bearer " + token->token)
+  if (!token) [[unlikely]] {
+    return quorix::Fail(std::move(token.error()));
+  }
+  return ctx.WithOutgoingValue(kAuthorizationHeader, BearerHeader(token->token))
       .WithValue(kTokenKey, std::move(*token));
 }
 

@@ -52,12 +52,12 @@ quorix::Error NewError(const quorix::Error& err, const conn::Metadata& header);
 
 /// The authenticator of a call (null for none, which means no credentials), or the
 /// selection's failure: `unknown authenticator "x", known names are [a, b]`,
-/// "ambiguous selectors a and b", "missing auth selector call option".
-quorix::Result<std::shared_ptr<Authenticator>> SelectAuth(const quorix::log::Logger& logger,
-                                                          const AuthenticatorMap& auths,
-                                                          bool require_selector,
-                                                          std::string_view method,
-                                                          const conn::CallOptions& options);
+/// "ambiguous selectors a and b", "missing auth selector call option". The authenticator
+/// is the one `auths` holds, valid while `auths` keeps it.
+quorix::Result<Authenticator*> SelectAuth(const quorix::log::Logger& logger,
+                                          const AuthenticatorMap& auths, bool require_selector,
+                                          std::string_view method,
+                                          const conn::CallOptions& options);
 
 /// The authentication layer over `auths`; `require_selector` makes every call name its
 /// authenticator.

@@ -161,6 +161,54 @@ TEST_F(AuthTest, SelectorsPickByNameAndMustBeUnambiguous) {
   EXPECT_EQ(server_->Calls().size(), 1u);
 }
 
+// SelectAuth alone: a Disable anywhere wins over every selector, even a bad one before it;
+// a selection is the map's own authenticator.
+TEST(SelectAuthTest, PicksByTheOptions) {
+  auto a = std::make_shared<PropagateAuthorizationHeader>();
+  auto b = std::make_shared<PropagateAuthorizationHeader>();
+  const AuthenticatorMap two = {{"a", a}, {"b", b}};
+  const AuthenticatorMap one = {{"only", a}};
+  struct Case {
+    std::string name;
+    const AuthenticatorMap* auths;
+    bool require_selector;
+    conn::CallOptions options;
+    Authenticator* want;  // when `error` is empty
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"the only one", &one, false, {}, a.get(), ""},
+      {"the only one, required by name", &one, true, {}, nullptr,
+       "missing auth selector call option"},
+      {"two without a name", &two, false, {}, nullptr, "missing auth selector call option"},
+      {"by name", &two, true, {WithSelector("b")}, b.get(), ""},
+      {"by name among other options", &two, true,
+       {std::make_shared<const conn::CallOption>(), WithSelector("a")},
+       a.get(), ""},
+      {"disabled", &one, false, {WithoutAuth()}, nullptr, ""},
+      {"disabled after an unknown name", &two, true, {WithSelector("c"), WithoutAuth()}, nullptr,
+       ""},
+      {"disabled after two names", &two, true,
+       {WithSelector("a"), WithSelector("b"), WithoutAuth()}, nullptr, ""},
+      {"unknown", &two, true, {WithSelector("c")}, nullptr,
+       R"(unknown authenticator "c", known names are [a, b])"},
+      {"unknown second", &two, true, {WithSelector("a"), WithSelector("c")}, nullptr,
+       R"(unknown authenticator "c", known names are [a, b])"},
+      {"ambiguous", &two, true, {WithSelector("b"), WithSelector("a")}, nullptr,
+       "ambiguous selectors b and a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto got = SelectAuth(Logger(), *c.auths, c.require_selector, kMethod, c.options);
+    if (!c.error.empty()) {
+      EXPECT_THAT(got, IsErrorWithMessage(c.error));
+      continue;
+    }
+    ASSERT_TRUE(got) << got.error().Message();
+    EXPECT_EQ(*got, c.want);
+  }
+}
+
 TEST(PropagateAuthorizationHeaderTest, CopiesTheIncomingHeader) {
   PropagateAuthorizationHeader p;
   conn::CallContext ctx = conn::CallContext()
@@ -193,6 +241,25 @@ TEST(AuthenticatorFromBearerTokenerTest, KeepsTheTokenForHandleError) {
   ASSERT_FALSE(plain);
   EXPECT_TRUE(SameError(plain.error(), err));
   EXPECT_THAT(tokener->handled(), ElementsAre("t1"));
+}
+
+// The header's text for tokens on both sides of what a string holds without the heap, and
+// far past it.
+TEST(AuthenticatorFromBearerTokenerTest, SendsTheWholeTokenOfAnyLength) {
+  for (const std::string& token : {std::string(), std::string("t"), std::string(8, 'a'),
+                                   std::string(9, 'b'), std::string(23, 'c'),
+                                   std::string(1000, 'd')}) {
+    SCOPED_TRACE(token.size());
+    AuthenticatorFromBearerTokener a(std::make_shared<FakeTokener>(std::vector<std::string>{token}));
+    auto ctx = a.Auth(conn::CallContext());
+    ASSERT_TRUE(ctx);
+    std::vector<std::pair<std::string, std::string>> sent;
+    ctx->ForEachOutgoing([&](std::string_view k, std::string_view v) { sent.emplace_back(k, v); });
+    EXPECT_THAT(sent, ElementsAre(std::pair<std::string, std::string>("authorization",
+                                                                      "Bearer " + token)));
+    ASSERT_NE(TokenFromContext(*ctx), nullptr);
+    EXPECT_EQ(TokenFromContext(*ctx)->token, token);
+  }
 }
 
 }  // namespace
