@@ -32,12 +32,29 @@ class LoggingLayer : public conn::UnaryInterceptor {
   quorix::Status Intercept(const conn::CallContext& ctx, const conn::UnaryCall& call,
                            const conn::CallOptions& options,
                            const conn::UnaryNext& next) const override {
+    // Without a start record or a level by code, the one record's level is known before
+    // the call: when the logger would not write it, the call goes on untimed.
+    if (!settings_.log_start && !settings_.level) [[likely]] {
+      if (!settings_.log_finish || !logger_.Enabled(Level::kDebug)) {
+        return next(ctx, call, options);
+      }
+    }
+    return Logged(ctx, call, options, next);
+  }
+
+ private:
+  // The call with its records, out of line: most calls log nothing.
+  [[gnu::noinline]] quorix::Status Logged(const conn::CallContext& ctx, const conn::UnaryCall& call,
+                                          const conn::CallOptions& options,
+                                          const conn::UnaryNext& next) const {
     if (settings_.log_start && logger_.Enabled(Level::kDebug)) {
       logger_.Debug("started call", {{"method", call.method}});
     }
+    if (!settings_.log_finish || (!settings_.level && !logger_.Enabled(Level::kDebug))) {
+      return next(ctx, call, options);
+    }
     const auto start = std::chrono::steady_clock::now();
     quorix::Status result = next(ctx, call, options);
-    if (!settings_.log_finish) return result;
     const grpc::StatusCode code = result ? grpc::StatusCode::OK : conn::CodeOf(&result.error());
     const Level level = settings_.level ? settings_.level(code) : Level::kDebug;
     if (!logger_.Enabled(level)) return result;
@@ -55,7 +72,6 @@ class LoggingLayer : public conn::UnaryInterceptor {
     return result;
   }
 
- private:
   quorix::log::Logger logger_;
   LoggingSettings settings_;
 };

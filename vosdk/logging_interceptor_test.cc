@@ -64,5 +64,20 @@ TEST(UnaryLoggingInterceptorTest, OptionsChooseEventsAndLevels) {
   EXPECT_THAT(all->Lines(), ElementsAre("level=DEBUG msg=\"started call\" method=/a.B/C"));
 }
 
+TEST(UnaryLoggingInterceptorTest, WritesNothingAboveItsLoggersLevelAndPassesTheResultOn) {
+  const auto failure = [] {
+    return quorix::Fail(conn::StatusError(grpc::StatusCode::NOT_FOUND, "gone"));
+  };
+  auto info = std::make_shared<MemoryHandler>(Level::kInfo);
+  EXPECT_THAT(RunChain(info, {}, quorix::Ok()), quorix::IsOk());
+  EXPECT_THAT(RunChain(info, {LogCallStart(true)}, failure()),
+              quorix::IsErrorWithMessage("rpc error: code = NotFound desc = gone"));
+  EXPECT_THAT(info->Lines(), testing::IsEmpty());
+  EXPECT_THAT(conn::InvokeChain({UnaryLoggingInterceptor(Logger(), {LogCallStart(true)})},
+                                FixedInvoker(failure()), {},
+                                conn::UnaryCall{"/a.B/C", nullptr, nullptr}, {}),
+              quorix::IsErrorWithMessage("rpc error: code = NotFound desc = gone"));
+}
+
 }  // namespace
 }  // namespace vosdk

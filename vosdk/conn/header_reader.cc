@@ -2,19 +2,14 @@
 
 namespace vosdk::conn {
 
-HeaderReader::HeaderReader(const UnaryCall& call, const CallOptions& options)
-    : slot_(call.header), options_(options) {
-  if (slot_) {
-    writes_before_ = slot_->writes;
-    return;
-  }
-  capture_.emplace();
-  with_capture_ = AppendOption(options, capture_->option());
-}
+HeaderReader::Capture::Capture(const CallOptions& passed)
+    : options(AppendOption(passed, header.option())) {}
+
+HeaderReader::Capture::~Capture() = default;
 
 const Metadata& HeaderReader::header() const {
   static const Metadata* const empty = new Metadata();
-  if (!slot_) return capture_->header();
+  if (!slot_) return capture_->header.header();
   return slot_->writes != writes_before_ ? slot_->metadata : *empty;
 }
 

@@ -26,57 +26,37 @@ void DropRandomBlock() { random_block.used = sizeof random_block.bytes; }
 
 [[maybe_unused]] const int random_block_at_fork = pthread_atfork(nullptr, nullptr, DropRandomBlock);
 
+// Fills the block afresh (one call in sixteen, so out of line).
+[[gnu::noinline]] Status RefillRandomBlock(RandomBlock& block) {
+  size_t got = 0;
+  while (got < sizeof block.bytes) {
+    ssize_t r = getrandom(block.bytes + got, sizeof block.bytes - got, 0);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return quorix::Fail(Error(std::strerror(errno)));
+    }
+    got += static_cast<size_t>(r);
+  }
+  block.used = 0;
+  return quorix::Ok();
+}
+
 Status RandomBytes(unsigned char* out, size_t n) {
   RandomBlock& block = random_block;
   if (sizeof block.bytes - block.used < n) {
-    size_t got = 0;
-    while (got < sizeof block.bytes) {
-      ssize_t r = getrandom(block.bytes + got, sizeof block.bytes - got, 0);
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return quorix::Fail(Error(std::strerror(errno)));
-      }
-      got += static_cast<size_t>(r);
+    if (Status s = RefillRandomBlock(block); !s) [[unlikely]] {
+      return s;
     }
-    block.used = 0;
   }
   std::memcpy(out, block.bytes + block.used, n);
   block.used += n;
   return quorix::Ok();
 }
 
-class IdempotencyLayer : public UnaryInterceptor {
- public:
-  Status Intercept(const CallContext& ctx, const UnaryCall& call, const CallOptions& options,
-                   const UnaryNext& next) const override {
-    const std::string* key = nullptr;
-    for (const auto& opt : options) {
-      const auto* k = dynamic_cast<const IdempotencyKeyOption*>(opt.get());
-      if (k && !k->key().empty()) key = &k->key();
-    }
-    if (key) return next(AddCustomIdempotencyKeyToOutgoingContext(ctx, *key), call, options);
-    Result<CallContext> keyed = EnsureIdempotencyKeyInOutgoingContext(ctx);
-    if (!keyed) return quorix::Fail(Error::Wrap("idempotency key", keyed.error()));
-    return next(*keyed, call, options);
-  }
-};
-
-}  // namespace
-
-std::shared_ptr<const CallOption> WithIdempotencyKey(std::string key) {
-  return std::make_shared<const IdempotencyKeyOption>(std::move(key));
-}
-
-CallContext AddCustomIdempotencyKeyToOutgoingContext(const CallContext& ctx, std::string_view key) {
-  return ctx.WithOutgoingText(kIdempotencyKeyHeader, key);
-}
-
-namespace {
-
-// A new UUID's text into `text`.
+// A new UUID's text into `text`; "generate key: …" when the random source fails.
 Status NewUUIDText(char (&text)[36]) {
   unsigned char b[16];
-  if (Status s = RandomBytes(b, sizeof b); !s) {
+  if (Status s = RandomBytes(b, sizeof b); !s) [[unlikely]] {
     return quorix::Fail(Error::Wrap("generate key", s.error()));
   }
   b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);  // version 4
@@ -91,7 +71,54 @@ Status NewUUIDText(char (&text)[36]) {
   return quorix::Ok();
 }
 
+// Whether `ctx`'s outgoing metadata holds a key, read through its entries as the
+// transport reads them: Outgoing() would put the whole metadata together for the question.
+bool HasKey(const CallContext& ctx) {
+  bool found = false;
+  ctx.ForEachOutgoing([&found](std::string_view key, std::string_view) {
+    if (key == kIdempotencyKeyHeader) found = true;
+  });
+  return found;
+}
+
+// The call's end when no key could be made, out of the way of the layer's common path.
+[[gnu::cold, gnu::noinline]] Status KeyFailure(const Error& err) {
+  return quorix::Fail(Error::Wrap("idempotency key", err));
+}
+
+class IdempotencyLayer : public UnaryInterceptor {
+ public:
+  Status Intercept(const CallContext& ctx, const UnaryCall& call, const CallOptions& options,
+                   const UnaryNext& next) const override {
+    const std::string* key = nullptr;
+    for (const auto& opt : options) {
+      const auto* k = dynamic_cast<const IdempotencyKeyOption*>(opt.get());
+      if (k && !k->key().empty()) key = &k->key();
+    }
+    if (key) [[unlikely]] {
+      return next(AddCustomIdempotencyKeyToOutgoingContext(ctx, *key), call, options);
+    }
+    if (HasKey(ctx)) return next(ctx, call, options);
+    // The key is made on the stack and kept in the context's node: no string of its own,
+    // and no Result holding a context.
+    char text[36];
+    if (Status s = NewUUIDText(text); !s) [[unlikely]] {
+      return KeyFailure(s.error());
+    }
+    return next(ctx.WithOutgoingText(kIdempotencyKeyHeader, std::string_view(text, sizeof text)),
+                call, options);
+  }
+};
+
 }  // namespace
+
+std::shared_ptr<const CallOption> WithIdempotencyKey(std::string key) {
+  return std::make_shared<const IdempotencyKeyOption>(std::move(key));
+}
+
+CallContext AddCustomIdempotencyKeyToOutgoingContext(const CallContext& ctx, std::string_view key) {
+  return ctx.WithOutgoingText(kIdempotencyKeyHeader, key);
+}
 
 Result<std::string> NewUUID() {
   char text[36];
@@ -100,14 +127,13 @@ Result<std::string> NewUUID() {
 }
 
 Result<CallContext> AddNewIdempotencyKeyToOutgoingContext(const CallContext& ctx) {
-  // The key is made on the stack and kept in the context's node: no string of its own.
   char text[36];
   if (Status s = NewUUIDText(text); !s) return quorix::Fail(std::move(s.error()));
   return ctx.WithOutgoingText(kIdempotencyKeyHeader, std::string_view(text, sizeof text));
 }
 
 Result<CallContext> EnsureIdempotencyKeyInOutgoingContext(const CallContext& ctx) {
-  if (ctx.Outgoing().Has(kIdempotencyKeyHeader)) return ctx;
+  if (HasKey(ctx)) return ctx;
   return AddNewIdempotencyKeyToOutgoingContext(ctx);
 }
 

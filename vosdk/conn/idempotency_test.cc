@@ -13,6 +13,9 @@
 namespace vosdk::conn {
 namespace {
 
+using testing::ElementsAre;
+using testing::MatchesRegex;
+
 constexpr char kUuid[] = "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}";
 
 TEST(NewUUIDTest, KeysAreVersionFourAndNeverRepeatAcrossThreads) {
@@ -66,6 +69,59 @@ TEST(NewUUIDTest, AForkedChildNeverSendsItsParentsNextKey) {
   ASSERT_EQ(got, child.size());
   EXPECT_THAT(child, testing::MatchesRegex(kUuid));
   EXPECT_NE(child, parent_next);
+}
+
+// The idempotency keys the end of a chain sends.
+class KeysAtTheEnd : public UnaryInvoker {
+ public:
+  quorix::Status Invoke(const CallContext& ctx, const UnaryCall&,
+                        const CallOptions&) const override {
+    std::vector<std::string> keys;
+    ctx.ForEachOutgoing([&keys](std::string_view key, std::string_view value) {
+      if (key == kIdempotencyKeyHeader) keys.emplace_back(value);
+    });
+    sent.push_back(std::move(keys));
+    return quorix::Ok();
+  }
+  mutable std::vector<std::vector<std::string>> sent;
+};
+
+// A key the caller set stays, whichever way it was set (whole metadata or one header on
+// top, in any case); other headers are no key.
+TEST(IdempotencyKeyInterceptorTest, KeepsTheCallersKeyAndAddsOneOnlyWithout) {
+  const CallContext whole = CallContext().WithOutgoing({{"X-Idempotency-Key", "mine"}});
+  const struct {
+    const char* name;
+    CallContext ctx;
+    const char* want;  // the caller's key, or null for a new one
+  } cases[] = {
+      {"none", CallContext(), nullptr},
+      {"another header", CallContext().WithOutgoingValue("x-request-id", "r"), nullptr},
+      {"whole metadata", whole, "mine"},
+      {"header on top", CallContext().WithOutgoingText("X-Idempotency-KEY", "top"), "top"},
+      {"under other headers", whole.WithOutgoingValue("authorization", "Bearer t"), "mine"},
+  };
+  const UnaryChain chain = {IdempotencyKeyInterceptor()};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeysAtTheEnd end;
+    ASSERT_TRUE(InvokeChain(chain, end, c.ctx, UnaryCall{"/a.B/C", nullptr, nullptr}, {}));
+    ASSERT_EQ(end.sent.size(), 1u);
+    if (c.want) {
+      EXPECT_THAT(end.sent[0], ElementsAre(c.want));
+    } else {
+      EXPECT_THAT(end.sent[0], ElementsAre(MatchesRegex(kUuid)));
+    }
+    auto ensured = EnsureIdempotencyKeyInOutgoingContext(c.ctx);
+    ASSERT_TRUE(ensured);
+    if (c.want) {
+      EXPECT_EQ(ensured->Outgoing().Get(kIdempotencyKeyHeader),
+                std::vector<std::string_view>{c.want});
+    } else {
+      EXPECT_THAT(std::string(ensured->Outgoing().First(kIdempotencyKeyHeader)),
+                  MatchesRegex(kUuid));
+    }
+  }
 }
 
 }  // namespace

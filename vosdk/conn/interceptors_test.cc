@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/error_matchers.h"
 #include "tests/tlsserver/test_ca.h"
@@ -202,6 +206,59 @@ TEST_F(ChainTest, ContextEndingDuringBackoffEndsTheCall) {
   auto s = Call({retry}, ctx);
   EXPECT_THAT(s, IsErrorWithMessage("rpc error: code = Canceled desc = context canceled"));
   EXPECT_EQ(Calls(), 1u);
+}
+
+// The deadline every attempt reaching the end of a chain had, and whether the call's
+// context below the layers is still live after the call.
+class DeadlinesAtTheEnd : public UnaryInvoker {
+ public:
+  quorix::Status Invoke(const CallContext& ctx, const UnaryCall&,
+                        const CallOptions&) const override {
+    deadlines.push_back(ctx.Deadline());
+    seen.push_back(ctx);
+    return quorix::Ok();
+  }
+  mutable std::vector<std::optional<CallContext::Clock::time_point>> deadlines;
+  mutable std::vector<CallContext> seen;
+};
+
+// A time-out bounds the rest of the chain by the earlier of the caller's deadline and its
+// own; an attempt's context ends with its attempt when the layer made one.
+TEST(ChainBoundsTest, TheEarlierOfTheCallersDeadlineAndTheLayersBoundHolds) {
+  using Clock = CallContext::Clock;
+  const struct {
+    const char* name;
+    std::optional<Clock::duration> caller;
+    bool caller_first;
+  } cases[] = {
+      {"no deadline", std::nullopt, false},
+      {"a later deadline", 1h, false},
+      {"an earlier deadline", 10s, true},
+  };
+  const std::pair<const char*, UnaryChain> layers[] = {
+      {"time-out", {UnaryClientTimeoutInterceptor(1min)}},
+      {"per-attempt", {UnaryClientRetryInterceptor({RetryMax(3), RetryPerAttemptTimeout(1min)})}},
+  };
+  for (const auto& [layer, chain] : layers) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(layer) + ", " + c.name);
+      auto [ctx, cancel] = c.caller ? CallContext().WithTimeout(*c.caller) : CallContext().WithCancel();
+      DeadlinesAtTheEnd end;
+      const Clock::time_point before = Clock::now();
+      ASSERT_THAT(InvokeChain(chain, end, ctx, UnaryCall{kMethod, nullptr, nullptr}, {}), IsOk());
+      const Clock::time_point after = Clock::now();
+      ASSERT_EQ(end.deadlines.size(), 1u);
+      ASSERT_TRUE(end.deadlines[0]);
+      if (c.caller_first) {
+        EXPECT_EQ(*end.deadlines[0], *ctx.Deadline());
+      } else {
+        EXPECT_GE(*end.deadlines[0], before + 1min);
+        EXPECT_LE(*end.deadlines[0], after + 1min);
+        EXPECT_TRUE(end.seen[0].Done()) << "the layer's own context ends with the call";
+      }
+      EXPECT_FALSE(ctx.Done());
+    }
+  }
 }
 
 TEST(DefaultRetryBackoffTest, StaysWithinTenPercentOfFiftyMilliseconds) {

@@ -41,6 +41,66 @@ Error ContextEndError(const CallContext& ctx) {
                      cause.Message(), {}, cause);
 }
 
+// One attempt, under its own time-out when one is set and the call's deadline does not
+// come first (the attempt's context would then end exactly when the call's does).
+inline Status Attempt(const RetrySettings& settings, const CallContext& ctx, const UnaryCall& call,
+                      const CallOptions& options, const UnaryNext& next) {
+  const auto timeout =
+      std::chrono::duration_cast<CallContext::Clock::duration>(settings.per_attempt_timeout);
+  if (timeout <= CallContext::Clock::duration::zero()) return next(ctx, call, options);
+  if (const auto deadline = ctx.Deadline();
+      deadline && *deadline - CallContext::Clock::now() <= timeout) {
+    return next(ctx, call, options);
+  }
+  // The scope outlives the attempt's context, and then has nothing to cancel.
+  CancelScope cancel;
+  auto derived = ctx.WithTimeout(timeout);
+  cancel = std::move(derived.second);
+  return next(derived.first, call, options);
+}
+
+// The attempts after a failed first one, while the settings allow them.
+[[gnu::cold, gnu::noinline]] Status Retry(const RetrySettings& settings, const CallContext& ctx,
+                                          const UnaryCall& call, const CallOptions& options,
+                                          const UnaryNext& next, Status last) {
+  for (unsigned attempt = 1;; ++attempt) {
+    const Error& err = last.error();
+    const grpc::StatusCode code = CodeOf(&err);
+    bool retry = false;
+    if (code == grpc::StatusCode::DEADLINE_EXCEEDED || code == grpc::StatusCode::CANCELLED) {
+      if (ctx.Done()) return last;
+      // An attempt that ran out of its own time-out is followed by the next one.
+      retry = settings.per_attempt_timeout > nanoseconds(0);
+    }
+    if (!retry && (!settings.retriable || !settings.retriable(err))) return last;
+    if (attempt >= settings.max_attempts) return last;
+    const nanoseconds wait = settings.backoff ? settings.backoff(attempt) : nanoseconds(0);
+    if (wait > nanoseconds(0)) {
+      if (!ctx.SleepFor(std::chrono::duration_cast<CallContext::Clock::duration>(wait))) {
+        return quorix::Fail(ContextEndError(ctx));
+      }
+    } else if (ctx.Done()) {
+      return quorix::Fail(ContextEndError(ctx));
+    }
+    // Later attempts go with a copy of the caller's context that carries their number.
+    const CallContext numbered =
+        ctx.WithOutgoingValue(kRetryAttemptHeader, std::to_string(attempt));
+    last = Attempt(settings, numbered, call, options, next);
+    if (last) return last;
+  }
+}
+
+// The call under `settings`: the first attempt goes with the caller's context itself.
+inline Status Attempts(const RetrySettings& settings, const CallContext& ctx, const UnaryCall& call,
+                       const CallOptions& options, const UnaryNext& next) {
+  if (settings.max_attempts == 0) return next(ctx, call, options);
+  Status first = Attempt(settings, ctx, call, options, next);
+  if (first) [[likely]] {
+    return first;
+  }
+  return Retry(settings, ctx, call, options, next, std::move(first));
+}
+
 class RetryLayer : public UnaryInterceptor {
  public:
   explicit RetryLayer(RetryOptions options) : settings_(DefaultRetrySettings()) {
@@ -49,70 +109,33 @@ class RetryLayer : public UnaryInterceptor {
 
   Status Intercept(const CallContext& ctx, const UnaryCall& call, const CallOptions& options,
                    const UnaryNext& next) const override {
-    // Retry options among the call's options override ours and stop here.
-    const RetrySettings* settings = &settings_;
-    RetrySettings per_call;
-    CallOptions rest;
-    bool has_retry_options = false;
     for (const auto& opt : options) {
-      if (dynamic_cast<const RetryOption*>(opt.get())) has_retry_options = true;
+      if (dynamic_cast<const RetryOption*>(opt.get())) [[unlikely]] {
+        return WithCallSettings(ctx, call, options, next);
+      }
     }
-    if (has_retry_options) {
-      per_call = settings_;
-      rest.reserve(options.size());
-      for (const auto& opt : options) {
-        if (const auto* r = dynamic_cast<const RetryOption*>(opt.get())) {
-          r->Apply(per_call);
-        } else {
-          rest.push_back(opt);
-        }
-      }
-      settings = &per_call;
-    }
-    const CallOptions& pass = has_retry_options ? rest : options;
-
-    if (settings->max_attempts == 0) return next(ctx, call, pass);
-    Status last = quorix::Ok();
-    for (unsigned attempt = 0; attempt < settings->max_attempts; ++attempt) {
-      // The first attempt goes with the caller's context itself, later ones with a copy
-      // that carries the attempt's number.
-      CallContext numbered;
-      if (attempt > 0) {
-        const nanoseconds wait = settings->backoff ? settings->backoff(attempt) : nanoseconds(0);
-        if (wait > nanoseconds(0)) {
-          if (!ctx.SleepFor(std::chrono::duration_cast<CallContext::Clock::duration>(wait))) {
-            return quorix::Fail(ContextEndError(ctx));
-          }
-        } else if (ctx.Done()) {
-          return quorix::Fail(ContextEndError(ctx));
-        }
-        numbered = ctx.WithOutgoingValue(kRetryAttemptHeader, std::to_string(attempt));
-      }
-      const CallContext& attempt_ctx = attempt > 0 ? numbered : ctx;
-      if (settings->per_attempt_timeout > nanoseconds(0)) {
-        auto derived = attempt_ctx.WithTimeout(
-            std::chrono::duration_cast<CallContext::Clock::duration>(
-                settings->per_attempt_timeout));
-        // The attempt's context goes before its scope, which then has nothing to cancel.
-        const CancelScope cancel = std::move(derived.second);
-        const CallContext bounded = std::move(derived.first);
-        last = next(bounded, call, pass);
-      } else {
-        last = next(attempt_ctx, call, pass);
-      }
-      if (last) return last;
-      const Error& err = last.error();
-      const grpc::StatusCode code = CodeOf(&err);
-      if (code == grpc::StatusCode::DEADLINE_EXCEEDED || code == grpc::StatusCode::CANCELLED) {
-        if (ctx.Done()) return last;
-        if (settings->per_attempt_timeout > nanoseconds(0)) continue;
-      }
-      if (!settings->retriable || !settings->retriable(err)) return last;
-    }
-    return last;
+    return Attempts(settings_, ctx, call, options, next);
   }
 
  private:
+  // Retry options among the call's options override ours and stop here; a copy of the
+  // settings only for the calls that bring some.
+  [[gnu::noinline]] Status WithCallSettings(const CallContext& ctx, const UnaryCall& call,
+                                            const CallOptions& options,
+                                            const UnaryNext& next) const {
+    RetrySettings per_call = settings_;
+    CallOptions rest;
+    rest.reserve(options.size());
+    for (const auto& opt : options) {
+      if (const auto* r = dynamic_cast<const RetryOption*>(opt.get())) {
+        r->Apply(per_call);
+      } else {
+        rest.push_back(opt);
+      }
+    }
+    return Attempts(per_call, ctx, call, rest, next);
+  }
+
   RetrySettings settings_;
 };
 

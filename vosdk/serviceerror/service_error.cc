@@ -46,6 +46,12 @@ std::string Indent(std::string_view text) {
   return out;
 }
 
+// A failed call's service error, out of the way of the successful call's code.
+[[gnu::cold, gnu::noinline]] quorix::Status Failure(const quorix::Error& err,
+                                                    const conn::HeaderReader& header) {
+  return quorix::Fail(FromRPCError(err, header.header()));
+}
+
 class ServiceErrorLayer : public conn::UnaryInterceptor {
  public:
   quorix::Status Intercept(const conn::CallContext& ctx, const conn::UnaryCall& call,
@@ -53,8 +59,10 @@ class ServiceErrorLayer : public conn::UnaryInterceptor {
                            const conn::UnaryNext& next) const override {
     const conn::HeaderReader header(call, options);
     quorix::Status result = next(ctx, call, header.options());
-    if (result) return result;
-    return quorix::Fail(FromRPCError(result.error(), header.header()));
+    if (result) [[likely]] {
+      return result;
+    }
+    return Failure(result.error(), header);
   }
 };
 
