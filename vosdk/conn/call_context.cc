@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -16,107 +17,162 @@ namespace internal {
 //
 // A node has most often one child at a time and one callback at a time (every layer of a
 // call derives one context from the one above it, and the transport registers one
-// callback per attempt), so the oldest of each is held in place: deriving a context and
-// registering a callback then allocate nothing beyond the node itself.
+// callback per attempt), so the oldest of each is held in place and the rest, made only
+// when a second one comes, out of line: a node of a call is then a few words to make and
+// to destroy.
 struct CancelNode {
   using Clock = CallContext::Clock;
+  using Callback = std::function<void()>;
+  static constexpr Clock::rep kLive = std::numeric_limits<Clock::rep>::min();
 
-  std::atomic<bool> canceled{false};
-  Clock::time_point canceled_at;  // written once, before `canceled` is set
+  // The children and callbacks beyond the first of each.
+  struct More {
+    std::vector<std::weak_ptr<CancelNode>> children;
+    std::map<uint64_t, Callback> callbacks;
+  };
 
-  std::mutex mu;  // guards the children and canceled_at's writer
-  // The children in the order adopted: the first, then the rest.
+  // When the node was cancelled, kLive until then; set once, under mu.
+  std::atomic<Clock::rep> canceled_at{kLive};
+  // Guards the children and the callbacks. Callbacks run outside it, one at a time, so
+  // that they may use the context; `running` names the one that runs.
+  std::mutex mu;
+  // The children in the order adopted: the first, then the rest. Written only by Adopt,
+  // so that a scope that owns the last reference may read them without the lock.
   std::weak_ptr<CancelNode> first_child;
-  std::vector<std::weak_ptr<CancelNode>> more_children;
-
-  // Callbacks run under callbacks_mu, so a Registration that goes away waits for its
-  // callback to finish. The one in place, when there is one, is the oldest: it is used
-  // only when no other callback is registered.
-  std::mutex callbacks_mu;
   uint64_t first_callback_id = 0;  // 0: none in place
-  std::function<void()> first_callback;
-  std::map<uint64_t, std::function<void()>> callbacks;
+  Callback first_callback;
   uint64_t next_id = 1;
+  // The id of the callback being run by the cancelling thread (0: none), for an
+  // Unregister that must wait for it.
+  std::atomic<uint64_t> running{0};
+  std::unique_ptr<More> more;
 
-  void Cancel(Clock::time_point at) {
-    std::weak_ptr<CancelNode> first;
-    std::vector<std::weak_ptr<CancelNode>> more;
+  bool Canceled() const { return canceled_at.load(std::memory_order_acquire) != kLive; }
+  Clock::time_point CanceledAt() const {
+    return Clock::time_point(Clock::duration(canceled_at.load(std::memory_order_acquire)));
+  }
+
+  [[gnu::cold]] void Cancel(Clock::time_point at) {
+    std::vector<std::shared_ptr<CancelNode>> kids;
     {
       std::lock_guard lock(mu);
-      if (canceled.load(std::memory_order_relaxed)) return;
-      canceled_at = at;
-      canceled.store(true, std::memory_order_release);
-      first.swap(first_child);
-      more.swap(more_children);
-    }
-    {
-      std::lock_guard lock(callbacks_mu);
-      if (first_callback_id != 0) {
-        first_callback();
-        first_callback = nullptr;
-        first_callback_id = 0;
+      if (canceled_at.load(std::memory_order_relaxed) != kLive) return;
+      // The time is never kLive: that is the clock's earliest tick, long past.
+      canceled_at.store(at.time_since_epoch().count(), std::memory_order_release);
+      // The children stay in place (a scope may be reading them without the lock): they
+      // go with the node.
+      if (auto kid = first_child.lock()) kids.push_back(std::move(kid));
+      if (more) {
+        for (const auto& weak : more->children) {
+          if (auto kid = weak.lock()) kids.push_back(std::move(kid));
+        }
       }
-      for (auto& [id, fn] : callbacks) fn();
-      callbacks.clear();
     }
-    if (auto kid = first.lock()) kid->Cancel(at);
-    for (const auto& weak : more) {
-      if (auto kid = weak.lock()) kid->Cancel(at);
+    // The callbacks in the order registered (the one in place is the oldest), taken one
+    // by one so that an Unregister meanwhile drops one that has not run yet.
+    while (true) {
+      Callback fn;
+      {
+        std::lock_guard lock(mu);
+        if (first_callback_id != 0) {
+          fn = std::move(first_callback);
+          running.store(first_callback_id, std::memory_order_relaxed);
+          first_callback_id = 0;
+        } else if (more && !more->callbacks.empty()) {
+          auto it = more->callbacks.begin();
+          fn = std::move(it->second);
+          running.store(it->first, std::memory_order_relaxed);
+          more->callbacks.erase(it);
+        } else {
+          break;
+        }
+      }
+      fn();
+      fn = nullptr;
+      running.store(0, std::memory_order_release);
+      running.notify_all();
     }
+    for (const auto& kid : kids) kid->Cancel(at);
   }
 
   // Adds a child; cancels it at once when this node already is.
   void Adopt(const std::shared_ptr<CancelNode>& kid) {
-    Clock::time_point at;
     {
       std::lock_guard lock(mu);
-      if (!canceled.load(std::memory_order_relaxed)) {
+      if (canceled_at.load(std::memory_order_relaxed) == kLive) [[likely]] {
         // An ended first child gives its place to the next one while it has no followers.
-        if (more_children.empty() && first_child.expired()) {
+        if ((!more || more->children.empty()) && first_child.expired()) [[likely]] {
           first_child = kid;
-          return;
+        } else {
+          AdoptMore(kid);
         }
-        // Drop expired children now and then so a long-lived parent does not grow.
-        if (more_children.size() >= 16 && more_children.size() % 16 == 0) {
-          std::erase_if(more_children, [](const auto& w) { return w.expired(); });
-        }
-        more_children.push_back(kid);
         return;
       }
-      at = canceled_at;
     }
-    kid->Cancel(at);
+    kid->Cancel(CanceledAt());
+  }
+
+  [[gnu::cold]] void AdoptMore(const std::shared_ptr<CancelNode>& kid) {
+    if (!more) more = std::make_unique<More>();
+    auto& children = more->children;
+    // Drop expired children now and then so a long-lived parent does not grow.
+    if (children.size() >= 16 && children.size() % 16 == 0) {
+      std::erase_if(children, [](const auto& w) { return w.expired(); });
+    }
+    children.push_back(kid);
   }
 
   // Whether no child of this node is alive, so that no context of them could see it end.
-  bool Childless() {
-    std::lock_guard lock(mu);
-    return first_child.expired() && std::all_of(more_children.begin(), more_children.end(),
-                                                [](const auto& w) { return w.expired(); });
+  // Only for the holder of the last reference to the node: no one else can adopt a child
+  // then, and Cancel leaves the children in place, so they are read without the lock.
+  bool Childless() const {
+    return first_child.expired() &&
+           (!more || std::all_of(more->children.begin(), more->children.end(),
+                                 [](const auto& w) { return w.expired(); }));
   }
 
   // Registers `fn` under a new id; 0 when the node is cancelled already.
-  uint64_t Register(std::function<void()>& fn) {
-    std::lock_guard lock(callbacks_mu);
-    if (canceled.load(std::memory_order_acquire)) return 0;
+  uint64_t Register(Callback& fn) {
+    std::lock_guard lock(mu);
+    if (canceled_at.load(std::memory_order_relaxed) != kLive) return 0;
     const uint64_t id = next_id++;
-    if (first_callback_id == 0 && callbacks.empty()) {
+    if (first_callback_id == 0 && (!more || more->callbacks.empty())) [[likely]] {
       first_callback_id = id;
       first_callback = std::move(fn);
     } else {
-      callbacks.emplace(id, std::move(fn));
+      RegisterMore(id, fn);
     }
     return id;
   }
 
+  [[gnu::cold]] void RegisterMore(uint64_t id, Callback& fn) {
+    if (!more) more = std::make_unique<More>();
+    more->callbacks.emplace(id, std::move(fn));
+  }
+
   void Unregister(uint64_t id) {
-    std::lock_guard lock(callbacks_mu);
-    if (id == first_callback_id) {
-      first_callback = nullptr;
-      first_callback_id = 0;
-    } else {
-      callbacks.erase(id);
+    Callback gone;  // destroyed after the lock is released
+    {
+      std::lock_guard lock(mu);
+      if (id == first_callback_id) [[likely]] {
+        gone = std::move(first_callback);
+        first_callback_id = 0;
+        return;
+      }
+      if (more) {
+        if (auto it = more->callbacks.find(id); it != more->callbacks.end()) {
+          gone = std::move(it->second);
+          more->callbacks.erase(it);
+          return;
+        }
+      }
     }
+    // Taken by a cancellation: wait while it runs.
+    WaitUnlessRunning(id);
+  }
+
+  [[gnu::cold]] void WaitUnlessRunning(uint64_t id) {
+    running.wait(id, std::memory_order_acquire);
   }
 };
 
@@ -179,6 +235,10 @@ struct OutgoingNode {
 
 namespace {
 
+// The incoming metadata is a value of its own key: a client's contexts, which have none,
+// then carry nothing for it.
+inline constexpr ContextKey<Metadata> kIncomingKey;
+
 const Metadata& EmptyMetadata() {
   static const Metadata* empty = new Metadata();
   return *empty;
@@ -204,15 +264,24 @@ quorix::Error ContextDeadlineExceeded() {
   return quorix::Error::Of(ContextDeadlineExceededError{}, "context deadline exceeded");
 }
 
+CallContext::CallContext(std::optional<Clock::time_point> deadline,
+                         std::shared_ptr<internal::CancelNode> cancel,
+                         std::shared_ptr<const internal::OutgoingNode> outgoing,
+                         std::shared_ptr<const internal::ValueNode> values)
+    : deadline_(deadline),
+      cancel_(std::move(cancel)),
+      outgoing_(std::move(outgoing)),
+      values_(std::move(values)) {}
+
 bool CallContext::Done() const {
-  if (cancel_ && cancel_->canceled.load(std::memory_order_acquire)) return true;
+  if (cancel_ && cancel_->Canceled()) return true;
   return deadline_ && Clock::now() >= *deadline_;
 }
 
 quorix::Status CallContext::Err() const {
-  if (cancel_ && cancel_->canceled.load(std::memory_order_acquire)) {
+  if (cancel_ && cancel_->Canceled()) {
     // A cancellation after the deadline had passed does not change why the context ended.
-    if (deadline_ && cancel_->canceled_at >= *deadline_) {
+    if (deadline_ && cancel_->CanceledAt() >= *deadline_) {
       return quorix::Fail(ContextDeadlineExceeded());
     }
     return quorix::Fail(ContextCanceled());
@@ -223,16 +292,11 @@ quorix::Status CallContext::Err() const {
 
 std::pair<CallContext, CancelScope> CallContext::Derive(
     std::optional<Clock::time_point> deadline) const {
-  CallContext child;
-  child.deadline_ = deadline_;
-  if (deadline && (!deadline_ || *deadline < *deadline_)) child.deadline_ = deadline;
-  child.outgoing_ = outgoing_;
-  child.incoming_ = incoming_;
-  child.values_ = values_;
+  if (!deadline || (deadline_ && *deadline_ <= *deadline)) deadline = deadline_;
   auto node = std::make_shared<internal::CancelNode>();
   if (cancel_) cancel_->Adopt(node);
-  child.cancel_ = node;
-  return {std::move(child), CancelScope(std::move(node))};
+  // The elements are made in order: the context's copy of the node before the scope's.
+  return {CallContext(deadline, node, outgoing_, values_), CancelScope(std::move(node))};
 }
 
 std::pair<CallContext, CancelScope> CallContext::WithCancel() const { return Derive(std::nullopt); }
@@ -274,13 +338,7 @@ CallContext CallContext::WithOutgoingText(std::string_view key, std::string_view
 
 CallContext CallContext::WithOutgoingNode(
     std::shared_ptr<const internal::OutgoingNode> node) const {
-  CallContext out;
-  out.deadline_ = deadline_;
-  out.cancel_ = cancel_;
-  out.outgoing_ = std::move(node);
-  out.incoming_ = incoming_;
-  out.values_ = values_;
-  return out;
+  return CallContext(deadline_, cancel_, std::move(node), values_);
 }
 
 void CallContext::ForEachOutgoing(
@@ -314,22 +372,17 @@ void CallContext::ForEachOutgoing(
   }
 }
 
-const Metadata& CallContext::Incoming() const { return incoming_ ? *incoming_ : EmptyMetadata(); }
+const Metadata& CallContext::Incoming() const {
+  const Metadata* md = Value(kIncomingKey);
+  return md ? *md : EmptyMetadata();
+}
 
 CallContext CallContext::WithIncoming(Metadata md) const {
-  CallContext out = *this;
-  out.incoming_ = std::make_shared<const Metadata>(std::move(md));
-  return out;
+  return WithValue(kIncomingKey, std::move(md));
 }
 
 CallContext CallContext::WithValueNode(std::shared_ptr<const internal::ValueNode> node) const {
-  CallContext out;
-  out.deadline_ = deadline_;
-  out.cancel_ = cancel_;
-  out.outgoing_ = outgoing_;
-  out.incoming_ = incoming_;
-  out.values_ = std::move(node);
-  return out;
+  return CallContext(deadline_, cancel_, outgoing_, std::move(node));
 }
 
 const void* CallContext::RawValue(const void* key) const {
@@ -394,7 +447,19 @@ CancelScope::~CancelScope() {
   // No one can see the end of a context that nothing refers to any more: every context of
   // it and every registration on it would hold the node, and its children are gone. Such
   // a node just goes, without the clock and the locks of a cancellation.
-  if (node_ && node_.use_count() == 1 && node_->Childless()) return;
+  if (!node_) return;
+  if (node_.use_count() == 1) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer does not model fences; the lock orders the same accesses for it.
+    std::lock_guard lock(node_->mu);
+    if (node_->Childless()) return;
+#else
+    // The count is read relaxed: the fence orders what follows after the release of every
+    // other reference, and so after any child adopted through one.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (node_->Childless()) return;
+#endif
+  }
   (*this)();
 }
 

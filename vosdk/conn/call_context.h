@@ -158,6 +158,10 @@ class CallContext {
 
  private:
   friend class CancelScope;
+  CallContext(std::optional<Clock::time_point> deadline,
+              std::shared_ptr<internal::CancelNode> cancel,
+              std::shared_ptr<const internal::OutgoingNode> outgoing,
+              std::shared_ptr<const internal::ValueNode> values);
   std::pair<CallContext, CancelScope> Derive(std::optional<Clock::time_point> deadline) const;
   CallContext WithValueNode(std::shared_ptr<const internal::ValueNode> node) const;
   CallContext WithOutgoingNode(std::shared_ptr<const internal::OutgoingNode> node) const;
@@ -166,7 +170,7 @@ class CallContext {
   std::optional<Clock::time_point> deadline_;
   std::shared_ptr<internal::CancelNode> cancel_;
   std::shared_ptr<const internal::OutgoingNode> outgoing_;
-  std::shared_ptr<const Metadata> incoming_;
+  // The incoming metadata, rare in a client, is one of the values.
   std::shared_ptr<const internal::ValueNode> values_;
 };
 
