@@ -181,9 +181,9 @@ struct CancelNode {
 // kind and copy nothing; the transport reads the entries through the nodes, and a whole
 // Metadata is put together (once) only for a caller of Outgoing().
 //
-// A set node given its value as text keeps a short key and value in the node itself, so
+// A set node keeps a short key (and a short value given as text) in the node itself, so
 // that a layer adding a header it made on its stack (an idempotency key) allocates only
-// the node.
+// the node, and one adding a value it made as a string only moves it in.
 struct OutgoingNode {
   static constexpr size_t kInline = 64;
 
@@ -191,40 +191,50 @@ struct OutgoingNode {
   explicit OutgoingNode(Metadata md) : whole(true), metadata(std::move(md)) {}
   // A node setting `key` (lower-cased) to `value` on top of `below` (null: on nothing).
   OutgoingNode(std::shared_ptr<const OutgoingNode> below, std::string_view key, std::string value)
-      : whole(false),
-        below(std::move(below)),
-        key_text(LowerKey(key)),
-        value_text(std::move(value)) {
-    this->key = key_text;
-    this->value = value_text;
+      : below(std::move(below)), text(std::move(value)) {
+    if (key.size() > kInline) [[unlikely]] {
+      Spill(key, text);
+      return;
+    }
+    this->key = LowerInline(key);
+    this->value = text;
   }
   // The same, copying `value`.
   OutgoingNode(std::shared_ptr<const OutgoingNode> below, std::string_view key,
                std::string_view value)
-      : whole(false), below(std::move(below)) {
-    if (key.size() + value.size() > kInline) {
-      key_text = LowerKey(key);
-      value_text = value;
-      this->key = key_text;
-      this->value = value_text;
+      : below(std::move(below)) {
+    if (key.size() + value.size() > kInline) [[unlikely]] {
+      Spill(key, value);
       return;
     }
-    char* at = inline_text;
-    for (char c : key) *at++ = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    this->key = LowerInline(key);
+    char* at = inline_text + key.size();
     if (!value.empty()) std::memcpy(at, value.data(), value.size());
-    this->key = std::string_view(inline_text, key.size());
     this->value = std::string_view(at, value.size());
   }
   OutgoingNode(const OutgoingNode&) = delete;
   OutgoingNode& operator=(const OutgoingNode&) = delete;
 
-  const bool whole;
+  std::string_view LowerInline(std::string_view key) {
+    char* at = inline_text;
+    for (char c : key) *at++ = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return std::string_view(inline_text, key.size());
+  }
+  // Keeps a key and value too long for the node in `text`, one after the other.
+  [[gnu::cold]] void Spill(std::string_view key, std::string_view value) {
+    std::string joined = LowerKey(key);
+    joined.append(value);
+    text = std::move(joined);
+    this->key = std::string_view(text).substr(0, key.size());
+    this->value = std::string_view(text).substr(key.size());
+  }
+
+  const bool whole = false;
   const std::shared_ptr<const OutgoingNode> below;
-  // A set node's key and value, in the strings or in inline_text.
+  // A set node's key and value, in inline_text or text.
   std::string_view key;
   std::string_view value;
-  std::string key_text;
-  std::string value_text;
+  std::string text;
   char inline_text[kInline];
   // A whole node's metadata; a set node's, once put together.
   mutable Metadata metadata;
@@ -263,15 +273,6 @@ quorix::Error ContextCanceled() {
 quorix::Error ContextDeadlineExceeded() {
   return quorix::Error::Of(ContextDeadlineExceededError{}, "context deadline exceeded");
 }
-
-CallContext::CallContext(std::optional<Clock::time_point> deadline,
-                         std::shared_ptr<internal::CancelNode> cancel,
-                         std::shared_ptr<const internal::OutgoingNode> outgoing,
-                         std::shared_ptr<const internal::ValueNode> values)
-    : deadline_(deadline),
-      cancel_(std::move(cancel)),
-      outgoing_(std::move(outgoing)),
-      values_(std::move(values)) {}
 
 bool CallContext::Done() const {
   if (cancel_ && cancel_->Canceled()) return true;
@@ -328,17 +329,14 @@ CallContext CallContext::WithOutgoing(Metadata md) const {
 }
 
 CallContext CallContext::WithOutgoingValue(std::string_view key, std::string value) const {
-  return WithOutgoingNode(
-      std::make_shared<const internal::OutgoingNode>(outgoing_, key, std::move(value)));
+  return CallContext(deadline_, cancel_,
+                     std::make_shared<const internal::OutgoingNode>(outgoing_, key, std::move(value)),
+                     values_);
 }
 
 CallContext CallContext::WithOutgoingText(std::string_view key, std::string_view value) const {
-  return WithOutgoingNode(std::make_shared<const internal::OutgoingNode>(outgoing_, key, value));
-}
-
-CallContext CallContext::WithOutgoingNode(
-    std::shared_ptr<const internal::OutgoingNode> node) const {
-  return CallContext(deadline_, cancel_, std::move(node), values_);
+  return CallContext(deadline_, cancel_,
+                     std::make_shared<const internal::OutgoingNode>(outgoing_, key, value), values_);
 }
 
 void CallContext::ForEachOutgoing(
@@ -379,10 +377,6 @@ const Metadata& CallContext::Incoming() const {
 
 CallContext CallContext::WithIncoming(Metadata md) const {
   return WithValue(kIncomingKey, std::move(md));
-}
-
-CallContext CallContext::WithValueNode(std::shared_ptr<const internal::ValueNode> node) const {
-  return CallContext(deadline_, cancel_, outgoing_, std::move(node));
 }
 
 const void* CallContext::RawValue(const void* key) const {

@@ -161,10 +161,16 @@ class CallContext {
   CallContext(std::optional<Clock::time_point> deadline,
               std::shared_ptr<internal::CancelNode> cancel,
               std::shared_ptr<const internal::OutgoingNode> outgoing,
-              std::shared_ptr<const internal::ValueNode> values);
+              std::shared_ptr<const internal::ValueNode> values)
+      : deadline_(deadline),
+        cancel_(std::move(cancel)),
+        outgoing_(std::move(outgoing)),
+        values_(std::move(values)) {}
   std::pair<CallContext, CancelScope> Derive(std::optional<Clock::time_point> deadline) const;
-  CallContext WithValueNode(std::shared_ptr<const internal::ValueNode> node) const;
-  CallContext WithOutgoingNode(std::shared_ptr<const internal::OutgoingNode> node) const;
+  // Inline, so that a layer adding a value makes its context where it is.
+  CallContext WithValueNode(std::shared_ptr<const internal::ValueNode> node) const {
+    return CallContext(deadline_, cancel_, outgoing_, std::move(node));
+  }
   const void* RawValue(const void* key) const;
 
   std::optional<Clock::time_point> deadline_;
