@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -126,6 +127,91 @@ TEST(CallContextTest, OnCancelRunsOnceAndNotAfterUnregistering) {
   // Registering on an ended context runs the function at once.
   auto late = ctx.OnCancel([&] { ++fired; });
   EXPECT_EQ(fired, 2);
+}
+
+TEST(CallContextTest, DroppingARegistrationWaitsForItsRunningCallback) {
+  auto [ctx, cancel] = CallContext().WithCancel();
+  std::atomic<bool> entered{false};
+  std::atomic<bool> release{false};
+  std::atomic<bool> returned{false};
+  auto reg = std::make_unique<CallContext::Registration>(ctx.OnCancel([&] {
+    entered = true;
+    while (!release) std::this_thread::yield();
+    returned = true;
+  }));
+  std::thread canceller([&cancel] { cancel(); });
+  while (!entered) std::this_thread::yield();
+  std::atomic<bool> dropped{false};
+  std::thread dropper([&] {
+    reg.reset();
+    // The callback's captures may go now: it must have returned.
+    EXPECT_TRUE(returned);
+    dropped = true;
+  });
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(dropped);
+  release = true;
+  dropper.join();
+  canceller.join();
+  EXPECT_TRUE(dropped);
+}
+
+// A callback runs with no lock of its context held: it may derive from the context,
+// register on it and cancel it again.
+TEST(CallContextTest, CallbacksMayUseTheirContext) {
+  auto [ctx, cancel] = CallContext().WithCancel();
+  std::optional<std::pair<CallContext, CancelScope>> child;
+  bool nested = false;
+  auto reg = ctx.OnCancel([&, &ctx = ctx, &cancel = cancel] {
+    child = ctx.WithTimeout(1h);
+    auto inner = ctx.OnCancel([&] { nested = true; });
+    cancel();
+  });
+  cancel();
+  ASSERT_TRUE(child.has_value());
+  EXPECT_TRUE(child->first.Done());
+  EXPECT_TRUE(nested);
+}
+
+// Children made and ended, callbacks registered and dropped on several threads while an
+// ancestor is cancelled: every callback runs at most once and never after its
+// registration went, and the contexts kept past the cancellation have ended (the
+// sanitizers watch the rest).
+TEST(CallContextTest, ScopesAndRegistrationsComeAndGoWhileAnAncestorCancels) {
+  for (int round = 0; round < 50; ++round) {
+    auto [root, cancel] = CallContext().WithCancel();
+    std::atomic<bool> go{false};
+    std::atomic<bool> canceled{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&root = root, &go, &canceled, t] {
+        while (!go) std::this_thread::yield();
+        for (int i = 0; i < 20; ++i) {
+          auto [child, end_child] = root.WithTimeout(1h);
+          auto [grandchild, end_grandchild] = child.WithCancel();
+          auto ran = std::make_shared<std::atomic<int>>(0);
+          {
+            auto reg = grandchild.OnCancel([ran] { ++*ran; });
+            if ((i + t) % 3 == 0) end_child();
+          }
+          const int after = *ran;
+          EXPECT_LE(after, 1);
+          std::this_thread::yield();
+          EXPECT_EQ(*ran, after);
+        }
+        auto [kept, end_kept] = root.WithCancel();
+        auto [kept_child, end_kept_child] = kept.WithTimeout(1h);
+        while (!canceled) std::this_thread::yield();
+        EXPECT_TRUE(kept.Done());
+        EXPECT_TRUE(kept_child.Done());
+      });
+    }
+    go = true;
+    std::this_thread::yield();
+    cancel();
+    canceled = true;
+    for (auto& th : threads) th.join();
+  }
 }
 
 // Registrations in turn ("+a" registers a, "-a" drops it), then a cancellation: the
