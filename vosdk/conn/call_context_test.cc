@@ -102,6 +102,28 @@ TEST(CallContextTest, ValuesAreTypedAndShadowed) {
   EXPECT_EQ(two.Value(kB), nullptr);
 }
 
+// A context made from a temporary keeps all the temporary had: its cancellation, its
+// deadline, its metadata and its values.
+TEST(CallContextTest, ATemporaryGoesWhollyIntoTheContextMadeFromIt) {
+  static constexpr ContextKey<int> kA;
+  static constexpr ContextKey<int> kB;
+  auto [base, cancel] = CallContext().WithTimeout(1h);
+  const CallContext made = base.WithValue(kA, 1)
+                               .WithOutgoingText("a", "1")
+                               .WithOutgoingValue("b", "2")
+                               .WithValue(kB, 2)
+                               .WithOutgoing({{"c", "3"}})
+                               .WithOutgoingText("d", "4");
+  EXPECT_EQ(made.Deadline(), base.Deadline());
+  EXPECT_EQ(*made.Value(kA), 1);
+  EXPECT_EQ(*made.Value(kB), 2);
+  EXPECT_EQ(made.Outgoing(), (Metadata{{"c", "3"}, {"d", "4"}}));
+  EXPECT_EQ(base.Value(kA), nullptr);
+  EXPECT_TRUE(base.Outgoing().empty());
+  cancel();
+  EXPECT_TRUE(made.Done());
+}
+
 TEST(CallContextTest, SleepWakesOnCancelFromAnotherThread) {
   auto [ctx, cancel] = CallContext().WithCancel();
   std::thread t([&cancel] {
@@ -319,28 +341,36 @@ TEST(CallContextTest, OutgoingValuesAddUpAsSetMakesThem) {
       {set("a", "1"), text(long_key, fits), text("b", ""), text(long_key, over)},
       {text(long_key, std::string(200, 'z')), set(long_key, "short"), text("", "")},
   };
-  for (size_t c = 0; c < cases.size(); ++c) {
-    CallContext ctx;
-    Metadata expected;
-    std::vector<std::pair<CallContext, Metadata>> steps;
-    for (const Step& step : cases[c]) {
-      if (step.whole) {
-        ctx = ctx.WithOutgoing(*step.whole);
-        expected = *step.whole;
-      } else {
-        ctx = step.text ? ctx.WithOutgoingText(step.key, step.value)
-                        : ctx.WithOutgoingValue(step.key, step.value);
-        expected.Set(step.key, step.value);
+  // Each step made from the context before it, or from a temporary that it goes into.
+  for (const bool moved : {false, true}) {
+    for (size_t c = 0; c < cases.size(); ++c) {
+      CallContext ctx;
+      Metadata expected;
+      std::vector<std::pair<CallContext, Metadata>> steps;
+      for (const Step& step : cases[c]) {
+        CallContext from = moved ? std::move(ctx) : ctx;
+        if (step.whole) {
+          ctx = moved ? std::move(from).WithOutgoing(*step.whole) : from.WithOutgoing(*step.whole);
+          expected = *step.whole;
+        } else if (step.text) {
+          ctx = moved ? std::move(from).WithOutgoingText(step.key, step.value)
+                      : from.WithOutgoingText(step.key, step.value);
+          expected.Set(step.key, step.value);
+        } else {
+          ctx = moved ? std::move(from).WithOutgoingValue(step.key, step.value)
+                      : from.WithOutgoingValue(step.key, step.value);
+          expected.Set(step.key, step.value);
+        }
+        steps.emplace_back(ctx, expected);
       }
-      steps.emplace_back(ctx, expected);
-    }
-    for (size_t i = 0; i < steps.size(); ++i) {
-      const auto& [at, want] = steps[i];
-      std::vector<Metadata::Entry> visited;
-      at.ForEachOutgoing(
-          [&](std::string_view k, std::string_view v) { visited.emplace_back(k, v); });
-      EXPECT_EQ(visited, want.entries()) << "case " << c << " step " << i;
-      EXPECT_EQ(at.Outgoing(), want) << "case " << c << " step " << i;
+      for (size_t i = 0; i < steps.size(); ++i) {
+        const auto& [at, want] = steps[i];
+        std::vector<Metadata::Entry> visited;
+        at.ForEachOutgoing(
+            [&](std::string_view k, std::string_view v) { visited.emplace_back(k, v); });
+        EXPECT_EQ(visited, want.entries()) << "case " << c << " step " << i << " moved " << moved;
+        EXPECT_EQ(at.Outgoing(), want) << "case " << c << " step " << i << " moved " << moved;
+      }
     }
   }
 }
