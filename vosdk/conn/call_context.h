@@ -167,7 +167,8 @@ class CallContext {
   };
   /// Calls `fn` once, on the cancelling thread, when this context (or an ancestor) is
   /// cancelled; at once when it already is. Deadlines do not trigger it: a transport
-  /// applies Deadline() itself.
+  /// applies Deadline() itself. No lock of the context is held while `fn` runs: it may
+  /// derive from the context and register on it, but not drop its own registration.
   Registration OnCancel(std::function<void()> fn) const;
 
  private:
