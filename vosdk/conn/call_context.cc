@@ -229,16 +229,17 @@ struct OutgoingNode {
     this->value = std::string_view(text).substr(key.size());
   }
 
+  // The text last, so that a node made touches only the part of it that it fills.
   const bool whole = false;
   const std::shared_ptr<const OutgoingNode> below;
   // A set node's key and value, in inline_text or text.
   std::string_view key;
   std::string_view value;
-  std::string text;
-  char inline_text[kInline];
   // A whole node's metadata; a set node's, once put together.
   mutable Metadata metadata;
   mutable std::once_flag together;
+  std::string text;
+  char inline_text[kInline];
 };
 
 }  // namespace internal
@@ -293,11 +294,16 @@ quorix::Status CallContext::Err() const {
 
 std::pair<CallContext, CancelScope> CallContext::Derive(
     std::optional<Clock::time_point> deadline) const {
-  if (!deadline || (deadline_ && *deadline_ <= *deadline)) deadline = deadline_;
-  auto node = std::make_shared<internal::CancelNode>();
-  if (cancel_) cancel_->Adopt(node);
-  // The elements are made in order: the context's copy of the node before the scope's.
-  return {CallContext(deadline, node, outgoing_, values_), CancelScope(std::move(node))};
+  // Made where the caller keeps it, with no temporaries between.
+  std::pair<CallContext, CancelScope> out;
+  auto& [child, scope] = out;
+  child.deadline_ = !deadline || (deadline_ && *deadline_ <= *deadline) ? deadline_ : deadline;
+  scope.node_ = std::make_shared<internal::CancelNode>();
+  if (cancel_) cancel_->Adopt(scope.node_);
+  child.cancel_ = scope.node_;
+  child.outgoing_ = outgoing_;
+  child.values_ = values_;
+  return out;
 }
 
 std::pair<CallContext, CancelScope> CallContext::WithCancel() const { return Derive(std::nullopt); }
