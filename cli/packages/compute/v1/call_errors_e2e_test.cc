@@ -137,6 +137,26 @@ TEST_F(CallErrorsTest, UnavailableIsTriedThreeTimesWithoutRetriesGiven) {
   EXPECT_EQ(platform_->Calls(kGet).size(), 1u);
 }
 
+// Each attempt of a call is a record of its own, written under --debug only: a retried
+// call's failed attempt with its code and error, then the one that succeeded.
+TEST_F(CallErrorsTest, EveryAttemptIsRecordedUnderDebugOnly) {
+  e2e::RunResult r = Get();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.err, Not(HasSubstr("finished call")));
+
+  platform_->FailWith(kGet, grpc::StatusCode::UNAVAILABLE, "try later", 1);
+  r = cli_.Run({"compute", "disk", "get", kDiskId, "--debug"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string get = R"(msg="finished call" method=/quorix\.compute\.v1\.DiskService/Get )";
+  EXPECT_THAT(r.err,
+              ::testing::ContainsRegex("level=DEBUG " + get +
+                                       "code=Unavailable duration=[^ ]+ error=\"[^\"]*try later"));
+  EXPECT_THAT(r.err, ::testing::ContainsRegex("level=DEBUG " + get + "code=OK duration=[^ \n]+\n"));
+  EXPECT_EQ(e2e::Count(r.err, "msg=\"finished call\" method=/quorix.compute.v1.DiskService/Get"),
+            2u)
+      << r.err;
+}
+
 ServiceError WithDetail(const std::function<void(ServiceError&)>& fill) {
   ServiceError e;
   e.set_service("compute");
