@@ -86,6 +86,11 @@ class CallContext {
 
   /// The time by which the context ends, if it has one.
   std::optional<Clock::time_point> Deadline() const { return deadline_; }
+  /// Whether the deadline comes at most `d` from now: a bound of `d` would then change
+  /// nothing.
+  bool DeadlineWithin(Clock::duration d) const {
+    return deadline_ && *deadline_ - Clock::now() <= d;
+  }
   /// Whether the context was cancelled or its deadline has passed.
   bool Done() const;
   /// OK while the context is live; ContextCanceled() or ContextDeadlineExceeded() after.

@@ -70,6 +70,14 @@ TEST(CallContextTest, DeadlineEndsTheContextAndKeepsTheEarlierOne) {
   EXPECT_THAT(inner.Err(), IsErrorKind<ContextDeadlineExceededError>());
 }
 
+TEST(CallContextTest, DeadlineWithinTellsWhetherABoundWouldChangeAnything) {
+  EXPECT_FALSE(CallContext().DeadlineWithin(1h));
+  auto [ctx, cancel] = CallContext().WithTimeout(1min);
+  EXPECT_TRUE(ctx.DeadlineWithin(1min));
+  EXPECT_TRUE(ctx.DeadlineWithin(1h));
+  EXPECT_FALSE(ctx.DeadlineWithin(1s));
+}
+
 TEST(CallContextTest, AnEndlessTimeoutSetsNoDeadline) {
   auto [ctx, cancel] = CallContext().WithTimeout(CallContext::Clock::duration::max());
   EXPECT_FALSE(ctx.Deadline().has_value());

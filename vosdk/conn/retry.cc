@@ -48,10 +48,7 @@ inline Status Attempt(const RetrySettings& settings, const CallContext& ctx, con
   const auto timeout =
       std::chrono::duration_cast<CallContext::Clock::duration>(settings.per_attempt_timeout);
   if (timeout <= CallContext::Clock::duration::zero()) return next(ctx, call, options);
-  if (const auto deadline = ctx.Deadline();
-      deadline && *deadline - CallContext::Clock::now() <= timeout) {
-    return next(ctx, call, options);
-  }
+  if (ctx.DeadlineWithin(timeout)) return next(ctx, call, options);
   // The scope outlives the attempt's context, and then has nothing to cancel.
   CancelScope cancel;
   auto derived = ctx.WithTimeout(timeout);

@@ -28,10 +28,7 @@ class TimeoutLayer : public UnaryInterceptor {
                    const UnaryNext& next) const override {
     // A caller's deadline that comes first leaves nothing to bound: the bounded context
     // would end exactly when the caller's does, and its end would not be ours.
-    if (const auto deadline = ctx.Deadline();
-        deadline && *deadline - CallContext::Clock::now() <= timeout_) {
-      return next(ctx, call, options);
-    }
+    if (ctx.DeadlineWithin(timeout_)) return next(ctx, call, options);
     // The scope outlives the context (declared before it), so that it finds nothing that
     // could see the end and has nothing to cancel.
     CancelScope cancel;
