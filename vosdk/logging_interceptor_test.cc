@@ -1,7 +1,7 @@
 #include "vosdk/logging_interceptor.h"
 
-#include <google/protobuf/wrappers.pb.h>
 #include <gmock/gmock.h>
+#include <google/protobuf/wrappers.pb.h>
 #include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
@@ -29,9 +29,11 @@ class FixedInvoker : public conn::UnaryInvoker {
   quorix::Status answer_;
 };
 
-quorix::Status RunChain(std::shared_ptr<MemoryHandler> handler, LoggingOptions options, quorix::Status answer) {
+quorix::Status RunChain(std::shared_ptr<MemoryHandler> handler, LoggingOptions options,
+                        quorix::Status answer) {
   google::protobuf::StringValue req, resp;
-  conn::UnaryChain chain = {UnaryLoggingInterceptor(Logger(std::move(handler)), std::move(options))};
+  conn::UnaryChain chain = {
+      UnaryLoggingInterceptor(Logger(std::move(handler)), std::move(options))};
   return conn::InvokeChain(chain, FixedInvoker(std::move(answer)), {},
                            conn::UnaryCall{"/a.B/C", &req, &resp}, {});
 }
@@ -39,8 +41,9 @@ quorix::Status RunChain(std::shared_ptr<MemoryHandler> handler, LoggingOptions o
 TEST(UnaryLoggingInterceptorTest, LogsFinishedCallsByDefault) {
   auto handler = std::make_shared<MemoryHandler>();
   EXPECT_THAT(RunChain(handler, {}, quorix::Ok()), quorix::IsOk());
-  EXPECT_THAT(RunChain(handler, {}, quorix::Fail(conn::StatusError(grpc::StatusCode::NOT_FOUND, "gone"))),
-              quorix::IsErrorWithMessage("rpc error: code = NotFound desc = gone"));
+  EXPECT_THAT(
+      RunChain(handler, {}, quorix::Fail(conn::StatusError(grpc::StatusCode::NOT_FOUND, "gone"))),
+      quorix::IsErrorWithMessage("rpc error: code = NotFound desc = gone"));
   EXPECT_THAT(handler->Lines(),
               ElementsAre(MatchesRegex("level=DEBUG msg=\"finished call\" method=/a.B/C code=OK "
                                        "duration=\\S+"),
@@ -51,14 +54,15 @@ TEST(UnaryLoggingInterceptorTest, LogsFinishedCallsByDefault) {
 
 TEST(UnaryLoggingInterceptorTest, OptionsChooseEventsAndLevels) {
   auto handler = std::make_shared<MemoryHandler>(Level::kInfo);
-  (void)RunChain(handler,
-            {LogCallStart(true), LogLevelByCode([](grpc::StatusCode c) {
-               return c == grpc::StatusCode::OK ? Level::kDebug : Level::kWarn;
-             })},
-            quorix::Fail(conn::StatusError(grpc::StatusCode::INTERNAL, "x")));
-  (void)RunChain(handler, {LogLevelByCode([](grpc::StatusCode) { return Level::kDebug; })}, quorix::Ok());
+  (void)RunChain(handler, {LogCallStart(true), LogLevelByCode([](grpc::StatusCode c) {
+                             return c == grpc::StatusCode::OK ? Level::kDebug : Level::kWarn;
+                           })},
+                 quorix::Fail(conn::StatusError(grpc::StatusCode::INTERNAL, "x")));
+  (void)RunChain(handler, {LogLevelByCode([](grpc::StatusCode) { return Level::kDebug; })},
+                 quorix::Ok());
   ASSERT_EQ(handler->Lines().size(), 1u);
-  EXPECT_THAT(handler->Lines()[0], MatchesRegex("level=WARN msg=\"finished call\".*code=Internal.*"));
+  EXPECT_THAT(handler->Lines()[0],
+              MatchesRegex("level=WARN msg=\"finished call\".*code=Internal.*"));
   auto all = std::make_shared<MemoryHandler>();
   (void)RunChain(all, {LogCallStart(true), LogCallFinish(false)}, quorix::Ok());
   EXPECT_THAT(all->Lines(), ElementsAre("level=DEBUG msg=\"started call\" method=/a.B/C"));

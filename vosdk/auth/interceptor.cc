@@ -95,8 +95,8 @@ class AuthLayer : public conn::UnaryInterceptor {
     if (!known.empty()) known += ", ";
     known += known_name;
   }
-  return quorix::Error(fmt::format("unknown authenticator {}, known names are [{}]",
-                                   quorix::Quote(name), known));
+  return quorix::Error(
+      fmt::format("unknown authenticator {}, known names are [{}]", quorix::Quote(name), known));
 }
 
 }  // namespace

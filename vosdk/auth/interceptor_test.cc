@@ -1,7 +1,7 @@
 #include "vosdk/auth/interceptor.h"
 
-#include <google/protobuf/wrappers.pb.h>
 #include <gmock/gmock.h>
+#include <google/protobuf/wrappers.pb.h>
 #include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
@@ -79,8 +79,8 @@ TEST_F(AuthTest, RefusedTokenIsReplacedOnceAndTheCallRepeated) {
 TEST_F(AuthTest, ASecondRefusalIsReturnedUnchanged) {
   auto tokener = std::make_shared<FakeTokener>(std::vector<std::string>{"old", "older"});
   auto s = Call({{"default", std::make_shared<AuthenticatorFromBearerTokener>(tokener)}});
-  EXPECT_THAT(s, IsErrorWithMessage(
-                     "rpc error: code = Unauthenticated desc = bad token request = rq1"));
+  EXPECT_THAT(
+      s, IsErrorWithMessage("rpc error: code = Unauthenticated desc = bad token request = rq1"));
   EXPECT_FALSE(s.error().Is<Error>());
   EXPECT_EQ(server_->Calls().size(), 2u);
 }
@@ -155,7 +155,8 @@ TEST_F(AuthTest, SelectorsPickByNameAndMustBeUnambiguous) {
   EXPECT_THAT(Call(auths, true, {WithSelector("a"), WithSelector("b")}),
               IsErrorWithMessage("ambiguous selectors a and b"));
   EXPECT_THAT(Call(auths, true), IsErrorWithMessage("missing auth selector call option"));
-  EXPECT_THAT(Call({{"only", good}}, true), IsErrorWithMessage("missing auth selector call option"));
+  EXPECT_THAT(Call({{"only", good}}, true),
+              IsErrorWithMessage("missing auth selector call option"));
   EXPECT_THAT(Call(auths, true), IsErrorKind<Error>());
   // No selection failure reached the network.
   EXPECT_EQ(server_->Calls().size(), 1u);
@@ -178,23 +179,50 @@ TEST(SelectAuthTest, PicksByTheOptions) {
   };
   const std::vector<Case> cases = {
       {"the only one", &one, false, {}, a.get(), ""},
-      {"the only one, required by name", &one, true, {}, nullptr,
+      {"the only one, required by name",
+       &one,
+       true,
+       {},
+       nullptr,
        "missing auth selector call option"},
       {"two without a name", &two, false, {}, nullptr, "missing auth selector call option"},
       {"by name", &two, true, {WithSelector("b")}, b.get(), ""},
-      {"by name among other options", &two, true,
+      {"by name among other options",
+       &two,
+       true,
        {std::make_shared<const conn::CallOption>(), WithSelector("a")},
-       a.get(), ""},
-      {"disabled", &one, false, {WithoutAuth()}, nullptr, ""},
-      {"disabled after an unknown name", &two, true, {WithSelector("c"), WithoutAuth()}, nullptr,
+       a.get(),
        ""},
-      {"disabled after two names", &two, true,
-       {WithSelector("a"), WithSelector("b"), WithoutAuth()}, nullptr, ""},
-      {"unknown", &two, true, {WithSelector("c")}, nullptr,
+      {"disabled", &one, false, {WithoutAuth()}, nullptr, ""},
+      {"disabled after an unknown name",
+       &two,
+       true,
+       {WithSelector("c"), WithoutAuth()},
+       nullptr,
+       ""},
+      {"disabled after two names",
+       &two,
+       true,
+       {WithSelector("a"), WithSelector("b"), WithoutAuth()},
+       nullptr,
+       ""},
+      {"unknown",
+       &two,
+       true,
+       {WithSelector("c")},
+       nullptr,
        R"(unknown authenticator "c", known names are [a, b])"},
-      {"unknown second", &two, true, {WithSelector("a"), WithSelector("c")}, nullptr,
+      {"unknown second",
+       &two,
+       true,
+       {WithSelector("a"), WithSelector("c")},
+       nullptr,
        R"(unknown authenticator "c", known names are [a, b])"},
-      {"ambiguous", &two, true, {WithSelector("b"), WithSelector("a")}, nullptr,
+      {"ambiguous",
+       &two,
+       true,
+       {WithSelector("b"), WithSelector("a")},
+       nullptr,
        "ambiguous selectors b and a"},
   };
   for (const Case& c : cases) {
@@ -246,17 +274,18 @@ TEST(AuthenticatorFromBearerTokenerTest, KeepsTheTokenForHandleError) {
 // The header's text for tokens on both sides of what a string holds without the heap, and
 // far past it.
 TEST(AuthenticatorFromBearerTokenerTest, SendsTheWholeTokenOfAnyLength) {
-  for (const std::string& token : {std::string(), std::string("t"), std::string(8, 'a'),
-                                   std::string(9, 'b'), std::string(23, 'c'),
-                                   std::string(1000, 'd')}) {
+  for (const std::string& token :
+       {std::string(), std::string("t"), std::string(8, 'a'), std::string(9, 'b'),
+        std::string(23, 'c'), std::string(1000, 'd')}) {
     SCOPED_TRACE(token.size());
-    AuthenticatorFromBearerTokener a(std::make_shared<FakeTokener>(std::vector<std::string>{token}));
+    AuthenticatorFromBearerTokener a(
+        std::make_shared<FakeTokener>(std::vector<std::string>{token}));
     auto ctx = a.Auth(conn::CallContext());
     ASSERT_TRUE(ctx);
     std::vector<std::pair<std::string, std::string>> sent;
     ctx->ForEachOutgoing([&](std::string_view k, std::string_view v) { sent.emplace_back(k, v); });
-    EXPECT_THAT(sent, ElementsAre(std::pair<std::string, std::string>("authorization",
-                                                                      "Bearer " + token)));
+    EXPECT_THAT(
+        sent, ElementsAre(std::pair<std::string, std::string>("authorization", "Bearer " + token)));
     ASSERT_NE(TokenFromContext(*ctx), nullptr);
     EXPECT_EQ(TokenFromContext(*ctx)->token, token);
   }

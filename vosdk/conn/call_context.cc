@@ -171,9 +171,7 @@ struct CancelNode {
     WaitUnlessRunning(id);
   }
 
-  [[gnu::cold]] void WaitUnlessRunning(uint64_t id) {
-    running.wait(id, std::memory_order_acquire);
-  }
+  [[gnu::cold]] void WaitUnlessRunning(uint64_t id) { running.wait(id, std::memory_order_acquire); }
 };
 
 // The outgoing metadata of a context: a whole Metadata, or one key set on top of the
@@ -339,9 +337,9 @@ CallContext CallContext::WithOutgoing(Metadata md) && {
 }
 
 CallContext CallContext::WithOutgoingValue(std::string_view key, std::string value) const& {
-  return CallContext(deadline_, cancel_,
-                     std::make_shared<const internal::OutgoingNode>(outgoing_, key, std::move(value)),
-                     values_);
+  return CallContext(
+      deadline_, cancel_,
+      std::make_shared<const internal::OutgoingNode>(outgoing_, key, std::move(value)), values_);
 }
 
 CallContext CallContext::WithOutgoingValue(std::string_view key, std::string value) && {
@@ -352,7 +350,8 @@ CallContext CallContext::WithOutgoingValue(std::string_view key, std::string val
 
 CallContext CallContext::WithOutgoingText(std::string_view key, std::string_view value) const& {
   return CallContext(deadline_, cancel_,
-                     std::make_shared<const internal::OutgoingNode>(outgoing_, key, value), values_);
+                     std::make_shared<const internal::OutgoingNode>(outgoing_, key, value),
+                     values_);
 }
 
 CallContext CallContext::WithOutgoingText(std::string_view key, std::string_view value) && {

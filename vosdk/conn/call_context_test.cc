@@ -149,7 +149,9 @@ TEST(CallContextTest, OnCancelRunsOnceAndNotAfterUnregistering) {
   std::atomic<int> fired{0};
   std::atomic<int> dropped{0};
   auto reg = ctx.OnCancel([&] { ++fired; });
-  { auto gone = ctx.OnCancel([&] { ++dropped; }); }
+  {
+    auto gone = ctx.OnCancel([&] { ++dropped; });
+  }
   cancel();
   cancel();
   EXPECT_EQ(fired, 1);

@@ -1,6 +1,6 @@
 // The SDK's own layers (idempotency key, time-out, retry) over a real TLS server.
-#include <google/protobuf/wrappers.pb.h>
 #include <gmock/gmock.h>
+#include <google/protobuf/wrappers.pb.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -48,8 +48,8 @@ class ChainTest : public testing::Test {
 
   void Script(std::function<grpc::Status(ServerCall&)> answer) {
     server_->Handle<StringValue, StringValue>(
-        kMethod, [answer = std::move(answer)](const StringValue&, StringValue* resp,
-                                              ServerCall& call) {
+        kMethod,
+        [answer = std::move(answer)](const StringValue&, StringValue* resp, ServerCall& call) {
           resp->set_value("ok");
           return answer(call);
         });
@@ -111,10 +111,10 @@ TEST_F(ChainTest, CallerKeyStaysAndOptionsReplaceIt) {
   CallContext keyed = CallContext().WithOutgoing({{"X-Idempotency-Key", "mine"}});
   ASSERT_THAT(Call({IdempotencyKeyInterceptor()}, keyed), IsOk());
   ASSERT_THAT(Call({IdempotencyKeyInterceptor()}, keyed, {WithIdempotencyKey("opt")}), IsOk());
-  ASSERT_THAT(Call({IdempotencyKeyInterceptor()}, keyed,
-                   {WithIdempotencyKey("first"), WithIdempotencyKey("second"),
-                    WithIdempotencyKey("")}),
-              IsOk());
+  ASSERT_THAT(
+      Call({IdempotencyKeyInterceptor()}, keyed,
+           {WithIdempotencyKey("first"), WithIdempotencyKey("second"), WithIdempotencyKey("")}),
+      IsOk());
   EXPECT_THAT(Header("x-idempotency-key"), ElementsAre("mine", "opt", "second"));
   for (const RecordedCall& c : server_->Calls(kMethod)) {
     EXPECT_EQ(c.metadata.Get("x-idempotency-key").size(), 1u);
@@ -242,7 +242,8 @@ TEST(ChainBoundsTest, TheEarlierOfTheCallersDeadlineAndTheLayersBoundHolds) {
   for (const auto& [layer, chain] : layers) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(layer) + ", " + c.name);
-      auto [ctx, cancel] = c.caller ? CallContext().WithTimeout(*c.caller) : CallContext().WithCancel();
+      auto [ctx, cancel] =
+          c.caller ? CallContext().WithTimeout(*c.caller) : CallContext().WithCancel();
       DeadlinesAtTheEnd end;
       const Clock::time_point before = Clock::now();
       ASSERT_THAT(InvokeChain(chain, end, ctx, UnaryCall{kMethod, nullptr, nullptr}, {}), IsOk());

@@ -147,7 +147,8 @@ std::shared_ptr<const RetryOption> RetryPerAttemptTimeout(nanoseconds timeout) {
 }
 
 std::shared_ptr<const RetryOption> RetryIf(std::function<bool(const Error&)> retriable) {
-  return MakeRetryOption([retriable = std::move(retriable)](RetrySettings& s) { s.retriable = retriable; });
+  return MakeRetryOption(
+      [retriable = std::move(retriable)](RetrySettings& s) { s.retriable = retriable; });
 }
 
 std::shared_ptr<const RetryOption> RetryBackoff(std::function<nanoseconds(unsigned)> backoff) {
