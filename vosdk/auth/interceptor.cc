@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <optional>
-
 #include "base/text.h"
 #include "vosdk/conn/header_reader.h"
 #include "vosdk/conn/rpc_status.h"
@@ -19,9 +17,7 @@ class AuthLayer : public conn::UnaryInterceptor {
  public:
   AuthLayer(quorix::log::Logger logger, AuthenticatorMap auths, bool require_selector)
       : logger_(std::move(logger)), auths_(std::move(auths)), require_selector_(require_selector) {
-    if (Result<Authenticator*> auth = SelectAuth(logger_, auths_, require_selector_, {}, {})) {
-      unnamed_ = *auth;
-    }
+    if (!require_selector_ && auths_.size() == 1) unnamed_ = auths_.begin()->second.get();
   }
 
   // The successful call only: the failures and the second attempt are in functions of their
@@ -31,7 +27,7 @@ class AuthLayer : public conn::UnaryInterceptor {
     const conn::HeaderReader reader(call, options);
     const Result<Authenticator*> auth =
         options.empty() && unnamed_
-            ? *unnamed_
+            ? unnamed_
             : SelectAuth(logger_, auths_, require_selector_, call.method, options);
     if (!auth) [[unlikely]] {
       return Failed(auth.error(), reader);
@@ -82,9 +78,9 @@ class AuthLayer : public conn::UnaryInterceptor {
   quorix::log::Logger logger_;
   AuthenticatorMap auths_;
   bool require_selector_;
-  // The choice for a call without options when it is an authenticator (or none), made once:
-  // the only one, unless calls must name theirs.
-  std::optional<Authenticator*> unnamed_;
+  // The authenticator of a call without options when that needs no choosing (the only one,
+  // unless calls must name theirs); null otherwise.
+  Authenticator* unnamed_ = nullptr;
 };
 
 // The failure of a selector no authenticator has; apart, since calls seldom meet it.

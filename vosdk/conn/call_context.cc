@@ -326,37 +326,21 @@ CallContext CallContext::WithoutCancel() const {
 
 const Metadata& CallContext::Outgoing() const { return NodeMetadata(outgoing_.get()); }
 
-CallContext CallContext::WithOutgoing(Metadata md) const& {
+CallContext CallContext::WithOutgoing(Metadata md) const {
   return CallContext(deadline_, cancel_,
                      std::make_shared<const internal::OutgoingNode>(std::move(md)), values_);
 }
 
-CallContext CallContext::WithOutgoing(Metadata md) && {
-  outgoing_ = std::make_shared<const internal::OutgoingNode>(std::move(md));
-  return std::move(*this);
-}
-
-CallContext CallContext::WithOutgoingValue(std::string_view key, std::string value) const& {
+CallContext CallContext::WithOutgoingValue(std::string_view key, std::string value) const {
   return CallContext(
       deadline_, cancel_,
       std::make_shared<const internal::OutgoingNode>(outgoing_, key, std::move(value)), values_);
 }
 
-CallContext CallContext::WithOutgoingValue(std::string_view key, std::string value) && {
-  outgoing_ =
-      std::make_shared<const internal::OutgoingNode>(std::move(outgoing_), key, std::move(value));
-  return std::move(*this);
-}
-
-CallContext CallContext::WithOutgoingText(std::string_view key, std::string_view value) const& {
+CallContext CallContext::WithOutgoingText(std::string_view key, std::string_view value) const {
   return CallContext(deadline_, cancel_,
                      std::make_shared<const internal::OutgoingNode>(outgoing_, key, value),
                      values_);
-}
-
-CallContext CallContext::WithOutgoingText(std::string_view key, std::string_view value) && {
-  outgoing_ = std::make_shared<const internal::OutgoingNode>(std::move(outgoing_), key, value);
-  return std::move(*this);
 }
 
 void CallContext::ForEachOutgoing(

@@ -109,21 +109,14 @@ class CallContext {
   /// The request metadata sent with calls made under this context.
   const Metadata& Outgoing() const;
   /// This context with `md` as its outgoing metadata.
-  ///
-  /// This and the other With… methods that add metadata or a value have an overload for a
-  /// context that is going anyway (`ctx.WithOutgoingValue(…).WithValue(…)`), which moves
-  /// its parts into the new context instead of copying them.
-  CallContext WithOutgoing(Metadata md) const&;
-  CallContext WithOutgoing(Metadata md) &&;
+  CallContext WithOutgoing(Metadata md) const;
   /// This context with `value` as the only value under `key` in its outgoing metadata,
   /// placed last: what WithOutgoing(Outgoing().With(key, value)) makes, without copying
   /// the metadata there already (the whole is put together only when Outgoing() asks).
-  CallContext WithOutgoingValue(std::string_view key, std::string value) const&;
-  CallContext WithOutgoingValue(std::string_view key, std::string value) &&;
+  CallContext WithOutgoingValue(std::string_view key, std::string value) const;
   /// The same, copying `value`: a short key and value (64 bytes together) are kept in the
   /// context's own node, so that text made on the caller's stack needs no string.
-  CallContext WithOutgoingText(std::string_view key, std::string_view value) const&;
-  CallContext WithOutgoingText(std::string_view key, std::string_view value) &&;
+  CallContext WithOutgoingText(std::string_view key, std::string_view value) const;
   /// Calls `fn(key, value)` for every entry of Outgoing() in order, without putting the
   /// whole together.
   void ForEachOutgoing(
@@ -135,16 +128,10 @@ class CallContext {
 
   /// This context with `value` stored under `key`, hiding an earlier value of that key.
   template <typename T>
-  CallContext WithValue(const ContextKey<T>& key, T value) const& {
+  CallContext WithValue(const ContextKey<T>& key, T value) const {
     return CallContext(
         deadline_, cancel_, outgoing_,
         std::make_shared<const internal::TypedValueNode<T>>(&key, std::move(value), values_));
-  }
-  template <typename T>
-  CallContext WithValue(const ContextKey<T>& key, T value) && {
-    values_ = std::make_shared<const internal::TypedValueNode<T>>(&key, std::move(value),
-                                                                  std::move(values_));
-    return std::move(*this);
   }
   /// The value stored under `key`, or null.
   template <typename T>

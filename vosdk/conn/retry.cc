@@ -47,8 +47,9 @@ inline Status Attempt(const RetrySettings& settings, const CallContext& ctx, con
                       const CallOptions& options, const UnaryNext& next) {
   const auto timeout =
       std::chrono::duration_cast<CallContext::Clock::duration>(settings.per_attempt_timeout);
-  if (timeout <= CallContext::Clock::duration::zero()) return next(ctx, call, options);
-  if (ctx.DeadlineWithin(timeout)) return next(ctx, call, options);
+  if (timeout <= CallContext::Clock::duration::zero() || ctx.DeadlineWithin(timeout)) {
+    return next(ctx, call, options);
+  }
   // The scope outlives the attempt's context, and then has nothing to cancel.
   CancelScope cancel;
   auto derived = ctx.WithTimeout(timeout);
