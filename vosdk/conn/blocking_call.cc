@@ -1,13 +1,21 @@
 #include "vosdk/conn/blocking_call.h"
 
+#include <google/protobuf/io/zero_copy_stream.h>
 #include <google/protobuf/message_lite.h>
-#include <grpcpp/client_context.h>
+#include <grpc/byte_buffer.h>
+#include <grpc/byte_buffer_reader.h>
+#include <grpc/slice.h>
+#include <grpc/support/alloc.h>
+#include <grpc/support/time.h>
+#include <grpcpp/channel.h>
 #include <grpcpp/completion_queue.h>
-#include <grpcpp/impl/call.h>
-#include <grpcpp/impl/call_op_set.h>
-#include <grpcpp/impl/channel_interface.h>
 #include <grpcpp/impl/client_unary_call.h>
 #include <grpcpp/impl/rpc_method.h>
+
+#include <climits>
+#include <string>
+
+#include "vosdk/conn/metadata.h"
 
 namespace vosdk::conn::internal {
 // Marks the specialisation below.
@@ -16,10 +24,8 @@ struct KeptQueueCall;
 
 namespace grpc::internal {
 
-// gRPC's blocking unary call, on a queue given to it. The client context, the channel and
-// the completion queue grant their internals to every BlockingUnaryCallImpl, so this one
-// can do what gRPC's own does without making a queue of its own. The body is that of
-// BlockingUnaryCallImpl (grpcpp/impl/client_unary_call.h).
+// gRPC grants the internals of a channel and the making of completion queues to every
+// BlockingUnaryCallImpl; this one hands them to the call below.
 template <>
 class BlockingUnaryCallImpl<vosdk::conn::internal::KeptQueueCall,
                             vosdk::conn::internal::KeptQueueCall> {
@@ -30,35 +36,7 @@ class BlockingUnaryCallImpl<vosdk::conn::internal::KeptQueueCall,
             GRPC_CQ_CURRENT_VERSION, GRPC_CQ_PLUCK, GRPC_CQ_DEFAULT_POLLING, nullptr}));
   }
 
-  static void AddMetadata(grpc::ClientContext& context, std::string_view key,
-                          std::string_view value) {
-    context.send_initial_metadata_.emplace(std::string(key), std::string(value));
-  }
-
-  static Status Call(ChannelInterface& channel, const RpcMethod& method,
-                     grpc::ClientContext* context, grpc::CompletionQueue& cq,
-                     const google::protobuf::MessageLite& request,
-                     google::protobuf::MessageLite* result) {
-    grpc::internal::Call call(channel.CreateCall(method, context, &cq));
-    CallOpSet<CallOpSendInitialMetadata, CallOpSendMessage, CallOpRecvInitialMetadata,
-              CallOpRecvMessage<google::protobuf::MessageLite>, CallOpClientSendClose,
-              CallOpClientRecvStatus>
-        ops;
-    Status status = ops.SendMessagePtr(&request);
-    if (!status.ok()) return status;
-    ops.SendInitialMetadata(&context->send_initial_metadata_, context->initial_metadata_flags());
-    ops.RecvInitialMetadata(context);
-    ops.RecvMessage(result);
-    ops.AllowNoMessage();
-    ops.ClientSendClose();
-    ops.ClientRecvStatus(context, &status);
-    call.PerformOps(&ops);
-    cq.Pluck(&ops);
-    if (!ops.got_message && status.ok()) {
-      status = Status(StatusCode::UNIMPLEMENTED, "No message returned for unary request");
-    }
-    return status;
-  }
+  static grpc_channel* CoreChannel(grpc::Channel& channel) { return channel.c_channel_; }
 };
 
 }  // namespace grpc::internal
@@ -68,6 +46,100 @@ namespace {
 
 using KeptQueueCallImpl =
     grpc::internal::BlockingUnaryCallImpl<internal::KeptQueueCall, internal::KeptQueueCall>;
+
+grpc_slice SliceOf(std::string_view text) {
+  return grpc_slice_from_static_buffer(text.data(), text.size());
+}
+
+std::string_view ViewOf(const grpc_slice& slice) {
+  return {reinterpret_cast<const char*>(GRPC_SLICE_START_PTR(slice)), GRPC_SLICE_LENGTH(slice)};
+}
+
+// The response's bytes as protobuf reads them: the buffer's slices one after another,
+// uncopied.
+class BufferInput final : public google::protobuf::io::ZeroCopyInputStream {
+ public:
+  explicit BufferInput(grpc_byte_buffer* buffer)
+      : ok_(grpc_byte_buffer_reader_init(&reader_, buffer) != 0) {}
+  ~BufferInput() override {
+    if (held_) grpc_slice_unref(slice_);
+    if (ok_) grpc_byte_buffer_reader_destroy(&reader_);
+  }
+  BufferInput(const BufferInput&) = delete;
+  BufferInput& operator=(const BufferInput&) = delete;
+
+  bool ok() const { return ok_; }
+
+  bool Next(const void** data, int* size) override {
+    if (backed_up_ > 0) {
+      *data = GRPC_SLICE_END_PTR(slice_) - backed_up_;
+      *size = backed_up_;
+      read_ += backed_up_;
+      backed_up_ = 0;
+      return true;
+    }
+    if (held_) {
+      grpc_slice_unref(slice_);
+      held_ = false;
+    }
+    if (!grpc_byte_buffer_reader_next(&reader_, &slice_)) return false;
+    held_ = true;
+    if (GRPC_SLICE_LENGTH(slice_) > static_cast<size_t>(INT_MAX)) return false;
+    *data = GRPC_SLICE_START_PTR(slice_);
+    *size = static_cast<int>(GRPC_SLICE_LENGTH(slice_));
+    read_ += *size;
+    return true;
+  }
+
+  void BackUp(int count) override {
+    backed_up_ = count;
+    read_ -= count;
+  }
+
+  bool Skip(int count) override {
+    const void* data;
+    int size;
+    while (Next(&data, &size)) {
+      if (size >= count) {
+        BackUp(size - count);
+        return true;
+      }
+      count -= size;
+    }
+    return false;
+  }
+
+  int64_t ByteCount() const override { return read_; }
+
+ private:
+  grpc_byte_buffer_reader reader_;
+  const bool ok_;
+  grpc_slice slice_;
+  bool held_ = false;
+  int backed_up_ = 0;
+  int64_t read_ = 0;
+};
+
+bool Decode(grpc_byte_buffer* buffer, google::protobuf::MessageLite* message) {
+  BufferInput input(buffer);
+  return input.ok() && message->ParseFromZeroCopyStream(&input);
+}
+
+// The error details a server sends with a failure, as gRPC's C++ status carries them.
+std::string ErrorDetails(const grpc_metadata_array& trailer) {
+  for (size_t i = 0; i < trailer.count; ++i) {
+    if (ViewOf(trailer.metadata[i].key) == "grpc-status-details-bin") {
+      return std::string(ViewOf(trailer.metadata[i].value));
+    }
+  }
+  return {};
+}
+
+void CopyMetadata(const grpc_metadata_array& from, Metadata& to) {
+  for (size_t i = 0; i < from.count; ++i) {
+    to.Append(ViewOf(from.metadata[i].key), ViewOf(from.metadata[i].value));
+  }
+}
 
 }  // namespace
 
@@ -107,16 +179,112 @@ size_t QueuePool::made() const {
   return made_;
 }
 
-void AddRequestHeader(grpc::ClientContext& context, std::string_view key, std::string_view value) {
-  KeptQueueCallImpl::AddMetadata(context, key, value);
+BlockingUnaryCall::BlockingUnaryCall(grpc::Channel& channel,
+                                     const grpc::internal::RpcMethod& method,
+                                     const QueuePool::Lease& queue,
+                                     std::optional<std::chrono::nanoseconds> time_left)
+    : queue_(queue.queue().cq()) {
+  const gpr_timespec deadline =
+      time_left ? gpr_time_add(gpr_now(GPR_CLOCK_MONOTONIC),
+                               gpr_time_from_nanos(time_left->count(), GPR_TIMESPAN))
+                : gpr_inf_future(GPR_CLOCK_REALTIME);
+  grpc_channel* core = KeptQueueCallImpl::CoreChannel(channel);
+  if (method.channel_tag() != nullptr) {
+    call_ = grpc_channel_create_registered_call(core, nullptr, GRPC_PROPAGATE_DEFAULTS, queue_,
+                                                method.channel_tag(), deadline, nullptr);
+  } else {
+    const grpc_slice path = grpc_slice_from_static_string(method.name());
+    call_ = grpc_channel_create_call(core, nullptr, GRPC_PROPAGATE_DEFAULTS, queue_, path, nullptr,
+                                     deadline, nullptr);
+  }
+  grpc_metadata_array_init(&header_);
+  grpc_metadata_array_init(&trailer_);
 }
 
-grpc::Status BlockingUnaryCall(grpc::ChannelInterface& channel,
-                               const grpc::internal::RpcMethod& method,
-                               grpc::ClientContext* context, const QueuePool::Lease& queue,
-                               const google::protobuf::MessageLite& request,
-                               google::protobuf::MessageLite* response) {
-  return KeptQueueCallImpl::Call(channel, method, context, queue.queue(), request, response);
+BlockingUnaryCall::~BlockingUnaryCall() {
+  grpc_metadata_array_destroy(&header_);
+  grpc_metadata_array_destroy(&trailer_);
+  grpc_call_unref(call_);
 }
+
+void BlockingUnaryCall::AddHeader(std::string_view key, std::string_view value) {
+  grpc_metadata entry = {};
+  entry.key = SliceOf(key);
+  entry.value = SliceOf(value);
+  if (more_headers_.empty() && header_count_ < kInlineHeaders) {
+    headers_[header_count_++] = entry;
+    return;
+  }
+  if (more_headers_.empty()) more_headers_.assign(headers_, headers_ + header_count_);
+  more_headers_.push_back(entry);
+}
+
+void BlockingUnaryCall::Cancel() { grpc_call_cancel(call_, nullptr); }
+
+grpc::Status BlockingUnaryCall::Run(const google::protobuf::MessageLite& request,
+                                    google::protobuf::MessageLite* response) {
+  const size_t size = request.ByteSizeLong();
+  if (size > static_cast<size_t>(INT_MAX)) {
+    return grpc::Status(grpc::StatusCode::INTERNAL, "the request is too large to send");
+  }
+  grpc_slice body = grpc_slice_malloc(size);
+  request.SerializeWithCachedSizesToArray(GRPC_SLICE_START_PTR(body));
+  grpc_byte_buffer* sent = grpc_raw_byte_buffer_create(&body, 1);
+  grpc_slice_unref(body);
+
+  grpc_byte_buffer* received = nullptr;
+  grpc_status_code code = GRPC_STATUS_UNKNOWN;
+  grpc_slice message = grpc_empty_slice();
+  const char* debug = nullptr;
+  grpc_op ops[6] = {};
+  ops[0].op = GRPC_OP_SEND_INITIAL_METADATA;
+  ops[0].data.send_initial_metadata.count =
+      more_headers_.empty() ? header_count_ : more_headers_.size();
+  ops[0].data.send_initial_metadata.metadata =
+      more_headers_.empty() ? headers_ : more_headers_.data();
+  ops[1].op = GRPC_OP_SEND_MESSAGE;
+  ops[1].data.send_message.send_message = sent;
+  ops[2].op = GRPC_OP_RECV_INITIAL_METADATA;
+  ops[2].data.recv_initial_metadata.recv_initial_metadata = &header_;
+  ops[3].op = GRPC_OP_RECV_MESSAGE;
+  ops[3].data.recv_message.recv_message = &received;
+  ops[4].op = GRPC_OP_SEND_CLOSE_FROM_CLIENT;
+  ops[5].op = GRPC_OP_RECV_STATUS_ON_CLIENT;
+  ops[5].data.recv_status_on_client.trailing_metadata = &trailer_;
+  ops[5].data.recv_status_on_client.status = &code;
+  ops[5].data.recv_status_on_client.status_details = &message;
+  ops[5].data.recv_status_on_client.error_string = &debug;
+
+  const grpc_call_error started = grpc_call_start_batch(call_, ops, 6, this, nullptr);
+  if (started != GRPC_CALL_OK) {
+    grpc_byte_buffer_destroy(sent);
+    return grpc::Status(grpc::StatusCode::INTERNAL,
+                        "gRPC refused the call (error " + std::to_string(started) + ")");
+  }
+  const grpc_event done =
+      grpc_completion_queue_pluck(queue_, this, gpr_inf_future(GPR_CLOCK_REALTIME), nullptr);
+  grpc_byte_buffer_destroy(sent);
+
+  bool got_message = false;
+  if (received != nullptr) {
+    got_message = done.success != 0 && Decode(received, response);
+    grpc_byte_buffer_destroy(received);
+  }
+  grpc::Status status;
+  if (code != GRPC_STATUS_OK) {
+    status = grpc::Status(static_cast<grpc::StatusCode>(code), std::string(ViewOf(message)),
+                          ErrorDetails(trailer_));
+  }
+  grpc_slice_unref(message);
+  if (debug != nullptr) gpr_free(const_cast<char*>(debug));
+  if (!got_message && status.ok()) {
+    status = grpc::Status(grpc::StatusCode::UNIMPLEMENTED, "No message returned for unary request");
+  }
+  return status;
+}
+
+void BlockingUnaryCall::CopyHeader(Metadata& to) const { CopyMetadata(header_, to); }
+
+void BlockingUnaryCall::CopyTrailer(Metadata& to) const { CopyMetadata(trailer_, to); }
 
 }  // namespace vosdk::conn

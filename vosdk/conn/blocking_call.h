@@ -1,22 +1,28 @@
-// Blocking unary calls on completion queues that a connection keeps.
+// Blocking unary calls on gRPC's C interface, on completion queues that a connection keeps.
 //
-// gRPC's own blocking call builds a completion queue for every call (a poller, its locks,
-// a reference to the library) and destroys it afterwards, which for a small call costs as
-// much as the rest of the client's work around it. A QueuePool keeps a connection's queues
-// instead: each attempt borrows one and gives it back, so a pool holds as many queues as
-// attempts were ever in flight at once. The call itself is gRPC's: the same operations in
-// one batch, the same status.
+// gRPC's C++ blocking call builds a completion queue for every call (a poller, its locks,
+// a reference to the library) and destroys it afterwards, and wraps the call in a client
+// context, a set of operation objects and their interception hooks, copying every request
+// header into a map of strings: for a small call that costs as much as the rest of the
+// client's work around it. A QueuePool keeps a connection's queues instead: each attempt
+// borrows one and gives it back, so a pool holds as many queues as attempts were ever in
+// flight at once. A BlockingUnaryCall makes the call itself on the C interface: the same
+// operations in one batch, the same status, the headers sent from the caller's own bytes.
 //
-//   QueuePool::Lease queue = pool.Borrow();   // outlives the client context
-//   grpc::ClientContext context;
-//   grpc::Status s = BlockingUnaryCall(*channel, method, &context, queue, request, &response);
+//   QueuePool::Lease queue = pool.Borrow();   // outlives the call
+//   BlockingUnaryCall call(*channel, method, queue, std::chrono::seconds(20));
+//   call.AddHeader("authorization", token);   // the bytes must outlive Run
+//   grpc::Status s = call.Run(request, &response);
 #ifndef QUORIX_VOSDK_CONN_BLOCKING_CALL_H_
 #define QUORIX_VOSDK_CONN_BLOCKING_CALL_H_
 
+#include <grpc/grpc.h>
 #include <grpcpp/support/status.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -25,8 +31,7 @@ class MessageLite;
 }  // namespace google::protobuf
 
 namespace grpc {
-class ChannelInterface;
-class ClientContext;
+class Channel;
 class CompletionQueue;
 namespace internal {
 class RpcMethod;
@@ -34,6 +39,8 @@ class RpcMethod;
 }  // namespace grpc
 
 namespace vosdk::conn {
+
+class Metadata;
 
 /// The idle completion queues of one connection. Safe for concurrent use.
 class QueuePool {
@@ -69,19 +76,45 @@ class QueuePool {
   size_t made_ = 0;
 };
 
-/// Adds one request header to `context`, as ClientContext::AddMetadata does, from text
-/// that need not be a string already.
-void AddRequestHeader(grpc::ClientContext& context, std::string_view key, std::string_view value);
+/// One unary call of `method` on a queue of a pool, made when Run is called: the response
+/// is decoded into the given message; a call that ends without a message (or with one that
+/// does not decode) and without an error fails with UNIMPLEMENTED "No message returned for
+/// unary request", as gRPC's C++ call does. The lease must outlive the call.
+class BlockingUnaryCall {
+ public:
+  /// The call, not started yet: it ends `time_left` from now, or never without one.
+  BlockingUnaryCall(grpc::Channel& channel, const grpc::internal::RpcMethod& method,
+                    const QueuePool::Lease& queue,
+                    std::optional<std::chrono::nanoseconds> time_left);
+  ~BlockingUnaryCall();
+  BlockingUnaryCall(const BlockingUnaryCall&) = delete;
+  BlockingUnaryCall& operator=(const BlockingUnaryCall&) = delete;
 
-/// One unary call of `method` on `queue`, as grpc::internal::BlockingUnaryCall makes it:
-/// the response is decoded into `response`; a call that ends without a message and
-/// without an error fails with UNIMPLEMENTED "No message returned for unary request".
-/// The lease must outlive `context`, which holds the call.
-grpc::Status BlockingUnaryCall(grpc::ChannelInterface& channel,
-                               const grpc::internal::RpcMethod& method,
-                               grpc::ClientContext* context, const QueuePool::Lease& queue,
-                               const google::protobuf::MessageLite& request,
-                               google::protobuf::MessageLite* response);
+  /// Adds a request header before Run. Its bytes are sent from where they are, so they
+  /// must outlive the call; a key or value gRPC cannot send fails Run with INTERNAL.
+  void AddHeader(std::string_view key, std::string_view value);
+  /// Ends the call with CANCELLED, before or during Run; safe from any thread.
+  void Cancel();
+  /// Sends `request` with the headers and waits for the answer. Once a call.
+  grpc::Status Run(const google::protobuf::MessageLite& request,
+                   google::protobuf::MessageLite* response);
+
+  /// After Run: the server's response header and trailer, appended to `to`.
+  void CopyHeader(Metadata& to) const;
+  void CopyTrailer(Metadata& to) const;
+
+ private:
+  static constexpr size_t kInlineHeaders = 4;
+
+  grpc_completion_queue* queue_;
+  grpc_call* call_;
+  // A call's few headers stay in place; more move to `more_headers_`, all of them.
+  grpc_metadata headers_[kInlineHeaders] = {};
+  size_t header_count_ = 0;
+  std::vector<grpc_metadata> more_headers_;
+  grpc_metadata_array header_{};
+  grpc_metadata_array trailer_{};
+};
 
 }  // namespace vosdk::conn
 

@@ -347,16 +347,24 @@ void CallContext::ForEachOutgoing(
     const std::function<void(std::string_view key, std::string_view value)>& fn) const {
   // The set nodes from the top down to a whole node or the end; a set node hides every
   // value of its key below it (as Metadata::Set removes them).
-  constexpr size_t kMaxSets = 16;
-  const internal::OutgoingNode* sets[kMaxSets];
+  // A call's few set nodes are listed in place; a longer stack moves to the heap.
+  constexpr size_t kInlineSets = 16;
+  const internal::OutgoingNode* inline_sets[kInlineSets];
+  std::vector<const internal::OutgoingNode*> more_sets;
+  const internal::OutgoingNode** sets = inline_sets;
   size_t count = 0;
   const internal::OutgoingNode* node = outgoing_.get();
   for (; node && !node->whole; node = node->below.get()) {
-    if (count == kMaxSets) {
-      for (const auto& [key, value] : Outgoing().entries()) fn(key, value);
-      return;
+    if (count == kInlineSets && more_sets.empty()) {
+      more_sets.assign(inline_sets, inline_sets + count);
     }
-    sets[count++] = node;
+    if (!more_sets.empty()) {
+      more_sets.push_back(node);
+      sets = more_sets.data();
+    } else {
+      inline_sets[count] = node;
+    }
+    ++count;
   }
   const auto hidden = [&](std::string_view key, size_t above) {
     for (size_t i = 0; i < above; ++i) {

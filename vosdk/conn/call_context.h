@@ -118,7 +118,8 @@ class CallContext {
   /// context's own node, so that text made on the caller's stack needs no string.
   CallContext WithOutgoingText(std::string_view key, std::string_view value) const;
   /// Calls `fn(key, value)` for every entry of Outgoing() in order, without putting the
-  /// whole together.
+  /// whole together. The views are into the context's own nodes: they stay valid while
+  /// the context (or a copy of it) lives.
   void ForEachOutgoing(
       const std::function<void(std::string_view key, std::string_view value)>& fn) const;
   /// The metadata of the incoming call this context serves (empty for a client).

@@ -3,9 +3,7 @@
 #include <fmt/format.h>
 #include <google/protobuf/message.h>
 #include <grpcpp/channel.h>
-#include <grpcpp/client_context.h>
 #include <grpcpp/create_channel.h>
-#include <grpcpp/impl/codegen/proto_utils.h>
 #include <grpcpp/impl/rpc_method.h>
 #include <grpcpp/support/channel_arguments.h>
 
@@ -45,12 +43,6 @@ std::shared_ptr<grpc::Channel> MakeChannel(const Address& address, const DialSet
   return grpc::CreateCustomChannel(address, s.transport.creds, args);
 }
 
-void CopyMetadata(const std::multimap<grpc::string_ref, grpc::string_ref>& from, Metadata& to) {
-  for (const auto& [k, v] : from) {
-    to.Append(std::string_view(k.data(), k.size()), std::string_view(v.data(), v.size()));
-  }
-}
-
 }  // namespace
 
 // The end of the chain: one attempt over the channel.
@@ -72,26 +64,24 @@ class Connection::Transport : public UnaryInvoker {
     if (auto err = ctx.Err(); !err) return quorix::Fail(ContextError(err.error()));
     const grpc::internal::RpcMethod& method = Method(channel, call.method);
 
-    // The queue outlives the client context, which holds the call made on it.
+    // The queue outlives the call made on it.
     const QueuePool::Lease queue = queues_.Borrow();
-    grpc::ClientContext cc;
+    std::optional<std::chrono::nanoseconds> time_left;
     if (auto deadline = ctx.Deadline()) {
-      // Deadlines beyond ten years are as good as none (and would overflow the wall clock).
+      // Deadlines beyond ten years are as good as none.
       const auto left = *deadline - CallContext::Clock::now();
-      if (left < std::chrono::hours(24 * 365 * 10)) {
-        cc.set_deadline(std::chrono::system_clock::now() +
-                        std::chrono::duration_cast<std::chrono::system_clock::duration>(left));
-      }
+      if (left < std::chrono::hours(24 * 365 * 10)) time_left = left;
     }
-    // A header gRPC cannot send would end the program; the call fails instead, before it
-    // is made. The value may be a token and is not shown.
+    BlockingUnaryCall attempt(*channel, method, queue, time_left);
+    // A header gRPC cannot send would fail the call inside gRPC; it fails here instead,
+    // before it is made, with its name. The value may be a token and is not shown.
     struct Headers {
-      grpc::ClientContext* cc = nullptr;
+      BlockingUnaryCall* attempt = nullptr;
       bool has_token = false;
       std::string_view fault;
       std::string fault_key;
     } headers;
-    headers.cc = &cc;
+    headers.attempt = &attempt;
     ctx.ForEachOutgoing([&headers](std::string_view key, std::string_view value) {
       if (!headers.fault.empty()) return;
       headers.fault = HeaderFault(key, value);
@@ -99,7 +89,8 @@ class Connection::Transport : public UnaryInvoker {
         headers.fault_key = key;
         return;
       }
-      AddRequestHeader(*headers.cc, key, value);
+      // The context's nodes hold the bytes until the call has ended.
+      headers.attempt->AddHeader(key, value);
       if (key == "authorization") headers.has_token = true;
     });
     if (!headers.fault.empty()) {
@@ -110,23 +101,23 @@ class Connection::Transport : public UnaryInvoker {
 
     grpc::Status status;
     {
-      CallContext::Registration reg = ctx.OnCancel([&cc] { cc.TryCancel(); });
-      status = BlockingUnaryCall(*channel, method, &cc, queue, *call.request, call.response);
+      CallContext::Registration reg = ctx.OnCancel([&attempt] { attempt.Cancel(); });
+      status = attempt.Run(*call.request, call.response);
     }
     // A holder keeps the metadata of the latest attempt only: layers above the retry
     // and re-authentication layers must see what the call's last attempt received.
     if (call.header) {
       call.header->metadata = Metadata();
-      CopyMetadata(cc.GetServerInitialMetadata(), call.header->metadata);
+      attempt.CopyHeader(call.header->metadata);
       ++call.header->writes;
     }
     for (const auto& opt : options) {
       if (const auto* h = dynamic_cast<const HeaderCapture*>(opt.get())) {
         h->holder() = Metadata();
-        CopyMetadata(cc.GetServerInitialMetadata(), h->holder());
+        attempt.CopyHeader(h->holder());
       } else if (const auto* t = dynamic_cast<const TrailerCapture*>(opt.get())) {
         t->holder() = Metadata();
-        CopyMetadata(cc.GetServerTrailingMetadata(), t->holder());
+        attempt.CopyTrailer(t->holder());
       }
     }
     if (status.ok()) return quorix::Ok();
