@@ -318,7 +318,8 @@ TEST(CallContextTest, CancellationReachesEveryLiveChildWhicheverEndedBefore) {
 // Outgoing metadata made in steps, each either a whole Metadata (WithOutgoing) or one key
 // (WithOutgoingValue, or WithOutgoingText with text short enough for the node itself or
 // not): Outgoing() and ForEachOutgoing give what copying the metadata and calling Set
-// makes, and the contexts of the earlier steps keep theirs.
+// makes, and the contexts of the earlier steps keep theirs. ForEachOutgoing's views stay
+// valid while the context lives, however deep its stack of keys.
 TEST(CallContextTest, OutgoingValuesAddUpAsSetMakesThem) {
   struct Step {
     std::optional<Metadata> whole;
@@ -375,9 +376,11 @@ TEST(CallContextTest, OutgoingValuesAddUpAsSetMakesThem) {
       }
       for (size_t i = 0; i < steps.size(); ++i) {
         const auto& [at, want] = steps[i];
-        std::vector<Metadata::Entry> visited;
+        // The views are kept past the visit: a transport sends the bytes from where they are.
+        std::vector<std::pair<std::string_view, std::string_view>> views;
         at.ForEachOutgoing(
-            [&](std::string_view k, std::string_view v) { visited.emplace_back(k, v); });
+            [&](std::string_view k, std::string_view v) { views.emplace_back(k, v); });
+        std::vector<Metadata::Entry> visited(views.begin(), views.end());
         EXPECT_EQ(visited, want.entries()) << "case " << c << " step " << i << " moved " << moved;
         EXPECT_EQ(at.Outgoing(), want) << "case " << c << " step " << i << " moved " << moved;
       }
