@@ -118,6 +118,17 @@ TEST_F(BlockingCallTest, OneQueueServesCallsOneAfterAnotherWhateverTheirEnd) {
   EXPECT_EQ(pool_.made(), 1u);
 }
 
+// An answer of many of gRPC's slices is read across them: fields that straddle two.
+TEST_F(BlockingCallTest, ALargeAnswerComesWhole) {
+  for (size_t size : {size_t{100}, size_t{40'000}, size_t{3'000'000}}) {
+    std::string text(size, 'x');
+    for (size_t i = 0; i < size; i += 997) text[i] = static_cast<char>('a' + i % 26);
+    Answer a = Say(text);
+    ASSERT_TRUE(a.status.ok()) << size << ": " << a.status.error_message();
+    EXPECT_EQ(a.text, "echo " + text) << size;
+  }
+}
+
 TEST_F(BlockingCallTest, AFailureBringsItsMessageDetailsHeaderAndTrailer) {
   Answer a = Say("fail");
   EXPECT_EQ(a.status.error_code(), grpc::StatusCode::NOT_FOUND);
