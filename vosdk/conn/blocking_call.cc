@@ -1,15 +1,15 @@
 #include "vosdk/conn/blocking_call.h"
 
-#include <google/protobuf/io/zero_copy_stream.h>
 #include <google/protobuf/message_lite.h>
 #include <grpc/byte_buffer.h>
-#include <grpc/byte_buffer_reader.h>
 #include <grpc/slice.h>
 #include <grpc/support/alloc.h>
 #include <grpc/support/time.h>
 #include <grpcpp/channel.h>
 #include <grpcpp/completion_queue.h>
+#include <grpcpp/impl/call_op_set.h>
 #include <grpcpp/impl/client_unary_call.h>
+#include <grpcpp/impl/codegen/proto_utils.h>
 #include <grpcpp/impl/rpc_method.h>
 
 #include <climits>
@@ -39,6 +39,19 @@ class BlockingUnaryCallImpl<vosdk::conn::internal::KeptQueueCall,
   static grpc_channel* CoreChannel(grpc::Channel& channel) { return channel.c_channel_; }
 };
 
+// The byte buffer grants its internals to every CallOpRecvMessage; this one decodes a
+// response with gRPC's own reader, as its C++ call does, and takes the buffer over.
+template <>
+class CallOpRecvMessage<vosdk::conn::internal::KeptQueueCall> {
+ public:
+  static bool Decode(grpc_byte_buffer* received, google::protobuf::MessageLite* message) {
+    ByteBuffer buffer;
+    buffer.set_buffer(received);
+    return GenericDeserialize<ProtoBufferReader, google::protobuf::MessageLite>(&buffer, message)
+        .ok();
+  }
+};
+
 }  // namespace grpc::internal
 
 namespace vosdk::conn {
@@ -46,6 +59,7 @@ namespace {
 
 using KeptQueueCallImpl =
     grpc::internal::BlockingUnaryCallImpl<internal::KeptQueueCall, internal::KeptQueueCall>;
+using KeptQueueRecv = grpc::internal::CallOpRecvMessage<internal::KeptQueueCall>;
 
 grpc_slice SliceOf(std::string_view text) {
   return grpc_slice_from_static_buffer(text.data(), text.size());
@@ -53,76 +67,6 @@ grpc_slice SliceOf(std::string_view text) {
 
 std::string_view ViewOf(const grpc_slice& slice) {
   return {reinterpret_cast<const char*>(GRPC_SLICE_START_PTR(slice)), GRPC_SLICE_LENGTH(slice)};
-}
-
-// The response's bytes as protobuf reads them: the buffer's slices one after another,
-// uncopied.
-class BufferInput final : public google::protobuf::io::ZeroCopyInputStream {
- public:
-  explicit BufferInput(grpc_byte_buffer* buffer)
-      : ok_(grpc_byte_buffer_reader_init(&reader_, buffer) != 0) {}
-  ~BufferInput() override {
-    if (held_) grpc_slice_unref(slice_);
-    if (ok_) grpc_byte_buffer_reader_destroy(&reader_);
-  }
-  BufferInput(const BufferInput&) = delete;
-  BufferInput& operator=(const BufferInput&) = delete;
-
-  bool ok() const { return ok_; }
-
-  bool Next(const void** data, int* size) override {
-    if (backed_up_ > 0) {
-      *data = GRPC_SLICE_END_PTR(slice_) - backed_up_;
-      *size = backed_up_;
-      read_ += backed_up_;
-      backed_up_ = 0;
-      return true;
-    }
-    if (held_) {
-      grpc_slice_unref(slice_);
-      held_ = false;
-    }
-    if (!grpc_byte_buffer_reader_next(&reader_, &slice_)) return false;
-    held_ = true;
-    if (GRPC_SLICE_LENGTH(slice_) > static_cast<size_t>(INT_MAX)) return false;
-    *data = GRPC_SLICE_START_PTR(slice_);
-    *size = static_cast<int>(GRPC_SLICE_LENGTH(slice_));
-    read_ += *size;
-    return true;
-  }
-
-  void BackUp(int count) override {
-    backed_up_ = count;
-    read_ -= count;
-  }
-
-  bool Skip(int count) override {
-    const void* data;
-    int size;
-    while (Next(&data, &size)) {
-      if (size >= count) {
-        BackUp(size - count);
-        return true;
-      }
-      count -= size;
-    }
-    return false;
-  }
-
-  int64_t ByteCount() const override { return read_; }
-
- private:
-  grpc_byte_buffer_reader reader_;
-  const bool ok_;
-  grpc_slice slice_;
-  bool held_ = false;
-  int backed_up_ = 0;
-  int64_t read_ = 0;
-};
-
-bool Decode(grpc_byte_buffer* buffer, google::protobuf::MessageLite* message) {
-  BufferInput input(buffer);
-  return input.ok() && message->ParseFromZeroCopyStream(&input);
 }
 
 // The error details a server sends with a failure, as gRPC's C++ status carries them.
@@ -211,12 +155,7 @@ void BlockingUnaryCall::AddHeader(std::string_view key, std::string_view value) 
   grpc_metadata entry = {};
   entry.key = SliceOf(key);
   entry.value = SliceOf(value);
-  if (more_headers_.empty() && header_count_ < kInlineHeaders) {
-    headers_[header_count_++] = entry;
-    return;
-  }
-  if (more_headers_.empty()) more_headers_.assign(headers_, headers_ + header_count_);
-  more_headers_.push_back(entry);
+  headers_.push_back(entry);
 }
 
 void BlockingUnaryCall::Cancel() { grpc_call_cancel(call_, nullptr); }
@@ -238,10 +177,8 @@ grpc::Status BlockingUnaryCall::Run(const google::protobuf::MessageLite& request
   const char* debug = nullptr;
   grpc_op ops[6] = {};
   ops[0].op = GRPC_OP_SEND_INITIAL_METADATA;
-  ops[0].data.send_initial_metadata.count =
-      more_headers_.empty() ? header_count_ : more_headers_.size();
-  ops[0].data.send_initial_metadata.metadata =
-      more_headers_.empty() ? headers_ : more_headers_.data();
+  ops[0].data.send_initial_metadata.count = headers_.size();
+  ops[0].data.send_initial_metadata.metadata = headers_.data();
   ops[1].op = GRPC_OP_SEND_MESSAGE;
   ops[1].data.send_message.send_message = sent;
   ops[2].op = GRPC_OP_RECV_INITIAL_METADATA;
@@ -266,8 +203,9 @@ grpc::Status BlockingUnaryCall::Run(const google::protobuf::MessageLite& request
   grpc_byte_buffer_destroy(sent);
 
   bool got_message = false;
-  if (received != nullptr) {
-    got_message = done.success != 0 && Decode(received, response);
+  if (received != nullptr && done.success != 0) {
+    got_message = KeptQueueRecv::Decode(received, response);
+  } else if (received != nullptr) {
     grpc_byte_buffer_destroy(received);
   }
   grpc::Status status;

@@ -16,6 +16,7 @@
 #ifndef QUORIX_VOSDK_CONN_BLOCKING_CALL_H_
 #define QUORIX_VOSDK_CONN_BLOCKING_CALL_H_
 
+#include <absl/container/inlined_vector.h>
 #include <grpc/grpc.h>
 #include <grpcpp/support/status.h>
 
@@ -104,14 +105,9 @@ class BlockingUnaryCall {
   void CopyTrailer(Metadata& to) const;
 
  private:
-  static constexpr size_t kInlineHeaders = 4;
-
   grpc_completion_queue* queue_;
   grpc_call* call_;
-  // A call's few headers stay in place; more move to `more_headers_`, all of them.
-  grpc_metadata headers_[kInlineHeaders] = {};
-  size_t header_count_ = 0;
-  std::vector<grpc_metadata> more_headers_;
+  absl::InlinedVector<grpc_metadata, 4> headers_;  // a call's few headers need no allocation
   grpc_metadata_array header_{};
   grpc_metadata_array trailer_{};
 };

@@ -1,5 +1,7 @@
 #include "vosdk/conn/call_context.h"
 
+#include <absl/container/inlined_vector.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -348,24 +350,10 @@ void CallContext::ForEachOutgoing(
   // The set nodes from the top down to a whole node or the end; a set node hides every
   // value of its key below it (as Metadata::Set removes them).
   // A call's few set nodes are listed in place; a longer stack moves to the heap.
-  constexpr size_t kInlineSets = 16;
-  const internal::OutgoingNode* inline_sets[kInlineSets];
-  std::vector<const internal::OutgoingNode*> more_sets;
-  const internal::OutgoingNode** sets = inline_sets;
-  size_t count = 0;
+  absl::InlinedVector<const internal::OutgoingNode*, 16> sets;
   const internal::OutgoingNode* node = outgoing_.get();
-  for (; node && !node->whole; node = node->below.get()) {
-    if (count == kInlineSets && more_sets.empty()) {
-      more_sets.assign(inline_sets, inline_sets + count);
-    }
-    if (!more_sets.empty()) {
-      more_sets.push_back(node);
-      sets = more_sets.data();
-    } else {
-      inline_sets[count] = node;
-    }
-    ++count;
-  }
+  for (; node && !node->whole; node = node->below.get()) sets.push_back(node);
+  const size_t count = sets.size();
   const auto hidden = [&](std::string_view key, size_t above) {
     for (size_t i = 0; i < above; ++i) {
       if (sets[i]->key == key) return true;
