@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "buf/validate/validate.pb.h"
 #include "proto/descriptors.h"
@@ -116,6 +117,46 @@ std::unique_ptr<pb::Message> ParseText(std::string_view type, std::string_view t
   return message;
 }
 
+pb::FileOptions SchemaFileOptions(std::string_view path, std::string_view package) {
+  const std::string_view dir = path.substr(0, path.rfind('/'));
+  std::string_view base = path.substr(dir.size() + 1);
+  base.remove_suffix(std::string_view(".proto").size());
+  std::string outer;
+  bool upper = true;
+  for (char c : base) {
+    if (c == '_') {
+      upper = true;
+      continue;
+    }
+    outer += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    upper = std::isdigit(static_cast<unsigned char>(c)) != 0;
+  }
+  // Below the root package every file's Java package is one prefix and the package
+  // without its first component; the root package's file, which declares the platform's
+  // options, has a Java package of its own.
+  const size_t dot = package.find('.');
+  std::string java = "cloud.quorix.api.options";
+  if (dot != std::string_view::npos) {
+    java = "cloud.quorix.platform.api.proto." + std::string(package.substr(dot + 1));
+  }
+  pb::FileOptions options;
+  options.set_java_package(java);
+  options.set_java_outer_classname(outer + "Proto");
+  options.set_java_multiple_files(true);
+  options.set_go_package("vosdk/proto/" + std::string(dir));
+  return options;
+}
+
+void ExpectSchemaFileOptions(const pb::FileDescriptor& file, bool deprecated) {
+  pb::FileOptions options = file.options();
+  if (deprecated) {
+    options.clear_deprecated();
+    options.ClearExtension(quorix::file_deprecation_details);
+  }
+  EXPECT_TRUE(Equal(options, SchemaFileOptions(file.name(), file.package())))
+      << file.name() << ": " << options.ShortDebugString();
+}
+
 void PrintTo(const FileCase& c, std::ostream* out) { *out << c.path; }
 
 void ExpectFile(const FileCase& c) {
@@ -129,8 +170,7 @@ void ExpectFile(const FileCase& c) {
   EXPECT_THAT(Names(file->enum_type_count(), [&](int i) { return file->enum_type(i); }),
               ElementsAreArray(c.enums));
   EXPECT_EQ(CensusOfFiles({c.path}), c.census);
-  // Code-generation settings of other languages are not part of this schema.
-  EXPECT_EQ(file->options().ByteSizeLong(), 0u) << file->options().ShortDebugString();
+  ExpectSchemaFileOptions(*file);
 }
 
 void ExpectContentFree(std::string_view path, std::string_view package) {
@@ -141,6 +181,7 @@ void ExpectContentFree(std::string_view path, std::string_view package) {
   pb::FileDescriptorProto want;
   want.set_name(std::string(path));
   want.set_package(std::string(package));
+  *want.mutable_options() = SchemaFileOptions(path, package);
   want.set_syntax("proto3");
   EXPECT_TRUE(Equal(proto, want)) << proto.ShortDebugString();
 }

@@ -15,6 +15,7 @@
 #define QUORIX_VOSDK_PROTO_QUORIX_SCHEMA_TESTING_H_
 
 #include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/message.h>
 #include <gtest/gtest.h>
 
@@ -47,11 +48,22 @@ struct FileCase {
 };
 void PrintTo(const FileCase& c, std::ostream* out);
 
-/// Expects the registered file `c.path` to have exactly the shape of `c`.
+/// The file options of a file of the schema at `path` (below "quorix/") in `package`:
+/// the Java package, the outer class name (the base name in upper camel case and
+/// "Proto"), multiple files on and the SDK package path (`vosdk/proto/` and the
+/// directory).
+google::protobuf::FileOptions SchemaFileOptions(std::string_view path, std::string_view package);
+
+/// Expects the registered file `file` to carry exactly SchemaFileOptions, besides its
+/// deprecation when `deprecated` (which the package test checks).
+void ExpectSchemaFileOptions(const google::protobuf::FileDescriptor& file, bool deprecated = false);
+
+/// Expects the registered file `c.path` to have exactly the shape of `c`, and no file
+/// option but SchemaFileOptions.
 void ExpectFile(const FileCase& c);
 
 /// A file that declares nothing: registered under its path and package, proto3, with no
-/// import, message, enum, service, extension or option.
+/// import, message, enum, service or extension, and no option but SchemaFileOptions.
 void ExpectContentFree(std::string_view path, std::string_view package);
 
 /// One service: its endpoint label (empty: none) and its methods in schema order, each as

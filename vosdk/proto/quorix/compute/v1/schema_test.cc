@@ -12,6 +12,7 @@
 #include "buf/validate/validate.pb.h"
 #include "quorix/annotations.pb.h"
 #include "vosdk/proto/census/census.h"
+#include "vosdk/proto/quorix/schema_testing.h"
 
 namespace vosdk::proto {
 namespace {
@@ -370,7 +371,7 @@ TEST(ComputeSchemaTest, PackageWideRules) {
   EXPECT_EQ(deprecated.size(), 7u);
   for (const std::string& path : FilesOfPackage("quorix.compute.v1")) {
     const pb::FileDescriptor* file = Pool().FindFileByName(path);
-    EXPECT_EQ(file->options().ByteSizeLong(), 0u) << path;
+    schema_testing::ExpectSchemaFileOptions(*file);
     for (int i = 0; i < file->enum_type_count(); ++i) {
       EXPECT_EQ(file->enum_type(i)->options().ByteSizeLong(), 0u) << file->enum_type(i)->name();
     }

@@ -38,6 +38,7 @@
 #include "quorix/iam/v1/tenant_user_account_with_attributes_service.grpc.pb.h"
 #include "quorix/iam/v1/token_exchange_service.grpc.pb.h"
 #include "vosdk/proto/census/census.h"
+#include "vosdk/proto/quorix/schema_testing.h"
 
 namespace {
 
@@ -295,7 +296,7 @@ TEST(IamV1SchemaFiles, ContentFreeFilesAreRegisteredByNameAndHoldNothing) {
     EXPECT_EQ(file->syntax(), pb::FileDescriptor::SYNTAX_PROTO3);
     EXPECT_EQ(file->dependency_count(), 0);
     EXPECT_TRUE(IsContentFree(file));
-    EXPECT_EQ(file->options().ByteSizeLong(), 0u) << file->options().ShortDebugString();
+    vosdk::proto::schema_testing::ExpectSchemaFileOptions(*file);
   }
   EXPECT_EQ(expected.size(), 56u);
   std::set<std::string> actual;
