@@ -313,7 +313,7 @@ class AlphaUpdateTest : public FlavourOptionsTest {
   }
 };
 
-TEST_F(AlphaUpdateTest, PatchWaitsQuietlyWithTheResetMaskAndPrintsTheAllocation) {
+TEST_F(AlphaUpdateTest, PatchWaitsQuietlyAndPrintsTheAllocation) {
   platform_->SetOperationPolls(1);
   e2e::RunResult r = Run({"vpc", "v1alpha1", "allocation", "update", "vpcallocation-e00a1",
                           "--name", "alloc-renamed", "--labels-add", "env=dev", "--format",
@@ -325,11 +325,14 @@ TEST_F(AlphaUpdateTest, PatchWaitsQuietlyWithTheResetMaskAndPrintsTheAllocation)
   auto updates = platform_->Calls(std::string(kAllocations) + "Update");
   ASSERT_EQ(updates.size(), 1u);
   EXPECT_FALSE(updates[0].metadata.Get("x-resetmask").empty());
+  // The reset mask goes with the Update alone: not with the polls, nor with the reads.
   auto polls = platform_->Calls(kAlphaOpGet);
   ASSERT_GE(polls.size(), 1u);
-  EXPECT_FALSE(polls[0].metadata.Get("x-resetmask").empty());
+  for (const auto& poll : polls) EXPECT_THAT(poll.metadata.Get("x-resetmask"), IsEmpty());
   // One read for the labels, one for the result.
-  EXPECT_EQ(platform_->Calls(std::string(kAllocations) + "Get").size(), 2u);
+  auto gets = platform_->Calls(std::string(kAllocations) + "Get");
+  EXPECT_EQ(gets.size(), 2u);
+  for (const auto& get : gets) EXPECT_THAT(get.metadata.Get("x-resetmask"), IsEmpty());
   EXPECT_TRUE(NoV1Operations());
 }
 

@@ -371,23 +371,12 @@ class MethodCommand {
     return PrintMessage(cmd, format, *response);
   }
 
-  // Prompts for the request's fields. The profile's tenant, then its parent, fill an empty
-  // metadata.parent_id first so that the prompt offers it.
+  // Prompts for the request's fields. An empty parent ID is first filled as the call would
+  // fill it, so that the prompt offers the profile's ID that the resource's parent accepts
+  // (the project, or the tenant, by the method's kinds); a given one stays.
   Status FillInteractively(Command& cmd, const io::OutputFormat& format,
                            const vosdk::iface::SDKWithParentID& sdk, pb::Message& request) const {
-    const pb::FieldDescriptor* metadata = request.GetDescriptor()->FindFieldByName("metadata");
-    if (metadata != nullptr && metadata->cpp_type() == pb::FieldDescriptor::CPPTYPE_MESSAGE) {
-      for (const std::string& id : {sdk.TenantID(), sdk.ParentID()}) {
-        if (id.empty()) continue;
-        pb::Message* meta = request.GetReflection()->MutableMessage(&request, metadata);
-        const pb::FieldDescriptor* parent = meta->GetDescriptor()->FindFieldByName("parent_id");
-        if (parent == nullptr || parent->cpp_type() != pb::FieldDescriptor::CPPTYPE_STRING ||
-            parent->is_repeated())
-          break;
-        if (meta->GetReflection()->GetString(*meta, parent).empty())
-          meta->GetReflection()->SetString(meta, parent, id);
-      }
-    }
+    FillParentOfCall(sdk, *spec_.method, request);
     return interactive::InteractiveInput(cmd, &request, format);
   }
 

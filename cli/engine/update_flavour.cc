@@ -207,11 +207,12 @@ Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
                                                " with: the assistant settings skipped it")));
   }
   std::shared_ptr<vosdk::iface::SDKWithParentID> sdk = vosdk::iface::WrapSDK(run.deps->sdk);
-  vosdk::conn::CallContext ctx = RunCallContext(cmd.GetContext());
+  // The run's reads (the current resource, the operation's polls, the final Get) go out
+  // with `ctx`; only the Update and its check carry the reset mask (`update_ctx`).
+  const vosdk::conn::CallContext ctx = RunCallContext(cmd.GetContext());
+  vosdk::conn::CallContext update_ctx = ctx;
   const pb::ServiceDescriptor& service = *run.descriptor->service();
   const std::string id = MetadataId(*request);
-  // Made with the context as it stands at the first use: a diff in patch mode carries the
-  // reset mask too.
   CurrentResource current([&]() { return FetchResource(*sdk, *run.package, service, ctx, id); });
 
   if (UsesRelativeLabels(labels)) {
@@ -231,14 +232,14 @@ Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
     if (!header) return Fail(errors::NewInternalError(header.error()));
     vosdk::conn::Metadata outgoing = ctx.Outgoing();
     for (const auto& [name, value] : *header) outgoing.Append(name, value);
-    ctx = ctx.WithOutgoing(std::move(outgoing));
+    update_ctx = ctx.WithOutgoing(std::move(outgoing));
   }
   logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(request.get())}});
   if (run.preflight != nullptr) {
     // In patch mode the check carries the update's own reset mask; in full mode the mask
     // the request implies, as the update will.
     auto go =
-        run.preflight->Run(cmd, sdk, ctx, *request,
+        run.preflight->Run(cmd, sdk, update_ctx, *request,
                            ::quorix::common::v1::PreflightCheckContext::UPDATE, *globals.format);
     if (!go) return Fail(go.error());
     if (!*go) return Ok();  // a dry run: no diff, no update
@@ -247,7 +248,8 @@ Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
   if (flags.diff && !id.empty()) {
     auto resource = current.Get();
     if (!resource) return Fail(resource.error());
-    const grpcheader::Metadata metadata = HeaderMetadata(ctx.Outgoing());
+    // The change shown is the one the Update makes: its reset mask in patch mode.
+    const grpcheader::Metadata metadata = HeaderMetadata(update_ctx.Outgoing());
     io::diff::UpdateDiffEnvironment env{
         .metadata = &metadata,
         .out = &cmd.OutOrStdout(),
@@ -262,22 +264,20 @@ Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
       return s;
   }
 
-  // The wait's polls and the final Get go out with this context, so in patch mode they
-  // carry the reset mask too.
   const OperationEnd end{.async = flags.async,
                          .fetch_resource = HasResourceGet(*run.package, service)};
   if (run.method->Has(vosdk::services::client::kAlphaOperation)) {
-    auto op = CallAlphaOperationMethod(sdk, *run.method, ctx, *request);
+    auto op = CallAlphaOperationMethod(sdk, *run.method, update_ctx, *request);
     if (!op) return Fail(op.error());
     return FinishAlphaOperation(cmd, globals, *sdk, *run.package, service, ctx, logger, *op, end);
   }
   if (!run.method->Has(vosdk::services::client::kOperation)) {
     std::unique_ptr<pb::Message> answer = NewMessage(run.descriptor->output_type());
-    auto called = CallMethod(*sdk, *run.method, ctx, *request, answer.get());
+    auto called = CallMethod(*sdk, *run.method, update_ctx, *request, answer.get());
     if (!called) return Fail(called.error());
     return PrintMessage(cmd, *globals.format, *answer);
   }
-  auto op = CallOperationMethod(sdk, *run.method, ctx, *request);
+  auto op = CallOperationMethod(sdk, *run.method, update_ctx, *request);
   if (!op) return Fail(op.error());
   return FinishOperation(cmd, globals, *sdk, *run.package, service, ctx, logger, *op, end);
 }

@@ -21,7 +21,9 @@
 // After the call the run ends as a create does: the operation's ID with `--async`,
 // otherwise the wait and the updated resource (the final operation for a service without
 // a Get). An Update that answers an alpha operation ends as the alpha flavours do
-// (alpha_operation.h): the wrapper's quiet polling, with the reset mask on its polls too.
+// (alpha_operation.h): the wrapper's quiet polling. The reset mask goes with the Update and
+// its preflight check alone: the reads before and after it (the current resource, the
+// operation's polls, the updated resource) carry none.
 #ifndef QUORIX_CLI_ENGINE_UPDATE_FLAVOUR_H_
 #define QUORIX_CLI_ENGINE_UPDATE_FLAVOUR_H_
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <span>
 
 #include "base/bool_text.h"
 #include "base/excerpt.h"
@@ -130,6 +131,46 @@ Status DecodeJSON(std::string_view data, pb::Message* message) {
   return CheckMessageText(*message);
 }
 
+const FD* FindJSONField(const pb::Descriptor& type, std::string_view key) {
+  for (int i = 0; i < type.field_count(); ++i) {
+    if (type.field(i)->json_name() == key) return type.field(i);
+  }
+  return type.FindFieldByName(std::string(key));
+}
+
+// Whether the empty object or list at `path` of a document read into a `type` empties a
+// map or list field: an update's input then names that field, so that it is cleared. An
+// empty object that stands for a message names nothing (the message's fields stay as
+// they are), nor does one the schema cannot place.
+bool EmptiesMapOrList(const pb::Descriptor& type, std::span<const std::string> path,
+                      vosdk::fieldmask::mask::EmptyContainer kind) {
+  const pb::Descriptor* in = &type;
+  const FD* field = nullptr;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (in == nullptr) return false;
+    field = FindJSONField(*in, path[i]);
+    if (field == nullptr) return false;
+    if (i + 1 == path.size()) break;
+    if (field->is_repeated()) {
+      // The next key is the element's index or the map's key: the container itself is
+      // not what the path ends at.
+      if (++i + 1 == path.size()) return false;
+      const FD* element = field->is_map() ? field->message_type()->map_value() : field;
+      in = element->message_type();
+    } else {
+      in = field->message_type();
+    }
+  }
+  if (field == nullptr) return false;
+  const pb::Descriptor* message = field->is_repeated() ? nullptr : field->message_type();
+  if (kind == vosdk::fieldmask::mask::EmptyContainer::kObject) {
+    return field->is_map() ||
+           (message != nullptr && message->well_known_type() == pb::Descriptor::WELLKNOWNTYPE_STRUCT);
+  }
+  return (field->is_repeated() && !field->is_map()) ||
+         (message != nullptr && message->well_known_type() == pb::Descriptor::WELLKNOWNTYPE_LISTVALUE);
+}
+
 Result<std::optional<vosdk::fieldmask::mask::Mask>> Decode(const Input& input, pb::Message* message, bool want_mask) {
   if (input.type == "json") {
     if (Status s = DecodeJSON(input.data, message); !s) {
@@ -144,19 +185,18 @@ Result<std::optional<vosdk::fieldmask::mask::Mask>> Decode(const Input& input, p
     return Fail(fmt::format("unknown input type: {}", input.type));
   }
   if (!want_mask) return std::optional<vosdk::fieldmask::mask::Mask>();
-  auto mask = vosdk::fieldmask::mask::ParseFormat(input.data, input.type);
+  const pb::Descriptor& type = *message->GetDescriptor();
+  auto mask = vosdk::fieldmask::mask::ParseFormat(
+      input.data, input.type,
+      {.empty_leaf = [&type](std::span<const std::string> path,
+                             vosdk::fieldmask::mask::EmptyContainer kind) {
+        return EmptiesMapOrList(type, path, kind);
+      }});
   if (!mask) return Fail(Error::Wrap(fmt::format("parse field mask from {}", input.source), mask.error()));
   return std::optional<vosdk::fieldmask::mask::Mask>(std::move(*mask));
 }
 
 // ---- Enum names in JSON flag values.
-
-const FD* FindJSONField(const pb::Descriptor& type, std::string_view key) {
-  for (int i = 0; i < type.field_count(); ++i) {
-    if (type.field(i)->json_name() == key) return type.field(i);
-  }
-  return type.FindFieldByName(std::string(key));
-}
 
 void NormalizeObject(nlohmann::ordered_json& object, const pb::Descriptor& type, int depth);
 

@@ -86,7 +86,9 @@ Status UnmarshalInput(std::istream& in, std::string_view positional, google::pro
                       std::string_view file);
 
 /// UnmarshalInput that also returns the mask of the key paths the document holds (for
-/// update commands); none when there is no document.
+/// update commands); none when there is no document. An empty map or list of the document
+/// is a leaf of the mask (`{"metadata": {"labels": {}}}` gives metadata.labels, which an
+/// update so clears); an empty object that stands for a message gives nothing.
 Result<std::optional<vosdk::fieldmask::mask::Mask>> UnmarshalInputWithMask(std::istream& in,
                                                                           std::string_view positional,
                                                                           google::protobuf::Message* message,

@@ -353,6 +353,44 @@ TEST_F(UnmarshalInputTest, MaskOfTheDocument) {
   EXPECT_EQ((*json)->Marshal().value(), "spec.color");
 }
 
+// An empty map or list of the document names its field, so that an update clears it; an
+// empty object that stands for a message, or a map entry's message, names nothing.
+TEST_F(UnmarshalInputTest, MaskNamesTheMapsAndListsTheDocumentEmpties) {
+  struct Case {
+    std::string document;
+    std::string mask;
+  };
+  const Case resource_cases[] = {
+      {R"({"metadata": {"labels": {}}})", "metadata.labels"},
+      {R"({"metadata": {"labels": {}}, "spec": {"zones": [], "description": "d"}})",
+       "metadata.labels,spec.(description,zones)"},
+      {"metadata: {labels: {}}\nspec:\n  zones: []\n", "metadata.labels,spec.zones"},
+      // Keys as written: the JSON name serves as the field's name does.
+      {R"({"spec": {"plainParts": {}, "plain_parts": {}}})", "spec.(plainParts,plain_parts)"},
+      {R"({"spec": {"inner": {}}, "metadata": {}})", ""},
+      {R"({"spec": {"parts": {"p": {}}, "items": [{}]}})", "spec.items.0"},
+      {R"({"spec": {"parts": {"p": {"name": "x"}}, "items": []}})", "spec.(items,parts.p.name)"},
+      {"{}", ""},
+  };
+  for (const Case& c : resource_cases) {
+    Resource r;
+    auto mask = UnmarshalInputWithMask(no_stdin_, c.document, &r, "");
+    ASSERT_THAT(mask, IsOk()) << c.document;
+    ASSERT_TRUE(mask->has_value()) << c.document;
+    EXPECT_EQ((*mask)->Marshal().value(), c.mask) << c.document;
+  }
+  // The well-known map and list messages count as a map and a list; a Value, an Empty and
+  // a map keyed by numbers emptied stand as their kinds say.
+  Everything e;
+  auto mask = UnmarshalInputWithMask(
+      no_stdin_,
+      R"({"doc": {}, "list": [], "value": {}, "nothing": {}, "inners": [], "byNumber": {}})", &e,
+      "");
+  ASSERT_THAT(mask, IsOk());
+  ASSERT_TRUE(mask->has_value());
+  EXPECT_EQ((*mask)->Marshal().value(), "byNumber,doc,inners,list");
+}
+
 TEST(UnmarshalJSONFlagTest, ListsOfMessagesWithEnumNamesInAnyCase) {
   Everything m;
   ASSERT_THAT(UnmarshalJSONFlag(&m, "inners", "inners", R"([{"name": "a"}, {"count": 2}])"), IsOk());

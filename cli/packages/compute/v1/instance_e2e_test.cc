@@ -350,6 +350,12 @@ TEST_F(InstanceCommandsTest, UpdatePatchesTheInstanceWithItsResetMask) {
   std::string masks;
   for (std::string_view v : calls[0].metadata.Get("x-resetmask")) masks += std::string(v) + ";";
   EXPECT_THAT(masks, HasSubstr("spec.stopped"));
+  // The mask goes with the Update alone: the operation's polls and the read of the updated
+  // instance carry none.
+  ASSERT_GT(platform_->Calls().size(), 1u);
+  for (const fakeplatform::RecordedCall& call : platform_->Calls()) {
+    if (call.method != kUpdate) EXPECT_THAT(call.metadata.Get("x-resetmask"), IsEmpty()) << call.method;
+  }
   auto stored = platform_->Find<Instance>("computeinstance-e00i1");
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(stored->metadata().name(), "renamed");

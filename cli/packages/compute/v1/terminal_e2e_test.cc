@@ -2,7 +2,7 @@
 // platform: the progress view of a create's wait (and its absence with --no-progress or
 // when standard output is no terminal, its colour under --color), Ctrl+C in it, the
 // spinner of `list --all`, the paged screen of `list -i`, and the prompts of `create -i`
-// (its preview in the run's --format).
+// (its preview in the run's --format, the parent it offers by the profile's IDs).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -269,6 +269,59 @@ TEST_F(TerminalTest, AbortingTheInteractiveCreateSendsNothing) {
   Send("\r");
   EXPECT_EQ(Finish(), 6) << Text();
   EXPECT_TRUE(platform_->Calls(kCreate).empty());
+}
+
+// What the parent prompt of `create -i` offers: the profile's ID that the resource's parent
+// accepts, as the call without -i would fill it (a disk lives in a project, a snapshot in a
+// project or a tenant), nothing when the profile has none of those, a given one as given.
+TEST_F(TerminalTest, InteractiveCreateOffersTheParentTheServiceAccepts) {
+  constexpr char kTenant[] = "tenant-e00one0001";
+  struct Case {
+    std::string profile;  // the profile's ID lines
+    std::vector<std::string> args;
+    std::string offered;
+  };
+  const std::string both = std::string("        parent-id: ") + kProject +
+                           "\n        tenant-id: " + kTenant + "\n";
+  const std::string tenant_only = std::string("        tenant-id: ") + kTenant + "\n";
+  const Case cases[] = {
+      {both, {"compute", "disk", "create", "-i"}, kProject},
+      {tenant_only, {"compute", "disk", "create", "-i"}, ""},
+      {tenant_only, {"compute", "disk-snapshot", "create", "-i"}, kTenant},
+      {both, {"compute", "disk-snapshot", "create", "-i"}, kProject},
+      {both, {"compute", "disk", "create", "-i", "--parent-id", "project-e00given01"},
+       "project-e00given01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.profile + c.args[1]);
+    cli_.WriteConfig("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n" +
+                     c.profile);
+    platform_->ClearCalls();
+    Start(c.args);
+    // The prompt's line: its label, then the default it offers.
+    std::string line;
+    const auto offered = [&line](const quorix::testing::VtScreen& screen) {
+      for (int row = 0; row < screen.rows(); ++row) {
+        const std::string text = screen.Line(row);
+        // "? " before it, or "✗ " while a required value is empty.
+        const size_t at = text.find(" parent-id (");
+        const size_t colon = text.find("(string):");
+        if (at == std::string::npos || colon == std::string::npos) continue;
+        line = text.substr(colon + 9);
+        if (!line.empty() && line.front() == ' ') line.erase(0, 1);
+        return true;
+      }
+      return false;
+    };
+    ASSERT_TRUE(session_->WaitFor(offered)) << Text();
+    session_->Pump(std::chrono::milliseconds(200));  // nothing more is drawn on the line
+    ASSERT_TRUE(offered(session_->screen())) << Text();
+    EXPECT_EQ(line, c.offered) << Text();
+    Send("\x03");
+    Finish();
+    for (const fakeplatform::RecordedCall& call : platform_->Calls())
+      EXPECT_FALSE(call.method.ends_with("/Create")) << call.method;
+  }
 }
 
 }  // namespace

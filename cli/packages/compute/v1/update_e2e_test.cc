@@ -1,7 +1,8 @@
 // The compute v1 update commands in the real binary, against the fake platform: patch and
 // full mode and the X-ResetMask header the service received, --clear-mask, labels added
-// to and removed from the stored resource's, --diff confirmed and refused, "nothing to
-// update", --async, the assistant's validate-only mode, and an ID given only in the input.
+// to and removed from the stored resource's, labels emptied by patch input, --diff
+// confirmed and refused, "nothing to update", --async, the assistant's validate-only
+// mode, and an ID given only in the input.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -114,6 +115,31 @@ TEST_F(DiskUpdateTest, FlagsAtTheirDefaultsAndClearMaskPathsJoinTheResetMask) {
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_THAT(r.err, HasSubstr("mask path #2 is empty"));
   EXPECT_TRUE(platform_->Calls().empty());
+}
+
+// Patch input that empties the labels names them in the mask, beside what else it names,
+// so the service clears them; the request itself carries none.
+TEST_F(DiskUpdateTest, PatchInputThatEmptiesTheLabelsClearsThem) {
+  struct Case {
+    std::string input;
+    std::string mask;
+  };
+  const Case cases[] = {
+      {R"({"metadata":{"labels":{}}})", "metadata.labels"},
+      {R"({"metadata":{"labels":{}},"spec":{"size_gibibytes":3}})",
+       "metadata.labels,spec.size_gibibytes"},
+      {"metadata:\n  labels: {}\n", "metadata.labels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    platform_->ClearCalls();
+    e2e::RunResult r = Run({kDisk, c.input, "--patch", "--async"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    Sent sent = OnlyUpdate();
+    EXPECT_EQ(sent.request.metadata().id(), kDisk);
+    EXPECT_THAT(sent.request.metadata().labels(), IsEmpty());
+    EXPECT_THAT(sent.masks, ElementsAre(c.mask));
+  }
 }
 
 TEST_F(DiskUpdateTest, InputDataMeansFullModeUnlessPatchIsAsked) {

@@ -204,8 +204,9 @@ TEST_F(RoutingTest, RouteTableUpdateShowsItsDiffAndSendsOnlyWhenConfirmed) {
   // The labels and the diff share one read of the current table; one more after the wait.
   std::vector<fakeplatform::RecordedCall> gets = platform_->Calls(kGet);
   ASSERT_EQ(gets.size(), 2u);
-  // The labels needed it first, before the reset mask joined the context.
+  // Neither read carries the Update's reset mask.
   EXPECT_THAT(gets[0].metadata.Get("x-resetmask"), IsEmpty());
+  EXPECT_THAT(gets[1].metadata.Get("x-resetmask"), IsEmpty());
 
   // Declined, or the end of the input: nothing is sent.
   for (std::string_view answer : {"n\n", ""}) {
@@ -215,10 +216,10 @@ TEST_F(RoutingTest, RouteTableUpdateShowsItsDiffAndSendsOnlyWhenConfirmed) {
     EXPECT_THAT(r.err, HasSubstr("update cancelled"));
     EXPECT_THAT(r.out, HasSubstr("+  name: renamed\n"));
     EXPECT_TRUE(platform_->Calls(kUpdate).empty());
-    // Read first by the diff, in patch mode: with the reset mask.
+    // Read first by the diff, in patch mode: the reset mask goes with the Update alone.
     std::vector<fakeplatform::RecordedCall> read = platform_->Calls(kGet);
     ASSERT_EQ(read.size(), 1u);
-    EXPECT_THAT(read[0].metadata.Get("x-resetmask"), ElementsAre(""));
+    EXPECT_THAT(read[0].metadata.Get("x-resetmask"), IsEmpty());
   }
 
   // A change of nothing is refused with the current table read and nothing sent.

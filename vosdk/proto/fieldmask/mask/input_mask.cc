@@ -17,6 +17,8 @@ using quorix::Result;
 // is the same as merging the path's mask: a leaf takes the deeper nodes of another path.
 class LeafCollector {
  public:
+  explicit LeafCollector(const InputMaskOptions& options) : options_(options) {}
+
   // Steps down to `key`; false once the walk has failed.
   bool Enter(std::string_view key) {
     if (error_) return false;
@@ -52,6 +54,14 @@ class LeafCollector {
     for (const std::string& k : path_) node = &node->MutablePart(k);
   }
 
+  // An empty object or list at the current path: a leaf when the caller's rule says so.
+  // Whether it gave a path.
+  bool AddEmpty(EmptyContainer kind) {
+    if (path_.empty() || !options_.empty_leaf || !options_.empty_leaf(path_, kind)) return false;
+    AddLeaf();
+    return true;
+  }
+
   bool failed() const { return error_.has_value(); }
   Result<Mask> Finish(std::string_view format) && {
     if (!error_) return std::move(mask_);
@@ -61,6 +71,7 @@ class LeafCollector {
 
  private:
   static constexpr size_t kMaxVisits = 1'000'000;
+  const InputMaskOptions& options_;
   Mask mask_;
   std::vector<std::string> path_;
   size_t visited_ = 0;
@@ -72,6 +83,7 @@ class LeafCollector {
 bool WalkJson(const nlohmann::json& v, LeafCollector& c) {
   if (!c.CanDescend()) return false;
   if (v.is_object()) {
+    if (v.empty()) return c.AddEmpty(EmptyContainer::kObject);
     bool any = false;
     for (const auto& [name, member] : v.items()) {
       if (!c.Enter(name)) return false;
@@ -81,6 +93,7 @@ bool WalkJson(const nlohmann::json& v, LeafCollector& c) {
     return any;
   }
   if (v.is_array()) {
+    if (v.empty()) return c.AddEmpty(EmptyContainer::kList);
     bool any = false;
     for (size_t i = 0; i < v.size(); ++i) {
       if (!c.Enter(std::to_string(i))) return false;
@@ -155,6 +168,7 @@ bool WalkYaml(const quorix::yaml::Node* v, LeafCollector& c) {
   using Kind = quorix::yaml::Node::Kind;
   if (!c.CanDescend()) return false;
   if (v != nullptr && v->kind == Kind::kMapping) {
+    if (v->items.empty()) return c.AddEmpty(EmptyContainer::kObject);
     for (size_t i = 0; i < v->items.size(); i += 2) {
       if (!IsTextKey(*v->items[i])) {
         c.AddLeaf();
@@ -170,6 +184,7 @@ bool WalkYaml(const quorix::yaml::Node* v, LeafCollector& c) {
     return any;
   }
   if (v != nullptr && v->kind == Kind::kSequence) {
+    if (v->items.empty()) return c.AddEmpty(EmptyContainer::kList);
     bool any = false;
     for (size_t i = 0; i < v->items.size(); ++i) {
       if (!c.Enter(std::to_string(i))) return false;
@@ -189,30 +204,31 @@ constexpr int kMaxYamlReadDepth = 2000;
 
 }  // namespace
 
-Result<Mask> ParseJSON(std::string_view document) {
+Result<Mask> ParseJSON(std::string_view document, const InputMaskOptions& options) {
   nlohmann::json value;
   try {
     value = nlohmann::json::parse(document);
   } catch (const nlohmann::json::exception& e) {
     return quorix::Fail(std::string("json unmarshal: ") + e.what());
   }
-  LeafCollector c;
+  LeafCollector c(options);
   WalkJson(value, c);
   return std::move(c).Finish("json");
 }
 
-Result<Mask> ParseYAML(std::string_view document) {
+Result<Mask> ParseYAML(std::string_view document, const InputMaskOptions& options) {
   auto doc = quorix::yaml::Document::Parse(document,
                                           {.first_only = true, .max_depth = kMaxYamlReadDepth});
   if (!doc) return quorix::Fail(Error::Wrap("yaml unmarshal", doc.error()));
-  LeafCollector c;
+  LeafCollector c(options);
   WalkYaml(doc->root(), c);
   return std::move(c).Finish("yaml");
 }
 
-Result<Mask> ParseFormat(std::string_view document, std::string_view format) {
-  if (format == "json") return ParseJSON(document);
-  if (format == "yaml") return ParseYAML(document);
+Result<Mask> ParseFormat(std::string_view document, std::string_view format,
+                         const InputMaskOptions& options) {
+  if (format == "json") return ParseJSON(document, options);
+  if (format == "yaml") return ParseYAML(document, options);
   return quorix::Fail("unsupported format: " + std::string(format));
 }
 

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
+#include <vector>
+
 #include "base/error_matchers.h"
 
 namespace vosdk::fieldmask::mask {
@@ -69,6 +73,43 @@ INSTANTIATE_TEST_SUITE_P(
         DocCase{"base: &b\n  x: 1\ncopy: *b\n", "base.x,copy.x"},
         // Only the first document counts.
         DocCase{"a: 1\n---\nb: 2\n", "a"}));
+
+// The caller's rule decides which empty objects and lists are leaves; it is asked with the
+// path of each (never for the document itself), in both formats.
+TEST(InputMaskTest, EmptyContainersAreLeavesWhereTheRuleSays) {
+  std::vector<std::string> asked;
+  const InputMaskOptions options{
+      .empty_leaf = [&asked](std::span<const std::string> path, EmptyContainer kind) {
+        std::string p;
+        for (const std::string& k : path) p += (p.empty() ? "" : ".") + k;
+        asked.push_back(p + (kind == EmptyContainer::kObject ? "{}" : "[]"));
+        return p != "keep";
+      }};
+  struct Case {
+    std::string json;
+    std::string yaml;
+    std::string mask;
+    std::vector<std::string> asked;
+  };
+  const Case cases[] = {
+      {R"({"a": {"labels": {}}, "b": 1})", "a:\n  labels: {}\nb: 1\n", "a.labels,b", {"a.labels{}"}},
+      {R"({"keep": {}, "l": []})", "keep: {}\nl: []\n", "l", {"keep{}", "l[]"}},
+      // An empty element is its list's index, a leaf whatever the rule says.
+      {R"({"l": [{}, []]})", "l:\n  - {}\n  - []\n", "l.(0,1)", {"l.0{}", "l.1[]"}},
+      {R"({})", "{}", "", {}},
+      {R"([])", "[]", "", {}},
+      {R"({"keep": []})", "keep: []\n", "", {"keep[]"}},
+  };
+  for (const Case& c : cases) {
+    asked.clear();
+    EXPECT_EQ(Text(ParseJSON(c.json, options)), c.mask) << c.json;
+    EXPECT_EQ(asked, c.asked) << c.json;
+    asked.clear();
+    EXPECT_EQ(Text(ParseYAML(c.yaml, options)), c.mask) << c.yaml;
+    EXPECT_EQ(asked, c.asked) << c.yaml;
+    EXPECT_EQ(Text(ParseFormat(c.json, "json", options)), c.mask) << c.json;
+  }
+}
 
 TEST(InputMaskTest, DecodingErrors) {
   EXPECT_THAT(ParseJSON("{"), IsErrorWithMessage(StartsWith("json unmarshal: ")));
