@@ -106,6 +106,8 @@ std::pair<std::string, std::string> PrintType(std::string_view t) {
 }
 
 std::string FormatUsage(std::string_view text) {
+  // The period ends the last line of text, not a line of its own after a final line break.
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
   if (text.empty()) return {};
   std::string out(text);
   if (out.back() != '.') out += '.';

@@ -85,7 +85,8 @@ std::pair<std::vector<std::string>, bool> AliasesForFlag(const flags::Flag& flag
 /// The value placeholder and the type text of a value type name.
 std::pair<std::string, std::string> PrintType(std::string_view type_name);
 
-/// A final "." added when missing and the first character upper-cased; "" stays "".
+/// Trailing line breaks and blanks dropped, a final "." added when missing and the first
+/// character upper-cased; "" (or only those) gives "".
 std::string FormatUsage(std::string_view text);
 
 /// The usage lines: the first after `padding` spaces, the others `padding + offset`

@@ -132,6 +132,10 @@ TEST(FormatUsageTest, EndsWithOnePeriodAndStartsUpperCase) {
   EXPECT_EQ(FormatUsage("set the name."), "Set the name.");
   EXPECT_EQ(FormatUsage("ends with a question?"), "Ends with a question?.");
   EXPECT_EQ(FormatUsage("List disks"), "List disks.");
+  // A text that ends its last line, or ends in blanks, keeps the period on that line.
+  EXPECT_EQ(FormatUsage("Load it:\n\n\tsource x\n"), "Load it:\n\n\tsource x.");
+  EXPECT_EQ(FormatUsage("two lines.\nsecond \n\n"), "Two lines.\nsecond.");
+  EXPECT_EQ(FormatUsage("\n \n"), "");
 }
 
 TEST(GenUsageTest, WrapsBetweenWordsUnderTheFirstLine) {

@@ -22,6 +22,7 @@
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
+#include "cli/usage/flag_usage.h"
 #include "cli/usage/help_template.h"
 #include "cli/usage/help_markdown.h"
 #include "cli/usage/template_help.h"
@@ -77,9 +78,7 @@ std::string NamePage(Command& cmd) {
   std::string page = "## NAME\n    **" + UsedPath(cmd) + "**";
   const std::string_view text = cmd.Long().empty() ? cmd.Short() : cmd.Long();
   if (!text.empty()) {
-    std::string normalised(text);
-    if (normalised.back() != '.') normalised += '.';
-    normalised[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(normalised[0])));
+    const std::string normalised = FormatUsage(text);
     size_t start = 0;
     while (start <= normalised.size()) {
       size_t end = normalised.find('\n', start);

@@ -325,10 +325,17 @@ std::chrono::nanoseconds DefaultStep(Timestamp start, Timestamp end, int64_t poi
   return step < kMin ? kMin : step;
 }
 
-ErrorInfo ExtractError(const Error& error) {
+namespace {
+
+// The answer's "Trace-Id", else its "X-Trace-Id".
+template <typename Answer>
+std::string TraceID(const Answer& a) {
+  return a.trace_id.set ? a.trace_id.value : a.x_trace_id.Or("");
+}
+
+ErrorInfo ExtractErrorText(const Error& error) {
   if (const auto* e = error.As<lokiapi::ErrorStatusCodeWithHeaders>()) {
-    std::string trace = e->trace_id.set ? e->trace_id.value : e->x_trace_id.Or("");
-    return {e->status_code, e->response, trace};
+    return {e->status_code, e->response, TraceID(*e)};
   }
   if (const auto* e = error.As<lokiapi::DecodeBodyError>()) {
     std::string_view body = e->body;
@@ -342,6 +349,18 @@ ErrorInfo ExtractError(const Error& error) {
     return {0, fmt::format("unexpected result type: {}", e->type), ""};
   }
   return {0, error.Message(), ""};
+}
+
+}  // namespace
+
+ErrorInfo ExtractError(const Error& error) {
+  ErrorInfo info = ExtractErrorText(error);
+  // An error answer whose body could not be read still names the call by its headers.
+  if (const auto* e = error.As<lokiapi::UnreadErrorAnswer>()) {
+    info.status = e->status_code;
+    info.trace_id = TraceID(*e);
+  }
+  return info;
 }
 
 std::string Mark(std::string_view level, bool color) {

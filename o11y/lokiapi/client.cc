@@ -117,7 +117,12 @@ Error DefaultAnswer(const http::Response& resp) {
     return NewErrorStatusCodeWithHeaders(std::move(e));
   };
   Result<Error> e = read();
-  if (!e) return Error::Wrap(fmt::format("default (code {})", resp.status), e.error());
+  if (!e) {
+    UnreadErrorAnswer unread;
+    unread.status_code = resp.status;
+    ReadHeaders(resp, unread);
+    return NewUnreadErrorAnswer(std::move(unread), std::move(e).error());
+  }
   return Error::Wrap("error", *e);
 }
 

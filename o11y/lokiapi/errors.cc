@@ -29,6 +29,11 @@ Error NewErrorStatusCodeWithHeaders(ErrorStatusCodeWithHeaders e) {
   return Error::Of(std::move(e), std::move(text));
 }
 
+Error NewUnreadErrorAnswer(UnreadErrorAnswer e, Error cause) {
+  std::string text = fmt::format("default (code {}): {}", e.status_code, cause.Message());
+  return Error::Of(std::move(e), Error::WithCause(std::move(text), std::move(cause)));
+}
+
 std::string DecodeBodyError::Detailed(const Error& self) const {
   return self.Message() + "\nbody: " + body;
 }

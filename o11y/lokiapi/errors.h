@@ -19,6 +19,15 @@ struct ErrorStatusCodeWithHeaders : quorix::ErrorKind {
 };
 Error NewErrorStatusCodeWithHeaders(ErrorStatusCodeWithHeaders e);
 
+/// An answer other than 200 whose body could not be read as a JSON string:
+/// "default (code %d): <cause>". Its trace IDs stay reachable for the error report.
+struct UnreadErrorAnswer : quorix::ErrorKind {
+  int status_code = 0;
+  OptString trace_id;
+  OptString x_trace_id;
+};
+Error NewUnreadErrorAnswer(UnreadErrorAnswer e, Error cause);
+
 /// A body that could not be decoded: "decode <content type>: <cause>"; the body stays
 /// reachable for callers that show it.
 struct DecodeBodyError : quorix::ErrorKind {

@@ -93,6 +93,30 @@ TEST(HelpTableTest, StoredPagesAreThePagesTheProgramRenders) {
   }
 }
 
+// A description whose text ends with a line break ends with its last sentence, not with a
+// line that holds only the period (the completion commands' long texts end so).
+TEST(HelpTableTest, ADescriptionEndsOnItsLastLine) {
+  CliRunner cli;
+  const std::vector<std::vector<std::string>> pages = {
+      {"completion", "--help"},
+      {"completion", "bash", "--help"},
+      {"completion", "zsh", "--help"},
+      {"help", "completion", "fish"},
+  };
+  // A line of indentation (blanks, or the no-break spaces of the page) and one period.
+  const std::regex lone_period("(^|\n)( |\xc2\xa0)*\\.\n");
+  for (const auto& args : pages) {
+    SCOPED_TRACE(args[1]);
+    RunResult r = cli.Run(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(std::regex_search(r.out, lone_period)) << r.out;
+  }
+  RunResult r = cli.Run({"completion", "--help"});
+  EXPECT_THAT(r.out, HasSubstr("how to use the generated script.\n"));
+  r = cli.Run({"completion", "bash", "--help"});
+  EXPECT_THAT(r.out, HasSubstr("start-up file of your shell.\n"));
+}
+
 // A "-h" that is a flag's value asks for no help: the command runs.
 TEST(HelpTableTest, AHelpWordThatIsAValueRunsTheCommand) {
   CliRunner cli;

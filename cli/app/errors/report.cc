@@ -23,6 +23,7 @@ constexpr std::string_view kCommandName = "quorix";
 constexpr std::string_view kTokenVariable = "QUORIX_IAM_TOKEN";
 
 bool IsOwnFailure(const Error& err) {
+  if (err.Is<TracedAnswerError>()) return false;
   return err.Is<BadInputError>() || err.Is<InvalidArgumentError>() || err.Is<InternalError>() ||
          err.Is<CancelledByUserError>() || err.Is<ConnectionError>();
 }

@@ -157,6 +157,21 @@ TEST_F(ReportTest, OwnFailuresShowNoIdentifiers) {
   EXPECT_THAT(out, HasSubstr("\n  Request ID: r1\n  Trace ID: t1\n"));
 }
 
+TEST_F(ReportTest, ATracedAnswerShowsItsIdentifiersUnderAnyKind) {
+  container_.AddHeaders("", "run", "");
+  container_.AddHeaders("", "answer-trace", "");
+  const std::pair<Error, int> traced[] = {
+      {NewInternalError(NewTracedAnswerError(Error("bad query"))), 5},
+      {NewTracedAnswerError(Error("bad query")), 1},
+  };
+  for (const auto& [err, want] : traced) {
+    auto [code, out] = Report(err);
+    EXPECT_EQ(code, want);
+    EXPECT_EQ(out, "Error: bad query" + std::string(kBlock) +
+                       "\n  Trace ID: answer-trace\n  Previous Trace IDs: run\n");
+  }
+}
+
 TEST_F(ReportTest, UnknownCommandIsBadInput) {
   container_.AddHeaders("", "run", "");
   auto [code, out] = Report(Error("unknown command \"x\" for \"quorix\""));

@@ -45,6 +45,15 @@ namespace {
 
 DocsDeps DepsOf(Command& cmd) { return {.tree = &cmd.Root(), .io = CommandIO(cmd)}; }
 
+// The tree as a run has it: the framework's help and completion commands, which a run makes
+// only when its words may need them, included.
+Command& RunningTree(const DocsDeps& deps) {
+  Command& root = deps.tree->Root();
+  root.InitDefaultHelpCmd();
+  root.InitDefaultCompletionCmd();
+  return root;
+}
+
 std::unique_ptr<Command> GenerateCommand() {
   auto cmd = std::make_unique<Command>("generate <dir>");
   cmd->SetShort("Generate documentation inside <dir>/reference/ folder");
@@ -132,12 +141,7 @@ Status RunMCP(const DocsDeps& deps) {
   std::optional<std::string> saved;
   if (const char* v = std::getenv("QUORIX_OLD_HELP"); v != nullptr && *v != '\0') saved = v;
   ::setenv("QUORIX_OLD_HELP", "1", 1);
-  // The framework's own commands, which a run makes only when its words may need them,
-  // are part of the tree the assistant is told about.
-  Command& root = deps.tree->Root();
-  root.InitDefaultHelpCmd();
-  root.InitDefaultCompletionCmd();
-  Status s = PrintMCPCommandsTree(root, *deps.io.out);
+  Status s = PrintMCPCommandsTree(RunningTree(deps), *deps.io.out);
   if (saved) {
     ::setenv("QUORIX_OLD_HELP", saved->c_str(), 1);
   } else {
@@ -152,7 +156,7 @@ Status RunRestAPI(const RestAPIOptions& o) {
 
 Status RunTelemetryCommands(const DocsDeps& deps) {
   std::ostream& out = *deps.io.out;
-  for (const std::string& path : aliasing::TelemetryCommandPaths(deps.tree)) {
+  for (const std::string& path : aliasing::TelemetryCommandPaths(&RunningTree(deps))) {
     out << path << '\n';
     if (!out) return Fail("write a telemetry command path: output error");
   }

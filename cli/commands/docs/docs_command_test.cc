@@ -124,8 +124,10 @@ TEST_F(DocsCommandTest, MCPListsTheFrameworksOwnCommands) {
 TEST_F(DocsCommandTest, TelemetryCommandsListsEveryPathOnce) {
   ASSERT_TRUE(Run({"docs", "telemetry-commands"}).has_value());
   const std::string text = out_.str();
+  // The framework's help and completion commands, which a run makes as it starts, too.
   for (const char* path : {"compute\n", "compute.disk.create\n", "disks.create\n",
-                           "docs.generate\n", "docs.telemetry-commands\n"}) {
+                           "docs.generate\n", "docs.telemetry-commands\n", "help\n",
+                           "completion.bash\n", "completion.zsh\n"}) {
     EXPECT_NE(text.find(path), std::string::npos) << path << " in\n" << text;
   }
   EXPECT_EQ(text.find("\ndocs\n"), std::string::npos);

@@ -205,6 +205,12 @@ TEST_F(DocsE2ETest, RestAPIAndTelemetryCommandsAndTheAssistantTree) {
   ASSERT_EQ(t.exit_code, 0) << t.err;
   EXPECT_NE(t.out.find("\ndocs.generate\n"), std::string::npos);
   EXPECT_NE(t.out.find("\ncompute.disk.get\n"), std::string::npos);
+  // The tree as it runs, with the framework's help and completion commands: the list holds
+  // every command the assistant tree names.
+  for (const char* path : {"\nhelp\n", "\ncompletion.bash\n", "\ncompletion.fish\n",
+                           "\ncompletion.powershell\n", "\ncompletion.zsh\n"}) {
+    EXPECT_NE(t.out.find(path), std::string::npos) << path;
+  }
 
   RunResult m = cli_.Run({"docs", "mcp"});
   ASSERT_EQ(m.exit_code, 0) << m.err;

@@ -126,9 +126,8 @@ TEST_F(LoggingE2ETest, OnlyTooManyRequestsAndUnavailableAreRetried) {
   server_.ScriptFault(6, MakeFault(500, "\"boom\"", {{"Trace-Id", "tr-9"}}));
   r = Query({});
   EXPECT_EQ(r.exit_code, 5);
-  // The trace ID is recorded in the run's container; the report leaves the IDs out for
-  // internal errors.
-  EXPECT_EQ(r.err, "Error: boom\n");
+  EXPECT_THAT(r.err, ::testing::StartsWith("Error: boom\n\nThis issue may be linked"));
+  EXPECT_THAT(r.err, HasSubstr("\n  Trace ID: tr-9\n"));
   EXPECT_THAT(r.out, IsEmpty());
   EXPECT_EQ(server_.RequestCount(), 6);
 
@@ -359,6 +358,85 @@ TEST_F(LoggingE2ETest, FollowPrintsWhatArrivesAndEndsOnInterrupt) {
   // Each poll starts 1 ns after the newest entry printed, or where the last window ended.
   EXPECT_GT(std::stoll(requests[1].Param("start")), std::stoll(requests[0].Param("start")));
   for (const auto& req : requests) EXPECT_EQ(req.Param("direction"), "forward");
+}
+
+// A failed answer of the log API ends the report with its trace ID ("Trace-Id", else
+// "X-Trace-Id"), for every command that reads logs and whether or not its body could be
+// read; the run's own trace ID and one the transport recorded are earlier ones.
+TEST_F(LoggingE2ETest, AFailedAnswerEndsTheReportWithItsTraceID) {
+  const std::vector<std::string> window = {"--bucket", "b", "--since", kSince, "--until", kUntil};
+  const std::vector<std::string> query = {"logging", "query", "x"};
+  const std::vector<std::string> labels = {"logging", "labels"};
+  const std::string text = "\"bad query text here\"";
+  auto fault = [](int status, std::string body, tests::fakelogs::Headers headers,
+                  std::string content_type = "application/json") {
+    Fault f = MakeFault(status, std::move(body), std::move(headers));
+    f.content_type = std::move(content_type);
+    return f;
+  };
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    Fault fault;
+    int exit_code;
+    std::string message;
+    std::string trace;
+    std::string earlier;  // a trace ID among the previous ones, besides the run's own
+  };
+  const std::vector<Case> cases = {
+      {"query", query, fault(400, text, {{"Trace-Id", "trace-abc-123"}}), 5,
+       "bad query text here", "trace-abc-123", ""},
+      {"query, X-Trace-Id", query, fault(400, text, {{"X-Trace-Id", "x-trace-1"}}), 5,
+       "bad query text here", "x-trace-1", ""},
+      {"query, both", query, fault(400, text, {{"Trace-Id", "t-2"}, {"X-Trace-Id", "x-2"}}), 5,
+       "bad query text here", "t-2", "x-2"},
+      {"query, no retries",
+       {"logging", "query", "x", "--retries", "0"},
+       fault(500, text, {{"Trace-Id", "t-3"}}),
+       5,
+       "bad query text here",
+       "t-3",
+       ""},
+      {"metrics",
+       {"logging", "metrics", "count_over_time({}[1m])"},
+       fault(400, text, {{"Trace-Id", "t-4"}}),
+       5,
+       "bad query text here",
+       "t-4",
+       ""},
+      {"labels", labels, fault(500, text, {{"Trace-Id", "trace-777"}}), 1,
+       "bad query text here", "trace-777", ""},
+      {"labels, both", labels, fault(500, text, {{"Trace-Id", "t-5"}, {"X-Trace-Id", "x-5"}}), 1,
+       "bad query text here", "t-5", "x-5"},
+      {"label-values",
+       {"logging", "label-values", "app"},
+       fault(400, text, {{"X-Trace-Id", "x-6"}}),
+       1,
+       "bad query text here",
+       "x-6",
+       ""},
+      {"labels, a plain-text body", labels,
+       fault(500, "internal", {{"Trace-Id", "t-7"}, {"X-Trace-Id", "x-7"}}, "text/plain"), 1,
+       "decode response: default (code 500): unexpected Content-Type: text/plain", "t-7", "x-7"},
+      {"query, a body that is no JSON string", query,
+       fault(502, R"({"error":"x"})", {{"Trace-Id", "t-8"}}), 5, R"({"error":"x"})", "t-8", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.ScriptFault(server_.RequestCount() + 1, c.fault);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), window.begin(), window.end());
+    RunResult r = cli_.Run(args);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_THAT(r.out, IsEmpty());
+    EXPECT_THAT(r.err, ::testing::StartsWith(
+                           "Error: " + c.message +
+                           "\n\nThis issue may be linked to API request calls. The following "
+                           "information may be helpful while debugging the issue:\n  Trace ID: " +
+                           c.trace + "\n  Previous Trace IDs: "));
+    EXPECT_THAT(r.err, ::testing::ContainsRegex("Previous Trace IDs: [0-9a-f]{32}"));
+    if (!c.earlier.empty()) EXPECT_THAT(r.err, HasSubstr(", " + c.earlier + "\n"));
+  }
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ std::string SSHConfigLong() {
          "A re-run replaces the managed block in place and never duplicates it.\n"
          "The block goes above the first Host or Match entry because ssh takes the first\n"
          "obtained value for each option, so an earlier Host or Match block would shadow it;\n"
-         "global options and Include lines that lead the file stay above it, and global.";
+         "global options and Include lines that lead the file stay above it, so they\n"
+         "still apply to every host.";
 }
 
 std::string SSHConfigExample() {

@@ -35,6 +35,10 @@ struct CancelledByUserError : ErrorKind {};
 /// The platform could not be reached: exit code 8.
 struct ConnectionError : ErrorKind {};
 
+/// A service's failed answer whose trace ID the run recorded: the report lists the run's
+/// IDs even when the error is also one of the program's own kinds (internal). Adds nothing
+/// to the exit code.
+struct TracedAnswerError : ErrorKind {};
 /// A call made before the command's own call failed (fetching the current resource for
 /// a diff or an export): the call's exit code raised by 40.
 struct ExtraCallError : ErrorKind {};
@@ -81,6 +85,10 @@ auto NewCancelledByUserError(E&& e) {
 template <typename E>
 auto NewConnectionError(E&& e) {
   return internal::Classify<ConnectionError>(std::forward<E>(e));
+}
+template <typename E>
+auto NewTracedAnswerError(E&& e) {
+  return internal::Classify<TracedAnswerError>(std::forward<E>(e));
 }
 template <typename E>
 auto NewExtraCallError(E&& e) {

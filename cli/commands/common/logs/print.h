@@ -48,7 +48,7 @@ void PrintFormattedLogs(const ReadDeps& deps, const OutputOptions& output,
 bool IsDocumentForm(std::string_view form);
 
 /// The internal error of a failed log API read: `message` as its text, `trace_id` recorded
-/// in the run's container of `ctx`.
+/// in the run's container of `ctx`, where the error report ends with it.
 Error ErrorInfoToError(const vosdk::conn::CallContext& ctx, std::string_view message,
                        std::string_view trace_id);
 

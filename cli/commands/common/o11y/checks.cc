@@ -22,12 +22,11 @@ Status ValidateProjectID(std::string_view id) {
 
 Error ErrorInfoToError(const vosdk::conn::CallContext& ctx, std::string_view message,
                        std::string_view trace_id) {
-  if (!trace_id.empty()) {
-    if (auto container = headers::ContainerFromContext(ctx)) {
-      container->AddHeaders("", std::string(trace_id), "");
-    }
+  if (trace_id.empty()) return Error(std::string(message));
+  if (auto container = headers::ContainerFromContext(ctx)) {
+    container->AddHeaders("", std::string(trace_id), "");
   }
-  return Error(std::string(message));
+  return errors::NewTracedAnswerError(Error(std::string(message)));
 }
 
 }  // namespace quorix::cli::o11y

@@ -14,8 +14,9 @@ namespace quorix::cli::o11y {
 /// with the example that keeps the ID's routing code and weak ID behind "project-".
 Status ValidateProjectID(std::string_view id);
 
-/// A plain error whose text is `message`; a non-empty `trace_id` is first recorded in the
-/// run's container of `ctx` (request ID and trace link empty), so the error report shows it.
+/// An error whose text is `message`. A non-empty `trace_id` is first recorded in the run's
+/// container of `ctx` (request ID and trace link empty) and the error marked as a traced
+/// answer, so the error report ends with it; with an empty one the error is a plain one.
 Error ErrorInfoToError(const vosdk::conn::CallContext& ctx, std::string_view message,
                        std::string_view trace_id);
 

@@ -29,11 +29,14 @@ TEST(ErrorInfoToErrorTest, RecordsANonEmptyTraceID) {
 
   Error e = ErrorInfoToError(ctx, "query failed", "trace-1");
   EXPECT_EQ(e.Message(), "query failed");
+  EXPECT_TRUE(e.Is<errors::TracedAnswerError>());
   ASSERT_EQ(container->GetHeaders().size(), 1u);
   EXPECT_EQ(container->GetHeaders()[0].TraceID, "trace-1");
   EXPECT_EQ(container->GetHeaders()[0].RequestID, "");
 
-  EXPECT_EQ(ErrorInfoToError(ctx, "", "").Message(), "");
+  Error untraced = ErrorInfoToError(ctx, "", "");
+  EXPECT_EQ(untraced.Message(), "");
+  EXPECT_FALSE(untraced.Is<errors::TracedAnswerError>());
   EXPECT_EQ(container->GetHeaders().size(), 1u);
   // Without a container there is nowhere to record; the error is the same.
   EXPECT_EQ(ErrorInfoToError(vosdk::conn::CallContext(), "x", "t").Message(), "x");

@@ -94,6 +94,20 @@ TEST_F(InstanceLogsTest, WithoutAnIdOnlyTheBucketIsSelected) {
   EXPECT_EQ(logs_.Requests().at(0).Param("base_query"), "{__bucket__=\"sp_serial\"}");
 }
 
+TEST_F(InstanceLogsTest, AFailedLogAnswerEndsTheReportWithItsTraceID) {
+  tests::fakelogs::Fault fault;
+  fault.status = 400;
+  fault.body = "\"bad query text here\"";
+  fault.headers = {{"Trace-Id", "trace-vm-1"}};
+  logs_.ScriptFault(1, fault);
+  e2e::RunResult r = Logs({kInstance});
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_THAT(r.err, ::testing::StartsWith(
+                         "Error: bad query text here\n\nThis issue may be linked to API request "
+                         "calls. The following information may be helpful while debugging the "
+                         "issue:\n  Trace ID: trace-vm-1\n  Previous "));
+}
+
 TEST_F(InstanceLogsTest, ArgumentErrorsAndTheFlags) {
   e2e::RunResult r = Logs({"a", "b"});
   EXPECT_EQ(r.exit_code, 2);
