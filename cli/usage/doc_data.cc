@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -113,7 +115,9 @@ std::vector<PositionalArgument> GetPositionalArguments(Command& cmd) {
   std::vector<PositionalArgument> args;
   const flags::Flag* id = cmd.Flags().Lookup("id");
   const std::optional<std::string_view> annotation = cmd.Annotation(kPositionalArgs);
-  if (id != nullptr) {
+  // Help names only what the command line takes: the flag alone is no positional.
+  const std::string word = "id";
+  if (id != nullptr && cmd.ValidateArgs(std::span(&word, 1))) {
     const std::string usage = id->Usage().empty()
                                   ? "ID of the resource to " + std::string(cmd.Name())
                                   : std::string(id->Usage());

@@ -7,12 +7,16 @@
 //   command    <command path> <method path, or empty>
 //   positional <command path> <words> <"id" or empty>
 //   renamed    <command path> <flag name> <the name help shows>
+//   helpargs   <command path> <the positional arguments help names, space-separated>
+//              <"takes" or the refusal of one word>
 //
 // the services and methods of every schema file in the program's descriptor pool, and
 // every command of the finished tree (after the start-up passes; aliases left out) with
 // the `api_method` of the generated ones; for each command without subcommands that runs
 // and accepts positional words, the fewest it accepts (1 to 3) and whether it has an
-// `--id` flag; and each flag that errors name otherwise than by its own name. The tree's
+// `--id` flag; each flag that errors name otherwise than by its own name; and for every
+// command whose help names positional arguments, whether its check of the command line
+// takes words (1 to 3: `config set` names the keys its first word may be). The tree's
 // checks read it (tree_coverage_test.cc, positional_args_test.cc, flag_names_test.cc).
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor_database.h>
@@ -28,6 +32,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
 #include "cli/core/executable_path.h"
+#include "cli/usage/doc_data.h"
 #include "main/entry.h"
 #include "proto/descriptors.h"
 
@@ -79,6 +84,18 @@ void WriteTree(Command& cmd, std::ostream& out) {
           << (flags.Lookup("id") != nullptr ? "id" : "") << "\n";
       break;
     }
+  }
+  if (const std::vector<quorix::cli::usage::PositionalArgument> named =
+          quorix::cli::usage::GetPositionalArguments(cmd);
+      !named.empty()) {
+    std::string names;
+    for (const auto& a : named) names += (names.empty() ? "" : " ") + a.Name;
+    const quorix::Status one = cmd.ValidateArgs(std::vector<std::string>(1, "word"));
+    bool takes = one.has_value();
+    for (size_t n = 2; n <= 3 && !takes; ++n)
+      takes = cmd.ValidateArgs(std::vector<std::string>(n, "word")).has_value();
+    out << "helpargs\t" << path << "\t" << names << "\t"
+        << (takes ? std::string("takes") : one.error().Message()) << "\n";
   }
   flags.VisitAll([&](const quorix::cli::flags::Flag& f) {
     if (f.ShownName() != f.Name())
