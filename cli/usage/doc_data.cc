@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
-#include <span>
-#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -116,8 +114,7 @@ std::vector<PositionalArgument> GetPositionalArguments(Command& cmd) {
   const flags::Flag* id = cmd.Flags().Lookup("id");
   const std::optional<std::string_view> annotation = cmd.Annotation(kPositionalArgs);
   // Help names only what the command line takes: the flag alone is no positional.
-  const std::string word = "id";
-  if (id != nullptr && cmd.ValidateArgs(std::span(&word, 1))) {
+  if (id != nullptr && cmd.TakesAWord()) {
     const std::string usage = id->Usage().empty()
                                   ? "ID of the resource to " + std::string(cmd.Name())
                                   : std::string(id->Usage());

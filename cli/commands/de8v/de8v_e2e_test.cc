@@ -302,9 +302,9 @@ TEST_F(CredentialsTest, RefusalsLeaveTheFileAlone) {
 // The cluster is named by --id alone: help names no positional argument, and a word in
 // its place is refused before any call, the kubeconfig left unwritten.
 TEST_F(CredentialsTest, HelpNamesNoPositionalAndTheCommandLineRefusesOne) {
-  for (const std::vector<std::string>& group :
-       {std::vector<std::string>{"de8v", "cluster"}, {"de8v", "v1", "cluster"},
-        {"de8v", "v1alpha1", "cluster"}}) {
+  for (const std::vector<std::string>& group : {std::vector<std::string>{"de8v", "cluster"},
+                                                {"de8v", "v1", "cluster"},
+                                                {"de8v", "v1alpha1", "cluster"}}) {
     const std::vector<std::string> path = e2e::Words(group, {"get-credentials"});
     SCOPED_TRACE(path[1] + " " + path[2]);
     e2e::RunResult help = cli_.Run(e2e::Words(path, {"--help"}));
