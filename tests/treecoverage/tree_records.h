@@ -32,6 +32,13 @@ struct HelpArgs {
   std::string check;
 };
 
+/// A command with an old-help template, and its first flag line typed by the value's own
+/// type name instead of as the help printer types it ("" when none).
+struct OldHelp {
+  std::string path;
+  std::string value_type_line;
+};
+
 /// A flag that errors and help name otherwise than by its own name.
 struct Renamed {
   std::string path;
@@ -51,6 +58,7 @@ struct Tree {
   std::vector<Positional> positional;
   std::vector<Renamed> renamed;
   std::vector<HelpArgs> help_args;
+  std::vector<OldHelp> old_help;
   /// What `docs commands-list` printed: the test program's and quorix's.
   std::string testbin_list;
   std::string program_list;

@@ -40,7 +40,6 @@ constexpr engine::HelpStyle kHelpStyle{
     .empty_request_schema = engine::EmptyRequestSchema::kOmitted,
     .heading_comment = engine::HelpHeadingComment::kFieldCommentElseMessageComment,
     .block_layout = engine::HelpBlockLayout::kHelpPrinterBlocks,
-    .block_types = engine::HelpBlockTypes::kPrinterTypes,
     .oneof_required = engine::HelpOneofRequired::kRequiredInRequiredField,
     .exclusion_lists = engine::ExclusionLists::kOtherMembersFlags,
 };
