@@ -51,6 +51,7 @@ constexpr uint32_t kDisableAutoGenTag = 1 << 8;
 constexpr uint32_t kAllowUnknownFlags = 1 << 9;
 constexpr uint32_t kAlias = 1 << 10;
 constexpr uint32_t kHasArgsValidator = 1 << 11;
+constexpr uint32_t kTakesAWord = 1 << 12;
 
 // Completion settings of a root.
 constexpr uint32_t kDisableDefaultCmd = 1 << 0;
@@ -251,7 +252,7 @@ Status WriteCommand(Writer& w, Command& cmd) {
       (cmd.DisableSuggestions() ? kDisableSuggestions : 0) |
       (cmd.DisableAutoGenTag() ? kDisableAutoGenTag : 0) |
       (cmd.AllowUnknownFlags() ? kAllowUnknownFlags : 0) | (alias ? kAlias : 0) |
-      (cmd.ArgsValidator() ? kHasArgsValidator : 0));
+      (cmd.ArgsValidator() ? kHasArgsValidator : 0) | (cmd.TakesAWord() ? kTakesAWord : 0));
   w.U(static_cast<uint32_t>(cmd.SuggestionsMinimumDistance()));
   const cli::CompletionOptions& co = cmd.GetCompletionOptions();
   w.U((co.disable_default_cmd ? kDisableDefaultCmd : 0) |
@@ -584,6 +585,8 @@ std::unique_ptr<Command> ReadCommand(const TreeTable& table, Reader& r,
   const bool alias = (bits & kAlias) != 0;
   if (cli::CompletionFunc fn = ReadCompletion(r)) cmd->SetValidArgsFunction(std::move(fn));
   const size_t section = r.U();
+  // What help reads of the positional check, which a table command's stand-in cannot say.
+  cmd->SetTakesAWord((bits & kTakesAWord) != 0);
   if (alias) {
     cli::aliasing::GiveAliasSteps(*cmd);
     // The start-up passes' completion defaults, for the flags the alias shares.

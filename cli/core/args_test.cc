@@ -48,5 +48,29 @@ TEST(ArgsTest, StandardChecks) {
   EXPECT_THAT(OnlyValidArgs(plain, three), IsOk());
 }
 
+// What help asks before it names an ID argument: the check's answer to one word, or the
+// answer set in its place (a command table's check is a stand-in that cannot give one).
+TEST(ArgsTest, TakesAWordAsksTheCheckUnlessTold) {
+  const struct {
+    const char* what;
+    PositionalArgs check;
+    bool takes;
+  } cases[] = {
+      {"no check", nullptr, true},
+      {"none", NoArgs, false},
+      {"at most one", MaximumNArgs(1), true},
+      {"exactly two", ExactArgs(2), false},
+      {"any", ArbitraryArgs, true},
+  };
+  for (const auto& c : cases) {
+    Command cmd("get");
+    cmd.SetArgsValidator(c.check);
+    EXPECT_EQ(cmd.TakesAWord(), c.takes) << c.what;
+    cmd.SetArgsValidator([](Command&, Args) -> Status { return Fail(Error("not asked")); });
+    cmd.SetTakesAWord(c.takes);
+    EXPECT_EQ(cmd.TakesAWord(), c.takes) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace quorix::cli

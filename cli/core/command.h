@@ -251,6 +251,11 @@ class Command {
   void SetArgsValidator(PositionalArgs validator) { args_validator_ = std::move(validator); }
   /// Runs the check on `args`.
   Status ValidateArgs(Args args);
+  /// Whether the check takes one positional word: help names an ID argument only then.
+  /// Asked of the check, unless set: the command table records the answer, its checks
+  /// being stand-ins that ask for the live tree.
+  bool TakesAWord();
+  void SetTakesAWord(bool takes) { takes_a_word_ = takes; }
   /// Completions for the first positional argument.
   const std::vector<std::string>& ValidArgs() const { return valid_args_; }
   void SetValidArgs(std::vector<std::string> args) { valid_args_ = std::move(args); }
@@ -498,6 +503,7 @@ class Command {
   std::unique_ptr<CommandAnnotations> annotations_;  // null until the first annotation
 
   PositionalArgs args_validator_;
+  std::optional<bool> takes_a_word_;
   std::vector<std::string> valid_args_;
   CompletionFunc valid_args_function_;
   RunFunc persistent_pre_run_;

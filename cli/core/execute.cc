@@ -190,6 +190,12 @@ Status Command::ValidateArgs(Args args) {
   return args_validator_(*this, args);
 }
 
+bool Command::TakesAWord() {
+  if (takes_a_word_) return *takes_a_word_;
+  const std::string word = "id";
+  return ValidateArgs(std::span(&word, 1)).has_value();
+}
+
 Status Command::ValidateRequiredFlags() {
   if (disable_flag_parsing_) return Ok();
   std::vector<std::string> missing;

@@ -29,24 +29,18 @@ std::vector<std::string> EnumNames(const FlagField& ff) {
                                                : ff.enum_value->PossibleValuesSet();
 }
 
-// The value placeholder and the type name of a flag line.
+// The value placeholder and the type name of a flag line: the help printer's, for every
+// package alike.
 std::pair<std::string, std::string> PlaceholderAndType(const FlagField& ff, const Profile& p) {
-  switch (p.help_style.block_types) {
-    case HelpBlockTypes::kValueTypeNames:
-      if (ff.kind == FlagField::Kind::kJsonList) return {"<value>", "json"};
-      return {"<value>", std::string(ff.flag->value().Type())};
-    case HelpBlockTypes::kPrinterTypes:
-      if (ff.kind == FlagField::Kind::kJsonList) return usage::PrintType("json array");
-      if (ff.kind == FlagField::Kind::kEnum) return usage::PrintType("string");
-      if (ff.kind == FlagField::Kind::kEnumList) {
-        return usage::PrintType(
-            p.help_style.enum_list_type == HelpEnumListType::kString ? "string" : "stringSlice");
-      }
-      // The help names the base64 kind in lower case.
-      if (ff.flag->value().Type() == "bytesBase64") return {"<value>", "bytesbase64"};
-      return usage::PrintType(ff.flag->value().Type());
+  if (ff.kind == FlagField::Kind::kJsonList) return usage::PrintType("json array");
+  if (ff.kind == FlagField::Kind::kEnum) return usage::PrintType("string");
+  if (ff.kind == FlagField::Kind::kEnumList) {
+    return usage::PrintType(
+        p.help_style.enum_list_type == HelpEnumListType::kString ? "string" : "stringSlice");
   }
-  return {"<value>", std::string(ff.flag->value().Type())};
+  // The help names the base64 kind in lower case.
+  if (ff.flag->value().Type() == "bytesBase64") return {"<value>", "bytesbase64"};
+  return usage::PrintType(ff.flag->value().Type());
 }
 
 // The commented skeleton of a JSON list's element, one line each.
@@ -85,8 +79,7 @@ FlagLine LineOf(const FlagField& ff, size_t indent, const Profile& profile) {
     line.usage.emplace_back("A value must be one of: ");
     for (const std::string& v : EnumNames(ff)) line.usage.push_back(" * " + v);
   }
-  if (ff.kind == FlagField::Kind::kJsonList &&
-      profile.help_style.block_types == HelpBlockTypes::kPrinterTypes) {
+  if (ff.kind == FlagField::Kind::kJsonList) {
     for (std::string& l : SkeletonLines(ff)) line.usage.push_back(std::move(l));
   }
   return line;
@@ -405,8 +398,7 @@ class FieldOrderWriter {
  private:
   void Flag(const FlagField& ff, size_t indent) {
     FlagLine fl = LineOf(ff, 0, profile_);
-    if (ff.kind == FlagField::Kind::kJsonList &&
-        profile_.help_style.block_types == HelpBlockTypes::kPrinterTypes) {
+    if (ff.kind == FlagField::Kind::kJsonList) {
       const size_t described = FieldDescriptionLines(*ff.field).size();
       fl.usage.insert(fl.usage.begin() + static_cast<std::ptrdiff_t>(described),
                       {"", "(schema)", ""});

@@ -7,10 +7,11 @@
 // the field's own first); a oneof is a group headed "<Name> one of" whose members are
 // separated by "or:" lines. Within a block the nested blocks come first (in the level's
 // order), then the oneof groups, then the block's own flag lines. A flag line is
-// "--name <placeholder> (type)" (the profile's type names) with its tags, the usage text
-// in a column one after the longest flag text of the block, continuation lines under it,
-// for an enum the line "A value must be one of: " and one " * value" line per value, and
-// with the help printer's types the commented skeleton of a JSON list's element. Each
+// "--name <placeholder> (type)" (the help printer's placeholders and type names, for every
+// package alike: "<[key1=value1[,key2=value2...]]> (string->string)", "--x  (bool)") with
+// its tags, the usage text in a column one after the longest flag text of the block,
+// continuation lines under it, for an enum the line "A value must be one of: " and one
+// " * value" line per value, and the commented skeleton of a JSON list's element. Each
 // level is indented by two more blanks, the root by two.
 //
 // That is the layout `kColumnPerBlock`; under `kHelpPrinterBlocks` the same tree is handed

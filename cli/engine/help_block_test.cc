@@ -33,8 +33,7 @@ using ::testing::Not;
 Profile PrinterProfile() {
   return {.nested_set_order = NestedSetOrder::kByFieldName,
           .help_style = {.heading_comment = HelpHeadingComment::kFieldCommentElseMessageComment,
-                         .block_layout = HelpBlockLayout::kHelpPrinterBlocks,
-                         .block_types = HelpBlockTypes::kPrinterTypes}};
+                         .block_layout = HelpBlockLayout::kHelpPrinterBlocks}};
 }
 
 std::string Block(const google::protobuf::Descriptor& request, const Profile& profile,
@@ -225,8 +224,7 @@ TEST(ListHeading, TheElementsCommentStandsOnTheHeadingAndTheFieldsOnTheLine) {
 
 Profile FieldOrderProfile() {
   return {.help_style = {.heading_comment = HelpHeadingComment::kFieldCommentElseMessageComment,
-                         .block_layout = HelpBlockLayout::kFieldOrderGroups,
-                         .block_types = HelpBlockTypes::kPrinterTypes}};
+                         .block_layout = HelpBlockLayout::kFieldOrderGroups}};
 }
 
 TEST(FieldOrderLayout, LevelsStandWhereTheSchemaDeclaresThem) {
@@ -320,16 +318,15 @@ TEST(OneofHeadingRequired, InARequiredFieldOnly) {
   EXPECT_THAT(updated, Not(HasSubstr("[required]")));
   EXPECT_THAT(Block(*::quorix::iam::v1::CreateFederatedCredentialsRequest::descriptor(), chain),
               HasSubstr("    OidcProvider [required]:"));
-  // By the required rule the oneofs' own marks count.
+  // By the required rule the oneofs' own marks count, in a create: an update marks no
+  // heading, as it marks no flag.
   profile.help_style.oneof_required = HelpOneofRequired::kRequiredMark;
   EXPECT_THAT(Block(*create, profile), HasSubstr("        Pool one of [required]:\n"));
-  EXPECT_THAT(Block(*update, profile, FieldSelection::kUpdate),
-              HasSubstr("    IpSpec one of [required]: "));
+  EXPECT_THAT(Block(*update, profile, FieldSelection::kUpdate), HasSubstr("    IpSpec one of: "));
 }
 
 TEST(PrinterTypes, BytesAreBase64InLowerCase) {
   Profile profile;
-  profile.help_style.block_types = HelpBlockTypes::kPrinterTypes;
   EXPECT_EQ(Block(*::quorix::kms::v1::SymmetricEncryptRequest::descriptor(), profile,
                   FieldSelection::kAll),
             "  --key-id <value> (string) [required] ID of the symmetric KMS key to use for "

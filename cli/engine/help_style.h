@@ -83,17 +83,8 @@ enum class HelpBlockLayout {
   kFieldOrderGroups,
 };
 
-/// The value placeholder and type name of a flag line in the old-help request-flag block.
-enum class HelpBlockTypes {
-  /// "<value>" and the flag value's type name ("stringToString"); "json" for JSON lists.
-  kValueTypeNames,
-  /// The help printer's placeholder and type name ("<[key1=value1[,key2=value2...]]>
-  /// (string->string)", none for a boolean, "(string)" for an enum, "(json array)" for a
-  /// JSON list, followed by the commented skeleton of its element).
-  kPrinterTypes,
-};
-
-/// The placeholder and type of an enum list's line under the printer's types.
+/// The placeholder and type of an enum list's line (every flag line has the help printer's
+/// placeholder and type name, `usage::PrintType`).
 enum class HelpEnumListType {
   /// As a string list: "<value1[,value2...]> (string array)".
   kStringArray,
@@ -133,7 +124,6 @@ struct HelpStyle {
   HelpHeadingComment heading_comment = HelpHeadingComment::kMessageComment;
   HelpListHeading list_heading = HelpListHeading::kCommented;
   HelpBlockLayout block_layout = HelpBlockLayout::kColumnPerBlock;
-  HelpBlockTypes block_types = HelpBlockTypes::kValueTypeNames;
   HelpEnumListType enum_list_type = HelpEnumListType::kStringArray;
   HelpOneofRequired oneof_required = HelpOneofRequired::kRequiredMark;
   ExclusionLists exclusion_lists = ExclusionLists::kOtherMembersFlags;

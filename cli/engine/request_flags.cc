@@ -163,10 +163,11 @@ class Builder {
       OneofGroup group;
       group.oneof = oneof;
       group.marks_required = MarksRequired();
+      // An update marks no flag required (Annotate), and so no oneof heading either.
       group.heading_required =
           profile_.required_mark == RequiredMark::kAncestorChain
               ? group.marks_required && level->chain_required && io::IsOneofRequired(*oneof)
-              : io::IsOneofRequired(*oneof);
+              : selection_ != FieldSelection::kUpdate && io::IsOneofRequired(*oneof);
       for (int m = 0; m < oneof->field_count(); ++m) {
         const pb::FieldDescriptor* f = oneof->field(m);
         if (!TakesFlags(*f, selection_) || !Offers(*f)) continue;

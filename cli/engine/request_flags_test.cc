@@ -42,8 +42,10 @@ namespace {
 
 using ::quorix::compute::v1::CreateDiskRequest;
 using ::quorix::compute::v1::CreateImageRequest;
+using ::quorix::compute::v1::UpdateDiskRequest;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class DiskCreateFlags : public ::testing::Test {
  protected:
@@ -143,17 +145,24 @@ TEST(Utf8FlagTest, TextThatIsNotUtf8IsRefusedNamingTheFlag) {
   const std::vector<Case> cases = {
       {FieldSelection::kCreate, {"--name", "disk-\xff"}, "name"},
       {FieldSelection::kCreate, {"--labels", "env=\xc3"}, "labels"},
-      {FieldSelection::kCreate, {"--name", "ok", "--labels", "\xed\xa0\x80=1"}, "labels"},  // a surrogate
-      {FieldSelection::kCreate, {"--source-image-id", "\xc0\xaf"}, "source-image-id"},  // a oneof member
-      {FieldSelection::kCreate, {"--source-image-family-parent-id", "p\x80"}, "source-image-family-parent-id"},
+      {FieldSelection::kCreate,
+       {"--name", "ok", "--labels", "\xed\xa0\x80=1"},
+       "labels"},  // a surrogate
+      {FieldSelection::kCreate,
+       {"--source-image-id", "\xc0\xaf"},
+       "source-image-id"},  // a oneof member
+      {FieldSelection::kCreate,
+       {"--source-image-family-parent-id", "p\x80"},
+       "source-image-family-parent-id"},
       {FieldSelection::kUpdate, {"--labels-add", "env=\xff"}, "labels-add"},
       {FieldSelection::kUpdate, {"--labels-remove", "\xff"}, "labels-remove"},
   };
   const Profile profile;
   for (const Case& c : cases) {
-    const google::protobuf::Descriptor& request = c.selection == FieldSelection::kCreate
-                                        ? *CreateDiskRequest::descriptor()
-                                        : *::quorix::compute::v1::UpdateDiskRequest::descriptor();
+    const google::protobuf::Descriptor& request =
+        c.selection == FieldSelection::kCreate
+            ? *CreateDiskRequest::descriptor()
+            : *::quorix::compute::v1::UpdateDiskRequest::descriptor();
     auto rf = RequestFlags::Build(request, profile, c.selection);
     flags::FlagSet fs;
     fs.AddFlagSet(rf->Set());
@@ -167,10 +176,12 @@ TEST(Utf8FlagTest, TextThatIsNotUtf8IsRefusedNamingTheFlag) {
   auto rf = RequestFlags::Build(*CreateDiskRequest::descriptor(), profile, FieldSelection::kCreate);
   flags::FlagSet fs;
   fs.AddFlagSet(rf->Set());
-  ASSERT_TRUE(fs.Parse(std::vector<std::string>{"--name", "диск-\xf0\x9f\x92\xbe", "--labels", "é=ü"}));
+  ASSERT_TRUE(
+      fs.Parse(std::vector<std::string>{"--name", "диск-\xf0\x9f\x92\xbe", "--labels", "é=ü"}));
   auto bound = rf->Apply(nullptr);
   ASSERT_TRUE(bound) << bound.error().Message();
-  EXPECT_EQ(static_cast<const CreateDiskRequest&>(**bound).metadata().name(), "диск-\xf0\x9f\x92\xbe");
+  EXPECT_EQ(static_cast<const CreateDiskRequest&>(**bound).metadata().name(),
+            "диск-\xf0\x9f\x92\xbe");
 }
 
 // A sensitive field's flag, and a JSON list of messages that hold one, is a secret: its
@@ -249,8 +260,22 @@ TEST_F(DiskCreateFlags, TheHelpBlockNestsMessagesAndOneofs) {
   EXPECT_THAT(block, HasSubstr("  Metadata: Common resource metadata.\n"));
   EXPECT_THAT(block, HasSubstr("\n    Size one of [required]:"));
   EXPECT_THAT(block, HasSubstr("\n      or:\n"));
-  EXPECT_THAT(block, HasSubstr("--type <value> (enum) [required]"));
+  EXPECT_THAT(block, HasSubstr("--type <value> (string) [required]"));
   EXPECT_THAT(block, HasSubstr(" * network_ssd\n"));
+  // The help printer's placeholders and types, as in every package.
+  EXPECT_THAT(block, HasSubstr("--labels <[key1=value1[,key2=value2...]]> (string->string) "));
+  EXPECT_THAT(block, HasSubstr("--forbid-deletion  (bool) "));
+}
+
+// An update marks no flag required, and no oneof heading either: the disk's size is its
+// spec's choice, which an update need not make.
+TEST(DiskUpdateFlags, TheHelpBlockMarksNothingRequired) {
+  Profile profile;
+  auto rf = RequestFlags::Build(*UpdateDiskRequest::descriptor(), profile, FieldSelection::kUpdate);
+  const std::string block = RequestFlagsBlock(*rf);
+  EXPECT_THAT(block, HasSubstr("\n    Size one of: "));
+  EXPECT_THAT(block, Not(HasSubstr("[required]")));
+  EXPECT_THAT(block, HasSubstr("--labels-remove <value1[,value2...]> (string array) "));
 }
 
 TEST(JsonListFlagTest, ARepeatedMessageIsOneJsonFlag) {

@@ -113,7 +113,8 @@ std::vector<PositionalArgument> GetPositionalArguments(Command& cmd) {
   std::vector<PositionalArgument> args;
   const flags::Flag* id = cmd.Flags().Lookup("id");
   const std::optional<std::string_view> annotation = cmd.Annotation(kPositionalArgs);
-  if (id != nullptr) {
+  // Help names only what the command line takes: the flag alone is no positional.
+  if (id != nullptr && cmd.TakesAWord()) {
     const std::string usage = id->Usage().empty()
                                   ? "ID of the resource to " + std::string(cmd.Name())
                                   : std::string(id->Usage());

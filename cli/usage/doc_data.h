@@ -97,8 +97,10 @@ bool ShouldDocumentCommand(Command& cmd);
 /// Not runnable, not deprecated, not hidden, and every child is itself a help topic.
 bool IsAdditionalHelpTopicCommand(Command& cmd);
 
-/// "id" first when the command has an "id" flag, then the arguments of the
-/// `quorix_annotation_positional_args` JSON array; usages normalised.
+/// "id" first when the command has an "id" flag and its check of the command line takes a
+/// word (a command that refuses every word names none: `get-credentials` reads only
+/// `--id`), then the arguments of the `quorix_annotation_positional_args` JSON array;
+/// usages normalised.
 std::vector<PositionalArgument> GetPositionalArguments(Command& cmd);
 
 /// The lines of the visible flags of `set`, by shown name in byte order.

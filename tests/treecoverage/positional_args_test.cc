@@ -4,7 +4,8 @@
 // with an ID-shaped word, which must reach a request it sends; each generated command
 // without one must refuse the word (exit 3) and send nothing. The hand-written commands
 // without `--id` that take words are listed in positional_commands.txt with where their
-// words go, and the list must match the tree.
+// words go, and the list must match the tree. And help and the command line agree: a
+// command whose help names positional arguments takes words.
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 #include <gtest/gtest.h>
@@ -154,6 +155,17 @@ TEST_F(TreePositionalArgsTest, HandWrittenCommandsThatTakeWordsAreListedWithWher
   }
   EXPECT_EQ(stale, "") << "listed in positional_commands.txt, yet no such command without --id "
                           "takes positional words:";
+}
+
+TEST_F(TreePositionalArgsTest, HelpNamesOnlyPositionalArgumentsTheCommandTakes) {
+  std::string refused;
+  for (const HelpArgs& h : tree().help_args) {
+    if (h.check != "takes")
+      refused += "\n  " + h.path + " (help names: " + h.names + "): " + h.check;
+  }
+  EXPECT_EQ(refused, "") << "help names positional arguments these commands refuse:";
+  // The generated commands with an ID are among them: the walk did not miss the tree.
+  EXPECT_GT(tree().help_args.size(), 300u);
 }
 
 }  // namespace

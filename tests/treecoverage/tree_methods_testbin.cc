@@ -7,13 +7,22 @@
 //   command    <command path> <method path, or empty>
 //   positional <command path> <words> <"id" or empty>
 //   renamed    <command path> <flag name> <the name help shows>
+//   helpargs   <command path> <the positional arguments help names, space-separated>
+//              <"takes" or the refusal of one word>
+//   oldhelp    <command path> <the first flag line of its old help whose type is not the
+//              help printer's, or empty>
 //
 // the services and methods of every schema file in the program's descriptor pool, and
 // every command of the finished tree (after the start-up passes; aliases left out) with
 // the `api_method` of the generated ones; for each command without subcommands that runs
 // and accepts positional words, the fewest it accepts (1 to 3) and whether it has an
-// `--id` flag; and each flag that errors name otherwise than by its own name. The tree's
-// checks read it (tree_coverage_test.cc, positional_args_test.cc, flag_names_test.cc).
+// `--id` flag; each flag that errors name otherwise than by its own name; and for every
+// command whose help names positional arguments, whether its check of the command line
+// takes words (1 to 3: `config set` names the keys its first word may be); and for every
+// command with an old-help template, a flag line typed otherwise than the help printer
+// types it ("<value> (stringToString)" for "<[key1=value1[,key2=value2...]]>
+// (string->string)"), if any. The tree's checks read it (tree_coverage_test.cc,
+// positional_args_test.cc, flag_names_test.cc).
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor_database.h>
 
@@ -22,12 +31,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
 #include "cli/core/executable_path.h"
+#include "cli/usage/doc_data.h"
 #include "main/entry.h"
 #include "proto/descriptors.h"
 
@@ -63,6 +75,19 @@ void WriteSchema(std::ostream& out) {
   }
 }
 
+// The first line of `text` with a flag typed by its value's own type name, which the
+// help printer never shows: it writes "string->string", "string array", "(bool)" with no
+// placeholder, "(string)" for an enum, "json array", "timestamp: ..." and "duration: ...".
+std::string FirstValueTypeName(std::string_view text) {
+  static const std::regex kValueTypeName(
+      R"(--\S+ <value> \((stringToString|\w+Slice|bool|enum|json|timestamp|duration|bytesBase64)\))");
+  std::istringstream lines{std::string(text)};
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_search(line, kValueTypeName)) return line;
+  }
+  return "";
+}
+
 void WriteTree(Command& cmd, std::ostream& out) {
   // An alias stands for its original, which the walk meets where it lives.
   if (quorix::cli::HasAnnotation(cmd, quorix::cli::kAliasOf)) return;
@@ -80,6 +105,20 @@ void WriteTree(Command& cmd, std::ostream& out) {
       break;
     }
   }
+  if (const std::vector<quorix::cli::usage::PositionalArgument> named =
+          quorix::cli::usage::GetPositionalArguments(cmd);
+      !named.empty()) {
+    std::string names;
+    for (const auto& a : named) names += (names.empty() ? "" : " ") + a.Name;
+    const quorix::Status one = cmd.ValidateArgs(std::vector<std::string>(1, "word"));
+    bool takes = one.has_value();
+    for (size_t n = 2; n <= 3 && !takes; ++n)
+      takes = cmd.ValidateArgs(std::vector<std::string>(n, "word")).has_value();
+    out << "helpargs\t" << path << "\t" << names << "\t"
+        << (takes ? std::string("takes") : one.error().Message()) << "\n";
+  }
+  if (const std::optional<std::string_view> old = cmd.Annotation(quorix::cli::kHelpOldTemplate))
+    out << "oldhelp\t" << path << "\t" << FirstValueTypeName(*old) << "\n";
   flags.VisitAll([&](const quorix::cli::flags::Flag& f) {
     if (f.ShownName() != f.Name())
       out << "renamed\t" << path << "\t" << f.Name() << "\t" << f.ShownName() << "\n";

@@ -22,6 +22,23 @@ struct Positional {
   bool id_flag = false;
 };
 
+/// A command whose help names positional arguments, and whether its check of the command
+/// line takes words.
+struct HelpArgs {
+  std::string path;
+  /// The names, space-separated, in help's order.
+  std::string names;
+  /// "takes", or the check's refusal of one word.
+  std::string check;
+};
+
+/// A command with an old-help template, and its first flag line typed by the value's own
+/// type name instead of as the help printer types it ("" when none).
+struct OldHelp {
+  std::string path;
+  std::string value_type_line;
+};
+
 /// A flag that errors and help name otherwise than by its own name.
 struct Renamed {
   std::string path;
@@ -40,6 +57,8 @@ struct Tree {
   size_t commands = 0;
   std::vector<Positional> positional;
   std::vector<Renamed> renamed;
+  std::vector<HelpArgs> help_args;
+  std::vector<OldHelp> old_help;
   /// What `docs commands-list` printed: the test program's and quorix's.
   std::string testbin_list;
   std::string program_list;

@@ -299,6 +299,28 @@ TEST_F(CredentialsTest, RefusalsLeaveTheFileAlone) {
   EXPECT_EQ(view.out, "quorix-de8v-k8s-1-e00c1");
 }
 
+// The cluster is named by --id alone: help names no positional argument, and a word in
+// its place is refused before any call, the kubeconfig left unwritten.
+TEST_F(CredentialsTest, HelpNamesNoPositionalAndTheCommandLineRefusesOne) {
+  for (const std::vector<std::string>& group : {std::vector<std::string>{"de8v", "cluster"},
+                                                {"de8v", "v1", "cluster"},
+                                                {"de8v", "v1alpha1", "cluster"}}) {
+    const std::vector<std::string> path = e2e::Words(group, {"get-credentials"});
+    SCOPED_TRACE(path[1] + " " + path[2]);
+    e2e::RunResult help = cli_.Run(e2e::Words(path, {"--help"}));
+    ASSERT_EQ(help.exit_code, 0) << help.err;
+    EXPECT_THAT(help.out, HasSubstr("--id (string)"));
+    EXPECT_THAT(help.out, HasSubstr("Cluster id."));
+    EXPECT_THAT(help.out, Not(HasSubstr("POSITIONAL ARGUMENTS")));
+    platform_->ClearCalls();
+    e2e::RunResult r = cli_.Run(e2e::Words(path, {"mk8scluster-e00c1", "--external"}));
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_THAT(r.err, HasSubstr("unknown command \"mk8scluster-e00c1\""));
+    EXPECT_TRUE(platform_->Calls().empty());
+    EXPECT_FALSE(std::filesystem::exists(KubeconfigPath()));
+  }
+}
+
 TEST_F(CredentialsTest, KubeconfigVariableWithSeveralPathsUsesTheFirstThroughItsLink) {
   const std::string real = cli_.HomePath("dotfiles/kube.yaml");
   std::filesystem::create_directories(cli_.HomePath("dotfiles"));

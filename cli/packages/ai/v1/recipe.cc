@@ -29,7 +29,6 @@ constexpr engine::Profile kProfile{
     .id_argument = engine::IdArgument::kIdFlag,
     .operation_list_all = engine::OperationListAll::kKeepPageSize,
     .method_commands = engine::MethodCommands::kWithoutCreateAndList,
-    .help_style = {.block_types = engine::HelpBlockTypes::kPrinterTypes},
 };
 
 constexpr MethodRecipe kEndpointMethods[] = {

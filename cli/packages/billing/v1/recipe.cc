@@ -22,8 +22,7 @@ constexpr engine::Profile kProfile{
     .digit_flag_aliases = engine::DigitFlagAliases::kHyphenBeforeDigits,
     .help_style = {.tag_order = engine::SchemaTagOrder::kRequiredKindBehaviorsMap,
                    .heading_comment = engine::HelpHeadingComment::kFieldCommentElseMessageComment,
-                   .block_layout = engine::HelpBlockLayout::kHelpPrinterBlocks,
-                   .block_types = engine::HelpBlockTypes::kPrinterTypes},
+                   .block_layout = engine::HelpBlockLayout::kHelpPrinterBlocks},
 };
 
 // The pricing policies of preemptible VMs; `get` exports a policy for --format terraform.

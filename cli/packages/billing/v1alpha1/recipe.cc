@@ -36,7 +36,6 @@ constexpr engine::Profile kProfile{
                    .heading_comment = engine::HelpHeadingComment::kFieldCommentElseMessageComment,
                    .list_heading = engine::HelpListHeading::kElementComment,
                    .block_layout = engine::HelpBlockLayout::kHelpPrinterBlocks,
-                   .block_types = engine::HelpBlockTypes::kPrinterTypes,
                    .enum_list_type = engine::HelpEnumListType::kString,
                    .exclusion_lists = engine::ExclusionLists::kEnclosingOneofsCollapsed},
 };

@@ -156,17 +156,19 @@ std::vector<CommandRow> Rows() {
        1,
        false,
        "  Metadata: Common resource metadata.\n"
-       "    --parent-id <value> (string) [required] Identifier of the parent resource to which "
-       "the resource belongs.\n"
-       "    --name <value> (string)                 Human readable name for the resource.\n"
-       "    --resource-version <value> (int64)      Version of the resource for safe concurrent "
-       "modifications and consistent reads.\n" +
-           std::string(44, ' ') +
+       "    --parent-id <value> (string) [required]                    Identifier of the parent "
+       "resource to which the resource belongs.\n"
+       "    --name <value> (string)                                    Human readable name for "
+       "the resource.\n"
+       "    --resource-version <value> (int64)                         Version of the resource "
+       "for safe concurrent modifications and consistent reads.\n" +
+           std::string(63, ' ') +
            "Positive and monotonically increases on each resource spec change (but *not* on each "
            "change of the\n" +
-           std::string(44, ' ') + "resource's container(s) or status).\n" + std::string(44, ' ') +
+           std::string(63, ' ') + "resource's container(s) or status).\n" + std::string(63, ' ') +
            "Service allows zero value or current.\n"
-           "    --labels <value> (stringToString)       Labels associated with the resource.\n"
+           "    --labels <[key1=value1[,key2=value2...]]> (string->string) Labels associated with "
+           "the resource.\n"
            "  Spec:\n"
            "    --source-disk-id <value> (string) [required] Identifier of the source disk. May "
            "become stale if the disk is deleted.\n"

@@ -15,7 +15,6 @@ namespace quorix::cli::generated::compute::v1 {
 inline constexpr engine::HelpStyle kInstanceHelpStyle{
     .tag_order = engine::SchemaTagOrder::kRequiredKindDeprecation,
     .heading_comment = engine::HelpHeadingComment::kFieldCommentElseMessageComment,
-    .block_types = engine::HelpBlockTypes::kPrinterTypes,
     .exclusion_lists = engine::ExclusionLists::kEnclosingOneofsCollapsed,
 };
 

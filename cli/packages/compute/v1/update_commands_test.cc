@@ -222,32 +222,36 @@ TEST_F(UpdateCommandsTest, RequestSchemasListOnlyTheFieldsThatMayChange) {
 }
 
 TEST_F(UpdateCommandsTest, TheOldHelpBlockGroupsMetadataAndSpec) {
+  // The help printer's placeholders and types: a map's, a list's, and none for a boolean.
   const std::string metadata =
       "  Metadata: Common resource metadata.\n"
-      "    --id <value> (string)                 Identifier for the resource, unique for its "
-      "resource type.\n"
-      "    --parent-id <value> (string)          Identifier of the parent resource to which the "
-      "resource belongs.\n"
-      "    --name <value> (string)               Human readable name for the resource.\n"
-      "    --resource-version <value> (int64)    Version of the resource for safe concurrent "
-      "modifications and consistent reads.\n" +
-      std::string(42, ' ') +
+      "    --id <value> (string)                                          Identifier for the "
+      "resource, unique for its resource type.\n"
+      "    --parent-id <value> (string)                                   Identifier of the parent "
+      "resource to which the resource belongs.\n"
+      "    --name <value> (string)                                        Human readable name for "
+      "the resource.\n"
+      "    --resource-version <value> (int64)                             Version of the resource "
+      "for safe concurrent modifications and consistent reads.\n" +
+      std::string(67, ' ') +
       "Positive and monotonically increases on each resource spec change (but *not* on each "
       "change of the\n" +
-      std::string(42, ' ') + "resource's container(s) or status).\n" + std::string(42, ' ') +
+      std::string(67, ' ') + "resource's container(s) or status).\n" + std::string(67, ' ') +
       "Service allows zero value or current.\n"
-      "    --labels <value> (stringToString)     Labels associated with the resource.\n"
-      "    --labels-add <value> (stringToString) Add values to Labels associated with the "
-      "resource.\n"
-      "    --labels-remove <value> (stringSlice) Remove values from Labels associated with the "
-      "resource.\n";
+      "    --labels <[key1=value1[,key2=value2...]]> (string->string)     Labels associated with "
+      "the resource.\n"
+      "    --labels-add <[key1=value1[,key2=value2...]]> (string->string) Add values to Labels "
+      "associated with the resource.\n"
+      "    --labels-remove <value1[,value2...]> (string array)            Remove values from "
+      "Labels associated with the resource.\n";
   const std::string sizes =
       "      --size-bytes <value> (int64)\n      or:\n      --size-kibibytes <value> (int64)\n"
       "      or:\n      --size-mebibytes <value> (int64)\n      or:\n"
       "      --size-gibibytes <value> (int64)\n"
-      "    --forbid-deletion <value> (bool) Prevents deletion whilst set.\n";
-  // Continuation lines of a heading's comment stand under its first line.
-  const std::string under(28, ' ');
+      "    --forbid-deletion  (bool) Prevents deletion whilst set.\n";
+  // Continuation lines of a heading's comment stand under its first line. An update marks
+  // no flag required, and so no oneof heading either.
+  const std::string under(17, ' ');
   const std::string limits =
       under +
       "For current limits, see https://docs.quorix.cloud/compute/storage/types#disks-types-"
@@ -255,12 +259,12 @@ TEST_F(UpdateCommandsTest, TheOldHelpBlockGroupsMetadataAndSpec) {
   const std::string tail = "{{if .HasAvailableInheritedFlags}}";
   EXPECT_THAT(*Update("disk").Annotation(kHelpOldTemplate),
               HasSubstr(std::string(metadata) +
-                        "  Spec:\n    Size one of [required]: Size of the disk. The size "
+                        "  Spec:\n    Size one of: Size of the disk. The size "
                         "must be within the limits for the selected disk type.\n" +
                         limits + sizes + tail));
   EXPECT_THAT(*Update("filesystem").Annotation(kHelpOldTemplate),
               HasSubstr(metadata +
-                        "  Spec:\n    Size one of [required]: Size of the disk. Only one size "
+                        "  Spec:\n    Size one of: Size of the disk. Only one size "
                         "unit can be specified.\n" +
                         under + "The size must be within the limits for the selected disk type.\n" +
                         limits + sizes + tail));
@@ -271,9 +275,14 @@ TEST_F(UpdateCommandsTest, TheOldHelpBlockGroupsMetadataAndSpec) {
                         tail));
   EXPECT_THAT(
       *Update("image").Annotation(kHelpOldTemplate),
-      HasSubstr(metadata + "  Spec:\n    UnsupportedPresets:\n      --unsupported-presets <value> "
-                           "(json) Platform presets that cannot use this image. Each item includes "
-                           "the reason.\n    --description <value> (string)\n"));
+      HasSubstr(metadata +
+                "  Spec:\n    UnsupportedPresets:\n      --unsupported-presets <value> "
+                "(json array) Platform presets that cannot use this image. Each item "
+                "includes the reason.\n" +
+                std::string(49, ' ') + "[{\n" + std::string(49, ' ') + "  \"platform\": string,\n" +
+                std::string(49, ' ') + "  \"preset\": string,\n" + std::string(49, ' ') +
+                "  \"reason\": string\n" + std::string(49, ' ') +
+                "}]\n    --description <value> (string)\n"));
 }
 
 TEST_F(UpdateCommandsTest, ExamplesOfTheSnapshotAndTheImage) {

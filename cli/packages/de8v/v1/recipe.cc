@@ -32,7 +32,6 @@ constexpr engine::Profile kProfile{
                    .empty_request_schema = engine::EmptyRequestSchema::kOmitted,
                    .heading_comment = engine::HelpHeadingComment::kFieldComment,
                    .block_layout = engine::HelpBlockLayout::kHelpPrinterBlocks,
-                   .block_types = engine::HelpBlockTypes::kPrinterTypes,
                    .oneof_required = engine::HelpOneofRequired::kRequiredInRequiredField,
                    .exclusion_lists = engine::ExclusionLists::kOtherMembersFlags},
 };

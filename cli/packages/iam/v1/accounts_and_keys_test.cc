@@ -319,16 +319,18 @@ TEST_F(AccountsAndKeysTest, TokensAndUserFiltersAreSensitiveInTheSchema) {
   }
 }
 
-TEST_F(AccountsAndKeysTest, OperationListAllResetsThePageSizeAsItsHelpSays) {
+// Every page of `operation list --all` is asked with the user's --page-size, though the
+// flag's text, the service's, says otherwise.
+TEST_F(AccountsAndKeysTest, OperationListAllKeepsThePageSizeWhateverItsHelpSays) {
   for (const char* group : {"project", "static-key", "access-key", "group"}) {
     const flags::Flag* all = Find({group, "operation", "list"}).Flags().Lookup("all");
     ASSERT_NE(all, nullptr) << group;
     EXPECT_EQ(all->Usage(), "List all the operations. Resets --page-size.") << group;
   }
-  EXPECT_EQ(Recipe().profile->operation_list_all, engine::OperationListAll::kResetPageSize);
+  EXPECT_EQ(Recipe().profile->operation_list_all, engine::OperationListAll::kKeepPageSize);
   for (const engine::ServiceRecipe& service : Recipe().services) {
     if (service.profile != nullptr) {
-      EXPECT_EQ(service.profile->operation_list_all, engine::OperationListAll::kResetPageSize)
+      EXPECT_EQ(service.profile->operation_list_all, engine::OperationListAll::kKeepPageSize)
           << service.service;
     }
   }

@@ -390,7 +390,7 @@ TEST_F(AccountsTest, ListAllStopsWhenTheServiceRepeatsAPageToken) {
     EXPECT_EQ(static_cast<const pb::ListServiceAccountRequest&>(*call.request).page_size(), 0);
 }
 
-TEST_F(AccountsTest, OperationListAllLetsTheServiceChooseThePageSize) {
+TEST_F(AccountsTest, OperationListAllAsksEveryPageWithThePageSizeGiven) {
   constexpr char kOpList[] = "/quorix.common.v1.OperationService/List";
   ::quorix::common::v1::ListOperationsResponse first;
   *first.add_operations() = DoneOperation("operation-e00op1", "statickey-e00key1");
@@ -409,7 +409,7 @@ TEST_F(AccountsTest, OperationListAllLetsTheServiceChooseThePageSize) {
   for (const auto& call : calls) {
     const auto& sent =
         static_cast<const ::quorix::common::v1::ListOperationsRequest&>(*call.request);
-    EXPECT_EQ(sent.page_size(), 0) << "--all resets --page-size, as its help says";
+    EXPECT_EQ(sent.page_size(), 5) << "unlike the resource lists, --all keeps --page-size";
   }
   // One page keeps the size asked for.
   platform_->ClearCalls();

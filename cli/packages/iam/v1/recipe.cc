@@ -33,14 +33,14 @@ using engine::ServiceRecipe;
 // The rules every IAM v1 command follows: flag names without any `spec`/`metadata`,
 // enum values without their enum's prefix, required marks along the ancestor chain, an
 // ID argument wherever the request has an `--id`, dateless deprecation warnings; the
-// help printer's blocks and types. `operation list --all` lets the service choose the
-// page size, as its help says and as the resource lists do.
+// help printer's blocks and types. `operation list --all` asks every page with the
+// user's --page-size, unlike the resource lists (its help's "Resets --page-size." stays,
+// as the service's text).
 constexpr engine::HelpStyle kHelpStyle{
     .tag_order = engine::SchemaTagOrder::kRequiredDeprecationKindOptional,
     .empty_request_schema = engine::EmptyRequestSchema::kOmitted,
     .heading_comment = engine::HelpHeadingComment::kFieldCommentElseMessageComment,
     .block_layout = engine::HelpBlockLayout::kHelpPrinterBlocks,
-    .block_types = engine::HelpBlockTypes::kPrinterTypes,
     .oneof_required = engine::HelpOneofRequired::kRequiredInRequiredField,
     .exclusion_lists = engine::ExclusionLists::kOtherMembersFlags,
 };
@@ -52,7 +52,7 @@ constexpr engine::Profile kProfile{
     .required_mark = engine::RequiredMark::kAncestorChain,
     .id_argument = engine::IdArgument::kIdFlag,
     .deprecation_warning = engine::DeprecationWarning::kWithoutDate,
-    .operation_list_all = engine::OperationListAll::kResetPageSize,
+    .operation_list_all = engine::OperationListAll::kKeepPageSize,
     .help_style = kHelpStyle,
 };
 

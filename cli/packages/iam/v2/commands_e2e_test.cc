@@ -3,9 +3,9 @@
 // shapes, the key read after the operation, the secret on standard output and never in the
 // debug log), get-secret, the reads and actions by AWS access-key ID, the endings of
 // delete and the actions, list-by-account's one call, the update's reset mask,
-// the access-key edit, operation waits, the project delete's dry run as the service
-// receives it, the project list's parent from the profile, the tenant list and update, and
-// the project's export.
+// the access-key edit, operation waits and `operation list --all`'s page size, the
+// project delete's dry run as the service receives it, the project list's parent from the
+// profile, the tenant list and update, and the project's export.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "quorix/common/v1/operation.pb.h"
+#include "quorix/common/v1/operation_service.pb.h"
 #include "quorix/iam/v2/access_key.pb.h"
 #include "quorix/iam/v2/access_key_service.pb.h"
 #include "quorix/iam/v2/project.pb.h"
@@ -380,6 +381,38 @@ TEST_F(IamV2CommandsTest, AccessKeyEditSendsTheEditedKeyAndPrintsItAfterTheOpera
   r = Run({"access-key", "edit", "accesskey-e00k1", "accesskey-e00k2"});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_THAT(r.err, HasSubstr("accepts at most 1 arg(s), received 2"));
+}
+
+// Unlike the resource lists, `operation list --all` asks every page with the page size
+// given, in every group.
+TEST_F(IamV2CommandsTest, OperationListAllAsksEveryPageWithThePageSizeGiven) {
+  constexpr char kOpList[] = "/quorix.common.v1.OperationService/List";
+  for (const char* group : {"access-key", "project", "tenant"}) {
+    SCOPED_TRACE(group);
+    platform_->ClearCalls();
+    ::quorix::common::v1::ListOperationsResponse first;
+    *first.add_operations() = DoneOperation("operation-e00op1", "resource-e00r1");
+    first.set_next_page_token("t1");
+    ::quorix::common::v1::ListOperationsResponse last;
+    *last.add_operations() = DoneOperation("operation-e00op2", "resource-e00r1");
+    platform_->Respond(kOpList, first);
+    platform_->Respond(kOpList, last);
+    e2e::RunResult r = Run({group, "operation", "list", "--resource-id", "resource-e00r1", "--all",
+                            "--page-size", "1", "--format", "json"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("operation-e00op1"));
+    EXPECT_THAT(r.out, HasSubstr("operation-e00op2"));
+    const std::vector<fakeplatform::RecordedCall> calls = platform_->Calls(kOpList);
+    ASSERT_EQ(calls.size(), 2u);
+    for (const fakeplatform::RecordedCall& call : calls) {
+      const auto& sent =
+          static_cast<const ::quorix::common::v1::ListOperationsRequest&>(*call.request);
+      EXPECT_EQ(sent.page_size(), 1);
+    }
+    EXPECT_EQ(static_cast<const ::quorix::common::v1::ListOperationsRequest&>(*calls[1].request)
+                  .page_token(),
+              "t1");
+  }
 }
 
 TEST_F(IamV2CommandsTest, OperationWaitPrintsTheResourceItsOperationNames) {

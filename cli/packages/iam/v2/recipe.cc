@@ -17,10 +17,10 @@ using engine::ServiceRecipe;
 
 // The rules of the IAM v1 package: flag names without any `spec`/`metadata`, enum values
 // without their enum's prefix, required marks along the ancestor chain, an ID argument
-// wherever the request has an `--id`. `operation list --all` lets the service choose the
-// page size, as its help says and as the resource lists do. The access keys' help: a
-// field's time type first in its schema tags, a heading with its own field's comment only,
-// the help printer's blocks and types, exclusion lists of the oneof's other members.
+// wherever the request has an `--id`. `operation list --all` asks every page with the
+// user's --page-size, unlike the resource lists (its help's "Resets --page-size." stays). The
+// access keys' help: a field's time type first in its schema tags, a heading with its own field's
+// comment only, the help printer's blocks and types, exclusion lists of the oneof's other members.
 constexpr engine::Profile kProfile{
     .flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata,
     .nested_set_order = engine::NestedSetOrder::kDeclaration,
@@ -28,12 +28,11 @@ constexpr engine::Profile kProfile{
     .required_mark = engine::RequiredMark::kAncestorChain,
     .id_argument = engine::IdArgument::kIdFlag,
     .deprecation_warning = engine::DeprecationWarning::kWithoutDate,
-    .operation_list_all = engine::OperationListAll::kResetPageSize,
+    .operation_list_all = engine::OperationListAll::kKeepPageSize,
     .help_style = {.tag_order = engine::SchemaTagOrder::kTimeTypeRequiredBehaviors,
                    .empty_request_schema = engine::EmptyRequestSchema::kOmitted,
                    .heading_comment = engine::HelpHeadingComment::kFieldComment,
                    .block_layout = engine::HelpBlockLayout::kHelpPrinterBlocks,
-                   .block_types = engine::HelpBlockTypes::kPrinterTypes,
                    .oneof_required = engine::HelpOneofRequired::kRequiredInRequiredField,
                    .exclusion_lists = engine::ExclusionLists::kOtherMembersFlags},
 };

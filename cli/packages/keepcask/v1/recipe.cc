@@ -31,8 +31,7 @@ constexpr engine::Profile kProfile{
     .help_style = {.tag_order = engine::SchemaTagOrder::kRequiredKindDeprecation,
                    .heading_comment = engine::HelpHeadingComment::kFieldCommentElseMessageComment,
                    .list_heading = engine::HelpListHeading::kElementComment,
-                   .block_layout = engine::HelpBlockLayout::kHelpPrinterBlocks,
-                   .block_types = engine::HelpBlockTypes::kPrinterTypes},
+                   .block_layout = engine::HelpBlockLayout::kHelpPrinterBlocks},
 };
 
 constexpr MethodRecipe kPayloadMethods[] = {

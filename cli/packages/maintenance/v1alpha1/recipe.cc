@@ -24,7 +24,6 @@ constexpr engine::Profile kProfile{
     .help_style = {.tag_order = engine::SchemaTagOrder::kRequiredKindDeprecation,
                    .heading_comment = engine::HelpHeadingComment::kFieldCommentElseMessageComment,
                    .block_layout = engine::HelpBlockLayout::kHelpPrinterBlocks,
-                   .block_types = engine::HelpBlockTypes::kPrinterTypes,
                    .oneof_required = engine::HelpOneofRequired::kRequiredInRequiredField,
                    .exclusion_lists = engine::ExclusionLists::kOtherMembersFlags},
 };

@@ -34,7 +34,6 @@ constexpr engine::Profile kProfile{
     .help_style = {.tag_order = engine::SchemaTagOrder::kDeprecationRequiredKind,
                    .heading_comment = engine::HelpHeadingComment::kMessageComment,
                    .block_layout = engine::HelpBlockLayout::kHelpPrinterBlocks,
-                   .block_types = engine::HelpBlockTypes::kPrinterTypes,
                    .oneof_required = engine::HelpOneofRequired::kRequiredInRequiredField,
                    .exclusion_lists = engine::ExclusionLists::kEnclosingOneofsCollapsed},
 };

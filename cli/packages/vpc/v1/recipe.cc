@@ -38,7 +38,6 @@ constexpr engine::Profile kProfile{
                    .heading_comment = engine::HelpHeadingComment::kFieldCommentElseMessageComment,
                    .list_heading = engine::HelpListHeading::kBare,
                    .block_layout = engine::HelpBlockLayout::kHelpPrinterBlocks,
-                   .block_types = engine::HelpBlockTypes::kPrinterTypes,
                    .oneof_required = engine::HelpOneofRequired::kRequiredInRequiredField,
                    .exclusion_lists = engine::ExclusionLists::kEnclosingOneofsCollapsed},
 };

@@ -26,7 +26,6 @@ constexpr engine::Profile kProfile{
     .gone_resource = engine::GoneResource::kPrintsOperation,
     .help_style = {.heading_comment = engine::HelpHeadingComment::kFieldCommentElseMessageComment,
                    .block_layout = engine::HelpBlockLayout::kHelpPrinterBlocks,
-                   .block_types = engine::HelpBlockTypes::kPrinterTypes,
                    .oneof_required = engine::HelpOneofRequired::kRequiredInRequiredField},
 };
 
