@@ -88,6 +88,26 @@ void AppendJsonString(std::string& out, std::string_view text, JsonQuoting how) 
   out.push_back('"');
 }
 
+void AppendHtmlSafeJson(std::string& out, std::string_view json) {
+  out.reserve(out.size() + json.size());
+  size_t copied = 0;
+  for (size_t i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    const bool separator = c == '\xE2' && i + 2 < json.size() && json[i + 1] == '\x80' &&
+                           (json[i + 2] == '\xA8' || json[i + 2] == '\xA9');
+    if (c != '<' && c != '>' && c != '&' && !separator) continue;
+    out.append(json.substr(copied, i - copied));
+    if (separator) {
+      AppendUnicodeEscape(out, json[i + 2] == '\xA8' ? 0x2028 : 0x2029);
+      i += 2;
+    } else {
+      AppendUnicodeEscape(out, static_cast<unsigned char>(c));
+    }
+    copied = i + 1;
+  }
+  out.append(json.substr(copied));
+}
+
 std::string JsonString(std::string_view text, JsonQuoting how) {
   std::string out;
   out.reserve(text.size() + 2);

@@ -46,6 +46,12 @@ void AppendJsonString(std::string& out, std::string_view text, JsonQuoting how =
 /// `text` as a JSON string literal.
 std::string JsonString(std::string_view text, JsonQuoting how = {});
 
+/// Appends `json`, JSON text that another writer made (a whole document or one string
+/// token of it), with "<", ">", "&", U+2028 and U+2029 escaped as `html_safe` and
+/// `escape_line_separators` write them. Valid JSON holds these only inside string
+/// literals, so nothing else of the text changes.
+void AppendHtmlSafeJson(std::string& out, std::string_view json);
+
 /// Why a JSON string literal could not be read, and where.
 struct JsonStringFault {
   enum Kind {

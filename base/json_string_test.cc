@@ -56,6 +56,23 @@ TEST(JsonQuotingTest, AppendsAfterWhatIsThere) {
   EXPECT_EQ(out, R"(["x\ny","\u003c")");
 }
 
+// Text another writer made comes out as the html-safe writer would have written it.
+TEST(JsonQuotingTest, HtmlSafeJsonOfForeignTextEscapesAsTheQuotingDoes) {
+  const std::string texts[] = {
+      "", "plain", "<a>&", "a\"<\\>", "\xe2\x80\xa8x\xe2\x80\xa9", "\xe2\x80", "caf\xc3\xa9 \xe2\x82\xac",
+      "\xe2\x80\xa8<",
+  };
+  for (const std::string& text : texts) {
+    std::string foreign = "{\"k\": " + JsonString(text) + ", \"n\": [1, 2]}";
+    std::string out = "[";
+    AppendHtmlSafeJson(out, foreign);
+    EXPECT_EQ(out, "[{\"k\": " +
+                       JsonString(text, {.html_safe = true, .escape_line_separators = true}) +
+                       ", \"n\": [1, 2]}")
+        << testing::PrintToString(text);
+  }
+}
+
 TEST(JsonReadingTest, DecodesEveryEscapeAndSurrogatePairs) {
   struct Case {
     std::string_view literal, want;

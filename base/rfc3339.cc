@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "base/text.h"
+#include "base/quote.h"
 
 namespace quorix {
 

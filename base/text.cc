@@ -12,32 +12,6 @@
 namespace quorix {
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
-
-// Code points above ASCII that are not shown as they are: controls, format characters,
-// separators other than the ASCII space, private use and non-characters.
-bool IsPrintable(char32_t r) {
-  if (r < 0x80) return r >= 0x20 && r < 0x7F;
-  if (r <= 0xA0 || r == 0xAD) return false;
-  if (r >= 0x600 && r <= 0x605) return false;
-  if (r == 0x61C || r == 0x6DD || r == 0x70F || r == 0x1680 || r == 0x180E) return false;
-  if (r >= 0x2000 && r <= 0x200F) return false;
-  if (r >= 0x2028 && r <= 0x202F) return false;
-  if (r >= 0x205F && r <= 0x206F) return false;
-  if (r == 0x3000 || r == 0xFEFF) return false;
-  if (r >= 0xE000 && r <= 0xF8FF) return false;
-  if (r >= 0xFFF9 && r <= 0xFFFB) return false;
-  if ((r & 0xFFFE) == 0xFFFE) return false;
-  if (r >= 0xFDD0 && r <= 0xFDEF) return false;
-  if (r >= 0xE0000 && r <= 0xE007F) return false;
-  if (r >= 0xF0000) return false;
-  return true;
-}
-
-void AppendHex(std::string& out, char32_t v, int digits) {
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 0xF];
-}
-
 // The fraction of v / 10^prec as ".123" into the tail of buf (trailing zeros and, for a
 // zero fraction, the point omitted); returns the new start and the integer part.
 size_t FormatFraction(char* buf, size_t w, uint64_t& v, int prec) {
@@ -65,57 +39,6 @@ size_t FormatInt(char* buf, size_t w, uint64_t v) {
 }
 
 }  // namespace
-
-void AppendQuoted(std::string& out, std::string_view text) {
-  out.reserve(out.size() + text.size() + 2);
-  out += '"';
-  for (size_t i = 0; i < text.size();) {
-    const Utf8Char u = DecodeUtf8(text, i);
-    const char32_t r = u.code;
-    const size_t n = u.size;
-    if (!u.valid) {
-      out += "\\x";
-      AppendHex(out, static_cast<unsigned char>(text[i]), 2);
-      ++i;
-      continue;
-    }
-    if (r == '"' || r == '\\') {
-      out += '\\';
-      out += static_cast<char>(r);
-    } else if (IsPrintable(r)) {
-      out.append(text.substr(i, n));
-    } else {
-      switch (r) {
-        case '\a': out += "\\a"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\v': out += "\\v"; break;
-        default:
-          if (r < 0x20 || r == 0x7F) {
-            out += "\\x";
-            AppendHex(out, r, 2);
-          } else if (r < 0x10000) {
-            out += "\\u";
-            AppendHex(out, r, 4);
-          } else {
-            out += "\\U";
-            AppendHex(out, r, 8);
-          }
-      }
-    }
-    i += n;
-  }
-  out += '"';
-}
-
-std::string Quote(std::string_view text) {
-  std::string out;
-  AppendQuoted(out, text);
-  return out;
-}
 
 bool IsUnicodeSpace(char32_t code) {
   switch (code) {

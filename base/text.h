@@ -1,7 +1,7 @@
 // Small text forms that messages all over quorix use.
 //
-// Quote gives the double-quoted, escaped form in which messages show user input
-// (`unknown unit "x" in duration "1x"`); FormatDuration the compact duration text
+// Quote (base/quote.h, included here) gives the double-quoted, escaped form in which
+// messages show user input; FormatDuration the compact duration text
 // ("1m0s", "1.5s", "250ms"); FormatRFC3339 and ParseRFC3339 the timestamp text, and
 // FormatTimeText its plain form with blanks;
 // EqualFoldAscii compares keys and header names whose case does not matter.
@@ -12,18 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/quote.h"
 #include "base/result.h"
 
 namespace quorix {
-
-/// `text` in double quotes, with `"` and `\` escaped, the control characters as
-/// \a \b \f \n \r \t \v or \xNN, bytes that are not UTF-8 as \xNN, and non-printing
-/// code points (C1 controls, format characters, spaces other than U+0020, private use,
-/// non-characters) as \uNNNN or \UNNNNNNNN. Printable UTF-8 is kept as it is.
-std::string Quote(std::string_view text);
-
-/// Appends Quote(text) to `out`.
-void AppendQuoted(std::string& out, std::string_view text);
 
 /// Whether `a` and `b` are equal but for the case of ASCII letters ("Trace_ID", "trace_id").
 bool EqualFoldAscii(std::string_view a, std::string_view b);

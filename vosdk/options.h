@@ -24,6 +24,7 @@
 #include "vosdk/conn/resolver.h"
 #include "vosdk/conn/retry.h"
 #include "vosdk/credentials.h"
+#include "vosdk/init_hook.h"
 #include "vosdk/logging_interceptor.h"
 
 namespace vosdk {
@@ -45,9 +46,6 @@ class Option {
  private:
   Apply apply_;
 };
-
-/// Work that Init runs: (call context, the SDK) → error.
-using InitHook = std::function<quorix::Status(const conn::CallContext&, SDK&)>;
 
 /// The request time-out of each call, all retries included (default 60 s). Zero fails with
 /// "zero timeout provided", a negative value with "negative timeout provided".

@@ -9,7 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "vosdk/options.h"
+#include "base/log.h"
+#include "vosdk/auth/bearer_token.h"
+#include "vosdk/config/reader/config_interface.h"
+#include "vosdk/conn/dial_option.h"
+#include "vosdk/conn/resolver.h"
+#include "vosdk/conn/retry.h"
+#include "vosdk/credentials.h"
+#include "vosdk/init_hook.h"
+#include "vosdk/logging_interceptor.h"
 
 namespace vosdk::internal {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/liquid/engine.h"
+#include "base/liquid/limits.h"
 #include "base/liquid/value.h"
 #include "base/result.h"
 

@@ -7,7 +7,6 @@
 #include <iostream>
 
 #include "base/text.h"
-#include "cli/core/completion.h"
 #include "cli/flags/interned.h"
 
 namespace quorix::cli {

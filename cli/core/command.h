@@ -85,6 +85,10 @@ struct Completions {
 using CompletionFunc =
     std::function<Completions(Command& cmd, Args args, std::string_view to_complete)>;
 
+/// The completion function registered for a flag (Command::RegisterFlagCompletionFunc), or
+/// null.
+const CompletionFunc* FlagCompletionFuncOf(const flags::Flag& flag);
+
 /// Shows help for a command.
 using HelpFunc = std::function<void(Command& cmd, Args args)>;
 

@@ -75,9 +75,6 @@ CompletionFunc FileExtensionCompletions(std::vector<std::string> extensions);
 /// Offers directories.
 Completions DirectoryCompletions(Command& cmd, Args args, std::string_view to_complete);
 
-/// The completion function registered for a flag, or null.
-const CompletionFunc* FlagCompletionFuncOf(const flags::Flag& flag);
-
 /// What a completion request yields: the command completed for, the candidates and
 /// directive, and an error (printed as "[Error] ..." on standard error) when the words
 /// name no command or do not parse.

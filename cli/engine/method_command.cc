@@ -339,7 +339,9 @@ class MethodCommand {
                       });
       Status read = ReadPages(
           ahead, rr->GetString(request, page_token),
-          [&](const pb::Message& page) { return page.GetReflection()->GetString(page, next_token); },
+          [&](const pb::Message& page) {
+            return page.GetReflection()->GetString(page, next_token);
+          },
           [&](std::string token) { rr->SetString(&request, page_token, std::move(token)); },
           [&](pb::Message& page) { output.Add(page); });
       if (!read) return read;
@@ -434,21 +436,6 @@ bool TakesIdArgument(const Profile& profile, const client::Method& method, Flavo
              (method.Has(client::kMetadataField) && flavour != Flavour::kCreate);
   }
   return false;
-}
-
-Flavour OperationFlavourOf(const Profile& profile, std::string_view method_name, bool updater) {
-  if (profile.operation_result == OperationResult::kOperation) return Flavour::kDelete;
-  if (method_name == "Create") return Flavour::kCreate;
-  if (method_name == "Update" || updater) return Flavour::kUpdate;
-  if (method_name == "Delete") return Flavour::kDelete;
-  switch (profile.operation_result) {
-    case OperationResult::kResourceOfCreateAndUpdate:
-    case OperationResult::kOperation:
-      return Flavour::kDelete;
-    case OperationResult::kResourceUnlessDelete:
-      break;
-  }
-  return Flavour::kOperation;
 }
 
 std::optional<Flavour> FlavourOf(const Profile& profile, const client::Method& method) {

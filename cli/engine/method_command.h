@@ -48,20 +48,11 @@
 #include <string_view>
 
 #include "cli/core/command.h"
+#include "cli/engine/flavour.h"
 #include "cli/engine/recipe.h"
 #include "vosdk/services/client/method.h"
 
 namespace quorix::cli::engine {
-
-/// The flavours of method commands; see the file comment.
-enum class Flavour {
-  kRead,
-  kList,
-  kCreate,
-  kDelete,
-  kUpdate,
-  kOperation,
-};
 
 /// One method command to build.
 struct MethodSpec {
@@ -80,14 +71,6 @@ struct MethodSpec {
 /// the profile's `method_commands` leaves to hand-written code).
 std::optional<Flavour> FlavourOf(const Profile& profile,
                                  const vosdk::services::client::Method& method);
-
-/// The flavour of an operation method (marked O or A) of that name, as the profile's
-/// `operation_result` says: kCreate for Create, kUpdate for Update and for the other
-/// methods the schema marks as updaters (`updater`: mark R, METHOD_UPDATER), kDelete for
-/// Delete, kOperation for the others; every one kDelete under kOperation, and every one
-/// but Create and the updaters under kResourceOfCreateAndUpdate.
-Flavour OperationFlavourOf(const Profile& profile, std::string_view method_name,
-                           bool updater = false);
 
 /// Whether the profile gives the method, built as `flavour`, a resource ID argument.
 /// Decided from the method table alone: the use line is built before any descriptor is

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/engine/request_flags.h"
+#include "cli/engine/flag_levels.h"
 #include "cli/flags/flag_set.h"
 
 namespace quorix::cli::engine {

@@ -668,15 +668,6 @@ void AnnotateCollapsed(const Level& level, const std::vector<std::string>& inher
 
 }  // namespace
 
-bool TakesFlags(const pb::FieldDescriptor& field, FieldSelection selection) {
-  if (io::IsOutputOnly(field)) return false;
-  if (selection == FieldSelection::kCreate && io::IsIdentifier(field)) return false;
-  if (selection == FieldSelection::kUpdate && HasBehavior(field, "IMMUTABLE") &&
-      !io::IsIdentifier(field))
-    return false;
-  return true;
-}
-
 std::unique_ptr<RequestFlags> RequestFlags::Build(const pb::Descriptor& request,
                                                   const Profile& profile, FieldSelection selection,
                                                   LabelEdits label_edits) {

@@ -12,8 +12,8 @@
 
 #include <string>
 
+#include "cli/engine/flag_levels.h"
 #include "cli/engine/profile.h"
-#include "cli/engine/request_flags.h"
 
 namespace quorix::cli::engine {
 

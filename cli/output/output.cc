@@ -2,12 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "cli/output/json_writer.h"
 #include "cli/output/jsontext/json_text.h"
 #include "cli/output/proto_encoder.h"
 #include "cli/output/table_output.h"
 #include "cli/output/tree_builder.h"
-#include "cli/output/yaml_writer.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/proto/textformat/short_text.h"
 
@@ -94,31 +92,6 @@ void AppendPlainText(std::string& out, const nlohmann::json& v) {
 }
 
 }  // namespace
-
-namespace {
-
-// Reserves room for the text of `message`, so that a long list is not copied each time
-// the text outgrows its buffer: the indented forms run to about twice the binary size,
-// and reserved pages that are never written cost no memory.
-void ReserveText(std::string& out, const pb::Message& message) { out.reserve(message.ByteSizeLong() * 2 + 64); }
-
-}  // namespace
-
-Result<std::string> MarshalJSON(const pb::Message& message, bool emit_unpopulated) {
-  std::string out;
-  ReserveText(out, message);
-  JsonWriter writer(&out, 2);
-  if (Status s = EncodeMessage(message, writer, EncodeOptions{emit_unpopulated}); !s) return Fail(s.error());
-  return out;
-}
-
-Result<std::string> MarshalYAML(const pb::Message& message, bool emit_unpopulated) {
-  std::string out;
-  ReserveText(out, message);
-  YamlWriter writer(&out, 2);
-  if (Status s = EncodeMessage(message, writer, EncodeOptions{emit_unpopulated}); !s) return Fail(s.error());
-  return out;
-}
 
 Result<nlohmann::json> MessageToValue(const pb::Message& message, bool emit_unpopulated) {
   TreeBuilder builder;

@@ -19,13 +19,14 @@
 #define QUORIX_CLI_OUTPUT_OUTPUT_H_
 
 #include <google/protobuf/message.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 
 #include "base/result.h"
 #include "cli/output/jsonpath/jsonpath.h"
+#include "cli/output/message_text.h"
 #include "cli/output/output_format.h"
 
 namespace quorix::cli::io {
@@ -48,14 +49,9 @@ Status WriteOutput(std::ostream& out, const google::protobuf::Message& message,
 /// ("failed to execute jsonpath: %w") is not classified.
 Result<std::string> MarshalOutput(const nlohmann::json& value, const io::OutputFormat& format);
 
-/// The JSON text of `message`, indented by two blanks; "{}" for an empty message.
-Result<std::string> MarshalJSON(const google::protobuf::Message& message, bool emit_unpopulated);
-
-/// The YAML text of `message`, ending with a line break.
-Result<std::string> MarshalYAML(const google::protobuf::Message& message, bool emit_unpopulated);
-
 /// The generic value of the JSON form of `message` (numbers as doubles).
-Result<nlohmann::json> MessageToValue(const google::protobuf::Message& message, bool emit_unpopulated);
+Result<nlohmann::json> MessageToValue(const google::protobuf::Message& message,
+                                      bool emit_unpopulated);
 
 /// The text of `templ` over `value`; empty without a template. Fails with
 /// "failed to execute jsonpath: %w".

@@ -15,7 +15,7 @@
 #include "cli/output/field_behavior.h"
 #include "cli/output/json_writer.h"
 #include "cli/output/jsontext/json_text.h"
-#include "cli/output/output.h"
+#include "cli/output/message_text.h"
 #include "cli/output/proto_encoder.h"
 #include "cli/output/tablewriter/table.h"
 #include "cli/output/tree_builder.h"

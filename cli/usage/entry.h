@@ -23,26 +23,9 @@
 #include <vector>
 
 #include "base/result.h"
+#include "cli/usage/entry_record.h"
 
 namespace quorix::cli::usage {
-
-/// A short marker such as "[required]".
-using Tag = std::string;
-
-/// One usage entry; every key of its JSON is left out when empty.
-struct Entry {
-  std::string Name;
-  bool IsList = false;
-  /// "structure", "map", "enum", "enum_value", "duration", "timestamp" or a scalar name.
-  std::string Type;
-  std::vector<Tag> Tags;
-  std::vector<std::string> Comments;
-  /// Sibling fields that cannot be set together with this one.
-  std::vector<std::string> Oneofs;
-  /// Fields of a structure; "key" and "value" of a map. Ordered by key in byte order.
-  std::map<std::string, Entry> Children;
-  std::vector<Entry> EnumValues;
-};
 
 /// Reads an entry; the JSON reader's error for text that is not an entry object.
 Result<Entry> UnmarshalEntry(std::string_view json);

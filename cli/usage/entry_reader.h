@@ -14,7 +14,7 @@
 #include <optional>
 #include <string_view>
 
-#include "cli/usage/entry.h"
+#include "cli/usage/entry_record.h"
 
 namespace quorix::cli::usage {
 

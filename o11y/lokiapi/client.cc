@@ -287,334 +287,328 @@ Result<R> Client::Call(const CallContext& caller, const Operation& op, const Out
 
 namespace {
 
+// Where a parameter travels.
+enum class In { kQuery, kHeader, kPath };
+
+// One parameter of an operation: its name on the wire (for a path parameter, its
+// placeholder in the route) and the member of the parameter record it is read from.
+template <In W, typename P, typename T>
+struct Param {
+  static constexpr In kWhere = W;
+  std::string_view name;
+  T P::*member;
+};
+
+template <typename P, typename T>
+constexpr Param<In::kQuery, P, T> Query(std::string_view name, T P::*member) {
+  return {name, member};
+}
+template <typename P, typename T>
+constexpr Param<In::kHeader, P, T> Header(std::string_view name, T P::*member) {
+  return {name, member};
+}
+template <typename P, typename T>
+constexpr Param<In::kPath, P, T> Path(std::string_view name, T P::*member) {
+  return {name, member};
+}
+
+// The parameters that several operations share, by the record they are read from.
+template <typename P>
+constexpr auto kStart = Query("start", &P::start);
+template <typename P>
+constexpr auto kEnd = Query("end", &P::end);
+template <typename P>
+constexpr auto kSince = Query("since", &P::since);
+template <typename P>
+constexpr auto kQueryText = Query("query", &P::query);
+template <typename P>
+constexpr auto kBaseQuery = Query("base_query", &P::base_query);
+template <typename P>
+constexpr auto kStep = Query("step", &P::step);
+template <typename P>
+constexpr auto kLimit = Query("limit", &P::limit);
+template <typename P>
+constexpr auto kDirection = Query("direction", &P::direction);
+template <typename P>
+constexpr auto kInterval = Query("interval", &P::interval);
+template <typename P>
+constexpr auto kResolution = Query("resolution", &P::resolution);
+template <typename P>
+constexpr auto kQueryType = Query("queryType", &P::query_type);
+template <typename P>
+constexpr auto kQueryTags = Header("X-Query-Tags", &P::x_query_tags);
+template <typename P>
+constexpr auto kRegion = Header("X-Region", &P::x_region);
+template <typename P>
+constexpr auto kMultiregion = Header("X-Logging-Internal-Multiregion",
+                                     &P::x_logging_internal_multiregion);
+
+// The time window and the selection, in the order most operations send them.
+template <typename P>
+constexpr auto kWindow = std::tuple{kStart<P>, kEnd<P>, kSince<P>, kQueryText<P>, kBaseQuery<P>};
+
+// An operation: its telemetry names and route (the route is also the path, each
+// {placeholder} filled from its path parameter), how its answer is read, and its
+// parameters in the order they are sent.
+template <typename H, typename Params>
+struct Spec {
+  Client::Operation op;
+  Result<H> (*decode)(const http::Response&);
+  Params params;
+};
+
+template <typename H, typename Params>
+constexpr Spec<H, Params> MakeSpec(Client::Operation op, Result<H> (*decode)(const http::Response&),
+                                   Params params) {
+  return {op, decode, params};
+}
+
+template <typename Par, typename T>
+void Put(Client::Outgoing& o, const Par& p, const T& value) {
+  if constexpr (Par::kWhere == In::kHeader) {
+    o.H(p.name, value);
+  } else if constexpr (Par::kWhere == In::kPath) {
+    const std::string placeholder = fmt::format("{{{}}}", p.name);
+    const size_t at = o.path.find(placeholder);
+    if (at != std::string::npos) o.path.replace(at, placeholder.size(), EscapePathSegment(value));
+  } else if constexpr (std::is_same_v<T, CreateXRQCommandCommandType>) {
+    o.Q(p.name, value.value);
+  } else {
+    o.Q(p.name, value);
+  }
+}
+
+// The URL path, query and headers of one call of `spec` with the parameters `record`.
+template <typename Sp, typename R>
+Client::Outgoing Encode(const Sp& spec, const R& record) {
+  Client::Outgoing o;
+  o.path = spec.op.route;
+  std::apply([&](const auto&... p) { (Put(o, p, record.*(p.member)), ...); }, spec.params);
+  return o;
+}
+
 using Op = Client::Operation;
-constexpr Op kBuckets{"buckets", "Buckets", "/loki/api/v1/workspaces/{workspace}/buckets", false};
-constexpr Op kBucketsLocal{"bucketsLocal", "BucketsLocal",
-                           "/loki/api/v1/local/workspaces/{workspace}/buckets", false};
-constexpr Op kCreateXRQCommand{"createXRQCommand", "CreateXRQCommand",
-                               "/loki/api/v1/create_xrq_command"};
-constexpr Op kCreateYTQuery{"createYTQuery", "CreateYTQuery", "/loki/api/v1/create_yt_query"};
-constexpr Op kDetectedFieldValues{"detectedFieldValues", "DetectedFieldValues",
-                                  "/loki/api/v1/detected_field/{name}/values"};
-constexpr Op kDetectedFields{"detectedFields", "DetectedFields", "/loki/api/v1/detected_fields"};
-constexpr Op kDetectedLabels{"detectedLabels", "DetectedLabels", "/loki/api/v1/detected_labels"};
-constexpr Op kDrilldownLimits{"drilldownLimits", "DrilldownLimits", "/loki/api/v1/drilldown-limits",
-                              false};
-constexpr Op kIndexVolume{"indexVolume", "IndexVolume", "/loki/api/v1/index/volume"};
-constexpr Op kIndexVolumeRange{"indexVolumeRange", "IndexVolumeRange",
-                               "/loki/api/v1/index/volume_range"};
-constexpr Op kLabelValues{"labelValues", "LabelValues", "/loki/api/v1/label/{name}/values"};
-constexpr Op kLabelValuesLocal{"labelValuesLocal", "LabelValuesLocal",
-                               "/loki/api/v1/local/label/{name}/values"};
-constexpr Op kLabels{"labels", "Labels", "/loki/api/v1/labels"};
-constexpr Op kLabelsLocal{"labelsLocal", "LabelsLocal", "/loki/api/v1/local/labels"};
-constexpr Op kPatterns{"patterns", "Patterns", "/loki/api/v1/patterns"};
-constexpr Op kQuery{"query", "Query", "/loki/api/v1/query"};
-constexpr Op kQueryLocal{"queryLocal", "QueryLocal", "/loki/api/v1/local/query"};
-constexpr Op kQueryRange{"queryRange", "QueryRange", "/loki/api/v1/query_range"};
-constexpr Op kQueryRangeLocal{"queryRangeLocal", "QueryRangeLocal",
-                              "/loki/api/v1/local/query_range"};
-constexpr Op kSeries{"series", "Series", "/loki/api/v1/series"};
-constexpr Op kSeriesLocal{"seriesLocal", "SeriesLocal", "/loki/api/v1/local/series"};
-constexpr Op kStats{"stats", "Stats", "/loki/api/v1/index/stats"};
-constexpr Op kStatsLocal{"statsLocal", "StatsLocal", "/loki/api/v1/local/index/stats"};
-constexpr Op kWorkspaces{"workspaces", "Workspaces", "/loki/api/v1/workspaces", false};
-
-Client::Outgoing QueryOut(std::string_view path, const QueryParams& p) {
-  Client::Outgoing o;
-  o.path = path;
-  o.Q("query", p.query);
-  o.Q("base_query", p.base_query);
-  o.Q("limit", p.limit);
-  o.Q("time", p.time);
-  o.Q("direction", p.direction);
-  o.H("X-Query-Tags", p.x_query_tags);
-  o.H("X-Region", p.x_region);
-  o.H("X-Logging-Internal-Multiregion", p.x_logging_internal_multiregion);
-  return o;
-}
-
-Client::Outgoing QueryRangeOut(std::string_view path, const QueryRangeParams& p) {
-  Client::Outgoing o;
-  o.path = path;
-  o.Q("start", p.start);
-  o.Q("end", p.end);
-  o.Q("since", p.since);
-  o.Q("query", p.query);
-  o.Q("base_query", p.base_query);
-  o.Q("step", p.step);
-  o.Q("limit", p.limit);
-  o.Q("direction", p.direction);
-  o.H("X-Query-Tags", p.x_query_tags);
-  o.H("X-Region", p.x_region);
-  o.H("X-Logging-Internal-Multiregion", p.x_logging_internal_multiregion);
-  return o;
-}
 
 template <typename P>
-void LabelsQuery(Client::Outgoing& o, const P& p) {
-  o.Q("start", p.start);
-  o.Q("end", p.end);
-  o.Q("since", p.since);
-  o.Q("query", p.query);
-  o.Q("base_query", p.base_query);
-  o.H("X-Query-Tags", p.x_query_tags);
-  o.H("X-Region", p.x_region);
-  o.H("X-Logging-Internal-Multiregion", p.x_logging_internal_multiregion);
-}
-
-Client::Outgoing LabelsOut(std::string_view path, const LabelsParams& p) {
-  Client::Outgoing o;
-  o.path = path;
-  LabelsQuery(o, p);
-  return o;
-}
-
-Client::Outgoing LabelValuesOut(std::string_view prefix, const LabelValuesParams& p) {
-  Client::Outgoing o;
-  o.path = std::string(prefix) + EscapePathSegment(p.name) + "/values";
-  LabelsQuery(o, p);
-  return o;
-}
-
-Client::Outgoing SeriesOut(std::string_view path, const SeriesParams& p) {
-  Client::Outgoing o;
-  o.path = path;
-  o.Q("start", p.start);
-  o.Q("end", p.end);
-  o.Q("since", p.since);
-  o.Q("match[]", p.match);
-  o.Q("base_query", p.base_query);
-  o.H("X-Region", p.x_region);
-  o.H("X-Logging-Internal-Multiregion", p.x_logging_internal_multiregion);
-  return o;
-}
-
-Client::Outgoing StatsOut(std::string_view path, const StatsParams& p) {
-  Client::Outgoing o;
-  o.path = path;
-  o.Q("start", p.start);
-  o.Q("end", p.end);
-  o.Q("query", p.query);
-  o.Q("base_query", p.base_query);
-  o.H("X-Region", p.x_region);
-  o.H("X-Logging-Internal-Multiregion", p.x_logging_internal_multiregion);
-  return o;
-}
-
-Client::Outgoing BucketsOut(std::string_view prefix, const BucketsParams& p) {
-  Client::Outgoing o;
-  o.path = std::string(prefix) + EscapePathSegment(p.workspace) + "/buckets";
-  o.H("X-Region", p.x_region);
-  o.H("X-Logging-Internal-Multiregion", p.x_logging_internal_multiregion);
-  return o;
-}
-
-Client::Outgoing DetectedOut(std::string path, const DetectedFieldsParams& p) {
-  Client::Outgoing o;
-  o.path = std::move(path);
-  o.Q("start", p.start);
-  o.Q("end", p.end);
-  o.Q("since", p.since);
-  o.Q("query", p.query);
-  o.Q("base_query", p.base_query);
-  o.H("X-Region", p.x_region);
-  return o;
-}
-
+constexpr auto kQueryParams =
+    std::tuple{kQueryText<P>, kBaseQuery<P>, kLimit<P>,  Query("time", &P::time),
+               kDirection<P>, kQueryTags<P>, kRegion<P>, kMultiregion<P>};
 template <typename P>
-Client::Outgoing VolumeOut(std::string_view path, const P& p) {
-  Client::Outgoing o;
-  o.path = path;
-  o.Q("start", p.start);
-  o.Q("end", p.end);
-  o.Q("since", p.since);
-  o.Q("query", p.query);
-  o.Q("base_query", p.base_query);
-  if constexpr (requires { p.step; }) o.Q("step", p.step);
-  o.Q("limit", p.limit);
-  o.Q("targetLabels", p.target_labels);
-  o.Q("aggregateBy", p.aggregate_by);
-  o.H("X-Region", p.x_region);
-  return o;
-}
+constexpr auto kQueryRangeParams = std::tuple_cat(kWindow<P>,
+                                                  std::tuple{kStep<P>, kLimit<P>, kDirection<P>,
+                                                             kQueryTags<P>, kRegion<P>,
+                                                             kMultiregion<P>});
+template <typename P>
+constexpr auto kLabelsParams = std::tuple_cat(kWindow<P>, std::tuple{kQueryTags<P>, kRegion<P>,
+                                                                     kMultiregion<P>});
+template <typename P>
+constexpr auto kLabelValuesParams = std::tuple_cat(std::tuple{Path("name", &P::name)},
+                                                   kLabelsParams<P>);
+template <typename P>
+constexpr auto kSeriesParams =
+    std::tuple{kStart<P>,     kEnd<P>,    kSince<P>,      Query("match[]", &P::match),
+               kBaseQuery<P>, kRegion<P>, kMultiregion<P>};
+template <typename P>
+constexpr auto kStatsParams =
+    std::tuple{kStart<P>, kEnd<P>, kQueryText<P>, kBaseQuery<P>, kRegion<P>, kMultiregion<P>};
+template <typename P>
+constexpr auto kBucketsParams =
+    std::tuple{Path("workspace", &P::workspace), kRegion<P>, kMultiregion<P>};
+template <typename P>
+constexpr auto kDetectedParams = std::tuple_cat(kWindow<P>, std::tuple{kRegion<P>});
+template <typename P>
+constexpr auto kVolumeParams =
+    std::tuple_cat(kWindow<P>, std::tuple{kLimit<P>, Query("targetLabels", &P::target_labels),
+                                          Query("aggregateBy", &P::aggregate_by), kRegion<P>});
+template <typename P>
+constexpr auto kVolumeRangeParams = std::tuple_cat(
+    kWindow<P>, std::tuple{kStep<P>, kLimit<P>, Query("targetLabels", &P::target_labels),
+                           Query("aggregateBy", &P::aggregate_by), kRegion<P>});
+template <typename P>
+constexpr auto kRegionOnly = std::tuple{kRegion<P>};
 
-Client::Outgoing RegionOnly(std::string_view path, const OptString& region) {
-  Client::Outgoing o;
-  o.path = path;
-  o.H("X-Region", region);
-  return o;
-}
+using CreateXRQ = CreateXRQCommandParams;
+using CreateYT = CreateYTQueryParams;
+
+constexpr auto kBuckets =
+    MakeSpec(Op{"buckets", "Buckets", "/loki/api/v1/workspaces/{workspace}/buckets", false},
+             &DecodeAnswer<lokiapi::Buckets, true, BucketsHeaders>, kBucketsParams<BucketsParams>);
+constexpr auto kBucketsLocal = MakeSpec(
+    Op{"bucketsLocal", "BucketsLocal", "/loki/api/v1/local/workspaces/{workspace}/buckets", false},
+    &DecodeAnswer<lokiapi::Buckets, true, BucketsHeaders>, kBucketsParams<BucketsLocalParams>);
+constexpr auto kCreateXRQCommand =
+    MakeSpec(Op{"createXRQCommand", "CreateXRQCommand", "/loki/api/v1/create_xrq_command"},
+             &DecodeAnswer<CreateXRQCommandOK, false, CreateXRQCommandOKHeaders>,
+             std::tuple{Query("command_type", &CreateXRQ::command_type), kQueryText<CreateXRQ>,
+                        kStart<CreateXRQ>, kEnd<CreateXRQ>, kSince<CreateXRQ>, kStep<CreateXRQ>,
+                        kRegion<CreateXRQ>, kInterval<CreateXRQ>, kResolution<CreateXRQ>,
+                        kQueryType<CreateXRQ>});
+constexpr auto kCreateYTQuery = MakeSpec(
+    Op{"createYTQuery", "CreateYTQuery", "/loki/api/v1/create_yt_query"},
+    &DecodeAnswer<CreateYTQueryOK, false, CreateYTQueryOKHeaders>,
+    std::tuple_cat(std::tuple{Query("query_engine", &CreateYT::query_engine)}, kWindow<CreateYT>,
+                   std::tuple{kStep<CreateYT>, kLimit<CreateYT>, kDirection<CreateYT>,
+                              kQueryTags<CreateYT>, kRegion<CreateYT>, kInterval<CreateYT>,
+                              kQueryType<CreateYT>, kResolution<CreateYT>}));
+constexpr auto kDetectedFieldValues = MakeSpec(
+    Op{"detectedFieldValues", "DetectedFieldValues", "/loki/api/v1/detected_field/{name}/values"},
+    &DecodeAnswer<DetectedFieldValuesResponse, true, DetectedFieldValuesResponseHeaders>,
+    std::tuple_cat(std::tuple{Path("name", &DetectedFieldValuesParams::name)},
+                   kDetectedParams<DetectedFieldValuesParams>));
+constexpr auto kDetectedFields =
+    MakeSpec(Op{"detectedFields", "DetectedFields", "/loki/api/v1/detected_fields"},
+             &DecodeAnswer<DetectedFieldsResponse, true, DetectedFieldsResponseHeaders>,
+             kDetectedParams<DetectedFieldsParams>);
+constexpr auto kDetectedLabels =
+    MakeSpec(Op{"detectedLabels", "DetectedLabels", "/loki/api/v1/detected_labels"},
+             &DecodeAnswer<DetectedLabelsResponse, false, DetectedLabelsResponseHeaders>,
+             kDetectedParams<DetectedLabelsParams>);
+constexpr auto kDrilldownLimits =
+    MakeSpec(Op{"drilldownLimits", "DrilldownLimits", "/loki/api/v1/drilldown-limits", false},
+             &DecodeAnswer<DrilldownLimitsResponse, false, DrilldownLimitsResponseHeaders>,
+             kRegionOnly<DrilldownLimitsParams>);
+constexpr auto kIndexVolume = MakeSpec(
+    Op{"indexVolume", "IndexVolume", "/loki/api/v1/index/volume"},
+    &DecodeAnswer<QueryResponse, true, QueryResponseHeaders>, kVolumeParams<IndexVolumeParams>);
+constexpr auto kIndexVolumeRange =
+    MakeSpec(Op{"indexVolumeRange", "IndexVolumeRange", "/loki/api/v1/index/volume_range"},
+             &DecodeAnswer<QueryResponse, true, QueryResponseHeaders>,
+             kVolumeRangeParams<IndexVolumeRangeParams>);
+constexpr auto kLabelValues = MakeSpec(
+    Op{"labelValues", "LabelValues", "/loki/api/v1/label/{name}/values"},
+    &DecodeAnswer<lokiapi::Values, true, ValuesHeaders>, kLabelValuesParams<LabelValuesParams>);
+constexpr auto kLabelValuesLocal =
+    MakeSpec(Op{"labelValuesLocal", "LabelValuesLocal", "/loki/api/v1/local/label/{name}/values"},
+             &DecodeAnswer<lokiapi::Values, true, ValuesHeaders>,
+             kLabelValuesParams<LabelValuesLocalParams>);
+constexpr auto kLabels =
+    MakeSpec(Op{"labels", "Labels", "/loki/api/v1/labels"},
+             &DecodeAnswer<lokiapi::Labels, true, LabelsHeaders>, kLabelsParams<LabelsParams>);
+constexpr auto kLabelsLocal =
+    MakeSpec(Op{"labelsLocal", "LabelsLocal", "/loki/api/v1/local/labels"},
+             &DecodeAnswer<lokiapi::Labels, true, LabelsHeaders>, kLabelsParams<LabelsLocalParams>);
+constexpr auto kPatterns =
+    MakeSpec(Op{"patterns", "Patterns", "/loki/api/v1/patterns"},
+             &DecodeAnswer<PatternsResponse, false, PatternsResponseHeaders>,
+             std::tuple_cat(kWindow<PatternsParams>,
+                            std::tuple{kStep<PatternsParams>, kRegion<PatternsParams>}));
+constexpr auto kQuery =
+    MakeSpec(Op{"query", "Query", "/loki/api/v1/query"},
+             &DecodeAnswer<QueryResponse, true, QueryResponseHeaders>, kQueryParams<QueryParams>);
+constexpr auto kQueryLocal = MakeSpec(Op{"queryLocal", "QueryLocal", "/loki/api/v1/local/query"},
+                                      &DecodeAnswer<QueryResponse, true, QueryResponseHeaders>,
+                                      kQueryParams<QueryLocalParams>);
+constexpr auto kQueryRange = MakeSpec(Op{"queryRange", "QueryRange", "/loki/api/v1/query_range"},
+                                      &DecodeAnswer<QueryResponse, true, QueryResponseHeaders>,
+                                      kQueryRangeParams<QueryRangeParams>);
+constexpr auto kQueryRangeLocal =
+    MakeSpec(Op{"queryRangeLocal", "QueryRangeLocal", "/loki/api/v1/local/query_range"},
+             &DecodeAnswer<QueryResponse, true, QueryResponseHeaders>,
+             kQueryRangeParams<QueryRangeLocalParams>);
+constexpr auto kSeries =
+    MakeSpec(Op{"series", "Series", "/loki/api/v1/series"}, &DecodeAnswer<Maps, true, MapsHeaders>,
+             kSeriesParams<SeriesParams>);
+constexpr auto kSeriesLocal =
+    MakeSpec(Op{"seriesLocal", "SeriesLocal", "/loki/api/v1/local/series"},
+             &DecodeAnswer<Maps, true, MapsHeaders>, kSeriesParams<SeriesLocalParams>);
+constexpr auto kStats =
+    MakeSpec(Op{"stats", "Stats", "/loki/api/v1/index/stats"},
+             &DecodeAnswer<IndexStats, false, IndexStatsHeaders>, kStatsParams<StatsParams>);
+constexpr auto kStatsLocal =
+    MakeSpec(Op{"statsLocal", "StatsLocal", "/loki/api/v1/local/index/stats"},
+             &DecodeAnswer<IndexStats, false, IndexStatsHeaders>, kStatsParams<StatsLocalParams>);
+constexpr auto kWorkspaces = MakeSpec(
+    Op{"workspaces", "Workspaces", "/loki/api/v1/workspaces", false},
+    &DecodeAnswer<lokiapi::Workspaces, true, WorkspacesHeaders>, kRegionOnly<WorkspacesParams>);
 
 }  // namespace
 
+template <typename Sp, typename P>
+auto Client::Run(const CallContext& ctx, const Sp& spec, const P& p) {
+  return Call(ctx, spec.op, Encode(spec, p), spec.decode);
+}
+
 Result<BucketsHeaders> Client::Buckets(const CallContext& ctx, const BucketsParams& p) {
-  return Call(ctx, kBuckets, BucketsOut("/loki/api/v1/workspaces/", p),
-              &DecodeAnswer<lokiapi::Buckets, true, BucketsHeaders>);
+  return Run(ctx, kBuckets, p);
 }
-
 Result<BucketsHeaders> Client::BucketsLocal(const CallContext& ctx, const BucketsLocalParams& p) {
-  return Call(ctx, kBucketsLocal, BucketsOut("/loki/api/v1/local/workspaces/", p),
-              &DecodeAnswer<lokiapi::Buckets, true, BucketsHeaders>);
+  return Run(ctx, kBucketsLocal, p);
 }
-
 Result<CreateXRQCommandOKHeaders> Client::CreateXRQCommand(const CallContext& ctx,
                                                            const CreateXRQCommandParams& p) {
-  Outgoing o;
-  o.path = "/loki/api/v1/create_xrq_command";
-  o.Q("command_type", p.command_type.value);
-  o.Q("query", p.query);
-  o.Q("start", p.start);
-  o.Q("end", p.end);
-  o.Q("since", p.since);
-  o.Q("step", p.step);
-  o.Q("interval", p.interval);
-  o.Q("resolution", p.resolution);
-  o.Q("queryType", p.query_type);
-  o.H("X-Region", p.x_region);
-  return Call(ctx, kCreateXRQCommand, o,
-              &DecodeAnswer<CreateXRQCommandOK, false, CreateXRQCommandOKHeaders>);
+  return Run(ctx, kCreateXRQCommand, p);
 }
-
 Result<CreateYTQueryOKHeaders> Client::CreateYTQuery(const CallContext& ctx,
                                                      const CreateYTQueryParams& p) {
-  Outgoing o;
-  o.path = "/loki/api/v1/create_yt_query";
-  o.Q("query_engine", p.query_engine);
-  o.Q("start", p.start);
-  o.Q("end", p.end);
-  o.Q("since", p.since);
-  o.Q("query", p.query);
-  o.Q("base_query", p.base_query);
-  o.Q("step", p.step);
-  o.Q("limit", p.limit);
-  o.Q("direction", p.direction);
-  o.Q("interval", p.interval);
-  o.Q("queryType", p.query_type);
-  o.Q("resolution", p.resolution);
-  o.H("X-Query-Tags", p.x_query_tags);
-  o.H("X-Region", p.x_region);
-  return Call(ctx, kCreateYTQuery, o,
-              &DecodeAnswer<CreateYTQueryOK, false, CreateYTQueryOKHeaders>);
+  return Run(ctx, kCreateYTQuery, p);
 }
-
 Result<DetectedFieldValuesResponseHeaders> Client::DetectedFieldValues(
     const CallContext& ctx, const DetectedFieldValuesParams& p) {
-  DetectedFieldsParams q{p.start, p.end, p.since, p.query, p.base_query, p.x_region};
-  return Call(
-      ctx, kDetectedFieldValues,
-      DetectedOut("/loki/api/v1/detected_field/" + EscapePathSegment(p.name) + "/values", q),
-      &DecodeAnswer<DetectedFieldValuesResponse, true, DetectedFieldValuesResponseHeaders>);
+  return Run(ctx, kDetectedFieldValues, p);
 }
-
 Result<DetectedFieldsResponseHeaders> Client::DetectedFields(const CallContext& ctx,
                                                              const DetectedFieldsParams& p) {
-  return Call(ctx, kDetectedFields, DetectedOut("/loki/api/v1/detected_fields", p),
-              &DecodeAnswer<DetectedFieldsResponse, true, DetectedFieldsResponseHeaders>);
+  return Run(ctx, kDetectedFields, p);
 }
-
 Result<DetectedLabelsResponseHeaders> Client::DetectedLabels(const CallContext& ctx,
                                                              const DetectedLabelsParams& p) {
-  return Call(ctx, kDetectedLabels, DetectedOut("/loki/api/v1/detected_labels", p),
-              &DecodeAnswer<DetectedLabelsResponse, false, DetectedLabelsResponseHeaders>);
+  return Run(ctx, kDetectedLabels, p);
 }
-
 Result<DrilldownLimitsResponseHeaders> Client::DrilldownLimits(const CallContext& ctx,
                                                                const DrilldownLimitsParams& p) {
-  return Call(ctx, kDrilldownLimits, RegionOnly("/loki/api/v1/drilldown-limits", p.x_region),
-              &DecodeAnswer<DrilldownLimitsResponse, false, DrilldownLimitsResponseHeaders>);
+  return Run(ctx, kDrilldownLimits, p);
 }
-
 Result<QueryResponseHeaders> Client::IndexVolume(const CallContext& ctx,
                                                  const IndexVolumeParams& p) {
-  return Call(ctx, kIndexVolume, VolumeOut("/loki/api/v1/index/volume", p),
-              &DecodeAnswer<QueryResponse, true, QueryResponseHeaders>);
+  return Run(ctx, kIndexVolume, p);
 }
-
 Result<QueryResponseHeaders> Client::IndexVolumeRange(const CallContext& ctx,
                                                       const IndexVolumeRangeParams& p) {
-  return Call(ctx, kIndexVolumeRange, VolumeOut("/loki/api/v1/index/volume_range", p),
-              &DecodeAnswer<QueryResponse, true, QueryResponseHeaders>);
+  return Run(ctx, kIndexVolumeRange, p);
 }
-
 Result<ValuesHeaders> Client::LabelValues(const CallContext& ctx, const LabelValuesParams& p) {
-  return Call(ctx, kLabelValues, LabelValuesOut("/loki/api/v1/label/", p),
-              &DecodeAnswer<lokiapi::Values, true, ValuesHeaders>);
+  return Run(ctx, kLabelValues, p);
 }
-
 Result<ValuesHeaders> Client::LabelValuesLocal(const CallContext& ctx,
                                                const LabelValuesLocalParams& p) {
-  return Call(ctx, kLabelValuesLocal, LabelValuesOut("/loki/api/v1/local/label/", p),
-              &DecodeAnswer<lokiapi::Values, true, ValuesHeaders>);
+  return Run(ctx, kLabelValuesLocal, p);
 }
-
 Result<LabelsHeaders> Client::Labels(const CallContext& ctx, const LabelsParams& p) {
-  return Call(ctx, kLabels, LabelsOut("/loki/api/v1/labels", p),
-              &DecodeAnswer<lokiapi::Labels, true, LabelsHeaders>);
+  return Run(ctx, kLabels, p);
 }
-
 Result<LabelsHeaders> Client::LabelsLocal(const CallContext& ctx, const LabelsLocalParams& p) {
-  return Call(ctx, kLabelsLocal, LabelsOut("/loki/api/v1/local/labels", p),
-              &DecodeAnswer<lokiapi::Labels, true, LabelsHeaders>);
+  return Run(ctx, kLabelsLocal, p);
 }
-
 Result<PatternsResponseHeaders> Client::Patterns(const CallContext& ctx, const PatternsParams& p) {
-  Outgoing o;
-  o.path = "/loki/api/v1/patterns";
-  o.Q("start", p.start);
-  o.Q("end", p.end);
-  o.Q("since", p.since);
-  o.Q("query", p.query);
-  o.Q("base_query", p.base_query);
-  o.Q("step", p.step);
-  o.H("X-Region", p.x_region);
-  return Call(ctx, kPatterns, o, &DecodeAnswer<PatternsResponse, false, PatternsResponseHeaders>);
+  return Run(ctx, kPatterns, p);
 }
-
 Result<QueryResponseHeaders> Client::Query(const CallContext& ctx, const QueryParams& p) {
-  return Call(ctx, kQuery, QueryOut("/loki/api/v1/query", p),
-              &DecodeAnswer<QueryResponse, true, QueryResponseHeaders>);
+  return Run(ctx, kQuery, p);
 }
-
 Result<QueryResponseHeaders> Client::QueryLocal(const CallContext& ctx, const QueryLocalParams& p) {
-  return Call(ctx, kQueryLocal, QueryOut("/loki/api/v1/local/query", p),
-              &DecodeAnswer<QueryResponse, true, QueryResponseHeaders>);
+  return Run(ctx, kQueryLocal, p);
 }
-
 Result<QueryResponseHeaders> Client::QueryRange(const CallContext& ctx, const QueryRangeParams& p) {
-  return Call(ctx, kQueryRange, QueryRangeOut("/loki/api/v1/query_range", p),
-              &DecodeAnswer<QueryResponse, true, QueryResponseHeaders>);
+  return Run(ctx, kQueryRange, p);
 }
-
 Result<QueryResponseHeaders> Client::QueryRangeLocal(const CallContext& ctx,
                                                      const QueryRangeLocalParams& p) {
-  return Call(ctx, kQueryRangeLocal, QueryRangeOut("/loki/api/v1/local/query_range", p),
-              &DecodeAnswer<QueryResponse, true, QueryResponseHeaders>);
+  return Run(ctx, kQueryRangeLocal, p);
 }
-
 Result<MapsHeaders> Client::Series(const CallContext& ctx, const SeriesParams& p) {
-  return Call(ctx, kSeries, SeriesOut("/loki/api/v1/series", p),
-              &DecodeAnswer<Maps, true, MapsHeaders>);
+  return Run(ctx, kSeries, p);
 }
-
 Result<MapsHeaders> Client::SeriesLocal(const CallContext& ctx, const SeriesLocalParams& p) {
-  return Call(ctx, kSeriesLocal, SeriesOut("/loki/api/v1/local/series", p),
-              &DecodeAnswer<Maps, true, MapsHeaders>);
+  return Run(ctx, kSeriesLocal, p);
 }
-
 Result<IndexStatsHeaders> Client::Stats(const CallContext& ctx, const StatsParams& p) {
-  return Call(ctx, kStats, StatsOut("/loki/api/v1/index/stats", p),
-              &DecodeAnswer<IndexStats, false, IndexStatsHeaders>);
+  return Run(ctx, kStats, p);
 }
-
 Result<IndexStatsHeaders> Client::StatsLocal(const CallContext& ctx, const StatsLocalParams& p) {
-  return Call(ctx, kStatsLocal, StatsOut("/loki/api/v1/local/index/stats", p),
-              &DecodeAnswer<IndexStats, false, IndexStatsHeaders>);
+  return Run(ctx, kStatsLocal, p);
 }
-
 Result<WorkspacesHeaders> Client::Workspaces(const CallContext& ctx, const WorkspacesParams& p) {
-  return Call(ctx, kWorkspaces, RegionOnly("/loki/api/v1/workspaces", p.x_region),
-              &DecodeAnswer<lokiapi::Workspaces, true, WorkspacesHeaders>);
+  return Run(ctx, kWorkspaces, p);
 }
 
 }  // namespace o11y::lokiapi

@@ -168,6 +168,10 @@ class Client final : public Invoker {
                                                    std::vector<ClientOption> options);
   Client() = default;
 
+  // One operation of the table in client.cc: `p` encoded by its parameters, the answer
+  // read by its decoder.
+  template <typename Spec, typename P>
+  auto Run(const CallContext& ctx, const Spec& spec, const P& p);
   template <typename R>
   Result<R> Call(const CallContext& ctx, const Operation& op, const Outgoing& out,
                  Result<R> (*decode)(const http::Response&));

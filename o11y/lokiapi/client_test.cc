@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <mutex>
 
 #include "base/error_matchers.h"
@@ -189,6 +190,151 @@ TEST_F(ClientTest, EveryOperationGroupSendsItsOwnParameters) {
   ASSERT_TRUE(client->Workspaces(ctx, {.x_region = std::string("eu")}).has_value());
   EXPECT_EQ(Url(7), "https://logs.test/loki/api/v1/workspaces");
   EXPECT_EQ(transport->Header(7, "X-Region"), "eu");
+}
+
+// Every operation with every parameter set: where each value travels (path, query string
+// or header) and under which name, as one line per request.
+TEST_F(ClientTest, EveryParameterOfEveryOperationTravelsUnderItsName) {
+  Make("https://logs.test/");
+  const OptPrometheusDuration since = PrometheusDuration{"1h"};
+  const OptPrometheusDuration step = PrometheusDuration{"5m"};
+  const OptString query = std::string("{q}");
+  const OptString base = std::string("{b}");
+  const OptString tags = std::string("tg");
+  const OptString region = std::string("eu");
+  const OptBool multi = true;
+  const OptInt limit = int64_t{7};
+  const OptDirection direction = Direction{"backward"};
+  QueryParams q{query, base, limit, std::string("t0"), direction, tags, region, multi};
+  QueryRangeParams qr{"s", "e", since, query, base, step, limit, direction, tags, region, multi};
+  LabelsParams l{"s", "e", since, query, base, tags, region, multi};
+  LabelValuesParams lv{"s", "e", since, query, base, "n/1", tags, region, multi};
+  SeriesParams se{"s", "e", since, {"{a}", "{b}"}, base, region, multi};
+  IndexVolumeParams iv{"s",   "e", since, query, base, limit, std::string("tl"), std::string("ab"),
+                       region};
+  IndexVolumeRangeParams ivr{
+      "s", "e", since, query, base, step, limit, std::string("tl"), std::string("ab"), region};
+  StatsParams st{"s", "e", query, base, region, multi};
+  BucketsParams b{"w 1", region, multi};
+  DetectedFieldValuesParams dfv{"f", "s", "e", since, query, base, region};
+  DetectedFieldsParams df{"s", "e", since, query, base, region};
+  PatternsParams pa{"s", "e", since, query, base, step, region};
+  CreateXRQCommandParams x{
+      {"Query"},        query, "s", "e", since, step, region, std::string("i"), std::string("r"),
+      std::string("qt")};
+  CreateYTQueryParams y{"en",
+                        "s",
+                        "e",
+                        since,
+                        query,
+                        base,
+                        step,
+                        limit,
+                        direction,
+                        tags,
+                        region,
+                        std::string("i"),
+                        std::string("qt"),
+                        std::string("r")};
+
+  const std::vector<std::function<void()>> calls = {
+      [&] { (void)client->Buckets(ctx, b); },
+      [&] { (void)client->BucketsLocal(ctx, {b}); },
+      [&] { (void)client->CreateXRQCommand(ctx, x); },
+      [&] { (void)client->CreateYTQuery(ctx, y); },
+      [&] { (void)client->DetectedFieldValues(ctx, dfv); },
+      [&] { (void)client->DetectedFields(ctx, df); },
+      [&] { (void)client->DetectedLabels(ctx, {df}); },
+      [&] { (void)client->DrilldownLimits(ctx, {region}); },
+      [&] { (void)client->IndexVolume(ctx, iv); },
+      [&] { (void)client->IndexVolumeRange(ctx, ivr); },
+      [&] { (void)client->LabelValues(ctx, lv); },
+      [&] { (void)client->LabelValuesLocal(ctx, {lv}); },
+      [&] { (void)client->Labels(ctx, l); },
+      [&] { (void)client->LabelsLocal(ctx, {l}); },
+      [&] { (void)client->Patterns(ctx, pa); },
+      [&] { (void)client->Query(ctx, q); },
+      [&] { (void)client->QueryLocal(ctx, {q}); },
+      [&] { (void)client->QueryRange(ctx, qr); },
+      [&] { (void)client->QueryRangeLocal(ctx, {qr}); },
+      [&] { (void)client->Series(ctx, se); },
+      [&] { (void)client->SeriesLocal(ctx, {se}); },
+      [&] { (void)client->Stats(ctx, st); },
+      [&] { (void)client->StatsLocal(ctx, {st}); },
+      [&] { (void)client->Workspaces(ctx, {region}); },
+  };
+  std::vector<std::string> sent;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    calls[i]();
+    const http::Request& r = transport->requests.at(i);
+    std::string line = r.url.substr(std::string_view("https://logs.test").size());
+    for (const auto& [name, value] : r.headers) {
+      if (name != "Authorization") line += " | " + name + ": " + value;
+    }
+    sent.push_back(line);
+  }
+  EXPECT_THAT(
+      sent,
+      ElementsAre(
+          "/loki/api/v1/workspaces/w%201/buckets | X-Region: eu | X-Logging-Internal-Multiregion: "
+          "true",
+          "/loki/api/v1/local/workspaces/w%201/buckets | X-Region: eu | "
+          "X-Logging-Internal-Multiregion: true",
+          "/loki/api/v1/"
+          "create_xrq_command?command_type=Query&end=e&interval=i&query=%7Bq%7D&queryType=qt&"
+          "resolution=r&since=1h&start=s&step=5m | X-Region: eu",
+          "/loki/api/v1/"
+          "create_yt_query?base_query=%7Bb%7D&direction=backward&end=e&interval=i&limit=7&query=%"
+          "7Bq%7D&queryType=qt&query_engine=en&resolution=r&since=1h&start=s&step=5m | "
+          "X-Query-Tags: tg | X-Region: eu",
+          "/loki/api/v1/detected_field/f/"
+          "values?base_query=%7Bb%7D&end=e&query=%7Bq%7D&since=1h&start=s | X-Region: eu",
+          "/loki/api/v1/detected_fields?base_query=%7Bb%7D&end=e&query=%7Bq%7D&since=1h&start=s | "
+          "X-Region: eu",
+          "/loki/api/v1/detected_labels?base_query=%7Bb%7D&end=e&query=%7Bq%7D&since=1h&start=s | "
+          "X-Region: eu",
+          "/loki/api/v1/drilldown-limits | X-Region: eu",
+          "/loki/api/v1/index/"
+          "volume?aggregateBy=ab&base_query=%7Bb%7D&end=e&limit=7&query=%7Bq%7D&since=1h&start=s&"
+          "targetLabels=tl | X-Region: eu",
+          "/loki/api/v1/index/"
+          "volume_range?aggregateBy=ab&base_query=%7Bb%7D&end=e&limit=7&query=%7Bq%7D&since=1h&"
+          "start=s&step=5m&targetLabels=tl | X-Region: eu",
+          "/loki/api/v1/label/n%2F1/values?base_query=%7Bb%7D&end=e&query=%7Bq%7D&since=1h&start=s "
+          "| X-Query-Tags: tg | X-Region: eu | X-Logging-Internal-Multiregion: true",
+          "/loki/api/v1/local/label/n%2F1/"
+          "values?base_query=%7Bb%7D&end=e&query=%7Bq%7D&since=1h&start=s | X-Query-Tags: tg | "
+          "X-Region: eu | X-Logging-Internal-Multiregion: true",
+          "/loki/api/v1/labels?base_query=%7Bb%7D&end=e&query=%7Bq%7D&since=1h&start=s | "
+          "X-Query-Tags: tg | X-Region: eu | X-Logging-Internal-Multiregion: true",
+          "/loki/api/v1/local/labels?base_query=%7Bb%7D&end=e&query=%7Bq%7D&since=1h&start=s | "
+          "X-Query-Tags: tg | X-Region: eu | X-Logging-Internal-Multiregion: true",
+          "/loki/api/v1/patterns?base_query=%7Bb%7D&end=e&query=%7Bq%7D&since=1h&start=s&step=5m | "
+          "X-Region: eu",
+          "/loki/api/v1/query?base_query=%7Bb%7D&direction=backward&limit=7&query=%7Bq%7D&time=t0 "
+          "| X-Query-Tags: tg | X-Region: eu | X-Logging-Internal-Multiregion: true",
+          "/loki/api/v1/local/"
+          "query?base_query=%7Bb%7D&direction=backward&limit=7&query=%7Bq%7D&time=t0 | "
+          "X-Query-Tags: tg | X-Region: eu | X-Logging-Internal-Multiregion: true",
+          "/loki/api/v1/"
+          "query_range?base_query=%7Bb%7D&direction=backward&end=e&limit=7&query=%7Bq%7D&since=1h&"
+          "start=s&step=5m | X-Query-Tags: tg | X-Region: eu | X-Logging-Internal-Multiregion: "
+          "true",
+          "/loki/api/v1/local/"
+          "query_range?base_query=%7Bb%7D&direction=backward&end=e&limit=7&query=%7Bq%7D&since=1h&"
+          "start=s&step=5m | X-Query-Tags: tg | X-Region: eu | X-Logging-Internal-Multiregion: "
+          "true",
+          "/loki/api/v1/"
+          "series?base_query=%7Bb%7D&end=e&match%5B%5D=%7Ba%7D&match%5B%5D=%7Bb%7D&since=1h&start="
+          "s | X-Region: eu | X-Logging-Internal-Multiregion: true",
+          "/loki/api/v1/local/"
+          "series?base_query=%7Bb%7D&end=e&match%5B%5D=%7Ba%7D&match%5B%5D=%7Bb%7D&since=1h&start="
+          "s | X-Region: eu | X-Logging-Internal-Multiregion: true",
+          "/loki/api/v1/index/stats?base_query=%7Bb%7D&end=e&query=%7Bq%7D&start=s | X-Region: eu "
+          "| X-Logging-Internal-Multiregion: true",
+          "/loki/api/v1/local/index/stats?base_query=%7Bb%7D&end=e&query=%7Bq%7D&start=s | "
+          "X-Region: eu | X-Logging-Internal-Multiregion: true",
+          "/loki/api/v1/workspaces | X-Region: eu"));
 }
 
 TEST_F(ClientTest, SecurityPutsTheBareTokenIntoAuthorization) {

@@ -2,9 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <mutex>
-#include <shared_mutex>
-
+#include "vosdk/operations/polled.h"
 #include "vosdk/serviceerror/service_error.h"
 
 namespace vosdk::operations {
@@ -23,14 +21,7 @@ struct Snapshot {
 };
 
 Result<std::shared_ptr<const Snapshot>> Unpack(pb::Operation message) {
-  if (Status s = ValidateOperation(message); !s) return quorix::Fail(s.error());
-  auto snap = std::make_shared<Snapshot>();
-  auto raw = std::make_shared<const pb::Operation>(std::move(message));
-  snap->request = UnpackAny(raw->has_request() ? &raw->request() : nullptr);
-  snap->progress_data = UnpackAny(raw->has_progress_data() ? &raw->progress_data() : nullptr);
-  snap->headers = HeadersOf(*raw);
-  snap->raw = std::move(raw);
-  return std::shared_ptr<const Snapshot>(std::move(snap));
+  return UnpackSnapshot<Snapshot>(std::move(message));
 }
 
 std::optional<quorix::Timestamp> TimeOf(bool has, const google::protobuf::Timestamp& ts) {
@@ -91,13 +82,10 @@ class ProgressTrackerView : public OperationProgressTracker {
 class OpWrapper : public Operation, public std::enable_shared_from_this<OpWrapper> {
  public:
   OpWrapper(std::shared_ptr<OperationServiceClient> client, std::shared_ptr<const Snapshot> snap)
-      : client_(std::move(client)), snap_(std::move(snap)) {}
+      : client_(std::move(client)), state_(std::move(snap)) {}
 
   // The snapshot current now; every accessor reads exactly one.
-  std::shared_ptr<const Snapshot> Current() const {
-    std::shared_lock lock(mu_);
-    return snap_;
-  }
+  std::shared_ptr<const Snapshot> Current() const { return state_.Current(); }
 
   quorix::Timestamp CreatedAt() const override { return ToTime(Current()->raw->created_at()); }
   std::string CreatedBy() const override { return Current()->raw->created_by(); }
@@ -132,42 +120,19 @@ class OpWrapper : public Operation, public std::enable_shared_from_this<OpWrappe
   }
 
   quorix::Status Poll(const conn::CallContext& ctx, const conn::CallOptions& options) override {
-    auto snap = Current();
-    if (snap->raw->has_status()) return quorix::Ok();
-    pb::GetOperationRequest request;
-    request.set_id(snap->raw->id());
-    Result<pb::Operation> fetched = client_->Get(ctx, request, options);
-    if (!fetched) {
-      return quorix::Fail(quorix::Error::Wrap("can't get operation", fetched.error()));
-    }
-    Result<std::shared_ptr<const Snapshot>> next = Unpack(std::move(*fetched));
-    if (!next) return quorix::Fail(std::move(next.error()));
-    std::unique_lock lock(mu_);
-    snap_ = std::move(*next);
-    return quorix::Ok();
+    return PollOnce<pb::GetOperationRequest>(state_, *client_, ctx, options, &Unpack);
   }
 
   quorix::Status Wait(const conn::CallContext& ctx, const conn::CallOptions& options) override {
-    std::chrono::nanoseconds interval = std::chrono::seconds(1);
-    PollBackoff backoff = [](const conn::CallContext&, unsigned n) {
-      return DefaultPollErrorBackoff(n);
-    };
-    if (const auto* o = conn::FindLast<PollIntervalOption>(options);
-        o && o->interval() > std::chrono::nanoseconds::zero()) {
-      interval = o->interval();
-    }
-    if (const auto* o = conn::FindLast<PollErrorBackoffOption>(options)) backoff = o->backoff();
-    quorix::Status waited =
-        PollUntilDone(ctx, interval, PollRetryOf(options, std::move(backoff)),
-                      [this] { return Done(); }, [&] { return Poll(ctx, options); });
+    quorix::Status waited = WaitWithOptions<PollIntervalOption, PollErrorBackoffOption>(
+        ctx, options, [this] { return Done(); }, [&] { return Poll(ctx, options); });
     if (!waited) return waited;
     return NewError(shared_from_this());
   }
 
  private:
   const std::shared_ptr<OperationServiceClient> client_;
-  mutable std::shared_mutex mu_;
-  std::shared_ptr<const Snapshot> snap_;
+  PolledState<Snapshot> state_;
 };
 
 std::shared_ptr<const pb::Operation> ProgressTrackerView::Current() const {
@@ -238,26 +203,28 @@ std::optional<double> ProgressTrackerView::WorkFraction() const {
 }  // namespace
 
 std::optional<double> OperationProgressTracker::TimeFraction() const {
-  return TimeFractionAt(std::chrono::time_point_cast<std::chrono::nanoseconds>(
-      std::chrono::system_clock::now()));
+  return TimeFractionAt(
+      std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
 }
 
 Result<std::shared_ptr<Operation>> New(pb::Operation message,
                                        std::shared_ptr<OperationServiceClient> client) {
   Result<std::shared_ptr<const Snapshot>> snap = Unpack(std::move(message));
   if (!snap) return quorix::Fail(std::move(snap.error()));
-  return std::shared_ptr<Operation>(std::make_shared<OpWrapper>(std::move(client), std::move(*snap)));
+  return std::shared_ptr<Operation>(
+      std::make_shared<OpWrapper>(std::move(client), std::move(*snap)));
 }
 
 quorix::Status NewError(const std::shared_ptr<const Operation>& operation) {
   if (operation->Successful()) return quorix::Ok();
   google::rpc::Status status = operation->Status().value_or(google::rpc::Status());
   const auto code = static_cast<grpc::StatusCode>(status.code());
-  quorix::Error failed = quorix::Error::Of(
-      Error(operation, code, status.message()),
-      fmt::format("operation failed [id={}, code={}]: {}", operation->ID(), status.code(),
-                  status.message()));
-  const std::vector<google::protobuf::Any> details(status.details().begin(), status.details().end());
+  quorix::Error failed =
+      quorix::Error::Of(Error(operation, code, status.message()),
+                        fmt::format("operation failed [id={}, code={}]: {}", operation->ID(),
+                                    status.code(), status.message()));
+  const std::vector<google::protobuf::Any> details(status.details().begin(),
+                                                   status.details().end());
   return quorix::Fail(serviceerror::FromError(failed, details));
 }
 

@@ -1,5 +1,6 @@
 #include "cli/commands/docs/yaml_writer.h"
 
+#include "base/json_string.h"
 #include "base/yaml/scalar.h"
 
 namespace quorix::cli::docs {
@@ -72,26 +73,9 @@ std::string ToBlockYAML(const ordered_json& value) {
 }
 
 std::string ToHTMLSafeJSON(const ordered_json& value, int indent) {
-  const std::string text =
-      value.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '<') {
-      out += "\\u003c";
-    } else if (c == '>') {
-      out += "\\u003e";
-    } else if (c == '&') {
-      out += "\\u0026";
-    } else if (c == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' &&
-               (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
-      out += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-      i += 2;
-    } else {
-      out += c;
-    }
-  }
+  AppendHtmlSafeJson(
+      out, value.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
   return out;
 }
 

@@ -3,32 +3,10 @@
 #include <cctype>
 
 #include "base/json_scan.h"
+#include "base/json_string.h"
 
 namespace quorix::cli::registry {
 namespace {
-
-// A string token with the characters a browser could read as markup escaped.
-void AppendString(std::string& out, std::string_view token) {
-  for (size_t i = 0; i < token.size(); ++i) {
-    const char c = token[i];
-    if (c == '\\' && i + 1 < token.size()) {
-      out += token.substr(i, 2);
-      ++i;
-    } else if (c == '<') {
-      out += "\\u003c";
-    } else if (c == '>') {
-      out += "\\u003e";
-    } else if (c == '&') {
-      out += "\\u0026";
-    } else if (c == '\xE2' && i + 2 < token.size() && token[i + 1] == '\x80' &&
-               (token[i + 2] == '\xA8' || token[i + 2] == '\xA9')) {
-      out += token[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-      i += 2;
-    } else {
-      out += c;
-    }
-  }
-}
 
 void NewLine(std::string& out, int depth) {
   out += '\n';
@@ -48,7 +26,7 @@ std::string IndentJSON(std::string_view json, int depth) {
     }
     if (c == '"') {
       const size_t end = JsonStringEnd(json, i);
-      AppendString(out, json.substr(i, end - i));
+      AppendHtmlSafeJson(out, json.substr(i, end - i));
       i = end;
     } else if (c == '{' || c == '[') {
       out += c;

@@ -96,7 +96,7 @@ Result<std::unique_ptr<TlsStream>> DialEdge(const ConnectOptions& options, const
     if (fd.error().Is<vosdk::conn::ContextCanceledError>()) return Fail(Interrupted());
     return Fail(ClassifyDialError(fd.error()));
   }
-  Waker cancelled;
+  net::Waker cancelled;
   auto registration = dial_ctx.OnCancel([&cancelled] { cancelled.Raise(); });
   auto tls = client.Handshake(*fd, options.ServerName(), *dial_ctx.Deadline(), &cancelled);
   if (!tls) {
@@ -136,13 +136,13 @@ Status RunListener(const ConnectOptions& options, const TlsClient& client, const
   out << bound + "\n";
   out.flush();
 
-  Waker stop;
+  net::Waker stop;
   std::optional<Error> accept_error;
   WaitGroup tasks;
   {
     auto registration = ctx.OnCancel([&stop] { stop.Raise(); });
     for (;;) {
-      if (WaitFd(lfd, POLLIN, &stop) == WaitResult::kWoken) break;
+      if (net::WaitFd(lfd, POLLIN, &stop) == net::WaitResult::kWoken) break;
       const int conn = ::accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
       if (conn < 0) {
         if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED) continue;

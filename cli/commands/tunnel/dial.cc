@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "base/net/connect.h"
 #include "cli/commands/tunnel/stream.h"
 
 namespace quorix::cli::tunnel {
@@ -137,37 +138,26 @@ Result<int> DialTCP(const vosdk::conn::CallContext& ctx, std::string_view addres
   if (!hp) return Fail(Error::Wrap("dial tcp", hp.error()));
   auto addresses = Resolve(ctx, hp->host, hp->port, 0);
   if (!addresses) return Fail(addresses.error());
-  Waker cancelled;
+  net::Waker cancelled;
   auto registration = ctx.OnCancel([&cancelled] { cancelled.Raise(); });
   std::optional<Error> first;
   for (const addrinfo* a = addresses->get(); a != nullptr; a = a->ai_next) {
-    const std::string target = SockaddrText(a->ai_addr, a->ai_addrlen);
-    const int fd =
-        ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-    if (fd < 0) {
-      if (!first) first = SysCallError("dial tcp", target + ": socket", errno);
-      continue;
-    }
-    int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
-    int err = rc == 0 ? 0 : errno;
-    if (err == EINPROGRESS) {
-      switch (WaitFd(fd, POLLOUT, &cancelled, ctx.Deadline())) {
-        case WaitResult::kWoken:
-          ::close(fd);
-          return Fail(vosdk::conn::ContextCanceled());
-        case WaitResult::kTimedOut:
-          ::close(fd);
-          return Fail(TimeoutError("dial tcp", address));
-        case WaitResult::kReady: {
-          socklen_t len = sizeof err;
-          if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
-          break;
+    const net::Connected c =
+        net::ConnectStream(a->ai_addr, a->ai_addrlen, ctx.Deadline(), &cancelled);
+    switch (c.end) {
+      case net::Connected::kConnected:
+        return c.fd;
+      case net::Connected::kWoken:
+        return Fail(vosdk::conn::ContextCanceled());
+      case net::Connected::kTimedOut:
+        return Fail(TimeoutError("dial tcp", address));
+      case net::Connected::kFailed:
+        if (!first) {
+          first = SysCallError("dial tcp", SockaddrText(a->ai_addr, a->ai_addrlen) + ": " + c.step,
+                               c.error);
         }
-      }
+        break;
     }
-    if (err == 0) return fd;
-    ::close(fd);
-    if (!first) first = SysCallError("dial tcp", target + ": connect", err);
   }
   if (!first) first = Error("dial tcp " + std::string(address) + ": no address found");
   return Fail(*first);

@@ -48,40 +48,6 @@ Error SysCallError(std::string_view op, std::string_view what, int err) {
   return Error::Of(SocketError(err), Prefix(op, what) + ": " + ErrnoText(err));
 }
 
-Waker::Waker() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-Waker::~Waker() {
-  if (fd_ >= 0) ::close(fd_);
-}
-void Waker::Raise() {
-  const uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = ::write(fd_, &one, sizeof one);
-}
-void Waker::Lower() {
-  uint64_t value = 0;
-  [[maybe_unused]] ssize_t n = ::read(fd_, &value, sizeof value);
-}
-
-WaitResult WaitFd(int fd, short events, const Waker* waker,
-                  std::optional<std::chrono::steady_clock::time_point> deadline) {
-  for (;;) {
-    int timeout_ms = -1;
-    if (deadline) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-          *deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return WaitResult::kTimedOut;
-      timeout_ms = left.count() > 1'000'000 ? 1'000'000 : static_cast<int>(left.count());
-    }
-    pollfd fds[2] = {{fd, events, 0}, {waker != nullptr ? waker->fd() : -1, POLLIN, 0}};
-    const int n = ::poll(fds, 2, timeout_ms);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return WaitResult::kReady;  // the call that follows reports the failure
-    }
-    if (fds[1].revents != 0) return WaitResult::kWoken;
-    if (fds[0].revents != 0) return WaitResult::kReady;
-  }
-}
-
 std::string SockaddrText(const void* addr, size_t len) {
   const auto* sa = static_cast<const sockaddr*>(addr);
   char host[INET6_ADDRSTRLEN] = {};
@@ -130,7 +96,7 @@ Result<size_t> SocketStream::Read(std::span<char> buf) {
     }
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      WaitFd(fd_, POLLIN, &wake_);
+      net::WaitFd(fd_, POLLIN, &wake_);
       continue;
     }
     return Fail(SysCallError("read", what_, errno));
@@ -147,7 +113,7 @@ Status SocketStream::Write(std::string_view data) {
     }
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      WaitFd(fd_, POLLOUT, &wake_);
+      net::WaitFd(fd_, POLLOUT, &wake_);
       continue;
     }
     if (closed_) return Fail(AsWriteFailure(ClosedError("write", what_)));
@@ -167,7 +133,7 @@ void SocketStream::Close() {
 Result<size_t> StdioStream::Read(std::span<char> buf) {
   for (;;) {
     if (interrupted_) return Fail(TimeoutError("read", "/dev/stdin"));
-    if (WaitFd(in_, POLLIN, &wake_) == WaitResult::kWoken) continue;
+    if (net::WaitFd(in_, POLLIN, &wake_) == net::WaitResult::kWoken) continue;
     const ssize_t n = ::read(in_, buf.data(), buf.size());
     if (n >= 0) return static_cast<size_t>(n);
     if (errno == EINTR) continue;
@@ -185,7 +151,7 @@ Status StdioStream::Write(std::string_view data) {
     }
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      WaitFd(out_, POLLOUT, nullptr);
+      net::WaitFd(out_, POLLOUT, nullptr);
       continue;
     }
     return Fail(AsWriteFailure(SysCallError("write", "/dev/stdout", errno)));

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/net/wait.h"
 #include "base/result.h"
 
 namespace quorix::cli::tunnel {
@@ -61,29 +62,6 @@ class Stream {
   virtual void Close() = 0;
 };
 
-/// A signal that stays raised once raised (an eventfd), for waking a poll.
-class Waker {
- public:
-  Waker();
-  ~Waker();
-  Waker(const Waker&) = delete;
-  Waker& operator=(const Waker&) = delete;
-  void Raise();
-  /// Lowers it again (for a signal that means "look again" rather than "stop").
-  void Lower();
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-/// How a wait ended.
-enum class WaitResult { kReady, kWoken, kTimedOut };
-
-/// Waits until `fd` has `events`, `waker` (when given) is raised or `deadline` passes.
-WaitResult WaitFd(int fd, short events, const Waker* waker,
-                  std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
-
 /// The text of a socket address ("127.0.0.1:5000", "[::1]:5000").
 std::string SockaddrText(const void* addr, size_t len);
 /// The local and the remote address of a connected socket.
@@ -110,7 +88,7 @@ class SocketStream : public Stream {
   std::string what_;  // "tcp <local>-><remote>"
   std::string remote_;
   std::atomic<bool> closed_{false};
-  Waker wake_;
+  net::Waker wake_;
 };
 
 /// Standard input and output as one stream (they are not owned and never closed).
@@ -132,7 +110,7 @@ class StdioStream : public Stream {
   int in_;
   int out_;
   std::atomic<bool> interrupted_{false};
-  Waker wake_;
+  net::Waker wake_;
 };
 
 }  // namespace quorix::cli::tunnel

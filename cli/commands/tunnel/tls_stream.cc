@@ -198,7 +198,7 @@ TlsClient::~TlsClient() { SSL_CTX_free(ctx_); }
 
 Result<std::unique_ptr<TlsStream>> TlsClient::Handshake(
     int fd, const std::string& server_name, std::chrono::steady_clock::time_point deadline,
-    const Waker* cancelled) const {
+    const net::Waker* cancelled) const {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   auto fail = [&](SSL* ssl, Error e) -> Result<std::unique_ptr<TlsStream>> {
     if (ssl != nullptr) SSL_free(ssl);
@@ -234,12 +234,12 @@ Result<std::unique_ptr<TlsStream>> TlsClient::Handshake(
     const int e = SSL_get_error(ssl, r);
     const int saved_errno = errno;
     if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
-      switch (WaitFd(fd, e == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN, cancelled, deadline)) {
-        case WaitResult::kWoken:
+      switch (net::WaitFd(fd, e == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN, cancelled, deadline)) {
+        case net::WaitResult::kWoken:
           return fail(ssl, vosdk::conn::ContextCanceled());
-        case WaitResult::kTimedOut:
+        case net::WaitResult::kTimedOut:
           return fail(ssl, Error::Of(DeadlineExceededError{}, "i/o timeout"));
-        case WaitResult::kReady:
+        case net::WaitResult::kReady:
           continue;
       }
     }

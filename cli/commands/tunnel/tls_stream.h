@@ -55,8 +55,8 @@ class TlsStream : public Stream {
   std::mutex mu_;
   std::atomic<bool> closed_{false};
   bool sent_close_notify_ = false;  // under mu_
-  Waker wake_;                      // raised by Close
-  Waker kick_;  // raised when a write left received records in the library's buffer
+  net::Waker wake_;                 // raised by Close
+  net::Waker kick_;  // raised when a write left received records in the library's buffer
 };
 
 /// The client settings of every edge connection of one run.
@@ -78,7 +78,7 @@ class TlsClient {
   /// vosdk::conn::ContextCanceledError).
   Result<std::unique_ptr<TlsStream>> Handshake(int fd, const std::string& server_name,
                                                std::chrono::steady_clock::time_point deadline,
-                                               const Waker* cancelled) const;
+                                               const net::Waker* cancelled) const;
 
  private:
   TlsClient() = default;

@@ -768,7 +768,7 @@ Status Run(const std::vector<Item>& items, const json& current, std::string* out
 Result<Template> Template::Parse(std::string_view text) {
   auto items = ParseItems(text);
   if (!items) return Fail(items.error());
-  auto program = std::make_shared<Program>();
+  auto program = std::make_shared<compiled::Program>();
   program->text = std::string(text);
   program->items = std::move(*items);
   return Template(std::move(program));

@@ -22,15 +22,18 @@
 #ifndef QUORIX_CLI_OUTPUT_JSONPATH_JSONPATH_H_
 #define QUORIX_CLI_OUTPUT_JSONPATH_JSONPATH_H_
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
 
 namespace quorix::cli::io::jsonpath {
+
+namespace compiled {
+struct Program;  // program.h
+}  // namespace compiled
 
 /// The most ranges that may be open inside one another.
 inline constexpr int kMaxRangeDepth = 100;
@@ -48,13 +51,12 @@ class Template {
   /// The text the template was compiled from.
   const std::string& Text() const;
 
-  struct Program;
-
  private:
   friend class ListRun;  // runs the program element by element (list_run.h)
 
-  explicit Template(std::shared_ptr<const Program> program) : program_(std::move(program)) {}
-  std::shared_ptr<const Program> program_;
+  explicit Template(std::shared_ptr<const compiled::Program> program)
+      : program_(std::move(program)) {}
+  std::shared_ptr<const compiled::Program> program_;
 };
 
 /// A number as the templates print it: integral values below 2^53 in plain decimal,

@@ -15,11 +15,10 @@
 #include <vector>
 
 #include "base/result.h"
-#include "cli/output/jsonpath/jsonpath.h"
 
 namespace quorix::cli::io::jsonpath {
 
-// Named, not file-local: a template's program (Template::Program) holds them.
+// Named, not file-local: a template's program (compiled::Program) holds them.
 namespace compiled {
 
 struct Step;
@@ -58,12 +57,13 @@ struct Item {
   std::vector<Item> body;  // kRange
 };
 
-}  // namespace compiled
-
-struct Template::Program {
+// A whole template: its text and its items (what a Template holds).
+struct Program {
   std::string text;
-  std::vector<compiled::Item> items;
+  std::vector<Item> items;
 };
+
+}  // namespace compiled
 
 // Evaluation. Values are pointers into the data or into the program's literals.
 namespace eval {

@@ -2,9 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <mutex>
-
-#include "vosdk/operations/wait_options.h"
+#include "vosdk/operations/polled.h"
 
 namespace vosdk::operations::alphaops {
 
@@ -49,15 +47,7 @@ class Client : public OperationServiceClient {
 };
 
 Result<std::shared_ptr<const Operation::Snapshot>> Unpack(pb::Operation message) {
-  if (quorix::Status s = ValidateOperation(message); !s) return quorix::Fail(s.error());
-  auto snap = std::make_shared<Operation::Snapshot>();
-  auto raw = std::make_shared<const pb::Operation>(std::move(message));
-  snap->request = UnpackAny(raw->has_request() ? &raw->request() : nullptr);
-  snap->resource = UnpackAny(raw->has_resource() ? &raw->resource() : nullptr);
-  snap->progress_data = UnpackAny(raw->has_progress_data() ? &raw->progress_data() : nullptr);
-  snap->headers = HeadersOf(*raw);
-  snap->raw = std::move(raw);
-  return std::shared_ptr<const Operation::Snapshot>(std::move(snap));
+  return UnpackSnapshot<Operation::Snapshot>(std::move(message));
 }
 
 }  // namespace
@@ -71,18 +61,16 @@ std::shared_ptr<const conn::CallOption> WithPollInterval(std::chrono::nanosecond
   return std::make_shared<const PollIntervalOption>(interval);
 }
 
-std::shared_ptr<const conn::CallOption> WithPollErrorBackoff(PollErrorBackoffOption::Backoff backoff) {
+std::shared_ptr<const conn::CallOption> WithPollErrorBackoff(
+    PollErrorBackoffOption::Backoff backoff) {
   return std::make_shared<const PollErrorBackoffOption>(std::move(backoff));
 }
 
 Operation::Operation(std::shared_ptr<OperationServiceClient> client,
                      std::shared_ptr<const Snapshot> snap)
-    : client_(std::move(client)), snap_(std::move(snap)) {}
+    : client_(std::move(client)), state_(std::move(snap)) {}
 
-std::shared_ptr<const Operation::Snapshot> Operation::Current() const {
-  std::shared_lock lock(mu_);
-  return snap_;
-}
+std::shared_ptr<const Operation::Snapshot> Operation::Current() const { return state_.Current(); }
 
 bool Operation::Done() const { return Current()->raw->has_status(); }
 
@@ -92,32 +80,12 @@ bool Operation::Successful() const {
 }
 
 quorix::Status Operation::Poll(const conn::CallContext& ctx, const conn::CallOptions& options) {
-  auto snap = Current();
-  if (snap->raw->has_status()) return quorix::Ok();
-  pb::GetOperationRequest request;
-  request.set_id(snap->raw->id());
-  Result<pb::Operation> fetched = client_->Get(ctx, request, options);
-  if (!fetched) return quorix::Fail(quorix::Error::Wrap("can't get operation", fetched.error()));
-  Result<std::shared_ptr<const Snapshot>> next = Unpack(std::move(*fetched));
-  if (!next) return quorix::Fail(std::move(next.error()));
-  std::unique_lock lock(mu_);
-  snap_ = std::move(*next);
-  return quorix::Ok();
+  return PollOnce<pb::GetOperationRequest>(state_, *client_, ctx, options, &Unpack);
 }
 
 quorix::Status Operation::Wait(const conn::CallContext& ctx, const conn::CallOptions& options) {
-  std::chrono::nanoseconds interval = std::chrono::seconds(1);
-  PollErrorBackoffOption::Backoff backoff = [](const conn::CallContext&, unsigned n) {
-    return DefaultPollErrorBackoff(n);
-  };
-  if (const auto* o = conn::FindLast<PollIntervalOption>(options);
-      o && o->interval() > std::chrono::nanoseconds::zero()) {
-    interval = o->interval();
-  }
-  if (const auto* o = conn::FindLast<PollErrorBackoffOption>(options)) backoff = o->backoff();
-  quorix::Status waited =
-      PollUntilDone(ctx, interval, PollRetryOf(options, std::move(backoff)),
-                    [this] { return Done(); }, [&] { return Poll(ctx, options); });
+  quorix::Status waited = WaitWithOptions<PollIntervalOption, PollErrorBackoffOption>(
+      ctx, options, [this] { return Done(); }, [&] { return Poll(ctx, options); });
   if (!waited) return waited;
   return NewError(shared_from_this());
 }

@@ -12,7 +12,6 @@
 
 #include <memory>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 
 #include "base/result.h"
@@ -22,6 +21,7 @@
 #include "vosdk/conn/call_context.h"
 #include "vosdk/conn/call_option.h"
 #include "vosdk/conn/connection.h"
+#include "vosdk/operations/polled.h"
 #include "vosdk/operations/support.h"
 
 namespace vosdk::operations::alphaops {
@@ -37,9 +37,9 @@ class OperationServiceClient {
                                             const pb::GetOperationRequest& request,
                                             const conn::CallOptions& options = {}) = 0;
   /// "/quorix.common.v1alpha1.OperationService/List".
-  virtual quorix::Result<pb::ListOperationsResponse> List(const conn::CallContext& ctx,
-                                                          const pb::ListOperationsRequest& request,
-                                                          const conn::CallOptions& options = {}) = 0;
+  virtual quorix::Result<pb::ListOperationsResponse> List(
+      const conn::CallContext& ctx, const pb::ListOperationsRequest& request,
+      const conn::CallOptions& options = {}) = 0;
 };
 
 /// A client that calls over `connection`.
@@ -70,7 +70,8 @@ class PollErrorBackoffOption : public conn::CallOption {
 /// A PollIntervalOption.
 std::shared_ptr<const conn::CallOption> WithPollInterval(std::chrono::nanoseconds interval);
 /// A PollErrorBackoffOption.
-std::shared_ptr<const conn::CallOption> WithPollErrorBackoff(PollErrorBackoffOption::Backoff backoff);
+std::shared_ptr<const conn::CallOption> WithPollErrorBackoff(
+    PollErrorBackoffOption::Backoff backoff);
 
 /// An alpha operation; see the file comment.
 class Operation : public std::enable_shared_from_this<Operation> {
@@ -103,8 +104,7 @@ class Operation : public std::enable_shared_from_this<Operation> {
   std::shared_ptr<const Snapshot> Current() const;
 
   std::shared_ptr<OperationServiceClient> client_;
-  mutable std::shared_mutex mu_;
-  std::shared_ptr<const Snapshot> snap_;
+  PolledState<Snapshot> state_;
 };
 
 /// The kind of the error of a failed alpha operation.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "cli/commands/ai/jobrun/packed_file.h"
 
 namespace quorix::cli::ai {
 
@@ -32,14 +33,6 @@ inline constexpr char kPackageExtractDir[] = "/app";
 inline constexpr int64_t kPackageRawLimit = 64 << 20;
 /// The archive may be this long: the limit of one injected file.
 inline constexpr int64_t kPackageCompressedLimit = 64 << 10;
-
-/// One packaged file.
-struct PackedFile {
-  /// The path below the root, "/"-separated, no leading "./" or "/"; also its archive name.
-  std::string rel;
-  /// Its size in bytes when it was listed.
-  int64_t size = 0;
-};
 
 /// What packaging may use; the defaults are the command's.
 struct PackageSettings {

@@ -11,7 +11,7 @@
 
 #include "base/result.h"
 #include "cli/commands/ai/jobrun/ignore.h"
-#include "cli/commands/ai/jobrun/package.h"
+#include "cli/commands/ai/jobrun/packed_file.h"
 
 namespace quorix::cli::ai {
 

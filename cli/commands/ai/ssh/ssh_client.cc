@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 #include <libssh2.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 
 #include "base/base64.h"
 #include "base/fs/file_io.h"
+#include "base/net/connect.h"
 #include "cli/commands/ai/ssh/ssh_target.h"
 
 namespace quorix::cli::ai {
@@ -63,38 +63,19 @@ Result<int> ConnectTcp(const std::string& host, int port, std::chrono::milliseco
   } else {
     return Fail(Error(fmt::format("connect to {}: not an IP address", where)));
   }
-  const int fd = ::socket(addr.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0)
-    return Fail(Error(fmt::format("connect to {}: {}", where, quorix::fs::ErrnoText(errno))));
-  auto fail = [&](int err) -> Result<int> {
-    ::close(fd);
-    Error e(fmt::format("connect to {}: {}", where, quorix::fs::ErrnoText(err)));
-    if (err == ECONNREFUSED || err == ETIMEDOUT) return Fail(Error::Of(SshConnectError{}, e));
-    return Fail(e);
-  };
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), addr_len) != 0) {
-    if (errno != EINPROGRESS) return fail(errno);
-    pollfd p{.fd = fd, .events = POLLOUT, .revents = 0};
-    int rc = 0;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      rc = ::poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
-      if (rc < 0 && errno == EINTR) continue;
-      break;
-    }
-    if (rc < 0) return fail(errno);
-    if (rc == 0) {
-      ::close(fd);
-      return Fail(Error::Of(SshConnectError{}, fmt::format("connect to {}: timed out after {} ms",
-                                                           where, timeout.count())));
-    }
-    int err = 0;
-    socklen_t len = sizeof(err);
-    getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
-    if (err != 0) return fail(err);
+  const net::Connected c = net::ConnectStream(reinterpret_cast<const sockaddr*>(&addr), addr_len,
+                                              std::chrono::steady_clock::now() + timeout);
+  if (c.end == net::Connected::kTimedOut) {
+    return Fail(Error::Of(SshConnectError{}, fmt::format("connect to {}: timed out after {} ms",
+                                                         where, timeout.count())));
   }
+  if (c.end != net::Connected::kConnected) {
+    Error e(fmt::format("connect to {}: {}", where, quorix::fs::ErrnoText(c.error)));
+    if (c.error == ECONNREFUSED || c.error == ETIMEDOUT)
+      return Fail(Error::Of(SshConnectError{}, e));
+    return Fail(e);
+  }
+  const int fd = c.fd;
   // libssh2 works the socket blocking until the interactive session switches it.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;

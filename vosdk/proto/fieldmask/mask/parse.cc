@@ -220,4 +220,11 @@ Result<Mask> Parse(std::string_view text) {
   return ToResult(std::move(mask));
 }
 
+quorix::Status Mask::UnmarshalText(std::string_view text) {
+  auto parsed = Parse(text);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  *this = std::move(*parsed);
+  return quorix::Ok();
+}
+
 }  // namespace vosdk::fieldmask::mask
