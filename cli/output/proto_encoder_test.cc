@@ -10,6 +10,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/output/json_writer.h"
+#include "cli/output/jsontext/json_text.h"
 #include "cli/output/output.h"
 #include "cli/output/test_messages.h"
 #include "cli/output/tree_builder.h"
@@ -216,6 +217,23 @@ TEST(ProtoEncoderTest, DeepNestingFailsInsteadOfOverflowing) {
   quorix::cli::iotest::Node* node = &root;
   for (int i = 0; i < kMaxEncodeDepth + 5; ++i) node = node->mutable_child();
   EXPECT_THAT(MarshalJSON(root, false), IsErrorWithMessage("message nested too deeply"));
+}
+
+// Past some depth a line's blanks are written in a second piece; the indented text stays
+// that of the generic writer (whose objects here have one member, so its key order agrees).
+TEST(ProtoEncoderTest, DeepTextIsIndentedAsTheGenericWriterIndents) {
+  quorix::cli::iotest::Node root;
+  quorix::cli::iotest::Node* node = &root;
+  for (int i = 0; i < 70; ++i) node = node->mutable_child();
+  node->add_children()->set_value("a");
+  node->add_children()->set_value("b");
+  node->add_children();
+  auto value = MessageToValue(root, false);
+  ASSERT_THAT(value, IsOk());
+  auto text = MarshalJSON(root, false);
+  ASSERT_THAT(text, IsOk());
+  EXPECT_EQ(*text, jsontext::Dump(*value, 2));
+  EXPECT_THAT(*text, HasSubstr(",\n" + std::string(144, ' ') + "{}"));
 }
 
 TEST(ProtoEncoderTest, WellKnownTexts) {
