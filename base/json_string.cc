@@ -21,8 +21,8 @@ struct StopTable {
 constexpr StopTable kStops[2][2] = {{StopTable(false, false), StopTable(false, true)},
                                     {StopTable(true, false), StopTable(true, true)}};
 
-// Writes the escape of `code` (a control character, "<>&" or a code point from U+0080 on)
-// at `at`; the length written, 2 or 6.
+// Writes the escape of `code` (a byte that JSON or the quoting escapes, or a code point from
+// U+0080 on) at `at`; the length written, 2 or 6.
 size_t WriteEscape(char* at, char32_t code) {
   char short_form = 0;
   switch (code) {
@@ -66,8 +66,8 @@ size_t WriteEscape(char* at, char32_t code) {
 }  // namespace
 
 // The text is copied in runs between the bytes that need a look, each run and each escape
-// with one append: the loop makes no other call into std::string, whose small members the
-// compiler may leave out of line in a large translation unit.
+// with one append and no other call into std::string: its small members are left out of
+// line where the compiler's inlining budget for a large translation unit runs out.
 void AppendJsonString(std::string& out, std::string_view text, JsonQuoting how) {
   const bool replace = how.invalid_utf8 == JsonQuoting::kReplace;
   const bool* stop = kStops[how.html_safe][replace || how.escape_line_separators].stop;
