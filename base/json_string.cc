@@ -21,70 +21,84 @@ struct StopTable {
 constexpr StopTable kStops[2][2] = {{StopTable(false, false), StopTable(false, true)},
                                     {StopTable(true, false), StopTable(true, true)}};
 
-void AppendUnicodeEscape(std::string& out, char32_t code) {
-  const char escape[6] = {'\\', 'u', kJsonHexDigits[(code >> 12) & 0xF], kJsonHexDigits[(code >> 8) & 0xF],
-                          kJsonHexDigits[(code >> 4) & 0xF], kJsonHexDigits[code & 0xF]};
-  out.append(escape, sizeof escape);
+// Writes the escape of `code` (a byte that JSON or the quoting escapes, or a code point from
+// U+0080 on) at `at`; the length written, 2 or 6.
+size_t WriteEscape(char* at, char32_t code) {
+  char short_form = 0;
+  switch (code) {
+    case '"':
+      short_form = '"';
+      break;
+    case '\\':
+      short_form = '\\';
+      break;
+    case '\n':
+      short_form = 'n';
+      break;
+    case '\r':
+      short_form = 'r';
+      break;
+    case '\t':
+      short_form = 't';
+      break;
+    case '\b':
+      short_form = 'b';
+      break;
+    case '\f':
+      short_form = 'f';
+      break;
+    default:
+      break;
+  }
+  at[0] = '\\';
+  if (short_form != 0) {
+    at[1] = short_form;
+    return 2;
+  }
+  at[1] = 'u';
+  at[2] = kJsonHexDigits[(code >> 12) & 0xF];
+  at[3] = kJsonHexDigits[(code >> 8) & 0xF];
+  at[4] = kJsonHexDigits[(code >> 4) & 0xF];
+  at[5] = kJsonHexDigits[code & 0xF];
+  return 6;
 }
 
 }  // namespace
 
+// The text is copied in runs between the bytes that need a look, each run and each escape
+// with one append and no other call into std::string: its small members are left out of
+// line where the compiler's inlining budget for a large translation unit runs out.
 void AppendJsonString(std::string& out, std::string_view text, JsonQuoting how) {
   const bool replace = how.invalid_utf8 == JsonQuoting::kReplace;
-  const bool* stop =
-      kStops[how.html_safe][replace || how.escape_line_separators].stop;
+  const bool* stop = kStops[how.html_safe][replace || how.escape_line_separators].stop;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* run = begin;  // the start of the bytes not yet copied
+  const char* p = begin;
   out.push_back('"');
-  size_t copied = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (!stop[c]) {
-      ++i;
-      continue;
-    }
+  while (true) {
+    while (p != end && !stop[static_cast<unsigned char>(*p)]) ++p;
+    if (p == end) break;
+    const auto c = static_cast<unsigned char>(*p);
+    size_t size = 1;
+    char32_t code = c;
     if (c >= 0x80) {
-      const Utf8Char u = DecodeUtf8(text, i);
+      const Utf8Char u = DecodeUtf8(text, static_cast<size_t>(p - begin));
       const bool line_separator = u.code == 0x2028 || u.code == 0x2029;
       if (u.valid ? !(line_separator && how.escape_line_separators) : !replace) {
-        i += u.size;
+        p += u.size;
         continue;
       }
-      out.append(text.substr(copied, i - copied));
-      AppendUnicodeEscape(out, u.code);
-      i += u.size;
-      copied = i;
-      continue;
+      size = u.size;
+      code = u.code;
     }
-    out.append(text.substr(copied, i - copied));
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      default:
-        AppendUnicodeEscape(out, c);
-    }
-    ++i;
-    copied = i;
+    char escape[6];
+    out.append(run, static_cast<size_t>(p - run));
+    out.append(escape, WriteEscape(escape, code));
+    p += size;
+    run = p;
   }
-  out.append(text.substr(copied));
+  out.append(run, static_cast<size_t>(end - run));
   out.push_back('"');
 }
 

@@ -216,7 +216,10 @@ option(QUORIX_LIBRARY_POOLS "Compile small libraries of a layer in shared batche
 set(QUORIX_LIBRARY_POOL_EXCLUDE "" CACHE STRING
     "Directories whose libraries keep batches of their own")
 # Files a shared batch holds at most: the larger, the fewer times the common headers are
-# read; a batch is compiled by one job, so not so large that two jobs wait on one.
+# read; a batch is compiled by one job, so not so large that two jobs wait on one. A batch
+# is one translation unit to g++, whose cap on inlining growth (--param inline-unit-growth)
+# is then the batch's: files that join a batch can leave small calls of their neighbours'
+# hot loops out of line (docs/performance.md, the JSON encoder beside 68855a9).
 set(QUORIX_LIBRARY_POOL_BATCH 24 CACHE STRING "Source files of a shared library batch")
 
 # _quorix_link_walk(<out_var> [IMPORTED] [TYPES <regex>] [VIA <property>...] FROM <target>...)

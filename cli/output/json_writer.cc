@@ -11,9 +11,13 @@ void JsonWriter::BeforeValue() {
   }
   if (levels_.empty()) return;
   Level& level = levels_.back();
-  if (!level.first) out_->push_back(',');
+  const bool comma = !level.first;
   level.first = false;
-  if (indent_ > 0) jsontext::AppendNewline(*out_, indent_ * static_cast<int>(levels_.size()));
+  if (indent_ > 0) {
+    jsontext::AppendNewline(*out_, indent_ * static_cast<int>(levels_.size()), comma);
+  } else if (comma) {
+    out_->push_back(',');
+  }
 }
 
 void JsonWriter::Open(char bracket, size_t /*size*/) {
@@ -47,7 +51,7 @@ void JsonWriter::EndArray() { Close(']'); }
 void JsonWriter::Key(std::string_view key) {
   BeforeValue();
   jsontext::AppendString(*out_, key);
-  out_->append(indent_ > 0 ? ": " : ":");
+  out_->append(": ", indent_ > 0 ? 2 : 1);
   after_key_ = true;
 }
 
@@ -59,18 +63,22 @@ void JsonWriter::String(std::string_view value) {
 
 void JsonWriter::Number(std::string_view literal) {
   BeforeValue();
-  out_->append(literal);
+  out_->append(literal.data(), literal.size());
   MaybeFlush();
 }
 
 void JsonWriter::Bool(bool value) {
   BeforeValue();
-  out_->append(value ? "true" : "false");
+  if (value) {
+    out_->append("true", 4);
+  } else {
+    out_->append("false", 5);
+  }
 }
 
 void JsonWriter::Null() {
   BeforeValue();
-  out_->append("null");
+  out_->append("null", 4);
 }
 
 }  // namespace quorix::cli::io

@@ -35,16 +35,90 @@ void CivilFromDays(int64_t z, int64_t* y, unsigned* m, unsigned* d) {
   *y = static_cast<int64_t>(yoe) + era * 400 + (*m <= 2 ? 1 : 0);
 }
 
-// ".5" as ".500": nanoseconds in groups of three digits, none for zero.
-void AppendFraction(std::string& out, int32_t nanos) {
-  if (nanos == 0) return;
-  if (nanos % 1000000 == 0) {
-    out += fmt::format(".{:03d}", nanos / 1000000);
-  } else if (nanos % 1000 == 0) {
-    out += fmt::format(".{:06d}", nanos / 1000);
-  } else {
-    out += fmt::format(".{:09d}", nanos);
+// Writes `value` as `width` decimal digits at `at`, leading zeros included.
+void WriteDigits(char* at, uint64_t value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    at[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
   }
+}
+
+// Writes nanoseconds at `at` as a fraction in groups of three digits (".5" as ".500"), none
+// for zero; the length written, at most 10.
+size_t WriteFraction(char* at, int32_t nanos) {
+  if (nanos == 0) return 0;
+  at[0] = '.';
+  if (nanos % 1000000 == 0) {
+    WriteDigits(at + 1, static_cast<uint64_t>(nanos / 1000000), 3);
+    return 4;
+  }
+  if (nanos % 1000 == 0) {
+    WriteDigits(at + 1, static_cast<uint64_t>(nanos / 1000), 6);
+    return 7;
+  }
+  WriteDigits(at + 1, static_cast<uint64_t>(nanos), 9);
+  return 10;
+}
+
+// The longest texts: "9999-12-31T23:59:59.999999999Z" and "-315576000000.999999999s".
+constexpr size_t kTimeTextMax = 32;
+
+// Writes the RFC 3339 text of a timestamp known to be in range at `at`; its length.
+size_t WriteTimestamp(char* at, int64_t seconds, int32_t nanos) {
+  int64_t days = seconds / 86400;
+  int64_t rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  int64_t year;
+  unsigned month, day;
+  CivilFromDays(days, &year, &month, &day);
+  WriteDigits(at, static_cast<uint64_t>(year), 4);
+  at[4] = '-';
+  WriteDigits(at + 5, month, 2);
+  at[7] = '-';
+  WriteDigits(at + 8, day, 2);
+  at[10] = 'T';
+  WriteDigits(at + 11, static_cast<uint64_t>(rest / 3600), 2);
+  at[13] = ':';
+  WriteDigits(at + 14, static_cast<uint64_t>((rest / 60) % 60), 2);
+  at[16] = ':';
+  WriteDigits(at + 17, static_cast<uint64_t>(rest % 60), 2);
+  size_t n = 19 + WriteFraction(at + 19, nanos);
+  at[n++] = 'Z';
+  return n;
+}
+
+// Writes the text of a duration known to be in range at `at`; its length.
+size_t WriteDuration(char* at, int64_t seconds, int32_t nanos) {
+  size_t n = 0;
+  if (seconds < 0 || nanos < 0) {
+    at[n++] = '-';
+    seconds = -seconds;
+    nanos = -nanos;
+  }
+  n = static_cast<size_t>(std::to_chars(at + n, at + kTimeTextMax, seconds).ptr - at);
+  n += WriteFraction(at + n, nanos);
+  at[n++] = 's';
+  return n;
+}
+
+bool TimestampInRange(int64_t seconds, int32_t nanos) {
+  return seconds >= kMinTimestampSeconds && seconds <= kMaxTimestampSeconds && nanos >= 0 && nanos <= 999999999;
+}
+
+bool DurationInRange(int64_t seconds, int32_t nanos) {
+  return seconds >= -kMaxDurationSeconds && seconds <= kMaxDurationSeconds && nanos >= -999999999 &&
+         nanos <= 999999999 && !(seconds > 0 && nanos < 0) && !(seconds < 0 && nanos > 0);
+}
+
+std::string TimestampFault(int64_t seconds, int32_t nanos) {
+  return fmt::format("invalid google.protobuf.Timestamp value: seconds {} nanos {}", seconds, nanos);
+}
+
+std::string DurationFault(int64_t seconds, int32_t nanos) {
+  return fmt::format("invalid google.protobuf.Duration value: seconds {} nanos {}", seconds, nanos);
 }
 
 std::string IntText(int64_t v) {
@@ -92,27 +166,35 @@ class Encoder {
         return WellKnown(m, depth);
     }
     const std::vector<const FD*> fields = Fields(m);
+    const pb::Reflection* r = m.GetReflection();
     sink_.BeginObject(fields.size());
     for (const FD* f : fields) {
-      if (Status s = Member(m, f, depth); !s) return s;
+      if (Status s = Member(m, r, f, depth); !s) return s;
     }
     sink_.EndObject();
     return Ok();
   }
 
   // Element `index` of list `f`, at the depth a list of `m` has (the message's own).
-  Status Element(const pb::Message& m, const FD* f, int index, int depth) { return Single(m, f, index, depth); }
+  Status Element(const pb::Message& m, const FD* f, int index, int depth) {
+    return Single(m, m.GetReflection(), f, index, depth);
+  }
 
-  Status Field(const pb::Message& m, const FD* f, int depth) {
-    const pb::Reflection* r = m.GetReflection();
+  Status Field(const pb::Message& m, const FD* f, int depth) { return Field(m, m.GetReflection(), f, depth); }
+
+ private:
+  // Field `f` of `m`, whose reflection is `r` (asked for once a message: each time it is a
+  // call into the generated code and a check that the descriptors are set up).
+  Status Field(const pb::Message& m, const pb::Reflection* r, const FD* f, int depth) {
     if (f->is_map()) {
       const std::vector<const pb::Message*> entries = vosdk::proto::textformat::MapEntriesByKey(m, *f);
       const FD* key = f->message_type()->map_key();
       const FD* value = f->message_type()->map_value();
       sink_.BeginObject(entries.size());
       for (const pb::Message* entry : entries) {
-        sink_.Key(MapKeyText(*entry, key));
-        if (Status s = Single(*entry, value, -1, depth); !s) return s;
+        const pb::Reflection* entry_reflection = entry->GetReflection();
+        sink_.Key(MapKeyText(*entry, entry_reflection, key));
+        if (Status s = Single(*entry, entry_reflection, value, -1, depth); !s) return s;
       }
       sink_.EndObject();
       return Ok();
@@ -121,7 +203,7 @@ class Encoder {
       const int size = r->FieldSize(m, f);
       sink_.BeginArray(static_cast<size_t>(size));
       for (int i = 0; i < size; ++i) {
-        if (Status s = Single(m, f, i, depth); !s) return s;
+        if (Status s = Single(m, r, f, i, depth); !s) return s;
       }
       sink_.EndArray();
       return Ok();
@@ -130,10 +212,9 @@ class Encoder {
       sink_.Null();
       return Ok();
     }
-    return Single(m, f, -1, depth);
+    return Single(m, r, f, -1, depth);
   }
 
- private:
   // The fields that appear, in declaration order.
   std::vector<const FD*> Fields(const pb::Message& m) const {
     if (!options_.emit_unpopulated) return vosdk::proto::textformat::SetFieldsInOrder(m);
@@ -155,17 +236,16 @@ class Encoder {
     return fields;
   }
 
-  Status Member(const pb::Message& m, const FD* f, int depth) {
+  Status Member(const pb::Message& m, const pb::Reflection* r, const FD* f, int depth) {
     if (f->is_extension()) {
       sink_.Key("[" + f->full_name() + "]");
     } else {
       sink_.Key(f->name());
     }
-    return Field(m, f, depth);
+    return Field(m, r, f, depth);
   }
 
-  static std::string MapKeyText(const pb::Message& entry, const FD* key) {
-    const pb::Reflection* r = entry.GetReflection();
+  static std::string MapKeyText(const pb::Message& entry, const pb::Reflection* r, const FD* key) {
     switch (key->cpp_type()) {
       case FD::CPPTYPE_STRING:
         return r->GetString(entry, key);
@@ -231,8 +311,7 @@ class Encoder {
   }
 
   // One value of field `f`: element `index` of a list, or the singular value (-1).
-  Status Single(const pb::Message& m, const FD* f, int index, int depth) {
-    const pb::Reflection* r = m.GetReflection();
+  Status Single(const pb::Message& m, const pb::Reflection* r, const FD* f, int index, int depth) {
     const bool rep = index >= 0;
     switch (f->cpp_type()) {
       case FD::CPPTYPE_INT32:
@@ -284,15 +363,19 @@ class Encoder {
     const FD* f2 = type->FindFieldByNumber(2);
     switch (type->well_known_type()) {
       case pb::Descriptor::WELLKNOWNTYPE_TIMESTAMP: {
-        auto text = TimestampText(r->GetInt64(m, f1), r->GetInt32(m, f2));
-        if (!text) return Fail(text.error());
-        sink_.String(*text);
+        const int64_t seconds = r->GetInt64(m, f1);
+        const int32_t nanos = r->GetInt32(m, f2);
+        if (!TimestampInRange(seconds, nanos)) return Fail(TimestampFault(seconds, nanos));
+        char text[kTimeTextMax];
+        sink_.String(std::string_view(text, WriteTimestamp(text, seconds, nanos)));
         return Ok();
       }
       case pb::Descriptor::WELLKNOWNTYPE_DURATION: {
-        auto text = DurationText(r->GetInt64(m, f1), r->GetInt32(m, f2));
-        if (!text) return Fail(text.error());
-        sink_.String(*text);
+        const int64_t seconds = r->GetInt64(m, f1);
+        const int32_t nanos = r->GetInt32(m, f2);
+        if (!DurationInRange(seconds, nanos)) return Fail(DurationFault(seconds, nanos));
+        char text[kTimeTextMax];
+        sink_.String(std::string_view(text, WriteDuration(text, seconds, nanos)));
         return Ok();
       }
       case pb::Descriptor::WELLKNOWNTYPE_FIELDMASK: {
@@ -306,9 +389,9 @@ class Encoder {
         return Ok();
       }
       case pb::Descriptor::WELLKNOWNTYPE_STRUCT:
-        return Field(m, f1, depth);
+        return Field(m, r, f1, depth);
       case pb::Descriptor::WELLKNOWNTYPE_LISTVALUE:
-        return Field(m, f1, depth);
+        return Field(m, r, f1, depth);
       case pb::Descriptor::WELLKNOWNTYPE_VALUE: {
         const pb::OneofDescriptor* kind = type->FindOneofByName("kind");
         const FD* set = kind ? r->GetOneofFieldDescriptor(m, kind) : nullptr;
@@ -320,11 +403,11 @@ class Encoder {
           const double d = r->GetDouble(m, set);
           if (!std::isfinite(d)) return Fail(fmt::format("google.protobuf.Value: invalid number {}", d));
         }
-        return Single(m, set, -1, depth);
+        return Single(m, r, set, -1, depth);
       }
       default:
         // The wrappers: their one field "value".
-        return Single(m, f1, -1, depth);
+        return Single(m, r, f1, -1, depth);
     }
   }
 
@@ -353,11 +436,12 @@ class Encoder {
       return Ok();
     }
     const std::vector<const FD*> fields = Fields(held);
+    const pb::Reflection* held_reflection = held.GetReflection();
     sink_.BeginObject(fields.size() + 1);
     sink_.Key("@type");
     sink_.String(url);
     for (const FD* f : fields) {
-      if (Status s = Member(held, f, depth + 1); !s) return s;
+      if (Status s = Member(held, held_reflection, f, depth + 1); !s) return s;
     }
     sink_.EndObject();
     return Ok();
@@ -388,40 +472,15 @@ Status EncodeElement(const pb::Message& message, const FD& field, int index, Val
 }
 
 Result<std::string> TimestampText(int64_t seconds, int32_t nanos) {
-  if (seconds < kMinTimestampSeconds || seconds > kMaxTimestampSeconds || nanos < 0 || nanos > 999999999) {
-    return Fail(fmt::format("invalid google.protobuf.Timestamp value: seconds {} nanos {}", seconds, nanos));
-  }
-  int64_t days = seconds / 86400;
-  int64_t rest = seconds % 86400;
-  if (rest < 0) {
-    rest += 86400;
-    --days;
-  }
-  int64_t year;
-  unsigned month, day;
-  CivilFromDays(days, &year, &month, &day);
-  std::string out = fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}", year, month, day, rest / 3600,
-                                (rest / 60) % 60, rest % 60);
-  AppendFraction(out, nanos);
-  out.push_back('Z');
-  return out;
+  if (!TimestampInRange(seconds, nanos)) return Fail(TimestampFault(seconds, nanos));
+  char text[kTimeTextMax];
+  return std::string(text, WriteTimestamp(text, seconds, nanos));
 }
 
 Result<std::string> DurationText(int64_t seconds, int32_t nanos) {
-  if (seconds < -kMaxDurationSeconds || seconds > kMaxDurationSeconds || nanos < -999999999 ||
-      nanos > 999999999 || (seconds > 0 && nanos < 0) || (seconds < 0 && nanos > 0)) {
-    return Fail(fmt::format("invalid google.protobuf.Duration value: seconds {} nanos {}", seconds, nanos));
-  }
-  std::string out;
-  if (seconds < 0 || nanos < 0) {
-    out.push_back('-');
-    seconds = -seconds;
-    nanos = -nanos;
-  }
-  out += IntText(seconds);
-  AppendFraction(out, nanos);
-  out.push_back('s');
-  return out;
+  if (!DurationInRange(seconds, nanos)) return Fail(DurationFault(seconds, nanos));
+  char text[kTimeTextMax];
+  return std::string(text, WriteDuration(text, seconds, nanos));
 }
 
 }  // namespace quorix::cli::io

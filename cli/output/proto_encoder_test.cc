@@ -10,6 +10,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/output/json_writer.h"
+#include "cli/output/jsontext/json_text.h"
 #include "cli/output/output.h"
 #include "cli/output/test_messages.h"
 #include "cli/output/tree_builder.h"
@@ -218,16 +219,40 @@ TEST(ProtoEncoderTest, DeepNestingFailsInsteadOfOverflowing) {
   EXPECT_THAT(MarshalJSON(root, false), IsErrorWithMessage("message nested too deeply"));
 }
 
+// Past some depth a line's blanks are written in a second piece; the indented text stays
+// that of the generic writer (whose objects here have one member, so its key order agrees).
+TEST(ProtoEncoderTest, DeepTextIsIndentedAsTheGenericWriterIndents) {
+  quorix::cli::iotest::Node root;
+  quorix::cli::iotest::Node* node = &root;
+  for (int i = 0; i < 70; ++i) node = node->mutable_child();
+  node->add_children()->set_value("a");
+  node->add_children()->set_value("b");
+  node->add_children();
+  auto value = MessageToValue(root, false);
+  ASSERT_THAT(value, IsOk());
+  auto text = MarshalJSON(root, false);
+  ASSERT_THAT(text, IsOk());
+  EXPECT_EQ(*text, jsontext::Dump(*value, 2));
+  EXPECT_THAT(*text, HasSubstr(",\n" + std::string(144, ' ') + "{}"));
+}
+
 TEST(ProtoEncoderTest, WellKnownTexts) {
   EXPECT_EQ(TimestampText(0, 0).value(), "1970-01-01T00:00:00Z");
   EXPECT_EQ(TimestampText(-62135596800, 0).value(), "0001-01-01T00:00:00Z");
   EXPECT_EQ(TimestampText(253402300799, 999999999).value(), "9999-12-31T23:59:59.999999999Z");
   EXPECT_EQ(TimestampText(951782400, 120000).value(), "2000-02-29T00:00:00.000120Z");
   EXPECT_EQ(TimestampText(-1, 0).value(), "1969-12-31T23:59:59Z");
+  EXPECT_EQ(TimestampText(1766793599, 5000000).value(), "2025-12-26T23:59:59.005Z");
+  EXPECT_EQ(TimestampText(-2208988800, 10).value(), "1900-01-01T00:00:00.000000010Z");
+  EXPECT_FALSE(TimestampText(0, -1).has_value());
+  EXPECT_FALSE(TimestampText(253402300800, 0).has_value());
   EXPECT_EQ(DurationText(0, 0).value(), "0s");
   EXPECT_EQ(DurationText(0, -5).value(), "-0.000000005s");
   EXPECT_EQ(DurationText(3600, 0).value(), "3600s");
   EXPECT_EQ(DurationText(1, 500000000).value(), "1.500s");
+  EXPECT_EQ(DurationText(-315576000000, -999999000).value(), "-315576000000.999999s");
+  EXPECT_EQ(DurationText(-7, 0).value(), "-7s");
+  EXPECT_FALSE(DurationText(-1, 5).has_value());
   EXPECT_FALSE(DurationText(315576000001, 0).has_value());
 }
 

@@ -41,10 +41,22 @@ void AppendValue(std::string& out, const nlohmann::json& value, int indent = 0);
 /// AppendValue into a new string.
 std::string Dump(const nlohmann::json& value, int indent = 0);
 
-/// Appends `count` blanks after a line break (the indentation of one line).
-inline void AppendNewline(std::string& out, int count) {
-  out.push_back('\n');
-  out.append(static_cast<size_t>(count), ' ');
+/// A comma, a line break and blanks: a prefix of it is each separator of indented text.
+inline constexpr std::string_view kLineBreaks =
+    ",\n                                                                "
+    "                                                                ";
+
+/// Appends a comma when `comma`, then a line break and `count` blanks (the indentation of
+/// one line), with one append for any but the deepest lines.
+inline void AppendNewline(std::string& out, int count, bool comma = false) {
+  const size_t blanks = static_cast<size_t>(count);
+  const size_t from = comma ? 0 : 1;
+  if (blanks <= kLineBreaks.size() - 2) {
+    out.append(kLineBreaks.data() + from, blanks + 2 - from);
+    return;
+  }
+  out.append(kLineBreaks.data() + from, 2 - from);
+  out.append(blanks, ' ');
 }
 
 }  // namespace quorix::cli::io::jsontext

@@ -82,5 +82,24 @@ TEST(JsonTextTest, GenericValues) {
   EXPECT_EQ(Dump(nlohmann::json(18446744073709551615u)), "18446744073709551615");
 }
 
+// Each line break and its blanks are one piece up to a depth, and written in two past it:
+// the text is the same on both sides of that depth.
+TEST(JsonTextTest, DeepIndentation) {
+  constexpr int kDepth = 70;  // 140 blanks on the innermost line, at indent 2
+  nlohmann::json value = nlohmann::json::array({1, 2});
+  for (int i = 1; i < kDepth; ++i) value = nlohmann::json::array({value, i});
+  std::string want;
+  for (int level = 0; level < kDepth; ++level) {
+    if (level > 0) want += "\n" + std::string(2 * level, ' ');
+    want += "[";
+  }
+  want += "\n" + std::string(2 * kDepth, ' ') + "1,\n" + std::string(2 * kDepth, ' ') + "2";
+  for (int level = kDepth - 1; level >= 0; --level) {
+    want += "\n" + std::string(2 * level, ' ') + "]";
+    if (level > 0) want += ",\n" + std::string(2 * level, ' ') + std::to_string(kDepth - level);
+  }
+  EXPECT_EQ(Dump(value, 2), want);
+}
+
 }  // namespace
 }  // namespace quorix::cli::io::jsontext

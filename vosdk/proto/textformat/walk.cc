@@ -22,17 +22,20 @@ bool IsSet(const pb::Message& message, const pb::FieldDescriptor& field) {
 std::vector<const pb::FieldDescriptor*> SetFieldsInOrder(const pb::Message& message) {
   const pb::Descriptor* type = message.GetDescriptor();
   if (type->options().map_entry()) return {type->map_key(), type->map_value()};
+  // The runtime's listing reads the presence bits directly, much faster than asking for
+  // each field, and sets out the same fields (those IsSet counts) by number.
   std::vector<const pb::FieldDescriptor*> fields;
-  for (int i = 0; i < type->field_count(); ++i) {
-    const pb::FieldDescriptor* field = type->field(i);
-    if (IsSet(message, *field)) fields.push_back(field);
-  }
+  message.GetReflection()->ListFields(message, &fields);
+  auto regular_end = fields.end();
   if (type->extension_range_count() > 0) {
-    std::vector<const pb::FieldDescriptor*> listed;
-    message.GetReflection()->ListFields(message, &listed);
-    for (const pb::FieldDescriptor* field : listed) {
-      if (field->is_extension()) fields.push_back(field);
-    }
+    regular_end = std::stable_partition(fields.begin(), fields.end(),
+                                        [](const pb::FieldDescriptor* f) { return !f->is_extension(); });
+  }
+  const auto declared_before = [](const pb::FieldDescriptor* a, const pb::FieldDescriptor* b) {
+    return a->index() < b->index();
+  };
+  if (!std::is_sorted(fields.begin(), regular_end, declared_before)) {
+    std::sort(fields.begin(), regular_end, declared_before);
   }
   return fields;
 }
