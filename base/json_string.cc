@@ -111,11 +111,12 @@ void AppendHtmlSafeJson(std::string& out, std::string_view json) {
                            (json[i + 2] == '\xA8' || json[i + 2] == '\xA9');
     if (c != '<' && c != '>' && c != '&' && !separator) continue;
     out.append(json.substr(copied, i - copied));
+    char escape[6];
     if (separator) {
-      AppendUnicodeEscape(out, json[i + 2] == '\xA8' ? 0x2028 : 0x2029);
+      out.append(escape, WriteEscape(escape, json[i + 2] == '\xA8' ? 0x2028 : 0x2029));
       i += 2;
     } else {
-      AppendUnicodeEscape(out, static_cast<unsigned char>(c));
+      out.append(escape, WriteEscape(escape, static_cast<unsigned char>(c)));
     }
     copied = i + 1;
   }
