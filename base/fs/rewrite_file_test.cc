@@ -299,7 +299,7 @@ TEST(RewriteFileTest, FailuresNameTheirStep) {
   const std::string dir = home.Path("d");
   std::filesystem::create_directories(dir);
   EXPECT_THAT(RewriteFile(dir, Append("x"), options),
-              IsErrorWithMessage("state: read " + dir + ": is a directory"));
+              IsErrorWithMessage("state: read " + dir + ": not a regular file but a directory"));
   WriteFile(home.Path("plain"), "");
   RewriteOptions made = options;
   made.make_dirs = 0700;
