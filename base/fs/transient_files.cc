@@ -13,28 +13,28 @@ namespace {
 
 // Fixed slots, so that a signal handler can walk them: a slot's path is complete once its
 // state is kReady.
-enum SlotState : int { kFree = 0, kFilling = 1, kReady = 2 };
-constexpr int kSlots = 32;
+enum RegistrySlotState : int { kSlotFree = 0, kSlotFilling = 1, kSlotReady = 2 };
+constexpr int kRegistrySlots = 32;
 constexpr size_t kPathBytes = 4096;
 
-struct Slot {
-  std::atomic<int> state{kFree};
+struct RegistrySlot {
+  std::atomic<int> state{kSlotFree};
   char path[kPathBytes];
 };
-Slot slots[kSlots];
+RegistrySlot registry_slots[kRegistrySlots];
 
-void RemoveRegistered() {
-  for (Slot& slot : slots) {
-    if (slot.state.load(std::memory_order_acquire) == kReady) ::unlink(slot.path);
+void RemoveRegisteredFiles() {
+  for (RegistrySlot& slot : registry_slots) {
+    if (slot.state.load(std::memory_order_acquire) == kSlotReady) ::unlink(slot.path);
   }
 }
 
-constexpr int kSignals[] = {SIGHUP, SIGINT, SIGTERM};
-struct sigaction previous[NSIG];
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
+struct sigaction previous_actions[NSIG];
 
 // Async-signal-safe: atomics, unlink, sigaction and raise only.
-void OnSignal(int sig, siginfo_t* info, void* context) {
-  const struct sigaction& prev = previous[sig];
+void OnEndingSignal(int sig, siginfo_t* info, void* context) {
+  const struct sigaction& prev = previous_actions[sig];
   if ((prev.sa_flags & SA_SIGINFO) != 0 && prev.sa_sigaction != nullptr) {
     prev.sa_sigaction(sig, info, context);
     return;
@@ -44,7 +44,7 @@ void OnSignal(int sig, siginfo_t* info, void* context) {
     return;
   }
   // The default action ends the process: nothing it made stays behind.
-  RemoveRegistered();
+  RemoveRegisteredFiles();
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
@@ -53,46 +53,52 @@ void OnSignal(int sig, siginfo_t* info, void* context) {
   ::raise(sig);
 }
 
-void InstallHandlers() {
-  for (int sig : kSignals) {
+void InstallEndingHandlers() {
+  for (int sig : kEndingSignals) {
     struct sigaction prev {};
     if (::sigaction(sig, nullptr, &prev) != 0) continue;
     // An ignored signal ends nothing.
     if ((prev.sa_flags & SA_SIGINFO) == 0 && prev.sa_handler == SIG_IGN) continue;
-    previous[sig] = prev;
+    previous_actions[sig] = prev;
     struct sigaction act {};
-    act.sa_sigaction = &OnSignal;
+    act.sa_sigaction = &OnEndingSignal;
     act.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&act.sa_mask);
     ::sigaction(sig, &act, nullptr);
   }
 }
 
-std::once_flag handlers_installed;
+std::once_flag ending_handlers_installed;
 
-std::mutex mu;
-std::condition_variable changed;
-int active = 0;
-bool finishing = false;
+std::mutex registry_mu;
+std::condition_variable registry_changed;
+int stretches_active = 0;
+// Set when the program's end begins: no stretch starts, those under way go on.
+bool end_begun = false;
+// Set once the end has removed what was left: nothing is made any more.
+bool end_done = false;
+// The stretches the thread is in: one in a stretch goes on while the end waits for it.
+thread_local int stretch_depth = 0;
 
 }  // namespace
 
 TransientFile::TransientFile(std::string_view path) {
-  std::call_once(handlers_installed, InstallHandlers);
+  std::call_once(ending_handlers_installed, InstallEndingHandlers);
   {
-    // After the program's end has removed what was left, nothing new is made.
-    std::unique_lock lock(mu);
-    changed.wait(lock, [] { return !finishing; });
+    // Outside a stretch nothing is made once the end begins, inside one nothing once the
+    // end has removed what was left.
+    std::unique_lock lock(registry_mu);
+    registry_changed.wait(lock, [] { return stretch_depth > 0 ? !end_done : !end_begun; });
   }
   if (path.size() >= kPathBytes) return;
-  for (int i = 0; i < kSlots; ++i) {
-    int expected = kFree;
-    if (!slots[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
+  for (int i = 0; i < kRegistrySlots; ++i) {
+    int expected = kSlotFree;
+    if (!registry_slots[i].state.compare_exchange_strong(expected, kSlotFilling, std::memory_order_acquire)) {
       continue;
     }
-    std::memcpy(slots[i].path, path.data(), path.size());
-    slots[i].path[path.size()] = '\0';
-    slots[i].state.store(kReady, std::memory_order_release);
+    std::memcpy(registry_slots[i].path, path.data(), path.size());
+    registry_slots[i].path[path.size()] = '\0';
+    registry_slots[i].state.store(kSlotReady, std::memory_order_release);
     slot_ = i;
     return;
   }
@@ -100,27 +106,30 @@ TransientFile::TransientFile(std::string_view path) {
 
 void TransientFile::Forget() {
   if (slot_ < 0) return;
-  slots[slot_].state.store(kFree, std::memory_order_release);
+  registry_slots[slot_].state.store(kSlotFree, std::memory_order_release);
   slot_ = -1;
 }
 
 FileWriteScope::FileWriteScope() {
-  std::unique_lock lock(mu);
-  changed.wait(lock, [] { return !finishing; });
-  ++active;
+  std::unique_lock lock(registry_mu);
+  registry_changed.wait(lock, [] { return stretch_depth > 0 ? !end_done : !end_begun; });
+  ++stretches_active;
+  ++stretch_depth;
 }
 
 FileWriteScope::~FileWriteScope() {
-  std::lock_guard lock(mu);
-  --active;
-  changed.notify_all();
+  std::lock_guard lock(registry_mu);
+  --stretches_active;
+  --stretch_depth;
+  registry_changed.notify_all();
 }
 
 void FinishFileWrites(std::chrono::milliseconds limit) {
-  std::unique_lock lock(mu);
-  finishing = true;
-  changed.wait_for(lock, limit, [] { return active == 0; });
-  RemoveRegistered();
+  std::unique_lock lock(registry_mu);
+  end_begun = true;
+  registry_changed.wait_for(lock, limit, [] { return stretches_active == 0; });
+  end_done = true;
+  RemoveRegisteredFiles();
 }
 
 }  // namespace quorix::fs

@@ -35,7 +35,9 @@ class TransientFile {
 };
 
 /// Marks a stretch in which the client makes or holds such files (a rewrite, from taking
-/// its lock to releasing it). Made after FinishFileWrites, it waits for the process to end.
+/// its lock to releasing it); stretches nest. One begun after FinishFileWrites began waits
+/// for the process to end; one under way goes on until FinishFileWrites has removed what
+/// was left, and then makes nothing more.
 class FileWriteScope {
  public:
   FileWriteScope();
@@ -45,7 +47,7 @@ class FileWriteScope {
 };
 
 /// Waits up to `limit` for the stretches under way to end, then removes every file still
-/// registered. From then on a new stretch waits for the exit.
+/// registered. From then on nothing more is made (see FileWriteScope); the caller exits.
 void FinishFileWrites(std::chrono::milliseconds limit);
 
 }  // namespace quorix::fs
