@@ -26,7 +26,6 @@
 namespace quorix::fs::file_calls_test {
 namespace {
 
-
 using quorix::Result;
 using vosdk::config::testing::FileMode;
 using vosdk::config::testing::ReadFile;
@@ -144,7 +143,7 @@ TEST(RewriteCallsTest, TheStepsOfARewriteComeInTheirOrder) {
     mode_t final_mode;
   };
   const Case cases[] = {
-      {0644, true, 0644}, {0755, true, 0755}, {0666, true, 0666},
+      {0644, true, 0644},  {0755, true, 0755}, {0666, true, 0666},
       {0644, false, 0600}, {0, true, 0600},
   };
   for (const Case& c : cases) {
@@ -173,8 +172,8 @@ TEST(RewriteCallsTest, TheStepsOfARewriteComeInTheirOrder) {
     const int dir_synced = rec.Find("fsync", "dir");
     const int removed = rec.Find("unlink", "lock");
     const int unlocked = rec.Find("unlock", "lock");
-    for (int step : {locked, made, last_write, chmod, synced, closed, renamed, dir_synced,
-                     removed, unlocked}) {
+    for (int step : {locked, made, last_write, chmod, synced, closed, renamed, dir_synced, removed,
+                     unlocked}) {
       ASSERT_GE(step, 0);
     }
     EXPECT_LT(locked, made);
@@ -204,8 +203,7 @@ TEST(RewriteCallsTest, AFailedStepRenamesNothingAndLeavesNothing) {
     // Set once the lock is held, so that the failure is the replacement's.
     int changes = 0;
     Status s = RewriteFile(
-        path,
-        [&](const std::optional<std::string>&) -> Result<std::optional<std::string>> {
+        path, [&](const std::optional<std::string>&) -> Result<std::optional<std::string>> {
           rec.fail_op = op;
           ++changes;
           return std::string("new\n");

@@ -72,7 +72,8 @@ std::string TempName(const std::string& path) {
 // stale).
 std::optional<std::chrono::system_clock::time_point> ProcessStart(pid_t pid) {
   using Clock = std::chrono::system_clock;
-  quorix::Result<std::string> stat = ReadWholeFile(fmt::format("/proc/{}/stat", pid), kSystemRecord);
+  quorix::Result<std::string> stat =
+      ReadWholeFile(fmt::format("/proc/{}/stat", pid), kSystemRecord);
   if (!stat) {
     if (IsNotExist(stat.error())) return std::nullopt;
     return Clock::time_point::min();

@@ -37,7 +37,8 @@ class FileLock {
   quorix::Status Release();
 
  private:
-  FileLock(int fd, std::string path) : fd_(fd), path_(std::move(path)), registered_(std::in_place, path_) {}
+  FileLock(int fd, std::string path)
+      : fd_(fd), path_(std::move(path)), registered_(std::in_place, path_) {}
   int fd_;
   std::string path_;
   std::optional<TransientFile> registered_;

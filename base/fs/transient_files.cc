@@ -93,7 +93,8 @@ TransientFile::TransientFile(std::string_view path) {
   if (path.size() >= kPathBytes) return;
   for (int i = 0; i < kRegistrySlots; ++i) {
     int expected = kSlotFree;
-    if (!registry_slots[i].state.compare_exchange_strong(expected, kSlotFilling, std::memory_order_acquire)) {
+    if (!registry_slots[i].state.compare_exchange_strong(expected, kSlotFilling,
+                                                         std::memory_order_acquire)) {
       continue;
     }
     std::memcpy(registry_slots[i].path, path.data(), path.size());

@@ -23,7 +23,6 @@
 namespace quorix::fs::transient_files_test {
 namespace {
 
-
 using quorix::Result;
 using vosdk::config::testing::ReadFile;
 using vosdk::config::testing::TempHome;
@@ -76,17 +75,21 @@ Change Replace(std::string text) {
 TEST(TransientFilesTest, ATerminationSignalLeavesNoLockOrTemporaryFile) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     for (const bool before_rename : {false, true}) {
-      SCOPED_TRACE(std::to_string(signal) + (before_rename ? " before the rename" : " in the change"));
+      SCOPED_TRACE(std::to_string(signal) +
+                   (before_rename ? " before the rename" : " in the change"));
       TempHome home;
       const std::string path = home.Path("f.yaml");
       WriteFile(path, "old\n");
       const pid_t pid = StartChild([&] {
         if (before_rename) {
-          SetBeforeRenameHookForTesting([](const std::string&, const std::string&) { TellAndWait(); });
+          SetBeforeRenameHookForTesting(
+              [](const std::string&, const std::string&) { TellAndWait(); });
           (void)RewriteFile(path, Replace("new\n"));
         } else {
-          (void)RewriteFile(path, [](const std::optional<std::string>&)
-                                      -> Result<std::optional<std::string>> { TellAndWait(); });
+          (void)RewriteFile(
+              path, [](const std::optional<std::string>&) -> Result<std::optional<std::string>> {
+                TellAndWait();
+              });
         }
       });
       ASSERT_GT(pid, 0);
@@ -113,13 +116,13 @@ TEST(TransientFilesTest, ASignalTheProgramHandlesIsLeftToItsHandler) {
     struct sigaction act {};
     act.sa_handler = [](int) { interrupted = true; };
     ::sigaction(SIGINT, &act, nullptr);
-    const Status s = RewriteFile(path, [](const std::optional<std::string>&)
-                                           -> Result<std::optional<std::string>> {
-      char c = 'x';
-      (void)!::write(tell_fd, &c, 1);
-      while (!interrupted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      return std::string("new\n");
-    });
+    const Status s = RewriteFile(
+        path, [](const std::optional<std::string>&) -> Result<std::optional<std::string>> {
+          char c = 'x';
+          (void)!::write(tell_fd, &c, 1);
+          while (!interrupted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          return std::string("new\n");
+        });
     ::_exit(s ? 0 : 1);
   });
   ASSERT_GT(pid, 0);
@@ -148,12 +151,12 @@ TEST(TransientFilesTest, TheProgramsEndWaitsForARewriteOrRemovesWhatItMade) {
       }
       std::atomic<bool> started{false};
       std::thread writer([&] {
-        (void)RewriteFile(path, [&](const std::optional<std::string>&)
-                                    -> Result<std::optional<std::string>> {
-          started = true;
-          std::this_thread::sleep_for(std::chrono::milliseconds(100));
-          return std::string("new\n");
-        });
+        (void)RewriteFile(
+            path, [&](const std::optional<std::string>&) -> Result<std::optional<std::string>> {
+              started = true;
+              std::this_thread::sleep_for(std::chrono::milliseconds(100));
+              return std::string("new\n");
+            });
       });
       writer.detach();
       while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));

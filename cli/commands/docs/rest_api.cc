@@ -201,7 +201,8 @@ ordered_json RestAPIPages(const std::vector<RestAPIEndpoint>& endpoints) {
 }
 
 Status GenerateRESTAPIPages(const std::string& openapi_path, const std::string& output_path) {
-  Result<std::string> text = quorix::fs::ReadWholeFile(openapi_path, quorix::fs::kGeneratedDocument);
+  Result<std::string> text =
+      quorix::fs::ReadWholeFile(openapi_path, quorix::fs::kGeneratedDocument);
   if (!text) return Fail(Error::Wrap("load OpenAPI", text.error()));
   Result<std::vector<RestAPIEndpoint>> endpoints = EndpointsFromOpenAPIText(*text);
   if (!endpoints) return Fail(endpoints.error());

@@ -79,9 +79,13 @@ TEST_F(InterruptedSaveTest, ASignalBeforeTheRenameLeavesNeitherLockNorTemporaryF
     std::vector<std::string> args;
   };
   const Case cases[] = {
-      {"configuration", ".quorix/config.yaml", kTwoProfiles,
+      {"configuration",
+       ".quorix/config.yaml",
+       kTwoProfiles,
        {"config", "set", "parent-id", "project-new"}},
-      {"feedback state", ".quorix/.feedback_suggestion.yaml", "disabled: false\n",
+      {"feedback state",
+       ".quorix/.feedback_suggestion.yaml",
+       "disabled: false\n",
        {"feedback", "disable"}},
       {"SSH configuration", ".ssh/config", "Host old\n    Port 22\n", {"tunnel", "ssh-config"}},
   };
@@ -92,7 +96,8 @@ TEST_F(InterruptedSaveTest, ASignalBeforeTheRenameLeavesNeitherLockNorTemporaryF
   for (const Case& c : cases) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
       SCOPED_TRACE(c.what + " / signal " + std::to_string(signal));
-      const std::string target = elsewhere + "/" + std::filesystem::path(c.link).filename().string();
+      const std::string target =
+          elsewhere + "/" + std::filesystem::path(c.link).filename().string();
       vosdk::config::testing::WriteFile(target, c.text);
       const std::string link = cli_.HomePath(c.link);
       std::filesystem::remove(link);

@@ -122,7 +122,10 @@ class UnfitFilesTest : public FakePlatformTest {
     const std::vector<std::string> list_disks = {"compute", "disk", "list"};
     return {
         {"configuration named by -c",
-         [=](const std::string& unfit) { return Words({"-c", unfit}, list_disks); }, itself},
+         [=](const std::string& unfit) {
+           return Words({"-c", unfit}, list_disks);
+         },
+         itself},
         {"configuration linked into place, rewritten",
          [this](const std::string& unfit) {
            Link(".quorix/config.yaml", unfit);
@@ -154,23 +157,22 @@ class UnfitFilesTest : public FakePlatformTest {
          itself},
         {"run configuration",
          [](const std::string& unfit) {
-           return std::vector<std::string>{"ai", "job", "run", "--run-config", unfit,
-                                           "--detach"};
+           return std::vector<std::string>{"ai", "job", "run", "--run-config", unfit, "--detach"};
          },
          itself},
         {"ignore file",
          [this](const std::string& unfit) {
            Link("proj/.quorixignore", unfit);
-           return std::vector<std::string>{"ai",         "job",    "run",        "proj/main.py",
-                                           "--platform", "cpu-d3", "--preset",   "4vcpu-16gb",
-                                           "--detach"};
+           return std::vector<std::string>{"ai",           "job",        "run",
+                                           "proj/main.py", "--platform", "cpu-d3",
+                                           "--preset",     "4vcpu-16gb", "--detach"};
          },
          home("proj/.quorixignore")},
         {"kubeconfig",
          [this](const std::string& unfit) {
            cli_.SetEnv("KUBECONFIG", unfit);
-           return std::vector<std::string>{"de8v", "cluster", "get-credentials", "--id",
-                                           "mk8scluster-e00c1", "--external"};
+           return std::vector<std::string>{"de8v", "cluster",           "get-credentials",
+                                           "--id", "mk8scluster-e00c1", "--external"};
          },
          itself},
         {"Docker configuration",
@@ -196,9 +198,9 @@ class UnfitFilesTest : public FakePlatformTest {
 
   // Puts the reader's file back as it was (gone), so that the next row starts clean.
   void Restore() {
-    for (const char* relative : {".quorix/config.yaml", ".quorix/credentials.yaml",
-                                 "proj/.quorixignore", ".docker/config.json", ".ssh/config",
-                                 ".quorix/.feedback_suggestion.yaml"}) {
+    for (const char* relative :
+         {".quorix/config.yaml", ".quorix/credentials.yaml", "proj/.quorixignore",
+          ".docker/config.json", ".ssh/config", ".quorix/.feedback_suggestion.yaml"}) {
       fs::remove(cli_.HomePath(relative));
     }
     cli_.WriteConfig(DevProfileConfig(kProject));
@@ -226,8 +228,7 @@ TEST_F(UnfitFilesTest, EveryReaderRefusesWhatIsNoFileOfItsKind) {
         SCOPED_TRACE(terminated ? "ended by SIGTERM" : "run to its end");
         const std::vector<std::string> words = reader.place(unfit.path);
         const std::map<std::string, fs::file_type> before = Tree(cli_.Home());
-        const std::vector<std::string> args =
-            Words({kAddressSpace, "--", QuorixBinary()}, words);
+        const std::vector<std::string> args = Words({kAddressSpace, "--", QuorixBinary()}, words);
         if (!terminated) {
           RunResult r = cli_.Run(args, "", kRunLimit);
           EXPECT_EQ(r.exit_code, 2) << r.err;

@@ -1,12 +1,9 @@
 #include "cli/output/terraform/export.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <nlohmann/json.hpp>
-
-#include <fmt/format.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
@@ -225,7 +223,8 @@ Status GetResource(std::string_view type_name, std::string_view id, const Export
   }
 
   const std::string generated_tf = workspace.File("generated.tf");
-  Result<std::string> read = quorix::fs::ReadWholeFile(generated_tf, quorix::fs::kGeneratedDocument);
+  Result<std::string> read =
+      quorix::fs::ReadWholeFile(generated_tf, quorix::fs::kGeneratedDocument);
   if (!read) return Fail(Error::Wrap("read generated terraform config", read.error()));
   const std::string generated = std::move(*read);
   if (generated.empty()) {
