@@ -28,6 +28,7 @@ namespace {
 
 using quorix::Result;
 using vosdk::config::testing::FileMode;
+using vosdk::config::testing::EntryNames;
 using vosdk::config::testing::ReadFile;
 using vosdk::config::testing::TempHome;
 using vosdk::config::testing::WriteFile;
@@ -218,11 +219,7 @@ TEST(RewriteCallsTest, AFailedStepRenamesNothingAndLeavesNothing) {
       EXPECT_GE(rec.Find("close", "temp"), 0);
     }
     EXPECT_GE(rec.Find("unlock", "lock"), 0);
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(home.Dir())) {
-      names.insert(e.path().filename().string());
-    }
-    EXPECT_EQ(names, std::set<std::string>{"f.yaml"});
+    EXPECT_EQ(EntryNames(home.Dir()), std::set<std::string>{"f.yaml"});
   }
 }
 

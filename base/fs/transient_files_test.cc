@@ -24,17 +24,10 @@ namespace quorix::fs::transient_files_test {
 namespace {
 
 using quorix::Result;
+using vosdk::config::testing::EntryNames;
 using vosdk::config::testing::ReadFile;
 using vosdk::config::testing::TempHome;
 using vosdk::config::testing::WriteFile;
-
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    names.insert(e.path().filename().string());
-  }
-  return names;
-}
 
 // The child's end of a pipe it tells the parent through, and a stop until it is ended.
 int tell_fd = -1;
@@ -93,14 +86,14 @@ TEST(TransientFilesTest, ATerminationSignalLeavesNoLockOrTemporaryFile) {
         }
       });
       ASSERT_GT(pid, 0);
-      EXPECT_EQ(Names(home.Dir()).size(), before_rename ? 3u : 2u);  // the lock, the temporary file
+      EXPECT_EQ(EntryNames(home.Dir()).size(), before_rename ? 3u : 2u);  // the lock, the temporary file
       ASSERT_EQ(::kill(pid, signal), 0);
       int status = 0;
       ASSERT_EQ(::waitpid(pid, &status, 0), pid);
       ASSERT_TRUE(WIFSIGNALED(status)) << status;
       EXPECT_EQ(WTERMSIG(status), signal);
       EXPECT_EQ(ReadFile(path).value_or(""), "old\n");
-      EXPECT_EQ(Names(home.Dir()), std::set<std::string>{"f.yaml"});
+      EXPECT_EQ(EntryNames(home.Dir()), std::set<std::string>{"f.yaml"});
     }
   }
 }
@@ -132,7 +125,7 @@ TEST(TransientFilesTest, ASignalTheProgramHandlesIsLeftToItsHandler) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ReadFile(path).value_or(""), "new\n");
-  EXPECT_EQ(Names(home.Dir()), std::set<std::string>{"f.yaml"});
+  EXPECT_EQ(EntryNames(home.Dir()), std::set<std::string>{"f.yaml"});
 }
 
 // The program ends while another thread rewrites: a rewrite about to end is waited for
@@ -170,7 +163,7 @@ TEST(TransientFilesTest, TheProgramsEndWaitsForARewriteOrRemovesWhatItMade) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(ReadFile(path).value_or(""), ends_in_time ? "new\n" : "old\n");
-    EXPECT_EQ(Names(home.Dir()), std::set<std::string>{"f.yaml"});
+    EXPECT_EQ(EntryNames(home.Dir()), std::set<std::string>{"f.yaml"});
   }
 }
 

@@ -60,14 +60,6 @@ TEST_F(InterruptedSaveTest, AnInterruptedSaveLeavesTheOldFile) {
   EXPECT_THAT(ReadSaved(ConfigPath()), StartsWith("default: b\n"));
 }
 
-std::set<std::string> NamesIn(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    names.insert(e.path().filename().string());
-  }
-  return names;
-}
-
 // A termination signal between the write and the rename of a file linked in from another
 // folder: the process ends by it, the file keeps its old text, and neither folder keeps a
 // lock or temporary file.
@@ -102,15 +94,15 @@ TEST_F(InterruptedSaveTest, ASignalBeforeTheRenameLeavesNeitherLockNorTemporaryF
       const std::string link = cli_.HomePath(c.link);
       std::filesystem::remove(link);
       std::filesystem::create_symlink(target, link);
-      const std::set<std::string> here = NamesIn(cli_.HomePath(".quorix"));
-      const std::set<std::string> there = NamesIn(elsewhere);
+      const std::set<std::string> here = vosdk::config::testing::EntryNames(cli_.HomePath(".quorix"));
+      const std::set<std::string> there = vosdk::config::testing::EntryNames(elsewhere);
       cli_.SetEnv("QUORIX_TEST_SIGNAL_BEFORE_RENAME", std::to_string(signal));
       RunResult r = cli_.Run(c.args);
       cli_.SetEnv("QUORIX_TEST_SIGNAL_BEFORE_RENAME", std::nullopt);
       EXPECT_EQ(r.exit_code, 128 + signal) << r.err;
       EXPECT_EQ(ReadSaved(target), c.text);
-      EXPECT_EQ(NamesIn(elsewhere), there);
-      EXPECT_EQ(NamesIn(cli_.HomePath(".quorix")), here);
+      EXPECT_EQ(vosdk::config::testing::EntryNames(elsewhere), there);
+      EXPECT_EQ(vosdk::config::testing::EntryNames(cli_.HomePath(".quorix")), here);
     }
   }
 }
