@@ -100,7 +100,7 @@ Result<std::string> SaveCredHelper(const std::string& executable) {
 Status RunConfigureHelper(const ConfigureHelperDeps& deps) {
   auto path = DockerConfigPath("", deps.docker_config_env, deps.home);
   const auto save_error = [](Error e) { return Error::Wrap("couldn't save credhelper cfg", e); };
-  // A configuration that is no file is refused before anything is written.
+  // A configuration that is no file, or too large, is refused before anything is written.
   if (path) {
     struct stat st {};
     if (::stat(path->c_str(), &st) == 0) {
@@ -109,6 +109,9 @@ Status RunConfigureHelper(const ConfigureHelperDeps& deps) {
       }
     } else if (errno != ENOENT) {
       return Fail(save_error(quorix::fs::PathError("stat", *path, errno)));
+    }
+    if (Status fits = quorix::fs::CheckFileFits(*path, quorix::fs::kConfigFile); !fits) {
+      return Fail(save_error(fits.error()));
     }
   }
   if (auto script = SaveCredHelper(deps.executable); !script) {
