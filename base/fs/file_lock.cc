@@ -9,6 +9,7 @@
 
 #include "base/fs/file_calls.h"
 #include "base/fs/file_io.h"
+#include "base/fs/transient_files.h"
 
 namespace quorix::fs {
 namespace {
@@ -66,7 +67,8 @@ quorix::Status FileLock::Release() {
   // Unregistered first: once removed, the path may name another holder's lock file.
   registered_.reset();
   // Removed while still locked: whoever waits on it then sees it gone and starts again.
-  calls.Unlink(path_.c_str());
+  // Once the program's end has removed it, the path is no longer this lock's.
+  if (!FileWritesFinished()) calls.Unlink(path_.c_str());
   const bool unlocked = calls.Flock(fd, LOCK_UN) == 0;
   const int unlock_err = errno;
   const bool closed = calls.Close(fd) == 0;

@@ -76,7 +76,7 @@ int stretches_active = 0;
 // Set when the program's end begins: no stretch starts, those under way go on.
 bool end_begun = false;
 // Set once the end has removed what was left: nothing is made any more.
-bool end_done = false;
+std::atomic<bool> end_done{false};
 // The stretches the thread is in: one in a stretch goes on while the end waits for it.
 thread_local int stretch_depth = 0;
 
@@ -124,6 +124,8 @@ FileWriteScope::~FileWriteScope() {
   --stretch_depth;
   registry_changed.notify_all();
 }
+
+bool FileWritesFinished() { return end_done.load(); }
 
 void FinishFileWrites(std::chrono::milliseconds limit) {
   std::unique_lock lock(registry_mu);

@@ -50,6 +50,10 @@ class FileWriteScope {
 /// registered. From then on nothing more is made (see FileWriteScope); the caller exits.
 void FinishFileWrites(std::chrono::milliseconds limit);
 
+/// Whether FinishFileWrites has removed what was left: a lock still held is then no longer
+/// at its path, which may already name another process's lock file.
+bool FileWritesFinished();
+
 }  // namespace quorix::fs
 
 #endif  // QUORIX_BASE_FS_TRANSIENT_FILES_H_
