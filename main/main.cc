@@ -1,8 +1,10 @@
 // The quorix command.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
+#include "base/fs/transient_files.h"
 #include "cli/core/executable_path.h"
 #include "main/entry.h"
 #include "main/help_pages_data.h"
@@ -16,7 +18,10 @@ int main(int argc, char** argv) {
   const int code = quorix::entry::Run(argc, argv, quorix::entry::ProgramTreeTable(),
                                       quorix::entry::ProgramHelpPages());
   // A background version check may still be running: it is abandoned, not waited for, and
-  // no static object is destroyed under it. Everything written is flushed first.
+  // no static object is destroyed under it; only a rewrite of its state already under way
+  // gets a moment to end, so that no lock or temporary file stays. Everything written is
+  // flushed first.
+  quorix::fs::FinishFileWrites(std::chrono::seconds(1));
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);

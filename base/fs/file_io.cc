@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -16,6 +17,9 @@
 #include <optional>
 #include <random>
 #include <sstream>
+
+#include "base/fs/file_calls.h"
+#include "base/fs/transient_files.h"
 
 namespace quorix::fs {
 namespace {
@@ -68,12 +72,13 @@ std::string TempName(const std::string& path) {
 // stale).
 std::optional<std::chrono::system_clock::time_point> ProcessStart(pid_t pid) {
   using Clock = std::chrono::system_clock;
-  quorix::Result<std::string> stat = ReadWholeFile(fmt::format("/proc/{}/stat", pid));
+  quorix::Result<std::string> stat =
+      ReadWholeFile(fmt::format("/proc/{}/stat", pid), kSystemRecord);
   if (!stat) {
     if (IsNotExist(stat.error())) return std::nullopt;
     return Clock::time_point::min();
   }
-  quorix::Result<std::string> boot = ReadWholeFile("/proc/stat");
+  quorix::Result<std::string> boot = ReadWholeFile("/proc/stat", kSystemRecord);
   const size_t paren = stat->rfind(')');
   const size_t btime = boot ? boot->find("\nbtime ") : std::string::npos;
   if (paren == std::string::npos || btime == std::string::npos) return Clock::time_point::min();
@@ -143,19 +148,72 @@ bool IsNotExist(const quorix::Error& e) {
   return sys != nullptr && sys->code == ENOENT;
 }
 
-quorix::Result<std::string> ReadWholeFile(const std::string& path) {
-  Fd fd(OpenRetrying(path.c_str(), O_RDONLY, 0));
+namespace {
+
+std::string_view FileTypeName(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "another kind of file";
+}
+
+// A bound in the largest unit it is a whole number of.
+std::string BoundText(size_t bytes) {
+  if (bytes % kMiB == 0) return fmt::format("{} MiB", bytes / kMiB);
+  if (bytes % kKiB == 0) return fmt::format("{} KiB", bytes / kKiB);
+  return fmt::format("{} bytes", bytes);
+}
+
+quorix::Error TooLarge(const std::string& path, const FileKind& kind) {
+  return quorix::Error::Of(UnfitFileError{},
+                           fmt::format("read {}: larger than {}, the most a {} may hold", path,
+                                       BoundText(kind.max_bytes), kind.name));
+}
+
+quorix::Status CheckStat(const std::string& path, const struct stat& st, const FileKind& kind) {
+  if (!kind.any_file && !S_ISREG(st.st_mode)) {
+    return quorix::Fail(quorix::Error::Of(
+        UnfitFileError{},
+        fmt::format("read {}: not a regular file but {}", path, FileTypeName(st.st_mode))));
+  }
+  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kind.max_bytes) {
+    return quorix::Fail(TooLarge(path, kind));
+  }
+  return quorix::Ok();
+}
+
+}  // namespace
+
+quorix::Status CheckFileFits(const std::string& path, const FileKind& kind) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return quorix::Ok();
+  return CheckStat(path, st, kind);
+}
+
+quorix::Result<std::string> ReadWholeFile(const std::string& path, const FileKind& kind) {
+  // Opening a FIFO waits for a writer, unless it is opened non-blocking; a regular file
+  // reads as ever with the flag.
+  Fd fd(OpenRetrying(path.c_str(), O_RDONLY | (kind.any_file ? 0 : O_NONBLOCK), 0));
   if (fd.get() < 0) return quorix::Fail(PathError("open", path, errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return quorix::Fail(PathError("stat", path, errno));
+  if (quorix::Status fits = CheckStat(path, st, kind); !fits) return quorix::Fail(fits.error());
   std::string data;
+  if (S_ISREG(st.st_mode)) data.reserve(static_cast<size_t>(st.st_size));
   char buffer[8192];
   for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    const size_t room = kind.max_bytes + 1 - data.size();
+    ssize_t n = ::read(fd.get(), buffer, std::min(sizeof buffer, room));
     if (n < 0) {
       if (errno == EINTR) continue;
       return quorix::Fail(PathError("read", path, errno));
     }
     if (n == 0) break;
     data.append(buffer, static_cast<size_t>(n));
+    // A file that grew since it was looked at, or one of no known size.
+    if (data.size() > kind.max_bytes) return quorix::Fail(TooLarge(path, kind));
   }
   return data;
 }
@@ -167,45 +225,71 @@ std::atomic<BeforeRenameHook> before_rename_hook{nullptr};
 void SetBeforeRenameHookForTesting(BeforeRenameHook hook) { before_rename_hook.store(hook); }
 
 quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode) {
+  FileCalls& calls = Calls();
+  const FileWriteScope scope;
   const std::string target = WriteTarget(path);
   RemoveStaleTempFiles(target);
   std::string temp;
+  std::optional<TransientFile> registered;
   int raw = -1;
   // A clash of random names is all but impossible; a few tries settle it.
   for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
     temp = TempName(target);
+    // Registered before it exists: the name is this process's alone.
+    registered.emplace(temp);
     // 0600 at most from the start: the content may be secret.
-    raw = OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode & 0600);
+    do {
+      raw = calls.Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0600);
+    } while (raw < 0 && errno == EINTR);
     if (raw < 0 && errno != EEXIST) break;
   }
   if (raw < 0) return quorix::Fail(PathError("open", temp, errno));
-  Fd fd(raw);
+  auto remove_temp = [&] {
+    calls.Unlink(temp.c_str());
+    registered.reset();
+  };
   auto fail = [&](std::string_view op, int err) {
-    ::unlink(temp.c_str());
+    remove_temp();
     return quorix::Fail(PathError(op, temp, err));
   };
   size_t written = 0;
   while (written < data.size()) {
-    ssize_t n = ::write(fd.get(), data.data() + written, data.size() - written);
+    ssize_t n = calls.Write(raw, data.data() + written, data.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail("write", errno);
+      const int err = errno;
+      calls.Close(raw);
+      return fail("write", err);
     }
     written += static_cast<size_t>(n);
   }
   // The mode given to open is reduced by the umask; the complete file gets exactly `mode`.
-  if (::fchmod(fd.get(), mode) != 0) return fail("chmod", errno);
-  if (::fsync(fd.get()) != 0) return fail("sync", errno);
-  if (::close(fd.Release()) != 0) return fail("close", errno);
+  int failed_errno = 0;
+  std::string_view failed_op;
+  if (calls.Fchmod(raw, mode) != 0) {
+    failed_op = "chmod";
+  } else if (calls.Fsync(raw) != 0) {
+    failed_op = "sync";
+  }
+  if (!failed_op.empty()) {
+    failed_errno = errno;
+    calls.Close(raw);
+    return fail(failed_op, failed_errno);
+  }
+  if (calls.Close(raw) != 0) return fail("close", errno);
   if (BeforeRenameHook hook = before_rename_hook.load()) hook(temp, target);
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
+  if (calls.Rename(temp.c_str(), target.c_str()) != 0) {
     const int err = errno;
-    ::unlink(temp.c_str());
+    remove_temp();
     return quorix::Fail(PathError("rename", target, err));
   }
+  registered.reset();
   // The rename itself reaches the disk with the directory.
-  Fd dir(OpenRetrying(DirName(target).c_str(), O_RDONLY | O_DIRECTORY, 0));
-  if (dir.get() >= 0) ::fsync(dir.get());
+  const int dir = calls.Open(DirName(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (dir >= 0) {
+    calls.Fsync(dir);
+    calls.Close(dir);
+  }
   return quorix::Ok();
 }
 

@@ -5,8 +5,10 @@
 // directory"), so callers can tell a missing file from any other failure.
 //
 // WriteFileAtomic never leaves a half-written file behind: it writes a temporary file
-// beside the target (with the target's mode), flushes it to disk and renames it over the
-// target, so a reader sees either the old content or the new one. A symbolic link is
+// beside the target (owner-only until it is complete, then with the target's mode),
+// flushes it to disk and renames it over the target, so a reader sees either the old
+// content or the new one. Its steps go through file_calls.h, and its temporary file is a
+// TransientFile (transient_files.h): no signal or exit in the middle leaves it. A symbolic link is
 // written through: the file it leads to is replaced and the link stays. Temporary names
 // are unguessable (`<target>.tmp-<pid>-<random>`); those that writers which are gone left
 // behind are removed by the next write.
@@ -18,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/fs/file_kinds.h"
 #include "base/result.h"
 
 namespace quorix::fs {
@@ -37,8 +40,24 @@ quorix::Error PathError(std::string_view op, std::string_view path, int err);
 /// Whether `e` holds a SysError for a file or directory that does not exist.
 bool IsNotExist(const quorix::Error& e);
 
-/// The whole content of the file at `path`.
-quorix::Result<std::string> ReadWholeFile(const std::string& path);
+/// The kind of an error for a file that cannot be what its reader expects: not a regular
+/// file (a device, a FIFO, a directory, a socket) or larger than its kind's bound. It is the
+/// user's input that is wrong.
+struct UnfitFileError : quorix::ErrorKind {};
+
+/// Refuses the file at `path` (its links followed) unless it can be a file of `kind`: a
+/// regular file, unless the kind takes any, of at most the kind's bound. A missing file,
+/// or one that cannot be looked at, is no refusal here (the read tells). Errors, of kind
+/// UnfitFileError: "read <path>: not a regular file but a FIFO", "read <path>: larger than
+/// 64 KiB, the most a state file may hold". It opens nothing, so it neither blocks nor
+/// changes anything: callers check before they take a lock.
+quorix::Status CheckFileFits(const std::string& path, const FileKind& kind);
+
+/// The whole content of the file at `path`, a file of `kind`: what is not a regular file
+/// is refused as CheckFileFits does, without blocking on it (a FIFO with no writer), and
+/// reading stops one byte past the bound, which fails. Other failures are SysErrors
+/// ("open …", "read …").
+quorix::Result<std::string> ReadWholeFile(const std::string& path, const FileKind& kind);
 
 /// Replaces the file at `path` (the file its links lead to) by one holding `data` with
 /// permissions `mode`, through a temporary file (never wider than 0600 before it is

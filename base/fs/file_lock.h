@@ -10,8 +10,10 @@
 #ifndef QUORIX_BASE_FS_FILE_LOCK_H_
 #define QUORIX_BASE_FS_FILE_LOCK_H_
 
+#include <optional>
 #include <string>
 
+#include "base/fs/transient_files.h"
 #include "base/result.h"
 
 namespace quorix::fs {
@@ -35,9 +37,11 @@ class FileLock {
   quorix::Status Release();
 
  private:
-  FileLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  FileLock(int fd, std::string path)
+      : fd_(fd), path_(std::move(path)), registered_(std::in_place, path_) {}
   int fd_;
   std::string path_;
+  std::optional<TransientFile> registered_;
 };
 
 }  // namespace quorix::fs

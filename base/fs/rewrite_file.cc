@@ -7,6 +7,7 @@
 
 #include "base/fs/file_io.h"
 #include "base/fs/file_lock.h"
+#include "base/fs/transient_files.h"
 
 namespace quorix::fs {
 
@@ -35,11 +36,17 @@ Status RewriteFile(const std::string& path, const Change& change, const RewriteO
   auto told = [&](RewriteStep step, Error e) {
     return options.on_error ? options.on_error(step, std::move(e)) : std::move(e);
   };
+  // Before anything is made: a lock or a temporary file beside a device or a FIFO, and a
+  // read of one, are what the check is for.
+  if (Status fits = CheckFileFits(path, options.kind); !fits) {
+    return quorix::Fail(told(RewriteStep::kRead, fits.error()));
+  }
   if (options.make_dirs) {
     if (Status made = MakeDirs(DirName(path), *options.make_dirs); !made) {
       return quorix::Fail(told(RewriteStep::kMakeDirs, made.error()));
     }
   }
+  const FileWriteScope scope;
   Result<FileLock> lock = LockOf(path);
   if (!lock) {
     return quorix::Fail(
@@ -48,7 +55,7 @@ Status RewriteFile(const std::string& path, const Change& change, const RewriteO
 
   auto apply = [&]() -> Status {
     std::optional<std::string> current;
-    if (Result<std::string> text = ReadWholeFile(path); text) {
+    if (Result<std::string> text = ReadWholeFile(path, options.kind); text) {
       current = std::move(*text);
     } else if (!IsNotExist(text.error())) {
       return quorix::Fail(told(RewriteStep::kRead, text.error()));

@@ -15,6 +15,11 @@
 // `<target>.lock` beside the final target of every link, so every path to one file (the
 // link, a chain of links, the file itself) takes the one lock. The lock file is there only
 // while the lock is held (file_lock.h), so no folder keeps a file the program left.
+//
+// The file must be one of its kind (RewriteOptions::kind): what is not a regular file, or is
+// larger than the kind's bound, is refused before the lock is taken, so that no lock or
+// temporary file is made beside a device or another program's FIFO and nothing is read
+// from it.
 #ifndef QUORIX_BASE_FS_REWRITE_FILE_H_
 #define QUORIX_BASE_FS_REWRITE_FILE_H_
 
@@ -24,6 +29,7 @@
 #include <optional>
 #include <string>
 
+#include "base/fs/file_kinds.h"
 #include "base/result.h"
 
 namespace quorix::fs {
@@ -35,6 +41,8 @@ enum class RewriteStep { kMakeDirs, kLock, kRead, kWrite, kUnlock };
 struct RewriteOptions {
   /// What the file is, in the lock's errors: "lock <what>: …", "unlock <what>: …".
   std::string what = "file";
+  /// The kind of file it must be (its bound; a regular file unless the kind takes any).
+  FileKind kind = kConfigFile;
   /// The mode of the file when it does not exist yet.
   mode_t new_mode = 0600;
   /// Whether an existing file keeps its mode; otherwise it gets `new_mode` at every write
@@ -56,7 +64,8 @@ using Change = std::function<quorix::Result<std::optional<std::string>>(
 /// Takes the lock of `path`, reads the file, runs `change` on its content and, when the
 /// change gives one, replaces the file with the new content (mode: see RewriteOptions),
 /// then releases the lock. The change runs under the lock, once. Errors: the change's own
-/// (nothing is written); "lock <what>: …"; a failed read (other than a missing file) or
+/// (nothing is written); a file unfit for the kind (CheckFileFits, UnfitFileError, told as
+/// a failed read, before the lock); "lock <what>: …"; a failed read (other than a missing file) or
 /// write; "unlock <what>: …" joined with the result when releasing fails.
 quorix::Status RewriteFile(const std::string& path, const Change& change,
                            const RewriteOptions& options = {});

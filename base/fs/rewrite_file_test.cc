@@ -27,17 +27,10 @@ using quorix::IsErrorWithMessage;
 using quorix::IsOk;
 using quorix::Result;
 using vosdk::config::testing::FileMode;
+using vosdk::config::testing::EntryNames;
 using vosdk::config::testing::ReadFile;
 using vosdk::config::testing::TempHome;
 using vosdk::config::testing::WriteFile;
-
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    names.insert(e.path().filename().string());
-  }
-  return names;
-}
 
 RewriteOptions Modes(mode_t new_mode, bool keep_mode) {
   RewriteOptions options;
@@ -114,8 +107,8 @@ TEST(RewriteFileTest, ConcurrentWritersLoseNothing) {
   for (std::string line; std::getline(in, line); ++count) lines.insert(line);
   EXPECT_EQ(count, kProcesses * kThreads * kRounds);
   EXPECT_EQ(lines.size(), static_cast<size_t>(kProcesses * kThreads * kRounds));
-  EXPECT_EQ(Names(home.Path("dotfiles")), std::set<std::string>{"shared.yaml"});
-  EXPECT_EQ(Names(home.Path(".app")), (std::set<std::string>{"shared.yaml", "chain", "hop"}));
+  EXPECT_EQ(EntryNames(home.Path("dotfiles")), std::set<std::string>{"shared.yaml"});
+  EXPECT_EQ(EntryNames(home.Path(".app")), (std::set<std::string>{"shared.yaml", "chain", "hop"}));
 }
 
 // While one path to the file holds its lock, a rewrite through every other path waits.
@@ -192,7 +185,7 @@ TEST(RewriteFileTest, ALinkPointedElsewhereWhileWaitingTakesTheNewTargetsLock) {
   through_link.join();
   EXPECT_EQ(ReadFile(first), "1\n");
   EXPECT_EQ(ReadFile(second), "2\nlink\n");
-  EXPECT_EQ(Names(home.Dir()), (std::set<std::string>{"first", "second", "link"}));
+  EXPECT_EQ(EntryNames(home.Dir()), (std::set<std::string>{"first", "second", "link"}));
 }
 
 TEST(RewriteFileTest, TheChangeSeesTheFileAndDecidesWhatIsWritten) {
@@ -208,7 +201,7 @@ TEST(RewriteFileTest, TheChangeSeesTheFileAndDecidesWhatIsWritten) {
   };
   // Nothing to write into a missing file: it stays missing, and so does the lock file.
   ASSERT_THAT(RewriteFile(path, record(std::nullopt)), IsOk());
-  EXPECT_EQ(Names(home.Dir()), std::set<std::string>{});
+  EXPECT_EQ(EntryNames(home.Dir()), std::set<std::string>{});
   ASSERT_THAT(RewriteFile(path, record("one")), IsOk());
   ASSERT_THAT(RewriteFile(path, record(std::nullopt)), IsOk());
   EXPECT_EQ(ReadFile(path), "one");
@@ -270,8 +263,8 @@ TEST(RewriteFileTest, ALinkIsReadAndWrittenThrough) {
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadFile(target), "old\nnew\n");
   EXPECT_EQ(FileMode(target), 0640u);
-  EXPECT_EQ(Names(home.Path("dotfiles")), std::set<std::string>{"app.yaml"});
-  EXPECT_EQ(Names(home.Path(".app")), std::set<std::string>{"app.yaml"});
+  EXPECT_EQ(EntryNames(home.Path("dotfiles")), std::set<std::string>{"app.yaml"});
+  EXPECT_EQ(EntryNames(home.Path(".app")), std::set<std::string>{"app.yaml"});
 
   // Removed through the link: the file goes, the link stays, and the next write makes the
   // file again where the link leads.
@@ -299,7 +292,7 @@ TEST(RewriteFileTest, FailuresNameTheirStep) {
   const std::string dir = home.Path("d");
   std::filesystem::create_directories(dir);
   EXPECT_THAT(RewriteFile(dir, Append("x"), options),
-              IsErrorWithMessage("state: read " + dir + ": is a directory"));
+              IsErrorWithMessage("state: read " + dir + ": not a regular file but a directory"));
   WriteFile(home.Path("plain"), "");
   RewriteOptions made = options;
   made.make_dirs = 0700;
@@ -335,7 +328,7 @@ TEST(RewriteFileTest, AFailedWriteLeavesTheOldContent) {
   EXPECT_THAT(s, IsErrorWithMessage(::testing::StartsWith("write " + path + ".tmp-")));
   EXPECT_EQ(steps, std::vector<RewriteStep>{RewriteStep::kWrite});
   EXPECT_EQ(ReadFile(path), "old\n");
-  EXPECT_EQ(Names(home.Dir()), std::set<std::string>{"f"});
+  EXPECT_EQ(EntryNames(home.Dir()), std::set<std::string>{"f"});
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ quorix::Result<std::string> ParseTokenFile(std::string_view content, std::string
 quorix::Result<BearerToken> FileTokenReader::BearerToken(const conn::CallContext& ctx) {
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
-  quorix::Result<std::string> content = quorix::fs::ReadWholeFile(path_);
+  quorix::Result<std::string> content =
+      quorix::fs::ReadWholeFile(path_, quorix::fs::kCredentialsFile);
   if (!content) {
     metrics_.TokenAcquireError(ctx, this, elapsed(), 0);
     return quorix::Fail(quorix::Error::Wrap("read file", content.error()));

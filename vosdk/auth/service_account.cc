@@ -85,7 +85,7 @@ EVP_PKEY* DecodePKCS1(const std::string& der) {
 Result<std::string> ReadResolved(std::string_view path) {
   Result<std::string> resolved = SanitizePath(path);
   if (!resolved) return quorix::Fail(resolved.error());
-  return quorix::fs::ReadWholeFile(*resolved);
+  return quorix::fs::ReadWholeFile(*resolved, quorix::fs::kCredentialsFile);
 }
 
 }  // namespace
@@ -220,7 +220,7 @@ std::string EncodeServiceAccountCredentials(const SubjectCredentials& c) {
 Result<SubjectCredentials> ServiceAccountCredentialsFileParser::SubjectCredentials() const {
   Result<std::string> resolved = SanitizePath(path_);
   if (!resolved) return quorix::Fail(resolved.error());
-  Result<std::string> text = quorix::fs::ReadWholeFile(*resolved);
+  Result<std::string> text = quorix::fs::ReadWholeFile(*resolved, quorix::fs::kCredentialsFile);
   if (!text) {
     return quorix::Fail(
         quorix::Error::Wrap("can't read service account credentials file", text.error()));

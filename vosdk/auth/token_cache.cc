@@ -84,6 +84,7 @@ void TokenCache::SetLogger(quorix::log::Logger logger) {
 Status TokenCache::Rewrite(const quorix::fs::Change& change) {
   const quorix::fs::RewriteOptions options{
       .what = "cache file",
+      .kind = quorix::fs::kCredentialsFile,
       .new_mode = 0600,
       .keep_mode = false,  // the cache holds secrets: private after every write
       .make_dirs = std::nullopt,

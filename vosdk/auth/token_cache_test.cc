@@ -183,7 +183,7 @@ TEST_F(TokenCacheTest, ALooseCacheIsMadePrivate) {
 TEST_F(TokenCacheTest, FailuresAreWrapped) {
   std::filesystem::create_directories(path);  // the cache path is a directory
   EXPECT_THAT(cache->Get({}, "a"), IsErrorWithMessage("load cache: read \"" + path + "\": read " +
-                                                      path + ": is a directory"));
+                                                      path + ": not a regular file but a directory"));
   std::filesystem::remove(path);
   std::filesystem::remove_all(dir);
   WriteFile(dir, "a file where the directory belongs");

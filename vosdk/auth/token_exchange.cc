@@ -105,7 +105,7 @@ Value ServiceAccountExchangeTokenRequester::LogValue() const {
 }
 
 Result<std::string> FileFederatedCredentialsReader::GetFederatedCredentials() {
-  Result<std::string> text = quorix::fs::ReadWholeFile(path_);
+  Result<std::string> text = quorix::fs::ReadWholeFile(path_, quorix::fs::kCredentialsFile);
   if (!text) return quorix::Fail(quorix::Error::Wrap("read file", text.error()));
   // Files written by editors and shell redirections end in a line break, which is no part
   // of the credential.

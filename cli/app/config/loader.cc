@@ -11,7 +11,7 @@ Status Loader::Load(const Decoder& decode, std::string* path_out) const {
   auto path = path_();
   if (!path) return Fail(path.error());
   if (path_out != nullptr) *path_out = *path;
-  auto text = quorix::fs::ReadWholeFile(*path);
+  auto text = quorix::fs::ReadWholeFile(*path, quorix::fs::kConfigFile);
   if (!text) return Fail(text.error());
   return decode(*text);
 }

@@ -116,6 +116,9 @@ int CodeFromCallError(const Error& err) {
 
 int ExitCode(const Error& err) {
   if (err.Is<interactive::PromptInterrupted>()) return 130;
+  // A device, a FIFO or a huge file where a file of the client's belongs is the user's
+  // doing, whichever file it stands for.
+  if (err.Is<quorix::fs::UnfitFileError>()) return 2;
   if (IsConfigurationProblem(err)) return 4;
   if (err.Is<BadInputError>() || err.Is<interactive::ParseError>()) return 2;
   if (err.Is<interactive::PromptEndOfInput>()) return 2;

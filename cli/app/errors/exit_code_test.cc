@@ -63,6 +63,7 @@ TEST(ExitCodeTest, EveryRule) {
   const Error not_found = calls.Fail(StatusCode::NOT_FOUND, "missing", {kNotFound}, "r1");
   const Error invalid = calls.Fail(StatusCode::INVALID_ARGUMENT, "bad");
   const Error quota = calls.Fail(StatusCode::RESOURCE_EXHAUSTED, "quota", {kQuota});
+  const Error unfit = Error::Of(quorix::fs::UnfitFileError{}, "read /dev/zero: not a regular file");
 
   struct Row {
     std::string name;
@@ -85,6 +86,12 @@ TEST(ExitCodeTest, EveryRule) {
       {"extra call around bad input", NewExtraCallError(NewBadInputError(invalid)), 2},
       {"end of input", end_of_input, 2},
       {"end of input inside cancel", NewCancelledByUserError(end_of_input), 2},
+      // A file unfit for its kind, whichever file it stood for.
+      {"unfit file", unfit, 2},
+      {"unfit configuration", vosdk::config::NewError(unfit), 2},
+      {"unfit run configuration", NewInvalidArgumentError(unfit), 2},
+      {"unfit file in internal", NewInternalError(unfit), 2},
+      {"unfit credentials", Auth(Error::Wrap("read token", unfit)), 2},
       // Invalid arguments and profile lookups.
       {"invalid argument", NewInvalidArgumentError(plain), 3},
       {"profile lookup", Profiles(plain), 3},

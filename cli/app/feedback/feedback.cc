@@ -143,7 +143,7 @@ Status ReadState(State* state) {
   *state = State{};
   auto path = statefile::Path(kStateFileName);
   if (!path) return Fail(path.error());
-  auto text = quorix::fs::ReadWholeFile(*path);
+  auto text = quorix::fs::ReadWholeFile(*path, quorix::fs::kStateFile);
   if (!text) {
     if (quorix::fs::IsNotExist(text.error())) return Ok();
     return Fail(text.error());

@@ -23,7 +23,7 @@ Status Cache::Load(std::string* file_name) {
   auto path = path_();
   if (!path) return Fail(path.error());
   if (file_name != nullptr) *file_name = *path;
-  auto text = quorix::fs::ReadWholeFile(*path);
+  auto text = quorix::fs::ReadWholeFile(*path, quorix::fs::kStateFile);
   if (!text) return Fail(text.error());
   auto doc = yaml::Document::Parse(*text, {.first_only = true});
   if (!doc) return Fail(Error::Wrap("decode update-check cache", doc.error()));

@@ -24,15 +24,17 @@ GetCredentialsOptions ParsedGetCredentialsOptions(GetCredentialsOptions bound,
 }
 
 Status RunGetCredentials(const GetCredentialsOptions& o, const GetCredentialsDeps& deps) {
+  const std::string path = KubeconfigPath(o.kubeconfig, deps.kubeconfig_env, deps.home);
+  // Before kubectl, which reads the file too and would only fail with its exit status.
+  if (Status fits = quorix::fs::CheckFileFits(path, quorix::fs::kConfigFile); !fits) return fits;
   if (Status s = deps.check_kubectl(*deps.io.err); !s) return s;
   if (o.internal_given == o.external_given) {
     return Fail(Error("exactly one of '--internal' or '--external' must be set"));
   }
-  const std::string path = KubeconfigPath(o.kubeconfig, deps.kubeconfig_env, deps.home);
   // A file that cannot be read or parsed fails before the cluster is asked for; the
   // rewrite below reads it again under the lock.
   {
-    auto content = quorix::fs::ReadWholeFile(path);
+    auto content = quorix::fs::ReadWholeFile(path, quorix::fs::kConfigFile);
     std::optional<std::string> current;
     if (content) {
       current = std::move(*content);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 
+#include "base/fs/file_io.h"
 #include "base/yaml/document.h"
 #include "cli/commands/docs/page_files.h"
 #include "cli/commands/docs/yaml_writer.h"
@@ -200,12 +201,10 @@ ordered_json RestAPIPages(const std::vector<RestAPIEndpoint>& endpoints) {
 }
 
 Status GenerateRESTAPIPages(const std::string& openapi_path, const std::string& output_path) {
-  std::ifstream in(openapi_path, std::ios::binary);
-  if (!in) return Fail("load OpenAPI: open " + openapi_path + ": cannot read the file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return Fail("load OpenAPI: read " + openapi_path + ": read error");
-  Result<std::vector<RestAPIEndpoint>> endpoints = EndpointsFromOpenAPIText(text.str());
+  Result<std::string> text =
+      quorix::fs::ReadWholeFile(openapi_path, quorix::fs::kGeneratedDocument);
+  if (!text) return Fail(Error::Wrap("load OpenAPI", text.error()));
+  Result<std::vector<RestAPIEndpoint>> endpoints = EndpointsFromOpenAPIText(*text);
   if (!endpoints) return Fail(endpoints.error());
 
   ordered_json pages = ordered_json::array({"rest-api/reference"});

@@ -1,5 +1,6 @@
 // How the real program rewrites its configuration file: concurrent writers, a file linked
-// into place, temporary files that killed writers left, and texts the file cannot hold.
+// into place, temporary files that killed writers left, and texts the file cannot hold;
+// and the version check's state, rewritten on a thread of its own, when the program ends.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -263,6 +264,39 @@ TEST_F(FileRewriteTest, TemporaryFilesOfKilledWritersAreRemovedByTheNextWrite) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(Decode(ConfigPath()).profiles.at("a")->parent_id, "project-new");
   EXPECT_EQ(Entries(dir), std::set<std::string>{"config.yaml"});
+}
+
+// The version check saves its state on a thread of its own, and a short command ends
+// without waiting for it: the end of the program once cut such a save short, leaving its
+// lock and temporary file beside a state linked in from another folder. The command's
+// call and the check's fail at once (nothing listens at their addresses); what matters is
+// the folder after each run.
+TEST_F(FileRewriteTest, TheVersionChecksSaveLeavesNothingWhenTheProgramEnds) {
+  cli_.WriteConfig("default: a\nprofiles:\n    a:\n        endpoint: api.test\n"
+                   "        parent-id: project-e00aaaaaaa\n");
+  cli_.SetEnv("QUORIX_CLI_TEST", std::nullopt);
+  cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.test-token");
+  cli_.SetEnv("XRQ_OVERRIDE_RESOLVERS", "*=127.0.0.1:1");
+  cli_.SetEnv("QUORIX_RELEASE_BASE_URL", "http://127.0.0.1:1/cli/release/");
+  const std::string elsewhere = cli_.HomePath("dotfiles");
+  std::filesystem::create_directories(elsewhere);
+  const std::string state = elsewhere + "/uc.yaml";
+  ASSERT_EQ(::symlink(state.c_str(), cli_.HomePath(".quorix/.last_check_update.yaml").c_str()), 0);
+  constexpr char kLongAgo[] = "last_check: 2020-01-01T00:00:00Z\n";
+  int saved = 0;
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE(run);
+    // Long ago, so that every run checks and saves.
+    vosdk::config::testing::WriteFile(state, kLongAgo);
+    RunResult r = cli_.Run({"compute", "disk", "list"});
+    EXPECT_NE(r.exit_code, 0);
+    ASSERT_EQ(Entries(elsewhere), std::set<std::string>{"uc.yaml"});
+    ASSERT_EQ(Entries(cli_.HomePath(".quorix")),
+              (std::set<std::string>{".last_check_update.yaml", "config.yaml"}));
+    if (ReadText(state) != kLongAgo) ++saved;
+  }
+  // The check ran: most saves end before the program, the others are waited for.
+  EXPECT_GT(saved, 0);
 }
 
 }  // namespace

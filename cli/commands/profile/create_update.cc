@@ -176,7 +176,7 @@ Status Ask(const RunIO& io, std::string_view label, std::string& field, std::str
 Status ReadPrivateKey(std::string_view path, Profile& profile) {
   auto abs = GetAbsolutePath(path);
   if (!abs) return Fail(abs.error());
-  auto content = quorix::fs::ReadWholeFile(*abs);
+  auto content = quorix::fs::ReadWholeFile(*abs, quorix::fs::kCredentialsFile);
   if (!content) return Fail(content.error());
   profile.private_key = std::move(*content);
   return Ok();

@@ -98,18 +98,26 @@ Result<std::string> SaveCredHelper(const std::string& executable) {
 }
 
 Status RunConfigureHelper(const ConfigureHelperDeps& deps) {
+  auto path = DockerConfigPath("", deps.docker_config_env, deps.home);
+  const auto save_error = [](Error e) { return Error::Wrap("couldn't save credhelper cfg", e); };
+  // A configuration that is no file, or too large, is refused before anything is written.
+  if (path) {
+    struct stat st {};
+    if (::stat(path->c_str(), &st) == 0) {
+      if (!S_ISREG(st.st_mode)) {
+        return Fail(save_error(Error::Of(quorix::fs::UnfitFileError{}, *path + " is not file")));
+      }
+    } else if (errno != ENOENT) {
+      return Fail(save_error(quorix::fs::PathError("stat", *path, errno)));
+    }
+    if (Status fits = quorix::fs::CheckFileFits(*path, quorix::fs::kConfigFile); !fits) {
+      return Fail(save_error(fits.error()));
+    }
+  }
   if (auto script = SaveCredHelper(deps.executable); !script) {
     return Fail(Error::Wrap("update credhelper", script.error()));
   }
-  auto path = DockerConfigPath("", deps.docker_config_env, deps.home);
   if (!path) return Fail(Error::Wrap("credheper cfg path retrieval failed", path.error()));
-  const auto save_error = [](Error e) { return Error::Wrap("couldn't save credhelper cfg", e); };
-  struct stat st {};
-  if (::stat(path->c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return Fail(save_error(Error(*path + " is not file")));
-  } else if (errno != ENOENT) {
-    return Fail(save_error(quorix::fs::PathError("stat", *path, errno)));
-  }
   quorix::fs::RewriteOptions options{
       .what = "docker config",
       .new_mode = 0600,

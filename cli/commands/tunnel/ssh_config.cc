@@ -152,7 +152,7 @@ Status RunSSHConfig(const SSHConfigOptions& o, const SSHConfigDeps& deps) {
   // A first look without the lock: a file that would not change is never written, and
   // its directory never made; the rewrite below reads it again under the lock.
   std::optional<std::string> current;
-  if (auto text = quorix::fs::ReadWholeFile(path); text) {
+  if (auto text = quorix::fs::ReadWholeFile(path, quorix::fs::kConfigFile); text) {
     current = std::move(*text);
   } else if (!quorix::fs::IsNotExist(text.error())) {
     return Fail(errors::NewInternalError(Error::Wrap("cannot read " + path, text.error())));

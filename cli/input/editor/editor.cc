@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 
+#include "base/fs/file_io.h"
 #include "base/text.h"
 #include "base/utf8.h"
 
@@ -268,12 +269,7 @@ Status Launch(const EditorCommand& editor, const std::string& path) {
 }
 
 Result<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(Error("open " + path + ": " + ErrnoText(errno)));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return Fail(Error("read " + path + ": " + ErrnoText(errno)));
-  return text.str();
+  return quorix::fs::ReadWholeFile(path, quorix::fs::kRequestText);
 }
 
 bool MayExist(const std::string& path) {

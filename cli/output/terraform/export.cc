@@ -1,12 +1,9 @@
 #include "cli/output/terraform/export.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <nlohmann/json.hpp>
-
-#include <fmt/format.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,9 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
+#include "base/fs/file_io.h"
 #include "base/text.h"
 #include "cli/output/terraform/hcl_text.h"
 #include "cli/output/terraform/process.h"
@@ -224,13 +223,10 @@ Status GetResource(std::string_view type_name, std::string_view id, const Export
   }
 
   const std::string generated_tf = workspace.File("generated.tf");
-  std::ifstream generated_file(generated_tf, std::ios::binary);
-  if (!generated_file) {
-    return Fail(Error::Wrap("read generated terraform config", Error(fmt::format("open {}: {}", generated_tf, Reason(errno)))));
-  }
-  std::ostringstream contents;
-  contents << generated_file.rdbuf();
-  const std::string generated = std::move(contents).str();
+  Result<std::string> read =
+      quorix::fs::ReadWholeFile(generated_tf, quorix::fs::kGeneratedDocument);
+  if (!read) return Fail(Error::Wrap("read generated terraform config", read.error()));
+  const std::string generated = std::move(*read);
   if (generated.empty()) {
     return Fail(fmt::format("terraform did not generate any configuration for {}", Quote(type)));
   }

@@ -17,6 +17,7 @@ Result<std::string> Path(std::string_view name) {
 Status Update(const std::string& path, const Change& change, mode_t new_mode) {
   return quorix::fs::RewriteFile(path, change,
                                  {.what = "state file",
+                                  .kind = quorix::fs::kStateFile,
                                   .new_mode = new_mode,
                                   .keep_mode = true,
                                   .make_dirs = 0755,

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/fs/file_io.h"
 #include "base/text.h"
 #include "cli/core/abs_path.h"
 #include "cli/terminal/interactive/term/style.h"
@@ -17,33 +18,6 @@ namespace {
 
 constexpr std::string_view kPromptFilePrefix = "file:";
 constexpr size_t kVisibleRows = 10;
-
-std::string ErrnoText(int err) {
-  std::string text = std::strerror(err);
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
-
-Result<std::string> ReadWholeFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail(fmt::format("open {}: {}", path, ErrnoText(errno)));
-  std::string data;
-  char buf[65536];
-  while (true) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n > 0) {
-      data.append(buf, static_cast<size_t>(n));
-      continue;
-    }
-    if (n == 0) break;
-    if (errno == EINTR) continue;
-    const int err = errno;
-    close(fd);
-    return Fail(fmt::format("read {}: {}", path, ErrnoText(err)));
-  }
-  close(fd);
-  return data;
-}
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -71,7 +45,7 @@ Result<std::string> InputValue(std::string_view answer) {
     const std::string_view path = TrimAsciiSpace(answer.substr(kPromptFilePrefix.size()));
     Result<std::string> abs = GetAbsolutePath(path);
     if (!abs) return Fail(abs.error());
-    return ReadWholeFile(*abs);
+    return quorix::fs::ReadWholeFile(*abs, quorix::fs::kRequestText);
   }
   std::string out;
   out.reserve(answer.size());

@@ -116,7 +116,7 @@ Status ConfigReader::ReadFile(const conn::CallContext& ctx) {
   Result<std::string> path = GetConfigPath();
   if (!path) return quorix::Fail(Error::Wrap("get config path", path.error()));
   logger_.Debug("loading config", {{"path", *path}});
-  Result<std::string> text = quorix::fs::ReadWholeFile(*path);
+  Result<std::string> text = quorix::fs::ReadWholeFile(*path, quorix::fs::kConfigFile);
   if (!text) {
     if (!quorix::fs::IsNotExist(text.error())) return quorix::Fail(NewError(text.error()));
     if (SetVMProfile(ctx)) {

@@ -191,7 +191,7 @@ IgnoreMatcher ParseIgnoreFile(std::string_view text) {
 }
 
 Result<IgnoreMatcher> LoadIgnoreFile(const std::string& root) {
-  auto text = quorix::fs::ReadWholeFile(root + "/" + kIgnoreFileName);
+  auto text = quorix::fs::ReadWholeFile(root + "/" + kIgnoreFileName, quorix::fs::kIgnoreFile);
   if (!text) {
     if (quorix::fs::IsNotExist(text.error())) return IgnoreMatcher{};
     return Fail(errors::NewInvalidArgumentError(

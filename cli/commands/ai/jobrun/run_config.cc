@@ -166,7 +166,7 @@ Result<RunConfigSpec> LoadRunConfig(const std::string& path, const std::string& 
   if (!abs) return Fail(InvalidWrap(fmt::format("resolve config {}", path), abs.error()));
   RunConfigSpec spec;
   spec.path = *abs;
-  auto text = quorix::fs::ReadWholeFile(spec.path);
+  auto text = quorix::fs::ReadWholeFile(spec.path, quorix::fs::kRunConfigFile);
   if (!text) return Fail(InvalidWrap(fmt::format("read config {}", spec.path), text.error()));
   auto doc = ParseRunConfigYaml(*text);
   if (!doc) return Fail(InvalidWrap(fmt::format("parse config {}", spec.path), doc.error()));

@@ -63,7 +63,7 @@ Result<KnownHost> CheckKnownHost(const SshClient& client, const std::string& pat
                                  const std::string& host, int port, const ServerKey& key) {
   auto hosts = NewHosts(client);
   if (!hosts) return Fail(hosts.error());
-  auto text = quorix::fs::ReadWholeFile(path);
+  auto text = quorix::fs::ReadWholeFile(path, quorix::fs::kConfigFile);
   if (!text && !quorix::fs::IsNotExist(text.error())) {
     return Fail(Error::Wrap("read known hosts", text.error()));
   }

@@ -88,7 +88,7 @@ Result<std::vector<SshKey>> SshImpl::GetSshAuth(const SshRunDeps& deps) {
   std::vector<SshKey> keys;
   if (!options.identity_file.empty()) {
     logger.Debug("Reading identity file", {{"identity_file", options.identity_file}});
-    auto text = quorix::fs::ReadWholeFile(options.identity_file);
+    auto text = quorix::fs::ReadWholeFile(options.identity_file, quorix::fs::kCredentialsFile);
     if (!text) {
       return Fail(errors::NewInvalidArgumentError(
           Error::WithCause(fmt::format("read identity file {}: {}", Quote(options.identity_file),
@@ -132,7 +132,7 @@ Result<std::vector<SshKey>> SshImpl::GetSshAuth(const SshRunDeps& deps) {
   for (const char* name : {"$HOME/.ssh/id_ed25519", "$HOME/.ssh/id_rsa"}) {
     const std::string path = deps.settings.home + std::string(std::string_view(name).substr(5));
     logger.Debug("Reading default key", {{"path", name}});
-    auto text = quorix::fs::ReadWholeFile(path);
+    auto text = quorix::fs::ReadWholeFile(path, quorix::fs::kCredentialsFile);
     if (!text) {
       logger.Debug("Failed to read default key, skipping...",
                    {{"path", name}, {"error", text.error()}});

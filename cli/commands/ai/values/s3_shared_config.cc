@@ -40,7 +40,7 @@ Result<std::string> FilePath(const EnvLookup& env, std::string_view variable,
 // The parsed file at `path`; an empty file when there is none.
 Result<IniFile> ReadIni(const std::string& path) {
   if (path.empty()) return IniFile();
-  Result<std::string> text = quorix::fs::ReadWholeFile(path);
+  Result<std::string> text = quorix::fs::ReadWholeFile(path, quorix::fs::kConfigFile);
   if (!text) {
     if (quorix::fs::IsNotExist(text.error())) return IniFile();
     return Fail(std::move(text).error());

@@ -1,0 +1,35 @@
+#include "base/fs/file_calls.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace quorix::fs {
+namespace {
+
+FileCalls system_calls;
+std::atomic<FileCalls*> installed{nullptr};
+
+}  // namespace
+
+int FileCalls::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+ssize_t FileCalls::Write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
+int FileCalls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int FileCalls::Fsync(int fd) { return ::fsync(fd); }
+int FileCalls::Flock(int fd, int operation) { return ::flock(fd, operation); }
+int FileCalls::Close(int fd) { return ::close(fd); }
+int FileCalls::Rename(const char* from, const char* to) { return std::rename(from, to); }
+int FileCalls::Unlink(const char* path) { return ::unlink(path); }
+
+FileCalls& Calls() {
+  FileCalls* calls = installed.load(std::memory_order_acquire);
+  return calls != nullptr ? *calls : system_calls;
+}
+
+void SetFileCallsForTesting(FileCalls* calls) { installed.store(calls, std::memory_order_release); }
+
+}  // namespace quorix::fs

@@ -1,0 +1,36 @@
+// The system calls through which the client changes its files (atomic replacement, lock
+// files), behind one seam: tests install calls of their own that record what is done, in
+// order, or fail a step, and then forward to the system's.
+#ifndef QUORIX_BASE_FS_FILE_CALLS_H_
+#define QUORIX_BASE_FS_FILE_CALLS_H_
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace quorix::fs {
+
+/// Each method is the system call of its name, with its return value and errno; these
+/// are the system's own.
+class FileCalls {
+ public:
+  virtual ~FileCalls() = default;
+  virtual int Open(const char* path, int flags, mode_t mode);
+  virtual ssize_t Write(int fd, const void* data, size_t size);
+  virtual int Fchmod(int fd, mode_t mode);
+  virtual int Fsync(int fd);
+  virtual int Flock(int fd, int operation);
+  virtual int Close(int fd);
+  virtual int Rename(const char* from, const char* to);
+  virtual int Unlink(const char* path);
+};
+
+/// The calls in use: the system's, or those SetFileCallsForTesting installed.
+FileCalls& Calls();
+
+/// Installs `calls` (not owned; it must outlive its use), or the system's again for null.
+void SetFileCallsForTesting(FileCalls* calls);
+
+}  // namespace quorix::fs
+
+#endif  // QUORIX_BASE_FS_FILE_CALLS_H_

@@ -1,0 +1,252 @@
+// The file operations of a rewrite, recorded in order through the seam: what a reader or a
+// crash could see between them (a temporary file readable by others, a rename of data not
+// yet on disk, a lock file removed after it was let go) is what these tests look for.
+#include "base/fs/file_calls.h"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/error_matchers.h"
+#include "base/fs/file_io.h"
+#include "base/fs/rewrite_file.h"
+#include "vosdk/config/testing/temp_home.h"
+
+namespace quorix::fs::file_calls_test {
+namespace {
+
+using quorix::Result;
+using vosdk::config::testing::FileMode;
+using vosdk::config::testing::EntryNames;
+using vosdk::config::testing::ReadFile;
+using vosdk::config::testing::TempHome;
+using vosdk::config::testing::WriteFile;
+
+// One call: its name, the file it was on ("lock", "temp", "target", "dir" by the file's
+// role), and its flags or mode.
+struct Call {
+  std::string op;
+  std::string file;
+  int flags = 0;
+  mode_t mode = 0;
+};
+
+// Records every call with the role of its file and forwards it, or fails the first call
+// named `fail_op` with EIO.
+class RecordingCalls : public FileCalls {
+ public:
+  explicit RecordingCalls(std::string target) : target_(std::move(target)) {
+    SetFileCallsForTesting(this);
+  }
+  ~RecordingCalls() override { SetFileCallsForTesting(nullptr); }
+
+  std::optional<std::string> fail_op;
+  std::vector<Call> calls;
+
+  // The index of the first call `op` on `file`, or -1.
+  int Find(std::string_view op, std::string_view file, int from = 0) const {
+    for (int i = from; i < static_cast<int>(calls.size()); ++i) {
+      if (calls[i].op == op && calls[i].file == file) return i;
+    }
+    return -1;
+  }
+  int FindLast(std::string_view op, std::string_view file) const {
+    for (int i = static_cast<int>(calls.size()) - 1; i >= 0; --i) {
+      if (calls[i].op == op && calls[i].file == file) return i;
+    }
+    return -1;
+  }
+
+  int Open(const char* path, int flags, mode_t mode) override {
+    if (Failing("open")) return -1;
+    const int fd = FileCalls::Open(path, flags, mode);
+    if (fd >= 0) files_[fd] = Role(path);
+    calls.push_back({"open", Role(path), flags, mode});
+    return fd;
+  }
+  ssize_t Write(int fd, const void* data, size_t size) override {
+    calls.push_back({"write", files_[fd]});
+    if (Failing("write")) return -1;
+    return FileCalls::Write(fd, data, size);
+  }
+  int Fchmod(int fd, mode_t mode) override {
+    calls.push_back({"fchmod", files_[fd], 0, mode});
+    if (Failing("fchmod")) return -1;
+    return FileCalls::Fchmod(fd, mode);
+  }
+  int Fsync(int fd) override {
+    calls.push_back({"fsync", files_[fd]});
+    if (Failing("fsync")) return -1;
+    return FileCalls::Fsync(fd);
+  }
+  int Flock(int fd, int operation) override {
+    calls.push_back({operation == LOCK_UN ? "unlock" : "lock", files_[fd], operation});
+    return FileCalls::Flock(fd, operation);
+  }
+  int Close(int fd) override {
+    calls.push_back({"close", files_[fd]});
+    files_.erase(fd);
+    return FileCalls::Close(fd);
+  }
+  int Rename(const char* from, const char* to) override {
+    calls.push_back({"rename", Role(from) + ">" + Role(to)});
+    if (Failing("rename")) return -1;
+    return FileCalls::Rename(from, to);
+  }
+  int Unlink(const char* path) override {
+    calls.push_back({"unlink", Role(path)});
+    return FileCalls::Unlink(path);
+  }
+
+ private:
+  bool Failing(std::string_view op) {
+    if (fail_op != op) return false;
+    fail_op.reset();
+    errno = EIO;
+    return true;
+  }
+  std::string Role(std::string_view path) const {
+    if (path == target_) return "target";
+    if (path == target_ + ".lock") return "lock";
+    if (path.starts_with(target_ + ".tmp-")) return "temp";
+    if (path == DirName(target_)) return "dir";
+    return std::string(path);
+  }
+
+  std::string target_;
+  std::map<int, std::string> files_;
+};
+
+Change Replace(std::string text) {
+  return [text](const std::optional<std::string>&) -> Result<std::optional<std::string>> {
+    return text;
+  };
+}
+
+// A rewrite's order: the lock first; a temporary file open to its owner alone whatever
+// the final mode; its data written, given its mode, on disk and closed before the rename;
+// the directory synced after it; the lock file removed while still locked, at the end.
+TEST(RewriteCallsTest, TheStepsOfARewriteComeInTheirOrder) {
+  struct Case {
+    mode_t existing;  // 0 for none
+    bool keep_mode;
+    mode_t final_mode;
+  };
+  const Case cases[] = {
+      {0644, true, 0644},  {0755, true, 0755}, {0666, true, 0666},
+      {0644, false, 0600}, {0, true, 0600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.existing);
+    TempHome home;
+    const std::string path = home.Path("f.yaml");
+    if (c.existing != 0) {
+      WriteFile(path, "old\n");
+      ASSERT_EQ(::chmod(path.c_str(), c.existing), 0);
+    }
+    RecordingCalls rec(path);
+    RewriteOptions options;
+    options.new_mode = 0600;
+    options.keep_mode = c.keep_mode;
+    ASSERT_THAT(RewriteFile(path, Replace("new\n"), options), quorix::IsOk());
+    EXPECT_EQ(ReadFile(path).value_or(""), "new\n");
+    EXPECT_EQ(FileMode(path), c.final_mode);
+
+    const int locked = rec.Find("lock", "lock");
+    const int made = rec.Find("open", "temp");
+    const int last_write = rec.FindLast("write", "temp");
+    const int chmod = rec.Find("fchmod", "temp");
+    const int synced = rec.Find("fsync", "temp");
+    const int closed = rec.Find("close", "temp");
+    const int renamed = rec.Find("rename", "temp>target");
+    const int dir_synced = rec.Find("fsync", "dir");
+    const int removed = rec.Find("unlink", "lock");
+    const int unlocked = rec.Find("unlock", "lock");
+    for (int step : {locked, made, last_write, chmod, synced, closed, renamed, dir_synced, removed,
+                     unlocked}) {
+      ASSERT_GE(step, 0);
+    }
+    EXPECT_LT(locked, made);
+    // Never readable by others before it is complete, nor ever a mode the file does not get.
+    EXPECT_EQ(rec.calls[made].mode & ~mode_t{0600}, 0u) << std::oct << rec.calls[made].mode;
+    EXPECT_NE(rec.calls[made].flags & O_EXCL, 0);
+    EXPECT_EQ(rec.calls[chmod].mode, c.final_mode);
+    EXPECT_LT(last_write, synced);
+    EXPECT_LT(chmod, synced);
+    EXPECT_LT(synced, closed);
+    EXPECT_LT(closed, renamed);
+    EXPECT_LT(renamed, dir_synced);
+    EXPECT_LT(dir_synced, removed);
+    EXPECT_LT(removed, unlocked);
+  }
+}
+
+// A step of the replacement that fails: no rename follows it (or the rename itself failed),
+// the temporary file is removed and the lock let go, and the file keeps its text.
+TEST(RewriteCallsTest, AFailedStepRenamesNothingAndLeavesNothing) {
+  for (const char* op : {"open", "write", "fchmod", "fsync", "rename"}) {
+    SCOPED_TRACE(op);
+    TempHome home;
+    const std::string path = home.Path("f.yaml");
+    WriteFile(path, "old\n");
+    RecordingCalls rec(path);
+    // Set once the lock is held, so that the failure is the replacement's.
+    int changes = 0;
+    Status s = RewriteFile(
+        path, [&](const std::optional<std::string>&) -> Result<std::optional<std::string>> {
+          rec.fail_op = op;
+          ++changes;
+          return std::string("new\n");
+        });
+    ASSERT_FALSE(s);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(ReadFile(path).value_or(""), "old\n");
+    const int renamed = rec.Find("rename", "temp>target");
+    if (std::string_view(op) != "rename") EXPECT_EQ(renamed, -1);
+    if (std::string_view(op) != "open") {
+      EXPECT_GE(rec.Find("unlink", "temp"), 0);
+      EXPECT_GE(rec.Find("close", "temp"), 0);
+    }
+    EXPECT_GE(rec.Find("unlock", "lock"), 0);
+    EXPECT_EQ(EntryNames(home.Dir()), std::set<std::string>{"f.yaml"});
+  }
+}
+
+// What is no file of its kind is refused before any call: no lock file beside it, nothing
+// opened, nothing written.
+TEST(RewriteCallsTest, AnUnfitFileIsRefusedBeforeAnyCall) {
+  TempHome home;
+  const std::string fifo = home.Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string link = home.Path("link");
+  std::filesystem::create_symlink("/dev/zero", link);
+  for (const std::string& path : {fifo, link, home.Dir()}) {
+    SCOPED_TRACE(path);
+    RecordingCalls rec(path);
+    bool changed = false;
+    Status s = RewriteFile(
+        path, [&](const std::optional<std::string>&) -> Result<std::optional<std::string>> {
+          changed = true;
+          return std::string("x");
+        });
+    ASSERT_FALSE(s);
+    EXPECT_TRUE(s.error().Is<UnfitFileError>()) << s.error().Message();
+    EXPECT_FALSE(changed);
+    EXPECT_TRUE(rec.calls.empty()) << rec.calls.front().op << " " << rec.calls.front().file;
+  }
+  EXPECT_FALSE(std::filesystem::exists("/dev/zero.lock"));
+}
+
+}  // namespace
+}  // namespace quorix::fs::file_calls_test

@@ -1,0 +1,138 @@
+#include "base/fs/transient_files.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+namespace quorix::fs {
+namespace {
+
+// Fixed slots, so that a signal handler can walk them: a slot's path is complete once its
+// state is kReady.
+enum RegistrySlotState : int { kSlotFree = 0, kSlotFilling = 1, kSlotReady = 2 };
+constexpr int kRegistrySlots = 32;
+constexpr size_t kPathBytes = 4096;
+
+struct RegistrySlot {
+  std::atomic<int> state{kSlotFree};
+  char path[kPathBytes];
+};
+RegistrySlot registry_slots[kRegistrySlots];
+
+void RemoveRegisteredFiles() {
+  for (RegistrySlot& slot : registry_slots) {
+    if (slot.state.load(std::memory_order_acquire) == kSlotReady) ::unlink(slot.path);
+  }
+}
+
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
+struct sigaction previous_actions[NSIG];
+
+// Async-signal-safe: atomics, unlink, sigaction and raise only.
+void OnEndingSignal(int sig, siginfo_t* info, void* context) {
+  const struct sigaction& prev = previous_actions[sig];
+  if ((prev.sa_flags & SA_SIGINFO) != 0 && prev.sa_sigaction != nullptr) {
+    prev.sa_sigaction(sig, info, context);
+    return;
+  }
+  if (prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN) {
+    prev.sa_handler(sig);
+    return;
+  }
+  // The default action ends the process: nothing it made stays behind.
+  RemoveRegisteredFiles();
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(sig, &dfl, nullptr);
+  // Delivered when the handler returns, the signal now unblocked.
+  ::raise(sig);
+}
+
+void InstallEndingHandlers() {
+  for (int sig : kEndingSignals) {
+    struct sigaction prev {};
+    if (::sigaction(sig, nullptr, &prev) != 0) continue;
+    // An ignored signal ends nothing.
+    if ((prev.sa_flags & SA_SIGINFO) == 0 && prev.sa_handler == SIG_IGN) continue;
+    previous_actions[sig] = prev;
+    struct sigaction act {};
+    act.sa_sigaction = &OnEndingSignal;
+    act.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&act.sa_mask);
+    ::sigaction(sig, &act, nullptr);
+  }
+}
+
+std::once_flag ending_handlers_installed;
+
+std::mutex registry_mu;
+std::condition_variable registry_changed;
+int stretches_active = 0;
+// Set when the program's end begins: no stretch starts, those under way go on.
+bool end_begun = false;
+// Set once the end has removed what was left: nothing is made any more.
+std::atomic<bool> end_done{false};
+// The stretches the thread is in: one in a stretch goes on while the end waits for it.
+thread_local int stretch_depth = 0;
+
+}  // namespace
+
+TransientFile::TransientFile(std::string_view path) {
+  std::call_once(ending_handlers_installed, InstallEndingHandlers);
+  {
+    // Outside a stretch nothing is made once the end begins, inside one nothing once the
+    // end has removed what was left.
+    std::unique_lock lock(registry_mu);
+    registry_changed.wait(lock, [] { return stretch_depth > 0 ? !end_done : !end_begun; });
+  }
+  if (path.size() >= kPathBytes) return;
+  for (int i = 0; i < kRegistrySlots; ++i) {
+    int expected = kSlotFree;
+    if (!registry_slots[i].state.compare_exchange_strong(expected, kSlotFilling,
+                                                         std::memory_order_acquire)) {
+      continue;
+    }
+    std::memcpy(registry_slots[i].path, path.data(), path.size());
+    registry_slots[i].path[path.size()] = '\0';
+    registry_slots[i].state.store(kSlotReady, std::memory_order_release);
+    slot_ = i;
+    return;
+  }
+}
+
+void TransientFile::Forget() {
+  if (slot_ < 0) return;
+  registry_slots[slot_].state.store(kSlotFree, std::memory_order_release);
+  slot_ = -1;
+}
+
+FileWriteScope::FileWriteScope() {
+  std::unique_lock lock(registry_mu);
+  registry_changed.wait(lock, [] { return stretch_depth > 0 ? !end_done : !end_begun; });
+  ++stretches_active;
+  ++stretch_depth;
+}
+
+FileWriteScope::~FileWriteScope() {
+  std::lock_guard lock(registry_mu);
+  --stretches_active;
+  --stretch_depth;
+  registry_changed.notify_all();
+}
+
+bool FileWritesFinished() { return end_done.load(); }
+
+void FinishFileWrites(std::chrono::milliseconds limit) {
+  std::unique_lock lock(registry_mu);
+  end_begun = true;
+  registry_changed.wait_for(lock, limit, [] { return stretches_active == 0; });
+  end_done = true;
+  RemoveRegisteredFiles();
+}
+
+}  // namespace quorix::fs

@@ -1,0 +1,59 @@
+// Files the client makes for a moment beside a file it rewrites: the lock file while the
+// lock is held, the temporary file of an atomic replacement. While one exists it is
+// registered here, so that neither stays when the process ends in the middle:
+//   - a termination signal (SIGHUP, SIGINT, SIGTERM) at its default action removes them
+//     before the process ends by it; a signal the program handles itself, or ignores, is
+//     left to its handler;
+//   - the program's end (FinishFileWrites, called right before it exits with threads that
+//     may still be writing, such as the version check) waits a moment for writes under way
+//     and removes what is left; a write that would start after it waits for the exit.
+#ifndef QUORIX_BASE_FS_TRANSIENT_FILES_H_
+#define QUORIX_BASE_FS_TRANSIENT_FILES_H_
+
+#include <chrono>
+#include <string_view>
+
+namespace quorix::fs {
+
+/// Registers `path` for removal while it lives; it does not remove the file itself. A path
+/// that does not fit the registry's slots (far longer than any the client makes, or more
+/// at once than it ever holds) is not registered.
+class TransientFile {
+ public:
+  explicit TransientFile(std::string_view path);
+  ~TransientFile() { Forget(); }
+  TransientFile(TransientFile&& other) noexcept : slot_(other.slot_) { other.slot_ = -1; }
+  TransientFile(const TransientFile&) = delete;
+  TransientFile& operator=(const TransientFile&) = delete;
+  TransientFile& operator=(TransientFile&&) = delete;
+
+  /// Unregisters the path now (the file is gone, or is no longer the client's to remove).
+  void Forget();
+
+ private:
+  int slot_ = -1;
+};
+
+/// Marks a stretch in which the client makes or holds such files (a rewrite, from taking
+/// its lock to releasing it); stretches nest. One begun after FinishFileWrites began waits
+/// for the process to end; one under way goes on until FinishFileWrites has removed what
+/// was left, and then makes nothing more.
+class FileWriteScope {
+ public:
+  FileWriteScope();
+  ~FileWriteScope();
+  FileWriteScope(const FileWriteScope&) = delete;
+  FileWriteScope& operator=(const FileWriteScope&) = delete;
+};
+
+/// Waits up to `limit` for the stretches under way to end, then removes every file still
+/// registered. From then on nothing more is made (see FileWriteScope); the caller exits.
+void FinishFileWrites(std::chrono::milliseconds limit);
+
+/// Whether FinishFileWrites has removed what was left: a lock still held is then no longer
+/// at its path, which may already name another process's lock file.
+bool FileWritesFinished();
+
+}  // namespace quorix::fs
+
+#endif  // QUORIX_BASE_FS_TRANSIENT_FILES_H_
