@@ -64,11 +64,9 @@ size_t FormatInt(char* buf, size_t w, uint64_t v) {
   return w;
 }
 
-}  // namespace
-
-void AppendQuoted(std::string& out, std::string_view text) {
-  out.reserve(out.size() + text.size() + 2);
-  out += '"';
+// Appends `text` with the bytes Quote escapes written as it writes them; `"` and `\` are
+// escaped only when `quoted`.
+void AppendEscaped(std::string& out, std::string_view text, bool quoted) {
   for (size_t i = 0; i < text.size();) {
     const Utf8Char u = DecodeUtf8(text, i);
     const char32_t r = u.code;
@@ -79,7 +77,7 @@ void AppendQuoted(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
-    if (r == '"' || r == '\\') {
+    if (quoted && (r == '"' || r == '\\')) {
       out += '\\';
       out += static_cast<char>(r);
     } else if (IsPrintable(r)) {
@@ -108,7 +106,22 @@ void AppendQuoted(std::string& out, std::string_view text) {
     }
     i += n;
   }
+}
+
+}  // namespace
+
+void AppendQuoted(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + 2);
   out += '"';
+  AppendEscaped(out, text, /*quoted=*/true);
+  out += '"';
+}
+
+std::string EscapeUnprintable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendEscaped(out, text, /*quoted=*/false);
+  return out;
 }
 
 std::string Quote(std::string_view text) {

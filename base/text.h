@@ -25,6 +25,12 @@ std::string Quote(std::string_view text);
 /// Appends Quote(text) to `out`.
 void AppendQuoted(std::string& out, std::string_view text);
 
+/// `text` unquoted, each byte a terminal must not get as it is (a control character, a
+/// non-printing code point, a byte that is not UTF-8) escaped as Quote escapes it, `"`
+/// and `\` kept: how a message shows the words of a file or of a server that it quotes
+/// within its own text (`unknown escape character: \xff`).
+std::string EscapeUnprintable(std::string_view text);
+
 /// Whether `a` and `b` are equal but for the case of ASCII letters ("Trace_ID", "trace_id").
 bool EqualFoldAscii(std::string_view a, std::string_view b);
 
