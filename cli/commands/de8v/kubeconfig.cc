@@ -3,6 +3,10 @@
 #include <exception>
 
 #include "base/base64.h"
+#include "base/text.h"
+#include "base/text_position.h"
+#include "base/utf8.h"
+#include "base/yaml/problem.h"
 #include "cli/flags/builtin_values.h"
 
 namespace quorix::cli::de8v {
@@ -69,10 +73,21 @@ std::string KubeconfigPath(std::string_view flag, std::string_view env, std::str
 Result<YAML::Node> ParseKubeconfig(const std::optional<std::string>& content) {
   YAML::Node config;
   if (content) {
+    // kubectl refuses a file that is not UTF-8, and the reader below would keep such bytes
+    // and write them back: refused here, where the first of them stands.
+    if (const size_t bad = InvalidUtf8Offset(*content); bad != std::string::npos) {
+      const TextPosition at = TextPositionAt(*content, bad);
+      return Fail(Error("parse kubeconfig: " +
+                        yaml::ProblemAt(at.line, at.column,
+                                        "a byte that is not UTF-8: " + content->substr(bad, 1))));
+    }
     try {
       config = YAML::Load(*content);
+    } catch (const YAML::Exception& e) {
+      return Fail(Error("parse kubeconfig: " +
+                        yaml::ProblemAt(e.mark.line + 1, e.mark.column + 1, e.msg)));
     } catch (const std::exception& e) {
-      return Fail(Error(std::string("parse kubeconfig: ") + e.what()));
+      return Fail(Error("parse kubeconfig: " + EscapeUnprintable(e.what())));
     }
   }
   if (!config.IsDefined() || config.IsNull()) {
