@@ -195,6 +195,39 @@ TEST_F(RefusedInputsTest, RequestDocumentsWithANulAreBadInput) {
   for (const Row& row : rows) ExpectRefused(row);
 }
 
+// A byte of a request document that the reader refuses was once reported at line 1,
+// column 1 of any document (and, by the JSON reader, at no place): each reader names the
+// line and the column where the byte stands, and shows it escaped.
+TEST_F(RefusedInputsTest, ADocumentByteTheReaderRefusesIsShownWhereItStands) {
+  const std::string sound = "        parent-id: " + std::string(kProject) + "\n";
+  const std::string yaml = cli_.HomePath("disk.yaml");
+  std::ofstream(yaml) << "spec:\n  size_gibibytes: 1\nmetadata:\n  name: a\xff\n";
+  const std::string json = cli_.HomePath("disk.json");
+  std::ofstream(json) << "{\"spec\": {\"size_gibibytes\": 1},\n \"metadata\": {\"name\": \"\xc3(\"}}";
+  const std::vector<Row> rows = {
+      {.name = "--file YAML",
+       .config = sound,
+       .args = {"compute", "disk", "create", "--file", yaml},
+       .exit_code = 2,
+       .error = "Error: read protoyaml from file specified by --file: line 4, column 10: invalid "
+                "leading UTF-8 octet: \\xff\n"},
+      {.name = "standard input YAML with a control character",
+       .config = sound,
+       .args = {"compute", "disk", "create", "-"},
+       .input = "spec:\n  size_gibibytes: 1\nmetadata:\n  name: \"a\x1b[2J\"\n",
+       .exit_code = 2,
+       .error = "Error: read protoyaml from stdin: line 4, column 11: control characters are not "
+                "allowed: \\x1b\n"},
+      {.name = "--file JSON",
+       .config = sound,
+       .args = {"compute", "disk", "create", "--file", json},
+       .exit_code = 2,
+       .error = "Error: read protojson from file specified by --file: line 2, column 24: a byte "
+                "that is not UTF-8: \\xc3\n"},
+  };
+  for (const Row& row : rows) ExpectRefused(row);
+}
+
 // What the files named by a profile hold: the token and the credentials, each of which
 // would have been sent cut short, and a token gRPC cannot put in a header, which ended the
 // program.

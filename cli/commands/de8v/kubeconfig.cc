@@ -4,8 +4,7 @@
 
 #include "base/base64.h"
 #include "base/text.h"
-#include "base/text_position.h"
-#include "base/utf8.h"
+#include "base/text_fault.h"
 #include "base/yaml/problem.h"
 #include "cli/flags/builtin_values.h"
 
@@ -75,11 +74,8 @@ Result<YAML::Node> ParseKubeconfig(const std::optional<std::string>& content) {
   if (content) {
     // kubectl refuses a file that is not UTF-8, and the reader below would keep such bytes
     // and write them back: refused here, where the first of them stands.
-    if (const size_t bad = InvalidUtf8Offset(*content); bad != std::string::npos) {
-      const TextPosition at = TextPositionAt(*content, bad);
-      return Fail(Error("parse kubeconfig: " +
-                        yaml::ProblemAt(at.line, at.column,
-                                        "a byte that is not UTF-8: " + content->substr(bad, 1))));
+    if (Status s = CheckDocumentUtf8(*content); !s) {
+      return Fail(Error::Wrap("parse kubeconfig", s.error()));
     }
     try {
       config = YAML::Load(*content);
