@@ -124,6 +124,22 @@ std::string EscapeUnprintable(std::string_view text) {
   return out;
 }
 
+std::string EscapeInvalidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Char u = DecodeUtf8(text, i);
+    if (u.valid) {
+      out.append(text.substr(i, u.size));
+    } else {
+      out += "\\x";
+      AppendHex(out, static_cast<unsigned char>(text[i]), 2);
+    }
+    i += u.size;
+  }
+  return out;
+}
+
 std::string Quote(std::string_view text) {
   std::string out;
   AppendQuoted(out, text);

@@ -31,6 +31,10 @@ void AppendQuoted(std::string& out, std::string_view text);
 /// within its own text (`unknown escape character: \xff`).
 std::string EscapeUnprintable(std::string_view text);
 
+/// `text` with only its bytes that are not UTF-8 escaped as Quote escapes them (\xNN):
+/// for a text whose controls are dealt with apart (stripped, as printed server texts are).
+std::string EscapeInvalidUtf8(std::string_view text);
+
 /// Whether `a` and `b` are equal but for the case of ASCII letters ("Trace_ID", "trace_id").
 bool EqualFoldAscii(std::string_view a, std::string_view b);
 

@@ -63,6 +63,12 @@ TEST(EscapeUnprintableTest, EscapesWhatATerminalMustNotGetAndNothingElse) {
     EXPECT_EQ(EscapeUnprintable(c.in), c.want) << "input bytes: " << c.in.size();
   }
 }
+TEST(EscapeInvalidUtf8Test, EscapesOnlyBytesThatAreNotUtf8) {
+  EXPECT_EQ(EscapeInvalidUtf8("ok € \x1b\n\"\\"), "ok € \x1b\n\"\\");
+  EXPECT_EQ(EscapeInvalidUtf8("a\xff\xe2\x82z"), R"(a\xff\xe2\x82z)");
+  EXPECT_EQ(EscapeInvalidUtf8("\xed\xa0\x80\xc2\x85"), "\\xed\\xa0\\x80\xc2\x85");
+}
+
 TEST(TrimTest, EachSetOfSpaceAtTheEndsItNames) {
   struct Case {
     std::string_view text, ascii, unicode;
