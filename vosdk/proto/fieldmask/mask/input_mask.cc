@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "base/yaml/document.h"
 
 namespace vosdk::fieldmask::mask {
@@ -194,7 +195,7 @@ Result<Mask> ParseJSON(std::string_view document) {
   try {
     value = nlohmann::json::parse(document);
   } catch (const nlohmann::json::exception& e) {
-    return quorix::Fail(std::string("json unmarshal: ") + e.what());
+    return quorix::Fail("json unmarshal: " + quorix::EscapeUnprintable(e.what()));
   }
   LeafCollector c;
   WalkJson(value, c);
