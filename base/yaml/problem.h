@@ -17,6 +17,12 @@ namespace quorix::yaml {
 /// "line <line>, column <column>: <problem>", the problem through EscapeUnprintable.
 std::string ProblemAt(int line, int column, std::string_view problem);
 
+/// ProblemAt for an error of yaml-cpp about `text`, whose mark is at byte `offset`: the
+/// line and the column (in characters) of that byte, or, for an unknown escape, which
+/// yaml-cpp marks just after the character it names, of that character. A mark of no
+/// place (a negative offset) gives the escaped problem alone.
+std::string YamlCppProblem(std::string_view text, int offset, std::string_view problem);
+
 }  // namespace quorix::yaml
 
 #endif  // QUORIX_BASE_YAML_PROBLEM_H_

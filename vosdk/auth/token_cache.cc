@@ -28,7 +28,7 @@ Result<std::map<std::string, BearerToken>> ParseContents(const std::string& text
   try {
     doc = YAML::Load(text);
   } catch (const YAML::Exception& e) {
-    return quorix::Fail("yaml: " + quorix::yaml::ProblemAt(e.mark.line + 1, e.mark.column + 1, e.msg));
+    return quorix::Fail("yaml: " + quorix::yaml::YamlCppProblem(text, e.mark.pos, e.msg));
   }
   try {
     if (doc.IsNull()) return entries;

@@ -165,7 +165,7 @@ Status DecodeConfig(std::string_view text, Config& config) {
   try {
     doc = YAML::Load(std::string(text));
   } catch (const YAML::Exception& e) {
-    return quorix::Fail("yaml: " + quorix::yaml::ProblemAt(e.mark.line + 1, e.mark.column + 1, e.msg));
+    return quorix::Fail("yaml: " + quorix::yaml::YamlCppProblem(text, e.mark.pos, e.msg));
   } catch (const std::exception& e) {
     return quorix::Fail("yaml: " + quorix::EscapeUnprintable(e.what()));
   }

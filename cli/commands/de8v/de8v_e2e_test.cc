@@ -309,7 +309,7 @@ TEST_F(CredentialsTest, AKubeconfigItCannotReadIsQuotedEscapedAndLeftAlone) {
       {"apiVersion: v1\nkind: Config\ncurrent-context: \"\\\xff\"\n",
        "Error: parse kubeconfig: line 3, column 20: a byte that is not UTF-8: \\xff\n"},
       {"apiVersion: v1\nkind: Config\ncurrent-context: \"\\\x1b]0;title\x07\"\n",
-       "unknown escape character: \\x1b"},
+       "Error: parse kubeconfig: line 3, column 20: unknown escape character: \\x1b\n"},
   };
   for (const auto& c : cases) {
     std::ofstream(KubeconfigPath()) << c.text;

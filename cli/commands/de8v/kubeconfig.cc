@@ -80,8 +80,7 @@ Result<YAML::Node> ParseKubeconfig(const std::optional<std::string>& content) {
     try {
       config = YAML::Load(*content);
     } catch (const YAML::Exception& e) {
-      return Fail(Error("parse kubeconfig: " +
-                        yaml::ProblemAt(e.mark.line + 1, e.mark.column + 1, e.msg)));
+      return Fail(Error("parse kubeconfig: " + yaml::YamlCppProblem(*content, e.mark.pos, e.msg)));
     } catch (const std::exception& e) {
       return Fail(Error("parse kubeconfig: " + EscapeUnprintable(e.what())));
     }

@@ -152,7 +152,7 @@ TEST(KubeconfigTest, ParseErrors) {
       {"apiVersion: v1\nkind: Config\ncurrent-context: a\xc3\n",
        "parse kubeconfig: line 3, column 19: a byte that is not UTF-8: \\xc3"},
       {"users:\n- \"\\\x1b\"\n",
-       "unknown escape character: \\x1b"},
+       "parse kubeconfig: line 2, column 5: unknown escape character: \\x1b"},
   };
   for (const auto& c : quoting) {
     auto config = ParseKubeconfig(c.text);
