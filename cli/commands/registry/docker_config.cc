@@ -80,8 +80,8 @@ Result<DockerConfig> ParseDockerConfig(const std::optional<std::string>& content
   }
   for (const auto& [host, helper] : helpers.items()) {
     if (!helper.is_string()) {
-      return Fail(Error("json: cannot unmarshal " + KindOf(helper) + " into credHelpers[\"" + host +
-                        "\"]: want a string"));
+      return Fail(Error("json: cannot unmarshal " + KindOf(helper) + " into credHelpers[" +
+                        Quote(host) + "]: want a string"));
     }
     config.cred_helpers[host] = helper.get<std::string>();
   }

@@ -51,6 +51,8 @@ TEST(ParseDockerConfigTest, RefusesWhatIsNotAnObjectOfTheRightShape) {
       {R"({"credHelpers": ["a"]})", "json: cannot unmarshal array into credHelpers", false},
       {R"({"credHelpers": {"a": 1}})", "json: cannot unmarshal number into credHelpers[\"a\"]",
        false},
+      {"{\"credHelpers\": {\"a\\u001b[2J\": 1}}",
+       "json: cannot unmarshal number into credHelpers[\"a\\x1b[2J\"]", false},
   };
   for (const Case& c : cases) {
     auto config = ParseDockerConfig(c.content, "/c/config.json");
