@@ -42,7 +42,6 @@ TEST(QuoteTest, EscapesLikeTheMessagesShowThem) {
   }
 }
 
-
 // Within a message's own text: the same escapes as Quote's, but no quotes around the text
 // and none before `"` and `\`, which a terminal shows as they are.
 TEST(EscapeUnprintableTest, EscapesWhatATerminalMustNotGetAndNothingElse) {
@@ -55,7 +54,7 @@ TEST(EscapeUnprintableTest, EscapesWhatATerminalMustNotGetAndNothingElse) {
       {"say \"hi\" \\q", "say \"hi\" \\q"},
       {std::string_view("a\x00\x1b[2Jb", 7), R"(a\x00\x1b[2Jb)"},
       {"line\nnext\tcol", R"(line\nnext\tcol)"},
-      {"\xc2\x9b""31m", R"(\u009b31m)"},  // the one-byte CSI of C1
+      {"\u009b31m", R"(\u009b31m)"},  // the one-byte CSI of C1
       {"\xe2\x82z", R"(\xe2\x82z)"},
       {"日本 µs", "日本 µs"},
   };

@@ -53,7 +53,9 @@ size_t InvalidUtf8Offset(std::string_view text) {
   return std::string_view::npos;
 }
 
-bool IsValidUtf8(std::string_view text) { return InvalidUtf8Offset(text) == std::string_view::npos; }
+bool IsValidUtf8(std::string_view text) {
+  return InvalidUtf8Offset(text) == std::string_view::npos;
+}
 
 size_t Utf8Count(std::string_view text) {
   size_t count = 0;

@@ -109,13 +109,19 @@ TEST(DocumentTest, AByteTheReaderRefusesIsShownEscapedWhereItStands) {
     std::string_view text;
     std::string_view want;
   } cases[] = {
-      {"metadata:\n  name: a\xff" "b\n", "line 2, column 10: invalid leading UTF-8 octet: \\xff"},
+      {"metadata:\n  name: a\xff"
+       "b\n",
+       "line 2, column 10: invalid leading UTF-8 octet: \\xff"},
       {"a: 1\r\nb: \"x\xc3(\"\n", "line 2, column 6: invalid trailing UTF-8 octet: \\xc3("},
-      {"a: 1\nb: 2\n\x01" "c: 3\n", "line 3, column 1: control characters are not allowed: \\x01"},
-      {std::string_view("a: \"\x00\"\n", 7), "line 1, column 5: control characters are not allowed: \\x00"},
+      {"a: 1\nb: 2\n\x01"
+       "c: 3\n",
+       "line 3, column 1: control characters are not allowed: \\x01"},
+      {std::string_view("a: \"\x00\"\n", 7),
+       "line 1, column 5: control characters are not allowed: \\x00"},
       {"a: 日本\x1b[2J\n", "line 1, column 6: control characters are not allowed: \\x1b"},
       {"a: b\xe2\x82", "line 1, column 5: incomplete UTF-8 octet sequence: \\xe2"},
-      {"a: \xe2\x82\xe2\x82\xac", "line 1, column 4: invalid trailing UTF-8 octet: \\xe2\\x82\\xe2"},
+      {"a: \xe2\x82\xe2\x82\xac",
+       "line 1, column 4: invalid trailing UTF-8 octet: \\xe2\\x82\\xe2"},
   };
   for (const auto& c : cases) {
     EXPECT_THAT(Document::Parse(c.text), IsErrorWithMessage(std::string(c.want))) << c.text;

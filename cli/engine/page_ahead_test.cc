@@ -137,12 +137,24 @@ TEST(ReadPagesTest, FollowsTheTokensUntilTheLastPageARepeatOrAFailure) {
       {"three pages", "", {{"", "a"}, {"a", "b"}, {"b", ""}}, {"", "a", "b"}, 3, ""},
       {"from a token", "x", {{"x", "y"}, {"y", ""}}, {"x", "y"}, 2, ""},
       {"one page", "", {{"", ""}}, {""}, 1, ""},
-      {"the first page repeats the first token", "t", {{"t", "t"}}, {"t"}, 0,
+      {"the first page repeats the first token",
+       "t",
+       {{"t", "t"}},
+       {"t"},
+       0,
        "the service repeated the page token \"t\" of an earlier page"},
-      {"a later page repeats one", "", {{"", "a"}, {"a", "b"}, {"b", "a"}}, {"", "a", "b"}, 2,
+      {"a later page repeats one",
+       "",
+       {{"", "a"}, {"a", "b"}, {"b", "a"}},
+       {"", "a", "b"},
+       2,
        "the service repeated the page token \"a\" of an earlier page"},
-      {"a repeated token is shown escaped", "", {{"", "\x1b[2J"}, {"\x1b[2J", "\x1b[2J"}},
-       {"", "\x1b[2J"}, 1, "the service repeated the page token \"\\x1b[2J\" of an earlier page"},
+      {"a repeated token is shown escaped",
+       "",
+       {{"", "\x1b[2J"}, {"\x1b[2J", "\x1b[2J"}},
+       {"", "\x1b[2J"},
+       1,
+       "the service repeated the page token \"\\x1b[2J\" of an earlier page"},
       {"the second fetch fails", "", {{"", "a"}}, {"", "a"}, 1, "unavailable"},
   };
   for (const auto& c : cases) {
@@ -150,15 +162,16 @@ TEST(ReadPagesTest, FollowsTheTokensUntilTheLastPageARepeatOrAFailure) {
       SCOPED_TRACE(c.name + (in_place == 0 ? " (ahead)" : ""));
       std::string request = c.first_token;
       std::vector<std::string> asked;
-      PageAhead ahead(google::protobuf::StringValue::default_instance(),
-                      [&](google::protobuf::Message& page) -> Status {
-                        asked.push_back(request);
-                        const auto it = c.next.find(request);
-                        if (it == c.next.end()) return Fail("unavailable");
-                        static_cast<google::protobuf::StringValue&>(page).set_value(it->second);
-                        return Ok();
-                      },
-                      in_place);
+      PageAhead ahead(
+          google::protobuf::StringValue::default_instance(),
+          [&](google::protobuf::Message& page) -> Status {
+            asked.push_back(request);
+            const auto it = c.next.find(request);
+            if (it == c.next.end()) return Fail("unavailable");
+            static_cast<google::protobuf::StringValue&>(page).set_value(it->second);
+            return Ok();
+          },
+          in_place);
       size_t shown = 0;
       const Status s = ReadPages(
           ahead, c.first_token,

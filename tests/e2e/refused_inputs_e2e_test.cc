@@ -207,7 +207,8 @@ TEST_F(RefusedInputsTest, ADocumentByteTheReaderRefusesIsShownWhereItStands) {
   const std::string yaml = cli_.HomePath("disk.yaml");
   std::ofstream(yaml) << "spec:\n  size_gibibytes: 1\nmetadata:\n  name: a\xff\n";
   const std::string json = cli_.HomePath("disk.json");
-  std::ofstream(json) << "{\"spec\": {\"size_gibibytes\": 1},\n \"metadata\": {\"name\": \"\xc3(\"}}";
+  std::ofstream(json)
+      << "{\"spec\": {\"size_gibibytes\": 1},\n \"metadata\": {\"name\": \"\xc3(\"}}";
   const std::vector<Row> rows = {
       {.name = "--file YAML",
        .config = sound,

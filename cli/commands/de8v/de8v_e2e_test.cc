@@ -313,8 +313,8 @@ TEST_F(CredentialsTest, AKubeconfigItCannotReadIsQuotedEscapedAndLeftAlone) {
   };
   for (const auto& c : cases) {
     std::ofstream(KubeconfigPath()) << c.text;
-    e2e::RunResult r = cli_.Run(
-        {"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
+    e2e::RunResult r =
+        cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
     EXPECT_NE(r.exit_code, 0);
     EXPECT_THAT(r.err, HasSubstr(c.error));
     EXPECT_EQ(r.err.find_first_of("\x1b\x07\xff"), std::string::npos) << r.err;

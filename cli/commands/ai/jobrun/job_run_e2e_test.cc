@@ -436,9 +436,8 @@ TEST_F(JobRunE2ETest, ANulTheRunConfigurationWritesIsRefusedBeforeAnythingIsMade
     std::string error;
   };
   for (const Case& c : std::vector<Case>{
-           {"platform: \"cpu-e2\\0zz\"\n",
-            "Error: config key \"platform\" in " + path +
-                ": line 4, column 11: the value holds a NUL byte\n"},
+           {"platform: \"cpu-e2\\0zz\"\n", "Error: config key \"platform\" in " + path +
+                                               ": line 4, column 11: the value holds a NUL byte\n"},
            {"platform: cpu-e2\nenv: [\"A=1\\0B\"]\n",
             "Error: config key \"env\" in " + path +
                 ": line 5, column 7: the value holds a NUL byte\n"},
