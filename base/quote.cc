@@ -31,11 +31,9 @@ void AppendHex(std::string& out, char32_t v, int digits) {
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 0xF];
 }
 
-}  // namespace
-
-void AppendQuoted(std::string& out, std::string_view text) {
-  out.reserve(out.size() + text.size() + 2);
-  out += '"';
+// Appends `text` with the bytes Quote escapes written as it writes them; `"` and `\` are
+// escaped only when `quoted`.
+void AppendEscaped(std::string& out, std::string_view text, bool quoted) {
   for (size_t i = 0; i < text.size();) {
     const Utf8Char u = DecodeUtf8(text, i);
     const char32_t r = u.code;
@@ -46,7 +44,7 @@ void AppendQuoted(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
-    if (r == '"' || r == '\\') {
+    if (quoted && (r == '"' || r == '\\')) {
       out += '\\';
       out += static_cast<char>(r);
     } else if (IsPrintable(r)) {
@@ -75,7 +73,38 @@ void AppendQuoted(std::string& out, std::string_view text) {
     }
     i += n;
   }
+}
+
+}  // namespace
+
+void AppendQuoted(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + 2);
   out += '"';
+  AppendEscaped(out, text, /*quoted=*/true);
+  out += '"';
+}
+
+std::string EscapeUnprintable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendEscaped(out, text, /*quoted=*/false);
+  return out;
+}
+
+std::string EscapeInvalidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Char u = DecodeUtf8(text, i);
+    if (u.valid) {
+      out.append(text.substr(i, u.size));
+    } else {
+      out += "\\x";
+      AppendHex(out, static_cast<unsigned char>(text[i]), 2);
+    }
+    i += u.size;
+  }
+  return out;
 }
 
 std::string Quote(std::string_view text) {

@@ -17,6 +17,16 @@ std::string Quote(std::string_view text);
 /// Appends Quote(text) to `out`.
 void AppendQuoted(std::string& out, std::string_view text);
 
+/// `text` unquoted, each byte a terminal must not get as it is (a control character, a
+/// non-printing code point, a byte that is not UTF-8) escaped as Quote escapes it, `"`
+/// and `\` kept: how a message shows the words of a file or of a server that it quotes
+/// within its own text (`unknown escape character: \xff`).
+std::string EscapeUnprintable(std::string_view text);
+
+/// `text` with only its bytes that are not UTF-8 escaped as Quote escapes them (\xNN):
+/// for a text whose controls are dealt with apart (stripped, as printed server texts are).
+std::string EscapeInvalidUtf8(std::string_view text);
+
 }  // namespace quorix
 
 #endif  // QUORIX_BASE_QUOTE_H_

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "base/text.h"
+#include "base/text_position.h"
 #include "base/utf8.h"
 
 namespace quorix {
@@ -16,6 +18,14 @@ Status CheckText(std::string_view where, std::string_view text) {
   const std::string_view fault = TextFault(text);
   if (fault.empty()) return Ok();
   return Fail(fmt::format("{}: the value {}", where, fault));
+}
+
+Status CheckDocumentUtf8(std::string_view text) {
+  const size_t bad = InvalidUtf8Offset(text);
+  if (bad == std::string_view::npos) return Ok();
+  const TextPosition at = TextPositionAt(text, bad);
+  return Fail(fmt::format("line {}, column {}: a byte that is not UTF-8: {}", at.line, at.column,
+                          EscapeUnprintable(text.substr(bad, 1))));
 }
 
 }  // namespace quorix

@@ -8,6 +8,7 @@
 //   TextFault("a\0b")                      // "holds a NUL byte"
 //   TextFault("\xff")                      // "is not valid UTF-8"
 //   CheckText("parent-id", value)          // "parent-id: the value holds a NUL byte"
+//   CheckDocumentUtf8("a: 1\nb: \xff")      // "line 2, column 4: a byte that is not UTF-8: \xff"
 #ifndef QUORIX_BASE_TEXT_FAULT_H_
 #define QUORIX_BASE_TEXT_FAULT_H_
 
@@ -24,6 +25,11 @@ std::string_view TextFault(std::string_view text);
 /// Ok when `text` can be passed on; else "<where>: the value <fault>". The error never
 /// holds the text itself, which may be a secret and cannot be printed as it is.
 Status CheckText(std::string_view where, std::string_view text);
+
+/// Ok when all of `text`, a whole document, is UTF-8; else "line L, column C: a byte that
+/// is not UTF-8: \xNN", pointing at the first such byte: for a reader whose own error
+/// would name no place, or show the byte as it is.
+Status CheckDocumentUtf8(std::string_view text);
 
 }  // namespace quorix
 

@@ -44,3 +44,31 @@ TEST(TextFaultTest, CheckTextNamesWhereAndNeverTheText) {
 
 }  // namespace
 }  // namespace quorix
+
+namespace quorix {
+namespace {
+
+// A whole document is judged byte by byte: the first byte that is not UTF-8, where it
+// stands, shown escaped (one byte, nothing of the text around it).
+TEST(CheckDocumentUtf8Test, PointsAtTheFirstByteThatIsNotUtf8) {
+  const struct {
+    std::string_view text;
+    std::string_view message;  // empty: ok
+  } cases[] = {
+      {"", ""},
+      {"{\"name\": \"диск é\"}\n", ""},
+      {"{\n  \"name\": \"a\xff\"\n}", "line 2, column 13: a byte that is not UTF-8: \\xff"},
+      {"a: 1\r\nb: é\xc3(\n", "line 2, column 5: a byte that is not UTF-8: \\xc3"},
+      {"\xed\xa0\x80", "line 1, column 1: a byte that is not UTF-8: \\xed"},
+  };
+  for (const auto& c : cases) {
+    if (c.message.empty()) {
+      EXPECT_THAT(CheckDocumentUtf8(c.text), IsOk()) << c.text;
+    } else {
+      EXPECT_THAT(CheckDocumentUtf8(c.text), IsErrorWithMessage(std::string(c.message))) << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorix

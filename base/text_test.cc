@@ -42,6 +42,32 @@ TEST(QuoteTest, EscapesLikeTheMessagesShowThem) {
   }
 }
 
+// Within a message's own text: the same escapes as Quote's, but no quotes around the text
+// and none before `"` and `\`, which a terminal shows as they are.
+TEST(EscapeUnprintableTest, EscapesWhatATerminalMustNotGetAndNothingElse) {
+  const struct {
+    std::string_view in;
+    std::string_view want;
+  } cases[] = {
+      {"", ""},
+      {"unknown escape character: \xff", R"(unknown escape character: \xff)"},
+      {"say \"hi\" \\q", "say \"hi\" \\q"},
+      {std::string_view("a\x00\x1b[2Jb", 7), R"(a\x00\x1b[2Jb)"},
+      {"line\nnext\tcol", R"(line\nnext\tcol)"},
+      {"\u009b31m", R"(\u009b31m)"},  // the one-byte CSI of C1
+      {"\xe2\x82z", R"(\xe2\x82z)"},
+      {"日本 µs", "日本 µs"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeUnprintable(c.in), c.want) << "input bytes: " << c.in.size();
+  }
+}
+TEST(EscapeInvalidUtf8Test, EscapesOnlyBytesThatAreNotUtf8) {
+  EXPECT_EQ(EscapeInvalidUtf8("ok € \x1b\n\"\\"), "ok € \x1b\n\"\\");
+  EXPECT_EQ(EscapeInvalidUtf8("a\xff\xe2\x82z"), R"(a\xff\xe2\x82z)");
+  EXPECT_EQ(EscapeInvalidUtf8("\xed\xa0\x80\xc2\x85"), "\\xed\\xa0\\x80\xc2\x85");
+}
+
 TEST(TrimTest, EachSetOfSpaceAtTheEndsItNames) {
   struct Case {
     std::string_view text, ascii, unicode;

@@ -40,17 +40,21 @@ Utf8Char DecodeLastUtf8(std::string_view text, size_t end) {
   return {kReplacementChar, 1, false};
 }
 
-bool IsValidUtf8(std::string_view text) {
+size_t InvalidUtf8Offset(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
       continue;
     }
     const Utf8Char c = DecodeUtf8(text, i);
-    if (!c.valid) return false;
+    if (!c.valid) return i;
     i += c.size;
   }
-  return true;
+  return std::string_view::npos;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  return InvalidUtf8Offset(text) == std::string_view::npos;
 }
 
 size_t Utf8Count(std::string_view text) {

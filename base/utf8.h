@@ -46,6 +46,10 @@ Utf8Char DecodeLastUtf8(std::string_view text, size_t end);
 /// Whether all of `text` is well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
 
+/// The offset of the first byte of `text` that starts no well-formed sequence; npos when
+/// all of it is UTF-8.
+size_t InvalidUtf8Offset(std::string_view text);
+
 /// The number of code points of `text`, an invalid byte counting as one.
 size_t Utf8Count(std::string_view text);
 

@@ -55,6 +55,9 @@ TEST(Utf8CodecTest, DecodeReadsInsideLongerText) {
   EXPECT_TRUE(IsValidUtf8("a€😀"));
   EXPECT_FALSE(IsValidUtf8(text));
   EXPECT_TRUE(IsValidUtf8(""));
+  EXPECT_EQ(InvalidUtf8Offset(text), 4u);
+  EXPECT_EQ(InvalidUtf8Offset("a€😀"), std::string_view::npos);
+  EXPECT_EQ(InvalidUtf8Offset("ab\xe2\x82z\xff"), 2u);  // the first of two, cut short
 }
 
 TEST(Utf8CodecTest, DecodeLastFindsTheCodePointBeforeAnEnd) {

@@ -95,6 +95,43 @@ TEST(LiquidTest, Renders) {
   }
 }
 
+// `default` stands in for nil, false, an empty text and an empty list or map, and for
+// nothing else: zero, a blank text and collections that hold something stay.
+TEST(LiquidTest, DefaultStandsInForWhatIsEmpty) {
+  const Value::Map bindings = {
+      {"EmptyList", Value(Value::Array{})},
+      {"EmptyMap", Value(Value::Map{})},
+      {"List", Value(Value::Array{Value("a"), Value("b")})},
+      {"Map", Value(Value::Map{{"k", Value("v")}})},
+      {"ListOfEmpty", Value(Value::Array{Value("")})},
+      {"Zero", Value(0)},
+      {"False", Value(false)},
+      {"Empty", Value("")},
+      {"Blank", Value(" ")},
+  };
+  const Case cases[] = {
+      {"{{ EmptyList | default: 'x' }}", "x"},
+      {"{{ EmptyMap | default: 'x' }}", "x"},
+      {"{{ nothing | default: 'x' }}", "x"},
+      {"{{ False | default: 'x' }}", "x"},
+      {"{{ Empty | default: 'x' }}", "x"},
+      {"{{ EmptyList | default: List | size }}", "2"},
+      {"{{ List | default: 'x' | size }}", "2"},
+      {"{{ Map | default: 'x' | size }}", "1"},
+      {"{{ ListOfEmpty | default: 'x' | size }}", "1"},
+      {"{{ Zero | default: 'x' }}", "0"},
+      {"[{{ Blank | default: 'x' }}]", "[ ]"},
+      {"[{{ EmptyMap | default }}]", "[]"},
+  };
+  Engine engine;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    auto out = engine.ParseAndRender(c.source, bindings);
+    ASSERT_TRUE(out) << out.error().Message();
+    EXPECT_EQ(*out, c.want);
+  }
+}
+
 TEST(LiquidTest, ParseErrors) {
   const Case cases[] = {
       {"{{ CLI.Command.Name", "line 1: output \"{{\" is not closed by \"}}\""},

@@ -6,6 +6,10 @@
 
 #include <map>
 
+#include "base/text_position.h"
+#include "base/utf8.h"
+#include "base/yaml/problem.h"
+
 namespace quorix::yaml {
 namespace {
 
@@ -19,11 +23,30 @@ struct EventGuard {
   ~EventGuard() { yaml_event_delete(event); }
 };
 
-std::string Problem(const yaml_parser_t& parser) {
+std::string Problem(const yaml_parser_t& parser, std::string_view text) {
   std::string problem = parser.problem != nullptr ? parser.problem : "invalid YAML";
   if (parser.context != nullptr) problem = fmt::format("{} {}", parser.context, problem);
-  return fmt::format("line {}, column {}: {}", parser.problem_mark.line + 1, parser.problem_mark.column + 1,
-                     problem);
+  if (parser.error == YAML_READER_ERROR && parser.problem_offset < text.size()) {
+    // The reader's errors (a byte that is not UTF-8, a control character) leave the mark
+    // unset and give the offset of the character instead; the message shows it, escaped.
+    size_t offset = parser.problem_offset;
+    size_t end = offset + DecodeUtf8(text, offset).size;
+    if (std::string_view(parser.problem) == "invalid trailing UTF-8 octet") {
+      // The offset is of the octet that does not continue the sequence: the error points
+      // at the sequence's lead and shows it up to that octet.
+      end = offset + 1;
+      while (offset > 0 && parser.problem_offset - offset < 3 &&
+             IsUtf8Continuation(static_cast<unsigned char>(text[offset - 1]))) {
+        --offset;
+      }
+      if (offset > 0) --offset;
+    }
+    const TextPosition at = TextPositionAt(text, offset);
+    const std::string_view bad = text.substr(offset, end - offset);
+    return ProblemAt(at.line, at.column, fmt::format("{}: {}", problem, bad));
+  }
+  return ProblemAt(static_cast<int>(parser.problem_mark.line) + 1,
+                   static_cast<int>(parser.problem_mark.column) + 1, problem);
 }
 
 std::string Tag(const yaml_char_t* tag) {
@@ -70,7 +93,7 @@ Result<Document> Document::Parse(std::string_view text, const ParseOptions& opti
 
   while (true) {
     yaml_event_t event;
-    if (!yaml_parser_parse(&parser, &event)) return Fail(Problem(parser));
+    if (!yaml_parser_parse(&parser, &event)) return Fail(Problem(parser, text));
     EventGuard event_guard{&event};
     const int line = static_cast<int>(event.start_mark.line) + 1;
     const int column = static_cast<int>(event.start_mark.column) + 1;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/error_matchers.h"
 
@@ -55,6 +56,76 @@ TEST(DocumentTest, AliasesReferToTheirAnchorOrStayAliases) {
   EXPECT_EQ(alias.line, 2);
   // No anchor is looked up: an unknown one is no error.
   EXPECT_THAT(Document::Parse("b: *nowhere\n", {.keep_aliases = true}), IsOk());
+}
+
+// Every key and value after an anchor stays in its place, whichever node holds the
+// anchor and whether aliases are resolved or kept.
+TEST(DocumentTest, NodesAfterAnAnchorKeepTheirPlaces) {
+  constexpr size_t kNone = ~size_t{0};
+  const struct {
+    std::string_view text;
+    std::vector<std::string_view> scalars;  // the root's items: a scalar's text, "" for
+                                            // the collection or the alias
+    size_t anchored;                        // the item that holds the anchor
+    size_t alias = kNone;                   // the item that names it
+  } cases[] = {
+      {"a: &x 1\nb: 2\nc: *x\n", {"a", "1", "b", "2", "c", ""}, 1, 5},
+      {"a: &x 1\nb: 2\n", {"a", "1", "b", "2"}, 1},
+      {"&x a: 1\nb: *x\n", {"a", "1", "b", ""}, 0, 3},
+      {"a: &x [1]\nb: 2\nc: *x\n", {"a", "", "b", "2", "c", ""}, 1, 5},
+      {"{a: &x 1, b: 2, c: *x}", {"a", "1", "b", "2", "c", ""}, 1, 5},
+      {"- &x 1\n- 2\n- *x\n", {"1", "2", ""}, 0, 2},
+  };
+  for (const auto& c : cases) {
+    for (const bool keep : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.text << (keep ? " (aliases kept)" : ""));
+      auto doc = Document::Parse(c.text, {.keep_aliases = keep});
+      ASSERT_THAT(doc, IsOk());
+      const std::vector<const Node*>& items = doc->root()->items;
+      ASSERT_EQ(items.size(), c.scalars.size());
+      for (size_t i = 0; i < items.size(); ++i) {
+        if (i == c.alias) {
+          if (keep) {
+            EXPECT_EQ(items[i]->kind, Node::Kind::kAlias);
+            EXPECT_EQ(items[i]->value, "x");
+          } else {
+            EXPECT_EQ(items[i], items[c.anchored]);
+          }
+        } else if (!c.scalars[i].empty()) {
+          EXPECT_EQ(items[i]->kind, Node::Kind::kScalar) << i;
+          EXPECT_EQ(items[i]->value, c.scalars[i]) << i;
+        } else {
+          EXPECT_EQ(items[i]->kind, Node::Kind::kSequence) << i;
+        }
+      }
+    }
+  }
+}
+
+// The reader's own errors (a byte that is not UTF-8, a control character) name the line
+// and the column of that byte and show it escaped.
+TEST(DocumentTest, AByteTheReaderRefusesIsShownEscapedWhereItStands) {
+  const struct {
+    std::string_view text;
+    std::string_view want;
+  } cases[] = {
+      {"metadata:\n  name: a\xff"
+       "b\n",
+       "line 2, column 10: invalid leading UTF-8 octet: \\xff"},
+      {"a: 1\r\nb: \"x\xc3(\"\n", "line 2, column 6: invalid trailing UTF-8 octet: \\xc3("},
+      {"a: 1\nb: 2\n\x01"
+       "c: 3\n",
+       "line 3, column 1: control characters are not allowed: \\x01"},
+      {std::string_view("a: \"\x00\"\n", 7),
+       "line 1, column 5: control characters are not allowed: \\x00"},
+      {"a: 日本\x1b[2J\n", "line 1, column 6: control characters are not allowed: \\x1b"},
+      {"a: b\xe2\x82", "line 1, column 5: incomplete UTF-8 octet sequence: \\xe2"},
+      {"a: \xe2\x82\xe2\x82\xac",
+       "line 1, column 4: invalid trailing UTF-8 octet: \\xe2\\x82\\xe2"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_THAT(Document::Parse(c.text), IsErrorWithMessage(std::string(c.want))) << c.text;
+  }
 }
 
 TEST(DocumentTest, OnlyTheFirstDocumentIsReadWhenAsked) {

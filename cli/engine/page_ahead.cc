@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "base/text.h"
 #include "cli/runtime/errors/errors.h"
 #include "proto/descriptors.h"
 
@@ -95,7 +96,7 @@ Status ReadPages(PageAhead& ahead, std::string first_token,
     if (!last) {
       if (!seen.insert(next).second) {
         return Fail(errors::NewInternalError(
-            Error("the service repeated the page token \"" + next + "\" of an earlier page")));
+            Error("the service repeated the page token " + Quote(next) + " of an earlier page")));
       }
       set_token(std::move(next));
       ahead.Start();

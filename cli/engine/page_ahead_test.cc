@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::engine {
 namespace {
@@ -116,6 +120,77 @@ TEST(PageAheadTest, TheFirstPagesAreFetchedInPlaceAndTheRestAhead) {
   auto failed = failing.Take();
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().Message(), "unavailable");
+}
+
+// ReadPages over a scripted service: each request's token names the page it gets, whose
+// value is the next token. A token the service gave before, the first one included, ends
+// the list at once with an internal error; so does a failed fetch.
+TEST(ReadPagesTest, FollowsTheTokensUntilTheLastPageARepeatOrAFailure) {
+  const struct {
+    std::string name;
+    std::string first_token;
+    std::map<std::string, std::string> next;  // the page of each token; absent: the fetch fails
+    std::vector<std::string> asked;           // the tokens sent, in order
+    size_t shown;                             // the pages handed to `each`
+    std::string error;                        // empty: the list ends well
+  } cases[] = {
+      {"three pages", "", {{"", "a"}, {"a", "b"}, {"b", ""}}, {"", "a", "b"}, 3, ""},
+      {"from a token", "x", {{"x", "y"}, {"y", ""}}, {"x", "y"}, 2, ""},
+      {"one page", "", {{"", ""}}, {""}, 1, ""},
+      {"the first page repeats the first token",
+       "t",
+       {{"t", "t"}},
+       {"t"},
+       0,
+       "the service repeated the page token \"t\" of an earlier page"},
+      {"a later page repeats one",
+       "",
+       {{"", "a"}, {"a", "b"}, {"b", "a"}},
+       {"", "a", "b"},
+       2,
+       "the service repeated the page token \"a\" of an earlier page"},
+      {"a repeated token is shown escaped",
+       "",
+       {{"", "\x1b[2J"}, {"\x1b[2J", "\x1b[2J"}},
+       {"", "\x1b[2J"},
+       1,
+       "the service repeated the page token \"\\x1b[2J\" of an earlier page"},
+      {"the second fetch fails", "", {{"", "a"}}, {"", "a"}, 1, "unavailable"},
+  };
+  for (const auto& c : cases) {
+    for (const int in_place : {PageAhead::kPagesInPlace, 0}) {
+      SCOPED_TRACE(c.name + (in_place == 0 ? " (ahead)" : ""));
+      std::string request = c.first_token;
+      std::vector<std::string> asked;
+      PageAhead ahead(
+          google::protobuf::StringValue::default_instance(),
+          [&](google::protobuf::Message& page) -> Status {
+            asked.push_back(request);
+            const auto it = c.next.find(request);
+            if (it == c.next.end()) return Fail("unavailable");
+            static_cast<google::protobuf::StringValue&>(page).set_value(it->second);
+            return Ok();
+          },
+          in_place);
+      size_t shown = 0;
+      const Status s = ReadPages(
+          ahead, c.first_token,
+          [](const google::protobuf::Message& page) {
+            return static_cast<const google::protobuf::StringValue&>(page).value();
+          },
+          [&](std::string token) { request = std::move(token); },
+          [&](google::protobuf::Message&) { ++shown; });
+      EXPECT_EQ(asked, c.asked);
+      EXPECT_EQ(shown, c.shown);
+      if (c.error.empty()) {
+        EXPECT_TRUE(s) << s.error().Message();
+      } else {
+        ASSERT_FALSE(s);
+        EXPECT_EQ(s.error().Message(), c.error);
+        if (c.error != "unavailable") EXPECT_TRUE(s.error().Is<errors::InternalError>());
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "base/bool_text.h"
 #include "base/excerpt.h"
 #include "base/text.h"
+#include "base/text_fault.h"
 #include "base/utf8.h"
 #include "base/yaml/document.h"
 #include "cli/input/message_text.h"
@@ -121,6 +122,8 @@ std::string DecoderMessage(std::string_view message, const pb::Descriptor& type)
 }
 
 Status DecodeJSON(std::string_view data, pb::Message* message) {
+  // The parser names no place for a byte that is not UTF-8.
+  if (Status s = CheckDocumentUtf8(data); !s) return s;
   pb::util::JsonParseOptions options;
   // The parser resolves types by name (an Any's payload may be of any schema file).
   quorix::proto::EnsureSchemaDescriptors();

@@ -178,6 +178,15 @@ TEST_F(UnmarshalInputTest, Failures) {
   EXPECT_THAT(UnmarshalJSONFlag(&spec, "items", "items", R"([{"name": "\u0000"}])"),
               IsErrorWithMessage("read protojson from --items: items[0].name: the value holds a "
                                  "NUL byte"));
+  // A byte that is not UTF-8 is shown escaped at its own line and column, by either reader.
+  const std::string json_byte = WriteFile("byte.json", "{\n  \"description\": \"a\xff\"\n}\n");
+  EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, json_byte),
+              IsErrorWithMessage("read protojson from file specified by --file: line 2, column "
+                                 "20: a byte that is not UTF-8: \\xff"));
+  const std::string yaml_byte = WriteFile("byte.yaml", "color: red\ndescription: a\xfe\n");
+  EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, yaml_byte),
+              IsErrorWithMessage("read protoyaml from file specified by --file: line 2, column "
+                                 "15: invalid leading UTF-8 octet: \\xfe"));
   const std::string bad = WriteFile("bad.yaml", "color: purple");
   EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, bad),
               IsErrorWithMessage(HasSubstr("read protoyaml from file specified by --file: 1:8: color: unknown value")));

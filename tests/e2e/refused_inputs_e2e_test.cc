@@ -118,6 +118,10 @@ TEST_F(RefusedInputsTest, ConfigurationValuesAreRefusedWhenTheFileIsRead) {
        .config = "        tenant-id: tenant-\xff\n",
        .exit_code = 4,
        .error = "config: profile \"dev\": tenant-id: the value is not valid UTF-8"},
+      {.name = "a byte the reader quotes",
+       .config = "        tenant-id: \"t\\\x1b[2J\"\n",
+       .exit_code = 4,
+       .error = "Error: config: yaml: line 5, column 23: unknown escape character: \\x1b\n"},
       {.name = "another command",
        .config = "        parent-id: \"p\\u0000\"\n",
        .args = {"profile", "list"},
@@ -191,6 +195,40 @@ TEST_F(RefusedInputsTest, RequestDocumentsWithANulAreBadInput) {
        .exit_code = 2,
        .error = "read protoyaml from stdin: metadata.labels[\"env\"]: the value holds a NUL "
                 "byte"},
+  };
+  for (const Row& row : rows) ExpectRefused(row);
+}
+
+// A byte of a request document that the reader refuses was once reported at line 1,
+// column 1 of any document (and, by the JSON reader, at no place): each reader names the
+// line and the column where the byte stands, and shows it escaped.
+TEST_F(RefusedInputsTest, ADocumentByteTheReaderRefusesIsShownWhereItStands) {
+  const std::string sound = "        parent-id: " + std::string(kProject) + "\n";
+  const std::string yaml = cli_.HomePath("disk.yaml");
+  std::ofstream(yaml) << "spec:\n  size_gibibytes: 1\nmetadata:\n  name: a\xff\n";
+  const std::string json = cli_.HomePath("disk.json");
+  std::ofstream(json)
+      << "{\"spec\": {\"size_gibibytes\": 1},\n \"metadata\": {\"name\": \"\xc3(\"}}";
+  const std::vector<Row> rows = {
+      {.name = "--file YAML",
+       .config = sound,
+       .args = {"compute", "disk", "create", "--file", yaml},
+       .exit_code = 2,
+       .error = "Error: read protoyaml from file specified by --file: line 4, column 10: invalid "
+                "leading UTF-8 octet: \\xff\n"},
+      {.name = "standard input YAML with a control character",
+       .config = sound,
+       .args = {"compute", "disk", "create", "-"},
+       .input = "spec:\n  size_gibibytes: 1\nmetadata:\n  name: \"a\x1b[2J\"\n",
+       .exit_code = 2,
+       .error = "Error: read protoyaml from stdin: line 4, column 11: control characters are not "
+                "allowed: \\x1b\n"},
+      {.name = "--file JSON",
+       .config = sound,
+       .args = {"compute", "disk", "create", "--file", json},
+       .exit_code = 2,
+       .error = "Error: read protojson from file specified by --file: line 2, column 24: a byte "
+                "that is not UTF-8: \\xc3\n"},
   };
   for (const Row& row : rows) ExpectRefused(row);
 }

@@ -113,7 +113,7 @@ quorix::Result<BearerToken> ReadTokenYaml(const YAML::Node& node, BearerToken ba
       }
     }
   } catch (const std::exception& ex) {
-    return quorix::Fail(fmt::format("yaml: {}", ex.what()));
+    return quorix::Fail("yaml: " + quorix::EscapeUnprintable(ex.what()));
   }
   base.token = std::move(token);
   if (expires_at != 0) base.expires_at = TimePoint(seconds(expires_at));

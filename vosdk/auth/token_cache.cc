@@ -12,6 +12,7 @@
 #include "base/fs/rewrite_file.h"
 #include "base/text.h"
 #include "base/yaml/mapping_writer.h"
+#include "base/yaml/problem.h"
 #include "vosdk/auth/token.h"
 
 namespace vosdk::auth {
@@ -27,8 +28,7 @@ Result<std::map<std::string, BearerToken>> ParseContents(const std::string& text
   try {
     doc = YAML::Load(text);
   } catch (const YAML::Exception& e) {
-    return quorix::Fail(
-        fmt::format("yaml: line {}, column {}: {}", e.mark.line + 1, e.mark.column + 1, e.msg));
+    return quorix::Fail("yaml: " + quorix::yaml::YamlCppProblem(text, e.mark.pos, e.msg));
   }
   try {
     if (doc.IsNull()) return entries;
@@ -49,7 +49,7 @@ Result<std::map<std::string, BearerToken>> ParseContents(const std::string& text
       entries[entry.first.Scalar()] = std::move(*token);
     }
   } catch (const std::exception& e) {
-    return quorix::Fail(fmt::format("yaml: {}", e.what()));
+    return quorix::Fail("yaml: " + quorix::EscapeUnprintable(e.what()));
   }
   return entries;
 }

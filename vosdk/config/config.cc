@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "base/text_fault.h"
 #include "base/yaml/mapping_writer.h"
+#include "base/yaml/problem.h"
 
 namespace vosdk::config {
 namespace {
@@ -164,15 +165,14 @@ Status DecodeConfig(std::string_view text, Config& config) {
   try {
     doc = YAML::Load(std::string(text));
   } catch (const YAML::Exception& e) {
-    return quorix::Fail(
-        fmt::format("yaml: line {}, column {}: {}", e.mark.line + 1, e.mark.column + 1, e.msg));
+    return quorix::Fail("yaml: " + quorix::yaml::YamlCppProblem(text, e.mark.pos, e.msg));
   } catch (const std::exception& e) {
-    return quorix::Fail(fmt::format("yaml: {}", e.what()));
+    return quorix::Fail("yaml: " + quorix::EscapeUnprintable(e.what()));
   }
   try {
     return Decode(doc, config);
   } catch (const std::exception& e) {
-    return quorix::Fail(fmt::format("yaml: {}", e.what()));
+    return quorix::Fail("yaml: " + quorix::EscapeUnprintable(e.what()));
   }
 }
 

@@ -178,6 +178,27 @@ TEST_F(ChainTest, NonRetriableCodesEndAtOnce) {
   EXPECT_EQ(Calls(), 1u);
 }
 
+// With no predicate among the options, the layer's own retries the two codes of a busy
+// service and nothing else.
+TEST_F(ChainTest, WithoutAPredicateOnlyResourceExhaustedAndUnavailableAreRetried) {
+  const struct {
+    grpc::StatusCode code;
+    size_t calls;
+  } cases[] = {
+      {grpc::StatusCode::RESOURCE_EXHAUSTED, 3}, {grpc::StatusCode::UNAVAILABLE, 3},
+      {grpc::StatusCode::INTERNAL, 1},           {grpc::StatusCode::ABORTED, 1},
+      {grpc::StatusCode::INVALID_ARGUMENT, 1},   {grpc::StatusCode::UNKNOWN, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.code));
+    Script([code = c.code](ServerCall&) { return grpc::Status(code, "no"); });
+    const size_t before = Calls();
+    EXPECT_FALSE(Call({UnaryClientRetryInterceptor(
+        {RetryMax(3), RetryBackoff([](unsigned) { return std::chrono::nanoseconds(1ms); })})}));
+    EXPECT_EQ(Calls() - before, c.calls);
+  }
+}
+
 TEST_F(ChainTest, ZeroAttemptsCallsOnceWithoutDeadlineOrHeader) {
   Script([](ServerCall& c) {
     c.Sleep(300ms);

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "base/excerpt.h"
+#include "base/text.h"
 #include "cli/app/badrequest/format_error.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/globals/global_options.h"
@@ -122,8 +123,9 @@ int ProcessError(Command* cmd, const headers::Container* container, const Error&
   }
   if (!IsOwnFailure(analysed) && !entries.empty()) text += IDBlock(entries, err);
 
-  // The text quotes the server; it must not reach the terminal as control sequences.
-  io::PrintError(out, textsafe::StripControlSequences(text));
+  // The text quotes the server and files; it must not reach the terminal as control
+  // sequences, nor as bytes that are not UTF-8 (shown escaped).
+  io::PrintError(out, EscapeInvalidUtf8(textsafe::StripControlSequences(text)));
   PrintConfigHints(out, err, flags);
 
   if (err.Message().starts_with("unknown command")) return ExitCode(NewBadInputError(err));

@@ -273,6 +273,12 @@ TEST_F(ReportTest, ServerTextsCannotDriveTheTerminal) {
   EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
   EXPECT_EQ(out.find('\r'), std::string::npos) << out;
   EXPECT_THAT(out, HasSubstr("desc = bad thing"));
+
+  // Bytes that are not UTF-8 are shown escaped, as they stand among the rest.
+  auto [bytes_code, bytes_out] =
+      Report(calls_.Fail(StatusCode::INTERNAL, "bad \xff\xc3( byte", {}, "r1"));
+  EXPECT_EQ(bytes_code, 5);
+  EXPECT_THAT(bytes_out, HasSubstr("desc = bad \\xff\\xc3( byte request = r1\n"));
 }
 
 TEST(PreviousIDsTest, ShortensLongLists) {

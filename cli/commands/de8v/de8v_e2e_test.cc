@@ -321,6 +321,29 @@ TEST_F(CredentialsTest, HelpNamesNoPositionalAndTheCommandLineRefusesOne) {
   }
 }
 
+// The file's own bytes once reached the terminal as they stood in the reader's message.
+TEST_F(CredentialsTest, AKubeconfigItCannotReadIsQuotedEscapedAndLeftAlone) {
+  std::filesystem::create_directories(cli_.HomePath(".kube"));
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"apiVersion: v1\nkind: Config\ncurrent-context: \"\\\xff\"\n",
+       "Error: parse kubeconfig: line 3, column 20: a byte that is not UTF-8: \\xff\n"},
+      {"apiVersion: v1\nkind: Config\ncurrent-context: \"\\\x1b]0;title\x07\"\n",
+       "Error: parse kubeconfig: line 3, column 20: unknown escape character: \\x1b\n"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(KubeconfigPath()) << c.text;
+    e2e::RunResult r =
+        cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_THAT(r.err, HasSubstr(c.error));
+    EXPECT_EQ(r.err.find_first_of("\x1b\x07\xff"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(KubeconfigPath()), c.text);
+  }
+}
+
 TEST_F(CredentialsTest, KubeconfigVariableWithSeveralPathsUsesTheFirstThroughItsLink) {
   const std::string real = cli_.HomePath("dotfiles/kube.yaml");
   std::filesystem::create_directories(cli_.HomePath("dotfiles"));

@@ -3,6 +3,9 @@
 #include <exception>
 
 #include "base/base64.h"
+#include "base/text.h"
+#include "base/text_fault.h"
+#include "base/yaml/problem.h"
 #include "cli/flags/builtin_values.h"
 
 namespace quorix::cli::de8v {
@@ -69,10 +72,17 @@ std::string KubeconfigPath(std::string_view flag, std::string_view env, std::str
 Result<YAML::Node> ParseKubeconfig(const std::optional<std::string>& content) {
   YAML::Node config;
   if (content) {
+    // kubectl refuses a file that is not UTF-8, and the reader below would keep such bytes
+    // and write them back: refused here, where the first of them stands.
+    if (Status s = CheckDocumentUtf8(*content); !s) {
+      return Fail(Error::Wrap("parse kubeconfig", s.error()));
+    }
     try {
       config = YAML::Load(*content);
+    } catch (const YAML::Exception& e) {
+      return Fail(Error("parse kubeconfig: " + yaml::YamlCppProblem(*content, e.mark.pos, e.msg)));
     } catch (const std::exception& e) {
-      return Fail(Error(std::string("parse kubeconfig: ") + e.what()));
+      return Fail(Error("parse kubeconfig: " + EscapeUnprintable(e.what())));
     }
   }
   if (!config.IsDefined() || config.IsNull()) {

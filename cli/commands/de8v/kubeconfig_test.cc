@@ -141,6 +141,25 @@ TEST(KubeconfigTest, ParseErrors) {
     ASSERT_FALSE(config) << text;
     EXPECT_THAT(config.error().Message(), HasSubstr("parse kubeconfig")) << text;
   }
+  // The file's bytes reach the message escaped; a byte that is not UTF-8 is found where
+  // it stands, wherever in the file.
+  const struct {
+    std::string text;
+    std::string message;
+  } quoting[] = {
+      {"apiVersion: v1\nusers:\n- \"\\\xff\"\n",
+       "parse kubeconfig: line 3, column 5: a byte that is not UTF-8: \\xff"},
+      {"apiVersion: v1\nkind: Config\ncurrent-context: a\xc3\n",
+       "parse kubeconfig: line 3, column 19: a byte that is not UTF-8: \\xc3"},
+      {"users:\n- \"\\\x1b\"\n",
+       "parse kubeconfig: line 2, column 5: unknown escape character: \\x1b"},
+  };
+  for (const auto& c : quoting) {
+    auto config = ParseKubeconfig(c.text);
+    ASSERT_FALSE(config) << c.text;
+    EXPECT_THAT(config.error().Message(), HasSubstr(c.message));
+    EXPECT_EQ(config.error().Message().find_first_of("\x1b\xff\xc3"), std::string::npos);
+  }
   auto empty = ParseKubeconfig(std::string(""));
   ASSERT_TRUE(empty);
   EXPECT_TRUE((*empty)["users"].IsSequence());

@@ -3,6 +3,7 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "base/text.h"
 #include "cli/commands/registry/json_layout.h"
 
 namespace quorix::cli::registry {
@@ -28,7 +29,8 @@ std::string ReaderMessage(const nlohmann::json::exception& e) {
     const size_t end = text.find("] ");
     if (end != std::string_view::npos) text.remove_prefix(end + 2);
   }
-  return std::string(text);
+  // It quotes the bytes it last read as they stand.
+  return EscapeUnprintable(text);
 }
 
 std::string KindOf(const nlohmann::json& value) { return value.type_name(); }
@@ -78,8 +80,8 @@ Result<DockerConfig> ParseDockerConfig(const std::optional<std::string>& content
   }
   for (const auto& [host, helper] : helpers.items()) {
     if (!helper.is_string()) {
-      return Fail(Error("json: cannot unmarshal " + KindOf(helper) + " into credHelpers[\"" + host +
-                        "\"]: want a string"));
+      return Fail(Error("json: cannot unmarshal " + KindOf(helper) + " into credHelpers[" +
+                        Quote(host) + "]: want a string"));
     }
     config.cred_helpers[host] = helper.get<std::string>();
   }

@@ -51,6 +51,8 @@ TEST(ParseDockerConfigTest, RefusesWhatIsNotAnObjectOfTheRightShape) {
       {R"({"credHelpers": ["a"]})", "json: cannot unmarshal array into credHelpers", false},
       {R"({"credHelpers": {"a": 1}})", "json: cannot unmarshal number into credHelpers[\"a\"]",
        false},
+      {"{\"credHelpers\": {\"a\\u001b[2J\": 1}}",
+       "json: cannot unmarshal number into credHelpers[\"a\\x1b[2J\"]", false},
   };
   for (const Case& c : cases) {
     auto config = ParseDockerConfig(c.content, "/c/config.json");
@@ -58,6 +60,12 @@ TEST(ParseDockerConfigTest, RefusesWhatIsNotAnObjectOfTheRightShape) {
     EXPECT_THAT(config.error().Message(), StartsWith(c.error)) << c.content;
     EXPECT_EQ(config.error().Is<MalformedConfig>(), c.malformed) << c.content;
   }
+  // The reader quotes the bytes it last read; they reach the message escaped.
+  auto bytes = ParseDockerConfig(std::string("{\"auths\": \"x\xff\x1b[2J"), "/c/config.json");
+  ASSERT_FALSE(bytes);
+  EXPECT_THAT(bytes.error().Message(), HasSubstr("\\xff"));
+  EXPECT_EQ(bytes.error().Message().find_first_of("\xff\x1b"), std::string::npos)
+      << bytes.error().Message();
 }
 
 TEST(ParseDockerConfigTest, NothingAndNullAreEmpty) {

@@ -425,6 +425,37 @@ TEST_F(JobRunE2ETest, TheRunConfigurationNamesTheEntryAndTheHardware) {
   EXPECT_EQ(sent.spec().volumes(0).source_path(), "runs/from-config/");
 }
 
+// YAML's escapes write a NUL that was once sent within the job: the platform, an
+// environment value and an input's container path. Each is refused as the file is read,
+// pointing at the value, and nothing is packaged or created.
+TEST_F(JobRunE2ETest, ANulTheRunConfigurationWritesIsRefusedBeforeAnythingIsMade) {
+  const std::string sound = "entry: proj/main.py\npreset: 4vcpu-16gb\noutput: none\n";
+  const std::string path = cli_.Home() + "/q.yaml";
+  struct Case {
+    std::string lines;
+    std::string error;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"platform: \"cpu-e2\\0zz\"\n", "Error: config key \"platform\" in " + path +
+                                               ": line 4, column 11: the value holds a NUL byte\n"},
+           {"platform: cpu-e2\nenv: [\"A=1\\0B\"]\n",
+            "Error: config key \"env\" in " + path +
+                ": line 5, column 7: the value holds a NUL byte\n"},
+           {"platform: cpu-e2\ninputs: [\"storagebucket-e00data:/da\\0ta:ro\"]\n",
+            "Error: config key \"inputs\" in " + path +
+                ": line 5, column 10: the value holds a NUL byte\n"},
+       }) {
+    SCOPED_TRACE(c.lines);
+    WriteFile("q.yaml", sound + c.lines);
+    e2e::RunResult r = JobRun({"--run-config", "q.yaml", "--detach"});
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(c.error));
+    EXPECT_THAT(r.out, IsEmpty());
+    EXPECT_THAT(TempFiles(), IsEmpty());
+  }
+  EXPECT_TRUE(platform_->Calls().empty());
+}
+
 TEST_F(JobRunE2ETest, InputMistakesAreInvalidArguments) {
   struct Case {
     std::vector<std::string> args;

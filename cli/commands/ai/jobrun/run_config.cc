@@ -11,6 +11,7 @@
 
 #include "base/fs/file_io.h"
 #include "base/text.h"
+#include "base/text_fault.h"
 #include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/jobrun/run_config_paths.h"
 #include "cli/commands/ai/jobrun/run_config_yaml.h"
@@ -64,29 +65,47 @@ std::string KeyText(const Node& key) {
   return key.kind == Node::Kind::kAlias ? "*" + key.value : key.value;
 }
 
+// The text of `scalar`, a value of `key`, when it can be passed on: YAML's escapes ("\0",
+// "\x00", "\u0000") write a NUL, which would cut the text short where it is used.
+Result<std::string> ScalarText(const std::string& path, const std::string& key,
+                               const Node& scalar) {
+  if (Status s = CheckText(fmt::format("config key {} in {}: line {}, column {}", Quote(key), path,
+                                       scalar.line, scalar.column),
+                           scalar.value);
+      !s) {
+    return Fail(errors::NewInvalidArgumentError(s.error()));
+  }
+  return scalar.value;
+}
+
 Result<std::string> ScalarString(const std::string& path, const std::string& key,
                                  const Node& value) {
   if (value.kind != Node::Kind::kScalar) {
     return Fail(
         InvalidArgument(fmt::format("config key {} in {} must be a scalar", Quote(key), path)));
   }
-  return value.value;
+  return ScalarText(path, key, value);
 }
 
 Result<std::vector<std::string>> ParseStringList(const std::string& path, const std::string& key,
                                                  const Node& value) {
   std::vector<std::string> out;
   switch (value.kind) {
-    case Node::Kind::kScalar:
-      if (!value.value.empty()) out.push_back(value.value);
+    case Node::Kind::kScalar: {
+      auto text = ScalarText(path, key, value);
+      if (!text) return Fail(text.error());
+      if (!text->empty()) out.push_back(std::move(*text));
       return out;
+    }
     case Node::Kind::kSequence:
       for (const auto& item : value.items) {
         if (item->kind != Node::Kind::kScalar) {
           return Fail(InvalidArgument(fmt::format(
               "config key {} in {} must contain only scalar strings", Quote(key), path)));
         }
-        out.push_back(item->value);
+        auto text = ScalarText(path, key, *item);
+        if (!text) return Fail(text.error());
+        out.push_back(std::move(*text));
       }
       return out;
     case Node::Kind::kMapping:
@@ -97,7 +116,11 @@ Result<std::vector<std::string>> ParseStringList(const std::string& path, const 
           return Fail(InvalidArgument(
               fmt::format("config key {} in {} must be a string map", Quote(key), path)));
         }
-        out.push_back(k.value + "=" + v.value);
+        auto name = ScalarText(path, key, k);
+        if (!name) return Fail(name.error());
+        auto text = ScalarText(path, key, v);
+        if (!text) return Fail(text.error());
+        out.push_back(*name + "=" + *text);
       }
       return out;
     case Node::Kind::kAlias:

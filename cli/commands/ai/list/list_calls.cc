@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/error.h"
+#include "base/text.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::ai {
@@ -31,7 +32,7 @@ Result<std::vector<Item>> ListPages(const vosdk::conn::CallContext& ctx, Client&
     if (!all || next.empty()) break;
     if (!seen.insert(next).second) {
       return Fail(errors::NewInternalError(
-          Error("the service repeated the page token \"" + next + "\" of an earlier page")));
+          Error("the service repeated the page token " + Quote(next) + " of an earlier page")));
     }
     request.set_page_token(next);
   }

@@ -253,6 +253,17 @@ TEST_F(CallErrorsTest, AFailedOperationIsDecidedByItsDetailsOnly) {
   }
 }
 
+// The service's message is printed as data: its control sequences dropped, its bytes that
+// are not UTF-8 (once sent to the terminal as they stood) shown escaped.
+TEST_F(CallErrorsTest, TheServicesMessageReachesTheTerminalAsText) {
+  platform_->FailWith(kGet, grpc::StatusCode::INTERNAL, "bad \xff\xc3( disk\x1b]0;title\x07 here",
+                      fakeplatform::FakePlatform::kAlways);
+  e2e::RunResult r = Get();
+  EXPECT_EQ(r.exit_code, 5) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("desc = bad \\xff\\xc3( disk here request = "));
+  EXPECT_EQ(r.err.find_first_of("\x1b\x07\xff\xc3"), std::string::npos) << r.err;
+}
+
 TEST_F(CallErrorsTest, TheReportNamesTheRequestAndTraceIdsOfTheFailedCall) {
   platform_->SendMetadata(kGet, {{"x-trace-id", "trace-7f1c"}}, {});
   platform_->FailWith(kGet, grpc::StatusCode::PERMISSION_DENIED, "not yours",

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "base/yaml/document.h"
 
 namespace vosdk::fieldmask::mask {
@@ -209,7 +210,7 @@ Result<Mask> ParseJSON(std::string_view document, const InputMaskOptions& option
   try {
     value = nlohmann::json::parse(document);
   } catch (const nlohmann::json::exception& e) {
-    return quorix::Fail(std::string("json unmarshal: ") + e.what());
+    return quorix::Fail("json unmarshal: " + quorix::EscapeUnprintable(e.what()));
   }
   LeafCollector c(options);
   WalkJson(value, c);
