@@ -43,6 +43,7 @@ Result<std::optional<nanoseconds>> ReadDuration(const EnvLookup& env, const char
 }  // namespace
 
 std::optional<std::string> ProcessEnv(const char* name) {
+  // The SDK's keepalive defaults are documented as the process's variables.
   const char* v = std::getenv(name);
   if (!v) return std::nullopt;
   return std::string(v);

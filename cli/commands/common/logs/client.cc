@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/environment.h"
 #include "cli/commands/common/o11y/http_client.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/http/endpoint.h"
@@ -14,8 +15,7 @@ namespace quorix::cli::logs {
 namespace lokiapi = ::o11y::lokiapi;
 
 std::string LogServerAddress(std::string_view api_endpoint) {
-  const char* env = std::getenv(std::string(kLoggingEndpointEnv).c_str());
-  if (env != nullptr && *env != '\0') return env;
+  if (std::string env = ProcessEnvironment().Value(kLoggingEndpointEnv); !env.empty()) return env;
   return "https://" + std::string(kLogReadHostLabel) + std::string(api_endpoint);
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/duration_parse.h"
+#include "base/environment.h"
 #include "base/error.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/defaults.h"
@@ -16,11 +17,6 @@ constexpr std::string_view kLogReadHostLabel = "read.logging.";
 // The API endpoint of the platform's testing domain, whose resources carry the routing
 // code "e0t".
 constexpr std::string_view kTestingAPIEndpoint = "api.testing.quorix.cloud";
-
-std::string Env(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  return value != nullptr ? value : "";
-}
 
 bool IsUnreserved(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -72,7 +68,7 @@ LogReadSettings DefaultLogReadSettings() {
 
 Result<LogReadSettings> LogReadSettingsFromEnv() {
   LogReadSettings settings = DefaultLogReadSettings();
-  if (std::string host = Env(kLogHostEnv); !host.empty()) {
+  if (std::string host = ProcessEnvironment().Value(kLogHostEnv); !host.empty()) {
     if (!IsHostPort(host)) {
       return Fail(errors::NewInvalidArgumentError(
           Error(std::string(kLogHostEnv) + ": " + Quote(host) + " is not a host")));
@@ -80,7 +76,7 @@ Result<LogReadSettings> LogReadSettingsFromEnv() {
     settings.production_host = host;
     settings.testing_host = std::move(host);
   }
-  if (std::string interval = Env(kLogPollIntervalEnv); !interval.empty()) {
+  if (std::string interval = ProcessEnvironment().Value(kLogPollIntervalEnv); !interval.empty()) {
     auto d = ParseDuration(interval);
     if (!d) {
       return Fail(errors::NewInvalidArgumentError(

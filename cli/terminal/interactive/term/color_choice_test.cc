@@ -7,7 +7,7 @@
 namespace quorix::cli::term {
 namespace {
 
-struct Case {
+struct ColorCase {
   std::string name;
   Environment env;
   ColorQuestion question;
@@ -20,7 +20,7 @@ TEST(ColorOnTest, EveryPathsQuestion) {
   const Environment blank_no_color = Environment::Of({{"NO_COLOR", ""}});
   const Environment dumb = Environment::Of({{"TERM", "dumb"}});
   const Environment xterm = Environment::Of({{"TERM", "xterm-256color"}});
-  const Case cases[] = {
+  const ColorCase cases[] = {
       {"terminal", xterm, {.terminal = true}, true},
       {"no TERM on a terminal", none, {.terminal = true}, true},
       {"not a terminal", xterm, {.terminal = false}, false},
@@ -38,7 +38,7 @@ TEST(ColorOnTest, EveryPathsQuestion) {
       {"switch on, NO_COLOR", no_color, {.color_switch = Switch::kOn}, false},
       {"switch on, empty NO_COLOR", blank_no_color, {.color_switch = Switch::kOn}, true},
   };
-  for (const Case& c : cases) {
+  for (const ColorCase& c : cases) {
     EXPECT_EQ(ColorOn(c.env, c.question), c.colored) << c.name;
   }
 }
