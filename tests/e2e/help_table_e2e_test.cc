@@ -127,7 +127,7 @@ TEST(HelpTableTest, ThePagerGetsStylesOnlyWhereColourIsOn) {
     ASSERT_TRUE(status.has_value());
     ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     const std::string& out = (*s)->output();
-    EXPECT_THAT(out, HasSubstr("SYNOPSIS"));
+    EXPECT_THAT(out, HasSubstr("quorix compute disk"));
     EXPECT_EQ(out.find('\x1b') != std::string::npos, c.styled) << out;
   }
 }
