@@ -17,8 +17,6 @@
 #ifndef QUORIX_CLI_INPUT_EDITOR_EDITOR_H_
 #define QUORIX_CLI_INPUT_EDITOR_EDITOR_H_
 
-#include <functional>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>

@@ -22,7 +22,6 @@
 #ifndef QUORIX_CLI_COMMANDS_AI_VALUES_S3_SHARED_CONFIG_H_
 #define QUORIX_CLI_COMMANDS_AI_VALUES_S3_SHARED_CONFIG_H_
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
