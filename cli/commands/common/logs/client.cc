@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "base/environment.h"
 #include "cli/commands/common/o11y/http_client.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/http/endpoint.h"
@@ -14,8 +13,8 @@ namespace quorix::cli::logs {
 
 namespace lokiapi = ::o11y::lokiapi;
 
-std::string LogServerAddress(std::string_view api_endpoint) {
-  if (std::string env = ProcessEnvironment().Value(kLoggingEndpointEnv); !env.empty()) return env;
+std::string LogServerAddress(std::string_view api_endpoint, const Environment& env) {
+  if (std::string address = env.Value(kLoggingEndpointEnv); !address.empty()) return address;
   return "https://" + std::string(kLogReadHostLabel) + std::string(api_endpoint);
 }
 
