@@ -5,7 +5,8 @@
 // no run at hand from ProcessEnvironment(). A test builds one of its own variables:
 //
 //   const Environment env = Environment::Of({{"NO_COLOR", "1"}, {"TERM", "dumb"}});
-//   EXPECT_FALSE(term::ColorOn(env, {.terminal = true}));
+//   EXPECT_TRUE(env.NonEmpty("NO_COLOR"));
+//   EXPECT_EQ(env.Value("HOME"), "");  // unset
 //
 // Until the entry installs one, the process environment is empty: code below the entry
 // reads no variable it was not handed. Test programs install the live one in their main.
