@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <istream>
 #include <ostream>
+#include <utility>
 
-#include "base/environment.h"
 #include "base/fs/file_io.h"
 #include "base/text.h"
 #include "cli/app/deps/command_io.h"
@@ -63,8 +63,7 @@ Result<SshTarget> Fetch(const vosdk::conn::CallContext& ctx, const Client& clien
 
 }  // namespace
 
-SshSettings SshSettingsFromEnv() {
-  const Environment& env = ProcessEnvironment();
+SshSettings SshSettingsFromEnv(const Environment& env) {
   SshSettings s;
   s.home = env.Value("HOME");
   s.agent_socket = env.Value("SSH_AUTH_SOCK");
@@ -439,11 +438,13 @@ std::unique_ptr<Command> SshCommandFor(std::string kind, SshTargetFetcher fetch)
   cmd->SetRun(RunWithDeps([options, kind = std::move(kind), fetch = std::move(fetch)](
                               Command& c, Args args, const Deps& deps) -> Status {
     options->id = std::string(args[0]);
+    RunIO io = CommandIO(c);
+    SshSettings settings = SshSettingsFromEnv(io.env);
     SshRunDeps run{.sdk = deps.sdk,
                    .ctx = RunCallContext(c.GetContext()),
                    .logger = deps.logger,
-                   .io = CommandIO(c),
-                   .settings = SshSettingsFromEnv()};
+                   .io = std::move(io),
+                   .settings = std::move(settings)};
     // The host-key question goes beside the other messages, on the error stream.
     run.io.prompter = std::make_shared<interactive::TerminalPrompter>(*run.io.in, *run.io.err);
     return RunSsh(kind, fetch, *options, run);

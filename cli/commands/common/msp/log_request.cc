@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "base/duration_parse.h"
-#include "base/environment.h"
 #include "base/error.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/defaults.h"
@@ -66,9 +65,9 @@ LogReadSettings DefaultLogReadSettings() {
   return settings;
 }
 
-Result<LogReadSettings> LogReadSettingsFromEnv() {
+Result<LogReadSettings> LogReadSettingsFromEnv(const Environment& env) {
   LogReadSettings settings = DefaultLogReadSettings();
-  if (std::string host = ProcessEnvironment().Value(kLogHostEnv); !host.empty()) {
+  if (std::string host = env.Value(kLogHostEnv); !host.empty()) {
     if (!IsHostPort(host)) {
       return Fail(errors::NewInvalidArgumentError(
           Error(std::string(kLogHostEnv) + ": " + Quote(host) + " is not a host")));
@@ -76,7 +75,7 @@ Result<LogReadSettings> LogReadSettingsFromEnv() {
     settings.production_host = host;
     settings.testing_host = std::move(host);
   }
-  if (std::string interval = ProcessEnvironment().Value(kLogPollIntervalEnv); !interval.empty()) {
+  if (std::string interval = env.Value(kLogPollIntervalEnv); !interval.empty()) {
     auto d = ParseDuration(interval);
     if (!d) {
       return Fail(errors::NewInvalidArgumentError(
