@@ -119,16 +119,20 @@ TEST(HelpTableTest, ThePagerGetsStylesOnlyWhereColourIsOn) {
     // Only inherited variables are dropped; the case's own stand.
     const std::vector<std::string> unset = {"NO_COLOR", "QUORIX_NO_ALTERNATE_SCREEN",
                                             "QUORIX_OLD_HELP", "QUORIX_PAGER", "MANPAGER"};
-    auto s = quorix::testing::PtySession::Spawn(
-        {QuorixBinary(), "compute", "disk", "--help"},
-        {.cols = 120, .rows = 40, .env = env, .unset_env = unset, .cwd = {}});
-    ASSERT_TRUE(s.has_value()) << s.error().Message();
-    auto status = (*s)->Wait();
-    ASSERT_TRUE(status.has_value());
-    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    const std::string& out = (*s)->output();
-    EXPECT_THAT(out, HasSubstr("quorix compute disk"));
-    EXPECT_EQ(out.find('\x1b') != std::string::npos, c.styled) << out;
+    for (const std::vector<std::string>& argv :
+         {std::vector<std::string>{QuorixBinary(), "--help"},
+          std::vector<std::string>{QuorixBinary(), "compute", "disk", "--help"}}) {
+      SCOPED_TRACE(argv[1]);
+      auto s = quorix::testing::PtySession::Spawn(
+          argv, {.cols = 120, .rows = 40, .env = env, .unset_env = unset, .cwd = {}});
+      ASSERT_TRUE(s.has_value()) << s.error().Message();
+      auto status = (*s)->Wait();
+      ASSERT_TRUE(status.has_value());
+      ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+      const std::string& out = (*s)->output();
+      EXPECT_THAT(out, HasSubstr("NAME"));
+      EXPECT_EQ(out.find('\x1b') != std::string::npos, c.styled) << out;
+    }
   }
 }
 
