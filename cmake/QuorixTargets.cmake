@@ -729,7 +729,7 @@ function(quorix_test_programs)
       list(REMOVE_ITEM objects ${pooled})
     endif()
     add_executable(${target})
-    target_link_libraries(${target} PRIVATE ${batches} ${objects} GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${batches} ${objects} quorix_test_main GTest::gtest)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
     # One ctest test a suite (QuorixTestSuites); the end-to-end suites run processes and
     # servers, and ctest starts the heavy ones first.

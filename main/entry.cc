@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/environment.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
 #include "cli/app/errors/report.h"
@@ -72,6 +74,8 @@ namespace {
 
 // What every run sets up once, whichever tree answers it.
 void SetUpProcess(int argc, char** argv) {
+  // The one place the program takes its environment: a run reads it from its RunIO.
+  SetProcessEnvironment(Environment(&std::getenv));
   cli::SetProcessArgs(argc, argv);
   vosdk::conn::TurnOffLockOrderChecks();
   // gRPC core's own lines are dropped until the first pre-run hands them to the run's

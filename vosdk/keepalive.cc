@@ -22,15 +22,15 @@ constexpr quorix::DurationSyntax kEnvDurationSyntax{.signed_zero = false,
                                                     .number_before_unit = true};
 
 // A read value or the unset state (empty after trimming).
-std::optional<std::string> Read(const EnvLookup& env, const char* name) {
-  std::optional<std::string> raw = env(name);
+std::optional<std::string> Read(const quorix::Environment& env, const char* name) {
+  std::optional<std::string> raw = env.Get(name);
   if (!raw) return std::nullopt;
   std::string_view trimmed = quorix::TrimAsciiSpace(*raw);
   if (trimmed.empty()) return std::nullopt;
   return std::string(trimmed);
 }
 
-Result<std::optional<nanoseconds>> ReadDuration(const EnvLookup& env, const char* name) {
+Result<std::optional<nanoseconds>> ReadDuration(const quorix::Environment& env, const char* name) {
   std::optional<std::string> text = Read(env, name);
   if (!text) return std::optional<nanoseconds>();
   if (*text == "0") return std::optional<nanoseconds>(nanoseconds::zero());
@@ -42,10 +42,9 @@ Result<std::optional<nanoseconds>> ReadDuration(const EnvLookup& env, const char
 
 }  // namespace
 
-std::optional<std::string> ProcessEnv(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v) return std::nullopt;
-  return std::string(v);
+quorix::Environment ProcessEnv() {
+  // The SDK's keepalive defaults are documented as the process's variables.
+  return quorix::Environment(&std::getenv);
 }
 
 Result<nanoseconds> ParseDuration(std::string_view text) {
@@ -57,7 +56,7 @@ Result<bool> ParseBool(std::string_view text) {
   return quorix::Fail(fmt::format("invalid boolean {}", quorix::Quote(text)));
 }
 
-Result<KeepaliveSettings> KeepaliveFromEnv(const EnvLookup& env) {
+Result<KeepaliveSettings> KeepaliveFromEnv(const quorix::Environment& env) {
   KeepaliveSettings s;
   auto time = ReadDuration(env, kKeepaliveTimeEnv);
   if (!time) return quorix::Fail(std::move(time.error()));

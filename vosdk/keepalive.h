@@ -10,11 +10,10 @@
 #define QUORIX_VOSDK_KEEPALIVE_H_
 
 #include <chrono>
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/environment.h"
 #include "base/result.h"
 
 namespace vosdk {
@@ -33,16 +32,13 @@ struct KeepaliveSettings {
   bool enabled() const { return time != std::chrono::nanoseconds::zero(); }
 };
 
-/// Reads one environment variable; nullopt when unset.
-using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
-
-/// The process environment.
-std::optional<std::string> ProcessEnv(const char* name);
+/// The process environment, read live: the SDK's callers need not have installed one.
+quorix::Environment ProcessEnv();
 
 /// The settings from the three variables, or the first failure: "parse <VAR>: <error>",
 /// "<VAR> must not be negative", or "QUORIX_GRPC_KEEPALIVE_TIMEOUT must be positive when
 /// keepalive is enabled".
-quorix::Result<KeepaliveSettings> KeepaliveFromEnv(const EnvLookup& env = ProcessEnv);
+quorix::Result<KeepaliveSettings> KeepaliveFromEnv(const quorix::Environment& env = ProcessEnv());
 
 /// A duration text ("1m30s", "-5s", "1.5h", "0"), or `invalid duration "x"`,
 /// `missing unit in duration "1"`, `unknown unit "d" in duration "1d"`.

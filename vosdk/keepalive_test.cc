@@ -13,12 +13,8 @@ namespace {
 using namespace std::chrono_literals;
 using quorix::IsErrorWithMessage;
 
-EnvLookup Env(std::map<std::string, std::string> vars) {
-  return [vars = std::move(vars)](const char* name) -> std::optional<std::string> {
-    auto it = vars.find(name);
-    if (it == vars.end()) return std::nullopt;
-    return it->second;
-  };
+quorix::Environment Env(quorix::Environment::Vars vars) {
+  return quorix::Environment::Of(std::move(vars));
 }
 
 TEST(KeepaliveFromEnvTest, DefaultsWhenUnsetOrBlank) {
@@ -72,7 +68,8 @@ TEST(KeepaliveFromEnvTest, ReportsTheFirstFailureInOrder) {
        R"(parse QUORIX_GRPC_KEEPALIVE_PERMIT_WITHOUT_STREAM: invalid boolean "yes")"},
   };
   for (const Case& c : cases) {
-    EXPECT_THAT(KeepaliveFromEnv(Env(c.env)), IsErrorWithMessage(c.error)) << c.error;
+    EXPECT_THAT(KeepaliveFromEnv(Env({c.env.begin(), c.env.end()})), IsErrorWithMessage(c.error))
+        << c.error;
   }
 }
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/environment.h"
+
 namespace quorix::fs {
 namespace {
 
@@ -16,9 +18,9 @@ using quorix::Error;
 using quorix::Result;
 
 Result<std::string> HomeFromEnvironment() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') return quorix::Fail("$HOME is not defined");
-  return std::string(home);
+  std::string home = quorix::ProcessEnvironment().Value("HOME");
+  if (home.empty()) return quorix::Fail("$HOME is not defined");
+  return home;
 }
 
 Result<std::string> HomeFromAccount() {

@@ -3,18 +3,10 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "base/environment.h"
 #include "base/text.h"
 
 namespace quorix::cli::aiassistant {
-namespace {
-
-std::string EnvValue(std::string_view name) {
-  const char* v = std::getenv(std::string(name).c_str());
-  return v == nullptr ? std::string() : std::string(v);
-}
-
-}  // namespace
-
 std::optional<AssistantConfig> ParseAssistantConfig(std::string_view json) {
   // A document that fails to parse is discarded, not an error.
   nlohmann::ordered_json doc =
@@ -44,13 +36,13 @@ std::optional<AssistantConfig> ParseAssistantConfig(std::string_view json) {
 }
 
 std::optional<AssistantConfig> ReadAssistantEnv() {
-  const std::string value = EnvValue(kExternalDataEnv);
+  const std::string value = ProcessEnvironment().Value(kExternalDataEnv);
   if (value.empty()) return std::nullopt;
   return ParseAssistantConfig(value);
 }
 
 std::string ClientID() {
-  std::string value = EnvValue(kOIDCClientIDEnv);
+  std::string value = ProcessEnvironment().Value(kOIDCClientIDEnv);
   size_t begin = 0;
   size_t end = value.size();
   while (begin < end && IsAsciiSpace(value[begin])) ++begin;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/environment.h"
 #include "base/text.h"
 
 namespace quorix::cli {
@@ -46,8 +47,7 @@ std::string CleanPath(std::string_view path) {
 }
 
 Result<std::string> HomeDirectory() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-    return std::string(home);
+  if (std::string home = ProcessEnvironment().Value("HOME"); !home.empty()) return home;
   struct passwd pw;
   struct passwd* found = nullptr;
   std::vector<char> buf(16384);

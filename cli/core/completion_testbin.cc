@@ -1,9 +1,11 @@
 // A small program with a command tree, for the tests that complete words through the real
 // shell scripts: `testprog completion bash` prints the script, `testprog __complete ...`
 // answers it.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "base/environment.h"
 #include "cli/core/args.h"
 #include "cli/core/command.h"
 #include "cli/core/completion.h"
@@ -24,6 +26,8 @@ std::unique_ptr<Command> Leaf(Text use, Text short_text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the entry does: the driven code reads the live environment.
+  quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
   SetProcessArgs(argc, argv);
   std::string profile, config, format, label, input, name;
   bool all = false;

@@ -1,11 +1,12 @@
-// RunIO: what a command's run talks to besides the platform: its three streams, the
-// clock, whether a person sits at the terminal, and the prompter.
+// RunIO: what a command's run talks to besides the platform: its three streams, its
+// environment, the clock, whether a person sits at the terminal, and the prompter.
 //
 // A hand-written command's Run(options, deps) takes it inside its deps; the command
 // function fills it from the command with CommandIO (command_io.h), which gives the process's
-// own: the command's streams (the standard ones unless the tree set others), the system
-// clock, the terminal check and the terminal prompter. A test builds one of string
-// streams, a fixed clock and a fake prompter.
+// own: the command's streams (the standard ones unless the tree set others), the
+// environment the entry installed, the system clock, the terminal check and the terminal
+// prompter. A test builds one of string streams, an Environment::Of its variables, a fixed
+// clock and a fake prompter; one that sets no environment gets the process's.
 #ifndef QUORIX_CLI_CORE_RUN_IO_H_
 #define QUORIX_CLI_CORE_RUN_IO_H_
 
@@ -13,6 +14,7 @@
 #include <iosfwd>
 #include <memory>
 
+#include "base/environment.h"
 #include "base/text.h"
 #include "cli/core/prompter.h"
 
@@ -27,6 +29,8 @@ struct RunIO {
   /// Whether the session is a person's: standard input and output terminals, no CI.
   std::function<bool()> interactive;
   std::shared_ptr<Prompter> prompter;
+  /// The variables the run was started with: the run reads its environment here.
+  Environment env = ProcessEnvironment();
 };
 
 }  // namespace quorix::cli

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "base/environment.h"
 #include "base/text.h"
 #include "cli/aiassistant/assistant_config.h"
 #include "cli/app/deps/deps.h"
@@ -256,8 +257,7 @@ class EditCommand {
     const std::string kind = format.Kind();
     const std::string prefix = FilePrefix(**current);
     const std::string suffix = "-edit." + kind;
-    auto editor =
-        io::editor::ResolveEditor(io::editor::kEditorVariables, io::editor::EnvironmentLookup());
+    auto editor = io::editor::ResolveEditor(io::editor::kEditorVariables, ProcessEnvironment());
     if (!editor) return Fail(editor.error());
     const bool validate_only = [] {
       auto assistant = aiassistant::ReadAssistantEnv();

@@ -1,11 +1,8 @@
 #include "cli/input/input.h"
 
-#include <google/protobuf/util/json_util.h>
-#include <nlohmann/json.hpp>
-
-#include <fmt/format.h>
-
 #include <fcntl.h>
+#include <fmt/format.h>
+#include <google/protobuf/util/json_util.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,8 +12,10 @@
 #include <cstring>
 #include <limits>
 #include <span>
+#include <nlohmann/json.hpp>
 
 #include "base/bool_text.h"
+#include "base/environment.h"
 #include "base/excerpt.h"
 #include "base/text.h"
 #include "base/text_fault.h"
@@ -347,8 +346,8 @@ Result<std::string> GetResourceID(std::string_view positional, std::string_view 
 }
 
 Result<size_t> MaxInputBytes() {
-  const char* raw = std::getenv(kMaxInputBytesEnv);
-  const std::string_view text = TrimAsciiSpace(raw != nullptr ? raw : "");
+  const std::string raw = ProcessEnvironment().Value(kMaxInputBytesEnv);
+  const std::string_view text = TrimAsciiSpace(raw);
   if (text.empty()) return kDefaultMaxInputBytes;
   uint64_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);

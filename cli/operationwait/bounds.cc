@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "base/duration_parse.h"
+#include "base/environment.h"
 #include "base/text.h"
 #include "cli/globals/global_options.h"
 #include "cli/terminal/console.h"
@@ -30,15 +31,11 @@ void PrintResumeHint(std::ostream& out, const Bounds& bounds, std::string_view o
                                  bounds.resume, operation_id));
 }
 
-std::string Env(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  return value != nullptr ? value : "";
-}
-
 // The poll interval tests set (none outside tests or when unset).
 Result<std::optional<std::chrono::nanoseconds>> TestPollInterval() {
-  if (Env("QUORIX_CLI_TEST") != "1") return std::optional<std::chrono::nanoseconds>();
-  const std::string text = Env(kTestPollIntervalEnv);
+  if (ProcessEnvironment().Value("QUORIX_CLI_TEST") != "1")
+    return std::optional<std::chrono::nanoseconds>();
+  const std::string text = ProcessEnvironment().Value(kTestPollIntervalEnv);
   if (text.empty()) return std::optional<std::chrono::nanoseconds>();
   auto parsed = ParseDuration(text);
   if (!parsed) return Fail(Error::Wrap(kTestPollIntervalEnv, std::move(parsed).error()));

@@ -9,9 +9,11 @@
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
+#include "base/environment.h"
 #include "cli/operationwait/wait.h"
 #include "cli/terminal/interactive/global_switches.h"
 #include "quorix/iam/v2/project_service.grpc.pb.h"
@@ -21,6 +23,8 @@
 #include "vosdk/operations/operation_service_client.h"
 
 int main(int argc, char** argv) {
+  // As the entry does: the driven code reads the live environment.
+  quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
   using namespace quorix;
   const std::string what = argc > 1 ? argv[1] : "";
   cli::interactive::SetGlobalSwitches({.color = false});

@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "base/base64.h"
+#include "base/environment.h"
 #include "cli/output/field_behavior.h"
 #include "cli/output/json_writer.h"
 #include "cli/output/jsontext/json_text.h"
@@ -339,9 +340,8 @@ std::string StatusCodeName(int code) {
 }
 
 const tablewriter::Style& TableStyleFromEnvironment() {
-  const char* name = std::getenv("QUORIX_TABLE_STYLE");
-  if (name != nullptr) {
-    if (const tablewriter::Style* style = tablewriter::FindStyle(name)) return *style;
+  if (const std::optional<std::string> name = ProcessEnvironment().Get("QUORIX_TABLE_STYLE")) {
+    if (const tablewriter::Style* style = tablewriter::FindStyle(*name)) return *style;
   }
   return tablewriter::DefaultStyle();
 }

@@ -5,22 +5,18 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <ostream>
 
+#include "base/environment.h"
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/terminal/interactive/term/color_choice.h"
 #include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::io {
 namespace {
-
-bool EnvNonEmpty(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0';
-}
 
 // The process-wide switch: 0 not yet decided, 1 colour off, 2 colour on. Decided from the
 // environment on first use, so no static initialiser reads it.
@@ -30,9 +26,10 @@ std::atomic<int> no_color_state{0};
 std::atomic<int> setup_bits{0};
 
 void ColoredLine(std::ostream& out, std::string_view text, int attribute) {
-  SetNoColor(!CurrentConsoleSetup().color);
-  // A colour object made while NO_COLOR is set stays plain whatever the switch says.
-  const bool colored = !EnvNonEmpty("NO_COLOR") && !NoColor();
+  const bool color_switch = CurrentConsoleSetup().color;
+  SetNoColor(!color_switch);
+  // NO_COLOR keeps the line plain whatever the switch says.
+  const bool colored = term::ColorOn(ProcessEnvironment(), {.color_switch = term::Follow(color_switch)});
   if (colored) {
     const std::array<int, 1> style{attribute};
     out << term::Styled(text, style) << '\n';
@@ -58,10 +55,8 @@ ConsoleSetup CurrentConsoleSetup() {
 bool NoColor() {
   int state = no_color_state.load(std::memory_order_relaxed);
   if (state == 0) {
-    const char* term = std::getenv("TERM");
-    const bool off = EnvNonEmpty("NO_COLOR") ||
-                     (term != nullptr && std::string_view(term) == "dumb") ||
-                     !term::IsTerminalFd(STDOUT_FILENO);
+    const bool off =
+        !term::ColorOn(ProcessEnvironment(), {.terminal = term::IsTerminalFd(STDOUT_FILENO)});
     int expected = 0;
     no_color_state.compare_exchange_strong(expected, off ? 1 : 2, std::memory_order_relaxed);
     state = no_color_state.load(std::memory_order_relaxed);
@@ -135,23 +130,17 @@ bool IsTruthyEnvValue(std::string_view value) {
   return true;
 }
 
-bool IsCIWithLookup(const EnvLookup& lookup) {
+bool IsCI(const Environment& env) {
   static constexpr std::array<std::string_view, 6> kCIVariables = {
       "CI", "BUILDKITE", "GITHUB_ACTIONS", "GITLAB_CI", "JENKINS_URL", "TEAMCITY_VERSION"};
   for (std::string_view name : kCIVariables) {
-    if (std::optional<std::string> value = lookup(name); value && IsTruthyEnvValue(*value)) {
+    if (std::optional<std::string> value = env.Get(name); value && IsTruthyEnvValue(*value)) {
       return true;
     }
   }
   return false;
 }
 
-bool IsCI() {
-  return IsCIWithLookup([](std::string_view name) -> std::optional<std::string> {
-    const char* v = std::getenv(std::string(name).c_str());
-    if (v == nullptr) return std::nullopt;
-    return std::string(v);
-  });
-}
+bool IsCI() { return IsCI(ProcessEnvironment()); }
 
 }  // namespace quorix::cli::io

@@ -3,16 +3,16 @@
 //
 // Texts are composed by the caller (several values joined by one blank make one text).
 // Colour follows --color and the default logger --debug, as the entry hands them over
-// (SetUpConsole); NO_COLOR set to anything non-empty turns colour off.
+// (SetUpConsole); NO_COLOR set to anything non-empty turns colour off
+// (interactive/term/color_choice.h decides).
 #ifndef QUORIX_CLI_TERMINAL_CONSOLE_H_
 #define QUORIX_CLI_TERMINAL_CONSOLE_H_
 
-#include <functional>
 #include <iosfwd>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/environment.h"
 #include "base/log.h"
 #include "base/result.h"
 #include "cli/core/command.h"
@@ -70,13 +70,12 @@ bool IsInputTerminal();
 /// Standard input and then, only when it is one, standard output are terminals.
 bool IsInputOutputTerminal();
 
-/// Looks a variable up: its value, or none when it is unset.
-using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
 /// Whether a continuous-integration variable (CI, BUILDKITE, GITHUB_ACTIONS, GITLAB_CI,
-/// JENKINS_URL, TEAMCITY_VERSION) is set to a truthy value.
-bool IsCIWithLookup(const EnvLookup& lookup);
+/// JENKINS_URL, TEAMCITY_VERSION) is set to a truthy value in `env`.
+bool IsCI(const Environment& env);
 /// False for the empty text, "0" and "false" in any letter case; true otherwise.
 bool IsTruthyEnvValue(std::string_view value);
+/// IsCI of the process's environment.
 bool IsCI();
 
 }  // namespace quorix::cli::io

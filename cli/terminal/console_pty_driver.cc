@@ -4,15 +4,19 @@
 //   console_pty_driver color <0|1> <text>               a warning and an error on stderr
 //   console_pty_driver switch [stdout-null]             the colour switch as it starts
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string_view>
 
+#include "base/environment.h"
 #include "cli/terminal/console.h"
 
 using namespace quorix::cli;
 
 int main(int argc, char** argv) {
+  // As the entry does: the driven code reads the live environment.
+  quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
   if (argc < 2) return 64;
   std::string_view mode = argv[1];
   if (mode == "tty") {

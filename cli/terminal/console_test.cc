@@ -219,12 +219,8 @@ TEST(CITest, Detection) {
       {"an unrelated variable", {{"TRAVIS", "true"}}, false},
   };
   for (const Case& c : cases) {
-    auto lookup = [&](std::string_view name) -> std::optional<std::string> {
-      auto it = c.env.find(std::string(name));
-      if (it == c.env.end()) return std::nullopt;
-      return it->second;
-    };
-    EXPECT_EQ(IsCIWithLookup(lookup), c.ci) << c.name;
+    Environment::Vars vars(c.env.begin(), c.env.end());
+    EXPECT_EQ(IsCI(Environment::Of(std::move(vars))), c.ci) << c.name;
   }
 }
 

@@ -16,12 +16,14 @@
 #include <memory>
 #include <sstream>
 
+#include "base/environment.h"
 #include "base/text.h"
 #include "cli/app/deps/deps.h"
 #include "cli/core/annotations.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/term/color_choice.h"
 #include "cli/usage/flag_usage.h"
 #include "cli/usage/help_template.h"
 #include "cli/usage/help_markdown.h"
@@ -36,11 +38,6 @@ std::string Lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
-}
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v == nullptr ? std::string() : std::string(v);
 }
 
 bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
@@ -117,14 +114,23 @@ void TemplateHelp(Command& cmd, Args args, const HelpFunc& previous) {
   cmd.OutOrStdout() << *out;
 }
 
-void PagedHelp(Command& cmd) {
+// Writes `cmd`'s page on its output: styled, or plain (the stored page where it holds it).
+void WritePage(Command& cmd, bool styled) {
+  if (styled) {
+    cmd.OutOrStdout() << GenerateHelp(cmd);
+  } else if (!WriteStoredPage(cmd)) {
+    cmd.OutOrStdout() << PlainHelpPage(cmd);
+  }
+}
+
+void PagedHelp(Command& cmd, const Environment& env, bool styled) {
   std::ostringstream buffer;
   cmd.SetOut(&buffer);
-  cmd.OutOrStdout() << GenerateHelp(cmd);
+  WritePage(cmd, styled);
   cmd.SetOut(nullptr);
   const std::string text = buffer.str();
   for (const char* name : {"QUORIX_PAGER", "MANPAGER", "PAGER"}) {
-    const std::string line = Env(name);
+    const std::string line = env.Value(name);
     if (line.empty()) continue;
     const PagerResult r = TryPager(line, text);
     if (r.ok) return;
@@ -180,29 +186,22 @@ void SetStoredHelpPages(int width, StoredPageWriter write) {
 void InstallHelp(Command& cmd) {
   HelpFunc previous = cmd.GetHelpFunc();
   cmd.SetHelpFunc([previous = std::move(previous)](Command& c, Args args) {
-    const std::string old_help = Env("QUORIX_OLD_HELP");
+    const Environment& env = ProcessEnvironment();
+    const std::string old_help = env.Value("QUORIX_OLD_HELP");
     // Until a source gives the whole Markdown page, the template help is the full one.
     if (Lower(old_help) == "true" || old_help == "1" || !Source()) {
       TemplateHelp(c, args, previous);
       return;
     }
     c.SetDisableFlagsInUseLine(true);
-    const std::string direct = Lower(Env("QUORIX_NO_ALTERNATE_SCREEN"));
+    const std::string direct = Lower(env.Value("QUORIX_NO_ALTERNATE_SCREEN"));
     if (StdoutIsTerminal() && direct != "1" && direct != "true") {
-      PagedHelp(c);
+      // The pager shows what the terminal would: styles only where colour is on.
+      PagedHelp(c, env, term::ColorOn(env, {.terminal = true}));
       return;
     }
     // Styles are for a terminal; a pipe or a file gets the plain page.
-    const char* no_color = std::getenv("NO_COLOR");
-    const char* term = std::getenv("TERM");
-    const bool styled = io::IsTerminal(c.OutOrStdout()) &&
-                        (no_color == nullptr || *no_color == '\0') &&
-                        (term == nullptr || std::string_view(term) != "dumb");
-    if (styled) {
-      c.OutOrStdout() << GenerateHelp(c);
-    } else if (!WriteStoredPage(c)) {
-      c.OutOrStdout() << PlainHelpPage(c);
-    }
+    WritePage(c, term::ColorOn(env, {.terminal = io::IsTerminal(c.OutOrStdout())}));
   });
 }
 

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "base/environment.h"
 #include "cli/app/deps/deps.h"
 #include "cli/core/command.h"
 #include "cli/runtime/aliasing/alias.h"
@@ -19,6 +20,8 @@ using quorix::cli::Command;
 using quorix::cli::Text;
 
 int main(int argc, char** argv) {
+  // As the entry does: the driven code reads the live environment.
+  quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
   quorix::cli::usage::RegisterHelpTemplateFuncs();
   Command root(Text("quorix"));
   bool debug = false;

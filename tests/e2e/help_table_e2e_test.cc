@@ -117,6 +117,49 @@ TEST(HelpTableTest, ADescriptionEndsOnItsLastLine) {
   EXPECT_THAT(r.out, HasSubstr("start-up file of your shell.\n"));
 }
 
+// Help on a terminal through a pager is styled exactly as help written there directly:
+// not with NO_COLOR, nor on a terminal of TERM "dumb".
+TEST(HelpTableTest, ThePagerGetsStylesOnlyWhereColourIsOn) {
+  CliRunner cli;
+  struct Case {
+    std::string name;
+    std::vector<std::string> env;
+    bool styled;
+  };
+  const Case cases[] = {
+      {"through the pager", {"TERM=xterm-256color"}, true},
+      {"through the pager, NO_COLOR", {"TERM=xterm-256color", "NO_COLOR=1"}, false},
+      {"through the pager, TERM=dumb", {"TERM=dumb"}, false},
+      {"through the pager, empty NO_COLOR", {"TERM=xterm-256color", "NO_COLOR="}, true},
+      {"directly, NO_COLOR",
+       {"TERM=xterm-256color", "NO_COLOR=1", "QUORIX_NO_ALTERNATE_SCREEN=1"},
+       false},
+      {"directly, TERM=dumb", {"TERM=dumb", "QUORIX_NO_ALTERNATE_SCREEN=1"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> env = {"HOME=" + cli.Home(), "QUORIX_CLI_TEST=1", "PAGER=cat"};
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    // Only inherited variables are dropped; the case's own stand.
+    const std::vector<std::string> unset = {"NO_COLOR", "QUORIX_NO_ALTERNATE_SCREEN",
+                                            "QUORIX_OLD_HELP", "QUORIX_PAGER", "MANPAGER"};
+    for (const std::vector<std::string>& argv :
+         {std::vector<std::string>{QuorixBinary(), "--help"},
+          std::vector<std::string>{QuorixBinary(), "compute", "disk", "--help"}}) {
+      SCOPED_TRACE(argv[1]);
+      auto s = quorix::testing::PtySession::Spawn(
+          argv, {.cols = 120, .rows = 40, .env = env, .unset_env = unset, .cwd = {}});
+      ASSERT_TRUE(s.has_value()) << s.error().Message();
+      auto status = (*s)->Wait();
+      ASSERT_TRUE(status.has_value());
+      ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+      const std::string& out = (*s)->output();
+      EXPECT_THAT(out, HasSubstr("NAME"));
+      EXPECT_EQ(out.find('\x1b') != std::string::npos, c.styled) << out;
+    }
+  }
+}
+
 // A "-h" that is a flag's value asks for no help: the command runs.
 TEST(HelpTableTest, AHelpWordThatIsAValueRunsTheCommand) {
   CliRunner cli;

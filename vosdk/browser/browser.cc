@@ -38,6 +38,7 @@ quorix::Result<std::string> LookPath(const std::string& file) {
     return quorix::Fail(fmt::format("exec: {}: {}", quorix::Quote(file),
                                     std::strerror(errno == 0 ? ENOENT : errno)));
   }
+  // The launcher is found as the SDK's sign-in runs it: along the process's own PATH.
   const char* env = std::getenv("PATH");
   std::string_view path = env ? env : "";
   while (true) {

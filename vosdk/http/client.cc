@@ -331,6 +331,7 @@ class Exchange {
 };
 
 // The file or directory of an environment variable, else OpenSSL's default, if it exists.
+// The variables are OpenSSL's own (SSL_CERT_FILE, SSL_CERT_DIR): read as OpenSSL would.
 const char* RootsPath(const char* variable, const char* fallback) {
   const char* value = std::getenv(variable);
   const char* path = value != nullptr && *value != '\0' ? value : fallback;

@@ -18,6 +18,7 @@ RunIO StreamsIO(std::istream& in, std::ostream& out, std::ostream& err) {
       .now = [] { return statefile::Now(); },
       .interactive = [] { return io::IsInputOutputTerminal() && !io::IsCI(); },
       .prompter = std::make_shared<interactive::TerminalPrompter>(in, out),
+      .env = ProcessEnvironment(),
   };
 }
 

@@ -14,7 +14,7 @@
 
 namespace quorix::cli {
 
-/// The standard streams, the system clock, the check of a person at the terminal
+/// The standard streams, the environment the entry installed, the system clock, the check of a person at the terminal
 /// (standard input and output terminals, no CI) and the terminal prompter on standard
 /// input and output.
 RunIO ProcessIO();

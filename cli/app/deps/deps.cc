@@ -18,6 +18,7 @@
 #include <iostream>
 #include <utility>
 
+#include "base/environment.h"
 #include "base/text_fault.h"
 #include "cli/aiassistant/assistant_config.h"
 #include "cli/app/version/version.h"
@@ -45,11 +46,6 @@ const ContextKey<CallContext> kRunCallContextKey;
 
 constexpr int kMaxReceiveMessageBytes = 32 << 20;
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr ? v : "";
-}
-
 Error Internal(Error e) { return Error::Of(errors::InternalError{}, std::move(e)); }
 
 // The variables whose texts a run hands to its calls: the bearer token (a header), the
@@ -60,7 +56,7 @@ constexpr const char* kCallVariables[] = {"QUORIX_IAM_TOKEN", "QUORIX_ENDPOINT",
 
 Status CheckCallVariables() {
   for (const char* name : kCallVariables) {
-    if (Status s = CheckText(name, Env(name)); !s) {
+    if (Status s = CheckText(name, ProcessEnvironment().Value(name)); !s) {
       return Fail(errors::NewBadInputError(s.error()));
     }
   }
@@ -110,7 +106,7 @@ config::ReaderFlags ReaderFlagsOf(const GlobalOptions& globals) {
 
 Result<std::shared_ptr<Deps>> NewDepsWithBase(const CallContext& ctx, const Deps* base,
                                               const GlobalOptions& globals) {
-  const bool test_mode = Env("QUORIX_CLI_TEST") == "1";
+  const bool test_mode = ProcessEnvironment().Value("QUORIX_CLI_TEST") == "1";
   if (Status s = CheckCallVariables(); !s) return Fail(s.error());
   auto deps = std::make_shared<Deps>();
   if (base != nullptr) *deps = *base;
@@ -136,13 +132,14 @@ Result<std::shared_ptr<Deps>> NewDepsWithBase(const CallContext& ctx, const Deps
         {reader::WithAuthOptions({vosdk::auth::federation::WithFederationNoBrowserOpen()})});
   }
 
-  if (!Env("QUORIX_IAM_TOKEN").empty() && !test_mode) {
+  if (!ProcessEnvironment().Value("QUORIX_IAM_TOKEN").empty() && !test_mode) {
     io::PrintWarn(std::cerr, "token from QUORIX_IAM_TOKEN env is used");
   }
 
   std::shared_ptr<const vosdk::conn::Resolver> override_resolver;
   vosdk::conn::DialOptions override_dial_options;
-  if (const std::string overrides = Env("XRQ_OVERRIDE_RESOLVERS"); !overrides.empty()) {
+  if (const std::string overrides = ProcessEnvironment().Value("XRQ_OVERRIDE_RESOLVERS");
+      !overrides.empty()) {
     auto parsed = vosdk::conn::ParseResolverAndDialOptions(overrides);
     if (!parsed) {
       return Fail(Error::Of(errors::BadInputError{},

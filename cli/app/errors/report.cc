@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "base/environment.h"
 #include "base/excerpt.h"
 #include "base/text.h"
 #include "cli/app/badrequest/format_error.h"
@@ -29,10 +30,7 @@ bool IsOwnFailure(const Error& err) {
          err.Is<CancelledByUserError>() || err.Is<ConnectionError>();
 }
 
-bool TokenVariableSet() {
-  const char* value = std::getenv(std::string(kTokenVariable).c_str());
-  return value != nullptr && *value != '\0';
-}
+bool TokenVariableSet() { return ProcessEnvironment().NonEmpty(kTokenVariable); }
 
 // The support identifiers of the run's calls: the last call's in full, and the request
 // and trace IDs of the earlier ones that differ from it.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/environment.h"
 #include "base/fs/file_io.h"
 #include "base/text.h"
 #include "base/yaml/document.h"
@@ -16,6 +17,7 @@
 #include "cli/runtime/statefile/state_file.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/global_switches.h"
+#include "cli/terminal/interactive/term/color_choice.h"
 #include "vosdk/browser/browser.h"
 
 namespace quorix::cli::feedback {
@@ -117,13 +119,9 @@ bool CanPrint(const std::shared_ptr<CommandRun>& marker, const log::Logger& logg
   return !state->Disabled;
 }
 
-bool ColorOn() {
-  const char* no_color = std::getenv("NO_COLOR");
-  return interactive::CurrentGlobalSwitches().color && (no_color == nullptr || *no_color == '\0');
-}
-
-void PrintSuggestion(std::ostream& out) {
-  const bool color = ColorOn();
+void PrintSuggestion(std::ostream& out, const Environment& env) {
+  const bool color =
+      term::ColorOn(env, {.color_switch = term::Follow(interactive::CurrentGlobalSwitches().color)});
   auto paint = [color](std::string_view code, std::string_view text) {
     if (!color) return std::string(text);
     return fmt::format("\x1b[{}m{}\x1b[0m", code, text);
@@ -222,7 +220,7 @@ void MaybePrint(const vosdk::conn::CallContext& ctx, const log::Logger& logger, 
   std::lock_guard lock(marker->mu);
   State state;
   if (!CanPrint(marker, logger, io, &state)) return;
-  PrintSuggestion(*io.err);
+  PrintSuggestion(*io.err, io.env);
   marker->printed = true;
   if (Status s = MarkPrinted(io.now()); !s) {
     LogDebug(logger, "write feedback suggestion print state failed", s.error());
@@ -240,7 +238,7 @@ void MaybePrintUntracked(const vosdk::conn::CallContext& ctx, const log::Logger&
   if (marker) lock = std::unique_lock(marker->mu);
   State state;
   if (!CanPrint(marker, logger, io, &state)) return;
-  PrintSuggestion(*io.err);
+  PrintSuggestion(*io.err, io.env);
   if (marker) marker->printed = true;
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/environment.h"
 #include "base/fs/file_io.h"
 #include "base/fs/paths.h"
 #include "base/utf8.h"
@@ -73,8 +74,8 @@ Error JoinOptional(Error first, std::optional<Error> second) {
 }
 
 std::string TempRoot() {
-  const char* tmp = std::getenv("TMPDIR");
-  return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  const std::string tmp = ProcessEnvironment().Value("TMPDIR");
+  return tmp.empty() ? "/tmp" : tmp;
 }
 
 std::string BaseName(std::string_view path) {

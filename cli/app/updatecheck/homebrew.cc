@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "base/environment.h"
 #include "cli/output/terraform/process.h"
 
 namespace quorix::cli::updatecheck {
@@ -30,9 +31,9 @@ bool IsExecutableFile(const std::string& path) {
 }
 
 std::optional<std::string> FindOnPath(std::string_view name) {
-  const char* env = std::getenv("PATH");
-  if (env == nullptr) return std::nullopt;
-  std::string_view rest = env;
+  const std::optional<std::string> env = ProcessEnvironment().Get("PATH");
+  if (!env) return std::nullopt;
+  std::string_view rest = *env;
   while (true) {
     const size_t colon = rest.find(':');
     std::string_view dir = rest.substr(0, colon);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "base/environment.h"
 #include "base/text.h"
 #include "cli/app/version/version.h"
 
@@ -78,8 +79,8 @@ Result<std::string> ValidateReleaseBaseURL(std::string_view base) {
 }
 
 Result<std::string> ReleaseBaseURL() {
-  const char* env = std::getenv(std::string(kReleaseBaseURLEnv).c_str());
-  if (env != nullptr && *env != '\0') return ValidateReleaseBaseURL(env);
+  const std::string env = ProcessEnvironment().Value(kReleaseBaseURLEnv);
+  if (!env.empty()) return ValidateReleaseBaseURL(env);
   return ValidateReleaseBaseURL(QUORIX_RELEASE_BASE_URL);
 }
 

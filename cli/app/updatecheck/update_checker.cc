@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "base/environment.h"
 #include "cli/aiassistant/assistant_config.h"
 #include "cli/app/deps/deps.h"
 #include "cli/runtime/grpc/headers/container.h"
@@ -11,8 +12,7 @@
 namespace quorix::cli::updatecheck {
 
 bool CheckDisabled() {
-  const char* test = std::getenv(std::string(kTestEnv).c_str());
-  if (test != nullptr && *test != '\0') return true;
+  if (ProcessEnvironment().NonEmpty(kTestEnv)) return true;
   const auto assistant = aiassistant::ReadAssistantEnv();
   return assistant && assistant->validate_only;
 }

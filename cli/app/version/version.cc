@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/environment.h"
 #include "cli/app/version/build_info.h"
 #include "cli/runtime/aidetect/aidetect.h"
 #include "cli/runtime/errors/errors.h"
@@ -22,11 +23,6 @@ const RE2& PrefixPattern() {
       R"(^[a-z0-9.-]+(?:/[a-z0-9.-]+)?(?: +(?:[a-z0-9.-]+(?:/[a-z0-9.-]+)?|)"
       R"(\([A-Za-z0-9._-]+(?:/[A-Za-z0-9._-]+)?(?:; *[A-Za-z0-9._-]+(?:/[A-Za-z0-9._-]+)?)*\)))*$)");
   return *re;
-}
-
-std::string EnvValue(std::string_view name) {
-  const char* v = std::getenv(std::string(name).c_str());
-  return v == nullptr ? std::string() : std::string(v);
 }
 
 }  // namespace
@@ -132,7 +128,7 @@ VersionText UserAgent() {
   agent += io::IsInputOutputTerminal() ? "tty" : "notty";
   agent += ")";
 
-  const std::string prefix = EnvValue(kUserAgentPrefixEnv);
+  const std::string prefix = ProcessEnvironment().Value(kUserAgentPrefixEnv);
   if (Status valid = ValidateUserAgentPrefix(prefix); !valid) {
     return {std::move(agent), Error::Of(errors::BadInputError{}, valid.error())};
   }

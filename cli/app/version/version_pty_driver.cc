@@ -2,11 +2,15 @@
 //
 //   cli_version_pty_driver [stdin-null] [stdout-null]
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
+#include "base/environment.h"
 #include "cli/app/version/version.h"
 
 int main(int argc, char** argv) {
+  // As the entry does: the driven code reads the live environment.
+  quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "stdin-null" && std::freopen("/dev/null", "r", stdin) == nullptr) return 65;

@@ -2,10 +2,12 @@
 // tests: argv[1] is the assistant's base URL, argv[2] the CA file that signed its
 // certificate, the rest the command line. Sign-in goes to a fake platform of its own.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "base/environment.h"
 #include "cli/app/deps/deps.h"
 #include "cli/commands/ambrel/ambrel_command.h"
 #include "cli/runtime/http/transport.h"
@@ -16,6 +18,8 @@
 #include "vosdk/sdk.h"
 
 int main(int argc, char** argv) {
+  // As the entry does: the driven code reads the live environment.
+  quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
   using namespace quorix;
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s BASE_URL CA_FILE ARGS...\n", argv[0]);

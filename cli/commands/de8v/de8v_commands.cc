@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
+#include "base/environment.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/de8v/describe.h"
@@ -23,11 +25,6 @@ Command* Child(Command& parent, std::string_view name) {
     if (c->Name() == name) return c.get();
   }
   return nullptr;
-}
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr ? v : "";
 }
 
 void AddClusterCommands(Command& cluster_group) {
@@ -54,6 +51,8 @@ std::unique_ptr<Command> GetCredentialsCommand() {
     const GetCredentialsOptions options = ParsedGetCredentialsOptions(*o, c.Flags());
     const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
     std::shared_ptr<vosdk::SDK> sdk = deps.sdk;
+    RunIO io = CommandIO(c);
+    const Environment env = io.env;
     GetCredentialsDeps d{
         .check_kubectl = [&](std::ostream& warn) { return CheckKubectlVersion(warn); },
         .get_cluster = [&](const std::string& id) -> Result<::quorix::de8v::v1::Cluster> {
@@ -67,9 +66,9 @@ std::unique_ptr<Command> GetCredentialsCommand() {
             deps.sdk_config != nullptr ? deps.sdk_config->CurrentProfileName() : std::string(),
         .impersonate_service_account_id = deps.globals.impersonate_service_account_id,
         .executable = ExecutablePath(),
-        .kubeconfig_env = Env("KUBECONFIG"),
-        .home = Env("HOME"),
-        .io = CommandIO(c)};
+        .kubeconfig_env = env.Value("KUBECONFIG"),
+        .home = env.Value("HOME"),
+        .io = std::move(io)};
     return RunGetCredentials(options, d);
   }));
   return cmd;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "base/environment.h"
 #include "base/text.h"
 #include "cli/output/terraform/process.h"
 
@@ -37,8 +38,8 @@ Result<int> Component(std::string_view part, std::string_view text) {
 
 // The path of `name` along PATH, or none.
 std::string LookPath(std::string_view name) {
-  const char* path = std::getenv("PATH");
-  std::string_view dirs = path != nullptr ? path : "";
+  const std::string path = ProcessEnvironment().Value("PATH");
+  std::string_view dirs = path;
   while (true) {
     const std::size_t colon = dirs.find(':');
     std::string dir(dirs.substr(0, colon));

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/environment.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/commands/docs/commands_list.h"
 #include "cli/commands/docs/mcp_tree.h"
@@ -139,7 +140,7 @@ Status RunCommandsList(const CommandsListCommandOptions& o, const DocsDeps& deps
 
 Status RunMCP(const DocsDeps& deps) {
   std::optional<std::string> saved;
-  if (const char* v = std::getenv("QUORIX_OLD_HELP"); v != nullptr && *v != '\0') saved = v;
+  if (std::string v = ProcessEnvironment().Value("QUORIX_OLD_HELP"); !v.empty()) saved = v;
   ::setenv("QUORIX_OLD_HELP", "1", 1);
   Status s = PrintMCPCommandsTree(RunningTree(deps), *deps.io.out);
   if (saved) {

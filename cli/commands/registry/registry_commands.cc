@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/run_with_deps.h"
@@ -10,24 +11,16 @@
 #include "cli/core/executable_path.h"
 
 namespace quorix::cli::registry {
-namespace {
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr ? v : "";
-}
-
-}  // namespace
-
 std::unique_ptr<Command> ConfigureHelperCommand() {
   auto cmd = std::make_unique<Command>("configure-helper");
   cmd->SetShort("Configure docker credential-helper for auth");
   cmd->SetArgsValidator(NoArgs);
   cmd->SetRun([](Command& c, Args) -> Status {
+    RunIO io = CommandIO(c);
     return RunConfigureHelper({.executable = ExecutablePath(),
-                               .docker_config_env = Env("DOCKER_CONFIG"),
-                               .home = Env("HOME"),
-                               .io = CommandIO(c)});
+                               .docker_config_env = io.env.Value("DOCKER_CONFIG"),
+                               .home = io.env.Value("HOME"),
+                               .io = std::move(io)});
   });
   return cmd;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/environment.h"
 #include "base/fs/file_io.h"
 #include "base/fs/rewrite_file.h"
 #include "base/text.h"
@@ -186,8 +187,8 @@ Status RunSSHConfig(const SSHConfigOptions& o, const SSHConfigDeps& deps) {
 }
 
 Result<std::string> DefaultConfigDir() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') return Fail(Error("$HOME is not defined"));
+  const std::string home = ProcessEnvironment().Value("HOME");
+  if (home.empty()) return Fail(Error("$HOME is not defined"));
   return (std::filesystem::path(home) / ".ssh").string();
 }
 

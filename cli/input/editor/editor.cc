@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "base/fs/file_io.h"
+#include "base/environment.h"
 #include "base/text.h"
 #include "base/utf8.h"
 
@@ -91,14 +92,6 @@ std::string RandomDigits(std::mt19937_64& gen) {
 
 }  // namespace
 
-EnvLookup EnvironmentLookup() {
-  return [](std::string_view name) -> std::optional<std::string> {
-    const char* value = std::getenv(std::string(name).c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  };
-}
-
 std::string EditorCommand::Text() const {
   std::string out;
   for (const std::string& word : argv) {
@@ -157,10 +150,10 @@ Result<std::vector<std::string>> SplitCommandLine(std::string_view text) {
 }
 
 Result<EditorCommand> ResolveEditor(std::span<const std::string_view> variables,
-                                    const EnvLookup& lookup) {
+                                    const Environment& env) {
   std::string value(kDefaultEditor);
   for (std::string_view name : variables) {
-    std::optional<std::string> v = lookup(name);
+    std::optional<std::string> v = env.Get(name);
     if (v && !v->empty()) {
       value = std::move(*v);
       break;
@@ -186,8 +179,8 @@ std::string CleanFileNamePart(std::string_view text) {
 }
 
 std::string TempDirectory() {
-  const char* dir = std::getenv("TMPDIR");
-  return dir != nullptr && *dir != '\0' ? std::string(dir) : std::string("/tmp");
+  const std::string dir = ProcessEnvironment().Value("TMPDIR");
+  return dir.empty() ? std::string("/tmp") : dir;
 }
 
 Result<std::string> CreateTempFile(std::string_view prefix, std::string_view suffix,

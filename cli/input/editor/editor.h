@@ -7,7 +7,7 @@
 // by that argument vector with the file's absolute path as one more argument: no shell
 // ever sees the path, so no file name can be taken for shell syntax.
 //
-//   auto editor = ResolveEditor(kEditorVariables, EnvironmentLookup());
+//   auto editor = ResolveEditor(kEditorVariables, io.env);
 //   auto path = CreateTempFile(CleanFileNamePart(id) + "-", "-edit.yaml", text);
 //   Status s = Launch(*editor, *path);   // the user edits; the terminal is restored after
 //   auto edited = ReadFile(*path);
@@ -17,13 +17,12 @@
 #ifndef QUORIX_CLI_INPUT_EDITOR_EDITOR_H_
 #define QUORIX_CLI_INPUT_EDITOR_EDITOR_H_
 
-#include <functional>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/environment.h"
 #include "base/result.h"
 
 namespace quorix::cli::io::editor {
@@ -33,12 +32,6 @@ inline constexpr std::string_view kEditorVariables[] = {"QUORIX_EDITOR", "EDITOR
 
 /// The editor when no variable names one.
 inline constexpr std::string_view kDefaultEditor = "vi";
-
-/// Looks a variable up: its value, or none when it is unset.
-using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
-
-/// The process's environment.
-EnvLookup EnvironmentLookup();
 
 /// The editor's program and its arguments; the file's path is added when it runs.
 struct EditorCommand {
@@ -55,11 +48,11 @@ struct EditorCommand {
 /// expanded. Fails on an unterminated quote or a trailing backslash.
 Result<std::vector<std::string>> SplitCommandLine(std::string_view text);
 
-/// The editor of the first variable of `variables` that `lookup` finds non-empty, else
+/// The editor of the first variable of `variables` that `env` holds non-empty, else
 /// "vi", split into words. Fails when the text cannot be split ("invalid editor command
 /// %q: %w") or holds no word ("no editor defined").
 Result<EditorCommand> ResolveEditor(std::span<const std::string_view> variables,
-                                    const EnvLookup& lookup);
+                                    const Environment& env);
 
 /// A resource's ID or name made safe as part of a file name, and still recognisable:
 /// path separators ("/", "\") and control characters become "_", leading dots are

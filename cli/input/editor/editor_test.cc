@@ -51,32 +51,28 @@ TEST(SplitCommandLineTest, SplitsLikeAShellWithoutExpanding) {
 
 TEST(ResolveEditorTest, TheFirstNonEmptyVariableWinsElseVi) {
   std::map<std::string, std::string> env;
-  EnvLookup lookup = [&](std::string_view name) -> std::optional<std::string> {
-    auto it = env.find(std::string(name));
-    if (it == env.end()) return std::nullopt;
-    return it->second;
-  };
-  auto editor = ResolveEditor(kEditorVariables, lookup);
+  auto lookup = [&] { return Environment::Of({env.begin(), env.end()}); };
+  auto editor = ResolveEditor(kEditorVariables, lookup());
   ASSERT_THAT(editor, IsOk());
   EXPECT_THAT(editor->argv, ElementsAre("vi"));
 
   env["EDITOR"] = "nano -w";
   env["QUORIX_EDITOR"] = "";
-  editor = ResolveEditor(kEditorVariables, lookup);
+  editor = ResolveEditor(kEditorVariables, lookup());
   ASSERT_THAT(editor, IsOk());
   EXPECT_THAT(editor->argv, ElementsAre("nano", "-w"));
   EXPECT_EQ(editor->Text(), "nano -w");
 
   env["QUORIX_EDITOR"] = "code --wait";
-  editor = ResolveEditor(kEditorVariables, lookup);
+  editor = ResolveEditor(kEditorVariables, lookup());
   ASSERT_THAT(editor, IsOk());
   EXPECT_THAT(editor->argv, ElementsAre("code", "--wait"));
 
   env["QUORIX_EDITOR"] = "vim 'x";
-  EXPECT_THAT(ResolveEditor(kEditorVariables, lookup),
+  EXPECT_THAT(ResolveEditor(kEditorVariables, lookup()),
               IsErrorWithMessage("invalid editor command \"vim 'x\": unterminated single quote"));
   env["QUORIX_EDITOR"] = "   ";
-  EXPECT_THAT(ResolveEditor(kEditorVariables, lookup), IsErrorWithMessage("no editor defined"));
+  EXPECT_THAT(ResolveEditor(kEditorVariables, lookup()), IsErrorWithMessage("no editor defined"));
 }
 
 TEST(CleanFileNamePartTest, KeepsNamesRecognisableButNeverAPath) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/fs/file_io.h"
+#include "base/environment.h"
 #include "base/text.h"
 #include "cli/output/terraform/hcl_text.h"
 #include "cli/output/terraform/process.h"
@@ -55,8 +56,8 @@ class Workspace {
 };
 
 Result<std::string> MakeWorkspace() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
+  std::string pattern = ProcessEnvironment().Value("TMPDIR");
+  if (pattern.empty()) pattern = "/tmp";
   if (pattern.back() != '/') pattern.push_back('/');
   pattern += "quorix-terraform-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -127,8 +128,8 @@ Status GetResource(std::string_view type_name, std::string_view id, const Export
   if (!token) return Fail(Error::Wrap("obtain IAM token", token.error()));
   if (token->empty()) return Fail("received empty IAM token");
 
-  const char* bin = std::getenv("TERRAFORM_BIN");
-  const std::string program = bin != nullptr && *bin != '\0' ? bin : "terraform";
+  std::string program = ProcessEnvironment().Value("TERRAFORM_BIN");
+  if (program.empty()) program = "terraform";
 
   auto created = MakeWorkspace();
   if (!created) return Fail(Error::Wrap("create temp dir", created.error()));

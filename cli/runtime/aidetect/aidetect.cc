@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "base/environment.h"
 #include "base/text.h"
 
 namespace quorix::cli::aidetect {
@@ -122,10 +123,7 @@ std::string Detect(const Lookup& lookup) {
 }
 
 std::string DetectFromEnv() {
-  return Detect([](std::string_view name) {
-    const char* v = std::getenv(std::string(name).c_str());
-    return v == nullptr ? std::string() : std::string(v);
-  });
+  return Detect([](std::string_view name) { return ProcessEnvironment().Value(name); });
 }
 
 }  // namespace quorix::cli::aidetect

@@ -1,16 +1,16 @@
 #include "cli/terminal/interactive/console_lines.h"
 
-#include <cstdlib>
 #include <ostream>
 
+#include "base/environment.h"
 #include "cli/terminal/interactive/global_switches.h"
+#include "cli/terminal/interactive/term/color_choice.h"
 #include "cli/terminal/interactive/term/style.h"
 
 namespace quorix::cli::interactive {
 
 bool LinesColored() {
-  const char* no_color = std::getenv("NO_COLOR");
-  return CurrentGlobalSwitches().color && (no_color == nullptr || *no_color == '\0');
+  return term::ColorOn(ProcessEnvironment(), {.color_switch = term::Follow(CurrentGlobalSwitches().color)});
 }
 
 std::string Colored(std::string_view text, std::initializer_list<int> style) {

@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <string_view>
 
+#include "base/environment.h"
+#include "cli/terminal/interactive/term/color_choice.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::interactive {
@@ -17,9 +17,7 @@ std::atomic<int> g_switches{0};
 }  // namespace
 
 bool DefaultColor() {
-  const char* t = std::getenv("TERM");
-  if (t != nullptr && std::string_view(t) == "dumb") return false;
-  return term::IsTerminalFd(STDERR_FILENO);
+  return term::ColorSwitchDefault(ProcessEnvironment(), term::IsTerminalFd(STDERR_FILENO));
 }
 
 GlobalSwitches CurrentGlobalSwitches() {

@@ -14,11 +14,13 @@
 // It prints "value=<quoted result>" or "error=<message>" after the prompt or view ends, and
 // exits 0, or 1 after an error.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/environment.h"
 #include "base/text.h"
 #include "cli/core/command.h"
 #include "cli/terminal/interactive/confirm.h"
@@ -59,6 +61,8 @@ interactive::FetchNewPage Pages(std::vector<std::string> pages, bool fail, bool 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the entry does: the driven code reads the live environment.
+  quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return 2;
   interactive::SetGlobalSwitches({.color = false});

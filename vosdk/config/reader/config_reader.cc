@@ -6,6 +6,7 @@
 
 #include "base/fs/file_io.h"
 #include "base/fs/paths.h"
+#include "vosdk/config/reader/env_value.h"
 
 namespace vosdk::config::reader {
 namespace {
@@ -13,15 +14,6 @@ namespace {
 using quorix::Error;
 using quorix::Result;
 using quorix::Status;
-
-std::string TrimmedEnv(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  if (value == nullptr) return {};
-  std::string_view v = value;
-  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
-  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
-  return std::string(v);
-}
 
 std::shared_ptr<const Option> Make(std::function<void(ConfigReader&)> apply) {
   return std::make_shared<const ReaderOption>(std::move(apply));
@@ -83,7 +75,7 @@ Status ConfigReader::LoadProfile(const conn::CallContext& ctx) {
     return s;
   }
   if (custom_endpoint_.empty()) {
-    custom_endpoint_ = TrimmedEnv(kEndpointEnv);
+    custom_endpoint_ = TrimmedEnvValue(kEndpointEnv);
     if (!custom_endpoint_.empty()) {
       logger_.Debug("will load custom endpoint from environment variable", {{"env", kEndpointEnv}});
     }
@@ -93,7 +85,7 @@ Status ConfigReader::LoadProfile(const conn::CallContext& ctx) {
                   {{"endpoint", custom_endpoint_}});
   }
   if (profile_name_.empty()) {
-    profile_name_ = TrimmedEnv(kProfileEnv);
+    profile_name_ = TrimmedEnvValue(kProfileEnv);
     if (!profile_name_.empty())
       logger_.Debug("will load profile from environment variable", {{"env", kProfileEnv}});
   }

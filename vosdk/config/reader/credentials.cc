@@ -10,6 +10,7 @@
 #include "vosdk/auth/imds_tokenizer.h"
 #include "vosdk/auth/static_tokener.h"
 #include "vosdk/config/reader/config_reader.h"
+#include "vosdk/config/reader/env_value.h"
 
 namespace vosdk::config::reader {
 namespace {
@@ -22,15 +23,6 @@ constexpr char kIncompleteServiceAccount[] =
     "incomplete service account configuration: provide either (service-account-id, "
     "federated-subject-credentials-file-path) OR (service-account-credentials-file-path) OR "
     "(service-account-id, public-key-id and one of private-key / private-key-file-path)";
-
-std::string TrimmedEnvValue(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  if (value == nullptr) return {};
-  std::string_view v = value;
-  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
-  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
-  return std::string(v);
-}
 
 }  // namespace
 

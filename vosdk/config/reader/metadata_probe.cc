@@ -58,7 +58,8 @@ Outcome TryProbe(const MetadataProbe& probe, const quorix::log::Logger& logger,
 std::string_view DefaultAPIEndpoint() { return QUORIX_DEFAULT_API_ENDPOINT; }
 
 std::string DefaultMetadataTokenEndpoint() {
-  // The variable lets a test (or an unusual deployment) name another host at run time.
+  // The variable lets a test (or an unusual deployment) name another host at run time; the
+  // SDK's default, so read from the process's environment.
   const char* host = std::getenv("QUORIX_METADATA_HOST");
   if (host == nullptr || *host == '\0') host = QUORIX_METADATA_HOST;
   return std::string("http://") + host + std::string(auth::kIMDSTokenPath);

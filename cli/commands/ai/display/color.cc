@@ -1,14 +1,13 @@
 #include "cli/commands/ai/display/color.h"
 
-#include <cstdlib>
-
+#include "base/environment.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/term/color_choice.h"
 
 namespace quorix::cli::ai {
 
 bool ColorsOn() {
-  const char* no_color = std::getenv("NO_COLOR");
-  return (no_color == nullptr || *no_color == '\0') && !io::NoColor();
+  return term::ColorOn(ProcessEnvironment(), {.color_switch = term::Follow(!io::NoColor())});
 }
 
 void SetColorSwitch(bool on) { io::SetNoColor(!on); }

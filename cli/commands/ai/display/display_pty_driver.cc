@@ -3,15 +3,19 @@
 //
 //   cli_ai_display_pty_driver <job id> [<file>]   standard output on <file> when given
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
+#include "base/environment.h"
 #include "cli/commands/ai/display/markdown.h"
 #include "cli/commands/ai/display/state.h"
 #include "cli/commands/ai/display/useful_commands.h"
 #include "cli/core/command.h"
 
 int main(int argc, char** argv) {
+  // As the entry does: the driven code reads the live environment.
+  quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
   if (argc < 2) return 64;
   if (argc > 2 && std::freopen(argv[2], "w", stdout) == nullptr) return 65;
   // The commands shown name the program as it was started; a fixed name keeps their

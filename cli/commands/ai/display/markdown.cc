@@ -1,10 +1,10 @@
 #include "cli/commands/ai/display/markdown.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 
+#include "cli/terminal/interactive/term/color_choice.h"
 #include "cli/terminal/interactive/term/tty.h"
 #include "cli/output/markdown/markdown.h"
 
@@ -13,20 +13,13 @@ namespace {
 
 constexpr int kWrapColumn = 160;
 
-bool EnvNonEmpty(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0';
-}
-
 }  // namespace
 
-MarkdownTarget MarkdownTargetOf(const std::ostream& out) {
+MarkdownTarget MarkdownTargetOf(const std::ostream& out, const Environment& env) {
   const int fd = term::StreamFd(out);
   if (!term::IsTerminalFd(fd)) return {};
-  const char* term_name = std::getenv("TERM");
   MarkdownTarget target;
-  target.styled =
-      !EnvNonEmpty("NO_COLOR") && (term_name == nullptr || std::string_view(term_name) != "dumb");
+  target.styled = term::ColorOn(env, {.terminal = true});
   if (const std::optional<term::WindowSize> size = term::GetWindowSize(fd)) {
     target.columns = size->cols;
   }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/environment.h"
+
 namespace quorix::cli::ai {
 
 /// Where a rendering goes.
@@ -20,8 +22,10 @@ struct MarkdownTarget {
   int columns = 0;
 };
 
-/// The target that `out` is: a terminal (with its width) or not.
-MarkdownTarget MarkdownTargetOf(const std::ostream& out);
+/// The target that `out` is: a terminal (with its width) or not; styled as `env` lets it
+/// (term::ColorOn).
+MarkdownTarget MarkdownTargetOf(const std::ostream& out,
+                                const Environment& env = ProcessEnvironment());
 
 /// The column words wrap at: the terminal's width up to 160, else 160.
 int MarkdownWrapColumn(const MarkdownTarget& target);

@@ -164,7 +164,7 @@ void FollowJobLogs(const msp::LogReadDeps& deps, const vosdk::conn::CallContext&
 
 Result<FollowDeps> ProgramFollowDeps(Result<msp::LogReadDeps> logs, const CreateDeps& create,
                                      const RunImpl& run) {
-  auto settings = FollowSettingsFromEnv();
+  auto settings = FollowSettingsFromEnv(create.io.env);
   if (!settings) return Fail(std::move(settings).error());
   FollowDeps deps;
   deps.ctx = create.ctx;

@@ -1,10 +1,10 @@
 #include "cli/commands/ai/jobrun/follow_settings.h"
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "base/duration_parse.h"
+#include "base/environment.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "cli/runtime/errors/errors.h"
@@ -12,14 +12,9 @@
 namespace quorix::cli::ai {
 namespace {
 
-std::string ReadEnv(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  return value != nullptr ? value : "";
-}
-
 // Replaces `*d` with the duration in variable `name` when it is set.
-Status Replace(std::string_view name, std::chrono::nanoseconds* d) {
-  const std::string text = ReadEnv(name);
+Status Replace(const Environment& env, std::string_view name, std::chrono::nanoseconds* d) {
+  const std::string text = env.Value(name);
   if (text.empty()) return Ok();
   auto parsed = ParseDuration(text);
   if (!parsed) {
@@ -35,13 +30,13 @@ Status Replace(std::string_view name, std::chrono::nanoseconds* d) {
 
 }  // namespace
 
-Result<FollowSettings> FollowSettingsFromEnv() {
+Result<FollowSettings> FollowSettingsFromEnv(const Environment& env) {
   FollowSettings settings;
-  if (ReadEnv("QUORIX_CLI_TEST") != "1") return settings;
+  if (env.Value("QUORIX_CLI_TEST") != "1") return settings;
   for (auto [name, d] : {std::pair{kJobRunPollIntervalEnv, &settings.poll_interval},
                          {kJobRunLogGraceEnv, &settings.log_grace},
                          {kJobRunLogDrainEnv, &settings.log_drain}}) {
-    if (Status s = Replace(name, d); !s) return Fail(s.error());
+    if (Status s = Replace(env, name, d); !s) return Fail(s.error());
   }
   return settings;
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string_view>
 
+#include "base/environment.h"
 #include "base/result.h"
 
 namespace quorix::cli::ai {
@@ -26,7 +27,7 @@ struct FollowSettings {
 
 /// The defaults, with the replacements of the environment in test mode. A replacement
 /// that is no duration, or a negative one, is an invalid argument naming its variable.
-Result<FollowSettings> FollowSettingsFromEnv();
+Result<FollowSettings> FollowSettingsFromEnv(const Environment& env);
 
 }  // namespace quorix::cli::ai
 

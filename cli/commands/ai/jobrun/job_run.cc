@@ -321,8 +321,9 @@ Status RunJobRun(const JobRunOptions& options, const JobRunDeps& deps) {
 
   // 13-14. The package; its files go with the run.
   PackageScope scope;
-  if (Status s = PackageScript(root.string(), entry, &scope.package,
-                               PackageSettings{.temp_dir = workspace.temp_dir});
+  if (Status s =
+          PackageScript(root.string(), entry, &scope.package,
+                        PackageSettings{.temp_dir = workspace.temp_dir, .env = workspace.env});
       !s) {
     PrintWarnings(err, scope.package);
     const bool over_limit = s.error().Is<errors::InvalidArgumentError>() &&
@@ -501,6 +502,7 @@ std::unique_ptr<Command> RunCmd() {
     run_deps.create.ctx = RunCallContext(c.GetContext());
     run_deps.create.format = GivenFormat(c, deps.globals.format);
     run_deps.create.io = CommandIO(c);
+    run_deps.workspace.env = run_deps.create.io.env;
     run_deps.create.wait = WorkloadWaitOptions(c, deps.globals);
     run_deps.assistant_validate_only = assistant && assistant->validate_only;
     const Context command_ctx = c.GetContext();

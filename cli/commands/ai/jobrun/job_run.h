@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/environment.h"
 #include "base/error.h"
 #include "base/result.h"
 #include "cli/commands/ai/common/workload/run_impl.h"
@@ -82,10 +83,11 @@ struct JobRunWorkspace {
   /// Where quorix.yaml is looked for and relative paths start; empty for the process's
   /// working directory.
   std::string working_dir;
-  /// Where the package's temporary files go; empty for $TMPDIR, else /tmp.
+  /// Where the package's temporary files go; empty for TMPDIR of `env`, else /tmp.
   std::string temp_dir;
-  /// The local environment, for the bare names of the run configuration's env list.
-  EnvLookup env = SystemEnvironment();
+  /// The local environment, for the bare names of the run configuration's env list and
+  /// TMPDIR; the command gives its RunIO's.
+  Environment env = ProcessEnvironment();
 };
 
 /// What the run talks to.

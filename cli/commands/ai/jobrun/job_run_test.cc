@@ -249,10 +249,7 @@ class JobRunStepsTest : public testing::CreatePlatformTest {
     JobRunDeps deps;
     deps.workspace.working_dir = dir_.string();
     deps.workspace.temp_dir = (dir_ / "tmp").string();
-    deps.workspace.env = [](std::string_view name) -> std::optional<std::string> {
-      if (name == "WANDB_API_KEY") return "k-123";
-      return std::nullopt;
-    };
+    deps.workspace.env = Environment::Of({{"WANDB_API_KEY", "k-123"}});
     deps.create = Deps();
     deps.follow = follow_;
     return RunJobRun(*options, deps);
@@ -546,7 +543,7 @@ TEST(FollowSettingsTest, TestModeShortensTheWaits) {
     vosdk::config::testing::ScopedEnv mode("QUORIX_CLI_TEST", c.test_mode);
     vosdk::config::testing::ScopedEnv poll(std::string(kJobRunPollIntervalEnv), c.poll);
     vosdk::config::testing::ScopedEnv grace(std::string(kJobRunLogGraceEnv), "1ms");
-    auto settings = FollowSettingsFromEnv();
+    auto settings = FollowSettingsFromEnv(ProcessEnvironment());
     if (!c.error.empty()) {
       ASSERT_FALSE(settings.has_value());
       EXPECT_THAT(settings.error().Message(), StartsWith(c.error));

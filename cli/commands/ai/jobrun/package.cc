@@ -105,12 +105,9 @@ void RunPackage::Cleanup() {
   temporary_files_.clear();
 }
 
-std::string PackageTempDir(const std::string& configured) {
+std::string PackageTempDir(const std::string& configured, const Environment& env) {
   std::string dir = configured;
-  if (dir.empty()) {
-    const char* env = getenv("TMPDIR");
-    dir = env != nullptr ? env : "";
-  }
+  if (dir.empty()) dir = env.Value("TMPDIR");
   // The injected-file text "LOCAL:CONTAINER" ends the local path at its first colon.
   if (dir.empty() || dir.find(':') != std::string::npos) dir = "/tmp";
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
@@ -197,7 +194,7 @@ Status PackageScript(const std::string& root, const std::string& entry, RunPacka
         LargestFilesHint(out->files, 5), kIgnoreFileName))));
   }
 
-  const std::string dir = PackageTempDir(settings.temp_dir);
+  const std::string dir = PackageTempDir(settings.temp_dir, settings.env);
   auto archive_path = WriteTemporary(dir, "quorix-code-", ".tar.gz", *archive, "tarball");
   if (!archive_path) return Fail(archive_path.error());
   auto runner_path = WriteTemporary(dir, "quorix-run-", ".sh", RunnerScript(entry), "runner");

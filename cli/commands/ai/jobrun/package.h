@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/environment.h"
 #include "base/result.h"
 #include "cli/commands/ai/jobrun/packed_file.h"
 
@@ -42,6 +43,8 @@ struct PackageSettings {
   /// holds ":" is never used (the injected-file text ends its local path at the first
   /// colon): /tmp is used instead.
   std::string temp_dir;
+  /// The run's environment, where TMPDIR is read.
+  Environment env = ProcessEnvironment();
 };
 
 /// The result of packaging. Movable, not copyable; the destructor does not clean up.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/environment.h"
 #include "base/result.h"
 #include "cli/commands/ai/jobrun/ignore.h"
 #include "cli/commands/ai/jobrun/packed_file.h"
@@ -35,9 +36,9 @@ Result<std::vector<ListedFile>> CollectContext(const std::string& root,
 /// fails). Internal errors.
 Result<std::string> BuildTarGz(const std::string& root, const std::vector<ListedFile>& files);
 
-/// The directory for the temporary files: `configured`, else $TMPDIR, else /tmp; a path
-/// holding ":" gives /tmp.
-std::string PackageTempDir(const std::string& configured);
+/// The directory for the temporary files: `configured`, else TMPDIR of `env`, else /tmp;
+/// a path holding ":" gives /tmp.
+std::string PackageTempDir(const std::string& configured, const Environment& env);
 
 }  // namespace quorix::cli::ai
 

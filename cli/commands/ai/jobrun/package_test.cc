@@ -456,19 +456,12 @@ TEST_F(PackageTest, AFileThatChangesSizeAfterTheWalkCannotCorruptTheArchive) {
 }
 
 TEST_F(PackageTest, TemporaryFilesNeverGoWherePathsHoldAColon) {
-  EXPECT_EQ(PackageTempDir("/var/tmp/"), "/var/tmp");
-  EXPECT_EQ(PackageTempDir("/x:y"), "/tmp");
-  {
-    const char* saved = getenv("TMPDIR");
-    const std::string restore = saved != nullptr ? saved : "";
-    setenv("TMPDIR", "/run/a:b", 1);
-    EXPECT_EQ(PackageTempDir(""), "/tmp");
-    setenv("TMPDIR", "/srv/t", 1);
-    EXPECT_EQ(PackageTempDir(""), "/srv/t");
-    unsetenv("TMPDIR");
-    EXPECT_EQ(PackageTempDir(""), "/tmp");
-    if (saved != nullptr) setenv("TMPDIR", restore.c_str(), 1);
-  }
+  const Environment tmpdir = Environment::Of({{"TMPDIR", "/srv/t"}});
+  EXPECT_EQ(PackageTempDir("/var/tmp/", tmpdir), "/var/tmp");
+  EXPECT_EQ(PackageTempDir("/x:y", tmpdir), "/tmp");
+  EXPECT_EQ(PackageTempDir("", Environment::Of({{"TMPDIR", "/run/a:b"}})), "/tmp");
+  EXPECT_EQ(PackageTempDir("", tmpdir), "/srv/t");
+  EXPECT_EQ(PackageTempDir("", Environment()), "/tmp");
 
   const std::string colon = base_ + "/with:colon";
   fs::create_directories(colon);

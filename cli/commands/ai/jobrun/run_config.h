@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/environment.h"
 #include "base/result.h"
 #include "cli/commands/ai/common/workload/run_impl.h"
 #include "cli/commands/ai/values/s3_shared_config.h"
@@ -75,7 +76,7 @@ Result<RunConfigSpec> LoadRunConfig(const std::string& path, const std::string& 
 /// the env list are read through `env`.
 Status ApplyRunConfig(const std::set<std::string, std::less<>>& given, const RunConfigSpec* spec,
                       RunImpl& run, std::string* output, std::string* entry,
-                      const EnvLookup& env = SystemEnvironment());
+                      const Environment& env = ProcessEnvironment());
 
 /// The error of the workload's resolution, with a hint on setting the project added when
 /// it is about the missing default parent ID (its kind kept).

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "base/duration_parse.h"
+#include "base/environment.h"
 #include "base/text.h"
 #include "cli/commands/ai/jobrun/run_config.h"
 #include "cli/runtime/errors/errors.h"
@@ -21,7 +22,7 @@ Error InvalidConfig(std::string message) {
 // "NAME=value"; entries with "=" stay as written.
 Result<std::vector<std::string>> ExpandRunConfigEnv(const std::string& path,
                                                     const std::vector<std::string>& list,
-                                                    const EnvLookup& env) {
+                                                    const Environment& env) {
   std::vector<std::string> out;
   out.reserve(list.size());
   for (const std::string& entry : list) {
@@ -29,7 +30,7 @@ Result<std::vector<std::string>> ExpandRunConfigEnv(const std::string& path,
       out.push_back(entry);
       continue;
     }
-    std::optional<std::string> value = env(entry);
+    std::optional<std::string> value = env.Get(entry);
     if (!value) {
       return Fail(InvalidConfig(fmt::format(
           "config env {} in {} has no value in the local environment", Quote(entry), path)));
@@ -42,7 +43,8 @@ Result<std::vector<std::string>> ExpandRunConfigEnv(const std::string& path,
 }  // namespace
 
 Status ApplyRunConfig(const std::set<std::string, std::less<>>& given, const RunConfigSpec* spec,
-                      RunImpl& run, std::string* output, std::string* entry, const EnvLookup& env) {
+                      RunImpl& run, std::string* output, std::string* entry,
+                      const Environment& env) {
   if (spec == nullptr) return Ok();
   const auto take = [&](std::string_view flag) { return !given.contains(flag); };
 

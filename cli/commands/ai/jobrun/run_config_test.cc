@@ -259,10 +259,8 @@ class ApplyRunConfigTest : public RunConfigTest {
   Status Apply(const RunConfigSpec* spec) {
     std::set<std::string, std::less<>> given;
     cmd_.Flags().Visit([&given](const flags::Flag& flag) { given.emplace(flag.Name()); });
-    return ApplyRunConfig(given, spec, run_, &output_, &entry_, [this](std::string_view name) {
-      auto it = env_.find(std::string(name));
-      return it == env_.end() ? std::nullopt : std::optional<std::string>(it->second);
-    });
+    return ApplyRunConfig(given, spec, run_, &output_, &entry_,
+                          Environment::Of({env_.begin(), env_.end()}));
   }
 
   RunConfigSpec FullSpec() {

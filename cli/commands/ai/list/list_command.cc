@@ -98,7 +98,7 @@ Status RunFromCommand(Command& cmd, ListKind kind, const ListOptions& options, c
   d.format = GivenFormat(cmd, deps.globals.format);
   d.program = ProgramWord();
   d.io = CommandIO(cmd);
-  d.markdown = MarkdownTargetOf(*d.io.out);
+  d.markdown = MarkdownTargetOf(*d.io.out, d.io.env);
   return RunList(kind, options, d);
 }
 

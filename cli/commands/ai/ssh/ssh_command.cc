@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <istream>
 #include <ostream>
+#include <utility>
 
 #include "base/fs/file_io.h"
 #include "base/text.h"
@@ -41,11 +42,6 @@ constexpr char kTerminalType[] = "xterm-256color";
 constexpr int kDefaultRows = 24;
 constexpr int kDefaultCols = 80;
 
-std::string EnvOrEmpty(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr ? v : "";
-}
-
 // The rows and columns of the terminal on `fd`: 24 by 80 when it is no terminal; nothing
 // when it is one whose size cannot be read.
 std::optional<std::pair<int, int>> CurrentWinsize(int fd) {
@@ -67,16 +63,16 @@ Result<SshTarget> Fetch(const vosdk::conn::CallContext& ctx, const Client& clien
 
 }  // namespace
 
-SshSettings SshSettingsFromEnv() {
+SshSettings SshSettingsFromEnv(const Environment& env) {
   SshSettings s;
-  s.home = EnvOrEmpty("HOME");
-  s.agent_socket = EnvOrEmpty("SSH_AUTH_SOCK");
-  if (EnvOrEmpty("QUORIX_CLI_TEST") == "1") {
-    if (const std::string port = EnvOrEmpty("QUORIX_TEST_SSH_PORT"); !port.empty()) {
+  s.home = env.Value("HOME");
+  s.agent_socket = env.Value("SSH_AUTH_SOCK");
+  if (env.Value("QUORIX_CLI_TEST") == "1") {
+    if (const std::string port = env.Value("QUORIX_TEST_SSH_PORT"); !port.empty()) {
       s.port = std::atoi(port.c_str());
     }
-    if (const std::string user = EnvOrEmpty("QUORIX_TEST_SSH_USER"); !user.empty()) s.user = user;
-    if (const std::string ms = EnvOrEmpty("QUORIX_TEST_SSH_CONNECT_TIMEOUT_MS"); !ms.empty()) {
+    if (const std::string user = env.Value("QUORIX_TEST_SSH_USER"); !user.empty()) s.user = user;
+    if (const std::string ms = env.Value("QUORIX_TEST_SSH_CONNECT_TIMEOUT_MS"); !ms.empty()) {
       s.connect_timeout = std::chrono::milliseconds(std::atoi(ms.c_str()));
     }
   }
@@ -442,11 +438,13 @@ std::unique_ptr<Command> SshCommandFor(std::string kind, SshTargetFetcher fetch)
   cmd->SetRun(RunWithDeps([options, kind = std::move(kind), fetch = std::move(fetch)](
                               Command& c, Args args, const Deps& deps) -> Status {
     options->id = std::string(args[0]);
+    RunIO io = CommandIO(c);
+    SshSettings settings = SshSettingsFromEnv(io.env);
     SshRunDeps run{.sdk = deps.sdk,
                    .ctx = RunCallContext(c.GetContext()),
                    .logger = deps.logger,
-                   .io = CommandIO(c),
-                   .settings = SshSettingsFromEnv()};
+                   .io = std::move(io),
+                   .settings = std::move(settings)};
     // The host-key question goes beside the other messages, on the error stream.
     run.io.prompter = std::make_shared<interactive::TerminalPrompter>(*run.io.in, *run.io.err);
     return RunSsh(kind, fetch, *options, run);

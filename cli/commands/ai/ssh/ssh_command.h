@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/environment.h"
 #include "base/log.h"
 #include "base/result.h"
 #include "cli/commands/ai/ssh/ssh_client.h"
@@ -52,8 +53,8 @@ struct SshSettings {
   std::string agent_socket;
 };
 
-/// The settings of this process's environment.
-SshSettings SshSettingsFromEnv();
+/// The settings of the run's environment `env`.
+SshSettings SshSettingsFromEnv(const Environment& env);
 
 /// What one run talks to besides the workload's machine.
 struct SshRunDeps {

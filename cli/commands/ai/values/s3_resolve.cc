@@ -1,5 +1,6 @@
 #include "cli/commands/ai/values/s3_resolve.h"
 
+#include "base/environment.h"
 #include "cli/commands/ai/values/keepcask_secret_ref.h"
 #include "cli/runtime/errors/errors.h"
 
@@ -20,7 +21,7 @@ std::string SelectorOf(const S3Config& config) {
 
 Status ResolveS3Config(const vosdk::conn::CallContext& ctx,
                        const std::shared_ptr<vosdk::iface::SDK>& sdk, std::string_view parent_id,
-                       S3Config& config, const EnvLookup& env) {
+                       S3Config& config, const Environment& env) {
   if (std::string selector = SelectorOf(config); !selector.empty()) {
     Result<KeepCaskSecretRef> ref =
         ResolveKeepCaskSecretSelectorOrName(ctx, sdk, parent_id, selector);
@@ -32,7 +33,7 @@ Status ResolveS3Config(const vosdk::conn::CallContext& ctx,
   return ResolveS3Credentials(config, env);
 }
 
-Status ResolveS3Credentials(S3Config& config, const EnvLookup& env) {
+Status ResolveS3Credentials(S3Config& config, const Environment& env) {
   Result<S3SharedConfig> shared = LoadS3SharedConfig(config.profile, env);
   if (!shared) {
     return Fail(errors::NewInvalidArgumentError(

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/environment.h"
 #include "base/result.h"
 #include "cli/commands/ai/values/s3_shared_config.h"
 #include "cli/commands/ai/values/volume.h"
@@ -20,13 +21,13 @@ namespace quorix::cli::ai {
 /// `parent_id` (errors unchanged), then ResolveS3Credentials.
 Status ResolveS3Config(const vosdk::conn::CallContext& ctx,
                        const std::shared_ptr<vosdk::iface::SDK>& sdk, std::string_view parent_id,
-                       S3Config& config, const EnvLookup& env = SystemEnvironment());
+                       S3Config& config, const Environment& env = ProcessEnvironment());
 
 /// Loads the shared configuration of `config`'s profile and takes its endpoint (when it
 /// names one) and region; then, unless a secret holds the credentials, its credentials.
 /// Invalid-argument errors "failed to load AWS config: <cause>" and "failed to retrieve
 /// AWS credentials: <cause>".
-Status ResolveS3Credentials(S3Config& config, const EnvLookup& env = SystemEnvironment());
+Status ResolveS3Credentials(S3Config& config, const Environment& env = ProcessEnvironment());
 
 }  // namespace quorix::cli::ai
 

@@ -35,10 +35,8 @@ class ResolveS3ConfigTest : public testing::SecretsPlatformTest {
   }
 
   Status Resolve(S3Config& config) {
-    return ResolveS3Config(ctx_, sdk(), kSecretsProject, config, [this](std::string_view name) {
-      auto it = env_.find(std::string(name));
-      return it == env_.end() ? std::nullopt : std::optional<std::string>(it->second);
-    });
+    return ResolveS3Config(ctx_, sdk(), kSecretsProject, config,
+                           Environment::Of({env_.begin(), env_.end()}));
   }
 
   static S3Config Bucket(std::string profile) {

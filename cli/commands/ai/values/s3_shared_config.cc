@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "base/environment.h"
 #include "base/fs/file_io.h"
 #include "base/fs/paths.h"
 #include "base/text.h"
@@ -16,12 +17,12 @@ namespace {
 constexpr std::string_view kDefaultProfile = "default";
 
 // Empty variables count as unset, as the other tools of this configuration read them.
-std::string Var(const EnvLookup& env, std::string_view name) {
-  std::optional<std::string> value = env(name);
+std::string Var(const Environment& env, std::string_view name) {
+  std::optional<std::string> value = env.Get(name);
   return value ? *value : std::string();
 }
 
-std::string FirstVar(const EnvLookup& env, std::initializer_list<std::string_view> names) {
+std::string FirstVar(const Environment& env, std::initializer_list<std::string_view> names) {
   for (std::string_view name : names) {
     if (std::string value = Var(env, name); !value.empty()) return value;
   }
@@ -29,7 +30,7 @@ std::string FirstVar(const EnvLookup& env, std::initializer_list<std::string_vie
 }
 
 // The file a variable names (with "~" expanded), else `default_name` in ~/.aws.
-Result<std::string> FilePath(const EnvLookup& env, std::string_view variable,
+Result<std::string> FilePath(const Environment& env, std::string_view variable,
                              std::string_view default_name) {
   if (std::string path = Var(env, variable); !path.empty()) return quorix::fs::ExpandHomeDir(path);
   Result<std::string> home = quorix::fs::UserHomeDir();
@@ -60,15 +61,7 @@ constexpr std::array<std::string_view, 6> kUnsupportedSources = {
 
 }  // namespace
 
-EnvLookup SystemEnvironment() {
-  return [](std::string_view name) -> std::optional<std::string> {
-    const char* value = std::getenv(std::string(name).c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  };
-}
-
-Result<S3SharedConfig> LoadS3SharedConfig(std::string_view profile, const EnvLookup& env) {
+Result<S3SharedConfig> LoadS3SharedConfig(std::string_view profile, const Environment& env) {
   S3SharedConfig config;
   config.profile_ = std::string(profile);
   if (config.profile_.empty()) config.profile_ = Var(env, "AWS_PROFILE");

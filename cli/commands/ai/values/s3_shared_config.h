@@ -22,21 +22,15 @@
 #ifndef QUORIX_CLI_COMMANDS_AI_VALUES_S3_SHARED_CONFIG_H_
 #define QUORIX_CLI_COMMANDS_AI_VALUES_S3_SHARED_CONFIG_H_
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/environment.h"
 #include "base/result.h"
 #include "cli/commands/ai/values/ini.h"
 
 namespace quorix::cli::ai {
-
-/// The value of an environment variable, or nothing when it is unset.
-using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
-
-/// The process's environment.
-EnvLookup SystemEnvironment();
 
 /// One set of S3 credentials.
 struct S3Credentials {
@@ -60,7 +54,7 @@ class S3SharedConfig {
   Result<S3Credentials> Credentials() const;
 
  private:
-  friend Result<S3SharedConfig> LoadS3SharedConfig(std::string_view, const EnvLookup&);
+  friend Result<S3SharedConfig> LoadS3SharedConfig(std::string_view, const Environment&);
 
   std::string profile_;
   bool profile_chosen_ = false;
@@ -75,7 +69,7 @@ class S3SharedConfig {
 /// files are empty; a file that cannot be read or parsed, and a profile asked for that
 /// neither file has, are errors.
 Result<S3SharedConfig> LoadS3SharedConfig(std::string_view profile,
-                                          const EnvLookup& env = SystemEnvironment());
+                                          const Environment& env = ProcessEnvironment());
 
 }  // namespace quorix::cli::ai
 

@@ -59,11 +59,7 @@ class S3SharedConfigTest : public ::testing::Test {
   }
 
   Result<S3SharedConfig> Load(std::string_view profile) {
-    return LoadS3SharedConfig(profile, [this](std::string_view name) -> std::optional<std::string> {
-      auto it = env_.find(std::string(name));
-      if (it == env_.end()) return std::nullopt;
-      return it->second;
-    });
+    return LoadS3SharedConfig(profile, Environment::Of({env_.begin(), env_.end()}));
   }
 
   TempHome home_;

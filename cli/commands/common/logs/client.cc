@@ -13,9 +13,8 @@ namespace quorix::cli::logs {
 
 namespace lokiapi = ::o11y::lokiapi;
 
-std::string LogServerAddress(std::string_view api_endpoint) {
-  const char* env = std::getenv(std::string(kLoggingEndpointEnv).c_str());
-  if (env != nullptr && *env != '\0') return env;
+std::string LogServerAddress(std::string_view api_endpoint, const Environment& env) {
+  if (std::string address = env.Value(kLoggingEndpointEnv); !address.empty()) return address;
   return "https://" + std::string(kLogReadHostLabel) + std::string(api_endpoint);
 }
 

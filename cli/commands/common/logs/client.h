@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/environment.h"
 #include "base/result.h"
 #include "cli/app/deps/deps.h"
 #include "o11y/lokiapi/client.h"
@@ -24,9 +25,10 @@ inline constexpr std::string_view kLoggingEndpointEnv = "QUORIX_LOGGING_ENDPOINT
 /// The host label that, before the API endpoint, names the log read host.
 inline constexpr std::string_view kLogReadHostLabel = "read.logging.";
 
-/// The base address of the log API: QUORIX_LOGGING_ENDPOINT when it is set and not empty,
-/// else "https://" + kLogReadHostLabel + `api_endpoint`.
-std::string LogServerAddress(std::string_view api_endpoint);
+/// The base address of the log API: QUORIX_LOGGING_ENDPOINT of `env` when it is set and not
+/// empty, else "https://" + kLogReadHostLabel + `api_endpoint`.
+std::string LogServerAddress(std::string_view api_endpoint,
+                             const Environment& env = ProcessEnvironment());
 
 /// `address` with the path segments "projects" and `project_id` appended; an address that
 /// is no URL is an invalid argument "parse logging server url: ...".

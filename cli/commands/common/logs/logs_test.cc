@@ -304,11 +304,12 @@ TEST(ClientTest, ProjectURLAndAddress) {
             "http://127.0.0.1:9/base/projects/project-1");
   EXPECT_EQ(*ProjectURL("https://h", "a/b"), "https://h/projects/a%2Fb");
   EXPECT_THAT(ProjectURL("http://[::1", "p"), IsErrorKind<errors::InvalidArgumentError>());
-  unsetenv(std::string(kLoggingEndpointEnv).c_str());
-  EXPECT_EQ(LogServerAddress("api.example"), "https://read.logging.api.example");
-  setenv(std::string(kLoggingEndpointEnv).c_str(), "", 1);
-  EXPECT_EQ(LogServerAddress("api.example"), "https://read.logging.api.example");
-  unsetenv(std::string(kLoggingEndpointEnv).c_str());
+  const std::string variable(kLoggingEndpointEnv);
+  EXPECT_EQ(LogServerAddress("api.example", Environment()), "https://read.logging.api.example");
+  EXPECT_EQ(LogServerAddress("api.example", Environment::Of({{variable, ""}})),
+            "https://read.logging.api.example");
+  EXPECT_EQ(LogServerAddress("api.example", Environment::Of({{variable, "http://127.0.0.1:9"}})),
+            "http://127.0.0.1:9");
 }
 
 }  // namespace

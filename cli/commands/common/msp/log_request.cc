@@ -17,11 +17,6 @@ constexpr std::string_view kLogReadHostLabel = "read.logging.";
 // code "e0t".
 constexpr std::string_view kTestingAPIEndpoint = "api.testing.quorix.cloud";
 
-std::string Env(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  return value != nullptr ? value : "";
-}
-
 bool IsUnreserved(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '_' || c == '.' || c == '~';
@@ -70,9 +65,9 @@ LogReadSettings DefaultLogReadSettings() {
   return settings;
 }
 
-Result<LogReadSettings> LogReadSettingsFromEnv() {
+Result<LogReadSettings> LogReadSettingsFromEnv(const Environment& env) {
   LogReadSettings settings = DefaultLogReadSettings();
-  if (std::string host = Env(kLogHostEnv); !host.empty()) {
+  if (std::string host = env.Value(kLogHostEnv); !host.empty()) {
     if (!IsHostPort(host)) {
       return Fail(errors::NewInvalidArgumentError(
           Error(std::string(kLogHostEnv) + ": " + Quote(host) + " is not a host")));
@@ -80,7 +75,7 @@ Result<LogReadSettings> LogReadSettingsFromEnv() {
     settings.production_host = host;
     settings.testing_host = std::move(host);
   }
-  if (std::string interval = Env(kLogPollIntervalEnv); !interval.empty()) {
+  if (std::string interval = env.Value(kLogPollIntervalEnv); !interval.empty()) {
     auto d = ParseDuration(interval);
     if (!d) {
       return Fail(errors::NewInvalidArgumentError(

@@ -642,11 +642,8 @@ TEST(LogReadSettingsTest, HostsByRoutingCodeAndTheirReplacements) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host + " " + c.interval);
-    setenv("QUORIX_AI_LOGS_HOST", c.host.c_str(), 1);
-    setenv("QUORIX_AI_LOGS_POLL_INTERVAL", c.interval.c_str(), 1);
-    auto got = LogReadSettingsFromEnv();
-    unsetenv("QUORIX_AI_LOGS_HOST");
-    unsetenv("QUORIX_AI_LOGS_POLL_INTERVAL");
+    auto got = LogReadSettingsFromEnv(Environment::Of(
+        {{"QUORIX_AI_LOGS_HOST", c.host}, {"QUORIX_AI_LOGS_POLL_INTERVAL", c.interval}}));
     if (!c.error.empty()) {
       ASSERT_THAT(got, IsErrorKind<errors::InvalidArgumentError>());
       EXPECT_EQ(got.error().Message(), c.error);

@@ -1,6 +1,6 @@
 #include "cli/terminal/interactive/term/escapes.h"
 
-#include <cstdlib>
+#include "base/environment.h"
 
 namespace quorix::cli::term {
 
@@ -9,8 +9,7 @@ std::string CursorUp(int n) { return n > 0 ? "\x1b[" + std::to_string(n) + "A" :
 std::string CursorColumn(int col) { return "\x1b[" + std::to_string(col + 1) + "G"; }
 
 bool AlternateScreenAllowed() {
-  const char* v = std::getenv("QUORIX_NO_ALTERNATE_SCREEN");
-  return v == nullptr || *v == '\0';
+  return !ProcessEnvironment().NonEmpty("QUORIX_NO_ALTERNATE_SCREEN");
 }
 
 }  // namespace quorix::cli::term

@@ -2,9 +2,10 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string_view>
 
+#include "base/environment.h"
+#include "cli/terminal/interactive/term/color_choice.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::term {
@@ -27,11 +28,8 @@ std::string Styled(std::string_view text, std::initializer_list<int> style) {
 }
 
 bool ColorFacilityEnabled() {
-  if (std::getenv("NO_COLOR") != nullptr) return false;
-  if (const char* t = std::getenv("TERM"); t != nullptr && std::string_view(t) == "dumb") {
-    return false;
-  }
-  return IsTerminalFd(STDOUT_FILENO);
+  return ColorOn(ProcessEnvironment(),
+                 {.terminal = IsTerminalFd(STDOUT_FILENO), .no_color = NoColorTest::kSet});
 }
 
 std::string StyledIf(bool on, std::string_view text, std::initializer_list<int> style) {

@@ -183,7 +183,7 @@ Status DuzezoRunImpl::ResolveVolumes(const CreateDeps& deps) {
         return Fail(InvalidArgument(
             "duzezo S3 volumes require PROFILE@SECRET_SELECTOR KeepCask authentication"));
       }
-      if (Status s = ResolveS3Config(deps.ctx, deps.sdk, parent_id, *volume->s3, deps.env); !s) {
+      if (Status s = ResolveS3Config(deps.ctx, deps.sdk, parent_id, *volume->s3, deps.io.env); !s) {
         // No kind of its own: the exit code is the cause's.
         return Fail(Error::WithCause(
             "failed to resolve S3 config for " + entry + ": " + s.error().Message(), s.error()));

@@ -177,7 +177,7 @@ Status RunImpl::Init(const CreateDeps& deps, bool generate_token) {
     auto volume = ParseVolume(entry);
     if (!volume) return Fail(InvalidBecause("invalid volume " + entry, volume.error()));
     if (volume->s3) {
-      if (Status s = ResolveS3Config(ctx, sdk, parent_id, *volume->s3, deps.env); !s) {
+      if (Status s = ResolveS3Config(ctx, sdk, parent_id, *volume->s3, deps.io.env); !s) {
         // No kind of its own: the exit code is the cause's.
         return Fail(Error::WithCause(
             "failed to resolve S3 config for " + entry + ": " + s.error().Message(), s.error()));

@@ -55,12 +55,11 @@ struct CreateDeps {
   vosdk::conn::CallContext ctx;
   /// --format when the command line gave it (whatever its value); null otherwise.
   const io::OutputFormat* format = nullptr;
-  /// The streams (out, err) and the clock of the readable view.
+  /// The streams (out, err) and the clock of the readable view, and the environment of the
+  /// S3 shared configuration.
   RunIO io;
   /// How the operation wait shows its progress, applied after its writer (the error stream).
   std::vector<operationwait::Option> wait;
-  /// The environment of the S3 shared configuration.
-  EnvLookup env = SystemEnvironment();
 };
 
 /// The enum numbers of --auth.

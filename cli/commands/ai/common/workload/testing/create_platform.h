@@ -114,12 +114,7 @@ class CreatePlatformTest : public ::testing::Test {
     deps.io.err = &err_;
     deps.io.now = [] { return ParseRFC3339("2026-03-04T10:00:00Z").value(); };
     deps.wait = {operationwait::WithInteractivity(false)};
-    deps.env = [this](std::string_view name) -> std::optional<std::string> {
-      for (const auto& [key, value] : env_) {
-        if (key == name) return value;
-      }
-      return std::nullopt;
-    };
+    deps.io.env = Environment::Of({env_.begin(), env_.end()});
     return deps;
   }
 

@@ -1,0 +1,50 @@
+#include "base/environment.h"
+
+#include <utility>
+
+namespace quorix {
+
+Environment Environment::Of(Vars vars) {
+  Environment env;
+  env.vars_ = std::make_shared<const Vars>(std::move(vars));
+  return env;
+}
+
+std::optional<std::string> Environment::Get(std::string_view name) const {
+  if (read_ != nullptr) {
+    const std::string key(name);
+    const char* value = read_(key.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  }
+  if (vars_ == nullptr) return std::nullopt;
+  const auto it = vars_->find(name);
+  if (it == vars_->end()) return std::nullopt;
+  return it->second;
+}
+
+std::string Environment::Value(std::string_view name) const {
+  return Get(name).value_or(std::string());
+}
+
+bool Environment::Has(std::string_view name) const { return Get(name).has_value(); }
+
+bool Environment::NonEmpty(std::string_view name) const {
+  const std::optional<std::string> value = Get(name);
+  return value && !value->empty();
+}
+
+namespace {
+
+Environment& Installed() {
+  static Environment env;
+  return env;
+}
+
+}  // namespace
+
+const Environment& ProcessEnvironment() { return Installed(); }
+
+void SetProcessEnvironment(Environment env) { Installed() = std::move(env); }
+
+}  // namespace quorix

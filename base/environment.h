@@ -1,0 +1,59 @@
+// Environment: the variables a run was started with, as a value the run is handed.
+//
+// The entry makes the process's own (a reader over the live environment) and installs it
+// with SetProcessEnvironment; a run takes it from its RunIO (cli/core/run_io.h), code with
+// no run at hand from ProcessEnvironment(). A test builds one of its own variables:
+//
+//   const Environment env = Environment::Of({{"NO_COLOR", "1"}, {"TERM", "dumb"}});
+//   EXPECT_TRUE(env.NonEmpty("NO_COLOR"));
+//   EXPECT_EQ(env.Value("HOME"), "");  // unset
+//
+// Until the entry installs one, the process environment is empty: code below the entry
+// reads no variable it was not handed. Test programs install the live one in their main.
+#ifndef QUORIX_BASE_ENVIRONMENT_H_
+#define QUORIX_BASE_ENVIRONMENT_H_
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorix {
+
+class Environment {
+ public:
+  /// Reads one variable of the live environment, null when unset (std::getenv's shape).
+  using Reader = char* (*)(const char* name) noexcept;
+
+  /// No variable set.
+  Environment() = default;
+  /// The live environment through `read`, looked up anew on each call.
+  explicit Environment(Reader read) : read_(read) {}
+  using Vars = std::map<std::string, std::string, std::less<>>;
+
+  /// Exactly `vars`.
+  static Environment Of(Vars vars);
+
+  /// The variable's value, or none when it is unset.
+  std::optional<std::string> Get(std::string_view name) const;
+  /// The variable's value, the empty text when it is unset.
+  std::string Value(std::string_view name) const;
+  /// Whether the variable is set, to anything (the empty text too).
+  bool Has(std::string_view name) const;
+  /// Whether the variable is set to a non-empty text.
+  bool NonEmpty(std::string_view name) const;
+
+ private:
+  Reader read_ = nullptr;
+  std::shared_ptr<const Vars> vars_;
+};
+
+/// The environment the entry installed; an empty one before.
+const Environment& ProcessEnvironment();
+/// Installs the process's environment; the entry calls it first, test programs in main.
+void SetProcessEnvironment(Environment env);
+
+}  // namespace quorix
+
+#endif  // QUORIX_BASE_ENVIRONMENT_H_
