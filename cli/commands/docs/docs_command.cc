@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/app/deps/command_io.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/docs/commands_list.h"
 #include "cli/commands/docs/mcp_tree.h"
 #include "cli/commands/docs/page_files.h"
@@ -55,11 +56,13 @@ std::unique_ptr<Command> GenerateCommand() {
   auto o = std::make_shared<GenerateOptions>();
   cmd->AddFlagsBuilder([o](Command& c) { AddGenerateFlags(c.Flags(), *o); });
   NoHooks(*cmd);
-  cmd->SetRun([o](Command& c, Args args) -> Status {
-    GenerateOptions options = *o;
-    options.dir = args[0];
-    return RunGenerate(options, DepsOf(c));
-  });
+  cmd->SetRun(RunWithDeps(
+      [o](Command& c, Args args, const Deps&) -> Status {
+        GenerateOptions options = *o;
+        options.dir = args[0];
+        return RunGenerate(options, DepsOf(c));
+      },
+      DepsNeed::kGlobalsOnly));
   return cmd;
 }
 
@@ -70,12 +73,14 @@ std::unique_ptr<Command> CommandsListCommand() {
   auto o = std::make_shared<CommandsListCommandOptions>();
   cmd->AddFlagsBuilder([o](Command& c) { AddCommandsListFlags(c.Flags(), *o); });
   NoHooks(*cmd);
-  cmd->SetRun(RunWithGlobals([o](Command& c, Args args, const GlobalOptions& globals) -> Status {
-    CommandsListCommandOptions options = *o;
-    options.format = globals.format->Kind();
-    if (!args.empty()) options.file = args[0];
-    return RunCommandsList(options, DepsOf(c));
-  }));
+  cmd->SetRun(RunWithDeps(
+      [o](Command& c, Args args, const Deps& deps) -> Status {
+        CommandsListCommandOptions options = *o;
+        options.format = deps.globals.format->Kind();
+        if (!args.empty()) options.file = args[0];
+        return RunCommandsList(options, DepsOf(c));
+      },
+      DepsNeed::kGlobalsOnly));
   return cmd;
 }
 
@@ -84,7 +89,8 @@ std::unique_ptr<Command> MCPCommand() {
   cmd->SetShort("Documentation for MCP server");
   cmd->SetArgsValidator(ExactArgs(0));
   NoHooks(*cmd);
-  cmd->SetRun([](Command& c, Args) { return RunMCP(DepsOf(c)); });
+  cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps&) { return RunMCP(DepsOf(c)); },
+                          DepsNeed::kGlobalsOnly));
   return cmd;
 }
 
@@ -93,9 +99,11 @@ std::unique_ptr<Command> RestAPICommand() {
   cmd->SetShort("Generate Mintlify REST API pages from OpenAPI file");
   cmd->SetArgsValidator(ExactArgs(2));
   NoHooks(*cmd);
-  cmd->SetRun([](Command&, Args args) {
-    return RunRestAPI({.openapi_source = args[0], .output_file = args[1]});
-  });
+  cmd->SetRun(RunWithDeps(
+      [](Command&, Args args, const Deps&) {
+        return RunRestAPI({.openapi_source = args[0], .output_file = args[1]});
+      },
+      DepsNeed::kGlobalsOnly));
   return cmd;
 }
 
@@ -104,7 +112,9 @@ std::unique_ptr<Command> TelemetryCommand() {
   cmd->SetHidden(true);
   cmd->SetArgsValidator(NoArgs);
   NoHooks(*cmd);
-  cmd->SetRun([](Command& c, Args) { return RunTelemetryCommands(DepsOf(c)); });
+  cmd->SetRun(
+      RunWithDeps([](Command& c, Args, const Deps&) { return RunTelemetryCommands(DepsOf(c)); },
+                  DepsNeed::kGlobalsOnly));
   return cmd;
 }
 
