@@ -7,8 +7,8 @@
 //   }));
 //
 // The commands that run without the default hooks (config, profile, feedback, version,
-// update, docs, the tunnel's and the registry helper's) read no profile and make no SDK:
-// they say so with DepsNeed::kGlobalsOnly and get dependencies holding only the global
+// update, docs, `tunnel connect` and `ssh-config`) read no profile and make no SDK: they
+// say so with DepsNeed::kGlobalsOnly and get dependencies holding only the global
 // flags of the command's context, parsed as far as the run's start:
 //
 //   cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) {

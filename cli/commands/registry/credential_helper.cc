@@ -159,14 +159,12 @@ std::unique_ptr<Command> ConfigureHelperCommand() {
   auto cmd = std::make_unique<Command>("configure-helper");
   cmd->SetShort("Configure docker credential-helper for auth");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun(RunWithDeps(
-      [](Command& c, Args, const Deps&) -> Status {
-        return RunConfigureHelper({.executable = ExecutablePath(),
-                                   .docker_config_env = Env("DOCKER_CONFIG"),
-                                   .home = Env("HOME"),
-                                   .io = CommandIO(c)});
-      },
-      DepsNeed::kGlobalsOnly));
+  cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps&) -> Status {
+    return RunConfigureHelper({.executable = ExecutablePath(),
+                               .docker_config_env = Env("DOCKER_CONFIG"),
+                               .home = Env("HOME"),
+                               .io = CommandIO(c)});
+  }));
   return cmd;
 }
 
@@ -189,13 +187,11 @@ std::unique_ptr<Command> CreateHelperCommand() {
   auto cmd = std::make_unique<Command>("create-helper");
   cmd->SetShort("Create docker credential helper to login");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun(RunWithDeps(
-      [](Command&, Args, const Deps&) -> Status {
-        auto script = SaveCredHelper(ExecutablePath());
-        if (!script) return Fail(script.error());
-        return Ok();
-      },
-      DepsNeed::kGlobalsOnly));
+  cmd->SetRun(RunWithDeps([](Command&, Args, const Deps&) -> Status {
+    auto script = SaveCredHelper(ExecutablePath());
+    if (!script) return Fail(script.error());
+    return Ok();
+  }));
   return cmd;
 }
 
