@@ -15,7 +15,6 @@
 #include "cli/commands/docs/rest_api.h"
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
-#include "cli/globals/run_globals.h"
 #include "cli/runtime/aliasing/telemetry_path.h"
 
 namespace quorix::cli::docs {

@@ -7,7 +7,6 @@
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/app/feedback/feedback.h"
 #include "cli/core/args.h"
-#include "cli/globals/run_globals.h"
 #include "cli/terminal/console.h"
 
 namespace quorix::cli::custom {
