@@ -15,9 +15,7 @@
 #include "cli/app/feedback/feedback.h"
 #include "cli/app/selfupdate/offer.h"
 #include "cli/app/warnings/process_warnings.h"
-#include "cli/commands/compute/instancelogs/instance_logs.h"
 #include "cli/core/completion.h"
-#include "cli/engine/attached_commands.h"
 #include "cli/globals/global_options.h"
 #include "cli/operationwait/options.h"
 #include "cli/output/output_format.h"
@@ -84,8 +82,7 @@ void SetUpProcess(int argc, char** argv) {
   // The nine functions the help templates call, "sum" and "printJSON" among them.
   cli::usage::RegisterHelpTemplateFuncs();
   // The hand-written commands that the generated groups place among their own.
-  cli::engine::RegisterAttachedCommand(cli::custom::compute::kInstanceLogsCommand,
-                                       &cli::custom::compute::NewInstanceLogsCommand);
+  RegisterPlacedCommands();
   cli::operationwait::SetBeforeWaitHook(
       [](const vosdk::conn::CallContext& ctx, const log::Logger& logger, std::ostream& writer) {
         cli::RunIO io = cli::ProcessIO();

@@ -5,6 +5,7 @@
 
 #include "cli/commands/ai/ai_commands.h"
 #include "cli/commands/ambrel/ambrel_command.h"
+#include "cli/commands/compute/instancelogs/instance_logs.h"
 #include "cli/commands/config/config_command.h"
 #include "cli/commands/de8v/de8v_commands.h"
 #include "cli/commands/docs/docs_command.h"
@@ -51,6 +52,11 @@ constexpr HandWrittenGroup kGroups[] = {
     {.name = "docs", .attach = &AddTopLevel<&cli::docs::NewDocsCommand>},
     {.name = "ambrel", .attach = &AddTopLevel<&cli::ambrel::NewAmbrelCommand>},
     {.name = "ai", .attach = &AttachAI},
+    // `logs` of the compute instances, which the compute v1 recipe places in its group.
+    {.name = "compute",
+     .placed = {.name = cli::custom::compute::kInstanceLogsCommand,
+                .at = "compute instance",
+                .build = &cli::custom::compute::NewInstanceLogsCommand}},
     {.name = "logging", .attach = &cli::custom::logging::AddToRoot},
     // The IAM credential commands: `generate` joins the auth-public-key group of IAM v1.
     {.name = "iam", .joins = {"iam v1 auth-public-key"}, .attach = &cli::iam::AddCustomCommands},
@@ -75,6 +81,14 @@ Command& ChildOrNew(Command& parent, std::string_view name) {
 
 std::span<const HandWrittenGroup> HandWrittenGroups() { return kGroups; }
 
+void RegisterPlacedCommands() {
+  for (const HandWrittenGroup& group : kGroups) {
+    if (group.placed.build != nullptr) {
+      cli::engine::RegisterAttachedCommand(group.placed.name, group.placed.build);
+    }
+  }
+}
+
 Status AttachGroup(const HandWrittenGroup& group, Command& root) {
   for (std::string_view path : group.joins) {
     Command* at = &root;
@@ -84,7 +98,7 @@ Status AttachGroup(const HandWrittenGroup& group, Command& root) {
       path = space == std::string_view::npos ? std::string_view() : path.substr(space + 1);
     }
   }
-  return group.attach(root);
+  return group.attach != nullptr ? group.attach(root) : Ok();
 }
 
 }  // namespace quorix::entry

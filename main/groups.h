@@ -1,15 +1,19 @@
 // The hand-written command groups and how each joins the tree: one table, walked in order
-// by the entry. Every group attaches the same way, through a function that places its
-// commands under the root; the generated groups it joins are made first where the build
-// has no package for them, so a group never depends on which packages were built.
+// by the entry once the generated version groups are built (each at the position of the
+// generated root's table that its package's directory names, cli/packages/root.h).
 //
+// A group attaches through a function that places its commands under the root; the
+// generated groups it joins are made first where the build has no package for them, so a
+// group never depends on which packages were built. A hand-written command that a recipe
+// places inside a generated group of its own package (compute instance logs) is a row
+// too: the entry registers its builder with the engine before the generated groups are
+// built (cli/engine/attached_commands.h), under the name the recipe places it by.
+//
+//   RegisterPlacedCommands();
+//   ... the generated groups ...
 //   for (const HandWrittenGroup& group : HandWrittenGroups()) {
 //     if (Status s = AttachGroup(group, root); !s) return s;
 //   }
-//
-// A command that a recipe places inside a generated group of its own package (compute
-// instance logs) is not here: the recipe names it, and the entry registers its builder
-// with the engine (cli/engine/attached_commands.h).
 #ifndef QUORIX_MAIN_GROUPS_H_
 #define QUORIX_MAIN_GROUPS_H_
 
@@ -19,8 +23,18 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/engine/attached_commands.h"
 
 namespace quorix::entry {
+
+/// A hand-written command that a recipe places among the generated commands of its package.
+struct PlacedCommand {
+  /// The name the recipe attaches it by.
+  std::string_view name;
+  /// The group it stands in, in the finished tree.
+  std::string_view at;
+  cli::engine::AttachedCommandBuilder build = nullptr;
+};
 
 struct HandWrittenGroup {
   /// The top-level command it is, or is under.
@@ -28,8 +42,10 @@ struct HandWrittenGroup {
   /// The paths of the generated groups it joins ("iam v1 auth-public-key"); empty ones
   /// are none.
   std::array<std::string_view, 2> joins{};
-  /// Places the group's commands under the root.
+  /// Places the group's commands under the root; none where a recipe places them.
   Status (*attach)(cli::Command& root) = nullptr;
+  /// The command a recipe places, where it does.
+  PlacedCommand placed{};
   /// Nothing else joins it and its runs reach nothing else of the tree: a run of it
   /// builds it alone.
   bool stand_alone = false;
@@ -37,6 +53,10 @@ struct HandWrittenGroup {
 
 /// Every hand-written group, in the order the tree takes them.
 std::span<const HandWrittenGroup> HandWrittenGroups();
+
+/// Registers the builder of every row's placed command with the engine, before the
+/// generated groups are built.
+void RegisterPlacedCommands();
 
 /// Makes the groups `group` joins where `root` has none, then attaches it.
 Status AttachGroup(const HandWrittenGroup& group, cli::Command& root);

@@ -39,8 +39,16 @@ TEST(HandWrittenGroupsTest, EachIsInTheProgramTreeWhereItJoins) {
   for (const HandWrittenGroup& group : HandWrittenGroups()) {
     SCOPED_TRACE(std::string(group.name));
     EXPECT_TRUE(names.insert(group.name).second) << "named once";
-    ASSERT_NE(group.attach, nullptr);
+    EXPECT_TRUE(group.attach != nullptr || group.placed.build != nullptr) << "it brings commands";
     EXPECT_NE(At(*root, group.name), nullptr);
+    if (group.placed.build != nullptr) {
+      // The recipe places the command where the row says.
+      Command* at = At(*root, group.placed.at);
+      ASSERT_NE(at, nullptr) << group.placed.at;
+      const std::string name(group.placed.build()->Name());
+      EXPECT_NE(At(*at, name), nullptr) << group.placed.at << " " << name;
+      EXPECT_TRUE(std::string_view(group.placed.name).starts_with(group.name));
+    }
     for (std::string_view path : group.joins) {
       if (!path.empty()) EXPECT_NE(At(*root, path), nullptr) << path;
     }

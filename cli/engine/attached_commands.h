@@ -1,9 +1,9 @@
 // The hand-written commands that recipes attach to resource groups, by name. A recipe
 // names the command ("compute instance logs") and its place; the entry registers each
-// command's builder before the tree is built, so the generated packages never include the
-// hand-written commands above them.
+// command's builder before the tree is built, from the rows of its table of groups
+// (main/groups.cc), so the generated packages never include the hand-written commands
+// above them.
 //
-//   // in the entry:
 //   engine::RegisterAttachedCommand(kInstanceLogsCommand, &NewInstanceLogsCommand);
 #ifndef QUORIX_CLI_ENGINE_ATTACHED_COMMANDS_H_
 #define QUORIX_CLI_ENGINE_ATTACHED_COMMANDS_H_

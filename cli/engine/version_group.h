@@ -1,7 +1,7 @@
 // The version group of a generated package: one resource group per service of the
 // recipe, holding one method command per API method that the engine builds.
 //
-//   RegisterVersionGroup("compute v1", [] { return engine::BuildVersionGroup(kRecipe); });
+//   std::unique_ptr<Command> Build() { return engine::BuildVersionGroup(kRecipe); }
 #ifndef QUORIX_CLI_ENGINE_VERSION_GROUP_H_
 #define QUORIX_CLI_ENGINE_VERSION_GROUP_H_
 

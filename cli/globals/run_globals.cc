@@ -28,12 +28,4 @@ void SelectProfile(const Context& ctx, std::string name) {
   if (GlobalOptions* globals = RecordOf(ctx)) globals->profile = std::move(name);
 }
 
-RunFunc RunWithGlobals(GlobalsRun run) {
-  return [run = std::move(run)](Command& cmd, Args args) -> Status {
-    // A copy: the run's flags stay as they were when it started.
-    const GlobalOptions globals = GlobalsOf(cmd.GetContext());
-    return run(cmd, args, globals);
-  };
-}
-
 }  // namespace quorix::cli

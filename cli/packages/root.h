@@ -8,12 +8,13 @@
 // without children, so a service group whose API has no commands never reaches the user.
 //
 // The command packages attach their version groups at the positions of the table
-// (VersionGroupPaths): "compute v1", "msp mlflow v1alpha1", "dns infra v1", … A position
-// no package fills holds an empty version group, so hand-written commands can still be
-// added under it, and the removal pass takes it away when nothing was.
+// (VersionGroupPaths): "compute v1", "msp mlflow v1alpha1", "dns infra v1", …, each the
+// one its directory names, recorded by the registration quorix_command_package makes. A
+// position no package fills holds an empty version group, so hand-written commands can
+// still be added under it, and the removal pass takes it away when nothing was.
 //
-//   // in a command package:
-//   const bool kRegistered = (RegisterVersionGroup("compute v1", BuildComputeV1), true);
+//   // in the registration of cli/packages/compute/v1:
+//   const bool kRegistered = (RegisterVersionGroup("compute v1", &Build), true);
 //   // in the entry:
 //   Result<std::unique_ptr<Command>> generated = TakeGeneratedRoot();
 #ifndef QUORIX_CLI_PACKAGES_ROOT_H_

@@ -6,9 +6,9 @@
 // stores them in the command's context. A hand-written command receives them through
 // RunWithDeps (run_with_deps.h) and takes what its Run needs from them; no command reads
 // the context for them, and the shared parts below the groups take what they need (a
-// client, an SDK, a logger) as arguments. The commands that run without them (config,
-// profile, feedback, docs) take the global flags through RunWithGlobals
-// (cli/globals/run_globals.h):
+// client, an SDK, a logger) as arguments. The commands that run without the default
+// hooks (config, profile, feedback, docs, …) get Deps holding only the global flags from
+// the same adapter (DepsNeed::kGlobalsOnly). A run of the first kind:
 //
 //   cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) {
 //     auto client = vosdk::services::Services(deps.sdk).Compute().V1().Disk();

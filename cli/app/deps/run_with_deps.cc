@@ -3,9 +3,20 @@
 #include <memory>
 #include <utility>
 
+#include "cli/globals/run_globals.h"
+
 namespace quorix::cli {
 
-RunFunc RunWithDeps(DepsRun run) {
+RunFunc RunWithDeps(DepsRun run, DepsNeed need) {
+  if (need == DepsNeed::kGlobalsOnly) {
+    return [run = std::move(run)](Command& cmd, Args args) -> Status {
+      // A copy: the run's flags stay as they were when it started.
+      Deps deps;
+      deps.globals = GlobalsOf(cmd.GetContext());
+      deps.writer = &cmd.ErrOrStderr();
+      return run(cmd, args, deps);
+    };
+  }
   return [run = std::move(run)](Command& cmd, Args args) -> Status {
     Result<std::shared_ptr<Deps>> deps = GetDepsFromContext(cmd.GetContext());
     if (!deps) return Fail(std::move(deps).error());

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "cli/globals/run_globals.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli {
@@ -71,6 +73,64 @@ TEST(RunWithDepsTest, TheRunsErrorIsTheCommandsUnchanged) {
   EXPECT_THAT(s, IsErrorWithMessage("bad"));
   ASSERT_FALSE(s);
   EXPECT_TRUE(s.error().Is<errors::InvalidArgumentError>());
+}
+
+// A root with one child `run` that runs without the default hooks: its run takes the
+// flags and chooses a profile.
+struct GlobalsTree {
+  Command root{"quorix"};
+  std::optional<GlobalOptions> got;
+  bool had_writer = false;
+
+  GlobalsTree() {
+    auto child = std::make_unique<Command>("run");
+    child->SetRun(RunWithDeps(
+        [this](Command& c, Args, const Deps& deps) {
+          SelectProfile(c.GetContext(), "chosen");
+          got = deps.globals;
+          had_writer = deps.writer == &c.ErrOrStderr();
+          EXPECT_EQ(deps.sdk, nullptr);
+          EXPECT_EQ(deps.config, nullptr);
+          return Ok();
+        },
+        DepsNeed::kGlobalsOnly));
+    root.AddCommand(std::move(child));
+    root.SetArgs({"run"});
+  }
+};
+
+// The record is read when the run starts, so what the command line set by then is seen;
+// the run's copy is its own, and only SelectProfile reaches the record.
+TEST(RunWithDepsTest, GlobalsOnlyTheRunGetsTheFlagsOfTheRecordItsContextCarries) {
+  GlobalOptions record;
+  record.profile = "given";
+  record.retries = 7;
+  GlobalsTree tree;
+  ASSERT_THAT(tree.root.ExecuteContext(WithGlobals(Context(), &record)), IsOk());
+  ASSERT_TRUE(tree.got.has_value());
+  EXPECT_EQ(tree.got->profile, "given");
+  EXPECT_EQ(tree.got->retries, 7u);
+  EXPECT_TRUE(tree.had_writer);
+  EXPECT_EQ(record.profile, "chosen");
+}
+
+TEST(RunWithDepsTest, GlobalsOnlyWithoutARecordTheRunGetsTheDefaults) {
+  GlobalsTree tree;
+  ASSERT_THAT(tree.root.ExecuteContext(Context()), IsOk());
+  ASSERT_TRUE(tree.got.has_value());
+  EXPECT_EQ(tree.got->profile, "");
+  EXPECT_EQ(tree.got->retries, 3u);
+  EXPECT_EQ(GlobalsOf(Context()).profile, "") << "choosing a profile reached nothing";
+}
+
+// Dependencies the context carries are not what a run without the default hooks gets.
+TEST(RunWithDepsTest, GlobalsOnlyIgnoresTheDependenciesOfTheContext) {
+  GlobalsTree tree;
+  auto deps = std::make_shared<Deps>();
+  deps->globals.profile = "of-the-deps";
+  ASSERT_THAT(tree.root.ExecuteContext(WithDeps(Context(), deps)), IsOk());
+  ASSERT_TRUE(tree.got.has_value());
+  EXPECT_EQ(tree.got->profile, "");
 }
 
 }  // namespace

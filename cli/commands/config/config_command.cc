@@ -9,6 +9,7 @@
 #include "base/yaml/mapping_writer.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/common/keyexposure/key_exposure.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
@@ -114,9 +115,9 @@ std::unique_ptr<Command> NewListCommand() {
   auto cmd = std::make_unique<Command>("list");
   cmd->SetShort("List configuration values");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun(RunWithGlobals([](Command& c, Args, const GlobalOptions& globals) {
-    return RunConfigList(DepsOf(c, globals));
-  }));
+  cmd->SetRun(RunWithDeps(
+      [](Command& c, Args, const Deps& deps) { return RunConfigList(DepsOf(c, deps.globals)); },
+      DepsNeed::kGlobalsOnly));
   return cmd;
 }
 
@@ -126,9 +127,11 @@ std::unique_ptr<Command> NewGetCommand() {
   cmd->SetArgsValidator(ExactArgs(1));
   cmd->SetValidArgsFunction(CompleteKeys);
   AnnotatePositionalArgs(*cmd);
-  cmd->SetRun(RunWithGlobals([](Command& c, Args args, const GlobalOptions& globals) {
-    return RunConfigGet({.key = args[0], .value = ""}, DepsOf(c, globals));
-  }));
+  cmd->SetRun(RunWithDeps(
+      [](Command& c, Args args, const Deps& deps) {
+        return RunConfigGet({.key = args[0], .value = ""}, DepsOf(c, deps.globals));
+      },
+      DepsNeed::kGlobalsOnly));
   return cmd;
 }
 
@@ -139,9 +142,11 @@ std::unique_ptr<Command> NewSetCommand() {
   cmd->SetValidArgsFunction(CompleteKeys);
   cmd->SetSecretPositional(SecretValuePlace);
   AnnotatePositionalArgs(*cmd);
-  cmd->SetRun(RunWithGlobals([](Command& c, Args args, const GlobalOptions& globals) {
-    return RunConfigSet({.key = args[0], .value = args[1]}, DepsOf(c, globals));
-  }));
+  cmd->SetRun(RunWithDeps(
+      [](Command& c, Args args, const Deps& deps) {
+        return RunConfigSet({.key = args[0], .value = args[1]}, DepsOf(c, deps.globals));
+      },
+      DepsNeed::kGlobalsOnly));
   return cmd;
 }
 
@@ -151,9 +156,11 @@ std::unique_ptr<Command> NewUnsetCommand() {
   cmd->SetArgsValidator(ExactArgs(1));
   cmd->SetValidArgsFunction(CompleteKeys);
   AnnotatePositionalArgs(*cmd);
-  cmd->SetRun(RunWithGlobals([](Command& c, Args args, const GlobalOptions& globals) {
-    return RunConfigSet({.key = args[0], .value = ""}, DepsOf(c, globals));
-  }));
+  cmd->SetRun(RunWithDeps(
+      [](Command& c, Args args, const Deps& deps) {
+        return RunConfigSet({.key = args[0], .value = ""}, DepsOf(c, deps.globals));
+      },
+      DepsNeed::kGlobalsOnly));
   return cmd;
 }
 

@@ -1,21 +1,15 @@
 // The hand-written managed Kubernetes commands under the generated cluster groups:
-// `get-credentials` (the kubeconfig entry), `get-token` (the exec credential its plugin
-// calls) and `describe` (describe.h, also under the node-group groups). All talk to the v1
+// `get-credentials` (the kubeconfig entry, get_credentials.h), `get-token` (the exec
+// credential its plugin calls, exec_credential.h) and `describe` (describe.h, also under
+// the node-group groups). All talk to the v1
 // API whichever group they hang under.
 #ifndef QUORIX_CLI_COMMANDS_DE8V_DE8V_COMMANDS_H_
 #define QUORIX_CLI_COMMANDS_DE8V_DE8V_COMMANDS_H_
-
-#include <memory>
 
 #include "base/result.h"
 #include "cli/core/command.h"
 
 namespace quorix::cli::de8v {
-
-/// `get-credentials`.
-std::unique_ptr<Command> GetCredentialsCommand();
-/// `get-token`.
-std::unique_ptr<Command> GetTokenCommand();
 
 /// Adds get-credentials, get-token and describe to `de8v v1alpha1 cluster` and describe to
 /// `de8v v1alpha1 node-group` when the tree has them, then the same to the v1 groups, each

@@ -7,6 +7,9 @@
 
 #include "base/json_string.h"
 #include "base/text.h"
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/run_with_deps.h"
+#include "cli/core/args.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/errors/errors.h"
 
@@ -86,6 +89,19 @@ Status RunGetToken(const GetTokenDeps& deps) {
   deps.io.out->flush();
   if (!*deps.io.out) return Fail(errors::NewInternalError(Error("write the exec credential")));
   return Ok();
+}
+
+std::unique_ptr<Command> GetTokenCommand() {
+  auto cmd = std::make_unique<Command>("get-token");
+  cmd->SetShort("get token for kubectl");
+  cmd->SetArgsValidator(NoArgs);
+  cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) -> Status {
+    const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
+    return RunGetToken({.format = deps.globals.format->Kind(),
+                        .token = [&] { return deps.BearerToken(ctx); },
+                        .io = CommandIO(c)});
+  }));
+  return cmd;
 }
 
 }  // namespace quorix::cli::de8v

@@ -4,10 +4,12 @@
 #define QUORIX_CLI_COMMANDS_DE8V_EXEC_CREDENTIAL_H_
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
+#include "cli/core/command.h"
 #include "cli/core/run_io.h"
 #include "vosdk/auth/bearer_token.h"
 
@@ -33,6 +35,9 @@ struct GetTokenDeps {
 /// supported", unknown ones "unknown format: %s", both invalid arguments), then takes the
 /// token and prints the credential.
 Status RunGetToken(const GetTokenDeps& deps);
+
+/// `get-token`.
+std::unique_ptr<Command> GetTokenCommand();
 
 }  // namespace quorix::cli::de8v
 

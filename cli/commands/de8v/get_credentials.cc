@@ -1,11 +1,21 @@
 #include "cli/commands/de8v/get_credentials.h"
 
+#include <string>
+#include <utility>
+
+#include "base/environment.h"
 #include "base/fs/file_io.h"
 #include "base/fs/rewrite_file.h"
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/de8v/kubeconfig.h"
+#include "cli/commands/de8v/kubectl_version.h"
+#include "cli/core/args.h"
+#include "cli/core/executable_path.h"
+#include "cli/runtime/errors/errors.h"
+#include "vosdk/services/quorix/de8v/v1/services.h"
 
 namespace quorix::cli::de8v {
-
 void AddGetCredentialsFlags(flags::FlagSet& fs, GetCredentialsOptions& o) {
   fs.SetSortFlags(false);
   fs.StringVar(&o.id, "id", "", "Cluster id");
@@ -93,6 +103,39 @@ Status RunGetCredentials(const GetCredentialsOptions& o, const GetCredentialsDep
                   "Service Account.\n";
   deps.io.out->flush();
   return Ok();
+}
+
+std::unique_ptr<Command> GetCredentialsCommand() {
+  auto cmd = std::make_unique<Command>("get-credentials");
+  cmd->SetShort("create or update kubeconfig for the specified cluster");
+  cmd->SetArgsValidator(NoArgs);
+  auto o = std::make_shared<GetCredentialsOptions>();
+  cmd->AddFlagsBuilder([o](Command& c) { AddGetCredentialsFlags(c.Flags(), *o); });
+  cmd->SetRun(RunWithDeps([o](Command& c, Args, const Deps& deps) -> Status {
+    const GetCredentialsOptions options = ParsedGetCredentialsOptions(*o, c.Flags());
+    const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
+    std::shared_ptr<vosdk::SDK> sdk = deps.sdk;
+    RunIO io = CommandIO(c);
+    const Environment env = io.env;
+    GetCredentialsDeps d{
+        .check_kubectl = [&](std::ostream& warn) { return CheckKubectlVersion(warn); },
+        .get_cluster = [&](const std::string& id) -> Result<::quorix::de8v::v1::Cluster> {
+          if (sdk == nullptr)
+            return Fail(errors::NewInternalError(Error("SDK is not initialized")));
+          ::quorix::de8v::v1::GetClusterRequest request;
+          request.set_id(id);
+          return vosdk::services::de8v::v1::NewClusterService(sdk)->Get(ctx, request, {});
+        },
+        .profile =
+            deps.sdk_config != nullptr ? deps.sdk_config->CurrentProfileName() : std::string(),
+        .impersonate_service_account_id = deps.globals.impersonate_service_account_id,
+        .executable = ExecutablePath(),
+        .kubeconfig_env = env.Value("KUBECONFIG"),
+        .home = env.Value("HOME"),
+        .io = std::move(io)};
+    return RunGetCredentials(options, d);
+  }));
+  return cmd;
 }
 
 }  // namespace quorix::cli::de8v

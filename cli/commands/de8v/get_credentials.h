@@ -5,10 +5,12 @@
 #define QUORIX_CLI_COMMANDS_DE8V_GET_CREDENTIALS_H_
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
 #include "base/result.h"
+#include "cli/core/command.h"
 #include "cli/core/run_io.h"
 #include "cli/flags/flag_set.h"
 #include "quorix/de8v/v1/cluster.pb.h"
@@ -57,6 +59,9 @@ struct GetCredentialsDeps {
 /// lock (directories made 0755, a new file 0600, an existing one keeps its mode; a
 /// symbolic link is written through) and the note on standard output.
 Status RunGetCredentials(const GetCredentialsOptions& options, const GetCredentialsDeps& deps);
+
+/// `get-credentials`.
+std::unique_ptr<Command> GetCredentialsCommand();
 
 }  // namespace quorix::cli::de8v
 

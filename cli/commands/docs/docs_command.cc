@@ -8,6 +8,7 @@
 
 #include "base/environment.h"
 #include "cli/app/deps/command_io.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/docs/commands_list.h"
 #include "cli/commands/docs/mcp_tree.h"
 #include "cli/commands/docs/page_files.h"
@@ -15,7 +16,6 @@
 #include "cli/commands/docs/rest_api.h"
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
-#include "cli/globals/run_globals.h"
 #include "cli/runtime/aliasing/telemetry_path.h"
 
 namespace quorix::cli::docs {
@@ -65,11 +65,13 @@ std::unique_ptr<Command> GenerateCommand() {
   auto o = std::make_shared<GenerateOptions>();
   cmd->AddFlagsBuilder([o](Command& c) { AddGenerateFlags(c.Flags(), *o); });
   NoHooks(*cmd);
-  cmd->SetRun([o](Command& c, Args args) -> Status {
-    GenerateOptions options = *o;
-    options.dir = args[0];
-    return RunGenerate(options, DepsOf(c));
-  });
+  cmd->SetRun(RunWithDeps(
+      [o](Command& c, Args args, const Deps&) -> Status {
+        GenerateOptions options = *o;
+        options.dir = args[0];
+        return RunGenerate(options, DepsOf(c));
+      },
+      DepsNeed::kGlobalsOnly));
   return cmd;
 }
 
@@ -80,12 +82,14 @@ std::unique_ptr<Command> CommandsListCommand() {
   auto o = std::make_shared<CommandsListCommandOptions>();
   cmd->AddFlagsBuilder([o](Command& c) { AddCommandsListFlags(c.Flags(), *o); });
   NoHooks(*cmd);
-  cmd->SetRun(RunWithGlobals([o](Command& c, Args args, const GlobalOptions& globals) -> Status {
-    CommandsListCommandOptions options = *o;
-    options.format = globals.format->Kind();
-    if (!args.empty()) options.file = args[0];
-    return RunCommandsList(options, DepsOf(c));
-  }));
+  cmd->SetRun(RunWithDeps(
+      [o](Command& c, Args args, const Deps& deps) -> Status {
+        CommandsListCommandOptions options = *o;
+        options.format = deps.globals.format->Kind();
+        if (!args.empty()) options.file = args[0];
+        return RunCommandsList(options, DepsOf(c));
+      },
+      DepsNeed::kGlobalsOnly));
   return cmd;
 }
 
@@ -94,7 +98,8 @@ std::unique_ptr<Command> MCPCommand() {
   cmd->SetShort("Documentation for MCP server");
   cmd->SetArgsValidator(ExactArgs(0));
   NoHooks(*cmd);
-  cmd->SetRun([](Command& c, Args) { return RunMCP(DepsOf(c)); });
+  cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps&) { return RunMCP(DepsOf(c)); },
+                          DepsNeed::kGlobalsOnly));
   return cmd;
 }
 
@@ -103,9 +108,11 @@ std::unique_ptr<Command> RestAPICommand() {
   cmd->SetShort("Generate Mintlify REST API pages from OpenAPI file");
   cmd->SetArgsValidator(ExactArgs(2));
   NoHooks(*cmd);
-  cmd->SetRun([](Command&, Args args) {
-    return RunRestAPI({.openapi_source = args[0], .output_file = args[1]});
-  });
+  cmd->SetRun(RunWithDeps(
+      [](Command&, Args args, const Deps&) {
+        return RunRestAPI({.openapi_source = args[0], .output_file = args[1]});
+      },
+      DepsNeed::kGlobalsOnly));
   return cmd;
 }
 
@@ -114,7 +121,9 @@ std::unique_ptr<Command> TelemetryCommand() {
   cmd->SetHidden(true);
   cmd->SetArgsValidator(NoArgs);
   NoHooks(*cmd);
-  cmd->SetRun([](Command& c, Args) { return RunTelemetryCommands(DepsOf(c)); });
+  cmd->SetRun(
+      RunWithDeps([](Command& c, Args, const Deps&) { return RunTelemetryCommands(DepsOf(c)); },
+                  DepsNeed::kGlobalsOnly));
   return cmd;
 }
 

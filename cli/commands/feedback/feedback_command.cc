@@ -4,9 +4,9 @@
 
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/app/feedback/feedback.h"
 #include "cli/core/args.h"
-#include "cli/globals/run_globals.h"
 #include "cli/terminal/console.h"
 
 namespace quorix::cli::custom {
@@ -24,16 +24,20 @@ std::unique_ptr<Command> NewFeedbackCommand() {
   auto cmd = std::make_unique<Command>("feedback");
   cmd->SetShort("Send feedback about Quorix CLI");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun(RunWithGlobals([](Command& c, Args, const GlobalOptions& globals) -> Status {
-    return feedback::RunFeedbackCommand({.no_browser = globals.no_browser},
-                                        RunCallContext(c.GetContext()), io::CreateDefaultLogger(),
-                                        CommandIO(c));
-  }));
+  cmd->SetRun(RunWithDeps(
+      [](Command& c, Args, const Deps& deps) -> Status {
+        return feedback::RunFeedbackCommand({.no_browser = deps.globals.no_browser},
+                                            RunCallContext(c.GetContext()),
+                                            io::CreateDefaultLogger(), CommandIO(c));
+      },
+      DepsNeed::kGlobalsOnly));
 
   auto disable = std::make_unique<Command>("disable");
   disable->SetShort("Disable Quorix CLI feedback suggestions");
   disable->SetArgsValidator(NoArgs);
-  disable->SetRun([](Command& c, Args) { return RunFeedbackDisable(CommandIO(c)); });
+  disable->SetRun(
+      RunWithDeps([](Command& c, Args, const Deps&) { return RunFeedbackDisable(CommandIO(c)); },
+                  DepsNeed::kGlobalsOnly));
   cmd->AddCommand(std::move(disable));
   return cmd;
 }

@@ -13,6 +13,7 @@
 #include "cli/app/config/config.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/common/keyexposure/key_exposure.h"
 #include "cli/commands/profile/tenant_project.h"
 #include "cli/core/abs_path.h"
@@ -433,19 +434,21 @@ std::unique_ptr<Command> GenerateCreateOrUpdateCommand(Text use, Text short_help
   auto f = std::make_shared<Flags>();
   cmd->AddFlagsBuilder([f](Command& c) { BindFlags(c, *f); });
   cmd->SetPreRun([f](Command&, Args) { return CheckFlags(*f); });
-  cmd->SetRun(RunWithGlobals([f, update](Command& c, Args args, const GlobalOptions& globals) {
-    return RunCreateOrUpdate(
-        OptionsOf(*f, args, update),
-        {.ctx = RunCallContext(c.GetContext()),
-         .io = CommandIO(c),
-         .globals = globals,
-         .select_profile =
-             [&c](std::string name) { SelectProfile(c.GetContext(), std::move(name)); },
-         .choose_tenant_and_project =
-             [&c](const std::shared_ptr<vosdk::SDK>& sdk, bool for_update, Profile& profile) {
-               return ChooseTenantAndProject(c, sdk, for_update, profile);
-             }});
-  }));
+  cmd->SetRun(RunWithDeps(
+      [f, update](Command& c, Args args, const Deps& deps) {
+        return RunCreateOrUpdate(
+            OptionsOf(*f, args, update),
+            {.ctx = RunCallContext(c.GetContext()),
+             .io = CommandIO(c),
+             .globals = deps.globals,
+             .select_profile =
+                 [&c](std::string name) { SelectProfile(c.GetContext(), std::move(name)); },
+             .choose_tenant_and_project =
+                 [&c](const std::shared_ptr<vosdk::SDK>& sdk, bool for_update, Profile& profile) {
+                   return ChooseTenantAndProject(c, sdk, for_update, profile);
+                 }});
+      },
+      DepsNeed::kGlobalsOnly));
   return cmd;
 }
 

@@ -8,6 +8,7 @@
 #include "cli/app/config/config.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/profile/create_update.h"
 #include "cli/core/args.h"
 #include "cli/core/completion_helpers.h"
@@ -62,9 +63,9 @@ std::unique_ptr<Command> NewActiveCommand() {
       "Print active profile name, set in the config, regardless of CLI flags and environment "
       "variables. It can be set by 'profile activate' command.");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun(RunWithGlobals([](Command& c, Args, const GlobalOptions& globals) {
-    return RunProfileActive(DepsOf(c, globals));
-  }));
+  cmd->SetRun(RunWithDeps(
+      [](Command& c, Args, const Deps& deps) { return RunProfileActive(DepsOf(c, deps.globals)); },
+      DepsNeed::kGlobalsOnly));
   return cmd;
 }
 
@@ -76,9 +77,9 @@ std::unique_ptr<Command> NewCurrentCommand() {
       "the config or the profile from --profile flag, or from the environment variable "
       "QUORIX_PROFILE.");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun(RunWithGlobals([](Command& c, Args, const GlobalOptions& globals) {
-    return RunProfileCurrent(DepsOf(c, globals));
-  }));
+  cmd->SetRun(RunWithDeps(
+      [](Command& c, Args, const Deps& deps) { return RunProfileCurrent(DepsOf(c, deps.globals)); },
+      DepsNeed::kGlobalsOnly));
   return cmd;
 }
 
@@ -86,9 +87,9 @@ std::unique_ptr<Command> NewListCommand() {
   auto cmd = std::make_unique<Command>("list");
   cmd->SetShort("List profiles");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun(RunWithGlobals([](Command& c, Args, const GlobalOptions& globals) {
-    return RunProfileList(DepsOf(c, globals));
-  }));
+  cmd->SetRun(RunWithDeps(
+      [](Command& c, Args, const Deps& deps) { return RunProfileList(DepsOf(c, deps.globals)); },
+      DepsNeed::kGlobalsOnly));
   return cmd;
 }
 
@@ -98,9 +99,11 @@ std::unique_ptr<Command> NewNamedCommand(Text use, Text short_help, ProfileChang
   cmd->SetShort(std::move(short_help));
   cmd->SetArgsValidator(ExactArgs(1));
   cmd->SetValidArgsFunction(CompleteProfiles());
-  cmd->SetRun(RunWithGlobals([change](Command& c, Args args, const GlobalOptions& globals) {
-    return RunProfileChange({.name = args[0], .change = change}, DepsOf(c, globals));
-  }));
+  cmd->SetRun(RunWithDeps(
+      [change](Command& c, Args args, const Deps& deps) {
+        return RunProfileChange({.name = args[0], .change = change}, DepsOf(c, deps.globals));
+      },
+      DepsNeed::kGlobalsOnly));
   return cmd;
 }
 

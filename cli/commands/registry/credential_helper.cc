@@ -10,10 +10,15 @@
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <utility>
 
 #include "base/fs/file_io.h"
 #include "base/fs/rewrite_file.h"
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/registry/docker_config.h"
+#include "cli/core/args.h"
+#include "cli/core/executable_path.h"
 
 namespace quorix::cli::registry {
 namespace {
@@ -43,6 +48,7 @@ mode_t HelperMode(const std::string& path) {
   const mode_t kept = st.st_mode & 0755;
   return kept | S_IXUSR | ((kept & 0444) >> 2);
 }
+
 
 }  // namespace
 
@@ -152,6 +158,47 @@ Status RunCredentialGet(const CredentialGetDeps& deps) {
   deps.io.out->flush();
   if (!*deps.io.out) return Fail(Error("write the credentials: output error"));
   return Ok();
+}
+
+std::unique_ptr<Command> ConfigureHelperCommand() {
+  auto cmd = std::make_unique<Command>("configure-helper");
+  cmd->SetShort("Configure docker credential-helper for auth");
+  cmd->SetArgsValidator(NoArgs);
+  cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps&) -> Status {
+    RunIO io = CommandIO(c);
+    return RunConfigureHelper({.executable = ExecutablePath(),
+                               .docker_config_env = io.env.Value("DOCKER_CONFIG"),
+                               .home = io.env.Value("HOME"),
+                               .io = std::move(io)});
+  }));
+  return cmd;
+}
+
+std::unique_ptr<Command> CredHelperCommand() {
+  auto group = std::make_unique<Command>("docker-credential");
+  group->SetShort("Use docker credential helper to login");
+  group->SetArgsValidator(NoArgs);
+  group->SetRun([](Command& c, Args) { return c.Help(); });
+  auto get = std::make_unique<Command>("get");
+  get->SetArgsValidator(NoArgs);
+  get->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) -> Status {
+    const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
+    return RunCredentialGet({.token = [&] { return deps.BearerToken(ctx); }, .io = CommandIO(c)});
+  }));
+  group->AddCommand(std::move(get));
+  return group;
+}
+
+std::unique_ptr<Command> CreateHelperCommand() {
+  auto cmd = std::make_unique<Command>("create-helper");
+  cmd->SetShort("Create docker credential helper to login");
+  cmd->SetArgsValidator(NoArgs);
+  cmd->SetRun(RunWithDeps([](Command&, Args, const Deps&) -> Status {
+    auto script = SaveCredHelper(ExecutablePath());
+    if (!script) return Fail(script.error());
+    return Ok();
+  }));
+  return cmd;
 }
 
 }  // namespace quorix::cli::registry

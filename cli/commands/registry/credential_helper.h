@@ -11,10 +11,12 @@
 #define QUORIX_CLI_COMMANDS_REGISTRY_CREDENTIAL_HELPER_H_
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
+#include "cli/core/command.h"
 #include "cli/core/run_io.h"
 #include "vosdk/auth/bearer_token.h"
 
@@ -63,6 +65,13 @@ struct CredentialGetDeps {
 /// {"ServerURL":…,"Username":"iam","Secret":…}. Errors: the token's; "no server URL on
 /// standard input" when there is no word.
 Status RunCredentialGet(const CredentialGetDeps& deps);
+
+/// `configure-helper`.
+std::unique_ptr<Command> ConfigureHelperCommand();
+/// `docker-credential`, the group, with its `get`.
+std::unique_ptr<Command> CredHelperCommand();
+/// `create-helper`.
+std::unique_ptr<Command> CreateHelperCommand();
 
 }  // namespace quorix::cli::registry
 

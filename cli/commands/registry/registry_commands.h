@@ -1,22 +1,13 @@
 // The hand-written commands of the `registry` service group: `configure-helper`,
-// `docker-credential get` and `create-helper` (credential_helper.h), beside the generated
-// registry commands that the registry package places in the same group.
+// `docker-credential get` and `create-helper` (credential_helper.h, each beside its run), beside
+// the generated registry commands that the registry package places in the same group.
 #ifndef QUORIX_CLI_COMMANDS_REGISTRY_REGISTRY_COMMANDS_H_
 #define QUORIX_CLI_COMMANDS_REGISTRY_REGISTRY_COMMANDS_H_
-
-#include <memory>
 
 #include "base/result.h"
 #include "cli/core/command.h"
 
 namespace quorix::cli::registry {
-
-/// `configure-helper`.
-std::unique_ptr<Command> ConfigureHelperCommand();
-/// `docker-credential`, the group, with its `get`.
-std::unique_ptr<Command> CredHelperCommand();
-/// `create-helper`.
-std::unique_ptr<Command> CreateHelperCommand();
 
 /// Adds the three to the `registry` service group; a tree without it is an error.
 Status AddCustomCommands(Command& root);

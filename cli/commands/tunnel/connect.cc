@@ -8,9 +8,13 @@
 #include <thread>
 
 #include "base/text.h"
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/tunnel/dial.h"
 #include "cli/commands/tunnel/signal_cancel.h"
+#include "cli/commands/tunnel/ssh_config.h"
 #include "cli/commands/tunnel/stream_copy.h"
+#include "cli/core/args.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::tunnel {
@@ -69,6 +73,47 @@ void Forward(const ConnectOptions& options, const TlsClient& client, const CallC
     }
   }
   (*edge)->Close();
+}
+
+constexpr std::string_view kExamplePgHost = "pg-e00k3x7n2p9q.tunnel.eu-north1.quorix.cloud";
+
+constexpr std::string_view kConnectLong =
+    "Connect to a tunnel TCP service through the public edge.\n"
+    "\n"
+    "The argument is the tunnel route address <service>-<weakid>.<domain>:<port>\n"
+    "and is passed to the dialer as-is. The host part is sent as the TLS server\n"
+    "name (SNI), which is how the edge routes the connection; --sni overrides it,\n"
+    "e.g. when connecting to an IP address directly. The server certificate is\n"
+    "verified against the system roots by default.\n"
+    "\n"
+    "The command performs no API calls and does not require a configured profile.\n"
+    "\n"
+    "By default the command is a local port forwarder: it binds --listen\n"
+    "(127.0.0.1:0 unless set), prints the actual bound address to stdout as a\n"
+    "single line, and forwards every accepted connection through its own TLS\n"
+    "connection to the edge. It runs until interrupted; active connections are\n"
+    "closed on shutdown.\n"
+    "\n"
+    "With --stdio the process instead becomes a byte pipe suitable as an SSH\n"
+    "ProxyCommand: stdout carries tunnel bytes exclusively, and all diagnostics\n"
+    "go to stderr.";
+
+std::string ConnectExample() {
+  const std::string ssh_host(kExampleSSHHost);
+  return "\n```\n"
+         "# SSH to a VM behind a tunnel (service \"ssh\" targeting 127.0.0.1:22)\n"
+         "$ ssh -o ProxyCommand='{{ .CLIName }} tunnel connect --stdio %h:%p' -p 443 ubuntu@" +
+         ssh_host +
+         "\n\n"
+         "# Local port forward for a GUI DB client; prints the bound address (e.g. "
+         "127.0.0.1:54321)\n"
+         "$ {{ .CLIName }} tunnel connect " +
+         std::string(kExamplePgHost) +
+         ":443\n\n"
+         "# Same as the first example, dialing the edge by IP address; the route is selected "
+         "by --sni\n"
+         "$ ssh -o ProxyCommand='{{ .CLIName }} tunnel connect --stdio --sni " +
+         ssh_host + " 203.0.113.10:443' ubuntu@vm\n```\n";
 }
 
 }  // namespace
@@ -176,16 +221,54 @@ Status RunConnect(const std::string& address, const ConnectFlags& flags, const C
                                .sni = flags.sni,
                                .insecure = flags.insecure,
                                .connect_timeout = flags.connect_timeout,
-                               .root_ca_pem = deps.root_ca_pem};
-  auto client = TlsClient::New({.insecure = options.insecure, .root_ca_pem = options.root_ca_pem});
+                               .root_ca_pem = std::nullopt};
+  auto client = deps.new_client({.insecure = options.insecure, .root_ca_pem = std::nullopt});
   if (!client) return Fail(errors::NewConnectionError(client.error()));
   auto [ctx, cancel] = deps.ctx.WithCancel();
   std::optional<SignalCancel> signals;
   // An init-capture: clang before 16 captures no structured binding.
   if (deps.catch_signals) signals.emplace([&cancel = cancel] { cancel(); });
-  Diagnostics diag(*deps.err);
+  Diagnostics diag(*deps.io.err);
   if (flags.stdio) return RunStdio(options, **client, ctx, deps.stdin_fd, deps.stdout_fd, diag);
-  return RunListener(options, **client, ctx, flags.listen, *deps.out, diag);
+  return RunListener(options, **client, ctx, flags.listen, *deps.io.out, diag);
+}
+
+void AddConnectFlags(flags::FlagSet& fs, ConnectFlags& f) {
+  fs.SetSortFlags(false);
+  fs.BoolVar(&f.stdio, "stdio", false,
+             "Pipe stdin/stdout to the TLS connection (for use as an SSH ProxyCommand).");
+  fs.StringVar(&f.listen, "listen", "127.0.0.1:0",
+               "Listener mode (the default) bind address; address is printed to stdout.");
+  fs.StringVar(&f.sni, "sni", "",
+               "TLS server name (SNI) to send instead of the host part of the address; the "
+               "edge routes on SNI, so set this when connecting by IP address.");
+  // Shadows the global --insecure, which has no effect here.
+  fs.BoolVar(&f.insecure, "insecure", false,
+             "Skip TLS certificate verification; prints a warning to stderr.");
+  fs.DurationVar(&f.connect_timeout, "connect-timeout", std::chrono::seconds(10),
+                 "TCP+TLS dial timeout per connection.");
+}
+
+std::unique_ptr<Command> NewConnectCommand() {
+  auto cmd = std::make_unique<Command>("connect [--stdio] [--listen <addr>] <address>");
+  cmd->SetShort("Connect to a tunnel TCP service through the public edge");
+  cmd->SetLong(Text::Borrowed(kConnectLong));
+  cmd->SetExample(Text(ConnectExample()));
+  cmd->SetArgsValidator(ExactArgs(1));
+  // No profile, configuration or SDK: the default hooks do not run for it.
+  cmd->SetPreRun([](Command&, Args) { return Ok(); });
+  cmd->SetPostRun([](Command&, Args) { return Ok(); });
+  auto f = std::make_shared<ConnectFlags>();
+  cmd->AddFlagsBuilder([f](Command& c) {
+    AddConnectFlags(c.Flags(), *f);
+    c.MarkFlagsMutuallyExclusive({"stdio", "listen"});
+  });
+  cmd->SetRun(RunWithDeps(
+      [f](Command& c, Args args, const Deps&) -> Status {
+        return RunConnect(args[0], *f, {.ctx = RunCallContext(c.GetContext()), .io = CommandIO(c)});
+      },
+      DepsNeed::kGlobalsOnly));
+  return cmd;
 }
 
 }  // namespace quorix::cli::tunnel

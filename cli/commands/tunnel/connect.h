@@ -10,6 +10,7 @@
 #define QUORIX_CLI_COMMANDS_TUNNEL_CONNECT_H_
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,9 @@
 
 #include "base/result.h"
 #include "cli/commands/tunnel/tls_stream.h"
+#include "cli/core/command.h"
+#include "cli/core/run_io.h"
+#include "cli/flags/flag_set.h"
 #include "vosdk/conn/call_context.h"
 
 namespace quorix::cli::tunnel {
@@ -74,21 +78,32 @@ Status RunListener(const ConnectOptions& options, const TlsClient& client,
                    const vosdk::conn::CallContext& ctx, const std::string& listen,
                    std::ostream& out, Diagnostics& diag);
 
+/// Makes the TLS client of a run's edge connections.
+using TlsClientMaker = std::function<Result<std::shared_ptr<TlsClient>>(const TlsSettings&)>;
+
 /// What a run of the command needs.
 struct ConnectDeps {
   vosdk::conn::CallContext ctx;
+  /// The command's streams: `out` gets the listener's address line, `err` the diagnostics.
+  RunIO io;
+  /// The byte pipe of --stdio: the descriptors of standard input and output, polled and
+  /// copied without buffering, as a stream cannot be.
   int stdin_fd = 0;
   int stdout_fd = 1;
-  std::ostream* out = nullptr;  ///< the listener's address line
-  std::ostream* err = nullptr;  ///< diagnostics
-  /// Trust anchors to use instead of the system roots (tests).
-  std::optional<std::string> root_ca_pem;
+  /// The system roots' client by default; a test's trusts its own CA.
+  TlsClientMaker new_client = &TlsClient::New;
   /// Whether SIGINT and SIGTERM cancel the run (the program's own run).
   bool catch_signals = true;
 };
 
 /// The command's action: checks --connect-timeout, then runs the chosen mode.
 Status RunConnect(const std::string& address, const ConnectFlags& flags, const ConnectDeps& deps);
+
+/// Binds the flags of `connect`, in the order help lists them, to `flags`.
+void AddConnectFlags(flags::FlagSet& fs, ConnectFlags& flags);
+
+/// `connect`.
+std::unique_ptr<Command> NewConnectCommand();
 
 }  // namespace quorix::cli::tunnel
 

@@ -611,21 +611,77 @@ TEST(RunListenerBindTest, APortInUseFailsBeforeAnythingIsPrinted) {
 
 TEST(RunConnectTest, RefusesATimeoutThatIsNotPositive) {
   std::ostringstream out, err;
+  RunIO io;
+  io.out = &out;
+  io.err = &err;
   for (auto [timeout, text] : std::vector<std::pair<std::chrono::nanoseconds, std::string>>{
            {std::chrono::seconds(0), "0s"}, {std::chrono::seconds(-1), "-1s"}}) {
     ConnectFlags flags;
     flags.connect_timeout = timeout;
-    Status s = RunConnect("localhost:1", flags,
-                          {.ctx = CallContext(),
-                           .stdin_fd = 0,
-                           .stdout_fd = 1,
-                           .out = &out,
-                           .err = &err,
-                           .root_ca_pem = std::nullopt,
-                           .catch_signals = false});
+    Status s =
+        RunConnect("localhost:1", flags, {.ctx = CallContext(), .io = io, .catch_signals = false});
     EXPECT_THAT(s, IsErrorKind<errors::BadInputError>());
     EXPECT_THAT(s, IsErrorWithMessage("--connect-timeout must be positive, got " + text));
   }
+}
+
+// The run's client comes from its maker, with the settings of its flags; a maker that
+// fails ends the run before anything is dialled.
+TEST(RunConnectTest, TheClientComesFromTheMakerWithTheFlagsSettings) {
+  SigpipeIgnored sigpipe;
+  FakeEdge edge(EdgeBehaviour::kEcho);
+  for (const bool insecure : {false, true}) {
+    SCOPED_TRACE(insecure ? "--insecure" : "verified");
+    StdioPipes pipes;
+    std::ostringstream out, err;
+    RunIO io;
+    io.out = &out;
+    io.err = &err;
+    std::vector<TlsSettings> made;
+    ConnectFlags flags;
+    flags.stdio = true;
+    flags.insecure = insecure;
+    pipes.Send("hello\n");
+    pipes.EndInput();
+    Status s = RunConnect("localhost:" + std::to_string(edge.port()), flags,
+                          {.ctx = CallContext(),
+                           .io = io,
+                           .stdin_fd = pipes.in[0],
+                           .stdout_fd = pipes.out[1],
+                           .new_client =
+                               [&made](const TlsSettings& settings) {
+                                 made.push_back(settings);
+                                 TlsSettings trusting = settings;
+                                 trusting.root_ca_pem = quorix::testing::TestCA().ca_pem;
+                                 return TlsClient::New(trusting);
+                               },
+                           .catch_signals = false});
+    EXPECT_THAT(s, IsOk());
+    pipes.EndOutput();
+    EXPECT_EQ(pipes.Read(7), "hello\n");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].insecure, insecure);
+    EXPECT_FALSE(made[0].root_ca_pem.has_value()) << "the system roots unless the maker says";
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str().find("WARNING: --insecure") != std::string::npos, insecure);
+  }
+
+  std::ostringstream out, err;
+  RunIO io;
+  io.out = &out;
+  io.err = &err;
+  ConnectFlags flags;
+  Status s =
+      RunConnect("localhost:" + std::to_string(edge.port()), flags,
+                 {.ctx = CallContext(),
+                  .io = io,
+                  .new_client = [](const TlsSettings&) -> Result<std::shared_ptr<TlsClient>> {
+                    return Fail("no roots");
+                  },
+                  .catch_signals = false});
+  EXPECT_THAT(s, IsErrorKind<errors::ConnectionError>());
+  EXPECT_THAT(s, IsErrorWithMessage("no roots"));
+  EXPECT_EQ(out.str(), "") << "nothing listened";
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include "base/fs/rewrite_file.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "cli/app/deps/command_io.h"
+#include "cli/app/deps/run_with_deps.h"
+#include "cli/core/args.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::tunnel {
 namespace {
-
 
 // The lines of `content`, each with its line break; a last line without one is a line.
 std::vector<std::string_view> SplitLines(std::string_view content) {
@@ -58,6 +60,48 @@ Result<std::optional<std::string>> Changed(const std::optional<std::string>& cur
   if (!next) return Fail(next.error());
   if (*next == current.value_or("")) return std::optional<std::string>();
   return std::optional<std::string>(std::move(*next));
+}
+
+// `text` with every asterisk escaped for the Markdown help.
+std::string EscapeAsterisks(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '*') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string SSHConfigLong() {
+  return "Install a managed block into ~/.ssh/config so that SSH to any tunnel route\n"
+         "hostname works with no per-tunnel setup:\n"
+         "\n"
+         "    Host " +
+         EscapeAsterisks(kTunnelRouteHostPattern) +
+         "\n"
+         "        Port 443\n"
+         "        ProxyCommand \"\\<path to this binary\\>\" tunnel connect --stdio %h:%p\n"
+         "        ServerAliveInterval 30\n"
+         "\n"
+         "After one run, ssh, scp, sftp, and rsync -e ssh to\n"
+         "\\<service\\>-\\<weakid\\>.tunnel.\\<region\\>.quorix.cloud just work: the\n"
+         "hostname itself carries everything the tunnel edge needs to route.\n"
+         "\n"
+         "A re-run replaces the managed block in place and never duplicates it.\n"
+         "The block goes above the first Host or Match entry because ssh takes the first\n"
+         "obtained value for each option, so an earlier Host or Match block would shadow it;\n"
+         "global options and Include lines that lead the file stay above it, so they\n"
+         "still apply to every host.";
+}
+
+std::string SSHConfigExample() {
+  const std::string fence = "```";
+  return "\n**Install the block once, then SSH through the tunnel**\n" + fence +
+         "\n$ {{ .CLIName }} tunnel ssh-config\n$ ssh ubuntu@" + std::string(kExampleSSHHost) +
+         "\n" + fence + "\n\n**Only print the block and change nothing**\n" + fence +
+         "\n$ {{ .CLIName }} tunnel ssh-config --print\n" + fence +
+         "\n\n**Remove the block; the rest of the file stays the same**\n" + fence +
+         "\n$ {{ .CLIName }} tunnel ssh-config --remove\n" + fence + "\n";
 }
 
 }  // namespace
@@ -190,6 +234,40 @@ Result<std::string> DefaultConfigDir() {
   const std::string home = ProcessEnvironment().Value("HOME");
   if (home.empty()) return Fail(Error("$HOME is not defined"));
   return (std::filesystem::path(home) / ".ssh").string();
+}
+
+void AddSSHConfigFlags(flags::FlagSet& fs, SSHConfigOptions& o) {
+  fs.SetSortFlags(false);
+  fs.BoolVar(&o.print_only, "print", false, "Only print the ssh_config block to stdout.");
+  fs.BoolVar(&o.remove, "remove", false, "Remove the managed block.");
+}
+
+std::unique_ptr<Command> NewSSHConfigCommand(std::function<Result<std::string>()> config_dir,
+                                             std::string cli_name, std::string executable) {
+  auto cmd = std::make_unique<Command>("ssh-config");
+  cmd->SetShort(
+      "Install an ssh_config block that routes tunnel hostnames through `tunnel connect`");
+  cmd->SetLong(Text(SSHConfigLong()));
+  cmd->SetExample(Text(SSHConfigExample()));
+  cmd->SetArgsValidator(NoArgs);
+  // The block needs no profile: a machine without a configuration can install it too.
+  cmd->SetPreRun([](Command&, Args) { return Ok(); });
+  cmd->SetPostRun([](Command&, Args) { return Ok(); });
+  auto o = std::make_shared<SSHConfigOptions>();
+  cmd->AddFlagsBuilder([o](Command& c) {
+    AddSSHConfigFlags(c.Flags(), *o);
+    c.MarkFlagsMutuallyExclusive({"print", "remove"});
+  });
+  cmd->SetRun(RunWithDeps(
+      [o, config_dir = std::move(config_dir), cli_name = std::move(cli_name),
+       executable = std::move(executable)](Command& c, Args, const Deps&) -> Status {
+        return RunSSHConfig(*o, {.config_dir = config_dir,
+                                 .cli_name = cli_name,
+                                 .executable = executable,
+                                 .io = CommandIO(c)});
+      },
+      DepsNeed::kGlobalsOnly));
+  return cmd;
 }
 
 }  // namespace quorix::cli::tunnel

@@ -17,17 +17,24 @@
 #define QUORIX_CLI_COMMANDS_TUNNEL_SSH_CONFIG_H_
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
+#include "cli/core/command.h"
 #include "cli/core/run_io.h"
+#include "cli/flags/flag_set.h"
 
 namespace quorix::cli::tunnel {
 
 /// The SSH host pattern of every tunnel route host name: the route label
 /// (`<service>-<weakid>`), the route zone, the region and the platform's domain.
 inline constexpr std::string_view kTunnelRouteHostPattern = "*.tunnel.*.quorix.cloud";
+
+/// A route host of the commands' examples.
+inline constexpr std::string_view kExampleSSHHost =
+    "ssh-e00k3x7n2p9q.tunnel.eu-north1.quorix.cloud";
 
 inline constexpr std::string_view kBeginMarker = "# BEGIN quorix-tunnel managed block";
 inline constexpr std::string_view kEndMarker = "# END quorix-tunnel managed block";
@@ -74,6 +81,14 @@ Status RunSSHConfig(const SSHConfigOptions& options, const SSHConfigDeps& deps);
 
 /// `$HOME/.ssh`; an error when HOME is unset or empty.
 Result<std::string> DefaultConfigDir();
+
+/// Binds the flags of `ssh-config`, in the order help lists them, to `options`.
+void AddSSHConfigFlags(flags::FlagSet& fs, SSHConfigOptions& options);
+
+/// `ssh-config`, writing into the directory `config_dir` gives, with the block naming the
+/// program `cli_name` at `executable`.
+std::unique_ptr<Command> NewSSHConfigCommand(std::function<Result<std::string>()> config_dir,
+                                             std::string cli_name, std::string executable);
 
 }  // namespace quorix::cli::tunnel
 

@@ -5,6 +5,7 @@
 
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/app/selfupdate/update.h"
 #include "cli/core/args.h"
 #include "cli/core/executable_path.h"
@@ -25,17 +26,19 @@ std::unique_ptr<Command> NewUpdateCommand() {
   auto cmd = std::make_unique<Command>("update");
   cmd->SetShort("Update Quorix CLI");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun([](Command& c, Args) {
-    const log::Logger logger = io::CreateDefaultLogger();
-    const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
-    return RunUpdate({.io = CommandIO(c),
-                      .output_terminal = [] { return io::IsOutputTerminal(); },
-                      .update =
-                          [&](std::ostream& out, std::ostream& err) {
-                            return selfupdate::Update(ctx, logger, out, err, ExecutablePath(),
-                                                      /*force=*/true);
-                          }});
-  });
+  cmd->SetRun(RunWithDeps(
+      [](Command& c, Args, const Deps&) {
+        const log::Logger logger = io::CreateDefaultLogger();
+        const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
+        return RunUpdate({.io = CommandIO(c),
+                          .output_terminal = [] { return io::IsOutputTerminal(); },
+                          .update =
+                              [&](std::ostream& out, std::ostream& err) {
+                                return selfupdate::Update(ctx, logger, out, err, ExecutablePath(),
+                                                          /*force=*/true);
+                              }});
+      },
+      DepsNeed::kGlobalsOnly));
   return cmd;
 }
 

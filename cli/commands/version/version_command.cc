@@ -1,6 +1,7 @@
 #include "cli/commands/version/version_command.h"
 
 #include "cli/app/deps/command_io.h"
+#include "cli/app/deps/run_with_deps.h"
 #include "cli/core/args.h"
 #include "cli/terminal/console.h"
 
@@ -19,9 +20,11 @@ std::unique_ptr<Command> NewVersionCommandWith(
   cmd->SetArgsValidator(NoArgs);
   auto o = std::make_shared<VersionOptions>();
   cmd->AddFlagsBuilder([o](Command& c) { AddVersionFlags(c.Flags(), *o); });
-  cmd->SetRun([o, source = std::move(source)](Command& c, Args) {
-    return RunVersion(*o, {.source = source, .io = CommandIO(c)});
-  });
+  cmd->SetRun(RunWithDeps(
+      [o, source = std::move(source)](Command& c, Args, const Deps&) {
+        return RunVersion(*o, {.source = source, .io = CommandIO(c)});
+      },
+      DepsNeed::kGlobalsOnly));
   return cmd;
 }
 

@@ -6,7 +6,8 @@
 // the instance, to take the project from the instance's metadata (a failed read falls back
 // to the profile's parent ID without a word).
 //
-//   engine::RegisterAttachedCommand(kInstanceLogsCommand, &NewInstanceLogsCommand);
+// The compute v1 recipe places it by kInstanceLogsCommand; the row of main/groups.cc
+// registers its builder under that name.
 #ifndef QUORIX_CLI_COMMANDS_COMPUTE_INSTANCELOGS_INSTANCE_LOGS_H_
 #define QUORIX_CLI_COMMANDS_COMPUTE_INSTANCELOGS_INSTANCE_LOGS_H_
 

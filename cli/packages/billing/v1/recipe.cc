@@ -42,12 +42,11 @@ constexpr engine::PackageRecipe kRecipe{
 
 }  // namespace
 
-// Called at start-up by the package's registration, linked whole (quorix_command_package).
+// The package's version group, which its registration (quorix_command_package) records
+// for the position its directory names.
 // The entry takes the version group from the generated root; the tree
 // assembly lifts it into `quorix billing`, `billing v1 pricing-policy` staying an alias.
-void Register() {
-  RegisterVersionGroup("billing v1", [] { return engine::BuildVersionGroup(kRecipe); });
-}
+std::unique_ptr<Command> Build() { return engine::BuildVersionGroup(kRecipe); }
 
 const engine::PackageRecipe& Recipe() { return kRecipe; }
 

@@ -109,9 +109,10 @@ std::unique_ptr<Command> BuildV1() {
 
 }  // namespace
 
-// Called at start-up by the package's registration, linked whole (quorix_command_package).
+// The package's version group, which its registration (quorix_command_package) records
+// for the position its directory names.
 // The entry takes the version group from the generated root.
-void Register() { RegisterVersionGroup("logging v1", BuildV1); }
+std::unique_ptr<Command> Build() { return BuildV1(); }
 
 const engine::PackageRecipe& Recipe() { return kRecipe; }
 
