@@ -43,21 +43,16 @@ std::pair<std::string, std::string> PlaceholderAndType(const FlagField& ff, cons
   return usage::PrintType(ff.flag->value().Type());
 }
 
-// The commented skeleton of a JSON list's element, one line each.
-std::vector<std::string> SkeletonLines(const FlagField& ff) {
+// A JSON list's usage goes on as the help printer's does: an empty line after the
+// description, then "(schema)", an empty line and the element's commented skeleton.
+void AppendSchema(const FlagField& ff, std::vector<std::string>& usage) {
   const std::vector<std::string>* schema = ff.flag->Annotation(kJsonSchema);
-  if (schema == nullptr || schema->empty()) return {};
-  Result<usage::Entry> entry = usage::UnmarshalEntry(schema->front());
-  if (!entry) return {};
-  usage::MarshalOptions options;
-  options.WithTags = true;
-  options.WithComments = true;
-  options.Ident = 2;
-  std::vector<std::string> lines = CommentLines(options.Marshal(*entry));
-  for (std::string& l : lines) {
-    while (!l.empty() && l.back() == ' ') l.pop_back();
+  if (schema == nullptr || schema->empty()) return;
+  if (!usage.empty()) usage.emplace_back();
+  for (std::string& l : CommentLines(usage::SchemaSection(usage::UnmarshalEntry(schema->front()),
+                                                          usage::TemplateSkeletonOptions()))) {
+    usage.push_back(std::move(l));
   }
-  return lines;
 }
 
 FlagLine LineOf(const FlagField& ff, size_t indent, const Profile& profile) {
@@ -79,9 +74,7 @@ FlagLine LineOf(const FlagField& ff, size_t indent, const Profile& profile) {
     line.usage.emplace_back("A value must be one of: ");
     for (const std::string& v : EnumNames(ff)) line.usage.push_back(" * " + v);
   }
-  if (ff.kind == FlagField::Kind::kJsonList) {
-    for (std::string& l : SkeletonLines(ff)) line.usage.push_back(std::move(l));
-  }
+  if (ff.kind == FlagField::Kind::kJsonList) AppendSchema(ff, line.usage);
   return line;
 }
 
@@ -91,12 +84,15 @@ size_t Width(const std::vector<FlagLine>& lines) {
   return width;
 }
 
-// One flag line with its usage in the column after `width`.
+// One flag line with its usage in the column after `width`; an empty usage line is the
+// blanks before that column, as the help printer writes it.
 void WriteLine(const FlagLine& l, size_t width, std::string& out) {
   out += l.text;
   for (size_t i = 0; i < l.usage.size(); ++i) {
     if (i == 0) {
       out += std::string(width - l.text.size() + 1, ' ');
+    } else if (l.usage[i].empty()) {
+      out += "\n" + std::string(width, ' ');
     } else {
       out += "\n" + std::string(width + 1, ' ');
     }
@@ -398,11 +394,6 @@ class FieldOrderWriter {
  private:
   void Flag(const FlagField& ff, size_t indent) {
     FlagLine fl = LineOf(ff, 0, profile_);
-    if (ff.kind == FlagField::Kind::kJsonList) {
-      const size_t described = FieldDescriptionLines(*ff.field).size();
-      fl.usage.insert(fl.usage.begin() + static_cast<std::ptrdiff_t>(described),
-                      {"", "(schema)", ""});
-    }
     lines_.push_back({TreeLine::Kind::kFlag, indent, std::move(fl.text), std::move(fl.usage)});
   }
 

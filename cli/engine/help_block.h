@@ -11,13 +11,14 @@
 // package alike: "<[key1=value1[,key2=value2...]]> (string->string)", "--x  (bool)") with
 // its tags, the usage text in a column one after the longest flag text of the block,
 // continuation lines under it, for an enum the line "A value must be one of: " and one
-// " * value" line per value, and the commented skeleton of a JSON list's element. Each
-// level is indented by two more blanks, the root by two.
+// " * value" line per value, and for a JSON list, as the help printer writes it in every
+// layout, an empty line, "(schema)", an empty line and the commented skeleton of its
+// element. Each level is indented by two more blanks, the root by two.
 //
 // That is the layout `kColumnPerBlock`; under `kHelpPrinterBlocks` the same tree is handed
 // to the help printer (`usage::FlagsUsageBlock`), which pads headings and flag lines to
-// columns of its own and frames a JSON list's skeleton by "(schema)"; under
-// `kFieldOrderGroups` the lines follow the schema's field order and align in groups.
+// columns of its own; under `kFieldOrderGroups` the lines follow the schema's field order
+// and align in groups.
 #ifndef QUORIX_CLI_ENGINE_HELP_BLOCK_H_
 #define QUORIX_CLI_ENGINE_HELP_BLOCK_H_
 

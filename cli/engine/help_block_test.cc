@@ -174,6 +174,49 @@ TEST(PrinterLayout, AJsonListsSkeletonFollowsTheSchemaMark) {
   EXPECT_THAT(lines[schema + 2], HasSubstr("["));
 }
 
+// The framed skeleton of the first JSON list of `block`, from the empty line before
+// "(schema)" to the closing "}]", each line without the blanks before the usage column.
+std::vector<std::string> FramedSkeleton(const std::string& block) {
+  const std::vector<std::string> lines = Lines(block);
+  size_t schema = 0;
+  while (schema < lines.size() && !lines[schema].ends_with("(schema)")) ++schema;
+  if (schema == 0 || schema == lines.size()) return {"no (schema) line in:", block};
+  const size_t column = lines[schema].find("(schema)");
+  std::vector<std::string> framed;
+  for (size_t i = schema - 1; i < lines.size(); ++i) {
+    framed.push_back(lines[i].substr(std::min(column - 1, lines[i].size())));
+    if (lines[i] == std::string(column, ' ') + "}]") break;
+  }
+  return framed;
+}
+
+// A pool's CIDR list (comments, tags, an enum with commented values) and an image's
+// presets (rows without comments, padded to the widest): the same framing and skeleton
+// rows whatever the layout.
+TEST(JsonListSkeleton, EveryLayoutFramesItAsThePrinterDoes) {
+  for (const google::protobuf::Descriptor* request :
+       {::quorix::vpc::v1::CreatePoolRequest::descriptor(),
+        ::quorix::compute::v1::CreateImageRequest::descriptor()}) {
+    SCOPED_TRACE(request->full_name());
+    Profile profile = PrinterProfile();
+    const std::vector<std::string> printed = FramedSkeleton(Block(*request, profile));
+    ASSERT_GT(printed.size(), 4u);
+    EXPECT_EQ(printed[0], "");
+    EXPECT_EQ(printed[1], " (schema)");
+    EXPECT_EQ(printed[2], "");
+    for (HelpBlockLayout layout :
+         {HelpBlockLayout::kColumnPerBlock, HelpBlockLayout::kFieldOrderGroups}) {
+      profile.help_style.block_layout = layout;
+      EXPECT_EQ(FramedSkeleton(Block(*request, profile)), printed) << static_cast<int>(layout);
+    }
+  }
+  const std::vector<std::string> presets = FramedSkeleton(
+      Block(*::quorix::compute::v1::CreateImageRequest::descriptor(), PrinterProfile()));
+  EXPECT_EQ(presets, (std::vector<std::string>{
+                         "", " (schema)", "", " [{                   ", "   \"platform\": string,",
+                         "   \"preset\": string,  ", "   \"reason\": string   ", " }]"}));
+}
+
 // A pool's CIDR list has a comment of its own, which its flag's line shows: a bare list
 // heading leaves it there alone, in every layout.
 TEST(ListHeading, ABareHeadingLeavesTheCommentToTheFlagsLine) {
@@ -289,7 +332,7 @@ TEST(FieldOrderLayout, AJsonListsEmptyTextLinesStopOneShortOfTheColumn) {
   const size_t column = lines[schema].find("(schema)");
   EXPECT_EQ(lines[schema - 1], std::string(column - 1, ' '));
   EXPECT_EQ(lines[schema + 1], std::string(column - 1, ' '));
-  EXPECT_EQ(lines[schema + 2], std::string(column, ' ') + "[{");
+  EXPECT_EQ(lines[schema + 2], std::string(column, ' ') + "[{                   ");
 }
 
 // An allocation: the required oneof `ip_spec` under `spec`, required in create only, and

@@ -65,12 +65,12 @@ enum class HelpListHeading {
 enum class HelpBlockLayout {
   /// A block's own flag lines share one column, one blank past the longest flag text; a
   /// heading's comment follows its ":" after one blank; the scalar members of a oneof
-  /// share one column; every oneof with a member that has flags gets its group heading.
+  /// share one column; every oneof with a member that has flags gets its group heading; an
+  /// empty line of a flag's text is the blanks before its column.
   kColumnPerBlock,
   /// The help printer's flag-block layout (`usage::FlagsUsageBlock`): a heading's comment
   /// stands in the column of its first child (a oneof heading's two further), flag lines
   /// are padded to their block's column, empty comment lines are blanks up to the column,
-  /// a JSON list's element skeleton follows an empty line, "(schema)" and an empty line,
   /// and a oneof with a single member that has flags shows that member alone (a message
   /// member's heading carries "[required]" when the oneof is required).
   kHelpPrinterBlocks,
@@ -79,7 +79,7 @@ enum class HelpBlockLayout {
   /// "or:" line, at a line shallower than the one before and below a oneof heading; its
   /// texts start one blank past its widest line, a oneof heading's at least two columns
   /// right of the group of the line below it; empty text lines are blanks up to the column
-  /// (one less for a flag's); a JSON list's skeleton as under kHelpPrinterBlocks.
+  /// (one less for a flag's).
   kFieldOrderGroups,
 };
 

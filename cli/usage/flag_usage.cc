@@ -208,6 +208,18 @@ std::string GenUsage(std::string_view text, size_t offset, size_t padding, int w
   return out;
 }
 
+MarshalOptions TemplateSkeletonOptions() {
+  MarshalOptions o;
+  o.WithTags = true;
+  o.WithComments = true;
+  o.Ident = 2;
+  return o;
+}
+
+std::string SchemaSection(const Result<Entry>& entry, const MarshalOptions& options) {
+  return "(schema)\n\n" + (entry ? options.Marshal(*entry) : entry.error().Message());
+}
+
 std::string FlagUsageLine::PrintWithIdent(const PrintOptions& o) const {
   const TextFunctions& t = o.Text != nullptr ? *o.Text : PlainTextFunctions();
   std::string names;
@@ -239,8 +251,7 @@ std::string FlagUsageLine::PrintWithIdent(const PrintOptions& o) const {
   if (!JSONSchema.empty()) {
     Result<Entry> entry = UnmarshalEntry(JSONSchema);
     if (o.WithStructure && entry) usage += "\n" + PrintEntry(*entry, 0, t);
-    usage += "\n\n(schema)\n\n";
-    usage += entry ? o.JSONOptions.Marshal(*entry) : entry.error().Message();
+    usage += "\n\n" + SchemaSection(entry, o.JSONOptions);
   }
   const std::string lines = GenUsage(TrimAsciiSpace(usage), o.NewLineUsage ? 0 : out.size(),
                                      o.Idents.Usage.size(), o.TextWrap);
@@ -293,9 +304,7 @@ std::string FlagsUsageBlock::PrintWithIdent(std::string_view indent) const {
     o.WithType = true;
     o.WithTags = true;
     o.WithUsage = true;
-    o.JSONOptions.WithTags = true;
-    o.JSONOptions.WithComments = true;
-    o.JSONOptions.Ident = 2;
+    o.JSONOptions = TemplateSkeletonOptions();
     out += line.PrintWithIdent(o) + "\n";
   }
   return out;

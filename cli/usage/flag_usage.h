@@ -82,6 +82,14 @@ FlagUsageLine FlagUsageLineFromFlag(const flags::Flag& flag, const std::vector<F
 std::pair<std::vector<std::string>, bool> AliasesForFlag(const flags::Flag& flag,
                                                          const std::vector<FlagAlias>& aliases);
 
+/// The skeleton options of template help: tags and comments, two blanks a level.
+MarshalOptions TemplateSkeletonOptions();
+
+/// What a JSON-valued flag's usage ends with, after an empty line: "(schema)", an empty
+/// line and the skeleton of `entry` as `options` prints it (its rows padded to their
+/// groups), or the error's text when the schema did not parse.
+std::string SchemaSection(const Result<Entry>& entry, const MarshalOptions& options);
+
 /// The value placeholder and the type text of a value type name.
 std::pair<std::string, std::string> PrintType(std::string_view type_name);
 

@@ -2,7 +2,8 @@
 // help printer types the command's other flags, whatever its package: the tree's records
 // hold no flag line typed by its value's own name ("<value> (stringToString)"), and
 // through the real binary the updates of several packages read alike, a oneof heading of
-// an update without "[required]" as none of its flags carries one.
+// an update without "[required]" as none of its flags carries one. A JSON list's element
+// skeleton follows an empty line, "(schema)" and an empty line in every package.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -27,6 +28,46 @@ TEST(TreeOldHelpTest, EveryPackageTypesItsRequestFlagsAsTheHelpPrinterDoes) {
   EXPECT_EQ(typed_by_value, "") << "old help typed by the value's own type name:";
   // Every generated command has one: the walk did not miss the tree.
   EXPECT_GT(ProgramTree().old_help.size(), 400u);
+}
+
+TEST(TreeOldHelpTest, EveryPackageFramesAJsonListsSkeleton) {
+  ASSERT_TRUE(ProgramTree().read);
+  std::string unframed;
+  size_t json_flags = 0;
+  for (const OldHelp& h : ProgramTree().old_help) {
+    json_flags += h.json_flags;
+    if (!h.unframed_schema_line.empty())
+      unframed += "\n  " + h.path + ": " + h.unframed_schema_line;
+  }
+  EXPECT_EQ(unframed, "") << "a JSON list's skeleton without \"(schema)\" around it:";
+  // The JSON lists of compute, VPC, storage, the secrets and more: the walk met them.
+  EXPECT_GT(json_flags, 20u);
+
+  // Through the binary, a compute image create and a VPC pool create frame theirs alike:
+  // empty lines of blanks up to the column, every skeleton row but the last padded.
+  const auto in_column = [](size_t column, const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& r : rows)
+      text += (r.empty() ? std::string(column - 1, ' ') : std::string(column, ' ') + r) + "\n";
+    return text;
+  };
+  e2e::CliRunner cli;
+  cli.SetEnv("QUORIX_OLD_HELP", "1");
+  e2e::RunResult image = cli.Run({"compute", "image", "create", "--help"});
+  ASSERT_EQ(image.exit_code, 0) << image.err;
+  EXPECT_THAT(image.out,
+              HasSubstr("      --unsupported-presets <value> (json array) Platform "
+                        "presets that cannot use this image. Each item includes the "
+                        "reason.\n" +
+                        in_column(49, {"", "(schema)", "", "[{                   ",
+                                       "  \"platform\": string,", "  \"preset\": string,  ",
+                                       "  \"reason\": string   ", "}]"})));
+  e2e::RunResult pool = cli.Run({"vpc", "pool", "create", "--help"});
+  ASSERT_EQ(pool.exit_code, 0) << pool.err;
+  EXPECT_THAT(pool.out,
+              HasSubstr("      --cidrs <value> (json array) CIDR blocks defined by the "
+                        "pool.\n" +
+                        in_column(35, {"", "(schema)", ""}) + std::string(35, ' ') + "[{  "));
 }
 
 TEST(TreeOldHelpTest, UpdatesOfEveryPackageReadAlike) {

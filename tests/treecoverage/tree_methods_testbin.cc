@@ -10,7 +10,8 @@
 //   helpargs   <command path> <the positional arguments help names, space-separated>
 //              <"takes" or the refusal of one word>
 //   oldhelp    <command path> <the first flag line of its old help whose type is not the
-//              help printer's, or empty>
+//              help printer's, or empty> <the number of its JSON-valued flags>
+//              <the first of them whose skeleton is not framed by "(schema)", or empty>
 //
 // the services and methods of every schema file in the program's descriptor pool, and
 // every command of the finished tree (after the start-up passes; aliases left out) with
@@ -21,7 +22,8 @@
 // takes words (1 to 3: `config set` names the keys its first word may be); and for every
 // command with an old-help template, a flag line typed otherwise than the help printer
 // types it ("<value> (stringToString)" for "<[key1=value1[,key2=value2...]]>
-// (string->string)"), if any. The tree's checks read it (tree_coverage_test.cc,
+// (string->string)"), if any, and a JSON-valued flag whose element skeleton lacks the
+// printer's framing, if any. The tree's checks read it (tree_coverage_test.cc,
 // positional_args_test.cc, flag_names_test.cc).
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor_database.h>
@@ -34,6 +36,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/core/annotations.h"
@@ -88,6 +91,52 @@ std::string FirstValueTypeName(std::string_view text) {
   return "";
 }
 
+size_t LeadingBlanks(std::string_view line) {
+  return std::min(line.find_first_not_of(' '), line.size());
+}
+
+// Whether the JSON-valued flag at `lines[i]` frames its element's skeleton as the help
+// printer does: its description, a line of blanks up to the usage column, "(schema)" in
+// that column, another such line and the skeleton's opening row; without a description
+// "(schema)" ends the flag's own line.
+bool SchemaFramed(const std::vector<std::string>& lines, size_t i) {
+  size_t at = i;
+  size_t column = 0;
+  if (lines[i].ends_with(" (schema)")) {
+    column = lines[i].size() - std::string_view("(schema)").size();
+  } else {
+    // The description's lines stand right of the flag's own indent, blank ones included.
+    const size_t indent = LeadingBlanks(lines[i]);
+    for (at = i + 1; at < lines.size(); ++at) {
+      const std::string_view l = lines[at];
+      if (LeadingBlanks(l) <= indent + 2 && LeadingBlanks(l) < l.size()) return false;
+      if (l.substr(LeadingBlanks(l)) == "(schema)") break;
+    }
+    if (at == lines.size() || at < i + 2) return false;
+    column = LeadingBlanks(lines[at]);
+    if (lines[at - 1] != std::string(column - 1, ' ')) return false;
+  }
+  if (at + 2 >= lines.size() || lines[at + 1] != std::string(column - 1, ' ')) return false;
+  const std::string_view opening = std::string_view(lines[at + 2]).substr(column - 1);
+  return opening.starts_with(" [{") || opening.starts_with(" {");
+}
+
+// The first line of `text` with a JSON-valued flag whose skeleton does not follow the
+// framing of `SchemaFramed`, or "" (and the count of such flags in `json_flags`).
+std::string FirstUnframedSchema(std::string_view text, size_t& json_flags) {
+  static const std::regex kJsonFlag(R"(^ *--\S+ <value> \(json( array)?\))");
+  std::vector<std::string> lines;
+  std::istringstream in{std::string(text)};
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  json_flags = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!std::regex_search(lines[i], kJsonFlag)) continue;
+    ++json_flags;
+    if (!SchemaFramed(lines, i)) return lines[i];
+  }
+  return "";
+}
+
 void WriteTree(Command& cmd, std::ostream& out) {
   // An alias stands for its original, which the walk meets where it lives.
   if (quorix::cli::HasAnnotation(cmd, quorix::cli::kAliasOf)) return;
@@ -117,8 +166,12 @@ void WriteTree(Command& cmd, std::ostream& out) {
     out << "helpargs\t" << path << "\t" << names << "\t"
         << (takes ? std::string("takes") : one.error().Message()) << "\n";
   }
-  if (const std::optional<std::string_view> old = cmd.Annotation(quorix::cli::kHelpOldTemplate))
-    out << "oldhelp\t" << path << "\t" << FirstValueTypeName(*old) << "\n";
+  if (const std::optional<std::string_view> old = cmd.Annotation(quorix::cli::kHelpOldTemplate)) {
+    size_t json_flags = 0;
+    const std::string unframed = FirstUnframedSchema(*old, json_flags);
+    out << "oldhelp\t" << path << "\t" << FirstValueTypeName(*old) << "\t" << json_flags << "\t"
+        << unframed << "\n";
+  }
   flags.VisitAll([&](const quorix::cli::flags::Flag& f) {
     if (f.ShownName() != f.Name())
       out << "renamed\t" << path << "\t" << f.Name() << "\t" << f.ShownName() << "\n";

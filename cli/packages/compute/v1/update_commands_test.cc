@@ -279,10 +279,11 @@ TEST_F(UpdateCommandsTest, TheOldHelpBlockGroupsMetadataAndSpec) {
                 "  Spec:\n    UnsupportedPresets:\n      --unsupported-presets <value> "
                 "(json array) Platform presets that cannot use this image. Each item "
                 "includes the reason.\n" +
-                std::string(49, ' ') + "[{\n" + std::string(49, ' ') + "  \"platform\": string,\n" +
-                std::string(49, ' ') + "  \"preset\": string,\n" + std::string(49, ' ') +
-                "  \"reason\": string\n" + std::string(49, ' ') +
-                "}]\n    --description <value> (string)\n"));
+                std::string(48, ' ') + "\n" + std::string(49, ' ') + "(schema)\n" +
+                std::string(48, ' ') + "\n" + std::string(49, ' ') + "[{                   \n" +
+                std::string(49, ' ') + "  \"platform\": string,\n" + std::string(49, ' ') +
+                "  \"preset\": string,  \n" + std::string(49, ' ') + "  \"reason\": string   \n" +
+                std::string(49, ' ') + "}]\n    --description <value> (string)\n"));
 }
 
 TEST_F(UpdateCommandsTest, ExamplesOfTheSnapshotAndTheImage) {
