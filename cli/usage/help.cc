@@ -178,33 +178,49 @@ void SetStoredHelpPages(int width, StoredPageWriter write) {
   Stored() = {.width = width, .write = std::move(write)};
 }
 
+namespace {
+
+enum class HelpKind { kTemplate, kPaged, kStyled, kPlain };
+
+// How the installed help shows `cmd`'s page in this run.
+HelpKind KindOfHelp(const Command& cmd) {
+  const std::string old_help = Env("QUORIX_OLD_HELP");
+  // Until a source gives the whole Markdown page, the template help is the full one.
+  if (Lower(old_help) == "true" || old_help == "1" || !Source()) return HelpKind::kTemplate;
+  const std::string direct = Lower(Env("QUORIX_NO_ALTERNATE_SCREEN"));
+  if (StdoutIsTerminal() && direct != "1" && direct != "true") return HelpKind::kPaged;
+  // Styles are for a terminal; a pipe or a file gets the plain page.
+  const char* no_color = std::getenv("NO_COLOR");
+  const char* term = std::getenv("TERM");
+  const bool styled = io::IsTerminal(cmd.OutOrStdout()) &&
+                      (no_color == nullptr || *no_color == '\0') &&
+                      (term == nullptr || std::string_view(term) != "dumb");
+  return styled ? HelpKind::kStyled : HelpKind::kPlain;
+}
+
+}  // namespace
+
 void InstallHelp(Command& cmd) {
   HelpFunc previous = cmd.GetHelpFunc();
   cmd.SetHelpFunc([previous = std::move(previous)](Command& c, Args args) {
-    const std::string old_help = Env("QUORIX_OLD_HELP");
-    // Until a source gives the whole Markdown page, the template help is the full one.
-    if (Lower(old_help) == "true" || old_help == "1" || !Source()) {
+    const HelpKind kind = KindOfHelp(c);
+    if (kind == HelpKind::kTemplate) {
       TemplateHelp(c, args, previous);
       return;
     }
     c.SetDisableFlagsInUseLine(true);
-    const std::string direct = Lower(Env("QUORIX_NO_ALTERNATE_SCREEN"));
-    if (StdoutIsTerminal() && direct != "1" && direct != "true") {
+    if (kind == HelpKind::kPaged) {
       PagedHelp(c);
-      return;
-    }
-    // Styles are for a terminal; a pipe or a file gets the plain page.
-    const char* no_color = std::getenv("NO_COLOR");
-    const char* term = std::getenv("TERM");
-    const bool styled = io::IsTerminal(c.OutOrStdout()) &&
-                        (no_color == nullptr || *no_color == '\0') &&
-                        (term == nullptr || std::string_view(term) != "dumb");
-    if (styled) {
+    } else if (kind == HelpKind::kStyled) {
       c.OutOrStdout() << GenerateHelp(c);
     } else if (!WriteStoredPage(c)) {
       c.OutOrStdout() << PlainHelpPage(c);
     }
   });
+}
+
+bool WriteStoredHelp(Command& cmd) {
+  return KindOfHelp(cmd) == HelpKind::kPlain && WriteStoredPage(cmd);
 }
 
 std::vector<std::string> PagerArgv(std::string_view line) {
