@@ -179,7 +179,7 @@ bool AsksForHelpOrCompletion(const std::vector<std::string>& args) {
 // for the whole tree), and a command that is deprecated or parses no flags of its own (an
 // alias hands its line on) is left to the run. Says whether it wrote the page.
 bool WroteStoredHelp(Command& root, const std::vector<std::string>& args) {
-  if (args.size() < 2 || (args.back() != "--help" && args.back() != "-h")) return false;
+  if (args.empty() || (args.back() != "--help" && args.back() != "-h")) return false;
   Command* cmd = &root;
   for (size_t i = 0; i + 1 < args.size(); ++i) {
     if (args[i].empty() || args[i].starts_with("-")) return false;
