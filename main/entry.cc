@@ -172,6 +172,25 @@ bool AsksForHelpOrCompletion(const std::vector<std::string>& args) {
   return false;
 }
 
+// A command line of command words and one "--help" or "-h" at the end, whose command's help
+// is a stored page: the page, written before any flag set is made (a large command's flags
+// cost more than the rest of such a run). The run would come to the same page: the words
+// are the command's path (the check and the search find the same children by name or
+// alias), every command's "--help" and "-h" are the root's help flag (a test holds that
+// for the whole tree), and a command that is deprecated or parses no flags of its own (an
+// alias hands its line on) is left to the run. Says whether it wrote the page.
+bool WroteStoredHelp(Command& root, const std::vector<std::string>& args) {
+  if (args.empty() || (args.back() != "--help" && args.back() != "-h")) return false;
+  Command* cmd = &root;
+  for (size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i].empty() || args[i].starts_with("-")) return false;
+    cmd = cmd->ChildNamed(args[i]);
+    if (cmd == nullptr) return false;
+  }
+  if (!cmd->Deprecated().empty() || cmd->DisableFlagParsing()) return false;
+  return cli::usage::WriteStoredHelp(*cmd);
+}
+
 // Runs the command line on the tree of `root`: the run's call context, the completion
 // rewrite, the command-line check, execution, the server warnings and the error report.
 // A table tree gives nothing when it asked for the live tree before anything was printed.
@@ -238,7 +257,8 @@ int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages) {
       if (!TableFallbackRequested()) return Ok();
       return Fail(Error::Of(TableFallback{}, "the command table cannot complete this"));
     });
-    std::optional<int> code = RunOn(KeepUntilExit(TableTree(table)), args, true);
+    Command& root = KeepUntilExit(TableTree(table));
+    std::optional<int> code = WroteStoredHelp(root, args) ? 0 : RunOn(root, args, true);
     cli::SetCompletionGate({});
     if (code) return *code;
     // The live root binds the global flags anew; --format keeps its value object, whose

@@ -147,6 +147,35 @@ TEST(TreeTableTest, EveryCommandShowsWhatTheLiveTreeShows) {
   static_cast<void>(from_table.release());
 }
 
+// Every command's own and persistent flags, then its children's.
+void CheckHelpFlag(Command& cmd, const cli::flags::Flag* help, int* checked) {
+  SCOPED_TRACE(cmd.CommandPath());
+  for (cli::flags::FlagSet* fs : {&cmd.Flags(), &cmd.PersistentFlags()}) {
+    const cli::flags::Flag* named = fs->Lookup("help");
+    const cli::flags::Flag* lettered = fs->ShorthandLookup('h');
+    EXPECT_TRUE(named == nullptr || named == help);
+    EXPECT_TRUE(lettered == nullptr || lettered == help);
+  }
+  EXPECT_EQ(cmd.InheritedFlags().Lookup("help"), help);
+  ++*checked;
+  for (const auto& child : cmd.Commands()) CheckHelpFlag(*child, help, checked);
+}
+
+// The entry writes the stored page of "<command words> --help" (or "-h") before any flag
+// set is made, which is the page the run would print only while every command's "--help"
+// and "-h" are the root's help flag: no command defines a flag of either name.
+TEST(TreeTableTest, EveryCommandsHelpFlagIsTheRoots) {
+  std::unique_ptr<Command> root = BuildTableTree(ProgramTreeTable());
+  const cli::flags::Flag* help = root->PersistentFlags().Lookup("help");
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->Shorthand(), 'h');
+  EXPECT_EQ(root->PersistentFlags().ShorthandLookup('h'), help);
+  int checked = 0;
+  for (const auto& child : root->Commands()) CheckHelpFlag(*child, help, &checked);
+  EXPECT_GT(checked, 1000);
+  static_cast<void>(root.release());
+}
+
 // A stand-alone command built alone is what the whole tree holds: the same help, flags
 // and completions, and no other top-level command answers to its name.
 TEST(TreeTableTest, StandAloneCommandsAreTheWholeTreesOwn) {

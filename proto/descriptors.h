@@ -6,10 +6,20 @@
 //   extern "C" const bool quorix_lazy_schema_descriptors = true;
 //
 // Every other program (tests, tools) has the whole schema registered at start-up.
+//
+// libprotobuf's own files (the well-known types, descriptor.proto) register themselves from
+// initialisers inside its archive. A lazy program that also links quorix_proto_lazy_runtime
+// keeps those registrations for later as well: a file of them is registered when its code
+// first needs its descriptors (descriptor.proto at the first use of the generated pool), or
+// with the schema by EnsureSchemaDescriptors.
 #ifndef QUORIX_PROTO_DESCRIPTORS_H_
 #define QUORIX_PROTO_DESCRIPTORS_H_
 
 #include <cstddef>
+
+namespace google::protobuf::internal {
+struct DescriptorTable;
+}  // namespace google::protobuf::internal
 
 namespace quorix::proto {
 
@@ -28,6 +38,19 @@ void EnsureSchemaDescriptors();
 /// How many of the schema's files are registered in the generated pool so far (for
 /// tests that check what a command line registers).
 size_t RegisteredSchemaFiles();
+
+/// How many of libprotobuf's own files wait for EnsureSchemaDescriptors (none in a program
+/// that does not defer them; for tests).
+size_t DeferredRuntimeFiles();
+
+namespace internal {
+
+/// Called for each registration that libprotobuf's initialisers make: in a lazy program,
+/// before the first EnsureSchemaDescriptors, keeps `table` for it and returns true; the
+/// caller registers the file at once when this returns false.
+bool DeferRuntimeFile(const ::google::protobuf::internal::DescriptorTable* table);
+
+}  // namespace internal
 
 }  // namespace quorix::proto
 

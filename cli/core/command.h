@@ -330,6 +330,9 @@ class Command {
   std::vector<std::unique_ptr<Command>> TakeCommands();
   /// The children, sorted by name unless sorting is off.
   const std::vector<std::unique_ptr<Command>>& Commands();
+  /// The child that `word` names, by name or alias, as a command line's search finds it:
+  /// the first in listing order; null for none.
+  Command* ChildNamed(std::string_view word);
   Command* Parent() const { return parent_; }
   bool HasParent() const { return parent_ != nullptr; }
   /// The top of this command's tree.

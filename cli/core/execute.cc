@@ -62,14 +62,17 @@ Status LegacyArgs(Command& cmd, const std::vector<std::string>& args,
 
 }  // namespace
 
-Command* Command::FindNext(std::string_view word) {
+Command* Command::ChildNamed(std::string_view word) {
   for (const auto& child : Commands()) {
-    if (child->Name() == word || child->HasAlias(word)) {
-      child->called_as_ = std::string(word);
-      return child.get();
-    }
+    if (child->Name() == word || child->HasAlias(word)) return child.get();
   }
   return nullptr;
+}
+
+Command* Command::FindNext(std::string_view word) {
+  Command* child = ChildNamed(word);
+  if (child != nullptr) child->called_as_ = std::string(word);
+  return child;
 }
 
 std::vector<std::string> Command::StripFlags(Args args) {

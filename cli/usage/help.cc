@@ -183,26 +183,45 @@ void SetStoredHelpPages(int width, StoredPageWriter write) {
   Stored() = {.width = width, .write = std::move(write)};
 }
 
+namespace {
+
+enum class HelpKind { kTemplate, kPaged, kStyled, kPlain };
+
+// How the installed help shows `cmd`'s page in this run.
+HelpKind KindOfHelp(const Command& cmd, const Environment& env) {
+  const std::string old_help = env.Value("QUORIX_OLD_HELP");
+  // Until a source gives the whole Markdown page, the template help is the full one.
+  if (Lower(old_help) == "true" || old_help == "1" || !Source()) return HelpKind::kTemplate;
+  const std::string direct = Lower(env.Value("QUORIX_NO_ALTERNATE_SCREEN"));
+  if (StdoutIsTerminal() && direct != "1" && direct != "true") return HelpKind::kPaged;
+  // Styles are for a terminal; a pipe or a file gets the plain page.
+  return term::ColorOn(env, {.terminal = io::IsTerminal(cmd.OutOrStdout())}) ? HelpKind::kStyled
+                                                                              : HelpKind::kPlain;
+}
+
+}  // namespace
+
 void InstallHelp(Command& cmd) {
   HelpFunc previous = cmd.GetHelpFunc();
   cmd.SetHelpFunc([previous = std::move(previous)](Command& c, Args args) {
     const Environment& env = ProcessEnvironment();
-    const std::string old_help = env.Value("QUORIX_OLD_HELP");
-    // Until a source gives the whole Markdown page, the template help is the full one.
-    if (Lower(old_help) == "true" || old_help == "1" || !Source()) {
+    const HelpKind kind = KindOfHelp(c, env);
+    if (kind == HelpKind::kTemplate) {
       TemplateHelp(c, args, previous);
       return;
     }
     c.SetDisableFlagsInUseLine(true);
-    const std::string direct = Lower(env.Value("QUORIX_NO_ALTERNATE_SCREEN"));
-    if (StdoutIsTerminal() && direct != "1" && direct != "true") {
+    if (kind == HelpKind::kPaged) {
       // The pager shows what the terminal would: styles only where colour is on.
       PagedHelp(c, env, term::ColorOn(env, {.terminal = true}));
       return;
     }
-    // Styles are for a terminal; a pipe or a file gets the plain page.
-    WritePage(c, term::ColorOn(env, {.terminal = io::IsTerminal(c.OutOrStdout())}));
+    WritePage(c, kind == HelpKind::kStyled);
   });
+}
+
+bool WriteStoredHelp(Command& cmd) {
+  return KindOfHelp(cmd, ProcessEnvironment()) == HelpKind::kPlain && WriteStoredPage(cmd);
 }
 
 std::vector<std::string> PagerArgv(std::string_view line) {

@@ -59,6 +59,11 @@ using StoredPageWriter =
 /// taken from `write` when it has the page.
 void SetStoredHelpPages(int width, StoredPageWriter write);
 
+/// What the help InstallHelp installs writes for `cmd` when that is a stored page (a pipe or
+/// a file, the stored width, the page stored): writes it and returns true. Otherwise writes
+/// nothing and returns false.
+bool WriteStoredHelp(Command& cmd);
+
 /// The words of a pager line: split at the first space, then at every single space.
 std::vector<std::string> PagerArgv(std::string_view line);
 

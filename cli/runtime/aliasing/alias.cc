@@ -69,15 +69,6 @@ std::vector<std::string> PathWordsBelowRoot(const Command& cmd) {
 
 namespace {
 
-// The child of `cmd` that `word` names (by name or alias), as the framework's lookup
-// finds it: the first in listing order.
-Command* ChildNamedOrAliased(Command& cmd, std::string_view word) {
-  for (const auto& child : cmd.Commands()) {
-    if (child->Name() == word || child->HasAlias(word)) return child.get();
-  }
-  return nullptr;
-}
-
 // The words of a text split at runs of white space, as views into it.
 void AppendFieldViews(std::string_view text, std::vector<std::string_view>& out) {
   size_t i = 0;
@@ -96,7 +87,7 @@ Command* LookUpWords(Command& root, std::span<const std::string_view> words, siz
   Command* c = &root;
   size_t i = 0;
   for (; i < words.size(); ++i) {
-    Command* next = ChildNamedOrAliased(*c, words[i]);
+    Command* next = c->ChildNamed(words[i]);
     if (next == nullptr) break;
     c = next;
   }

@@ -33,13 +33,6 @@ flags::Flag* ShorthandFlag(Command& cmd, char letter) {
   return cmd.InheritedFlags().ShorthandLookup(letter);
 }
 
-Command* FindChildByNameOrAlias(Command& cmd, std::string_view word) {
-  for (const auto& child : cmd.Commands()) {
-    if (child->Name() == word || child->HasAlias(word)) return child.get();
-  }
-  return nullptr;
-}
-
 std::string DidYouMean(const std::vector<std::string>& names, std::string_view prefix,
                        bool quoted) {
   if (names.empty()) return "";
@@ -123,7 +116,7 @@ PreflightResult PreflightUnknownCommand(Command& root, std::span<const std::stri
       if (*takes_next) ++i;
       continue;
     }
-    if (Command* child = FindChildByNameOrAlias(*cmd, arg)) {
+    if (Command* child = cmd->ChildNamed(arg)) {
       cmd = child;
       continue;
     }
