@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -106,19 +107,32 @@ void RunPasses(Command& root) {
 std::unique_ptr<Command> AssembleTree(const TreeExtension& extend,
                                       const std::vector<std::string_view>* only = nullptr) {
   std::unique_ptr<Command> root = NewRootCommand();
+  const std::span<const HandWrittenGroup> groups = HandWrittenGroups();
+  // The commands each group that edits a package is handed as the package is built.
+  std::vector<std::vector<cli::engine::BuiltCommand>> built(groups.size());
   {
-    auto generated = cli::generated::BuildRegisteredRoot([only](std::string_view path) {
-      if (only == nullptr) return true;
-      const std::string_view top = path.substr(0, path.find(' '));
-      return std::find(only->begin(), only->end(), top) != only->end();
-    });
+    std::vector<cli::generated::BuiltCommandsTo> receivers;
+    for (size_t i = 0; i < groups.size(); ++i) {
+      if (groups[i].edits.attach == nullptr) continue;
+      receivers.push_back({groups[i].edits.position,
+                           [&to = built[i]](const cli::engine::BuiltCommand& b) {
+                             to.push_back(b);
+                           }});
+    }
+    auto generated = cli::generated::BuildRegisteredRoot(
+        [only](std::string_view path) {
+          if (only == nullptr) return true;
+          const std::string_view top = path.substr(0, path.find(' '));
+          return std::find(only->begin(), only->end(), top) != only->end();
+        },
+        receivers);
     if (!generated) Abort(generated.error());
     root->AddCommands((*generated)->TakeCommands());
   }
   BindGlobalFlags(*root);
   // Every hand-written group, the stand-alone ones among them.
-  for (const HandWrittenGroup& group : HandWrittenGroups()) {
-    if (Status s = AttachGroup(group, *root); !s) Abort(s.error());
+  for (size_t i = 0; i < groups.size(); ++i) {
+    if (Status s = AttachGroup(groups[i], *root, built[i]); !s) Abort(s.error());
   }
   if (extend) extend(*root);
   RunPasses(*root);

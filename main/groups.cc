@@ -32,8 +32,8 @@ Status AddTopLevel(Command& root) {
 
 // The AI commands join the generated AI groups the package built, in place of their
 // generated `get`.
-Status AttachAI(Command&) {
-  cli::ai::AddCustomCommands();
+Status AttachAI(Command&, std::span<const cli::engine::BuiltCommand> built) {
+  cli::ai::AddCustomCommands(built);
   return Ok();
 }
 
@@ -51,7 +51,7 @@ constexpr HandWrittenGroup kGroups[] = {
      .stand_alone = true},
     {.name = "docs", .attach = &AddTopLevel<&cli::docs::NewDocsCommand>},
     {.name = "ambrel", .attach = &AddTopLevel<&cli::ambrel::NewAmbrelCommand>},
-    {.name = "ai", .attach = &AttachAI},
+    {.name = "ai", .edits = {.position = "ai v1", .attach = &AttachAI}},
     // `logs` of the compute instances, which the compute v1 recipe places in its group.
     {.name = "compute",
      .placed = {.name = cli::custom::compute::kInstanceLogsCommand,
@@ -89,7 +89,8 @@ void RegisterPlacedCommands() {
   }
 }
 
-Status AttachGroup(const HandWrittenGroup& group, Command& root) {
+Status AttachGroup(const HandWrittenGroup& group, Command& root,
+                   std::span<const cli::engine::BuiltCommand> built) {
   for (std::string_view path : group.joins) {
     Command* at = &root;
     while (!path.empty()) {
@@ -98,6 +99,7 @@ Status AttachGroup(const HandWrittenGroup& group, Command& root) {
       path = space == std::string_view::npos ? std::string_view() : path.substr(space + 1);
     }
   }
+  if (group.edits.attach != nullptr) return group.edits.attach(root, built);
   return group.attach != nullptr ? group.attach(root) : Ok();
 }
 

@@ -7,12 +7,16 @@
 // group never depends on which packages were built. A hand-written command that a recipe
 // places inside a generated group of its own package (compute instance logs) is a row
 // too: the entry registers its builder with the engine before the generated groups are
-// built (cli/engine/attached_commands.h), under the name the recipe places it by.
+// built (cli/engine/attached_commands.h), under the name the recipe places it by. A group
+// that edits the commands a package built (the AI commands replace its generated `get`s)
+// names the package's position: the entry has the generated root hand that package's
+// commands to it as they are built (cli::generated::BuiltCommandsTo), and gives them to
+// its attach.
 //
 //   RegisterPlacedCommands();
-//   ... the generated groups ...
+//   ... the generated groups, the edited packages' commands collected ...
 //   for (const HandWrittenGroup& group : HandWrittenGroups()) {
-//     if (Status s = AttachGroup(group, root); !s) return s;
+//     if (Status s = AttachGroup(group, root, built_of_group); !s) return s;
 //   }
 #ifndef QUORIX_MAIN_GROUPS_H_
 #define QUORIX_MAIN_GROUPS_H_
@@ -24,8 +28,19 @@
 #include "base/result.h"
 #include "cli/core/command.h"
 #include "cli/engine/attached_commands.h"
+#include "cli/engine/recipe.h"
 
 namespace quorix::entry {
+
+/// The commands a generated package built, which a hand-written group edits by identity.
+struct EditedPackage {
+  /// The package's position in the generated root's table ("ai v1").
+  std::string_view position;
+  /// Places the group's commands under the root, given the commands the package handed
+  /// over as it was built (none where the run built no package there).
+  Status (*attach)(cli::Command& root, std::span<const cli::engine::BuiltCommand> built) =
+      nullptr;
+};
 
 /// A hand-written command that a recipe places among the generated commands of its package.
 struct PlacedCommand {
@@ -42,8 +57,11 @@ struct HandWrittenGroup {
   /// The paths of the generated groups it joins ("iam v1 auth-public-key"); empty ones
   /// are none.
   std::array<std::string_view, 2> joins{};
-  /// Places the group's commands under the root; none where a recipe places them.
+  /// Places the group's commands under the root; none where a recipe places them or the
+  /// group edits a package's commands.
   Status (*attach)(cli::Command& root) = nullptr;
+  /// The package whose commands the group edits, where it does.
+  EditedPackage edits{};
   /// The command a recipe places, where it does.
   PlacedCommand placed{};
   /// Nothing else joins it and its runs reach nothing else of the tree: a run of it
@@ -58,8 +76,10 @@ std::span<const HandWrittenGroup> HandWrittenGroups();
 /// generated groups are built.
 void RegisterPlacedCommands();
 
-/// Makes the groups `group` joins where `root` has none, then attaches it.
-Status AttachGroup(const HandWrittenGroup& group, cli::Command& root);
+/// Makes the groups `group` joins where `root` has none, then attaches it; `built` are the
+/// commands its edited package handed over.
+Status AttachGroup(const HandWrittenGroup& group, cli::Command& root,
+                   std::span<const cli::engine::BuiltCommand> built = {});
 
 }  // namespace quorix::entry
 

@@ -39,7 +39,9 @@ TEST(HandWrittenGroupsTest, EachIsInTheProgramTreeWhereItJoins) {
   for (const HandWrittenGroup& group : HandWrittenGroups()) {
     SCOPED_TRACE(std::string(group.name));
     EXPECT_TRUE(names.insert(group.name).second) << "named once";
-    EXPECT_TRUE(group.attach != nullptr || group.placed.build != nullptr) << "it brings commands";
+    EXPECT_TRUE(group.attach != nullptr || group.placed.build != nullptr ||
+                group.edits.attach != nullptr)
+        << "it brings commands";
     EXPECT_NE(At(*root, group.name), nullptr);
     if (group.placed.build != nullptr) {
       // The recipe places the command where the row says.

@@ -165,7 +165,14 @@ constexpr std::string_view LastWord(std::string_view path) {
   return space == std::string_view::npos ? path : path.substr(space + 1);
 }
 
-using Sources = std::map<std::string_view, const VersionGroupBuilder*>;
+// The builder and the receiver of a position; either may be null.
+struct Source {
+  const VersionGroupBuilder* build = nullptr;
+  const engine::BuiltCommandReceiver* receive = nullptr;
+};
+using Sources = std::map<std::string_view, Source>;
+
+const engine::BuiltCommandReceiver kNoReceiver;
 
 // Builds the entry at `i` and, below it, the entries that follow it one level deeper;
 // every child is complete before it is attached.
@@ -174,8 +181,9 @@ Result<std::unique_ptr<Command>> BuildEntry(size_t& i, const Sources& sources) {
   const std::string_view name = LastWord(entry.path);
   std::unique_ptr<Command> node;
   if (entry.kind == Kind::kPosition) {
-    if (auto it = sources.find(entry.path); it != sources.end()) {
-      node = (*it->second)();
+    if (auto it = sources.find(entry.path); it != sources.end() && it->second.build != nullptr) {
+      const Source& source = it->second;
+      node = (*source.build)(source.receive != nullptr ? *source.receive : kNoReceiver);
       if (node == nullptr) {
         return Fail(fmt::format("version group {} built no command", Quote(entry.path)));
       }
@@ -218,16 +226,32 @@ std::span<const std::string_view> VersionGroupPaths() {
   return paths;
 }
 
-Result<std::unique_ptr<Command>> BuildGeneratedRoot(std::span<const VersionGroupSource> sources) {
+Result<std::unique_ptr<Command>> BuildGeneratedRoot(std::span<const VersionGroupSource> sources,
+                                                    std::span<const BuiltCommandsTo> receivers) {
   Sources by_path;
   const std::span<const std::string_view> positions = VersionGroupPaths();
+  auto is_position = [&positions](std::string_view path) {
+    return std::find(positions.begin(), positions.end(), path) != positions.end();
+  };
   for (const VersionGroupSource& source : sources) {
-    if (std::find(positions.begin(), positions.end(), source.path) == positions.end()) {
+    if (!is_position(source.path)) {
       return Fail(fmt::format("no version group position {}", Quote(source.path)));
     }
-    if (!by_path.emplace(source.path, &source.build).second) {
+    Source& at = by_path[source.path];
+    if (at.build != nullptr) {
       return Fail(fmt::format("version group {} registered twice", Quote(source.path)));
     }
+    at.build = &source.build;
+  }
+  for (const BuiltCommandsTo& receiver : receivers) {
+    if (!is_position(receiver.path)) {
+      return Fail(fmt::format("no version group position {}", Quote(receiver.path)));
+    }
+    Source& at = by_path[receiver.path];
+    if (at.receive != nullptr) {
+      return Fail(fmt::format("version group {} handed over twice", Quote(receiver.path)));
+    }
+    at.receive = &receiver.receive;
   }
   auto root = NewGroup("quorix");
   for (size_t i = 0; i < kTableSize;) {
@@ -252,13 +276,14 @@ Result<std::unique_ptr<Command>> TakeGeneratedRoot() {
 }
 
 Result<std::unique_ptr<Command>> BuildRegisteredRoot(
-    const std::function<bool(std::string_view path)>& keep) {
+    const std::function<bool(std::string_view path)>& keep,
+    std::span<const BuiltCommandsTo> receivers) {
   std::vector<VersionGroupSource> sources;
   sources.reserve(Registry().size());
   for (const Registered& r : Registry()) {
     if (keep(r.path)) sources.push_back(VersionGroupSource{r.path, r.build});
   }
-  return BuildGeneratedRoot(sources);
+  return BuildGeneratedRoot(sources, receivers);
 }
 
 }  // namespace quorix::cli::generated
