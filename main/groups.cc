@@ -37,7 +37,10 @@ Status AttachAI(Command&, std::span<const cli::engine::BuiltCommand> built) {
   return Ok();
 }
 
-constexpr HandWrittenGroup kGroups[] = {
+constexpr TreeGroup kGroups[] = {
+    // The version groups of the command packages at their positions of the generated
+    // root's table (cli/packages/root.cc), with the groups above them.
+    {.name = {}, .generated = true},
     {.name = "config", .attach = &AddTopLevel<&cli::custom::NewConfigCommand>, .stand_alone = true},
     {.name = "feedback",
      .attach = &AddTopLevel<&cli::custom::NewFeedbackCommand>,
@@ -79,17 +82,21 @@ Command& ChildOrNew(Command& parent, std::string_view name) {
 
 }  // namespace
 
-std::span<const HandWrittenGroup> HandWrittenGroups() { return kGroups; }
+static_assert(kGroups[0].generated, "the generated groups come first");
+
+std::span<const TreeGroup> TreeGroups() { return kGroups; }
+
+std::span<const TreeGroup> HandWrittenGroups() { return std::span(kGroups).subspan(1); }
 
 void RegisterPlacedCommands() {
-  for (const HandWrittenGroup& group : kGroups) {
+  for (const TreeGroup& group : kGroups) {
     if (group.placed.build != nullptr) {
       cli::engine::RegisterAttachedCommand(group.placed.name, group.placed.build);
     }
   }
 }
 
-Status AttachGroup(const HandWrittenGroup& group, Command& root,
+Status AttachGroup(const TreeGroup& group, Command& root,
                    std::span<const cli::engine::BuiltCommand> built) {
   for (std::string_view path : group.joins) {
     Command* at = &root;

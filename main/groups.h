@@ -1,12 +1,14 @@
-// The hand-written command groups and how each joins the tree: one table, walked in order
-// by the entry once the generated version groups are built (each at the position of the
-// generated root's table that its package's directory names, cli/packages/root.h).
+// Every command group of the tree and how it joins it: one table, walked in order by the
+// entry. Its first row is the generated groups: a version group at each position of the
+// generated root's table that a package of the program fills (the position its
+// directory names, cli/packages/root.h), with the groups above them. The hand-written
+// groups follow, each once the generated groups it joins exist.
 //
-// A group attaches through a function that places its commands under the root; the
-// generated groups it joins are made first where the build has no package for them, so a
-// group never depends on which packages were built. A hand-written command that a recipe
-// places inside a generated group of its own package (compute instance logs) is a row
-// too: the entry registers its builder with the engine before the generated groups are
+// A hand-written group attaches through a function that places its commands under the
+// root; the generated groups it joins are made first where the build has no package for
+// them, so a group never depends on which packages were built. A hand-written command that
+// a recipe places inside a generated group of its own package (compute instance logs) is a
+// row too: the entry registers its builder with the engine before the generated groups are
 // built (cli/engine/attached_commands.h), under the name the recipe places it by. A group
 // that edits the commands a package built (the AI commands replace its generated `get`s)
 // names the package's position: the entry has the generated root hand that package's
@@ -14,8 +16,9 @@
 // its attach.
 //
 //   RegisterPlacedCommands();
-//   ... the generated groups, the edited packages' commands collected ...
-//   for (const HandWrittenGroup& group : HandWrittenGroups()) {
+//   for (const TreeGroup& group : TreeGroups()) {
+//     if (group.generated) { ... the generated root, the edited packages' commands
+//                            collected for their rows ...; continue; }
 //     if (Status s = AttachGroup(group, root, built_of_group); !s) return s;
 //   }
 #ifndef QUORIX_MAIN_GROUPS_H_
@@ -51,9 +54,12 @@ struct PlacedCommand {
   cli::engine::AttachedCommandBuilder build = nullptr;
 };
 
-struct HandWrittenGroup {
-  /// The top-level command it is, or is under.
+struct TreeGroup {
+  /// The top-level command it is, or is under; empty for the generated groups.
   std::string_view name;
+  /// The generated groups (the first row, which has nothing else): built from the packages
+  /// of the program and the generated root's table, before every other row.
+  bool generated = false;
   /// The paths of the generated groups it joins ("iam v1 auth-public-key"); empty ones
   /// are none.
   std::array<std::string_view, 2> joins{};
@@ -69,8 +75,12 @@ struct HandWrittenGroup {
   bool stand_alone = false;
 };
 
-/// Every hand-written group, in the order the tree takes them.
-std::span<const HandWrittenGroup> HandWrittenGroups();
+/// Every group, in the order the tree takes them: the generated groups, then the
+/// hand-written ones.
+std::span<const TreeGroup> TreeGroups();
+
+/// The hand-written groups: the rows after the generated groups.
+std::span<const TreeGroup> HandWrittenGroups();
 
 /// Registers the builder of every row's placed command with the engine, before the
 /// generated groups are built.
@@ -78,7 +88,7 @@ void RegisterPlacedCommands();
 
 /// Makes the groups `group` joins where `root` has none, then attaches it; `built` are the
 /// commands its edited package handed over.
-Status AttachGroup(const HandWrittenGroup& group, cli::Command& root,
+Status AttachGroup(const TreeGroup& group, cli::Command& root,
                    std::span<const cli::engine::BuiltCommand> built = {});
 
 }  // namespace quorix::entry

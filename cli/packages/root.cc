@@ -172,8 +172,6 @@ struct Source {
 };
 using Sources = std::map<std::string_view, Source>;
 
-const engine::BuiltCommandReceiver kNoReceiver;
-
 // Builds the entry at `i` and, below it, the entries that follow it one level deeper;
 // every child is complete before it is attached.
 Result<std::unique_ptr<Command>> BuildEntry(size_t& i, const Sources& sources) {
@@ -183,7 +181,8 @@ Result<std::unique_ptr<Command>> BuildEntry(size_t& i, const Sources& sources) {
   if (entry.kind == Kind::kPosition) {
     if (auto it = sources.find(entry.path); it != sources.end() && it->second.build != nullptr) {
       const Source& source = it->second;
-      node = (*source.build)(source.receive != nullptr ? *source.receive : kNoReceiver);
+      const engine::BuiltCommandReceiver none;
+      node = (*source.build)(source.receive != nullptr ? *source.receive : none);
       if (node == nullptr) {
         return Fail(fmt::format("version group {} built no command", Quote(entry.path)));
       }
