@@ -114,10 +114,9 @@ std::unique_ptr<Command> AssembleTree(const TreeExtension& extend,
   std::vector<cli::generated::BuiltCommandsTo> receivers;
   for (size_t i = 0; i < groups.size(); ++i) {
     if (groups[i].edits.attach == nullptr) continue;
-    receivers.push_back({groups[i].edits.position,
-                         [&to = built[i]](const cli::engine::BuiltCommand& b) {
-                           to.push_back(b);
-                         }});
+    receivers.push_back(
+        {groups[i].edits.position,
+         [&to = built[i]](const cli::engine::BuiltCommand& b) { to.push_back(b); }});
   }
   // Every group in the table's order, the stand-alone ones among them.
   for (size_t i = 0; i < groups.size(); ++i) {

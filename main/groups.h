@@ -41,8 +41,7 @@ struct EditedPackage {
   std::string_view position;
   /// Places the group's commands under the root, given the commands the package handed
   /// over as it was built (none where the run built no package there).
-  Status (*attach)(cli::Command& root, std::span<const cli::engine::BuiltCommand> built) =
-      nullptr;
+  Status (*attach)(cli::Command& root, std::span<const cli::engine::BuiltCommand> built) = nullptr;
 };
 
 /// A hand-written command that a recipe places among the generated commands of its package.

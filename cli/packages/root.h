@@ -66,8 +66,8 @@ using engine::NewGroup;
 /// receiver of `receivers`. Errors: a source or a receiver for a path that is no position,
 /// two sources or two receivers for one position, a builder that builds nothing or a group
 /// of another name.
-Result<std::unique_ptr<Command>> BuildGeneratedRoot(std::span<const VersionGroupSource> sources,
-                                                    std::span<const BuiltCommandsTo> receivers = {});
+Result<std::unique_ptr<Command>> BuildGeneratedRoot(
+    std::span<const VersionGroupSource> sources, std::span<const BuiltCommandsTo> receivers = {});
 
 /// Records the version group of a command package for TakeGeneratedRoot.
 void RegisterVersionGroup(std::string_view path, VersionGroupBuilder build);

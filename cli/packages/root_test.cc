@@ -189,8 +189,8 @@ TEST(GeneratedRootTest, EachPositionHandsItsCommandsToItsOwnReceiver) {
     return [version](const engine::BuiltCommandReceiver& receive) {
       auto group = std::make_unique<Command>(Text(std::string_view(version)));
       if (receive) {
-        receive(engine::BuiltCommand{.kind = engine::BuiltKind::kVersionGroup,
-                                     .command = group.get()});
+        receive(
+            engine::BuiltCommand{.kind = engine::BuiltKind::kVersionGroup, .command = group.get()});
       }
       return group;
     };
