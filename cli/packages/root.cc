@@ -212,6 +212,21 @@ std::vector<Registered>& Registry() {
   return registry;
 }
 
+// Sets the `member` of the source at position `path` to `value`, once; `done` says what a
+// second one would do to the position.
+template <typename T>
+Status SetOnce(Sources& by_path, std::string_view path, const T* Source::*member, const T* value,
+               std::string_view done) {
+  const std::span<const std::string_view> positions = VersionGroupPaths();
+  if (std::find(positions.begin(), positions.end(), path) == positions.end()) {
+    return Fail(fmt::format("no version group position {}", Quote(path)));
+  }
+  const T*& at = by_path[path].*member;
+  if (at != nullptr) return Fail(fmt::format("version group {} {} twice", Quote(path), done));
+  at = value;
+  return Ok();
+}
+
 }  // namespace
 
 std::span<const std::string_view> VersionGroupPaths() {
@@ -228,29 +243,17 @@ std::span<const std::string_view> VersionGroupPaths() {
 Result<std::unique_ptr<Command>> BuildGeneratedRoot(std::span<const VersionGroupSource> sources,
                                                     std::span<const BuiltCommandsTo> receivers) {
   Sources by_path;
-  const std::span<const std::string_view> positions = VersionGroupPaths();
-  auto is_position = [&positions](std::string_view path) {
-    return std::find(positions.begin(), positions.end(), path) != positions.end();
-  };
   for (const VersionGroupSource& source : sources) {
-    if (!is_position(source.path)) {
-      return Fail(fmt::format("no version group position {}", Quote(source.path)));
+    if (Status s = SetOnce(by_path, source.path, &Source::build, &source.build, "registered"); !s) {
+      return Fail(s.error());
     }
-    Source& at = by_path[source.path];
-    if (at.build != nullptr) {
-      return Fail(fmt::format("version group {} registered twice", Quote(source.path)));
-    }
-    at.build = &source.build;
   }
   for (const BuiltCommandsTo& receiver : receivers) {
-    if (!is_position(receiver.path)) {
-      return Fail(fmt::format("no version group position {}", Quote(receiver.path)));
+    if (Status s =
+            SetOnce(by_path, receiver.path, &Source::receive, &receiver.receive, "handed over");
+        !s) {
+      return Fail(s.error());
     }
-    Source& at = by_path[receiver.path];
-    if (at.receive != nullptr) {
-      return Fail(fmt::format("version group {} handed over twice", Quote(receiver.path)));
-    }
-    at.receive = &receiver.receive;
   }
   auto root = NewGroup("quorix");
   for (size_t i = 0; i < kTableSize;) {
