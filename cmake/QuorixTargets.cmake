@@ -182,7 +182,7 @@ function(quorix_command_package name)
 // registration of cli/packages/${dir}, linked whole.
 #include \"cli/packages/root.h\"
 namespace quorix::cli::generated::${namespace} {
-std::unique_ptr<Command> Build();
+std::unique_ptr<Command> Build(const engine::BuiltCommandReceiver& receive);
 // Inline: where a link names this archive twice (lld takes both copies), the copies share
 // one initialisation and the package registers once.
 [[maybe_unused]] inline const bool kRegistered =

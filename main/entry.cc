@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -106,19 +107,32 @@ void RunPasses(Command& root) {
 std::unique_ptr<Command> AssembleTree(const TreeExtension& extend,
                                       const std::vector<std::string_view>* only = nullptr) {
   std::unique_ptr<Command> root = NewRootCommand();
-  {
-    auto generated = cli::generated::BuildRegisteredRoot([only](std::string_view path) {
-      if (only == nullptr) return true;
-      const std::string_view top = path.substr(0, path.find(' '));
-      return std::find(only->begin(), only->end(), top) != only->end();
-    });
-    if (!generated) Abort(generated.error());
-    root->AddCommands((*generated)->TakeCommands());
-  }
   BindGlobalFlags(*root);
-  // Every hand-written group, the stand-alone ones among them.
-  for (const HandWrittenGroup& group : HandWrittenGroups()) {
-    if (Status s = AttachGroup(group, *root); !s) Abort(s.error());
+  const std::span<const TreeGroup> groups = TreeGroups();
+  // The commands each group that edits a package is handed as the package is built.
+  std::vector<std::vector<cli::engine::BuiltCommand>> built(groups.size());
+  std::vector<cli::generated::BuiltCommandsTo> receivers;
+  for (size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i].edits.attach == nullptr) continue;
+    receivers.push_back(
+        {groups[i].edits.position,
+         [&to = built[i]](const cli::engine::BuiltCommand& b) { to.push_back(b); }});
+  }
+  // Every group in the table's order, the stand-alone ones among them.
+  for (size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i].generated) {
+      auto generated = cli::generated::BuildRegisteredRoot(
+          [only](std::string_view path) {
+            if (only == nullptr) return true;
+            const std::string_view top = path.substr(0, path.find(' '));
+            return std::find(only->begin(), only->end(), top) != only->end();
+          },
+          receivers);
+      if (!generated) Abort(generated.error());
+      root->AddCommands((*generated)->TakeCommands());
+      continue;
+    }
+    if (Status s = AttachGroup(groups[i], *root, built[i]); !s) Abort(s.error());
   }
   if (extend) extend(*root);
   RunPasses(*root);
@@ -128,7 +142,7 @@ std::unique_ptr<Command> AssembleTree(const TreeExtension& extend,
 // The root, its global flags and one stand-alone command, finished by the same passes:
 // the command's subtree is the one the whole tree has, and the command line's words
 // after its name resolve only inside it.
-std::unique_ptr<Command> StandAloneTree(const HandWrittenGroup& command) {
+std::unique_ptr<Command> StandAloneTree(const TreeGroup& command) {
   std::unique_ptr<Command> root = NewRootCommand();
   BindGlobalFlags(*root);
   if (Status s = AttachGroup(command, *root); !s) Abort(s.error());
@@ -144,8 +158,8 @@ std::vector<std::string_view> GroupsToBuild(const TreeTable& table, std::string_
   return TableGroupsFor(table, name);
 }
 
-const HandWrittenGroup* StandAloneNamed(std::string_view name) {
-  for (const HandWrittenGroup& group : HandWrittenGroups()) {
+const TreeGroup* StandAloneNamed(std::string_view name) {
+  for (const TreeGroup& group : HandWrittenGroups()) {
     if (group.stand_alone && group.name == name) return &group;
   }
   return nullptr;
@@ -267,7 +281,7 @@ int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages) {
   } else if (!table.empty() && !args.empty()) {
     // Only with the table: its test checks that the whole tree holds each of these
     // commands as it is built alone.
-    if (const HandWrittenGroup* command = StandAloneNamed(args[0]))
+    if (const TreeGroup* command = StandAloneNamed(args[0]))
       return *RunOn(KeepUntilExit(StandAloneTree(*command)), args, false);
     // A command of a generated group: the other groups' packages are not built (the
     // hand-written commands all are, as they are cheap and join several groups).
@@ -296,7 +310,7 @@ std::unique_ptr<Command> BuildGroupTree(const TreeTable& table, std::string_view
 
 std::vector<std::string_view> StandAloneCommands() {
   std::vector<std::string_view> names;
-  for (const HandWrittenGroup& group : HandWrittenGroups()) {
+  for (const TreeGroup& group : HandWrittenGroups()) {
     if (group.stand_alone) names.push_back(group.name);
   }
   return names;
@@ -304,7 +318,7 @@ std::vector<std::string_view> StandAloneCommands() {
 
 std::unique_ptr<Command> BuildStandAloneTree(std::string_view name) {
   SetUpProcess(0, nullptr);
-  const HandWrittenGroup* command = StandAloneNamed(name);
+  const TreeGroup* command = StandAloneNamed(name);
   return command != nullptr ? StandAloneTree(*command) : nullptr;
 }
 

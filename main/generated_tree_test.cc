@@ -112,21 +112,21 @@ TEST(GeneratedTreeTest, GroupsWithCommandsSurvive) {
   V runs;
   const VersionGroupSource sources[] = {
       {"compute v1",
-       [&] {
+       [&](const auto&) {
          auto v1 = cli::generated::NewGroup("v1");
          v1->AddCommand(Resource("disk", List(Leaf("get", &runs), Leaf("list", &runs))));
          v1->AddCommand(Resource("image", {}));  // a resource without methods
          return v1;
        }},
-      {"compute v2", [] { return cli::generated::NewGroup("v2"); }},
+      {"compute v2", [](const auto&) { return cli::generated::NewGroup("v2"); }},
       {"dns v1",
-       [&] {
+       [&](const auto&) {
          auto v1 = cli::generated::NewGroup("v1");
          v1->AddCommand(Resource("zone", List(Leaf("get", &runs))));
          return v1;
        }},
       {"iam v1",
-       [&] {
+       [&](const auto&) {
          auto v1 = cli::generated::NewGroup("v1");
          auto get = Leaf("get", &runs);
          get->SetAnnotation(cli::kNonlocalAliasesUnprocessed, ".. whoami");
@@ -134,19 +134,19 @@ TEST(GeneratedTreeTest, GroupsWithCommandsSurvive) {
          return v1;
        }},
       {"msp mlflow v1alpha1",
-       [&] {
+       [&](const auto&) {
          auto v = cli::generated::NewGroup("v1alpha1");
          v->AddCommand(Resource("cluster", List(Leaf("get", &runs))));
          return v;
        }},
       {"msp postgresql v1alpha1",
-       [&] {
+       [&](const auto&) {
          auto v = cli::generated::NewGroup("v1alpha1");
          v->AddCommand(Resource("cluster", List(Leaf("get", &runs))));
          return v;
        }},
       {"applications v1alpha1",
-       [&] {
+       [&](const auto&) {
          auto v = cli::generated::NewGroup("v1alpha1");
          v->AddCommand(Resource("app", List(Leaf("get", &runs))));
          return v;

@@ -32,12 +32,15 @@ Status AddTopLevel(Command& root) {
 
 // The AI commands join the generated AI groups the package built, in place of their
 // generated `get`.
-Status AttachAI(Command&) {
-  cli::ai::AddCustomCommands();
+Status AttachAI(Command&, std::span<const cli::engine::BuiltCommand> built) {
+  cli::ai::AddCustomCommands(built);
   return Ok();
 }
 
-constexpr HandWrittenGroup kGroups[] = {
+constexpr TreeGroup kGroups[] = {
+    // The version groups of the command packages at their positions of the generated
+    // root's table (cli/packages/root.cc), with the groups above them.
+    {.name = {}, .generated = true},
     {.name = "config", .attach = &AddTopLevel<&cli::custom::NewConfigCommand>, .stand_alone = true},
     {.name = "feedback",
      .attach = &AddTopLevel<&cli::custom::NewFeedbackCommand>,
@@ -51,7 +54,7 @@ constexpr HandWrittenGroup kGroups[] = {
      .stand_alone = true},
     {.name = "docs", .attach = &AddTopLevel<&cli::docs::NewDocsCommand>},
     {.name = "ambrel", .attach = &AddTopLevel<&cli::ambrel::NewAmbrelCommand>},
-    {.name = "ai", .attach = &AttachAI},
+    {.name = "ai", .edits = {.position = "ai v1", .attach = &AttachAI}},
     // `logs` of the compute instances, which the compute v1 recipe places in its group.
     {.name = "compute",
      .placed = {.name = cli::custom::compute::kInstanceLogsCommand,
@@ -79,17 +82,22 @@ Command& ChildOrNew(Command& parent, std::string_view name) {
 
 }  // namespace
 
-std::span<const HandWrittenGroup> HandWrittenGroups() { return kGroups; }
+static_assert(kGroups[0].generated, "the generated groups come first");
+
+std::span<const TreeGroup> TreeGroups() { return kGroups; }
+
+std::span<const TreeGroup> HandWrittenGroups() { return std::span(kGroups).subspan(1); }
 
 void RegisterPlacedCommands() {
-  for (const HandWrittenGroup& group : kGroups) {
+  for (const TreeGroup& group : kGroups) {
     if (group.placed.build != nullptr) {
       cli::engine::RegisterAttachedCommand(group.placed.name, group.placed.build);
     }
   }
 }
 
-Status AttachGroup(const HandWrittenGroup& group, Command& root) {
+Status AttachGroup(const TreeGroup& group, Command& root,
+                   std::span<const cli::engine::BuiltCommand> built) {
   for (std::string_view path : group.joins) {
     Command* at = &root;
     while (!path.empty()) {
@@ -98,6 +106,7 @@ Status AttachGroup(const HandWrittenGroup& group, Command& root) {
       path = space == std::string_view::npos ? std::string_view() : path.substr(space + 1);
     }
   }
+  if (group.edits.attach != nullptr) return group.edits.attach(root, built);
   return group.attach != nullptr ? group.attach(root) : Ok();
 }
 

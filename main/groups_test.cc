@@ -36,10 +36,12 @@ Command* At(Command& root, std::string_view path) {
 TEST(HandWrittenGroupsTest, EachIsInTheProgramTreeWhereItJoins) {
   std::unique_ptr<Command> root = BuildProgramTree();
   std::set<std::string_view> names;
-  for (const HandWrittenGroup& group : HandWrittenGroups()) {
+  for (const TreeGroup& group : HandWrittenGroups()) {
     SCOPED_TRACE(std::string(group.name));
     EXPECT_TRUE(names.insert(group.name).second) << "named once";
-    EXPECT_TRUE(group.attach != nullptr || group.placed.build != nullptr) << "it brings commands";
+    EXPECT_TRUE(group.attach != nullptr || group.placed.build != nullptr ||
+                group.edits.attach != nullptr)
+        << "it brings commands";
     EXPECT_NE(At(*root, group.name), nullptr);
     if (group.placed.build != nullptr) {
       // The recipe places the command where the row says.
@@ -57,9 +59,24 @@ TEST(HandWrittenGroupsTest, EachIsInTheProgramTreeWhereItJoins) {
               ::testing::ElementsAre("config", "feedback", "profile", "update", "version"));
 }
 
+// The generated groups are the first row, so that every hand-written group finds the
+// generated ones it joins or edits; the hand-written groups are the rest.
+TEST(HandWrittenGroupsTest, TheGeneratedGroupsComeFirst) {
+  const std::span<const TreeGroup> rows = TreeGroups();
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_TRUE(rows[0].generated);
+  EXPECT_TRUE(rows[0].name.empty());
+  const std::span<const TreeGroup> hand_written = HandWrittenGroups();
+  EXPECT_EQ(hand_written.data(), rows.data() + 1);
+  EXPECT_EQ(hand_written.size(), rows.size() - 1);
+  for (const TreeGroup& group : hand_written) {
+    EXPECT_FALSE(group.generated) << group.name;
+  }
+}
+
 TEST(HandWrittenGroupsTest, AGroupThatJoinsGeneratedGroupsAttachesToABareRoot) {
   int joining = 0;
-  for (const HandWrittenGroup& group : HandWrittenGroups()) {
+  for (const TreeGroup& group : HandWrittenGroups()) {
     if (group.joins[0].empty() && !group.stand_alone) continue;
     SCOPED_TRACE(std::string(group.name));
     Command root("quorix");

@@ -1,6 +1,6 @@
 // Which methods a package leaves to hand-written code (the profile's `method_commands`,
-// over the AI job service), and how a recipe's receiver is handed the commands the engine
-// builds (over the registry v1 services: a resource group and one whose commands hang in
+// over the AI job service), and how the receiver of a build is handed the commands the
+// engine builds (over the registry v1 services: a resource group and one whose commands hang in
 // the version group itself).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -84,21 +84,18 @@ struct Received {
   std::string method;  // empty but for method commands
 };
 
-std::vector<Received>& Log() {
-  static std::vector<Received> log;
-  return log;
-}
-
-void Record(const BuiltCommand& built) {
-  Log().push_back(Received{built.kind, built.command, built.service,
+// A receiver that appends to `log`.
+BuiltCommandReceiver RecordTo(std::vector<Received>& log) {
+  return [&log](const BuiltCommand& built) {
+    log.push_back(Received{built.kind, built.command, built.service,
                            built.method != nullptr ? std::string(built.method->name) : ""});
+  };
 }
 
 constexpr PackageRecipe kRegistry{.version = "v1",
                                   .profile = &kEvery,
                                   .services = kRegistryServices,
-                                  .methods = &vosdk::services::registry::v1::Methods,
-                                  .receive_built = &Record};
+                                  .methods = &vosdk::services::registry::v1::Methods};
 
 Command* Child(Command& group, std::string_view name) {
   for (const auto& c : group.Commands()) {
@@ -108,9 +105,8 @@ Command* Child(Command& group, std::string_view name) {
 }
 
 TEST(BuiltCommandTest, TheReceiverIsHandedEveryCommandOfTheTreeAsItIsBuilt) {
-  Log().clear();
-  std::unique_ptr<Command> v1 = BuildVersionGroup(kRegistry);
-  const std::vector<Received> log = Log();
+  std::vector<Received> log;
+  std::unique_ptr<Command> v1 = BuildVersionGroup(kRegistry, RecordTo(log));
   ASSERT_FALSE(log.empty());
   // The version group comes last, complete.
   EXPECT_EQ(log.back().kind, BuiltKind::kVersionGroup);
@@ -149,14 +145,26 @@ TEST(BuiltCommandTest, TheReceiverIsHandedEveryCommandOfTheTreeAsItIsBuilt) {
   EXPECT_EQ(log[0].command, Child(*image, "get"));
 }
 
-TEST(BuiltCommandTest, APackageWithoutAReceiverBuildsAsBefore) {
-  PackageRecipe silent = kRegistry;
-  silent.receive_built = nullptr;
-  Log().clear();
-  std::unique_ptr<Command> v1 = BuildVersionGroup(silent);
-  EXPECT_TRUE(Log().empty());
-  EXPECT_NE(Child(*v1, "image"), nullptr);
-  EXPECT_NE(Child(*v1, "get-by-name"), nullptr);
+TEST(BuiltCommandTest, EachBuildHandsItsOwnCommandsToItsOwnReceiver) {
+  std::vector<Received> first;
+  std::unique_ptr<Command> v1 = BuildVersionGroup(kRegistry, RecordTo(first));
+  // A build without a receiver hands nothing over, to no earlier receiver either.
+  std::unique_ptr<Command> silent = BuildVersionGroup(kRegistry);
+  EXPECT_NE(Child(*silent, "image"), nullptr);
+  EXPECT_NE(Child(*silent, "get-by-name"), nullptr);
+  std::vector<Received> second;
+  std::unique_ptr<Command> again = BuildVersionGroup(kRegistry, RecordTo(second));
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_EQ(first.back().command, v1.get());
+  EXPECT_EQ(second.back().command, again.get());
+  // A resource group built alone hands over its method commands and itself.
+  std::vector<Received> group_log;
+  std::unique_ptr<Command> image =
+      BuildResourceGroup(kRegistry, kRegistryServices[0], RecordTo(group_log));
+  ASSERT_FALSE(group_log.empty());
+  EXPECT_EQ(group_log.back().kind, BuiltKind::kResourceGroup);
+  EXPECT_EQ(group_log.back().command, image.get());
+  EXPECT_EQ(group_log.size(), 4u) << "get, list, delete and the group";
 }
 
 }  // namespace

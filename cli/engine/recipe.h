@@ -20,6 +20,7 @@
 
 #include <google/protobuf/descriptor.h>
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -121,14 +122,14 @@ struct ServiceRecipe {
   bool in_version_group = false;
 };
 
-/// What kind of command the engine hands to a recipe's receiver.
+/// What kind of command the engine hands to the receiver of a build.
 enum class BuiltKind {
   kVersionGroup,   ///< the package's version group
   kResourceGroup,  ///< the group of one service (not for a service `in_version_group`)
   kMethodCommand,  ///< the command of one API method
 };
 
-/// One command the engine has built, as a recipe's receiver is given it: the command
+/// One command the engine has built, as the receiver of a build is given it: the command
 /// itself, with what it was built from, so that hand-written code can hold on to it and
 /// edit or remove it later by identity rather than by looking for a name in the tree.
 struct BuiltCommand {
@@ -143,8 +144,10 @@ struct BuiltCommand {
 
 /// Receives every command of a package's tree as the engine builds it: each method
 /// command when made, each resource group once its children are attached, the version
-/// group last. Called on the thread that builds the tree, before anything runs.
-using BuiltCommandReceiver = void (*)(const BuiltCommand& built);
+/// group last. Called on the thread that builds the tree, before anything runs. Whoever
+/// builds the package passes it (BuildVersionGroup), so the commands go to the caller that
+/// asked for them and nowhere else; empty: none.
+using BuiltCommandReceiver = std::function<void(const BuiltCommand& built)>;
 
 /// One generated package: a version group of one API version.
 struct PackageRecipe {
@@ -156,9 +159,6 @@ struct PackageRecipe {
   /// The typed clients' method table of the package (vosdk/services/quorix/.../services.h
   /// `Methods()`): the API methods of each service in declaration order, with their marks.
   std::span<const vosdk::services::client::Method> (*methods)() = nullptr;
-  /// Receives the commands as they are built, for hand-written code that edits the
-  /// package's groups; null for none.
-  BuiltCommandReceiver receive_built = nullptr;
 };
 
 }  // namespace quorix::cli::engine

@@ -26,12 +26,11 @@ const MethodRecipe* RecipeOf(const ServiceRecipe& service, std::string_view meth
   return nullptr;
 }
 
-// Hands `command` to the package's receiver, if it has one.
-void HandOver(const PackageRecipe& package, BuiltKind kind, Command& command,
+// Hands `command` to the build's receiver, if it has one.
+void HandOver(const BuiltCommandReceiver& receive, BuiltKind kind, Command& command,
               const ServiceRecipe* service, const vosdk::services::client::Method* method) {
-  if (package.receive_built == nullptr) return;
-  package.receive_built(
-      BuiltCommand{.kind = kind, .command = &command, .service = service, .method = method});
+  if (!receive) return;
+  receive(BuiltCommand{.kind = kind, .command = &command, .service = service, .method = method});
 }
 
 // Attaches the recipe's hand-written commands, each right after the child named by its
@@ -54,7 +53,8 @@ void AttachRecipeCommands(Command& group, const ServiceRecipe& service) {
 }  // namespace
 
 std::unique_ptr<Command> BuildResourceGroup(const PackageRecipe& package_recipe,
-                                            const ServiceRecipe& service) {
+                                            const ServiceRecipe& service,
+                                            const BuiltCommandReceiver& receive) {
   const PackageRecipe& package = WithServiceProfile(package_recipe, service);
   std::string name =
       service.group.empty() ? ResourceGroupName(service.service) : std::string(service.group);
@@ -79,7 +79,7 @@ std::unique_ptr<Command> BuildResourceGroup(const PackageRecipe& package_recipe,
     spec.flavour = *flavour;
     spec.id_argument = TakesIdArgument(*package.profile, m, *flavour);
     methods.push_back(NewMethodCommand(spec));
-    HandOver(package, BuiltKind::kMethodCommand, *methods.back(), &service, &m);
+    HandOver(receive, BuiltKind::kMethodCommand, *methods.back(), &service, &m);
   }
   group->AddCommands(std::move(methods));
   // The operation group comes right after the method commands, before the edit commands.
@@ -90,21 +90,22 @@ std::unique_ptr<Command> BuildResourceGroup(const PackageRecipe& package_recipe,
     group->AddCommand(std::move(edit));
   group->SetAnnotation(kNonlocalAliasesUnprocessed, "");
   if (!service.in_version_group)
-    HandOver(package, BuiltKind::kResourceGroup, *group, &service, nullptr);
+    HandOver(receive, BuiltKind::kResourceGroup, *group, &service, nullptr);
   return group;
 }
 
-std::unique_ptr<Command> BuildVersionGroup(const PackageRecipe& package) {
+std::unique_ptr<Command> BuildVersionGroup(const PackageRecipe& package,
+                                           const BuiltCommandReceiver& receive) {
   std::unique_ptr<Command> version = NewGroup(package.version);
   for (const ServiceRecipe& service : package.services) {
-    std::unique_ptr<Command> group = BuildResourceGroup(package, service);
+    std::unique_ptr<Command> group = BuildResourceGroup(package, service, receive);
     if (service.in_version_group) {
       version->AddCommands(group->TakeCommands());
     } else {
       version->AddCommand(std::move(group));
     }
   }
-  HandOver(package, BuiltKind::kVersionGroup, *version, nullptr, nullptr);
+  HandOver(receive, BuiltKind::kVersionGroup, *version, nullptr, nullptr);
   return version;
 }
 

@@ -165,7 +165,12 @@ constexpr std::string_view LastWord(std::string_view path) {
   return space == std::string_view::npos ? path : path.substr(space + 1);
 }
 
-using Sources = std::map<std::string_view, const VersionGroupBuilder*>;
+// The builder and the receiver of a position; either may be null.
+struct Source {
+  const VersionGroupBuilder* build = nullptr;
+  const engine::BuiltCommandReceiver* receive = nullptr;
+};
+using Sources = std::map<std::string_view, Source>;
 
 // Builds the entry at `i` and, below it, the entries that follow it one level deeper;
 // every child is complete before it is attached.
@@ -174,8 +179,10 @@ Result<std::unique_ptr<Command>> BuildEntry(size_t& i, const Sources& sources) {
   const std::string_view name = LastWord(entry.path);
   std::unique_ptr<Command> node;
   if (entry.kind == Kind::kPosition) {
-    if (auto it = sources.find(entry.path); it != sources.end()) {
-      node = (*it->second)();
+    if (auto it = sources.find(entry.path); it != sources.end() && it->second.build != nullptr) {
+      const Source& source = it->second;
+      const engine::BuiltCommandReceiver none;
+      node = (*source.build)(source.receive != nullptr ? *source.receive : none);
       if (node == nullptr) {
         return Fail(fmt::format("version group {} built no command", Quote(entry.path)));
       }
@@ -205,6 +212,21 @@ std::vector<Registered>& Registry() {
   return registry;
 }
 
+// Sets the `member` of the source at position `path` to `value`, once; `done` says what a
+// second one would do to the position.
+template <typename T>
+Status SetOnce(Sources& by_path, std::string_view path, const T* Source::*member, const T* value,
+               std::string_view done) {
+  const std::span<const std::string_view> positions = VersionGroupPaths();
+  if (std::find(positions.begin(), positions.end(), path) == positions.end()) {
+    return Fail(fmt::format("no version group position {}", Quote(path)));
+  }
+  const T*& at = by_path[path].*member;
+  if (at != nullptr) return Fail(fmt::format("version group {} {} twice", Quote(path), done));
+  at = value;
+  return Ok();
+}
+
 }  // namespace
 
 std::span<const std::string_view> VersionGroupPaths() {
@@ -218,15 +240,19 @@ std::span<const std::string_view> VersionGroupPaths() {
   return paths;
 }
 
-Result<std::unique_ptr<Command>> BuildGeneratedRoot(std::span<const VersionGroupSource> sources) {
+Result<std::unique_ptr<Command>> BuildGeneratedRoot(std::span<const VersionGroupSource> sources,
+                                                    std::span<const BuiltCommandsTo> receivers) {
   Sources by_path;
-  const std::span<const std::string_view> positions = VersionGroupPaths();
   for (const VersionGroupSource& source : sources) {
-    if (std::find(positions.begin(), positions.end(), source.path) == positions.end()) {
-      return Fail(fmt::format("no version group position {}", Quote(source.path)));
+    if (Status s = SetOnce(by_path, source.path, &Source::build, &source.build, "registered"); !s) {
+      return Fail(s.error());
     }
-    if (!by_path.emplace(source.path, &source.build).second) {
-      return Fail(fmt::format("version group {} registered twice", Quote(source.path)));
+  }
+  for (const BuiltCommandsTo& receiver : receivers) {
+    if (Status s =
+            SetOnce(by_path, receiver.path, &Source::receive, &receiver.receive, "handed over");
+        !s) {
+      return Fail(s.error());
     }
   }
   auto root = NewGroup("quorix");
@@ -252,13 +278,14 @@ Result<std::unique_ptr<Command>> TakeGeneratedRoot() {
 }
 
 Result<std::unique_ptr<Command>> BuildRegisteredRoot(
-    const std::function<bool(std::string_view path)>& keep) {
+    const std::function<bool(std::string_view path)>& keep,
+    std::span<const BuiltCommandsTo> receivers) {
   std::vector<VersionGroupSource> sources;
   sources.reserve(Registry().size());
   for (const Registered& r : Registry()) {
     if (keep(r.path)) sources.push_back(VersionGroupSource{r.path, r.build});
   }
-  return BuildGeneratedRoot(sources);
+  return BuildGeneratedRoot(sources, receivers);
 }
 
 }  // namespace quorix::cli::generated

@@ -13,6 +13,9 @@
 // position no package fills holds an empty version group, so hand-written commands can
 // still be added under it, and the removal pass takes it away when nothing was.
 //
+// The commands a package builds go to whoever its build hands them to: a caller that
+// edits them by identity names the position (BuiltCommandsTo), and only it receives them.
+//
 //   // in the registration of cli/packages/compute/v1:
 //   const bool kRegistered = (RegisterVersionGroup("compute v1", &Build), true);
 //   // in the entry:
@@ -29,16 +32,26 @@
 #include "base/result.h"
 #include "cli/core/command.h"
 #include "cli/engine/new_group.h"
+#include "cli/engine/recipe.h"
 
 namespace quorix::cli::generated {
 
-/// Builds one version group with its resource groups and commands.
-using VersionGroupBuilder = std::function<std::unique_ptr<Command>()>;
+/// Builds one version group with its resource groups and commands, handing each command
+/// to `receive` as it is built (engine::BuildVersionGroup).
+using VersionGroupBuilder =
+    std::function<std::unique_ptr<Command>(const engine::BuiltCommandReceiver& receive)>;
 
 /// A version group for the position `path` (the words below the root, "compute v1").
 struct VersionGroupSource {
   std::string_view path;
   VersionGroupBuilder build;
+};
+
+/// Who is handed the commands of the version group at `path` as they are built; a position
+/// that no package fills hands over nothing.
+struct BuiltCommandsTo {
+  std::string_view path;
+  engine::BuiltCommandReceiver receive;
 };
 
 /// The positions at which command packages attach version groups, in table order.
@@ -49,10 +62,12 @@ std::span<const std::string_view> VersionGroupPaths();
 using engine::NewGroup;
 
 /// The generated root with its whole table, each position filled by its source or, when
-/// no source names it, by an empty version group. Errors: a source for a path that is no
-/// position, two sources for one position, a builder that builds nothing or a group of
-/// another name.
-Result<std::unique_ptr<Command>> BuildGeneratedRoot(std::span<const VersionGroupSource> sources);
+/// no source names it, by an empty version group; the commands of a position go to its
+/// receiver of `receivers`. Errors: a source or a receiver for a path that is no position,
+/// two sources or two receivers for one position, a builder that builds nothing or a group
+/// of another name.
+Result<std::unique_ptr<Command>> BuildGeneratedRoot(
+    std::span<const VersionGroupSource> sources, std::span<const BuiltCommandsTo> receivers = {});
 
 /// Records the version group of a command package for TakeGeneratedRoot.
 void RegisterVersionGroup(std::string_view path, VersionGroupBuilder build);
@@ -64,8 +79,10 @@ Result<std::unique_ptr<Command>> TakeGeneratedRoot();
 /// The generated root built from the registered version groups whose path `keep`
 /// accepts (the other positions hold empty version groups), leaving the registrations
 /// for another build: the entry builds either every group or those of one command line.
+/// The commands go to `receivers` as in BuildGeneratedRoot.
 Result<std::unique_ptr<Command>> BuildRegisteredRoot(
-    const std::function<bool(std::string_view path)>& keep);
+    const std::function<bool(std::string_view path)>& keep,
+    std::span<const BuiltCommandsTo> receivers = {});
 
 }  // namespace quorix::cli::generated
 

@@ -129,14 +129,14 @@ TEST(GeneratedRootTest, PackagesFillTheirPositions) {
   int built = 0;
   const VersionGroupSource sources[] = {
       {"compute v1",
-       [&] {
+       [&](const auto&) {
          ++built;
          auto v1 = std::make_unique<Command>("v1");
          v1->AddCommand(std::make_unique<Command>("disk"));
          return v1;
        }},
       {"msp ik8s postgresql v1alpha1",
-       [&] {
+       [&](const auto&) {
          ++built;
          auto v = std::make_unique<Command>("v1alpha1");
          v->AddCommand(std::make_unique<Command>("cluster"));
@@ -153,29 +153,71 @@ TEST(GeneratedRootTest, PackagesFillTheirPositions) {
 
 TEST(GeneratedRootTest, SourcesThatDoNotFit) {
   const auto group = [](const char* name) {
-    return [name] { return std::make_unique<Command>(Text(std::string_view(name))); };
+    return [name](const auto&) { return std::make_unique<Command>(Text(std::string_view(name))); };
+  };
+  const auto to = [](const char* path) {
+    return BuiltCommandsTo{path, [](const engine::BuiltCommand&) {}};
   };
   const struct {
     std::vector<VersionGroupSource> sources;
     std::string message;
+    std::vector<BuiltCommandsTo> receivers = {};
   } cases[] = {
       {{{"compute v3", group("v3")}}, "no version group position \"compute v3\""},
       {{{"msp mlflow", group("mlflow")}}, "no version group position \"msp mlflow\""},
       {{{"iam v1", group("v1")}, {"iam v1", group("v1")}},
        "version group \"iam v1\" registered twice"},
       {{{"iam v2", group("v1")}}, "version group \"iam v2\" built as \"v1\""},
-      {{{"iam v2", [] { return std::unique_ptr<Command>(); }}},
+      {{{"iam v2", [](const auto&) { return std::unique_ptr<Command>(); }}},
        "version group \"iam v2\" built no command"},
+      {{}, "no version group position \"compute v3\"", {to("compute v3")}},
+      {{}, "no version group position \"ai\"", {to("ai")}},
+      {{{"iam v1", group("v1")}},
+       "version group \"iam v1\" handed over twice",
+       {to("iam v1"), to("iam v1")}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    EXPECT_THAT(BuildGeneratedRoot(c.sources), IsErrorWithMessage(c.message));
+    EXPECT_THAT(BuildGeneratedRoot(c.sources, c.receivers), IsErrorWithMessage(c.message));
   }
+}
+
+// A builder is given the receiver of its own position, and only that one; a position
+// with a receiver and no package hands over nothing.
+TEST(GeneratedRootTest, EachPositionHandsItsCommandsToItsOwnReceiver) {
+  const auto handing_over = [](const char* version) {
+    return [version](const engine::BuiltCommandReceiver& receive) {
+      auto group = std::make_unique<Command>(Text(std::string_view(version)));
+      if (receive) {
+        receive(
+            engine::BuiltCommand{.kind = engine::BuiltKind::kVersionGroup, .command = group.get()});
+      }
+      return group;
+    };
+  };
+  const VersionGroupSource sources[] = {
+      {"compute v1", handing_over("v1")},
+      {"iam v1", handing_over("v1")},
+      {"iam v2", handing_over("v2")},
+  };
+  std::vector<Command*> compute;
+  std::vector<Command*> iam_v2;
+  std::vector<Command*> dns;
+  const auto into = [](std::vector<Command*>& log) {
+    return [&log](const engine::BuiltCommand& built) { log.push_back(built.command); };
+  };
+  const BuiltCommandsTo receivers[] = {
+      {"iam v2", into(iam_v2)}, {"dns v1", into(dns)}, {"compute v1", into(compute)}};
+  Result<std::unique_ptr<Command>> root = BuildGeneratedRoot(sources, receivers);
+  ASSERT_THAT(root, IsOk());
+  EXPECT_THAT(compute, ElementsAre(At(**root, {"compute", "v1"})));
+  EXPECT_THAT(iam_v2, ElementsAre(At(**root, {"iam", "v2"})));
+  EXPECT_THAT(dns, IsEmpty());
 }
 
 TEST(GeneratedRootTest, TakeBuildsFromTheRegisteredGroupsOnce) {
   // A position no package of the program fills: the test binary links the packages too.
-  RegisterVersionGroup("compute v2", [] {
+  RegisterVersionGroup("compute v2", [](const auto&) {
     auto v2 = std::make_unique<Command>("v2");
     v2->AddCommand(std::make_unique<Command>("event"));
     return v2;

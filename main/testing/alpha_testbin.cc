@@ -35,8 +35,9 @@ constexpr engine::PackageRecipe kRecipe{
 
 int main(int argc, char** argv) {
   quorix::cli::InitExecutablePath(argc > 0 ? argv[0] : "");
-  quorix::cli::generated::RegisterVersionGroup("msp mlflow v1alpha1",
-                                               [] { return engine::BuildVersionGroup(kRecipe); });
+  quorix::cli::generated::RegisterVersionGroup("msp mlflow v1alpha1", [](const auto& receive) {
+    return engine::BuildVersionGroup(kRecipe, receive);
+  });
   const int code = quorix::entry::Run(argc, argv);
   std::cout.flush();
   std::cerr.flush();

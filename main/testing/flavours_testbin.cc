@@ -87,12 +87,16 @@ constexpr engine::PackageRecipe kStorageRecipe{
 int main(int argc, char** argv) {
   quorix::cli::InitExecutablePath(argc > 0 ? argv[0] : "");
   namespace generated = quorix::cli::generated;
-  generated::RegisterVersionGroup("vpc v1", [] { return engine::BuildVersionGroup(kVpcRecipe); });
-  generated::RegisterVersionGroup("iam v1", [] { return engine::BuildVersionGroup(kIamRecipe); });
-  generated::RegisterVersionGroup("vpc v1alpha1",
-                                  [] { return engine::BuildVersionGroup(kVpcAlphaRecipe); });
-  generated::RegisterVersionGroup("storage v1",
-                                  [] { return engine::BuildVersionGroup(kStorageRecipe); });
+  generated::RegisterVersionGroup(
+      "vpc v1", [](const auto& receive) { return engine::BuildVersionGroup(kVpcRecipe, receive); });
+  generated::RegisterVersionGroup(
+      "iam v1", [](const auto& receive) { return engine::BuildVersionGroup(kIamRecipe, receive); });
+  generated::RegisterVersionGroup("vpc v1alpha1", [](const auto& receive) {
+    return engine::BuildVersionGroup(kVpcAlphaRecipe, receive);
+  });
+  generated::RegisterVersionGroup("storage v1", [](const auto& receive) {
+    return engine::BuildVersionGroup(kStorageRecipe, receive);
+  });
   const int code = quorix::entry::Run(argc, argv);
   std::cout.flush();
   std::cerr.flush();

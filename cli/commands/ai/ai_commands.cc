@@ -78,8 +78,8 @@ void AddCustomCommands(const generated::ai::v1::Commands& tree, const TreeAdditi
   if (tree.job != nullptr && additions.job_run) AddIfAny(*tree.job, additions.job_run());
 }
 
-void AddCustomCommands() {
-  AddCustomCommands(generated::ai::v1::BuiltCommands(), ProgramAdditions());
+void AddCustomCommands(std::span<const engine::BuiltCommand> built) {
+  AddCustomCommands(generated::ai::v1::CommandsOf(built), ProgramAdditions());
 }
 
 }  // namespace quorix::cli::ai

@@ -15,11 +15,13 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "cli/commands/common/msp/parent_getter.h"
 #include "cli/core/command.h"
+#include "cli/engine/recipe.h"
 #include "cli/packages/ai/v1/recipe.h"
 
 namespace quorix::cli::ai {
@@ -57,8 +59,9 @@ msp::ParentGetter DuzezoParentGetter();
 /// generated `get` that `tree` lacks is left out.
 void AddCustomCommands(const generated::ai::v1::Commands& tree, const TreeAdditions& additions);
 
-/// The same on the tree the AI package built last, with the program's makers.
-void AddCustomCommands();
+/// The same on the commands one build of the AI package handed over, with the program's
+/// makers.
+void AddCustomCommands(std::span<const engine::BuiltCommand> built);
 
 }  // namespace quorix::cli::ai
 

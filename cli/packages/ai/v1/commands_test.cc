@@ -338,11 +338,18 @@ TEST_F(AiV1Test, OperationCommandsMatchTheirGoldenFiles) {
   EXPECT_EQ(FlagAnnotation(list, "resource-id", kGeneratedFromProto), List{});
 }
 
-// The commands the hand-written AI code edits are the very objects of the tree built
-// last, each group's generated get among its children.
-TEST_F(AiV1Test, BuiltCommandsAreTheObjectsOfTheTree) {
+// A receiver that keeps what a build hands over.
+engine::BuiltCommandReceiver KeepIn(std::vector<engine::BuiltCommand>& built) {
+  return [&built](const engine::BuiltCommand& b) { built.push_back(b); };
+}
+
+// The commands the hand-written AI code edits are the very objects of the tree that
+// handed them over, each group's generated get among its children.
+TEST_F(AiV1Test, TheCommandsPickedAreTheObjectsOfTheTree) {
   const AttachmentOrder attached;
-  const Commands& built = BuiltCommands();
+  std::vector<engine::BuiltCommand> handed;
+  v1_ = engine::BuildVersionGroup(Recipe(), KeepIn(handed));
+  const Commands built = CommandsOf(handed);
   EXPECT_EQ(built.v1, v1_.get());
   EXPECT_EQ(built.duzezo, &Find({"duzezo"}));
   EXPECT_EQ(built.endpoint, &Find({"endpoint"}));
@@ -356,25 +363,36 @@ TEST_F(AiV1Test, BuiltCommandsAreTheObjectsOfTheTree) {
   EXPECT_EQ(removed.get(), built.generated_job_get);
   EXPECT_THAT(Names(*built.job),
               ElementsAre("get-by-name", "delete", "cancel", "restart", "operation"));
-  // Another build hands over its own commands.
-  std::unique_ptr<Command> again = engine::BuildVersionGroup(Recipe());
-  EXPECT_EQ(built.v1, again.get());
-  EXPECT_EQ(built.generated_job_get, LookupCommand(*again, {"job", "get"}));
+  // Another build hands over its own commands and leaves those picked before as they were.
+  std::vector<engine::BuiltCommand> again_handed;
+  std::unique_ptr<Command> again = engine::BuildVersionGroup(Recipe(), KeepIn(again_handed));
+  const Commands again_built = CommandsOf(again_handed);
+  EXPECT_EQ(again_built.v1, again.get());
+  EXPECT_EQ(again_built.generated_job_get, LookupCommand(*again, {"job", "get"}));
+  EXPECT_EQ(CommandsOf(handed).v1, v1_.get());
+  // Nothing handed over picks nothing.
+  const Commands none = CommandsOf({});
+  EXPECT_EQ(none.v1, nullptr);
+  EXPECT_EQ(none.generated_duzezo_get, nullptr);
 }
 
-// The package fills the position "ai v1" of the generated root, and what it hands over
-// stays the same objects when the entry moves the groups under the program's root.
-TEST(AiV1RootTest, TheGeneratedRootHoldsTheHandedOverCommands) {
-  const VersionGroupSource sources[] = {
-      {"ai v1", [] { return engine::BuildVersionGroup(Recipe()); }}};
-  Result<std::unique_ptr<Command>> root = BuildGeneratedRoot(sources);
+// The package fills the position "ai v1" of the generated root, which hands its commands to
+// the receiver of that position; they stay the same objects when the entry moves the
+// groups under the program's root.
+TEST(AiV1RootTest, TheGeneratedRootHandsOverThePackagesCommands) {
+  const VersionGroupSource sources[] = {{"ai v1", [](const engine::BuiltCommandReceiver& r) {
+                                           return engine::BuildVersionGroup(Recipe(), r);
+                                         }}};
+  std::vector<engine::BuiltCommand> handed;
+  const BuiltCommandsTo receivers[] = {{"ai v1", KeepIn(handed)}};
+  Result<std::unique_ptr<Command>> root = BuildGeneratedRoot(sources, receivers);
   ASSERT_TRUE(root) << root.error().Message();
   Command* ai = LookupCommand(**root, {"ai"});
   ASSERT_NE(ai, nullptr);
   EXPECT_EQ(ai->Use(), "ai");
   EXPECT_EQ(ai->Annotation(kQuorixBehavior), kRemoveIfNoChildCommands);
   EXPECT_THAT(quorix::testing::CommandNames(*ai), ElementsAre("v1"));
-  const Commands& built = BuiltCommands();
+  const Commands built = CommandsOf(handed);
   EXPECT_EQ(built.v1, LookupCommand(*ai, {"v1"}));
   auto program = std::make_unique<Command>("quorix");
   program->AddCommands((*root)->TakeCommands());

@@ -98,51 +98,46 @@ constexpr const ServiceRecipe* kDuzezo = &kServices[0];
 constexpr const ServiceRecipe* kEndpoint = &kServices[1];
 constexpr const ServiceRecipe* kJob = &kServices[2];
 
-Commands& Built() {
-  static Commands commands;
-  return commands;
-}
-
-// Keeps the commands that the hand-written AI commands edit, told apart by the recipe
-// entry and the method row they were built from.
-void Receive(const engine::BuiltCommand& built) {
-  Commands& c = Built();
-  switch (built.kind) {
-    case engine::BuiltKind::kVersionGroup:
-      c.v1 = built.command;
-      return;
-    case engine::BuiltKind::kResourceGroup:
-      if (built.service == kDuzezo) c.duzezo = built.command;
-      if (built.service == kEndpoint) c.endpoint = built.command;
-      if (built.service == kJob) c.job = built.command;
-      return;
-    case engine::BuiltKind::kMethodCommand:
-      if (built.method->name != "Get") return;
-      if (built.service == kDuzezo) c.generated_duzezo_get = built.command;
-      if (built.service == kEndpoint) c.generated_endpoint_get = built.command;
-      if (built.service == kJob) c.generated_job_get = built.command;
-      return;
-  }
-}
-
 constexpr engine::PackageRecipe kRecipe{
     .version = "v1",
     .profile = &kProfile,
     .services = kServices,
     .methods = &vosdk::services::ai::v1::Methods,
-    .receive_built = &Receive,
 };
 
 }  // namespace
 
 // The package's version group, which its registration (quorix_command_package) records
 // for the position its directory names.
-// The entry takes the version group from the generated root, lets the
-// hand-written AI commands edit it, and lifts its groups into `quorix ai`.
-std::unique_ptr<Command> Build() { return engine::BuildVersionGroup(kRecipe); }
+// The entry hands the commands it builds to the hand-written AI group, which edits them
+// (CommandsOf), and lifts its groups into `quorix ai`.
+std::unique_ptr<Command> Build(const engine::BuiltCommandReceiver& receive) {
+  return engine::BuildVersionGroup(kRecipe, receive);
+}
 
 const engine::PackageRecipe& Recipe() { return kRecipe; }
 
-const Commands& BuiltCommands() { return Built(); }
+Commands CommandsOf(std::span<const engine::BuiltCommand> built) {
+  Commands c;
+  for (const engine::BuiltCommand& b : built) {
+    switch (b.kind) {
+      case engine::BuiltKind::kVersionGroup:
+        c.v1 = b.command;
+        break;
+      case engine::BuiltKind::kResourceGroup:
+        if (b.service == kDuzezo) c.duzezo = b.command;
+        if (b.service == kEndpoint) c.endpoint = b.command;
+        if (b.service == kJob) c.job = b.command;
+        break;
+      case engine::BuiltKind::kMethodCommand:
+        if (b.method->name != "Get") break;
+        if (b.service == kDuzezo) c.generated_duzezo_get = b.command;
+        if (b.service == kEndpoint) c.generated_endpoint_get = b.command;
+        if (b.service == kJob) c.generated_job_get = b.command;
+        break;
+    }
+  }
+  return c;
+}
 
 }  // namespace quorix::cli::generated::ai::v1

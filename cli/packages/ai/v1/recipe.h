@@ -3,6 +3,8 @@
 #ifndef QUORIX_CLI_PACKAGES_AI_V1_RECIPE_H_
 #define QUORIX_CLI_PACKAGES_AI_V1_RECIPE_H_
 
+#include <span>
+
 #include "cli/core/command.h"
 #include "cli/engine/recipe.h"
 
@@ -11,9 +13,10 @@ namespace quorix::cli::generated::ai::v1 {
 /// The recipe of the AI v1 version group.
 const engine::PackageRecipe& Recipe();
 
-/// The package's commands that the hand-written AI commands edit, by identity. Null
-/// until the package's tree is built (cli::generated::TakeGeneratedRoot); after another
-/// build, those of the tree built last.
+/// The package's commands that the hand-written AI commands edit, by identity; null where
+/// the commands they were picked from hold none. The tree owns the commands: a pointer
+/// stays valid while its command is in the tree (moving it to another parent keeps it),
+/// and no longer once it is removed.
 struct Commands {
   Command* v1 = nullptr;      // the `v1` version group
   Command* duzezo = nullptr;  // the service groups
@@ -24,9 +27,10 @@ struct Commands {
   Command* generated_job_get = nullptr;
 };
 
-/// See Commands. The tree owns the commands: a pointer stays valid while its command is
-/// in the tree (moving it to another parent keeps it), and no longer once it is removed.
-const Commands& BuiltCommands();
+/// Picks the Commands out of those one build of the package handed over
+/// (engine::BuildVersionGroup's receiver), told apart by the recipe entry and the method
+/// row they were built from.
+Commands CommandsOf(std::span<const engine::BuiltCommand> built);
 
 }  // namespace quorix::cli::generated::ai::v1
 

@@ -46,7 +46,9 @@ constexpr engine::PackageRecipe kRecipe{
 // for the position its directory names.
 // The entry takes the version group from the generated root; the tree
 // assembly lifts it into `quorix billing`, `billing v1 pricing-policy` staying an alias.
-std::unique_ptr<Command> Build() { return engine::BuildVersionGroup(kRecipe); }
+std::unique_ptr<Command> Build(const engine::BuiltCommandReceiver& receive) {
+  return engine::BuildVersionGroup(kRecipe, receive);
+}
 
 const engine::PackageRecipe& Recipe() { return kRecipe; }
 

@@ -89,7 +89,9 @@ constexpr engine::PackageRecipe kRecipe{
 // for the position its directory names.
 // The entry takes the version group from the generated root. It stays
 // `quorix billing v1alpha1`: only groups named "v1" are lifted into their service group.
-std::unique_ptr<Command> Build() { return engine::BuildVersionGroup(kRecipe); }
+std::unique_ptr<Command> Build(const engine::BuiltCommandReceiver& receive) {
+  return engine::BuildVersionGroup(kRecipe, receive);
+}
 
 const engine::PackageRecipe& Recipe() { return kRecipe; }
 

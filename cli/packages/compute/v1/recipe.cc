@@ -215,7 +215,9 @@ constexpr engine::PackageRecipe kRecipe{
 // The package's version group, which its registration (quorix_command_package) records
 // for the position its directory names.
 // The entry takes the version group from the generated root.
-std::unique_ptr<Command> Build() { return engine::BuildVersionGroup(kRecipe); }
+std::unique_ptr<Command> Build(const engine::BuiltCommandReceiver& receive) {
+  return engine::BuildVersionGroup(kRecipe, receive);
+}
 
 const engine::PackageRecipe& Recipe() { return kRecipe; }
 

@@ -57,7 +57,9 @@ constexpr engine::PackageRecipe kRecipe{
 // for the position its directory names.
 // The entry takes the version group from the generated root and lifts its
 // groups into `quorix dns`, leaving aliases below `dns v1`.
-std::unique_ptr<Command> Build() { return engine::BuildVersionGroup(kRecipe); }
+std::unique_ptr<Command> Build(const engine::BuiltCommandReceiver& receive) {
+  return engine::BuildVersionGroup(kRecipe, receive);
+}
 
 const engine::PackageRecipe& Recipe() { return kRecipe; }
 

@@ -98,8 +98,8 @@ constexpr engine::PackageRecipe kRecipe{
     .methods = &vosdk::services::logging::v1::Methods,
 };
 
-std::unique_ptr<Command> BuildV1() {
-  std::unique_ptr<Command> version = engine::BuildVersionGroup(kRecipe);
+std::unique_ptr<Command> BuildV1(const engine::BuiltCommandReceiver& receive) {
+  std::unique_ptr<Command> version = engine::BuildVersionGroup(kRecipe, receive);
   // The agent manager's package has no commands yet; its empty group goes at start-up.
   std::vector<std::unique_ptr<Command>> children = version->TakeCommands();
   children.insert(children.begin(), NewGroup("agentmanager"));
@@ -112,7 +112,9 @@ std::unique_ptr<Command> BuildV1() {
 // The package's version group, which its registration (quorix_command_package) records
 // for the position its directory names.
 // The entry takes the version group from the generated root.
-std::unique_ptr<Command> Build() { return BuildV1(); }
+std::unique_ptr<Command> Build(const engine::BuiltCommandReceiver& receive) {
+  return BuildV1(receive);
+}
 
 const engine::PackageRecipe& Recipe() { return kRecipe; }
 
