@@ -7,11 +7,15 @@
 // Text goes into blocks that start at 4 KiB and double up to 1 MiB, each filled before the
 // next is made. A text of any length so holds at most one block partly unused and is never
 // copied to grow, where a std::string that doubles its buffer holds the old buffer and the
-// new one at once and up to half of the new one unused.
+// new one at once and up to half of the new one unused. A block is a little smaller than
+// its power of two, so that with the allocator's own header it takes whole pages: a block
+// of 1 MiB would be 1 MiB and one page more, the last page holding a few bytes, which over
+// a text of a gigabyte is 4 MiB.
 #ifndef QUORIX_BASE_TEXT_BUFFER_H_
 #define QUORIX_BASE_TEXT_BUFFER_H_
 
 #include <cstddef>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -34,7 +38,12 @@ class TextBuffer {
   std::string String() const;
 
  private:
-  std::vector<std::string> blocks_;  // each one's capacity reserved when it was made
+  struct Block {
+    std::unique_ptr<char[]> data;
+    size_t size;
+    size_t capacity;
+  };
+  std::vector<Block> blocks_;
   size_t size_ = 0;
 };
 
