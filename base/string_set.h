@@ -1,19 +1,21 @@
-// StringSet: a set of many short strings, each held once in one buffer.
+// StringSet: a set of many short strings, each held once in blocks that never move.
 //
 //   StringSet seen;
 //   if (!seen.Insert(token)) { /* given before */ }
 //
-// The strings lie one after the other in a single buffer, each after its length, and an
-// open-addressed table of their offsets finds them. A string costs its bytes, a byte or
-// two of length and 11–21 bytes of table, where a std::set<std::string> node costs some
-// 80 bytes of the heap (the tree's node, the string and the allocator's headers), which
-// over a list of tens of thousands of pages is megabytes.
+// The strings lie one after the other in blocks of 64 KiB, each after its length, and an
+// open-addressed table of 32-bit references finds them. A string costs its bytes, a byte
+// or two of length and 5–11 bytes of table; no block is copied or freed as the set grows.
+// A std::set<std::string> node costs some 80 bytes of the heap (the tree's node, the
+// string and the allocator's headers), which over a list of tens of thousands of pages is
+// megabytes. The set holds up to 4 GiB of strings (Insert throws std::length_error past
+// that).
 #ifndef QUORIX_BASE_STRING_SET_H_
 #define QUORIX_BASE_STRING_SET_H_
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -28,13 +30,21 @@ class StringSet {
   size_t size() const { return size_; }
 
  private:
+  struct Block {
+    std::unique_ptr<char[]> data;
+    size_t size;
+    size_t capacity;
+  };
+
   // The slot of `s`: where it is, else the empty slot where it would go.
   size_t Find(std::string_view s, size_t hash) const;
-  std::string_view At(uint64_t offset) const;
+  // The string of a reference: its block in the high 16 bits, its offset in the low.
+  std::string_view At(uint32_t ref) const;
+  uint32_t Store(std::string_view s);
   void Grow();
 
-  std::string bytes_;             // each string after its length (LEB128)
-  std::vector<uint64_t> slots_;   // offset + 1 into bytes_, 0 for an empty slot
+  std::vector<Block> blocks_;
+  std::vector<uint32_t> slots_;  // reference + 1, 0 for an empty slot
   size_t size_ = 0;
 };
 

@@ -9,7 +9,8 @@ namespace quorix {
 namespace {
 
 // Against std::set over strings that share prefixes, differ only in length, hold NULs or
-// are longer than a one-byte length, through many growths of the table.
+// are longer than a one-byte length or a block, through many growths of the table and
+// over several blocks.
 TEST(StringSetTest, AgreesWithStdSet) {
   StringSet set;
   std::set<std::string> want;
@@ -18,7 +19,7 @@ TEST(StringSetTest, AgreesWithStdSet) {
   };
   for (int round = 0; round < 2; ++round) {
     insert("");
-    for (int i = 0; i < 5000; ++i) insert(std::to_string(i * 7 % 3001));
+    for (int i = 0; i < 30000; ++i) insert("token-" + std::to_string(i * 7 % 20011));
     for (size_t n : {1u, 127u, 128u, 129u, 300u, 16384u, 70000u}) {
       insert(std::string(n, 'x'));
       insert(std::string(n, 'x') + '\0');
@@ -28,7 +29,7 @@ TEST(StringSetTest, AgreesWithStdSet) {
   }
   EXPECT_EQ(set.size(), want.size());
   for (const std::string& s : want) EXPECT_TRUE(set.Contains(s)) << s.size();
-  const std::string absent[] = {"3001", "xx", std::string("a\0", 2), std::string(128, 'y')};
+  const std::string absent[] = {"token-20011", "xx", std::string("a\0", 2), std::string(128, 'y')};
   for (const std::string& s : absent)
     EXPECT_FALSE(set.Contains(s)) << s;
   EXPECT_FALSE(StringSet().Contains(""));

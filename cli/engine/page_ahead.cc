@@ -86,7 +86,7 @@ Status ReadPages(PageAhead& ahead, std::string first_token,
                  const std::function<std::string(const google::protobuf::Message&)>& next_token,
                  const std::function<void(std::string)>& set_token,
                  const std::function<void(google::protobuf::Message&)>& each) {
-  // Every token of the list is kept: those of 20,000 pages in some 400 KiB.
+  // Every token of the list is kept: those of 20,000 pages in some 300 KiB.
   StringSet seen;
   seen.Insert(first_token);
   Result<google::protobuf::Message*> page = ahead.First();
