@@ -5,6 +5,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "base/varint.h"
+
 namespace quorix {
 namespace {
 
@@ -42,26 +44,12 @@ size_t StringSet::Find(std::string_view s, size_t hash) const {
 std::string_view StringSet::At(uint32_t ref) const {
   const Block& block = blocks_[ref >> 16];
   size_t at = ref & 0xffff;
-  size_t n = 0;
-  for (int shift = 0;; shift += 7) {
-    const auto byte = static_cast<unsigned char>(block.data[at++]);
-    n |= static_cast<size_t>(byte & 0x7f) << shift;
-    if (byte < 0x80) break;
-  }
+  const size_t n = TakeVarint(block.data.get(), at);
   return std::string_view(block.data.get() + at, n);
 }
 
 uint32_t StringSet::Store(std::string_view s) {
-  char length[10];
-  size_t length_size = 0;
-  for (size_t n = s.size();; n >>= 7) {
-    if (n < 0x80) {
-      length[length_size++] = static_cast<char>(n);
-      break;
-    }
-    length[length_size++] = static_cast<char>(0x80 | (n & 0x7f));
-  }
-  const size_t need = length_size + s.size();
+  const size_t need = VarintSize(s.size()) + s.size();
   // A string starts within the first 64 KiB of its block, where its reference can point.
   if (blocks_.empty() || blocks_.back().size > 0xffff ||
       blocks_.back().capacity - blocks_.back().size < need) {
@@ -71,8 +59,8 @@ uint32_t StringSet::Store(std::string_view s) {
   }
   Block& block = blocks_.back();
   const auto ref = static_cast<uint32_t>(((blocks_.size() - 1) << 16) | block.size);
-  std::memcpy(block.data.get() + block.size, length, length_size);
-  std::memcpy(block.data.get() + block.size + length_size, s.data(), s.size());
+  char* at = block.data.get() + block.size;
+  std::memcpy(at + PutVarint(s.size(), at), s.data(), s.size());
   block.size += need;
   return ref;
 }

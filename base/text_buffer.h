@@ -7,19 +7,18 @@
 // Text goes into blocks that start at 4 KiB and double up to 1 MiB, each filled before the
 // next is made. A text of any length so holds at most one block partly unused and is never
 // copied to grow, where a std::string that doubles its buffer holds the old buffer and the
-// new one at once and up to half of the new one unused. A block is a little smaller than
-// its power of two, so that with the allocator's own header it takes whole pages: a block
-// of 1 MiB would be 1 MiB and one page more, the last page holding a few bytes, which over
-// a text of a gigabyte is 4 MiB.
+// new one at once and up to half of the new one unused. The blocks are mapped pages of
+// their own (base/mapped_block.h): a text of a gigabyte costs its pages and no more.
 #ifndef QUORIX_BASE_TEXT_BUFFER_H_
 #define QUORIX_BASE_TEXT_BUFFER_H_
 
 #include <cstddef>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/mapped_block.h"
 
 namespace quorix {
 
@@ -39,9 +38,8 @@ class TextBuffer {
 
  private:
   struct Block {
-    std::unique_ptr<char[]> data;
+    MappedBlock memory;
     size_t size;
-    size_t capacity;
   };
   std::vector<Block> blocks_;
   size_t size_ = 0;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <optional>
 #include <string_view>
 
 #include "base/display_width.h"
 #include "base/text_wrap.h"
+#include "base/varint.h"
 
 namespace quorix::cli::io::tablewriter {
 namespace {
@@ -46,34 +48,11 @@ size_t Table::Width(std::string_view line) const {
 
 namespace {
 
-// A block is a little smaller than its power of two, so that with the allocator's header
-// it takes whole pages (as base/text_buffer.h's).
-constexpr size_t kAllocatorHeader = 64;
-constexpr size_t kFirstBlock = (4 << 10) - kAllocatorHeader;
-constexpr size_t kBlock = (1 << 20) - kAllocatorHeader;
+constexpr size_t kFirstBlock = 4 << 10;
+constexpr size_t kBlock = 1 << 20;
+constexpr size_t kPiece = 64 << 10;
 constexpr char kHeaderRow = 1;
 constexpr char kMergeRow = 2;
-
-void PutLength(std::string& out, size_t n) {
-  for (; n >= 0x80; n >>= 7) out.push_back(static_cast<char>(0x80 | (n & 0x7f)));
-  out.push_back(static_cast<char>(n));
-}
-
-size_t LengthSize(size_t n) {
-  size_t size = 1;
-  for (; n >= 0x80; n >>= 7) ++size;
-  return size;
-}
-
-size_t TakeLength(std::string_view text, size_t& at) {
-  size_t n = 0;
-  for (int shift = 0;; shift += 7) {
-    const auto byte = static_cast<unsigned char>(text[at++]);
-    n |= static_cast<size_t>(byte & 0x7f) << shift;
-    if (byte < 0x80) return n;
-  }
-}
-constexpr size_t kPiece = 64 << 10;
 
 }  // namespace
 
@@ -93,23 +72,25 @@ size_t Table::WidestLine(std::string_view cell) const {
 }
 
 void Table::Append(const std::vector<std::string>& cells, bool header, bool merge) {
-  size_t length = 1 + LengthSize(cells.size());
-  for (const std::string& cell : cells) length += LengthSize(cell.size()) + cell.size();
+  size_t length = 1 + VarintSize(cells.size());
+  for (const std::string& cell : cells) length += VarintSize(cell.size()) + cell.size();
   // A row stays within one block; blocks start small and double up to 1 MiB, and a row
   // longer than that has one of its own.
-  if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < length) {
-    const size_t next = blocks_.empty()
-                            ? kFirstBlock
-                            : std::min((blocks_.back().capacity() + kAllocatorHeader) * 2 -
-                                           kAllocatorHeader,
-                                       kBlock);
-    blocks_.emplace_back().reserve(std::max(length, next));
+  if (blocks_.empty() || blocks_.back().memory.size() - blocks_.back().size < length) {
+    const size_t next =
+        blocks_.empty() ? kFirstBlock : std::min(blocks_.back().memory.size() * 2, kBlock);
+    blocks_.push_back(Block{MappedBlock(std::max(length, next)), 0});
   }
-  std::string& block = blocks_.back();
-  block.push_back(static_cast<char>((header ? kHeaderRow : 0) | (merge ? kMergeRow : 0)));
-  PutLength(block, cells.size());
-  for (const std::string& cell : cells) PutLength(block, cell.size());
-  for (const std::string& cell : cells) block.append(cell);
+  Block& block = blocks_.back();
+  char* at = block.memory.data() + block.size;
+  *at++ = static_cast<char>((header ? kHeaderRow : 0) | (merge ? kMergeRow : 0));
+  at += PutVarint(cells.size(), at);
+  for (const std::string& cell : cells) at += PutVarint(cell.size(), at);
+  for (const std::string& cell : cells) {
+    std::memcpy(at, cell.data(), cell.size());
+    at += cell.size();
+  }
+  block.size += length;
   has_merge_ = has_merge_ || merge;
   columns_ = std::max(columns_, cells.size());
   if (widths_.size() < columns_) widths_.resize(columns_, 0);
@@ -123,15 +104,15 @@ template <typename Each>
 void Table::ForEachRow(Each each) const {
   Row row;
   std::vector<size_t> sizes;
-  for (const std::string& block : blocks_) {
-    const std::string_view text(block);
+  for (const Block& block : blocks_) {
+    const std::string_view text(block.memory.data(), block.size);
     size_t at = 0;
     while (at < text.size()) {
       const char kind = text[at++];
       row.header = (kind & kHeaderRow) != 0;
       row.merge = (kind & kMergeRow) != 0;
-      sizes.resize(TakeLength(text, at));
-      for (size_t& size : sizes) size = TakeLength(text, at);
+      sizes.resize(TakeVarint(text.data(), at));
+      for (size_t& size : sizes) size = TakeVarint(text.data(), at);
       row.cells.clear();
       for (size_t size : sizes) {
         row.cells.push_back(text.substr(at, size));

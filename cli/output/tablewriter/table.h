@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/mapped_block.h"
 #include "cli/output/tablewriter/style.h"
 
 namespace quorix::cli::io::tablewriter {
@@ -112,10 +113,14 @@ class Table {
   const Style* style_;
   TableOptions options_;
   // The rows one after the other, each within one block: a byte of its kind (header,
-  // merge), its number of cells and their lengths (LEB128), then their text. A row so
+  // merge), its number of cells and their lengths (base/varint.h), then their text. A row so
   // costs its cells and a few bytes, where an index of rows and of cell lengths beside the
   // text would cost some 50 bytes a row more, and twice that while the index grows.
-  std::vector<std::string> blocks_;  // each one's capacity reserved when it was made
+  struct Block {
+    MappedBlock memory;  // base/mapped_block.h: pages of their own, not the heap's
+    size_t size;
+  };
+  std::vector<Block> blocks_;
   bool has_merge_ = false;
   // The widest line of each column among the cells of rows that merge nothing.
   std::vector<size_t> widths_;
