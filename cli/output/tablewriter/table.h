@@ -21,8 +21,7 @@
 //
 // A table keeps its cells' text packed in blocks, each row after its cells' lengths, and
 // the widths of its columns so far, so that one of a million rows holds little more than
-// its cells, and
-// WriteTo draws it to a stream in pieces.
+// its cells, and WriteTo draws it to a stream in pieces.
 #ifndef QUORIX_CLI_OUTPUT_TABLEWRITER_TABLE_H_
 #define QUORIX_CLI_OUTPUT_TABLEWRITER_TABLE_H_
 
