@@ -1,6 +1,7 @@
 #include "base/text_buffer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quorix {
 namespace {
@@ -13,28 +14,30 @@ constexpr size_t kLargestBlock = 1 << 20;
 void TextBuffer::Append(std::string_view text) {
   size_ += text.size();
   while (!text.empty()) {
-    if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
-      const size_t next =
-          blocks_.empty() ? kFirstBlock : std::min(blocks_.back().capacity() * 2, kLargestBlock);
-      blocks_.emplace_back().reserve(std::max(next, kFirstBlock));
+    if (blocks_.empty() || blocks_.back().size == blocks_.back().memory.size()) {
+      const size_t next = blocks_.empty()
+                              ? kFirstBlock
+                              : std::min(blocks_.back().memory.size() * 2, kLargestBlock);
+      blocks_.push_back(Block{MappedBlock(next), 0});
     }
-    std::string& block = blocks_.back();
-    const size_t n = std::min(text.size(), block.capacity() - block.size());
-    block.append(text.substr(0, n));
+    Block& block = blocks_.back();
+    const size_t n = std::min(text.size(), block.memory.size() - block.size);
+    std::memcpy(block.memory.data() + block.size, text.data(), n);
+    block.size += n;
     text.remove_prefix(n);
   }
 }
 
 bool TextBuffer::WriteTo(std::ostream& out) const {
-  for (const std::string& block : blocks_)
-    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+  for (const Block& block : blocks_)
+    out.write(block.memory.data(), static_cast<std::streamsize>(block.size));
   return static_cast<bool>(out);
 }
 
 std::string TextBuffer::String() const {
   std::string out;
   out.reserve(size_);
-  for (const std::string& block : blocks_) out += block;
+  for (const Block& block : blocks_) out.append(block.memory.data(), block.size);
   return out;
 }
 

@@ -7,7 +7,8 @@
 // Text goes into blocks that start at 4 KiB and double up to 1 MiB, each filled before the
 // next is made. A text of any length so holds at most one block partly unused and is never
 // copied to grow, where a std::string that doubles its buffer holds the old buffer and the
-// new one at once and up to half of the new one unused.
+// new one at once and up to half of the new one unused. The blocks are mapped pages of
+// their own (base/mapped_block.h): a text of a gigabyte costs its pages and no more.
 #ifndef QUORIX_BASE_TEXT_BUFFER_H_
 #define QUORIX_BASE_TEXT_BUFFER_H_
 
@@ -16,6 +17,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/mapped_block.h"
 
 namespace quorix {
 
@@ -34,7 +37,11 @@ class TextBuffer {
   std::string String() const;
 
  private:
-  std::vector<std::string> blocks_;  // each one's capacity reserved when it was made
+  struct Block {
+    MappedBlock memory;
+    size_t size;
+  };
+  std::vector<Block> blocks_;
   size_t size_ = 0;
 };
 

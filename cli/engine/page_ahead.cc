@@ -1,8 +1,8 @@
 #include "cli/engine/page_ahead.h"
 
-#include <set>
 #include <utility>
 
+#include "base/string_set.h"
 #include "base/text.h"
 #include "cli/runtime/errors/errors.h"
 #include "proto/descriptors.h"
@@ -87,14 +87,16 @@ Status ReadPages(PageAhead& ahead, std::string first_token,
                  const std::function<std::string(const google::protobuf::Message&)>& next_token,
                  const std::function<void(std::string)>& set_token,
                  const std::function<void(google::protobuf::Message&)>& each) {
-  std::set<std::string> seen = {std::move(first_token)};
+  // Every token of the list is kept: those of 20,000 pages in some 300 KiB.
+  StringSet seen;
+  seen.Insert(first_token);
   Result<google::protobuf::Message*> page = ahead.First();
   while (true) {
     if (!page) return Fail(page.error());
     std::string next = next_token(**page);
     const bool last = next.empty();
     if (!last) {
-      if (!seen.insert(next).second) {
+      if (!seen.Insert(next)) {
         return Fail(errors::NewInternalError(
             Error("the service repeated the page token " + Quote(next) + " of an earlier page")));
       }

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <optional>
 #include <string_view>
 
 #include "base/display_width.h"
 #include "base/text_wrap.h"
+#include "base/varint.h"
 
 namespace quorix::cli::io::tablewriter {
 namespace {
@@ -49,6 +51,8 @@ namespace {
 constexpr size_t kFirstBlock = 4 << 10;
 constexpr size_t kBlock = 1 << 20;
 constexpr size_t kPiece = 64 << 10;
+constexpr char kHeaderRow = 1;
+constexpr char kMergeRow = 2;
 
 }  // namespace
 
@@ -68,22 +72,26 @@ size_t Table::WidestLine(std::string_view cell) const {
 }
 
 void Table::Append(const std::vector<std::string>& cells, bool header, bool merge) {
-  size_t length = 0;
-  for (const std::string& cell : cells) length += cell.size();
-  // A row's text stays within one block; blocks start small and double up to 1 MiB, and a
-  // row longer than that has one of its own.
-  if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < length) {
+  size_t length = 1 + VarintSize(cells.size());
+  for (const std::string& cell : cells) length += VarintSize(cell.size()) + cell.size();
+  // A row stays within one block; blocks start small and double up to 1 MiB, and a row
+  // longer than that has one of its own.
+  if (blocks_.empty() || blocks_.back().memory.size() - blocks_.back().size < length) {
     const size_t next =
-        blocks_.empty() ? kFirstBlock : std::min(blocks_.back().capacity() * 2, kBlock);
-    blocks_.emplace_back().reserve(std::max(length, next));
+        blocks_.empty() ? kFirstBlock : std::min(blocks_.back().memory.size() * 2, kBlock);
+    blocks_.push_back(Block{MappedBlock(std::max(length, next)), 0});
   }
-  std::string& block = blocks_.back();
-  rows_.push_back(Stored{static_cast<uint32_t>(blocks_.size() - 1), static_cast<uint32_t>(block.size()),
-                         cell_sizes_.size(), static_cast<uint32_t>(cells.size()), header, merge});
+  Block& block = blocks_.back();
+  char* at = block.memory.data() + block.size;
+  *at++ = static_cast<char>((header ? kHeaderRow : 0) | (merge ? kMergeRow : 0));
+  at += PutVarint(cells.size(), at);
+  for (const std::string& cell : cells) at += PutVarint(cell.size(), at);
   for (const std::string& cell : cells) {
-    block.append(cell);
-    cell_sizes_.push_back(static_cast<uint32_t>(cell.size()));
+    std::memcpy(at, cell.data(), cell.size());
+    at += cell.size();
   }
+  block.size += length;
+  has_merge_ = has_merge_ || merge;
   columns_ = std::max(columns_, cells.size());
   if (widths_.size() < columns_) widths_.resize(columns_, 0);
   // A merging row's widths wait for the others (Widths): its merged cells widen the last
@@ -92,18 +100,27 @@ void Table::Append(const std::vector<std::string>& cells, bool header, bool merg
   for (size_t i = 0; i < cells.size(); ++i) widths_[i] = std::max(widths_[i], WidestLine(cells[i]));
 }
 
-Table::Row Table::RowAt(size_t index) const {
-  const Stored& stored = rows_[index];
-  Row row{{}, stored.header, stored.merge};
-  row.cells.reserve(stored.count);
-  std::string_view text(blocks_[stored.block]);
-  size_t at = stored.offset;
-  for (uint32_t i = 0; i < stored.count; ++i) {
-    const size_t size = cell_sizes_[stored.first_cell + i];
-    row.cells.push_back(text.substr(at, size));
-    at += size;
+template <typename Each>
+void Table::ForEachRow(Each each) const {
+  Row row;
+  std::vector<size_t> sizes;
+  for (const Block& block : blocks_) {
+    const std::string_view text(block.memory.data(), block.size);
+    size_t at = 0;
+    while (at < text.size()) {
+      const char kind = text[at++];
+      row.header = (kind & kHeaderRow) != 0;
+      row.merge = (kind & kMergeRow) != 0;
+      sizes.resize(TakeVarint(text.data(), at));
+      for (size_t& size : sizes) size = TakeVarint(text.data(), at);
+      row.cells.clear();
+      for (size_t size : sizes) {
+        row.cells.push_back(text.substr(at, size));
+        at += size;
+      }
+      each(row);
+    }
   }
-  return row;
 }
 
 std::vector<Table::Span> Table::Spans(const Row& row, size_t columns) const {
@@ -127,30 +144,32 @@ std::vector<size_t> Table::Widths() const {
   const size_t columns = columns_;
   const size_t separator = style_->lines ? 1 : 0;
   std::vector<size_t> widths = widths_;
-  std::vector<size_t> merging;
-  for (size_t r = 0; r < rows_.size(); ++r) {
-    if (!rows_[r].merge) continue;
-    merging.push_back(r);
-    const Row row = RowAt(r);
-    for (const Span& span : Spans(row, columns)) {
-      if (span.first != span.last || span.first >= row.cells.size()) continue;
-      widths[span.first] = std::max(widths[span.first], WidestLine(row.cells[span.first]));
-    }
+  // Only header rows merge: a table without one is not read again here.
+  if (has_merge_) {
+    ForEachRow([&](const Row& row) {
+      if (!row.merge) return;
+      for (const Span& span : Spans(row, columns)) {
+        if (span.first != span.last || span.first >= row.cells.size()) continue;
+        widths[span.first] = std::max(widths[span.first], WidestLine(row.cells[span.first]));
+      }
+    });
   }
   for (size_t i = 0; i < columns && i < options_.min_widths.size(); ++i) {
     widths[i] = std::max(widths[i], options_.min_widths[i]);
   }
-  for (size_t r : merging) {
-    const Row row = RowAt(r);
-    for (const Span& span : Spans(row, columns)) {
-      if (span.first == span.last || span.first >= row.cells.size()) continue;
-      size_t room = 0;
-      for (size_t i = span.first; i <= span.last; ++i) room += widths[i] + 2;
-      room += (span.last - span.first) * separator;
-      room -= 2;
-      const size_t need = WidestLine(row.cells[span.first]);
-      if (need > room) widths[span.last] += need - room;
-    }
+  if (has_merge_) {
+    ForEachRow([&](const Row& row) {
+      if (!row.merge) return;
+      for (const Span& span : Spans(row, columns)) {
+        if (span.first == span.last || span.first >= row.cells.size()) continue;
+        size_t room = 0;
+        for (size_t i = span.first; i <= span.last; ++i) room += widths[i] + 2;
+        room += (span.last - span.first) * separator;
+        room -= 2;
+        const size_t need = WidestLine(row.cells[span.first]);
+        if (need > room) widths[span.last] += need - room;
+      }
+    });
   }
   return widths;
 }
@@ -166,8 +185,7 @@ std::vector<size_t> Table::Fitted(std::vector<size_t> widths) const {
   const size_t room = width > chrome ? width - chrome : 0;
   if (std::accumulate(widths.begin(), widths.end(), size_t{0}) <= room) return widths;
   std::vector<size_t> least(columns, 0);
-  for (size_t r = 0; r < rows_.size(); ++r) {
-    const Row row = RowAt(r);
+  ForEachRow([&](const Row& row) {
     for (size_t c = 0; c < columns && c < row.cells.size(); ++c) {
       for (std::string_view line : Lines(row.cells[c])) {
         size_t start = 0;
@@ -179,7 +197,7 @@ std::vector<size_t> Table::Fitted(std::vector<size_t> widths) const {
         }
       }
     }
-  }
+  });
   while (std::accumulate(widths.begin(), widths.end(), size_t{0}) > room) {
     size_t widest = columns;
     for (size_t c = 0; c < columns; ++c) {
@@ -218,8 +236,7 @@ void Table::Draw(std::string& out, size_t piece, Flush flush) const {
   const std::vector<size_t> widths = Fitted(Widths());
   std::optional<Row> previous;
   size_t body_index = 0;
-  for (size_t r = 0; r < rows_.size(); ++r) {
-    Row row = RowAt(r);
+  ForEachRow([&](const Row& row) {
     if (style_->lines) {
       // The top border, and one line under the header rows (and under a merged title).
       if (!previous) {
@@ -229,9 +246,9 @@ void Table::Draw(std::string& out, size_t piece, Flush flush) const {
       }
     }
     RenderRow(out, row, widths, row.header ? 0 : body_index++);
-    previous = std::move(row);
+    previous = row;
     if (out.size() >= piece) flush(out);
-  }
+  });
   // The bottom border; without a frame, the line under header rows that end the table,
   // joined as if a row followed.
   if (style_->lines && style_->frame) {

@@ -19,9 +19,9 @@
 // each line, and fit the table to a line: a wider table narrows its widest column, one
 // column at a time, down to no column's longest word, and wraps the cells at spaces.
 //
-// A table keeps its cells' text packed in blocks, with their lengths and the widths of
-// its columns so far, so that one of a million rows holds little more than its cells, and
-// WriteTo draws it to a stream in pieces.
+// A table keeps its cells' text packed in blocks, each row after its cells' lengths, and
+// the widths of its columns so far, so that one of a million rows holds little more than
+// its cells, and WriteTo draws it to a stream in pieces.
 #ifndef QUORIX_CLI_OUTPUT_TABLEWRITER_TABLE_H_
 #define QUORIX_CLI_OUTPUT_TABLEWRITER_TABLE_H_
 
@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/mapped_block.h"
 #include "cli/output/tablewriter/style.h"
 
 namespace quorix::cli::io::tablewriter {
@@ -76,16 +77,6 @@ class Table {
   bool WriteTo(std::ostream& out) const;
 
  private:
-  // Where a row's cells lie: `count` lengths from `first_cell` of cell_sizes_, their text
-  // one after the other from `offset` of block `block`.
-  struct Stored {
-    uint32_t block;
-    uint32_t offset;
-    size_t first_cell;
-    uint32_t count;
-    bool header;
-    bool merge;
-  };
   struct Row {
     std::vector<std::string_view> cells;
     bool header;
@@ -98,7 +89,9 @@ class Table {
   };
 
   void Append(const std::vector<std::string>& cells, bool header, bool merge);
-  Row RowAt(size_t index) const;
+  // Calls `each` with every row in order.
+  template <typename Each>
+  void ForEachRow(Each each) const;
   size_t WidestLine(std::string_view cell) const;
   std::vector<size_t> Widths() const;
   // `widths` narrowed to fit options_.fit_width.
@@ -118,9 +111,16 @@ class Table {
 
   const Style* style_;
   TableOptions options_;
-  std::vector<std::string> blocks_;  // each one's capacity reserved when it was made
-  std::vector<uint32_t> cell_sizes_;
-  std::vector<Stored> rows_;
+  // The rows one after the other, each within one block: a byte of its kind (header,
+  // merge), its number of cells and their lengths (base/varint.h), then their text. A row so
+  // costs its cells and a few bytes, where an index of rows and of cell lengths beside the
+  // text would cost some 50 bytes a row more, and twice that while the index grows.
+  struct Block {
+    MappedBlock memory;  // base/mapped_block.h: pages of their own, not the heap's
+    size_t size;
+  };
+  std::vector<Block> blocks_;
+  bool has_merge_ = false;
   // The widest line of each column among the cells of rows that merge nothing.
   std::vector<size_t> widths_;
   size_t columns_ = 0;

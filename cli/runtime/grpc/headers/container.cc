@@ -13,22 +13,31 @@ const vosdk::conn::ContextKey<std::shared_ptr<Container>> kContainerKey;
 
 void Container::AddHeaders(std::string request_id, std::string trace_id, std::string trace_url) {
   std::lock_guard lock(mu_);
-  headers_.push_back({std::move(request_id), std::move(trace_id), std::move(trace_url)});
+  const size_t index = header_count_++;
+  if (request_id.empty() && trace_id.empty() && trace_url.empty()) return;
+  headers_.emplace_back(index,
+                        Headers{std::move(request_id), std::move(trace_id), std::move(trace_url)});
 }
 
 void Container::AddTrailers(std::shared_ptr<quorix::common::v1::Warnings> warnings) {
   std::lock_guard lock(mu_);
-  trailers_.push_back({std::move(warnings)});
+  const size_t index = trailer_count_++;
+  if (warnings == nullptr) return;
+  trailers_.emplace_back(index, Trailers{std::move(warnings)});
 }
 
 std::vector<Headers> Container::GetHeaders() const {
   std::lock_guard lock(mu_);
-  return headers_;
+  std::vector<Headers> all(header_count_);
+  for (const auto& [index, headers] : headers_) all[index] = headers;
+  return all;
 }
 
 std::vector<Trailers> Container::GetTrailers() const {
   std::lock_guard lock(mu_);
-  return trailers_;
+  std::vector<Trailers> all(trailer_count_);
+  for (const auto& [index, trailers] : trailers_) all[index] = trailers;
+  return all;
 }
 
 CallContext ContextWithContainer(const CallContext& ctx, std::shared_ptr<Container> container) {

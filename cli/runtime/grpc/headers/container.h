@@ -3,13 +3,16 @@
 // The entry makes one Container per run and puts it into the run's call context; the
 // CLI's incoming-headers interceptor and HTTP transport append one Headers and one
 // Trailers entry per response; at the end of the run the warning printer reads the
-// trailers and the error report the headers. Both lists only grow.
+// trailers and the error report the headers. Both lists only grow. An entry with nothing
+// in it (no identifier, no warning) is only counted, so that a list of thousands of pages
+// from a service that sends none keeps nothing for them.
 #ifndef QUORIX_CLI_RUNTIME_GRPC_HEADERS_CONTAINER_H_
 #define QUORIX_CLI_RUNTIME_GRPC_HEADERS_CONTAINER_H_
 
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "quorix/common/v1/warning.pb.h"
@@ -43,8 +46,11 @@ class Container {
 
  private:
   mutable std::mutex mu_;
-  std::vector<Headers> headers_;
-  std::vector<Trailers> trailers_;
+  // The entries that hold something, each with its place among all of them.
+  std::vector<std::pair<size_t, Headers>> headers_;
+  std::vector<std::pair<size_t, Trailers>> trailers_;
+  size_t header_count_ = 0;
+  size_t trailer_count_ = 0;
 };
 
 /// `ctx` carrying `container`.
