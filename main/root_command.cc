@@ -23,8 +23,8 @@ using cli::Args;
 using cli::Command;
 
 // The usage texts that every start formats, as named arrays: a string literal lands where
-// the link's merging of strings puts it, each of these on a page of its own, and named
-// data is placed with the rest of what start-up reads (main/startup_order.txt).
+// the link's merging of strings puts it (these, as literals, on four pages apart), and
+// named data is placed with the rest of what start-up reads (main/startup_order.txt).
 constexpr char kTimeoutUsage[] = "Set the timeout for the main request, default is {}.";
 constexpr char kAuthTimeoutUsage[] =
     "Set the timeout for the request including authentication process, default is {}.";
@@ -123,10 +123,10 @@ void BindGlobalFlags(Command& root) {
   f.DurationVar(&g.per_retry_timeout, "per-retry-timeout", per_retry_timeout,
                 fmt::format(kPerRetryTimeoutUsage, FormatDuration(per_retry_timeout)));
   const auto operation_unreachable_timeout = std::chrono::minutes(10);
-  f.DurationVar(&g.operation_unreachable_timeout, "operation-unreachable-timeout",
-                operation_unreachable_timeout,
-                fmt::format(kUnreachableTimeoutUsage,
-                            FormatDuration(operation_unreachable_timeout)));
+  f.DurationVar(
+      &g.operation_unreachable_timeout, "operation-unreachable-timeout",
+      operation_unreachable_timeout,
+      fmt::format(kUnreachableTimeoutUsage, FormatDuration(operation_unreachable_timeout)));
   f.Uint32Var(&g.retries, "retries", 3, fmt::format(kRetriesUsage, 3));
   f.StringVar(&g.config_path, {"config", 'c'}, "", "Provide path to config file.");
   f.StringVar(&g.profile, {"profile", 'p'}, "", "Set a profile for interacting with the cloud.");

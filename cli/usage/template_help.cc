@@ -98,7 +98,7 @@ Result<Command*> CommandArg(std::span<const TemplateValue> args, std::string_vie
 }  // namespace
 
 constinit const std::string_view kDefaultHelpTemplate(kDefaultTemplateText.data(),
-                                                   kDefaultTemplateText.size());
+                                                      kDefaultTemplateText.size());
 const std::string_view kDefaultHelpTemplateHead = kHead;
 const std::string_view kDefaultHelpTemplateTail = kTail;
 
