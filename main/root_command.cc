@@ -22,6 +22,20 @@ namespace {
 using cli::Args;
 using cli::Command;
 
+// The usage texts that every start formats, as named arrays: a string literal lands where
+// the link's merging of strings puts it (these, as literals, on four pages apart), and
+// named data is placed with the rest of what start-up reads (main/startup_order.txt).
+constexpr char kTimeoutUsage[] = "Set the timeout for the main request, default is {}.";
+constexpr char kAuthTimeoutUsage[] =
+    "Set the timeout for the request including authentication process, default is {}.";
+constexpr char kPerRetryTimeoutUsage[] = "Set the timeout for each retry attempt, default is {}.";
+constexpr char kUnreachableTimeoutUsage[] =
+    "Set how long an operation wait retries while the service cannot be reached, default is "
+    "{}.";
+constexpr char kRetriesUsage[] =
+    "Set the number of retry attempts, 1 is disable retries, default is {}.";
+constexpr char kFormatUsage[] = "Output format. Supported values: {}.";
+
 // The value of --help: the framework shows help when it is set; nothing reads it here.
 bool help_requested = false;
 
@@ -102,35 +116,26 @@ void BindGlobalFlags(Command& root) {
   const auto timeout = std::chrono::seconds(60);
   const auto auth_timeout = std::chrono::minutes(15);
   const auto per_retry_timeout = std::chrono::seconds(20);
-  f.DurationVar(
-      &g.timeout, "timeout", timeout,
-      fmt::format("Set the timeout for the main request, default is {}.", FormatDuration(timeout)));
-  f.DurationVar(
-      &g.auth_timeout, "auth-timeout", auth_timeout,
-      fmt::format(
-          "Set the timeout for the request including authentication process, default is {}.",
-          FormatDuration(auth_timeout)));
+  f.DurationVar(&g.timeout, "timeout", timeout,
+                fmt::format(kTimeoutUsage, FormatDuration(timeout)));
+  f.DurationVar(&g.auth_timeout, "auth-timeout", auth_timeout,
+                fmt::format(kAuthTimeoutUsage, FormatDuration(auth_timeout)));
   f.DurationVar(&g.per_retry_timeout, "per-retry-timeout", per_retry_timeout,
-                fmt::format("Set the timeout for each retry attempt, default is {}.",
-                            FormatDuration(per_retry_timeout)));
+                fmt::format(kPerRetryTimeoutUsage, FormatDuration(per_retry_timeout)));
   const auto operation_unreachable_timeout = std::chrono::minutes(10);
-  f.DurationVar(&g.operation_unreachable_timeout, "operation-unreachable-timeout",
-                operation_unreachable_timeout,
-                fmt::format("Set how long an operation wait retries while the service cannot be "
-                            "reached, default is {}.",
-                            FormatDuration(operation_unreachable_timeout)));
-  f.Uint32Var(
-      &g.retries, "retries", 3,
-      fmt::format("Set the number of retry attempts, 1 is disable retries, default is {}.", 3));
+  f.DurationVar(
+      &g.operation_unreachable_timeout, "operation-unreachable-timeout",
+      operation_unreachable_timeout,
+      fmt::format(kUnreachableTimeoutUsage, FormatDuration(operation_unreachable_timeout)));
+  f.Uint32Var(&g.retries, "retries", 3, fmt::format(kRetriesUsage, 3));
   f.StringVar(&g.config_path, {"config", 'c'}, "", "Provide path to config file.");
   f.StringVar(&g.profile, {"profile", 'p'}, "", "Set a profile for interacting with the cloud.");
   f.StringVar(&g.input_file, {"file", 'f'}, "",
               "Input file. For 'update' commands automatically set --full=true.");
   SwitchVar(f, &g.color, "color", cli::interactive::DefaultColor(), "Enable colored output.");
   g.format = &FormatValue();
-  f.VarRef(
-      FormatValue(), "format",
-      fmt::format("Output format. Supported values: {}.", cli::io::OutputFormat::PossibleValues()));
+  f.VarRef(FormatValue(), "format",
+           fmt::format(kFormatUsage, cli::io::OutputFormat::PossibleValues()));
 
   // The record reaches the commands through the context: the runs without dependencies
   // take their flags there, and the others' dependencies copy them.

@@ -12,20 +12,19 @@ namespace quorix::fs {
 namespace {
 
 // Fixed slots, so that a signal handler can walk them: a slot's path is complete once its
-// state is kReady.
+// state is kReady. The states lie together, apart from the paths: a walk over them reads
+// one page, not a page of every slot (33 pages touched by every run of the program), and
+// both arrays are zeroed at compile time, with no initialiser run at start-up.
 enum RegistrySlotState : int { kSlotFree = 0, kSlotFilling = 1, kSlotReady = 2 };
 constexpr int kRegistrySlots = 32;
 constexpr size_t kPathBytes = 4096;
 
-struct RegistrySlot {
-  std::atomic<int> state{kSlotFree};
-  char path[kPathBytes];
-};
-RegistrySlot registry_slots[kRegistrySlots];
+constinit std::atomic<int> slot_states[kRegistrySlots]{};
+constinit char slot_paths[kRegistrySlots][kPathBytes]{};
 
 void RemoveRegisteredFiles() {
-  for (RegistrySlot& slot : registry_slots) {
-    if (slot.state.load(std::memory_order_acquire) == kSlotReady) ::unlink(slot.path);
+  for (int i = 0; i < kRegistrySlots; ++i) {
+    if (slot_states[i].load(std::memory_order_acquire) == kSlotReady) ::unlink(slot_paths[i]);
   }
 }
 
@@ -93,13 +92,13 @@ TransientFile::TransientFile(std::string_view path) {
   if (path.size() >= kPathBytes) return;
   for (int i = 0; i < kRegistrySlots; ++i) {
     int expected = kSlotFree;
-    if (!registry_slots[i].state.compare_exchange_strong(expected, kSlotFilling,
-                                                         std::memory_order_acquire)) {
+    if (!slot_states[i].compare_exchange_strong(expected, kSlotFilling,
+                                                std::memory_order_acquire)) {
       continue;
     }
-    std::memcpy(registry_slots[i].path, path.data(), path.size());
-    registry_slots[i].path[path.size()] = '\0';
-    registry_slots[i].state.store(kSlotReady, std::memory_order_release);
+    std::memcpy(slot_paths[i], path.data(), path.size());
+    slot_paths[i][path.size()] = '\0';
+    slot_states[i].store(kSlotReady, std::memory_order_release);
     slot_ = i;
     return;
   }
@@ -107,7 +106,7 @@ TransientFile::TransientFile(std::string_view path) {
 
 void TransientFile::Forget() {
   if (slot_ < 0) return;
-  registry_slots[slot_].state.store(kSlotFree, std::memory_order_release);
+  slot_states[slot_].store(kSlotFree, std::memory_order_release);
   slot_ = -1;
 }
 

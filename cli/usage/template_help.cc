@@ -1,6 +1,7 @@
 #include "cli/usage/template_help.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 #include "cli/core/annotations.h"
@@ -45,10 +46,13 @@ constexpr std::string_view kTail = R"({{if .HasAvailableInheritedFlags}}
 Global Flags:
 {{.InheritedFlags | printFlags }}{{end}})";
 
-const std::string& DefaultTemplate() {
-  static const std::string kText = std::string(kHead) + std::string(kTail);
-  return kText;
-}
+// Joined at compile time: a string built before main would take heap pages at every start.
+constexpr auto kDefaultTemplateText = [] {
+  std::array<char, kHead.size() + kTail.size()> text{};
+  std::ranges::copy(kHead, text.begin());
+  std::ranges::copy(kTail, text.begin() + kHead.size());
+  return text;
+}();
 
 bool IsProto(const flags::Flag& f) {
   const std::vector<std::string>* v = f.Annotation(kGeneratedFromProto);
@@ -93,7 +97,8 @@ Result<Command*> CommandArg(std::span<const TemplateValue> args, std::string_vie
 
 }  // namespace
 
-const std::string_view kDefaultHelpTemplate = DefaultTemplate();
+constinit const std::string_view kDefaultHelpTemplate(kDefaultTemplateText.data(),
+                                                      kDefaultTemplateText.size());
 const std::string_view kDefaultHelpTemplateHead = kHead;
 const std::string_view kDefaultHelpTemplateTail = kTail;
 
