@@ -252,30 +252,24 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
     remove_temp();
     return quorix::Fail(PathError(op, temp, err));
   };
+  // A step on the open file failed: the file is closed, then removed.
+  auto fail_open = [&](std::string_view op) {
+    const int err = errno;
+    calls.Close(raw);
+    return fail(op, err);
+  };
   size_t written = 0;
   while (written < data.size()) {
     ssize_t n = calls.Write(raw, data.data() + written, data.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int err = errno;
-      calls.Close(raw);
-      return fail("write", err);
+      return fail_open("write");
     }
     written += static_cast<size_t>(n);
   }
   // The mode given to open is reduced by the umask; the complete file gets exactly `mode`.
-  int failed_errno = 0;
-  std::string_view failed_op;
-  if (calls.Fchmod(raw, mode) != 0) {
-    failed_op = "chmod";
-  } else if (calls.Fsync(raw) != 0) {
-    failed_op = "sync";
-  }
-  if (!failed_op.empty()) {
-    failed_errno = errno;
-    calls.Close(raw);
-    return fail(failed_op, failed_errno);
-  }
+  if (calls.Fchmod(raw, mode) != 0) return fail_open("chmod");
+  if (calls.Fsync(raw) != 0) return fail_open("sync");
   if (calls.Close(raw) != 0) return fail("close", errno);
   if (BeforeRenameHook hook = before_rename_hook.load()) hook(temp, target);
   if (calls.Rename(temp.c_str(), target.c_str()) != 0) {
