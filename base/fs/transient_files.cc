@@ -79,15 +79,17 @@ std::atomic<bool> end_done{false};
 // The stretches the thread is in: one in a stretch goes on while the end waits for it.
 thread_local int stretch_depth = 0;
 
+// Outside a stretch nothing is made once the end begins, inside one nothing once the end
+// has removed what was left. Called with registry_mu held.
+bool MayMake() { return stretch_depth > 0 ? !end_done : !end_begun; }
+
 }  // namespace
 
 TransientFile::TransientFile(std::string_view path) {
   std::call_once(ending_handlers_installed, InstallEndingHandlers);
   {
-    // Outside a stretch nothing is made once the end begins, inside one nothing once the
-    // end has removed what was left.
     std::unique_lock lock(registry_mu);
-    registry_changed.wait(lock, [] { return stretch_depth > 0 ? !end_done : !end_begun; });
+    registry_changed.wait(lock, MayMake);
   }
   if (path.size() >= kPathBytes) return;
   for (int i = 0; i < kRegistrySlots; ++i) {
@@ -112,7 +114,7 @@ void TransientFile::Forget() {
 
 FileWriteScope::FileWriteScope() {
   std::unique_lock lock(registry_mu);
-  registry_changed.wait(lock, [] { return stretch_depth > 0 ? !end_done : !end_begun; });
+  registry_changed.wait(lock, MayMake);
   ++stretches_active;
   ++stretch_depth;
 }
