@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "base/text.h"
+#include "base/quote.h"
 #include "base/text_position.h"
 #include "base/utf8.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "base/text.h"
+#include "base/quote.h"
 #include "base/text_position.h"
 #include "base/utf8.h"
 
