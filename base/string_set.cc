@@ -69,7 +69,9 @@ void StringSet::Grow() {
   std::vector<uint32_t> old = std::move(slots_);
   slots_.assign(old.empty() ? 16 : old.size() * 2, 0);
   for (uint32_t entry : old) {
-    if (entry != 0) slots_[Find(At(entry - 1), Hash(At(entry - 1)))] = entry;
+    if (entry == 0) continue;
+    const std::string_view s = At(entry - 1);
+    slots_[Find(s, Hash(s))] = entry;
   }
 }
 
