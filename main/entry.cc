@@ -118,16 +118,15 @@ std::unique_ptr<Command> AssembleTree(const TreeExtension& extend,
         {groups[i].edits.position,
          [&to = built[i]](const cli::engine::BuiltCommand& b) { to.push_back(b); }});
   }
+  const auto keep = [only](std::string_view path) {
+    if (only == nullptr) return true;
+    const std::string_view top = path.substr(0, path.find(' '));
+    return std::find(only->begin(), only->end(), top) != only->end();
+  };
   // Every group in the table's order, the stand-alone ones among them.
   for (size_t i = 0; i < groups.size(); ++i) {
     if (groups[i].generated) {
-      auto generated = cli::generated::BuildRegisteredRoot(
-          [only](std::string_view path) {
-            if (only == nullptr) return true;
-            const std::string_view top = path.substr(0, path.find(' '));
-            return std::find(only->begin(), only->end(), top) != only->end();
-          },
-          receivers);
+      auto generated = cli::generated::BuildRegisteredRoot(keep, receivers);
       if (!generated) Abort(generated.error());
       root->AddCommands((*generated)->TakeCommands());
       continue;

@@ -18,6 +18,12 @@
 #include <cstddef>
 #include <cstdint>
 
+// The linker's bounds of the default instances' section; null in a program without them.
+extern "C" const char __start_quorix_default_instances[] __attribute__((weak));
+extern "C" const char __stop_quorix_default_instances[] __attribute__((weak));
+
+extern "C" int __real___cxa_atexit(void (*fn)(void*), void* arg, void* dso);
+
 namespace {
 
 // A position-dependent program's functions and statics lie below 4 GiB, so a slot holds
@@ -35,25 +41,10 @@ std::atomic<size_t> used{0};
 
 bool Fits(uintptr_t address) { return address <= UINT32_MAX; }
 
-}  // namespace
-
-// The linker's bounds of the default instances' section; null in a program without them.
-extern "C" const char __start_quorix_default_instances[] __attribute__((weak));
-extern "C" const char __stop_quorix_default_instances[] __attribute__((weak));
-
-namespace {
-
 bool IsDefaultInstance(const void* arg) {
   const auto* p = static_cast<const char*>(arg);
   return p >= __start_quorix_default_instances && p < __stop_quorix_default_instances;
 }
-
-}  // namespace
-
-extern "C" {
-int __real___cxa_atexit(void (*fn)(void*), void* arg, void* dso);
-
-namespace {
 
 void RunHandlers(void*) {
   // A handler may register another (a static made while the others are destroyed): it
@@ -68,7 +59,7 @@ void RunHandlers(void*) {
 
 }  // namespace
 
-int __wrap___cxa_atexit(void (*fn)(void*), void* arg, void* dso) {
+extern "C" int __wrap___cxa_atexit(void (*fn)(void*), void* arg, void* dso) {
   if (IsDefaultInstance(arg)) return 0;  // an empty destructor: nothing to run at exit
   const size_t slot = used.fetch_add(1);
   if (slot >= kSlots) return __real___cxa_atexit(fn, arg, dso);
@@ -82,5 +73,4 @@ int __wrap___cxa_atexit(void (*fn)(void*), void* arg, void* dso) {
   handlers[slot] = {static_cast<uint32_t>(f), static_cast<uint32_t>(a)};
   if (slot == 0) return __real___cxa_atexit(RunHandlers, nullptr, dso);
   return 0;
-}
 }

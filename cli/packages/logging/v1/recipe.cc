@@ -98,22 +98,18 @@ constexpr engine::PackageRecipe kRecipe{
     .methods = &vosdk::services::logging::v1::Methods,
 };
 
-std::unique_ptr<Command> BuildV1(const engine::BuiltCommandReceiver& receive) {
-  std::unique_ptr<Command> version = engine::BuildVersionGroup(kRecipe, receive);
-  // The agent manager's package has no commands yet; its empty group goes at start-up.
-  std::vector<std::unique_ptr<Command>> children = version->TakeCommands();
-  children.insert(children.begin(), NewGroup("agentmanager"));
-  version->AddCommands(std::move(children));
-  return version;
-}
-
 }  // namespace
 
 // The package's version group, which its registration (quorix_command_package) records
 // for the position its directory names.
 // The entry takes the version group from the generated root.
 std::unique_ptr<Command> Build(const engine::BuiltCommandReceiver& receive) {
-  return BuildV1(receive);
+  std::unique_ptr<Command> version = engine::BuildVersionGroup(kRecipe, receive);
+  // The agent manager's package has no commands yet; its empty group goes at start-up.
+  std::vector<std::unique_ptr<Command>> children = version->TakeCommands();
+  children.insert(children.begin(), NewGroup("agentmanager"));
+  version->AddCommands(std::move(children));
+  return version;
 }
 
 const engine::PackageRecipe& Recipe() { return kRecipe; }
