@@ -20,10 +20,6 @@ struct Snapshot {
   ::vosdk::operations::RequestHeaders headers;
 };
 
-Result<std::shared_ptr<const Snapshot>> Unpack(pb::Operation message) {
-  return UnpackSnapshot<Snapshot>(std::move(message));
-}
-
 std::optional<quorix::Timestamp> TimeOf(bool has, const google::protobuf::Timestamp& ts) {
   if (!has) return std::nullopt;
   return ToTime(ts);
@@ -120,7 +116,7 @@ class OpWrapper : public Operation, public std::enable_shared_from_this<OpWrappe
   }
 
   quorix::Status Poll(const conn::CallContext& ctx, const conn::CallOptions& options) override {
-    return PollOnce<pb::GetOperationRequest>(state_, *client_, ctx, options, &Unpack);
+    return PollOnce<pb::GetOperationRequest>(state_, *client_, ctx, options);
   }
 
   quorix::Status Wait(const conn::CallContext& ctx, const conn::CallOptions& options) override {
@@ -209,7 +205,7 @@ std::optional<double> OperationProgressTracker::TimeFraction() const {
 
 Result<std::shared_ptr<Operation>> New(pb::Operation message,
                                        std::shared_ptr<OperationServiceClient> client) {
-  Result<std::shared_ptr<const Snapshot>> snap = Unpack(std::move(message));
+  Result<std::shared_ptr<const Snapshot>> snap = UnpackSnapshot<Snapshot>(std::move(message));
   if (!snap) return quorix::Fail(std::move(snap.error()));
   return std::shared_ptr<Operation>(
       std::make_shared<OpWrapper>(std::move(client), std::move(*snap)));

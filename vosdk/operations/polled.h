@@ -4,7 +4,7 @@
 // wait loop with its options.
 //
 //   PolledState<Snapshot> state(*UnpackSnapshot<Snapshot>(std::move(message)));
-//   PollOnce<pb::GetOperationRequest>(state, *client, ctx, options, &UnpackSnapshot<Snapshot>);
+//   PollOnce<pb::GetOperationRequest>(state, *client, ctx, options);
 //   WaitWithOptions<PollIntervalOption, PollErrorBackoffOption>(ctx, options, done, poll);
 //
 // The wrappers differ in their messages, the fields they unpack and the kinds of their wait
@@ -64,17 +64,18 @@ quorix::Result<std::shared_ptr<const Snapshot>> UnpackSnapshot(Message message) 
 }
 
 /// One poll: an operation that is done is left as it is; any other is fetched by its ID
-/// through `client` and its snapshot replaced by the one `unpack` makes of the answer.
-template <typename GetRequest, typename Snapshot, typename Client, typename Unpack>
+/// through `client` and its snapshot replaced by the one UnpackSnapshot makes of the answer.
+template <typename GetRequest, typename Snapshot, typename Client>
 quorix::Status PollOnce(PolledState<Snapshot>& state, Client& client, const conn::CallContext& ctx,
-                        const conn::CallOptions& options, Unpack unpack) {
+                        const conn::CallOptions& options) {
   std::shared_ptr<const Snapshot> snap = state.Current();
   if (snap->raw->has_status()) return quorix::Ok();
   GetRequest request;
   request.set_id(snap->raw->id());
   auto fetched = client.Get(ctx, request, options);
   if (!fetched) return quorix::Fail(quorix::Error::Wrap("can't get operation", fetched.error()));
-  quorix::Result<std::shared_ptr<const Snapshot>> next = unpack(std::move(*fetched));
+  quorix::Result<std::shared_ptr<const Snapshot>> next =
+      UnpackSnapshot<Snapshot>(std::move(*fetched));
   if (!next) return quorix::Fail(std::move(next.error()));
   state.Replace(std::move(*next));
   return quorix::Ok();

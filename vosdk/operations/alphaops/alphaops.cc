@@ -46,10 +46,6 @@ class Client : public OperationServiceClient {
   std::shared_ptr<conn::Connection> connection_;
 };
 
-Result<std::shared_ptr<const Operation::Snapshot>> Unpack(pb::Operation message) {
-  return UnpackSnapshot<Operation::Snapshot>(std::move(message));
-}
-
 }  // namespace
 
 std::shared_ptr<OperationServiceClient> NewOperationServiceClient(
@@ -80,7 +76,7 @@ bool Operation::Successful() const {
 }
 
 quorix::Status Operation::Poll(const conn::CallContext& ctx, const conn::CallOptions& options) {
-  return PollOnce<pb::GetOperationRequest>(state_, *client_, ctx, options, &Unpack);
+  return PollOnce<pb::GetOperationRequest>(state_, *client_, ctx, options);
 }
 
 quorix::Status Operation::Wait(const conn::CallContext& ctx, const conn::CallOptions& options) {
@@ -123,7 +119,8 @@ std::shared_ptr<const pb::Operation> Operation::Raw() const { return Current()->
 
 Result<std::shared_ptr<Operation>> Wrap(pb::Operation message,
                                         std::shared_ptr<OperationServiceClient> client) {
-  Result<std::shared_ptr<const Operation::Snapshot>> snap = Unpack(std::move(message));
+  Result<std::shared_ptr<const Operation::Snapshot>> snap =
+      UnpackSnapshot<Operation::Snapshot>(std::move(message));
   if (!snap) return quorix::Fail(std::move(snap.error()));
   return std::make_shared<Operation>(std::move(client), std::move(*snap));
 }
