@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <cstdlib>
 
 #include "base/environment.h"
 #include "base/fs/file_io.h"
