@@ -3,7 +3,8 @@
 // The entry binds the process's record (Globals()) to the root's persistent flags before
 // the command line is parsed, and hands it down in the root's context (run_globals.h):
 // every run's Deps keep a copy (Deps::globals), the commands that run without the
-// default hooks too, and the layers below take the fields they need as arguments. Globals() is the entry's (main/) alone.
+// default hooks too, and the layers below take the fields they need as arguments.
+// Globals() is the entry's (main/) alone.
 #ifndef QUORIX_CLI_GLOBALS_GLOBAL_OPTIONS_H_
 #define QUORIX_CLI_GLOBALS_GLOBAL_OPTIONS_H_
 

@@ -14,9 +14,9 @@
 
 namespace quorix::cli {
 
-/// The standard streams, the environment the entry installed, the system clock, the check of a person at the terminal
-/// (standard input and output terminals, no CI) and the terminal prompter on standard
-/// input and output.
+/// The standard streams, the environment the entry installed, the system clock, the check
+/// of a person at the terminal (standard input and output terminals, no CI) and the
+/// terminal prompter on standard input and output.
 RunIO ProcessIO();
 
 /// ProcessIO with the command's streams (the standard ones unless the tree set others);

@@ -14,7 +14,6 @@
 //     makes no call.
 #include "cli/app/deps/deps.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <utility>
 

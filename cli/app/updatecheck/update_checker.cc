@@ -1,6 +1,5 @@
 #include "cli/app/updatecheck/update_checker.h"
 
-#include <cstdlib>
 #include <string>
 #include <thread>
 

@@ -3,7 +3,6 @@
 #include <re2/re2.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "base/environment.h"
 #include "cli/app/version/build_info.h"

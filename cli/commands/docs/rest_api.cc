@@ -5,11 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include "base/fs/file_io.h"
 #include "base/yaml/document.h"

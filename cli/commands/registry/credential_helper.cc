@@ -49,7 +49,6 @@ mode_t HelperMode(const std::string& path) {
   return kept | S_IXUSR | ((kept & 0444) >> 2);
 }
 
-
 }  // namespace
 
 std::string HelperScript() {

@@ -12,12 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
-#include "base/fs/file_io.h"
 #include "base/environment.h"
+#include "base/fs/file_io.h"
 #include "base/text.h"
 #include "base/utf8.h"
 

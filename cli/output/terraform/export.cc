@@ -10,14 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <vector>
 
-#include "base/fs/file_io.h"
 #include "base/environment.h"
+#include "base/fs/file_io.h"
 #include "base/text.h"
 #include "cli/output/terraform/hcl_text.h"
 #include "cli/output/terraform/process.h"

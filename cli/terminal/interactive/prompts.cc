@@ -1,12 +1,6 @@
 #include "cli/terminal/interactive/prompts.h"
 
-#include <fcntl.h>
-#include <fmt/format.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 
 #include "base/fs/file_io.h"
 #include "base/text.h"

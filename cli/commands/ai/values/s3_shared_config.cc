@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <cstdlib>
 
 #include "base/environment.h"
 #include "base/fs/file_io.h"
@@ -17,14 +16,9 @@ namespace {
 constexpr std::string_view kDefaultProfile = "default";
 
 // Empty variables count as unset, as the other tools of this configuration read them.
-std::string Var(const Environment& env, std::string_view name) {
-  std::optional<std::string> value = env.Get(name);
-  return value ? *value : std::string();
-}
-
 std::string FirstVar(const Environment& env, std::initializer_list<std::string_view> names) {
   for (std::string_view name : names) {
-    if (std::string value = Var(env, name); !value.empty()) return value;
+    if (std::string value = env.Value(name); !value.empty()) return value;
   }
   return {};
 }
@@ -32,7 +26,7 @@ std::string FirstVar(const Environment& env, std::initializer_list<std::string_v
 // The file a variable names (with "~" expanded), else `default_name` in ~/.aws.
 Result<std::string> FilePath(const Environment& env, std::string_view variable,
                              std::string_view default_name) {
-  if (std::string path = Var(env, variable); !path.empty()) return quorix::fs::ExpandHomeDir(path);
+  if (std::string path = env.Value(variable); !path.empty()) return quorix::fs::ExpandHomeDir(path);
   Result<std::string> home = quorix::fs::UserHomeDir();
   if (!home) return std::string();  // no home: no default file
   return quorix::fs::JoinPath(quorix::fs::JoinPath(*home, ".aws"), default_name);
@@ -64,7 +58,7 @@ constexpr std::array<std::string_view, 6> kUnsupportedSources = {
 Result<S3SharedConfig> LoadS3SharedConfig(std::string_view profile, const Environment& env) {
   S3SharedConfig config;
   config.profile_ = std::string(profile);
-  if (config.profile_.empty()) config.profile_ = Var(env, "AWS_PROFILE");
+  if (config.profile_.empty()) config.profile_ = env.Value("AWS_PROFILE");
   config.profile_chosen_ = !config.profile_.empty();
   if (!config.profile_chosen_) config.profile_ = kDefaultProfile;
 
@@ -108,7 +102,7 @@ Result<S3SharedConfig> LoadS3SharedConfig(std::string_view profile, const Enviro
   S3Credentials from_env{
       .access_key_id = FirstVar(env, {"AWS_ACCESS_KEY_ID", "AWS_ACCESS_KEY"}),
       .secret_access_key = FirstVar(env, {"AWS_SECRET_ACCESS_KEY", "AWS_SECRET_KEY"}),
-      .session_token = Var(env, "AWS_SESSION_TOKEN")};
+      .session_token = env.Value("AWS_SESSION_TOKEN")};
   if (!from_env.access_key_id.empty() && !from_env.secret_access_key.empty()) {
     config.environment_credentials_ = std::move(from_env);
   }

@@ -1,7 +1,5 @@
 #include "cli/commands/common/logs/client.h"
 
-#include <cstdlib>
-
 #include "cli/commands/common/o11y/http_client.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/http/endpoint.h"

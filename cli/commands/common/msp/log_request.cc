@@ -1,6 +1,5 @@
 #include "cli/commands/common/msp/log_request.h"
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 
