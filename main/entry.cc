@@ -164,10 +164,10 @@ const TreeGroup* StandAloneNamed(std::string_view name) {
   return nullptr;
 }
 
-// The root with its global flags and the table's commands below it.
+// The root and the table's commands below it; the global flags are bound by the caller
+// (a stored page needs none).
 std::unique_ptr<Command> TableTree(const TreeTable& table) {
   std::unique_ptr<Command> root = NewRootCommand();
-  BindGlobalFlags(*root);
   AttachTableTree(table, *root, InstallProgramHelp);
   return root;
 }
@@ -271,7 +271,11 @@ int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages) {
       return Fail(Error::Of(TableFallback{}, "the command table cannot complete this"));
     });
     Command& root = KeepUntilExit(TableTree(table));
-    std::optional<int> code = WroteStoredHelp(root, args) ? 0 : RunOn(root, args, true);
+    std::optional<int> code = 0;
+    if (!WroteStoredHelp(root, args)) {
+      BindGlobalFlags(root);
+      code = RunOn(root, args, true);
+    }
     cli::SetCompletionGate({});
     if (code) return *code;
     // The live root binds the global flags anew; --format keeps its value object, whose
@@ -297,7 +301,9 @@ std::unique_ptr<Command> BuildProgramTree() {
 
 std::unique_ptr<Command> BuildTableTree(const TreeTable& table) {
   SetUpProcess(0, nullptr);
-  return TableTree(table);
+  std::unique_ptr<Command> root = TableTree(table);
+  BindGlobalFlags(*root);
+  return root;
 }
 
 std::unique_ptr<Command> BuildGroupTree(const TreeTable& table, std::string_view name) {

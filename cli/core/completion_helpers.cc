@@ -41,7 +41,7 @@ CompletionFunc ProfilesArgsFunction(ProfileLister list_profiles) {
   };
 }
 
-void SetNoFileCompletionFunc(Command& cmd) {
+void SetNoFileFlagCompletions(Command& cmd) {
   // Registered when the flags exist, so that a large tree builds no flags for this.
   cmd.AddFlagsBuilder([](Command& c) {
     std::vector<std::string> names;
@@ -51,7 +51,10 @@ void SetNoFileCompletionFunc(Command& cmd) {
     });
     for (const std::string& name : names) MustRegister(c, name, NoFileCompletions);
   });
+}
 
+void SetNoFileCompletionFunc(Command& cmd) {
+  SetNoFileFlagCompletions(cmd);
   if (!cmd.ValidArgs().empty() || cmd.ValidArgsFunction()) return;
   for (const auto& child : cmd.Commands()) {
     if (child->IsAvailableCommand()) return;

@@ -31,6 +31,9 @@ CompletionFunc ProfilesArgsFunction(ProfileLister list_profiles);
 /// names of its flags ("--name"), leaving out flags already given unless their type is
 /// a list ("...Slice") or "stringToString".
 void SetNoFileCompletionFunc(Command& cmd);
+/// Its first half alone: the flags' completion, for a command known to have available
+/// children, whose making it leaves pending.
+void SetNoFileFlagCompletions(Command& cmd);
 
 /// The argument completion that SetNoFileCompletionFunc gives: the names of the flags.
 Completions FlagNameCompletions(Command& cmd, Args args, std::string_view to_complete);
