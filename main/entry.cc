@@ -16,11 +16,13 @@
 #include "cli/app/feedback/feedback.h"
 #include "cli/app/selfupdate/offer.h"
 #include "cli/app/warnings/process_warnings.h"
+#include "cli/core/annotations.h"
 #include "cli/core/completion.h"
 #include "cli/globals/global_options.h"
 #include "cli/operationwait/options.h"
 #include "cli/output/output_format.h"
 #include "cli/packages/root.h"
+#include "cli/runtime/aliasing/alias.h"
 #include "cli/runtime/aliasing/completion_args.h"
 #include "cli/runtime/aliasing/telemetry_path.h"
 #include "cli/runtime/errors/errors.h"
@@ -190,18 +192,32 @@ bool AsksForHelpOrCompletion(const std::vector<std::string>& args) {
 // cost more than the rest of such a run). The run would come to the same page: the words
 // are the command's path (the check and the search find the same children by name or
 // alias), every command's "--help" and "-h" are the root's help flag (a test holds that
-// for the whole tree), and a command that is deprecated or parses no flags of its own (an
-// alias hands its line on) is left to the run. Says whether it wrote the page.
+// for the whole tree), and an alias on the way hands the words after it to its original,
+// as its run does, with itself in the context the page's path is named from. A command
+// that is deprecated is left to the run, which warns first. Says whether it wrote the page.
 bool WroteStoredHelp(Command& root, const std::vector<std::string>& args) {
   if (args.empty() || (args.back() != "--help" && args.back() != "-h")) return false;
   Command* cmd = &root;
+  cli::Context ctx = root.GetContext();
+  bool through_alias = false;
   for (size_t i = 0; i + 1 < args.size(); ++i) {
     if (args[i].empty() || args[i].starts_with("-")) return false;
     cmd = cmd->ChildNamed(args[i]);
-    if (cmd == nullptr) return false;
+    if (cmd == nullptr || !cmd->Deprecated().empty()) return false;
+    if (!cmd->Annotation(cli::kAliasOf)) continue;
+    ctx = cli::aliasing::WithAlias(ctx, cmd);
+    through_alias = true;
+    cmd = cli::aliasing::ResolveOriginal(*cmd);
+    if (cmd == nullptr || cmd->Annotation(cli::kAliasOf) || !cmd->Deprecated().empty())
+      return false;
   }
-  if (!cmd->Deprecated().empty() || cmd->DisableFlagParsing()) return false;
-  return cli::usage::WriteStoredHelp(*cmd);
+  if (cmd->DisableFlagParsing()) return false;
+  if (!through_alias) return cli::usage::WriteStoredHelp(*cmd);
+  const cli::Context own = cmd->GetContext();
+  cmd->SetContext(ctx);
+  if (cli::usage::WriteStoredHelp(*cmd)) return true;
+  cmd->SetContext(own);
+  return false;
 }
 
 // Runs the command line on the tree of `root`: the run's call context, the completion

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 
 #include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/cli_runner.h"
@@ -158,6 +160,58 @@ TEST(HelpTableTest, ThePagerGetsStylesOnlyWhereColourIsOn) {
       EXPECT_EQ(out.find('\x1b') != std::string::npos, c.styled) << out;
     }
   }
+}
+
+// Every path of the tree below the root, as `docs commands-list --with-inner` lists it:
+// the aliases and the paths through them included.
+std::vector<std::vector<std::string>> ListedPaths(CliRunner& cli) {
+  RunResult r = cli.Run({"docs", "commands-list", "--with-inner"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::vector<std::string>> paths;
+  std::vector<std::string> on_way;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t indent = line.find_first_not_of(' ');
+    if (indent == std::string::npos || line.compare(indent, 8, "- name: ") != 0) continue;
+    on_way.resize(indent / 4 - 1);  // the root's commands are indented by 4
+    on_way.push_back(line.substr(indent + 8));
+    paths.push_back(on_way);
+  }
+  return paths;
+}
+
+// A help line of command words is answered from the stored pages before the run, through
+// aliases too; the same line with "--" after it is left to the run. Both print the same,
+// for every path of the tree.
+TEST(HelpTableTest, EveryPathsHelpIsTheRunsWithoutTheRun) {
+  CliRunner lister;
+  const std::vector<std::vector<std::string>> paths = ListedPaths(lister);
+  ASSERT_GT(paths.size(), 1000u);
+  constexpr size_t kWorkers = 6;
+  std::vector<std::string> failures[kWorkers];
+  std::vector<std::thread> workers;
+  for (size_t w = 0; w < kWorkers; ++w) {
+    workers.emplace_back([&, w] {
+      CliRunner cli;
+      for (size_t i = w; i < paths.size(); i += kWorkers) {
+        std::vector<std::string> line = paths[i];
+        line.push_back(i % 2 == 0 ? "--help" : "-h");
+        const RunResult skipped = cli.Run(line);
+        line.push_back("--");
+        const RunResult run = cli.Run(line);
+        if (skipped.exit_code != 0 || skipped.out.empty() || skipped.out != run.out ||
+            skipped.err != run.err || skipped.exit_code != run.exit_code) {
+          std::string words;
+          for (const std::string& word : line) words += word + " ";
+          failures[w].push_back(words + "differs from the run (exit " +
+                                std::to_string(skipped.exit_code) + " and " +
+                                std::to_string(run.exit_code) + ")");
+        }
+      }
+    });
+  }
+  for (std::thread& t : workers) t.join();
+  for (const std::vector<std::string>& f : failures) EXPECT_THAT(f, IsEmpty());
 }
 
 // A "-h" that is a flag's value asks for no help: the command runs.
