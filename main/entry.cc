@@ -18,6 +18,7 @@
 #include "cli/app/warnings/process_warnings.h"
 #include "cli/core/annotations.h"
 #include "cli/core/completion.h"
+#include "cli/core/template_funcs.h"
 #include "cli/globals/global_options.h"
 #include "cli/operationwait/options.h"
 #include "cli/output/output_format.h"
@@ -82,8 +83,9 @@ void SetUpProcess(int argc, char** argv) {
   // gRPC core's own lines are dropped until the first pre-run hands them to the run's
   // logger, so they show only under --debug and never ahead of the program's error.
   vosdk::conn::RouteGrpcLogs(log::Logger());
-  // The nine functions the help templates call, "sum" and "printJSON" among them.
-  cli::usage::RegisterHelpTemplateFuncs();
+  // The nine functions the help templates call, "sum" and "printJSON" among them, made
+  // when a template first looks one up.
+  cli::SetTemplateFuncSource(cli::usage::RegisterHelpTemplateFuncs);
   // The hand-written commands that the generated groups place among their own.
   RegisterPlacedCommands();
   cli::operationwait::SetBeforeWaitHook(

@@ -310,11 +310,8 @@ void Command::MergePersistentFlags() {
   // What an earlier merge added may come from a former parent: take it out and merge anew.
   for (const auto& f : merged_in_) fs.Remove(f.get());
   merged_in_.clear();
-  for (const flags::FlagSet* from : {&PersistentFlags(), parents_pflags_.get()}) {
-    for (const auto& f : from->Shared()) {
-      if (fs.AddFlagIfAbsent(f)) merged_in_.push_back(f);
-    }
-  }
+  fs.AddFlagSet(PersistentFlags(), &merged_in_);
+  fs.AddFlagSet(*parents_pflags_, &merged_in_);
   merged_size_ = fs.Size();
   merged_own_persistent_ = own;
 }

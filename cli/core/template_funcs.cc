@@ -1,6 +1,7 @@
 #include "cli/core/template_funcs.h"
 
 #include <map>
+#include <utility>
 
 namespace quorix::cli {
 namespace {
@@ -8,6 +9,14 @@ namespace {
 std::map<std::string, TemplateFunc, std::less<>>& Registry() {
   static std::map<std::string, TemplateFunc, std::less<>> registry;
   return registry;
+}
+
+void (*source)() = nullptr;
+
+// The registry as lookups see it: with the source's functions added.
+const std::map<std::string, TemplateFunc, std::less<>>& Filled() {
+  if (void (*add)() = std::exchange(source, nullptr)) add();
+  return Registry();
 }
 
 }  // namespace
@@ -35,22 +44,25 @@ const flags::FlagSet* TemplateValue::AsFlagSet() const {
 }
 
 void AddTemplateFunc(std::string_view name, TemplateFunc fn) {
+  Filled();  // the source's functions first: a later registration replaces one of them
   Registry().insert_or_assign(std::string(name), std::move(fn));
 }
+
+void SetTemplateFuncSource(void (*add)()) { source = add; }
 
 void AddTemplateFuncs(std::vector<std::pair<std::string, TemplateFunc>> fns) {
   for (auto& [name, fn] : fns) AddTemplateFunc(name, std::move(fn));
 }
 
 const TemplateFunc* LookupTemplateFunc(std::string_view name) {
-  const auto& registry = Registry();
+  const auto& registry = Filled();
   const auto it = registry.find(name);
   return it == registry.end() ? nullptr : &it->second;
 }
 
 std::vector<std::string> TemplateFuncNames() {
   std::vector<std::string> names;
-  for (const auto& [name, fn] : Registry()) names.push_back(name);
+  for (const auto& [name, fn] : Filled()) names.push_back(name);
   return names;
 }
 

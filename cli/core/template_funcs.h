@@ -73,6 +73,9 @@ using TemplateFunc = std::function<Result<TemplateValue>(std::span<const Templat
 
 /// Registers `fn` under `name`.
 void AddTemplateFunc(std::string_view name, TemplateFunc fn);
+/// Sets what registers the program's functions: run once, before the first lookup or
+/// listing, so that a run which renders no template does not make them.
+void SetTemplateFuncSource(void (*add)());
 /// Registers several functions.
 void AddTemplateFuncs(std::vector<std::pair<std::string, TemplateFunc>> fns);
 /// The function registered under `name`, or null.

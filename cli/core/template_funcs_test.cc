@@ -39,5 +39,37 @@ TEST(TemplateFuncsTest, RegisterLookUpAndReplace) {
   EXPECT_THAT(TemplateFuncNames(), ::testing::IsSupersetOf({"path", "sum"}));
 }
 
+int source_runs = 0;
+
+void AddSourceFuncs() {
+  ++source_runs;
+  AddTemplateFunc("fromSource", [](std::span<const TemplateValue>) -> Result<TemplateValue> {
+    return TemplateValue(1);
+  });
+  AddTemplateFunc("replaced", [](std::span<const TemplateValue>) -> Result<TemplateValue> {
+    return TemplateValue(1);
+  });
+}
+
+// The source runs once, at the first lookup or listing and not before; a function
+// registered meanwhile still replaces the source's one of that name.
+TEST(TemplateFuncsTest, TheSourceAddsItsFunctionsAtTheFirstLookup) {
+  SetTemplateFuncSource(AddSourceFuncs);
+  EXPECT_EQ(source_runs, 0);
+  AddTemplateFunc("replaced", [](std::span<const TemplateValue>) -> Result<TemplateValue> {
+    return TemplateValue(2);
+  });
+  EXPECT_EQ(source_runs, 1);
+  ASSERT_NE(LookupTemplateFunc("fromSource"), nullptr);
+  EXPECT_EQ((*LookupTemplateFunc("replaced"))({})->AsInt(), 2);
+  EXPECT_THAT(TemplateFuncNames(), ::testing::Contains("fromSource"));
+  EXPECT_EQ(source_runs, 1);
+
+  SetTemplateFuncSource(AddSourceFuncs);
+  EXPECT_EQ(source_runs, 1);
+  EXPECT_THAT(TemplateFuncNames(), ::testing::Contains("replaced"));
+  EXPECT_EQ(source_runs, 2);
+}
+
 }  // namespace
 }  // namespace quorix::cli

@@ -180,9 +180,16 @@ Flag& FlagSet::AddFlag(std::shared_ptr<Flag> flag) {
 
 bool FlagSet::AddFlagIfAbsent(std::shared_ptr<Flag> flag) { return Insert(std::move(flag), false); }
 
-void FlagSet::AddFlagSet(const FlagSet& other) {
+void FlagSet::AddFlagSet(const FlagSet& other, std::vector<std::shared_ptr<Flag>>* added) {
   if (&other == this) return;
-  for (const auto& f : other.flags_) Insert(f, false);
+  flags_.reserve(flags_.size() + other.flags_.size());
+  hashes_.reserve(hashes_.size() + other.flags_.size());
+  // Without a normaliser on either side, the other set's key hashes are its names' hashes.
+  const bool same_keys = !normalize_ && !other.normalize_;
+  for (size_t i = 0; i < other.flags_.size(); ++i) {
+    if (Insert(other.flags_[i], false, same_keys ? &other.hashes_[i] : nullptr) && added)
+      added->push_back(other.flags_[i]);
+  }
 }
 
 bool FlagSet::Remove(const Flag* flag) {
@@ -203,6 +210,10 @@ std::string FlagSet::Normalize(std::string_view name) const {
 }
 
 ptrdiff_t FlagSet::Find(std::string_view key) const {
+  return Find(key, std::hash<std::string_view>{}(key));
+}
+
+ptrdiff_t FlagSet::Find(std::string_view key, size_t h) const {
   if (flags_.size() > kIndexThreshold) {
     if (!index_) {
       index_ = std::make_unique<std::unordered_map<std::string, size_t>>();
@@ -214,18 +225,19 @@ ptrdiff_t FlagSet::Find(std::string_view key) const {
     const auto it = index_->find(std::string(key));
     return it == index_->end() ? -1 : static_cast<ptrdiff_t>(it->second);
   }
-  const size_t h = std::hash<std::string_view>{}(key);
   for (size_t i = 0; i < flags_.size(); ++i) {
     if (hashes_[i] == h && Key(i) == key) return static_cast<ptrdiff_t>(i);
   }
   return -1;
 }
 
-bool FlagSet::Insert(std::shared_ptr<Flag> flag, bool fail_if_present) {
+bool FlagSet::Insert(std::shared_ptr<Flag> flag, bool fail_if_present, const size_t* name_hash) {
   std::string key;
   if (normalize_) key = normalize_(flag->Name());
   const std::string_view k = normalize_ ? std::string_view(key) : flag->Name();
-  if (const ptrdiff_t existing = Find(k); existing >= 0) {
+  const size_t h =
+      !normalize_ && name_hash != nullptr ? *name_hash : std::hash<std::string_view>{}(k);
+  if (const ptrdiff_t existing = Find(k, h); existing >= 0) {
     if (flags_[existing] == flag || !fail_if_present) return false;
     FatalDefinitionError(name_.empty()
                              ? fmt::format("flag redefined: {}", flag->Name())
@@ -238,7 +250,7 @@ bool FlagSet::Insert(std::shared_ptr<Flag> flag, bool fail_if_present) {
           Quote(std::string(1, flag->Shorthand())), Quote(name_), Quote(other->Name())));
     }
   }
-  hashes_.push_back(std::hash<std::string_view>{}(k));
+  hashes_.push_back(h);
   flags_.push_back(std::move(flag));
   if (normalize_) keys_.push_back(std::move(key));
   if (index_) index_->emplace(Key(flags_.size() - 1), flags_.size() - 1);

@@ -125,8 +125,9 @@ class FlagSet {
   Flag& AddFlag(std::shared_ptr<Flag> flag);
   /// Adds `flag` unless the set holds its name already; returns whether it was added.
   bool AddFlagIfAbsent(std::shared_ptr<Flag> flag);
-  /// Adds every flag of `other` whose name this set lacks, in `other`'s definition order.
-  void AddFlagSet(const FlagSet& other);
+  /// Adds every flag of `other` whose name this set lacks, in `other`'s definition order;
+  /// with `added`, appends each one added there.
+  void AddFlagSet(const FlagSet& other, std::vector<std::shared_ptr<Flag>>* added = nullptr);
   /// Removes `flag` from the set (not from other sets that hold it); whether it was there.
   bool Remove(const Flag* flag);
 
@@ -242,9 +243,12 @@ class FlagSet {
   std::string_view Key(size_t i) const {
     return keys_.empty() ? flags_[i]->Name() : std::string_view(keys_[i]);
   }
-  /// The position of the flag stored under `key`, or -1.
+  /// The position of the flag stored under `key` (whose hash is `hash`), or -1.
   ptrdiff_t Find(std::string_view key) const;
-  bool Insert(std::shared_ptr<Flag> flag, bool fail_if_present);
+  ptrdiff_t Find(std::string_view key, size_t hash) const;
+  /// `name_hash`, when given, is the hash of the flag's name (a set's own key hash where it
+  /// has no normaliser).
+  bool Insert(std::shared_ptr<Flag> flag, bool fail_if_present, const size_t* name_hash = nullptr);
   Status SetFlag(Flag& flag, std::string_view value);
   /// Refuses a positional argument that cannot be passed on whole (base/text_fault.h).
   Status CheckArgs() const;

@@ -1,7 +1,7 @@
 // Template help: the older help form (QUORIX_OLD_HELP), the default template of commands
 // that carry none, and the functions help templates call.
 //
-//   RegisterHelpTemplateFuncs();   // once, at start, before any help is shown
+//   SetTemplateFuncSource(RegisterHelpTemplateFuncs);   // at start; made at the first lookup
 //   HelpTemplate::Parse("top", kDefaultHelpTemplate)->Execute(TemplateValue(&cmd));
 #ifndef QUORIX_CLI_USAGE_TEMPLATE_HELP_H_
 #define QUORIX_CLI_USAGE_TEMPLATE_HELP_H_
