@@ -189,24 +189,30 @@ bool AsksForHelpOrCompletion(const std::vector<std::string>& args) {
   return false;
 }
 
-// A command line of command words and one "--help" or "-h" at the end, whose command's help
-// is a stored page: the page, written before any flag set is made (a large command's flags
-// cost more than the rest of such a run). The run would come to the same page: the words
-// are the command's path (the check and the search find the same children by name or
-// alias), every command's "--help" and "-h" are the root's help flag (a test holds that
-// for the whole tree), and an alias on the way hands the words after it to its original,
-// as its run does, with itself in the context the page's path is named from. A command
-// that is deprecated is left to the run, which warns first. Says whether it wrote the page.
+// A command line of command words and one "--help" or "-h" at the end, or "help" and
+// command words, whose command's help is a stored page: the page, written before any flag
+// set is made (a large command's flags cost more than the rest of such a run). The run
+// would come to the same page: the words are the command's path (the check and the search
+// find the same children by name or alias), every command's "--help" and "-h" are the
+// root's help flag (a test holds that for the whole tree), and an alias on the way hands
+// the words after it to its original, as its run does, with itself in the context the
+// page's path is named from. The help command shows an alias's page otherwise, and a
+// deprecated command warns first: both are left to the run. Says whether it wrote the page.
 bool WroteStoredHelp(Command& root, const std::vector<std::string>& args) {
-  if (args.empty() || (args.back() != "--help" && args.back() != "-h")) return false;
+  if (args.empty()) return false;
+  const bool help_command = args.front() == "help";
+  if (!help_command && args.back() != "--help" && args.back() != "-h") return false;
+  const std::span<const std::string> words =
+      help_command ? std::span(args).subspan(1) : std::span(args).first(args.size() - 1);
   Command* cmd = &root;
   cli::Context ctx = root.GetContext();
   bool through_alias = false;
-  for (size_t i = 0; i + 1 < args.size(); ++i) {
-    if (args[i].empty() || args[i].starts_with("-")) return false;
-    cmd = cmd->ChildNamed(args[i]);
+  for (const std::string& word : words) {
+    if (word.empty() || word.starts_with("-")) return false;
+    cmd = cmd->ChildNamed(word);
     if (cmd == nullptr || !cmd->Deprecated().empty()) return false;
     if (!cmd->Annotation(cli::kAliasOf)) continue;
+    if (help_command) return false;
     ctx = cli::aliasing::WithAlias(ctx, cmd);
     through_alias = true;
     cmd = cli::aliasing::ResolveOriginal(*cmd);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -162,31 +163,50 @@ TEST(HelpTableTest, ThePagerGetsStylesOnlyWhereColourIsOn) {
   }
 }
 
+struct ListedPath {
+  std::vector<std::string> words;
+  bool through_alias = false;  // an alias is on the way (the path's last word included)
+};
+
 // Every path of the tree below the root, as `docs commands-list --with-inner` lists it:
 // the aliases and the paths through them included.
-std::vector<std::vector<std::string>> ListedPaths(CliRunner& cli) {
+std::vector<ListedPath> ListedPaths(CliRunner& cli) {
   RunResult r = cli.Run({"docs", "commands-list", "--with-inner"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  std::vector<std::vector<std::string>> paths;
+  std::vector<ListedPath> paths;
+  std::vector<std::vector<std::string>> aliases;
   std::vector<std::string> on_way;
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);) {
     const size_t indent = line.find_first_not_of(' ');
-    if (indent == std::string::npos || line.compare(indent, 8, "- name: ") != 0) continue;
-    on_way.resize(indent / 4 - 1);  // the root's commands are indented by 4
-    on_way.push_back(line.substr(indent + 8));
-    paths.push_back(on_way);
+    if (indent == std::string::npos) continue;
+    if (line.compare(indent, 8, "- name: ") == 0) {
+      on_way.resize(indent / 4 - 1);  // the root's commands are indented by 4
+      on_way.push_back(line.substr(indent + 8));
+      paths.push_back({on_way});
+    } else if (line.compare(indent, 10, "alias_of: ") == 0) {
+      // After the command's own lines, two deeper than its name.
+      aliases.emplace_back(on_way.begin(), on_way.begin() + static_cast<ptrdiff_t>(indent / 4));
+    }
+  }
+  for (ListedPath& p : paths) {
+    for (const std::vector<std::string>& alias : aliases) {
+      p.through_alias |=
+          alias.size() <= p.words.size() && std::equal(alias.begin(), alias.end(), p.words.begin());
+    }
   }
   return paths;
 }
 
-// A help line of command words is answered from the stored pages before the run, through
-// aliases too; the same line with "--" after it is left to the run. Both print the same,
-// for every path of the tree.
+// A help line of command words, or "help" and the words of a path with no alias on the
+// way, is answered from the stored pages before the run; "--help" with "--" after it is
+// left to the run. They print the same, for every path of the tree.
 TEST(HelpTableTest, EveryPathsHelpIsTheRunsWithoutTheRun) {
   CliRunner lister;
-  const std::vector<std::vector<std::string>> paths = ListedPaths(lister);
+  const std::vector<ListedPath> paths = ListedPaths(lister);
   ASSERT_GT(paths.size(), 1000u);
+  ASSERT_GT(std::count_if(paths.begin(), paths.end(), [](auto& p) { return p.through_alias; }),
+            500);
   constexpr size_t kWorkers = 6;
   std::vector<std::string> failures[kWorkers];
   std::vector<std::thread> workers;
@@ -194,18 +214,26 @@ TEST(HelpTableTest, EveryPathsHelpIsTheRunsWithoutTheRun) {
     workers.emplace_back([&, w] {
       CliRunner cli;
       for (size_t i = w; i < paths.size(); i += kWorkers) {
-        std::vector<std::string> line = paths[i];
-        line.push_back(i % 2 == 0 ? "--help" : "-h");
-        const RunResult skipped = cli.Run(line);
-        line.push_back("--");
-        const RunResult run = cli.Run(line);
-        if (skipped.exit_code != 0 || skipped.out.empty() || skipped.out != run.out ||
-            skipped.err != run.err || skipped.exit_code != run.exit_code) {
-          std::string words;
-          for (const std::string& word : line) words += word + " ";
-          failures[w].push_back(words + "differs from the run (exit " +
-                                std::to_string(skipped.exit_code) + " and " +
-                                std::to_string(run.exit_code) + ")");
+        const std::vector<std::string>& words = paths[i].words;
+        std::vector<std::string> run_line = words;
+        run_line.insert(run_line.end(), {"--help", "--"});
+        const RunResult run = cli.Run(run_line);
+        std::vector<std::vector<std::string>> lines = {words};
+        lines[0].push_back(i % 2 == 0 ? "--help" : "-h");
+        if (!paths[i].through_alias) {
+          lines.push_back({"help"});
+          lines.back().insert(lines.back().end(), words.begin(), words.end());
+        }
+        for (const std::vector<std::string>& line : lines) {
+          const RunResult skipped = cli.Run(line);
+          if (skipped.exit_code != 0 || skipped.out.empty() || skipped.out != run.out ||
+              skipped.err != run.err || skipped.exit_code != run.exit_code) {
+            std::string text;
+            for (const std::string& word : line) text += word + " ";
+            failures[w].push_back(text + "differs from the run (exit " +
+                                  std::to_string(skipped.exit_code) + " and " +
+                                  std::to_string(run.exit_code) + ")");
+          }
         }
       }
     });
