@@ -29,17 +29,19 @@ std::string TempRoot() {
 }
 
 // Starts the shell that removes `dir` once every writer of the pipe whose read end is
-// `read_end` has closed it. It runs in a session of its own, so a signal to the test's
-// process group (Ctrl-C, a runner killing the group) leaves it to do its work, and it
-// holds none of the test's descriptors, so nobody waiting on the test's output waits on
-// it.
-pid_t StartSweeper(int read_end, const std::string& dir) {
+// `read_end` has closed it. The shell runs in the background of one that exits at once, so
+// it is nobody's child: a runner that kills the test with every process below it (ctest at
+// a timeout) leaves it to do its work. It runs in a session of its own, out of reach of a
+// signal to the test's process group, and holds none of the test's descriptors, so nobody
+// waiting on the test's output waits on it.
+void StartSweeper(int read_end, const std::string& dir) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, read_end, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  posix_spawn_file_actions_adddup2(&actions, read_end, 3);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 4);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t none;
@@ -48,14 +50,19 @@ pid_t StartSweeper(int read_end, const std::string& dir) {
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
   // `read` returns false only at the end of input: when the last writer is gone.
   std::string sh = "/bin/sh", c = "-c",
-              script = "while read -r _; do :; done; exec rm -rf -- \"$0\"", arg = dir;
+              script =
+                  "(exec <&3 3<&-; while read -r _; do :; done; exec rm -rf -- \"$0\") & exit 0",
+              arg = dir;
   char* argv[] = {sh.data(), c.data(), script.data(), arg.data(), nullptr};
   pid_t pid = -1;
   const int rc = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) Die("start the sweeper", rc);
-  return pid;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Die("start the sweeper", ECHILD);
 }
 
 void RemoveTree(const std::string& dir) {
@@ -86,7 +93,7 @@ TempDir::TempDir(std::string_view prefix) : owner_(::getpid()) {
     ::rmdir(path_.c_str());
     Die("pipe", error);
   }
-  sweeper_ = StartSweeper(pipe[0], path_);
+  StartSweeper(pipe[0], path_);
   ::close(pipe[0]);
   guard_ = pipe[1];
 }
@@ -94,10 +101,8 @@ TempDir::TempDir(std::string_view prefix) : owner_(::getpid()) {
 TempDir::~TempDir() {
   if (::getpid() != owner_) return;
   RemoveTree(path_);
-  // The folder is gone: the sweeper has nothing left to do.
-  ::kill(sweeper_, SIGKILL);
-  while (::waitpid(sweeper_, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  // The sweeper finds the folder gone and ends, once forked children still holding the
+  // pipe have ended too.
   ::close(guard_);
 }
 

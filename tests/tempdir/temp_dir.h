@@ -32,7 +32,6 @@ class TempDir {
  private:
   std::string path_;
   pid_t owner_ = -1;
-  pid_t sweeper_ = -1;
   int guard_ = -1;  // the write end of the sweeper's pipe
 };
 

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quorix::testing {
 namespace {
@@ -100,6 +102,51 @@ TEST(SweptTempDirTest, FolderGoesWithItsProcessHoweverItEnds) {
   }
 }
 
+// The processes whose parent is `pid`, read from /proc.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // pid (comm) state ppid ...: the command may hold spaces and parentheses.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    pid_t ppid = 0;
+    if (rest >> state >> ppid && ppid == pid) children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+// A runner at its timeout kills the test and every process below it; the folder still goes.
+TEST(SweptTempDirTest, FolderGoesWhenItsProcessIsKilledWithEveryProcessBelowIt) {
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(report[0]);
+    auto* dir = new TempDir("quorix-tempdir-test");  // never destroyed
+    Report(report[1], dir->path());
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  std::string path;
+  char buf[512];
+  for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) path.append(buf, n);
+  ::close(report[0]);
+  ASSERT_FALSE(path.empty());
+  ::kill(pid, SIGSTOP);  // no new children while the tree is read
+  for (pid_t child : ChildrenOf(pid)) ::kill(child, SIGKILL);
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(GoneSoon(path)) << path;
+}
+
 // A child forked without exec shares the folder: its own end removes nothing, and the
 // folder stays while it still runs after its parent is gone.
 TEST(SweptTempDirTest, ForkedChildNeitherRemovesNorLosesTheFolder) {
@@ -107,7 +154,12 @@ TEST(SweptTempDirTest, ForkedChildNeitherRemovesNorLosesTheFolder) {
   {
     // The child destroys its copy of the object (as exit() would a static one).
     int status = 0;
-    InChild([&](int report) { dir.~TempDir(); Report(report, ""); }, &status);
+    InChild(
+        [&](int report) {
+          dir.~TempDir();
+          Report(report, "");
+        },
+        &status);
     EXPECT_TRUE(fs::is_directory(dir.path()));
   }
   int keep[2];
