@@ -30,9 +30,14 @@ bool GoneSoon(const std::string& path) {
   return true;
 }
 
-// Runs `body` in a forked child that writes the path it is handed back through a pipe,
-// then waits for the child to end; returns that path.
-std::string InChild(const std::function<void(int report)>& body, int* status) {
+struct Child {
+  pid_t pid;
+  std::string path;  // what it reported
+};
+
+// Forks a child that runs `body`, then `_exit`s; returns once the descriptor it hands
+// `body` is closed everywhere, with what was written to it.
+Child Start(const std::function<void(int report)>& body) {
   int fds[2];
   EXPECT_EQ(::pipe(fds), 0);
   const pid_t pid = ::fork();
@@ -46,8 +51,14 @@ std::string InChild(const std::function<void(int report)>& body, int* status) {
   char buf[512];
   for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) path.append(buf, n);
   ::close(fds[0]);
-  ::waitpid(pid, status, 0);
-  return path;
+  return {pid, path};
+}
+
+// Start, then waits for the child to end; returns the path it reported.
+std::string InChild(const std::function<void(int report)>& body, int* status) {
+  const Child child = Start(body);
+  ::waitpid(child.pid, status, 0);
+  return child.path;
 }
 
 void Report(int fd, const std::string& text) {
@@ -124,21 +135,11 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
 
 // A runner at its timeout kills the test and every process below it; the folder still goes.
 TEST(SweptTempDirTest, FolderGoesWhenItsProcessIsKilledWithEveryProcessBelowIt) {
-  int report[2];
-  ASSERT_EQ(::pipe(report), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(report[0]);
+  const auto [pid, path] = Start([](int report) {
     auto* dir = new TempDir("quorix-tempdir-test");  // never destroyed
-    Report(report[1], dir->path());
+    Report(report, dir->path());
     ::pause();
-    ::_exit(0);
-  }
-  ::close(report[1]);
-  std::string path;
-  char buf[512];
-  for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) path.append(buf, n);
-  ::close(report[0]);
+  });
   ASSERT_FALSE(path.empty());
   ::kill(pid, SIGSTOP);  // no new children while the tree is read
   for (pid_t child : ChildrenOf(pid)) ::kill(child, SIGKILL);
