@@ -104,8 +104,8 @@ class BashCompletionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "no bash";
-    char tmpl[] = "/tmp/cli-completion-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = (fs::temp_directory_path() / "cli-completion-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
     fs::create_directory(dir_ / "bin");
     fs::create_symlink(BuildTreePath(QUORIX_COMPLETION_TESTBIN), dir_ / "bin" / "testprog");
@@ -236,13 +236,13 @@ TEST(CompletionScriptsTest, ScriptsParse) {
   for (const auto& s : shells) {
     if (std::system(("command -v " + std::string(s.shell) + " >/dev/null 2>&1").c_str()) != 0)
       continue;
-    char tmpl[] = "/tmp/cli-script-XXXXXX";
-    const int fd = mkstemp(tmpl);
+    std::string tmpl = (fs::temp_directory_path() / "cli-script-XXXXXX").string();
+    const int fd = mkstemp(tmpl.data());
     ASSERT_GE(fd, 0);
     close(fd);
     std::ofstream(tmpl) << s.script("testprog", true);
     EXPECT_EQ(std::system((std::string(s.check) + " " + tmpl).c_str()), 0) << s.shell;
-    std::remove(tmpl);
+    std::remove(tmpl.c_str());
   }
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -39,8 +40,8 @@ class SecretFilesTest : public ::testing::Test {
     cmd_.Flags().AddFlagSet(rf_->Set());
     secrets_.Define(cmd_, *rf_);
     cmd_.SetIn(&in_);
-    char dir[] = "/tmp/secret-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
+    std::string dir = (std::filesystem::temp_directory_path() / "secret-files-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
     dir_ = dir;
   }
   void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }

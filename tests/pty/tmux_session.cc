@@ -7,10 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -98,14 +98,15 @@ bool TmuxSession::Available() { return RunProgramCapture({"tmux", "-V"}).has_val
 Result<std::unique_ptr<TmuxSession>> TmuxSession::Start(const std::vector<std::string>& argv,
                                                         int cols, int rows,
                                                         const std::vector<std::string>& env) {
-  static std::atomic<int> counter{0};
   std::unique_ptr<TmuxSession> s(new TmuxSession());
-  s->socket_ = fmt::format("quorix-test-{}-{}", getpid(), counter++);
-  char dir_template[] = "/tmp/quorix-tmux-XXXXXX";
-  if (mkdtemp(dir_template) == nullptr) {
+  std::string dir = (std::filesystem::temp_directory_path() / "quorix-tmux-XXXXXX").string();
+  if (mkdtemp(dir.data()) == nullptr) {
     return Fail(fmt::format("mkdtemp: {}", std::strerror(errno)));
   }
-  s->config_ = std::string(dir_template) + "/tmux.conf";
+  // The server's socket sits beside its configuration, not in tmux's shared folder, so it
+  // goes with the session's folder.
+  s->socket_ = dir + "/socket";
+  s->config_ = dir + "/tmux.conf";
   {
     std::ofstream conf(s->config_);
     conf << "set -g default-terminal screen\n"
@@ -129,13 +130,14 @@ TmuxSession::~TmuxSession() {
   (void)Tmux({"kill-server"});
   if (!config_.empty()) {
     std::remove(config_.c_str());
+    std::remove(socket_.c_str());
     const std::string dir = config_.substr(0, config_.rfind('/'));
     rmdir(dir.c_str());
   }
 }
 
 Result<std::string> TmuxSession::Tmux(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", config_};
+  std::vector<std::string> argv = {"tmux", "-S", socket_, "-f", config_};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunProgramCapture(argv);
 }

@@ -1,13 +1,17 @@
 // The main of the test programs. Like the program's entry it installs the live
 // environment, so code that reads the process's environment sees what a test set with
 // setenv; tests that fake the environment hand an Environment of their own instead.
+// TMPDIR (and gtest's TEST_TMPDIR) point at a folder of the program's own, removed when
+// it ends however it ends, so what a test writes under the temporary folder never stays.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "base/environment.h"
+#include "tests/tempdir/temp_dir.h"
 
 int main(int argc, char** argv) {
+  quorix::testing::UseProcessTempDir();
   quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

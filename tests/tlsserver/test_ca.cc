@@ -6,13 +6,14 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+
+#include "tests/tempdir/temp_dir.h"
 
 namespace quorix::testing {
 namespace {
@@ -109,16 +110,10 @@ TestCertificates* Make() {
   out->server_cert_pem = Pem(server.get());
   out->server_key_pem = Pem(server_key.get());
 
-  std::string dir = "/tmp/quorix-test-ca-XXXXXX";
-  if (!mkdtemp(dir.data())) Die("mkdtemp");
-  out->ca_path = dir + "/ca.pem";
+  // Made here, not at start-up, so a program that never uses the CA makes no folder.
+  static TempDir* dir = new TempDir("quorix-test-ca");
+  out->ca_path = dir->Path("ca.pem");
   std::ofstream(out->ca_path) << out->ca_pem;
-  static std::string* path = new std::string(out->ca_path);
-  static std::string* tmp_dir = new std::string(dir);
-  std::atexit([] {
-    unlink(path->c_str());
-    rmdir(tmp_dir->c_str());
-  });
   return out;
 }
 

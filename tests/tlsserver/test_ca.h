@@ -15,7 +15,7 @@ namespace quorix::testing {
 /// PEM texts and the file of the process's test CA.
 struct TestCertificates {
   std::string ca_pem;           ///< the CA certificate
-  std::string ca_path;          ///< a file holding ca_pem
+  std::string ca_path;          ///< a file holding ca_pem, removed when the process ends
   std::string server_cert_pem;  ///< the server certificate, signed by the CA
   std::string server_key_pem;   ///< its private key
 };

@@ -70,8 +70,8 @@ TEST(GetCredentialsFlagsTest, InternalAndExternalAreGivenOnlyWhenOnTheCommandLin
 class GetCredentialsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quorix-getcreds-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "quorix-getcreds-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     home_ = pattern;
   }
   void TearDown() override { fs::remove_all(home_); }

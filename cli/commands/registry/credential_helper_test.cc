@@ -54,8 +54,8 @@ mode_t ModeOf(const std::string& path) {
 class HelperTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quorix-helper-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "quorix-helper-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     fs::create_directories(dir_ + "/bin");
     fs::create_directories(dir_ + "/home");

@@ -72,9 +72,9 @@ std::string Sha256(std::string_view data) {
 // A directory of the test's own holding a copy of the quorix binary, so that the helper
 // script is written beside that copy and not into the build tree.
 std::string CopyOfQuorix() {
-  char pattern[] = "/tmp/quorix-registry-e2e-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) return e2e::QuorixBinary();
-  const std::string bin = std::string(pattern) + "/bin";
+  std::string pattern = (fs::temp_directory_path() / "quorix-registry-e2e-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return e2e::QuorixBinary();
+  const std::string bin = pattern + "/bin";
   fs::create_directories(bin);
   std::error_code ec;
   fs::create_hard_link(e2e::QuorixBinary(), bin + "/quorix", ec);
@@ -91,7 +91,7 @@ struct CopiedQuorix {
   CopiedQuorix() : quorix(CopyOfQuorix()), bin_dir(fs::path(quorix).parent_path().string()) {}
   ~CopiedQuorix() {
     std::error_code ec;
-    if (bin_dir.starts_with("/tmp/")) fs::remove_all(fs::path(bin_dir).parent_path(), ec);
+    if (quorix != e2e::QuorixBinary()) fs::remove_all(fs::path(bin_dir).parent_path(), ec);
   }
   std::string quorix;
   std::string bin_dir;

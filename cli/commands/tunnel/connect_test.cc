@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <sstream>
@@ -409,8 +410,8 @@ TEST(RunStdioTest, HalfCloseOverTLS12) {
 TEST(RunStdioTest, AnInputFileEndsTheReadToo) {
   FakeEdge edge(EdgeBehaviour::kReplyAfterEnd);
   ConnectOptions o = Options("localhost:" + std::to_string(edge.port()));
-  char path[] = "/tmp/tunnel-stdin-XXXXXX";
-  const int file = ::mkstemp(path);
+  std::string path = (std::filesystem::temp_directory_path() / "tunnel-stdin-XXXXXX").string();
+  const int file = ::mkstemp(path.data());
   ASSERT_GE(file, 0);
   ASSERT_EQ(::write(file, "from a file", 11), 11);
   ::lseek(file, 0, SEEK_SET);
@@ -419,7 +420,7 @@ TEST(RunStdioTest, AnInputFileEndsTheReadToo) {
   Diagnostics diag(diag_out);
   Status s = RunStdio(o, *Client(o), CallContext(), file, pipes.out[1], diag);
   ::close(file);
-  ::unlink(path);
+  ::unlink(path.c_str());
   EXPECT_THAT(s, IsOk());
   pipes.EndOutput();
   EXPECT_EQ(pipes.Read(100), "got 11 bytes\n");

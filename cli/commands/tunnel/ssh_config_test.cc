@@ -140,8 +140,8 @@ TEST(RenderInstallTest, PlacesTheBlockBelowTheLeadingGlobalSection) {
 class RunSSHConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/ssh-config-test-XXXXXX";
-    root_ = ::mkdtemp(tmpl);
+    std::string tmpl = (fs::temp_directory_path() / "ssh-config-test-XXXXXX").string();
+    root_ = ::mkdtemp(tmpl.data());
     dir_ = root_ / ".ssh";
   }
   void TearDown() override { fs::remove_all(root_); }

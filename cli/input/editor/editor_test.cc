@@ -97,8 +97,8 @@ TEST(CleanFileNamePartTest, KeepsNamesRecognisableButNeverAPath) {
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/editor-test-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
+    std::string templ = (std::filesystem::temp_directory_path() / "editor-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
     dir_ = templ;
     const char* old = std::getenv("TMPDIR");
     if (old != nullptr) old_tmpdir_ = old;

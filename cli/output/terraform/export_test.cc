@@ -66,13 +66,13 @@ constexpr std::string_view kGenerated =
 
 // The environment as the test process found it; each test changes and restores it.
 const std::string kOriginalPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-const std::optional<std::string> kOriginalTmpdir =
-    std::getenv("TMPDIR") != nullptr ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt;
 
 class ExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(kOriginalTmpdir.value_or("/tmp")) / ("quorix-export-test-" + std::to_string(::getpid()) + "-" +
+    // Read here, not at start-up: the test program's main points TMPDIR at its own folder.
+    if (const char* tmpdir = std::getenv("TMPDIR")) original_tmpdir_ = tmpdir;
+    dir_ = fs::path(original_tmpdir_.value_or("/tmp")) / ("quorix-export-test-" + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "tmp");
@@ -99,8 +99,8 @@ class ExportTest : public ::testing::Test {
   void TearDown() override {
     fs::remove_all(dir_);
     setenv("PATH", kOriginalPath.c_str(), 1);
-    if (kOriginalTmpdir) {
-      setenv("TMPDIR", kOriginalTmpdir->c_str(), 1);
+    if (original_tmpdir_) {
+      setenv("TMPDIR", original_tmpdir_->c_str(), 1);
     } else {
       unsetenv("TMPDIR");
     }
@@ -120,6 +120,7 @@ class ExportTest : public ::testing::Test {
     return all;
   }
 
+  std::optional<std::string> original_tmpdir_;
   fs::path dir_;
   std::string script_;
   std::ostringstream out_, err_;

@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 class PrivateKeyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/quorix-key-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string dir = (fs::temp_directory_path() / "quorix-key-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     dir_ = dir;
   }
   void TearDown() override { fs::remove_all(dir_); }
