@@ -2,12 +2,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
 
 namespace quorix::cli::tunnel {
 namespace {
@@ -29,7 +27,6 @@ void OnSignal(int signo) {
 
 SignalCancel::SignalCancel(std::function<void()> on_signal) : on_signal_(std::move(on_signal)) {
   if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  stop_ = ::eventfd(0, EFD_CLOEXEC);
   signal_pipe.store(pipe_[1]);
   struct sigaction sa {};
   sa.sa_handler = &OnSignal;
@@ -42,22 +39,13 @@ SignalCancel::SignalCancel(std::function<void()> on_signal) : on_signal_(std::mo
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, &old_pipe_);
   watcher_ = std::thread([this] {
-    pollfd fds[2] = {{pipe_[0], POLLIN, 0}, {stop_, POLLIN, 0}};
-    for (;;) {
-      if (::poll(fds, 2, -1) < 0 && errno == EINTR) continue;
-      if (fds[1].revents != 0) return;
-      if (fds[0].revents != 0) {
-        on_signal_();
-        return;
-      }
-    }
+    if (net::WaitFd(pipe_[0], POLLIN, &stop_) == net::WaitResult::kReady) on_signal_();
   });
 }
 
 SignalCancel::~SignalCancel() {
   if (pipe_[0] < 0) return;
-  const uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = ::write(stop_, &one, sizeof one);
+  stop_.Raise();
   watcher_.join();
   ::sigaction(SIGINT, &old_int_, nullptr);
   ::sigaction(SIGTERM, &old_term_, nullptr);
@@ -65,7 +53,6 @@ SignalCancel::~SignalCancel() {
   signal_pipe.store(-1);
   ::close(pipe_[0]);
   ::close(pipe_[1]);
-  ::close(stop_);
 }
 
 }  // namespace quorix::cli::tunnel

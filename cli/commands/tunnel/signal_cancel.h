@@ -12,6 +12,8 @@
 #include <functional>
 #include <thread>
 
+#include "base/net/wait.h"
+
 namespace quorix::cli::tunnel {
 
 class SignalCancel {
@@ -24,7 +26,7 @@ class SignalCancel {
  private:
   std::function<void()> on_signal_;
   int pipe_[2] = {-1, -1};
-  int stop_ = -1;
+  net::Waker stop_;
   struct sigaction old_int_ {
   }, old_term_{}, old_pipe_{};
   std::thread watcher_;

@@ -2,14 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
+
+#include "base/net/wait.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -25,15 +23,6 @@ void OnSigint(int) {
     [[maybe_unused]] ssize_t n = ::write(fd, &byte, 1);
   }
   errno = saved;
-}
-
-// Milliseconds until `ctx`'s deadline for poll(), -1 without one.
-int PollTimeout(const vosdk::conn::CallContext& ctx) {
-  auto deadline = ctx.Deadline();
-  if (!deadline) return -1;
-  auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline -
-                                                           vosdk::conn::CallContext::Clock::now());
-  return left.count() <= 0 ? 0 : static_cast<int>(std::min<int64_t>(left.count(), 1 << 30));
 }
 
 }  // namespace
@@ -55,30 +44,16 @@ void Interrupts::Notify() {
 }
 
 bool Interrupts::Wait(const vosdk::conn::CallContext& ctx) {
-  const int cancelled = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (cancelled < 0) return false;
-  bool interrupted = false;
-  {
-    auto registration = ctx.OnCancel([cancelled] {
-      const uint64_t one = 1;
-      [[maybe_unused]] ssize_t n = ::write(cancelled, &one, sizeof one);
-    });
-    pollfd fds[2] = {{pipe_[0], POLLIN, 0}, {cancelled, POLLIN, 0}};
-    for (;;) {
-      if (ctx.Done()) break;
-      const int n = ::poll(fds, 2, PollTimeout(ctx));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;
-      if (fds[0].revents != 0) {
-        char byte = 0;
-        interrupted = ::read(pipe_[0], &byte, 1) == 1;
-        if (interrupted) break;
-      }
-      if (fds[1].revents != 0) break;
-    }
+  net::Waker cancelled;
+  auto registration = ctx.OnCancel([&cancelled] { cancelled.Raise(); });
+  while (!ctx.Done()) {
+    const net::WaitResult woke = net::WaitFd(pipe_[0], POLLIN, &cancelled, ctx.Deadline());
+    // An interrupt that came with the end of `ctx` still counts.
+    char byte = 0;
+    if (woke != net::WaitResult::kTimedOut && ::read(pipe_[0], &byte, 1) == 1) return true;
+    if (woke != net::WaitResult::kReady) return false;
   }
-  ::close(cancelled);
-  return interrupted;
+  return false;
 }
 
 SigintSubscription::SigintSubscription(Interrupts& interrupts) {
