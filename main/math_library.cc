@@ -2,8 +2,9 @@
 // when one of its functions is first called instead of loaded with the program.
 //
 // Loading libm at every start cost its mapping, relocation and symbol lookups and some
-// eight page faults, about a tenth of the time of `quorix version` on a virtual machine,
-// while only a call's flow control, a sampling interval and number parsing ever use it.
+// eight page faults, about 0.1 ms of the 1.5 ms of `quorix version` on a virtual machine,
+// while a run calls it only now and then: the progress display's and a token's rounding,
+// gRPC's flow control, the parsing of numbers.
 // The program defines the functions it references from libm; each opens the library the
 // first time and calls the library's own function, so the results are the library's. The
 // few that the C library defines too are taken from it, which is loaded already. The link
