@@ -474,7 +474,8 @@ class Command {
 
   /// The arguments Execute uses instead of the process's command line.
   void SetArgs(std::vector<std::string> args);
-  /// Runs the command line from the root; see the file comment.
+  /// Runs the command line from the root; see the file comment. The command the result
+  /// names lives as long as the root, a completion request's command included.
   ExecuteResult ExecuteC();
   Status Execute();
   /// Sets the root's context, then runs.
@@ -546,6 +547,8 @@ class Command {
   bool children_sorted_ = true;
   Command* help_command_ = nullptr;      // a child of this command, or null
   Command* complete_request_ = nullptr;  // the `__complete` child while a request runs
+  // The last request's command after its run, no longer a child (ExecuteC).
+  std::unique_ptr<Command> finished_request_;
   bool help_flag_value_ = false;         // the variable of the default help flag
 
   std::ostream* out_ = nullptr;

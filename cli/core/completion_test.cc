@@ -90,6 +90,20 @@ TEST_F(CompletionTest, Subcommands) {
   for (const auto& c : tree_.root->Commands()) EXPECT_NE(c->Name(), kShellCompRequestCmd);
 }
 
+// The result of a request names the command that ran it, which the program reads after
+// the run (its context, its path): it stays alive, though no longer a child of the root.
+TEST_F(CompletionTest, TheRequestCommandOutlivesItsRun) {
+  for (std::string_view request : {kShellCompRequestCmd, kShellCompNoDescRequestCmd}) {
+    ExecuteResult result = tree_.Run({std::string(request), "disk", ""});
+    ASSERT_THAT(result.status, IsOk());
+    ASSERT_NE(result.command, nullptr);
+    // One command answers both requests.
+    EXPECT_EQ(result.command->CommandPath(), "quorix __complete");
+    EXPECT_EQ(&result.command->Root(), tree_.root.get());
+    for (const auto& c : tree_.root->Commands()) EXPECT_NE(c.get(), result.command);
+  }
+}
+
 TEST_F(CompletionTest, FlagNames) {
   EXPECT_THAT(Complete({"disk", "get", "--n"}), ElementsAre("--name\tDisk name.", ":4"));
   // Inherited flags first, then the command's own; hidden flags are left out.

@@ -380,8 +380,10 @@ ExecuteResult Command::ExecuteC() {
     InitDefaultCompletionCmd();
   }
 
-  // The completion request command exists only while a request runs, so that it never
-  // turns a root without children into one with a child.
+  // The completion request command is a child only while a request runs, so that it never
+  // turns a root without children into one with a child. The result may name it, so the
+  // root keeps it, detached, until the next request: what reads the result after the run
+  // (the warnings, the error report) reads a live command under its run's path.
   Command* request = nullptr;
   if (!args.empty() && (args[0] == kShellCompRequestCmd || args[0] == kShellCompNoDescRequestCmd) &&
       complete_request_ == nullptr) {
@@ -394,7 +396,8 @@ ExecuteResult Command::ExecuteC() {
     ~RemoveRequest() {
       if (request != nullptr) {
         root->complete_request_ = nullptr;
-        root->RemoveCommand(request);
+        root->finished_request_ = root->RemoveCommand(request);
+        root->finished_request_->parent_ = root;
       }
     }
   } remove_request{this, request};

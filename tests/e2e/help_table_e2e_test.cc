@@ -288,5 +288,26 @@ TEST(HelpTableTest, CompletionFromTheTableAndFromTheConfiguration) {
   }
 }
 
+// The program reads the command a request ran after the run (its warnings, its
+// dependencies): with freed memory poisoned, a read of a freed command would print garbage
+// or crash.
+TEST(HelpTableTest, CompletionReadsNoFreedCommand) {
+  CliRunner cli;
+  cli.SetEnv("MALLOC_PERTURB_", "165");
+  const std::vector<std::string> lines[] = {
+      {"__complete", "compute", "disk", "get", ""},
+      {"__completeNoDesc", "compute", "disk", "get", ""},
+      {"__complete", "compute", "disk", "create", "--type", ""},
+      {"__complete", "profile", "activate", ""},
+      {"__complete", "co"},
+  };
+  for (const auto& args : lines) {
+    SCOPED_TRACE(args[1] + " " + args.back());
+    RunResult r = cli.Run(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("Completion ended with directive:"));
+  }
+}
+
 }  // namespace
 }  // namespace quorix::e2e
