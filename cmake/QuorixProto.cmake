@@ -51,17 +51,6 @@ if(CMAKE_SCRIPT_MODE_FILE)
       # itself) or when a lookup by name needs every file (EnsureSchemaDescriptors).
       string(REGEX REPLACE "PROTOBUF_ATTRIBUTE_INIT_PRIORITY2 static ::_pbi::AddDescriptorsRunner [a-zA-Z0-9_]+\\([^)]*\\);"
              "// Registered on first use." code "${code}")
-      # Each default instance registers its holder's destructor, which protoc writes empty
-      # ("~XDefaultTypeInternal() {}"), to run at exit: some 1,400 registrations before main.
-      # The instances lie in a section of their own, so that a program can tell these
-      # registrations apart and leave them out (main/exit_handlers.cc).
-      string(REGEX MATCH "~[A-Za-z0-9_]+DefaultTypeInternal\\(\\) {[^}]" nonempty "${code}")
-      if(nonempty)
-        message(FATAL_ERROR "${cc}: a default instance's holder has a destructor that is not empty")
-      endif()
-      string(REGEX REPLACE "PROTOBUF_ATTRIBUTE_INIT_PRIORITY1 ([A-Za-z0-9_]+DefaultTypeInternal) (_[A-Za-z0-9_]+_default_instance_);"
-             "PROTOBUF_ATTRIBUTE_INIT_PRIORITY1 __attribute__((section(\"quorix_default_instances\"))) \\1 \\2;"
-             code "${code}")
     endif()
     file(WRITE ${cc} "${code}")
   endforeach()

@@ -3,8 +3,15 @@
 
 # Tests build at -O0: their sources are mostly tables of cases and assertions, which the
 # optimiser takes far longer to compile than they take to run; the code under test is the
-# libraries', built at -O2 like the program.
-set(QUORIX_TEST_COMPILE_OPTIONS -O0)
+# libraries', built at -O2 like the program. The C library's fortified calls need the
+# optimiser, so tests leave them out.
+set(QUORIX_TEST_COMPILE_OPTIONS -O0 -U_FORTIFY_SOURCE)
+# A sanitized build checks the code under test, the program's, which g++ instruments. The
+# tests' own code stays as it is: clang compiles it, and its sanitizers' runtime is not
+# g++'s, which the programs link.
+if(QUORIX_SANITIZE)
+  list(APPEND QUORIX_TEST_COMPILE_OPTIONS -fno-sanitize=all)
+endif()
 
 # Test code compiles with clang where the machine has clang 16: at -O0 clang builds a test
 # object in about half the time g++ takes (GoogleTest's and GoogleMock's templates above

@@ -1,0 +1,194 @@
+// What the quorix binary is, read from its ELF file: a hardened position-independent
+// program (its own code under ASLR, its relocated data read-only before main, no
+// executable stack, the stack protector and control-flow marks in the project's own
+// functions) that needs only the C library's shared objects at start. Every further shared
+// library costs each start its loading and symbol lookups (a shared libfmt brought the
+// shared C++ library with it and added 1.6 ms to every run); libraries the program needs at
+// times (libcurl, libarchive) are opened when first used.
+#include <elf.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/e2e/cli_runner.h"
+#include "tests/pty/tmux_session.h"
+
+namespace quorix::e2e {
+namespace {
+
+// The parts of a 64-bit little-endian ELF file these tests read, checked against its size.
+class ElfFile {
+ public:
+  explicit ElfFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return;
+    bytes_.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(bytes_.data(), size)) bytes_.clear();
+  }
+
+  bool Valid() const {
+    return bytes_.size() >= sizeof(Elf64_Ehdr) &&
+           std::memcmp(bytes_.data(), ELFMAG, SELFMAG) == 0 &&
+           bytes_[EI_CLASS] == ELFCLASS64 && Fits(Header().e_phoff, Header().e_phnum, sizeof(Elf64_Phdr)) &&
+           Fits(Header().e_shoff, Header().e_shnum, sizeof(Elf64_Shdr));
+  }
+  const Elf64_Ehdr& Header() const { return *At<Elf64_Ehdr>(0); }
+  std::span<const Elf64_Phdr> Segments() const {
+    return {At<Elf64_Phdr>(Header().e_phoff), Header().e_phnum};
+  }
+  std::span<const Elf64_Shdr> Sections() const {
+    return {At<Elf64_Shdr>(Header().e_shoff), Header().e_shnum};
+  }
+  const Elf64_Phdr* Segment(uint32_t type) const {
+    for (const Elf64_Phdr& p : Segments())
+      if (p.p_type == type) return &p;
+    return nullptr;
+  }
+  // The dynamic section's entries.
+  std::vector<Elf64_Dyn> Dynamic() const {
+    const Elf64_Phdr* p = Segment(PT_DYNAMIC);
+    if (p == nullptr || !Fits(p->p_offset, p->p_filesz / sizeof(Elf64_Dyn), sizeof(Elf64_Dyn)))
+      return {};
+    const auto* d = At<Elf64_Dyn>(p->p_offset);
+    return {d, d + p->p_filesz / sizeof(Elf64_Dyn)};
+  }
+  const Elf64_Shdr* Section(uint32_t type) const {
+    for (const Elf64_Shdr& s : Sections())
+      if (s.sh_type == type) return &s;
+    return nullptr;
+  }
+  // The defined functions of the symbol table, with their names and code.
+  struct Function {
+    std::string_view name;
+    std::span<const unsigned char> code;
+  };
+  std::vector<Function> Functions() const {
+    std::vector<Function> out;
+    const Elf64_Shdr* symtab = Section(SHT_SYMTAB);
+    if (symtab == nullptr || symtab->sh_link >= Sections().size()) return out;
+    const Elf64_Shdr& strtab = Sections()[symtab->sh_link];
+    if (!Fits(symtab->sh_offset, symtab->sh_size / sizeof(Elf64_Sym), sizeof(Elf64_Sym)) ||
+        !Fits(strtab.sh_offset, strtab.sh_size, 1))
+      return out;
+    const auto* syms = At<Elf64_Sym>(symtab->sh_offset);
+    for (size_t i = 0; i < symtab->sh_size / sizeof(Elf64_Sym); ++i) {
+      const Elf64_Sym& sym = syms[i];
+      if (ELF64_ST_TYPE(sym.st_info) != STT_FUNC || sym.st_shndx == SHN_UNDEF ||
+          sym.st_shndx >= Sections().size() || sym.st_name >= strtab.sh_size || sym.st_size == 0)
+        continue;
+      const Elf64_Shdr& in = Sections()[sym.st_shndx];
+      const uint64_t offset = in.sh_offset + (sym.st_value - in.sh_addr);
+      if (sym.st_value < in.sh_addr || !Fits(offset, sym.st_size, 1)) continue;
+      const char* name = At<char>(strtab.sh_offset + sym.st_name);
+      out.push_back({std::string_view(name, strnlen(name, strtab.sh_size - sym.st_name)),
+                     {At<unsigned char>(offset), sym.st_size}});
+    }
+    return out;
+  }
+
+ private:
+  bool Fits(uint64_t offset, uint64_t count, uint64_t size) const {
+    return offset <= bytes_.size() && count <= (bytes_.size() - offset) / size;
+  }
+  template <typename T>
+  const T* At(uint64_t offset) const {
+    return reinterpret_cast<const T*>(bytes_.data() + offset);
+  }
+
+  std::vector<char> bytes_;
+};
+
+bool HasEntry(const std::vector<Elf64_Dyn>& dynamic, int64_t tag) {
+  for (const Elf64_Dyn& d : dynamic)
+    if (d.d_tag == tag) return true;
+  return false;
+}
+
+uint64_t EntryValue(const std::vector<Elf64_Dyn>& dynamic, int64_t tag) {
+  for (const Elf64_Dyn& d : dynamic)
+    if (d.d_tag == tag) return d.d_un.d_val;
+  return 0;
+}
+
+// A function that the stack protector guards reads the canary from the thread's block:
+// `mov %fs:0x28,%reg` (64 48/4c 8b <modrm> 25 28 00 00 00).
+bool ReadsStackCanary(std::span<const unsigned char> code) {
+  for (size_t i = 0; i + 9 <= code.size(); ++i) {
+    if (code[i] == 0x64 && (code[i + 1] & 0xfb) == 0x48 && code[i + 2] == 0x8b &&
+        (code[i + 3] & 0xc7) == 0x04 && code[i + 4] == 0x25 && code[i + 5] == 0x28 &&
+        code[i + 6] == 0 && code[i + 7] == 0 && code[i + 8] == 0)
+      return true;
+  }
+  return false;
+}
+
+bool StartsWithEndbr64(std::span<const unsigned char> code) {
+  static constexpr unsigned char kEndbr64[] = {0xf3, 0x0f, 0x1e, 0xfa};
+  return code.size() >= 4 && std::memcmp(code.data(), kEndbr64, 4) == 0;
+}
+
+TEST(ProgramElfTest, IsAHardenedPositionIndependentProgram) {
+  const ElfFile elf(QuorixBinary());
+  ASSERT_TRUE(elf.Valid()) << QuorixBinary();
+  EXPECT_EQ(elf.Header().e_type, ET_DYN) << "not position-independent";
+  const std::vector<Elf64_Dyn> dynamic = elf.Dynamic();
+  ASSERT_FALSE(dynamic.empty());
+  EXPECT_TRUE(EntryValue(dynamic, DT_FLAGS_1) & DF_1_PIE) << "not marked as a PIE";
+  EXPECT_TRUE((EntryValue(dynamic, DT_FLAGS) & DF_BIND_NOW) ||
+              (EntryValue(dynamic, DT_FLAGS_1) & DF_1_NOW))
+      << "symbols bound lazily (no -z now)";
+  EXPECT_NE(elf.Segment(PT_GNU_RELRO), nullptr) << "no read-only range after relocation";
+  const Elf64_Phdr* stack = elf.Segment(PT_GNU_STACK);
+  ASSERT_NE(stack, nullptr) << "no stack segment: the loader makes the stack executable";
+  EXPECT_FALSE(stack->p_flags & PF_X) << "executable stack";
+  // The relative relocations are packed (every linker the build uses packs them).
+  EXPECT_TRUE(HasEntry(dynamic, DT_RELR)) << "relative relocations not packed";
+}
+
+// The project's own functions, not only the static libraries', are built with the stack
+// protector and the control-flow marks.
+TEST(ProgramElfTest, TheProjectsOwnCodeIsHardened) {
+  const ElfFile elf(QuorixBinary());
+  ASSERT_TRUE(elf.Valid());
+  size_t own = 0, guarded = 0, marked = 0;
+  for (const ElfFile::Function& f : elf.Functions()) {
+    if (!f.name.starts_with("_ZN6quorix")) continue;
+    ++own;
+    guarded += ReadsStackCanary(f.code);
+    marked += StartsWithEndbr64(f.code);
+  }
+  ASSERT_GT(own, 10000u) << "the symbol table is missing or stripped";
+  // -fstack-protector-strong guards every function with a local array or a local whose
+  // address is taken: thousands of the project's.
+  EXPECT_GT(guarded, own / 20) << guarded << " of " << own;
+  EXPECT_GT(marked, own / 2) << marked << " of " << own;
+}
+
+TEST(ProgramElfTest, NeedsOnlyTheCLibraries) {
+  auto dynamic = quorix::testing::RunProgramCapture({"readelf", "--dynamic", QuorixBinary()});
+  ASSERT_TRUE(dynamic.has_value()) << dynamic.error().Message();
+  std::vector<std::string> needed;
+  const std::regex entry(R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
+  for (std::sregex_iterator it(dynamic->begin(), dynamic->end(), entry), end; it != end; ++it) {
+    needed.push_back((*it)[1]);
+  }
+  std::vector<std::string> allowed = {"libc.so.6", "libm.so.6", "ld-linux-x86-64.so.2",
+                                      "libdl.so.2", "libpthread.so.0", "librt.so.1"};
+#if QUORIX_SANITIZED
+  // The sanitizers' runtimes, and the C++ runtime shared beside them.
+  allowed.insert(allowed.end(), {"libasan.so.8", "libubsan.so.1", "libstdc++.so.6", "libgcc_s.so.1"});
+#endif
+  EXPECT_THAT(needed, ::testing::IsSubsetOf(allowed)) << *dynamic;
+}
+
+}  // namespace
+}  // namespace quorix::e2e
