@@ -1,6 +1,7 @@
 #include "base/text_wrap.h"
 
 #include <optional>
+#include <utility>
 
 #include "base/display_width.h"
 
@@ -86,6 +87,23 @@ void Wrap(std::string_view line, int width, PieceFn&& piece) {
   piece(line.substr(from, to - from));
 }
 
+// The bytes and the columns of `line`'s leading spaces and no-break spaces.
+std::pair<size_t, size_t> Indentation(std::string_view line) {
+  size_t bytes = 0;
+  size_t columns = 0;
+  while (bytes < line.size()) {
+    if (line[bytes] == ' ') {
+      ++bytes;
+    } else if (line.substr(bytes, 2) == "\u00a0") {
+      bytes += 2;
+    } else {
+      break;
+    }
+    ++columns;
+  }
+  return {bytes, columns};
+}
+
 }  // namespace
 
 std::vector<std::string> WrapAtSpaces(std::string_view line, int width) {
@@ -98,6 +116,24 @@ void AppendWrappedAtSpaces(std::string& out, std::string_view line, int width) {
   bool first = true;
   Wrap(line, width, [&](std::string_view piece) {
     if (!first) out += '\n';
+    out.append(piece);
+    first = false;
+  });
+}
+
+void AppendIndentedWrappedAtSpaces(std::string& out, std::string_view line, int width) {
+  const auto [bytes, columns] = Indentation(line);
+  if (width <= 0 || bytes == 0 || bytes == line.size() ||
+      ShownWidth(line) <= static_cast<size_t>(width)) {
+    AppendWrappedAtSpaces(out, line, width);
+    return;
+  }
+  const std::string_view indent = line.substr(0, bytes);
+  const int rest = static_cast<int>(columns) < width ? width - static_cast<int>(columns) : 1;
+  bool first = true;
+  Wrap(line.substr(bytes), rest, [&](std::string_view piece) {
+    if (!first) out += '\n';
+    out.append(indent);
     out.append(piece);
     first = false;
   });

@@ -18,6 +18,14 @@ std::vector<std::string> WrapAtSpaces(std::string_view line, int width);
 /// The pieces of WrapAtSpaces(line, width) appended to `out`, with "\n" between them.
 void AppendWrappedAtSpaces(std::string& out, std::string_view line, int width);
 
+/// As AppendWrappedAtSpaces, but an indented line (leading spaces and no-break spaces)
+/// stays indented: every piece starts with the line's indentation, and the text after it
+/// is wrapped at what is left of `width` (one column at least: a word then stands alone
+/// on its line).
+///
+///   AppendIndentedWrappedAtSpaces(out, "  one two three", 9)  // "  one two\n  three"
+void AppendIndentedWrappedAtSpaces(std::string& out, std::string_view line, int width);
+
 }  // namespace quorix
 
 #endif  // QUORIX_BASE_TEXT_WRAP_H_

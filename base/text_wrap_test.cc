@@ -42,5 +42,35 @@ TEST(WrapAtSpacesTest, BreaksBetweenWordsByShownColumns) {
   }
 }
 
+// An indented line keeps its indentation on every piece, each piece within the width;
+// a line that fits, or one without indentation, wraps as AppendWrappedAtSpaces does.
+TEST(AppendIndentedWrappedAtSpacesTest, EveryPieceCarriesTheLinesIndentation) {
+  const std::string nb3 = "\u00a0\u00a0\u00a0";
+  const struct {
+    std::string line;
+    int width;
+    std::string want;
+  } cases[] = {
+      {"  one two three", 9, "  one two\n  three"},
+      {nb3 + "one two three four", 10, nb3 + "one two\n" + nb3 + "three\n" + nb3 + "four"},
+      {nb3 + "one two", 11, nb3 + "one two"},
+      {nb3 + "one two", 0, nb3 + "one two"},
+      {"one two three", 7, "one two\nthree"},
+      // Blanks mixed: each kept as it stands.
+      {" \u00a0a b c", 4, " \u00a0a\n \u00a0b\n \u00a0c"},
+      // No room beside the indentation: one word a line, still indented.
+      {nb3 + "ab cd", 3, nb3 + "ab\n" + nb3 + "cd"},
+      // A word wider than the room stays whole on a line of its own.
+      {"  a verylongword b", 8, "  a\n  verylongword\n  b"},
+      // Styled text measures by what the terminal shows.
+      {"  \x1b[1mbold\x1b[22m word more", 11, "  \x1b[1mbold\x1b[22m word\n  more"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "before\n";
+    AppendIndentedWrappedAtSpaces(out, c.line, c.width);
+    EXPECT_EQ(out, "before\n" + c.want) << c.line << " at " << c.width;
+  }
+}
+
 }  // namespace
 }  // namespace quorix

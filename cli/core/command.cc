@@ -335,8 +335,9 @@ flags::FlagSet& Command::LocalFlags() {
 
 flags::FlagSet& Command::InheritedFlags() {
   const flags::FlagSet& local = LocalFlags();
+  // Sorted by name whatever the command's own setting: a command that lists its own flags
+  // in definition order (a generated one) still shows the global flags as every other does.
   iflags_ = std::make_unique<flags::FlagSet>(Text(Name()));
-  iflags_->SetSortFlags(Flags().SortFlags());
   for (flags::Flag* f : parents_pflags_->Ordered()) {
     if (iflags_->Lookup(f->Name()) == nullptr && local.Lookup(f->Name()) == nullptr) {
       iflags_->AddFlagIfAbsent(parents_pflags_->LookupShared(f->Name()));

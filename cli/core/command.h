@@ -369,7 +369,7 @@ class Command {
   flags::FlagSet& PersistentFlags();
   /// The flags that are not inherited: own flags and own persistent flags.
   flags::FlagSet& LocalFlags();
-  /// The persistent flags of the ancestors.
+  /// The persistent flags of the ancestors, sorted by name (whatever Flags() says).
   flags::FlagSet& InheritedFlags();
   /// Own flags that are not persistent.
   flags::FlagSet& LocalNonPersistentFlags();

@@ -211,6 +211,29 @@ TEST(CommandTest, LocalPersistentAndInheritedFlags) {
   EXPECT_NE(leaf.Flags().Lookup("profile"), root.PersistentFlags().Lookup("profile"));
 }
 
+// A command that lists its own flags in definition order (as generated commands do) keeps
+// that order for them, while its inherited flags still go by name.
+TEST(CommandTest, InheritedFlagsGoByNameWhateverTheCommandsOwnOrder) {
+  Command root("quorix");
+  bool help = false, debug = false, auth = false;
+  root.PersistentFlags().BoolVar(&help, {"help", 'h'}, false, "");
+  root.PersistentFlags().BoolVar(&debug, "debug", false, "");
+  root.PersistentFlags().BoolVar(&auth, "auth-timeout", false, "");
+  Command& leaf = root.AddCommand(Leaf("leaf"));
+  std::string zeta, alpha;
+  leaf.Flags().StringVar(&zeta, "zeta", "", "");
+  leaf.Flags().StringVar(&alpha, "alpha", "", "");
+  leaf.Flags().SetSortFlags(false);
+
+  const auto names = [](flags::FlagSet& fs) {
+    std::vector<std::string> out;
+    fs.VisitAll([&](const flags::Flag& f) { out.emplace_back(f.Name()); });
+    return out;
+  };
+  EXPECT_THAT(names(leaf.LocalFlags()), ElementsAre("zeta", "alpha"));
+  EXPECT_THAT(names(leaf.InheritedFlags()), ElementsAre("auth-timeout", "debug", "help"));
+}
+
 TEST(CommandTest, AMovedCommandInheritsFromItsNewParent) {
   Command root("quorix");
   Command& a = root.AddCommand(std::make_unique<Command>("a"));

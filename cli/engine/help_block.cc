@@ -58,8 +58,8 @@ void AppendSchema(const FlagField& ff, std::vector<std::string>& usage) {
 FlagLine LineOf(const FlagField& ff, size_t indent, const Profile& profile) {
   FlagLine line;
   const auto [placeholder, type] = PlaceholderAndType(ff, profile);
-  line.text = std::string(indent, ' ') + "--" + std::string(ff.flag->Name()) + " " + placeholder +
-              " (" + type + ")";
+  line.text = std::string(indent, ' ') + "--" + std::string(ff.flag->ShownName()) + " " +
+              placeholder + " (" + type + ")";
   if (FlagAnnotationIsTrue(*ff.flag, kRequiredFlag)) line.text += " [required]";
   if (auto dep = FieldDeprecation(*ff.field)) {
     line.text += dep->effective_at.empty()
@@ -229,7 +229,7 @@ void WriteBlock(const Level& level, size_t indent, const Profile& profile, std::
 // other layout shows it, not the flag's own usage sentence.
 usage::FlagUsageLine PrinterLine(const FlagField& ff, const Profile& profile) {
   usage::FlagUsageLine line;
-  line.Name = std::string(ff.flag->Name());
+  line.Name = std::string(ff.flag->ShownName());
   std::tie(line.TypeDefaultValue, line.Type) = PlaceholderAndType(ff, profile);
   if (FlagAnnotationIsTrue(*ff.flag, kRequiredFlag)) line.Tags.emplace_back("[required]");
   if (auto dep = FieldDeprecation(*ff.field)) {

@@ -7,9 +7,10 @@
 // the field's own first); a oneof is a group headed "<Name> one of" whose members are
 // separated by "or:" lines. Within a block the nested blocks come first (in the level's
 // order), then the oneof groups, then the block's own flag lines. A flag line is
-// "--name <placeholder> (type)" (the help printer's placeholders and type names, for every
-// package alike: "<[key1=value1[,key2=value2...]]> (string->string)", "--x  (bool)") with
-// its tags, the usage text in a column one after the longest flag text of the block,
+// "--name <placeholder> (type)" (the name help shows: a recipe's alias that hides the
+// generated name, Flag::ShownName; the help printer's placeholders and type names, for
+// every package alike: "<[key1=value1[,key2=value2...]]> (string->string)", "--x  (bool)")
+// with its tags, the usage text in a column one after the longest flag text of the block,
 // continuation lines under it, for an enum the line "A value must be one of: " and one
 // " * value" line per value, and for a JSON list, as the help printer writes it in every
 // layout, an empty line, "(schema)", an empty line and the commented skeleton of its

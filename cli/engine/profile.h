@@ -44,6 +44,17 @@ enum class EnumValueNames {
   kStripPrefix,
 };
 
+/// Whether the flag of a required enum field offers the enum's value 0 (a list of enum
+/// values offers every value, 0 included, whatever this says).
+enum class RequiredEnumZero {
+  /// No: a field that counts as required (by the schema's rule, or under `kAncestorChain`
+  /// by the ancestor chain) offers no value 0, which the service would refuse.
+  kOmitted,
+  /// Yes: every value of the enum, as the schema lists them; a command that leaves the
+  /// flag out sends 0 all the same, and the user may name it.
+  kOffered,
+};
+
 /// Which flags carry the required mark (`quorix_annotation_required_flag`).
 enum class RequiredMark {
   /// A field with the `required` validation rule, unless it lies inside a oneof member
@@ -52,8 +63,8 @@ enum class RequiredMark {
   /// A field with the `required` rule, or the only member of a required oneof, whose
   /// enclosing message fields below the top-level `metadata`/`spec` (up to the request for
   /// other top-level fields) all count as required by the same rule. An enum whose field
-  /// counts as required offers no value 0, and a help heading carries "[required]" by the
-  /// same rule.
+  /// counts as required offers no value 0 (unless `required_enum_zero` offers it), and a
+  /// help heading carries "[required]" by the same rule.
   kAncestorChain,
 };
 
@@ -193,6 +204,7 @@ struct Profile {
   NestedSetOrder nested_set_order = NestedSetOrder::kDeclaration;
   EnumValueNames enum_value_names = EnumValueNames::kFullNameLowerCase;
   RequiredMark required_mark = RequiredMark::kOwnRuleOutsideOneofMembers;
+  RequiredEnumZero required_enum_zero = RequiredEnumZero::kOmitted;
   IdArgument id_argument = IdArgument::kGetUpdateDelete;
   DeprecationWarning deprecation_warning = DeprecationWarning::kWithDate;
   PagedLists paged_lists = PagedLists::kListOnly;

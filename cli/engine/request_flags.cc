@@ -270,10 +270,12 @@ class Builder {
   }
 
   // An enum offers no value 0 when its field is required: by the schema's own rule, or
-  // under the ancestor chain when the field counts as required.
+  // under the ancestor chain when the field counts as required; unless the profile offers
+  // it.
   // Update requests mark nothing required, so under the ancestor chain their enums keep
   // value 0.
   bool OmitsZero(const Level& level, const pb::FieldDescriptor& f) const {
+    if (profile_.required_enum_zero == RequiredEnumZero::kOffered) return false;
     if (profile_.required_mark == RequiredMark::kAncestorChain)
       return selection_ != FieldSelection::kUpdate && CountsRequired(level, f);
     return io::IsRequired(f);

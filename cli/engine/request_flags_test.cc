@@ -118,6 +118,30 @@ TEST_F(DiskCreateFlags, EnumsOfferLowerCaseNamesAndLeaveOutTheZeroOfRequiredFiel
               ElementsAre("disk_encryption_unspecified", "disk_encryption_managed"));
 }
 
+// A profile that offers the zero of required enums: the required disk type takes
+// "unspecified" and applies it, and still carries its required mark.
+TEST(RequiredEnumZeroTest, OfferedTheZeroOfARequiredFieldIsTakenAndApplied) {
+  const Profile offered{.required_enum_zero = RequiredEnumZero::kOffered};
+  std::unique_ptr<RequestFlags> rf =
+      RequestFlags::Build(*CreateDiskRequest::descriptor(), offered, FieldSelection::kCreate);
+  flags::FlagSet fs;
+  fs.AddFlagSet(rf->Set());
+  std::vector<const FlagField*> enums = rf->EnumFields();
+  ASSERT_EQ(enums.size(), 2u);
+  EXPECT_THAT(enums[0]->enum_value->PossibleValuesSet(),
+              ElementsAre("unspecified", "network_ssd", "network_hdd", "network_ssd_non_replicated",
+                          "network_ssd_io_m3"));
+  EXPECT_NE(fs.Lookup("type")->Annotation(kRequiredFlag), nullptr);
+  const std::vector<std::string> args = {"--type", "unspecified", "--name", "d"};
+  ASSERT_TRUE(fs.Parse(args));
+  auto bound = rf->Apply(nullptr);
+  ASSERT_TRUE(bound) << bound.error().Message();
+  CreateDiskRequest sent;
+  sent.CopyFrom(**bound);
+  EXPECT_EQ(sent.spec().type(), ::quorix::compute::v1::DiskSpec::UNSPECIFIED);
+  EXPECT_EQ(sent.metadata().name(), "d");
+}
+
 TEST_F(DiskCreateFlags, TwoMembersOfOneOneofAreBadInput) {
   for (std::vector<std::string> args :
        {std::vector<std::string>{"--size-gibibytes", "10", "--size-bytes", "1024"},

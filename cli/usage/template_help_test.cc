@@ -95,6 +95,27 @@ TEST_F(TemplateHelpTest, RunnableCommandListsItsNonProtoFlags) {
             "  --debug  (bool) Enable debug logs.\n");
 }
 
+// A generated command lists its own flags in definition order; its global flags still
+// go by name, as a group's and a hand-written command's do.
+TEST_F(TemplateHelpTest, GlobalFlagsGoByNameWhenTheCommandsOwnFlagsAreUnsorted) {
+  bool help = false, auth = false;
+  root_.PersistentFlags().BoolVar(&help, {"help", 'h'}, false, "show this message");
+  root_.PersistentFlags().BoolVar(&auth, "auth-timeout", false, "set the timeout");
+  get_->Flags().SetSortFlags(false);
+  const std::string global =
+      "Global Flags:\n"
+      "      --auth-timeout  (bool) Set the timeout.\n"
+      "      --debug  (bool)        Enable debug logs.\n"
+      "  -h, --help  (bool)         Show this message.\n";
+  const std::string help_text = Help(*get_);
+  EXPECT_TRUE(help_text.ends_with(global)) << help_text;
+  EXPECT_NE(help_text.find("  --id <value> (string) [required] The ID of the item.\n"
+                           "  --view <value> (string)"),
+            std::string::npos)
+      << help_text;
+  EXPECT_TRUE(Help(*disk_).ends_with(global));
+}
+
 TEST_F(TemplateHelpTest, AliasChainAndLocalAliases) {
   Command& vol = root_.AddCommand(aliasing::NewAlias(*disk_, Text("vol")));
   vol.SetShort("Volumes");

@@ -42,8 +42,9 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   }
 }
 
-// `block`'s lines after `indent`, each wrapped at `wrap` columns. `line` is room for
-// an indented line, kept between calls.
+// `block`'s lines after `indent`, each wrapped at `wrap` columns; a line's own leading
+// blanks (help's no-break spaces) lead each of its pieces, so a wrapped paragraph keeps
+// its indentation on every line. `line` is room for an indented line, kept between calls.
 void AppendBlock(std::string& out, std::string_view block, int wrap, std::string_view indent,
                  std::string& line) {
   size_t start = 0;
@@ -59,7 +60,7 @@ void AppendBlock(std::string& out, std::string_view block, int wrap, std::string
         line.append(text);
         text = line;
       }
-      AppendWrappedAtSpaces(out, text, wrap);
+      AppendIndentedWrappedAtSpaces(out, text, wrap);
     }
     out += '\n';
     if (end == block.size()) break;

@@ -7,13 +7,13 @@
 //   Render(answer, {.wrap = 100, .layout = Layout::kAnswer, .tables = true, .links = true})
 //
 // Two layouts, for what the text is read as. A page (help) keeps its writer's lines: soft
-// line breaks stay breaks, headings are bold without their marks, a blank line follows each
-// paragraph, list and example, examples are indented two columns, every list item takes a
-// "•". An answer flows: soft breaks join, headings keep their "#" marks, a blank line
-// separates blocks (none in a tight list), lists are numbered or bulleted with their lines
-// indented under the marker, quotes are ruled "│ ", code is indented four columns. A page
-// is parsed a piece at a time (markdown_pieces.h): help's long pages hold the tree of one
-// piece instead of the page's.
+// line breaks stay breaks, a line that wraps keeps its leading blanks on every piece,
+// headings are bold without their marks, a blank line follows each paragraph, list and
+// example, examples are indented two columns, every list item takes a "•". An answer flows: soft
+// breaks join, headings keep their "#" marks, a blank line separates blocks (none in a tight list),
+// lists are numbered or bulleted with their lines indented under the marker, quotes are ruled "│ ",
+// code is indented four columns. A page is parsed a piece at a time (markdown_pieces.h): help's
+// long pages hold the tree of one piece instead of the page's.
 #ifndef QUORIX_CLI_OUTPUT_MARKDOWN_MARKDOWN_H_
 #define QUORIX_CLI_OUTPUT_MARKDOWN_MARKDOWN_H_
 

@@ -21,6 +21,23 @@ TEST(RenderPageTest, EmptyCodeLinesCarryNoIndentation) {
               ::testing::HasSubstr("  export ID=$(make)\n\n  use $ID\n"));
 }
 
+// Help indents its paragraphs with no-break spaces; a line longer than the width keeps
+// that indentation on every line it wraps into, within the width; a line without
+// indentation wraps as before.
+TEST(RenderPageTest, AWrappedIndentedLineKeepsItsIndentation) {
+  const std::string nb6 = "\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0";
+  const std::string page =
+      "## NAME\n" + nb6 +
+      "Print current profile name, selected by CLI or from the environment "
+      "variable QUORIX_PROFILE.  \n" +
+      nb6 + "Short line.\n\nplain words at column zero wrap at the width as before\n";
+  const std::string drawn = Drawn(page, {.wrap = 40, .escapes = false});
+  EXPECT_EQ(drawn, "NAME\n" + nb6 + "Print current profile name,\n" + nb6 +
+                       "selected by CLI or from the\n" + nb6 + "environment variable\n" + nb6 +
+                       "QUORIX_PROFILE.\n" + nb6 +
+                       "Short line.\n\nplain words at column zero wrap at the\nwidth as before\n");
+}
+
 // Help's options draw inline code plain between backticks; the AI blocks' make it bold;
 // without escapes none is written.
 TEST(RenderPageTest, Styles) {

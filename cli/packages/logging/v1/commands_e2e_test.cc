@@ -1,7 +1,8 @@
 // The log export commands in the real binary, against the fake platform: create (--async,
 // the wait ending in the operation itself, the bucket oneof, the levels left out), get and
 // cancel under the alias --id and the generated name, list as one page, the v1 alias path,
-// the aliases in help and the empty agentmanager group gone.
+// the aliases in both helps, the export format's every value, and the empty agentmanager
+// group gone.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -209,6 +210,90 @@ TEST_F(LogExportCommandsTest, HelpShowsTheAliasesInPlaceOfTheGeneratedNames) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("--id"));
   EXPECT_THAT(r.out, Not(HasSubstr("--export-operation-id")));
+}
+
+// The export format offers every value of its enum, its zero included, although the
+// schema requires the field: named, the zero is taken and sent like the others; an unknown
+// name is refused with all three, and help and completion offer all three.
+TEST_F(LogExportCommandsTest, LogFormatOffersEveryValueItsZeroIncluded) {
+  struct Case {
+    std::string flag;
+    std::string value;
+    ::quorix::logging::v1::LogsExportFormat want;
+  } cases[] = {
+      {"--log-format", "export_format_unsupported",
+       ::quorix::logging::v1::EXPORT_FORMAT_UNSUPPORTED},
+      {"--params-log-format", "export_format_unsupported",
+       ::quorix::logging::v1::EXPORT_FORMAT_UNSUPPORTED},
+      {"--log-format", "json_gzip", ::quorix::logging::v1::JSON_GZIP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flag + " " + c.value);
+    platform_->ClearCalls();
+    e2e::RunResult r = Run({"create", "--parent-id", kProject, c.flag, c.value, "--async"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ExportLogsRequest sent = OnlyRequest<ExportLogsRequest>(kExport);
+    // The format was given, so the log level is sent, with the format named.
+    ASSERT_TRUE(sent.params().has_log());
+    EXPECT_EQ(sent.params().log().format(), c.want);
+  }
+
+  platform_->ClearCalls();
+  e2e::RunResult r = Run({"create", "--parent-id", kProject, "--log-format", "csv"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_THAT(r.err, HasSubstr("Possible values: export_format_unsupported|json_gzip|parquet"));
+  EXPECT_THAT(platform_->Calls(), IsEmpty());
+
+  const std::string listed = "export_format_unsupported\njson_gzip\nparquet\n";
+  r = Run({"create", "--help"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::string values = "A value must be one of:";
+  for (const char* value : {"export_format_unsupported", "json_gzip", "parquet"}) {
+    values += "\n";
+    for (int i = 0; i < 8; ++i) values += "\u00a0";
+    values += "\u2022 " + std::string(value);
+  }
+  EXPECT_THAT(r.out, HasSubstr(values + "\n"));
+  r = cli_.Run({"__complete", "logging", "export", "create", "--log-format", ""});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, ::testing::StartsWith(listed));
+}
+
+// The old help shows the request flags under their aliases, as the default help does,
+// the three formats under --log-format; its global flags go by name, as a group's do.
+TEST_F(LogExportCommandsTest, OldHelpShowsTheAliasesAndSortedGlobalFlags) {
+  cli_.SetEnv("QUORIX_OLD_HELP", "1");
+  e2e::RunResult r = Run({"create", "--help"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  for (const char* shown :
+       {"\n          --from <value> (timestamp: ", "\n          --to <value> (timestamp: ",
+        "\n          --filter <value> (string) ", "\n        --labels <value1[,value2...]> ",
+        "\n        --log-format <value> (string) ", "\n          --bucket-id <value> (string) ",
+        "\n            --bucket-name <value> (string) ",
+        "\n            --bucket-parent-id <value> (string) ",
+        "\n        --object-prefix <value> (string) ",
+        "\n  --parent-id <value> (string) [required] "})
+    EXPECT_THAT(r.out, HasSubstr(shown));
+  EXPECT_THAT(r.out, Not(HasSubstr("--params-")));
+  EXPECT_THAT(r.out, HasSubstr("A value must be one of: \n"));
+  for (const char* value : {" * export_format_unsupported\n", " * json_gzip\n", " * parquet\n"})
+    EXPECT_THAT(r.out, HasSubstr(value));
+
+  r = Run({"get", "--help"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("\n  --id <value> (string) [required] "));
+  EXPECT_THAT(r.out, Not(HasSubstr("--export-operation-id")));
+
+  const auto global = [](const std::string& page) {
+    const size_t at = page.find("\nGlobal Flags:\n");
+    return at == std::string::npos ? std::string() : page.substr(at);
+  };
+  const std::string group = global(cli_.Run({"logging", "export", "--help"}).out);
+  ASSERT_THAT(group, HasSubstr("\nGlobal Flags:\n      --auth-timeout "));
+  for (const char* command : {"create", "list", "get", "cancel"}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(global(Run({command, "--help"}).out), group);
+  }
 }
 
 TEST_F(LogExportCommandsTest, TheGroupHoldsTheRenamedCommandsAndNoAgentManager) {

@@ -18,10 +18,12 @@ using engine::MethodRecipe;
 using engine::ServiceRecipe;
 
 // Rules: flag names keep every level of the path (the request has no spec or metadata);
-// the export service has no method that reads what an export makes, so its operations are
-// the result, printed once they end. Style: exclusion lists collapse large members.
+// the export format offers every value, its zero included; the export service has no
+// method that reads what an export makes, so its operations are the result, printed once
+// they end. Style: exclusion lists collapse large members.
 constexpr engine::Profile kProfile{
     .flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata,
+    .required_enum_zero = engine::RequiredEnumZero::kOffered,
     .operation_result = engine::OperationResult::kOperation,
     .help_style = {.exclusion_lists = engine::ExclusionLists::kEnclosingOneofsCollapsed},
 };

@@ -1,0 +1,175 @@
+// The layout of help pages through the real binary: an indented paragraph that wraps keeps
+// its indentation on every line, within the word-wrap column, whether the page is the one
+// stored at build time (a pipe) or rendered for a narrower terminal; and the old help lists
+// the global flags by name on every kind of command.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/cli_runner.h"
+#include "tests/pty/pty_session.h"
+
+namespace quorix::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr std::string_view kNoBreakSpace = "\u00a0";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The columns of a line of help: every character of the pages is one column wide.
+size_t Columns(std::string_view line) {
+  return static_cast<size_t>(std::count_if(line.begin(), line.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+  }));
+}
+
+// How many no-break spaces the line starts with.
+size_t Indentation(std::string_view line) {
+  size_t n = 0;
+  while (line.substr(n * kNoBreakSpace.size()).starts_with(kNoBreakSpace)) ++n;
+  return n;
+}
+
+// The lines below the heading `title` up to the next heading (a line at column 0).
+std::vector<std::string> Section(const std::string& page, const std::string& title) {
+  std::vector<std::string> out;
+  bool in = false;
+  for (const std::string& line : Lines(page)) {
+    if (in && !line.empty() && Indentation(line) == 0) break;
+    if (in) out.push_back(line);
+    if (line == title) in = true;
+  }
+  return out;
+}
+
+struct WrappedBlock {
+  std::vector<std::string> command;
+  std::string section;
+  size_t skip;    // lines of the section before the paragraph (the name line of NAME)
+  size_t indent;  // the paragraph's indentation, in no-break spaces
+  std::string last_words;
+};
+
+const WrappedBlock kBlocks[] = {
+    {{"profile", "current", "--help"}, "NAME", 1, 6, "QUORIX_PROFILE."},
+    {{"ai", "job", "create", "--help"}, "NAME", 1, 6, "ready or finish."},
+    {{"iam", "project", "--help"}, "DEPRECATED", 0, 4, "new command."},
+};
+
+// Every non-empty line of the block's paragraph carries its indentation and fits `wrap`
+// columns; the paragraph wraps (more lines than the source has) and ends with its words.
+void ExpectIndentedWithin(const std::string& page, const WrappedBlock& b, size_t wrap,
+                          size_t min_lines) {
+  const std::vector<std::string> section = Section(page, b.section);
+  ASSERT_GT(section.size(), b.skip) << page;
+  size_t lines = 0;
+  std::string last;
+  for (size_t i = b.skip; i < section.size(); ++i) {
+    const std::string& line = section[i];
+    if (line.empty()) continue;
+    ++lines;
+    last = line;
+    EXPECT_EQ(Indentation(line), b.indent) << line;
+    EXPECT_LE(Columns(line), wrap) << line;
+  }
+  EXPECT_GE(lines, min_lines) << page;
+  EXPECT_TRUE(last.ends_with(b.last_words)) << last;
+}
+
+TEST(HelpLayoutTest, WrappedParagraphsKeepTheirIndentationOnAPipe) {
+  CliRunner cli;
+  for (const WrappedBlock& b : kBlocks) {
+    SCOPED_TRACE(b.command[0] + " " + b.command[1]);
+    RunResult r = cli.Run(b.command);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ExpectIndentedWithin(r.out, b, 160, 2);
+  }
+  // The first line breaks where it did: only the lines after it gained the indentation.
+  RunResult r = cli.Run({"profile", "current", "--help"});
+  EXPECT_THAT(r.out, HasSubstr("or from the\n\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0environment"));
+}
+
+// A terminal of 100 columns wraps help at 100: the paragraphs take more lines, each still
+// indented.
+TEST(HelpLayoutTest, WrappedParagraphsKeepTheirIndentationOnANarrowTerminal) {
+  CliRunner cli;
+  for (const WrappedBlock& b : kBlocks) {
+    SCOPED_TRACE(b.command[0] + " " + b.command[1]);
+    std::vector<std::string> argv = {QuorixBinary()};
+    argv.insert(argv.end(), b.command.begin(), b.command.end());
+    auto s = quorix::testing::PtySession::Spawn(
+        argv, {.cols = 100,
+               .rows = 50,
+               .env = {"HOME=" + cli.Home(), "TERM=xterm-256color", "QUORIX_CLI_TEST=1",
+                       "QUORIX_NO_ALTERNATE_SCREEN=1"},
+               .unset_env = {"NO_COLOR", "QUORIX_OLD_HELP", "QUORIX_PAGER", "MANPAGER", "PAGER"},
+               .cwd = {}});
+    ASSERT_TRUE(s.has_value()) << s.error().Message();
+    auto status = (*s)->Wait();
+    ASSERT_TRUE(status.has_value());
+    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    const std::string page =
+        std::regex_replace(std::regex_replace((*s)->output(), std::regex("\x1b\\[[0-9;]*m"), ""),
+                           std::regex("\r\n"), "\n");
+    ExpectIndentedWithin(page, b, 100, 2);
+  }
+}
+
+// The long names of a help section's flag lines, in their order.
+std::vector<std::string> FlagNames(const std::string& section) {
+  std::vector<std::string> names;
+  const std::regex name("^ *(-[A-Za-z], )?--([a-z0-9-]+)");
+  for (const std::string& line : Lines(section)) {
+    std::smatch m;
+    if (std::regex_search(line, m, name)) names.push_back(m[2]);
+  }
+  return names;
+}
+
+// Generated commands list their own flags in definition order; their global flags go by
+// name all the same, as those of groups, hand-written commands and alias paths do.
+TEST(HelpLayoutTest, OldHelpListsTheGlobalFlagsByNameOnEveryCommand) {
+  CliRunner cli;
+  cli.SetEnv("QUORIX_OLD_HELP", "1");
+  const std::vector<std::vector<std::string>> commands = {
+      {"compute", "disk"},
+      {"compute", "disk", "get"},
+      {"compute", "v1", "disk", "get"},
+      {"logging", "export", "create"},
+      {"logging", "export", "list"},
+      {"profile", "current"},
+      {"iam", "whoami"},
+  };
+  std::string first;
+  for (std::vector<std::string> args : commands) {
+    SCOPED_TRACE(args.back());
+    args.push_back("--help");
+    RunResult r = cli.Run(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const size_t at = r.out.find("\nGlobal Flags:\n");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string global = r.out.substr(at);
+    const std::vector<std::string> names = FlagNames(global);
+    ASSERT_GT(names.size(), 10u) << global;
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << global;
+    EXPECT_EQ(names.front(), "auth-timeout");
+    if (first.empty()) first = global;
+    EXPECT_EQ(global, first);
+  }
+}
+
+}  // namespace
+}  // namespace quorix::e2e
