@@ -2,14 +2,17 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include "base/fs/file_io.h"
+#include "base/fs/transient_files.h"
 #include "base/text.h"
 #include "cli/commands/ai/display/human_bytes.h"
 #include "cli/commands/ai/jobrun/package_steps.h"
@@ -37,16 +40,31 @@ int WriteAll(int fd, std::string_view data) {
   return 0;
 }
 
-// Creates an owner-only file `<dir>/<prefix><random><suffix>`, writes `data` and closes
-// it; its path. `what` names it in errors ("tarball", "runner"); a failed write or close
-// removes the file.
-Result<std::string> WriteTemporary(const std::string& dir, std::string_view prefix,
-                                   std::string_view suffix, std::string_view data,
-                                   std::string_view what) {
+// A temporary file of the package and its registration for removal.
+struct TemporaryFile {
+  std::string path;
+  quorix::fs::TransientFile registered;
+};
+
+// Creates an owner-only file `<dir>/<prefix><random><suffix>`, registered for removal from
+// the moment it exists, writes `data` and closes it. `what` names it in errors ("tarball",
+// "runner"); a failed write or close removes the file.
+Result<TemporaryFile> WriteTemporary(const std::string& dir, std::string_view prefix,
+                                     std::string_view suffix, std::string_view data,
+                                     std::string_view what) {
   std::string path = fmt::format("{}/{}XXXXXX{}", dir, prefix, suffix);
+  // Its name is known only once it exists: no ending signal may come in between.
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int sig : {SIGHUP, SIGINT, SIGTERM}) sigaddset(&ending, sig);
+  pthread_sigmask(SIG_BLOCK, &ending, &before);
   const int fd = mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  const int create_err = errno;
+  std::optional<TemporaryFile> file;
+  if (fd >= 0) file.emplace(TemporaryFile{path, quorix::fs::TransientFile(path)});
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (fd < 0) {
-    return Fail(InternalWrap(fmt::format("create {} temp file", what), errno));
+    return Fail(InternalWrap(fmt::format("create {} temp file", what), create_err));
   }
   if (const int err = WriteAll(fd, data); err != 0) {
     close(fd);
@@ -58,7 +76,7 @@ Result<std::string> WriteTemporary(const std::string& dir, std::string_view pref
     unlink(path.c_str());
     return Fail(InternalWrap(fmt::format("close {}", what), err));
   }
-  return path;
+  return std::move(*file);
 }
 
 // "'" + text + "'" for sh, each "'" written as '\''.
@@ -84,7 +102,8 @@ RunPackage::RunPackage(RunPackage&& other) noexcept
       files(std::move(other.files)),
       compressed_bytes(std::exchange(other.compressed_bytes, 0)),
       warnings(std::move(other.warnings)),
-      temporary_files_(std::exchange(other.temporary_files_, {})) {}
+      temporary_files_(std::exchange(other.temporary_files_, {})),
+      registered_(std::exchange(other.registered_, {})) {}
 
 RunPackage& RunPackage::operator=(RunPackage&& other) noexcept {
   if (this != &other) {
@@ -95,6 +114,7 @@ RunPackage& RunPackage::operator=(RunPackage&& other) noexcept {
     compressed_bytes = std::exchange(other.compressed_bytes, 0);
     warnings = std::move(other.warnings);
     temporary_files_ = std::exchange(other.temporary_files_, {});
+    registered_ = std::exchange(other.registered_, {});
   }
   return *this;
 }
@@ -103,6 +123,7 @@ void RunPackage::Cleanup() {
   // Failures to remove are ignored: there is nothing left to do about them.
   for (const std::string& path : temporary_files_) unlink(path.c_str());
   temporary_files_.clear();
+  registered_.clear();
 }
 
 std::string PackageTempDir(const std::string& configured, const Environment& env) {
@@ -195,19 +216,21 @@ Status PackageScript(const std::string& root, const std::string& entry, RunPacka
   }
 
   const std::string dir = PackageTempDir(settings.temp_dir, settings.env);
-  auto archive_path = WriteTemporary(dir, "quorix-code-", ".tar.gz", *archive, "tarball");
-  if (!archive_path) return Fail(archive_path.error());
-  auto runner_path = WriteTemporary(dir, "quorix-run-", ".sh", RunnerScript(entry), "runner");
-  if (!runner_path) {
-    unlink(archive_path->c_str());
-    return Fail(runner_path.error());
+  auto archive_file = WriteTemporary(dir, "quorix-code-", ".tar.gz", *archive, "tarball");
+  if (!archive_file) return Fail(archive_file.error());
+  auto runner_file = WriteTemporary(dir, "quorix-run-", ".sh", RunnerScript(entry), "runner");
+  if (!runner_file) {
+    unlink(archive_file->path.c_str());
+    return Fail(runner_file.error());
   }
 
-  out->injects = {fmt::format("{}:{}", *archive_path, kPackageArchiveContainerPath),
-                  fmt::format("{}:{}", *runner_path, kPackageRunnerContainerPath)};
+  out->injects = {fmt::format("{}:{}", archive_file->path, kPackageArchiveContainerPath),
+                  fmt::format("{}:{}", runner_file->path, kPackageRunnerContainerPath)};
   out->files = std::move(files);
   out->compressed_bytes = compressed;
-  out->temporary_files_ = {*archive_path, *runner_path};
+  out->temporary_files_ = {archive_file->path, runner_file->path};
+  out->registered_.push_back(std::move(archive_file->registered));
+  out->registered_.push_back(std::move(runner_file->registered));
   return Ok();
 }
 
