@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <signal.h>
 #include <stdlib.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <random>
 #include <utility>
 
 #include "base/fs/file_io.h"
@@ -46,26 +47,40 @@ struct TemporaryFile {
   quorix::fs::TransientFile registered;
 };
 
-// Creates an owner-only file `<dir>/<prefix><random><suffix>`, registered for removal from
-// the moment it exists, writes `data` and closes it. `what` names it in errors ("tarball",
-// "runner"); a failed write or close removes the file.
+// Twelve random hexadecimal digits: a name no other process picks by chance.
+std::string RandomPart() {
+  uint64_t random = 0;
+  if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    std::random_device device;
+    random = (static_cast<uint64_t>(device()) << 32) ^ device();
+  }
+  return fmt::format("{:012x}", random & 0xffffffffffffULL);
+}
+
+// Creates an owner-only file `<dir>/<prefix><random><suffix>`, registered for removal before
+// it exists (so that no ending signal finds it unregistered), writes `data` and closes it.
+// `what` names it in errors ("tarball", "runner"); a failed write or close removes the file.
 Result<TemporaryFile> WriteTemporary(const std::string& dir, std::string_view prefix,
                                      std::string_view suffix, std::string_view data,
                                      std::string_view what) {
-  std::string path = fmt::format("{}/{}XXXXXX{}", dir, prefix, suffix);
-  // Its name is known only once it exists: no ending signal may come in between.
-  sigset_t ending, before;
-  sigemptyset(&ending);
-  for (int sig : {SIGHUP, SIGINT, SIGTERM}) sigaddset(&ending, sig);
-  pthread_sigmask(SIG_BLOCK, &ending, &before);
-  const int fd = mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-  const int create_err = errno;
-  std::optional<TemporaryFile> file;
-  if (fd >= 0) file.emplace(TemporaryFile{path, quorix::fs::TransientFile(path)});
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  if (fd < 0) {
-    return Fail(InternalWrap(fmt::format("create {} temp file", what), create_err));
+  std::string path;
+  std::optional<quorix::fs::TransientFile> registered;
+  int fd = -1;
+  // A clash of random names is all but impossible; a few tries settle it.
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    path = fmt::format("{}/{}{}{}", dir, prefix, RandomPart(), suffix);
+    registered.emplace(path);
+    do {
+      fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno != EEXIST) break;
   }
+  if (fd < 0) {
+    const int err = errno;
+    registered.reset();
+    return Fail(InternalWrap(fmt::format("create {} temp file", what), err));
+  }
+  TemporaryFile file{path, std::move(*registered)};
   if (const int err = WriteAll(fd, data); err != 0) {
     close(fd);
     unlink(path.c_str());
@@ -76,7 +91,7 @@ Result<TemporaryFile> WriteTemporary(const std::string& dir, std::string_view pr
     unlink(path.c_str());
     return Fail(InternalWrap(fmt::format("close {}", what), err));
   }
-  return std::move(*file);
+  return file;
 }
 
 // "'" + text + "'" for sh, each "'" written as '\''.
