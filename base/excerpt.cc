@@ -63,9 +63,16 @@ std::string ExcerptWithin(std::string_view text, std::string_view word) {
   if (ShowsWhole(word)) return std::string(text);
   std::string out(text);
   // The quoted form first: it holds the bare one.
-  ReplaceAll(out, Quote(word), QuotedExcerpt(word));
-  ReplaceAll(out, word, Excerpt(word));
-  if (ShowsBeyondCut(out, word)) return "";
+  const std::string quoted_excerpt = QuotedExcerpt(word);
+  const std::string excerpt = Excerpt(word);
+  ReplaceAll(out, Quote(word), quoted_excerpt);
+  ReplaceAll(out, word, excerpt);
+  // The excerpts just put in hold the start of the word, which may repeat a later piece of
+  // it ("aaaa…"): only the text around them counts.
+  std::string around = out;
+  ReplaceAll(around, quoted_excerpt, "\n");
+  ReplaceAll(around, excerpt, "\n");
+  if (ShowsBeyondCut(around, word)) return "";
   return out;
 }
 

@@ -57,6 +57,14 @@ TEST(ExcerptTest, AMessageThatRepeatsTheWordShowsItsExcerptOrNothing) {
   EXPECT_EQ(ExcerptWithin("item secondline is no key=value", "first\nsecondline"), "");
   const std::string long_line = std::string(40, 'a') + "TAILPART";
   EXPECT_EQ(ExcerptWithin("near TAILPART", long_line), "");
+  // The excerpt itself may repeat a later piece of a word of one letter: that shows nothing
+  // more, and the rest of the message stays.
+  const std::string same(56, 'a');
+  EXPECT_EQ(ExcerptWithin("unexpected flag value \"" + same + "\". Possible values: x|y", same),
+            "unexpected flag value \"" + std::string(40, 'a') + "\".... Possible values: x|y");
+  EXPECT_EQ(ExcerptWithin(same + " must be formatted as key=value", same),
+            std::string(40, 'a') + "... must be formatted as key=value");
+  EXPECT_EQ(ExcerptWithin("near " + std::string(16, 'a') + " in " + same, same), "");
   // Pieces too short to tell stay allowed.
   EXPECT_EQ(ExcerptWithin("at byte 2", "first\nat"), "at byte 2");
 }

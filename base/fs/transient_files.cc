@@ -85,8 +85,12 @@ bool MayMake() { return stretch_depth > 0 ? !end_done : !end_begun; }
 
 }  // namespace
 
+void WatchEndingSignals() { std::call_once(ending_handlers_installed, InstallEndingHandlers); }
+
+void RemoveTransientFilesNow() { RemoveRegisteredFiles(); }
+
 TransientFile::TransientFile(std::string_view path) {
-  std::call_once(ending_handlers_installed, InstallEndingHandlers);
+  WatchEndingSignals();
   {
     std::unique_lock lock(registry_mu);
     registry_changed.wait(lock, MayMake);

@@ -34,6 +34,16 @@ class TransientFile {
   int slot_ = -1;
 };
 
+/// Installs the removal on the termination signals now, where it would otherwise come with
+/// the first TransientFile. A handler that the caller installs for one of them afterwards
+/// then finds it as the disposition to pass the signal on to, or to restore when it goes:
+/// the removal stays in place for the rest of the process.
+void WatchEndingSignals();
+
+/// Removes every file registered now. Async-signal-safe: for a signal handler that ends the
+/// process itself, with _exit, instead of by the signal's default action.
+void RemoveTransientFilesNow();
+
 /// Marks a stretch in which the client makes or holds such files (a rewrite, from taking
 /// its lock to releasing it); stretches nest. One begun after FinishFileWrites began waits
 /// for the process to end; one under way goes on until FinishFileWrites has removed what

@@ -167,5 +167,55 @@ TEST(TransientFilesTest, TheProgramsEndWaitsForARewriteOrRemovesWhatItMade) {
   }
 }
 
+// Watched before a command installs a handler of its own for a while (holding an
+// interrupt, say) and gives back what it found: the signal still removes the files after.
+TEST(TransientFilesTest, AHandlerInstalledAfterTheWatchGivesTheRemovalBack) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TempHome home;
+    const std::string path = home.Path("made.tmp");
+    const pid_t pid = StartChild([&] {
+      WatchEndingSignals();
+      struct sigaction own {};
+      struct sigaction found {};
+      own.sa_handler = [](int) {};
+      ::sigaction(signal, &own, &found);
+      WriteFile(path, "code\n");
+      TransientFile registered(path);
+      ::sigaction(signal, &found, nullptr);
+      TellAndWait();
+    });
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(EntryNames(home.Dir()), std::set<std::string>{"made.tmp"});
+    ASSERT_EQ(::kill(pid, signal), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_THAT(EntryNames(home.Dir()), ::testing::IsEmpty());
+  }
+}
+
+// A handler that ends the process itself removes them on its way out.
+TEST(TransientFilesTest, RemovingNowTakesEveryRegisteredFileAndOnlyThose) {
+  TempHome home;
+  const std::string made = home.Path("made.tmp");
+  const std::string forgotten = home.Path("forgotten.tmp");
+  const pid_t pid = StartChild([&] {
+    WriteFile(made, "a\n");
+    WriteFile(forgotten, "b\n");
+    TransientFile registered(made);
+    TransientFile other(forgotten);
+    other.Forget();
+    RemoveTransientFilesNow();
+    ::_exit(1);
+  });
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(EntryNames(home.Dir()), std::set<std::string>{"forgotten.tmp"});
+}
+
 }  // namespace
 }  // namespace quorix::fs::transient_files_test

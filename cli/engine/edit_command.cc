@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -287,7 +288,12 @@ class EditCommand {
         if (!created) return Fail(created.error());
         path = std::move(*created);
       }
-      if (Status s = io::editor::Launch(*editor, path); !s) return kept(s.error());
+      // A signal that ends the process while the editor runs keeps the file too, and says so
+      // as a failed run does.
+      std::ostringstream interrupted_note;
+      io::PrintWarn(interrupted_note, "A copy of your changes has been stored to " + Quote(path));
+      if (Status s = io::editor::Launch(*editor, path, interrupted_note.str()); !s)
+        return kept(s.error());
       auto text = io::editor::ReadFile(path);
       if (!text) return kept(text.error());
 

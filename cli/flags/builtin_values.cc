@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "cli/flags/csv.h"
 #include "cli/flags/number.h"
+#include "cli/flags/value_errors.h"
 
 namespace quorix::cli::flags {
 
@@ -230,7 +231,7 @@ Status StringToStringValue::Set(std::string_view text) {
   const size_t equals = static_cast<size_t>(std::count(text.begin(), text.end(), '='));
   std::vector<std::string> items;
   if (equals == 0) {
-    return Fail(fmt::format("{} must be formatted as key=value", text));
+    return Fail(MalformedMapItemError::Make(std::string(text)));
   } else if (equals == 1) {
     std::string_view item = text;
     while (!item.empty() && item.front() == '"') item.remove_prefix(1);
@@ -244,8 +245,7 @@ Status StringToStringValue::Set(std::string_view text) {
   std::map<std::string, std::string> parsed;
   for (const std::string& item : items) {
     const size_t eq = item.find('=');
-    if (eq == std::string::npos)
-      return Fail(fmt::format("{} must be formatted as key=value", item));
+    if (eq == std::string::npos) return Fail(MalformedMapItemError::Make(item));
     parsed.insert_or_assign(item.substr(0, eq), item.substr(eq + 1));
   }
   if (!changed_) {

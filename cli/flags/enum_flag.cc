@@ -8,19 +8,6 @@
 
 namespace quorix::cli::flags {
 
-std::string UnexpectedFlagValueError::Message() const {
-  return fmt::format("unexpected flag value {}. Possible values: {}", Quote(value),
-                     possible_values);
-}
-
-Error UnexpectedFlagValueError::Make(std::string value, std::string possible_values) {
-  UnexpectedFlagValueError kind;
-  kind.value = std::move(value);
-  kind.possible_values = std::move(possible_values);
-  std::string message = kind.Message();
-  return Error::Of(std::move(kind), std::move(message));
-}
-
 EnumOptions::EnumOptions(std::span<const EnumValue> values)
     : values_(values.begin(), values.end()) {
   std::stable_sort(values_.begin(), values_.end(),

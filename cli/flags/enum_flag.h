@@ -24,6 +24,7 @@
 #include "base/error.h"
 #include "cli/flags/text.h"
 #include "cli/flags/value.h"
+#include "cli/flags/value_errors.h"
 
 namespace quorix::cli::flags {
 
@@ -32,17 +33,6 @@ struct EnumValue {
   int32_t index = 0;         ///< the enum number
   Text value;                ///< the name the user types (lower case)
   Text deprecation_message;  ///< empty unless this name is deprecated
-};
-
-/// The error of a name that is not among an enum flag's options.
-struct UnexpectedFlagValueError : ErrorKind {
-  std::string value;            ///< the rejected text
-  std::string possible_values;  ///< the flag's names joined by "|"
-
-  /// "unexpected flag value %q. Possible values: %s".
-  std::string Message() const;
-  /// An Error of this kind with that message.
-  static Error Make(std::string value, std::string possible_values);
 };
 
 /// The options of an enum flag: for each number, its names in the order given.

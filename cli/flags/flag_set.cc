@@ -12,9 +12,25 @@
 #include "base/text.h"
 #include "base/text_fault.h"
 #include "cli/flags/number.h"
+#include "cli/flags/value_errors.h"
 
 namespace quorix::cli::flags {
 namespace {
+
+// A value's refusal of `value` as the message shows it: the reason whole, the user's text
+// shortened. A refusal that names one piece of the value (the list item or map item that
+// failed) shows that piece's own excerpt; any other shows the word's excerpt, or nothing
+// when it would show more of the word.
+std::string ShortenedReason(const Error& err, std::string_view value) {
+  if (ShowsWhole(value)) return err.Message();
+  if (const auto* e = err.As<UnexpectedFlagValueError>()) {
+    return fmt::format("unexpected flag value {}. Possible values: {}", QuotedExcerpt(e->value),
+                       e->possible_values);
+  }
+  if (const auto* e = err.As<MalformedMapItemError>())
+    return fmt::format("{} must be formatted as key=value", Excerpt(e->item));
+  return ExcerptWithin(err.Message(), value);
+}
 
 // Sets larger than this keep a hash index of their keys; smaller ones are searched in
 // order, which is faster for the few flags most commands have.
@@ -347,8 +363,7 @@ Status FlagSet::SetFlag(Flag& flag, std::string_view value) {
     std::string text = fmt::format("invalid argument {} for {} flag", QuotedExcerpt(value),
                                    Quote(flag.DisplayName()));
     // The value's own error, unless it would show more of a long value than its excerpt.
-    if (std::string cause = ExcerptWithin(s.error().Message(), value); !cause.empty())
-      text += ": " + cause;
+    if (std::string cause = ShortenedReason(s.error(), value); !cause.empty()) text += ": " + cause;
     return Fail(Error::WithCause(std::move(text), s.error()));
   }
   flag.SetChanged(true);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "cli/flags/csv.h"
+#include "cli/flags/value_errors.h"
 
 namespace quorix::cli::flags {
 
@@ -20,8 +21,7 @@ Result<std::vector<std::pair<std::string, std::string>>> ParseStringToStringItem
   pairs.reserve(items.size());
   for (std::string& item : items) {
     const size_t eq = item.find('=');
-    if (eq == std::string::npos)
-      return Fail(fmt::format("{} must be formatted as key=value", item));
+    if (eq == std::string::npos) return Fail(MalformedMapItemError::Make(std::move(item)));
     pairs.emplace_back(item.substr(0, eq), item.substr(eq + 1));
   }
   return pairs;

@@ -16,6 +16,7 @@
 
 #include "base/environment.h"
 #include "base/fs/file_io.h"
+#include "base/fs/transient_files.h"
 #include "base/text.h"
 #include "base/utf8.h"
 
@@ -31,14 +32,25 @@ std::string ErrnoText(int err) { return std::strerror(err); }
 
 // ---- The terminal while the editor runs.
 
-// What the signal handler restores; written before the handlers are installed and only
-// read by them.
+// What the signal handler restores and says; written before the handlers are installed and
+// only read by them.
 int g_tty_fd = -1;
 termios g_saved_modes;
 bool g_modes_saved = false;
+const char* g_note = nullptr;
+size_t g_note_size = 0;
 
+// Async-signal-safe: tcsetattr, write, unlink and _exit only.
 extern "C" void RestoreAndExit(int) {
   if (g_modes_saved) tcsetattr(g_tty_fd, TCSANOW, &g_saved_modes);
+  for (size_t done = 0; done < g_note_size;) {
+    const ssize_t n = write(STDERR_FILENO, g_note + done, g_note_size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  // The process ends here, not by the signal: what the client made for a moment goes now.
+  quorix::fs::RemoveTransientFilesNow();
   _exit(1);
 }
 
@@ -47,7 +59,9 @@ constexpr int kWatchedSignals[] = {SIGHUP, SIGINT, SIGTERM, SIGQUIT};
 // Saves the terminal's modes and watches the signals for the editor's lifetime.
 class TerminalGuard {
  public:
-  TerminalGuard() {
+  explicit TerminalGuard(std::string_view note) {
+    g_note = note.data();
+    g_note_size = note.size();
     int fd = STDIN_FILENO;
     if (!isatty(fd)) {
       owned_fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -70,6 +84,8 @@ class TerminalGuard {
     if (g_modes_saved) tcsetattr(g_tty_fd, TCSANOW, &g_saved_modes);
     g_modes_saved = false;
     g_tty_fd = -1;
+    g_note = nullptr;
+    g_note_size = 0;
     if (owned_fd_ >= 0) close(owned_fd_);
   }
 
@@ -219,7 +235,8 @@ Result<std::string> CreateTempFile(std::string_view prefix, std::string_view suf
   return path;
 }
 
-Status Launch(const EditorCommand& editor, const std::string& path) {
+Status Launch(const EditorCommand& editor, const std::string& path,
+              std::string_view interrupted_note) {
   if (editor.argv.empty()) return Fail(Error("no editor defined, can't open " + path));
   std::vector<std::string> args = editor.argv;
   args.push_back(path);
@@ -227,7 +244,7 @@ Status Launch(const EditorCommand& editor, const std::string& path) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  TerminalGuard terminal;
+  TerminalGuard terminal(interrupted_note);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t none, defaults;

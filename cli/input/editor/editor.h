@@ -71,11 +71,14 @@ Result<std::string> CreateTempFile(std::string_view prefix, std::string_view suf
 /// Runs the editor on `path` with this process's standard input, output and error and
 /// waits for it. The terminal's state (of standard input, else of the controlling
 /// terminal) is saved before and restored after; a hang-up, interrupt, terminate or quit
-/// signal meanwhile restores it and ends this process with exit status 1. Errors: "no
+/// signal meanwhile restores it, writes `interrupted_note` (complete lines) to standard
+/// error, removes the client's transient files and ends this process with exit status 1,
+/// leaving the file at `path` as the editor left it. Errors: "no
 /// editor defined, can't open %s" for an empty command, "unable to launch the editor %q"
 /// when the program cannot be found, "there was a problem with the editor %q" for any
 /// other failure, a non-zero exit status included (the editor named by Text()).
-Status Launch(const EditorCommand& editor, const std::string& path);
+Status Launch(const EditorCommand& editor, const std::string& path,
+              std::string_view interrupted_note = {});
 
 /// The whole content of the file at `path`.
 Result<std::string> ReadFile(const std::string& path);

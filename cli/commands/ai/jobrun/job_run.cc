@@ -52,9 +52,8 @@ Result<fs::path> AbsoluteScript(const std::string& script, const std::string& wo
   return absolute.lexically_normal();
 }
 
-// The package's temporary files go on every way out of the run, also when Ctrl+C ends the
-// process before the following (see InterruptCleanup); the files are removed before the
-// guard goes.
+// The package's temporary files go on every way out of the run, also when a signal ends the
+// process (see InterruptCleanup); the files are removed before the guard goes.
 struct PackageScope {
   RunPackage package;
   InterruptCleanup on_interrupt;
@@ -334,7 +333,7 @@ Status RunJobRun(const JobRunOptions& options, const JobRunDeps& deps) {
     }
     return s;
   }
-  scope.on_interrupt.Arm(scope.package.TemporaryFiles());
+  scope.on_interrupt.Arm();
   PrintWarnings(err, scope.package);
   if (options.show_context) {
     PrintContext(err, root.string(), scope.package);

@@ -1,8 +1,8 @@
 // `ai job run` through the real binary against the fake platform and a loopback log server:
 // a run followed to each final state, its request, output bucket and streams; --dry-run,
-// --detach, --show-context (with every form of ignore line) and --init; and Ctrl+C on a
-// terminal, while following and while submitting, with the package's temporary files gone
-// afterwards.
+// --detach, --show-context (with every form of ignore line) and --init; and Ctrl+C,
+// SIGTERM and SIGHUP on a terminal, while following and while submitting, with the
+// package's temporary files gone afterwards.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -624,6 +625,64 @@ TEST_F(JobRunTerminalTest, CtrlCWhileSubmittingEndsTheRunAsUsualAndRemovesTheFil
   ASSERT_TRUE(WIFSIGNALED(*status)) << session_->output();
   EXPECT_EQ(WTERMSIG(*status), SIGINT);
   EXPECT_THAT(TempFiles(), IsEmpty());
+}
+
+// Whatever signal ends the run while it follows the job, the user's code and the runner
+// leave the temporary directory with it. An interrupt stops the following as Ctrl+C does;
+// the others end the process by the signal, as before.
+TEST_F(JobRunTerminalTest, EveryEndingSignalWhileFollowingRemovesTheFiles) {
+  const struct {
+    int sig;
+    bool by_signal;  // else exit status 6, the interrupted following
+  } cases[] = {{SIGTERM, true}, {SIGHUP, true}, {SIGINT, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(strsignal(c.sig));
+    Script({pb::JobStatus::RUNNING});
+    ASSERT_NO_FATAL_FAILURE(
+        Start({"proj/main.py", "--platform", "cpu-d3", "--preset", "4vcpu-16gb", "--no-output"}));
+    ASSERT_TRUE(session_->WaitForOutput("[quorix-run] RUNNING")) << session_->output();
+    const std::vector<std::string> made = TempFiles();
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_THAT(
+        made, ::testing::UnorderedElementsAre(::testing::MatchesRegex("quorix-code-.*\\.tar\\.gz"),
+                                              ::testing::MatchesRegex("quorix-run-.*\\.sh")));
+    ASSERT_TRUE(session_->Signal(c.sig).has_value());
+    auto status = session_->Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status.has_value()) << session_->output();
+    if (c.by_signal) {
+      ASSERT_TRUE(WIFSIGNALED(*status)) << session_->output();
+      EXPECT_EQ(WTERMSIG(*status), c.sig);
+    } else {
+      ASSERT_TRUE(WIFEXITED(*status)) << session_->output();
+      EXPECT_EQ(WEXITSTATUS(*status), 6);
+    }
+    EXPECT_THAT(TempFiles(), IsEmpty());
+    EXPECT_THAT(platform_->Calls("/quorix.ai.v1.JobService/Cancel"), IsEmpty());
+  }
+}
+
+// The same while the job is being submitted, before anything follows it.
+TEST_F(JobRunTerminalTest, EveryEndingSignalWhileSubmittingRemovesTheFiles) {
+  platform_->Delay(kJobRunJobCreate, std::chrono::milliseconds(20000));
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    platform_->ClearCalls();
+    ASSERT_NO_FATAL_FAILURE(
+        Start({"proj/main.py", "--platform", "cpu-d3", "--preset", "4vcpu-16gb", "--no-output"}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (platform_->Calls(kJobRunJobCreate).empty() &&
+           std::chrono::steady_clock::now() < deadline) {
+      session_->Pump(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(platform_->Calls(kJobRunJobCreate).size(), 1u) << session_->output();
+    EXPECT_EQ(TempFiles().size(), 2u);
+    ASSERT_TRUE(session_->Signal(sig).has_value());
+    auto status = session_->Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status.has_value()) << session_->output();
+    ASSERT_TRUE(WIFSIGNALED(*status)) << session_->output();
+    EXPECT_EQ(WTERMSIG(*status), sig);
+    EXPECT_THAT(TempFiles(), IsEmpty());
+  }
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
-// The temporary files of a package must not outlive `ai job run`, also when Ctrl+C ends it
-// before the following starts (while it creates the output bucket or submits the job). While
-// an InterruptCleanup lives, SIGINT removes the files it was armed with and then ends the
-// process as it always does; an interrupt that comes before it is armed (while packaging)
-// is held until then.
+// The temporary files of a package must not outlive `ai job run`, whatever ends it. They are
+// registered as transient files (base/fs/transient_files.h) from the moment they exist, so
+// SIGHUP, SIGINT and SIGTERM at their default action remove them before the process ends
+// by the signal. Ctrl+C while packaging is held, not acted on, until the package is whole
+// (its files then registered); while an InterruptCleanup lives and is not yet armed, SIGINT
+// waits.
 //
 //   InterruptCleanup on_interrupt;             // before packaging
 //   Status s = PackageScript(root, entry, &pkg);
-//   on_interrupt.Arm(pkg.TemporaryFiles());    // a held interrupt takes effect here
+//   on_interrupt.Arm();                        // a held interrupt takes effect here
 //   ...
 //   pkg.Cleanup();                             // before `on_interrupt` goes
 //
@@ -15,25 +16,25 @@
 #define QUORIX_CLI_COMMANDS_AI_JOBRUN_JOB_RUN_INTERRUPT_CLEANUP_H_
 
 #include <csignal>
-#include <string>
-#include <vector>
 
 namespace quorix::cli::ai {
 
 class InterruptCleanup {
  public:
+  /// Holds SIGINT from now on, unless it is ignored.
   InterruptCleanup();
-  /// Restores SIGINT's previous disposition; an interrupt still held then takes effect.
+  /// Arms, when that has not happened yet.
   ~InterruptCleanup();
   InterruptCleanup(const InterruptCleanup&) = delete;
   InterruptCleanup& operator=(const InterruptCleanup&) = delete;
 
-  /// From now on an interrupt removes `paths` (at most two are kept) before the process
-  /// ends; an interrupt held so far does so at once.
-  void Arm(const std::vector<std::string>& paths);
+  /// Gives SIGINT back its disposition from before, which removes the registered files
+  /// before the process ends; an interrupt held so far takes effect at once.
+  void Arm();
 
  private:
   struct sigaction previous_ {};
+  bool holding_ = false;
 };
 
 }  // namespace quorix::cli::ai

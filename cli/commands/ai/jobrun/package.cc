@@ -3,13 +3,17 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <stdlib.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <random>
 #include <utility>
 
 #include "base/fs/file_io.h"
+#include "base/fs/transient_files.h"
 #include "base/text.h"
 #include "cli/commands/ai/display/human_bytes.h"
 #include "cli/commands/ai/jobrun/package_steps.h"
@@ -37,17 +41,46 @@ int WriteAll(int fd, std::string_view data) {
   return 0;
 }
 
-// Creates an owner-only file `<dir>/<prefix><random><suffix>`, writes `data` and closes
-// it; its path. `what` names it in errors ("tarball", "runner"); a failed write or close
-// removes the file.
-Result<std::string> WriteTemporary(const std::string& dir, std::string_view prefix,
-                                   std::string_view suffix, std::string_view data,
-                                   std::string_view what) {
-  std::string path = fmt::format("{}/{}XXXXXX{}", dir, prefix, suffix);
-  const int fd = mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-  if (fd < 0) {
-    return Fail(InternalWrap(fmt::format("create {} temp file", what), errno));
+// A temporary file of the package and its registration for removal.
+struct TemporaryFile {
+  std::string path;
+  quorix::fs::TransientFile registered;
+};
+
+// Twelve random hexadecimal digits: a name no other process picks by chance.
+std::string RandomPart() {
+  uint64_t random = 0;
+  if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    std::random_device device;
+    random = (static_cast<uint64_t>(device()) << 32) ^ device();
   }
+  return fmt::format("{:012x}", random & 0xffffffffffffULL);
+}
+
+// Creates an owner-only file `<dir>/<prefix><random><suffix>`, registered for removal before
+// it exists (so that no ending signal finds it unregistered), writes `data` and closes it.
+// `what` names it in errors ("tarball", "runner"); a failed write or close removes the file.
+Result<TemporaryFile> WriteTemporary(const std::string& dir, std::string_view prefix,
+                                     std::string_view suffix, std::string_view data,
+                                     std::string_view what) {
+  std::string path;
+  std::optional<quorix::fs::TransientFile> registered;
+  int fd = -1;
+  // A clash of random names is all but impossible; a few tries settle it.
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    path = fmt::format("{}/{}{}{}", dir, prefix, RandomPart(), suffix);
+    registered.emplace(path);
+    do {
+      fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    const int err = errno;
+    registered.reset();
+    return Fail(InternalWrap(fmt::format("create {} temp file", what), err));
+  }
+  TemporaryFile file{path, std::move(*registered)};
   if (const int err = WriteAll(fd, data); err != 0) {
     close(fd);
     unlink(path.c_str());
@@ -58,7 +91,7 @@ Result<std::string> WriteTemporary(const std::string& dir, std::string_view pref
     unlink(path.c_str());
     return Fail(InternalWrap(fmt::format("close {}", what), err));
   }
-  return path;
+  return file;
 }
 
 // "'" + text + "'" for sh, each "'" written as '\''.
@@ -84,7 +117,8 @@ RunPackage::RunPackage(RunPackage&& other) noexcept
       files(std::move(other.files)),
       compressed_bytes(std::exchange(other.compressed_bytes, 0)),
       warnings(std::move(other.warnings)),
-      temporary_files_(std::exchange(other.temporary_files_, {})) {}
+      temporary_files_(std::exchange(other.temporary_files_, {})),
+      registered_(std::exchange(other.registered_, {})) {}
 
 RunPackage& RunPackage::operator=(RunPackage&& other) noexcept {
   if (this != &other) {
@@ -95,6 +129,7 @@ RunPackage& RunPackage::operator=(RunPackage&& other) noexcept {
     compressed_bytes = std::exchange(other.compressed_bytes, 0);
     warnings = std::move(other.warnings);
     temporary_files_ = std::exchange(other.temporary_files_, {});
+    registered_ = std::exchange(other.registered_, {});
   }
   return *this;
 }
@@ -103,6 +138,7 @@ void RunPackage::Cleanup() {
   // Failures to remove are ignored: there is nothing left to do about them.
   for (const std::string& path : temporary_files_) unlink(path.c_str());
   temporary_files_.clear();
+  registered_.clear();
 }
 
 std::string PackageTempDir(const std::string& configured, const Environment& env) {
@@ -195,19 +231,21 @@ Status PackageScript(const std::string& root, const std::string& entry, RunPacka
   }
 
   const std::string dir = PackageTempDir(settings.temp_dir, settings.env);
-  auto archive_path = WriteTemporary(dir, "quorix-code-", ".tar.gz", *archive, "tarball");
-  if (!archive_path) return Fail(archive_path.error());
-  auto runner_path = WriteTemporary(dir, "quorix-run-", ".sh", RunnerScript(entry), "runner");
-  if (!runner_path) {
-    unlink(archive_path->c_str());
-    return Fail(runner_path.error());
+  auto archive_file = WriteTemporary(dir, "quorix-code-", ".tar.gz", *archive, "tarball");
+  if (!archive_file) return Fail(archive_file.error());
+  auto runner_file = WriteTemporary(dir, "quorix-run-", ".sh", RunnerScript(entry), "runner");
+  if (!runner_file) {
+    unlink(archive_file->path.c_str());
+    return Fail(runner_file.error());
   }
 
-  out->injects = {fmt::format("{}:{}", *archive_path, kPackageArchiveContainerPath),
-                  fmt::format("{}:{}", *runner_path, kPackageRunnerContainerPath)};
+  out->injects = {fmt::format("{}:{}", archive_file->path, kPackageArchiveContainerPath),
+                  fmt::format("{}:{}", runner_file->path, kPackageRunnerContainerPath)};
   out->files = std::move(files);
   out->compressed_bytes = compressed;
-  out->temporary_files_ = {*archive_path, *runner_path};
+  out->temporary_files_ = {archive_file->path, runner_file->path};
+  out->registered_.push_back(std::move(archive_file->registered));
+  out->registered_.push_back(std::move(runner_file->registered));
   return Ok();
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/environment.h"
+#include "base/fs/transient_files.h"
 #include "base/result.h"
 #include "cli/commands/ai/jobrun/packed_file.h"
 
@@ -68,8 +69,9 @@ class RunPackage {
   /// Lines of the ignore file that have no effect, for the command to print.
   std::vector<std::string> warnings;
 
-  /// The temporary files that exist until Cleanup (archive, then runner), e.g. for a signal
-  /// handler that must remove them itself.
+  /// The temporary files that exist until Cleanup (archive, then runner). They are
+  /// registered as transient files meanwhile: a termination signal at its default action
+  /// removes them.
   const std::vector<std::string>& TemporaryFiles() const { return temporary_files_; }
   /// Removes both temporary files (if any); idempotent.
   void Cleanup();
@@ -78,6 +80,7 @@ class RunPackage {
   friend Status PackageScript(const std::string& root, const std::string& entry, RunPackage* out,
                               const PackageSettings& settings);
   std::vector<std::string> temporary_files_;
+  std::vector<quorix::fs::TransientFile> registered_;
 };
 
 /// Packages `root` (an absolute directory) for the entry `entry` (a path relative to

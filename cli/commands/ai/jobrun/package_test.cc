@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -253,6 +254,30 @@ TEST_F(PackageTest, PackagesTheTreeInByteOrderLessTheExclusions) {
   EXPECT_THAT(TempFiles(), IsEmpty());
   EXPECT_THAT(pkg.TemporaryFiles(), IsEmpty());
   pkg.Cleanup();  // again: nothing to do
+}
+
+// The files are registered from the moment they exist: a termination signal at its default
+// action removes them (here in a child, which shares their paths) before the process ends.
+TEST_F(PackageTest, ATerminationSignalRemovesThePackagesFiles) {
+  Write("main.py", "print(1)\n");
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(sig);
+    RunPackage pkg;
+    ASSERT_THAT(PackageScript(root_, "main.py", &pkg, settings_), IsOk());
+    ASSERT_EQ(TempFiles().size(), 2u);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::raise(sig);
+      ::_exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_THAT(TempFiles(), IsEmpty());
+    pkg.Cleanup();
+  }
 }
 
 TEST_F(PackageTest, TheRootIsNeverTestedAgainstTheExclusions) {

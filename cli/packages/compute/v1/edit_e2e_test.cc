@@ -4,15 +4,17 @@
 // unreadable text declined or fixed on a second pass, a changed ID, a refusal the user may
 // fix and one that ends the run, edit-by-name under a new name, --async, the editor's
 // precedence and words, refused formats, validate-only, --debug, a signal while the
-// editor runs, and the confirmation on a pseudo-terminal with the terminal's modes restored
-// after the editor.
+// editor runs (the edited file kept and named), and the confirmation on a pseudo-terminal
+// with the terminal's modes restored after the editor.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -401,6 +403,52 @@ TEST_F(EditTest, ASignalWhileTheEditorRunsRestoresTheTerminalAndEndsTheRun) {
   ASSERT_TRUE(modes.has_value());
   EXPECT_TRUE(quorix::testing::SameModes(*modes, session.InitialModes()));
   EXPECT_TRUE(platform_->Calls(kUpdate).empty());
+}
+
+// Whichever signal ends the run while the editor runs, the user's changes stay in the one
+// file the run made, and the run says where, as a failed edit does.
+TEST_F(EditTest, ASignalWhileTheEditorRunsKeepsTheEditedFileAndNamesIt) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
+    for (const std::string& path : TempFiles()) std::filesystem::remove(path);
+    const std::string started = cli_.HomePath("started");
+    const std::string pid_file = cli_.HomePath("editor.pid");
+    std::filesystem::remove(started);
+    const std::string editor =
+        WriteEditor("waiting.sh", "sed -i 's/name: disk-1/name: disk-edited/' \"$f\"\necho $$ > '" +
+                                      pid_file + "'\ntouch '" + started + "'\nexec sleep 30");
+    auto s = PtySession::Spawn(
+        {e2e::QuorixBinary(), "compute", "disk", "edit", kDiskId, "--editor", editor},
+        {.env = {"HOME=" + cli_.Home(), "TERM=xterm-256color", "QUORIX_CLI_TEST=1",
+                 "QUORIX_METADATA_HOST=127.0.0.1:1", "QUORIX_IAM_TOKEN=v1.test-token",
+                 "XRQ_OVERRIDE_RESOLVERS=*=" + platform_->address(),
+                 "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH=" + quorix::testing::TestCA().ca_path,
+                 "TMPDIR=" + tmp_, "NO_COLOR=1"},
+         .unset_env = {"QUORIX_PROFILE", "QUORIX_AI_ASSISTANT_EXTERNAL_DATA", "QUORIX_EDITOR",
+                       "EDITOR"},
+         .cwd = cli_.Home()});
+    ASSERT_TRUE(s.has_value()) << s.error().Message();
+    PtySession& session = **s;
+    const auto deadline = std::chrono::steady_clock::now() + quorix::testing::kTerminalWait;
+    while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < deadline) {
+      session.Pump();
+    }
+    ASSERT_TRUE(std::filesystem::exists(started));
+    ASSERT_TRUE(session.Signal(sig).has_value());
+    auto status = session.Wait();
+    // The editor is left running by the run it belonged to; the test ends it.
+    if (const std::string pid = ReadAll(pid_file); !pid.empty()) kill(std::stoi(pid), SIGKILL);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+    const std::vector<std::string> files = TempFiles();
+    ASSERT_EQ(files.size(), 1u) << ::testing::PrintToString(files);
+    EXPECT_THAT(files[0], MatchesRegex(tmp_ + "/computedisk-e00d1-[0-9]+-edit\\.yaml"));
+    EXPECT_THAT(ReadAll(files[0]), HasSubstr("name: disk-edited\n"));
+    EXPECT_THAT(session.output(),
+                EndsWith("A copy of your changes has been stored to \"" + files[0] + "\"\r\n"));
+    EXPECT_THAT(session.output(), Not(HasSubstr("Error")));
+    EXPECT_TRUE(platform_->Calls(kUpdate).empty());
+  }
 }
 
 }  // namespace

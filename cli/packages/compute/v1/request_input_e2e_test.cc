@@ -2,7 +2,7 @@
 // platform: a document past the size limit (read no further than the limit, which a setting
 // moves), YAML nested deeper than the JSON reader goes, text that is not UTF-8 in flags, IDs
 // and labels, and a --file that cannot be read. Each is bad input (exit 2) and the platform
-// sees no call.
+// sees no call. A long value is shown cut, and the reason of its refusal whole.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -142,6 +142,40 @@ TEST_F(RequestInputTest, TextThatIsNotUtf8IsRefusedNamingTheFlagOrTheArgument) {
        "invalid argument for \"--labels-remove\" flag: the value is not valid UTF-8"},
       {{"compute", "disk", "update", "computedisk-\xff", "--name", "n"},
        "invalid positional argument 1: the value is not valid UTF-8"},
+  };
+  for (const Case& c : cases) ExpectRefused(c.args, c.error);
+}
+
+// A long value is shown cut, its refusal's reason whole: the possible values of an enum
+// and of a list of them, the form of a map item, the list's syntax.
+TEST_F(RequestInputTest, ALongValueIsCutAndTheReasonOfItsRefusalKept) {
+  const std::string a56(56, 'a');
+  const std::string a40(40, 'a');
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"compute", "disk", "create", "--name", "d", "--type", a56},
+       "Error: invalid argument \"" + a40 + "\"... for \"--type\" flag: unexpected flag value \"" +
+           a40 +
+           "\".... Possible values: network_ssd|network_hdd|network_ssd_non_replicated|"
+           "network_ssd_io_m3\n"},
+      {{"compute", "disk", "create", "--name", "d", "--labels", a56},
+       "Error: invalid argument \"" + a40 + "\"... for \"--labels\" flag: " + a40 +
+           "... must be formatted as key=value\n"},
+      {{"compute", "disk", "create", "--name", "d", "--labels", "env=prod,team=ml," + a56},
+       "Error: invalid argument \"env=prod,team=ml," + std::string(23, 'a') +
+           "\"... for \"--labels\" flag: " + a40 + "... must be formatted as key=value\n"},
+      {{"billing", "v1alpha1", "calculator", "estimate", "--offer-types",
+        "offer_type_unspecified," + a56},
+       "Error: invalid argument \"offer_type_unspecified," + std::string(17, 'a') +
+           "\"... for \"--offer-types\" flag: unexpected flag value \"" + a40 +
+           "\".... Possible values: offer_type_unspecified|offer_type_contract_price\n"},
+      {{"compute", "disk", "update", kDisk, "--labels-remove", "a\"" + a56},
+       "Error: invalid argument \"a\\\"" + std::string(38, 'a') +
+           "\"... for \"--labels-remove\" flag: parse error on line 1, column 2: bare \" in "
+           "non-quoted field\n"},
   };
   for (const Case& c : cases) ExpectRefused(c.args, c.error);
 }

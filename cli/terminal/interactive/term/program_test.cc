@@ -86,11 +86,14 @@ class InterruptModel : public Model {
 TEST(ProgramTest, SigintWhileRunningArrivesAsCtrlC) {
   std::ostringstream out;
   InterruptModel model;
+  // What was there before (another part of the process may have installed a handler).
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGINT, nullptr, &before), 0);
   EXPECT_THAT(RunProgram(model, {.output = &out}), IsOk());
   EXPECT_TRUE(model.interrupted);
   struct sigaction now {};
   ASSERT_EQ(sigaction(SIGINT, nullptr, &now), 0);
-  EXPECT_EQ(now.sa_handler, SIG_DFL);
+  EXPECT_EQ(now.sa_handler, before.sa_handler);
 }
 
 class QuitAtOnce : public Model {

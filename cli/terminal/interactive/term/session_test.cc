@@ -144,6 +144,9 @@ TEST_F(SessionTest, AnIgnoredSignalStaysIgnored) {
 TEST(SignalRouteTest, ARoutedSignalBecomesAByteAndTheHandlerGoesAfterwards) {
   int p[2];
   ASSERT_EQ(pipe2(p, O_NONBLOCK), 0);
+  // What was there before (another part of the process may have installed a handler).
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGINT, nullptr, &before), 0);
   {
     SignalRoute route({SIGINT}, p[1]);
     ASSERT_EQ(raise(SIGINT), 0);
@@ -153,7 +156,7 @@ TEST(SignalRouteTest, ARoutedSignalBecomesAByteAndTheHandlerGoesAfterwards) {
   }
   struct sigaction now {};
   ASSERT_EQ(sigaction(SIGINT, nullptr, &now), 0);
-  EXPECT_EQ(now.sa_handler, SIG_DFL);  // nothing installed on the normal path
+  EXPECT_EQ(now.sa_handler, before.sa_handler);  // nothing left installed on the normal path
   close(p[0]);
   close(p[1]);
 }
