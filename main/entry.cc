@@ -36,11 +36,11 @@
 #include "cli/usage/template_help.h"
 #include "main/command_hooks.h"
 #include "main/groups.h"
+#include "main/root_command.h"
 #include "main/stored/help_pages.h"
 #include "main/stored/stored_help.h"
-#include "main/root_command.h"
-#include "main/tree_passes.h"
 #include "main/stored/tree_table.h"
+#include "main/tree_passes.h"
 #include "vosdk/conn/grpc_log.h"
 #include "vosdk/conn/lock_checks.h"
 
@@ -223,8 +223,9 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
       root.ExecuteContextC(cli::WithRunCallContext(root.GetContext(), run_ctx));
   if (table && TableFallbackRequested()) return std::nullopt;
 
-  const bool update_demanded = cli::warnings::ProcessWarnings(
-      result.command != nullptr ? *result.command : root, *container, SourcesOf(globals, result.command));
+  const bool update_demanded =
+      cli::warnings::ProcessWarnings(result.command != nullptr ? *result.command : root, *container,
+                                     SourcesOf(globals, result.command));
   // The offer never decides the exit: the command's own outcome does, below.
   if (update_demanded) cli::selfupdate::OfferUpdate(result.command, true, run_ctx);
 

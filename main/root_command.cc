@@ -115,7 +115,8 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   f.BoolVar(&values->help, {"help", 'h'}, false, "Show this message.");
   SwitchVar(f, g, &g.debug, "debug", false, "Enable debug logs.");
   f.BoolVar(&g.no_check_update, "no-check-update", false, "Suppress check for updates.");
-  SwitchVar(f, g, &g.no_progress, "no-progress", false, "Suppress progress indicators and spinners.");
+  SwitchVar(f, g, &g.no_progress, "no-progress", false,
+            "Suppress progress indicators and spinners.");
   f.BoolVar(&g.insecure, "insecure", false, "Disable transport security.");
   f.BoolVar(&g.no_browser, "no-browser", false, "Do not open browser automatically on auth.");
   f.StringVar(&g.impersonate_service_account_id, {"impersonate-service-account-id", 'I'}, "",

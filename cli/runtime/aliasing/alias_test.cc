@@ -245,14 +245,16 @@ TEST(ResolveCommandWordsTest, FollowsTheWordsAsARunDoes) {
     EXPECT_EQ(r.broken_alias, c.broken_alias);
   }
   // The command reached through aliases is the original, the one the run executes.
-  EXPECT_EQ(ResolveCommandWords(*f.tree.root, Context(), std::vector<std::string>{"compute", "vm", "fetch"})
+  EXPECT_EQ(ResolveCommandWords(*f.tree.root, Context(),
+                                std::vector<std::string>{"compute", "vm", "fetch"})
                 .command,
             f.get);
-  EXPECT_THAT(AliasesFromContext(ResolveCommandWords(*f.tree.root, Context(),
-                                                     std::vector<std::string>{"compute", "vm", "fetch"})
-                                     .context)
-                  .aliases,
-              ::testing::SizeIs(2));
+  EXPECT_THAT(
+      AliasesFromContext(ResolveCommandWords(*f.tree.root, Context(),
+                                             std::vector<std::string>{"compute", "vm", "fetch"})
+                             .context)
+          .aliases,
+      ::testing::SizeIs(2));
 }
 
 TEST(AliasUsageTest, IsTheTargetsUsage) {
