@@ -40,14 +40,12 @@ constexpr char kFormatUsage[] = "Output format. Supported values: {}.";
 
 // What the global flags are bound to, for one tree: the record the commands read, the
 // --format value it points to, and --help (the framework shows help when it is set;
-// nothing reads it here). The root's context holds it.
+// nothing reads it here). The root's context holds it, through the record.
 struct GlobalFlagValues {
   cli::GlobalOptions options;
   cli::io::OutputFormat format;
   bool help = false;
 };
-
-const cli::ContextKey<std::shared_ptr<GlobalFlagValues>> kValuesKey;
 
 // A boolean global flag whose value the terminal layer also keeps, handed over as it is
 // set: --color and --no-progress (the interactive switches), --color and --debug (the
@@ -147,7 +145,8 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
 
   // The record reaches the commands through the context: the runs without dependencies
   // take their flags there, and the others' dependencies copy them.
-  root.SetContext(cli::WithGlobals(root.GetContext().WithValue(kValuesKey, values), &g));
+  root.SetContext(
+      cli::WithGlobals(root.GetContext(), std::shared_ptr<cli::GlobalOptions>(values, &g)));
 
   cli::RegisterFileAutocompletion(root, "config");
   cli::RegisterFileAutocompletion(root, "file");
