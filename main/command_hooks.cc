@@ -7,6 +7,7 @@
 #include "cli/app/feedback/feedback.h"
 #include "cli/core/annotations.h"
 #include "cli/globals/global_options.h"
+#include "cli/globals/run_globals.h"
 #include "cli/terminal/console.h"
 #include "vosdk/config/reader/config_reader.h"
 #include "vosdk/conn/grpc_log.h"
@@ -28,7 +29,7 @@ Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args args) {
   // proto/descriptors.h). Most commands never need more than their own files.
   if (!cli::HasDeps(cmd.GetContext())) {
     // The flags as the command line set them: the run's deps keep a copy.
-    const cli::GlobalOptions& globals = cli::Globals();
+    const cli::GlobalOptions& globals = cli::GlobalsOf(cmd.GetContext());
     cli::Deps base;
     base.logger = cli::io::CreateDefaultLogger(globals.debug);
     vosdk::conn::RouteGrpcLogs(base.logger);
@@ -55,7 +56,7 @@ Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args args) {
 void CommandHooks::DefaultPostRun(cli::Command& cmd, cli::Args args) {
   auto deps = cli::GetDepsFromContext(cmd.GetContext());
   if (!deps) return;
-  if (!cli::Globals().no_check_update) {
+  if (!(*deps)->globals.no_check_update) {
     if (Status s = update_checker_.PostRunE(cmd, args); !s) {
       (*deps)->logger.Error("check update post run failed", {{"error", s.error()}});
     }

@@ -20,6 +20,7 @@
 #include "cli/core/completion.h"
 #include "cli/core/template_funcs.h"
 #include "cli/globals/global_options.h"
+#include "cli/globals/run_globals.h"
 #include "cli/operationwait/options.h"
 #include "cli/output/output_format.h"
 #include "cli/packages/root.h"
@@ -35,10 +36,11 @@
 #include "cli/usage/template_help.h"
 #include "main/command_hooks.h"
 #include "main/groups.h"
-#include "main/help_pages.h"
 #include "main/root_command.h"
+#include "main/stored/help_pages.h"
+#include "main/stored/stored_help.h"
+#include "main/stored/tree_table.h"
 #include "main/tree_passes.h"
-#include "main/tree_table.h"
 #include "vosdk/conn/grpc_log.h"
 #include "vosdk/conn/lock_checks.h"
 
@@ -59,9 +61,9 @@ cli::errors::ReportFlags ReportFlagsOf(const cli::GlobalOptions& globals) {
   return {.profile = globals.profile, .config_path = globals.config_path};
 }
 
-cli::warnings::RunSources SourcesOf(Command* cmd) {
+cli::warnings::RunSources SourcesOf(const cli::GlobalOptions& globals, Command* cmd) {
   cli::warnings::RunSources sources;
-  sources.config_flag = cli::Globals().config_path;
+  sources.config_flag = globals.config_path;
   if (cmd == nullptr) return sources;
   if (auto deps = cli::GetDepsFromContext(cmd->GetContext())) {
     sources.logger = (*deps)->logger;
@@ -97,7 +99,11 @@ void SetUpProcess(int argc, char** argv) {
   cli::usage::SetMarkdownSource(cli::usage::HelpMarkdownPage);
 }
 
-void InstallProgramHelp(Command& cmd) { cli::usage::InstallHelp(cmd); }
+// An alias keeps the help it was made with (AliasHelp): its target's help for the words
+// after it, which the target's own help shows.
+void InstallProgramHelp(Command& cmd) {
+  if (!cmd.Annotation(cli::kAliasOf)) cli::usage::InstallHelp(cmd);
+}
 
 void RunPasses(Command& root) {
   startup::TreePassOptions passes;
@@ -106,12 +112,26 @@ void RunPasses(Command& root) {
   if (Status s = startup::RunTreePasses(root, passes); !s) Abort(s.error());
 }
 
-// The live tree: the root, the generated groups, the hand-written commands and the passes.
-// With `only`, just the generated version groups below those top-level groups are built.
-std::unique_ptr<Command> AssembleTree(const TreeExtension& extend,
-                                      const std::vector<std::string_view>* only = nullptr) {
+// The part of the live tree a run builds. The whole tree by default; a stand-alone
+// command alone (the root, its global flags and that command: its subtree is the one the
+// whole tree has, and the words after its name resolve only inside it); or, with `tops`,
+// only the generated version groups below those top-level groups, with every
+// hand-written group (they are cheap and join several groups).
+struct TreeScope {
+  const TreeGroup* alone = nullptr;
+  std::vector<std::string_view> tops;
+};
+
+// The live tree of `scope`: the root, the generated groups, the hand-written commands and
+// the passes.
+std::unique_ptr<Command> AssembleTree(const TreeScope& scope, const TreeExtension& extend = {}) {
   std::unique_ptr<Command> root = NewRootCommand();
   BindGlobalFlags(*root);
+  if (scope.alone != nullptr) {
+    if (Status s = AttachGroup(*scope.alone, *root); !s) Abort(s.error());
+    RunPasses(*root);
+    return root;
+  }
   const std::span<const TreeGroup> groups = TreeGroups();
   // The commands each group that edits a package is handed as the package is built.
   std::vector<std::vector<cli::engine::BuiltCommand>> built(groups.size());
@@ -122,10 +142,10 @@ std::unique_ptr<Command> AssembleTree(const TreeExtension& extend,
         {groups[i].edits.position,
          [&to = built[i]](const cli::engine::BuiltCommand& b) { to.push_back(b); }});
   }
-  const auto keep = [only](std::string_view path) {
-    if (only == nullptr) return true;
+  const auto keep = [&tops = scope.tops](std::string_view path) {
+    if (tops.empty()) return true;
     const std::string_view top = path.substr(0, path.find(' '));
-    return std::find(only->begin(), only->end(), top) != only->end();
+    return std::find(tops.begin(), tops.end(), top) != tops.end();
   };
   // Every group in the table's order, the stand-alone ones among them.
   for (size_t i = 0; i < groups.size(); ++i) {
@@ -138,17 +158,6 @@ std::unique_ptr<Command> AssembleTree(const TreeExtension& extend,
     if (Status s = AttachGroup(groups[i], *root, built[i]); !s) Abort(s.error());
   }
   if (extend) extend(*root);
-  RunPasses(*root);
-  return root;
-}
-
-// The root, its global flags and one stand-alone command, finished by the same passes:
-// the command's subtree is the one the whole tree has, and the command line's words
-// after its name resolve only inside it.
-std::unique_ptr<Command> StandAloneTree(const TreeGroup& command) {
-  std::unique_ptr<Command> root = NewRootCommand();
-  BindGlobalFlags(*root);
-  if (Status s = AttachGroup(command, *root); !s) Abort(s.error());
   RunPasses(*root);
   return root;
 }
@@ -168,64 +177,22 @@ const TreeGroup* StandAloneNamed(std::string_view name) {
   return nullptr;
 }
 
+// The part of the live tree the command line needs; only with the table (its test checks
+// that the whole tree holds each stand-alone command as it is built alone, and each
+// group's commands as the tree of its packages has them). A help or completion line the
+// table could not answer runs on the whole tree.
+TreeScope ScopeFor(const TreeTable& table, const std::vector<std::string>& args) {
+  if (table.empty() || args.empty() || AsksForHelpOrCompletion(args)) return {};
+  if (const TreeGroup* command = StandAloneNamed(args[0])) return {.alone = command, .tops = {}};
+  return {.tops = GroupsToBuild(table, args[0])};
+}
+
 // The root and the table's commands below it; the global flags are bound by the caller
 // (a stored page needs none).
 std::unique_ptr<Command> TableTree(const TreeTable& table) {
   std::unique_ptr<Command> root = NewRootCommand();
   AttachTableTree(table, *root, InstallProgramHelp);
   return root;
-}
-
-// Whether the command line asks only for help or completion, which the table answers.
-bool AsksForHelpOrCompletion(const std::vector<std::string>& args) {
-  if (args.empty()) return false;
-  if (args[0] == cli::kShellCompRequestCmd || args[0] == cli::kShellCompNoDescRequestCmd ||
-      args[0] == "help")
-    return true;
-  for (const std::string& arg : args) {
-    if (arg == "--") return false;
-    if (arg == "--help" || arg == "-h") return true;
-  }
-  return false;
-}
-
-// A command line of command words and one "--help" or "-h" at the end, or "help" and
-// command words, whose command's help is a stored page: the page, written before any flag
-// set is made (a large command's flags cost more than the rest of such a run). The run
-// would come to the same page: the words are the command's path (the check and the search
-// find the same children by name or alias), every command's "--help" and "-h" are the
-// root's help flag (a test holds that for the whole tree), and an alias on the way hands
-// the words after it to its original, as its run does, with itself in the context the
-// page's path is named from. The help command shows an alias's page otherwise, and a
-// deprecated command warns first: both are left to the run. Says whether it wrote the page.
-bool WroteStoredHelp(Command& root, const std::vector<std::string>& args) {
-  if (args.empty()) return false;
-  const bool help_command = args.front() == "help";
-  if (!help_command && args.back() != "--help" && args.back() != "-h") return false;
-  const std::span<const std::string> words =
-      help_command ? std::span(args).subspan(1) : std::span(args).first(args.size() - 1);
-  Command* cmd = &root;
-  cli::Context ctx = root.GetContext();
-  bool through_alias = false;
-  for (const std::string& word : words) {
-    if (word.empty() || word.starts_with("-")) return false;
-    cmd = cmd->ChildNamed(word);
-    if (cmd == nullptr || !cmd->Deprecated().empty()) return false;
-    if (!cmd->Annotation(cli::kAliasOf)) continue;
-    if (help_command) return false;
-    ctx = cli::aliasing::WithAlias(ctx, cmd);
-    through_alias = true;
-    cmd = cli::aliasing::ResolveOriginal(*cmd);
-    if (cmd == nullptr || cmd->Annotation(cli::kAliasOf) || !cmd->Deprecated().empty())
-      return false;
-  }
-  if (cmd->DisableFlagParsing()) return false;
-  if (!through_alias) return cli::usage::WriteStoredHelp(*cmd);
-  const cli::Context own = cmd->GetContext();
-  cmd->SetContext(ctx);
-  if (cli::usage::WriteStoredHelp(*cmd)) return true;
-  cmd->SetContext(own);
-  return false;
 }
 
 // Runs the command line on the tree of `root`: the run's call context, the completion
@@ -240,12 +207,14 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
 
   if (auto rewritten = cli::aliasing::RewriteCompletionArgs(root, args)) root.SetArgs(*rewritten);
 
+  // The record the root's global flags are bound to, as the command line sets it.
+  const cli::GlobalOptions& globals = cli::GlobalsOf(root.GetContext());
   cli::io::PreflightResult pre = cli::io::PreflightUnknownCommand(root, args);
   if (table && TableFallbackRequested()) return std::nullopt;
   if (!pre.status) {
     return cli::errors::ProcessError(pre.command, container.get(),
                                      cli::errors::NewBadInputError(pre.status.error()),
-                                     ReportFlagsOf(cli::Globals()));
+                                     ReportFlagsOf(globals));
   }
 
   run_ctx = cli::headers::ContextWithCLICommand(
@@ -254,14 +223,15 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
       root.ExecuteContextC(cli::WithRunCallContext(root.GetContext(), run_ctx));
   if (table && TableFallbackRequested()) return std::nullopt;
 
-  const bool update_demanded = cli::warnings::ProcessWarnings(
-      result.command != nullptr ? *result.command : root, *container, SourcesOf(result.command));
+  const bool update_demanded =
+      cli::warnings::ProcessWarnings(result.command != nullptr ? *result.command : root, *container,
+                                     SourcesOf(globals, result.command));
   // The offer never decides the exit: the command's own outcome does, below.
   if (update_demanded) cli::selfupdate::OfferUpdate(result.command, true, run_ctx);
 
   if (!result.status) {
     return cli::errors::ProcessError(result.command, container.get(), result.status.error(),
-                                     ReportFlagsOf(cli::Globals()));
+                                     ReportFlagsOf(globals));
   }
   return 0;
 }
@@ -275,47 +245,50 @@ Command& KeepUntilExit(std::unique_ptr<Command> root) { return *root.release(); 
 int Run(int argc, char** argv, const TreeExtension& extend) {
   SetUpProcess(argc, argv);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return *RunOn(KeepUntilExit(AssembleTree(extend)), args, false);
+  return *RunOn(KeepUntilExit(AssembleTree({}, extend)), args, false);
 }
+
+namespace {
+
+// Help and completion answered from a tree made from the command table: a stored page
+// before any flag set is made, else a run on that tree. Nothing when the line asks for
+// something else, or when the table asked for the live tree before anything was printed.
+std::optional<int> AnswerFromTable(const TreeTable& table, const std::vector<std::string>& args) {
+  if (table.empty() || !AsksForHelpOrCompletion(args)) return std::nullopt;
+  ResetTableFallback();
+  // A completion the table cannot compute is answered by the live tree, unprinted here.
+  cli::SetCompletionGate([]() -> Status {
+    if (!TableFallbackRequested()) return Ok();
+    return Fail(Error::Of(TableFallback{}, "the command table cannot complete this"));
+  });
+  Command& root = KeepUntilExit(TableTree(table));
+  std::optional<int> code = 0;
+  if (!WriteStoredHelpOfLine(root, args)) {
+    BindGlobalFlags(root);
+    code = RunOn(root, args, true);
+  }
+  cli::SetCompletionGate({});
+  return code;
+}
+
+void UseStoredPages(const HelpPages& pages) {
+  if (pages.empty()) return;
+  cli::usage::SetStoredHelpPages(
+      pages.width, [&pages](std::string_view path, std::string_view used, std::ostream& out) {
+        return WriteStoredHelpPage(pages, path, used, out);
+      });
+}
+
+}  // namespace
 
 int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages) {
   SetUpProcess(argc, argv);
-  if (!pages.empty()) {
-    cli::usage::SetStoredHelpPages(
-        pages.width, [&pages](std::string_view path, std::string_view used, std::ostream& out) {
-          return WriteStoredHelpPage(pages, path, used, out);
-        });
-  }
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (!table.empty() && AsksForHelpOrCompletion(args)) {
-    ResetTableFallback();
-    // A completion the table cannot compute is answered by the live tree, unprinted here.
-    cli::SetCompletionGate([]() -> Status {
-      if (!TableFallbackRequested()) return Ok();
-      return Fail(Error::Of(TableFallback{}, "the command table cannot complete this"));
-    });
-    Command& root = KeepUntilExit(TableTree(table));
-    std::optional<int> code = 0;
-    if (!WroteStoredHelp(root, args)) {
-      BindGlobalFlags(root);
-      code = RunOn(root, args, true);
-    }
-    cli::SetCompletionGate({});
-    if (code) return *code;
-    // The live root binds the global flags anew; --format keeps its value object, whose
-    // text the table's parse may have set, and which the live root takes as its default.
-    FormatValue() = cli::io::OutputFormat();
-  } else if (!table.empty() && !args.empty()) {
-    // Only with the table: its test checks that the whole tree holds each of these
-    // commands as it is built alone.
-    if (const TreeGroup* command = StandAloneNamed(args[0]))
-      return *RunOn(KeepUntilExit(StandAloneTree(*command)), args, false);
-    // A command of a generated group: the other groups' packages are not built (the
-    // hand-written commands all are, as they are cheap and join several groups).
-    const std::vector<std::string_view> groups = GroupsToBuild(table, args[0]);
-    if (!groups.empty()) return *RunOn(KeepUntilExit(AssembleTree({}, &groups)), args, false);
-  }
-  return *RunOn(KeepUntilExit(AssembleTree({})), args, false);
+  UseStoredPages(pages);
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (std::optional<int> code = AnswerFromTable(table, args)) return *code;
+  // Every other line, and one the table could not answer, on the live tree it needs; the
+  // live root binds global flags of its own.
+  return *RunOn(KeepUntilExit(AssembleTree(ScopeFor(table, args))), args, false);
 }
 
 std::unique_ptr<Command> BuildProgramTree() {
@@ -332,9 +305,9 @@ std::unique_ptr<Command> BuildTableTree(const TreeTable& table) {
 
 std::unique_ptr<Command> BuildGroupTree(const TreeTable& table, std::string_view name) {
   SetUpProcess(0, nullptr);
-  const std::vector<std::string_view> groups = GroupsToBuild(table, name);
+  std::vector<std::string_view> groups = GroupsToBuild(table, name);
   if (groups.empty()) return nullptr;
-  return AssembleTree({}, &groups);
+  return AssembleTree({.tops = std::move(groups)});
 }
 
 std::vector<std::string_view> StandAloneCommands() {
@@ -348,7 +321,7 @@ std::vector<std::string_view> StandAloneCommands() {
 std::unique_ptr<Command> BuildStandAloneTree(std::string_view name) {
   SetUpProcess(0, nullptr);
   const TreeGroup* command = StandAloneNamed(name);
-  return command != nullptr ? StandAloneTree(*command) : nullptr;
+  return command != nullptr ? AssembleTree({.alone = command, .tops = {}}) : nullptr;
 }
 
 }  // namespace quorix::entry

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cli/core/command.h"
-#include "main/help_pages_data.h"
-#include "main/tree_table.h"
+#include "main/stored/help_pages_data.h"
+#include "main/stored/tree_table.h"
 
 namespace quorix::entry {
 
@@ -22,14 +22,15 @@ using TreeExtension = std::function<void(cli::Command& root)>;
 /// the end of the process (the caller exits right after).
 int Run(int argc, char** argv, const TreeExtension& extend = {});
 
-/// Runs the program with the command table of its tree: help and completion are answered
-/// from a tree made from `table` (no live tree, no schema descriptors); a command line
-/// that starts with a stand-alone command (StandAloneCommands) runs on a tree of that
-/// command alone, one that starts with another top-level command on a tree of the
-/// packages it needs (BuildGroupTree); every other command line, or one the table cannot
-/// answer, runs on the whole live tree. An empty table answers nothing and builds the
-/// whole tree. Help written where the output is no terminal is taken from `pages` where
-/// they hold the command's page (main/help_pages.h), on either tree.
+/// Runs the program with the command table of its tree, in two steps. Help and completion
+/// are answered from a tree made from `table` (no live tree, no schema descriptors): a
+/// stored page from `pages` before any flag is made where the help line resolves to a
+/// command whose page they hold (main/stored/stored_help.h), else a run on that tree.
+/// Every other command line, or one the table cannot answer, runs on the live tree it
+/// needs: a line that starts with a stand-alone command (StandAloneCommands) on a tree
+/// of that command alone, one that starts with another top-level command on a tree of the
+/// packages it needs (BuildGroupTree), every other on the whole tree. An empty table
+/// answers nothing and builds the whole tree. Each tree binds global flags of its own.
 int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages = kNoHelpPages);
 
 /// The program's finished live tree, as a run builds it (for the generator of the table).

@@ -7,8 +7,8 @@
 #include "base/fs/transient_files.h"
 #include "cli/core/executable_path.h"
 #include "main/entry.h"
-#include "main/help_pages_data.h"
-#include "main/tree_table_data.h"
+#include "main/stored/help_pages_data.h"
+#include "main/stored/tree_table_data.h"
 
 // Start-up registers no schema descriptors; see proto/descriptors.h.
 extern "C" const bool quorix_lazy_schema_descriptors = true;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <memory>
+
 #include "base/text.h"
 #include "cli/app/config/config.h"
 #include "cli/app/deps/deps.h"
@@ -36,37 +38,44 @@ constexpr char kRetriesUsage[] =
     "Set the number of retry attempts, 1 is disable retries, default is {}.";
 constexpr char kFormatUsage[] = "Output format. Supported values: {}.";
 
-// The value of --help: the framework shows help when it is set; nothing reads it here.
-bool help_requested = false;
+// What the global flags are bound to, for one tree: the record the commands read, the
+// --format value it points to, and --help (the framework shows help when it is set;
+// nothing reads it here). The root's context holds it, through the record.
+struct GlobalFlagValues {
+  cli::GlobalOptions options;
+  cli::io::OutputFormat format;
+  bool help = false;
+};
 
 // A boolean global flag whose value the terminal layer also keeps, handed over as it is
 // set: --color and --no-progress (the interactive switches), --color and --debug (the
 // console's).
 class SwitchValue final : public cli::flags::Value {
  public:
-  explicit SwitchValue(bool* p) : bool_(p) {}
+  SwitchValue(bool* p, const cli::GlobalOptions* globals) : bool_(p), globals_(globals) {}
   std::string String() const override { return bool_.String(); }
   Status Set(std::string_view text) override {
     Status s = bool_.Set(text);
-    Publish();
+    Publish(*globals_);
     return s;
   }
   std::string_view Type() const override { return "bool"; }
-  static void Publish() {
-    const cli::GlobalOptions& g = cli::Globals();
+  static void Publish(const cli::GlobalOptions& g) {
     cli::interactive::SetGlobalSwitches({.color = g.color, .no_progress = g.no_progress});
     cli::io::SetUpConsole({.color = g.color, .debug = g.debug});
   }
 
  private:
   cli::flags::BoolValue bool_;
+  const cli::GlobalOptions* globals_;
 };
 
-void SwitchVar(cli::flags::FlagSet& f, bool* p, std::string_view name, bool value,
-               std::string_view usage) {
+void SwitchVar(cli::flags::FlagSet& f, const cli::GlobalOptions& g, bool* p, std::string_view name,
+               bool value, std::string_view usage) {
   *p = value;
-  f.Var(std::make_unique<SwitchValue>(p), name, cli::Text::Borrowed(usage)).SetNoOptDefVal("true");
-  SwitchValue::Publish();
+  f.Var(std::make_unique<SwitchValue>(p, &g), name, cli::Text::Borrowed(usage))
+      .SetNoOptDefVal("true");
+  SwitchValue::Publish(g);
 }
 
 // --timeout, which also records that the command line gave it: only then does it bound a
@@ -80,11 +89,6 @@ cli::Completions FormatCompletions(Command&, Args, std::string_view) {
 }
 
 }  // namespace
-
-cli::io::OutputFormat& FormatValue() {
-  static cli::io::OutputFormat* format = new cli::io::OutputFormat();  // lives until the end
-  return *format;
-}
 
 std::unique_ptr<Command> NewRootCommand() {
   auto root = std::make_unique<Command>("quorix");
@@ -102,13 +106,15 @@ std::unique_ptr<Command> NewRootCommand() {
   return root;
 }
 
-void BindGlobalFlags(Command& root) {
-  cli::GlobalOptions& g = cli::Globals();
+cli::GlobalOptions& BindGlobalFlags(Command& root) {
+  auto values = std::make_shared<GlobalFlagValues>();
+  cli::GlobalOptions& g = values->options;
   cli::flags::FlagSet& f = root.PersistentFlags();
-  f.BoolVar(&help_requested, {"help", 'h'}, false, "Show this message.");
-  SwitchVar(f, &g.debug, "debug", false, "Enable debug logs.");
+  f.BoolVar(&values->help, {"help", 'h'}, false, "Show this message.");
+  SwitchVar(f, g, &g.debug, "debug", false, "Enable debug logs.");
   f.BoolVar(&g.no_check_update, "no-check-update", false, "Suppress check for updates.");
-  SwitchVar(f, &g.no_progress, "no-progress", false, "Suppress progress indicators and spinners.");
+  SwitchVar(f, g, &g.no_progress, "no-progress", false,
+            "Suppress progress indicators and spinners.");
   f.BoolVar(&g.insecure, "insecure", false, "Disable transport security.");
   f.BoolVar(&g.no_browser, "no-browser", false, "Do not open browser automatically on auth.");
   f.StringVar(&g.impersonate_service_account_id, {"impersonate-service-account-id", 'I'}, "",
@@ -132,14 +138,15 @@ void BindGlobalFlags(Command& root) {
   f.StringVar(&g.profile, {"profile", 'p'}, "", "Set a profile for interacting with the cloud.");
   f.StringVar(&g.input_file, {"file", 'f'}, "",
               "Input file. For 'update' commands automatically set --full=true.");
-  SwitchVar(f, &g.color, "color", cli::interactive::DefaultColor(), "Enable colored output.");
-  g.format = &FormatValue();
-  f.VarRef(FormatValue(), "format",
+  SwitchVar(f, g, &g.color, "color", cli::interactive::DefaultColor(), "Enable colored output.");
+  g.format = &values->format;
+  f.VarRef(values->format, "format",
            fmt::format(kFormatUsage, cli::io::OutputFormat::PossibleValues()));
 
   // The record reaches the commands through the context: the runs without dependencies
   // take their flags there, and the others' dependencies copy them.
-  root.SetContext(cli::WithGlobals(root.GetContext(), &g));
+  root.SetContext(
+      cli::WithGlobals(root.GetContext(), std::shared_ptr<cli::GlobalOptions>(values, &g)));
 
   cli::RegisterFileAutocompletion(root, "config");
   cli::RegisterFileAutocompletion(root, "file");
@@ -150,12 +157,12 @@ void BindGlobalFlags(Command& root) {
       std::exit(2);
     }
   };
-  register_completion("profile", cli::ProfilesArgsFunction([](Command&) {
+  register_completion("profile", cli::ProfilesArgsFunction([&g](Command&) {
                         return cli::config::ListProfiles(vosdk::conn::CallContext(),
-                                                         cli::ReaderFlagsOf(cli::Globals()),
-                                                         log::Logger());
+                                                         cli::ReaderFlagsOf(g), log::Logger());
                       }));
   register_completion("format", FormatCompletions);
+  return g;
 }
 
 }  // namespace quorix::entry

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "cli/core/command.h"
-#include "cli/output/output_format.h"
+#include "cli/globals/global_options.h"
 
 namespace quorix::entry {
 
@@ -13,15 +13,12 @@ namespace quorix::entry {
 /// usage printing silenced (the entry prints errors), flag errors turned into bad input.
 std::unique_ptr<cli::Command> NewRootCommand();
 
-/// The value bound to --format: the process's own, which every tree binds and which
-/// outlives them.
-cli::io::OutputFormat& FormatValue();
-
-/// Binds the global flags, as persistent flags of `root`, to cli::Globals() (--format to
-/// FormatValue()) and puts that record in the root's context (WithGlobals),
-/// hands --color, --no-progress and --debug to the terminal layer as they are set, and
-/// registers the flags' value completions.
-void BindGlobalFlags(cli::Command& root);
+/// Binds the global flags, as persistent flags of `root`, to a record of the run's own,
+/// which the root's context carries (WithGlobals) and keeps as long as a context derived
+/// from it lives: no process-wide value, so every tree a process builds starts from the
+/// defaults. Hands --color, --no-progress and --debug to the terminal layer as they are
+/// set, and registers the flags' value completions. Returns the record.
+cli::GlobalOptions& BindGlobalFlags(cli::Command& root);
 
 }  // namespace quorix::entry
 

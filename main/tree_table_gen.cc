@@ -1,7 +1,7 @@
 // quorix_tree_table_gen <table.cc> <pages.cc>: writes the command table of the program's
-// finished tree (main/tree_table.h) and its stored help pages (main/help_pages.h) as C++
-// source. A file is rewritten only when its text changes, so an unchanged tree
-// recompiles nothing.
+// finished tree (main/stored/tree_table.h) and its stored help pages
+// (main/stored/help_pages.h) as C++ source. A file is rewritten only when its text changes,
+// so an unchanged tree recompiles nothing.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,8 +13,8 @@
 
 #include "cli/usage/help.h"
 #include "main/entry.h"
-#include "main/help_pages.h"
-#include "main/tree_table.h"
+#include "main/stored/help_pages.h"
+#include "main/stored/tree_table.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "main/entry.h"
-#include "main/tree_table.h"
+#include "main/stored/tree_table.h"
 #include "proto/descriptors.h"
 
 extern "C" const bool quorix_lazy_schema_descriptors = true;

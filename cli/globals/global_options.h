@@ -1,10 +1,10 @@
 // The values of the global flags: a plain record.
 //
-// The entry binds the process's record (Globals()) to the root's persistent flags before
-// the command line is parsed, and hands it down in the root's context (run_globals.h):
-// every run's Deps keep a copy (Deps::globals), the commands that run without the
-// default hooks too, and the layers below take the fields they need as arguments.
-// Globals() is the entry's (main/) alone.
+// The entry binds a record of the run's own to the root's persistent flags before the
+// command line is parsed, and hands it down in the root's context (run_globals.h): every
+// run's Deps keep a copy (Deps::globals), the commands that run without the default hooks
+// too, and the layers below take the fields they need as arguments. No record is
+// process-wide (scripts/check-layers holds that).
 #ifndef QUORIX_CLI_GLOBALS_GLOBAL_OPTIONS_H_
 #define QUORIX_CLI_GLOBALS_GLOBAL_OPTIONS_H_
 
@@ -36,9 +36,6 @@ struct GlobalOptions {
   bool no_check_update = false;                                           // --no-check-update
   bool no_progress = false;                                               // --no-progress
 };
-
-/// The process's record, which the entry binds to the flags; see the file comment.
-GlobalOptions& Globals();
 
 }  // namespace quorix::cli
 

@@ -5,17 +5,22 @@
 namespace quorix::cli {
 namespace {
 
-const ContextKey<GlobalOptions*> kGlobalsKey;
+const ContextKey<std::shared_ptr<GlobalOptions>> kGlobalsKey;
 
 GlobalOptions* RecordOf(const Context& ctx) {
-  GlobalOptions* const* globals = ctx.Value(kGlobalsKey);
-  return globals != nullptr ? *globals : nullptr;
+  const std::shared_ptr<GlobalOptions>* globals = ctx.Value(kGlobalsKey);
+  return globals != nullptr ? globals->get() : nullptr;
 }
 
 }  // namespace
 
 Context WithGlobals(const Context& ctx, GlobalOptions* globals) {
-  return ctx.WithValue(kGlobalsKey, globals);
+  // Held, not owned: the caller keeps the record.
+  return WithGlobals(ctx, std::shared_ptr<GlobalOptions>(std::shared_ptr<void>(), globals));
+}
+
+Context WithGlobals(const Context& ctx, std::shared_ptr<GlobalOptions> globals) {
+  return ctx.WithValue(kGlobalsKey, std::move(globals));
 }
 
 const GlobalOptions& GlobalsOf(const Context& ctx) {

@@ -7,6 +7,7 @@
 #ifndef QUORIX_CLI_GLOBALS_RUN_GLOBALS_H_
 #define QUORIX_CLI_GLOBALS_RUN_GLOBALS_H_
 
+#include <memory>
 #include <string>
 
 #include "base/result.h"
@@ -18,6 +19,9 @@ namespace quorix::cli {
 
 /// `ctx` carrying `globals`, the record bound to the command line's global flags.
 Context WithGlobals(const Context& ctx, GlobalOptions* globals);
+/// The same, the context keeping the record as long as a context derived from it lives
+/// (the entry's record of a tree).
+Context WithGlobals(const Context& ctx, std::shared_ptr<GlobalOptions> globals);
 
 /// The global flags `ctx` carries, as parsed so far; the defaults when it carries none.
 const GlobalOptions& GlobalsOf(const Context& ctx);

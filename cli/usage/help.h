@@ -1,7 +1,7 @@
 // The help function of every command: Markdown help rendered for the terminal and shown
 // through a pager, or template help when QUORIX_OLD_HELP is "true" (any case) or "1".
 //
-//   InstallHelp(cmd);   // the tree passes' help installer, on every command
+//   InstallHelp(cmd);   // the tree passes' help installer, on every command but aliases
 //
 // Pagers, tried in order: $QUORIX_PAGER, $MANPAGER, $PAGER (when set and not empty), then
 // "less -r". A pager line is split at single spaces into a program and its arguments

@@ -20,6 +20,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 // Pairs of command lines that must print the same: the first is answered from the table,
 // the second makes the table give way to the live tree (a flag value only the live tree
@@ -198,9 +199,9 @@ std::vector<ListedPath> ListedPaths(CliRunner& cli) {
   return paths;
 }
 
-// A help line of command words, or "help" and the words of a path with no alias on the
-// way, is answered from the stored pages before the run; "--help" with "--" after it is
-// left to the run. They print the same, for every path of the tree.
+// A help line of command words, or "help" and the words of a path (through aliases too),
+// is answered from the stored pages before the run; "--help" with "--" after it is left to
+// the run. They print the same, for every path of the tree.
 TEST(HelpTableTest, EveryPathsHelpIsTheRunsWithoutTheRun) {
   CliRunner lister;
   const std::vector<ListedPath> paths = ListedPaths(lister);
@@ -220,10 +221,8 @@ TEST(HelpTableTest, EveryPathsHelpIsTheRunsWithoutTheRun) {
         const RunResult run = cli.Run(run_line);
         std::vector<std::vector<std::string>> lines = {words};
         lines[0].push_back(i % 2 == 0 ? "--help" : "-h");
-        if (!paths[i].through_alias) {
-          lines.push_back({"help"});
-          lines.back().insert(lines.back().end(), words.begin(), words.end());
-        }
+        lines.push_back({"help"});
+        lines.back().insert(lines.back().end(), words.begin(), words.end());
         for (const std::vector<std::string>& line : lines) {
           const RunResult skipped = cli.Run(line);
           if (skipped.exit_code != 0 || skipped.out.empty() || skipped.out != run.out ||
@@ -240,6 +239,65 @@ TEST(HelpTableTest, EveryPathsHelpIsTheRunsWithoutTheRun) {
   }
   for (std::thread& t : workers) t.join();
   for (const std::vector<std::string>& f : failures) EXPECT_THAT(f, IsEmpty());
+}
+
+// Help asked through the `help` command for words through an alias is the help of the
+// command the words lead to, under the path typed: the page "--help" after the same words
+// shows. So it is from the stored pages, from the run (template help renders every page),
+// and styled on a terminal.
+TEST(HelpTableTest, HelpThroughAnAliasIsTheHelpOfWhatItLeadsTo) {
+  const std::vector<std::vector<std::string>> paths = {
+      {"compute", "v1", "disk", "get"},  // an alias group, then its target's command
+      {"compute", "v1", "disk"},
+      {"iam", "whoami"},  // an alias of a leaf elsewhere
+      {"iam", "v1", "whoami"},
+      {"compute", "v1", "instance", "create"},
+  };
+  for (const char* old_help : {"0", "1"}) {
+    CliRunner cli;
+    cli.SetEnv("QUORIX_OLD_HELP", old_help);
+    for (const std::vector<std::string>& words : paths) {
+      std::vector<std::string> help_line = {"help"};
+      help_line.insert(help_line.end(), words.begin(), words.end());
+      std::vector<std::string> flag_line = words;
+      flag_line.push_back("--help");
+      SCOPED_TRACE(std::string("QUORIX_OLD_HELP=") + old_help + ", " + words.back());
+      const RunResult by_command = cli.Run(help_line);
+      const RunResult by_flag = cli.Run(flag_line);
+      ASSERT_EQ(by_command.exit_code, 0) << by_command.err;
+      EXPECT_EQ(by_command.out, by_flag.out);
+      EXPECT_EQ(by_command.err, by_flag.err);
+      // Not the alias's own page (its name line is the alias's short text): the page of
+      // the command it leads to. The template help lists the alias chain with that text.
+      if (old_help == std::string("0")) EXPECT_THAT(by_command.out, Not(HasSubstr("An alias of")));
+    }
+  }
+  CliRunner cli;
+  for (const std::vector<std::string>& words : paths) {
+    std::string styled[2];
+    for (int i = 0; i < 2; ++i) {
+      std::vector<std::string> argv = {QuorixBinary()};
+      if (i == 0) argv.push_back("help");
+      argv.insert(argv.end(), words.begin(), words.end());
+      if (i == 1) argv.push_back("--help");
+      auto s = quorix::testing::PtySession::Spawn(
+          argv, {.cols = 200,
+                 .rows = 50,
+                 .env = {"HOME=" + cli.Home(), "TERM=xterm-256color", "QUORIX_CLI_TEST=1",
+                         "QUORIX_NO_ALTERNATE_SCREEN=1"},
+                 .unset_env = {"NO_COLOR", "QUORIX_OLD_HELP", "QUORIX_PAGER", "MANPAGER",
+                               "PAGER"},
+                 .cwd = {}});
+      ASSERT_TRUE(s.has_value()) << s.error().Message();
+      auto status = (*s)->Wait();
+      ASSERT_TRUE(status.has_value());
+      ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+      styled[i] = (*s)->output();
+    }
+    SCOPED_TRACE(words.back());
+    EXPECT_THAT(styled[0], HasSubstr("\x1b[1m"));
+    EXPECT_EQ(styled[0], styled[1]);
+  }
 }
 
 // A "-h" that is a flag's value asks for no help: the command runs.

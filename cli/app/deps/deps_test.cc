@@ -110,16 +110,14 @@ TEST_F(DepsTest, BadSettingsInTheEnvironmentAreBadInput) {
 }
 
 // The run's flags choose the file and profile the configuration reads, and the deps keep
-// them; the process's record plays no part.
+// them.
 TEST_F(DepsTest, TheRunsFlagsChooseTheConfigurationAndAreKept) {
   std::ofstream(home_.Path("other.yaml"))
       << "default: a\nprofiles:\n    a:\n        parent-id: p-a\n    b:\n        parent-id: p-b\n";
   globals_.config_path = home_.Path("other.yaml");
   globals_.profile = "b";
   globals_.input_file = "disk.json";
-  Globals().profile = "a";
   auto deps = NewDepsWithBase(CallContext(), nullptr, globals_);
-  Globals() = GlobalOptions();
   ASSERT_TRUE(deps) << deps.error().Message();
   EXPECT_EQ((*deps)->config->GetLoadedFrom(), home_.Path("other.yaml"));
   EXPECT_EQ((*deps)->sdk_config->ParentID(), "p-b");

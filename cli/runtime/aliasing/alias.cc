@@ -41,6 +41,9 @@ bool ReplaceFirstWords(std::string& text, std::string_view from, std::string_vie
 
 void ShowHelp(Command& cmd, const Context& ctx, Args args) {
   cmd.SetContext(ctx);
+  // As Command::Help: a flags builder may set what help reads (a generated command's own
+  // help template).
+  (void)cmd.Flags();
   cmd.GetHelpFunc()(cmd, args);
 }
 
@@ -183,6 +186,34 @@ void GiveAliasSteps(Command& alias) {
   });
 }
 
+ResolvedWords ResolveCommandWords(Command& from, const Context& ctx,
+                                  std::span<const std::string> words) {
+  ResolvedWords out{.command = &from, .context = ctx};
+  out.deprecated = !from.Deprecated().empty();
+  for (const std::string& word : words) {
+    if (word.empty() || word.starts_with('-')) break;
+    Command* next = out.command->ChildNamed(word);
+    if (next == nullptr) break;
+    ++out.consumed;
+    out.deprecated = out.deprecated || !next->Deprecated().empty();
+    if (next->Annotation(kAliasOf)) {
+      // The alias runs its original with the words after it, itself in the context.
+      Command* original = ResolveOriginal(*next);
+      if (original == nullptr) {
+        out.command = next;
+        out.broken_alias = true;
+        break;
+      }
+      out.context = WithAlias(out.context, next);
+      out.through_alias = true;
+      out.deprecated = out.deprecated || !original->Deprecated().empty();
+      next = original;
+    }
+    out.command = next;
+  }
+  return out;
+}
+
 AliasList AliasesFromContext(const Context& ctx) {
   const std::vector<Command*>* list = ctx.Value(kAliasKey);
   if (list == nullptr) return {};
@@ -286,16 +317,24 @@ void AliasHelp(Command& alias, Args args) {
   // Given words begin with the alias's own path below the root; what follows it goes after
   // the target's path. Fewer words than the alias's path add nothing.
   std::vector<std::string> target_words = PathWordsBelowRoot(*target);
+  std::vector<std::string> below_target;
   if (words.size() > n - 1) {
+    for (auto it = words.begin() + static_cast<std::ptrdiff_t>(n - 1); it != words.end(); ++it) {
+      if (*it == "--") break;
+      // Flags (--help among them) name no command; the command words lead on.
+      if (!it->starts_with('-')) below_target.push_back(*it);
+    }
     target_words.insert(target_words.end(), words.begin() + static_cast<std::ptrdiff_t>(n - 1),
                         words.end());
   }
-  FindResult found = alias.Root().Find(target_words);
-  if (found.status && found.command != nullptr) {
-    ShowHelp(*found.command, ctx, target_words);
-  } else {
+  // The words after the alias resolve from its target as a run of them does, through
+  // further aliases too.
+  const ResolvedWords found = ResolveCommandWords(*target, ctx, below_target);
+  if (found.broken_alias) {
     ShowHelp(*target, ctx, {});
+    return;
   }
+  ShowHelp(*found.command, found.context, target_words);
 }
 
 Status AliasUsage(Command& alias) {

@@ -14,9 +14,11 @@
 //   root.AddCommand(NewAlias(instance, "vm"));        // quorix compute vm → compute instance
 //   Command* original = ResolveOriginal(vm);          // the instance group
 //   UsedPath(get.GetContext(), get);                  // "quorix compute vm get"
+//   ResolveCommandWords(root, ctx, {"compute", "vm", "get"}).command;  // compute instance get
 #ifndef QUORIX_CLI_RUNTIME_ALIASING_ALIAS_H_
 #define QUORIX_CLI_RUNTIME_ALIASING_ALIAS_H_
 
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <string>
@@ -67,6 +69,33 @@ int SubsliceIndex(std::span<const std::string> haystack, std::span<const std::st
 Status RunAlias(Command& alias, Args args);
 void AliasHelp(Command& alias, Args args);
 Status AliasUsage(Command& alias);
+
+/// Where a line of command words leads (ResolveCommandWords). The one way from command
+/// words to the command they name: each word names a child of the command reached so far,
+/// by name or alias; an alias hands the words after it to its original, as its run does
+/// (RunAlias), with itself added to the context's alias list. So the command reached is
+/// the one a run of those words executes, and the context the one it runs with (help
+/// through an alias names the path typed). The help written before the run
+/// (main/stored/) and the help of an alias asked through `help` (AliasHelp) resolve here.
+struct ResolvedWords {
+  /// The deepest command the words reach (the starting command when the first names none).
+  Command* command = nullptr;
+  /// The context given, with every alias passed on the way appended.
+  Context context;
+  /// How many words were taken: all of them, or up to the first that names no child (or
+  /// begins with "-", which no command's name does).
+  size_t consumed = 0;
+  /// Whether an alias on the way was passed.
+  bool through_alias = false;
+  /// Whether a command on the way, or the one reached, is deprecated (its run warns).
+  bool deprecated = false;
+  /// Whether an alias on the way leads to no command (a broken alias stops the walk there).
+  bool broken_alias = false;
+};
+
+/// Follows `words` from `from` with the context `ctx`; see ResolvedWords.
+ResolvedWords ResolveCommandWords(Command& from, const Context& ctx,
+                                  std::span<const std::string> words);
 
 /// The words of a text split at runs of white space.
 std::vector<std::string> Fields(std::string_view text);

@@ -192,6 +192,71 @@ TEST(AliasHelpTest, GivenWordsContinueBelowTheTarget) {
                                   "<nope>"));
 }
 
+TEST(AliasHelpTest, WordsAfterTheAliasFollowFurtherAliases) {
+  Fixture f;
+  Command& vm = f.AddAlias(*f.compute, *f.instance, "vm");
+  f.AddAlias(*f.instance, *f.get, "fetch");
+  const std::vector<std::string> words = {"compute", "vm", "fetch", "--name", "--help"};
+  AliasHelp(vm, words);
+  EXPECT_THAT(f.help, ElementsAre("root compute instance get as root compute vm fetch "
+                                  "<compute> <instance> <fetch> <--name> <--help>"));
+}
+
+// The words of a line resolve as its run goes: by name or alias, an alias handing the
+// words after it to its original with itself in the context.
+TEST(ResolveCommandWordsTest, FollowsTheWordsAsARunDoes) {
+  Fixture f;
+  f.AddAlias(*f.compute, *f.instance, "vm");
+  f.AddAlias(*f.instance, *f.get, "fetch");
+  f.disk->SetAliases({"disks"});
+  auto broken = std::make_unique<Command>("broken");
+  broken->SetAnnotation(kAliasOf, "compute instance nope");
+  f.compute->AddCommand(std::move(broken));
+  Command& old = f.compute->AddCommand(std::make_unique<Command>("old"));
+  old.SetDeprecated("use disk");
+  old.AddCommand(std::make_unique<Command>("leaf"));
+  f.AddAlias(*f.compute, *f.disk, "olddisk").SetDeprecated("use disk");
+
+  const struct {
+    std::vector<std::string> words;
+    std::string command;  // the command reached, as typed
+    size_t consumed;
+    bool through_alias, deprecated, broken_alias;
+  } cases[] = {
+      {{}, "root", 0, false, false, false},
+      {{"compute", "instance", "get"}, "root compute instance get", 3, false, false, false},
+      {{"compute", "disks", "get"}, "root compute disk get", 3, false, false, false},
+      {{"compute", "vm", "get"}, "root compute vm get", 3, true, false, false},
+      {{"compute", "vm", "fetch"}, "root compute vm fetch", 3, true, false, false},
+      {{"compute", "vm", "nope", "get"}, "root compute vm", 2, true, false, false},
+      {{"compute", "vm", "--name", "get"}, "root compute vm", 2, true, false, false},
+      {{"compute", "old", "leaf"}, "root compute old leaf", 3, false, true, false},
+      {{"compute", "olddisk", "get"}, "root compute olddisk get", 3, true, true, false},
+      {{"compute", "broken", "get"}, "root compute broken", 2, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const ResolvedWords r = ResolveCommandWords(*f.tree.root, Context(), c.words);
+    ASSERT_NE(r.command, nullptr);
+    EXPECT_EQ(UsedPath(r.context, *r.command), c.command);
+    EXPECT_EQ(r.consumed, c.consumed);
+    EXPECT_EQ(r.through_alias, c.through_alias);
+    EXPECT_EQ(r.deprecated, c.deprecated);
+    EXPECT_EQ(r.broken_alias, c.broken_alias);
+  }
+  // The command reached through aliases is the original, the one the run executes.
+  EXPECT_EQ(ResolveCommandWords(*f.tree.root, Context(),
+                                std::vector<std::string>{"compute", "vm", "fetch"})
+                .command,
+            f.get);
+  EXPECT_THAT(
+      AliasesFromContext(ResolveCommandWords(*f.tree.root, Context(),
+                                             std::vector<std::string>{"compute", "vm", "fetch"})
+                             .context)
+          .aliases,
+      ::testing::SizeIs(2));
+}
+
 TEST(AliasUsageTest, IsTheTargetsUsage) {
   Fixture f;
   std::vector<std::string> usages;

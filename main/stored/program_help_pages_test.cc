@@ -12,7 +12,7 @@
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/usage/help.h"
 #include "main/entry.h"
-#include "main/help_pages.h"
+#include "main/stored/help_pages.h"
 
 namespace quorix::entry {
 namespace {

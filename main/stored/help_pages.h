@@ -13,10 +13,10 @@
 // each distinct block is stored once (the global options, the flags that a create and an
 // update share). Help reached through an alias names the path typed in its name line and
 // input schema and has an ALIAS block, and is otherwise the command's own page: it is
-// stored as the edits that make it of that page (main/text_edits.h): some 70 bytes with
+// stored as the edits that make it of that page (main/stored/text_edits.h): some 70 bytes with
 // its path, for a page of 3,000 on average.
-#ifndef QUORIX_MAIN_HELP_PAGES_H_
-#define QUORIX_MAIN_HELP_PAGES_H_
+#ifndef QUORIX_MAIN_STORED_HELP_PAGES_H_
+#define QUORIX_MAIN_STORED_HELP_PAGES_H_
 
 #include <cstdint>
 #include <functional>
@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "cli/core/command.h"
-#include "main/help_pages_data.h"
+#include "main/stored/help_pages_data.h"
 
 namespace quorix::entry {
 
@@ -61,4 +61,4 @@ std::vector<std::string_view> StoredHelpPagePaths(const HelpPages& pages);
 
 }  // namespace quorix::entry
 
-#endif  // QUORIX_MAIN_HELP_PAGES_H_
+#endif  // QUORIX_MAIN_STORED_HELP_PAGES_H_

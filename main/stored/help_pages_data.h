@@ -1,8 +1,8 @@
-// The stored help pages' data as the generated source defines it (main/help_pages.h reads
+// The stored help pages' data as the generated source defines it (main/stored/help_pages.h reads
 // it). Kept apart and small, like the command table's: the generated file includes only
 // this.
-#ifndef QUORIX_MAIN_HELP_PAGES_DATA_H_
-#define QUORIX_MAIN_HELP_PAGES_DATA_H_
+#ifndef QUORIX_MAIN_STORED_HELP_PAGES_DATA_H_
+#define QUORIX_MAIN_STORED_HELP_PAGES_DATA_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -38,4 +38,4 @@ const HelpPages& ProgramHelpPages();
 
 }  // namespace quorix::entry
 
-#endif  // QUORIX_MAIN_HELP_PAGES_DATA_H_
+#endif  // QUORIX_MAIN_STORED_HELP_PAGES_DATA_H_

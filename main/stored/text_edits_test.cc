@@ -1,4 +1,4 @@
-#include "main/text_edits.h"
+#include "main/stored/text_edits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "main/record_stream.h"
+#include "main/stored/record_stream.h"
 
 #include <fmt/format.h>
 

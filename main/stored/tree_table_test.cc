@@ -1,7 +1,7 @@
 // The command table against the live tree it was made from: for every command of the
 // finished tree, the help page in both styles, the usage, the texts, the flags as help
 // and completion see them, and the completions offered.
-#include "main/tree_table.h"
+#include "main/stored/tree_table.h"
 
 #include <gtest/gtest.h>
 

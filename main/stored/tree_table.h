@@ -16,8 +16,8 @@
 // a flag value whose reading the table cannot repeat, or a completion function that
 // computes its candidates asks for the live tree instead (TableFallbackRequested), and
 // the caller runs the command line again on the live tree.
-#ifndef QUORIX_MAIN_TREE_TABLE_H_
-#define QUORIX_MAIN_TREE_TABLE_H_
+#ifndef QUORIX_MAIN_STORED_TREE_TABLE_H_
+#define QUORIX_MAIN_STORED_TREE_TABLE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,7 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
-#include "main/tree_table_data.h"
+#include "main/stored/tree_table_data.h"
 
 namespace quorix::entry {
 
@@ -58,4 +58,4 @@ struct TableFallback : ErrorKind {};
 
 }  // namespace quorix::entry
 
-#endif  // QUORIX_MAIN_TREE_TABLE_H_
+#endif  // QUORIX_MAIN_STORED_TREE_TABLE_H_

@@ -7,8 +7,8 @@
 //   w.U(2); w.S("name");                 // build time
 //   RecordReader r(blob, records, size, 0);
 //   uint32_t n = r.U(); std::string_view s = r.S();   // run time
-#ifndef QUORIX_MAIN_RECORD_STREAM_H_
-#define QUORIX_MAIN_RECORD_STREAM_H_
+#ifndef QUORIX_MAIN_STORED_RECORD_STREAM_H_
+#define QUORIX_MAIN_STORED_RECORD_STREAM_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -74,4 +74,4 @@ void AppendCxxStringLiteral(std::string& out, std::string_view bytes);
 
 }  // namespace quorix::entry
 
-#endif  // QUORIX_MAIN_RECORD_STREAM_H_
+#endif  // QUORIX_MAIN_STORED_RECORD_STREAM_H_

@@ -1,4 +1,4 @@
-#include "main/help_pages.h"
+#include "main/stored/help_pages.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 //
 //   std::vector<TextEdit> edits = EditsBetween(own_page, alias_page);   // build time
 //   ApplyEdits(own_page, edits) == alias_page
-#ifndef QUORIX_MAIN_TEXT_EDITS_H_
-#define QUORIX_MAIN_TEXT_EDITS_H_
+#ifndef QUORIX_MAIN_STORED_TEXT_EDITS_H_
+#define QUORIX_MAIN_STORED_TEXT_EDITS_H_
 
 #include <cstddef>
 #include <span>
@@ -37,4 +37,4 @@ std::string ApplyEdits(std::string_view from, std::span<const TextEdit> edits);
 
 }  // namespace quorix::entry
 
-#endif  // QUORIX_MAIN_TEXT_EDITS_H_
+#endif  // QUORIX_MAIN_STORED_TEXT_EDITS_H_

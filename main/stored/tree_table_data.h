@@ -1,8 +1,8 @@
-// The command table's data as the generated source defines it (main/tree_table.h reads
+// The command table's data as the generated source defines it (main/stored/tree_table.h reads
 // it). Kept apart and small: the generated file includes only this, so its compile is the
 // data alone.
-#ifndef QUORIX_MAIN_TREE_TABLE_DATA_H_
-#define QUORIX_MAIN_TREE_TABLE_DATA_H_
+#ifndef QUORIX_MAIN_STORED_TREE_TABLE_DATA_H_
+#define QUORIX_MAIN_STORED_TREE_TABLE_DATA_H_
 
 #include <cstddef>
 
@@ -25,4 +25,4 @@ const TreeTable& ProgramTreeTable();
 
 }  // namespace quorix::entry
 
-#endif  // QUORIX_MAIN_TREE_TABLE_DATA_H_
+#endif  // QUORIX_MAIN_STORED_TREE_TABLE_DATA_H_

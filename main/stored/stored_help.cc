@@ -1,0 +1,40 @@
+#include "main/stored/stored_help.h"
+
+#include "cli/core/completion.h"
+#include "cli/runtime/aliasing/alias.h"
+#include "cli/usage/help.h"
+
+namespace quorix::entry {
+
+bool AsksForHelpOrCompletion(std::span<const std::string> args) {
+  if (args.empty()) return false;
+  if (args[0] == cli::kShellCompRequestCmd || args[0] == cli::kShellCompNoDescRequestCmd ||
+      args[0] == "help")
+    return true;
+  for (const std::string& arg : args) {
+    if (arg == "--") return false;
+    if (arg == "--help" || arg == "-h") return true;
+  }
+  return false;
+}
+
+bool WriteStoredHelpOfLine(cli::Command& root, std::span<const std::string> args) {
+  if (args.empty()) return false;
+  const bool help_command = args.front() == "help";
+  if (!help_command && args.back() != "--help" && args.back() != "-h") return false;
+  const std::span<const std::string> words =
+      help_command ? args.subspan(1) : args.first(args.size() - 1);
+  const cli::aliasing::ResolvedWords line =
+      cli::aliasing::ResolveCommandWords(root, root.GetContext(), words);
+  if (line.consumed != words.size() || line.broken_alias || line.deprecated) return false;
+  cli::Command& cmd = *line.command;
+  if (cmd.DisableFlagParsing()) return false;
+  if (!line.through_alias) return cli::usage::WriteStoredHelp(cmd);
+  const cli::Context own = cmd.GetContext();
+  cmd.SetContext(line.context);
+  if (cli::usage::WriteStoredHelp(cmd)) return true;
+  cmd.SetContext(own);
+  return false;
+}
+
+}  // namespace quorix::entry
