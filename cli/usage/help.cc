@@ -27,8 +27,8 @@
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/term/color_choice.h"
 #include "cli/usage/flag_usage.h"
-#include "cli/usage/help_template.h"
 #include "cli/usage/help_markdown.h"
+#include "cli/usage/help_template.h"
 #include "cli/usage/template_help.h"
 
 extern char** environ;

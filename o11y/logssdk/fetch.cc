@@ -96,8 +96,8 @@ bool IsRetryable(const Error& e) {
   return c == 429 || c == 502 || c == 503 || c == 504;
 }
 
-Result<lokiapi::Answer<lokiapi::QueryResponse>> QueryWithRetry(const CallContext& ctx, const FetchParams& p,
-                                                     const lokiapi::QueryRangeParams& req) {
+Result<lokiapi::Answer<lokiapi::QueryResponse>> QueryWithRetry(
+    const CallContext& ctx, const FetchParams& p, const lokiapi::QueryRangeParams& req) {
   thread_local std::mt19937_64 rng(std::random_device{}());
   nanoseconds interval = p.retry_min_wait;
   for (int attempt = 0;; ++attempt) {

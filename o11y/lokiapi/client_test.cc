@@ -138,18 +138,19 @@ TEST_F(ClientTest, PathParametersAreOneEscapedSegment) {
 TEST_F(ClientTest, EveryOperationGroupSendsItsOwnParameters) {
   Make("https://logs.test?x=1#frag");
   transport->Answer(200, R"({"data":[{"a":"b"}],"status":"success"})");
-  ASSERT_TRUE(client->Call(ctx, SeriesParams{.start = "1", .end = "2", .match = {"{a=\"1\"}", "{b=\"2\"}"}})
-                  .has_value());
+  ASSERT_TRUE(
+      client->Call(ctx, SeriesParams{.start = "1", .end = "2", .match = {"{a=\"1\"}", "{b=\"2\"}"}})
+          .has_value());
   EXPECT_EQ(Url(0),
             "https://logs.test/loki/api/v1/series?end=2&match%5B%5D=%7Ba%3D%221%22%7D&"
             "match%5B%5D=%7Bb%3D%222%22%7D&start=1");
   ASSERT_TRUE(client
                   ->Call(ctx, IndexVolumeRangeParams{.start = "1",
-                                           .end = "2",
-                                           .step = PrometheusDuration{"5m"},
-                                           .limit = int64_t{-3},
-                                           .target_labels = std::string("a"),
-                                           .aggregate_by = std::string("series")})
+                                                     .end = "2",
+                                                     .step = PrometheusDuration{"5m"},
+                                                     .limit = int64_t{-3},
+                                                     .target_labels = std::string("a"),
+                                                     .aggregate_by = std::string("series")})
                   .has_value());
   EXPECT_EQ(Url(1),
             "https://logs.test/loki/api/v1/index/volume_range?aggregateBy=series&end=2&limit=-3&"
@@ -164,10 +165,12 @@ TEST_F(ClientTest, EveryOperationGroupSendsItsOwnParameters) {
   EXPECT_EQ(Url(3), "https://logs.test/loki/api/v1/drilldown-limits");
   transport->Answer(200, R"({"status":"success"})");
   ASSERT_TRUE(
-      client->Call(ctx, PatternsParams{.start = "", .end = "", .step = PrometheusDuration{"x"}}).has_value());
+      client->Call(ctx, PatternsParams{.start = "", .end = "", .step = PrometheusDuration{"x"}})
+          .has_value());
   EXPECT_EQ(Url(4), "https://logs.test/loki/api/v1/patterns?end=&start=&step=x");
   transport->Answer(200, R"({"command":"c","description":"d"})");
-  auto cmd = client->Call(ctx, CreateXRQCommandParams{.command_type = {"Query"}, .start = "", .end = ""});
+  auto cmd =
+      client->Call(ctx, CreateXRQCommandParams{.command_type = {"Query"}, .start = "", .end = ""});
   ASSERT_TRUE(cmd.has_value());
   EXPECT_EQ(cmd->response.command, "c");
   EXPECT_FALSE(cmd->trace_id.set);
@@ -176,11 +179,11 @@ TEST_F(ClientTest, EveryOperationGroupSendsItsOwnParameters) {
   transport->Answer(200, R"({"query_id":"","query_url":""})");
   ASSERT_TRUE(client
                   ->Call(ctx, CreateYTQueryParams{.query_engine = "e",
-                                        .start = "1",
-                                        .end = "2",
-                                        .limit = int64_t{100},
-                                        .x_query_tags = std::string("q"),
-                                        .query_type = std::string("t")})
+                                                  .start = "1",
+                                                  .end = "2",
+                                                  .limit = int64_t{100},
+                                                  .x_query_tags = std::string("q"),
+                                                  .query_type = std::string("t")})
                   .has_value());
   EXPECT_EQ(Url(6),
             "https://logs.test/loki/api/v1/create_yt_query?end=2&limit=100&queryType=t&query_"
@@ -472,7 +475,8 @@ TEST_F(ClientTest, ErrorAnswersCarryStatusTraceAndBody) {
   EXPECT_EQ(body->content_type, "application/json");
 
   transport->Fail("connection refused");
-  EXPECT_THAT(client->Call(ctx, LabelsParams{}), IsErrorWithMessage("do request: connection refused"));
+  EXPECT_THAT(client->Call(ctx, LabelsParams{}),
+              IsErrorWithMessage("do request: connection refused"));
 }
 
 TEST_F(ClientTest, TrailingSlashesOfTheServerPathAreDropped) {

@@ -26,8 +26,7 @@
 namespace vosdk::operations {
 
 /// The operations of an operation service whose messages are these.
-template <typename OperationT, typename GetRequestT, typename ListRequestT,
-          typename ListResponseT>
+template <typename OperationT, typename GetRequestT, typename ListRequestT, typename ListResponseT>
 class OperationService {
  public:
   using Operation = OperationT;
@@ -50,8 +49,8 @@ namespace internal {
 template <typename Service>
 class ConnectionOperationService final : public Service {
  public:
-  ConnectionOperationService(std::shared_ptr<conn::Connection> connection,
-                             std::string_view service, std::shared_ptr<const void> owner)
+  ConnectionOperationService(std::shared_ptr<conn::Connection> connection, std::string_view service,
+                             std::shared_ptr<const void> owner)
       : connection_(std::move(connection)),
         get_(std::string(service) + "/Get"),
         list_(std::string(service) + "/List"),
@@ -62,9 +61,9 @@ class ConnectionOperationService final : public Service {
                                                   const conn::CallOptions& options) override {
     return Call<typename Service::Operation>(ctx, get_, request, options);
   }
-  quorix::Result<typename Service::ListResponse> List(
-      const conn::CallContext& ctx, const typename Service::ListRequest& request,
-      const conn::CallOptions& options) override {
+  quorix::Result<typename Service::ListResponse> List(const conn::CallContext& ctx,
+                                                      const typename Service::ListRequest& request,
+                                                      const conn::CallOptions& options) override {
     return Call<typename Service::ListResponse>(ctx, list_, request, options);
   }
 
@@ -93,8 +92,8 @@ template <typename Service>
 std::shared_ptr<Service> OperationServiceOver(std::shared_ptr<conn::Connection> connection,
                                               std::string_view service,
                                               std::shared_ptr<const void> owner = nullptr) {
-  return std::make_shared<internal::ConnectionOperationService<Service>>(
-      std::move(connection), service, std::move(owner));
+  return std::make_shared<internal::ConnectionOperationService<Service>>(std::move(connection),
+                                                                         service, std::move(owner));
 }
 
 }  // namespace vosdk::operations

@@ -136,10 +136,7 @@ quorix::Result<std::unique_ptr<CallbackServer>> CallbackServer::Listen(quorix::l
 
 CallbackServer::CallbackServer(int fd, std::string address, quorix::log::Logger logger,
                                std::string state)
-    : fd_(fd),
-      address_(std::move(address)),
-      logger_(std::move(logger)),
-      state_(std::move(state)) {}
+    : fd_(fd), address_(std::move(address)), logger_(std::move(logger)), state_(std::move(state)) {}
 
 CallbackServer::~CallbackServer() { (void)Shutdown(); }
 
@@ -177,8 +174,8 @@ void CallbackServer::ServeConnection(int fd) {
   bool complete = false;
   while (head.size() < kMaxRequestHead) {
     int failure = 0;
-    const net::WaitResult woke =
-        net::WaitFd(fd, POLLIN, &stopping_waker_, std::chrono::steady_clock::now() + kIdle, &failure);
+    const net::WaitResult woke = net::WaitFd(fd, POLLIN, &stopping_waker_,
+                                             std::chrono::steady_clock::now() + kIdle, &failure);
     if (woke != net::WaitResult::kReady || failure != 0) break;  // idle, or shutting down
     char buffer[2048];
     const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);

@@ -39,7 +39,7 @@ Result<lokiapi::IAMToken> SecSource::GetIAMToken(const vosdk::conn::CallContext&
 }
 
 Result<std::shared_ptr<lokiapi::Client>> BuildClient(const Deps& deps,
-                                                      std::string_view project_id) {
+                                                     std::string_view project_id) {
   std::string project(project_id);
   if (project.empty() && deps.sdk_config != nullptr) project = deps.sdk_config->ParentID();
   if (project.empty()) {

@@ -49,7 +49,7 @@ class SecSource : public ::o11y::lokiapi::SecuritySource {
 /// ("ProjectID is not specified", an invalid argument, when both are), over the run's
 /// `deps`: their configuration reader, logger, SDK and --timeout.
 Result<std::shared_ptr<::o11y::lokiapi::Client>> BuildClient(const Deps& deps,
-                                                              std::string_view project_id);
+                                                             std::string_view project_id);
 
 }  // namespace quorix::cli::logs
 
