@@ -1,13 +1,47 @@
 #include "base/net/wait.h"
 
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 
 namespace quorix::net {
+namespace {
+
+// The descriptors most waits watch fit on the stack beside the waker's.
+constexpr size_t kOnStack = 8;
+
+WaitResult WaitAll(std::span<pollfd> all, const Waker* waker,
+                   std::optional<std::chrono::steady_clock::time_point> deadline, int* failure) {
+  const std::span<pollfd> fds = all.first(all.size() - 1);
+  all.back() = {waker != nullptr ? waker->fd() : -1, POLLIN, 0};
+  for (;;) {
+    int timeout_ms = -1;
+    if (deadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+          *deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return WaitResult::kTimedOut;
+      timeout_ms = left.count() > 1'000'000 ? 1'000'000 : static_cast<int>(left.count());
+    }
+    const int n = ::poll(all.data(), all.size(), timeout_ms);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (failure != nullptr) *failure = errno;
+      for (pollfd& p : fds) p.revents = 0;
+      return WaitResult::kReady;
+    }
+    if (all.back().revents != 0) return WaitResult::kWoken;
+    for (const pollfd& p : fds) {
+      if (p.revents != 0) return WaitResult::kReady;
+    }
+  }
+}
+
+}  // namespace
 
 Waker::Waker() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 Waker::~Waker() {
@@ -23,24 +57,26 @@ void Waker::Lower() {
 }
 
 WaitResult WaitFd(int fd, short events, const Waker* waker,
-                  std::optional<std::chrono::steady_clock::time_point> deadline) {
-  for (;;) {
-    int timeout_ms = -1;
-    if (deadline) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-          *deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return WaitResult::kTimedOut;
-      timeout_ms = left.count() > 1'000'000 ? 1'000'000 : static_cast<int>(left.count());
-    }
-    pollfd fds[2] = {{fd, events, 0}, {waker != nullptr ? waker->fd() : -1, POLLIN, 0}};
-    const int n = ::poll(fds, 2, timeout_ms);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return WaitResult::kReady;
-    }
-    if (fds[1].revents != 0) return WaitResult::kWoken;
-    if (fds[0].revents != 0) return WaitResult::kReady;
+                  std::optional<std::chrono::steady_clock::time_point> deadline, int* failure) {
+  pollfd fds[2] = {{fd, events, 0}, {}};
+  return WaitAll(fds, waker, deadline, failure);
+}
+
+WaitResult WaitFds(std::span<pollfd> fds, const Waker* waker,
+                   std::optional<std::chrono::steady_clock::time_point> deadline, int* failure) {
+  std::array<pollfd, kOnStack + 1> small;
+  std::vector<pollfd> large;
+  std::span<pollfd> all;
+  if (fds.size() <= kOnStack) {
+    all = std::span(small).first(fds.size() + 1);
+  } else {
+    large.resize(fds.size() + 1);
+    all = large;
   }
+  std::copy(fds.begin(), fds.end(), all.begin());
+  const WaitResult result = WaitAll(all, waker, deadline, failure);
+  for (size_t i = 0; i < fds.size(); ++i) fds[i].revents = all[i].revents;
+  return result;
 }
 
 }  // namespace quorix::net

@@ -1,14 +1,20 @@
 // Waiting on a socket or other descriptor until it is ready, a deadline passes or another
-// thread wakes the wait, for the code that runs its own blocking network loops (tunnels,
-// SSH sessions).
+// thread wakes the wait: the one wait of every loop that blocks on descriptors (tunnels,
+// SSH sessions, the sign-in callback, the browser opener, the terminal's event loop).
 //
 //   net::Waker stop;                      // another thread calls stop.Raise()
 //   switch (net::WaitFd(fd, POLLIN, &stop, deadline)) { ... }
+//
+//   pollfd fds[] = {{in, POLLIN, 0}, {out, POLLOUT, 0}};
+//   net::WaitFds(fds, &stop, std::nullopt, &failure);   // then look at each revents
 #ifndef QUORIX_BASE_NET_WAIT_H_
 #define QUORIX_BASE_NET_WAIT_H_
 
+#include <poll.h>
+
 #include <chrono>
 #include <optional>
+#include <span>
 
 namespace quorix::net {
 
@@ -32,9 +38,18 @@ class Waker {
 enum class WaitResult { kReady, kWoken, kTimedOut };
 
 /// Waits until `fd` has `events`, `waker` (when given) is raised or `deadline` passes. A
-/// failed poll counts as ready: the call that follows reports the failure.
+/// failed poll counts as ready: the call that follows reports the failure, or the caller
+/// does from its errno in `*failure` (when given; else it is left as it was).
 WaitResult WaitFd(int fd, short events, const Waker* waker,
-                  std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
+                  std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt,
+                  int* failure = nullptr);
+
+/// Waits until one of `fds` has one of its events (each entry's `revents` then says what it
+/// has; an entry whose `fd` is negative is passed over), `waker` (when given) is raised or
+/// `deadline` passes. A failed poll counts as ready with no `revents` set, as WaitFd's.
+WaitResult WaitFds(std::span<pollfd> fds, const Waker* waker,
+                   std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt,
+                   int* failure = nullptr);
 
 }  // namespace quorix::net
 

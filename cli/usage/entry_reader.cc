@@ -1,17 +1,19 @@
 #include "cli/usage/entry_reader.h"
 
-#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "base/utf8.h"
+#include "base/json_string.h"
 
 namespace quorix::cli::usage {
 namespace {
 
 // Far deeper than any schema; deeper texts are left to the JSON reader.
 constexpr int kMaxDepth = 128;
+
+// U+FFFD in UTF-8.
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 class Reader {
  public:
@@ -139,98 +141,19 @@ class Reader {
     }
   }
 
-  // A JSON string; false on anything the JSON reader would refuse.
+  // A JSON string; false on anything the JSON reader would refuse. The reader below makes
+  // U+FFFD of a lone surrogate and of a byte that is not UTF-8, so a decoded text that holds
+  // one is left to the JSON reader as well (which also reads a U+FFFD written as such).
   bool ReadString(std::string& out) {
-    if (!Eat('"')) return false;
-    out.clear();
-    while (pos_ < s_.size()) {
-      // The run up to the next quote, escape or byte that needs a look.
-      size_t run = pos_;
-      while (run < s_.size()) {
-        const auto c = static_cast<unsigned char>(s_[run]);
-        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-        ++run;
-      }
-      out.append(s_.data() + pos_, run - pos_);
-      pos_ = run;
-      if (pos_ >= s_.size()) return false;
-      const auto c = static_cast<unsigned char>(s_[pos_]);
-      if (c == '"') {
-        ++pos_;
-        return true;
-      }
-      if (c < 0x20) return false;
-      if (c >= 0x80) {
-        const Utf8Char u = DecodeUtf8(s_, pos_);
-        if (!u.valid) return false;
-        out.append(s_.data() + pos_, u.size);
-        pos_ += u.size;
-        continue;
-      }
-      if (!ReadEscape(out)) return false;
+    if (pos_ >= s_.size() || s_[pos_] != '"') return false;
+    auto read = ReadJsonString(s_, pos_, out, JsonQuoting::kReplace);
+    if (!read) return false;
+    if (read->value.data() != out.data()) {
+      out.assign(read->value);  // the text as it stands, valid UTF-8 throughout
+    } else if (out.find(kReplacement) != std::string::npos) {
+      return false;
     }
-    return false;
-  }
-
-  bool ReadEscape(std::string& out) {
-    ++pos_;  // the backslash
-    if (pos_ >= s_.size()) return false;
-    const char c = s_[pos_++];
-    switch (c) {
-      case '"':
-      case '\\':
-      case '/':
-        out.push_back(c);
-        return true;
-      case 'b':
-        out.push_back('\b');
-        return true;
-      case 'f':
-        out.push_back('\f');
-        return true;
-      case 'n':
-        out.push_back('\n');
-        return true;
-      case 'r':
-        out.push_back('\r');
-        return true;
-      case 't':
-        out.push_back('\t');
-        return true;
-      case 'u':
-        break;
-      default:
-        return false;
-    }
-    uint32_t code = 0;
-    if (!ReadHex4(code)) return false;
-    if (IsLowSurrogate(code)) return false;  // a lone low surrogate
-    if (IsHighSurrogate(code)) {
-      if (pos_ + 1 >= s_.size() || s_[pos_] != '\\' || s_[pos_ + 1] != 'u') return false;
-      pos_ += 2;
-      uint32_t low = 0;
-      if (!ReadHex4(low) || !IsLowSurrogate(low)) return false;
-      code = CombineSurrogates(code, low);
-    }
-    AppendUtf8(out, static_cast<char32_t>(code));
-    return true;
-  }
-
-  bool ReadHex4(uint32_t& code) {
-    if (pos_ + 4 > s_.size()) return false;
-    for (int i = 0; i < 4; ++i) {
-      const char h = s_[pos_++];
-      code <<= 4;
-      if (h >= '0' && h <= '9') {
-        code |= static_cast<uint32_t>(h - '0');
-      } else if (h >= 'a' && h <= 'f') {
-        code |= static_cast<uint32_t>(h - 'a' + 10);
-      } else if (h >= 'A' && h <= 'F') {
-        code |= static_cast<uint32_t>(h - 'A' + 10);
-      } else {
-        return false;
-      }
-    }
+    pos_ = read->end;
     return true;
   }
 

@@ -14,9 +14,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <sstream>
 
 #include "base/environment.h"
+#include "base/net/wait.h"
 #include "base/text.h"
 #include "cli/app/deps/deps.h"
 #include "cli/core/annotations.h"
@@ -25,8 +27,8 @@
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/term/color_choice.h"
 #include "cli/usage/flag_usage.h"
-#include "cli/usage/help_template.h"
 #include "cli/usage/help_markdown.h"
+#include "cli/usage/help_template.h"
 #include "cli/usage/template_help.h"
 
 extern char** environ;
@@ -286,10 +288,9 @@ PagerResult TryPager(std::string_view line, std::string_view input) {
     pollfd fds[2] = {{err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
     const nfds_t n = input_open ? 2 : 1;
     if (!error_open) fds[0].fd = -1;
-    if (poll(fds, n, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
+    int failure = 0;
+    net::WaitFds(std::span(fds, n), nullptr, std::nullopt, &failure);
+    if (failure != 0) break;
     if (error_open && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       char buf[4096];
       const ssize_t got = read(err[0], buf, sizeof buf);

@@ -96,12 +96,12 @@ bool IsRetryable(const Error& e) {
   return c == 429 || c == 502 || c == 503 || c == 504;
 }
 
-Result<lokiapi::QueryResponseHeaders> QueryWithRetry(const CallContext& ctx, const FetchParams& p,
-                                                     const lokiapi::QueryRangeParams& req) {
+Result<lokiapi::Answer<lokiapi::QueryResponse>> QueryWithRetry(
+    const CallContext& ctx, const FetchParams& p, const lokiapi::QueryRangeParams& req) {
   thread_local std::mt19937_64 rng(std::random_device{}());
   nanoseconds interval = p.retry_min_wait;
   for (int attempt = 0;; ++attempt) {
-    Result<lokiapi::QueryResponseHeaders> r = p.client->QueryRange(ctx, req);
+    Result<lokiapi::Answer<lokiapi::QueryResponse>> r = p.client->Call(ctx, req);
     if (r || !IsRetryable(r.error()) || attempt >= p.max_retries) return r;
     std::uniform_real_distribution<double> jitter(0.5, 1.5);
     auto wait =
@@ -141,7 +141,7 @@ FetchOption WithRetry(int max_retries, nanoseconds min_wait, nanoseconds max_wai
   };
 }
 
-Result<FetchParams> NewFetchParams(lokiapi::Invoker* client, Timestamp start, Timestamp end,
+Result<FetchParams> NewFetchParams(lokiapi::Client* client, Timestamp start, Timestamp end,
                                    const std::vector<FetchOption>& options) {
   FetchParams p;
   p.client = client;
@@ -221,7 +221,7 @@ Status FetchInstant(const CallContext& ctx, const FetchParams& p, lokiapi::Query
     auto at = [&](Error e) {
       return Fail(Error::Wrap(fmt::format("entries at {}", quorix::FormatTimeText(t)), std::move(e)));
     };
-    Result<lokiapi::QueryResponseHeaders> resp = QueryWithRetry(ctx, p, req);
+    Result<lokiapi::Answer<lokiapi::QueryResponse>> resp = QueryWithRetry(ctx, p, req);
     if (!resp) return at(resp.error());
     if (resp->response.status != "success") {
       return Fail(fmt::format("entries at {}: unexpected status {}", quorix::FormatTimeText(t),
@@ -265,7 +265,7 @@ Status FetchStream(const CallContext& ctx, FetchParams p, const PageCallback& ca
     if (!p.base_query.empty()) req.base_query = p.base_query;
     auto page = [&](Error e) { return Fail(Error::Wrap(fmt::format("page {}", i), std::move(e))); };
 
-    Result<lokiapi::QueryResponseHeaders> resp = QueryWithRetry(ctx, p, req);
+    Result<lokiapi::Answer<lokiapi::QueryResponse>> resp = QueryWithRetry(ctx, p, req);
     if (!resp) return page(resp.error());
     if (resp->response.status != "success") {
       return Fail(

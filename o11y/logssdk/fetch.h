@@ -59,7 +59,7 @@ struct UnexpectedResultTypeError : quorix::ErrorKind {
 
 /// The parameters of one paged fetch; made by NewFetchParams.
 struct FetchParams {
-  lokiapi::Invoker* client = nullptr;
+  lokiapi::Client* client = nullptr;
   std::string query;
   std::string base_query;
   Timestamp start{};
@@ -88,7 +88,7 @@ inline constexpr int64_t kMaxLimit = 10'000'000;
 /// of query or base_query is required", "start is required", "end is required",
 /// "start (%s) must be before end (%s)", "limit %d exceeds maximum %d"), then normalises the
 /// limit (below 1: 100), the page size (1 to 1000) and the retries (not negative).
-Result<FetchParams> NewFetchParams(lokiapi::Invoker* client, Timestamp start, Timestamp end,
+Result<FetchParams> NewFetchParams(lokiapi::Client* client, Timestamp start, Timestamp end,
                                    const std::vector<FetchOption>& options = {});
 
 using PageCallback = std::function<Status(std::vector<Entry> entries)>;

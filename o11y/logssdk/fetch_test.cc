@@ -263,12 +263,12 @@ TEST_F(FetchTest, PagesBecomeSortedEntriesWithLevels) {
 TEST_F(FetchTest, TheRequestLineCarriesTheEscapedPathUnchanged) {
   lokiapi::LabelValuesParams p;
   p.name = "a/b c";
-  ASSERT_TRUE(client->LabelValues(ctx, p).has_value());
+  ASSERT_TRUE(client->Call(ctx, p).has_value());
   EXPECT_EQ(server.Requests().back().target,
             "/projects/p1/loki/api/v1/label/a%2Fb%20c/values?end=&start=");
   lokiapi::QueryRangeParams q;
   q.query = std::string("{a=\"b c\"}");
-  ASSERT_TRUE(client->QueryRange(ctx, q).has_value());
+  ASSERT_TRUE(client->Call(ctx, q).has_value());
   EXPECT_EQ(server.Requests().back().target,
             "/projects/p1/loki/api/v1/query_range?end=&query=%7Ba%3D%22b+c%22%7D&start=");
   EXPECT_EQ(server.Requests().back().Header("Authorization"), "");
@@ -291,7 +291,7 @@ TEST_F(FetchTest, CancellationEndsARequestInFlight) {
     std::this_thread::sleep_for(milliseconds(100));
     cancel();
   });
-  auto r = (*silent)->Query(call, {});
+  auto r = (*silent)->Call(call, lokiapi::QueryParams{});
   stopper.join();
   close(fd);
   ASSERT_FALSE(r.has_value());

@@ -84,11 +84,11 @@ class ClientTest : public ::testing::Test {
 TEST_F(ClientTest, QueryStringsAreSortedAndOnlySetValuesTravel) {
   Make();
   QueryRangeParams range{.start = "10", .end = "20"};
-  ASSERT_TRUE(client->QueryRange(ctx, range).has_value());
+  ASSERT_TRUE(client->Call(ctx, range).has_value());
   EXPECT_EQ(Url(), "https://logs.test/projects/p1/loki/api/v1/query_range?end=20&start=10");
 
   QueryRangeParams empty{};
-  ASSERT_TRUE(client->QueryRange(ctx, empty).has_value());
+  ASSERT_TRUE(client->Call(ctx, empty).has_value());
   EXPECT_EQ(Url(1), "https://logs.test/projects/p1/loki/api/v1/query_range?end=&start=");
 
   QueryRangeParams all{.start = "1",
@@ -102,7 +102,7 @@ TEST_F(ClientTest, QueryStringsAreSortedAndOnlySetValuesTravel) {
                        .x_query_tags = std::string("t"),
                        .x_region = std::string("r"),
                        .x_logging_internal_multiregion = false};
-  ASSERT_TRUE(client->QueryRange(ctx, all).has_value());
+  ASSERT_TRUE(client->Call(ctx, all).has_value());
   EXPECT_EQ(Url(2),
             "https://logs.test/projects/p1/loki/api/v1/query_range?base_query=%7B%7D&direction="
             "FORWARD&end=2&limit=0&query=%7Bapp%3D%22a+b%22%7D+%7C%3D+%22x%26y%22&since=1.5h&"
@@ -111,7 +111,7 @@ TEST_F(ClientTest, QueryStringsAreSortedAndOnlySetValuesTravel) {
   EXPECT_EQ(transport->Header(2, "X-Region"), "r");
   EXPECT_EQ(transport->Header(2, "X-Logging-Internal-Multiregion"), "false");
 
-  ASSERT_TRUE(client->Query(ctx, QueryParams{}).has_value());
+  ASSERT_TRUE(client->Call(ctx, QueryParams{}).has_value());
   EXPECT_EQ(Url(3), "https://logs.test/projects/p1/loki/api/v1/query");
   EXPECT_EQ(transport->Header(3, "X-Region"), "");
   EXPECT_EQ(transport->requests[3].method, "GET");
@@ -123,11 +123,11 @@ TEST_F(ClientTest, PathParametersAreOneEscapedSegment) {
   transport->Answer(200, R"({"data":[],"status":"success"})");
   transport->Answer(200, R"({"values":[]})");
   transport->Answer(200, R"({"data":[],"status":"success"})");
-  ASSERT_TRUE(client->LabelValues(ctx, {.name = "a/b c"}).has_value());
+  ASSERT_TRUE(client->Call(ctx, LabelValuesParams{.name = "a/b c"}).has_value());
   LabelValuesLocalParams local;
-  ASSERT_TRUE(client->LabelValuesLocal(ctx, local).has_value());
-  ASSERT_TRUE(client->DetectedFieldValues(ctx, {.name = "é"}).has_value());
-  ASSERT_TRUE(client->Buckets(ctx, {.workspace = "w 1/x"}).has_value());
+  ASSERT_TRUE(client->Call(ctx, local).has_value());
+  ASSERT_TRUE(client->Call(ctx, DetectedFieldValuesParams{.name = "é"}).has_value());
+  ASSERT_TRUE(client->Call(ctx, BucketsParams{.workspace = "w 1/x"}).has_value());
   EXPECT_EQ(Url(0), "https://logs.test/projects/p1/loki/api/v1/label/a%2Fb%20c/values?end=&start=");
   EXPECT_EQ(Url(1), "https://logs.test/projects/p1/loki/api/v1/local/label//values?end=&start=");
   EXPECT_EQ(Url(2),
@@ -138,36 +138,39 @@ TEST_F(ClientTest, PathParametersAreOneEscapedSegment) {
 TEST_F(ClientTest, EveryOperationGroupSendsItsOwnParameters) {
   Make("https://logs.test?x=1#frag");
   transport->Answer(200, R"({"data":[{"a":"b"}],"status":"success"})");
-  ASSERT_TRUE(client->Series(ctx, {.start = "1", .end = "2", .match = {"{a=\"1\"}", "{b=\"2\"}"}})
-                  .has_value());
+  ASSERT_TRUE(
+      client->Call(ctx, SeriesParams{.start = "1", .end = "2", .match = {"{a=\"1\"}", "{b=\"2\"}"}})
+          .has_value());
   EXPECT_EQ(Url(0),
             "https://logs.test/loki/api/v1/series?end=2&match%5B%5D=%7Ba%3D%221%22%7D&"
             "match%5B%5D=%7Bb%3D%222%22%7D&start=1");
   ASSERT_TRUE(client
-                  ->IndexVolumeRange(ctx, {.start = "1",
-                                           .end = "2",
-                                           .step = PrometheusDuration{"5m"},
-                                           .limit = int64_t{-3},
-                                           .target_labels = std::string("a"),
-                                           .aggregate_by = std::string("series")})
+                  ->Call(ctx, IndexVolumeRangeParams{.start = "1",
+                                                     .end = "2",
+                                                     .step = PrometheusDuration{"5m"},
+                                                     .limit = int64_t{-3},
+                                                     .target_labels = std::string("a"),
+                                                     .aggregate_by = std::string("series")})
                   .has_value());
   EXPECT_EQ(Url(1),
             "https://logs.test/loki/api/v1/index/volume_range?aggregateBy=series&end=2&limit=-3&"
             "start=1&step=5m&targetLabels=a");
   transport->Answer(200, R"({"streams":2,"chunks":5,"entries":120,"bytes":900})");
-  auto stats = client->Stats(ctx, {.start = "a", .end = "b", .query = std::string("")});
+  auto stats = client->Call(ctx, StatsParams{.start = "a", .end = "b", .query = std::string("")});
   ASSERT_TRUE(stats.has_value());
   EXPECT_EQ(stats->response.entries, 120);
   EXPECT_EQ(Url(2), "https://logs.test/loki/api/v1/index/stats?end=b&query=&start=a");
   transport->Answer(200, R"({"version":"v1"})");
-  ASSERT_TRUE(client->DrilldownLimits(ctx, {}).has_value());
+  ASSERT_TRUE(client->Call(ctx, DrilldownLimitsParams{}).has_value());
   EXPECT_EQ(Url(3), "https://logs.test/loki/api/v1/drilldown-limits");
   transport->Answer(200, R"({"status":"success"})");
   ASSERT_TRUE(
-      client->Patterns(ctx, {.start = "", .end = "", .step = PrometheusDuration{"x"}}).has_value());
+      client->Call(ctx, PatternsParams{.start = "", .end = "", .step = PrometheusDuration{"x"}})
+          .has_value());
   EXPECT_EQ(Url(4), "https://logs.test/loki/api/v1/patterns?end=&start=&step=x");
   transport->Answer(200, R"({"command":"c","description":"d"})");
-  auto cmd = client->CreateXRQCommand(ctx, {.command_type = {"Query"}, .start = "", .end = ""});
+  auto cmd =
+      client->Call(ctx, CreateXRQCommandParams{.command_type = {"Query"}, .start = "", .end = ""});
   ASSERT_TRUE(cmd.has_value());
   EXPECT_EQ(cmd->response.command, "c");
   EXPECT_FALSE(cmd->trace_id.set);
@@ -175,19 +178,19 @@ TEST_F(ClientTest, EveryOperationGroupSendsItsOwnParameters) {
             "https://logs.test/loki/api/v1/create_xrq_command?command_type=Query&end=&start=");
   transport->Answer(200, R"({"query_id":"","query_url":""})");
   ASSERT_TRUE(client
-                  ->CreateYTQuery(ctx, {.query_engine = "e",
-                                        .start = "1",
-                                        .end = "2",
-                                        .limit = int64_t{100},
-                                        .x_query_tags = std::string("q"),
-                                        .query_type = std::string("t")})
+                  ->Call(ctx, CreateYTQueryParams{.query_engine = "e",
+                                                  .start = "1",
+                                                  .end = "2",
+                                                  .limit = int64_t{100},
+                                                  .x_query_tags = std::string("q"),
+                                                  .query_type = std::string("t")})
                   .has_value());
   EXPECT_EQ(Url(6),
             "https://logs.test/loki/api/v1/create_yt_query?end=2&limit=100&queryType=t&query_"
             "engine=e&start=1");
   EXPECT_EQ(transport->Header(6, "X-Query-Tags"), "q");
   transport->Answer(200, R"({"data":["w"],"status":"success"})");
-  ASSERT_TRUE(client->Workspaces(ctx, {.x_region = std::string("eu")}).has_value());
+  ASSERT_TRUE(client->Call(ctx, WorkspacesParams{.x_region = std::string("eu")}).has_value());
   EXPECT_EQ(Url(7), "https://logs.test/loki/api/v1/workspaces");
   EXPECT_EQ(transport->Header(7, "X-Region"), "eu");
 }
@@ -238,30 +241,30 @@ TEST_F(ClientTest, EveryParameterOfEveryOperationTravelsUnderItsName) {
                         std::string("r")};
 
   const std::vector<std::function<void()>> calls = {
-      [&] { (void)client->Buckets(ctx, b); },
-      [&] { (void)client->BucketsLocal(ctx, {b}); },
-      [&] { (void)client->CreateXRQCommand(ctx, x); },
-      [&] { (void)client->CreateYTQuery(ctx, y); },
-      [&] { (void)client->DetectedFieldValues(ctx, dfv); },
-      [&] { (void)client->DetectedFields(ctx, df); },
-      [&] { (void)client->DetectedLabels(ctx, {df}); },
-      [&] { (void)client->DrilldownLimits(ctx, {region}); },
-      [&] { (void)client->IndexVolume(ctx, iv); },
-      [&] { (void)client->IndexVolumeRange(ctx, ivr); },
-      [&] { (void)client->LabelValues(ctx, lv); },
-      [&] { (void)client->LabelValuesLocal(ctx, {lv}); },
-      [&] { (void)client->Labels(ctx, l); },
-      [&] { (void)client->LabelsLocal(ctx, {l}); },
-      [&] { (void)client->Patterns(ctx, pa); },
-      [&] { (void)client->Query(ctx, q); },
-      [&] { (void)client->QueryLocal(ctx, {q}); },
-      [&] { (void)client->QueryRange(ctx, qr); },
-      [&] { (void)client->QueryRangeLocal(ctx, {qr}); },
-      [&] { (void)client->Series(ctx, se); },
-      [&] { (void)client->SeriesLocal(ctx, {se}); },
-      [&] { (void)client->Stats(ctx, st); },
-      [&] { (void)client->StatsLocal(ctx, {st}); },
-      [&] { (void)client->Workspaces(ctx, {region}); },
+      [&] { (void)client->Call(ctx, b); },
+      [&] { (void)client->Call(ctx, BucketsLocalParams{b}); },
+      [&] { (void)client->Call(ctx, x); },
+      [&] { (void)client->Call(ctx, y); },
+      [&] { (void)client->Call(ctx, dfv); },
+      [&] { (void)client->Call(ctx, df); },
+      [&] { (void)client->Call(ctx, DetectedLabelsParams{df}); },
+      [&] { (void)client->Call(ctx, DrilldownLimitsParams{region}); },
+      [&] { (void)client->Call(ctx, iv); },
+      [&] { (void)client->Call(ctx, ivr); },
+      [&] { (void)client->Call(ctx, lv); },
+      [&] { (void)client->Call(ctx, LabelValuesLocalParams{lv}); },
+      [&] { (void)client->Call(ctx, l); },
+      [&] { (void)client->Call(ctx, LabelsLocalParams{l}); },
+      [&] { (void)client->Call(ctx, pa); },
+      [&] { (void)client->Call(ctx, q); },
+      [&] { (void)client->Call(ctx, QueryLocalParams{q}); },
+      [&] { (void)client->Call(ctx, qr); },
+      [&] { (void)client->Call(ctx, QueryRangeLocalParams{qr}); },
+      [&] { (void)client->Call(ctx, se); },
+      [&] { (void)client->Call(ctx, SeriesLocalParams{se}); },
+      [&] { (void)client->Call(ctx, st); },
+      [&] { (void)client->Call(ctx, StatsLocalParams{st}); },
+      [&] { (void)client->Call(ctx, WorkspacesParams{region}); },
   };
   std::vector<std::string> sent;
   for (size_t i = 0; i < calls.size(); ++i) {
@@ -339,22 +342,22 @@ TEST_F(ClientTest, EveryParameterOfEveryOperationTravelsUnderItsName) {
 
 TEST_F(ClientTest, SecurityPutsTheBareTokenIntoAuthorization) {
   Make();
-  ASSERT_TRUE(client->Labels(ctx, {}).has_value() || true);
+  ASSERT_TRUE(client->Call(ctx, LabelsParams{}).has_value() || true);
   EXPECT_EQ(transport->Header(0, "Authorization"), "tok");
   EXPECT_THAT(source->operations, ElementsAre("Labels"));
 
   Make("https://logs.test", IAMToken{"", {}});
-  client->Query(ctx, {});
+  client->Call(ctx, QueryParams{});
   EXPECT_EQ(http::HeaderValues(transport->requests.back().headers, "Authorization").size(), 1u);
   EXPECT_EQ(transport->Header(transport->requests.size() - 1, "Authorization"), "");
 
   Make("https://logs.test", quorix::Fail(Error::Wrap("no token", ErrSkipClientSecurity())));
-  ASSERT_TRUE(client->Query(ctx, {}).has_value());
+  ASSERT_TRUE(client->Call(ctx, QueryParams{}).has_value());
   EXPECT_TRUE(http::HeaderValues(transport->requests.back().headers, "Authorization").empty());
 
   size_t sent = transport->requests.size();
   Make("https://logs.test", quorix::Fail("token expired"));
-  EXPECT_THAT(client->Query(ctx, {}),
+  EXPECT_THAT(client->Call(ctx, QueryParams{}),
               IsErrorWithMessage("security \"IAMToken\": security source \"IAMToken\": token "
                                  "expired"));
   EXPECT_EQ(transport->requests.size(), sent);
@@ -362,19 +365,19 @@ TEST_F(ClientTest, SecurityPutsTheBareTokenIntoAuthorization) {
 
 TEST_F(ClientTest, RefusesInjectedHeadersAndCleartextCredentials) {
   Make();
-  EXPECT_THAT(client->Query(ctx, {.x_region = std::string("eu\r\nX-Evil: 1")}),
+  EXPECT_THAT(client->Call(ctx, QueryParams{.x_region = std::string("eu\r\nX-Evil: 1")}),
               IsErrorWithMessage("encode header: value of X-Region holds a line break"));
   Make("https://logs.test", IAMToken{"tok\nX-Evil: 1", {}});
-  EXPECT_THAT(client->Query(ctx, {}),
+  EXPECT_THAT(client->Call(ctx, QueryParams{}),
               IsErrorWithMessage("security \"IAMToken\": the credential holds a line break"));
   Make("http://logs.test", IAMToken{"tok", {}});
-  EXPECT_THAT(client->Query(ctx, {}),
+  EXPECT_THAT(client->Call(ctx, QueryParams{}),
               IsErrorWithMessage("security \"IAMToken\": refusing to send the credential to "
                                  "\"http://logs.test\" without TLS"));
   EXPECT_TRUE(transport->requests.empty());
   for (std::string loopback : {"http://127.0.0.1:9", "http://[::1]:9", "http://localhost"}) {
     Make(loopback, IAMToken{"tok", {}});
-    EXPECT_TRUE(client->Query(ctx, {}).has_value()) << loopback;
+    EXPECT_TRUE(client->Call(ctx, QueryParams{}).has_value()) << loopback;
   }
 }
 
@@ -425,7 +428,7 @@ TEST_F(ClientTest, AnswersAreReadStrictly) {
   for (const Case& c : cases) {
     transport->Answer(c.status, c.body,
                       c.headers.empty() ? http::HeaderList{{"X", "y"}} : c.headers);
-    auto r = client->QueryRange(ctx, {});
+    auto r = client->Call(ctx, QueryRangeParams{});
     if (c.want.empty()) {
       EXPECT_TRUE(r.has_value()) << c.body;
     } else {
@@ -438,13 +441,13 @@ TEST_F(ClientTest, AnswersAreReadStrictly) {
                      {"Trace-Id", "t2"},
                      {"X-Ch-Query-Id-Cold", "a, b"},
                      {"x-ch-query-id-hot", "h"}});
-  auto ok = client->QueryRange(ctx, {});
+  auto ok = client->Call(ctx, QueryRangeParams{});
   ASSERT_TRUE(ok.has_value());
   EXPECT_EQ(ok->trace_id.value, "t1");
   EXPECT_THAT(*ok->x_ch_query_id_cold, ElementsAre("a", " b"));
   EXPECT_THAT(*ok->x_ch_query_id_hot, ElementsAre("h"));
   EXPECT_FALSE(ok->x_trace_id.set);
-  auto none = client->QueryRange(ctx, {});
+  auto none = client->Call(ctx, QueryRangeParams{});
   ASSERT_TRUE(none.has_value());
   EXPECT_FALSE(none->x_ch_query_id_cold.has_value());
 }
@@ -454,7 +457,7 @@ TEST_F(ClientTest, ErrorAnswersCarryStatusTraceAndBody) {
   transport->Answer(
       404, "\"no such project\"",
       {{"Content-Type", "application/json"}, {"Trace-Id", "tr"}, {"X-Trace-Id", "xt"}});
-  auto r = client->Labels(ctx, {});
+  auto r = client->Call(ctx, LabelsParams{});
   ASSERT_FALSE(r.has_value());
   const auto* e = r.error().As<ErrorStatusCodeWithHeaders>();
   ASSERT_NE(e, nullptr);
@@ -464,7 +467,7 @@ TEST_F(ClientTest, ErrorAnswersCarryStatusTraceAndBody) {
   EXPECT_EQ(e->x_trace_id.value, "xt");
 
   transport->Answer(200, "not json at all");
-  auto bad = client->Labels(ctx, {});
+  auto bad = client->Call(ctx, LabelsParams{});
   ASSERT_FALSE(bad.has_value());
   const auto* body = bad.error().As<DecodeBodyError>();
   ASSERT_NE(body, nullptr);
@@ -472,7 +475,8 @@ TEST_F(ClientTest, ErrorAnswersCarryStatusTraceAndBody) {
   EXPECT_EQ(body->content_type, "application/json");
 
   transport->Fail("connection refused");
-  EXPECT_THAT(client->Labels(ctx, {}), IsErrorWithMessage("do request: connection refused"));
+  EXPECT_THAT(client->Call(ctx, LabelsParams{}),
+              IsErrorWithMessage("do request: connection refused"));
 }
 
 TEST_F(ClientTest, TrailingSlashesOfTheServerPathAreDropped) {
@@ -481,14 +485,14 @@ TEST_F(ClientTest, TrailingSlashesOfTheServerPathAreDropped) {
            {"https://h/", "https://h/loki/api/v1/labels?end=&start="},
            {"https://h", "https://h/loki/api/v1/labels?end=&start="}}) {
     Make(server);
-    client->Labels(ctx, {});
+    client->Call(ctx, LabelsParams{});
     EXPECT_EQ(transport->requests.back().url, want);
   }
   EXPECT_FALSE(NewClient("http://h:port/", nullptr).has_value());
   Make("https://h/a");
   auto other = ParseUrl("https://other/b/");
   ASSERT_TRUE(other.has_value());
-  client->Labels(WithServerURL(ctx, *other), {});
+  client->Call(WithServerURL(ctx, *other), LabelsParams{});
   EXPECT_EQ(transport->requests.back().url, "https://other/b//loki/api/v1/labels?end=&start=");
 }
 
@@ -500,8 +504,8 @@ TEST_F(ClientTest, EveryCallIsOneClientSpanAndThreeMeasurements) {
   otel::SetGlobalTracerProvider(nullptr);
   otel::SetGlobalMeterProvider(nullptr);
   transport->Answer(503, "\"busy\"");
-  ASSERT_FALSE(client->LabelValues(ctx, {.name = "x"}).has_value());
-  ASSERT_TRUE(client->Query(ctx, {}).has_value());
+  ASSERT_FALSE(client->Call(ctx, LabelValuesParams{.name = "x"}).has_value());
+  ASSERT_TRUE(client->Call(ctx, QueryParams{}).has_value());
 
   auto spans = rec->Spans();
   ASSERT_EQ(spans.size(), 2u);

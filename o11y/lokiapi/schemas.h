@@ -378,12 +378,16 @@ struct CreateYTQueryOK {
   Status Decode(Reader& r);
 };
 
-// ---- Response-headers records ----
+// ---- The result of an operation ----
 
-/// The result of an operation whose answer carries the trace headers only.
+/// An operation's answer: its body and the response headers it reports, the trace IDs and,
+/// for the operations whose answers carry them (queries, labels and their values), the
+/// query IDs of the storage tiers (absent for the others).
 template <typename Body>
-struct TraceHeaders {
+struct Answer {
   OptString trace_id;
+  List<std::string> x_ch_query_id_cold;
+  List<std::string> x_ch_query_id_hot;
   OptString x_trace_id;
   Body response;
   Status Validate() const requires requires(const Body& b) { b.Validate(); }
@@ -392,35 +396,6 @@ struct TraceHeaders {
     return quorix::Ok();
   }
 };
-
-/// The result of an operation that also reports the query IDs of its storage tiers.
-template <typename Body>
-struct QueryIdHeaders {
-  OptString trace_id;
-  List<std::string> x_ch_query_id_cold;
-  List<std::string> x_ch_query_id_hot;
-  OptString x_trace_id;
-  Body response;
-  Status Validate() const {
-    if (Status s = response.Validate(); !s) return ValidationResult({{"Response", s.error()}});
-    return quorix::Ok();
-  }
-};
-
-using QueryResponseHeaders = QueryIdHeaders<QueryResponse>;
-using LabelsHeaders = QueryIdHeaders<Labels>;
-using ValuesHeaders = QueryIdHeaders<Values>;
-using MapsHeaders = TraceHeaders<Maps>;
-using IndexStatsHeaders = TraceHeaders<IndexStats>;
-using BucketsHeaders = TraceHeaders<Buckets>;
-using DetectedFieldValuesResponseHeaders = TraceHeaders<DetectedFieldValuesResponse>;
-using DetectedFieldsResponseHeaders = TraceHeaders<DetectedFieldsResponse>;
-using DetectedLabelsResponseHeaders = TraceHeaders<DetectedLabelsResponse>;
-using DrilldownLimitsResponseHeaders = TraceHeaders<DrilldownLimitsResponse>;
-using PatternsResponseHeaders = TraceHeaders<PatternsResponse>;
-using WorkspacesHeaders = TraceHeaders<Workspaces>;
-using CreateXRQCommandOKHeaders = TraceHeaders<CreateXRQCommandOK>;
-using CreateYTQueryOKHeaders = TraceHeaders<CreateYTQueryOK>;
 
 }  // namespace o11y::lokiapi
 

@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/net/wait.h"
 #include "base/text.h"
 
 extern char** environ;
@@ -111,14 +111,8 @@ quorix::Status Run(const conn::CallContext& ctx, const std::optional<quorix::log
     return quorix::Fail(fmt::format("fork/exec {}: {}", command.path, std::strerror(rc)));
   }
   // Read the output until the program closes it, or kill it when the context ends.
-  const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  std::optional<conn::CallContext::Registration> registration;
-  if (wake >= 0) {
-    registration.emplace(ctx.OnCancel([wake] {
-      const uint64_t one = 1;
-      [[maybe_unused]] ssize_t n = ::write(wake, &one, sizeof one);
-    }));
-  }
+  quorix::net::Waker cancelled;
+  auto registration = ctx.OnCancel([&cancelled] { cancelled.Raise(); });
   std::string output;
   bool killed = false;
   for (;;) {
@@ -126,25 +120,18 @@ quorix::Status Run(const conn::CallContext& ctx, const std::optional<quorix::log
       ::kill(pid, SIGKILL);
       killed = true;
     }
-    int timeout_ms = -1;
-    if (const auto deadline = ctx.Deadline(); deadline && !killed) {
-      timeout_ms =
-          static_cast<int>(std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(
-                                                    *deadline - conn::CallContext::Clock::now())
-                                                    .count()));
-    }
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {wake, POLLIN, 0}};
-    const int n = ::poll(fds, wake >= 0 && !killed ? 2 : 1, timeout_ms);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || (n > 0 && fds[1].revents != 0)) continue;  // the context is checked above
+    // The end of the context ends the wait too (it is checked above); a killed program's
+    // output is read to its end.
+    const quorix::net::WaitResult woke =
+        killed ? quorix::net::WaitFd(out[0], POLLIN, nullptr)
+               : quorix::net::WaitFd(out[0], POLLIN, &cancelled, ctx.Deadline());
+    if (woke != quorix::net::WaitResult::kReady) continue;
     char buffer[4096];
     const ssize_t got = ::read(out[0], buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     output.append(buffer, static_cast<size_t>(got));
   }
-  registration.reset();
-  if (wake >= 0) ::close(wake);
   ::close(out[0]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -61,11 +61,9 @@ TlsStream::~TlsStream() {
 std::string TlsStream::Version() const { return SSL_get_version(ssl_); }
 
 void TlsStream::WaitFor(int want) {
-  pollfd fds[3] = {{fd_, static_cast<short>(want == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN), 0},
-                   {wake_.fd(), POLLIN, 0},
+  pollfd fds[2] = {{fd_, static_cast<short>(want == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN), 0},
                    {kick_.fd(), POLLIN, 0}};
-  while (::poll(fds, 3, -1) < 0 && errno == EINTR) {
-  }
+  net::WaitFds(fds, &wake_);
 }
 
 Result<size_t> TlsStream::Read(std::span<char> buf) {

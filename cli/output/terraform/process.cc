@@ -1,16 +1,19 @@
 #include "cli/output/terraform/process.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fmt/format.h>
-
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <span>
+
+#include "base/net/wait.h"
 
 extern char** environ;
 
@@ -105,8 +108,11 @@ Result<RunResult> RunProcess(const RunOptions& options) {
     nfds_t count = 0;
     if (out_read.fd >= 0) fds[count++] = pollfd{out_read.fd, POLLIN, 0};
     if (err_read.fd >= 0) fds[count++] = pollfd{err_read.fd, POLLIN, 0};
-    const int ready = ::poll(fds, count, 50);
-    if (ready < 0 && errno != EINTR) break;
+    // Each look at the cancellation is at most 50 ms after the one before.
+    int failure = 0;
+    net::WaitFds(std::span(fds, count), nullptr,
+                 std::chrono::steady_clock::now() + std::chrono::milliseconds(50), &failure);
+    if (failure != 0) break;
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
       const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);

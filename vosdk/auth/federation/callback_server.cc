@@ -4,20 +4,22 @@
 #include <fmt/format.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace vosdk::auth::federation {
 namespace {
 
+namespace net = ::quorix::net;
+
 constexpr size_t kMaxRequestHead = 16 * 1024;
 // A connection that sends no request within this time is closed (browsers open spare
 // connections they may never use).
-constexpr int kIdleMillis = 10000;
+constexpr std::chrono::seconds kIdle{10};
 
 std::string ErrnoText(std::string_view what) {
   return fmt::format("{}: {}", what, std::strerror(errno));
@@ -124,37 +126,27 @@ quorix::Result<std::unique_ptr<CallbackServer>> CallbackServer::Listen(quorix::l
     if (!v6) return quorix::Fail(quorix::Error::Join({listener.error(), v6.error()}));
     listener = std::move(v6);
   }
-  const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake < 0) {
-    ::close(listener->first);
-    return quorix::Fail(ErrnoText("eventfd"));
-  }
   std::unique_ptr<CallbackServer> server(new CallbackServer(
-      listener->first, wake, std::move(listener->second), std::move(logger), std::move(state)));
+      listener->first, std::move(listener->second), std::move(logger), std::move(state)));
+  // Its destructor closes the listener.
+  if (server->stopping_waker_.fd() < 0) return quorix::Fail(ErrnoText("eventfd"));
   server->serve_thread_ = std::thread([s = server.get()] { s->ServeLoop(); });
   return server;
 }
 
-CallbackServer::CallbackServer(int fd, int wake_fd, std::string address, quorix::log::Logger logger,
+CallbackServer::CallbackServer(int fd, std::string address, quorix::log::Logger logger,
                                std::string state)
-    : fd_(fd),
-      wake_fd_(wake_fd),
-      address_(std::move(address)),
-      logger_(std::move(logger)),
-      state_(std::move(state)) {}
+    : fd_(fd), address_(std::move(address)), logger_(std::move(logger)), state_(std::move(state)) {}
 
-CallbackServer::~CallbackServer() {
-  (void)Shutdown();
-  ::close(wake_fd_);
-}
+CallbackServer::~CallbackServer() { (void)Shutdown(); }
 
 void CallbackServer::ServeLoop() {
   for (;;) {
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
+    int failure = 0;
+    const net::WaitResult woke = net::WaitFd(fd_, POLLIN, &stopping_waker_, std::nullopt, &failure);
+    if (failure != 0) {
       std::lock_guard lock(mu_);
-      serve_error_ = quorix::Error(ErrnoText("poll"));
+      serve_error_ = quorix::Error(fmt::format("poll: {}", std::strerror(failure)));
       cv_.notify_all();
       return;
     }
@@ -162,7 +154,7 @@ void CallbackServer::ServeLoop() {
       std::lock_guard lock(mu_);
       if (stopping_) return;
     }
-    if (fds[0].revents == 0) continue;
+    if (woke != net::WaitResult::kReady) continue;
     const int conn = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (conn < 0) {
       if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) continue;
@@ -181,10 +173,10 @@ void CallbackServer::ServeConnection(int fd) {
   std::string head;
   bool complete = false;
   while (head.size() < kMaxRequestHead) {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-    const int n = ::poll(fds, 2, kIdleMillis);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || fds[1].revents != 0) break;  // idle, or shutting down before a request
+    int failure = 0;
+    const net::WaitResult woke = net::WaitFd(fd, POLLIN, &stopping_waker_,
+                                             std::chrono::steady_clock::now() + kIdle, &failure);
+    if (woke != net::WaitResult::kReady || failure != 0) break;  // idle, or shutting down
     char buffer[2048];
     const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
     if (got < 0 && errno == EINTR) continue;
@@ -274,8 +266,7 @@ quorix::Status CallbackServer::Shutdown() {
     if (stopping_ && !serve_thread_.joinable()) return quorix::Ok();
     stopping_ = true;
   }
-  const uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = ::write(wake_fd_, &one, sizeof one);
+  stopping_waker_.Raise();
   if (serve_thread_.joinable()) serve_thread_.join();
   std::vector<std::thread> connections;
   {

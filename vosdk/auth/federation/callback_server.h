@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "base/net/wait.h"
 #include "base/result.h"
 #include "vosdk/conn/call_context.h"
 
@@ -60,14 +61,13 @@ class CallbackServer {
   quorix::Status Shutdown();
 
  private:
-  CallbackServer(int fd, int wake_fd, std::string address, quorix::log::Logger logger,
-                 std::string state);
+  CallbackServer(int fd, std::string address, quorix::log::Logger logger, std::string state);
   void ServeLoop();
   void ServeConnection(int fd);
   std::string Handle(std::string_view target);
 
   int fd_;
-  int wake_fd_;
+  quorix::net::Waker stopping_waker_;  // raised by Shutdown
   std::string address_;
   quorix::log::Logger logger_;
   const std::string state_;

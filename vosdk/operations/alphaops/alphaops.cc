@@ -14,43 +14,12 @@ struct Operation::Snapshot {
   ::vosdk::operations::RequestHeaders headers;
 };
 
-namespace {
-
 using quorix::Result;
 
-class Client : public OperationServiceClient {
- public:
-  explicit Client(std::shared_ptr<conn::Connection> connection)
-      : connection_(std::move(connection)) {}
-
-  Result<pb::Operation> Get(const conn::CallContext& ctx, const pb::GetOperationRequest& request,
-                            const conn::CallOptions& options) override {
-    pb::Operation response;
-    quorix::Status s = connection_->Invoke(ctx, "/quorix.common.v1alpha1.OperationService/Get",
-                                           request, &response, options);
-    if (!s) return quorix::Fail(std::move(s.error()));
-    return response;
-  }
-
-  Result<pb::ListOperationsResponse> List(const conn::CallContext& ctx,
-                                          const pb::ListOperationsRequest& request,
-                                          const conn::CallOptions& options) override {
-    pb::ListOperationsResponse response;
-    quorix::Status s = connection_->Invoke(ctx, "/quorix.common.v1alpha1.OperationService/List",
-                                           request, &response, options);
-    if (!s) return quorix::Fail(std::move(s.error()));
-    return response;
-  }
-
- private:
-  std::shared_ptr<conn::Connection> connection_;
-};
-
-}  // namespace
-
 std::shared_ptr<OperationServiceClient> NewOperationServiceClient(
-    std::shared_ptr<conn::Connection> connection) {
-  return std::make_shared<Client>(std::move(connection));
+    std::shared_ptr<conn::Connection> connection, std::shared_ptr<const void> owner) {
+  return OperationServiceOver<OperationServiceClient>(
+      std::move(connection), "/quorix.common.v1alpha1.OperationService", std::move(owner));
 }
 
 std::shared_ptr<const conn::CallOption> WithPollInterval(std::chrono::nanoseconds interval) {

@@ -21,6 +21,7 @@
 #include "vosdk/conn/call_context.h"
 #include "vosdk/conn/call_option.h"
 #include "vosdk/conn/connection.h"
+#include "vosdk/operations/operation_service.h"
 #include "vosdk/operations/polled.h"
 #include "vosdk/operations/support.h"
 
@@ -29,22 +30,13 @@ namespace vosdk::operations::alphaops {
 namespace pb = ::quorix::common::v1alpha1;
 
 /// The operations of quorix.common.v1alpha1.OperationService.
-class OperationServiceClient {
- public:
-  virtual ~OperationServiceClient() = default;
-  /// "/quorix.common.v1alpha1.OperationService/Get".
-  virtual quorix::Result<pb::Operation> Get(const conn::CallContext& ctx,
-                                            const pb::GetOperationRequest& request,
-                                            const conn::CallOptions& options = {}) = 0;
-  /// "/quorix.common.v1alpha1.OperationService/List".
-  virtual quorix::Result<pb::ListOperationsResponse> List(
-      const conn::CallContext& ctx, const pb::ListOperationsRequest& request,
-      const conn::CallOptions& options = {}) = 0;
-};
+using OperationServiceClient =
+    OperationService<pb::Operation, pb::GetOperationRequest, pb::ListOperationsRequest,
+                     pb::ListOperationsResponse>;
 
-/// A client that calls over `connection`.
+/// A client that calls over `connection`, holding `owner` (see OperationServiceOver).
 std::shared_ptr<OperationServiceClient> NewOperationServiceClient(
-    std::shared_ptr<conn::Connection> connection);
+    std::shared_ptr<conn::Connection> connection, std::shared_ptr<const void> owner = nullptr);
 
 /// The wait between polls of an alpha operation (1 s by default; zero or less is ignored).
 class PollIntervalOption : public conn::CallOption {

@@ -6,33 +6,11 @@ namespace vosdk::services::client {
 namespace {
 
 namespace alphaops = ::vosdk::operations::alphaops;
-namespace pb = ::quorix::common::v1alpha1;
 
 // The v1alpha1 operation service of a connection, holding the SDK that owns it.
-class AlphaKeepAliveClient : public alphaops::OperationServiceClient {
- public:
-  AlphaKeepAliveClient(std::shared_ptr<alphaops::OperationServiceClient> client,
-                       std::shared_ptr<iface::SDKWithParentID> sdk)
-      : client_(std::move(client)), sdk_(std::move(sdk)) {}
-  quorix::Result<pb::Operation> Get(const conn::CallContext& ctx, const pb::GetOperationRequest& request,
-                                    const conn::CallOptions& options) override {
-    return client_->Get(ctx, request, options);
-  }
-  quorix::Result<pb::ListOperationsResponse> List(const conn::CallContext& ctx,
-                                                  const pb::ListOperationsRequest& request,
-                                                  const conn::CallOptions& options) override {
-    return client_->List(ctx, request, options);
-  }
-
- private:
-  std::shared_ptr<alphaops::OperationServiceClient> client_;
-  std::shared_ptr<iface::SDKWithParentID> sdk_;
-};
-
 std::shared_ptr<alphaops::OperationServiceClient> AlphaOperationClient(
     std::shared_ptr<conn::Connection> connection, std::shared_ptr<iface::SDKWithParentID> sdk) {
-  return std::make_shared<AlphaKeepAliveClient>(
-      alphaops::NewOperationServiceClient(std::move(connection)), std::move(sdk));
+  return alphaops::NewOperationServiceClient(std::move(connection), std::move(sdk));
 }
 
 quorix::Result<AlphaOperationPtr> CallAndWrap(const std::shared_ptr<iface::SDKWithParentID>& sdk,

@@ -22,33 +22,11 @@ quorix::Result<conn::CallContext> WithResetMask(const conn::CallContext& ctx,
   return ctx.WithOutgoing(std::move(outgoing));
 }
 
-// The operation service of a connection that also holds the SDK, whose pool owns the
-// connection: while an operation is held it can be polled.
-class KeepAliveClient : public operations::OperationServiceClient {
- public:
-  KeepAliveClient(std::shared_ptr<operations::OperationServiceClient> client,
-                  std::shared_ptr<iface::SDKWithParentID> sdk)
-      : client_(std::move(client)), sdk_(std::move(sdk)) {}
-  quorix::Result<::quorix::common::v1::Operation> Get(
-      const conn::CallContext& ctx, const ::quorix::common::v1::GetOperationRequest& request,
-      const conn::CallOptions& options) override {
-    return client_->Get(ctx, request, options);
-  }
-  quorix::Result<::quorix::common::v1::ListOperationsResponse> List(
-      const conn::CallContext& ctx, const ::quorix::common::v1::ListOperationsRequest& request,
-      const conn::CallOptions& options) override {
-    return client_->List(ctx, request, options);
-  }
-
- private:
-  std::shared_ptr<operations::OperationServiceClient> client_;
-  std::shared_ptr<iface::SDKWithParentID> sdk_;
-};
-
+// The operation service of a connection, holding the SDK whose pool owns the connection:
+// while an operation is held it can be polled.
 std::shared_ptr<operations::OperationServiceClient> OperationClient(
     std::shared_ptr<conn::Connection> connection, std::shared_ptr<iface::SDKWithParentID> sdk) {
-  return std::make_shared<KeepAliveClient>(
-      operations::NewOperationServiceClient(std::move(connection)), std::move(sdk));
+  return operations::NewOperationServiceClient(std::move(connection), std::move(sdk));
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <vector>
 
 #include "base/fs/file_io.h"
+#include "base/net/wait.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -27,12 +30,11 @@ void PutMode(std::string& out, unsigned char opcode, uint32_t value) {
 // Waits until the connection can move in the directions libssh2 is blocked on.
 void WaitSocket(const SshClient& client) {
   const int dirs = libssh2_session_block_directions(client.session());
-  pollfd p{.fd = client.socket(), .events = 0, .revents = 0};
-  if (dirs & LIBSSH2_SESSION_BLOCK_INBOUND) p.events |= POLLIN;
-  if (dirs & LIBSSH2_SESSION_BLOCK_OUTBOUND) p.events |= POLLOUT;
-  if (p.events == 0) p.events = POLLIN;
-  while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
-  }
+  short events = 0;
+  if (dirs & LIBSSH2_SESSION_BLOCK_INBOUND) events |= POLLIN;
+  if (dirs & LIBSSH2_SESSION_BLOCK_OUTBOUND) events |= POLLOUT;
+  if (events == 0) events = POLLIN;
+  net::WaitFd(client.socket(), events, nullptr);
 }
 
 // Calls `op` until libssh2 stops asking to be called again.
@@ -96,10 +98,12 @@ Result<RemoteExit> PumpChannel(SshClient& client, LIBSSH2_CHANNEL* channel, cons
     const bool watch_resize = io.resize_fd >= 0;
     if (watch_resize) fds.push_back({.fd = io.resize_fd, .events = POLLIN, .revents = 0});
     // Output still waiting for room in the channel is retried soon.
-    const int timeout = pending.empty() ? -1 : 50;
-    if (::poll(fds.data(), fds.size(), timeout) < 0) {
-      if (errno == EINTR) continue;
-      return Fail(Error(std::string("wait for input: ") + quorix::fs::ErrnoText(errno)));
+    std::optional<std::chrono::steady_clock::time_point> retry;
+    if (!pending.empty()) retry = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    int failure = 0;
+    net::WaitFds(fds, nullptr, retry, &failure);
+    if (failure != 0) {
+      return Fail(Error(std::string("wait for input: ") + quorix::fs::ErrnoText(failure)));
     }
     size_t at = 1;
     if (watch_input) {

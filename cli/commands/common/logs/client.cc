@@ -38,8 +38,8 @@ Result<lokiapi::IAMToken> SecSource::GetIAMToken(const vosdk::conn::CallContext&
   return lokiapi::IAMToken{token->token, {}};
 }
 
-Result<std::shared_ptr<lokiapi::Invoker>> BuildClient(const Deps& deps,
-                                                      std::string_view project_id) {
+Result<std::shared_ptr<lokiapi::Client>> BuildClient(const Deps& deps,
+                                                     std::string_view project_id) {
   std::string project(project_id);
   if (project.empty() && deps.sdk_config != nullptr) project = deps.sdk_config->ParentID();
   if (project.empty()) {
@@ -57,7 +57,7 @@ Result<std::shared_ptr<lokiapi::Invoker>> BuildClient(const Deps& deps,
   auto client = lokiapi::NewClient(*url, std::make_shared<SecSource>(deps.sdk),
                                    {lokiapi::WithClient(transport)});
   if (!client) return Fail(errors::NewInternalError(client.error()));
-  return std::shared_ptr<lokiapi::Invoker>(std::move(*client));
+  return std::shared_ptr<lokiapi::Client>(std::move(*client));
 }
 
 }  // namespace quorix::cli::logs

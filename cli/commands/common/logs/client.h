@@ -4,7 +4,7 @@
 //
 //   auto client = BuildClient(deps, params->project_id);
 //   if (!client) return Fail(client.error());
-//   (*client)->QueryRange(RunCallContext(cmd.GetContext()), {...});
+//   (*client)->Call(RunCallContext(cmd.GetContext()), lokiapi::QueryRangeParams{...});
 #ifndef QUORIX_CLI_COMMANDS_COMMON_LOGS_CLIENT_H_
 #define QUORIX_CLI_COMMANDS_COMMON_LOGS_CLIENT_H_
 
@@ -48,8 +48,8 @@ class SecSource : public ::o11y::lokiapi::SecuritySource {
 /// Builds the client for `project_id`, or for the profile's parent ID when it is empty
 /// ("ProjectID is not specified", an invalid argument, when both are), over the run's
 /// `deps`: their configuration reader, logger, SDK and --timeout.
-Result<std::shared_ptr<::o11y::lokiapi::Invoker>> BuildClient(const Deps& deps,
-                                                              std::string_view project_id);
+Result<std::shared_ptr<::o11y::lokiapi::Client>> BuildClient(const Deps& deps,
+                                                             std::string_view project_id);
 
 }  // namespace quorix::cli::logs
 

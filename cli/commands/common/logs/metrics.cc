@@ -200,7 +200,8 @@ Status PrintResponseData(const ReadDeps& deps, std::string_view step, const Outp
   return Fail(errors::NewInternalError(Error("unsupported result type")));
 }
 
-Status FinishMetrics(const ReadDeps& deps, const Result<lokiapi::QueryResponseHeaders>& got,
+Status FinishMetrics(const ReadDeps& deps,
+                     const Result<lokiapi::Answer<lokiapi::QueryResponse>>& got,
                      std::string_view step, const OutputOptions& output, const o11y::Zone& zone) {
   if (!got) {
     const logssdk::ErrorInfo info = logssdk::ExtractError(got.error());
@@ -264,7 +265,7 @@ Status RunLabels(const LabelsOptions& options, const ReadDeps& deps) {
   p.end = FormatNano(params.to_time);
   if (!options.query.empty()) p.query = options.query;
   if (!base->selector.empty()) p.base_query = base->selector;
-  auto got = deps.client->Labels(deps.ctx, p);
+  auto got = deps.client->Call(deps.ctx, p);
   if (!got) return Fail(LabelFailure(deps, got.error()));
   const auto names = got->response.data.value_or(std::vector<std::string>{});
   if (!names.empty()) {
@@ -288,7 +289,7 @@ Status RunLabelValues(const LabelsOptions& options, const ReadDeps& deps) {
   p.name = options.label;
   if (!options.query.empty()) p.query = options.query;
   if (!base->selector.empty()) p.base_query = base->selector;
-  auto got = deps.client->LabelValues(deps.ctx, p);
+  auto got = deps.client->Call(deps.ctx, p);
   if (!got) return Fail(LabelFailure(deps, got.error()));
   PrintValuesFormatted(*deps.io.out, got->response.data.value_or(std::vector<std::string>{}),
                        options.label, options.output);
@@ -305,8 +306,7 @@ Status RunMetrics(const MetricsOptions& options, const ReadDeps& deps) {
     p.query = options.query;
     if (!base->selector.empty()) p.base_query = base->selector;
     p.time = FormatNano(params.to_time);
-    return FinishMetrics(deps, deps.client->Query(deps.ctx, p), "", options.output,
-                         params.location);
+    return FinishMetrics(deps, deps.client->Call(deps.ctx, p), "", options.output, params.location);
   }
   const std::string step =
       !params.step.empty() ? params.step : DefaultStepText(params.from_time, params.to_time);
@@ -316,8 +316,7 @@ Status RunMetrics(const MetricsOptions& options, const ReadDeps& deps) {
   p.query = options.query;
   if (!base->selector.empty()) p.base_query = base->selector;
   p.step = lokiapi::PrometheusDuration{step};
-  return FinishMetrics(deps, deps.client->QueryRange(deps.ctx, p), step, options.output,
-                       params.location);
+  return FinishMetrics(deps, deps.client->Call(deps.ctx, p), step, options.output, params.location);
 }
 
 }  // namespace quorix::cli::logs

@@ -151,7 +151,7 @@ Result<BaseQuery> BuildBaseQuery(const ReadDeps& deps, std::string_view query,
 Result<std::string> ChooseBucket(const ReadDeps& deps) {
   lokiapi::LabelValuesParams p;
   p.name = "__bucket__";
-  auto got = deps.client->LabelValues(deps.ctx, p);
+  auto got = deps.client->Call(deps.ctx, p);
   if (!got) return Fail(errors::NewExtraCallError(Error::Wrap("get buckets error", got.error())));
   if (got->response.status != "success") {
     return Fail(errors::NewExtraCallError(

@@ -14,7 +14,7 @@ OutputOptions OutputOptionsOf(Command& cmd, const io::OutputFormat& format) {
   return output;
 }
 
-ReadDeps ReadDepsOf(const Command& cmd, std::shared_ptr<::o11y::lokiapi::Invoker> client) {
+ReadDeps ReadDepsOf(const Command& cmd, std::shared_ptr<::o11y::lokiapi::Client> client) {
   ReadDeps deps;
   deps.client = std::move(client);
   deps.ctx = RunCallContext(cmd.GetContext());

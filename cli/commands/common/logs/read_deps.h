@@ -26,7 +26,7 @@
 namespace quorix::cli::logs {
 
 struct ReadDeps {
-  std::shared_ptr<::o11y::lokiapi::Invoker> client{};
+  std::shared_ptr<::o11y::lokiapi::Client> client{};
   vosdk::conn::CallContext ctx{};
   RunIO io{};
   /// Whether text lines carry coloured level marks; asked for each page (in the program:
@@ -53,7 +53,7 @@ OutputOptions OutputOptionsOf(Command& cmd, const io::OutputFormat& format);
 
 /// The process's own: `client`, the run's call context, CommandIO(cmd), the colour switch
 /// of the console and the context's sleep.
-ReadDeps ReadDepsOf(const Command& cmd, std::shared_ptr<::o11y::lokiapi::Invoker> client);
+ReadDeps ReadDepsOf(const Command& cmd, std::shared_ptr<::o11y::lokiapi::Client> client);
 
 }  // namespace quorix::cli::logs
 

@@ -59,7 +59,7 @@ struct InstanceLogsDeps {
       instance_project{};
   /// The log API client of `project`, or of the profile's parent ID when it is empty
   /// (logs::BuildClient in the program).
-  std::function<Result<std::shared_ptr<::o11y::lokiapi::Invoker>>(std::string_view project)>
+  std::function<Result<std::shared_ptr<::o11y::lokiapi::Client>>(std::string_view project)>
       connect{};
   /// The rest of the read; its client is the one `connect` gives.
   logs::ReadDeps read{};

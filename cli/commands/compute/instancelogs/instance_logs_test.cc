@@ -39,12 +39,12 @@ class InstanceLogsRunTest : public ::testing::Test {
       return owner_;
     };
     deps_.connect =
-        [this](std::string_view project) -> Result<std::shared_ptr<::o11y::lokiapi::Invoker>> {
+        [this](std::string_view project) -> Result<std::shared_ptr<::o11y::lokiapi::Client>> {
       connected_.emplace_back(project);
       if (project.empty()) return Fail(errors::NewInvalidArgumentError(Error("no project")));
       auto client = ::o11y::lokiapi::NewClient(
           logs_.BaseUrl() + "/projects/" + std::string(project), nullptr);
-      return std::shared_ptr<::o11y::lokiapi::Invoker>(std::move(*client));
+      return std::shared_ptr<::o11y::lokiapi::Client>(std::move(*client));
     };
     deps_.read.io.out = &out_;
     deps_.read.io.err = &out_;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/net/wait.h"
 #include "cli/terminal/interactive/term/session.h"
 #include "cli/terminal/interactive/term/tty.h"
 
@@ -91,13 +92,11 @@ std::optional<Rgb> QueryBackground(int in_fd, int out_fd, std::chrono::milliseco
   std::string reply;
   while (true) {
     if (auto color = ParseBackgroundReport(reply)) return color;
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return std::nullopt;
-    pollfd p{.fd = in_fd, .events = POLLIN, .revents = 0};
-    const int ready = poll(&p, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return std::nullopt;
+    int failure = 0;
+    if (net::WaitFd(in_fd, POLLIN, nullptr, deadline, &failure) != net::WaitResult::kReady ||
+        failure != 0) {
+      return std::nullopt;
+    }
     char buf[64];
     const ssize_t n = read(in_fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;

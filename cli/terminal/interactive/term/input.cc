@@ -1,6 +1,5 @@
 #include "cli/terminal/interactive/term/input.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <poll.h>
 #include <unistd.h>
@@ -8,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <istream>
+#include <span>
 
+#include "base/net/wait.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::term {
@@ -16,33 +17,20 @@ namespace {
 
 class FdInput final : public InputSource {
  public:
-  FdInput(int fd, int wake_read, int wake_write)
-      : fd_(fd), wake_read_(wake_read), wake_write_(wake_write) {}
-  ~FdInput() override {
-    close(wake_read_);
-    close(wake_write_);
-  }
+  explicit FdInput(int fd) : fd_(fd) {}
 
   Result<Chunk> Read(std::optional<std::chrono::milliseconds> timeout) override {
-    const auto deadline = timeout ? std::chrono::steady_clock::now() + *timeout
-                                  : std::chrono::steady_clock::time_point::max();
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (timeout) deadline = std::chrono::steady_clock::now() + *timeout;
     while (true) {
       if (closed_.load(std::memory_order_acquire)) return Chunk{"", true};
-      int wait_ms = -1;
-      if (timeout) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        wait_ms = left.count() > 0 ? static_cast<int>(left.count()) : 0;
-      }
-      pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
-      const int n = poll(fds, 2, wait_ms);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return Fail(fmt::format("read input: {}", std::strerror(errno)));
-      }
-      if (fds[1].revents != 0) return Chunk{"", true};
-      if (n == 0) return Chunk{};
-      if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      pollfd input{fd_, POLLIN, 0};
+      int failure = 0;
+      const net::WaitResult woke = net::WaitFds(std::span(&input, 1), &wake_, deadline, &failure);
+      if (failure != 0) return Fail(fmt::format("read input: {}", std::strerror(failure)));
+      if (woke == net::WaitResult::kWoken) return Chunk{"", true};
+      if (woke == net::WaitResult::kTimedOut) return Chunk{};
+      if (input.revents & (POLLIN | POLLHUP | POLLERR)) {
         char buf[4096];
         const ssize_t got = read(fd_, buf, sizeof buf);
         if (got > 0) return Chunk{std::string(buf, static_cast<size_t>(got)), false};
@@ -52,22 +40,23 @@ class FdInput final : public InputSource {
         if (errno == EIO) return Chunk{"", true};
         return Fail(fmt::format("read input: {}", std::strerror(errno)));
       }
-      if (fds[0].revents & POLLNVAL) return Fail("read input: bad file descriptor");
+      if (input.revents & POLLNVAL) return Fail("read input: bad file descriptor");
     }
   }
 
   void Close() override {
     closed_.store(true, std::memory_order_release);
-    const char b = 1;
-    [[maybe_unused]] ssize_t n = write(wake_write_, &b, 1);
+    wake_.Raise();
   }
 
   bool SupportsTimeout() const override { return true; }
 
+  /// Whether the wake-up could be made.
+  bool Ready() const { return wake_.fd() >= 0; }
+
  private:
   int fd_;
-  int wake_read_;
-  int wake_write_;
+  net::Waker wake_;
   std::atomic<bool> closed_{false};
 };
 
@@ -100,11 +89,9 @@ class StreamInput final : public InputSource {
 }  // namespace
 
 Result<std::unique_ptr<InputSource>> NewFdInput(int fd) {
-  int p[2];
-  if (pipe2(p, O_CLOEXEC | O_NONBLOCK) != 0) {
-    return Fail(fmt::format("make wake-up pipe: {}", std::strerror(errno)));
-  }
-  return std::unique_ptr<InputSource>(new FdInput(fd, p[0], p[1]));
+  auto input = std::make_unique<FdInput>(fd);
+  if (!input->Ready()) return Fail(fmt::format("make wake-up pipe: {}", std::strerror(errno)));
+  return std::unique_ptr<InputSource>(std::move(input));
 }
 
 std::unique_ptr<InputSource> NewStreamInput(std::istream& stream) {

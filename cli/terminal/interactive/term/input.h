@@ -1,8 +1,8 @@
 // Input sources: the bytes a prompt or view reads, with time-outs and a way to stop.
 //
 // A terminal (or any input with a file descriptor, when asked for) is read through
-// poll(2), so a read can wait a bounded time (needed to tell Esc from an escape sequence)
-// and can be ended from another thread by Close(). Other streams (string streams, pipes
+// base/net's wait, so a read can wait a bounded time (needed to tell Esc from an escape
+// sequence) and can be ended from another thread by Close(). Other streams (string streams, pipes
 // read through std::cin) are read through their buffer, one byte a read, so whatever a
 // prompt does not use stays in the stream for the next reader: a read blocks until the
 // stream gives a byte or ends, and a time-out is not available.
@@ -43,7 +43,7 @@ class InputSource {
   virtual bool SupportsTimeout() const = 0;
 };
 
-/// A source over a file descriptor (not owned, not closed). Errors: the wake-up pipe
+/// A source over a file descriptor (not owned, not closed). Errors: the wake-up
 /// cannot be made.
 Result<std::unique_ptr<InputSource>> NewFdInput(int fd);
 

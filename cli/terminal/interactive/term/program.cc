@@ -19,6 +19,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/net/wait.h"
 #include "cli/terminal/interactive/term/escapes.h"
 #include "cli/terminal/interactive/term/input.h"
 #include "cli/terminal/interactive/term/renderer.h"
@@ -38,20 +39,17 @@ struct InputFailedMsg {
   Error error;
 };
 
-// Messages from other threads, and the pipe that wakes the loop for them.
+// Messages from other threads, and the waker that wakes the loop for them.
 class Mailbox {
  public:
-  explicit Mailbox(int wake_write) : wake_write_(wake_write) {}
-  ~Mailbox() { close(wake_write_); }
-
   void Post(Msg msg) {
     std::lock_guard lock(mu_);
     if (!open_) return;
     msgs_.push_back(std::move(msg));
-    const char b = 1;
-    [[maybe_unused]] ssize_t n = write(wake_write_, &b, 1);
+    posted_.Raise();
   }
   std::deque<Msg> Take() {
+    posted_.Lower();
     std::lock_guard lock(mu_);
     return std::exchange(msgs_, {});
   }
@@ -60,12 +58,13 @@ class Mailbox {
     open_ = false;
     msgs_.clear();
   }
+  const net::Waker& posted() const { return posted_; }
 
  private:
   std::mutex mu_;
   std::deque<Msg> msgs_;
   bool open_ = true;
-  int wake_write_;
+  net::Waker posted_;
 };
 
 struct Pipe {
@@ -122,12 +121,11 @@ Status RunProgram(Model& model, const ProgramOptions& options) {
     return Fail("the input is not a terminal");
   }
 
-  Pipe wake;
+  auto mailbox = std::make_shared<Mailbox>();
+  if (mailbox->posted().fd() < 0) return Fail(fmt::format("make pipe: {}", std::strerror(errno)));
+  // The signal handler writes each signal's number here.
   Pipe signals;
-  if (Status s = MakePipe(wake); !s) return s;
   if (Status s = MakePipe(signals); !s) return s;
-  // The mailbox owns the write side from here on.
-  auto mailbox = std::make_shared<Mailbox>(std::exchange(wake.write, -1));
 
   std::string enter;
   std::string leave;
@@ -234,20 +232,17 @@ Status RunProgram(Model& model, const ProgramOptions& options) {
   send_size();
   if (!quit) draw();
   while (!quit) {
-    int wait_ms = -1;
+    std::optional<SteadyClock::time_point> next;
     if (!timers.empty()) {
-      const auto next =
-          std::min_element(timers.begin(), timers.end(), [](const Timer& a, const Timer& b) {
-            return a.due < b.due;
-          })->due;
-      const auto left = next - SteadyClock::now();
-      wait_ms = left <= SteadyClock::duration::zero()
-                    ? 0
-                    : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+      next = std::min_element(timers.begin(), timers.end(), [](const Timer& a, const Timer& b) {
+               return a.due < b.due;
+             })->due;
     }
-    pollfd fds[2] = {{wake.read, POLLIN, 0}, {signals.read, POLLIN, 0}};
-    if (poll(fds, 2, wait_ms) < 0 && errno != EINTR) {
-      failure = Error(fmt::format("event loop: {}", std::strerror(errno)));
+    // Whatever woke the wait, every source is looked at below.
+    int wait_failure = 0;
+    net::WaitFd(signals.read, POLLIN, &mailbox->posted(), next, &wait_failure);
+    if (wait_failure != 0) {
+      failure = Error(fmt::format("event loop: {}", std::strerror(wait_failure)));
       break;
     }
     for (char sig : Drain(signals.read)) {
@@ -257,7 +252,6 @@ Status RunProgram(Model& model, const ProgramOptions& options) {
         dispatch(KeyMsg{SpecialKey(KeyType::kCtrlC)});
       }
     }
-    Drain(wake.read);
     for (Msg& msg : mailbox->Take()) {
       if (quit) break;
       if (const auto* failed = std::any_cast<InputFailedMsg>(&msg)) {
