@@ -56,7 +56,7 @@ using cli::Command;
 
 // What the error report repeats of the command line, as far as it was parsed.
 cli::errors::ReportFlags ReportFlagsOf(const cli::GlobalOptions& globals) {
-  return {.profile = globals.profile, .config_path = globals.config_path};
+  return {.profile = globals.profile, .config_path = globals.config_path, .env = ProcessEnvironment()};
 }
 
 cli::warnings::RunSources SourcesOf(Command* cmd) {
@@ -90,7 +90,7 @@ void SetUpProcess(int argc, char** argv) {
   RegisterPlacedCommands();
   cli::operationwait::SetBeforeWaitHook(
       [](const vosdk::conn::CallContext& ctx, const log::Logger& logger, std::ostream& writer) {
-        cli::RunIO io = cli::ProcessIO();
+        cli::RunIO io = cli::ProcessIO(ProcessEnvironment());
         io.err = &writer;
         cli::feedback::MaybePrint(ctx, logger, io);
       });
@@ -110,7 +110,7 @@ void RunPasses(Command& root) {
 // With `only`, just the generated version groups below those top-level groups are built.
 std::unique_ptr<Command> AssembleTree(const TreeExtension& extend,
                                       const std::vector<std::string_view>* only = nullptr) {
-  std::unique_ptr<Command> root = NewRootCommand();
+  std::unique_ptr<Command> root = NewRootCommand(ProcessEnvironment());
   BindGlobalFlags(*root);
   const std::span<const TreeGroup> groups = TreeGroups();
   // The commands each group that edits a package is handed as the package is built.
@@ -146,7 +146,7 @@ std::unique_ptr<Command> AssembleTree(const TreeExtension& extend,
 // the command's subtree is the one the whole tree has, and the command line's words
 // after its name resolve only inside it.
 std::unique_ptr<Command> StandAloneTree(const TreeGroup& command) {
-  std::unique_ptr<Command> root = NewRootCommand();
+  std::unique_ptr<Command> root = NewRootCommand(ProcessEnvironment());
   BindGlobalFlags(*root);
   if (Status s = AttachGroup(command, *root); !s) Abort(s.error());
   RunPasses(*root);
@@ -171,7 +171,7 @@ const TreeGroup* StandAloneNamed(std::string_view name) {
 // The root and the table's commands below it; the global flags are bound by the caller
 // (a stored page needs none).
 std::unique_ptr<Command> TableTree(const TreeTable& table) {
-  std::unique_ptr<Command> root = NewRootCommand();
+  std::unique_ptr<Command> root = NewRootCommand(ProcessEnvironment());
   AttachTableTree(table, *root, InstallProgramHelp);
   return root;
 }
@@ -236,7 +236,7 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
   auto container = std::make_shared<cli::headers::Container>();
   vosdk::conn::CallContext run_ctx =
       cli::headers::ContextWithContainer(vosdk::conn::CallContext(), container);
-  run_ctx = cli::headers::ContextWithTraceID(run_ctx);
+  run_ctx = cli::headers::ContextWithTraceID(run_ctx, ProcessEnvironment());
 
   if (auto rewritten = cli::aliasing::RewriteCompletionArgs(root, args)) root.SetArgs(*rewritten);
 
