@@ -10,17 +10,26 @@ Environment Environment::Of(Vars vars) {
   return env;
 }
 
+Environment Environment::With(std::string name, std::string value) const {
+  Environment env = *this;
+  Vars vars = vars_ != nullptr ? *vars_ : Vars();
+  vars.insert_or_assign(std::move(name), std::move(value));
+  env.vars_ = std::make_shared<const Vars>(std::move(vars));
+  return env;
+}
+
 std::optional<std::string> Environment::Get(std::string_view name) const {
+  if (vars_ != nullptr) {
+    const auto it = vars_->find(name);
+    if (it != vars_->end()) return it->second;
+  }
   if (read_ != nullptr) {
     const std::string key(name);
     const char* value = read_(key.c_str());
     if (value == nullptr) return std::nullopt;
     return std::string(value);
   }
-  if (vars_ == nullptr) return std::nullopt;
-  const auto it = vars_->find(name);
-  if (it == vars_->end()) return std::nullopt;
-  return it->second;
+  return std::nullopt;
 }
 
 std::string Environment::Value(std::string_view name) const {

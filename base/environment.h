@@ -1,15 +1,17 @@
 // Environment: the variables a run was started with, as a value the run is handed.
 //
-// The entry makes the process's own (a reader over the live environment) and installs it
-// with SetProcessEnvironment; a run takes it from its RunIO (cli/core/run_io.h), code with
-// no run at hand from ProcessEnvironment(). A test builds one of its own variables:
+// The entry makes the process's own (a reader over the live environment) once, installs it
+// with SetProcessEnvironment and hands it to every run (cli/core/run_environment.h); a run
+// takes it from its RunIO (cli/core/run_io.h). The few places of the program with no run
+// in reach that read the installed one, ProcessEnvironment(), are named in
+// scripts/layers.txt; base/ reads none. A test builds one of its own variables:
 //
 //   const Environment env = Environment::Of({{"NO_COLOR", "1"}, {"TERM", "dumb"}});
 //   EXPECT_TRUE(env.NonEmpty("NO_COLOR"));
 //   EXPECT_EQ(env.Value("HOME"), "");  // unset
 //
-// Until the entry installs one, the process environment is empty: code below the entry
-// reads no variable it was not handed. Test programs install the live one in their main.
+// Until the entry installs one, the process environment is empty. Test programs install the
+// live one in their main.
 #ifndef QUORIX_BASE_ENVIRONMENT_H_
 #define QUORIX_BASE_ENVIRONMENT_H_
 
@@ -34,6 +36,9 @@ class Environment {
 
   /// Exactly `vars`.
   static Environment Of(Vars vars);
+
+  /// This environment with `name` set to `value`, the other variables as they are.
+  Environment With(std::string name, std::string value) const;
 
   /// The variable's value, or none when it is unset.
   std::optional<std::string> Get(std::string_view name) const;

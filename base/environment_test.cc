@@ -37,5 +37,21 @@ TEST(EnvironmentTest, MadeAndLiveAnswerAlike) {
   EXPECT_FALSE(Environment().Has("SET"));
 }
 
+// With sets one variable over a made or a live environment and leaves the others, and the
+// environment it was made from, as they were.
+TEST(EnvironmentTest, WithSetsOneVariableOverTheRest) {
+  const Environment made = Environment::Of({{"SET", "value"}, {"BLANK", ""}});
+  const Environment live(&FakeRead);
+  for (const Environment* env : {&made, &live}) {
+    const Environment over = env->With("SET", "other").With("NEW", "1");
+    EXPECT_EQ(over.Value("SET"), "other");
+    EXPECT_EQ(over.Value("NEW"), "1");
+    EXPECT_TRUE(over.Has("BLANK"));
+    EXPECT_FALSE(over.Has("UNSET"));
+    EXPECT_EQ(env->Value("SET"), "value");
+    EXPECT_FALSE(env->Has("NEW"));
+  }
+}
+
 }  // namespace
 }  // namespace quorix

@@ -6,6 +6,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/app/feedback/feedback.h"
 #include "cli/core/annotations.h"
+#include "cli/core/run_environment.h"
 #include "cli/globals/global_options.h"
 #include "cli/globals/run_globals.h"
 #include "cli/terminal/console.h"
@@ -31,6 +32,7 @@ Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args args) {
     // The flags as the command line set them: the run's deps keep a copy.
     const cli::GlobalOptions& globals = cli::GlobalsOf(cmd.GetContext());
     cli::Deps base;
+    base.env = cli::EnvironmentOf(cmd.GetContext());
     base.logger = cli::io::CreateDefaultLogger(globals.debug);
     vosdk::conn::RouteGrpcLogs(base.logger);
     base.writer = &cmd.ErrOrStderr();

@@ -58,7 +58,9 @@ using cli::Command;
 
 // What the error report repeats of the command line, as far as it was parsed.
 cli::errors::ReportFlags ReportFlagsOf(const cli::GlobalOptions& globals) {
-  return {.profile = globals.profile, .config_path = globals.config_path};
+  return {.profile = globals.profile,
+          .config_path = globals.config_path,
+          .env = ProcessEnvironment()};
 }
 
 cli::warnings::RunSources SourcesOf(const cli::GlobalOptions& globals, Command* cmd) {
@@ -92,7 +94,7 @@ void SetUpProcess(int argc, char** argv) {
   RegisterPlacedCommands();
   cli::operationwait::SetBeforeWaitHook(
       [](const vosdk::conn::CallContext& ctx, const log::Logger& logger, std::ostream& writer) {
-        cli::RunIO io = cli::ProcessIO();
+        cli::RunIO io = cli::ProcessIO(ProcessEnvironment());
         io.err = &writer;
         cli::feedback::MaybePrint(ctx, logger, io);
       });
@@ -125,7 +127,7 @@ struct TreeScope {
 // The live tree of `scope`: the root, the generated groups, the hand-written commands and
 // the passes.
 std::unique_ptr<Command> AssembleTree(const TreeScope& scope, const TreeExtension& extend = {}) {
-  std::unique_ptr<Command> root = NewRootCommand();
+  std::unique_ptr<Command> root = NewRootCommand(ProcessEnvironment());
   BindGlobalFlags(*root);
   if (scope.alone != nullptr) {
     if (Status s = AttachGroup(*scope.alone, *root); !s) Abort(s.error());
@@ -190,7 +192,7 @@ TreeScope ScopeFor(const TreeTable& table, const std::vector<std::string>& args)
 // The root and the table's commands below it; the global flags are bound by the caller
 // (a stored page needs none).
 std::unique_ptr<Command> TableTree(const TreeTable& table) {
-  std::unique_ptr<Command> root = NewRootCommand();
+  std::unique_ptr<Command> root = NewRootCommand(ProcessEnvironment());
   AttachTableTree(table, *root, InstallProgramHelp);
   return root;
 }
@@ -203,7 +205,7 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
   auto container = std::make_shared<cli::headers::Container>();
   vosdk::conn::CallContext run_ctx =
       cli::headers::ContextWithContainer(vosdk::conn::CallContext(), container);
-  run_ctx = cli::headers::ContextWithTraceID(run_ctx);
+  run_ctx = cli::headers::ContextWithTraceID(run_ctx, ProcessEnvironment());
 
   if (auto rewritten = cli::aliasing::RewriteCompletionArgs(root, args)) root.SetArgs(*rewritten);
 

@@ -53,7 +53,7 @@ TEST(NamesAfterStartUpTest, JsonInputResolvesAnAnyOfAWellKnownType) {
   // The first lookup by name in this process: the JSON parser's.
   std::istringstream in(R"({"@type": "type.googleapis.com/google.protobuf.Duration", "value": "1.5s"})");
   pb::Any any;
-  ASSERT_TRUE(cli::io::UnmarshalInput(in, "-", &any, ""));
+  ASSERT_TRUE(cli::io::UnmarshalInput(in, "-", &any, "", Environment()));
   pb::Duration d;
   ASSERT_TRUE(any.UnpackTo(&d));
   EXPECT_EQ(d.seconds(), 1);

@@ -1,8 +1,10 @@
 #include "main/root_command.h"
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <memory>
+#include <utility>
 
 #include "base/text.h"
 #include "cli/app/config/config.h"
@@ -10,6 +12,7 @@
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
 #include "cli/core/completion_helpers.h"
+#include "cli/core/run_environment.h"
 #include "cli/flags/builtin_values.h"
 #include "cli/globals/global_options.h"
 #include "cli/globals/run_globals.h"
@@ -17,6 +20,9 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/global_switches.h"
+#include "cli/terminal/interactive/term/color_choice.h"
+#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::entry {
 namespace {
@@ -48,34 +54,39 @@ struct GlobalFlagValues {
 };
 
 // A boolean global flag whose value the terminal layer also keeps, handed over as it is
-// set: --color and --no-progress (the interactive switches), --color and --debug (the
-// console's).
+// set: --no-progress (the interactive switch), --debug (the console's), and --color, from
+// which with the run's environment and standard output the run's colour is decided
+// (term/run_colors.h).
 class SwitchValue final : public cli::flags::Value {
  public:
-  SwitchValue(bool* p, const cli::GlobalOptions* globals) : bool_(p), globals_(globals) {}
+  SwitchValue(bool* p, const cli::GlobalOptions* globals, Environment env)
+      : bool_(p), globals_(globals), env_(std::move(env)) {}
   std::string String() const override { return bool_.String(); }
   Status Set(std::string_view text) override {
     Status s = bool_.Set(text);
-    Publish(*globals_);
+    Publish(*globals_, env_);
     return s;
   }
   std::string_view Type() const override { return "bool"; }
-  static void Publish(const cli::GlobalOptions& g) {
-    cli::interactive::SetGlobalSwitches({.color = g.color, .no_progress = g.no_progress});
-    cli::io::SetUpConsole({.color = g.color, .debug = g.debug});
+  static void Publish(const cli::GlobalOptions& g, const Environment& env) {
+    cli::interactive::SetGlobalSwitches({.no_progress = g.no_progress});
+    cli::io::SetUpConsole({.debug = g.debug});
+    cli::term::SetRunColors(
+        cli::term::DecideColors(env, g.color, cli::term::IsTerminalFd(STDOUT_FILENO)));
   }
 
  private:
   cli::flags::BoolValue bool_;
   const cli::GlobalOptions* globals_;
+  Environment env_;
 };
 
-void SwitchVar(cli::flags::FlagSet& f, const cli::GlobalOptions& g, bool* p, std::string_view name,
-               bool value, std::string_view usage) {
+void SwitchVar(cli::flags::FlagSet& f, const cli::GlobalOptions& g, const Environment& env,
+               bool* p, std::string_view name, bool value, std::string_view usage) {
   *p = value;
-  f.Var(std::make_unique<SwitchValue>(p, &g), name, cli::Text::Borrowed(usage))
+  f.Var(std::make_unique<SwitchValue>(p, &g, env), name, cli::Text::Borrowed(usage))
       .SetNoOptDefVal("true");
-  SwitchValue::Publish(g);
+  SwitchValue::Publish(g, env);
 }
 
 // --timeout, which also records that the command line gave it: only then does it bound a
@@ -90,8 +101,9 @@ cli::Completions FormatCompletions(Command&, Args, std::string_view) {
 
 }  // namespace
 
-std::unique_ptr<Command> NewRootCommand() {
+std::unique_ptr<Command> NewRootCommand(Environment env) {
   auto root = std::make_unique<Command>("quorix");
+  root->SetContext(cli::WithEnvironment(root->GetContext(), std::move(env)));
   root->SetShort("Manage Quorix resources.");
   root->SetArgsValidator(cli::NoArgs);
   root->SetRun([](Command& cmd, Args) { return cmd.Help(); });
@@ -109,11 +121,12 @@ std::unique_ptr<Command> NewRootCommand() {
 cli::GlobalOptions& BindGlobalFlags(Command& root) {
   auto values = std::make_shared<GlobalFlagValues>();
   cli::GlobalOptions& g = values->options;
+  const Environment& env = cli::EnvironmentOf(root.GetContext());
   cli::flags::FlagSet& f = root.PersistentFlags();
   f.BoolVar(&values->help, {"help", 'h'}, false, "Show this message.");
-  SwitchVar(f, g, &g.debug, "debug", false, "Enable debug logs.");
+  SwitchVar(f, g, env, &g.debug, "debug", false, "Enable debug logs.");
   f.BoolVar(&g.no_check_update, "no-check-update", false, "Suppress check for updates.");
-  SwitchVar(f, g, &g.no_progress, "no-progress", false,
+  SwitchVar(f, g, env, &g.no_progress, "no-progress", false,
             "Suppress progress indicators and spinners.");
   f.BoolVar(&g.insecure, "insecure", false, "Disable transport security.");
   f.BoolVar(&g.no_browser, "no-browser", false, "Do not open browser automatically on auth.");
@@ -138,7 +151,9 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   f.StringVar(&g.profile, {"profile", 'p'}, "", "Set a profile for interacting with the cloud.");
   f.StringVar(&g.input_file, {"file", 'f'}, "",
               "Input file. For 'update' commands automatically set --full=true.");
-  SwitchVar(f, g, &g.color, "color", cli::interactive::DefaultColor(), "Enable colored output.");
+  SwitchVar(f, g, env, &g.color, "color",
+            cli::term::ColorSwitchDefault(env, cli::term::IsTerminalFd(STDERR_FILENO)),
+            "Enable colored output.");
   g.format = &values->format;
   f.VarRef(values->format, "format",
            fmt::format(kFormatUsage, cli::io::OutputFormat::PossibleValues()));

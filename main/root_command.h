@@ -4,14 +4,17 @@
 
 #include <memory>
 
+#include "base/environment.h"
 #include "cli/core/command.h"
 #include "cli/globals/global_options.h"
 
 namespace quorix::entry {
 
 /// The root: no positional arguments, help when run alone, the framework's own error and
-/// usage printing silenced (the entry prints errors), flag errors turned into bad input.
-std::unique_ptr<cli::Command> NewRootCommand();
+/// usage printing silenced (the entry prints errors), flag errors turned into bad input,
+/// and `env` in its context, the environment every command below it runs with
+/// (cli/core/run_environment.h).
+std::unique_ptr<cli::Command> NewRootCommand(Environment env);
 
 /// Binds the global flags, as persistent flags of `root`, to a record of the run's own,
 /// which the root's context carries (WithGlobals) and keeps as long as a context derived

@@ -2,11 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <cstdlib>
-
 #include "base/bool_text.h"
 #include "base/duration_parse.h"
 #include "base/text.h"
+#include "vosdk/processenv/process_env.h"
 
 namespace vosdk {
 namespace {
@@ -44,7 +43,7 @@ Result<std::optional<nanoseconds>> ReadDuration(const quorix::Environment& env, 
 
 quorix::Environment ProcessEnv() {
   // The SDK's keepalive defaults are documented as the process's variables.
-  return quorix::Environment(&std::getenv);
+  return processenv::Variables();
 }
 
 Result<nanoseconds> ParseDuration(std::string_view text) {

@@ -17,8 +17,8 @@ namespace {
 using quorix::Error;
 using quorix::Result;
 
-Result<std::string> HomeFromEnvironment() {
-  std::string home = quorix::ProcessEnvironment().Value("HOME");
+Result<std::string> HomeFromEnvironment(const quorix::Environment& env) {
+  std::string home = env.Value("HOME");
   if (home.empty()) return quorix::Fail("$HOME is not defined");
   return home;
 }
@@ -45,7 +45,9 @@ Result<std::string> HomeFromAccount() {
 
 }  // namespace
 
-HomeLookups SystemHomeLookups() { return {HomeFromEnvironment, HomeFromAccount}; }
+HomeLookups SystemHomeLookups(const quorix::Environment& env) {
+  return {[env] { return HomeFromEnvironment(env); }, HomeFromAccount};
+}
 
 Result<std::string> UserHomeDirFrom(const HomeLookups& lookups) {
   Result<std::string> env = lookups.from_environment();
@@ -55,26 +57,28 @@ Result<std::string> UserHomeDirFrom(const HomeLookups& lookups) {
   return quorix::Fail(Error::Join({env.error(), account.error()}));
 }
 
-Result<std::string> UserHomeDir() { return UserHomeDirFrom(SystemHomeLookups()); }
+Result<std::string> UserHomeDir(const quorix::Environment& env) {
+  return UserHomeDirFrom(SystemHomeLookups(env));
+}
 
-Result<std::string> GetAbsoluteDefaultConfigDir() {
-  Result<std::string> home = UserHomeDir();
+Result<std::string> GetAbsoluteDefaultConfigDir(const quorix::Environment& env) {
+  Result<std::string> home = UserHomeDir(env);
   if (!home) return home;
   return JoinPath(*home, kConfigDirName);
 }
 
-Result<std::string> GetDefaultConfigPath() {
-  Result<std::string> dir = GetAbsoluteDefaultConfigDir();
+Result<std::string> GetDefaultConfigPath(const quorix::Environment& env) {
+  Result<std::string> dir = GetAbsoluteDefaultConfigDir(env);
   if (!dir) return dir;
   return JoinPath(*dir, kConfigFileName);
 }
 
-Result<std::string> ExpandHomeDir(std::string_view path) {
+Result<std::string> ExpandHomeDir(std::string_view path, const quorix::Environment& env) {
   if (path.empty() || path[0] != '~') return std::string(path);
   if (path.size() > 1 && path[1] != '/') {
     return quorix::Fail("cannot expand user-specific home dir");
   }
-  Result<std::string> home = UserHomeDir();
+  Result<std::string> home = UserHomeDir(env);
   if (!home) return home;
   return JoinPath(*home, path.substr(1));
 }

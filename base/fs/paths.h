@@ -1,10 +1,11 @@
 // Where the client keeps its files: the home directory, `~/.quorix`, `config.yaml`.
 //
-//   Result<std::string> path = fs::GetDefaultConfigPath();  // "/home/ann/.quorix/config.yaml"
-//   Result<std::string> key = fs::ExpandHomeDir("~/keys/sa.pem");
+//   Result<std::string> path = fs::GetDefaultConfigPath(env);  // "/home/ann/.quorix/config.yaml"
+//   Result<std::string> key = fs::ExpandHomeDir("~/keys/sa.pem", env);
 //
-// The home directory is the one the environment names ($HOME); without it, the one of the
-// current user's account record. Every path is joined with "/" and cleaned (no doubled or
+// The home directory is the one the caller's environment names ($HOME); without it, the
+// one of the current user's account record. The caller hands the environment in: a run
+// its own, the SDK the process's (vosdk/processenv/process_env.h). Every path is joined with "/" and cleaned (no doubled or
 // trailing separators, "." and ".." resolved).
 #ifndef QUORIX_BASE_FS_PATHS_H_
 #define QUORIX_BASE_FS_PATHS_H_
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/environment.h"
 #include "base/result.h"
 
 namespace quorix::fs {
@@ -22,21 +24,21 @@ inline constexpr std::string_view kConfigDirName = ".quorix";
 /// The name of the configuration file in that directory.
 inline constexpr std::string_view kConfigFileName = "config.yaml";
 
-/// The user's home directory: $HOME when set and not empty, else the home directory of the
-/// current user's account record. When both fail, both causes joined, the environment's
-/// first ("$HOME is not defined", then the account lookup's).
-quorix::Result<std::string> UserHomeDir();
+/// The user's home directory: $HOME of `env` when set and not empty, else the home directory
+/// of the current user's account record. When both fail, both causes joined, the
+/// environment's first ("$HOME is not defined", then the account lookup's).
+quorix::Result<std::string> UserHomeDir(const quorix::Environment& env);
 
 /// The home directory joined with ".quorix"; the home-directory error unchanged.
-quorix::Result<std::string> GetAbsoluteDefaultConfigDir();
+quorix::Result<std::string> GetAbsoluteDefaultConfigDir(const quorix::Environment& env);
 
 /// The home directory joined with ".quorix/config.yaml"; the home-directory error unchanged.
-quorix::Result<std::string> GetDefaultConfigPath();
+quorix::Result<std::string> GetDefaultConfigPath(const quorix::Environment& env);
 
 /// `path` with a leading "~" (alone, or followed by "/") replaced by the home directory.
 /// An empty path, or one that does not begin with "~", comes back unchanged; "~name..."
 /// fails with "cannot expand user-specific home dir".
-quorix::Result<std::string> ExpandHomeDir(std::string_view path);
+quorix::Result<std::string> ExpandHomeDir(std::string_view path, const quorix::Environment& env);
 
 /// `a` and `b` joined with "/" and cleaned; an empty part is left out.
 std::string JoinPath(std::string_view a, std::string_view b);
@@ -53,8 +55,8 @@ struct HomeLookups {
   std::function<quorix::Result<std::string>()> from_account;
 };
 
-/// The lookups of the running process: $HOME and the password database.
-HomeLookups SystemHomeLookups();
+/// The lookups of the running process: $HOME of `env` and the password database.
+HomeLookups SystemHomeLookups(const quorix::Environment& env);
 
 /// UserHomeDir over the given lookups.
 quorix::Result<std::string> UserHomeDirFrom(const HomeLookups& lookups);

@@ -2,34 +2,38 @@
 
 #include <gtest/gtest.h>
 
+#include "base/environment.h"
 #include "base/error_matchers.h"
-#include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::fs {
 namespace {
 
+using quorix::Environment;
 using quorix::IsErrorWithMessage;
-using vosdk::config::testing::ScopedEnv;
-using vosdk::config::testing::TempHome;
 
 TEST(PathsTest, DefaultLocationsAreUnderTheHomeDirectory) {
-  TempHome home;
-  EXPECT_EQ(*UserHomeDir(), home.Dir());
-  EXPECT_EQ(*GetAbsoluteDefaultConfigDir(), home.Dir() + "/.quorix");
-  EXPECT_EQ(*GetDefaultConfigPath(), home.Dir() + "/.quorix/config.yaml");
+  const Environment env = Environment::Of({{"HOME", "/home/ann"}});
+  EXPECT_EQ(*UserHomeDir(env), "/home/ann");
+  EXPECT_EQ(*GetAbsoluteDefaultConfigDir(env), "/home/ann/.quorix");
+  EXPECT_EQ(*GetDefaultConfigPath(env), "/home/ann/.quorix/config.yaml");
 }
 
 TEST(PathsTest, ATrailingSlashInHomeIsCleanedAway) {
-  TempHome home;
-  ScopedEnv env("HOME", (home.Dir() + "//").c_str());
-  EXPECT_EQ(*GetDefaultConfigPath(), home.Dir() + "/.quorix/config.yaml");
+  EXPECT_EQ(*GetDefaultConfigPath(Environment::Of({{"HOME", "/home/ann//"}})),
+            "/home/ann/.quorix/config.yaml");
 }
 
-TEST(PathsTest, AnEmptyHomeFallsBackToTheAccountRecord) {
-  ScopedEnv env("HOME", "");
-  quorix::Result<std::string> home = UserHomeDir();
-  ASSERT_THAT(home, quorix::IsOk());
-  EXPECT_FALSE(home->empty());
+TEST(PathsTest, AnEmptyOrUnsetHomeFallsBackToTheAccountRecord) {
+  for (const Environment& env : {Environment::Of({{"HOME", ""}}), Environment()}) {
+    quorix::Result<std::string> home = UserHomeDir(env);
+    ASSERT_THAT(home, quorix::IsOk());
+    EXPECT_FALSE(home->empty());
+  }
+}
+
+TEST(PathsTest, TheHandedEnvironmentNamesTheHome) {
+  // The process's own HOME is another folder: only the handed environment counts.
+  EXPECT_EQ(*UserHomeDir(Environment::Of({{"HOME", "/nowhere/handed"}})), "/nowhere/handed");
 }
 
 TEST(PathsTest, TheAccountRecordServesWhenTheEnvironmentFails) {
@@ -48,19 +52,20 @@ TEST(PathsTest, BothLookupsFailingGiveBothCausesOnTwoLines) {
 }
 
 TEST(ExpandHomeDirTest, ExpandsOnlyTheUsersOwnHome) {
-  TempHome home;
+  const std::string home = "/home/ann";
+  const Environment env = Environment::Of({{"HOME", home}});
   struct Case {
     std::string in;
     std::string want;
   };
   for (const Case& c :
-       {Case{"~", home.Dir()}, Case{"~/", home.Dir()}, Case{"~/x/y", home.Dir() + "/x/y"},
-        Case{"~//x/../y", home.Dir() + "/y"}, Case{"/tmp/~x", "/tmp/~x"}, Case{"x~", "x~"},
+       {Case{"~", home}, Case{"~/", home}, Case{"~/x/y", home + "/x/y"},
+        Case{"~//x/../y", home + "/y"}, Case{"/tmp/~x", "/tmp/~x"}, Case{"x~", "x~"},
         Case{"", ""}, Case{"rel/path", "rel/path"}}) {
-    EXPECT_EQ(*ExpandHomeDir(c.in), c.want) << c.in;
+    EXPECT_EQ(*ExpandHomeDir(c.in, env), c.want) << c.in;
   }
-  EXPECT_THAT(ExpandHomeDir("~bob/x"), IsErrorWithMessage("cannot expand user-specific home dir"));
-  EXPECT_THAT(ExpandHomeDir("~bob"), IsErrorWithMessage("cannot expand user-specific home dir"));
+  EXPECT_THAT(ExpandHomeDir("~bob/x", env), IsErrorWithMessage("cannot expand user-specific home dir"));
+  EXPECT_THAT(ExpandHomeDir("~bob", env), IsErrorWithMessage("cannot expand user-specific home dir"));
 }
 
 TEST(CleanPathTest, Cases) {

@@ -35,14 +35,14 @@ std::optional<AssistantConfig> ParseAssistantConfig(std::string_view json) {
   return config;
 }
 
-std::optional<AssistantConfig> ReadAssistantEnv() {
-  const std::string value = ProcessEnvironment().Value(kExternalDataEnv);
+std::optional<AssistantConfig> ReadAssistantEnv(const Environment& env) {
+  const std::string value = env.Value(kExternalDataEnv);
   if (value.empty()) return std::nullopt;
   return ParseAssistantConfig(value);
 }
 
-std::string ClientID() {
-  std::string value = ProcessEnvironment().Value(kOIDCClientIDEnv);
+std::string ClientID(const Environment& env) {
+  std::string value = env.Value(kOIDCClientIDEnv);
   size_t begin = 0;
   size_t end = value.size();
   while (begin < end && IsAsciiSpace(value[begin])) ++begin;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/environment.h"
+
 namespace quorix::cli::aiassistant {
 
 /// The variable that carries the settings as a JSON object.
@@ -34,13 +36,13 @@ struct AssistantConfig {
 /// field of the wrong type) gives none.
 std::optional<AssistantConfig> ParseAssistantConfig(std::string_view json);
 
-/// The settings in QUORIX_AI_ASSISTANT_EXTERNAL_DATA, read anew on every call; none when
-/// the variable is unset, empty or malformed.
-std::optional<AssistantConfig> ReadAssistantEnv();
+/// The settings in QUORIX_AI_ASSISTANT_EXTERNAL_DATA of `env`; none when the variable is
+/// unset, empty or malformed.
+std::optional<AssistantConfig> ReadAssistantEnv(const Environment& env);
 
-/// QUORIX_OIDC_CLIENT_ID without surrounding white space when that is non-empty, else
-/// "quorix-cli".
-std::string ClientID();
+/// QUORIX_OIDC_CLIENT_ID of `env` without surrounding white space when that is non-empty,
+/// else "quorix-cli".
+std::string ClientID(const Environment& env);
 
 }  // namespace quorix::cli::aiassistant
 

@@ -37,27 +37,19 @@ TEST(ParseAssistantConfigTest, Documents) {
   }
 }
 
-class EnvTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    unsetenv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA");
-    unsetenv("QUORIX_OIDC_CLIENT_ID");
-  }
-};
-
-TEST_F(EnvTest, ReadAssistantEnvReadsTheVariableEachTime) {
-  unsetenv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA");
-  EXPECT_EQ(ReadAssistantEnv(), std::nullopt);
-  setenv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", "", 1);
-  EXPECT_EQ(ReadAssistantEnv(), std::nullopt);
-  setenv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"skip_sdk_init": true})", 1);
-  ASSERT_TRUE(ReadAssistantEnv().has_value());
-  EXPECT_TRUE(ReadAssistantEnv()->skip_sdk_init);
-  setenv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", "{skip_sdk_init: true}", 1);
-  EXPECT_EQ(ReadAssistantEnv(), std::nullopt);
+// The settings read from the environment handed in, set, empty or malformed.
+TEST(EnvTest, ReadAssistantEnvReadsTheHandedEnvironment) {
+  const auto with = [](const char* value) {
+    return Environment::Of({{"QUORIX_AI_ASSISTANT_EXTERNAL_DATA", value}});
+  };
+  EXPECT_EQ(ReadAssistantEnv(Environment()), std::nullopt);
+  EXPECT_EQ(ReadAssistantEnv(with("")), std::nullopt);
+  ASSERT_TRUE(ReadAssistantEnv(with(R"({"skip_sdk_init": true})")).has_value());
+  EXPECT_TRUE(ReadAssistantEnv(with(R"({"skip_sdk_init": true})"))->skip_sdk_init);
+  EXPECT_EQ(ReadAssistantEnv(with("{skip_sdk_init: true}")), std::nullopt);
 }
 
-TEST_F(EnvTest, ClientID) {
+TEST(EnvTest, ClientID) {
   struct Case {
     const char* value;  // null: unset
     const char* want;
@@ -67,12 +59,9 @@ TEST_F(EnvTest, ClientID) {
       {"  my-client\n", "my-client"}, {" two words ", "two words"},
   };
   for (const Case& c : cases) {
-    if (c.value == nullptr) {
-      unsetenv("QUORIX_OIDC_CLIENT_ID");
-    } else {
-      setenv("QUORIX_OIDC_CLIENT_ID", c.value, 1);
-    }
-    EXPECT_EQ(ClientID(), c.want) << (c.value ? c.value : "(unset)");
+    const Environment env =
+        c.value != nullptr ? Environment::Of({{"QUORIX_OIDC_CLIENT_ID", c.value}}) : Environment();
+    EXPECT_EQ(ClientID(env), c.want) << (c.value ? c.value : "(unset)");
   }
 }
 

@@ -47,6 +47,9 @@ std::string CleanPath(std::string_view path) {
 }
 
 Result<std::string> HomeDirectory() {
+  // "~" of a path typed at a prompt or given in a run configuration, expanded where no run
+  // reaches (the typed values of the interactive layer): in the environment the entry
+  // installed.
   if (std::string home = ProcessEnvironment().Value("HOME"); !home.empty()) return home;
   struct passwd pw;
   struct passwd* found = nullptr;

@@ -258,10 +258,11 @@ class EditCommand {
     const std::string kind = format.Kind();
     const std::string prefix = FilePrefix(**current);
     const std::string suffix = "-edit." + kind;
-    auto editor = io::editor::ResolveEditor(io::editor::kEditorVariables, ProcessEnvironment());
+    const Environment& env = (*deps)->env;
+    auto editor = io::editor::ResolveEditor(io::editor::kEditorVariables, env);
     if (!editor) return Fail(editor.error());
-    const bool validate_only = [] {
-      auto assistant = aiassistant::ReadAssistantEnv();
+    const bool validate_only = [&env] {
+      auto assistant = aiassistant::ReadAssistantEnv(env);
       return assistant && assistant->validate_only;
     }();
 
@@ -284,7 +285,7 @@ class EditCommand {
     std::unique_ptr<pb::Message> edited;
     while (true) {
       if (path.empty()) {
-        auto created = io::editor::CreateTempFile(prefix, suffix, *shown);
+        auto created = io::editor::CreateTempFile(prefix, suffix, *shown, env);
         if (!created) return Fail(created.error());
         path = std::move(*created);
       }

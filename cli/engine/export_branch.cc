@@ -44,7 +44,7 @@ Status ExportResource(Command& cmd, const Deps& deps, const vosdk::conn::CallCon
     }
   }
   s.no_browser_open = g.no_browser;
-  s.client_id = aiassistant::ClientID();
+  s.client_id = aiassistant::ClientID(deps.env);
   s.timeout = FormatDuration(g.timeout);
   s.auth_timeout = FormatDuration(g.auth_timeout);
   s.per_retry_timeout = FormatDuration(g.per_retry_timeout);
@@ -61,6 +61,7 @@ Status ExportResource(Command& cmd, const Deps& deps, const vosdk::conn::CallCon
   env.debug = g.debug;
   env.logger = deps.logger;
   env.cancelled = [&ctx]() { return ctx.Done(); };
+  env.vars = deps.env;
   return terraform::GetResource(export_name, id, env);
 }
 

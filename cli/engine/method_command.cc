@@ -160,7 +160,7 @@ class MethodCommand {
     if (!merged) return Fail(merged.error());
     std::unique_ptr<pb::Message> request = std::move(*merged);
     const std::shared_ptr<Deps>& deps = prepared->deps;
-    if (ValidateOnlyMode()) {
+    if (ValidateOnlyMode(deps->env)) {
       // The rules judge the request as the client would send it: its parent ID filled from
       // the profile, so a run that would succeed also validates.
       if (deps->sdk) FillParentOfCall(*vosdk::iface::WrapSDK(deps->sdk), *spec_.method, *request);
@@ -227,7 +227,8 @@ class MethodCommand {
     std::unique_ptr<pb::Message> request = NewMessage(method_->input_type());
     const std::string& file = prepared.deps->globals.input_file;
     if (Status s =
-            io::UnmarshalInput(cmd.InOrStdin(), prepared.positional.input, request.get(), file);
+            io::UnmarshalInput(cmd.InOrStdin(), prepared.positional.input, request.get(), file,
+                               prepared.deps->env);
         !s)
       return Fail(s.error());
     auto mask = ResetMaskByFlags(cmd.Flags());

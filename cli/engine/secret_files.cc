@@ -5,6 +5,7 @@
 #include "base/base64.h"
 #include "base/text.h"
 #include "cli/core/annotations.h"
+#include "cli/core/run_environment.h"
 #include "cli/flags/builtin_values.h"
 #include "cli/input/input.h"
 #include "cli/runtime/errors/errors.h"
@@ -95,7 +96,8 @@ Status SecretFiles::Apply(Command& cmd, std::string_view positional_input) const
     stdin_reader = c;
   }
   for (const Companion* c : given) {
-    auto data = io::ReadFlagFile(cmd.InOrStdin(), *c->path, c->file);
+    auto data = io::ReadFlagFile(cmd.InOrStdin(), *c->path, c->file,
+                                 EnvironmentOf(cmd.GetContext()));
     if (!data) return Fail(data.error());
     std::string value;
     switch (c->form) {

@@ -170,7 +170,8 @@ Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
   const bool patch_mode = *mode == kUpdateModePatch;
 
   std::unique_ptr<pb::Message> request = NewMessage(run.descriptor->input_type());
-  auto input_mask = io::UnmarshalInputWithMask(cmd.InOrStdin(), run.input, request.get(), file);
+  auto input_mask = io::UnmarshalInputWithMask(cmd.InOrStdin(), run.input, request.get(), file,
+                                               run.deps->env);
   if (!input_mask) return Fail(input_mask.error());
 
   auto mask = ResetMaskByFlags(cmd.Flags());
@@ -198,7 +199,7 @@ Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
 
   // An assistant's dry run must change nothing: validate and stop before any call, the
   // current-resource fetch included.
-  if (ValidateOnlyMode()) {
+  if (ValidateOnlyMode(run.deps->env)) {
     if (UsesRelativeLabels(labels)) ApplyRelativeLabels(*request, labels, nullptr);
     return ValidateRequest(*request);
   }

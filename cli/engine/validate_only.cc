@@ -7,8 +7,8 @@
 
 namespace quorix::cli::engine {
 
-bool ValidateOnlyMode() {
-  auto assistant = aiassistant::ReadAssistantEnv();
+bool ValidateOnlyMode(const Environment& env) {
+  auto assistant = aiassistant::ReadAssistantEnv(env);
   return assistant && assistant->validate_only;
 }
 

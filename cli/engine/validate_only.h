@@ -6,12 +6,13 @@
 
 #include <google/protobuf/message.h>
 
+#include "base/environment.h"
 #include "base/result.h"
 
 namespace quorix::cli::engine {
 
-/// Whether the assistant settings ask for validation only (read anew on every call).
-bool ValidateOnlyMode();
+/// Whether the assistant settings of `env` ask for validation only.
+bool ValidateOnlyMode(const Environment& env);
 
 /// Validates `request` against the validation rules of its message: a violation is a
 /// BadInputError "validation failed: %w", a validator that cannot be built an

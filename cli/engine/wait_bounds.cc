@@ -1,5 +1,7 @@
 #include "cli/engine/wait_bounds.h"
 
+#include "cli/core/run_environment.h"
+
 namespace quorix::cli::engine {
 namespace {
 
@@ -29,6 +31,7 @@ operationwait::Bounds WaitBoundsOf(Command& cmd, const GlobalOptions& globals) {
   if (cmd.Flags().Changed("timeout")) bounds.total = globals.timeout;
   bounds.notices = &cmd.ErrOrStderr();
   bounds.resume = ResumeCommandOf(cmd);
+  bounds.vars = EnvironmentOf(cmd.GetContext());
   return bounds;
 }
 

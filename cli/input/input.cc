@@ -344,8 +344,8 @@ Result<std::string> GetResourceID(std::string_view positional, std::string_view 
                             QuotedExcerpt(positional), QuotedExcerpt(flag))));
 }
 
-Result<size_t> MaxInputBytes() {
-  const std::string raw = ProcessEnvironment().Value(kMaxInputBytesEnv);
+Result<size_t> MaxInputBytes(const Environment& env) {
+  const std::string raw = env.Value(kMaxInputBytesEnv);
   const std::string_view text = TrimAsciiSpace(raw);
   if (text.empty()) return kDefaultMaxInputBytes;
   uint64_t value = 0;
@@ -358,12 +358,13 @@ Result<size_t> MaxInputBytes() {
   return static_cast<size_t>(value);
 }
 
-Result<std::optional<Input>> ReadInput(std::istream& in, std::string_view positional, std::string_view file) {
+Result<std::optional<Input>> ReadInput(std::istream& in, std::string_view positional, std::string_view file,
+                                       const Environment& env) {
   if (positional.empty() && file.empty()) return std::optional<Input>();
   if (!positional.empty() && !file.empty()) {
     return Fail("\"--file\" flag is set as well as argument. Unable to read 2 inputs, please choose one");
   }
-  const Result<size_t> max_bytes = MaxInputBytes();
+  const Result<size_t> max_bytes = MaxInputBytes(env);
   if (!max_bytes) return Fail(max_bytes.error());
   Input input;
   if (!file.empty()) {
@@ -387,8 +388,8 @@ Result<std::optional<Input>> ReadInput(std::istream& in, std::string_view positi
 }
 
 Result<std::string> ReadFlagFile(std::istream& in, std::string_view path,
-                                 std::string_view flag_name) {
-  const Result<size_t> max_bytes = MaxInputBytes();
+                                 std::string_view flag_name, const Environment& env) {
+  const Result<size_t> max_bytes = MaxInputBytes(env);
   if (!max_bytes) return Fail(BadInput(max_bytes.error()));
   std::string data;
   Status s = path == "-" ? ReadStream(in, *max_bytes, &data) : ReadFile(path, *max_bytes, &data);
@@ -401,8 +402,9 @@ Result<std::string> ReadFlagFile(std::istream& in, std::string_view path,
   return data;
 }
 
-Status UnmarshalInput(std::istream& in, std::string_view positional, pb::Message* message, std::string_view file) {
-  auto input = ReadInput(in, positional, file);
+Status UnmarshalInput(std::istream& in, std::string_view positional, pb::Message* message, std::string_view file,
+                      const Environment& env) {
+  auto input = ReadInput(in, positional, file, env);
   if (!input) return Fail(BadInput(input.error()));
   if (!*input) return Ok();
   auto decoded = Decode(**input, message, false);
@@ -413,8 +415,9 @@ Status UnmarshalInput(std::istream& in, std::string_view positional, pb::Message
 Result<std::optional<vosdk::fieldmask::mask::Mask>> UnmarshalInputWithMask(std::istream& in,
                                                                           std::string_view positional,
                                                                           pb::Message* message,
-                                                                          std::string_view file) {
-  auto input = ReadInput(in, positional, file);
+                                                                          std::string_view file,
+                                                                          const Environment& env) {
+  auto input = ReadInput(in, positional, file, env);
   if (!input) return Fail(BadInput(input.error()));
   if (!*input) return std::optional<vosdk::fieldmask::mask::Mask>();
   auto decoded = Decode(**input, message, true);

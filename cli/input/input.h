@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/environment.h"
 #include "base/result.h"
 #include "vosdk/proto/fieldmask/mask/mask.h"
 
@@ -63,27 +64,28 @@ inline constexpr char kMaxInputBytesEnv[] = "QUORIX_MAX_INPUT_BYTES";
 /// request would be refused after it was sent.
 inline constexpr size_t kDefaultMaxInputBytes = 4 * 1024 * 1024;
 
-/// The largest document accepted, in bytes: QUORIX_MAX_INPUT_BYTES (a positive whole
-/// number; blank counts as unset), else kDefaultMaxInputBytes. Another value fails with
-/// "invalid QUORIX_MAX_INPUT_BYTES "…": not a positive whole number of bytes".
-Result<size_t> MaxInputBytes();
+/// The largest document accepted, in bytes: QUORIX_MAX_INPUT_BYTES of `env` (a positive
+/// whole number; blank counts as unset), else kDefaultMaxInputBytes. Another value fails
+/// with "invalid QUORIX_MAX_INPUT_BYTES "…": not a positive whole number of bytes".
+Result<size_t> MaxInputBytes(const Environment& env);
 
 /// Reads the document of `positional` ("-" for `in`) or of the file `file` (the global
 /// --file value); none when both are empty (and the limit is not read). A document longer
-/// than MaxInputBytes() fails once one byte past the limit is read, before anything is
+/// than MaxInputBytes(env) fails once one byte past the limit is read, before anything is
 /// decoded or sent.
-Result<std::optional<Input>> ReadInput(std::istream& in, std::string_view positional, std::string_view file);
+Result<std::optional<Input>> ReadInput(std::istream& in, std::string_view positional, std::string_view file,
+                                       const Environment& env);
 
 /// Reads the whole of `path` ("-" for `in`) as it is, for a flag's value read from a file
 /// (`flag_name`, without dashes, names it in errors). The same limit as ReadInput: a longer
 /// file fails once one byte past it is read. Errors are BadInputErrors.
 Result<std::string> ReadFlagFile(std::istream& in, std::string_view path,
-                                 std::string_view flag_name);
+                                 std::string_view flag_name, const Environment& env);
 
 /// Fills `message` from the document, if there is one (the message is first cleared);
 /// leaves it untouched when there is none.
 Status UnmarshalInput(std::istream& in, std::string_view positional, google::protobuf::Message* message,
-                      std::string_view file);
+                      std::string_view file, const Environment& env);
 
 /// UnmarshalInput that also returns the mask of the key paths the document holds (for
 /// update commands); none when there is no document. An empty map or list of the document
@@ -92,7 +94,8 @@ Status UnmarshalInput(std::istream& in, std::string_view positional, google::pro
 Result<std::optional<vosdk::fieldmask::mask::Mask>> UnmarshalInputWithMask(std::istream& in,
                                                                           std::string_view positional,
                                                                           google::protobuf::Message* message,
-                                                                          std::string_view file);
+                                                                          std::string_view file,
+                                                                          const Environment& env);
 
 /// Decodes the value of a flag that carries JSON into the field of `message` whose JSON
 /// name is `json_name` (enum names in any letter case). The message is cleared first, so

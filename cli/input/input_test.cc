@@ -113,28 +113,34 @@ class UnmarshalInputTest : public ::testing::Test {
     return path.string();
   }
 
+  // The run's QUORIX_MAX_INPUT_BYTES (unset when `value` is null).
+  void SetLimit(const char* value) {
+    env_ = value != nullptr ? Environment::Of({{kMaxInputBytesEnv, value}}) : Environment();
+  }
+
   std::filesystem::path dir_;
   std::istringstream no_stdin_;
+  Environment env_;
 };
 
 TEST_F(UnmarshalInputTest, FromEachSource) {
   ResourceSpec spec;
-  ASSERT_THAT(UnmarshalInput(no_stdin_, R"({"description": "j", "sizeBytes": "5"})", &spec, ""), IsOk());
+  ASSERT_THAT(UnmarshalInput(no_stdin_, R"({"description": "j", "sizeBytes": "5"})", &spec, "", env_), IsOk());
   EXPECT_EQ(spec.description(), "j");
   EXPECT_EQ(spec.size_bytes(), 5);
 
   std::istringstream in("description: from stdin\ncolor: red\n");
-  ASSERT_THAT(UnmarshalInput(in, "-", &spec, ""), IsOk());
+  ASSERT_THAT(UnmarshalInput(in, "-", &spec, "", env_), IsOk());
   EXPECT_EQ(spec.description(), "from stdin");
   EXPECT_EQ(spec.size_bytes(), 0);  // cleared before reading
   EXPECT_EQ(spec.color(), quorix::cli::iotest::RED);
 
   const std::string file = WriteFile("req.yaml", "description: from file\n");
-  ASSERT_THAT(UnmarshalInput(no_stdin_, "", &spec, file), IsOk());
+  ASSERT_THAT(UnmarshalInput(no_stdin_, "", &spec, file, env_), IsOk());
   EXPECT_EQ(spec.description(), "from file");
 
   spec.set_description("kept");
-  ASSERT_THAT(UnmarshalInput(no_stdin_, "", &spec, ""), IsOk());
+  ASSERT_THAT(UnmarshalInput(no_stdin_, "", &spec, "", env_), IsOk());
   EXPECT_EQ(spec.description(), "kept");
 }
 
@@ -161,34 +167,34 @@ TEST_F(UnmarshalInputTest, Failures) {
       {"size_bytes: [", "", "read protoyaml from positional arguments: line 2, column 1"},
   };
   for (const Case& c : cases) {
-    const Status s = UnmarshalInput(no_stdin_, c.positional, &spec, c.file);
+    const Status s = UnmarshalInput(no_stdin_, c.positional, &spec, c.file, env_);
     EXPECT_THAT(s, IsErrorWithMessage(HasSubstr(c.error))) << c.positional;
     EXPECT_THAT(s, IsErrorKind<errors::BadInputError>()) << c.positional;
   }
   std::istringstream in("{]");
-  EXPECT_THAT(UnmarshalInput(in, "-", &spec, ""), IsErrorWithMessage(HasSubstr("read protojson from stdin: ")));
+  EXPECT_THAT(UnmarshalInput(in, "-", &spec, "", env_), IsErrorWithMessage(HasSubstr("read protojson from stdin: ")));
   // A NUL that each reader decodes from its escape is refused, naming the field.
-  EXPECT_THAT(UnmarshalInput(no_stdin_, R"({"description": "a\u0000b"})", &spec, ""),
+  EXPECT_THAT(UnmarshalInput(no_stdin_, R"({"description": "a\u0000b"})", &spec, "", env_),
               IsErrorWithMessage("read protojson from positional arguments: description: the "
                                  "value holds a NUL byte"));
   std::istringstream nul_yaml("items:\n  - name: \"a\\0b\"\n");
   EXPECT_THAT(
-      UnmarshalInput(nul_yaml, "-", &spec, ""),
+      UnmarshalInput(nul_yaml, "-", &spec, "", env_),
       IsErrorWithMessage("read protoyaml from stdin: items[0].name: the value holds a NUL byte"));
   EXPECT_THAT(UnmarshalJSONFlag(&spec, "items", "items", R"([{"name": "\u0000"}])"),
               IsErrorWithMessage("read protojson from --items: items[0].name: the value holds a "
                                  "NUL byte"));
   // A byte that is not UTF-8 is shown escaped at its own line and column, by either reader.
   const std::string json_byte = WriteFile("byte.json", "{\n  \"description\": \"a\xff\"\n}\n");
-  EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, json_byte),
+  EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, json_byte, env_),
               IsErrorWithMessage("read protojson from file specified by --file: line 2, column "
                                  "20: a byte that is not UTF-8: \\xff"));
   const std::string yaml_byte = WriteFile("byte.yaml", "color: red\ndescription: a\xfe\n");
-  EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, yaml_byte),
+  EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, yaml_byte, env_),
               IsErrorWithMessage("read protoyaml from file specified by --file: line 2, column "
                                  "15: invalid leading UTF-8 octet: \\xfe"));
   const std::string bad = WriteFile("bad.yaml", "color: purple");
-  EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, bad),
+  EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, bad, env_),
               IsErrorWithMessage(HasSubstr("read protoyaml from file specified by --file: 1:8: color: unknown value")));
 }
 
@@ -198,17 +204,17 @@ TEST_F(UnmarshalInputTest, Failures) {
 TEST_F(UnmarshalInputTest, ReaderMessagesShowNoLineOfTheDocumentAndNoSecret) {
   ResourceSpec spec;
   const std::string long_value(60, 'v');
-  Status syntax = UnmarshalInput(no_stdin_, "{\"description\": \"secretvalue\" ,, }", &spec, "");
+  Status syntax = UnmarshalInput(no_stdin_, "{\"description\": \"secretvalue\" ,, }", &spec, "", env_);
   EXPECT_THAT(syntax, IsErrorWithMessage(::testing::Not(HasSubstr("secretvalue"))));
   EXPECT_THAT(syntax, IsErrorWithMessage(::testing::Not(HasSubstr("\n"))));
   EXPECT_THAT(syntax, IsErrorWithMessage(HasSubstr("read protojson from positional arguments: ")));
-  Status enum_value = UnmarshalInput(no_stdin_, "{\"color\": \"" + long_value + "\"}", &spec, "");
+  Status enum_value = UnmarshalInput(no_stdin_, "{\"color\": \"" + long_value + "\"}", &spec, "", env_);
   EXPECT_THAT(enum_value, IsErrorWithMessage(HasSubstr("\"" + std::string(40, 'v') + "\"...")));
   EXPECT_THAT(enum_value, IsErrorWithMessage(::testing::Not(HasSubstr(std::string(41, 'v')))));
 
   ::quorix::kms::v1::SymmetricEncryptRequest encrypt;
   Status secret =
-      UnmarshalInput(no_stdin_, R"({"plaintext": "not base64 secretvalue!!"})", &encrypt, "");
+      UnmarshalInput(no_stdin_, R"({"plaintext": "not base64 secretvalue!!"})", &encrypt, "", env_);
   EXPECT_THAT(secret,
               IsErrorWithMessage(HasSubstr("(plaintext): invalid value **HIDDEN** for type")));
   EXPECT_THAT(secret, IsErrorWithMessage(::testing::Not(HasSubstr("secretvalue"))));
@@ -226,8 +232,8 @@ TEST_F(UnmarshalInputTest, YamlNestsAsDeepAsJson) {
   };
   for (const int levels : {98, 99}) {
     Everything m;
-    const Status json = UnmarshalInput(no_stdin_, R"({"tree": )" + tree(levels, R"({"child": )", "}") + "}", &m, "");
-    const Status yaml = UnmarshalInput(no_stdin_, "tree: " + tree(levels, "{child: ", "}"), &m, "");
+    const Status json = UnmarshalInput(no_stdin_, R"({"tree": )" + tree(levels, R"({"child": )", "}") + "}", &m, "", env_);
+    const Status yaml = UnmarshalInput(no_stdin_, "tree: " + tree(levels, "{child: ", "}"), &m, "", env_);
     if (levels == 98) {
       EXPECT_THAT(json, IsOk());
       EXPECT_THAT(yaml, IsOk());
@@ -255,20 +261,6 @@ class EndlessBuffer : public std::streambuf {
   char chunk_[4096] = {};
 };
 
-// Sets QUORIX_MAX_INPUT_BYTES while it lives (unset when `value` is null).
-class ScopedLimit {
- public:
-  explicit ScopedLimit(const char* value) {
-    if (const char* old = std::getenv(kMaxInputBytesEnv)) old_ = old;
-    value != nullptr ? ::setenv(kMaxInputBytesEnv, value, 1) : ::unsetenv(kMaxInputBytesEnv);
-  }
-  ~ScopedLimit() {
-    old_ ? ::setenv(kMaxInputBytesEnv, old_->c_str(), 1) : ::unsetenv(kMaxInputBytesEnv);
-  }
-
- private:
-  std::optional<std::string> old_;
-};
 
 TEST_F(UnmarshalInputTest, SizeLimit) {
   struct Case {
@@ -277,13 +269,13 @@ TEST_F(UnmarshalInputTest, SizeLimit) {
   };
   for (const Case& c : {Case{nullptr, kDefaultMaxInputBytes}, Case{"", kDefaultMaxInputBytes},
                         Case{" 1024\n", 1024}, Case{"16777216", 16 << 20}}) {
-    const ScopedLimit limit(c.setting);
-    ASSERT_THAT(MaxInputBytes(), IsOk());
-    EXPECT_EQ(*MaxInputBytes(), c.limit);
+    SetLimit(c.setting);
+    ASSERT_THAT(MaxInputBytes(env_), IsOk());
+    EXPECT_EQ(*MaxInputBytes(env_), c.limit);
     ResourceSpec spec;
     EndlessBuffer endless;
     std::istream in(&endless);
-    const Status s = UnmarshalInput(in, "-", &spec, "");
+    const Status s = UnmarshalInput(in, "-", &spec, "", env_);
     EXPECT_THAT(
         s, IsErrorWithMessage("input from stdin is larger than " + std::to_string(c.limit) +
                               " bytes, the largest request accepted (QUORIX_MAX_INPUT_BYTES)"));
@@ -294,16 +286,16 @@ TEST_F(UnmarshalInputTest, SizeLimit) {
     // refused from either, and as a positional argument.
     std::string padded = "description: x\n";
     padded.resize(c.limit, ' ');
-    EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, WriteFile("limit.yaml", padded)), IsOk());
+    EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, WriteFile("limit.yaml", padded), env_), IsOk());
     std::istringstream exact(padded);
-    EXPECT_THAT(UnmarshalInput(exact, "-", &spec, ""), IsOk());
+    EXPECT_THAT(UnmarshalInput(exact, "-", &spec, "", env_), IsOk());
     std::istringstream one_more(padded + " ");
-    EXPECT_THAT(UnmarshalInput(one_more, "-", &spec, ""),
+    EXPECT_THAT(UnmarshalInput(one_more, "-", &spec, "", env_),
                 IsErrorWithMessage(HasSubstr("larger than")));
     EXPECT_THAT(
-        UnmarshalInput(no_stdin_, "", &spec, WriteFile("over.yaml", padded + " ")),
+        UnmarshalInput(no_stdin_, "", &spec, WriteFile("over.yaml", padded + " "), env_),
         IsErrorWithMessage(HasSubstr("input from file specified by --file is larger than")));
-    EXPECT_THAT(UnmarshalInput(no_stdin_, padded + " ", &spec, ""),
+    EXPECT_THAT(UnmarshalInput(no_stdin_, padded + " ", &spec, "", env_),
                 IsErrorWithMessage(HasSubstr("input from positional arguments is larger than")));
   }
 }
@@ -314,21 +306,21 @@ TEST_F(UnmarshalInputTest, FlagFilesAreReadByteForByte) {
   const std::string binary("\x00\xff\xfe\n\r\n{\"x\":1}\x00 ", 14);
   const std::filesystem::path path = dir_ / "secret.bin";
   std::ofstream(path, std::ios::binary) << binary;
-  auto from_file = ReadFlagFile(no_stdin_, path.string(), "plaintext-file");
+  auto from_file = ReadFlagFile(no_stdin_, path.string(), "plaintext-file", env_);
   ASSERT_THAT(from_file, IsOk());
   EXPECT_EQ(*from_file, binary);
   std::istringstream in(binary);
-  auto from_stdin = ReadFlagFile(in, "-", "plaintext-file");
+  auto from_stdin = ReadFlagFile(in, "-", "plaintext-file", env_);
   ASSERT_THAT(from_stdin, IsOk());
   EXPECT_EQ(*from_stdin, binary);
 
   const std::string missing = (dir_ / "missing.bin").string();
-  auto gone = ReadFlagFile(no_stdin_, missing, "plaintext-file");
+  auto gone = ReadFlagFile(no_stdin_, missing, "plaintext-file", env_);
   EXPECT_THAT(gone, IsErrorWithMessage("read --plaintext-file: open " + missing +
                                        ": no such file or directory"));
   EXPECT_THAT(gone, IsErrorKind<errors::BadInputError>());
-  const ScopedLimit limit("8");
-  auto large = ReadFlagFile(no_stdin_, path.string(), "plaintext-file");
+  SetLimit("8");
+  auto large = ReadFlagFile(no_stdin_, path.string(), "plaintext-file", env_);
   EXPECT_THAT(large, IsErrorWithMessage("--plaintext-file is larger than 8 bytes, the largest "
                                         "request accepted (QUORIX_MAX_INPUT_BYTES)"));
   EXPECT_THAT(large, IsErrorKind<errors::BadInputError>());
@@ -336,28 +328,28 @@ TEST_F(UnmarshalInputTest, FlagFilesAreReadByteForByte) {
 
 TEST_F(UnmarshalInputTest, ABadSizeLimitIsBadInput) {
   for (const char* setting : {"0", "-5", "4MiB", "1e6", "12 34", "99999999999999999999999"}) {
-    const ScopedLimit limit(setting);
+    SetLimit(setting);
     ResourceSpec spec;
-    const Status s = UnmarshalInput(no_stdin_, "description: x", &spec, "");
+    const Status s = UnmarshalInput(no_stdin_, "description: x", &spec, "", env_);
     EXPECT_THAT(s, IsErrorWithMessage("invalid QUORIX_MAX_INPUT_BYTES \"" + std::string(setting) +
                                       "\": not a positive whole number of bytes"))
         << setting;
     EXPECT_THAT(s, IsErrorKind<errors::BadInputError>()) << setting;
     // Without a document the limit is not read.
-    EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, ""), IsOk()) << setting;
+    EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, "", env_), IsOk()) << setting;
   }
 }
 
 TEST_F(UnmarshalInputTest, MaskOfTheDocument) {
   Resource r;
-  auto mask = UnmarshalInputWithMask(no_stdin_, "metadata: {id: x}\nspec: {zones: [a, b], description: d}", &r, "");
+  auto mask = UnmarshalInputWithMask(no_stdin_, "metadata: {id: x}\nspec: {zones: [a, b], description: d}", &r, "", env_);
   ASSERT_THAT(mask, IsOk());
   ASSERT_TRUE(mask->has_value());
   EXPECT_EQ((*mask)->Marshal().value(), "metadata.id,spec.(description,zones.(0,1))");
-  auto none = UnmarshalInputWithMask(no_stdin_, "", &r, "");
+  auto none = UnmarshalInputWithMask(no_stdin_, "", &r, "", env_);
   ASSERT_THAT(none, IsOk());
   EXPECT_FALSE(none->has_value());
-  auto json = UnmarshalInputWithMask(no_stdin_, R"({"spec": {"color": "RED"}})", &r, "");
+  auto json = UnmarshalInputWithMask(no_stdin_, R"({"spec": {"color": "RED"}})", &r, "", env_);
   ASSERT_THAT(json, IsOk());
   EXPECT_EQ((*json)->Marshal().value(), "spec.color");
 }
@@ -383,7 +375,7 @@ TEST_F(UnmarshalInputTest, MaskNamesTheMapsAndListsTheDocumentEmpties) {
   };
   for (const Case& c : resource_cases) {
     Resource r;
-    auto mask = UnmarshalInputWithMask(no_stdin_, c.document, &r, "");
+    auto mask = UnmarshalInputWithMask(no_stdin_, c.document, &r, "", env_);
     ASSERT_THAT(mask, IsOk()) << c.document;
     ASSERT_TRUE(mask->has_value()) << c.document;
     EXPECT_EQ((*mask)->Marshal().value(), c.mask) << c.document;
@@ -394,7 +386,7 @@ TEST_F(UnmarshalInputTest, MaskNamesTheMapsAndListsTheDocumentEmpties) {
   auto mask = UnmarshalInputWithMask(
       no_stdin_,
       R"({"doc": {}, "list": [], "value": {}, "nothing": {}, "inners": [], "byNumber": {}})", &e,
-      "");
+      "", env_);
   ASSERT_THAT(mask, IsOk());
   ASSERT_TRUE(mask->has_value());
   EXPECT_EQ((*mask)->Marshal().value(), "byNumber,doc,inners,list");

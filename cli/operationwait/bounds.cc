@@ -31,10 +31,9 @@ void PrintResumeHint(std::ostream& out, const Bounds& bounds, std::string_view o
 }
 
 // The poll interval tests set (none outside tests or when unset).
-Result<std::optional<std::chrono::nanoseconds>> TestPollInterval() {
-  if (ProcessEnvironment().Value("QUORIX_CLI_TEST") != "1")
-    return std::optional<std::chrono::nanoseconds>();
-  const std::string text = ProcessEnvironment().Value(kTestPollIntervalEnv);
+Result<std::optional<std::chrono::nanoseconds>> TestPollInterval(const Environment& env) {
+  if (env.Value("QUORIX_CLI_TEST") != "1") return std::optional<std::chrono::nanoseconds>();
+  const std::string text = env.Value(kTestPollIntervalEnv);
   if (text.empty()) return std::optional<std::chrono::nanoseconds>();
   auto parsed = ParseDuration(text);
   if (!parsed) return Fail(Error::Wrap(kTestPollIntervalEnv, std::move(parsed).error()));
@@ -64,7 +63,7 @@ Status WaitWithin(const vosdk::conn::CallContext& ctx, const Bounds& bounds,
                                            "next try in {}",
                                            id, err.Message(), Seconds(next)));
           })};
-  auto interval = TestPollInterval();
+  auto interval = TestPollInterval(bounds.vars);
   if (!interval) return Fail(std::move(interval).error());
   if (*interval) {
     options.push_back(vosdk::operations::WithPollInterval(**interval));

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/environment.h"
 #include "base/result.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/conn/call_option.h"
@@ -48,6 +49,8 @@ struct Bounds {
   std::chrono::nanoseconds unreachable = kDefaultUnreachableLimit;
   /// Where retries and the resume hint are told; null: standard error.
   std::ostream* notices = nullptr;
+  /// The run's variables, where the test poll interval is read.
+  Environment vars;
   /// The command that waits for an operation given its ID; empty: no hint.
   std::string resume;
 };

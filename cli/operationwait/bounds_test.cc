@@ -119,11 +119,14 @@ TEST(TestPollIntervalTest, TheTestIntervalReachesBothKindsOfPollOnlyInTestMode) 
        }) {
     SCOPED_TRACE(std::string(c.test_mode ? c.test_mode : "-") + " " +
                  (c.interval ? c.interval : "-"));
-    vosdk::config::testing::ScopedEnv mode("QUORIX_CLI_TEST", c.test_mode);
-    vosdk::config::testing::ScopedEnv interval(std::string(kTestPollIntervalEnv), c.interval);
+    Environment::Vars vars;
+    if (c.test_mode != nullptr) vars.emplace("QUORIX_CLI_TEST", c.test_mode);
+    if (c.interval != nullptr) vars.emplace(std::string(kTestPollIntervalEnv), c.interval);
+    Bounds bounds;
+    bounds.vars = Environment::Of(std::move(vars));
     bool waited = false;
     const Status s = WaitWithin(
-        {}, Bounds{}, "op-1",
+        {}, bounds, "op-1",
         [&](const vosdk::conn::CallContext&, const vosdk::conn::CallOptions& options) {
           waited = true;
           const auto* own = vosdk::conn::FindLast<vosdk::operations::PollIntervalOption>(options);

@@ -9,6 +9,8 @@
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -16,6 +18,9 @@
 #include "base/environment.h"
 #include "cli/operationwait/wait.h"
 #include "cli/terminal/interactive/global_switches.h"
+#include "cli/terminal/interactive/term/color_choice.h"
+#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/tty.h"
 #include "quorix/iam/v2/project_service.grpc.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
@@ -27,7 +32,10 @@ int main(int argc, char** argv) {
   quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
   using namespace quorix;
   const std::string what = argc > 1 ? argv[1] : "";
-  cli::interactive::SetGlobalSwitches({.color = false});
+  // The run's colour as the entry decides it with --color off.
+  quorix::cli::term::SetRunColors(quorix::cli::term::DecideColors(
+      quorix::ProcessEnvironment(), false,
+      quorix::cli::term::IsTerminalFd(STDOUT_FILENO)));
   testing::TrustTestCA();
   auto platform = fakeplatform::FakePlatform::Start({});
   if (!platform) return 3;

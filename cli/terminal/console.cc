@@ -11,26 +11,19 @@
 #include "base/environment.h"
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/terminal/interactive/term/color_choice.h"
+#include "cli/terminal/interactive/term/run_colors.h"
 #include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::io {
 namespace {
 
-// The process-wide switch: 0 not yet decided, 1 colour off, 2 colour on. Decided from the
-// environment on first use, so no static initialiser reads it.
-std::atomic<int> no_color_state{0};
-
-// The console's setup: bit 0 --color, bit 1 --debug.
-std::atomic<int> setup_bits{0};
+// The console's setup: --debug.
+std::atomic<bool> debug_switch{false};
 
 void ColoredLine(std::ostream& out, std::string_view text, int attribute) {
-  const bool color_switch = CurrentConsoleSetup().color;
-  SetNoColor(!color_switch);
-  // NO_COLOR keeps the line plain whatever the switch says.
-  const bool colored = term::ColorOn(ProcessEnvironment(), {.color_switch = term::Follow(color_switch)});
-  if (colored) {
+  // The run's colour decides: the switch, and NO_COLOR keeps the line plain.
+  if (term::RunColors().lines) {
     const std::array<int, 1> style{attribute};
     out << term::Styled(text, style) << '\n';
   } else {
@@ -44,27 +37,10 @@ void ColoredLine(std::ostream& out, std::string_view text, int attribute) {
 }  // namespace
 
 void SetUpConsole(ConsoleSetup setup) {
-  setup_bits.store((setup.color ? 1 : 0) | (setup.debug ? 2 : 0), std::memory_order_relaxed);
+  debug_switch.store(setup.debug, std::memory_order_relaxed);
 }
 
-ConsoleSetup CurrentConsoleSetup() {
-  const int bits = setup_bits.load(std::memory_order_relaxed);
-  return {.color = (bits & 1) != 0, .debug = (bits & 2) != 0};
-}
-
-bool NoColor() {
-  int state = no_color_state.load(std::memory_order_relaxed);
-  if (state == 0) {
-    const bool off =
-        !term::ColorOn(ProcessEnvironment(), {.terminal = term::IsTerminalFd(STDOUT_FILENO)});
-    int expected = 0;
-    no_color_state.compare_exchange_strong(expected, off ? 1 : 2, std::memory_order_relaxed);
-    state = no_color_state.load(std::memory_order_relaxed);
-  }
-  return state == 1;
-}
-
-void SetNoColor(bool off) { no_color_state.store(off ? 1 : 2, std::memory_order_relaxed); }
+ConsoleSetup CurrentConsoleSetup() { return {.debug = debug_switch.load(std::memory_order_relaxed)}; }
 
 void Printf(const Command& cmd, std::string_view text) {
   std::ostream& out = cmd.OutOrStdout();
@@ -140,7 +116,5 @@ bool IsCI(const Environment& env) {
   }
   return false;
 }
-
-bool IsCI() { return IsCI(ProcessEnvironment()); }
 
 }  // namespace quorix::cli::io

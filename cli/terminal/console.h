@@ -2,9 +2,9 @@
 // red on its error output, the run's logger, and the terminal and CI tests.
 //
 // Texts are composed by the caller (several values joined by one blank make one text).
-// Colour follows --color and the default logger --debug, as the entry hands them over
-// (SetUpConsole); NO_COLOR set to anything non-empty turns colour off
-// (interactive/term/color_choice.h decides).
+// Warnings and errors are coloured as the run's colour says (its lines' answer,
+// interactive/term/run_colors.h: --color, and NO_COLOR set to anything non-empty turns it
+// off); the default logger follows --debug, as the entry hands it over (SetUpConsole).
 #ifndef QUORIX_CLI_TERMINAL_CONSOLE_H_
 #define QUORIX_CLI_TERMINAL_CONSOLE_H_
 
@@ -21,16 +21,14 @@ namespace quorix::cli::io {
 
 /// What the console takes from the global flags.
 struct ConsoleSetup {
-  /// --color: warnings and errors in colour.
-  bool color = false;
   /// --debug: the default logger writes from debug level.
   bool debug = false;
 };
 
-/// Sets the console's switches for the rest of the process; the entry calls it whenever
-/// --color or --debug is set. Until then both are off.
+/// Sets the console's switch for the rest of the process; the entry calls it whenever
+/// --debug is set. Until then it is off.
 void SetUpConsole(ConsoleSetup setup);
-/// The switches as last set.
+/// The switch as last set.
 ConsoleSetup CurrentConsoleSetup();
 
 /// Writes `text` to the command's output stream; nothing added, nothing reported.
@@ -48,12 +46,6 @@ void PrintError(std::ostream& out, std::string_view text);
 void PrintWarnCMD(const Command& cmd, std::string_view text);
 /// PrintError on the command's error stream.
 void PrintErrorCMD(const Command& cmd, std::string_view text);
-
-/// The process-wide colour switch: true when coloured output is off. Until set it is off
-/// exactly when NO_COLOR is non-empty, TERM is "dumb" or standard output is no terminal;
-/// every PrintWarn and PrintError sets it to the negation of the console's --color.
-bool NoColor();
-void SetNoColor(bool off);
 
 /// A new logger: text lines on standard error from debug level when `debug` (--debug),
 /// else one that discards everything.
@@ -75,8 +67,6 @@ bool IsInputOutputTerminal();
 bool IsCI(const Environment& env);
 /// False for the empty text, "0" and "false" in any letter case; true otherwise.
 bool IsTruthyEnvValue(std::string_view value);
-/// IsCI of the process's environment.
-bool IsCI();
 
 }  // namespace quorix::cli::io
 

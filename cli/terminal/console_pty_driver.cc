@@ -3,6 +3,8 @@
 //   console_pty_driver tty [stdin-null] [stdout-null]  terminal tests, printed on stderr
 //   console_pty_driver color <0|1> <text>               a warning and an error on stderr
 //   console_pty_driver switch [stdout-null]             the colour switch as it starts
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,12 +13,23 @@
 
 #include "base/environment.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/tty.h"
 
 using namespace quorix::cli;
 
+namespace {
+
+// The run's colour as the entry decides it: from the live environment, standard output
+// and the colour switch.
+void DecideColors(bool color_switch) {
+  term::SetRunColors(term::DecideColors(quorix::Environment(&std::getenv), color_switch,
+                                        term::IsTerminalFd(STDOUT_FILENO)));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  // As the entry does: the driven code reads the live environment.
-  quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
   if (argc < 2) return 64;
   std::string_view mode = argv[1];
   if (mode == "tty") {
@@ -30,7 +43,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "color" && argc == 4) {
-    io::SetUpConsole({.color = std::strcmp(argv[2], "1") == 0});
+    DecideColors(std::strcmp(argv[2], "1") == 0);
     io::PrintWarn(std::cerr, argv[3]);
     io::PrintError(std::cerr, argv[3]);
     return 0;
@@ -40,7 +53,8 @@ int main(int argc, char** argv) {
         std::freopen("/dev/null", "w", stdout) == nullptr) {
       return 65;
     }
-    std::fprintf(stderr, "no-color=%d\n", io::NoColor());
+    DecideColors(false);
+    std::fprintf(stderr, "no-color=%d\n", !term::RunColors().output);
     return 0;
   }
   return 64;

@@ -17,6 +17,7 @@
 #include "cli/core/command.h"
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/terminal/interactive/term/run_colors.h"
 
 namespace quorix::cli::io {
 namespace {
@@ -24,43 +25,24 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-// Sets or unsets one environment variable for the test's duration.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
-
 class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = CurrentConsoleSetup();
-    no_color_ = NoColor();
+    colors_ = term::RunColors();
   }
   void TearDown() override {
     SetUpConsole(saved_);
-    SetNoColor(no_color_);
+    term::SetRunColors(colors_);
+  }
+
+  // The run's colour as the entry decides it, for `vars` and the colour switch.
+  static void Decide(Environment::Vars vars, bool color) {
+    term::SetRunColors(term::DecideColors(Environment::Of(std::move(vars)), color, false));
   }
 
   ConsoleSetup saved_;
-  bool no_color_ = true;
+  term::Colors colors_;
 };
 
 TEST_F(ConsoleTest, ColouredLinesFollowTheColorFlagAndNoColor) {
@@ -87,8 +69,9 @@ TEST_F(ConsoleTest, ColouredLinesFollowTheColorFlagAndNoColor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScopedEnv env("NO_COLOR", c.no_color);
-    SetUpConsole({.color = c.color});
+    Environment::Vars vars;
+    if (c.no_color != nullptr) vars.emplace("NO_COLOR", c.no_color);
+    Decide(std::move(vars), c.color);
     std::ostringstream warn;
     std::ostringstream error;
     PrintWarn(warn, "disk busy");
@@ -98,21 +81,19 @@ TEST_F(ConsoleTest, ColouredLinesFollowTheColorFlagAndNoColor) {
   }
 }
 
-TEST_F(ConsoleTest, ColouredLinesSetTheProcessSwitch) {
-  ScopedEnv env("NO_COLOR", nullptr);
+TEST_F(ConsoleTest, ColouredLinesLeaveTheRunsColourAsItWas) {
+  // A warning or an error line reads the run's colour and changes none of its answers.
+  const term::Colors output_only{.output = true, .views = true};
+  term::SetRunColors(output_only);
   std::ostringstream out;
-  SetUpConsole({.color = true});
-  SetNoColor(true);
   PrintWarn(out, "w");
-  EXPECT_FALSE(NoColor());
-  SetUpConsole({.color = false});
   PrintError(out, "e");
-  EXPECT_TRUE(NoColor());
+  EXPECT_EQ(out.str(), "w\ne\n");
+  EXPECT_EQ(term::RunColors(), output_only);
 }
 
 TEST_F(ConsoleTest, ComposedValuesStayInsideOneColouredLine) {
-  ScopedEnv env("NO_COLOR", nullptr);
-  SetUpConsole({.color = true});
+  Decide({}, true);
   std::ostringstream out;
   PrintWarn(out, "first second");
   EXPECT_EQ(out.str(),
@@ -121,8 +102,7 @@ TEST_F(ConsoleTest, ComposedValuesStayInsideOneColouredLine) {
 }
 
 TEST_F(ConsoleTest, CommandPrintsUseTheNearestStreams) {
-  ScopedEnv env("NO_COLOR", nullptr);
-  SetUpConsole({.color = false});
+  Decide({}, false);
   Command root("quorix");
   Command& child = root.AddCommand(std::make_unique<Command>("compute"));
   std::ostringstream out;
@@ -222,11 +202,6 @@ TEST(CITest, Detection) {
     Environment::Vars vars(c.env.begin(), c.env.end());
     EXPECT_EQ(IsCI(Environment::Of(std::move(vars))), c.ci) << c.name;
   }
-}
-
-TEST(CITest, ReadsTheProcessEnvironment) {
-  ScopedEnv ci("CI", "true");
-  EXPECT_TRUE(IsCI());
 }
 
 // Standard error redirected to a real file for the test's duration.

@@ -22,6 +22,7 @@
 #include "base/text.h"
 #include "cli/app/deps/deps.h"
 #include "cli/core/annotations.h"
+#include "cli/core/run_environment.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
@@ -206,7 +207,7 @@ HelpKind KindOfHelp(const Command& cmd, const Environment& env) {
 void InstallHelp(Command& cmd) {
   HelpFunc previous = cmd.GetHelpFunc();
   cmd.SetHelpFunc([previous = std::move(previous)](Command& c, Args args) {
-    const Environment& env = ProcessEnvironment();
+    const Environment& env = EnvironmentOf(c.GetContext());
     const HelpKind kind = KindOfHelp(c, env);
     if (kind == HelpKind::kTemplate) {
       TemplateHelp(c, args, previous);
@@ -223,7 +224,8 @@ void InstallHelp(Command& cmd) {
 }
 
 bool WriteStoredHelp(Command& cmd) {
-  return KindOfHelp(cmd, ProcessEnvironment()) == HelpKind::kPlain && WriteStoredPage(cmd);
+  return KindOfHelp(cmd, EnvironmentOf(cmd.GetContext())) == HelpKind::kPlain &&
+         WriteStoredPage(cmd);
 }
 
 std::vector<std::string> PagerArgv(std::string_view line) {

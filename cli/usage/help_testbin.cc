@@ -10,6 +10,7 @@
 #include "base/environment.h"
 #include "cli/app/deps/deps.h"
 #include "cli/core/command.h"
+#include "cli/core/run_environment.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/usage/help.h"
@@ -20,10 +21,11 @@ using quorix::cli::Command;
 using quorix::cli::Text;
 
 int main(int argc, char** argv) {
-  // As the entry does: the driven code reads the live environment.
+  // As the entry does: the live environment, installed and in the root's context.
   quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
   quorix::cli::usage::RegisterHelpTemplateFuncs();
   Command root(Text("quorix"));
+  root.SetContext(quorix::cli::WithEnvironment(root.GetContext(), quorix::ProcessEnvironment()));
   bool debug = false;
   root.PersistentFlags().BoolVar(&debug, "debug", false, "enable debug logs");
   auto disk = std::make_unique<Command>(Text("disk"));

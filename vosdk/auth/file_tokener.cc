@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "base/text_fault.h"
 #include "vosdk/auth/log_object.h"
+#include "vosdk/processenv/process_env.h"
 
 namespace vosdk::auth {
 
@@ -116,7 +117,7 @@ quorix::log::Value FileTokener::LogValue() const {
 quorix::Result<std::shared_ptr<FileTokener>> NewFileTokener(
     std::string_view path, std::chrono::nanoseconds refresh_period,
     const std::vector<std::shared_ptr<const Option>>& options, Clock clock) {
-  quorix::Result<std::string> expanded = quorix::fs::ExpandHomeDir(path);
+  quorix::Result<std::string> expanded = quorix::fs::ExpandHomeDir(path, processenv::Variables());
   if (!expanded) return quorix::Fail(quorix::Error::Wrap("expand home", expanded.error()));
   auto tokener = std::make_shared<FileTokener>(std::make_shared<FileTokenReader>(*expanded, clock),
                                                refresh_period, clock);

@@ -18,6 +18,7 @@
 #include "base/fs/paths.h"
 #include "base/text.h"
 #include "base/text_fault.h"
+#include "vosdk/processenv/process_env.h"
 
 namespace vosdk::auth {
 namespace {
@@ -294,7 +295,7 @@ Result<std::string> SanitizePath(std::string_view path) {
   if (path == "~") return quorix::Fail("invalid path '~'");
   std::string full(path);
   if (path.starts_with("~/")) {
-    Result<std::string> home = quorix::fs::UserHomeDir();
+    Result<std::string> home = quorix::fs::UserHomeDir(processenv::Variables());
     if (!home) return quorix::Fail(home.error());
     full = quorix::fs::JoinPath(*home, path.substr(2));
   }

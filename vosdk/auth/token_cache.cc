@@ -14,6 +14,7 @@
 #include "base/yaml/mapping_writer.h"
 #include "base/yaml/problem.h"
 #include "vosdk/auth/token.h"
+#include "vosdk/processenv/process_env.h"
 
 namespace vosdk::auth {
 namespace {
@@ -65,7 +66,7 @@ std::string RenderContents(const std::map<std::string, BearerToken>& entries) {
 }  // namespace
 
 Result<std::string> GetDefaultCacheFileName() {
-  Result<std::string> home = quorix::fs::UserHomeDir();
+  Result<std::string> home = quorix::fs::UserHomeDir(processenv::Variables());
   if (!home) return home;
   return quorix::fs::JoinPath(quorix::fs::JoinPath(*home, quorix::fs::kConfigDirName),
                               kCredentialsFileName);

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/core/run_environment.h"
 #include "cli/runtime/statefile/state_file.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/terminal_prompter.h"
@@ -10,24 +11,25 @@
 namespace quorix::cli {
 namespace {
 
-RunIO StreamsIO(std::istream& in, std::ostream& out, std::ostream& err) {
+RunIO StreamsIO(std::istream& in, std::ostream& out, std::ostream& err, const Environment& env) {
   return RunIO{
       .in = &in,
       .out = &out,
       .err = &err,
       .now = [] { return statefile::Now(); },
-      .interactive = [] { return io::IsInputOutputTerminal() && !io::IsCI(); },
+      .interactive = [env] { return io::IsInputOutputTerminal() && !io::IsCI(env); },
       .prompter = std::make_shared<interactive::TerminalPrompter>(in, out),
-      .env = ProcessEnvironment(),
+      .env = env,
   };
 }
 
 }  // namespace
 
-RunIO ProcessIO() { return StreamsIO(std::cin, std::cout, std::cerr); }
+RunIO ProcessIO(const Environment& env) { return StreamsIO(std::cin, std::cout, std::cerr, env); }
 
 RunIO CommandIO(const Command& cmd) {
-  return StreamsIO(cmd.InOrStdin(), cmd.OutOrStdout(), cmd.ErrOrStderr());
+  return StreamsIO(cmd.InOrStdin(), cmd.OutOrStdout(), cmd.ErrOrStderr(),
+                   EnvironmentOf(cmd.GetContext()));
 }
 
 }  // namespace quorix::cli

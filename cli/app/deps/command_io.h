@@ -14,13 +14,14 @@
 
 namespace quorix::cli {
 
-/// The standard streams, the environment the entry installed, the system clock, the check
-/// of a person at the terminal (standard input and output terminals, no CI) and the
-/// terminal prompter on standard input and output.
-RunIO ProcessIO();
+/// The standard streams, `env`, the system clock, the check of a person at the terminal
+/// (standard input and output terminals, no CI in `env`) and the terminal prompter on
+/// standard input and output.
+RunIO ProcessIO(const Environment& env);
 
-/// ProcessIO with the command's streams (the standard ones unless the tree set others);
-/// the prompter asks on the command's input and output.
+/// ProcessIO with the command's streams (the standard ones unless the tree set others) and
+/// the environment its context carries (run_environment.h); the prompter asks on the
+/// command's input and output.
 RunIO CommandIO(const Command& cmd);
 
 }  // namespace quorix::cli

@@ -53,9 +53,9 @@ Error Internal(Error e) { return Error::Of(errors::InternalError{}, std::move(e)
 constexpr const char* kCallVariables[] = {"QUORIX_IAM_TOKEN", "QUORIX_ENDPOINT",
                                           "XRQ_OVERRIDE_RESOLVERS", "QUORIX_OIDC_CLIENT_ID"};
 
-Status CheckCallVariables() {
+Status CheckCallVariables(const Environment& env) {
   for (const char* name : kCallVariables) {
-    if (Status s = CheckText(name, ProcessEnvironment().Value(name)); !s) {
+    if (Status s = CheckText(name, env.Value(name)); !s) {
       return Fail(errors::NewBadInputError(s.error()));
     }
   }
@@ -105,11 +105,12 @@ config::ReaderFlags ReaderFlagsOf(const GlobalOptions& globals) {
 
 Result<std::shared_ptr<Deps>> NewDepsWithBase(const CallContext& ctx, const Deps* base,
                                               const GlobalOptions& globals) {
-  const bool test_mode = ProcessEnvironment().Value("QUORIX_CLI_TEST") == "1";
-  if (Status s = CheckCallVariables(); !s) return Fail(s.error());
   auto deps = std::make_shared<Deps>();
   if (base != nullptr) *deps = *base;
   deps->globals = globals;
+  const Environment& env = deps->env;
+  const bool test_mode = env.Value("QUORIX_CLI_TEST") == "1";
+  if (Status s = CheckCallVariables(env); !s) return Fail(s.error());
   const GlobalOptions& g = deps->globals;
   if (base == nullptr) deps->logger = io::CreateDefaultLogger(g.debug);
   if (deps->config == nullptr) {
@@ -119,25 +120,25 @@ Result<std::shared_ptr<Deps>> NewDepsWithBase(const CallContext& ctx, const Deps
   }
   if (deps->sdk_config == nullptr) deps->sdk_config = deps->config->GetSDKConfig();
 
-  const auto assistant = aiassistant::ReadAssistantEnv();
+  const auto assistant = aiassistant::ReadAssistantEnv(env);
   if ((assistant && assistant->skip_sdk_init) || deps->sdk != nullptr) return deps;
 
   if (deps->writer == nullptr) deps->writer = &std::cerr;
   deps->sdk_config->SetOptions(
-      {reader::WithClientID(aiassistant::ClientID()),
+      {reader::WithClientID(aiassistant::ClientID(env)),
        reader::WithAuthOptions({vosdk::auth::federation::WithFederationWriter(deps->writer)})});
   if (g.no_browser) {
     deps->sdk_config->SetOptions(
         {reader::WithAuthOptions({vosdk::auth::federation::WithFederationNoBrowserOpen()})});
   }
 
-  if (!ProcessEnvironment().Value("QUORIX_IAM_TOKEN").empty() && !test_mode) {
+  if (!env.Value("QUORIX_IAM_TOKEN").empty() && !test_mode) {
     io::PrintWarn(std::cerr, "token from QUORIX_IAM_TOKEN env is used");
   }
 
   std::shared_ptr<const vosdk::conn::Resolver> override_resolver;
   vosdk::conn::DialOptions override_dial_options;
-  if (const std::string overrides = ProcessEnvironment().Value("XRQ_OVERRIDE_RESOLVERS");
+  if (const std::string overrides = env.Value("XRQ_OVERRIDE_RESOLVERS");
       !overrides.empty()) {
     auto parsed = vosdk::conn::ParseResolverAndDialOptions(overrides);
     if (!parsed) {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "base/environment.h"
 #include "base/log.h"
 #include "base/result.h"
 #include "cli/app/config/config.h"
@@ -36,6 +37,8 @@ namespace quorix::cli {
 struct Deps {
   /// The run's global flags, as the entry parsed them.
   GlobalOptions globals;
+  /// The variables the run was started with (its context's, run_environment.h).
+  Environment env;
   std::shared_ptr<config::Config> config;
   /// By default the reader inside `config`.
   std::shared_ptr<vosdk::config::reader::ConfigInterface> sdk_config;

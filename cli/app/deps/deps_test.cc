@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 
 #include "base/error_matchers.h"
@@ -47,6 +48,9 @@ class DepsTest : public ::testing::Test {
   ScopedEnv assistant_{"QUORIX_AI_ASSISTANT_EXTERNAL_DATA", nullptr};
   ScopedEnv overrides_{"XRQ_OVERRIDE_RESOLVERS", nullptr};
   ScopedEnv prefix_{"QUORIX_CLI_USER_AGENT_PREFIX", nullptr};
+  // The run is handed the live environment, as the entry hands it the process's: the
+  // variables above reach the run and the SDK alike.
+  const Deps live_{.env = Environment(&std::getenv)};
 };
 
 TEST_F(DepsTest, AContextWithoutDepsIsAnInternalError) {
@@ -66,7 +70,7 @@ TEST_F(DepsTest, TheRunsGlobalFlagsReplaceTheBases) {
   ScopedEnv assistant("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"Skip_SDK_Init": true})");
   globals_.color = true;
   globals_.retries = 7;
-  Deps base;
+  Deps base = live_;
   base.globals.retries = 1;
   auto deps = NewDepsWithBase(CallContext(), &base, globals_);
   ASSERT_TRUE(deps) << deps.error().Message();
@@ -77,7 +81,7 @@ TEST_F(DepsTest, TheRunsGlobalFlagsReplaceTheBases) {
 TEST_F(DepsTest, TheAssistantCanSkipTheSdkAndMalformedSettingsAreIgnored) {
   {
     ScopedEnv assistant("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"Skip_SDK_Init": true})");
-    auto deps = NewDepsWithBase(CallContext(), nullptr, globals_);
+    auto deps = NewDepsWithBase(CallContext(), &live_, globals_);
     ASSERT_TRUE(deps) << deps.error().Message();
     EXPECT_EQ((*deps)->sdk, nullptr);
     ASSERT_NE((*deps)->config, nullptr);
@@ -88,7 +92,7 @@ TEST_F(DepsTest, TheAssistantCanSkipTheSdkAndMalformedSettingsAreIgnored) {
     EXPECT_TRUE(token.error().Is<errors::InternalError>());
   }
   ScopedEnv assistant("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", "{not json");
-  auto deps = NewDepsWithBase(CallContext(), nullptr, globals_);
+  auto deps = NewDepsWithBase(CallContext(), &live_, globals_);
   ASSERT_TRUE(deps) << deps.error().Message();
   EXPECT_NE((*deps)->sdk, nullptr);
 }
@@ -96,13 +100,13 @@ TEST_F(DepsTest, TheAssistantCanSkipTheSdkAndMalformedSettingsAreIgnored) {
 TEST_F(DepsTest, BadSettingsInTheEnvironmentAreBadInput) {
   {
     ScopedEnv overrides("XRQ_OVERRIDE_RESOLVERS", "no-equals-sign");
-    auto deps = NewDepsWithBase(CallContext(), nullptr, globals_);
+    auto deps = NewDepsWithBase(CallContext(), &live_, globals_);
     ASSERT_FALSE(deps);
     EXPECT_THAT(deps.error().Message(), StartsWith("parse XRQ_OVERRIDE_RESOLVERS: missing \"=\""));
     EXPECT_TRUE(deps.error().Is<errors::BadInputError>());
   }
   ScopedEnv prefix("QUORIX_CLI_USER_AGENT_PREFIX", "Upper/1.0");
-  auto deps = NewDepsWithBase(CallContext(), nullptr, globals_);
+  auto deps = NewDepsWithBase(CallContext(), &live_, globals_);
   ASSERT_FALSE(deps);
   EXPECT_TRUE(deps.error().Is<errors::BadInputError>());
   EXPECT_THAT(deps.error().Message(),
@@ -117,7 +121,7 @@ TEST_F(DepsTest, TheRunsFlagsChooseTheConfigurationAndAreKept) {
   globals_.config_path = home_.Path("other.yaml");
   globals_.profile = "b";
   globals_.input_file = "disk.json";
-  auto deps = NewDepsWithBase(CallContext(), nullptr, globals_);
+  auto deps = NewDepsWithBase(CallContext(), &live_, globals_);
   ASSERT_TRUE(deps) << deps.error().Message();
   EXPECT_EQ((*deps)->config->GetLoadedFrom(), home_.Path("other.yaml"));
   EXPECT_EQ((*deps)->sdk_config->ParentID(), "p-b");
@@ -127,7 +131,7 @@ TEST_F(DepsTest, TheRunsFlagsChooseTheConfigurationAndAreKept) {
 
 TEST_F(DepsTest, AMissingConfigurationStopsTheBuild) {
   std::filesystem::remove(home_.Path(".quorix/config.yaml"));
-  auto deps = NewDepsWithBase(CallContext(), nullptr, globals_);
+  auto deps = NewDepsWithBase(CallContext(), &live_, globals_);
   ASSERT_FALSE(deps);
   EXPECT_TRUE(deps.error().Is<vosdk::config::MissingConfigError>());
 }
@@ -141,9 +145,10 @@ TEST_F(DepsTest, TheSdkCallsThroughTheCliLayersWithTheRunsContext) {
 
   auto container = std::make_shared<headers::Container>();
   CallContext run =
-      headers::ContextWithTraceID(headers::ContextWithContainer(CallContext(), container));
+      headers::ContextWithTraceID(headers::ContextWithContainer(CallContext(), container),
+                                  Environment());
   run = headers::ContextWithCLICommand(run, "iam.get-access-token");
-  auto deps = NewDepsWithBase(run, nullptr, globals_);
+  auto deps = NewDepsWithBase(run, &live_, globals_);
   ASSERT_TRUE(deps) << deps.error().Message();
   auto token = (*deps)->BearerToken(run);
   ASSERT_TRUE(token) << token.error().Message();
@@ -169,7 +174,7 @@ TEST_F(DepsTest, AFailedTokenCallIsAnExtraCallError) {
   platform->FailWith(kProfileGet, grpc::StatusCode::PERMISSION_DENIED, "no",
                      fakeplatform::FakePlatform::kAlways);
   ScopedEnv overrides("XRQ_OVERRIDE_RESOLVERS", platform->OverrideResolvers().c_str());
-  auto deps = NewDepsWithBase(CallContext(), nullptr, globals_);
+  auto deps = NewDepsWithBase(CallContext(), &live_, globals_);
   ASSERT_TRUE(deps) << deps.error().Message();
   auto token = (*deps)->BearerToken(CallContext());
   ASSERT_FALSE(token);
@@ -186,12 +191,12 @@ TEST_F(DepsTest, InsecureDropsTheOverridesOwnTransportOptions) {
   globals_.retries = 1;
 
   // The entry's own option asks for TLS, which a plaintext server cannot answer...
-  auto tls = NewDepsWithBase(CallContext(), nullptr, globals_);
+  auto tls = NewDepsWithBase(CallContext(), &live_, globals_);
   ASSERT_TRUE(tls) << tls.error().Message();
   EXPECT_FALSE((*tls)->BearerToken(CallContext()));
   // ...and --insecure drops it along with every other override option.
   globals_.insecure = true;
-  auto plain = NewDepsWithBase(CallContext(), nullptr, globals_);
+  auto plain = NewDepsWithBase(CallContext(), &live_, globals_);
   ASSERT_TRUE(plain) << plain.error().Message();
   auto token = (*plain)->BearerToken(CallContext());
   EXPECT_TRUE(token) << token.error().Message();

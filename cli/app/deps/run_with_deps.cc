@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "cli/core/run_environment.h"
 #include "cli/globals/run_globals.h"
 
 namespace quorix::cli {
@@ -13,6 +14,7 @@ RunFunc RunWithDeps(DepsRun run, DepsNeed need) {
       // A copy: the run's flags stay as they were when it started.
       Deps deps;
       deps.globals = GlobalsOf(cmd.GetContext());
+      deps.env = EnvironmentOf(cmd.GetContext());
       deps.writer = &cmd.ErrOrStderr();
       return run(cmd, args, deps);
     };

@@ -29,8 +29,6 @@ bool IsOwnFailure(const Error& err) {
          err.Is<CancelledByUserError>() || err.Is<ConnectionError>();
 }
 
-bool TokenVariableSet() { return ProcessEnvironment().NonEmpty(kTokenVariable); }
-
 // The support identifiers of the run's calls: the last call's in full, and the request
 // and trace IDs of the earlier ones that differ from it.
 std::string IDBlock(const std::vector<headers::Headers>& entries, const Error& err) {
@@ -103,7 +101,7 @@ int ProcessError(Command* cmd, const headers::Container* container, const Error&
   } else {
     text += err.Message();
   }
-  if (StatusCodeOf(analysed) == grpc::StatusCode::UNAUTHENTICATED && TokenVariableSet()) {
+  if (StatusCodeOf(analysed) == grpc::StatusCode::UNAUTHENTICATED && flags.env.NonEmpty(kTokenVariable)) {
     text += fmt::format(
         "\n\nThe {0} environment variable likely contains an expired token."
         "\nTry starting a new terminal session or unsetting the variable (unset {0}) in the "

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/environment.h"
 #include "base/error.h"
 #include "cli/core/command.h"
 #include "cli/runtime/grpc/headers/container.h"
@@ -28,6 +29,8 @@ namespace quorix::cli::errors {
 struct ReportFlags {
   std::string profile;
   std::string config_path;
+  /// The run's variables: the hint for an expired QUORIX_IAM_TOKEN reads them.
+  Environment env;
 };
 
 /// Prints the report of `err` for the failed command `cmd` (standard error when null),

@@ -14,6 +14,7 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/errors/testing/failing_calls.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/term/run_colors.h"
 #include "vosdk/auth/interceptor.h"
 #include "vosdk/config/config.h"
 #include "vosdk/configerror/config_error.h"
@@ -39,7 +40,7 @@ class ReportTest : public ::testing::Test {
         .StringVar(&name_, "name", "", "Name.")
         .SetAnnotation(kFieldMask, {"metadata.name"});
     saved_ = io::CurrentConsoleSetup();
-    io::SetUpConsole({.color = false});
+    term::SetRunColors({});
     unsetenv("QUORIX_IAM_TOKEN");
   }
   void TearDown() override {
@@ -200,9 +201,13 @@ TEST_F(ReportTest, ExpiredTokenInTheEnvironment) {
       "\nTry starting a new terminal session or unsetting the variable (unset QUORIX_IAM_TOKEN) "
       "in the current session.";
   EXPECT_THAT(Report(unauthenticated).second, Not(HasSubstr("QUORIX_IAM_TOKEN")));
-  setenv("QUORIX_IAM_TOKEN", "", 1);
+  flags_.env = Environment::Of({{"QUORIX_IAM_TOKEN", ""}});
   EXPECT_THAT(Report(unauthenticated).second, Not(HasSubstr("QUORIX_IAM_TOKEN")));
+  // The process's own variable is not the run's: only the handed environment counts.
   setenv("QUORIX_IAM_TOKEN", "t0ken", 1);
+  EXPECT_THAT(Report(unauthenticated).second, Not(HasSubstr("QUORIX_IAM_TOKEN")));
+  unsetenv("QUORIX_IAM_TOKEN");
+  flags_.env = Environment::Of({{"QUORIX_IAM_TOKEN", "t0ken"}});
   auto [code, out] = Report(unauthenticated);
   EXPECT_EQ(code, 7);
   EXPECT_EQ(out, "Error: rpc error: code = Unauthenticated desc = token expired" + hint + "\n");

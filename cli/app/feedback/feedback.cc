@@ -17,6 +17,7 @@
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/global_switches.h"
 #include "cli/terminal/interactive/term/color_choice.h"
+#include "cli/terminal/interactive/term/run_colors.h"
 #include "vosdk/browser/browser.h"
 
 namespace quorix::cli::feedback {
@@ -120,7 +121,7 @@ bool CanPrint(const std::shared_ptr<CommandRun>& marker, const log::Logger& logg
 
 void PrintSuggestion(std::ostream& out, const Environment& env) {
   const bool color =
-      term::ColorOn(env, {.color_switch = term::Follow(interactive::CurrentGlobalSwitches().color)});
+      term::ColorOn(env, {.color_switch = term::Follow(term::RunColors().color_switch)});
   auto paint = [color](std::string_view code, std::string_view text) {
     if (!color) return std::string(text);
     return fmt::format("\x1b[{}m{}\x1b[0m", code, text);

@@ -10,6 +10,7 @@
 #include "base/error_matchers.h"
 #include "cli/app/deps/deps.h"
 #include "cli/terminal/interactive/global_switches.h"
+#include "cli/terminal/interactive/term/run_colors.h"
 #include "vosdk/browser/browser.h"
 #include "vosdk/config/testing/temp_home.h"
 
@@ -32,9 +33,13 @@ constexpr std::string_view kSuggestion =
 // A temporary HOME, an interactive session and a clock the test moves.
 class FeedbackTest : public ::testing::Test {
  protected:
-  FeedbackTest() { interactive::SetGlobalSwitches({.color = false, .no_progress = false}); }
+  FeedbackTest() {
+    interactive::SetGlobalSwitches({.no_progress = false});
+    term::SetRunColors({});
+  }
   ~FeedbackTest() override {
-    interactive::SetGlobalSwitches({.color = false, .no_progress = false});
+    interactive::SetGlobalSwitches({.no_progress = false});
+    term::SetRunColors({});
   }
 
   // The run's clock and terminal check are the test's; the suggestion goes to `err`.
@@ -170,7 +175,7 @@ TEST_F(FeedbackTest, TwoCallersOfOneRunPrintOnce) {
 
 TEST_F(FeedbackTest, ColourOnlyWithTheColourSwitch) {
   ScopedEnv no_color("NO_COLOR", nullptr);
-  interactive::SetGlobalSwitches({.color = true});
+  term::SetRunColors({.color_switch = true});
   std::ostringstream err;
   MaybePrintUntracked(vosdk::conn::CallContext(), log::Logger(), IO(&err));
   EXPECT_EQ(err.str(),

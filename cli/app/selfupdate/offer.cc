@@ -6,6 +6,7 @@
 
 #include "cli/app/selfupdate/update.h"
 #include "cli/core/executable_path.h"
+#include "cli/core/run_environment.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/confirm.h"
 
@@ -26,9 +27,11 @@ OfferOutcome OfferUpdate(Command* cmd, bool demanded, const vosdk::conn::CallCon
   if (!options.input_terminal) options.input_terminal = io::IsInputTerminal;
   if (!options.output_terminal) options.output_terminal = io::IsOutputTerminal;
   if (!options.update) {
-    options.update = [](const vosdk::conn::CallContext& ctx, const log::Logger& logger,
-                        std::ostream& out, std::ostream& err_out) {
-      return Update(ctx, logger, out, err_out, ExecutablePath(), /*force=*/true);
+    UpdateEnv env;
+    if (cmd != nullptr) env.check.vars = EnvironmentOf(cmd->GetContext());
+    options.update = [env](const vosdk::conn::CallContext& ctx, const log::Logger& logger,
+                           std::ostream& out, std::ostream& err_out) {
+      return Update(ctx, logger, out, err_out, ExecutablePath(), /*force=*/true, env);
     };
   }
   if (!options.input_terminal()) return OfferOutcome::kNotAsked;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/term/run_colors.h"
 
 namespace quorix::cli::selfupdate {
 namespace {
@@ -16,7 +17,7 @@ using ::testing::HasSubstr;
 class OfferTest : public ::testing::Test {
  protected:
   OfferTest() {
-    io::SetUpConsole({.color = false});
+    term::SetRunColors({});
     cmd_.SetIn(&in_);
     cmd_.SetOut(&out_);
     cmd_.SetErr(&err_);

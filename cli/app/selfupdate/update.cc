@@ -73,8 +73,8 @@ Error JoinOptional(Error first, std::optional<Error> second) {
   return Error::Join({std::move(first), std::move(*second)});
 }
 
-std::string TempRoot() {
-  const std::string tmp = ProcessEnvironment().Value("TMPDIR");
+std::string TempRoot(const Environment& env) {
+  const std::string tmp = env.Value("TMPDIR");
   return tmp.empty() ? "/tmp" : tmp;
 }
 
@@ -83,9 +83,10 @@ std::string BaseName(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-Status CreateTemporaryFile(const log::Logger& logger, TempDir& dir, std::string* file) {
+Status CreateTemporaryFile(const log::Logger& logger, const Environment& env, TempDir& dir,
+                           std::string* file) {
   logger.Info("creating temporary directory");
-  std::string pattern = quorix::fs::JoinPath(TempRoot(), "quorix-cli-XXXXXX");
+  std::string pattern = quorix::fs::JoinPath(TempRoot(env), "quorix-cli-XXXXXX");
   if (::mkdtemp(pattern.data()) == nullptr) {
     return Fail(
         Error::Wrap("error creating temp dir", quorix::fs::PathError("mkdtemp", pattern, errno)));
@@ -257,7 +258,8 @@ Status VerifyDownload(const vosdk::conn::CallContext& ctx, const log::Logger& lo
 
 Status BackupAndReplaceFile(const log::Logger& logger, const std::string& new_path,
                             const std::string& current_path, const UpdateEnv& env) {
-  auto config_dir = env.config_dir ? env.config_dir() : quorix::fs::GetAbsoluteDefaultConfigDir();
+  auto config_dir =
+      env.config_dir ? env.config_dir() : quorix::fs::GetAbsoluteDefaultConfigDir(env.check.vars);
   if (!config_dir) return Fail(config_dir.error());
   const std::string backup_dir = quorix::fs::JoinPath(*config_dir, "bin/.backup");
   logger.Info("creating backup directory", {{"dir", backup_dir}});
@@ -349,7 +351,7 @@ Result<std::string> Update(const vosdk::conn::CallContext& ctx, const log::Logge
   auto resolved = updatecheck::ResolvePath(executable_path);
   if (!resolved) return Fail(resolved.error());
 
-  if (auto brew = updatecheck::DetectHomebrew(*resolved)) {
+  if (auto brew = updatecheck::DetectHomebrew(*resolved, given.check.vars)) {
     if (Status s = updatecheck::UpgradeHomebrew(ctx, *brew, out, err_out); !s) {
       return Fail(Error::Wrap("homebrew update failed", s.error()));
     }
@@ -370,7 +372,8 @@ Result<std::string> Update(const vosdk::conn::CallContext& ctx, const log::Logge
   if (!checked) return Fail(Error::Wrap("perform latest version check", checked.error()));
   if (!checked->outdated) return std::string("You are already using the latest version");
 
-  auto base = env.check.base_url ? env.check.base_url() : updatecheck::ReleaseBaseURL();
+  auto base =
+      env.check.base_url ? env.check.base_url() : updatecheck::ReleaseBaseURL(env.check.vars);
   Result<std::string> url = base ? updatecheck::BinaryURL(*base, checked->update_to)
                                  : Result<std::string>(Fail(base.error()));
   if (!url) {
@@ -380,10 +383,10 @@ Result<std::string> Update(const vosdk::conn::CallContext& ctx, const log::Logge
 
   TempDir dir;
   std::string file;
-  if (Status s = CreateTemporaryFile(logger, dir, &file); !s) {
+  if (Status s = CreateTemporaryFile(logger, env.check.vars, dir, &file); !s) {
     return Fail(Error::Wrap("create temporary file, err", s.error()));
   }
-  RunIO io = ProcessIO();
+  RunIO io = ProcessIO(env.check.vars);
   io.err = &err_out;
   feedback::MaybePrintUntracked(ctx, logger, io);
   auto digest = DownloadFile(ctx, logger, out, file, *url, env);

@@ -25,7 +25,8 @@ namespace quorix::cli::selfupdate {
 
 /// What the update reads from the system; tests replace parts of it.
 struct UpdateEnv {
-  /// The version check's environment (its executable defaults to the one being updated).
+  /// The version check's environment (its executable defaults to the one being updated);
+  /// its variables are the run's: TMPDIR and HOME here too.
   updatecheck::CheckEnv check;
   /// The configuration directory that holds bin/.backup (~/.quorix when null).
   std::function<Result<std::string>()> config_dir;

@@ -57,6 +57,8 @@ class UpdateTest : public ::testing::Test {
     server_.SetRelease("0.12.296", new_binary_);
     env_.check.base_url = [this]() -> Result<std::string> { return server_.BaseURL(); };
     env_.check.current_version = [](std::optional<Error>*) { return std::string("0.12.295"); };
+    // The run's variables: the backup under its HOME, the download under its TMPDIR.
+    env_.check.vars = Environment::Of({{"HOME", home_.Dir()}, {"TMPDIR", home_.Path("tmp")}});
   }
 
   Result<std::string> RunUpdate(const std::string& path) {
@@ -76,7 +78,6 @@ class UpdateTest : public ::testing::Test {
   }
 
   TempHome home_;
-  ScopedEnv tmpdir_{"TMPDIR", home_.Path("tmp").c_str()};
   const std::string exe_ = home_.Path("bin/quorix");
   std::string new_binary_;
   FakeReleaseServer server_;

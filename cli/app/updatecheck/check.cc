@@ -81,7 +81,7 @@ Result<std::string> ResolvePath(const std::string& path) {
 
 Result<std::string> GetStableVersion(const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                                      const CheckEnv& env) {
-  auto base = env.base_url ? env.base_url() : ReleaseBaseURL();
+  auto base = env.base_url ? env.base_url() : ReleaseBaseURL(env.vars);
   if (!base) return Fail(Error::Wrap("create reuqest for stable version", base.error()));
   const std::string uri = StableVersionURL(*base);
   logger.Debug("request for the stable version", {{"uri", uri}});
@@ -132,7 +132,7 @@ Result<CheckResult> Check(const vosdk::conn::CallContext& ctx, const log::Logger
   auto resolved = ResolvePath(*exe);
   if (!resolved) return Fail(Error::Wrap("resolve CLI executable", resolved.error()));
 
-  if (auto brew = DetectHomebrew(*resolved)) return CheckHomebrew(ctx, *brew);
+  if (auto brew = DetectHomebrew(*resolved, env.vars)) return CheckHomebrew(ctx, *brew);
 
   auto stable = GetStableVersion(ctx, logger, env);
   if (!stable) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/environment.h"
 #include "base/log.h"
 #include "base/result.h"
 #include "base/text.h"
@@ -51,6 +52,8 @@ struct CheckEnv {
   std::function<Result<std::string>()> base_url;
   /// The current version, short form (version::Version(false) when null).
   std::function<std::string(std::optional<Error>*)> current_version;
+  /// The run's variables: the release base URL's and PATH, where Homebrew is looked for.
+  Environment vars;
 };
 
 /// Runs the check; `force` lifts the daily limit. See the file comment.

@@ -324,18 +324,18 @@ class HomebrewTest : public ::testing::Test {
 
 TEST_F(HomebrewTest, DetectsFormulaAndCaskTrees) {
   const std::string exe = MakeTree("Cellar", "{}", 0);
-  auto formula = DetectHomebrew(exe);
+  auto formula = DetectHomebrew(exe, Environment());
   ASSERT_TRUE(formula);
   EXPECT_EQ(formula->kind, HomebrewKind::kFormula);
   EXPECT_EQ(formula->prefix, home_.Dir());
   EXPECT_EQ(formula->brew, home_.Path("bin/brew"));
-  auto cask = DetectHomebrew("/opt/homebrew/Caskroom/quorix/0.12.295/quorix");
+  auto cask = DetectHomebrew("/opt/homebrew/Caskroom/quorix/0.12.295/quorix", Environment());
   ASSERT_TRUE(cask);
   EXPECT_EQ(cask->kind, HomebrewKind::kCask);
   EXPECT_EQ(cask->prefix, "/opt/homebrew");
   for (const char* other : {"/usr/local/bin/quorix", "/opt/Cellar/other/1/bin/quorix",
                             "/quorix/bin/quorix", "quorix", "/Cellar/quorix"}) {
-    EXPECT_FALSE(DetectHomebrew(other)) << other;
+    EXPECT_FALSE(DetectHomebrew(other, Environment())) << other;
   }
 }
 
@@ -361,7 +361,7 @@ TEST_F(HomebrewTest, OutdatedAnswersDecideTheResult) {
   };
   for (const Case& c : cases) {
     const std::string exe = MakeTree("Cellar", c.json, c.status);
-    auto inst = DetectHomebrew(exe);
+    auto inst = DetectHomebrew(exe, Environment());
     ASSERT_TRUE(inst);
     auto got = CheckHomebrew(vosdk::conn::CallContext(), *inst);
     std::string text = !got            ? got.error().Message()
@@ -378,7 +378,7 @@ TEST_F(HomebrewTest, CaskTreeReadsTheCaskList) {
       "Caskroom",
       R"({"formulae":[{"name":"quorix","current_version":"1"}],"casks":[{"name":"quorix","current_version":"2"}]})",
       1);
-  auto inst = DetectHomebrew(exe);
+  auto inst = DetectHomebrew(exe, Environment());
   ASSERT_TRUE(inst);
   auto got = CheckHomebrew(vosdk::conn::CallContext(), *inst);
   ASSERT_THAT(got, IsOk());
@@ -388,7 +388,7 @@ TEST_F(HomebrewTest, CaskTreeReadsTheCaskList) {
 
 TEST_F(HomebrewTest, SlowHomebrewIsKilledAtTheLimit) {
   const std::string exe = MakeTree("Cellar", "{}", 0, "sleep 30\n");
-  auto inst = DetectHomebrew(exe);
+  auto inst = DetectHomebrew(exe, Environment());
   ASSERT_TRUE(inst);
   auto got = CheckHomebrew(vosdk::conn::CallContext(), *inst, std::chrono::milliseconds(200));
   EXPECT_THAT(got, IsErrorWithMessage("query Homebrew updates: context deadline exceeded"));

@@ -29,8 +29,8 @@ bool IsExecutableFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::optional<std::string> FindOnPath(std::string_view name) {
-  const std::optional<std::string> env = ProcessEnvironment().Get("PATH");
+std::optional<std::string> FindOnPath(std::string_view name, const Environment& vars) {
+  const std::optional<std::string> env = vars.Get("PATH");
   if (!env) return std::nullopt;
   std::string_view rest = *env;
   while (true) {
@@ -62,7 +62,8 @@ std::string_view HomebrewInstallation::KindFlag() const {
   return kind == HomebrewKind::kFormula ? "--formula" : "--cask";
 }
 
-std::optional<HomebrewInstallation> DetectHomebrew(std::string_view resolved_path) {
+std::optional<HomebrewInstallation> DetectHomebrew(std::string_view resolved_path,
+                                                   const Environment& env) {
   std::string_view dir = Parent(resolved_path);
   while (Parent(dir) != dir) {
     const std::string_view parent = Parent(dir);
@@ -73,7 +74,7 @@ std::optional<HomebrewInstallation> DetectHomebrew(std::string_view resolved_pat
       inst.prefix = std::string(Parent(parent));
       inst.brew = (inst.prefix == "/" ? "" : inst.prefix) + "/bin/brew";
       if (!IsExecutableFile(inst.brew)) {
-        if (auto found = FindOnPath("brew")) inst.brew = *found;
+        if (auto found = FindOnPath("brew", env)) inst.brew = *found;
       }
       return inst;
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/environment.h"
 #include "base/result.h"
 #include "vosdk/conn/call_context.h"
 
@@ -39,8 +40,10 @@ struct HomebrewInstallation {
   std::string_view KindFlag() const;
 };
 
-/// The installation that holds `resolved_path` (all symbolic links resolved), if any.
-std::optional<HomebrewInstallation> DetectHomebrew(std::string_view resolved_path);
+/// The installation that holds `resolved_path` (all symbolic links resolved), if any;
+/// `brew` is looked for along the PATH of `env`.
+std::optional<HomebrewInstallation> DetectHomebrew(std::string_view resolved_path,
+                                                   const Environment& env);
 
 /// Runs `brew outdated --json=v2 --formula|--cask quorix` with HOMEBREW_NO_AUTO_UPDATE=1
 /// within `limit` (the child is killed when it runs out, or when `ctx` ends) and reads

@@ -77,8 +77,8 @@ Result<std::string> ValidateReleaseBaseURL(std::string_view base) {
   return out;
 }
 
-Result<std::string> ReleaseBaseURL() {
-  const std::string env = ProcessEnvironment().Value(kReleaseBaseURLEnv);
+Result<std::string> ReleaseBaseURL(const Environment& vars) {
+  const std::string env = vars.Value(kReleaseBaseURLEnv);
   if (!env.empty()) return ValidateReleaseBaseURL(env);
   return ValidateReleaseBaseURL(QUORIX_RELEASE_BASE_URL);
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/environment.h"
 #include "base/result.h"
 #include "vosdk/http/client.h"
 
@@ -28,9 +29,9 @@ namespace quorix::cli::updatecheck {
 /// The environment variable that overrides the build's release base URL.
 inline constexpr std::string_view kReleaseBaseURLEnv = "QUORIX_RELEASE_BASE_URL";
 
-/// The release base URL, ending in "/"; an error for a base that is neither https nor
-/// http to a loopback host.
-Result<std::string> ReleaseBaseURL();
+/// The release base URL (kReleaseBaseURLEnv of `vars`, else the build's), ending in "/"; an
+/// error for a base that is neither https nor http to a loopback host.
+Result<std::string> ReleaseBaseURL(const Environment& vars);
 
 /// Checks a base URL and adds the final "/" when it is missing.
 Result<std::string> ValidateReleaseBaseURL(std::string_view base);

@@ -6,18 +6,20 @@
 #include "base/environment.h"
 #include "cli/aiassistant/assistant_config.h"
 #include "cli/app/deps/deps.h"
+#include "cli/core/run_environment.h"
 #include "cli/runtime/grpc/headers/container.h"
 
 namespace quorix::cli::updatecheck {
 
-bool CheckDisabled() {
-  if (ProcessEnvironment().NonEmpty(kTestEnv)) return true;
-  const auto assistant = aiassistant::ReadAssistantEnv();
+bool CheckDisabled(const Environment& env) {
+  if (env.NonEmpty(kTestEnv)) return true;
+  const auto assistant = aiassistant::ReadAssistantEnv(env);
   return assistant && assistant->validate_only;
 }
 
 Status UpdateChecker::PreRunE(Command& cmd, Args) {
-  if (CheckDisabled()) return Ok();
+  const Environment& vars = EnvironmentOf(cmd.GetContext());
+  if (CheckDisabled(vars)) return Ok();
   auto deps = GetDepsFromContext(cmd.GetContext());
   if (!deps) return Fail(deps.error());
 
@@ -29,7 +31,9 @@ Status UpdateChecker::PreRunE(Command& cmd, Args) {
 
   // The task owns copies of everything it touches: the command may change its context
   // while it runs, and the process may end before it does.
-  std::thread([slot = res_, run_ctx, path, logger, env = env_] {
+  CheckEnv check_env = env_;
+  check_env.vars = vars;
+  std::thread([slot = res_, run_ctx, path, logger, env = std::move(check_env)] {
     auto [ctx, cancel] = run_ctx.WithTimeout(std::chrono::seconds(5));
     ctx = WithBackgroundOriginCallsite(ctx, path);
     CheckResult result;
@@ -46,7 +50,7 @@ Status UpdateChecker::PreRunE(Command& cmd, Args) {
 }
 
 Status UpdateChecker::PostRunE(Command& cmd, Args) {
-  if (CheckDisabled()) return Ok();
+  if (CheckDisabled(EnvironmentOf(cmd.GetContext()))) return Ok();
   auto deps = GetDepsFromContext(cmd.GetContext());
   if (!deps) return Fail(deps.error());
   if (!res_) return Ok();  // the pre-run started nothing

@@ -22,12 +22,13 @@ namespace quorix::cli::updatecheck {
 /// The variable that switches the check off for test runs.
 inline constexpr std::string_view kTestEnv = "QUORIX_CLI_TEST";
 
-/// Whether the check is switched off (QUORIX_CLI_TEST, validate-only mode).
-bool CheckDisabled();
+/// Whether the check is switched off in `env` (QUORIX_CLI_TEST, validate-only mode).
+bool CheckDisabled(const Environment& env);
 
 class UpdateChecker {
  public:
-  /// A checker over the system; `env` replaces parts of it (tests).
+  /// A checker over the system; `env` replaces parts of it (tests). Its variables are the
+  /// command's, from its context.
   explicit UpdateChecker(CheckEnv env = {}) : env_(std::move(env)) {}
 
   /// Starts the background check for `cmd`; fails only when the command carries no

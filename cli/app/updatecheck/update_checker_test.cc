@@ -7,6 +7,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/app/deps/deps.h"
+#include "cli/core/run_environment.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "tests/fakerelease/fake_release_server.h"
 #include "vosdk/config/testing/temp_home.h"
@@ -17,7 +18,6 @@ namespace {
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
 using tests::fakerelease::FakeReleaseServer;
-using vosdk::config::testing::ScopedEnv;
 using vosdk::config::testing::TempHome;
 using vosdk::config::testing::WriteFile;
 
@@ -72,8 +72,6 @@ class UpdateCheckerTest : public ::testing::Test {
     return out;
   }
 
-  ScopedEnv no_test_{"QUORIX_CLI_TEST", nullptr};
-  ScopedEnv no_assistant_{"QUORIX_AI_ASSISTANT_EXTERNAL_DATA", nullptr};
   TempHome home_;
   FakeReleaseServer server_;
   std::shared_ptr<CheckerLines> lines_;
@@ -143,7 +141,8 @@ TEST_F(UpdateCheckerTest, SwitchedOffByTestRunsAndValidateOnly) {
   for (auto [name, value] :
        {std::pair{"QUORIX_CLI_TEST", "1"},
         std::pair{"QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"validate_only": true})"}}) {
-    ScopedEnv set(name, value);
+    // The command's own environment switches it off, whatever the process's holds.
+    get_->SetContext(WithEnvironment(get_->GetContext(), Environment::Of({{name, value}})));
     UpdateChecker checker(env_);
     checker.short_command = std::chrono::nanoseconds(0);
     ASSERT_THAT(checker.PreRunE(*get_, {}), IsOk());

@@ -118,16 +118,20 @@ Status ValidateUserAgentPrefix(std::string_view prefix) {
 }
 
 VersionText UserAgent() {
+  // One text for every request of the process (the SDK's calls, the version check, the
+  // self-update, the log and assistant clients), made from the environment the entry
+  // installed.
+  const Environment& env = ProcessEnvironment();
   const VersionText short_version = Version(false);
 
   std::string agent = "quorix-cli/" + short_version.text + " (";
-  if (std::string slug = aidetect::DetectFromEnv(); !slug.empty()) {
+  if (std::string slug = aidetect::DetectFromEnv(env); !slug.empty()) {
     agent += "agent/" + slug + "; ";
   }
   agent += io::IsInputOutputTerminal() ? "tty" : "notty";
   agent += ")";
 
-  const std::string prefix = ProcessEnvironment().Value(kUserAgentPrefixEnv);
+  const std::string prefix = env.Value(kUserAgentPrefixEnv);
   if (Status valid = ValidateUserAgentPrefix(prefix); !valid) {
     return {std::move(agent), Error::Of(errors::BadInputError{}, valid.error())};
   }

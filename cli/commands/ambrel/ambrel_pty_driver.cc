@@ -1,6 +1,8 @@
 // Runs "quorix ambrel ..." on the terminal it was started on, for the pseudo-terminal
 // tests: argv[1] is the assistant's base URL, argv[2] the CA file that signed its
 // certificate, the rest the command line. Sign-in goes to a fake platform of its own.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -11,6 +13,9 @@
 #include "cli/app/deps/deps.h"
 #include "cli/commands/ambrel/ambrel_command.h"
 #include "cli/runtime/http/transport.h"
+#include "cli/terminal/interactive/term/color_choice.h"
+#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/tty.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/platform_sdk.h"
 #include "tests/tlsserver/test_ca.h"
@@ -20,6 +25,12 @@
 int main(int argc, char** argv) {
   // As the entry does: the driven code reads the live environment.
   quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
+  // The run's colour as the entry decides it, --color at its default.
+  namespace term = quorix::cli::term;
+  const quorix::Environment& env = quorix::ProcessEnvironment();
+  term::SetRunColors(term::DecideColors(
+      env, term::ColorSwitchDefault(env, term::IsTerminalFd(STDERR_FILENO)),
+      term::IsTerminalFd(STDOUT_FILENO)));
   using namespace quorix;
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s BASE_URL CA_FILE ARGS...\n", argv[0]);

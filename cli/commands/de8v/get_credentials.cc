@@ -118,7 +118,7 @@ std::unique_ptr<Command> GetCredentialsCommand() {
     RunIO io = CommandIO(c);
     const Environment env = io.env;
     GetCredentialsDeps d{
-        .check_kubectl = [&](std::ostream& warn) { return CheckKubectlVersion(warn); },
+        .check_kubectl = [&](std::ostream& warn) { return CheckKubectlVersion(warn, env); },
         .get_cluster = [&](const std::string& id) -> Result<::quorix::de8v::v1::Cluster> {
           if (sdk == nullptr)
             return Fail(errors::NewInternalError(Error("SDK is not initialized")));

@@ -36,8 +36,8 @@ Result<int> Component(std::string_view part, std::string_view text) {
 }
 
 // The path of `name` along PATH, or none.
-std::string LookPath(std::string_view name) {
-  const std::string path = ProcessEnvironment().Value("PATH");
+std::string LookPath(std::string_view name, const Environment& env) {
+  const std::string path = env.Value("PATH");
   std::string_view dirs = path;
   while (true) {
     const std::size_t colon = dirs.find(':');
@@ -125,8 +125,9 @@ Status CheckKubectlOutput(std::string_view json, std::string_view kubectl_path,
   return Ok();
 }
 
-Status CheckKubectlVersion(std::ostream& warn, const std::function<bool()>& cancelled) {
-  const std::string path = LookPath("kubectl");
+Status CheckKubectlVersion(std::ostream& warn, const Environment& env,
+                           const std::function<bool()>& cancelled) {
+  const std::string path = LookPath("kubectl", env);
   if (path.empty()) {
     return Fail(Error("exec: \"kubectl\": executable file not found in $PATH"));
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/environment.h"
 #include "base/result.h"
 
 namespace quorix::cli::de8v {
@@ -24,9 +25,10 @@ Result<std::pair<int, int>> ParseKubectlClientVersion(std::string_view major,
 /// `warn` when the version is below 1.11 (`kubectl_path` names the program in it).
 Status CheckKubectlOutput(std::string_view json, std::string_view kubectl_path, std::ostream& warn);
 
-/// Runs kubectl from PATH and checks its version; a kubectl that cannot be started or
-/// fails is the error.
-Status CheckKubectlVersion(std::ostream& warn, const std::function<bool()>& cancelled = {});
+/// Runs kubectl from the PATH of `env` and checks its version; a kubectl that cannot be
+/// started or fails is the error.
+Status CheckKubectlVersion(std::ostream& warn, const Environment& env,
+                           const std::function<bool()>& cancelled = {});
 
 }  // namespace quorix::cli::de8v
 

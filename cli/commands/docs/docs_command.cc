@@ -16,6 +16,7 @@
 #include "cli/commands/docs/rest_api.h"
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
+#include "cli/core/run_environment.h"
 #include "cli/runtime/aliasing/telemetry_path.h"
 
 namespace quorix::cli::docs {
@@ -148,15 +149,13 @@ Status RunCommandsList(const CommandsListCommandOptions& o, const DocsDeps& deps
 }
 
 Status RunMCP(const DocsDeps& deps) {
-  std::optional<std::string> saved;
-  if (std::string v = ProcessEnvironment().Value("QUORIX_OLD_HELP"); !v.empty()) saved = v;
-  ::setenv("QUORIX_OLD_HELP", "1", 1);
-  Status s = PrintMCPCommandsTree(RunningTree(deps), *deps.io.out);
-  if (saved) {
-    ::setenv("QUORIX_OLD_HELP", saved->c_str(), 1);
-  } else {
-    ::unsetenv("QUORIX_OLD_HELP");
-  }
+  // The tree's help reads its commands' environment: the root's, for this listing the
+  // run's with QUORIX_OLD_HELP set to "1", and afterwards the run's again.
+  Command& root = RunningTree(deps);
+  const Context own = root.GetContext();
+  root.SetContext(WithEnvironment(own, deps.io.env.With("QUORIX_OLD_HELP", "1")));
+  Status s = PrintMCPCommandsTree(root, *deps.io.out);
+  root.SetContext(own);
   return s;
 }
 

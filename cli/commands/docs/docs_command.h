@@ -61,9 +61,9 @@ void AddCommandsListFlags(flags::FlagSet& fs, CommandsListCommandOptions& option
 /// wrote before any failure; both failures are joined.
 Status RunCommandsList(const CommandsListCommandOptions& options, const DocsDeps& deps);
 
-/// PrintMCPCommandsTree of the tree on `io.out`. The help templates read QUORIX_OLD_HELP
-/// from the environment, so it is set to "1" for the run and then restored (removed when
-/// it was unset or empty).
+/// PrintMCPCommandsTree of the tree on `io.out`, in the template help: the tree's root runs
+/// with the environment of `io` and QUORIX_OLD_HELP set to "1" meanwhile, and with its own
+/// environment again afterwards.
 Status RunMCP(const DocsDeps& deps);
 
 /// The arguments of `rest-api`.

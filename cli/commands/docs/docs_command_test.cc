@@ -14,6 +14,7 @@
 
 #include "base/text.h"
 #include "cli/commands/docs/docs_fixture.h"
+#include "cli/core/run_environment.h"
 
 namespace quorix::cli::docs {
 namespace {
@@ -79,30 +80,17 @@ TEST_F(DocsCommandTest, CommandsListReplacesALongerFile) {
   EXPECT_FALSE(Run({"docs", "commands-list", file, "extra"}).has_value());
 }
 
-TEST_F(DocsCommandTest, MCPLeavesTheOldHelpSwitchAsItFoundIt) {
-  struct Case {
-    const char* before;  // null: unset
-    const char* after;
-  };
-  const Case cases[] = {{nullptr, nullptr}, {"", nullptr}, {"true", "true"}};
-  for (const Case& c : cases) {
-    if (c.before == nullptr) {
-      ::unsetenv("QUORIX_OLD_HELP");
-    } else {
-      ::setenv("QUORIX_OLD_HELP", c.before, 1);
-    }
+TEST_F(DocsCommandTest, MCPLeavesTheRunsEnvironmentAsItFoundIt) {
+  // The listing is the template help whatever the run's QUORIX_OLD_HELP says, and the root
+  // runs with the run's own environment again afterwards.
+  for (const char* before : {"", "0", "true"}) {
+    root_->SetContext(
+        WithEnvironment(Context(), Environment::Of({{"QUORIX_OLD_HELP", before}})));
     out_.str("");
     ASSERT_TRUE(Run({"docs", "mcp"}).has_value());
     EXPECT_TRUE(out_.str().starts_with("quorix - Quorix command line\n")) << out_.str();
-    const char* now = std::getenv("QUORIX_OLD_HELP");
-    if (c.after == nullptr) {
-      EXPECT_EQ(now, nullptr);
-    } else {
-      ASSERT_NE(now, nullptr);
-      EXPECT_STREQ(now, c.after);
-    }
+    EXPECT_EQ(EnvironmentOf(root_->GetContext()).Get("QUORIX_OLD_HELP"), before);
   }
-  ::unsetenv("QUORIX_OLD_HELP");
 }
 
 // A run of `docs` does not make the framework's help and completion commands for itself;

@@ -14,6 +14,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/app/deps/deps.h"
+#include "cli/core/run_environment.h"
 #include "cli/operationwait/bounds.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/iam/v1/auth_public_key.pb.h"
@@ -70,7 +71,12 @@ class IamCommandsTest : public ::testing::Test {
     sdk_ = *sdk;
     auto deps = std::make_shared<Deps>();
     deps->sdk = *sdk;
-    ctx_ = WithDeps(Context(), deps);
+    // The fake platform's upload is done after a counted number of polls; the run's waits
+    // poll at the tests' interval instead of once a second.
+    ctx_ = WithEnvironment(
+        WithDeps(Context(), deps),
+        Environment::Of({{"QUORIX_CLI_TEST", "1"},
+                         {std::string(operationwait::kTestPollIntervalEnv), "50ms"}}));
   }
 
   // A tree shaped as the generated one: quorix > iam > v1 > auth-public-key.
@@ -95,11 +101,6 @@ class IamCommandsTest : public ::testing::Test {
   }
 
   TempHome home_;
-  // The fake platform's upload is done after a counted number of polls; the waits poll
-  // at the tests' interval instead of once a second.
-  vosdk::config::testing::ScopedEnv test_mode_{"QUORIX_CLI_TEST", "1"};
-  vosdk::config::testing::ScopedEnv poll_interval_{std::string(operationwait::kTestPollIntervalEnv),
-                                                   "50ms"};
   std::unique_ptr<FakePlatform> platform_;
   std::shared_ptr<vosdk::SDK> sdk_;
   Context ctx_;

@@ -315,6 +315,7 @@ Status Authenticate(const CreateUpdateDeps& run, const Flags& f, const GlobalOpt
     std::shared_ptr<config::Config> dup = cfg.PreloadedDuplicate();
     if (Status s = dup->Load(ctx); !s) return s;
     Deps base;
+    base.env = run.io.env;
     base.config = dup;
     base.logger = io::CreateDefaultLogger();
     base.writer = run.io.err;

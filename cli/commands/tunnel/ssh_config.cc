@@ -230,8 +230,8 @@ Status RunSSHConfig(const SSHConfigOptions& o, const SSHConfigDeps& deps) {
       rewrite);
 }
 
-Result<std::string> DefaultConfigDir() {
-  const std::string home = ProcessEnvironment().Value("HOME");
+Result<std::string> DefaultConfigDir(const Environment& env) {
+  const std::string home = env.Value("HOME");
   if (home.empty()) return Fail(Error("$HOME is not defined"));
   return (std::filesystem::path(home) / ".ssh").string();
 }
@@ -261,10 +261,13 @@ std::unique_ptr<Command> NewSSHConfigCommand(std::function<Result<std::string>()
   cmd->SetRun(RunWithDeps(
       [o, config_dir = std::move(config_dir), cli_name = std::move(cli_name),
        executable = std::move(executable)](Command& c, Args, const Deps&) -> Status {
-        return RunSSHConfig(*o, {.config_dir = config_dir,
+        const RunIO io = CommandIO(c);
+        std::function<Result<std::string>()> dir = config_dir;
+        if (!dir) dir = [env = io.env] { return DefaultConfigDir(env); };
+        return RunSSHConfig(*o, {.config_dir = std::move(dir),
                                  .cli_name = cli_name,
                                  .executable = executable,
-                                 .io = CommandIO(c)});
+                                 .io = io});
       },
       DepsNeed::kGlobalsOnly));
   return cmd;

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/environment.h"
 #include "base/result.h"
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
@@ -79,14 +80,14 @@ struct SSHConfigDeps {
 /// directory (0700) and gives the file mode 0600.
 Status RunSSHConfig(const SSHConfigOptions& options, const SSHConfigDeps& deps);
 
-/// `$HOME/.ssh`; an error when HOME is unset or empty.
-Result<std::string> DefaultConfigDir();
+/// `$HOME/.ssh` of `env`; an error when HOME is unset or empty.
+Result<std::string> DefaultConfigDir(const Environment& env);
 
 /// Binds the flags of `ssh-config`, in the order help lists them, to `options`.
 void AddSSHConfigFlags(flags::FlagSet& fs, SSHConfigOptions& options);
 
-/// `ssh-config`, writing into the directory `config_dir` gives, with the block naming the
-/// program `cli_name` at `executable`.
+/// `ssh-config`, writing into the directory `config_dir` gives (when null, DefaultConfigDir of
+/// the run's environment), with the block naming the program `cli_name` at `executable`.
 std::unique_ptr<Command> NewSSHConfigCommand(std::function<Result<std::string>()> config_dir,
                                              std::string cli_name, std::string executable);
 

@@ -27,7 +27,7 @@ Status OverrideCommands(Command& root) {
     v1->AddCommands(group->TakeCommands());
   }
   v1->AddCommand(NewConnectCommand());
-  v1->AddCommand(NewSSHConfigCommand(&DefaultConfigDir, "quorix", ExecutablePath()));
+  v1->AddCommand(NewSSHConfigCommand(nullptr, "quorix", ExecutablePath()));
   return Ok();
 }
 

@@ -30,12 +30,15 @@ std::unique_ptr<Command> NewUpdateCommand() {
       [](Command& c, Args, const Deps&) {
         const log::Logger logger = io::CreateDefaultLogger();
         const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
-        return RunUpdate({.io = CommandIO(c),
+        const RunIO io = CommandIO(c);
+        selfupdate::UpdateEnv env;
+        env.check.vars = io.env;
+        return RunUpdate({.io = io,
                           .output_terminal = [] { return io::IsOutputTerminal(); },
                           .update =
                               [&](std::ostream& out, std::ostream& err) {
                                 return selfupdate::Update(ctx, logger, out, err, ExecutablePath(),
-                                                          /*force=*/true);
+                                                          /*force=*/true, env);
                               }});
       },
       DepsNeed::kGlobalsOnly));

@@ -192,15 +192,15 @@ std::string CleanFileNamePart(std::string_view text) {
   return out;
 }
 
-std::string TempDirectory() {
-  const std::string dir = ProcessEnvironment().Value("TMPDIR");
+std::string TempDirectory(const Environment& env) {
+  const std::string dir = env.Value("TMPDIR");
   return dir.empty() ? std::string("/tmp") : dir;
 }
 
 Result<std::string> CreateTempFile(std::string_view prefix, std::string_view suffix,
-                                   std::string_view text) {
+                                   std::string_view text, const Environment& env) {
   std::error_code ec;
-  std::filesystem::path dir = std::filesystem::absolute(TempDirectory(), ec);
+  std::filesystem::path dir = std::filesystem::absolute(TempDirectory(env), ec);
   if (ec) return Fail(Error("temporary directory: " + ec.message()));
   std::random_device seed;
   std::mt19937_64 gen((static_cast<uint64_t>(seed()) << 32) ^ seed());

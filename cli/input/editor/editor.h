@@ -59,14 +59,15 @@ Result<EditorCommand> ResolveEditor(std::span<const std::string_view> variables,
 /// dropped, and the text is cut to at most 100 bytes (never inside a UTF-8 sequence).
 std::string CleanFileNamePart(std::string_view text);
 
-/// The directory temporary files go to: $TMPDIR when set and non-empty, else "/tmp".
-std::string TempDirectory();
+/// The directory temporary files go to: $TMPDIR of `env` when set and non-empty, else
+/// "/tmp".
+std::string TempDirectory(const Environment& env);
 
-/// Creates a new file named `prefix`, ten random digits and `suffix` in TempDirectory(),
+/// Creates a new file named `prefix`, ten random digits and `suffix` in TempDirectory(env),
 /// with mode 0600, holding `text`; returns its absolute path. `prefix` and `suffix` must
 /// hold no path separator. When writing fails, the file is removed again.
 Result<std::string> CreateTempFile(std::string_view prefix, std::string_view suffix,
-                                   std::string_view text);
+                                   std::string_view text, const Environment& env);
 
 /// Runs the editor on `path` with this process's standard input, output and error and
 /// waits for it. The terminal's state (of standard input, else of the controlling

@@ -100,18 +100,9 @@ class TempDirTest : public ::testing::Test {
     std::string templ = (std::filesystem::temp_directory_path() / "editor-test-XXXXXX").string();
     ASSERT_NE(mkdtemp(templ.data()), nullptr);
     dir_ = templ;
-    const char* old = std::getenv("TMPDIR");
-    if (old != nullptr) old_tmpdir_ = old;
-    setenv("TMPDIR", dir_.c_str(), 1);
+    env_ = Environment::Of({{"TMPDIR", dir_}});
   }
-  void TearDown() override {
-    if (old_tmpdir_) {
-      setenv("TMPDIR", old_tmpdir_->c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string WriteScript(const std::string& name, const std::string& body) {
     std::string path = dir_ + "/" + name;
@@ -121,12 +112,13 @@ class TempDirTest : public ::testing::Test {
   }
 
   std::string dir_;
-  std::optional<std::string> old_tmpdir_;
+  // The run's environment: its TMPDIR is the test's folder.
+  Environment env_;
 };
 
 TEST_F(TempDirTest, TheTemporaryFileIsNewPrivateAndNamedAfterItsParts) {
   umask(0);  // even a permissive umask leaves the file to its owner
-  auto path = CreateTempFile("computedisk-e00a-", "-edit.yaml", "metadata:\n  id: x\n");
+  auto path = CreateTempFile("computedisk-e00a-", "-edit.yaml", "metadata:\n  id: x\n", env_);
   umask(022);
   ASSERT_THAT(path, IsOk());
   EXPECT_THAT(*path, MatchesRegex(dir_ + "/computedisk-e00a-[0-9]{10}-edit\\.yaml"));
@@ -136,14 +128,13 @@ TEST_F(TempDirTest, TheTemporaryFileIsNewPrivateAndNamedAfterItsParts) {
   EXPECT_EQ(ReadFile(*path).value_or("<unreadable>"), std::string("metadata:\n  id: x\n"));
   EXPECT_TRUE(MayExist(*path));
 
-  auto other = CreateTempFile("computedisk-e00a-", "-edit.yaml", "");
+  auto other = CreateTempFile("computedisk-e00a-", "-edit.yaml", "", env_);
   ASSERT_THAT(other, IsOk());
   EXPECT_NE(*other, *path);
   unlink(other->c_str());
   EXPECT_FALSE(MayExist(*other));
 
-  setenv("TMPDIR", (dir_ + "/missing").c_str(), 1);
-  EXPECT_THAT(CreateTempFile("x-", "-edit.yaml", "t"),
+  EXPECT_THAT(CreateTempFile("x-", "-edit.yaml", "t", Environment::Of({{"TMPDIR", dir_ + "/missing"}})),
               IsErrorWithMessage(HasSubstr("No such file or directory")));
 }
 
@@ -154,7 +145,7 @@ TEST_F(TempDirTest, TheEditorRunsByArgumentVectorWithThePathAsItsLastArgument) {
   std::string log = dir_ + "/log";
   setenv("EDIT_LOG", log.c_str(), 1);
   // A name that a shell would run: here it is only a file name.
-  auto path = CreateTempFile("$(touch pwned)\"'-", "-edit.yaml", "before\n");
+  auto path = CreateTempFile("$(touch pwned)\"'-", "-edit.yaml", "before\n", env_);
   ASSERT_THAT(path, IsOk());
   ASSERT_THAT(Launch({{editor, "--wait"}}, *path), IsOk());
   EXPECT_EQ(ReadFile(*path).value_or("<unreadable>"), std::string("edited\n"));
@@ -164,7 +155,7 @@ TEST_F(TempDirTest, TheEditorRunsByArgumentVectorWithThePathAsItsLastArgument) {
 }
 
 TEST_F(TempDirTest, EditorFailuresNameTheEditor) {
-  auto path = CreateTempFile("x-", "-edit.yaml", "t");
+  auto path = CreateTempFile("x-", "-edit.yaml", "t", env_);
   ASSERT_THAT(path, IsOk());
   EXPECT_THAT(Launch({{"no-such-editor-here", "-w"}}, *path),
               IsErrorWithMessage("unable to launch the editor \"no-such-editor-here -w\""));

@@ -53,8 +53,8 @@ class Workspace {
   const log::Logger& logger_;
 };
 
-Result<std::string> MakeWorkspace() {
-  std::string pattern = ProcessEnvironment().Value("TMPDIR");
+Result<std::string> MakeWorkspace(const Environment& vars) {
+  std::string pattern = vars.Value("TMPDIR");
   if (pattern.empty()) pattern = "/tmp";
   if (pattern.back() != '/') pattern.push_back('/');
   pattern += "quorix-terraform-XXXXXX";
@@ -126,10 +126,10 @@ Status GetResource(std::string_view type_name, std::string_view id, const Export
   if (!token) return Fail(Error::Wrap("obtain IAM token", token.error()));
   if (token->empty()) return Fail("received empty IAM token");
 
-  std::string program = ProcessEnvironment().Value("TERRAFORM_BIN");
+  std::string program = env.vars.Value("TERRAFORM_BIN");
   if (program.empty()) program = "terraform";
 
-  auto created = MakeWorkspace();
+  auto created = MakeWorkspace(env.vars);
   if (!created) return Fail(Error::Wrap("create temp dir", created.error()));
   const Workspace workspace(*created, logger);
   logger.Debug("created temporary terraform workspace", {{"directory", workspace.path()}});

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/environment.h"
 #include "base/log.h"
 #include "base/result.h"
 #include "cli/output/terraform/provider_config.h"
@@ -44,6 +45,8 @@ struct ExportEnvironment {
   log::Logger logger;
   /// Whether the command's context has ended; a running program is then stopped.
   std::function<bool()> cancelled;
+  /// The run's variables: TERRAFORM_BIN and TMPDIR.
+  Environment vars;
 };
 
 /// The provider's name of the resource type: `name` with "quorix_" in front, unless it

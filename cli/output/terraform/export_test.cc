@@ -82,8 +82,6 @@ class ExportTest : public ::testing::Test {
     Write((dir_ / "schema.json").string(), kSchema);
     Write((dir_ / "generated.tf").string(), kGenerated);
     setenv("FAKE_TF_DIR", dir_.c_str(), 1);
-    setenv("TERRAFORM_BIN", script_.c_str(), 1);
-    setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
     setenv("QUORIX_IAM_TOKEN", "inherited-token", 1);
     unsetenv("FAKE_TF_SLEEP");
     unsetenv("FAKE_TF_INIT_STATUS");
@@ -95,15 +93,12 @@ class ExportTest : public ::testing::Test {
     env_.bearer_token = [] { return Result<std::string>("secret-token-123"); };
     env_.settings.parent_id = "project-e00";
     env_.settings.client_id = "cli";
+    // The run's variables: the program to run and where its workspace goes.
+    env_.vars = Environment::Of({{"TERRAFORM_BIN", script_}, {"TMPDIR", (dir_ / "tmp").string()}});
   }
   void TearDown() override {
     fs::remove_all(dir_);
     setenv("PATH", kOriginalPath.c_str(), 1);
-    if (original_tmpdir_) {
-      setenv("TMPDIR", original_tmpdir_->c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
   }
 
   static void Write(const std::string& path, std::string_view text) { std::ofstream(path) << text; }
@@ -193,14 +188,14 @@ TEST_F(ExportTest, TokenFailures) {
 
 TEST_F(ExportTest, ProgramThatCannotStart) {
   const std::string missing = (dir_ / "no-such-terraform").string();
-  setenv("TERRAFORM_BIN", missing.c_str(), 1);
+  env_.vars = env_.vars.With("TERRAFORM_BIN", missing);
   EXPECT_THAT(GetResource("compute_v1_disk", "d", env_),
               IsErrorWithMessage(missing + " init -input=false -no-color: cannot start: no such file or directory"));
   EXPECT_FALSE(WorkspaceLeft());
 }
 
 TEST_F(ExportTest, SearchPathWhenTheVariableIsEmpty) {
-  setenv("TERRAFORM_BIN", "", 1);
+  env_.vars = env_.vars.With("TERRAFORM_BIN", "");
   setenv("PATH", (dir_.string() + ":" + kOriginalPath).c_str(), 1);
   EXPECT_THAT(GetResource("compute_v1_disk", "d", env_), IsOk());
   setenv("PATH", (dir_ / "tmp").c_str(), 1);

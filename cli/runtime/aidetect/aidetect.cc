@@ -121,8 +121,8 @@ std::string Detect(const Lookup& lookup) {
   return fallback;
 }
 
-std::string DetectFromEnv() {
-  return Detect([](std::string_view name) { return ProcessEnvironment().Value(name); });
+std::string DetectFromEnv(const Environment& env) {
+  return Detect([&env](std::string_view name) { return env.Value(name); });
 }
 
 }  // namespace quorix::cli::aidetect

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/environment.h"
+
 namespace quorix::cli::aidetect {
 
 /// Looks a variable up: its value, or empty text when it is unset.
@@ -20,8 +22,8 @@ using Lookup = std::function<std::string(std::string_view name)>;
 /// The slug of the agent found through `lookup`, "unknown", or empty text.
 std::string Detect(const Lookup& lookup);
 
-/// Detect over the process environment.
-std::string DetectFromEnv();
+/// Detect over `env`.
+std::string DetectFromEnv(const Environment& env);
 
 /// Every variable Detect reads, so that a caller (a test) can clear them all.
 std::vector<std::string_view> Variables();

@@ -4,12 +4,16 @@
 
 #include <ctime>
 
+#include "base/environment.h"
 #include "base/fs/paths.h"
 
 namespace quorix::cli::statefile {
 
 Result<std::string> Path(std::string_view name) {
-  auto dir = quorix::fs::GetAbsoluteDefaultConfigDir();
+  // The state files are the process's, written beside a run (the version check's thread,
+  // the feedback line, the self-update): in the home of the environment the entry
+  // installed.
+  auto dir = quorix::fs::GetAbsoluteDefaultConfigDir(ProcessEnvironment());
   if (!dir) return Fail(dir.error());
   return quorix::fs::JoinPath(*dir, name);
 }

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "base/text.h"
-#include "cli/terminal/interactive/global_switches.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/term/input.h"
+#include "cli/terminal/interactive/term/run_colors.h"
 #include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/term/tty.h"
 
@@ -63,7 +63,7 @@ std::string Normalize(std::string_view s) {
 
 Result<bool> AskLoop(const LineReader& read_line, std::ostream& out, std::string_view question,
                      bool default_yes) {
-  const bool bold = CurrentGlobalSwitches().color;
+  const bool bold = term::RunColors().color_switch;
   const std::string q = bold ? term::Styled(question, {term::kBold}) : std::string(question);
   while (true) {
     out << fmt::format("{} {}: ", q, default_yes ? "[Y/n]" : "[y/N]");

@@ -2,16 +2,12 @@
 
 #include <ostream>
 
-#include "base/environment.h"
-#include "cli/terminal/interactive/global_switches.h"
-#include "cli/terminal/interactive/term/color_choice.h"
+#include "cli/terminal/interactive/term/run_colors.h"
 #include "cli/terminal/interactive/term/style.h"
 
 namespace quorix::cli::interactive {
 
-bool LinesColored() {
-  return term::ColorOn(ProcessEnvironment(), {.color_switch = term::Follow(CurrentGlobalSwitches().color)});
-}
+bool LinesColored() { return term::RunColors().lines; }
 
 std::string Colored(std::string_view text, std::initializer_list<int> style) {
   return LinesColored() ? term::Styled(text, style) : std::string(text);

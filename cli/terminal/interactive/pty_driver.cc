@@ -13,6 +13,8 @@
 //
 // It prints "value=<quoted result>" or "error=<message>" after the prompt or view ends, and
 // exits 0, or 1 after an error.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -28,6 +30,9 @@
 #include "cli/terminal/interactive/paged_list.h"
 #include "cli/terminal/interactive/preflight.h"
 #include "cli/terminal/interactive/prompts.h"
+#include "cli/terminal/interactive/term/color_choice.h"
+#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/tty.h"
 
 namespace {
 
@@ -65,7 +70,10 @@ int main(int argc, char** argv) {
   quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return 2;
-  interactive::SetGlobalSwitches({.color = false});
+  // The run's colour as the entry decides it with --color off.
+  quorix::cli::term::SetRunColors(quorix::cli::term::DecideColors(
+      quorix::ProcessEnvironment(), false,
+      quorix::cli::term::IsTerminalFd(STDOUT_FILENO)));
   Command cmd("driver");
   const std::string& what = args[0];
   if (what == "text" && args.size() == 3) {

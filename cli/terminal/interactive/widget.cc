@@ -3,17 +3,17 @@
 #include <istream>
 #include <ostream>
 
-#include "cli/terminal/interactive/global_switches.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/term/escapes.h"
 #include "cli/terminal/interactive/term/input.h"
+#include "cli/terminal/interactive/term/run_colors.h"
 #include "cli/terminal/interactive/term/session.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::interactive {
 
 bool WidgetColor(const std::ostream& out) {
-  return CurrentGlobalSwitches().color && term::IsTerminalStream(out);
+  return term::RunColors().color_switch && term::IsTerminalStream(out);
 }
 
 Status RunWidget(Widget& widget, std::istream& in, std::ostream& out) {

@@ -7,6 +7,7 @@
 #include "base/fs/file_io.h"
 #include "base/fs/paths.h"
 #include "vosdk/config/reader/env_value.h"
+#include "vosdk/processenv/process_env.h"
 
 namespace vosdk::config::reader {
 namespace {
@@ -97,7 +98,7 @@ Status ConfigReader::LoadProfile(const conn::CallContext& ctx) {
 
 Result<std::string> ConfigReader::GetConfigPath() {
   if (path_.empty()) {
-    Result<std::string> path = quorix::fs::GetDefaultConfigPath();
+    Result<std::string> path = quorix::fs::GetDefaultConfigPath(processenv::Variables());
     if (!path) return quorix::Fail(Error::Wrap("get default config path", path.error()));
     path_ = *path;
   }

@@ -85,7 +85,7 @@ std::unique_ptr<Command> CreateCmd(bool endpoint) {
     create.format = GivenFormat(c, deps.globals.format);
     create.io = CommandIO(c);
     create.wait = WorkloadWaitOptions(c, deps.globals);
-    std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv();
+    std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv(deps.env);
     const bool validate_only = run->dry_run || (assistant && assistant->validate_only);
     return RunStaticCreate(*run, create, validate_only, CommandName());
   }));

@@ -1,16 +1,17 @@
 #include "cli/commands/ai/display/color.h"
 
-#include "base/environment.h"
-#include "cli/terminal/console.h"
-#include "cli/terminal/interactive/term/color_choice.h"
+#include "cli/terminal/interactive/term/run_colors.h"
 
 namespace quorix::cli::ai {
 
-bool ColorsOn() {
-  return term::ColorOn(ProcessEnvironment(), {.color_switch = term::Follow(!io::NoColor())});
-}
+bool ColorsOn() { return term::RunColors().output; }
 
-void SetColorSwitch(bool on) { io::SetNoColor(!on); }
+void SetColorSwitch(bool on) {
+  term::Colors colors = term::RunColors();
+  // A non-empty NO_COLOR keeps the views plain whatever the switch says.
+  colors.output = on && !colors.no_color;
+  term::SetRunColors(colors);
+}
 
 std::string Colorize(std::string_view text, Color color) {
   if (!ColorsOn()) return std::string(text);

@@ -2,6 +2,8 @@
 // whatever standard output the test gives it, for the tests of what a terminal changes.
 //
 //   cli_ai_display_pty_driver <job id> [<file>]   standard output on <file> when given
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -12,12 +14,21 @@
 #include "cli/commands/ai/display/state.h"
 #include "cli/commands/ai/display/useful_commands.h"
 #include "cli/core/command.h"
+#include "cli/terminal/interactive/term/color_choice.h"
+#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/tty.h"
 
 int main(int argc, char** argv) {
   // As the entry does: the driven code reads the live environment.
   quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
   if (argc < 2) return 64;
   if (argc > 2 && std::freopen(argv[2], "w", stdout) == nullptr) return 65;
+  // The run's colour as the entry decides it, --color at its default.
+  namespace term = quorix::cli::term;
+  const quorix::Environment& env = quorix::ProcessEnvironment();
+  term::SetRunColors(term::DecideColors(
+      env, term::ColorSwitchDefault(env, term::IsTerminalFd(STDERR_FILENO)),
+      term::IsTerminalFd(STDOUT_FILENO)));
   // The commands shown name the program as it was started; a fixed name keeps their
   // length, and so the layout the tests check, the same wherever the build tree lives.
   char program[] = "quorix";

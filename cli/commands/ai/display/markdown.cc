@@ -4,7 +4,7 @@
 #include <iostream>
 #include <optional>
 
-#include "cli/terminal/interactive/term/color_choice.h"
+#include "cli/terminal/interactive/term/run_colors.h"
 #include "cli/terminal/interactive/term/tty.h"
 #include "cli/output/markdown/markdown.h"
 
@@ -15,11 +15,11 @@ constexpr int kWrapColumn = 160;
 
 }  // namespace
 
-MarkdownTarget MarkdownTargetOf(const std::ostream& out, const Environment& env) {
+MarkdownTarget MarkdownTargetOf(const std::ostream& out, bool color) {
   const int fd = term::StreamFd(out);
   if (!term::IsTerminalFd(fd)) return {};
   MarkdownTarget target;
-  target.styled = term::ColorOn(env, {.terminal = true});
+  target.styled = color;
   if (const std::optional<term::WindowSize> size = term::GetWindowSize(fd)) {
     target.columns = size->cols;
   }
@@ -40,7 +40,7 @@ std::string RenderMarkdownInTerminal(std::string_view markdown, const MarkdownTa
 }
 
 std::string RenderMarkdownInTerminal(std::string_view markdown) {
-  return RenderMarkdownInTerminal(markdown, MarkdownTargetOf(std::cout));
+  return RenderMarkdownInTerminal(markdown, MarkdownTargetOf(std::cout, term::RunColors().output));
 }
 
 }  // namespace quorix::cli::ai

@@ -22,10 +22,9 @@ struct MarkdownTarget {
   int columns = 0;
 };
 
-/// The target that `out` is: a terminal (with its width) or not; styled as `env` lets it
-/// (term::ColorOn).
-MarkdownTarget MarkdownTargetOf(const std::ostream& out,
-                                const Environment& env = ProcessEnvironment());
+/// The target that `out` is: a terminal (with its width) or not; on a terminal styled when
+/// `color` (the run's colour for its output, term/run_colors.h).
+MarkdownTarget MarkdownTargetOf(const std::ostream& out, bool color);
 
 /// The column words wrap at: the terminal's width up to 160, else 160.
 int MarkdownWrapColumn(const MarkdownTarget& target);
@@ -33,7 +32,7 @@ int MarkdownWrapColumn(const MarkdownTarget& target);
 /// `markdown` rendered for `target` after an empty line, or as it is when it cannot be
 /// rendered.
 std::string RenderMarkdownInTerminal(std::string_view markdown, const MarkdownTarget& target);
-/// RenderMarkdownInTerminal for standard output.
+/// RenderMarkdownInTerminal for standard output, in the run's colour.
 std::string RenderMarkdownInTerminal(std::string_view markdown);
 
 }  // namespace quorix::cli::ai

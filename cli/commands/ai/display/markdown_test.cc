@@ -78,7 +78,7 @@ TEST(RenderMarkdownInTerminalTest, WrapsLongLinesAtTheColumn) {
 
 TEST(RenderMarkdownInTerminalTest, AStringStreamIsNoTerminal) {
   std::ostringstream out;
-  const MarkdownTarget target = MarkdownTargetOf(out);
+  const MarkdownTarget target = MarkdownTargetOf(out, true);
   EXPECT_FALSE(target.styled);
   EXPECT_EQ(target.columns, 0);
 }

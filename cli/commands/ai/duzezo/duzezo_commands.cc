@@ -44,7 +44,7 @@ std::unique_ptr<Command> DuzezoCreateCmd() {
     create.wait = WorkloadWaitOptions(c, deps.globals);
     bool validate_only = run->dry_run;
     if (!validate_only) {
-      std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv();
+      std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv(deps.env);
       validate_only = assistant && assistant->validate_only;
     }
     return RunDuzezoCreate(*run, create, validate_only);

@@ -495,7 +495,7 @@ std::unique_ptr<Command> RunCmd() {
   cmd->AddFlagsBuilder([options](Command& c) { AddJobRunFlags(c.Flags(), *options); });
   cmd->SetRun(RunWithDeps([options](Command& c, Args args, const Deps& deps) -> Status {
     FinishJobRunOptions(c.Flags(), args, *options);
-    std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv();
+    std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv(deps.env);
     JobRunDeps run_deps;
     run_deps.create.sdk = deps.sdk;
     run_deps.create.ctx = RunCallContext(c.GetContext());

@@ -87,7 +87,7 @@ struct JobRunWorkspace {
   std::string temp_dir;
   /// The local environment, for the bare names of the run configuration's env list and
   /// TMPDIR; the command gives its RunIO's.
-  Environment env = ProcessEnvironment();
+  Environment env;
 };
 
 /// What the run talks to.

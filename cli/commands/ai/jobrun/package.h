@@ -45,7 +45,7 @@ struct PackageSettings {
   /// colon): /tmp is used instead.
   std::string temp_dir;
   /// The run's environment, where TMPDIR is read.
-  Environment env = ProcessEnvironment();
+  Environment env;
 };
 
 /// The result of packaging. Movable, not copyable; the destructor does not clean up.

@@ -76,7 +76,7 @@ Result<RunConfigSpec> LoadRunConfig(const std::string& path, const std::string& 
 /// the env list are read through `env`.
 Status ApplyRunConfig(const std::set<std::string, std::less<>>& given, const RunConfigSpec* spec,
                       RunImpl& run, std::string* output, std::string* entry,
-                      const Environment& env = ProcessEnvironment());
+                      const Environment& env);
 
 /// The error of the workload's resolution, with a hint on setting the project added when
 /// it is about the missing default parent ID (its kind kept).

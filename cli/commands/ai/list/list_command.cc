@@ -22,6 +22,7 @@
 #include "cli/core/args.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/terminal/interactive/term/color_choice.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -98,7 +99,7 @@ Status RunFromCommand(Command& cmd, ListKind kind, const ListOptions& options, c
   d.format = GivenFormat(cmd, deps.globals.format);
   d.program = ProgramWord();
   d.io = CommandIO(cmd);
-  d.markdown = MarkdownTargetOf(*d.io.out, d.io.env);
+  d.markdown = MarkdownTargetOf(*d.io.out, term::ColorOn(d.io.env, {.terminal = true}));
   return RunList(kind, options, d);
 }
 

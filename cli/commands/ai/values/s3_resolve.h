@@ -21,13 +21,13 @@ namespace quorix::cli::ai {
 /// `parent_id` (errors unchanged), then ResolveS3Credentials.
 Status ResolveS3Config(const vosdk::conn::CallContext& ctx,
                        const std::shared_ptr<vosdk::iface::SDK>& sdk, std::string_view parent_id,
-                       S3Config& config, const Environment& env = ProcessEnvironment());
+                       S3Config& config, const Environment& env);
 
 /// Loads the shared configuration of `config`'s profile and takes its endpoint (when it
 /// names one) and region; then, unless a secret holds the credentials, its credentials.
 /// Invalid-argument errors "failed to load AWS config: <cause>" and "failed to retrieve
 /// AWS credentials: <cause>".
-Status ResolveS3Credentials(S3Config& config, const Environment& env = ProcessEnvironment());
+Status ResolveS3Credentials(S3Config& config, const Environment& env);
 
 }  // namespace quorix::cli::ai
 

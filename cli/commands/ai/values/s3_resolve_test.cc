@@ -36,7 +36,7 @@ class ResolveS3ConfigTest : public testing::SecretsPlatformTest {
 
   Status Resolve(S3Config& config) {
     return ResolveS3Config(ctx_, sdk(), kSecretsProject, config,
-                           Environment::Of({env_.begin(), env_.end()}));
+                           RunEnvironment());
   }
 
   static S3Config Bucket(std::string profile) {
@@ -44,6 +44,13 @@ class ResolveS3ConfigTest : public testing::SecretsPlatformTest {
     config.bucket = "data";
     config.profile = std::move(profile);
     return config;
+  }
+
+  // The run's variables: HOME is the temporary home unless the test sets another.
+  Environment RunEnvironment() const {
+    Environment::Vars vars(env_.begin(), env_.end());
+    vars.try_emplace("HOME", home_.Dir());
+    return Environment::Of(std::move(vars));
   }
 
   TempHome home_;

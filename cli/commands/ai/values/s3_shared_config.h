@@ -69,7 +69,7 @@ class S3SharedConfig {
 /// files are empty; a file that cannot be read or parsed, and a profile asked for that
 /// neither file has, are errors.
 Result<S3SharedConfig> LoadS3SharedConfig(std::string_view profile,
-                                          const Environment& env = ProcessEnvironment());
+                                          const Environment& env);
 
 }  // namespace quorix::cli::ai
 

@@ -59,7 +59,14 @@ class S3SharedConfigTest : public ::testing::Test {
   }
 
   Result<S3SharedConfig> Load(std::string_view profile) {
-    return LoadS3SharedConfig(profile, Environment::Of({env_.begin(), env_.end()}));
+    return LoadS3SharedConfig(profile, RunEnvironment());
+  }
+
+  // The run's variables: HOME is the temporary home unless the test sets another.
+  Environment RunEnvironment() const {
+    Environment::Vars vars(env_.begin(), env_.end());
+    vars.try_emplace("HOME", home_.Dir());
+    return Environment::Of(std::move(vars));
   }
 
   TempHome home_;

@@ -47,7 +47,7 @@ Result<std::shared_ptr<lokiapi::Client>> BuildClient(const Deps& deps,
   }
   const std::string endpoint =
       deps.sdk_config != nullptr ? http::Endpoint(*deps.sdk_config) : std::string();
-  auto url = ProjectURL(LogServerAddress(endpoint), project);
+  auto url = ProjectURL(LogServerAddress(endpoint, deps.env), project);
   if (!url) return Fail(url.error());
 
   const log::Logger logger = deps.logger;

@@ -2,7 +2,7 @@
 
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
-#include "cli/terminal/console.h"
+#include "cli/terminal/interactive/term/run_colors.h"
 
 namespace quorix::cli::logs {
 
@@ -19,7 +19,7 @@ ReadDeps ReadDepsOf(const Command& cmd, std::shared_ptr<::o11y::lokiapi::Client>
   deps.client = std::move(client);
   deps.ctx = RunCallContext(cmd.GetContext());
   deps.io = CommandIO(cmd);
-  deps.color = [] { return !io::NoColor(); };
+  deps.color = [] { return term::RunColors().output; };
   return deps;
 }
 

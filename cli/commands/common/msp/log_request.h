@@ -50,7 +50,7 @@ LogReadSettings DefaultLogReadSettings();
 /// The defaults with the replacements of the environment. A host that is not a host name
 /// or address with an optional port, or an interval that is no duration or is negative,
 /// is an invalid argument naming the variable.
-Result<LogReadSettings> LogReadSettingsFromEnv(const Environment& env = ProcessEnvironment());
+Result<LogReadSettings> LogReadSettingsFromEnv(const Environment& env);
 
 /// The host that holds the lines of `id`.
 const std::string& LogReadHost(const vosdk::vrid::Vrid& id, const LogReadSettings& settings);

@@ -221,7 +221,7 @@ void PrintLogs(const LogEntries& entries, std::ostream& out, bool with_timestamp
 }
 
 Result<LogReadDeps> LogReadDepsOf(const Deps& run, const vosdk::conn::CallContext& ctx) {
-  auto settings = LogReadSettingsFromEnv();
+  auto settings = LogReadSettingsFromEnv(run.env);
   if (!settings) return Fail(std::move(settings).error());
   // The token is asked for while the reading goes on, by callers that may outlive `run`.
   auto deps = std::make_shared<const Deps>(run);

@@ -184,7 +184,8 @@ TEST_F(IncomingHeadersTest, WarningsOfSeveralValuesAreConcatenatedAndBadValuesSk
 
 TEST_F(IncomingHeadersTest, CallsCarryTheRunsMetadataAndTheFailoverPermission) {
   Script([](ServerCall&) { return grpc::Status::OK; });
-  CallContext base = ContextWithCLICommand(ContextWithTraceID(CallContext()), "compute.disk.get");
+  CallContext base =
+      ContextWithCLICommand(ContextWithTraceID(CallContext(), Environment()), "compute.disk.get");
   ASSERT_THAT(Call(1, base), IsOk());
   ASSERT_THAT(Call(1, base), IsOk());
   auto calls = server_->Calls(kHeadersMethod);

@@ -18,8 +18,8 @@ using vosdk::conn::Metadata;
 constexpr int kMaxRandomReads = 100;
 
 // The assistant's settings, read anew for every run identity.
-std::string TraceIDFromEnvironment() {
-  std::optional<aiassistant::AssistantConfig> config = aiassistant::ReadAssistantEnv();
+std::string TraceIDFromEnvironment(const Environment& env) {
+  std::optional<aiassistant::AssistantConfig> config = aiassistant::ReadAssistantEnv(env);
   return config ? config->trace_id : "";
 }
 
@@ -86,12 +86,15 @@ std::string HexID(const uint8_t* bytes, size_t size) {
   return out;
 }
 
-CallContext ContextWithTraceID(const CallContext& ctx) { return ContextWithTraceID(ctx, OsRandom); }
+CallContext ContextWithTraceID(const CallContext& ctx, const Environment& env) {
+  return ContextWithTraceID(ctx, env, OsRandom);
+}
 
-CallContext ContextWithTraceID(const CallContext& ctx, const RandomSource& random) {
+CallContext ContextWithTraceID(const CallContext& ctx, const Environment& env,
+                               const RandomSource& random) {
   Metadata md = OutgoingCopy(ctx);
   std::optional<TraceID> trace_id;
-  if (std::string text = TraceIDFromEnvironment(); !text.empty()) trace_id = ParseTraceID(text);
+  if (std::string text = TraceIDFromEnvironment(env); !text.empty()) trace_id = ParseTraceID(text);
   if (!trace_id) trace_id = RandomID<16>(random);
   SpanID span_id = RandomID<8>(random);
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/environment.h"
 #include "vosdk/conn/call_context.h"
 
 namespace quorix::cli::headers {
@@ -36,13 +37,14 @@ std::string HexID(const uint8_t* bytes, size_t size);
 using RandomSource = std::function<bool(uint8_t* out, size_t size)>;
 
 /// `ctx` with the run's trace identity: the trace ID of the assistant settings
-/// (QUORIX_AI_ASSISTANT_EXTERNAL_DATA) when valid, else a random
+/// (QUORIX_AI_ASSISTANT_EXTERNAL_DATA of `env`) when valid, else a random
 /// one, and a random span ID, sent as `traceparent` ("00-<trace>-<span>-01") with every
 /// call. When `ctx` carries a Container, the trace ID becomes a Headers entry.
-vosdk::conn::CallContext ContextWithTraceID(const vosdk::conn::CallContext& ctx);
+vosdk::conn::CallContext ContextWithTraceID(const vosdk::conn::CallContext& ctx,
+                                            const Environment& env);
 /// The same with the random source given (tests).
 vosdk::conn::CallContext ContextWithTraceID(const vosdk::conn::CallContext& ctx,
-                                            const RandomSource& random);
+                                            const Environment& env, const RandomSource& random);
 
 /// `ctx` whose outgoing metadata has `x-quorix-cli-command` set to `command_path` alone;
 /// `ctx` unchanged for an empty path.

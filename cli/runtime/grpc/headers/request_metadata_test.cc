@@ -17,11 +17,10 @@ using vosdk::conn::CallContext;
 
 constexpr char kAssistantTrace[] = "0af7651916cd43dd8448eb211c80319c";
 
-// Each test starts from the environment's assistant settings and leaves them unset.
+// A run's environment without assistant settings; a test that needs them hands its own.
 class TraceIDTest : public ::testing::Test {
  protected:
-  void SetUp() override { unsetenv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA"); }
-  void TearDown() override { SetUp(); }
+  const Environment none_;
 
   static std::string TraceParent(const CallContext& ctx) {
     return std::string(ctx.Outgoing().First(kTraceParentKey));
@@ -30,7 +29,7 @@ class TraceIDTest : public ::testing::Test {
 
 TEST_F(TraceIDTest, RandomIdentityIsWrittenAsTraceParentAndFirstHeadersEntry) {
   auto container = std::make_shared<Container>();
-  CallContext ctx = ContextWithTraceID(ContextWithContainer(CallContext(), container));
+  CallContext ctx = ContextWithTraceID(ContextWithContainer(CallContext(), container), none_);
   std::string parent = TraceParent(ctx);
   EXPECT_EQ(parent.size(), 55u);
   EXPECT_THAT(parent, MatchesRegex("00-[0-9a-f]{32}-[0-9a-f]{16}-01"));
@@ -38,7 +37,7 @@ TEST_F(TraceIDTest, RandomIdentityIsWrittenAsTraceParentAndFirstHeadersEntry) {
   EXPECT_EQ(container->GetHeaders()[0], (Headers{"", parent.substr(3, 32), ""}));
 
   // Two runs never share an identity.
-  CallContext other = ContextWithTraceID(CallContext());
+  CallContext other = ContextWithTraceID(CallContext(), none_);
   EXPECT_NE(TraceParent(other).substr(3, 32), parent.substr(3, 32));
   EXPECT_NE(TraceParent(other).substr(36, 16), parent.substr(36, 16));
 }
@@ -62,9 +61,9 @@ TEST_F(TraceIDTest, AssistantTraceIDFromTheEnvironment) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.env);
-    setenv("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", c.env, 1);
+    const Environment env = Environment::Of({{"QUORIX_AI_ASSISTANT_EXTERNAL_DATA", c.env}});
     auto container = std::make_shared<Container>();
-    CallContext ctx = ContextWithTraceID(ContextWithContainer(CallContext(), container));
+    CallContext ctx = ContextWithTraceID(ContextWithContainer(CallContext(), container), env);
     std::string trace = TraceParent(ctx).substr(3, 32);
     EXPECT_EQ(trace == kAssistantTrace, c.used);
     EXPECT_EQ(container->GetHeaders().at(0).TraceID, trace);
@@ -81,7 +80,7 @@ TEST_F(TraceIDTest, RandomSourceIsRetriedUntilItGivesNonZeroBytes) {
     for (size_t i = 0; i < size; ++i) out[i] = reads <= 4 ? 0 : static_cast<uint8_t>(i + 1);
     return true;
   };
-  CallContext ctx = ContextWithTraceID(CallContext(), flaky);
+  CallContext ctx = ContextWithTraceID(CallContext(), none_, flaky);
   EXPECT_EQ(TraceParent(ctx), "00-0102030405060708090a0b0c0d0e0f10-0102030405060708-01");
   EXPECT_EQ(reads, 6);
 }
@@ -93,7 +92,7 @@ TEST_F(TraceIDTest, BrokenRandomSourceGivesUpAfterAHundredReadsAndSendsNoParent)
     return false;
   };
   auto container = std::make_shared<Container>();
-  CallContext ctx = ContextWithTraceID(ContextWithContainer(CallContext(), container), broken);
+  CallContext ctx = ContextWithTraceID(ContextWithContainer(CallContext(), container), none_, broken);
   EXPECT_EQ(reads, 200);  // trace ID and span ID
   EXPECT_FALSE(ctx.Outgoing().Has(kTraceParentKey));
   EXPECT_EQ(container->GetHeaders().at(0).TraceID, std::string(32, '0'));
@@ -101,7 +100,7 @@ TEST_F(TraceIDTest, BrokenRandomSourceGivesUpAfterAHundredReadsAndSendsNoParent)
 
 TEST_F(TraceIDTest, KeepsEarlierMetadataAndRecordsNothingWithoutContainer) {
   CallContext base = CallContext().WithOutgoing({{"X-Other", "1"}, {"traceparent", "stale"}});
-  CallContext ctx = ContextWithTraceID(base);
+  CallContext ctx = ContextWithTraceID(base, none_);
   EXPECT_EQ(ctx.Outgoing().First("x-other"), "1");
   EXPECT_EQ(ctx.Outgoing().Get(kTraceParentKey).size(), 1u);
   EXPECT_NE(TraceParent(ctx), "stale");

@@ -50,7 +50,8 @@ TEST(SDKChainTest, RecordsTheLastAttemptOfARetriedAndReauthenticatedCall) {
 
   auto container = std::make_shared<Container>();
   vosdk::conn::CallContext ctx =
-      ContextWithCLICommand(ContextWithTraceID(ContextWithContainer({}, container)), "thing.get");
+      ContextWithCLICommand(ContextWithTraceID(ContextWithContainer({}, container), Environment()),
+                            "thing.get");
   auto address = (*sdk)->Resolve(ctx, "quorix.test.v1.ThingService");
   ASSERT_TRUE(address);
   auto conn = (*sdk)->Dial(ctx, *address);

@@ -4,9 +4,7 @@
 
 #include <string_view>
 
-#include "base/environment.h"
-#include "cli/terminal/interactive/term/color_choice.h"
-#include "cli/terminal/interactive/term/tty.h"
+#include "cli/terminal/interactive/term/run_colors.h"
 
 namespace quorix::cli::term {
 
@@ -27,10 +25,7 @@ std::string Styled(std::string_view text, std::initializer_list<int> style) {
   return Styled(text, std::span<const int>(style.begin(), style.size()));
 }
 
-bool ColorFacilityEnabled() {
-  return ColorOn(ProcessEnvironment(),
-                 {.terminal = IsTerminalFd(STDOUT_FILENO), .no_color = NoColorTest::kSet});
-}
+bool ColorFacilityEnabled() { return RunColors().views; }
 
 std::string StyledIf(bool on, std::string_view text, std::initializer_list<int> style) {
   return on ? Styled(text, style) : std::string(text);

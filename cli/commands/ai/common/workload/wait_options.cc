@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cli/core/run_environment.h"
 #include "cli/engine/wait_bounds.h"
 #include "cli/operationwait/bounds.h"
 
@@ -11,6 +12,7 @@ std::vector<operationwait::Option> WorkloadWaitOptions(Command& cmd, const Globa
   operationwait::Bounds bounds = operationwait::DefaultBounds(globals);
   bounds.notices = &cmd.ErrOrStderr();
   bounds.resume = engine::ResumeCommandOf(cmd);
+  bounds.vars = EnvironmentOf(cmd.GetContext());
   return {operationwait::WithColoring(globals.color), operationwait::WithBounds(std::move(bounds))};
 }
 

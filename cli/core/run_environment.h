@@ -1,0 +1,30 @@
+// The environment of a run, handed down in the command context the way the global flags
+// are.
+//
+// The entry reads the process's environment once and puts it into the root's context
+// (main/root_command.h); every command below the root finds it there, so what a run builds
+// (its RunIO through CommandIO, its Deps, its help) reads the variables it was handed:
+//
+//   const Environment& env = EnvironmentOf(cmd.GetContext());
+//   if (env.NonEmpty("QUORIX_OLD_HELP")) ...
+//
+// A context that carries none gives the empty environment: a run handed no environment
+// reads no variable. A test gives its root a context of its own variables
+// (WithEnvironment(ctx, Environment::Of({...}))).
+#ifndef QUORIX_CLI_CORE_RUN_ENVIRONMENT_H_
+#define QUORIX_CLI_CORE_RUN_ENVIRONMENT_H_
+
+#include "base/environment.h"
+#include "cli/core/context.h"
+
+namespace quorix::cli {
+
+/// `ctx` carrying `env`, the variables the run was started with.
+Context WithEnvironment(const Context& ctx, Environment env);
+
+/// The environment `ctx` carries; the empty one when it carries none.
+const Environment& EnvironmentOf(const Context& ctx);
+
+}  // namespace quorix::cli
+
+#endif  // QUORIX_CLI_CORE_RUN_ENVIRONMENT_H_
