@@ -134,6 +134,7 @@ void BindGlobalFlags(Command& root) {
               "Input file. For 'update' commands automatically set --full=true.");
   SwitchVar(f, &g.color, "color", cli::interactive::DefaultColor(), "Enable colored output.");
   g.format = &FormatValue();
+  FormatValue().SetToTerminal(cli::io::IsOutputTerminal());
   f.VarRef(FormatValue(), "format",
            fmt::format(kFormatUsage, cli::io::OutputFormat::PossibleValues()));
 
