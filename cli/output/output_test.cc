@@ -140,7 +140,7 @@ TEST(MarshalOutputTest, ControlsFromTheServiceReachNoTerminalAsTheyAre) {
   EXPECT_FALSE(raw_controls(text)) << text;
   EXPECT_THAT(text, HasSubstr(R"(name: "t\033]0;T\007x\033[2Jy\177\u0085z")"));
   EXPECT_THAT(MarshalOutput(resource, false, Format("json")).value(),
-              HasSubstr(R"("name": "t\u001b]0;T\u0007x\u001b[2Jy)"));
+              HasSubstr(R"("name": "t\u001b]0;T\u0007x\u001b[2Jy\u007f\u0085z")"));
   EXPECT_THAT(MarshalOutput(resource, false, Format("yaml")).value(),
               HasSubstr(R"(name: "t\e]0;T\ax\e[2Jy\x7F\Nz")"));
 
