@@ -145,17 +145,17 @@ TEST(ListOutputTest, PrintsWhatTheMergedResponsePrints) {
              "jsonpath={.items[9]}",
          }) {
       for (const bool to_terminal : {false, true}) {
-      OutputFormat format = Format(text);
-      format.SetToTerminal(to_terminal);
-      for (const std::vector<int>& sizes : Splits()) {
-        ListResourcesResponse merged;
-        int count = 0;
-        for (int size : sizes) count += size;
-        for (int i = 0; i < count; ++i) *merged.add_items() = all.items(i);
-        EXPECT_EQ(Paged(Pages(all, sizes), format), Whole(merged, format))
-            << text << " style \"" << style << "\" pages " << ::testing::PrintToString(sizes)
-            << (to_terminal ? " to a terminal" : "");
-      }
+        OutputFormat format = Format(text);
+        format.SetToTerminal(to_terminal);
+        for (const std::vector<int>& sizes : Splits()) {
+          ListResourcesResponse merged;
+          int count = 0;
+          for (int size : sizes) count += size;
+          for (int i = 0; i < count; ++i) *merged.add_items() = all.items(i);
+          EXPECT_EQ(Paged(Pages(all, sizes), format), Whole(merged, format))
+              << text << " style \"" << style << "\" pages " << ::testing::PrintToString(sizes)
+              << (to_terminal ? " to a terminal" : "");
+        }
       }
     }
   }

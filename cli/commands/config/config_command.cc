@@ -180,8 +180,8 @@ Status RunConfigGet(const ConfigFieldOptions& options, const ConfigDeps& deps) {
   auto value = config::GetProfileField(*active->profile, options.key);
   if (!value) return Fail(value.error());
   // The value is the file's text: a terminal's controls in it show as text, as `config
-  // list` shows them.
-  (void)io::WriterPrintln(*deps.io.out, EscapeControlsInLine(*value));
+  // list` shows them; its line breaks (a private key's) stay.
+  (void)io::WriterPrintln(*deps.io.out, EscapeControls(*value));
   return Ok();
 }
 
