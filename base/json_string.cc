@@ -8,18 +8,23 @@ namespace {
 constexpr char kJsonHexDigits[] = "0123456789abcdef";
 
 // Which bytes the copy loop stops at, for each combination of the options that matter
-// byte by byte: whether "<>&" are escaped and whether bytes above ASCII need a look.
+// byte by byte: whether "<>&" are escaped, whether bytes above ASCII need a look and
+// whether DEL is escaped.
 struct StopTable {
   bool stop[256];
-  constexpr StopTable(bool html, bool high) : stop() {
+  constexpr StopTable(bool html, bool high, bool del) : stop() {
     for (int c = 0; c < 256; ++c) {
       stop[c] = c < 0x20 || c == '"' || c == '\\' ||
-                (html && (c == '<' || c == '>' || c == '&')) || (high && c >= 0x80);
+                (html && (c == '<' || c == '>' || c == '&')) || (high && c >= 0x80) ||
+                (del && c == 0x7F);
     }
   }
 };
-constexpr StopTable kStops[2][2] = {{StopTable(false, false), StopTable(false, true)},
-                                    {StopTable(true, false), StopTable(true, true)}};
+constexpr StopTable kStops[2][2][2] = {
+    {{StopTable(false, false, false), StopTable(false, false, true)},
+     {StopTable(false, true, false), StopTable(false, true, true)}},
+    {{StopTable(true, false, false), StopTable(true, false, true)},
+     {StopTable(true, true, false), StopTable(true, true, true)}}};
 
 // Writes the escape of `code` (a byte that JSON or the quoting escapes, or a code point from
 // U+0080 on) at `at`; the length written, 2 or 6.
@@ -70,7 +75,10 @@ size_t WriteEscape(char* at, char32_t code) {
 // line where the compiler's inlining budget for a large translation unit runs out.
 void AppendJsonString(std::string& out, std::string_view text, JsonQuoting how) {
   const bool replace = how.invalid_utf8 == JsonQuoting::kReplace;
-  const bool* stop = kStops[how.html_safe][replace || how.escape_line_separators].stop;
+  const bool* stop =
+      kStops[how.html_safe][replace || how.escape_line_separators || how.escape_controls]
+            [how.escape_controls]
+                .stop;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   const char* run = begin;  // the start of the bytes not yet copied
@@ -85,7 +93,9 @@ void AppendJsonString(std::string& out, std::string_view text, JsonQuoting how) 
     if (c >= 0x80) {
       const Utf8Char u = DecodeUtf8(text, static_cast<size_t>(p - begin));
       const bool line_separator = u.code == 0x2028 || u.code == 0x2029;
-      if (u.valid ? !(line_separator && how.escape_line_separators) : !replace) {
+      const bool c1 = u.code >= 0x80 && u.code <= 0x9F;
+      if (u.valid ? !(line_separator && how.escape_line_separators) && !(c1 && how.escape_controls)
+                  : !replace) {
         p += u.size;
         continue;
       }

@@ -12,6 +12,7 @@ constexpr JsonQuoting kHtml{.html_safe = true};
 constexpr JsonQuoting kReplacing{.invalid_utf8 = JsonQuoting::kReplace};
 constexpr JsonQuoting kOutput{.html_safe = true,
                               .escape_line_separators = true,
+                              .escape_controls = true,
                               .invalid_utf8 = JsonQuoting::kReplace};
 
 TEST(JsonQuotingTest, EscapesWhatEachQuotingAsksFor) {
@@ -25,7 +26,13 @@ TEST(JsonQuotingTest, EscapesWhatEachQuotingAsksFor) {
       {"a\"b\\c/", kPlain, R"("a\"b\\c/")"},
       {"\n\r\t\b\f", kPlain, R"("\n\r\t\b\f")"},
       {std::string("\0\x01\x0b\x1f", 4), kPlain, R"("\u0000\u0001\u000b\u001f")"},
-      {"\x7f", kOutput, "\"\x7f\""},
+      {"\x7f", kHtml, "\"\x7f\""},
+      // DEL and the C1 controls, which JSON lets through, escaped when asked: no control
+      // of the text reaches a terminal; U+00A0 and what follows are text.
+      {"\x7f", kOutput, R"("\u007f")"},
+      {"\xc2\x85\xc2\x9b[2J\xc2\x9f\xc2\xa0", {.escape_controls = true},
+       "\"\\u0085\\u009b[2J\\u009f\xc2\xa0\""},
+      {"a\x7f\xc2\x9b\xff", {.escape_controls = true}, "\"a\\u007f\\u009b\xff\""},
       {"<a>&", kPlain, R"("<a>&")"},
       {"<a>&", kHtml, R"("\u003ca\u003e\u0026")"},
       {"\xe2\x80\xa8\xe2\x80\xa9", kHtml, "\"\xe2\x80\xa8\xe2\x80\xa9\""},

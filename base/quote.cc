@@ -1,5 +1,7 @@
 #include "base/quote.h"
 
+#include <algorithm>
+
 #include "base/utf8.h"
 
 namespace quorix {
@@ -75,7 +77,41 @@ void AppendEscaped(std::string& out, std::string_view text, bool quoted) {
   }
 }
 
+// Whether the code point `r` is one a terminal acts on: a C0 or C1 control, or DEL.
+bool IsControl(char32_t r) { return r < 0x20 || (r >= 0x7F && r <= 0x9F); }
+
+std::string EscapeControlsKeeping(std::string_view text, bool keep_layout) {
+  // Most texts are printable ASCII: copied at once.
+  const bool plain = std::all_of(text.begin(), text.end(), [keep_layout](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 0x20 && b < 0x7F) || (keep_layout && (b == '\n' || b == '\t'));
+  });
+  if (plain) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Char u = DecodeUtf8(text, i);
+    const bool layout = u.code == '\n' || u.code == '\t';
+    if (u.valid && (!IsControl(u.code) || (layout && keep_layout))) {
+      out.append(text.substr(i, u.size));
+    } else {
+      // One character (or one invalid byte), escaped as Quote escapes it.
+      AppendEscaped(out, text.substr(i, u.size), /*quoted=*/false);
+    }
+    i += u.size;
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string EscapeControls(std::string_view text) {
+  return EscapeControlsKeeping(text, /*keep_layout=*/true);
+}
+
+std::string EscapeControlsInLine(std::string_view text) {
+  return EscapeControlsKeeping(text, /*keep_layout=*/false);
+}
 
 void AppendQuoted(std::string& out, std::string_view text) {
   out.reserve(out.size() + text.size() + 2);

@@ -23,6 +23,17 @@ void AppendQuoted(std::string& out, std::string_view text);
 /// within its own text (`unknown escape character: \xff`).
 std::string EscapeUnprintable(std::string_view text);
 
+/// `text` with the controls a terminal acts on and the bytes that are not UTF-8 escaped as
+/// Quote escapes them (the C0 controls but the tab and the line break, DEL, the C1
+/// controls), all else kept as it is: how the program's own layouts (tables, error
+/// reports) show outside text, so that ordinary text, line breaks within it included,
+/// prints unchanged while an escape sequence shows as text (`\x1b[2J`).
+std::string EscapeControls(std::string_view text);
+
+/// EscapeControls that escapes the tab and the line break too (\t, \n): for a text that
+/// must stay on its one line, an entry of a line-per-entry list.
+std::string EscapeControlsInLine(std::string_view text);
+
 /// `text` with only its bytes that are not UTF-8 escaped as Quote escapes them (\xNN):
 /// for a text whose controls are dealt with apart (stripped, as printed server texts are).
 std::string EscapeInvalidUtf8(std::string_view text);

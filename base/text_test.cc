@@ -62,6 +62,33 @@ TEST(EscapeUnprintableTest, EscapesWhatATerminalMustNotGetAndNothingElse) {
     EXPECT_EQ(EscapeUnprintable(c.in), c.want) << "input bytes: " << c.in.size();
   }
 }
+// The program's own layouts: a terminal's controls and invalid bytes escaped, ordinary
+// text (other non-printing code points, `"` and `\`) as it is; the in-line form escapes
+// the layout's tab and line break too.
+TEST(EscapeControlsTest, EscapesWhatATerminalActsOnAndKeepsOrdinaryText) {
+  const struct {
+    std::string_view in;
+    std::string_view want;
+    std::string_view want_in_line;
+  } cases[] = {
+      {"", "", ""},
+      {"disk-1 \"a\" \\b", "disk-1 \"a\" \\b", "disk-1 \"a\" \\b"},
+      {"line\nnext\tcol", "line\nnext\tcol", R"(line\nnext\tcol)"},
+      {"\x1b]0;T\a\x1b[2J", R"(\x1b]0;T\a\x1b[2J)", R"(\x1b]0;T\a\x1b[2J)"},
+      {std::string_view("a\x00\r\x7f", 4), R"(a\x00\r\x7f)", R"(a\x00\r\x7f)"},
+      {"\u009b31m \u0085", R"(\u009b31m \u0085)", R"(\u009b31m \u0085)"},  // C1
+      {"evil\xff.py", R"(evil\xff.py)", R"(evil\xff.py)"},
+      {"\xe2\x82z", R"(\xe2\x82z)", R"(\xe2\x82z)"},
+      // Not controls: no-break space, zero-width joiner, private use, emoji.
+      {"a\u00a0b \u200d \ue000 😀 日本", "a\u00a0b \u200d \ue000 😀 日本",
+       "a\u00a0b \u200d \ue000 😀 日本"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeControls(c.in), c.want) << "input bytes: " << c.in.size();
+    EXPECT_EQ(EscapeControlsInLine(c.in), c.want_in_line) << "input bytes: " << c.in.size();
+  }
+}
+
 TEST(EscapeInvalidUtf8Test, EscapesOnlyBytesThatAreNotUtf8) {
   EXPECT_EQ(EscapeInvalidUtf8("ok € \x1b\n\"\\"), "ok € \x1b\n\"\\");
   EXPECT_EQ(EscapeInvalidUtf8("a\xff\xe2\x82z"), R"(a\xff\xe2\x82z)");

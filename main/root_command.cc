@@ -155,6 +155,7 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
             cli::term::ColorSwitchDefault(env, cli::term::IsTerminalFd(STDERR_FILENO)),
             "Enable colored output.");
   g.format = &values->format;
+  values->format.SetToTerminal(cli::io::IsOutputTerminal());
   f.VarRef(values->format, "format",
            fmt::format(kFormatUsage, cli::io::OutputFormat::PossibleValues()));
 

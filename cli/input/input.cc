@@ -16,10 +16,15 @@
 #include "base/bool_text.h"
 #include "base/environment.h"
 #include "base/excerpt.h"
+#include "base/json_check.h"
+#include "base/quote.h"
 #include "base/text.h"
 #include "base/text_fault.h"
+#include "base/text_position.h"
 #include "base/utf8.h"
 #include "base/yaml/document.h"
+#include "base/yaml/problem.h"
+#include "cli/input/json_decode_error.h"
 #include "cli/input/message_text.h"
 #include "cli/output/proto_yaml.h"
 #include "cli/runtime/errors/errors.h"
@@ -119,15 +124,43 @@ std::string DecoderMessage(std::string_view message, const pb::Descriptor& type)
   return out;
 }
 
-Status DecodeJSON(std::string_view data, pb::Message* message) {
-  // The parser names no place for a byte that is not UTF-8.
+// The reader's error about `json` read into `type`, placed in the document when `placed`
+// (the document is the user's own text), its words escaped: "2:3: spec: unknown field
+// \"x\"", as the YAML reader words its errors.
+std::string DecodeProblem(std::string_view json, const pb::Descriptor& type,
+                          std::string_view message, bool placed) {
+  message = message.substr(0, message.find('\n'));
+  const JsonDecodeError error = ParseJsonDecodeError(json, type, message);
+  std::string text = error.unknown_field ? "unknown field " + QuotedExcerpt(*error.unknown_field)
+                                         : DecoderMessage(error.problem, type);
+  if (!error.path.empty()) text = error.path + ": " + text;
+  text = EscapeUnprintable(text);
+  if (!placed || !error.offset) return text;
+  const TextPosition at = TextPositionAt(json, *error.offset);
+  return fmt::format("{}:{}: {}", at.line, at.column, text);
+}
+
+// Refuses what is not JSON: the protocol-buffer reader takes single quotes, trailing
+// commas, control characters in strings and a member given twice (the last one winning).
+Status CheckStrictJSON(std::string_view data) {
+  // The check names no place for a byte that is not UTF-8.
   if (Status s = CheckDocumentUtf8(data); !s) return s;
+  if (std::optional<JsonFault> fault = CheckJson(data, kMaxYamlDepth)) {
+    const TextPosition at = TextPositionAt(data, fault->pos);
+    return Fail(yaml::ProblemAt(at.line, at.column, fault->problem));
+  }
+  return Ok();
+}
+
+// Decodes `data`, JSON that CheckStrictJSON took; `placed` as DecodeProblem has it.
+Status DecodeJSON(std::string_view data, pb::Message* message, bool placed) {
   pb::util::JsonParseOptions options;
   // The parser resolves types by name (an Any's payload may be of any schema file).
   quorix::proto::EnsureSchemaDescriptors();
   const pb::util::Status status = pb::util::JsonStringToMessage(std::string(data), message, options);
-  if (!status.ok())
-    return Fail(DecoderMessage(std::string(status.message()), *message->GetDescriptor()));
+  if (!status.ok()) {
+    return Fail(DecodeProblem(data, *message->GetDescriptor(), std::string(status.message()), placed));
+  }
   // The reader refuses bytes that are not UTF-8 but takes "\u0000".
   return CheckMessageText(*message);
 }
@@ -174,7 +207,9 @@ bool EmptiesMapOrList(const pb::Descriptor& type, std::span<const std::string> p
 
 Result<std::optional<vosdk::fieldmask::mask::Mask>> Decode(const Input& input, pb::Message* message, bool want_mask) {
   if (input.type == "json") {
-    if (Status s = DecodeJSON(input.data, message); !s) {
+    Status s = CheckStrictJSON(input.data);
+    if (s) s = DecodeJSON(input.data, message, /*placed=*/true);
+    if (!s) {
       return Fail(Error::Wrap(fmt::format("read protojson from {}", input.source), s.error()));
     }
   } else if (input.type == "yaml") {
@@ -428,9 +463,14 @@ Result<std::optional<vosdk::fieldmask::mask::Mask>> UnmarshalInputWithMask(std::
 Status UnmarshalJSONFlag(pb::Message* message, std::string_view json_name, std::string_view flag_name,
                          std::string_view value) {
   if (value.empty()) return Fail(BadInput(Error(fmt::format("read json from --{}: empty value", flag_name))));
+  // The value itself is checked: the text built around it is re-encoded below, which
+  // would drop a member given twice.
+  Status s = CheckStrictJSON(value);
   const std::string text =
       NormalizeJSONEnumStrings(fmt::format("{{\"{}\": {}}}", json_name, value), *message->GetDescriptor());
-  if (Status s = DecodeJSON(text, message); !s) {
+  // The places of the reader's errors are in that built text, not the flag's.
+  if (s) s = DecodeJSON(text, message, /*placed=*/false);
+  if (!s) {
     return Fail(BadInput(Error::Wrap(fmt::format("read protojson from --{}", flag_name), s.error())));
   }
   return Ok();

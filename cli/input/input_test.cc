@@ -198,6 +198,50 @@ TEST_F(UnmarshalInputTest, Failures) {
               IsErrorWithMessage(HasSubstr("read protoyaml from file specified by --file: 1:8: color: unknown value")));
 }
 
+// The protocol-buffer reader takes more than JSON; what is not JSON is refused from every
+// source, at its line and column, before it is decoded.
+TEST_F(UnmarshalInputTest, WhatIsNotJsonIsRefusedAtItsPlace) {
+  const std::string file = WriteFile("raw-escape.json", "{\n  \"description\": \"a\x1b[31mb\"\n}\n");
+  std::istringstream twice("{\"description\": \"a\",\n \"description\": \"b\"}");
+  ResourceSpec spec;
+  EXPECT_THAT(UnmarshalInput(no_stdin_, R"({"description": "a",})", &spec, ""),
+              IsErrorWithMessage("read protojson from positional arguments: line 1, column 21: "
+                                 "expected a member name in double quotes, found \"}\""));
+  EXPECT_THAT(UnmarshalInput(no_stdin_, "{'description': 'a'}", &spec, ""),
+              IsErrorWithMessage("read protojson from positional arguments: line 1, column 2: "
+                                 "expected a member name in double quotes, found \"'\""));
+  EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, file),
+              IsErrorWithMessage("read protojson from file specified by --file: line 2, column "
+                                 "20: control character \\x1b in a string (write it escaped)"));
+  EXPECT_THAT(UnmarshalInput(twice, "-", &spec, ""),
+              IsErrorWithMessage("read protojson from stdin: line 2, column 2: member "
+                                 "\"description\" given twice"));
+  EXPECT_EQ(spec.description(), "");  // nothing decoded
+  // The flag values that carry JSON too, placed in the value.
+  EXPECT_THAT(UnmarshalJSONFlag(&spec, "items", "items", R"([{"name": "a", "name": "b"}])"),
+              IsErrorWithMessage("read protojson from --items: line 1, column 16: member "
+                                 "\"name\" given twice"));
+  EXPECT_THAT(UnmarshalJSONFlag(&spec, "items", "items", "[{'name': 'a'}]"),
+              IsErrorWithMessage(HasSubstr("read protojson from --items: line 1, column 3: ")));
+}
+
+// The reader's own errors name the line and column of what they are about, as the YAML
+// reader's do, with the document's words escaped, never stripped.
+TEST_F(UnmarshalInputTest, ReaderErrorsNameTheirPlace) {
+  ResourceSpec spec;
+  EXPECT_THAT(UnmarshalInput(no_stdin_, "{\n  \"bad\\u001b[31mfield\": 1\n}", &spec, ""),
+              IsErrorWithMessage("read protojson from positional arguments: 2:3: unknown field "
+                                 "\"bad\\x1b[31mfield\""));
+  EXPECT_THAT(UnmarshalInput(no_stdin_, "{\"description\": \"x\",\n \"sizeBytes\": \"abc\"}", &spec,
+                             ""),
+              IsErrorWithMessage(HasSubstr("read protojson from positional arguments: 2:15: "
+                                           "size_bytes: invalid value \"abc\" for type")));
+  Resource resource;
+  EXPECT_THAT(UnmarshalInput(no_stdin_, R"({"spec": {"nope\u0007": 1}})", &resource, ""),
+              IsErrorWithMessage("read protojson from positional arguments: 1:11: spec: unknown "
+                                 "field \"nope\\a\""));
+}
+
 // The JSON reader's message quotes the document's line where it stopped and the values it
 // refused: an error shows its first line only, long values as excerpts, and no value at
 // all of a request that holds secrets.
@@ -216,7 +260,7 @@ TEST_F(UnmarshalInputTest, ReaderMessagesShowNoLineOfTheDocumentAndNoSecret) {
   Status secret =
       UnmarshalInput(no_stdin_, R"({"plaintext": "not base64 secretvalue!!"})", &encrypt, "", env_);
   EXPECT_THAT(secret,
-              IsErrorWithMessage(HasSubstr("(plaintext): invalid value **HIDDEN** for type")));
+              IsErrorWithMessage(HasSubstr("1:15: plaintext: invalid value **HIDDEN** for type")));
   EXPECT_THAT(secret, IsErrorWithMessage(::testing::Not(HasSubstr("secretvalue"))));
 }
 
@@ -238,7 +282,8 @@ TEST_F(UnmarshalInputTest, YamlNestsAsDeepAsJson) {
       EXPECT_THAT(json, IsOk());
       EXPECT_THAT(yaml, IsOk());
     } else {
-      EXPECT_THAT(json, IsErrorWithMessage(HasSubstr("Message too deep")));
+      EXPECT_THAT(json, IsErrorWithMessage(HasSubstr("nested deeper than 100 levels")));
+      EXPECT_THAT(json, IsErrorKind<errors::BadInputError>());
       EXPECT_THAT(yaml, IsErrorWithMessage(HasSubstr("nested deeper than 100 levels")));
       EXPECT_THAT(yaml, IsErrorKind<errors::BadInputError>());
     }

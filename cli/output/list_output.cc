@@ -1,9 +1,11 @@
 #include "cli/output/list_output.h"
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/quote.h"
 #include "base/text_buffer.h"
 #include "cli/output/json_writer.h"
 #include "cli/output/jsonpath/list_run.h"
@@ -195,7 +197,7 @@ class TextEncoder : public Encoder {
 
  protected:
   void AddItems(pb::Message& page, int) override {
-    const std::string text = vosdk::proto::textformat::ShortFieldText(page, *items_);
+    const std::string text = EscapeControls(vosdk::proto::textformat::ShortFieldText(page, *items_));
     if (!text_.empty()) text_.Append(' ');
     text_.Append(text);
   }
@@ -327,7 +329,13 @@ class JsonPathEncoder : public Encoder {
     return Ok();
   }
 
-  bool WriteItems(std::ostream& out) const override { return run_.WriteTo(out); }
+  bool WriteItems(std::ostream& out) const override {
+    if (!format_.ToTerminal()) return run_.WriteTo(out);
+    std::ostringstream text;
+    if (!run_.WriteTo(text)) return false;
+    out << EscapeControls(std::move(text).str());
+    return static_cast<bool>(out);
+  }
 
  private:
   void Feed(const pb::Message& page, int n, jsonpath::ListRun& run, std::optional<Error>& failure) {

@@ -104,7 +104,8 @@ ListResourcesResponse Resources() {
   deep.mutable_spec()->mutable_tree()->set_value("root");
   deep.mutable_spec()->mutable_tree()->add_children()->set_value("leaf");
   *all.add_items() = deep;
-  *all.add_items() = testmsg::SampleResource("disk-6", "six");
+  // A terminal's controls in a service's text: escaped by the kinds a person reads.
+  *all.add_items() = testmsg::SampleResource("disk-6", "six\x1b]0;T\a\x1b[2J\u0085");
   *all.add_items() = testmsg::SampleResource("disk-7", "a much longer name than the others");
   return all;
 }
@@ -143,14 +144,18 @@ TEST(ListOutputTest, PrintsWhatTheMergedResponsePrints) {
              "jsonpath={.nothing}",
              "jsonpath={.items[9]}",
          }) {
-      const OutputFormat format = Format(text);
-      for (const std::vector<int>& sizes : Splits()) {
-        ListResourcesResponse merged;
-        int count = 0;
-        for (int size : sizes) count += size;
-        for (int i = 0; i < count; ++i) *merged.add_items() = all.items(i);
-        EXPECT_EQ(Paged(Pages(all, sizes), format), Whole(merged, format))
-            << text << " style \"" << style << "\" pages " << ::testing::PrintToString(sizes);
+      for (const bool to_terminal : {false, true}) {
+        OutputFormat format = Format(text);
+        format.SetToTerminal(to_terminal);
+        for (const std::vector<int>& sizes : Splits()) {
+          ListResourcesResponse merged;
+          int count = 0;
+          for (int size : sizes) count += size;
+          for (int i = 0; i < count; ++i) *merged.add_items() = all.items(i);
+          EXPECT_EQ(Paged(Pages(all, sizes), format), Whole(merged, format))
+              << text << " style \"" << style << "\" pages " << ::testing::PrintToString(sizes)
+              << (to_terminal ? " to a terminal" : "");
+        }
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/quote.h"
 #include "cli/output/jsontext/json_text.h"
 #include "cli/output/proto_encoder.h"
 #include "cli/output/table_output.h"
@@ -115,12 +116,13 @@ Result<std::string> MarshalOutput(const pb::Message& message, bool emit_unpopula
   } else if (kind == io::kFormatYAML) {
     text = MarshalYAML(message, emit_unpopulated);
   } else if (kind == io::kFormatText) {
-    text = vosdk::proto::textformat::ShortText(message);
+    text = EscapeControls(vosdk::proto::textformat::ShortText(message));
   } else if (kind == io::kFormatTable) {
     text = MarshalTable(message, format.Mask());
   } else if (kind == io::kFormatJSONPath) {
     auto value = MessageToValue(message, emit_unpopulated);
     text = value ? MarshalJSONPath(*value, format.JSONPath()) : Result<std::string>(Fail(value.error()));
+    if (text && format.ToTerminal()) text = EscapeControls(*text);
   } else {
     text = Fail(fmt::format("unsupported output format: {}", kind));
   }
@@ -165,8 +167,12 @@ Result<std::string> MarshalOutput(const nlohmann::json& value, const io::OutputF
     WriteValue(value, writer);
     return out;
   }
-  if (kind == io::kFormatText) return PlainValueText(value);
-  if (kind == io::kFormatJSONPath) return MarshalJSONPath(value, format.JSONPath());
+  if (kind == io::kFormatText) return EscapeControls(PlainValueText(value));
+  if (kind == io::kFormatJSONPath) {
+    Result<std::string> text = MarshalJSONPath(value, format.JSONPath());
+    if (text && format.ToTerminal()) return EscapeControls(*text);
+    return text;
+  }
   return Fail(Internal(Error(fmt::format("{} format not yet supported", kind))));
 }
 

@@ -14,6 +14,10 @@
 // writers read the mask and the template only for their own kinds. "terraform" makes the
 // get commands that support it export the resource as infrastructure code; every other
 // command refuses it before it calls anything (RefuseTerraformFormat).
+//
+// The kinds a person reads (table, text) escape the controls and invalid bytes of the
+// values they print (base/quote.h EscapeControls); JSON and YAML escape as their syntax
+// does; JSONPath escapes only on a terminal (ToTerminal).
 #ifndef QUORIX_CLI_OUTPUT_OUTPUT_FORMAT_H_
 #define QUORIX_CLI_OUTPUT_OUTPUT_FORMAT_H_
 
@@ -62,6 +66,12 @@ class OutputFormat : public flags::Value {
   /// The template of "jsonpath=..."; null for the bare word "jsonpath".
   const io::jsonpath::Template* JSONPath() const { return jsonpath_ ? &*jsonpath_ : nullptr; }
 
+  /// Whether the text goes to a terminal: the JSONPath kind then escapes the controls and
+  /// invalid bytes of what it prints (EscapeControls), which a pipe gets as they are, for
+  /// the scripts that extract values with it. The entry sets it from standard output.
+  bool ToTerminal() const { return to_terminal_; }
+  void SetToTerminal(bool to_terminal) { to_terminal_ = to_terminal; }
+
   /// The known names in order, joined by "|": yaml|json|jsonpath|table|text|terraform.
   static std::string PossibleValues();
   /// The known names in order.
@@ -74,6 +84,7 @@ class OutputFormat : public flags::Value {
   std::string raw_ = std::string(kFormatYAML);
   std::shared_ptr<const vosdk::fieldmask::mask::Mask> mask_;
   std::optional<io::jsonpath::Template> jsonpath_;
+  bool to_terminal_ = false;
 };
 
 /// The column mask of a table format text: none for "table", the mask inside the

@@ -120,6 +120,45 @@ TEST(MarshalOutputTest, MessageKinds) {
   EXPECT_EQ(MarshalOutput(m, false, Format("table")).value(), "");  // no metadata: no default column
 }
 
+// A service's texts may hold a terminal's controls (a window-title write, a screen clear):
+// the kinds a person reads show them as text, JSON and YAML escape them as their syntax
+// does, and JSONPath keeps them raw for a pipe, escaping them only for a terminal.
+TEST(MarshalOutputTest, ControlsFromTheServiceReachNoTerminalAsTheyAre) {
+  const std::string name = "t\x1b]0;T\ax\x1b[2Jy\x7f\u0085z";
+  const std::string shown = R"(t\x1b]0;T\ax\x1b[2Jy\x7f\u0085z)";
+  quorix::cli::iotest::Resource resource = testmsg::SampleResource("disk-1", name);
+  (*resource.mutable_metadata()->mutable_labels())["k\x1b[31m"] = "v\x9b";  // not UTF-8
+  const auto raw_controls = [](const std::string& text) {
+    return text.find_first_of("\x1b\a\x7f") != std::string::npos ||
+           text.find("\u0085") != std::string::npos || text.find('\x9b') != std::string::npos;
+  };
+  const std::string table = MarshalOutput(resource, false, Format("table")).value();
+  EXPECT_FALSE(raw_controls(table)) << table;
+  EXPECT_THAT(table, HasSubstr(shown));
+  EXPECT_THAT(table, HasSubstr("\"k\\u001b[31m\": \"v\uFFFD\""));  // JSON within the cell
+  const std::string text = MarshalOutput(resource, false, Format("text")).value();
+  EXPECT_FALSE(raw_controls(text)) << text;
+  EXPECT_THAT(text, HasSubstr(R"(name: "t\033]0;T\007x\033[2Jy\177\u0085z")"));
+  EXPECT_THAT(MarshalOutput(resource, false, Format("json")).value(),
+              HasSubstr(R"("name": "t\u001b]0;T\u0007x\u001b[2Jy\u007f\u0085z")"));
+  EXPECT_THAT(MarshalOutput(resource, false, Format("yaml")).value(),
+              HasSubstr(R"(name: "t\e]0;T\ax\e[2Jy\x7F\Nz")"));
+
+  io::OutputFormat jsonpath = Format("jsonpath={.metadata.name}");
+  EXPECT_EQ(MarshalOutput(resource, false, jsonpath).value(), name);
+  jsonpath.SetToTerminal(true);
+  EXPECT_EQ(MarshalOutput(resource, false, jsonpath).value(), shown);
+  io::OutputFormat lines = Format(R"(jsonpath={.metadata.id}{"\n"}{.metadata.name})");
+  lines.SetToTerminal(true);
+  EXPECT_EQ(MarshalOutput(resource, false, lines).value(), "disk-1\n" + shown);
+  EXPECT_EQ(MarshalOutput(nlohmann::json{{"metadata", {{"name", name}}}}, jsonpath).value(), shown);
+  EXPECT_EQ(MarshalOutput(nlohmann::json(name), Format("text")).value(), shown);
+
+  // Ordinary text, line breaks of a cell included, prints as it did.
+  quorix::cli::iotest::Resource plain = testmsg::SampleResource("disk-1", "plain name µ 日本");
+  EXPECT_THAT(MarshalOutput(plain, false, Format("table")).value(), HasSubstr("plain name µ 日本"));
+}
+
 TEST(MarshalOutputTest, MessageFailuresAreInternal) {
   auto missing = MarshalOutput(Inner(), false, Format("jsonpath={.name}"));
   EXPECT_THAT(missing, IsErrorWithMessage("failed to execute jsonpath: name is not found"));

@@ -12,6 +12,7 @@
 
 #include "base/base64.h"
 #include "base/environment.h"
+#include "base/quote.h"
 #include "cli/output/field_behavior.h"
 #include "cli/output/json_writer.h"
 #include "cli/output/jsontext/json_text.h"
@@ -291,7 +292,8 @@ std::vector<std::string> TableRowCells(const pb::Message& m, const std::vector<C
       row.emplace_back();
       continue;
     }
-    row.push_back(FieldToString(at.field, at.value));
+    // The service's texts, shown to a person: no control reaches the terminal.
+    row.push_back(EscapeControls(FieldToString(at.field, at.value)));
   }
   return row;
 }
@@ -382,7 +384,7 @@ Result<std::string> MarshalTableWithOptions(const pb::Message& message, const Ma
       if (filtered) tables.push_back(std::move(table));
       continue;
     }
-    lines.push_back(fmt::format("{}: {}", f->name(), LineText(*copy, f)));
+    lines.push_back(fmt::format("{}: {}", f->name(), EscapeControls(LineText(*copy, f))));
   }
   if (tables.empty()) {
     std::unique_ptr<pb::Message> single(message.New());

@@ -74,17 +74,18 @@ TEST_F(ArgumentErrorsTest, APastedKeyNeverShowsAndTheArgumentIsStillNamed) {
       {{"kms", "symmetric-crypto", "encrypt", "--plaintext", kPem},
        2,
        "Error: invalid argument for \"--plaintext\" flag: illegal base64 data at input byte 0"},
-      // A request document: the reader's message without the document's line, and without
-      // the refused value of a request that holds secrets.
+      // A request document: where it stops being JSON, without the document's line, and the
+      // reader's message without the refused value of a request that holds secrets.
       {{"kms", "symmetric-crypto", "encrypt",
         "{\"key_id\": \"kmssymmetrickey-e00k\", \"plaintext\": \"" + kBody.substr(0, 64) +
             "\" ,, }"},
        2,
-       "Error: read protojson from positional arguments: Expected an object key or }."},
+       "Error: read protojson from positional arguments: line 1, column 117: expected a member "
+       "name in double quotes, found \",\""},
       {{"kms", "symmetric-crypto", "encrypt", "{\"plaintext\": \"!" + kBody.substr(0, 64) + "\"}"},
        2,
-       "Error: read protojson from positional arguments: (plaintext): invalid value **HIDDEN** "
-       "for type TYPE_BYTES"},
+       "Error: read protojson from positional arguments: 1:15: plaintext: invalid value "
+       "**HIDDEN** for type TYPE_BYTES"},
       // A bare word for a command that takes a secret (the static key's token).
       {{"iam", "static-key", "revoke", kBody.substr(0, 64)},
        3,

@@ -7,12 +7,12 @@
 
 #include "base/environment.h"
 #include "base/excerpt.h"
+#include "base/quote.h"
 #include "base/text.h"
 #include "cli/app/badrequest/format_error.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
 #include "vosdk/configerror/config_error.h"
 
@@ -62,7 +62,7 @@ void PrintConfigHints(std::ostream& out, const Error& err, const ReportFlags& fl
           ? ""
           : " --config=" + flags.config_path;
   if (err.Is<vosdk::config::MissingConfigError>()) {
-    io::PrintWarn(out, textsafe::StripControlSequences(
+    io::PrintWarn(out, EscapeControls(
                            fmt::format("To configure {0}, run:\n\t$ {0} profile create{1}{2}",
                                        kCommandName, profile, config)));
   }
@@ -74,10 +74,11 @@ void PrintConfigHints(std::ostream& out, const Error& err, const ReportFlags& fl
       std::sort(names.begin(), names.end());
       text += "\nor activate an existing one:";
       for (const std::string& name : names) {
-        text += fmt::format("\n\t$ {} profile activate {}{}", kCommandName, name, config);
+        text += fmt::format("\n\t$ {} profile activate {}{}", kCommandName,
+                            EscapeControlsInLine(name), config);
       }
     }
-    io::PrintWarn(out, textsafe::StripControlSequences(text));
+    io::PrintWarn(out, EscapeControls(text));
   }
 }
 
@@ -118,9 +119,10 @@ int ProcessError(Command* cmd, const headers::Container* container, const Error&
   }
   if (!IsOwnFailure(analysed) && !entries.empty()) text += IDBlock(entries, err);
 
-  // The text quotes the server and files; it must not reach the terminal as control
-  // sequences, nor as bytes that are not UTF-8 (shown escaped).
-  io::PrintError(out, EscapeInvalidUtf8(textsafe::StripControlSequences(text)));
+  // The text quotes the server, files and the user's words; a control sequence or a byte
+  // that is not UTF-8 in it shows as text (\x1b[2J), never stripped, which would show
+  // another, valid-looking text.
+  io::PrintError(out, EscapeControls(text));
   PrintConfigHints(out, err, flags);
 
   if (err.Message().starts_with("unknown command")) return ExitCode(NewBadInputError(err));

@@ -277,7 +277,13 @@ TEST_F(ReportTest, ServerTextsCannotDriveTheTerminal) {
   EXPECT_EQ(code, 5);
   EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
   EXPECT_EQ(out.find('\r'), std::string::npos) << out;
-  EXPECT_THAT(out, HasSubstr("desc = bad thing"));
+  // Shown as text, not stripped: what the report shows is what the server sent.
+  EXPECT_THAT(out, HasSubstr(R"(desc = bad\x1b]0;owned\a thing\x1b[2J\r request = r1)"));
+  // The report's own line breaks and a tab of the text stay layout.
+  auto [layout_code, layout_out] =
+      Report(calls_.Fail(StatusCode::INTERNAL, "first\n\tsecond \u009b2J", {}, "r1"));
+  EXPECT_EQ(layout_code, 5);
+  EXPECT_THAT(layout_out, HasSubstr("desc = first\n\tsecond \\u009b2J"));
 
   // Bytes that are not UTF-8 are shown escaped, as they stand among the rest.
   auto [bytes_code, bytes_out] =

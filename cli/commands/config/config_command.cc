@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/quote.h"
 #include "base/text.h"
 #include "base/yaml/mapping_writer.h"
 #include "cli/app/deps/command_io.h"
@@ -178,7 +179,9 @@ Status RunConfigGet(const ConfigFieldOptions& options, const ConfigDeps& deps) {
   if (!active) return Fail(active.error());
   auto value = config::GetProfileField(*active->profile, options.key);
   if (!value) return Fail(value.error());
-  (void)io::WriterPrintln(*deps.io.out, *value);
+  // The value is the file's text: a terminal's controls in it show as text, as `config
+  // list` shows them; its line breaks (a private key's) stay.
+  (void)io::WriterPrintln(*deps.io.out, EscapeControls(*value));
   return Ok();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/quote.h"
 #include "base/text.h"
 #include "cli/app/config/config.h"
 #include "cli/app/deps/command_io.h"
@@ -119,14 +120,14 @@ Status RunProfileActive(const ProfileDeps& deps) {
   if (name.empty() && (*cfg)->Model().profiles.size() == 1) {
     name = (*cfg)->Model().profiles.begin()->first;
   }
-  Println(deps, name);
+  Println(deps, EscapeControlsInLine(name));
   return Ok();
 }
 
 Status RunProfileCurrent(const ProfileDeps& deps) {
   auto cfg = Load(deps);
   if (!cfg) return Fail(cfg.error());
-  Println(deps, (*cfg)->GetSDKConfig()->CurrentProfileName());
+  Println(deps, EscapeControlsInLine((*cfg)->GetSDKConfig()->CurrentProfileName()));
   return Ok();
 }
 
@@ -140,12 +141,14 @@ Status RunProfileList(const ProfileDeps& deps) {
   const std::string& def = (*cfg)->Model().default_profile;
   std::vector<std::string> lines;
   for (const auto& [name, profile] : (*cfg)->Model().profiles) {
+    // A name from the file, one a line: a terminal's controls in it show as text.
+    const std::string shown = EscapeControlsInLine(name);
     if (name == def) {
-      lines.push_back(name + " [default]");
+      lines.push_back(shown + " [default]");
     } else if (!flag.empty() && name == flag) {
-      lines.push_back(name + " [active]");
+      lines.push_back(shown + " [active]");
     } else {
-      lines.push_back(name);
+      lines.push_back(shown);
     }
   }
   std::sort(lines.begin(), lines.end());

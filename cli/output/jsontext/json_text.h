@@ -2,7 +2,8 @@
 //
 // Every JSON text the command line prints goes through these writers, so they agree on
 // the details scripts notice:
-//   - strings escape `"` and `\`, the control characters (\n, \r, \t, others as \u00XX),
+//   - strings escape `"` and `\`, the control characters (\n, \r, \t, others as \u00XX,
+//     DEL and the C1 controls included, which a terminal would act on),
 //     the HTML-sensitive `<`, `>` and `&` (as \u003c, \u003e, \u0026) and the line
 //     separators U+2028 and U+2029; a byte that is not UTF-8 becomes \ufffd;
 //   - floating-point numbers are written in the shortest form that reads back exactly, in
@@ -25,6 +26,7 @@ namespace quorix::cli::io::jsontext {
 /// How command output quotes strings (see the file comment).
 inline constexpr JsonQuoting kOutputQuoting{.html_safe = true,
                                             .escape_line_separators = true,
+                                            .escape_controls = true,
                                             .invalid_utf8 = JsonQuoting::kReplace};
 
 /// Appends `text` as a JSON string literal, quotes included.

@@ -31,7 +31,10 @@ TEST(JsonTextTest, StringEscapes) {
       {"bad\xff\xc3", R"("bad\ufffd\ufffd")"},
       {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},  // a surrogate is not UTF-8
       {std::string("nul\0", 4), R"("nul\u0000")"},
-      {"\x7f", "\"\x7f\""},
+      // DEL and the C1 controls too: a terminal acts on them.
+      {"\x7f", R"("\u007f")"},
+      {"\xc2\x9b" "2J\xc2\x85", R"("\u009b2J\u0085")"},
+      {"\xc2\xa0", "\"\xc2\xa0\""},
   };
   for (const Case& c : cases) EXPECT_EQ(Str(c.in), c.want) << c.in;
 }

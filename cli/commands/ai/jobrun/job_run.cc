@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/quote.h"
 #include "base/text.h"
 #include "cli/aiassistant/assistant_config.h"
 #include "cli/app/deps/command_io.h"
@@ -67,7 +68,7 @@ bool MachineFormat(const io::OutputFormat& format) {
 
 void PrintWarnings(std::ostream& err, const RunPackage& package) {
   for (const std::string& warning : package.warnings) {
-    err << kJobRunPrefix << " warning: " << warning << "\n";
+    err << kJobRunPrefix << " warning: " << EscapeControlsInLine(warning) << "\n";
   }
 }
 
@@ -192,22 +193,25 @@ std::string JobRunExamples() {
          "```\n";
 }
 
+// The listings name the user's files, whose names may hold any byte but "/" and NUL: each
+// path stays on its line and shows a terminal's controls as text (a cloned repository can
+// name a file "evil\x1b]0;T\a.py").
 void PrintContextSummary(std::ostream& out, std::string_view root, const RunPackage& package) {
   out << fmt::format("{} packed {} files, {} (gzip) from {}\n", kJobRunPrefix, package.files.size(),
-                     HumanBytes(package.compressed_bytes), root);
+                     HumanBytes(package.compressed_bytes), EscapeControlsInLine(root));
 }
 
 void PrintContext(std::ostream& out, std::string_view root, const RunPackage& package) {
-  out << fmt::format("{} would package from {}:\n", kJobRunPrefix, root);
+  out << fmt::format("{} would package from {}:\n", kJobRunPrefix, EscapeControlsInLine(root));
   for (const PackedFile& file : package.files) {
-    out << fmt::format("  {:>10}  {}\n", HumanBytes(file.size), file.rel);
+    out << fmt::format("  {:>10}  {}\n", HumanBytes(file.size), EscapeControlsInLine(file.rel));
   }
   out << fmt::format("{} {} files, {} gzip (limit {})\n", kJobRunPrefix, package.files.size(),
                      HumanBytes(package.compressed_bytes), HumanBytes(kPackageCompressedLimit));
   // Hidden files are shipped too, and are easy to overlook (a .env with credentials).
   std::vector<std::string> hidden;
   for (const PackedFile& file : package.files) {
-    if (IsHiddenPath(file.rel)) hidden.push_back(file.rel);
+    if (IsHiddenPath(file.rel)) hidden.push_back(EscapeControlsInLine(file.rel));
   }
   if (!hidden.empty()) {
     out << fmt::format("{} dot-files included (exclude them in {}): {}\n", kJobRunPrefix,
@@ -298,7 +302,7 @@ Status RunJobRun(const JobRunOptions& options, const JobRunDeps& deps) {
   const fs::path absolute = *std::move(resolved_script);
   struct stat st {};
   if (::stat(absolute.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-    return Fail(InvalidArgument("not a file: " + script));
+    return Fail(InvalidArgument("not a file: " + EscapeUnprintable(script)));
   }
 
   // 12. The packaged root and the entry below it.

@@ -260,7 +260,8 @@ TEST_F(CallErrorsTest, TheServicesMessageReachesTheTerminalAsText) {
                       fakeplatform::FakePlatform::kAlways);
   e2e::RunResult r = Get();
   EXPECT_EQ(r.exit_code, 5) << r.err;
-  EXPECT_THAT(r.err, HasSubstr("desc = bad \\xff\\xc3( disk here request = "));
+  // Shown as text, never stripped: the report shows what the service sent.
+  EXPECT_THAT(r.err, HasSubstr(R"(desc = bad \xff\xc3( disk\x1b]0;title\a here request = )"));
   EXPECT_EQ(r.err.find_first_of("\x1b\x07\xff\xc3"), std::string::npos) << r.err;
 }
 

@@ -1,7 +1,8 @@
 // Request input the real binary refuses before it calls anything, against the fake
 // platform: a document past the size limit (read no further than the limit, which a setting
 // moves), YAML nested deeper than the JSON reader goes, text that is not UTF-8 in flags, IDs
-// and labels, and a --file that cannot be read. Each is bad input (exit 2) and the platform
+// and labels, a --file that cannot be read, and JSON documents that are not JSON (which
+// the protocol-buffer reader alone would take). Each is bad input (exit 2) and the platform
 // sees no call. A long value is shown cut, and the reason of its refusal whole.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -187,6 +188,59 @@ TEST_F(RequestInputTest, AFileThatCannotBeReadGivesTheReadError) {
   const std::string missing = cli_.HomePath("missing.yaml");
   ExpectRefused({"compute", "disk", "create", "--file", missing},
                 "open " + missing + ": no such file or directory");
+}
+
+}  // namespace
+}  // namespace quorix::cli::generated::compute::v1::request_input_e2e
+
+namespace quorix::cli::generated::compute::v1::request_input_e2e {
+namespace {
+
+// What the protocol-buffer JSON reader takes but JSON is not, from each of the three
+// sources of a document: refused with its line and column, before anything is sent.
+TEST_F(RequestInputTest, WhatIsNotJsonIsRefusedFromEverySource) {
+  const struct {
+    std::string name;
+    std::string doc;
+    std::string error;
+  } cases[] = {
+      {"trailing comma", R"({"metadata": {"name": "a"},})",
+       R"(line 1, column 28: expected a member name in double quotes, found "}")"},
+      {"single quotes", "{'metadata': {'name': 'a'}}",
+       R"(line 1, column 2: expected a member name in double quotes, found "'")"},
+      {"raw escape", "{\"metadata\": {\"name\": \"a\x1b[31mb\"}}",
+       R"(line 1, column 25: control character \x1b in a string (write it escaped))"},
+      {"key twice", "{\"metadata\": {\"name\": \"a\",\n  \"name\": \"b\"}}",
+       R"(line 2, column 3: member "name" given twice)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = WriteFile("doc.json", c.doc);
+    ExpectRefused({"compute", "disk", "create", "--file", file},
+                  "Error: read protojson from file specified by --file: " + c.error);
+    ExpectRefused({"compute", "disk", "create", "-"}, "Error: read protojson from stdin: " + c.error,
+                  c.doc);
+    ExpectRefused({"compute", "disk", "create", c.doc},
+                  "Error: read protojson from positional arguments: " + c.error);
+  }
+  // The same document as JSON is taken and sent.
+  const std::string good = WriteFile("good.json", R"({"metadata": {"name": "a"}, "spec": {"size_bytes": 1, "type": "NETWORK_SSD"}})");
+  e2e::RunResult r = cli_.Run({"compute", "disk", "create", "--file", good, "--async"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(platform_->Calls("/quorix.compute.v1.DiskService/Create").size(), 1u);
+}
+
+// The reader's own errors name their line and column too, and show the document's words
+// escaped, never stripped.
+TEST_F(RequestInputTest, JsonReaderErrorsNameTheirPlaceAndShowEscapes) {
+  const std::string file =
+      WriteFile("doc.json", "{\n  \"spec\": {\"bad\\u001b[31mfield\": 1}\n}\n");
+  ExpectRefused({"compute", "disk", "create", "--file", file},
+                "Error: read protojson from file specified by --file: 2:12: spec: unknown field "
+                "\"bad\\x1b[31mfield\"\n");
+  ExpectRefused({"compute", "disk", "create", R"({"spec": {"size_bytes": "ten"}})"},
+                "Error: read protojson from positional arguments: 1:25: spec.size_bytes: "
+                "invalid value \"ten\" for type TYPE_INT64\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/quote.h"
 #include "base/text.h"
 #include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/common/parse_vrid.h"
@@ -137,7 +138,7 @@ Status RunImpl::Init(const CreateDeps& deps, bool generate_token) {
 
   if (disk_size_string.empty()) return Fail(InvalidInput("disk size cannot be empty"));
   auto disk = QuantityBytes(disk_size_string);
-  if (!disk) return Fail(InvalidBecause("invalid disk size " + disk_size_string, disk.error()));
+  if (!disk) return Fail(InvalidBecause("invalid disk size " + EscapeUnprintable(disk_size_string), disk.error()));
   disk_size_bytes = *disk;
 
   auto resolved_envs = ResolveEnvVars(ctx, sdk, parent_id, env_strings, env_secret_strings);
@@ -169,13 +170,13 @@ Status RunImpl::Init(const CreateDeps& deps, bool generate_token) {
 
   for (const std::string& entry : container_port_strings) {
     auto port = ParsePort(entry);
-    if (!port) return Fail(InvalidBecause("invalid container port " + entry, port.error()));
+    if (!port) return Fail(InvalidBecause("invalid container port " + EscapeUnprintable(entry), port.error()));
     ports.push_back(*port);
   }
 
   for (const std::string& entry : volume_strings) {
     auto volume = ParseVolume(entry);
-    if (!volume) return Fail(InvalidBecause("invalid volume " + entry, volume.error()));
+    if (!volume) return Fail(InvalidBecause("invalid volume " + EscapeUnprintable(entry), volume.error()));
     if (volume->s3) {
       if (Status s = ResolveS3Config(ctx, sdk, parent_id, *volume->s3, deps.io.env); !s) {
         // No kind of its own: the exit code is the cause's.
@@ -195,7 +196,7 @@ Status RunImpl::Init(const CreateDeps& deps, bool generate_token) {
   }
   if (!shm_size_string.empty()) {
     auto shm = QuantityBytes(shm_size_string);
-    if (!shm) return Fail(InvalidBecause("invalid shm size " + shm_size_string, shm.error()));
+    if (!shm) return Fail(InvalidBecause("invalid shm size " + EscapeUnprintable(shm_size_string), shm.error()));
     shm_size_bytes = *shm;
   }
   return Ok();

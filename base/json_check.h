@@ -1,0 +1,33 @@
+// The strict check of a JSON document: exactly the grammar of RFC 8259, and each member
+// name at most once in its object. For readers whose decoder takes more than JSON (the
+// protocol-buffer JSON reader takes single quotes, trailing commas, control characters in
+// strings and a member given twice, the last one winning): what the check refuses is
+// never decoded, and the fault names the byte where the document stops being JSON.
+//
+//   CheckJson(R"({"a": 1,})")   // {.pos = 8, .problem = "expected a member name in double quotes, found \"}\""}
+//   CheckJson(R"({"a": 1, "a": 2})")   // {.pos = 9, .problem = "member \"a\" given twice"}
+//
+// The check decodes nothing; bytes that are not UTF-8 are the caller's to refuse.
+#ifndef QUORIX_BASE_JSON_CHECK_H_
+#define QUORIX_BASE_JSON_CHECK_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorix {
+
+/// Where a text stops being JSON, and why (its words escaped, ready for a message).
+struct JsonFault {
+  size_t pos = 0;  ///< the offending byte; the text's size when the text ends too soon
+  std::string problem;
+};
+
+/// None when `text` is one JSON value, white space around it allowed, with no object or
+/// array nested deeper than `max_depth` levels; else the first fault.
+std::optional<JsonFault> CheckJson(std::string_view text, int max_depth = 512);
+
+}  // namespace quorix
+
+#endif  // QUORIX_BASE_JSON_CHECK_H_
