@@ -108,8 +108,8 @@ TEST(FileLockTest, ASymbolicLinkIsNeverFollowed) {
     std::filesystem::remove(path);
     std::filesystem::create_symlink(target, path);
     quorix::Result<FileLock> lock = FileLock::Acquire(path);
-    EXPECT_THAT(lock, IsErrorWithMessage("open " + path +
-                                         ": a symbolic link, which a lock file never is"));
+    EXPECT_THAT(
+        lock, IsErrorWithMessage("open " + path + ": a symbolic link, which a lock file never is"));
     EXPECT_EQ(std::filesystem::exists(target), !dangling);
     EXPECT_TRUE(std::filesystem::is_symlink(path));
   }

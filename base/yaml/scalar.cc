@@ -343,7 +343,8 @@ void AppendOther(std::string& out, const Utf8Char& cp, std::string_view raw,
     case YamlQuoting::kHexEscapes:
       if (cp.valid && (c < 0x20 || (c >= 0x7F && c <= 0x9F))) {
         out += fmt::format("\\x{:02x}", code);
-      } else if (cp.valid && (c == 0x2028 || c == 0x2029 || c == 0xFEFF || c == 0xFFFE || c == 0xFFFF)) {
+      } else if (cp.valid &&
+                 (c == 0x2028 || c == 0x2029 || c == 0xFEFF || c == 0xFFFE || c == 0xFFFF)) {
         out += fmt::format("\\u{:04x}", code);
       } else {
         out.append(raw);

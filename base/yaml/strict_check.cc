@@ -32,10 +32,10 @@ Status CheckStrictly(std::string_view text) {
         if (key->kind != Node::Kind::kScalar) continue;
         auto [first, fresh] = keys.emplace(key->value, key);
         if (!fresh) {
-          return Fail(ProblemAt(key->line, key->column,
-                                fmt::format("key {} given twice (first at line {}, column {})",
-                                            QuotedExcerpt(key->value), first->second->line,
-                                            first->second->column)));
+          return Fail(ProblemAt(
+              key->line, key->column,
+              fmt::format("key {} given twice (first at line {}, column {})",
+                          QuotedExcerpt(key->value), first->second->line, first->second->column)));
         }
       }
     }

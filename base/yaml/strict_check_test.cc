@@ -79,11 +79,12 @@ TEST(StrictCheckTest, TakesDocumentsWithEachKeyOnce) {
 TEST(StrictCheckTest, LooksAtASharedNodeOnce) {
   std::string text = "a0: &a0 {k: 1}\n";
   for (int i = 1; i < 40; ++i) {
-    text += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [*a" +
-            std::to_string(i - 1) + ", *a" + std::to_string(i - 1) + "]\n";
+    text += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [*a" + std::to_string(i - 1) +
+            ", *a" + std::to_string(i - 1) + "]\n";
   }
   EXPECT_THAT(CheckStrictly(text), IsOk());
-  EXPECT_THAT(CheckStrictly(text + "a0: 2\n"), IsErrorWithMessage(HasSubstr("key \"a0\" given twice")));
+  EXPECT_THAT(CheckStrictly(text + "a0: 2\n"),
+              IsErrorWithMessage(HasSubstr("key \"a0\" given twice")));
 }
 
 // A key's bytes reach the message escaped.

@@ -176,7 +176,8 @@ Status DecodeConfig(std::string_view text, Config& config) {
   // did not see: the text must pass the strict reader too. A byte that is not UTF-8 is
   // told by the decoding below where it can name the profile and key.
   const Status strict = quorix::yaml::CheckStrictly(text);
-  if (!strict && quorix::IsValidUtf8(text)) return quorix::Fail("yaml: " + strict.error().Message());
+  if (!strict && quorix::IsValidUtf8(text))
+    return quorix::Fail("yaml: " + strict.error().Message());
   Config decoded = config;
   try {
     if (Status s = Decode(doc, decoded); !s) return s;

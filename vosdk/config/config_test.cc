@@ -181,8 +181,7 @@ TEST(ConfigTest, TextsThatYamlRefusesAreRefusedWithTheirPlace) {
     SCOPED_TRACE(c.name);
     Config config = NewConfig();
     config.default_profile = "kept";
-    EXPECT_THAT(DecodeConfig(c.text, config),
-                IsErrorWithMessage(::testing::StartsWith(c.error)));
+    EXPECT_THAT(DecodeConfig(c.text, config), IsErrorWithMessage(::testing::StartsWith(c.error)));
     EXPECT_EQ(config.default_profile, "kept");
     EXPECT_THAT(config.profiles, IsEmpty());
   }
@@ -192,8 +191,7 @@ TEST(ConfigTest, TextsThatYamlRefusesAreRefusedWithTheirPlace) {
   EXPECT_THAT(DecodeConfig("profiles:\n    a:\n        endpoint: \"x\xff\n" + b, config),
               IsErrorWithMessage("profile \"a\": endpoint: the value is not valid UTF-8"));
   EXPECT_THAT(DecodeConfig("profiles:\n    a:\n        comment: x\xff\n" + b, config),
-              IsErrorWithMessage(
-                  "yaml: line 3, column 19: invalid leading UTF-8 octet: \\xff"));
+              IsErrorWithMessage("yaml: line 3, column 19: invalid leading UTF-8 octet: \\xff"));
   EXPECT_THAT(config.profiles, IsEmpty());
 }
 

@@ -302,8 +302,8 @@ TEST_F(FileRewriteTest, ALockFileOfAnotherUserBlocksNoWrite) {
     ASSERT_EQ(::chown(lock.c_str(), 0, 0), 0);
     ASSERT_EQ(::chmod(lock.c_str(), mode), 0);
     const std::string name = mode == 0644 ? "readable" : "closed";
-    RunResult r = as_nobody({"profile", "create", name, "--endpoint", "api.test", "--token-file",
-                             "t", "--skip-auth"});
+    RunResult r = as_nobody(
+        {"profile", "create", name, "--endpoint", "api.test", "--token-file", "t", "--skip-auth"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(Decode(dir + "/config.yaml").profiles.contains(name));
     EXPECT_EQ(Entries(dir), std::set<std::string>{"config.yaml"});

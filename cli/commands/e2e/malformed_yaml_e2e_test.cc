@@ -80,8 +80,8 @@ class MalformedYamlTest : public FakePlatformTest {
     return r.exit_code;
   }
 
-  const std::vector<std::string> kGetCredentials = {"de8v", "cluster", "get-credentials", "--id",
-                                                    "mk8scluster-e00c1", "--external"};
+  const std::vector<std::string> kGetCredentials = {"de8v", "cluster",           "get-credentials",
+                                                    "--id", "mk8scluster-e00c1", "--external"};
 };
 
 TEST_F(MalformedYamlTest, EveryRewrittenFileRefusesWhatYamlRefuses) {
@@ -95,14 +95,11 @@ TEST_F(MalformedYamlTest, EveryRewrittenFileRefusesWhatYamlRefuses) {
       {"unterminated single quote",
        [](const std::string& keep) { return "extra:\n    a: 'open\n" + keep; },
        [](const std::string& keep) { return Lines(keep) + 3; }},
-      {"a key twice",
-       [](const std::string& keep) { return "extra: 1\n" + keep + "extra: 2\n"; },
+      {"a key twice", [](const std::string& keep) { return "extra: 1\n" + keep + "extra: 2\n"; },
        [](const std::string& keep) { return Lines(keep) + 2; }},
-      {"unclosed flow collection",
-       [](const std::string& keep) { return "extra: {a: 1\n" + keep; },
+      {"unclosed flow collection", [](const std::string& keep) { return "extra: {a: 1\n" + keep; },
        [](const std::string&) { return 2; }},
-      {"tab as indentation",
-       [](const std::string& keep) { return "extra:\n\ta: 1\n" + keep; },
+      {"tab as indentation", [](const std::string& keep) { return "extra:\n\ta: 1\n" + keep; },
        [](const std::string&) { return 2; }},
   };
   const std::vector<RewrittenFile> files = {
@@ -137,7 +134,8 @@ TEST_F(MalformedYamlTest, EveryRewrittenFileRefusesWhatYamlRefuses) {
         const std::map<std::string, std::string> before = Tree(cli_.Home());
         RunResult r = cli_.Run(words);
         EXPECT_EQ(r.exit_code, file.exit_code) << r.err;
-        EXPECT_THAT(r.err, HasSubstr("line " + std::to_string(fault.line(file.keep)) + ", column "));
+        EXPECT_THAT(r.err,
+                    HasSubstr("line " + std::to_string(fault.line(file.keep)) + ", column "));
         EXPECT_EQ(Tree(cli_.Home()), before);
         EXPECT_THAT(platform_->Calls(), IsEmpty());
         platform_->ClearCalls();
@@ -168,9 +166,11 @@ TEST_F(MalformedYamlTest, AMendedConfigurationKeepsEveryProfile) {
   s << in.rdbuf();
   EXPECT_EQ(s.str(), broken);
 
-  std::ofstream(path) << "default: a\nprofiles:\n    a:\n        endpoint: \"api.example.invalid\"\n"
-                         "    b:\n        endpoint: api.example.invalid\n";
-  r = cli_.Run({"profile", "create", "c", "--endpoint", "api.c", "--token-file", "t", "--skip-auth"});
+  std::ofstream(path)
+      << "default: a\nprofiles:\n    a:\n        endpoint: \"api.example.invalid\"\n"
+         "    b:\n        endpoint: api.example.invalid\n";
+  r = cli_.Run(
+      {"profile", "create", "c", "--endpoint", "api.c", "--token-file", "t", "--skip-auth"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   r = cli_.Run({"profile", "list"});
   EXPECT_EQ(r.out, "a\nb\nc [default]\n");

@@ -73,8 +73,8 @@ TEST_F(ProfileE2ETest, ProfileLifecycle) {
 // written as an explicit key, and every command reads the file back as it was meant.
 TEST_F(ProfileE2ETest, ANameTooLongForAPlainKeyReadsBack) {
   const std::string name(1025, 'a');
-  RunResult r = cli_.Run({"profile", "create", name, "--endpoint", "api.long.test",
-                          "--token-file", "t", "--skip-auth"});
+  RunResult r = cli_.Run({"profile", "create", name, "--endpoint", "api.long.test", "--token-file",
+                          "t", "--skip-auth"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(ReadProfiles(ConfigPath()), HasSubstr("\n    ? " + name + "\n    :\n"));
   r = cli_.Run({"profile", "list"});
