@@ -22,8 +22,10 @@ namespace quorix::fs {
 /// process as in two.
 class FileLock {
  public:
-  /// Waits for the lock on `path` (made 0600 when missing); "open …", "flock …" or
-  /// "stat …" errors.
+  /// Waits for the lock on `path` (made 0600 when missing; never through a symbolic link,
+  /// "open <path>: a symbolic link, which a lock file never is"); a lock file this user may
+  /// not write is locked through a descriptor open for reading, and one it may not open at
+  /// all is replaced. "open …", "flock …" or "stat …" errors.
   static quorix::Result<FileLock> Acquire(const std::string& path);
 
   FileLock(FileLock&& other) noexcept;

@@ -1,14 +1,20 @@
 #include "base/fs/file_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "base/fs/file_calls.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::fs {
@@ -86,6 +92,106 @@ TEST(FileLockTest, AMissingDirectoryIsAnOpenError) {
   const std::string path = home.Path("no/f.lock");
   quorix::Result<FileLock> lock = FileLock::Acquire(path);
   EXPECT_THAT(lock, IsErrorWithMessage("open " + path + ": no such file or directory"));
+}
+
+// A lock file is never made or locked through a symbolic link: one that leads nowhere
+// would make its target in another folder, one that leads to a file would lock (and then
+// remove) that file.
+TEST(FileLockTest, ASymbolicLinkIsNeverFollowed) {
+  TempHome home;
+  std::filesystem::create_directories(home.Path("elsewhere"));
+  const std::string path = home.Path("f.lock");
+  for (const bool dangling : {true, false}) {
+    SCOPED_TRACE(dangling ? "dangling" : "to a file");
+    const std::string target = home.Path(dangling ? "elsewhere/made" : "elsewhere/kept");
+    if (!dangling) WriteFile(target, "kept");
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(target, path);
+    quorix::Result<FileLock> lock = FileLock::Acquire(path);
+    EXPECT_THAT(
+        lock, IsErrorWithMessage("open " + path + ": a symbolic link, which a lock file never is"));
+    EXPECT_EQ(std::filesystem::exists(target), !dangling);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+  }
+  EXPECT_EQ(vosdk::config::testing::ReadFile(home.Path("elsewhere/kept")), "kept");
+}
+
+// Opens of the lock file as another user's lock file meets them: refused for writing
+// (EACCES), and for reading too when `unreadable`, until it is removed.
+class ForeignLockCalls : public FileCalls {
+ public:
+  ForeignLockCalls(std::string path, bool unreadable)
+      : path_(std::move(path)), unreadable_(unreadable) {
+    SetFileCallsForTesting(this);
+  }
+  ~ForeignLockCalls() override { SetFileCallsForTesting(nullptr); }
+
+  int Open(const char* path, int flags, mode_t mode) override {
+    opens.push_back(flags);
+    if (path == path_ && foreign_ && ((flags & O_ACCMODE) != O_RDONLY || unreadable_)) {
+      errno = EACCES;
+      return -1;
+    }
+    return FileCalls::Open(path, flags, mode);
+  }
+  int Unlink(const char* path) override {
+    if (path == path_) {
+      ++unlinks;
+      foreign_ = false;
+    }
+    return FileCalls::Unlink(path);
+  }
+
+  std::vector<int> opens;
+  int unlinks = 0;
+
+ private:
+  std::string path_;
+  bool unreadable_;
+  bool foreign_ = true;
+};
+
+// Whether another open file description can take the lock on `path` now.
+bool FreeToLock(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
+// A lock file this user may read but not write is locked through a descriptor open for
+// reading: it excludes as any lock does, and goes with the lock.
+TEST(FileLockTest, ALockFileThatCannotBeWrittenIsLockedForReading) {
+  TempHome home;
+  const std::string path = home.Path("f.lock");
+  WriteFile(path, "");
+  ForeignLockCalls calls(path, /*unreadable=*/false);
+  quorix::Result<FileLock> lock = FileLock::Acquire(path);
+  ASSERT_THAT(lock, IsOk());
+  ASSERT_EQ(calls.opens.size(), 2u);
+  EXPECT_EQ(calls.opens[0] & (O_ACCMODE | O_CREAT | O_NOFOLLOW), O_RDWR | O_CREAT | O_NOFOLLOW);
+  EXPECT_EQ(calls.opens[1] & (O_ACCMODE | O_CREAT | O_NOFOLLOW), O_RDONLY | O_NOFOLLOW);
+  EXPECT_FALSE(FreeToLock(path));
+  ASSERT_THAT(lock->Release(), IsOk());
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// One it may open neither way cannot be locked by any run of this user: it is removed and
+// a lock file of its own made in its place, then removed with the lock.
+TEST(FileLockTest, ALockFileThatCannotBeOpenedIsReplaced) {
+  TempHome home;
+  const std::string path = home.Path("f.lock");
+  WriteFile(path, "foreign");
+  ForeignLockCalls calls(path, /*unreadable=*/true);
+  quorix::Result<FileLock> lock = FileLock::Acquire(path);
+  ASSERT_THAT(lock, IsOk());
+  EXPECT_EQ(calls.unlinks, 1);
+  EXPECT_EQ(calls.opens.size(), 3u);
+  EXPECT_EQ(vosdk::config::testing::ReadFile(path), "");
+  EXPECT_FALSE(FreeToLock(path));
+  ASSERT_THAT(lock->Release(), IsOk());
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

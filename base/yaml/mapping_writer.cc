@@ -9,6 +9,10 @@ namespace {
 
 constexpr size_t kIndent = 4;
 
+// The longest key, as written, that stands on its value's line: YAML allows 1,024
+// characters, quotes included, and yaml-cpp counts them in bytes.
+constexpr size_t kMaxImplicitKey = 1024;
+
 }  // namespace
 
 std::string YamlFlowScalar(std::string_view s) {
@@ -19,21 +23,33 @@ std::string YamlFlowScalar(std::string_view s) {
 
 void MappingWriter::Indent(size_t depth) { out_.append(depth * kIndent, ' '); }
 
+void MappingWriter::Key(size_t depth, std::string_view key) {
+  Indent(depth);
+  const std::string written = YamlFlowScalar(key);
+  if (written.size() > kMaxImplicitKey) {
+    // An explicit key: "? key", then the value after ":" on the next line.
+    out_ += "? ";
+    out_ += written;
+    out_ += '\n';
+    Indent(depth);
+  } else {
+    out_ += written;
+  }
+  out_ += ':';
+}
+
 void MappingWriter::OpenPending() {
   const size_t first = depth_ - pending_.size();
   for (size_t k = 0; k < pending_.size(); ++k) {
-    Indent(first + k);
-    out_ += YamlFlowScalar(pending_[k]);
-    out_ += ":\n";
+    Key(first + k, pending_[k]);
+    out_ += '\n';
   }
   pending_.clear();
 }
 
 void MappingWriter::String(std::string_view key, std::string_view value) {
   OpenPending();
-  Indent(depth_);
-  out_ += YamlFlowScalar(key);
-  out_ += ':';
+  Key(depth_, key);
   out_ += ' ';
   const YamlStyle style = ChooseYamlStyle(value, false, kConfigFileYaml);
   if (style != YamlStyle::kLiteral) {
@@ -48,15 +64,14 @@ void MappingWriter::String(std::string_view key, std::string_view value) {
 
 void MappingWriter::Int(std::string_view key, int64_t value) {
   OpenPending();
-  Indent(depth_);
-  out_ += fmt::format("{}: {}\n", YamlFlowScalar(key), value);
+  Key(depth_, key);
+  out_ += fmt::format(" {}\n", value);
 }
 
 void MappingWriter::Null(std::string_view key) {
   OpenPending();
-  Indent(depth_);
-  out_ += YamlFlowScalar(key);
-  out_ += ": null\n";
+  Key(depth_, key);
+  out_ += " null\n";
 }
 
 void MappingWriter::BeginMap(std::string_view key) {
@@ -71,9 +86,8 @@ void MappingWriter::EndMap() {
     std::string key = std::move(pending_.back());
     pending_.pop_back();
     OpenPending();
-    Indent(depth_);
-    out_ += YamlFlowScalar(key);
-    out_ += ": {}\n";
+    Key(depth_, key);
+    out_ += " {}\n";
   }
 }
 

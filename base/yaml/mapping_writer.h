@@ -16,11 +16,13 @@
 // Strings that a YAML reader would take for something else (null, a boolean, a number),
 // that begin or end with blanks, or that hold indicators or control characters are
 // written in double quotes; multi-line texts (a PEM key) as literal blocks. The choice is
-// `kConfigFileYaml` of base/yaml/scalar.h: other programs read these files too. Other
-// bytes stay as they are, UTF-8 or not, a next-line (U+0085) or line separator (U+2028)
-// too: the program reads these files back with yaml-cpp, which keeps them, where the
-// reader of base/yaml/document.h (libyaml) refuses bytes that are not UTF-8 and takes
-// those characters for line breaks.
+// `kConfigFileYaml` of base/yaml/scalar.h: other programs read these files too. A key that
+// YAML would not read on its value's line (over 1,024 characters as written) is written as
+// an explicit key, "? key" and then ": value" on the next line. What the reader of
+// base/yaml/document.h (libyaml), which checks these files before they are read, refuses
+// raw or takes for a line break (C1 controls, a next-line U+0085, the line separator
+// U+2028) is escaped in double quotes; other bytes stay as they are, UTF-8 or not (the
+// configuration refuses texts that are not UTF-8 before it writes them).
 #ifndef QUORIX_BASE_YAML_MAPPING_WRITER_H_
 #define QUORIX_BASE_YAML_MAPPING_WRITER_H_
 
@@ -52,6 +54,9 @@ class MappingWriter {
  private:
   void OpenPending();
   void Indent(size_t depth);
+  /// Writes `key` at `depth` up to its ":", as an explicit key ("? key" on a line of its
+  /// own) when it is too long for the value's line.
+  void Key(size_t depth, std::string_view key);
 
   std::string out_;
   // Keys of mappings opened but not yet given an entry, innermost last; they are written

@@ -1,10 +1,14 @@
 #include "base/yaml/mapping_writer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
 
 #include <string>
 #include <vector>
+
+#include "base/error_matchers.h"
+#include "base/yaml/strict_check.h"
 
 namespace quorix::yaml {
 namespace {
@@ -78,9 +82,54 @@ TEST(MappingWriterTest, PlainOnlyWhatReadsBackAsTheSameString) {
   EXPECT_EQ(YamlFlowScalar("a\"b\\c\x01"), "\"a\\\"b\\\\c\\x01\"");
 }
 
-// Whatever the writer produces, a YAML reader gets back the very strings written: bytes the
-// writer leaves as they are (a next-line or line-separator character, a byte-order mark)
-// too, which the configuration and the token cache are read back with yaml-cpp for.
+// YAML reads a key on its value's line only up to 1,024 characters as written (yaml-cpp
+// counts bytes): a longer key is an explicit one, of a text, a number, a null, a mapping and
+// an empty mapping alike, and reads back as written. Keys of 1,024 bytes stay implicit.
+TEST(MappingWriterTest, KeysTooLongForTheirLineAreExplicit) {
+  const std::string at_limit(1024, 'k');
+  const std::string over = std::string(1025, 'k');
+  const std::string quoted_over = "-" + std::string(1023, 'q');  // 1,025 bytes in quotes
+  const std::string wide(513, 'x');
+  std::string wide_over;
+  for (int i = 0; i < 513; ++i) wide_over += "\xc3\xa9";  // 513 characters, 1,026 bytes
+  MappingWriter w;
+  w.BeginMap("profiles");
+  w.BeginMap(over);
+  w.String("endpoint", "api");
+  w.String(over, "-----BEGIN KEY-----\nAAA\n");
+  w.EndMap();
+  w.BeginMap(wide_over);
+  w.EndMap();
+  w.Null(quoted_over);
+  w.Int(at_limit, 7);
+  w.String(wide, "w");
+  w.EndMap();
+  const std::string text = w.Text();
+  EXPECT_TRUE(text.starts_with("profiles:\n    ? kkk")) << text.substr(0, 40);
+  EXPECT_NE(text.find("\n    ? " + over + "\n    :\n        endpoint: api\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n        ? " + over + "\n        : |\n            -----BEGIN KEY-----\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n    ? " + wide_over + "\n    : {}\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n    ? \"" + quoted_over + "\"\n    : null\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n    " + at_limit + ": 7\n"), std::string::npos) << text;
+  ASSERT_THAT(CheckStrictly(text), IsOk());
+  const YAML::Node profiles = YAML::Load(text)["profiles"];
+  ASSERT_TRUE(profiles.IsMap()) << text;
+  EXPECT_EQ(profiles.size(), 5u);
+  EXPECT_EQ(profiles[over]["endpoint"].Scalar(), "api");
+  EXPECT_EQ(profiles[over][over].Scalar(), "-----BEGIN KEY-----\nAAA\n");
+  EXPECT_TRUE(profiles[wide_over].IsMap());
+  EXPECT_TRUE(profiles[quoted_over].IsNull());
+  EXPECT_EQ(profiles[at_limit].Scalar(), "7");
+  EXPECT_EQ(profiles[wide].Scalar(), "w");
+}
+
+// Whatever the writer produces, both readers of the program's files take it (the strict
+// check, then yaml-cpp) and yaml-cpp gets back the very strings written: characters that
+// YAML may not hold raw or reads as line breaks (a C1 control, a next-line or
+// line-separator character, a byte-order mark) too.
 TEST(MappingWriterTest, EveryStringRoundTrips) {
   const std::vector<std::string> values = {"",
                                            "null",
@@ -121,7 +170,11 @@ TEST(MappingWriterTest, EveryStringRoundTrips) {
                                            "x::y",
                                            "http://h:1/p?q#f",
                                            "a\x7f",
+                                           "c1\xc2\x80x",
+                                           "c1\xc2\x9f\nline",
                                            "nel\xc2\x85x",
+                                           "ls\xe2\x80\xa8\nline",
+                                           "nc\xef\xbf\xbe",
                                            "ls\xe2\x80\xa8x",
                                            "\xef\xbb\xbf" "bom"};
   MappingWriter w;
@@ -129,6 +182,7 @@ TEST(MappingWriterTest, EveryStringRoundTrips) {
   for (size_t i = 0; i < values.size(); ++i)
     w.String(values[i] + "#" + std::to_string(i), values[i]);
   w.EndMap();
+  ASSERT_THAT(CheckStrictly(w.Text()), IsOk()) << w.Text();
   YAML::Node doc = YAML::Load(w.Text());
   ASSERT_TRUE(doc["m"].IsMap()) << w.Text();
   ASSERT_EQ(doc["m"].size(), values.size()) << w.Text();

@@ -30,8 +30,8 @@ bool KeepsFromPlain(const Utf8Char& ch, YamlQuoting::PlainCharacters set) {
       // The line and paragraph separators count as line breaks to a reader: only double
       // quotes (with their escapes) keep them.
       return !ch.valid || !IsYamlPrintable(c) || c == 0x2028 || c == 0x2029 || c == '\n';
-    case YamlQuoting::kNoAsciiControls:
-      return ch.valid && (c < 0x20 || c == 0x7F);
+    case YamlQuoting::kNoControls:
+      return ch.valid && (!IsYamlPrintable(c) || c == '\n' || c == 0x2028 || c == 0x2029);
     case YamlQuoting::kNoControlsButCr:
       return ch.valid && ((c < 0x20 && c != '\r') || c == 0x7F ||
                           (c >= 0x80 && c <= 0x9F && c != 0x85) || c == 0xFEFF);
@@ -99,8 +99,11 @@ Analysis Analyze(std::string_view text, const YamlQuoting& how) {
 bool FitsSimpleLiteral(std::string_view s) {
   if (s.find('\n') == std::string_view::npos) return false;
   if (s.front() == ' ' || s.front() == '\t' || s.front() == '\n') return false;
-  for (unsigned char c : s) {
-    if (c != '\n' && (c < 0x20 || c == 0x7F)) return false;
+  for (size_t i = 0; i < s.size();) {
+    const Utf8Char ch = DecodeUtf8(s, i);
+    i += ch.size;
+    // What only double quotes keep (kNoControls), the line feed apart.
+    if (ch.code != '\n' && KeepsFromPlain(ch, YamlQuoting::kNoControls)) return false;
   }
   return true;
 }
@@ -282,7 +285,7 @@ struct ShortEscape {
 constexpr ShortEscape kAllShort[] = {{0, "\\0"},    {0x07, "\\a"},   {0x08, "\\b"},
                                      {0x0B, "\\v"}, {0x0C, "\\f"},   {0x1B, "\\e"},
                                      {0x85, "\\N"}, {0x2028, "\\L"}, {0x2029, "\\P"}};
-constexpr ShortEscape kAsciiShort[] = {{0, "\\0"}};
+constexpr ShortEscape kHexShort[] = {{0, "\\0"}};
 constexpr ShortEscape kControlShort[] = {{0x08, "\\b"}, {0x0C, "\\f"}};
 
 std::string_view FindShortEscape(char32_t c, YamlQuoting::Escapes escapes) {
@@ -309,8 +312,8 @@ std::string_view FindShortEscape(char32_t c, YamlQuoting::Escapes escapes) {
   switch (escapes) {
     case YamlQuoting::kAllEscapes:
       return find(kAllShort);
-    case YamlQuoting::kAsciiEscapes:
-      return find(kAsciiShort);
+    case YamlQuoting::kHexEscapes:
+      return find(kHexShort);
     case YamlQuoting::kControlEscapes:
       return find(kControlShort);
   }
@@ -337,9 +340,12 @@ void AppendOther(std::string& out, const Utf8Char& cp, std::string_view raw,
         out += fmt::format("\\U{:08X}", code);
       }
       return;
-    case YamlQuoting::kAsciiEscapes:
-      if (cp.valid && (c < 0x20 || c == 0x7F)) {
+    case YamlQuoting::kHexEscapes:
+      if (cp.valid && (c < 0x20 || (c >= 0x7F && c <= 0x9F))) {
         out += fmt::format("\\x{:02x}", code);
+      } else if (cp.valid &&
+                 (c == 0x2028 || c == 0x2029 || c == 0xFEFF || c == 0xFFFE || c == 0xFFFF)) {
+        out += fmt::format("\\u{:04x}", code);
       } else {
         out.append(raw);
       }

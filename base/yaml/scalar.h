@@ -18,7 +18,9 @@
 // - the configuration file (kConfigFileYaml), which other programs read too: quoted
 //   whenever a reader we do not know might see something else (any letter case of the
 //   reserved words, anything shaped like a number, any leading "-", "?" or ":"), only double
-//   quotes with few escapes, bytes kept as they are, a key's PEM text as a literal block;
+//   quotes with few escapes (what a YAML stream may not hold raw, or reads as a line break,
+//   as \x or \u escapes), bytes that are not UTF-8 kept as they are, a key's PEM text as a
+//   literal block;
 // - the documentation files (kDocsFileYaml), whose layout is fixed since they were first
 //   published: plain or double-quoted only, with the escapes and the reserved words those
 //   files have always had.
@@ -57,9 +59,10 @@ struct YamlQuoting {
     /// byte-order mark, U+FFFE, U+FFFF), the line and paragraph separators, and any byte
     /// that is not UTF-8.
     kOnlyPrintable,
-    /// ASCII controls (tab and carriage return too); other bytes stay as they are, UTF-8
-    /// or not.
-    kNoAsciiControls,
+    /// Every valid character a YAML stream may not hold raw (ASCII controls, tab and
+    /// carriage return too, C1 controls, the byte-order mark, U+FFFE, U+FFFF) and the line
+    /// and paragraph separators; bytes that are not UTF-8 stay as they are.
+    kNoControls,
     /// ASCII controls but the carriage return, C1 controls but NEL, and the byte-order
     /// mark; other bytes stay as they are, UTF-8 or not.
     kNoControlsButCr,
@@ -71,9 +74,10 @@ struct YamlQuoting {
     /// characters that YAML does not print as \xXX, \uXXXX or \UXXXXXXXX (upper-case
     /// digits), and a byte that is not UTF-8 as \uFFFD.
     kAllEscapes,
-    /// \" \\ \n \t \r \0, other ASCII controls as \xhh (lower-case digits); every other
-    /// byte as it is.
-    kAsciiEscapes,
+    /// \" \\ \n \t \r \0, other ASCII and C1 controls as \xhh, the line and paragraph
+    /// separators, the byte-order mark, U+FFFE and U+FFFF as \uhhhh (lower-case digits);
+    /// every other byte as it is, UTF-8 or not.
+    kHexEscapes,
     /// \" \\ \n \t \r \b \f; other ASCII controls, C1 controls, U+00A0 and the byte-order
     /// mark as \xhh or \uhhhh (lower-case digits); U+FFFE, U+FFFF, U+FDD0 to U+FDEF and
     /// each byte that is not UTF-8 as a raw U+FFFD; every other character as it is.
@@ -89,7 +93,7 @@ struct YamlQuoting {
     /// break gets an indentation indicator).
     kExactLiterals,
     /// Those whose first line starts with neither a blank nor a line break and that hold
-    /// no ASCII control but the line feed.
+    /// no character but the line feed that kNoControls keeps from being plain.
     kSimpleLiterals,
   };
 
@@ -113,12 +117,12 @@ inline constexpr YamlQuoting kOutputYaml{};
 /// The configuration and credentials files.
 inline constexpr YamlQuoting kConfigFileYaml{
     .resolution = YamlQuoting::kCautiousResolution,
-    .plain_characters = YamlQuoting::kNoAsciiControls,
+    .plain_characters = YamlQuoting::kNoControls,
     .quote_leading_dash = true,
     .quote_document_markers = false,
     .single_quotes = false,
     .literal_blocks = YamlQuoting::kSimpleLiterals,
-    .escapes = YamlQuoting::kAsciiEscapes,
+    .escapes = YamlQuoting::kHexEscapes,
 };
 
 /// The documentation files.

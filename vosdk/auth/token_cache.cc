@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "base/yaml/mapping_writer.h"
 #include "base/yaml/problem.h"
+#include "base/yaml/strict_check.h"
 #include "vosdk/auth/token.h"
 #include "vosdk/processenv/process_env.h"
 
@@ -30,6 +31,11 @@ Result<std::map<std::string, BearerToken>> ParseContents(const std::string& text
     doc = YAML::Load(text);
   } catch (const YAML::Exception& e) {
     return quorix::Fail("yaml: " + quorix::yaml::YamlCppProblem(text, e.mark.pos, e.msg));
+  }
+  // yaml-cpp reads what YAML refuses (a token name given twice keeps its last record): such
+  // a cache cannot be parsed either, and is purged.
+  if (Status s = quorix::yaml::CheckStrictly(text); !s) {
+    return quorix::Fail("yaml: " + s.error().Message());
   }
   try {
     if (doc.IsNull()) return entries;

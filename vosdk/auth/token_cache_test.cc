@@ -92,8 +92,13 @@ TEST_F(TokenCacheTest, EmptyDocumentsHoldNoEntries) {
 }
 
 TEST_F(TokenCacheTest, AnUnparseableCacheIsPurged) {
+  // Texts that YAML refuses count as unparseable though yaml-cpp reads them: an
+  // unterminated quote, a token name given twice, a second document.
   for (const char* text : {"- a\n- b\n", "tokens:\n  a:\n    token: t\n    expires_at: soon\n",
-                           "tokens: [1]\n", "tokens: {\n", "tokens:\n  a: text\n"}) {
+                           "tokens: [1]\n", "tokens: {\n", "tokens:\n  a: text\n",
+                           "tokens:\n  a:\n    token: \"t\n  b:\n    token: u\n",
+                           "tokens:\n  a:\n    token: t\n  a:\n    token: u\n",
+                           "tokens:\n  a:\n    token: t\n---\nx: 1\n"}) {
     WriteFile(path, text);
     EXPECT_EQ(cache->Get({}, "a")->token, "") << text;
     EXPECT_FALSE(std::filesystem::exists(path)) << text;

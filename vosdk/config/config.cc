@@ -10,8 +10,10 @@
 #include "base/fs/rewrite_file.h"
 #include "base/text.h"
 #include "base/text_fault.h"
+#include "base/utf8.h"
 #include "base/yaml/mapping_writer.h"
 #include "base/yaml/problem.h"
+#include "base/yaml/strict_check.h"
 
 namespace vosdk::config {
 namespace {
@@ -169,11 +171,22 @@ Status DecodeConfig(std::string_view text, Config& config) {
   } catch (const std::exception& e) {
     return quorix::Fail("yaml: " + quorix::EscapeUnprintable(e.what()));
   }
+  // yaml-cpp reads texts that YAML refuses (an unterminated quote runs to the end of the
+  // file, a key given twice keeps its last value), and the next write would lose what it
+  // did not see: the text must pass the strict reader too. A byte that is not UTF-8 is
+  // told by the decoding below where it can name the profile and key.
+  const Status strict = quorix::yaml::CheckStrictly(text);
+  if (!strict && quorix::IsValidUtf8(text))
+    return quorix::Fail("yaml: " + strict.error().Message());
+  Config decoded = config;
   try {
-    return Decode(doc, config);
+    if (Status s = Decode(doc, decoded); !s) return s;
   } catch (const std::exception& e) {
     return quorix::Fail("yaml: " + quorix::EscapeUnprintable(e.what()));
   }
+  if (!strict) return quorix::Fail("yaml: " + strict.error().Message());
+  config = std::move(decoded);
+  return quorix::Ok();
 }
 
 std::string EncodeConfig(const Config& config) {

@@ -154,6 +154,98 @@ TEST(ConfigTest, ValuesOfTheWrongShapeAreDecodingErrors) {
 
 // YAML writes a NUL as "\0", "\x00" or "\u0000"; a file can also hold bytes that are not
 // UTF-8. Either is refused, naming where, and the configuration is left as it was.
+// Texts that YAML refuses, some of which yaml-cpp reads without a word (a quote left open
+// runs over the next profile, the last of two profiles of one name wins): refused with the
+// line and column of the fault, whatever the config held staying as it was.
+TEST(ConfigTest, TextsThatYamlRefusesAreRefusedWithTheirPlace) {
+  struct Case {
+    std::string name, text, error;
+  };
+  const std::string b = "    b:\n        endpoint: api.b\n";
+  const Case cases[] = {
+      {"unterminated double quote",
+       "profiles:\n    a:\n        endpoint: \"api.example.invalid\n" + b,
+       "yaml: line 6, column 1: "},
+      {"unterminated single quote", "profiles:\n    a:\n        endpoint: 'api.a\n" + b,
+       "yaml: line 6, column 1: "},
+      {"a profile twice",
+       "profiles:\n    a:\n        endpoint: api.a1\n" + b + "    a:\n        endpoint: api.a2\n",
+       "yaml: line 6, column 5: key \"a\" given twice (first at line 2, column 5)"},
+      {"a key twice", "default: a\ndefault: b\nprofiles: {}\n",
+       "yaml: line 2, column 1: key \"default\" given twice"},
+      {"unclosed flow collection", "profiles: {a: {endpoint: api.a}\n", "yaml: line 2, column 1: "},
+      {"tab as indentation", "profiles:\n    a:\n\tendpoint: api.a\n" + b, "yaml: line 3, column "},
+      {"a second document", "profiles:\n" + b + "---\nprofiles: {}\n", "yaml: line 4, column 1: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Config config = NewConfig();
+    config.default_profile = "kept";
+    EXPECT_THAT(DecodeConfig(c.text, config), IsErrorWithMessage(::testing::StartsWith(c.error)));
+    EXPECT_EQ(config.default_profile, "kept");
+    EXPECT_THAT(config.profiles, IsEmpty());
+  }
+  // A byte that is not UTF-8, which YAML refuses too, is told by the profile and key that
+  // hold it; where no key that is read holds it, by its place.
+  Config config = NewConfig();
+  EXPECT_THAT(DecodeConfig("profiles:\n    a:\n        endpoint: \"x\xff\n" + b, config),
+              IsErrorWithMessage("profile \"a\": endpoint: the value is not valid UTF-8"));
+  EXPECT_THAT(DecodeConfig("profiles:\n    a:\n        comment: x\xff\n" + b, config),
+              IsErrorWithMessage("yaml: line 3, column 19: invalid leading UTF-8 octet: \\xff"));
+  EXPECT_THAT(config.profiles, IsEmpty());
+}
+
+// What the file is written as reads back as the very configuration written: names and
+// values that YAML would read otherwise plain, that it cannot hold raw, or a name too long
+// to stand before its ":" (over 1,024 characters), which becomes an explicit key.
+TEST(ConfigTest, WhatIsWrittenReadsBackAsWritten) {
+  const std::vector<std::string> texts = {
+      "plain",
+      std::string(1024, 'a'),
+      std::string(1025, 'a'),
+      std::string(5000, 'z') + ": x",
+      [] {
+        std::string wide;
+        for (int i = 0; i < 600; ++i) wide += "\xc3\xa9";
+        return wide;
+      }(),
+      "x\x1b[2Jy",
+      "c1\xc2\x80 nel\xc2\x85 ls\xe2\x80\xa8 bom\xef\xbb\xbf nc\xef\xbf\xbf",
+      "-----BEGIN KEY-----\nAAA\xc2\x9f\n-----END KEY-----\n",
+      "null",
+      "? x",
+      "a: b",
+      "\"quoted\" 'twice'",
+      " lead",
+      "tab\there",
+  };
+  Config config = NewConfig();
+  for (size_t i = 0; i < texts.size(); ++i) {
+    auto p = std::make_shared<Profile>();
+    p->name = texts[i];
+    for (const ProfileField& f : ProfileFields()) (*p).*f.member = texts[(i + 1) % texts.size()];
+    config.profiles[texts[i]] = p;
+  }
+  config.profiles["empty"] = nullptr;
+  config.default_profile = texts[2];
+  ASSERT_THAT(CheckWritable(config), IsOk());
+  const std::string text = EncodeConfig(config);
+  Config read = NewConfig();
+  ASSERT_THAT(DecodeConfig(text, read), IsOk()) << text;
+  EXPECT_EQ(read.default_profile, config.default_profile);
+  ASSERT_EQ(read.profiles.size(), config.profiles.size());
+  for (const auto& [name, profile] : config.profiles) {
+    SCOPED_TRACE(name.substr(0, 40));
+    ASSERT_TRUE(read.profiles.contains(name));
+    if (profile == nullptr) {
+      EXPECT_EQ(read.profiles[name], nullptr);
+    } else {
+      ASSERT_NE(read.profiles[name], nullptr);
+      EXPECT_EQ(*read.profiles[name], *profile);
+    }
+  }
+}
+
 TEST(ConfigTest, TextsThatCannotBePassedOnAreRefusedNamingTheProfileAndKey) {
   struct Case {
     std::string text, message;

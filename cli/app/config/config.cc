@@ -174,11 +174,14 @@ Status Config::Save() {
   Status saved =
       saver.Update([&](const std::optional<std::string>& current) -> Result<std::string> {
         written = vosdk::config::NewConfig();
-        // A file that no longer parses is replaced by this process's model, as before locking.
-        if (!current || !vosdk::config::DecodeConfig(*current, written)) {
+        if (!current) {
           written = DeepCopy(*model_);
-        } else {
+        } else if (Status decoded = vosdk::config::DecodeConfig(*current, written); decoded) {
           ApplyChanges(saved_, *model_, written);
+        } else {
+          // Changed since it was read into what cannot be read: kept for its owner to mend,
+          // since a rewrite would lose whatever it holds.
+          return Fail(vosdk::config::NewError(decoded.error()));
         }
         if (Status s = vosdk::config::CheckWritable(written); !s)
           return Fail(InvalidArgument(s.error().Message()));

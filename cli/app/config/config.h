@@ -79,7 +79,7 @@ class Config {
   /// to it, and the result is written. What other processes wrote meanwhile survives;
   /// where both changed one key, this change wins. A text that the file cannot hold (a
   /// NUL byte, invalid UTF-8) is an invalid-argument error naming its key, and nothing is
-  /// written.
+  /// written; so is a file that no longer reads (a configuration error, DecodeConfig's).
   Status Save();
 
  private:

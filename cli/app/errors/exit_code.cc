@@ -116,10 +116,12 @@ int CodeFromCallError(const Error& err) {
 
 int ExitCode(const Error& err) {
   if (err.Is<interactive::PromptInterrupted>()) return 130;
-  // A device, a FIFO or a huge file where a file of the client's belongs is the user's
-  // doing, whichever file it stands for.
-  if (err.Is<quorix::fs::UnfitFileError>()) return 2;
+  // The configuration file refused for its kind or size is a configuration problem like
+  // any other of that file.
   if (IsConfigurationProblem(err)) return 4;
+  // A device, a FIFO or a huge file where another file of the client's belongs is the
+  // user's doing, whichever file it stands for.
+  if (err.Is<quorix::fs::UnfitFileError>()) return 2;
   if (err.Is<BadInputError>() || err.Is<interactive::ParseError>()) return 2;
   if (err.Is<interactive::PromptEndOfInput>()) return 2;
   if (err.Is<InvalidArgumentError>() || err.Is<config::GetProfileError>()) return 3;

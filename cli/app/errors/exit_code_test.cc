@@ -86,9 +86,9 @@ TEST(ExitCodeTest, EveryRule) {
       {"extra call around bad input", NewExtraCallError(NewBadInputError(invalid)), 2},
       {"end of input", end_of_input, 2},
       {"end of input inside cancel", NewCancelledByUserError(end_of_input), 2},
-      // A file unfit for its kind, whichever file it stood for.
+      // A file unfit for its kind, whichever file it stood for but the configuration.
       {"unfit file", unfit, 2},
-      {"unfit configuration", vosdk::config::NewError(unfit), 2},
+      {"unfit configuration", vosdk::config::NewError(unfit), 4},
       {"unfit run configuration", NewInvalidArgumentError(unfit), 2},
       {"unfit file in internal", NewInternalError(unfit), 2},
       {"unfit credentials", Auth(Error::Wrap("read token", unfit)), 2},

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "base/error_matchers.h"
+#include "base/fs/file_kinds.h"
 #include "cli/app/updatecheck/release.h"
 #include "cli/runtime/statefile/state_file.h"
 #include "tests/fakerelease/fake_release_server.h"
@@ -140,6 +141,34 @@ TEST_F(CheckTest, UnreadableCacheCountsAsNoCheckAndIsRewritten) {
   EXPECT_TRUE(lines_->Has("failed to read update-check cache file"));
   EXPECT_THAT(*ReadFile(CachePath()), ::testing::StartsWith("last_check: 20"));
   EXPECT_THAT(server_.Requests(), SizeIs(1));
+}
+
+// The cache is a state file, read within that kind's bound (64 KiB), not the far larger
+// one of a configuration: a valid cache of an hour ago padded past the bound is not read
+// (it counts as no check, whose save then refuses the file too, before any query);
+// padded up to the bound, it is read and the day's check is skipped.
+TEST_F(CheckTest, ACacheLargerThanAStateFileIsNotRead) {
+  server_.SetFile("/cli/release/stable", "0.12.295");
+  for (const bool over : {false, true}) {
+    SCOPED_TRACE(over ? "past the bound" : "at the bound");
+    WriteLastCheck(std::chrono::hours(1));
+    std::string text = *ReadFile(CachePath());
+    const size_t bound = quorix::fs::kStateFile.max_bytes;
+    text += "# " + std::string(bound - text.size() - 3 + (over ? 1 : 0), 'x') + "\n";
+    ASSERT_EQ(text.size(), over ? bound + 1 : bound);
+    WriteFile(CachePath(), text);
+    auto checked = Check(vosdk::conn::CallContext(), logger_, false, env_);
+    EXPECT_EQ(lines_->Has("failed to read update-check cache file"), over);
+    if (over) {
+      EXPECT_THAT(checked, IsErrorWithMessage(HasSubstr("larger than 64 KiB")));
+    } else {
+      ASSERT_THAT(checked, IsOk());
+      EXPECT_FALSE(checked->outdated);
+      EXPECT_TRUE(lines_->Has("skip the latest version check"));
+    }
+    EXPECT_THAT(server_.Requests(), IsEmpty());
+    EXPECT_EQ(*ReadFile(CachePath()), text);
+  }
 }
 
 TEST_F(CheckTest, FailedStableRequestStillCountsAsTheDaysCheck) {

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "base/text_fault.h"
 #include "base/yaml/problem.h"
+#include "base/yaml/strict_check.h"
 #include "cli/flags/builtin_values.h"
 
 namespace quorix::cli::de8v {
@@ -83,6 +84,12 @@ Result<YAML::Node> ParseKubeconfig(const std::optional<std::string>& content) {
       return Fail(Error("parse kubeconfig: " + yaml::YamlCppProblem(*content, e.mark.pos, e.msg)));
     } catch (const std::exception& e) {
       return Fail(Error("parse kubeconfig: " + EscapeUnprintable(e.what())));
+    }
+    // yaml-cpp takes texts that kubectl refuses (an unterminated quote runs to the end of
+    // the file, a key given twice keeps its last value), and the rewrite would lose what it
+    // did not see.
+    if (Status s = yaml::CheckStrictly(*content); !s) {
+      return Fail(Error::Wrap("parse kubeconfig", s.error()));
     }
   }
   if (!config.IsDefined() || config.IsNull()) {

@@ -28,6 +28,8 @@ std::string KubeconfigPath(std::string_view flag, std::string_view env, std::str
 
 /// The configuration in `content` (none: the file does not exist). A missing or empty file
 /// gives an empty configuration; the clusters, users and contexts lists are always there.
+/// A text that is not UTF-8 or that YAML refuses (yaml::CheckStrictly) is refused with its
+/// line and column: "parse kubeconfig: line 2, column 9: …".
 Result<YAML::Node> ParseKubeconfig(const std::optional<std::string>& content);
 
 /// The configuration as the text of the file.

@@ -160,6 +160,32 @@ TEST(KubeconfigTest, ParseErrors) {
     EXPECT_THAT(config.error().Message(), HasSubstr(c.message));
     EXPECT_EQ(config.error().Message().find_first_of("\x1b\xff\xc3"), std::string::npos);
   }
+  // What kubectl refuses though yaml-cpp reads it, and what neither reads, is refused with
+  // its line and column.
+  const std::string keep =
+      "clusters:\n- cluster:\n    server: https://k\n  name: keepme\n"
+      "contexts:\n- context:\n    cluster: keepme\n    user: keepme\n  name: keepme\n"
+      "users:\n- name: keepme\n  user:\n    token: t\n";
+  const struct {
+    std::string name, text, message;
+  } malformed[] = {
+      {"unterminated double quote", "preferences:\n  colors: \"true\n" + keep,
+       "parse kubeconfig: line 16, column 1: "},
+      {"unterminated single quote", "preferences:\n  colors: 'true\n" + keep,
+       "parse kubeconfig: line 16, column 1: "},
+      {"a key twice", keep + "current-context: keepme\ncurrent-context: other\n",
+       "parse kubeconfig: line 15, column 1: key \"current-context\" given twice"},
+      {"unclosed flow collection", "preferences: {colors: true\n" + keep,
+       "parse kubeconfig: line 2, column "},
+      {"tab as indentation", "preferences:\n\tcolors: true\n" + keep,
+       "parse kubeconfig: line 2, column "},
+  };
+  for (const auto& c : malformed) {
+    SCOPED_TRACE(c.name);
+    auto config = ParseKubeconfig(c.text);
+    ASSERT_FALSE(config);
+    EXPECT_THAT(config.error().Message(), ::testing::StartsWith(c.message));
+  }
   auto empty = ParseKubeconfig(std::string(""));
   ASSERT_TRUE(empty);
   EXPECT_TRUE((*empty)["users"].IsSequence());

@@ -1,10 +1,12 @@
 // How the real program rewrites its configuration file: concurrent writers, a file linked
-// into place, temporary files that killed writers left, and texts the file cannot hold;
-// and the version check's state, rewritten on a thread of its own, when the program ends.
+// into place, temporary files that killed writers left, lock files of another user or that
+// are links, and texts the file cannot hold; and the version check's state, rewritten on a
+// thread of its own, when the program ends.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -264,6 +266,66 @@ TEST_F(FileRewriteTest, TemporaryFilesOfKilledWritersAreRemovedByTheNextWrite) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(Decode(ConfigPath()).profiles.at("a")->parent_id, "project-new");
   EXPECT_EQ(Entries(dir), std::set<std::string>{"config.yaml"});
+}
+
+// A lock file that another user left in the user's folder (a run under sudo, killed before
+// it removed its lock) once failed every write with "permission denied": one the user may
+// read is locked for reading, one the user may not open at all is replaced; either way the
+// write goes through and no lock file stays. The runs are those of an unprivileged user
+// (root opens any file), through setpriv, on a home of that user's in the machine's /tmp
+// (the test's own temporary folder is closed to other users).
+TEST_F(FileRewriteTest, ALockFileOfAnotherUserBlocksNoWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a file of another user needs root";
+  constexpr uid_t kNobody = 65534;
+  std::string home = "/tmp/quorix-e2e-nobody-XXXXXX";
+  ASSERT_NE(::mkdtemp(home.data()), nullptr);
+  struct Removed {
+    std::string path;
+    ~Removed() { std::filesystem::remove_all(path); }
+  } removed{home};
+  const std::string dir = home + "/.quorix";
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(::chown(home.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+  CliRunner nobody("/usr/bin/setpriv");
+  nobody.SetEnv("HOME", home);
+  auto as_nobody = [&](std::vector<std::string> words) {
+    std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                                     QuorixBinary()};
+    args.insert(args.end(), words.begin(), words.end());
+    return nobody.Run(args);
+  };
+  const std::string lock = dir + "/config.yaml.lock";
+  for (const mode_t mode : {0644, 0600}) {
+    SCOPED_TRACE(mode == 0644 ? "readable" : "closed to the user");
+    vosdk::config::testing::WriteFile(lock, "");
+    ASSERT_EQ(::chown(lock.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(lock.c_str(), mode), 0);
+    const std::string name = mode == 0644 ? "readable" : "closed";
+    RunResult r = as_nobody(
+        {"profile", "create", name, "--endpoint", "api.test", "--token-file", "t", "--skip-auth"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(Decode(dir + "/config.yaml").profiles.contains(name));
+    EXPECT_EQ(Entries(dir), std::set<std::string>{"config.yaml"});
+  }
+}
+
+// A lock file that is a symbolic link is never followed: one that leads nowhere once made
+// its target in the folder it named, and left it there. The write is refused, naming the
+// link, and the file stays as it was.
+TEST_F(FileRewriteTest, ALockFileThatIsALinkIsRefused) {
+  const std::string config = "default: a\nprofiles:\n    a:\n        endpoint: api.a.test\n";
+  cli_.WriteConfig(config);
+  const std::string elsewhere = cli_.HomePath("elsewhere");
+  std::filesystem::create_directories(elsewhere);
+  const std::string lock = ConfigPath() + ".lock";
+  ASSERT_EQ(::symlink((elsewhere + "/made").c_str(), lock.c_str()), 0);
+  RunResult r = cli_.Run({"config", "set", "parent-id", "project-a"});
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_THAT(r.err, HasSubstr("open " + lock + ": a symbolic link, which a lock file never is"));
+  EXPECT_TRUE(Entries(elsewhere).empty());
+  EXPECT_EQ(ReadText(ConfigPath()), config);
+  EXPECT_TRUE(std::filesystem::is_symlink(lock));
 }
 
 // The version check saves its state on a thread of its own, and a short command ends

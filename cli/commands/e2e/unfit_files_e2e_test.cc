@@ -1,10 +1,11 @@
 // Every file the real program reads, in turn replaced by what cannot be that file: the
 // zero device, an 8 GiB sparse file, a FIFO no one writes to and a directory. Each run is
 // under a 2 GB address-space limit (a whole read of any of them once ended the program with
-// std::bad_alloc, or blocked it for good on the FIFO), and must end at once with the error
-// of bad input naming the path, with nothing sent to the platform, no file made anywhere
-// (no lock or temporary file beside the device, the FIFO or in another folder), also when
-// SIGTERM ends it.
+// std::bad_alloc, or blocked it for good on the FIFO), and must end at once with an error
+// naming the path (bad input, exit 2; for the configuration file a configuration error,
+// exit 4, as its other faults are), with nothing sent to the platform, no file made
+// anywhere (no lock or temporary file beside the device, the FIFO or in another folder),
+// also when SIGTERM ends it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -66,6 +67,8 @@ struct Reader {
   std::function<std::vector<std::string>(const std::string& unfit)> place;
   // The path the error names, given the unfit file's path.
   std::function<std::string(const std::string& unfit)> named;
+  // The exit code: bad input, but a configuration error for the configuration file.
+  int exit_code = 2;
 };
 
 class UnfitFilesTest : public FakePlatformTest {
@@ -125,13 +128,13 @@ class UnfitFilesTest : public FakePlatformTest {
          [=](const std::string& unfit) {
            return Words({"-c", unfit}, list_disks);
          },
-         itself},
+         itself, 4},
         {"configuration linked into place, rewritten",
          [this](const std::string& unfit) {
            Link(".quorix/config.yaml", unfit);
            return std::vector<std::string>{"config", "set", "parent-id", "project-e00other"};
          },
-         home(".quorix/config.yaml")},
+         home(".quorix/config.yaml"), 4},
         {"credentials cache",
          [=, this](const std::string& unfit) {
            Link(".quorix/credentials.yaml", unfit);
@@ -231,7 +234,7 @@ TEST_F(UnfitFilesTest, EveryReaderRefusesWhatIsNoFileOfItsKind) {
         const std::vector<std::string> args = Words({kAddressSpace, "--", QuorixBinary()}, words);
         if (!terminated) {
           RunResult r = cli_.Run(args, "", kRunLimit);
-          EXPECT_EQ(r.exit_code, 2) << r.err;
+          EXPECT_EQ(r.exit_code, reader.exit_code) << r.err;
           EXPECT_THAT(r.err, HasSubstr(reader.named(unfit.path)));
           // The Docker configuration's refusal has a text of its own.
           if (reader.name != "Docker configuration" || unfit.why.starts_with("larger")) {

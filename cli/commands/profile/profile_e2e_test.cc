@@ -68,6 +68,31 @@ TEST_F(ProfileE2ETest, ProfileLifecycle) {
   EXPECT_THAT(r.err, HasSubstr("is already exists. Use `profile update dev` instead"));
 }
 
+// YAML reads a key before its ":" only up to 1,024 characters: a profile of a longer name
+// once made every later command, its own deletion too, fail on the file. Such a name is
+// written as an explicit key, and every command reads the file back as it was meant.
+TEST_F(ProfileE2ETest, ANameTooLongForAPlainKeyReadsBack) {
+  const std::string name(1025, 'a');
+  RunResult r = cli_.Run({"profile", "create", name, "--endpoint", "api.long.test", "--token-file",
+                          "t", "--skip-auth"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(ReadProfiles(ConfigPath()), HasSubstr("\n    ? " + name + "\n    :\n"));
+  r = cli_.Run({"profile", "list"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, name + " [default]\n");
+  r = cli_.Run({"config", "set", "parent-id", "project-long"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  r = cli_.Run({"config", "get", "parent-id"});
+  EXPECT_EQ(r.out, "project-long\n");
+  r = cli_.Run({"profile", "create", "short", "--endpoint", "api.short.test", "--token-file", "t",
+                "--skip-auth"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = cli_.Run({"profile", "delete", name});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  r = cli_.Run({"profile", "list"});
+  EXPECT_EQ(r.out, "short [default]\n");
+}
+
 // The profile a command names is the one the error report's hints offer to create, as
 // if --profile had named it.
 TEST_F(ProfileE2ETest, TheHintsNameTheProfileTheCommandNamed) {

@@ -1,0 +1,180 @@
+// Every YAML file the real program rewrites (the configuration, the kubeconfig), in turn
+// holding a text that YAML refuses: an unterminated double or single quote, a key given
+// twice, an unclosed flow collection, a tab as indentation. yaml-cpp reads the first three
+// without a word (a quote left open runs over the entries after it, the last of two keys
+// wins), and a rewrite once wrote back what it had read, losing the rest. Each run must be
+// refused with the line and column of the fault and its reader's exit code, the file left
+// byte for byte, nothing sent to the platform and nothing made in the home directory.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/cli_runner.h"
+#include "tests/e2e/platform_fixture.h"
+
+namespace quorix::e2e::malformed_yaml {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+constexpr char kProject[] = "project-e00yaml001";
+
+std::map<std::string, std::string> Tree(const std::string& root) {
+  std::map<std::string, std::string> tree;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    std::string content;
+    if (it->is_regular_file()) {
+      std::ifstream in(it->path(), std::ios::binary);
+      std::ostringstream s;
+      s << in.rdbuf();
+      content = s.str();
+    }
+    tree[fs::relative(it->path(), root).string()] = content;
+  }
+  return tree;
+}
+
+// A fault, as the lines around an entry that must not be lost.
+struct Fault {
+  std::string name;
+  // The file's text, given the lines of the entry to keep (the fault stands before it, or
+  // repeats a key of it).
+  std::function<std::string(const std::string& keep)> text;
+  // The line of the fault the error names.
+  std::function<int(const std::string& keep)> line;
+};
+
+int Lines(const std::string& text) { return static_cast<int>(Count(text, "\n")); }
+
+// A file: where it is, the entry that must survive, the commands that read or rewrite it,
+// and the exit code of its refusal.
+struct RewrittenFile {
+  std::string name;
+  std::string relative;
+  std::string keep;
+  std::vector<std::vector<std::string>> commands;
+  int exit_code;
+};
+
+class MalformedYamlTest : public FakePlatformTest {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject)); }
+
+  // The exit code get-credentials gives a kubeconfig it cannot read for what it holds.
+  int KubeconfigRefusal() {
+    fs::create_directories(cli_.HomePath(".kube"));
+    std::ofstream(cli_.HomePath(".kube/config")) << "clusters: 3\n";
+    RunResult r = cli_.Run(kGetCredentials);
+    EXPECT_THAT(r.err, HasSubstr("parse kubeconfig: clusters is not a list"));
+    fs::remove(cli_.HomePath(".kube/config"));
+    return r.exit_code;
+  }
+
+  const std::vector<std::string> kGetCredentials = {"de8v", "cluster",           "get-credentials",
+                                                    "--id", "mk8scluster-e00c1", "--external"};
+};
+
+TEST_F(MalformedYamlTest, EveryRewrittenFileRefusesWhatYamlRefuses) {
+  const int kubeconfig_refusal = KubeconfigRefusal();
+  ASSERT_NE(kubeconfig_refusal, 0);
+  // Each fault stands under a top-level key of its own, `extra`, before the entry to keep.
+  const std::vector<Fault> faults = {
+      {"unterminated double quote",
+       [](const std::string& keep) { return "extra:\n    a: \"open\n" + keep; },
+       [](const std::string& keep) { return Lines(keep) + 3; }},
+      {"unterminated single quote",
+       [](const std::string& keep) { return "extra:\n    a: 'open\n" + keep; },
+       [](const std::string& keep) { return Lines(keep) + 3; }},
+      {"a key twice", [](const std::string& keep) { return "extra: 1\n" + keep + "extra: 2\n"; },
+       [](const std::string& keep) { return Lines(keep) + 2; }},
+      {"unclosed flow collection", [](const std::string& keep) { return "extra: {a: 1\n" + keep; },
+       [](const std::string&) { return 2; }},
+      {"tab as indentation", [](const std::string& keep) { return "extra:\n\ta: 1\n" + keep; },
+       [](const std::string&) { return 2; }},
+  };
+  const std::vector<RewrittenFile> files = {
+      {"configuration",
+       ".quorix/config.yaml",
+       "default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n        parent-id: " +
+           std::string(kProject) + "\n    keepme:\n        endpoint: api.keep\n",
+       {{"profile", "create", "c", "--endpoint", "api.c", "--skip-auth"},
+        {"config", "set", "parent-id", "project-e00other"},
+        {"profile", "list"},
+        {"iam", "whoami"}},
+       4},
+      {"kubeconfig",
+       ".kube/config",
+       "apiVersion: v1\nkind: Config\nclusters:\n- cluster:\n    server: https://k\n"
+       "  name: keepme\ncontexts:\n- context:\n    cluster: keepme\n    user: keepme\n"
+       "  name: keepme\ncurrent-context: keepme\nusers:\n- name: keepme\n  user:\n"
+       "    token: t\n",
+       {kGetCredentials},
+       kubeconfig_refusal},
+  };
+  for (const RewrittenFile& file : files) {
+    for (const Fault& fault : faults) {
+      const std::string text = fault.text(file.keep);
+      const std::string path = cli_.HomePath(file.relative);
+      fs::create_directories(fs::path(path).parent_path());
+      std::ofstream(path, std::ios::binary) << text;
+      // With the kubeconfig broken, the configuration must be the platform's.
+      if (file.name == "kubeconfig") cli_.WriteConfig(DevProfileConfig(kProject));
+      for (const std::vector<std::string>& words : file.commands) {
+        SCOPED_TRACE(file.name + " / " + fault.name + " / " + words[0] + " " + words[1]);
+        const std::map<std::string, std::string> before = Tree(cli_.Home());
+        RunResult r = cli_.Run(words);
+        EXPECT_EQ(r.exit_code, file.exit_code) << r.err;
+        EXPECT_THAT(r.err,
+                    HasSubstr("line " + std::to_string(fault.line(file.keep)) + ", column "));
+        EXPECT_EQ(Tree(cli_.Home()), before);
+        EXPECT_THAT(platform_->Calls(), IsEmpty());
+        platform_->ClearCalls();
+      }
+      fs::remove(path);
+    }
+  }
+}
+
+// The configuration's faults of the issue as a user met them: a quote left open in one
+// profile hid the next, and a profile given twice lost its first; now each is refused, and
+// once mended the file holds every profile again.
+TEST_F(MalformedYamlTest, AMendedConfigurationKeepsEveryProfile) {
+  const std::string path = cli_.HomePath(".quorix/config.yaml");
+  const std::string broken =
+      "default: a\nprofiles:\n    a:\n        endpoint: \"api.example.invalid\n"
+      "    b:\n        endpoint: api.example.invalid\n        parent-id: " +
+      std::string(kProject) + "\n";
+  std::ofstream(path) << broken;
+  RunResult r = cli_.Run({"profile", "list"});
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.out, "");
+  EXPECT_THAT(r.err, HasSubstr("line 8, column 1: "));
+  r = cli_.Run({"profile", "create", "c", "--endpoint", "api.c", "--skip-auth"});
+  EXPECT_EQ(r.exit_code, 4);
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(), broken);
+
+  std::ofstream(path)
+      << "default: a\nprofiles:\n    a:\n        endpoint: \"api.example.invalid\"\n"
+         "    b:\n        endpoint: api.example.invalid\n";
+  r = cli_.Run(
+      {"profile", "create", "c", "--endpoint", "api.c", "--token-file", "t", "--skip-auth"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = cli_.Run({"profile", "list"});
+  EXPECT_EQ(r.out, "a\nb\nc [default]\n");
+}
+
+}  // namespace
+}  // namespace quorix::e2e::malformed_yaml
