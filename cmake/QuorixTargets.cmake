@@ -734,6 +734,12 @@ function(quorix_test_programs)
     endif()
     add_executable(${target})
     target_link_libraries(${target} PRIVATE ${batches} ${objects} quorix_test_main GTest::gtest)
+    # The schema registers as in quorix (the test main asks for the lazy mode), libprotobuf's
+    # own files deferred too where the program links the schema.
+    _quorix_link_walk(reached FROM ${program_tests})
+    if(quorix_proto IN_LIST reached)
+      target_link_libraries(${target} PRIVATE quorix_proto_lazy_runtime)
+    endif()
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
     # One ctest test a suite (QuorixTestSuites); the end-to-end suites run processes and
     # servers, and ctest starts the heavy ones first.

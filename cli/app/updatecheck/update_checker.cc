@@ -1,12 +1,12 @@
 #include "cli/app/updatecheck/update_checker.h"
 
 #include <string>
-#include <thread>
 
 #include "base/environment.h"
 #include "cli/aiassistant/assistant_config.h"
 #include "cli/app/deps/deps.h"
 #include "cli/runtime/grpc/headers/container.h"
+#include "proto/thread.h"
 
 namespace quorix::cli::updatecheck {
 
@@ -29,7 +29,7 @@ Status UpdateChecker::PreRunE(Command& cmd, Args) {
 
   // The task owns copies of everything it touches: the command may change its context
   // while it runs, and the process may end before it does.
-  std::thread([slot = res_, run_ctx, path, logger, env = env_] {
+  quorix::proto::Thread([slot = res_, run_ctx, path, logger, env = env_] {
     auto [ctx, cancel] = run_ctx.WithTimeout(std::chrono::seconds(5));
     ctx = WithBackgroundOriginCallsite(ctx, path);
     CheckResult result;

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "proto/thread.h"
+
 namespace vosdk::auth::federation {
 namespace {
 
@@ -131,7 +133,7 @@ quorix::Result<std::unique_ptr<CallbackServer>> CallbackServer::Listen(quorix::l
   }
   std::unique_ptr<CallbackServer> server(new CallbackServer(
       listener->first, wake, std::move(listener->second), std::move(logger), std::move(state)));
-  server->serve_thread_ = std::thread([s = server.get()] { s->ServeLoop(); });
+  server->serve_thread_ = quorix::proto::Thread([s = server.get()] { s->ServeLoop(); });
   return server;
 }
 
@@ -277,12 +279,12 @@ quorix::Status CallbackServer::Shutdown() {
   const uint64_t one = 1;
   [[maybe_unused]] ssize_t n = ::write(wake_fd_, &one, sizeof one);
   if (serve_thread_.joinable()) serve_thread_.join();
-  std::vector<std::thread> connections;
+  std::vector<quorix::proto::Thread> connections;
   {
     std::lock_guard lock(mu_);
     connections.swap(connections_);
   }
-  for (std::thread& t : connections) t.join();
+  for (quorix::proto::Thread& t : connections) t.join();
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
