@@ -234,15 +234,6 @@ function(quorix_proto_schema target)
   # the schema used by the headers themselves) are not the includer's.
   target_include_directories(${target}_code SYSTEM PUBLIC ${QUORIX_PROTO_OUT})
   _quorix_proto_compile_settings(${target}_code)
-  if(QUORIX_TSAN)
-    # protoc's output is compiled as the build without the sanitizer compiles it (the shared
-    # compiler cache has it; instrumented, it alone would take most of the build's time).
-    # Like libprotobuf it is then not instrumented; the accessors the project's code calls
-    # are inline in the headers and are.
-    get_target_property(options ${target}_code COMPILE_OPTIONS)
-    list(REMOVE_ITEM options -fsanitize=thread -g)
-    set_target_properties(${target}_code PROPERTIES COMPILE_OPTIONS "${options}")
-  endif()
   # protoc's output, which the fuzz targets' compile check leaves out (QuorixTargets).
   set_target_properties(${target}_code PROPERTIES QUORIX_SCHEMA_CODE ON)
   add_library(${target} INTERFACE)
