@@ -38,7 +38,14 @@ endfunction()
 # and in the headers most test files read (fmt, nlohmann/json, the project's error and log
 # headers, the schema's common messages): one precompiled header, built once, serves every
 # test target. (gRPC's headers in it bought nothing more.)
-option(QUORIX_PCH "Precompile the test framework headers once for all tests" ON)
+# The tests of a ThreadSanitizer build compile with g++, which refuses the header (a test's
+# macros differ from its own: FMT_SHARED) and reads it as text, where the schema's generated
+# headers are not on every test's include path: that build goes without it.
+set(_quorix_pch_default ON)
+if(QUORIX_TSAN)
+  set(_quorix_pch_default OFF)
+endif()
+option(QUORIX_PCH "Precompile the test framework headers once for all tests" ${_quorix_pch_default})
 if(QUORIX_PCH)
   file(WRITE ${CMAKE_BINARY_DIR}/quorix_test_pch.cc "")
   add_library(quorix_test_pch STATIC ${CMAKE_BINARY_DIR}/quorix_test_pch.cc)
@@ -743,6 +750,12 @@ function(quorix_test_programs)
     endif()
     add_executable(${target})
     target_link_libraries(${target} PRIVATE ${batches} ${objects} quorix_test_main GTest::gtest)
+    # The schema registers as in quorix (the test main asks for the lazy mode), libprotobuf's
+    # own files deferred too where the program links the schema.
+    _quorix_link_walk(reached FROM ${program_tests})
+    if(quorix_proto IN_LIST reached)
+      target_link_libraries(${target} PRIVATE quorix_proto_lazy_runtime)
+    endif()
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
     # One ctest test a suite (QuorixTestSuites); the end-to-end suites run processes and
     # servers, and ctest starts the heavy ones first.

@@ -1,5 +1,6 @@
 // Help and completion from the command table register no schema file; a run of the live
-// tree still registers what it sends. The program registers lazily, as quorix does.
+// tree still registers what it sends. The program registers lazily, as quorix and every
+// test program do.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -10,8 +11,6 @@
 #include "main/entry.h"
 #include "main/stored/tree_table.h"
 #include "proto/descriptors.h"
-
-extern "C" const bool quorix_lazy_schema_descriptors = true;
 
 namespace quorix::entry {
 namespace {

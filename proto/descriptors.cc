@@ -3,6 +3,8 @@
 #include <google/protobuf/generated_message_reflection.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace quorix::proto {
@@ -25,9 +27,37 @@ bool registering = false;
 }  // namespace
 }  // namespace internal
 
+namespace {
+
+extern "C" __attribute__((weak)) const bool quorix_schema_registration_checks_threads;
+
+// The threads of this process, from /proc/self/status ("Threads:"); 0 where unknown.
+int ThreadCount() {
+  std::FILE* f = std::fopen("/proc/self/status", "re");
+  if (f == nullptr) return 0;
+  int n = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "Threads: %d", &n) == 1) break;
+  }
+  std::fclose(f);
+  return n;
+}
+
+}  // namespace
+
 void EnsureSchemaDescriptors() {
   static std::once_flag once;
   std::call_once(once, [] {
+    if (&quorix_schema_registration_checks_threads != nullptr) {
+      if (const int n = ThreadCount(); n > 1) {
+        std::fprintf(stderr,
+                     "the schema registers while %d threads run: a thread started before "
+                     "it, not as a quorix::proto::Thread (proto/thread.h)\n",
+                     n);
+        std::abort();
+      }
+    }
     internal::registering = true;
     for (size_t i = 0; i < internal::deferred_count; ++i) {
       ::google::protobuf::internal::AddDescriptorsRunner add(internal::deferred[i]);

@@ -28,11 +28,15 @@ namespace quorix::proto {
 /// few milliseconds, so the quorix command makes it only where it is needed:
 ///   - right before a lookup by name (the registry, the operation wrapper, the JSON
 ///     parser and printer, whose type resolver finds an Any's payload by name);
-///   - before starting threads that may reflect over messages beside the thread that
-///     starts them (the terminal programs of the operation wait and the paged list).
+///   - before any thread starts, the program's or gRPC's (proto/thread.h).
 /// Registration from generated code and lookups in the pool both read the pool's
 /// database, which a registration writes without the pool's lock: while a second thread
-/// may touch descriptors, no file may still be registering.
+/// may touch descriptors, no file may still be registering. A program that defines
+///
+///   extern "C" const bool quorix_schema_registration_checks_threads = true;
+///
+/// (every test program does) has the first call fail, on standard error and with an
+/// abort, when the process already runs a second thread.
 void EnsureSchemaDescriptors();
 
 /// How many of the schema's files are registered in the generated pool so far (for

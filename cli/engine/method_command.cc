@@ -37,7 +37,6 @@
 #include "cli/terminal/interactive/interactive_input.h"
 #include "cli/terminal/interactive/paged_list.h"
 #include "cli/terminal/interactive/spinner.h"
-#include "proto/descriptors.h"
 #include "quorix/annotations.pb.h"
 #include "vosdk/internal/iface/iface.h"
 #include "vosdk/proto/fieldmask/protobuf/patch.h"
@@ -365,8 +364,6 @@ class MethodCommand {
         out.text = std::move(*text);
         return out;
       };
-      // Pages are fetched on task threads beside the terminal loop.
-      quorix::proto::EnsureSchemaDescriptors();
       return interactive::RunPagedList(fetch, rr->GetString(request, page_token));
     }
     std::unique_ptr<pb::Message> response = NewMessage(method_->output_type());

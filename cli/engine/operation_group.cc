@@ -26,7 +26,6 @@
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/paged_list.h"
 #include "cli/terminal/interactive/spinner.h"
-#include "proto/descriptors.h"
 #include "quorix/common/v1/operation_service.pb.h"
 #include "quorix/common/v1alpha1/operation_service.pb.h"
 #include "vosdk/internal/iface/iface.h"
@@ -380,8 +379,6 @@ std::unique_ptr<Command> NewListCommand(const Source& source) {
         out.text = std::move(*text);
         return out;
       };
-      // Pages are fetched on task threads beside the terminal loop.
-      quorix::proto::EnsureSchemaDescriptors();
       return interactive::RunPagedList(fetch, request.page_token());
     }
 

@@ -5,7 +5,7 @@
 #include "base/string_set.h"
 #include "base/text.h"
 #include "cli/runtime/errors/errors.h"
-#include "proto/descriptors.h"
+#include "proto/thread.h"
 
 namespace quorix::cli::engine {
 
@@ -38,10 +38,7 @@ void PageAhead::Start() {
     return;
   }
   if (!thread_.joinable()) {
-    // The thread reads messages while this one encodes them: no schema file may still be
-    // registering lazily once it runs.
-    quorix::proto::EnsureSchemaDescriptors();
-    thread_ = std::thread([this] { Loop(); });
+    thread_ = quorix::proto::Thread([this] { Loop(); });
   }
   {
     std::lock_guard lock(mu_);

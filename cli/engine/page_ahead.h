@@ -26,9 +26,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "base/result.h"
+#include "proto/thread.h"
 
 namespace quorix::cli::engine {
 
@@ -73,7 +73,7 @@ class PageAhead {
   bool asked_ = false;
   bool stop_ = false;
   std::optional<Status> fetched_;
-  std::thread thread_;
+  quorix::proto::Thread thread_;
 };
 
 /// Every page of a list, each handed to `each` in order while the next one is fetched:

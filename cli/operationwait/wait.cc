@@ -4,7 +4,6 @@
 
 #include "cli/operationwait/model.h"
 #include "cli/terminal/interactive/term/program.h"
-#include "proto/descriptors.h"
 
 namespace quorix::cli::operationwait {
 namespace {
@@ -23,8 +22,6 @@ Status WaitInteractive(const vosdk::conn::CallContext& ctx,
     if (model.done_err()) return Fail(*model.done_err());
     return Ok();
   }
-  // The polls run on task threads beside the loop that renders the operation.
-  quorix::proto::EnsureSchemaDescriptors();
   if (Status loop = term::RunProgram(model, {.input = options.keyboard, .output = &out}); !loop) {
     return loop;
   }

@@ -124,7 +124,7 @@ void FakeLogServer::Serve() {
   // handle, a browser) would otherwise hold stop() for the whole keep-alive timeout.
   server_->set_keep_alive_max_count(1);
   port_ = server_->bind_to_any_port("127.0.0.1");
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  thread_ = quorix::proto::Thread([this] { server_->listen_after_bind(); });
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 

@@ -21,9 +21,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "proto/thread.h"
 
 namespace httplib {
 class Server;
@@ -103,7 +104,7 @@ class FakeLogServer {
 
   bool tls_ = false;
   std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
+  quorix::proto::Thread thread_;
   int port_ = 0;
   mutable std::mutex mu_;
   std::vector<Stream> streams_;

@@ -15,6 +15,7 @@
 
 #include "google/rpc/status.pb.h"
 #include "proto/descriptors.h"
+#include "proto/thread.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/services/schema/method_marks.h"
 #include "vosdk/services/schema/schema_options.h"
@@ -205,7 +206,7 @@ class FakePlatform::Service : public grpc::CallbackGenericService {
           std::lock_guard lock(owner_->active_mu_);
           ++owner_->active_;
         }
-        std::thread([this, owner = owner_] {
+        quorix::proto::Thread([this, owner = owner_] {
           auto until = std::chrono::steady_clock::now() + answer_.delay;
           while (std::chrono::steady_clock::now() < until && !ctx_->IsCancelled()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -245,6 +246,8 @@ class FakePlatform::Service : public grpc::CallbackGenericService {
 std::unique_ptr<FakePlatform> FakePlatform::Start(Options options) {
   std::unique_ptr<FakePlatform> platform(new FakePlatform(std::move(options)));
   platform->service_ = std::make_unique<Service>(platform.get());
+  // The server's credentials start gRPC's threads.
+  quorix::proto::PrepareForThreads();
   std::shared_ptr<grpc::ServerCredentials> creds;
   if (platform->options_.tls) {
     const quorix::testing::TestCertificates& ca = quorix::testing::TestCA();

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "cli/app/updatecheck/release.h"
+#include "proto/thread.h"
 #include "tests/tlsserver/test_ca.h"
 
 namespace quorix::tests::fakerelease {
@@ -97,7 +98,7 @@ FakeReleaseServer::FakeReleaseServer(Options options)
   server_->set_keep_alive_max_count(1);
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  thread_ = quorix::proto::Thread([this] { server_->listen_after_bind(); });
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 

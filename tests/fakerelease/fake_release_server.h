@@ -15,8 +15,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "proto/thread.h"
 
 namespace httplib {
 class Server;
@@ -82,7 +83,7 @@ class FakeReleaseServer {
  private:
   std::unique_ptr<httplib::Server> server_;
   bool tls_ = false;
-  std::thread thread_;
+  quorix::proto::Thread thread_;
   int port_ = 0;
   mutable std::mutex mu_;
   std::map<std::string, Answer> answers_;

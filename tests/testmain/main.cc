@@ -3,12 +3,17 @@
 // setenv; tests that fake the environment hand an Environment of their own instead.
 // TMPDIR (and gtest's TEST_TMPDIR) point at a folder of the program's own, removed when
 // it ends however it ends, so what a test writes under the temporary folder never stays.
+// The schema registers as in quorix, lazily (proto/descriptors.h), and its registration
+// fails when a thread runs beside it (proto/thread.h).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "base/environment.h"
 #include "tests/tempdir/temp_dir.h"
+
+extern "C" const bool quorix_lazy_schema_descriptors = true;
+extern "C" const bool quorix_schema_registration_checks_threads = true;
 
 int main(int argc, char** argv) {
   quorix::testing::UseProcessTempDir();

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "proto/thread.h"
+
 namespace quorix::testing {
 namespace {
 
@@ -66,7 +68,7 @@ std::string Frame(unsigned char type, unsigned char flags, uint32_t stream, cons
 
 RawServer::RawServer(std::function<void(int fd)> serve) {
   listen_fd_ = ListenLoopback(&port_);
-  thread_ = std::thread([this, serve = std::move(serve)] {
+  thread_ = quorix::proto::Thread([this, serve = std::move(serve)] {
     while (!stop_) {
       pollfd p{listen_fd_, POLLIN, 0};
       if (poll(&p, 1, 50) <= 0) continue;

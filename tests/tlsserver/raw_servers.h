@@ -10,7 +10,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
+
+#include "proto/thread.h"
 
 namespace quorix::testing {
 
@@ -31,7 +32,7 @@ class RawServer {
   int listen_fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
-  std::thread thread_;
+  quorix::proto::Thread thread_;
 };
 
 /// Accepts each connection, reads what the client sends first and resets it (RST).

@@ -9,6 +9,7 @@
 
 #include <thread>
 
+#include "proto/thread.h"
 #include "tests/tlsserver/test_ca.h"
 
 namespace quorix::testing {
@@ -59,7 +60,7 @@ class TestServer::Service : public grpc::CallbackGenericService {
           std::lock_guard lock(owner_->active_mu_);
           ++owner_->active_;
         }
-        std::thread([this] {
+        quorix::proto::Thread([this] {
           TestServer* owner = owner_;
           Answer();
           std::lock_guard lock(owner->active_mu_);
@@ -108,6 +109,8 @@ std::unique_ptr<TestServer> TestServer::Start(Options options) {
   std::unique_ptr<TestServer> server(new TestServer());
   server->inline_handlers_ = options.inline_handlers;
   server->service_ = std::make_unique<Service>(server.get());
+  // The server's credentials start gRPC's threads.
+  quorix::proto::PrepareForThreads();
   std::shared_ptr<grpc::ServerCredentials> creds;
   if (options.tls) {
     const TestCertificates& ca = TestCA();

@@ -1,8 +1,8 @@
 #include "vosdk/auth/cached_tokener.h"
 
 #include <cmath>
-#include <thread>
 
+#include "proto/thread.h"
 #include "vosdk/auth/log_object.h"
 #include "vosdk/auth/token.h"
 
@@ -124,7 +124,7 @@ quorix::Result<BearerToken> CachedServiceTokener::Request(const conn::CallContex
       flight_ = std::make_shared<Flight>();
       // The request runs on its own thread, detached from the cancellation of every
       // caller, and keeps this source alive until it is done.
-      std::thread([self, flight = flight_, ctx, background] {
+      quorix::proto::Thread([self, flight = flight_, ctx, background] {
         quorix::Result<::vosdk::auth::BearerToken> result = self->Acquire(ctx, background);
         {
           std::lock_guard lock(self->flight_mu_);
@@ -233,14 +233,14 @@ quorix::Status CachedServiceTokener::HandleError(const conn::CallContext& ctx,
 
 quorix::Status CachedServiceTokener::Run(const conn::CallContext& ctx) {
   // Background work deeper in the chain runs beside this loop.
-  std::thread inner([this, ctx] {
+  quorix::proto::Thread inner([this, ctx] {
     auto [status, ran] = RunAsyncTokener(ctx, tokener_.get());
     if (ran && !status && !IsCancellation(status.error())) {
       GetLogger().Error("background token refresh failed", {{"error", status.error()}});
     }
   });
   struct Joiner {
-    std::thread& t;
+    quorix::proto::Thread& t;
     ~Joiner() { t.join(); }
   } joiner{inner};
 

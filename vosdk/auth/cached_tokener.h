@@ -8,8 +8,8 @@
 // 1 s, 1.5 s, 2.25 s, ... up to 60 s.
 //
 //   std::shared_ptr<CachedServiceTokener> cached = NewCachedTokener(exchange, {WithMetrics(sink)});
-//   std::thread loop([&] { cached->Run(sdk_ctx); });      // optional background renewal
-//   Result<BearerToken> t = cached->BearerToken(ctx);     // a hit, or one shared request
+//   quorix::proto::Thread loop([&] { cached->Run(sdk_ctx); });  // optional background renewal
+//   Result<BearerToken> t = cached->BearerToken(ctx);  // a hit, or one shared request
 //
 // A cached token is served until it is renewed or refused (HandleError), even past its
 // expiry; the cache never compares it with the clock.

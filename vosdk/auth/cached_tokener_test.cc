@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/error_matchers.h"
+#include "proto/thread.h"
 #include "vosdk/auth/testing/fake_clock.h"
 #include "vosdk/auth/testing/log_capture.h"
 #include "vosdk/auth/testing/recording_metrics.h"
@@ -59,6 +60,8 @@ void WaitFor(const std::function<bool()>& done) {
 class CachedTokenerTest : public ::testing::Test {
  protected:
   std::shared_ptr<CachedServiceTokener> Make(CacheRefreshSettings settings = {}) {
+    // The callers below run on threads of the test's own, beside those the cache starts.
+    quorix::proto::PrepareForThreads();
     auto [logger, capture] = LogCapture::Make();
     logs = capture;
     if (!settings.clock) settings.clock = clock.AsClock();

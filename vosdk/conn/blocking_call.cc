@@ -15,6 +15,7 @@
 #include <climits>
 #include <string>
 
+#include "proto/thread.h"
 #include "vosdk/conn/metadata.h"
 
 namespace vosdk::conn::internal {
@@ -31,6 +32,8 @@ class BlockingUnaryCallImpl<vosdk::conn::internal::KeptQueueCall,
                             vosdk::conn::internal::KeptQueueCall> {
  public:
   static std::unique_ptr<grpc::CompletionQueue> NewQueue() {
+    // A queue initialises gRPC too, which starts its threads (proto/thread.h).
+    quorix::proto::PrepareForThreads();
     return std::unique_ptr<grpc::CompletionQueue>(
         new grpc::CompletionQueue(grpc_completion_queue_attributes{
             GRPC_CQ_CURRENT_VERSION, GRPC_CQ_PLUCK, GRPC_CQ_DEFAULT_POLLING, nullptr}));

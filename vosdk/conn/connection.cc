@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/text.h"
+#include "proto/thread.h"
 #include "vosdk/conn/blocking_call.h"
 #include "vosdk/conn/rpc_status.h"
 
@@ -40,6 +41,8 @@ std::shared_ptr<grpc::Channel> MakeChannel(const Address& address, const DialSet
       args.SetString(name, std::get<std::string>(value));
     }
   }
+  // A channel starts gRPC's threads where no credentials object did yet.
+  quorix::proto::PrepareForThreads();
   return grpc::CreateCustomChannel(address, s.transport.creds, args);
 }
 

@@ -10,6 +10,7 @@
 
 #include "vosdk/conn/endpoint_labels.h"
 #include "vosdk/proto/quorix/clients_testing.h"
+#include "vosdk/proto/quorix/schema_testing.h"
 #include "vosdk/services/comments/schema_comments.h"
 #include "vosdk/services/quorix/ai/v1/services.h"
 #include "vosdk/services/quorix/compute/v1/services.h"
@@ -208,7 +209,7 @@ TEST(MethodTableTest, ExceptionsRenameAndOmitExampleMethods) {
 // What the plugin decided from the descriptors it was given is what the same rules decide
 // at run time from the registered descriptors.
 TEST(MethodTableTest, RunTimeDescriptorsGiveTheGeneratedMarks) {
-  const auto* pool = google::protobuf::DescriptorPool::generated_pool();
+  const auto* pool = &vosdk::proto::schema_testing::Pool();
   int checked = 0;
   for (auto rows : {iam::v1::Methods(), iam::v2::Methods(), compute::v1::Methods(), ai::v1::Methods(),
                     example::compute::v1alpha1::Methods()}) {
@@ -231,7 +232,7 @@ TEST(MethodTableTest, RunTimeDescriptorsGiveTheGeneratedMarks) {
 
 // The IAM request types the stubs send where the tables single them out.
 TEST(MethodTableTest, RequestTypesOfTheSingledOutMethods) {
-  const auto* pool = google::protobuf::DescriptorPool::generated_pool();
+  const auto* pool = &vosdk::proto::schema_testing::Pool();
   auto input = [&](const char* method) {
     return pool->FindMethodByName(method)->input_type()->full_name();
   };

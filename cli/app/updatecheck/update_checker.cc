@@ -1,13 +1,13 @@
 #include "cli/app/updatecheck/update_checker.h"
 
 #include <string>
-#include <thread>
 
 #include "base/environment.h"
 #include "cli/aiassistant/assistant_config.h"
 #include "cli/app/deps/deps.h"
 #include "cli/core/run_environment.h"
 #include "cli/runtime/grpc/headers/container.h"
+#include "proto/thread.h"
 
 namespace quorix::cli::updatecheck {
 
@@ -33,7 +33,7 @@ Status UpdateChecker::PreRunE(Command& cmd, Args) {
   // while it runs, and the process may end before it does.
   CheckEnv check_env = env_;
   check_env.vars = vars;
-  std::thread([slot = res_, run_ctx, path, logger, env = std::move(check_env)] {
+  quorix::proto::Thread([slot = res_, run_ctx, path, logger, env = std::move(check_env)] {
     auto [ctx, cancel] = run_ctx.WithTimeout(std::chrono::seconds(5));
     ctx = WithBackgroundOriginCallsite(ctx, path);
     CheckResult result;

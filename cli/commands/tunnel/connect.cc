@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <condition_variable>
-#include <thread>
 
 #include "base/text.h"
 #include "cli/app/deps/command_io.h"
@@ -16,6 +15,7 @@
 #include "cli/commands/tunnel/stream_copy.h"
 #include "cli/core/args.h"
 #include "cli/runtime/errors/errors.h"
+#include "proto/thread.h"
 
 namespace quorix::cli::tunnel {
 namespace {
@@ -195,7 +195,7 @@ Status RunListener(const ConnectOptions& options, const TlsClient& client, const
         break;
       }
       tasks.Add();
-      std::thread([&, conn] {
+      quorix::proto::Thread([&, conn] {
         Forward(options, client, ctx, conn, diag);
         tasks.Done();
       }).detach();

@@ -10,10 +10,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "base/net/connect.h"
 #include "cli/commands/tunnel/stream.h"
+#include "proto/thread.h"
 
 namespace quorix::cli::tunnel {
 namespace {
@@ -51,7 +51,7 @@ struct Lookup {
 Result<AddrInfoPtr> Resolve(const vosdk::conn::CallContext& ctx, const std::string& host,
                             const std::string& port, int flags) {
   auto lookup = std::make_shared<Lookup>();
-  std::thread([lookup, host, port, flags] {
+  quorix::proto::Thread([lookup, host, port, flags] {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;

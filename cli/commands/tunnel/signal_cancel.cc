@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "proto/thread.h"
+
 namespace quorix::cli::tunnel {
 namespace {
 
@@ -38,7 +40,7 @@ SignalCancel::SignalCancel(std::function<void()> on_signal) : on_signal_(std::mo
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, &old_pipe_);
-  watcher_ = std::thread([this] {
+  watcher_ = quorix::proto::Thread([this] {
     if (net::WaitFd(pipe_[0], POLLIN, &stop_) == net::WaitResult::kReady) on_signal_();
   });
 }

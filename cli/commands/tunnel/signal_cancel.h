@@ -10,9 +10,9 @@
 
 #include <csignal>
 #include <functional>
-#include <thread>
 
 #include "base/net/wait.h"
+#include "proto/thread.h"
 
 namespace quorix::cli::tunnel {
 
@@ -29,7 +29,7 @@ class SignalCancel {
   net::Waker stop_;
   struct sigaction old_int_ {
   }, old_term_{}, old_pipe_{};
-  std::thread watcher_;
+  quorix::proto::Thread watcher_;
 };
 
 }  // namespace quorix::cli::tunnel

@@ -1,10 +1,10 @@
 #include "cli/commands/tunnel/stream_copy.h"
 
 #include <cerrno>
-#include <thread>
 #include <vector>
 
 #include "cli/runtime/errors/errors.h"
+#include "proto/thread.h"
 
 namespace quorix::cli::tunnel {
 namespace {
@@ -46,11 +46,11 @@ std::pair<CopyResult, CopyResult> BidirectionalCopy(const vosdk::conn::CallConte
     b.Close();
   });
   CopyResult down, up;
-  std::thread down_task([&] {
+  quorix::proto::Thread down_task([&] {
     down = Copy(b, a);
     a.CloseWrite();
   });
-  std::thread up_task([&] {
+  quorix::proto::Thread up_task([&] {
     up = Copy(a, b);
     b.CloseWrite();
   });

@@ -10,7 +10,6 @@
 #include <mutex>
 #include <optional>
 #include <ostream>
-#include <thread>
 
 #include "base/text.h"
 #include "cli/terminal/interactive/prompt_errors.h"
@@ -18,6 +17,7 @@
 #include "cli/terminal/interactive/term/run_colors.h"
 #include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/term/tty.h"
+#include "proto/thread.h"
 
 namespace quorix::cli::interactive {
 namespace {
@@ -119,7 +119,7 @@ Result<bool> ConfirmWithTimeout(const Command& cmd, std::string_view question, b
 
   auto slot = std::make_shared<Slot>();
   const std::string q(question);
-  std::thread reader([&source, &out, q, default_yes, slot] {
+  quorix::proto::Thread reader([&source, &out, q, default_yes, slot] {
     Result<bool> answer = AskLoop(SourceLines(*source), out, q, default_yes);
     std::lock_guard lock(slot->mu);
     slot->result = std::move(answer);

@@ -13,6 +13,7 @@
 #include "cli/terminal/interactive/term/escapes.h"
 #include "cli/terminal/interactive/term/session.h"
 #include "cli/terminal/interactive/term/tty.h"
+#include "proto/thread.h"
 
 namespace quorix::cli::interactive {
 namespace {
@@ -22,7 +23,7 @@ struct SpinnerState {
   std::condition_variable cv;
   bool stop = false;
   bool stopped = false;
-  std::thread thread;
+  quorix::proto::Thread thread;
   std::unique_ptr<term::TerminalSession> session;
 };
 
@@ -64,7 +65,7 @@ std::function<void()> StartSpinner(const std::vector<SpinnerOption>& options) {
                                                  .leave = std::string(term::kShowCursor)});
     if (session) state->session = std::move(*session);
   }
-  state->thread = std::thread([state, settings, &out] {
+  state->thread = quorix::proto::Thread([state, settings, &out] {
     size_t frame = 0;
     size_t drawn = 0;
     size_t width = 0;

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "base/text.h"
+#include "proto/thread.h"
 #include "vosdk/auth/federation/callback_server.h"
 #include "vosdk/auth/federation/pkce.h"
 #include "vosdk/http/client.h"
@@ -110,7 +110,7 @@ Result<CodeResult> GetCode(const conn::CallContext& ctx, std::string_view client
   auto& launch_ctx = launch_scope.first;
   auto& cancel_launch = launch_scope.second;
   auto launch = std::make_shared<Launch>();
-  std::thread launcher;
+  quorix::proto::Thread launcher;
   auto finish = [&](Result<CodeResult> result) -> Result<CodeResult> {
     cancel_launch();
     if (launcher.joinable()) launcher.join();
@@ -144,7 +144,7 @@ Result<CodeResult> GetCode(const conn::CallContext& ctx, std::string_view client
       return finish(quorix::Fail(s.error()));
     }
     CallbackServer* waiting = server->get();
-    launcher = std::thread([launch, waiting, ctx = launch_ctx, logger, cmd = *command] {
+    launcher = quorix::proto::Thread([launch, waiting, ctx = launch_ctx, logger, cmd = *command] {
       Status s = browser::Run(ctx, logger, cmd);
       if (!s && ctx.Err()) launch->failure = s.error();
       launch->ended = true;

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "proto/thread.h"
+
 namespace vosdk::auth::federation {
 namespace {
 
@@ -130,7 +132,7 @@ quorix::Result<std::unique_ptr<CallbackServer>> CallbackServer::Listen(quorix::l
       listener->first, std::move(listener->second), std::move(logger), std::move(state)));
   // Its destructor closes the listener.
   if (server->stopping_waker_.fd() < 0) return quorix::Fail(ErrnoText("eventfd"));
-  server->serve_thread_ = std::thread([s = server.get()] { s->ServeLoop(); });
+  server->serve_thread_ = quorix::proto::Thread([s = server.get()] { s->ServeLoop(); });
   return server;
 }
 
@@ -268,12 +270,12 @@ quorix::Status CallbackServer::Shutdown() {
   }
   stopping_waker_.Raise();
   if (serve_thread_.joinable()) serve_thread_.join();
-  std::vector<std::thread> connections;
+  std::vector<quorix::proto::Thread> connections;
   {
     std::lock_guard lock(mu_);
     connections.swap(connections_);
   }
-  for (std::thread& t : connections) t.join();
+  for (quorix::proto::Thread& t : connections) t.join();
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;

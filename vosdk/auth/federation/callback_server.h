@@ -11,12 +11,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/log.h"
 #include "base/net/wait.h"
 #include "base/result.h"
+#include "proto/thread.h"
 #include "vosdk/conn/call_context.h"
 
 namespace vosdk::auth::federation {
@@ -71,7 +71,7 @@ class CallbackServer {
   std::string address_;
   quorix::log::Logger logger_;
   const std::string state_;
-  std::thread serve_thread_;
+  quorix::proto::Thread serve_thread_;
 
   std::mutex mu_;
   std::condition_variable cv_;
@@ -79,7 +79,7 @@ class CallbackServer {
   bool stopping_ = false;
   CallbackResult result_;
   std::optional<quorix::Error> serve_error_;
-  std::vector<std::thread> connections_;
+  std::vector<quorix::proto::Thread> connections_;
 };
 
 }  // namespace vosdk::auth::federation

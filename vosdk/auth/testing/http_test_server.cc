@@ -9,6 +9,8 @@
 
 #include <stdexcept>
 
+#include "proto/thread.h"
+
 namespace vosdk::auth::testing {
 namespace {
 
@@ -69,7 +71,7 @@ void HttpTestServer::Start(Handler handler) {
   server_->set_keep_alive_max_count(1);
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  thread_ = quorix::proto::Thread([this] { server_->listen_after_bind(); });
   // The socket listens already; wait for the accept loop so that stop() finds it.
   for (int i = 0; i < 2000 && !server_->is_running(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -18,8 +18,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
+
+#include "proto/thread.h"
 
 namespace vosdk::auth::testing {
 
@@ -66,7 +67,7 @@ class HttpTestServer {
   std::unique_ptr<httplib::Server> server_;
   bool tls_ = false;
   int port_ = 0;
-  std::thread thread_;
+  quorix::proto::Thread thread_;
   mutable std::mutex mu_;
   std::vector<RecordedRequest> requests_;
 };

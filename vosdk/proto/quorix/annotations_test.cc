@@ -10,6 +10,7 @@
 #include "quorix/common/v1/metadata.pb.h"
 #include "quorix/common/v1/operation_service.pb.h"
 #include "vosdk/proto/census/census.h"
+#include "vosdk/proto/quorix/schema_testing.h"
 #include "vosdk/proto/textformat/enum_text.h"
 
 namespace vosdk::proto {
@@ -21,7 +22,7 @@ using ::testing::IsEmpty;
 
 const pb::FileDescriptor& AnnotationsFile() {
   const pb::FileDescriptor* file =
-      pb::DescriptorPool::generated_pool()->FindFileByName("quorix/annotations.proto");
+      vosdk::proto::schema_testing::Pool().FindFileByName("quorix/annotations.proto");
   EXPECT_NE(file, nullptr);
   return *file;
 }
@@ -109,7 +110,7 @@ TEST(AnnotationsTest, TheTwentyFourOptionsInDeclarationOrder) {
 }
 
 TEST(AnnotationsTest, OptionsAreFoundByOptionsMessageAndNumberTogether) {
-  const pb::DescriptorPool& pool = *pb::DescriptorPool::generated_pool();
+  const pb::DescriptorPool& pool = vosdk::proto::schema_testing::Pool();
   EXPECT_EQ(pool.FindExtensionByNumber(pb::FieldOptions::descriptor(), 1191)->name(),
             "field_behavior");
   EXPECT_EQ(pool.FindExtensionByNumber(pb::ServiceOptions::descriptor(), 1191)->name(),
@@ -216,7 +217,7 @@ TEST(AnnotationsTest, OptionsReadFromRegisteredDescriptors) {
   EXPECT_THAT(vrid.parent_resource(), IsEmpty());
   // The operation service has no endpoint label.
   const pb::ServiceDescriptor* service =
-      pb::DescriptorPool::generated_pool()->FindServiceByName("quorix.common.v1.OperationService");
+      vosdk::proto::schema_testing::Pool().FindServiceByName("quorix.common.v1.OperationService");
   ASSERT_NE(service, nullptr);
   EXPECT_FALSE(service->options().HasExtension(quorix::api_service_name));
   EXPECT_EQ(service->options().GetExtension(quorix::api_service_name), "");

@@ -17,13 +17,14 @@
 
 #include "quorix/annotations.pb.h"
 #include "vosdk/proto/census/census.h"
+#include "vosdk/proto/quorix/schema_testing.h"
 
 namespace vosdk::proto {
 namespace {
 
 namespace pb = google::protobuf;
 
-const pb::DescriptorPool& Pool() { return *pb::DescriptorPool::generated_pool(); }
+const pb::DescriptorPool& Pool() { return vosdk::proto::schema_testing::Pool(); }
 
 // The paths of the registered files of the platform's schema (the validation rules and
 // google.rpc are imported, not part of it).

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "cli/commands/ai/common/log_stream.h"
@@ -14,6 +13,7 @@
 #include "cli/commands/ai/display/enum_name.h"
 #include "cli/commands/common/msp/parent_getter.h"
 #include "cli/runtime/errors/errors.h"
+#include "proto/thread.h"
 #include "quorix/ai/v1/job_service.pb.h"
 #include "vosdk/services/quorix/ai/v1/services.h"
 
@@ -203,7 +203,7 @@ Status WaitForJob(const FollowDeps& deps, const vosdk::vrid::Vrid& id) {
   if (deps.interrupts == nullptr) sigint.emplace(own);
 
   const std::string job_id = id.Serialize();
-  std::thread interrupt_task([&] {
+  quorix::proto::Thread interrupt_task([&] {
     if (!interrupts.Wait(wait_ctx)) return;
     following->interrupted.store(true);
     if (auto terminal = following->waiter.Final()) {
@@ -220,7 +220,7 @@ Status WaitForJob(const FollowDeps& deps, const vosdk::vrid::Vrid& id) {
     cancel();
   });
 
-  std::thread log_task([following, wait_ctx, id, follow_logs = deps.follow_logs] {
+  quorix::proto::Thread log_task([following, wait_ctx, id, follow_logs = deps.follow_logs] {
     if (follow_logs) {
       follow_logs(wait_ctx, id, following->waiter,
                   [following](const std::string& text) { following->Say(text); });

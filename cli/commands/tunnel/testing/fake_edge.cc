@@ -12,6 +12,7 @@
 #include <cstring>
 #include <set>
 
+#include "proto/thread.h"
 #include "tests/tlsserver/test_ca.h"
 
 namespace quorix::testing {
@@ -72,7 +73,7 @@ FakeEdge::FakeEdge(EdgeBehaviour behaviour, EdgeOptions options)
   socklen_t len = sizeof addr;
   ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
   port_ = ntohs(addr.sin_port);
-  acceptor_ = std::thread([this] {
+  acceptor_ = quorix::proto::Thread([this] {
     for (;;) {
       pollfd p{listen_fd_, POLLIN, 0};
       if (::poll(&p, 1, 100) <= 0) {
@@ -98,7 +99,7 @@ FakeEdge::~FakeEdge() {
   stop_ = true;
   acceptor_.join();
   ::close(listen_fd_);
-  std::vector<std::thread> connections;
+  std::vector<quorix::proto::Thread> connections;
   {
     std::lock_guard lock(mu_);
     connections.swap(connections_);

@@ -14,8 +14,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "proto/thread.h"
 
 namespace quorix::testing {
 
@@ -70,10 +71,10 @@ class FakeEdge {
   int listen_fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
-  std::thread acceptor_;
+  quorix::proto::Thread acceptor_;
   mutable std::mutex mu_;
   mutable std::condition_variable cv_;
-  std::vector<std::thread> connections_;
+  std::vector<quorix::proto::Thread> connections_;
   std::vector<std::string> server_names_;
   std::vector<std::string> versions_;
   std::string received_;

@@ -25,6 +25,7 @@
 #include "cli/terminal/interactive/term/renderer.h"
 #include "cli/terminal/interactive/term/session.h"
 #include "cli/terminal/interactive/term/tty.h"
+#include "proto/thread.h"
 
 namespace quorix::cli::term {
 namespace {
@@ -98,7 +99,7 @@ std::string Drain(int fd) {
 }
 
 struct RunningTask {
-  std::thread thread;
+  quorix::proto::Thread thread;
   std::shared_ptr<std::atomic<bool>> done;
 };
 
@@ -153,7 +154,7 @@ Status RunProgram(Model& model, const ProgramOptions& options) {
   SignalRoute route({SIGINT, SIGWINCH}, signals.write);
 
   std::unique_ptr<InputSource> source;
-  std::thread input_thread;
+  quorix::proto::Thread input_thread;
   if (options.input != nullptr && (in_tty || options.read_any_input)) {
     if (in_tty) {
       Result<std::unique_ptr<InputSource>> fd_source = NewFdInput(in_fd);
@@ -162,7 +163,7 @@ Status RunProgram(Model& model, const ProgramOptions& options) {
     } else {
       source = NewStreamInput(*options.input);
     }
-    input_thread = std::thread([src = source.get(), mailbox] {
+    input_thread = quorix::proto::Thread([src = source.get(), mailbox] {
       KeyReader reader(*src);
       while (true) {
         Result<std::optional<InputEvent>> event = reader.Next();
@@ -191,7 +192,7 @@ Status RunProgram(Model& model, const ProgramOptions& options) {
 
   const auto spawn = [&](const Cmd& cmd) {
     auto done = std::make_shared<std::atomic<bool>>(false);
-    tasks.push_back({std::thread([cmd, mailbox, done] {
+    tasks.push_back({quorix::proto::Thread([cmd, mailbox, done] {
                        Msg msg = cmd.Run();
                        mailbox->Post(std::move(msg));
                        done->store(true, std::memory_order_release);

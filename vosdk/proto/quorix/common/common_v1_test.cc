@@ -15,6 +15,7 @@
 #include "quorix/common/v1/progress_tracker.pb.h"
 #include "quorix/common/v1/resource_event.pb.h"
 #include "quorix/common/v1/warning.pb.h"
+#include "vosdk/proto/quorix/schema_testing.h"
 #include "vosdk/proto/textformat/enum_text.h"
 
 namespace quorix::common::v1 {
@@ -27,7 +28,7 @@ using ::testing::IsEmpty;
 using ::vosdk::proto::textformat::EnumText;
 
 const pb::FileDescriptor* File(const std::string& path) {
-  return pb::DescriptorPool::generated_pool()->FindFileByName(path);
+  return vosdk::proto::schema_testing::Pool().FindFileByName(path);
 }
 
 std::vector<std::string> FieldNames(const pb::Descriptor* d) {
@@ -250,7 +251,7 @@ TEST(CommonV1Test, FieldBehaviors) {
 
 TEST(CommonV1Test, OperationService) {
   const pb::ServiceDescriptor* service =
-      pb::DescriptorPool::generated_pool()->FindServiceByName("quorix.common.v1.OperationService");
+      vosdk::proto::schema_testing::Pool().FindServiceByName("quorix.common.v1.OperationService");
   ASSERT_NE(service, nullptr);
   EXPECT_FALSE(service->options().HasExtension(quorix::api_service_name));
   ASSERT_EQ(service->method_count(), 2);

@@ -10,6 +10,7 @@
 #include "quorix/common/error/v1alpha1/error.pb.h"
 #include "quorix/common/v1alpha1/operation.pb.h"
 #include "quorix/common/v1alpha1/operation_service.pb.h"
+#include "vosdk/proto/quorix/schema_testing.h"
 #include "vosdk/proto/textformat/enum_text.h"
 
 namespace quorix::common {
@@ -18,7 +19,7 @@ namespace {
 namespace pb = google::protobuf;
 using ::testing::ElementsAre;
 
-const pb::DescriptorPool& Pool() { return *pb::DescriptorPool::generated_pool(); }
+const pb::DescriptorPool& Pool() { return vosdk::proto::schema_testing::Pool(); }
 
 std::vector<int> FieldNumbers(const pb::Descriptor* d) {
   std::vector<int> numbers;

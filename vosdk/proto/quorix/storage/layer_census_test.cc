@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vosdk/proto/census/census.h"
+#include "vosdk/proto/quorix/schema_testing.h"
 #include "vosdk/proto/sanitize/sanitize.h"
 
 namespace vosdk::proto {
@@ -68,7 +69,7 @@ TEST(StorageKubernetesRegistryLayer, ContentFreeFiles) {
   };
   EXPECT_EQ(content_free, want);
   for (const std::string& path : RegisteredFiles()) {
-    const pb::FileDescriptor* file = pb::DescriptorPool::generated_pool()->FindFileByName(path);
+    const pb::FileDescriptor* file = vosdk::proto::schema_testing::Pool().FindFileByName(path);
     for (int i = 0; i < file->dependency_count(); ++i) {
       EXPECT_FALSE(want.contains(file->dependency(i)->name())) << path << " imports it";
     }
@@ -88,7 +89,7 @@ TEST(StorageKubernetesRegistryLayer, SanitizedMessagesByPackage) {
   for (const char* package : kLayer) {
     int count = 0;
     for (const std::string& path : FilesOfPackage(package)) {
-      const pb::FileDescriptor* file = pb::DescriptorPool::generated_pool()->FindFileByName(path);
+      const pb::FileDescriptor* file = vosdk::proto::schema_testing::Pool().FindFileByName(path);
       for (int i = 0; i < file->message_type_count(); ++i)
         CountSanitized(*file->message_type(i), &count);
     }

@@ -18,6 +18,7 @@
 
 #include "base/log.h"
 #include "vosdk/proto/census/census.h"
+#include "vosdk/proto/quorix/schema_testing.h"
 #include "vosdk/proto/sanitize/log_value.h"
 #include "vosdk/proto/sanitize/sanitize.h"
 
@@ -32,7 +33,7 @@ constexpr std::string_view kPackage = "quorix.ai.v1";
 
 // A new message of the package's type `type` read from its text form.
 std::unique_ptr<pb::Message> Parse(std::string_view type, std::string_view text) {
-  const pb::Descriptor* descriptor = pb::DescriptorPool::generated_pool()->FindMessageTypeByName(
+  const pb::Descriptor* descriptor = vosdk::proto::schema_testing::Pool().FindMessageTypeByName(
       std::string(kPackage) + "." + std::string(type));
   if (descriptor == nullptr) {
     ADD_FAILURE() << "no message type " << type;
@@ -67,7 +68,7 @@ TEST(AiSanitizers, ExactlyTheseMessagesHaveOne) {
   int messages = 0;
   std::vector<const pb::Descriptor*> pending;
   for (const std::string& path : FilesOfPackage(kPackage)) {
-    const pb::FileDescriptor* file = pb::DescriptorPool::generated_pool()->FindFileByName(path);
+    const pb::FileDescriptor* file = vosdk::proto::schema_testing::Pool().FindFileByName(path);
     for (int i = 0; i < file->message_type_count(); ++i) pending.push_back(file->message_type(i));
   }
   while (!pending.empty()) {

@@ -11,6 +11,7 @@
 #include "buf/validate/validate.pb.h"
 #include "quorix/annotations.pb.h"
 #include "vosdk/proto/census/census.h"
+#include "vosdk/proto/quorix/schema_testing.h"
 
 namespace vosdk::proto {
 namespace {
@@ -21,7 +22,7 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAreArray;
 
-const pb::DescriptorPool& Pool() { return *pb::DescriptorPool::generated_pool(); }
+const pb::DescriptorPool& Pool() { return vosdk::proto::schema_testing::Pool(); }
 
 void CollectMessages(const pb::Descriptor& message, std::vector<const pb::Descriptor*>& out) {
   if (message.options().map_entry()) return;

@@ -18,6 +18,7 @@
 
 #include "base/log.h"
 #include "vosdk/proto/census/census.h"
+#include "vosdk/proto/quorix/schema_testing.h"
 #include "vosdk/proto/sanitize/log_value.h"
 #include "vosdk/proto/sanitize/sanitize.h"
 
@@ -31,7 +32,7 @@ using ::testing::Not;
 // A new message of type `type` (a full name) read from its text form.
 std::unique_ptr<pb::Message> Parse(std::string_view type, std::string_view text) {
   const pb::Descriptor* descriptor =
-      pb::DescriptorPool::generated_pool()->FindMessageTypeByName(std::string(type));
+      vosdk::proto::schema_testing::Pool().FindMessageTypeByName(std::string(type));
   if (descriptor == nullptr) {
     ADD_FAILURE() << "no message type " << type;
     return nullptr;
@@ -50,7 +51,7 @@ std::set<std::string> SanitizedMessages(std::string_view package, int* count) {
   std::set<std::string> out;
   std::vector<const pb::Descriptor*> pending;
   for (const std::string& path : FilesOfPackage(package)) {
-    const pb::FileDescriptor* file = pb::DescriptorPool::generated_pool()->FindFileByName(path);
+    const pb::FileDescriptor* file = vosdk::proto::schema_testing::Pool().FindFileByName(path);
     for (int i = 0; i < file->message_type_count(); ++i) pending.push_back(file->message_type(i));
   }
   *count = 0;

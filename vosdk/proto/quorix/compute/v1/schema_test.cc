@@ -22,7 +22,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-const pb::DescriptorPool& Pool() { return *pb::DescriptorPool::generated_pool(); }
+const pb::DescriptorPool& Pool() { return vosdk::proto::schema_testing::Pool(); }
 
 // Every message of the given files, nested ones included, map entries left out.
 void CollectMessages(const pb::Descriptor& message, std::vector<const pb::Descriptor*>& out) {

@@ -19,6 +19,7 @@
 
 #include "base/log.h"
 #include "vosdk/proto/census/census.h"
+#include "vosdk/proto/quorix/schema_testing.h"
 #include "vosdk/proto/sanitize/log_value.h"
 #include "vosdk/proto/sanitize/sanitize.h"
 
@@ -32,7 +33,7 @@ using ::testing::Not;
 constexpr std::string_view kIamV1Package = "quorix.iam.v1";
 
 const pb::Descriptor* Type(std::string_view name) {
-  return pb::DescriptorPool::generated_pool()->FindMessageTypeByName(std::string(kIamV1Package) + "." +
+  return vosdk::proto::schema_testing::Pool().FindMessageTypeByName(std::string(kIamV1Package) + "." +
                                                                      std::string(name));
 }
 
@@ -91,7 +92,7 @@ TEST(IamV1Sanitizers, ExactlyTheseMessagesHaveOne) {
   int messages = 0;
   std::vector<const pb::Descriptor*> pending;
   for (const std::string& path : vosdk::proto::FilesOfPackage(kIamV1Package)) {
-    const pb::FileDescriptor* file = pb::DescriptorPool::generated_pool()->FindFileByName(path);
+    const pb::FileDescriptor* file = vosdk::proto::schema_testing::Pool().FindFileByName(path);
     for (int i = 0; i < file->message_type_count(); ++i) pending.push_back(file->message_type(i));
   }
   while (!pending.empty()) {

@@ -52,7 +52,7 @@ using ::testing::UnorderedElementsAreArray;
 constexpr std::string_view kDir = "quorix/iam/v1/";
 constexpr std::string_view kPackage = "quorix.iam.v1";
 
-const pb::DescriptorPool& Pool() { return *pb::DescriptorPool::generated_pool(); }
+const pb::DescriptorPool& Pool() { return vosdk::proto::schema_testing::Pool(); }
 
 // "AccessKey" -> "quorix.iam.v1.AccessKey"; names of other packages stay as given.
 std::string Full(std::string_view name) {

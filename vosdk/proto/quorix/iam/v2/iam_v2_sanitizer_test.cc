@@ -19,6 +19,7 @@
 #include "quorix/iam/v2/access_key.pb.h"
 #include "quorix/iam/v2/access_key_service.pb.h"
 #include "vosdk/proto/census/census.h"
+#include "vosdk/proto/quorix/schema_testing.h"
 #include "vosdk/proto/sanitize/log_value.h"
 #include "vosdk/proto/sanitize/sanitize.h"
 
@@ -34,7 +35,7 @@ constexpr std::string_view kPackage = "quorix.iam.v2";
 
 // A new message of the package's type `type` read from its text form.
 std::unique_ptr<pb::Message> Parse(std::string_view type, std::string_view text) {
-  const pb::Descriptor* descriptor = pb::DescriptorPool::generated_pool()->FindMessageTypeByName(
+  const pb::Descriptor* descriptor = vosdk::proto::schema_testing::Pool().FindMessageTypeByName(
       std::string(kPackage) + "." + std::string(type));
   if (descriptor == nullptr) {
     ADD_FAILURE() << "no message type " << type;
@@ -52,7 +53,7 @@ TEST(IamV2Sanitizers, ExactlyTheFourAccessKeyMessagesHaveOne) {
   std::set<std::string> with_sanitizer;
   int messages = 0;
   for (const std::string& path : vosdk::proto::FilesOfPackage(kPackage)) {
-    const pb::FileDescriptor* file = pb::DescriptorPool::generated_pool()->FindFileByName(path);
+    const pb::FileDescriptor* file = vosdk::proto::schema_testing::Pool().FindFileByName(path);
     for (int i = 0; i < file->message_type_count(); ++i) {
       ++messages;  // the package nests no message
       if (vosdk::proto::HasSanitizer(*file->message_type(i))) {

@@ -24,6 +24,7 @@
 #include "quorix/iam/v2/tenant.pb.h"
 #include "quorix/iam/v2/tenant_service.pb.h"
 #include "vosdk/proto/census/census.h"
+#include "vosdk/proto/quorix/schema_testing.h"
 #include "vosdk/proto/textformat/enum_text.h"
 
 namespace {
@@ -41,7 +42,7 @@ constexpr std::string_view kAccessDefinitionPackage = "quorix.iam.v1.accessdefin
 std::vector<const pb::FileDescriptor*> FilesOf(std::string_view package) {
   std::vector<const pb::FileDescriptor*> files;
   for (const std::string& path : vosdk::proto::FilesOfPackage(package)) {
-    files.push_back(pb::DescriptorPool::generated_pool()->FindFileByName(path));
+    files.push_back(vosdk::proto::schema_testing::Pool().FindFileByName(path));
   }
   return files;
 }
@@ -356,7 +357,7 @@ TEST(AccessDefinitionCensus, FourContentFreeFilesKnownByPathAndPackage) {
             (vosdk::proto::Census{.files = 4, .content_free_files = 4}));
   for (const std::string& path : want) {
     SCOPED_TRACE(path);
-    const pb::FileDescriptor* f = pb::DescriptorPool::generated_pool()->FindFileByName(path);
+    const pb::FileDescriptor* f = vosdk::proto::schema_testing::Pool().FindFileByName(path);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->package(), kAccessDefinitionPackage);
     EXPECT_EQ(f->syntax(), pb::FileDescriptor::SYNTAX_PROTO3);
@@ -368,7 +369,7 @@ TEST(AccessDefinitionCensus, FourContentFreeFilesKnownByPathAndPackage) {
   }
   // No schema file imports them.
   for (const std::string& path : vosdk::proto::RegisteredFiles()) {
-    const pb::FileDescriptor* f = pb::DescriptorPool::generated_pool()->FindFileByName(path);
+    const pb::FileDescriptor* f = vosdk::proto::schema_testing::Pool().FindFileByName(path);
     for (int i = 0; i < f->dependency_count(); ++i) {
       EXPECT_THAT(want, testing::Not(testing::Contains(f->dependency(i)->name())))
           << f->name() << " imports it";

@@ -17,6 +17,7 @@
 #include "quorix/iam/v2/access_key_service.grpc.pb.h"
 #include "quorix/iam/v2/project_service.grpc.pb.h"
 #include "quorix/iam/v2/tenant_service.grpc.pb.h"
+#include "vosdk/proto/quorix/schema_testing.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ std::string InPackage(std::string_view name) {
 }
 
 TEST(IamV2Methods, RegistryHoldsTheMethodsInSchemaOrderWithTheirTypes) {
-  const pb::DescriptorPool* pool = pb::DescriptorPool::generated_pool();
+  const pb::DescriptorPool* pool = &vosdk::proto::schema_testing::Pool();
   std::vector<std::string> services = {"quorix.iam.v2.AccessKeyService",
                                        "quorix.iam.v2.ProjectService",
                                        "quorix.iam.v2.TenantService"};
@@ -276,7 +277,7 @@ TEST(IamV2Methods, StubsCarryTheSchemaTypes) {
 }
 
 TEST(IamV2Methods, EachPathIsSlashServiceFullNameSlashMethod) {
-  const pb::DescriptorPool* pool = pb::DescriptorPool::generated_pool();
+  const pb::DescriptorPool* pool = &vosdk::proto::schema_testing::Pool();
   for (const MethodRow& row : Methods()) {
     // "/quorix.iam.v2.AccessKeyService/Create" names quorix.iam.v2.AccessKeyService.Create.
     std::string full = row.path.substr(1);

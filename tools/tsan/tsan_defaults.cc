@@ -1,0 +1,13 @@
+// ThreadSanitizer's settings for every program of a build with QUORIX_TSAN (CMakeLists.txt
+// links this into each): the suppressions of reports from the libraries we link, each with
+// its reason (suppressions.txt beside this file), and the reports written to files of the
+// build, one per process (QUORIX_TSAN_REPORTS, the path before each ".<pid>"). Compiled in
+// rather than read from TSAN_OPTIONS, which the end-to-end tests would not pass on: they
+// start the program with an environment of their own. Files rather than standard error, so
+// that a report neither changes what a test compares nor goes unseen when the program ends
+// with _Exit (which skips the sanitizer's exit code): an empty folder after a run is a run
+// without races.
+extern "C" const char* __tsan_default_options() {
+  return "suppressions=" QUORIX_TSAN_SUPPRESSIONS " log_path=" QUORIX_TSAN_REPORTS
+         " second_deadlock_stack=1 history_size=4";
+}
