@@ -9,9 +9,12 @@ set(QUORIX_TEST_COMPILE_OPTIONS -O0 -U_FORTIFY_SOURCE)
 # A sanitized build checks the code under test, the program's, which g++ instruments. The
 # tests' own code stays as it is: clang compiles it, and its sanitizers' runtime is not
 # g++'s, which the programs link.
-# (clang knows no -Wno-maybe-uninitialized, which the sanitized build passes g++).
+# (clang knows no -Wno-maybe-uninitialized, which the sanitized build passes g++). Tests
+# that must know, because the sanitizers change what a program needs, test
+# QUORIX_SANITIZED.
 if(QUORIX_SANITIZE)
-  list(APPEND QUORIX_TEST_COMPILE_OPTIONS -fno-sanitize=all -Wno-unknown-warning-option)
+  list(APPEND QUORIX_TEST_COMPILE_OPTIONS -fno-sanitize=all -Wno-unknown-warning-option
+       -DQUORIX_SANITIZED=1)
 endif()
 
 # Test code compiles with clang where the machine has clang 16: at -O0 clang builds a test

@@ -44,6 +44,12 @@
 #include "vosdk/conn/grpc_log.h"
 #include "vosdk/conn/lock_checks.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// A sanitized build's programs report no leaks at exit: they keep their command tree to
+// the end on purpose, and the tests that run them hand them an environment of their own.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 namespace quorix::entry {
 namespace {
 

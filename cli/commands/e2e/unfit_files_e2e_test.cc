@@ -35,7 +35,14 @@ using ::testing::IsEmpty;
 constexpr char kProject[] = "project-e00unfit01";
 // The runs go through prlimit, which sets the limit and runs the program in its place.
 constexpr char kPrlimit[] = "/usr/bin/prlimit";
+#if QUORIX_SANITIZED
+// AddressSanitizer reserves terabytes of address space for its shadow at start: a
+// sanitized program takes the same bound as its allocator's largest allocation instead.
+constexpr char kAddressSpace[] = "--as=unlimited";
+constexpr char kAllocatorLimit[] = "detect_leaks=0:max_allocation_size_mb=2048";
+#else
 constexpr char kAddressSpace[] = "--as=2147483648";
+#endif
 // Far more than any of these runs takes; a run that reads or blocks is cut off by it.
 constexpr std::chrono::seconds kRunLimit{10};
 
@@ -77,6 +84,9 @@ class UnfitFilesTest : public FakePlatformTest {
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
+#if QUORIX_SANITIZED
+    cli_.SetEnv("ASAN_OPTIONS", kAllocatorLimit);
+#endif
     fs::create_directories(cli_.HomePath("outside/dir"));
     fs::create_directories(cli_.HomePath(".docker"));
     fs::create_directories(cli_.HomePath(".ssh"));
