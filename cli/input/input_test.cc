@@ -204,16 +204,16 @@ TEST_F(UnmarshalInputTest, WhatIsNotJsonIsRefusedAtItsPlace) {
   const std::string file = WriteFile("raw-escape.json", "{\n  \"description\": \"a\x1b[31mb\"\n}\n");
   std::istringstream twice("{\"description\": \"a\",\n \"description\": \"b\"}");
   ResourceSpec spec;
-  EXPECT_THAT(UnmarshalInput(no_stdin_, R"({"description": "a",})", &spec, ""),
+  EXPECT_THAT(UnmarshalInput(no_stdin_, R"({"description": "a",})", &spec, "", env_),
               IsErrorWithMessage("read protojson from positional arguments: line 1, column 21: "
                                  "expected a member name in double quotes, found \"}\""));
-  EXPECT_THAT(UnmarshalInput(no_stdin_, "{'description': 'a'}", &spec, ""),
+  EXPECT_THAT(UnmarshalInput(no_stdin_, "{'description': 'a'}", &spec, "", env_),
               IsErrorWithMessage("read protojson from positional arguments: line 1, column 2: "
                                  "expected a member name in double quotes, found \"'\""));
-  EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, file),
+  EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, file, env_),
               IsErrorWithMessage("read protojson from file specified by --file: line 2, column "
                                  "20: control character \\x1b in a string (write it escaped)"));
-  EXPECT_THAT(UnmarshalInput(twice, "-", &spec, ""),
+  EXPECT_THAT(UnmarshalInput(twice, "-", &spec, "", env_),
               IsErrorWithMessage("read protojson from stdin: line 2, column 2: member "
                                  "\"description\" given twice"));
   EXPECT_EQ(spec.description(), "");  // nothing decoded
@@ -229,15 +229,15 @@ TEST_F(UnmarshalInputTest, WhatIsNotJsonIsRefusedAtItsPlace) {
 // reader's do, with the document's words escaped, never stripped.
 TEST_F(UnmarshalInputTest, ReaderErrorsNameTheirPlace) {
   ResourceSpec spec;
-  EXPECT_THAT(UnmarshalInput(no_stdin_, "{\n  \"bad\\u001b[31mfield\": 1\n}", &spec, ""),
+  EXPECT_THAT(UnmarshalInput(no_stdin_, "{\n  \"bad\\u001b[31mfield\": 1\n}", &spec, "", env_),
               IsErrorWithMessage("read protojson from positional arguments: 2:3: unknown field "
                                  "\"bad\\x1b[31mfield\""));
   EXPECT_THAT(UnmarshalInput(no_stdin_, "{\"description\": \"x\",\n \"sizeBytes\": \"abc\"}", &spec,
-                             ""),
+                             "", env_),
               IsErrorWithMessage(HasSubstr("read protojson from positional arguments: 2:15: "
                                            "size_bytes: invalid value \"abc\" for type")));
   Resource resource;
-  EXPECT_THAT(UnmarshalInput(no_stdin_, R"({"spec": {"nope\u0007": 1}})", &resource, ""),
+  EXPECT_THAT(UnmarshalInput(no_stdin_, R"({"spec": {"nope\u0007": 1}})", &resource, "", env_),
               IsErrorWithMessage("read protojson from positional arguments: 1:11: spec: unknown "
                                  "field \"nope\\a\""));
 }
