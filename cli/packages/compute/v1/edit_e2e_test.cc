@@ -35,6 +35,7 @@ namespace {
 using ::quorix::common::v1::GetByNameRequest;
 using ::quorix::compute::v1::Disk;
 using ::quorix::compute::v1::UpdateDiskRequest;
+using ::quorix::testing::PtyOptions;
 using ::quorix::testing::PtySession;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
@@ -84,6 +85,36 @@ class EditTest : public e2e::FakePlatformTest {
 
   e2e::RunResult Edit(const std::vector<std::string>& args, std::string_view input = "") {
     return cli_.Run(e2e::Words({"compute", "disk"}, args), input);
+  }
+
+  // `edit` of the disk with `editor` on a pseudo-terminal, against the platform, with the
+  // variables that choose another editor or profile unset; `env` comes on top.
+  Result<std::unique_ptr<PtySession>> EditOnATerminal(const std::string& editor,
+                                                      std::vector<std::string> env = {},
+                                                      std::vector<std::string> unset = {}) {
+    PtyOptions options{
+        .env = {"HOME=" + cli_.Home(), "TERM=xterm-256color", "QUORIX_CLI_TEST=1",
+                "QUORIX_METADATA_HOST=127.0.0.1:1", "QUORIX_IAM_TOKEN=v1.test-token",
+                "XRQ_OVERRIDE_RESOLVERS=*=" + platform_->address(),
+                "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH=" + quorix::testing::TestCA().ca_path,
+                "TMPDIR=" + tmp_},
+        .unset_env = {"QUORIX_PROFILE", "QUORIX_AI_ASSISTANT_EXTERNAL_DATA", "QUORIX_EDITOR",
+                      "EDITOR"},
+        .cwd = cli_.Home()};
+    options.env.insert(options.env.end(), env.begin(), env.end());
+    options.unset_env.insert(options.unset_env.end(), unset.begin(), unset.end());
+    return PtySession::Spawn(
+        {e2e::QuorixBinary(), "compute", "disk", "edit", kDiskId, "--editor", editor},
+        std::move(options));
+  }
+
+  // Pumps the session until the editor has made `path`.
+  static bool WaitForFile(PtySession& session, const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + quorix::testing::kTerminalWait;
+    while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < deadline) {
+      session.Pump();
+    }
+    return std::filesystem::exists(path);
   }
 
   std::vector<std::string> TempFiles() const {
@@ -378,23 +409,10 @@ TEST_F(EditTest, ASignalWhileTheEditorRunsRestoresTheTerminalAndEndsTheRun) {
   const std::string started = cli_.HomePath("started");
   const std::string editor =
       WriteEditor("slow.sh", "stty -echo -icanon\ntouch '" + started + "'\nexec sleep 5");
-  auto s = PtySession::Spawn(
-      {e2e::QuorixBinary(), "compute", "disk", "edit", kDiskId, "--editor", editor},
-      {.env = {"HOME=" + cli_.Home(), "TERM=xterm-256color", "QUORIX_CLI_TEST=1",
-               "QUORIX_METADATA_HOST=127.0.0.1:1", "QUORIX_IAM_TOKEN=v1.test-token",
-               "XRQ_OVERRIDE_RESOLVERS=*=" + platform_->address(),
-               "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH=" + quorix::testing::TestCA().ca_path,
-               "TMPDIR=" + tmp_},
-       .unset_env = {"QUORIX_PROFILE", "QUORIX_AI_ASSISTANT_EXTERNAL_DATA", "QUORIX_EDITOR",
-                     "EDITOR"},
-       .cwd = cli_.Home()});
+  auto s = EditOnATerminal(editor);
   ASSERT_TRUE(s.has_value()) << s.error().Message();
   PtySession& session = **s;
-  const auto deadline = std::chrono::steady_clock::now() + quorix::testing::kTerminalWait;
-  while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < deadline) {
-    session.Pump();
-  }
-  ASSERT_TRUE(std::filesystem::exists(started));
+  ASSERT_TRUE(WaitForFile(session, started));
   ASSERT_TRUE(session.Signal(SIGTERM).has_value());
   auto status = session.Wait();
   ASSERT_TRUE(status.has_value());
@@ -417,23 +435,10 @@ TEST_F(EditTest, ASignalWhileTheEditorRunsKeepsTheEditedFileAndNamesIt) {
     const std::string editor =
         WriteEditor("waiting.sh", "sed -i 's/name: disk-1/name: disk-edited/' \"$f\"\necho $$ > '" +
                                       pid_file + "'\ntouch '" + started + "'\nexec sleep 30");
-    auto s = PtySession::Spawn(
-        {e2e::QuorixBinary(), "compute", "disk", "edit", kDiskId, "--editor", editor},
-        {.env = {"HOME=" + cli_.Home(), "TERM=xterm-256color", "QUORIX_CLI_TEST=1",
-                 "QUORIX_METADATA_HOST=127.0.0.1:1", "QUORIX_IAM_TOKEN=v1.test-token",
-                 "XRQ_OVERRIDE_RESOLVERS=*=" + platform_->address(),
-                 "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH=" + quorix::testing::TestCA().ca_path,
-                 "TMPDIR=" + tmp_, "NO_COLOR=1"},
-         .unset_env = {"QUORIX_PROFILE", "QUORIX_AI_ASSISTANT_EXTERNAL_DATA", "QUORIX_EDITOR",
-                       "EDITOR"},
-         .cwd = cli_.Home()});
+    auto s = EditOnATerminal(editor, {"NO_COLOR=1"});
     ASSERT_TRUE(s.has_value()) << s.error().Message();
     PtySession& session = **s;
-    const auto deadline = std::chrono::steady_clock::now() + quorix::testing::kTerminalWait;
-    while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < deadline) {
-      session.Pump();
-    }
-    ASSERT_TRUE(std::filesystem::exists(started));
+    ASSERT_TRUE(WaitForFile(session, started));
     ASSERT_TRUE(session.Signal(sig).has_value());
     auto status = session.Wait();
     // The editor is left running by the run it belonged to; the test ends it.
