@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/help_on_terminal.h"
 #include "tests/pty/pty_session.h"
 
 namespace quorix::e2e {
@@ -108,22 +109,9 @@ TEST(HelpLayoutTest, WrappedParagraphsKeepTheirIndentationOnANarrowTerminal) {
   CliRunner cli;
   for (const WrappedBlock& b : kBlocks) {
     SCOPED_TRACE(b.command[0] + " " + b.command[1]);
-    std::vector<std::string> argv = {QuorixBinary()};
-    argv.insert(argv.end(), b.command.begin(), b.command.end());
-    auto s = quorix::testing::PtySession::Spawn(
-        argv, {.cols = 100,
-               .rows = 50,
-               .env = {"HOME=" + cli.Home(), "TERM=xterm-256color", "QUORIX_CLI_TEST=1",
-                       "QUORIX_NO_ALTERNATE_SCREEN=1"},
-               .unset_env = {"NO_COLOR", "QUORIX_OLD_HELP", "QUORIX_PAGER", "MANPAGER", "PAGER"},
-               .cwd = {}});
-    ASSERT_TRUE(s.has_value()) << s.error().Message();
-    auto status = (*s)->Wait();
-    ASSERT_TRUE(status.has_value());
-    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    const std::string page =
-        std::regex_replace(std::regex_replace((*s)->output(), std::regex("\x1b\\[[0-9;]*m"), ""),
-                           std::regex("\r\n"), "\n");
+    Result<std::string> styled = HelpOnATerminal(cli, b.command, 100);
+    ASSERT_TRUE(styled.has_value()) << styled.error().Message();
+    const std::string page = WithoutStyles(*styled);
     ExpectIndentedWithin(page, b, 100, 2);
   }
 }

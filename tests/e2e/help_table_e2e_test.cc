@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/help_on_terminal.h"
 #include "tests/pty/pty_session.h"
 
 namespace quorix::e2e {
@@ -76,24 +77,10 @@ TEST(HelpTableTest, StoredPagesAreThePagesTheProgramRenders) {
     SCOPED_TRACE(args.front() + " " + args.back());
     RunResult piped = cli.Run(args);
     ASSERT_EQ(piped.exit_code, 0) << piped.err;
-    std::vector<std::string> argv = {QuorixBinary()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    auto s = quorix::testing::PtySession::Spawn(
-        argv, {.cols = 200,
-               .rows = 50,
-               .env = {"HOME=" + cli.Home(), "TERM=xterm-256color", "QUORIX_CLI_TEST=1",
-                       "QUORIX_NO_ALTERNATE_SCREEN=1"},
-               .unset_env = {"NO_COLOR", "QUORIX_OLD_HELP", "QUORIX_PAGER", "MANPAGER", "PAGER"},
-               .cwd = {}});
-    ASSERT_TRUE(s.has_value()) << s.error().Message();
-    auto status = (*s)->Wait();
-    ASSERT_TRUE(status.has_value());
-    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    const std::string& styled = (*s)->output();
-    EXPECT_THAT(styled, HasSubstr("\x1b[1m"));
-    const std::string plain = std::regex_replace(
-        std::regex_replace(styled, std::regex("\x1b\\[[0-9;]*m"), ""), std::regex("\r\n"), "\n");
-    EXPECT_EQ(plain, piped.out);
+    Result<std::string> styled = HelpOnATerminal(cli, args, 200);
+    ASSERT_TRUE(styled.has_value()) << styled.error().Message();
+    EXPECT_THAT(*styled, HasSubstr("\x1b[1m"));
+    EXPECT_EQ(WithoutStyles(*styled), piped.out);
   }
 }
 
