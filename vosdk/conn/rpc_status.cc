@@ -4,6 +4,12 @@
 
 namespace vosdk::conn {
 
+grpc::StatusCode StatusCodeFromNumber(int64_t code) {
+  if (code < grpc::StatusCode::OK || code > grpc::StatusCode::UNAUTHENTICATED)
+    return grpc::StatusCode::UNKNOWN;
+  return static_cast<grpc::StatusCode>(code);
+}
+
 std::string CodeName(grpc::StatusCode code) {
   switch (code) {
     case grpc::StatusCode::OK: return "OK";

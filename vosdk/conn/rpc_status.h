@@ -11,6 +11,7 @@
 
 #include <grpcpp/support/status.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ struct RpcStatus : quorix::ErrorKind {
   std::string message;
   std::string details;
 };
+
+/// The status code of a number a service sent (a google.rpc.Status's code): UNKNOWN for a
+/// number outside the codes, which no grpc::StatusCode may hold.
+grpc::StatusCode StatusCodeFromNumber(int64_t code);
 
 /// The name of a status code as it appears in error texts ("Unavailable",
 /// "DeadlineExceeded"); "Code(N)" for a number outside the known codes.

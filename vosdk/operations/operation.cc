@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "vosdk/conn/rpc_status.h"
 #include "vosdk/operations/polled.h"
 #include "vosdk/serviceerror/service_error.h"
 
@@ -214,7 +215,7 @@ Result<std::shared_ptr<Operation>> New(pb::Operation message,
 quorix::Status NewError(const std::shared_ptr<const Operation>& operation) {
   if (operation->Successful()) return quorix::Ok();
   google::rpc::Status status = operation->Status().value_or(google::rpc::Status());
-  const auto code = static_cast<grpc::StatusCode>(status.code());
+  const grpc::StatusCode code = vosdk::conn::StatusCodeFromNumber(status.code());
   quorix::Error failed =
       quorix::Error::Of(Error(operation, code, status.message()),
                         fmt::format("operation failed [id={}, code={}]: {}", operation->ID(),

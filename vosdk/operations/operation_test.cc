@@ -291,6 +291,18 @@ TEST(NewErrorTest, AFailedOperationCarriesItsServiceErrors) {
   auto p = NewError(plain);
   EXPECT_THAT(p, IsErrorWithMessage("operation failed [id=op2, code=13]: boom"));
   EXPECT_FALSE(p.error().Is<serviceerror::Error>());
+
+  // A code no grpc::StatusCode holds, as a service may send one: the text keeps the
+  // number, the error's code is UNKNOWN.
+  for (int code : {42, -7, 1 << 30}) {
+    auto odd = *New(Op(fmt::format(R"(id: "op3" created_at {{ seconds: 1 }} status {{ code: {} message: "odd" }})",
+                                   code)),
+                    client);
+    auto e = NewError(odd);
+    EXPECT_THAT(e, IsErrorWithMessage(fmt::format("operation failed [id=op3, code={}]: odd", code)));
+    ASSERT_THAT(e, IsErrorKind<Error>());
+    EXPECT_EQ(e.error().As<Error>()->code, grpc::StatusCode::UNKNOWN);
+  }
 }
 
 TEST(ProgressTrackerTest, IsALiveViewOfTheCurrentMessage) {

@@ -130,7 +130,7 @@ TEST(ExitCodeTest, EveryRule) {
       {"plain error", plain, 1},
       {"failed operation", FailedOperation(StatusCode::NOT_FOUND), 1},
       {"status OK", vosdk::conn::StatusError(StatusCode::OK, ""), 0},
-      {"status outside the codes", vosdk::conn::StatusError(static_cast<StatusCode>(42), "?"), 1},
+      {"status outside the codes", vosdk::conn::StatusError(static_cast<StatusCode>(20), "?"), 1},
   };
   // The gRPC codes: from a real failed call, and raised by 40 for an auxiliary call.
   struct CodeRow {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "vosdk/conn/rpc_status.h"
 #include "vosdk/operations/polled.h"
 
 namespace vosdk::operations::alphaops {
@@ -98,7 +99,7 @@ quorix::Status NewError(const std::shared_ptr<const Operation>& operation) {
   if (operation->Successful()) return quorix::Ok();
   google::rpc::Status status = operation->Status().value_or(google::rpc::Status());
   return quorix::Fail(quorix::Error::Of(
-      Error(operation, static_cast<grpc::StatusCode>(status.code()), status.message()),
+      Error(operation, vosdk::conn::StatusCodeFromNumber(status.code()), status.message()),
       fmt::format("operation failed [id={}, code={}]: {}", operation->ID(), status.code(),
                   status.message())));
 }

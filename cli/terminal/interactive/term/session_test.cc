@@ -101,6 +101,10 @@ class SessionSignalTest : public SessionTest, public ::testing::WithParamInterfa
 
 TEST_P(SessionSignalTest, ASignalRestoresTheTerminalAndEndsTheProcessByThatSignal) {
   const int sig = GetParam();
+#if QUORIX_SANITIZED
+  // AddressSanitizer takes SIGSEGV itself: it reports the fault and exits with 1.
+  if (sig == SIGSEGV) GTEST_SKIP() << "the sanitizer handles SIGSEGV";
+#endif
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
