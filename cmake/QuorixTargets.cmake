@@ -6,15 +6,16 @@
 # libraries', built at -O2 like the program. The C library's fortified calls need the
 # optimiser, so tests leave them out.
 set(QUORIX_TEST_COMPILE_OPTIONS -O0 -U_FORTIFY_SOURCE)
-# A sanitized build checks the code under test, the program's, which g++ instruments. The
-# tests' own code stays as it is: clang compiles it, and its sanitizers' runtime is not
-# g++'s, which the programs link.
-# (clang knows no -Wno-maybe-uninitialized, which the sanitized build passes g++). Tests
-# that must know, because the sanitizers change what a program needs, test
-# QUORIX_SANITIZED.
+# A sanitized build (QUORIX_SANITIZE, QUORIX_TSAN) checks the code under test, the
+# program's, which g++ instruments. The tests' own code stays as it is: clang compiles it,
+# and its sanitizers' runtime is not g++'s, which the programs link (clang knows no
+# -Wno-maybe-uninitialized or -Wno-tsan, which g++ is passed there). Tests that must know,
+# because the sanitizers change what a program needs, test QUORIX_SANITIZED.
 if(QUORIX_SANITIZE)
   list(APPEND QUORIX_TEST_COMPILE_OPTIONS -fno-sanitize=all -Wno-unknown-warning-option
        -DQUORIX_SANITIZED=1)
+elseif(QUORIX_TSAN)
+  list(APPEND QUORIX_TEST_COMPILE_OPTIONS -fno-sanitize=all -Wno-unknown-warning-option)
 endif()
 
 # Test code compiles with clang where the machine has clang 16: at -O0 clang builds a test
@@ -24,7 +25,7 @@ endif()
 # clang in g++'s place; QUORIX_TEST_CXX empty builds the tests with the build's compiler.
 find_program(QUORIX_TEST_CXX NAMES clang++-16 DOC "clang for test code (empty: the build's compiler)")
 set(QUORIX_TEST_LAUNCHER)
-if(QUORIX_TEST_CXX AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT QUORIX_TSAN)
+if(QUORIX_TEST_CXX AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(QUORIX_TEST_LAUNCHER ${PROJECT_SOURCE_DIR}/scripts/test-cxx ${QUORIX_TEST_CXX}
                            ${CMAKE_CXX_COMPILER_LAUNCHER} --)
 endif()
@@ -41,14 +42,7 @@ endfunction()
 # and in the headers most test files read (fmt, nlohmann/json, the project's error and log
 # headers, the schema's common messages): one precompiled header, built once, serves every
 # test target. (gRPC's headers in it bought nothing more.)
-# The tests of a ThreadSanitizer build compile with g++, which refuses the header (a test's
-# macros differ from its own: FMT_SHARED) and reads it as text, where the schema's generated
-# headers are not on every test's include path: that build goes without it.
-set(_quorix_pch_default ON)
-if(QUORIX_TSAN)
-  set(_quorix_pch_default OFF)
-endif()
-option(QUORIX_PCH "Precompile the test framework headers once for all tests" ${_quorix_pch_default})
+option(QUORIX_PCH "Precompile the test framework headers once for all tests" ON)
 if(QUORIX_PCH)
   file(WRITE ${CMAKE_BINARY_DIR}/quorix_test_pch.cc "")
   add_library(quorix_test_pch STATIC ${CMAKE_BINARY_DIR}/quorix_test_pch.cc)
