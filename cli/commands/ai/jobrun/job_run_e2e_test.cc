@@ -585,6 +585,19 @@ class JobRunTerminalTest : public JobRunE2ETest {
     session_ = std::move(*s);
   }
 
+  // Starts a run whose job create the platform holds back, and returns once the create has
+  // arrived: the run is submitting, its code packaged.
+  void StartSubmitting() {
+    ASSERT_NO_FATAL_FAILURE(
+        Start({"proj/main.py", "--platform", "cpu-d3", "--preset", "4vcpu-16gb", "--no-output"}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (platform_->Calls(kJobRunJobCreate).empty() &&
+           std::chrono::steady_clock::now() < deadline) {
+      session_->Pump(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(platform_->Calls(kJobRunJobCreate).size(), 1u) << session_->output();
+  }
+
   std::unique_ptr<PtySession> session_;
 };
 
@@ -610,14 +623,7 @@ TEST_F(JobRunTerminalTest, CtrlCStopsFollowingLeavesTheJobRunningAndRemovesTheFi
 
 TEST_F(JobRunTerminalTest, CtrlCWhileSubmittingEndsTheRunAsUsualAndRemovesTheFiles) {
   platform_->Delay(kJobRunJobCreate, std::chrono::milliseconds(20000));
-  ASSERT_NO_FATAL_FAILURE(
-      Start({"proj/main.py", "--platform", "cpu-d3", "--preset", "4vcpu-16gb", "--no-output"}));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (platform_->Calls(kJobRunJobCreate).empty() &&
-         std::chrono::steady_clock::now() < deadline) {
-    session_->Pump(std::chrono::milliseconds(20));
-  }
-  ASSERT_EQ(platform_->Calls(kJobRunJobCreate).size(), 1u) << session_->output();
+  ASSERT_NO_FATAL_FAILURE(StartSubmitting());
   EXPECT_EQ(TempFiles().size(), 2u);
   ASSERT_TRUE(session_->Send("\x03").has_value());
   auto status = session_->Wait(std::chrono::seconds(30));
@@ -667,14 +673,7 @@ TEST_F(JobRunTerminalTest, EveryEndingSignalWhileSubmittingRemovesTheFiles) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(strsignal(sig));
     platform_->ClearCalls();
-    ASSERT_NO_FATAL_FAILURE(
-        Start({"proj/main.py", "--platform", "cpu-d3", "--preset", "4vcpu-16gb", "--no-output"}));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (platform_->Calls(kJobRunJobCreate).empty() &&
-           std::chrono::steady_clock::now() < deadline) {
-      session_->Pump(std::chrono::milliseconds(20));
-    }
-    ASSERT_EQ(platform_->Calls(kJobRunJobCreate).size(), 1u) << session_->output();
+    ASSERT_NO_FATAL_FAILURE(StartSubmitting());
     EXPECT_EQ(TempFiles().size(), 2u);
     ASSERT_TRUE(session_->Signal(sig).has_value());
     auto status = session_->Wait(std::chrono::seconds(30));
