@@ -219,6 +219,12 @@ function(quorix_proto_schema target)
   quorix_unity_sources(batched TARGET ${target}_code BATCH 24 SOURCES ${generated})
   add_library(${target}_code STATIC ${batched} ${QUORIX_PROTO_OUT}/quorix_descriptor_index.cc
                                     ${QUORIX_PROTO_ROOT}/descriptors.cc)
+  if(QUORIX_SANITIZE)
+    # protoc's own output keeps AddressSanitizer's checks of every access but leaves out
+    # UndefinedBehaviorSanitizer's, which doubled its compile time (and the sanitized CI
+    # step's build) for code the project does not write.
+    set_source_files_properties(${batched} PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)
+  endif()
   # A system include directory: warnings inside generated headers (deprecated elements of
   # the schema used by the headers themselves) are not the includer's.
   target_include_directories(${target}_code SYSTEM PUBLIC ${QUORIX_PROTO_OUT})

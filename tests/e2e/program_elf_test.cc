@@ -136,13 +136,25 @@ bool StartsWithEndbr64(std::span<const unsigned char> code) {
   return code.size() >= 4 && std::memcmp(code.data(), kEndbr64, 4) == 0;
 }
 
+// The AddressSanitizer build, which only tests run, is linked at fixed addresses
+// (CMakeLists.txt says why): there nothing is relocated, so nothing is packed.
+#if QUORIX_SANITIZED
+constexpr bool kPositionIndependent = false;
+#else
+constexpr bool kPositionIndependent = true;
+#endif
+
 TEST(ProgramElfTest, IsAHardenedPositionIndependentProgram) {
   const ElfFile elf(QuorixBinary());
   ASSERT_TRUE(elf.Valid()) << QuorixBinary();
-  EXPECT_EQ(elf.Header().e_type, ET_DYN) << "not position-independent";
   const std::vector<Elf64_Dyn> dynamic = elf.Dynamic();
   ASSERT_FALSE(dynamic.empty());
-  EXPECT_TRUE(EntryValue(dynamic, DT_FLAGS_1) & DF_1_PIE) << "not marked as a PIE";
+  if (kPositionIndependent) {
+    EXPECT_EQ(elf.Header().e_type, ET_DYN) << "not position-independent";
+    EXPECT_TRUE(EntryValue(dynamic, DT_FLAGS_1) & DF_1_PIE) << "not marked as a PIE";
+    // The relative relocations are packed (every linker the build uses packs them).
+    EXPECT_TRUE(HasEntry(dynamic, DT_RELR)) << "relative relocations not packed";
+  }
   EXPECT_TRUE((EntryValue(dynamic, DT_FLAGS) & DF_BIND_NOW) ||
               (EntryValue(dynamic, DT_FLAGS_1) & DF_1_NOW))
       << "symbols bound lazily (no -z now)";
@@ -150,8 +162,6 @@ TEST(ProgramElfTest, IsAHardenedPositionIndependentProgram) {
   const Elf64_Phdr* stack = elf.Segment(PT_GNU_STACK);
   ASSERT_NE(stack, nullptr) << "no stack segment: the loader makes the stack executable";
   EXPECT_FALSE(stack->p_flags & PF_X) << "executable stack";
-  // The relative relocations are packed (every linker the build uses packs them).
-  EXPECT_TRUE(HasEntry(dynamic, DT_RELR)) << "relative relocations not packed";
 }
 
 // The project's own functions, not only the static libraries', are built with the stack
