@@ -118,6 +118,10 @@ std::vector<std::string> Command::ArgsMinusFirst(Args args, std::string_view wor
   return out;
 }
 
+FindResult Command::Resolve(Args args) {
+  return Root().traverse_children_ ? Traverse(args) : Find(args);
+}
+
 FindResult Command::Find(Args args) {
   Command* c = this;
   std::vector<std::string> inner(args.begin(), args.end());
@@ -402,7 +406,7 @@ ExecuteResult Command::ExecuteC() {
     }
   } remove_request{this, request};
 
-  FindResult found = traverse_children_ ? Traverse(args) : Find(args);
+  FindResult found = Resolve(args);
   if (!found.status) {
     Command* c = found.command != nullptr ? found.command : this;
     if (!c->silence_errors_ && !silence_errors_) {
