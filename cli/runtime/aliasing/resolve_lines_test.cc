@@ -19,8 +19,8 @@ using V = std::vector<std::string>;
 // root compute {instance {get (--name), list}, vm → instance, disk {get}, old (deprecated)
 // {leaf}, broken → nowhere}, instance fetch → get. Runs and help record the path of the
 // command they are for.
-struct Tree {
-  Tree() : tree(std::make_unique<Command>("root")) {
+struct LinesTree {
+  LinesTree() : tree(std::make_unique<Command>("root")) {
     Command& root = *tree.root;
     root.SetSilenceErrors(true);
     root.SetSilenceUsage(true);
@@ -58,7 +58,7 @@ struct Tree {
 
 // The command a run of `line` executes, or shows help for, or fails at.
 std::string RunReaches(const V& line) {
-  Tree t;
+  LinesTree t;
   ExecuteResult r = t.tree.Run(line);
   if (!t.reached.empty()) return t.reached.back();
   return r.command != nullptr ? r.command->CommandPath() : "";
@@ -66,14 +66,14 @@ std::string RunReaches(const V& line) {
 
 // The command whose help the stored help would write for `line` (it declines the lines
 // whose flags say so).
-ResolvedWords StoredHelpResolves(Tree& t, const V& line) {
+ResolvedWords StoredHelpResolves(LinesTree& t, const V& line) {
   return ResolveCommandWords(*t.tree.root, t.tree.root->GetContext(), line);
 }
 
 // The command a completion request after `line` completes for.
 std::string CompletionReaches(const V& line) {
-  Tree t;
-  V request{kShellCompRequestCmd};
+  LinesTree t;
+  V request{std::string(kShellCompRequestCmd)};
   request.insert(request.end(), line.begin(), line.end());
   request.emplace_back("");
   const V words = RewriteCompletionArgs(*t.tree.root, request).value_or(request);
@@ -104,7 +104,7 @@ TEST(ResolveLinesTest, RunStoredHelpAndCompletionReachTheSameCommand) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.line));
     EXPECT_EQ(RunReaches(c.line), c.command);
-    Tree t;
+    LinesTree t;
     const ResolvedWords stored = StoredHelpResolves(t, c.line);
     EXPECT_EQ(stored.command->CommandPath(), c.command);
     EXPECT_EQ(stored.through_alias, c.through_alias);
@@ -118,7 +118,7 @@ TEST(ResolveLinesTest, RunStoredHelpAndCompletionReachTheSameCommand) {
 // A line of words alone resolves without building a flag set: the help written before the
 // run makes none.
 TEST(ResolveLinesTest, WordsAloneBuildNoFlags) {
-  Tree t;
+  LinesTree t;
   const ResolvedWords r = StoredHelpResolves(t, V{"compute", "vm", "fetch"});
   ASSERT_EQ(r.command->CommandPath(), "root compute instance get");
   EXPECT_FALSE(r.command->FlagsBuilt());
