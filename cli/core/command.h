@@ -496,8 +496,6 @@ class Command {
   // way (Traverse). Private, so that nothing resolves a line another way.
   FindResult Find(Args args);
   FindResult Traverse(Args args);
-  std::vector<std::string> StripFlags(Args args);
-  std::vector<std::string> ArgsMinusFirst(Args args, std::string_view word);
   Status ExecuteSelf(Args args);
   void MarkFlagsInGroup(std::string_view annotation, std::initializer_list<std::string_view> names);
 

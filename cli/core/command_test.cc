@@ -314,6 +314,8 @@ TEST(CommandTest, FindWalksNamesAndAliasesAndSkipsFlags) {
   root.PersistentFlags().StringVar(&profile, {"profile", 'p'}, "", "");
   root.PersistentFlags().BoolVar(&debug, {"debug", 'd'}, false, "");
   Command& compute = root.AddCommand(std::make_unique<Command>("compute"));
+  bool all = false;
+  compute.Flags().BoolVar(&all, "all", false, "");  // the root knows no --all
   Command& instance = compute.AddCommand(std::make_unique<Command>("instance"));
   instance.SetAliases({"vm"});
   Command& get = instance.AddCommand(Leaf("get"));
@@ -331,6 +333,18 @@ TEST(CommandTest, FindWalksNamesAndAliasesAndSkipsFlags) {
       {{"compute", "--profile=x", "instance", "get"}, &get, {"--profile=x"}},
       {{"compute", "--", "instance"}, &compute, {"--", "instance"}},
       {{"compute", "nope"}, &compute, {"nope"}},
+      // Empty words name nothing and stay.
+      {{"", "compute", "", "vm", "get"}, &get, {"", ""}},
+      {{"compute", "vm", "get", ""}, &get, {""}},
+      // A flag that takes a value takes the word after it, "--" too.
+      {{"--profile", "--", "compute"}, &compute, {"--profile", "--"}},
+      // A flag a command does not know is taken to have a value.
+      {{"--nope", "compute", "compute"}, &compute, {"--nope", "compute"}},
+      // Each command reads the words left with its own flags: for compute, --all takes no
+      // value, so the word after it that the root took for one names a child.
+      {{"compute", "--all", "instance"}, &instance, {"--all"}},
+      {{"--all", "instance", "compute"}, &instance, {"--all"}},
+      {{"--all", "vm", "compute", "-d", "get", "id1"}, &get, {"--all", "-d", "id1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -354,6 +368,9 @@ TEST(CommandTest, FindOnRootRejectsUnknownWords) {
   // The group "compute" has neither children nor a run function: it is not available,
   // so it is not suggested.
   EXPECT_THAT(root.Resolve(std::vector<std::string>{"comput"}).status,
+              IsErrorWithMessage("unknown command \"comput\" for \"quorix\""));
+  // The word named is the first that may name a command, past flags and their values.
+  EXPECT_THAT(root.Resolve(std::vector<std::string>{"", "--x", "config", "comput", "y"}).status,
               IsErrorWithMessage("unknown command \"comput\" for \"quorix\""));
   root.SetDisableSuggestions(true);
   EXPECT_THAT(root.Resolve(std::vector<std::string>{"confg"}).status,

@@ -189,12 +189,12 @@ void GiveAliasSteps(Command& alias) {
 ResolvedWords ResolveCommandWords(Command& from, const Context& ctx,
                                   std::span<const std::string> words) {
   ResolvedWords out{.command = &from, .context = ctx, .continued_from = &from};
-  out.continued_words.assign(words.begin(), words.end());
-  // Each pass walks from `start`; an alias reached by a word hands the words left to its
-  // original. Every alias takes a word, so the passes end.
+  // Each pass walks `line` from `start`: the words given, then, from an alias reached, the
+  // words left, handed to its original. Every alias takes a word, so the passes end.
   Command* start = &from;
+  std::span<const std::string> line = words;
   while (true) {
-    FindResult found = start->Resolve(out.continued_words);
+    FindResult found = start->Resolve(line);
     out.status = std::move(found.status);
     out.args = std::move(found.args);
     out.command = found.command != nullptr ? found.command : start;
@@ -212,7 +212,8 @@ ResolvedWords ResolveCommandWords(Command& from, const Context& ctx,
     out.through_alias = true;
     start = original;
     out.continued_from = original;
-    out.continued_words = out.args;
+    out.continued_words = std::move(out.args);
+    line = out.continued_words;
   }
   out.consumed = words.size() - out.args.size();
   return out;

@@ -91,9 +91,9 @@ struct ResolvedWords {
   /// The walk's error: words that name no command of the root, or (when the root traverses
   /// children) flags on the way that do not parse.
   Status status;
-  /// Where the walk went on after the last alias passed, and the words it went on with:
-  /// the starting command and all the words when no alias was passed. From the root, its
-  /// path below the root and those words are the line the alias's run executes.
+  /// Where the walk went on after the last alias passed, and the words it went on with
+  /// (the starting command and no words when no alias was passed). From the root, its path
+  /// below the root and those words are the line the alias's run executes.
   Command* continued_from = nullptr;
   std::vector<std::string> continued_words;
   /// Whether an alias on the way was passed.
