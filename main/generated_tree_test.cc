@@ -67,7 +67,7 @@ struct Program {
     return RunTreePasses(root(), options);
   }
   V Children(V path) {
-    cli::FindResult r = root().Find(path);
+    cli::FindResult r = root().Resolve(path);
     V names;
     if (!r.status || !r.args.empty()) return {"<none>"};
     for (const auto& c : r.command->Commands()) names.emplace_back(c->Name());
@@ -75,7 +75,7 @@ struct Program {
   }
   // Whether `path` names a command (no word left over).
   bool Exists(V path) {
-    cli::FindResult r = root().Find(path);
+    cli::FindResult r = root().Resolve(path);
     return r.status && r.args.empty();
   }
   cli::ExecuteResult Run(V args) {
@@ -97,9 +97,9 @@ TEST(GeneratedTreeTest, HandWrittenCommandsKeepTheirGroups) {
   V runs;
   Program p({});
   // As the log query commands land under logging v1 and get-access-token under iam.
-  Command& logging_v1 = *p.root().Find(V{"logging", "v1"}).command;
+  Command& logging_v1 = *p.root().Resolve(V{"logging", "v1"}).command;
   logging_v1.AddCommand(Leaf("query", &runs));
-  p.root().Find(V{"iam"}).command->AddCommand(Leaf("get-access-token", &runs));
+  p.root().Resolve(V{"iam"}).command->AddCommand(Leaf("get-access-token", &runs));
   ASSERT_THAT(p.Assemble(), IsOk());
   EXPECT_THAT(p.Children({}), ElementsAre("iam", "logging"));
   EXPECT_THAT(p.Children({"logging"}), ElementsAre("query", "v1"));

@@ -45,7 +45,7 @@ std::vector<std::string> SplitBars(std::string_view text) {
   }
 }
 
-Command* ChildNamed(Command& parent, std::string_view name) {
+Command* ChildWithName(Command& parent, std::string_view name) {
   for (const auto& child : parent.Commands()) {
     if (child->Name() == name) return child.get();
   }
@@ -54,7 +54,7 @@ Command* ChildNamed(Command& parent, std::string_view name) {
 
 // Adds under `target` an alias of `cmd` named `name`, recording it on `cmd`.
 Status AddNonLocalAliasOfCommandToCommand(Command& cmd, std::string_view name, Command& target) {
-  if (Command* existing = ChildNamed(target, name)) {
+  if (Command* existing = ChildWithName(target, name)) {
     return Abort(fmt::format("alias {} for command {} conflicts with existing command {}",
                              Quote(name), Quote(cmd.CommandPath()),
                              Quote(existing->CommandPath())));
@@ -105,7 +105,7 @@ Status AddNonLocalAliasesOf(Command& cmd) {
         target = up;
         continue;
       }
-      Command* next = ChildNamed(*target, step);
+      Command* next = ChildWithName(*target, step);
       if (next == nullptr) next = &target->AddCommand(NewIntermediateGroup(step));
       target = next;
     }

@@ -59,7 +59,7 @@ struct Tree {
   }
   // The command at `path` (words below the root), or null.
   Command* At(std::vector<std::string> path) {
-    cli::FindResult r = root().Find(path);
+    cli::FindResult r = root().Resolve(path);
     if (!r.status || !r.args.empty()) return nullptr;
     return r.command;
   }

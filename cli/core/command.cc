@@ -201,8 +201,11 @@ void Command::EnsureChildren() {
 void Command::SortCommands() {
   EnsureChildren();
   if (children_sorted_ || !g_command_sorting) return;
-  std::stable_sort(children_.begin(), children_.end(),
-                   [](const auto& a, const auto& b) { return a->Name() < b->Name(); });
+  const auto by_name = [](const auto& a, const auto& b) { return a->Name() < b->Name(); };
+  // Children added in name order (the stored tree's are) need no sort.
+  if (!std::is_sorted(children_.begin(), children_.end(), by_name)) {
+    std::stable_sort(children_.begin(), children_.end(), by_name);
+  }
   children_sorted_ = true;
 }
 

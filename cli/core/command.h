@@ -22,8 +22,8 @@
 // first asked for (SetChildrenBuilder), so a help or completion of one command of a large
 // stored tree makes only the commands on its way and the lists it shows.
 //
-// Running. Execute finds the command named by the arguments (Find, or Traverse when the
-// root traverses children), parses its flags (errors go through the nearest flag-error
+// Running. Execute finds the command named by the arguments (Resolve: the one walk from a
+// command line to its command), parses its flags (errors go through the nearest flag-error
 // function), shows help for --help or for a command that cannot run, checks the
 // positional arguments, then runs the hooks in this order: the persistent pre-run of the
 // nearest command (itself or an ancestor) that has one, the pre-run, the required-flag
@@ -354,11 +354,13 @@ class Command {
   /// The name or alias by which the command was called in the last run.
   std::string_view CalledAs() const { return called_ ? std::string_view(called_as_) : ""; }
 
-  /// Walks the words from this command through child names and aliases, skipping flags,
-  /// to the deepest command they name.
-  FindResult Find(Args args);
-  /// Like Find, but parses the flags of each command on the way.
-  FindResult Traverse(Args args);
+  /// The one walk from command words to the command they name, the run's own: from this
+  /// command through child names and aliases, skipping flags, to the deepest command the
+  /// words lead to. When the root traverses children (SetTraverseChildren) the flags before
+  /// each command word are parsed on the way, by the command they follow (Traverse); else
+  /// they stay among the arguments left (Find). Every place that resolves a command line
+  /// calls this; an alias reached is the caller's to follow (cli/runtime/aliasing).
+  FindResult Resolve(Args args);
 
   // ---- Flags.
 
@@ -490,8 +492,10 @@ class Command {
   void UpdateParentsPersistentFlags();
   void SortCommands();
   Command* FindNext(std::string_view word);
-  std::vector<std::string> StripFlags(Args args);
-  std::vector<std::string> ArgsMinusFirst(Args args, std::string_view word);
+  // The two walks behind Resolve: words skipping flags (Find), or parsing the flags on the
+  // way (Traverse). Private, so that nothing resolves a line another way.
+  FindResult Find(Args args);
+  FindResult Traverse(Args args);
   Status ExecuteSelf(Args args);
   void MarkFlagsInGroup(std::string_view annotation, std::initializer_list<std::string_view> names);
 

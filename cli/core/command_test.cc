@@ -93,7 +93,7 @@ TEST(CommandTest, ChildrenBuilderRunsOnceWhenAChildIsFirstNeeded) {
       {"taken", [](Command& g) { EXPECT_EQ(g.TakeCommands().size(), 2u); }, {}},
       {"found",
        [](Command& g) {
-         FindResult found = g.Root().Find(std::vector<std::string>{"group", "b", "x"});
+         FindResult found = g.Root().Resolve(std::vector<std::string>{"group", "b", "x"});
          ASSERT_NE(found.command, nullptr);
          EXPECT_EQ(found.command->Name(), "b");
        },
@@ -270,7 +270,7 @@ TEST(CommandTest, FlagsBuildersRunOnlyWhenFlagsAreNeeded) {
   EXPECT_EQ(built, 0);
   EXPECT_FALSE(leaf.FlagsBuilt());
   // Finding a command by plain words needs no flags.
-  FindResult found = root.Find(std::vector<std::string>{"leaf", "x"});
+  FindResult found = root.Resolve(std::vector<std::string>{"leaf", "x"});
   EXPECT_EQ(found.command, &leaf);
   EXPECT_EQ(built, 0);
   EXPECT_NE(leaf.Flags().Lookup("name"), nullptr);
@@ -314,6 +314,8 @@ TEST(CommandTest, FindWalksNamesAndAliasesAndSkipsFlags) {
   root.PersistentFlags().StringVar(&profile, {"profile", 'p'}, "", "");
   root.PersistentFlags().BoolVar(&debug, {"debug", 'd'}, false, "");
   Command& compute = root.AddCommand(std::make_unique<Command>("compute"));
+  bool all = false;
+  compute.Flags().BoolVar(&all, "all", false, "");  // the root knows no --all
   Command& instance = compute.AddCommand(std::make_unique<Command>("instance"));
   instance.SetAliases({"vm"});
   Command& get = instance.AddCommand(Leaf("get"));
@@ -331,36 +333,51 @@ TEST(CommandTest, FindWalksNamesAndAliasesAndSkipsFlags) {
       {{"compute", "--profile=x", "instance", "get"}, &get, {"--profile=x"}},
       {{"compute", "--", "instance"}, &compute, {"--", "instance"}},
       {{"compute", "nope"}, &compute, {"nope"}},
+      // Empty words name nothing and stay.
+      {{"", "compute", "", "vm", "get"}, &get, {"", ""}},
+      {{"compute", "vm", "get", ""}, &get, {""}},
+      // A flag that takes a value takes the word after it, "--" too.
+      {{"--profile", "--", "compute"}, &compute, {"--profile", "--"}},
+      // A flag a command does not know is taken to have a value.
+      {{"--nope", "compute", "compute"}, &compute, {"--nope", "compute"}},
+      // Each command reads the words left with its own flags: for compute, --all takes no
+      // value, so the word after it that the root took for one names a child.
+      {{"compute", "--all", "instance"}, &instance, {"--all"}},
+      {{"--all", "instance", "compute"}, &instance, {"--all"}},
+      {{"--all", "vm", "compute", "-d", "get", "id1"}, &get, {"--all", "-d", "id1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    FindResult r = root.Find(c.args);
+    FindResult r = root.Resolve(c.args);
     ASSERT_THAT(r.status, IsOk());
     EXPECT_EQ(r.command, c.want);
     EXPECT_EQ(r.args, c.rest);
   }
-  EXPECT_EQ(get.CalledAs(), "");  // set by a run, not by Find alone
+  EXPECT_EQ(get.CalledAs(), "");  // set by a run, not by Resolve alone
 }
 
 TEST(CommandTest, FindOnRootRejectsUnknownWords) {
   Command root("quorix");
   root.AddCommand(std::make_unique<Command>("compute"));
   root.AddCommand(Leaf("config"));
-  FindResult r = root.Find(std::vector<std::string>{"confg"});
+  FindResult r = root.Resolve(std::vector<std::string>{"confg"});
   EXPECT_EQ(r.command, &root);
   EXPECT_THAT(r.status,
               IsErrorWithMessage(
                   "unknown command \"confg\" for \"quorix\"\n\nDid you mean this?\n\tconfig\n"));
   // The group "compute" has neither children nor a run function: it is not available,
   // so it is not suggested.
-  EXPECT_THAT(root.Find(std::vector<std::string>{"comput"}).status,
+  EXPECT_THAT(root.Resolve(std::vector<std::string>{"comput"}).status,
+              IsErrorWithMessage("unknown command \"comput\" for \"quorix\""));
+  // The word named is the first that may name a command, past flags and their values.
+  EXPECT_THAT(root.Resolve(std::vector<std::string>{"", "--x", "config", "comput", "y"}).status,
               IsErrorWithMessage("unknown command \"comput\" for \"quorix\""));
   root.SetDisableSuggestions(true);
-  EXPECT_THAT(root.Find(std::vector<std::string>{"confg"}).status,
+  EXPECT_THAT(root.Resolve(std::vector<std::string>{"confg"}).status,
               IsErrorWithMessage("unknown command \"confg\" for \"quorix\""));
   // A root with an argument check of its own decides for itself.
   root.SetArgsValidator(ArbitraryArgs);
-  EXPECT_THAT(root.Find(std::vector<std::string>{"comput"}).status, IsOk());
+  EXPECT_THAT(root.Resolve(std::vector<std::string>{"comput"}).status, IsOk());
 }
 
 TEST(CommandTest, RegisterFlagCompletionFunc) {

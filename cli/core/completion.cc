@@ -166,7 +166,7 @@ CompletionResult GetCompletions(Command& root, Args words) {
   const std::vector<std::string> typed(words.begin(),
                                        words.empty() ? words.end() : words.end() - 1);
 
-  FindResult found = root.TraverseChildren() ? root.Traverse(typed) : root.Find(typed);
+  FindResult found = root.Resolve(typed);
   if (!found.status || found.command == nullptr) {
     result.status =
         Fail(fmt::format("unable to find a command for arguments: [{}]", fmt::join(typed, " ")));

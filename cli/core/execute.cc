@@ -47,17 +47,45 @@ std::string FormatList(const std::vector<std::string>& items) {
 
 // The positional-argument rule of a command without a check of its own: anything goes
 // on a command without children; a root with children accepts only its subcommands.
-Status LegacyArgs(Command& cmd, const std::vector<std::string>& args,
-                  const Command* ignored_child) {
+// `word` is the first word left that may name a command (null when none is left).
+Status LegacyArgs(Command& cmd, const std::string* word, const Command* ignored_child) {
   const auto& children = cmd.Commands();
   const bool has_children = std::any_of(children.begin(), children.end(),
                                         [&](const auto& c) { return c.get() != ignored_child; });
   if (!has_children) return Ok();
-  if (!cmd.HasParent() && !args.empty()) {
-    return Fail(fmt::format("unknown command {} for {}{}", QuotedExcerpt(args[0]),
-                            Quote(cmd.CommandPath()), SuggestionText(cmd, args[0])));
+  if (!cmd.HasParent() && word != nullptr) {
+    return Fail(fmt::format("unknown command {} for {}{}", QuotedExcerpt(*word),
+                            Quote(cmd.CommandPath()), SuggestionText(cmd, *word)));
   }
   return Ok();
+}
+
+// The position of the first word from `begin` on, leaving out those marked in `taken` (if
+// any), that may name a child of `cmd`: not empty, not a flag, not the value of a flag of
+// `cmd` that takes it in the next word, and before "--". args.size() when there is none.
+// `flag_like` tells whether any word of `args` looks like a flag: only then are the flags
+// of `cmd` built.
+size_t FirstCommandWord(Command& cmd, Args args, size_t begin, const std::vector<bool>& taken,
+                        bool flag_like) {
+  const flags::FlagSet* fs = nullptr;
+  if (flag_like) {
+    cmd.MergePersistentFlags();
+    fs = &cmd.Flags();
+  }
+  bool value = false;  // the word is the value of the flag before it
+  for (size_t i = begin; i < args.size(); ++i) {
+    if (!taken.empty() && taken[i]) continue;
+    const std::string& s = args[i];
+    if (value) {
+      value = false;
+      continue;
+    }
+    if (!s.empty() && s[0] != '-') return i;
+    if (s == "--") break;
+    // "--flag value" or "-f value": the value is not a word.
+    value = fs != nullptr && !s.empty() && TakesSeparateValue(s, *fs);
+  }
+  return args.size();
 }
 
 }  // namespace
@@ -71,67 +99,49 @@ Command* Command::ChildNamed(std::string_view word) {
 
 Command* Command::FindNext(std::string_view word) {
   Command* child = ChildNamed(word);
-  if (child != nullptr) child->called_as_ = std::string(word);
+  if (child != nullptr) child->called_as_.assign(word);
   return child;
 }
 
-std::vector<std::string> Command::StripFlags(Args args) {
-  std::vector<std::string> words;
-  if (args.empty()) return words;
-  // Flags are built only when a word looks like one.
-  const flags::FlagSet* fs = nullptr;
-  if (AnyFlagLike(args)) {
-    MergePersistentFlags();
-    fs = &Flags();
-  }
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& s = args[i];
-    if (s == "--") break;
-    if (fs != nullptr && s.starts_with("-") && TakesSeparateValue(s, *fs)) {
-      ++i;  // "--flag value" or "-f value": the value is not a word
-      continue;
-    }
-    if (!s.empty() && s[0] != '-') words.push_back(s);
-  }
-  return words;
-}
-
-std::vector<std::string> Command::ArgsMinusFirst(Args args, std::string_view word) {
-  std::vector<std::string> out(args.begin(), args.end());
-  const flags::FlagSet* fs = nullptr;
-  if (AnyFlagLike(args)) {
-    MergePersistentFlags();
-    fs = &Flags();
-  }
-  for (size_t pos = 0; pos < args.size(); ++pos) {
-    const std::string& s = args[pos];
-    if (s == "--") break;
-    if (fs != nullptr && s.starts_with("-") && TakesSeparateValue(s, *fs)) {
-      ++pos;
-      continue;
-    }
-    if (!s.starts_with("-") && s == word) {
-      out.erase(out.begin() + static_cast<std::ptrdiff_t>(pos));
-      return out;
-    }
-  }
-  return out;
+FindResult Command::Resolve(Args args) {
+  return Root().traverse_children_ ? Traverse(args) : Find(args);
 }
 
 FindResult Command::Find(Args args) {
+  // Each command on the way takes the first word that may name a command, as its own flags
+  // read the line left, and walks to the child it names. The words taken are not erased
+  // but marked: the ones before `front`, and any in `taken`, made only when a word further
+  // on (past a flag or an empty word) is taken. So the words left are copied once, at the
+  // end. A word taken never looks like a flag, so neither does the line left at any step
+  // when the whole line does not.
+  const bool flag_like = AnyFlagLike(args);
+  size_t front = 0;
+  std::vector<bool> taken;
   Command* c = this;
-  std::vector<std::string> inner(args.begin(), args.end());
-  while (true) {
-    const std::vector<std::string> words = c->StripFlags(inner);
-    if (words.empty()) break;
-    Command* next = c->FindNext(words[0]);
+  size_t word = FirstCommandWord(*c, args, front, taken, flag_like);
+  while (word < args.size()) {
+    Command* next = c->FindNext(args[word]);
     if (next == nullptr) break;
-    inner = c->ArgsMinusFirst(inner, words[0]);
+    if (word == front) {
+      ++front;
+    } else {
+      if (taken.empty()) taken.resize(args.size());
+      taken[word] = true;
+    }
     c = next;
+    word = FirstCommandWord(*c, args, front, taken, flag_like);
   }
-  FindResult result{c, std::move(inner), Ok()};
+  FindResult result{c, {}, Ok()};
+  if (taken.empty()) {
+    result.args.assign(args.begin() + static_cast<std::ptrdiff_t>(front), args.end());
+  } else {
+    for (size_t i = front; i < args.size(); ++i) {
+      if (!taken[i]) result.args.push_back(args[i]);
+    }
+  }
   if (!c->args_validator_) {
-    result.status = LegacyArgs(*c, c->StripFlags(result.args), Root().complete_request_);
+    result.status =
+        LegacyArgs(*c, word < args.size() ? &args[word] : nullptr, Root().complete_request_);
   }
   return result;
 }
@@ -364,11 +374,11 @@ ExecuteResult Command::ExecuteC() {
   // The `help` and `completion` commands are made only when the run may need them: when
   // the first word does not name another child (no words, help, completion, a request
   // for completions, an unknown word that gets suggestions).
-  const std::vector<std::string> words = StripFlags(args);
+  const size_t word = FirstCommandWord(*this, args, 0, {}, AnyFlagLike(args));
   bool other_child = false;
-  if (!words.empty()) {
+  if (word < args.size()) {
     for (const auto& child : Commands()) {
-      if ((child->Name() == words[0] || child->HasAlias(words[0])) &&
+      if ((child->Name() == args[word] || child->HasAlias(args[word])) &&
           child.get() != help_command_ && child->Name() != "completion") {
         other_child = true;
         break;
@@ -402,7 +412,7 @@ ExecuteResult Command::ExecuteC() {
     }
   } remove_request{this, request};
 
-  FindResult found = traverse_children_ ? Traverse(args) : Find(args);
+  FindResult found = Resolve(args);
   if (!found.status) {
     Command* c = found.command != nullptr ? found.command : this;
     if (!c->silence_errors_ && !silence_errors_) {

@@ -179,7 +179,7 @@ std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
       program));
   help->SetValidArgsFunction([](Command& c, Args args, std::string_view to_complete) {
     Completions out{{}, kShellCompDirectiveNoFileComp};
-    FindResult found = c.Root().Find(args);
+    FindResult found = c.Root().Resolve(args);
     if (!found.status) return out;
     Command* target = found.command != nullptr ? found.command : &c.Root();
     for (const auto& sub : target->Commands()) {
@@ -191,7 +191,7 @@ std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
     return out;
   });
   help->SetRun([](Command& c, Args args) -> Status {
-    FindResult found = c.Root().Find(args);
+    FindResult found = c.Root().Resolve(args);
     if (found.command == nullptr || !found.status) {
       std::string words;
       for (const std::string& a : args) words += (words.empty() ? "" : " ") + a;

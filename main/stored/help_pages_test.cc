@@ -111,7 +111,7 @@ std::string PageWithAliases(Command& cmd) {
 
 // The command at `path` ("quorix ..."), found as a run finds it.
 Command* At(Command& root, std::string_view path) {
-  return root.Find(cli::aliasing::Fields(path.substr(path.find(' ') + 1))).command;
+  return root.Resolve(cli::aliasing::Fields(path.substr(path.find(' ') + 1))).command;
 }
 
 Command& AddAlias(Command& parent, std::string name, std::string of) {

@@ -24,9 +24,14 @@ bool WriteStoredHelpOfLine(cli::Command& root, std::span<const std::string> args
   if (!help_command && args.back() != "--help" && args.back() != "-h") return false;
   const std::span<const std::string> words =
       help_command ? args.subspan(1) : args.first(args.size() - 1);
+  // A flag among the words is left to the run: the walk past it builds the flag sets that
+  // a stored page spares.
+  for (const std::string& word : words) {
+    if (word.starts_with('-')) return false;
+  }
   const cli::aliasing::ResolvedWords line =
       cli::aliasing::ResolveCommandWords(root, root.GetContext(), words);
-  if (line.consumed != words.size() || line.broken_alias || line.deprecated) return false;
+  if (!line.status || !line.args.empty() || line.broken_alias || line.deprecated) return false;
   cli::Command& cmd = *line.command;
   if (cmd.DisableFlagParsing()) return false;
   if (!line.through_alias) return cli::usage::WriteStoredHelp(cmd);

@@ -9,8 +9,8 @@
 // its original with itself in the context the page's path is named from; and every
 // command's "--help" and "-h" are the root's help flag (a test holds that for the whole
 // tree). So the page is the one the run writes. A deprecated command on the way warns
-// first, and a command that parses no flags takes "--help" for itself: those lines are
-// left to the run.
+// first, a broken alias fails, a flag among the words would build flag sets, and a command
+// that parses no flags takes "--help" for itself: those lines are left to the run.
 //
 //   if (WriteStoredHelpOfLine(root, {"help", "compute", "v1", "disk", "get"})) return 0;
 #ifndef QUORIX_MAIN_STORED_STORED_HELP_H_

@@ -25,7 +25,7 @@ class CommandsListTest : public ::testing::Test {
     if (!s) return Fail(s.error());
     return out.str();
   }
-  Command& At(std::vector<std::string> path) { return *root_->Find(path).command; }
+  Command& At(std::vector<std::string> path) { return *root_->Resolve(path).command; }
 
   std::unique_ptr<Command> root_ = testing::NewFixtureTree();
 };

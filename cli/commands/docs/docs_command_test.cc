@@ -39,7 +39,7 @@ class DocsCommandTest : public ::testing::Test {
 };
 
 TEST_F(DocsCommandTest, TheGroupIsHiddenAndItsSubcommandsCarryTheirOwnHooks) {
-  Command* docs = root_->Find(std::vector<std::string>{"docs"}).command;
+  Command* docs = root_->Resolve(std::vector<std::string>{"docs"}).command;
   ASSERT_NE(docs, nullptr);
   EXPECT_TRUE(docs->Hidden());
   EXPECT_FALSE(docs->Runnable());

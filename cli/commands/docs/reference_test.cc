@@ -63,7 +63,7 @@ TEST_F(ReferenceTest, LegacyPagesAndContents) {
   EXPECT_EQ(
       ReadFile(Path("reference/compute/disk/create.md")),
       *usage::GenerateDoc(
-          *root_->Find(std::vector<std::string>{"compute", "disk", "create"}).command, legacy));
+          *root_->Resolve(std::vector<std::string>{"compute", "disk", "create"}).command, legacy));
 }
 
 TEST_F(ReferenceTest, MintlifyPagesContentsAndDateSnippet) {

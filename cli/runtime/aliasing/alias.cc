@@ -188,29 +188,34 @@ void GiveAliasSteps(Command& alias) {
 
 ResolvedWords ResolveCommandWords(Command& from, const Context& ctx,
                                   std::span<const std::string> words) {
-  ResolvedWords out{.command = &from, .context = ctx};
-  out.deprecated = !from.Deprecated().empty();
-  for (const std::string& word : words) {
-    if (word.empty() || word.starts_with('-')) break;
-    Command* next = out.command->ChildNamed(word);
-    if (next == nullptr) break;
-    ++out.consumed;
-    out.deprecated = out.deprecated || !next->Deprecated().empty();
-    if (next->Annotation(kAliasOf)) {
-      // The alias runs its original with the words after it, itself in the context.
-      Command* original = ResolveOriginal(*next);
-      if (original == nullptr) {
-        out.command = next;
-        out.broken_alias = true;
-        break;
-      }
-      out.context = WithAlias(out.context, next);
-      out.through_alias = true;
-      out.deprecated = out.deprecated || !original->Deprecated().empty();
-      next = original;
+  ResolvedWords out{.command = &from, .context = ctx, .continued_from = &from};
+  // Each pass walks `line` from `start`: the words given, then, from an alias reached, the
+  // words left, handed to its original. Every alias takes a word, so the passes end.
+  Command* start = &from;
+  std::span<const std::string> line = words;
+  while (true) {
+    FindResult found = start->Resolve(line);
+    out.status = std::move(found.status);
+    out.args = std::move(found.args);
+    out.command = found.command != nullptr ? found.command : start;
+    for (Command* c = out.command; c != nullptr; c = c->Parent()) {
+      out.deprecated = out.deprecated || !c->Deprecated().empty();
+      if (c == start) break;
     }
-    out.command = next;
+    if (!out.status || out.command == start || !out.command->Annotation(kAliasOf)) break;
+    Command* original = ResolveOriginal(*out.command);
+    if (original == nullptr) {
+      out.broken_alias = true;
+      break;
+    }
+    out.context = WithAlias(out.context, out.command);
+    out.through_alias = true;
+    start = original;
+    out.continued_from = original;
+    out.continued_words = std::move(out.args);
+    line = out.continued_words;
   }
+  out.consumed = words.size() - out.args.size();
   return out;
 }
 
@@ -271,7 +276,7 @@ Status RunAlias(Command& alias, Args args) {
   const Context ctx = WithAlias(alias.GetContext(), &alias);
   // The command the words reach keeps a context it was given by an earlier run; this
   // run's context must reach it all the same.
-  FindResult found = root.Find(words);
+  FindResult found = root.Resolve(words);
   if (found.status && found.command != nullptr && found.command != &root) {
     found.command->SetContext(ctx);
   }

@@ -70,21 +70,32 @@ Status RunAlias(Command& alias, Args args);
 void AliasHelp(Command& alias, Args args);
 Status AliasUsage(Command& alias);
 
-/// Where a line of command words leads (ResolveCommandWords). The one way from command
-/// words to the command they name: each word names a child of the command reached so far,
-/// by name or alias; an alias hands the words after it to its original, as its run does
-/// (RunAlias), with itself added to the context's alias list. So the command reached is
-/// the one a run of those words executes, and the context the one it runs with (help
-/// through an alias names the path typed). The help written before the run
-/// (main/stored/) and the help of an alias asked through `help` (AliasHelp) resolve here.
+/// Where a line of command words leads (ResolveCommandWords): the run's walk
+/// (Command::Resolve) through names, aliases and flags, and where it reaches an alias, on
+/// from the alias's original with the words left, the alias added to the context's alias
+/// list, as the alias's run does (RunAlias). So the command reached is the one a run of
+/// those words executes, and the context the one it runs with (help through an alias names
+/// the path typed). The help written before the run (main/stored/), the help of an alias
+/// asked through `help` (AliasHelp) and the completion through aliases
+/// (completion_args.h) resolve here.
 struct ResolvedWords {
-  /// The deepest command the words reach (the starting command when the first names none).
+  /// The deepest command the words reach (the starting command when the first names none;
+  /// a broken alias when one stops the walk).
   Command* command = nullptr;
   /// The context given, with every alias passed on the way appended.
   Context context;
-  /// How many words were taken: all of them, or up to the first that names no child (or
-  /// begins with "-", which no command's name does).
+  /// The words left for the command reached, as the run hands them to it.
+  std::vector<std::string> args;
+  /// How many words the walk took: the words given less those left.
   size_t consumed = 0;
+  /// The walk's error: words that name no command of the root, or (when the root traverses
+  /// children) flags on the way that do not parse.
+  Status status;
+  /// Where the walk went on after the last alias passed, and the words it went on with
+  /// (the starting command and no words when no alias was passed). From the root, its path
+  /// below the root and those words are the line the alias's run executes.
+  Command* continued_from = nullptr;
+  std::vector<std::string> continued_words;
   /// Whether an alias on the way was passed.
   bool through_alias = false;
   /// Whether a command on the way, or the one reached, is deprecated (its run warns).

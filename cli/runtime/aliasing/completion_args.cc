@@ -1,16 +1,11 @@
 #include "cli/runtime/aliasing/completion_args.h"
 
-#include "cli/core/annotations.h"
+#include <iterator>
+
 #include "cli/core/completion.h"
 #include "cli/runtime/aliasing/alias.h"
 
 namespace quorix::cli::aliasing {
-namespace {
-
-// Chains of aliases longer than this are taken for a circle.
-constexpr int kMaxRewrites = 32;
-
-}  // namespace
 
 std::optional<std::vector<std::string>> RewriteCompletionArgs(Command& root,
                                                               std::span<const std::string> args) {
@@ -18,24 +13,23 @@ std::optional<std::vector<std::string>> RewriteCompletionArgs(Command& root,
   if (args[0] != kShellCompRequestCmd && args[0] != kShellCompNoDescRequestCmd) {
     return std::nullopt;
   }
-  std::vector<std::string> typed(args.begin() + 1, args.end() - 1);
-  for (int i = 0; i < kMaxRewrites; ++i) {
-    FindResult found = root.TraverseChildren() ? root.Traverse(typed) : root.Find(typed);
-    if (!found.status || found.command == nullptr) return std::nullopt;
-    if (!HasAnnotation(*found.command, kAliasOf)) {
-      std::vector<std::string> out;
-      out.reserve(typed.size() + 2);
-      out.push_back(args[0]);
-      out.insert(out.end(), typed.begin(), typed.end());
-      out.push_back(args.back());
-      return out;
-    }
-    Command* original = ResolveOriginal(*found.command);
-    if (original == nullptr) return std::nullopt;
-    typed = PathWordsBelowRoot(*original);
-    typed.insert(typed.end(), found.args.begin(), found.args.end());
+  const std::span<const std::string> typed = args.subspan(1, args.size() - 2);
+  ResolvedWords line = ResolveCommandWords(root, root.GetContext(), typed);
+  if (!line.status || line.broken_alias) return std::nullopt;
+  std::vector<std::string> out;
+  out.push_back(args[0]);
+  if (line.through_alias) {
+    // The line the last alias's run executes: its original's path, then the words left.
+    std::vector<std::string> path = PathWordsBelowRoot(*line.continued_from);
+    out.insert(out.end(), std::make_move_iterator(path.begin()),
+               std::make_move_iterator(path.end()));
+    out.insert(out.end(), std::make_move_iterator(line.continued_words.begin()),
+               std::make_move_iterator(line.continued_words.end()));
+  } else {
+    out.insert(out.end(), typed.begin(), typed.end());
   }
-  return std::nullopt;
+  out.push_back(args.back());
+  return out;
 }
 
 }  // namespace quorix::cli::aliasing

@@ -104,9 +104,13 @@ void Collect(Command* cmd, std::vector<std::string>& path, std::unordered_set<Co
 
 std::string TelemetryCommandPathFromArgs(Command* root, std::span<const std::string> args) {
   if (root == nullptr) return "";
-  FindResult found = root->TraverseChildren() ? root->Traverse(args) : root->Find(args);
+  FindResult found = root->Resolve(args);
   if (!found.status) return "";
 
+  // A walk of its own after the run's (Resolve): this one records the words as typed,
+  // which the run's walk does not give back, and takes only names of one word (a child
+  // reached by an alias of several words ends the path), so that every path it gives is
+  // one of TelemetryCommandPaths.
   Command* current = root;
   std::vector<std::string> names;
   std::vector<std::string> rest(args.begin(), args.end());

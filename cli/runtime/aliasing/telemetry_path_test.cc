@@ -76,7 +76,7 @@ TEST(TelemetryCommandPathTest, TypedNamesOfTheCommandWords) {
 
 TEST(TelemetryCommandPathTest, WordsAloneBuildNoFlags) {
   PathTree t;
-  Command* get = t.root->Find(V{"compute", "instance", "get"}).command;
+  Command* get = t.root->Resolve(V{"compute", "instance", "get"}).command;
   ASSERT_NE(get, nullptr);
   get->AddFlagsBuilder([](Command&) {});
   EXPECT_EQ(TelemetryCommandPathFromArgs(t.root.get(), V{"compute", "instance", "get", "x"}),
