@@ -4,17 +4,16 @@
 # Tests build at -O0: their sources are mostly tables of cases and assertions, which the
 # optimiser takes far longer to compile than they take to run; the code under test is the
 # libraries', built at -O2 like the program. The C library's fortified calls need the
-# optimiser, so tests leave them out.
+# optimiser: tests leave them out (a compiler may define them by default).
 set(QUORIX_TEST_COMPILE_OPTIONS -O0 -U_FORTIFY_SOURCE)
 # A sanitized build (QUORIX_SANITIZE, QUORIX_TSAN) checks the code under test, the
 # program's, which g++ instruments. The tests' own code stays as it is: clang compiles it,
-# and its sanitizers' runtime is not g++'s, which the programs link (clang knows no
-# -Wno-maybe-uninitialized or -Wno-tsan, which g++ is passed there). Tests that must know,
-# because the sanitizers change what a program needs, test QUORIX_SANITIZED.
-if(QUORIX_SANITIZE)
-  list(APPEND QUORIX_TEST_COMPILE_OPTIONS -fno-sanitize=all -Wno-unknown-warning-option
-       -DQUORIX_SANITIZED=1)
-elseif(QUORIX_TSAN)
+# and its sanitizers' runtime is not g++'s, which the programs link. Under AddressSanitizer
+# a test object is the plain build's, flag for flag (QUORIX_PROGRAM_CODE): tests that must
+# know, because the sanitizers change what a program needs, ask at run time
+# (tests/testmain/sanitized.h). ThreadSanitizer's flags reach every file (clang knows no
+# -Wno-tsan, which g++ is passed there).
+if(QUORIX_TSAN)
   list(APPEND QUORIX_TEST_COMPILE_OPTIONS -fno-sanitize=all -Wno-unknown-warning-option)
 endif()
 
@@ -31,7 +30,11 @@ if(QUORIX_TEST_CXX AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 # quorix_test_compiler(<target>): <target> compiles as test code (QUORIX_TEST_LAUNCHER).
+# Test code is compiled without a position-independence flag of CMake's in every build (the
+# compilers make position-independent code by default), and its programs are linked at
+# fixed addresses, as the AddressSanitizer build's code is (CMakeLists.txt).
 function(quorix_test_compiler target)
+  set_target_properties(${target} PROPERTIES QUORIX_TEST_CODE ON POSITION_INDEPENDENT_CODE OFF)
   target_compile_options(${target} PRIVATE ${QUORIX_TEST_COMPILE_OPTIONS})
   if(QUORIX_TEST_LAUNCHER)
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${QUORIX_TEST_LAUNCHER}")

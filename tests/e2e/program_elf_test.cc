@@ -19,6 +19,7 @@
 
 #include "tests/e2e/cli_runner.h"
 #include "tests/pty/tmux_session.h"
+#include "tests/testmain/sanitized.h"
 
 namespace quorix::e2e {
 namespace {
@@ -136,20 +137,14 @@ bool StartsWithEndbr64(std::span<const unsigned char> code) {
   return code.size() >= 4 && std::memcmp(code.data(), kEndbr64, 4) == 0;
 }
 
-// The AddressSanitizer build, which only tests run, is linked at fixed addresses
-// (CMakeLists.txt says why): there nothing is relocated, so nothing is packed.
-#if QUORIX_SANITIZED
-constexpr bool kPositionIndependent = false;
-#else
-constexpr bool kPositionIndependent = true;
-#endif
-
 TEST(ProgramElfTest, IsAHardenedPositionIndependentProgram) {
   const ElfFile elf(QuorixBinary());
   ASSERT_TRUE(elf.Valid()) << QuorixBinary();
   const std::vector<Elf64_Dyn> dynamic = elf.Dynamic();
   ASSERT_FALSE(dynamic.empty());
-  if (kPositionIndependent) {
+  // The AddressSanitizer build, which only tests run, is linked at fixed addresses
+  // (CMakeLists.txt says why): there nothing is relocated, so nothing is packed.
+  if (!quorix::testing::AddressSanitized()) {
     EXPECT_EQ(elf.Header().e_type, ET_DYN) << "not position-independent";
     EXPECT_TRUE(EntryValue(dynamic, DT_FLAGS_1) & DF_1_PIE) << "not marked as a PIE";
     // The relative relocations are packed (every linker the build uses packs them).
@@ -193,10 +188,11 @@ TEST(ProgramElfTest, NeedsOnlyTheCLibraries) {
   }
   std::vector<std::string> allowed = {"libc.so.6", "libm.so.6", "ld-linux-x86-64.so.2",
                                       "libdl.so.2", "libpthread.so.0", "librt.so.1"};
-#if QUORIX_SANITIZED
-  // The sanitizers' runtimes, and the C++ runtime shared beside them.
-  allowed.insert(allowed.end(), {"libasan.so.8", "libubsan.so.1", "libstdc++.so.6", "libgcc_s.so.1"});
-#endif
+  if (quorix::testing::AddressSanitized()) {
+    // The sanitizers' runtimes, and the C++ runtime shared beside them.
+    allowed.insert(allowed.end(),
+                   {"libasan.so.8", "libubsan.so.1", "libstdc++.so.6", "libgcc_s.so.1"});
+  }
   EXPECT_THAT(needed, ::testing::IsSubsetOf(allowed)) << *dynamic;
 }
 

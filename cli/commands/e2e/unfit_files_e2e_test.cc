@@ -24,6 +24,7 @@
 
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
+#include "tests/testmain/sanitized.h"
 
 namespace quorix::e2e::unfit_files {
 namespace {
@@ -35,14 +36,13 @@ using ::testing::IsEmpty;
 constexpr char kProject[] = "project-e00unfit01";
 // The runs go through prlimit, which sets the limit and runs the program in its place.
 constexpr char kPrlimit[] = "/usr/bin/prlimit";
-#if QUORIX_SANITIZED
-// AddressSanitizer reserves terabytes of address space for its shadow at start: a
-// sanitized program takes the same bound as its allocator's largest allocation instead.
-constexpr char kAddressSpace[] = "--as=unlimited";
+// The address space a run may take. AddressSanitizer reserves terabytes of it for its
+// shadow at start: a sanitized program takes the same bound as its allocator's largest
+// allocation instead.
+const char* AddressSpace() {
+  return quorix::testing::AddressSanitized() ? "--as=unlimited" : "--as=2147483648";
+}
 constexpr char kAllocatorLimit[] = "detect_leaks=0:max_allocation_size_mb=2048";
-#else
-constexpr char kAddressSpace[] = "--as=2147483648";
-#endif
 // Far more than any of these runs takes; a run that reads or blocks is cut off by it.
 constexpr std::chrono::seconds kRunLimit{10};
 
@@ -84,9 +84,7 @@ class UnfitFilesTest : public FakePlatformTest {
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
-#if QUORIX_SANITIZED
-    cli_.SetEnv("ASAN_OPTIONS", kAllocatorLimit);
-#endif
+    if (quorix::testing::AddressSanitized()) cli_.SetEnv("ASAN_OPTIONS", kAllocatorLimit);
     fs::create_directories(cli_.HomePath("outside/dir"));
     fs::create_directories(cli_.HomePath(".docker"));
     fs::create_directories(cli_.HomePath(".ssh"));
@@ -241,7 +239,7 @@ TEST_F(UnfitFilesTest, EveryReaderRefusesWhatIsNoFileOfItsKind) {
         SCOPED_TRACE(terminated ? "ended by SIGTERM" : "run to its end");
         const std::vector<std::string> words = reader.place(unfit.path);
         const std::map<std::string, fs::file_type> before = Tree(cli_.Home());
-        const std::vector<std::string> args = Words({kAddressSpace, "--", QuorixBinary()}, words);
+        const std::vector<std::string> args = Words({AddressSpace(), "--", QuorixBinary()}, words);
         if (!terminated) {
           RunResult r = cli_.Run(args, "", kRunLimit);
           EXPECT_EQ(r.exit_code, reader.exit_code) << r.err;

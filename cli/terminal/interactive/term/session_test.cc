@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "tests/pty/pty_session.h"
+#include "tests/testmain/sanitized.h"
 
 namespace quorix::cli::term {
 namespace {
@@ -101,10 +102,10 @@ class SessionSignalTest : public SessionTest, public ::testing::WithParamInterfa
 
 TEST_P(SessionSignalTest, ASignalRestoresTheTerminalAndEndsTheProcessByThatSignal) {
   const int sig = GetParam();
-#if QUORIX_SANITIZED
   // AddressSanitizer takes SIGSEGV itself: it reports the fault and exits with 1.
-  if (sig == SIGSEGV) GTEST_SKIP() << "the sanitizer handles SIGSEGV";
-#endif
+  if (sig == SIGSEGV && quorix::testing::AddressSanitized()) {
+    GTEST_SKIP() << "the sanitizer handles SIGSEGV";
+  }
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
