@@ -10,7 +10,8 @@ set(QUORIX_TEST_COMPILE_OPTIONS -O0 -U_FORTIFY_SOURCE)
 # program's, which g++ instruments. The tests' own code stays as it is: clang compiles it,
 # and its sanitizers' runtime is not g++'s, which the programs link (clang knows no
 # -Wno-maybe-uninitialized or -Wno-tsan, which g++ is passed there). Tests that must know,
-# because the sanitizers change what a program needs, test QUORIX_SANITIZED.
+# because the sanitizers change what a program needs, test QUORIX_SANITIZED, or
+# QUORIX_THREAD_SANITIZED (defined for every file of the build, CMakeLists.txt).
 if(QUORIX_SANITIZE)
   list(APPEND QUORIX_TEST_COMPILE_OPTIONS -fno-sanitize=all -Wno-unknown-warning-option
        -DQUORIX_SANITIZED=1)

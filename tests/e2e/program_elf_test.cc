@@ -187,6 +187,10 @@ TEST(ProgramElfTest, NeedsOnlyTheCLibraries) {
   // The sanitizers' runtimes, and the C++ runtime shared beside them.
   allowed.insert(allowed.end(), {"libasan.so.8", "libubsan.so.1", "libstdc++.so.6", "libgcc_s.so.1"});
 #endif
+#if QUORIX_THREAD_SANITIZED
+  // ThreadSanitizer's runtime.
+  allowed.push_back("libtsan.so.2");
+#endif
   EXPECT_THAT(needed, ::testing::IsSubsetOf(allowed)) << *dynamic;
 }
 
