@@ -16,6 +16,7 @@
 #include "google/rpc/status.pb.h"
 #include "proto/descriptors.h"
 #include "proto/thread.h"
+#include "tests/tlsserver/reactor_order.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/services/schema/method_marks.h"
 #include "vosdk/services/schema/schema_options.h"
@@ -181,10 +182,13 @@ class FakePlatform::Service : public grpc::CallbackGenericService {
      public:
       Reactor(FakePlatform* owner, grpc::GenericCallbackServerContext* ctx)
           : owner_(owner), ctx_(ctx) {
+        quorix::testing::ReactorHandedBack(this);
         StartRead(&request_);
       }
       void OnReadDone(bool ok) override {
+        quorix::testing::ReactorTaken(this);
         if (!ok) {
+          quorix::testing::ReactorHandedBack(this);
           Finish(grpc::Status(grpc::StatusCode::INTERNAL, "no request"));
           return;
         }
@@ -216,17 +220,22 @@ class FakePlatform::Service : public grpc::CallbackGenericService {
           if (--owner->active_ == 0) owner->active_cv_.notify_all();
         }).detach();
       }
-      void OnWriteDone(bool) override {}
-      void OnDone() override { delete this; }
+      void OnWriteDone(bool) override { quorix::testing::ReactorTaken(this); }
+      void OnDone() override {
+        quorix::testing::ReactorTaken(this);
+        delete this;
+      }
 
      private:
       void Send() {
         if (!answer_.status.ok()) {
+          quorix::testing::ReactorHandedBack(this);
           Finish(answer_.status);
           return;
         }
         grpc::Slice slice(answer_.body);
         response_ = grpc::ByteBuffer(&slice, 1);
+        quorix::testing::ReactorHandedBack(this);
         StartWriteAndFinish(&response_, grpc::WriteOptions(), grpc::Status::OK);
       }
 
