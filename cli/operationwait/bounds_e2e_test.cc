@@ -21,6 +21,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
+using ::testing::Not;
 using Clock = std::chrono::steady_clock;
 
 constexpr char kOpGet[] = "/quorix.common.v1.OperationService/Get";
@@ -125,6 +126,23 @@ TEST_F(WaitBoundsTest, TimeoutBoundsTheWholeWait) {
   EXPECT_EQ(r.exit_code, 12) << r.err;
   EXPECT_THAT(r.err, HasSubstr("the service cannot be reached"));
   EXPECT_THAT(r.err, HasSubstr("waiting for operation " + id + " timed out after 3s"));
+}
+
+// The bound passing while a poll is still out ends the wait as it does between polls: the
+// poll's own deadline is the wait's, so its end reads as the wait's timeout, with the hint.
+TEST_F(WaitBoundsTest, ATimeoutThatPassesDuringAPollEndsTheWaitTheSameWay) {
+  const std::string id = StartCreate("stuck");
+  ASSERT_FALSE(id.empty());
+  // The read before the wait is answered at once; each poll only long after the bound.
+  platform_->Delay(kOpGet, std::chrono::milliseconds(0), 1);
+  platform_->Delay(kOpGet, std::chrono::seconds(40));
+  e2e::RunResult r = Run({"operation", "wait", id, "--timeout", "3s"});
+  EXPECT_EQ(r.exit_code, 12) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("waiting for operation " + id + " timed out after 3s"));
+  EXPECT_THAT(r.err, HasSubstr("to wait for it again, run: " + std::string(kResume) + " " + id));
+  EXPECT_THAT(r.err, Not(HasSubstr("vosdk request timeout")));
+  EXPECT_GE(took_, std::chrono::seconds(3));
+  EXPECT_GE(platform_->Calls(kOpGet).size(), 2u) << "a poll was out when the bound passed";
 }
 
 }  // namespace

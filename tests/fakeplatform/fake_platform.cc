@@ -229,13 +229,18 @@ class FakePlatform::Service : public grpc::CallbackGenericService {
      private:
       void Send() {
         if (!answer_.status.ok()) {
+          // Copied while the reactor is still this step's: once handed back, OnDone may
+          // free it on another thread.
+          const grpc::Status status = answer_.status;
           quorix::testing::ReactorHandedBack(this);
-          Finish(answer_.status);
+          quorix::testing::GrpcOwnAccesses grpc_own;
+          Finish(status);
           return;
         }
         grpc::Slice slice(answer_.body);
         response_ = grpc::ByteBuffer(&slice, 1);
         quorix::testing::ReactorHandedBack(this);
+        quorix::testing::GrpcOwnAccesses grpc_own;
         StartWriteAndFinish(&response_, grpc::WriteOptions(), grpc::Status::OK);
       }
 
@@ -279,9 +284,15 @@ FakePlatform::FakePlatform(Options options) : options_(std::move(options)) {}
 
 FakePlatform::~FakePlatform() {
   if (!server_) return;
-  server_->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
+  {
+    quorix::testing::GrpcOwnAccesses grpc_own;
+    server_->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
+  }
   std::unique_lock lock(active_mu_);
   active_cv_.wait(lock, [this] { return active_ == 0; });
+  // No call is served any more; taking the lock that Serve holds tells the sanitizer so,
+  // for the test's state that the handlers read, which goes after the platform.
+  std::lock_guard served(mu_);
 }
 
 std::string FakePlatform::OverrideResolvers() const {

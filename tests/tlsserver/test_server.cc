@@ -93,12 +93,14 @@ class TestServer::Service : public grpc::CallbackGenericService {
         for (const auto& [k, v] : call.trailer_.entries()) ctx_->AddTrailingMetadata(k, v);
         if (!status.ok()) {
           quorix::testing::ReactorHandedBack(this);
+          quorix::testing::GrpcOwnAccesses grpc_own;
           Finish(status);
           return;
         }
         grpc::Slice slice(body);
         response_ = grpc::ByteBuffer(&slice, 1);
         quorix::testing::ReactorHandedBack(this);
+        quorix::testing::GrpcOwnAccesses grpc_own;
         StartWriteAndFinish(&response_, grpc::WriteOptions(), grpc::Status::OK);
       }
 
