@@ -21,6 +21,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
+using ::testing::Not;
 using Clock = std::chrono::steady_clock;
 
 constexpr char kOpGet[] = "/quorix.common.v1.OperationService/Get";
@@ -34,6 +35,9 @@ class WaitBoundsTest : public e2e::FakePlatformTest {
     platform_->SetOperationPolls(1000);  // runs for as long as the tests look
   }
 
+  // How long a run takes past its bound is the machine's (a sanitized program starts and
+  // polls far slower): only the bound from below is timed. A wait that its bound did not
+  // end is cut off at the run's limit, its exit code then the kill's (137), not the bound's.
   e2e::RunResult Run(const std::vector<std::string>& args) {
     const auto start = Clock::now();
     e2e::RunResult r = cli_.Run(e2e::Words({"compute", "disk"}, args), "", std::chrono::seconds(50));
@@ -90,7 +94,6 @@ TEST_F(WaitBoundsTest, AnUnreachableServiceEndsTheWaitAfterTheBoundWithTheResume
   // The run's error, after the hint, is the last poll's.
   EXPECT_GT(r.err.rfind("can't get operation"), r.err.rfind("to wait for it again"));
   EXPECT_GE(took_, std::chrono::seconds(4));
-  EXPECT_LT(took_, std::chrono::seconds(20));
   EXPECT_GE(platform_->Calls(kOpGet).size(), 3u);
 }
 
@@ -104,7 +107,7 @@ TEST_F(WaitBoundsTest, TheWaitOfACreateGivesUpTooAndNamesTheOperationWaitCommand
   EXPECT_THAT(r.err, HasSubstr("the service cannot be reached"));
   EXPECT_THAT(r.err, MatchesRegex("(.|\n)*to wait for it again, run: quorix compute disk "
                                   "operation wait [a-z0-9-]+\n(.|\n)*"));
-  EXPECT_LT(took_, std::chrono::seconds(20));
+  EXPECT_GE(took_, std::chrono::seconds(3));
 }
 
 TEST_F(WaitBoundsTest, TimeoutBoundsTheWholeWait) {
@@ -116,7 +119,6 @@ TEST_F(WaitBoundsTest, TimeoutBoundsTheWholeWait) {
   EXPECT_THAT(r.err, HasSubstr("waiting for operation " + id + " timed out after 3s"));
   EXPECT_THAT(r.err, HasSubstr("to wait for it again, run: " + std::string(kResume) + " " + id));
   EXPECT_GE(took_, std::chrono::seconds(3));
-  EXPECT_LT(took_, std::chrono::seconds(15));
 
   // Unreachable, with the retries' own bound far off.
   Unreachable(id);
@@ -124,7 +126,23 @@ TEST_F(WaitBoundsTest, TimeoutBoundsTheWholeWait) {
   EXPECT_EQ(r.exit_code, 12) << r.err;
   EXPECT_THAT(r.err, HasSubstr("the service cannot be reached"));
   EXPECT_THAT(r.err, HasSubstr("waiting for operation " + id + " timed out after 3s"));
-  EXPECT_LT(took_, std::chrono::seconds(15));
+}
+
+// The bound passing while a poll is still out ends the wait as it does between polls: the
+// poll's own deadline is the wait's, so its end reads as the wait's timeout, with the hint.
+TEST_F(WaitBoundsTest, ATimeoutThatPassesDuringAPollEndsTheWaitTheSameWay) {
+  const std::string id = StartCreate("stuck");
+  ASSERT_FALSE(id.empty());
+  // The read before the wait is answered at once; each poll only long after the bound.
+  platform_->Delay(kOpGet, std::chrono::milliseconds(0), 1);
+  platform_->Delay(kOpGet, std::chrono::seconds(40));
+  e2e::RunResult r = Run({"operation", "wait", id, "--timeout", "3s"});
+  EXPECT_EQ(r.exit_code, 12) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("waiting for operation " + id + " timed out after 3s"));
+  EXPECT_THAT(r.err, HasSubstr("to wait for it again, run: " + std::string(kResume) + " " + id));
+  EXPECT_THAT(r.err, Not(HasSubstr("vosdk request timeout")));
+  EXPECT_GE(took_, std::chrono::seconds(3));
+  EXPECT_GE(platform_->Calls(kOpGet).size(), 2u) << "a poll was out when the bound passed";
 }
 
 }  // namespace

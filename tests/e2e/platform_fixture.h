@@ -111,6 +111,9 @@ class FakePlatformTest : public ::testing::Test {
     return masks;
   }
 
+  /// Stops the platform before the fixture's own members go, which its handlers read.
+  void TearDown() override { platform_.reset(); }
+
   std::unique_ptr<fakeplatform::FakePlatform> platform_;
   CliRunner cli_;
 };

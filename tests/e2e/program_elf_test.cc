@@ -193,6 +193,10 @@ TEST(ProgramElfTest, NeedsOnlyTheCLibraries) {
     allowed.insert(allowed.end(),
                    {"libasan.so.8", "libubsan.so.1", "libstdc++.so.6", "libgcc_s.so.1"});
   }
+  if (quorix::testing::ThreadSanitized()) {
+    // ThreadSanitizer's runtime.
+    allowed.push_back("libtsan.so.2");
+  }
   EXPECT_THAT(needed, ::testing::IsSubsetOf(allowed)) << *dynamic;
 }
 

@@ -16,6 +16,7 @@
 #include "google/rpc/status.pb.h"
 #include "proto/descriptors.h"
 #include "proto/thread.h"
+#include "tests/tlsserver/reactor_order.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/services/schema/method_marks.h"
 #include "vosdk/services/schema/schema_options.h"
@@ -181,10 +182,13 @@ class FakePlatform::Service : public grpc::CallbackGenericService {
      public:
       Reactor(FakePlatform* owner, grpc::GenericCallbackServerContext* ctx)
           : owner_(owner), ctx_(ctx) {
+        quorix::testing::ReactorHandedBack(this);
         StartRead(&request_);
       }
       void OnReadDone(bool ok) override {
+        quorix::testing::ReactorTaken(this);
         if (!ok) {
+          quorix::testing::ReactorHandedBack(this);
           Finish(grpc::Status(grpc::StatusCode::INTERNAL, "no request"));
           return;
         }
@@ -216,17 +220,27 @@ class FakePlatform::Service : public grpc::CallbackGenericService {
           if (--owner->active_ == 0) owner->active_cv_.notify_all();
         }).detach();
       }
-      void OnWriteDone(bool) override {}
-      void OnDone() override { delete this; }
+      void OnWriteDone(bool) override { quorix::testing::ReactorTaken(this); }
+      void OnDone() override {
+        quorix::testing::ReactorTaken(this);
+        delete this;
+      }
 
      private:
       void Send() {
         if (!answer_.status.ok()) {
-          Finish(answer_.status);
+          // Copied while the reactor is still this step's: once handed back, OnDone may
+          // free it on another thread.
+          const grpc::Status status = answer_.status;
+          quorix::testing::ReactorHandedBack(this);
+          quorix::testing::GrpcOwnAccesses grpc_own;
+          Finish(status);
           return;
         }
         grpc::Slice slice(answer_.body);
         response_ = grpc::ByteBuffer(&slice, 1);
+        quorix::testing::ReactorHandedBack(this);
+        quorix::testing::GrpcOwnAccesses grpc_own;
         StartWriteAndFinish(&response_, grpc::WriteOptions(), grpc::Status::OK);
       }
 
@@ -270,9 +284,15 @@ FakePlatform::FakePlatform(Options options) : options_(std::move(options)) {}
 
 FakePlatform::~FakePlatform() {
   if (!server_) return;
-  server_->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
+  {
+    quorix::testing::GrpcOwnAccesses grpc_own;
+    server_->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
+  }
   std::unique_lock lock(active_mu_);
   active_cv_.wait(lock, [this] { return active_ == 0; });
+  // No call is served any more; taking the lock that Serve holds tells the sanitizer so,
+  // for the test's state that the handlers read, which goes after the platform.
+  std::lock_guard served(mu_);
 }
 
 std::string FakePlatform::OverrideResolvers() const {

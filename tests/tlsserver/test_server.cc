@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "proto/thread.h"
+#include "tests/tlsserver/reactor_order.h"
 #include "tests/tlsserver/test_ca.h"
 
 namespace quorix::testing {
@@ -45,10 +46,13 @@ class TestServer::Service : public grpc::CallbackGenericService {
      public:
       Reactor(TestServer* owner, grpc::GenericCallbackServerContext* ctx)
           : owner_(owner), ctx_(ctx) {
+        quorix::testing::ReactorHandedBack(this);
         StartRead(&request_);
       }
       void OnReadDone(bool ok) override {
+        quorix::testing::ReactorTaken(this);
         if (!ok) {
+          quorix::testing::ReactorHandedBack(this);
           Finish(grpc::Status(grpc::StatusCode::INTERNAL, "no request"));
           return;
         }
@@ -67,8 +71,11 @@ class TestServer::Service : public grpc::CallbackGenericService {
           if (--owner->active_ == 0) owner->active_cv_.notify_all();
         }).detach();
       }
-      void OnWriteDone(bool) override {}
-      void OnDone() override { delete this; }
+      void OnWriteDone(bool) override { quorix::testing::ReactorTaken(this); }
+      void OnDone() override {
+        quorix::testing::ReactorTaken(this);
+        delete this;
+      }
 
      private:
       void Answer() {
@@ -85,11 +92,15 @@ class TestServer::Service : public grpc::CallbackGenericService {
         for (const auto& [k, v] : call.header_.entries()) ctx_->AddInitialMetadata(k, v);
         for (const auto& [k, v] : call.trailer_.entries()) ctx_->AddTrailingMetadata(k, v);
         if (!status.ok()) {
+          quorix::testing::ReactorHandedBack(this);
+          quorix::testing::GrpcOwnAccesses grpc_own;
           Finish(status);
           return;
         }
         grpc::Slice slice(body);
         response_ = grpc::ByteBuffer(&slice, 1);
+        quorix::testing::ReactorHandedBack(this);
+        quorix::testing::GrpcOwnAccesses grpc_own;
         StartWriteAndFinish(&response_, grpc::WriteOptions(), grpc::Status::OK);
       }
 

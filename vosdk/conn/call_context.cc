@@ -443,7 +443,7 @@ CancelScope::~CancelScope() {
   // a node just goes, without the clock and the locks of a cancellation.
   if (!node_) return;
   if (node_.use_count() == 1) {
-#if defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__) || QUORIX_THREAD_SANITIZED
     // ThreadSanitizer does not model fences; the lock orders the same accesses for it.
     std::lock_guard lock(node_->mu);
     if (node_->Childless()) return;

@@ -157,7 +157,11 @@ TEST_F(ListAllTest, APageThatFailsAfterOthersLeavesNothingPrinted) {
 
 // Many pages of the platform's own listing, each asked for once the page before is in:
 // the same text as the platform's one page of them all, for the listing as for the sizes.
-TEST_F(ListAllTest, ManyPagesOfTheServicesOwnListing) {
+// Past the pages fetched in place the next page is fetched ahead on a thread of its own
+// (cli/engine/page_ahead.h): a suite of its own, which the ThreadSanitizer run takes alone.
+using ListManyPagesTest = ListAllTest;
+
+TEST_F(ListManyPagesTest, ManyPagesOfTheServicesOwnListing) {
   platform_->ServeGenerated(Disk::descriptor()->full_name(), 1234,
                             [](size_t i, google::protobuf::Message* m) {
                               Disk& d = static_cast<Disk&>(*m);
