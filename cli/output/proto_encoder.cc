@@ -276,9 +276,8 @@ class Encoder {
       for (const pb::Message* entry : entries) {
         const pb::Reflection* entry_reflection = entry->GetReflection();
         sink_.Key(MapKeyText(*entry, entry_reflection, facts.map_key, facts.map_key_type));
-        if (Status s = Single(*entry, entry_reflection, facts.map_value, facts.value, -1, depth);
-            !s)
-          return s;
+        Status s = Single(*entry, entry_reflection, facts.map_value, facts.value, -1, depth);
+        if (!s) return s;
       }
       sink_.EndObject();
       return Ok();
