@@ -68,6 +68,46 @@ size_t WriteEscape(char* at, char32_t code) {
   return 6;
 }
 
+// Appends the escape of `code` (see WriteEscape). Out of line, and so is LookPast: their
+// locals would give the copy loop below the stack protector's check on every string, for
+// the few that need an escape or hold more than ASCII.
+[[gnu::noinline]] void AppendEscape(std::string& out, char32_t code) {
+  char escape[6];
+  out.append(escape, WriteEscape(escape, code));
+}
+
+// What becomes of the character that starts with the byte above ASCII at `text[pos]`: its
+// bytes, and the code point to escape it as, or kKeepBytes for bytes copied as they are.
+// Returned in registers, so that the caller keeps nothing in memory for it.
+constexpr char32_t kKeepBytes = 0xFFFFFFFF;
+struct HighChar {
+  size_t size;
+  char32_t code;
+};
+[[gnu::noinline]] HighChar LookPast(std::string_view text, size_t pos, JsonQuoting how) {
+  const Utf8Char u = DecodeUtf8(text, pos);
+  const bool line_separator = u.code == 0x2028 || u.code == 0x2029;
+  const bool c1 = u.code >= 0x80 && u.code <= 0x9F;
+  const bool keep =
+      u.valid ? !(line_separator && how.escape_line_separators) && !(c1 && how.escape_controls)
+              : how.invalid_utf8 != JsonQuoting::kReplace;
+  return HighChar{u.size, keep ? kKeepBytes : u.code};
+}
+
+// Appends `text` in quotation marks with one write into the string's buffer: the inlined
+// copy of a text that needs no escape, instead of three calls into std::string. (The length
+// is ours: libstdc++ 12 hands the operation the grown capacity, not the size asked for.)
+void AppendUnescaped(std::string& out, std::string_view text) {
+  const size_t at = out.size();
+  const size_t size = at + text.size() + 2;
+  out.resize_and_overwrite(size, [&](char* data, size_t) {
+    data[at] = '"';
+    std::char_traits<char>::copy(data + at + 1, text.data(), text.size());
+    data[size - 1] = '"';
+    return size;
+  });
+}
+
 }  // namespace
 
 // The text is copied in runs between the bytes that need a look, each run and each escape
@@ -81,33 +121,35 @@ void AppendJsonString(std::string& out, std::string_view text, JsonQuoting how) 
                 .stop;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
+  const auto next_stop = [&](const char* from) {
+    while (from != end && !stop[static_cast<unsigned char>(*from)]) ++from;
+    return from;
+  };
+  const char* p = next_stop(begin);
+  if (p == end) {
+    AppendUnescaped(out, text);
+    return;
+  }
   const char* run = begin;  // the start of the bytes not yet copied
-  const char* p = begin;
   out.push_back('"');
-  while (true) {
-    while (p != end && !stop[static_cast<unsigned char>(*p)]) ++p;
-    if (p == end) break;
+  do {
     const auto c = static_cast<unsigned char>(*p);
     size_t size = 1;
     char32_t code = c;
     if (c >= 0x80) {
-      const Utf8Char u = DecodeUtf8(text, static_cast<size_t>(p - begin));
-      const bool line_separator = u.code == 0x2028 || u.code == 0x2029;
-      const bool c1 = u.code >= 0x80 && u.code <= 0x9F;
-      if (u.valid ? !(line_separator && how.escape_line_separators) && !(c1 && how.escape_controls)
-                  : !replace) {
-        p += u.size;
+      const HighChar high = LookPast(text, static_cast<size_t>(p - begin), how);
+      if (high.code == kKeepBytes) {
+        p = next_stop(p + high.size);
         continue;
       }
-      size = u.size;
-      code = u.code;
+      size = high.size;
+      code = high.code;
     }
-    char escape[6];
     out.append(run, static_cast<size_t>(p - run));
-    out.append(escape, WriteEscape(escape, code));
-    p += size;
-    run = p;
-  }
+    AppendEscape(out, code);
+    run = p + size;
+    p = next_stop(run);
+  } while (p != end);
   out.append(run, static_cast<size_t>(end - run));
   out.push_back('"');
 }

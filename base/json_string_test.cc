@@ -61,6 +61,16 @@ TEST(JsonQuotingTest, AppendsAfterWhatIsThere) {
   out += ',';
   AppendJsonString(out, "<", kHtml);
   EXPECT_EQ(out, R"(["x\ny","\u003c")");
+  // Texts that need no escape are written straight into the string's buffer: each still
+  // lands whole behind the one before as the string grows past its room.
+  std::string grown;
+  std::string want;
+  for (int i = 0; i < 200; ++i) {
+    const std::string text(static_cast<size_t>(i % 37), static_cast<char>('a' + i % 26));
+    AppendJsonString(grown, text, kOutput);
+    want += '"' + text + '"';
+  }
+  EXPECT_EQ(grown, want);
 }
 
 // Text another writer made comes out as the html-safe writer would have written it.

@@ -150,6 +150,51 @@ std::string LowerCamel(std::string_view path) {
   return out;
 }
 
+// What the encoder needs to know of a field's values. Each query of a FieldDescriptor's
+// type goes through a once-flag (descriptors are completed lazily), so the walk asks once
+// for each field of a message type and not for each value.
+struct ValueFacts {
+  FD::CppType cpp_type = FD::CPPTYPE_INT32;
+  bool bytes = false;       // base64 text
+  bool null_value = false;  // google.protobuf.NullValue, written as null
+  const pb::EnumDescriptor* enum_type = nullptr;
+
+  static ValueFacts Of(const FD* f) {
+    ValueFacts v;
+    v.cpp_type = f->cpp_type();
+    v.bytes = f->type() == FD::TYPE_BYTES;
+    if (v.cpp_type == FD::CPPTYPE_ENUM) {
+      v.enum_type = f->enum_type();
+      v.null_value = v.enum_type->full_name() == "google.protobuf.NullValue";
+    }
+    return v;
+  }
+};
+
+struct FieldFacts {
+  ValueFacts value;  // of each element of a list; of the values of a map
+  bool repeated = false;
+  bool map = false;
+  const FD* map_key = nullptr;
+  FD::CppType map_key_type = FD::CPPTYPE_STRING;
+  const FD* map_value = nullptr;
+
+  static FieldFacts Of(const FD* f) {
+    FieldFacts facts;
+    facts.repeated = f->is_repeated();
+    facts.map = f->is_map();
+    if (facts.map) {
+      facts.map_key = f->message_type()->map_key();
+      facts.map_key_type = facts.map_key->cpp_type();
+      facts.map_value = f->message_type()->map_value();
+      facts.value = ValueFacts::Of(facts.map_value);
+    } else {
+      facts.value = ValueFacts::Of(f);
+    }
+    return facts;
+  }
+};
+
 class Encoder {
  public:
   Encoder(ValueSink& sink, const EncodeOptions& options) : sink_(sink), options_(options) {}
@@ -165,54 +210,92 @@ class Encoder {
       default:
         return WellKnown(m, depth);
     }
+    return Members(m, type, depth);
+  }
+
+  // Element `index` of list `f`, at the depth a list of `m` has (the message's own).
+  Status Element(const pb::Message& m, const FD* f, int index, int depth) {
+    return Single(m, m.GetReflection(), f, ValueFacts::Of(f), index, depth);
+  }
+
+  Status Field(const pb::Message& m, const FD* f, int depth) {
+    return Field(m, m.GetReflection(), f, FieldFacts::Of(f), depth);
+  }
+
+ private:
+  // The object of the fields of `m`, a message of `type` encoded at `depth`; first an
+  // "@type" member when `any_type` is given (the fields of the message an Any holds).
+  Status Members(const pb::Message& m, const pb::Descriptor* type, int depth,
+                 const std::string* any_type = nullptr) {
     const std::vector<const FD*> fields = Fields(m);
+    const FieldFacts* facts = FactsOf(type);
     const pb::Reflection* r = m.GetReflection();
-    sink_.BeginObject(fields.size());
+    sink_.BeginObject(fields.size() + (any_type != nullptr ? 1 : 0));
+    if (any_type != nullptr) {
+      sink_.Key("@type");
+      sink_.String(*any_type);
+    }
     for (const FD* f : fields) {
-      if (Status s = Member(m, r, f, depth); !s) return s;
+      if (f->is_extension()) {
+        sink_.Key("[" + f->full_name() + "]");
+        if (Status s = Field(m, r, f, FieldFacts::Of(f), depth); !s) return s;
+      } else {
+        sink_.Key(f->name());
+        if (Status s = Field(m, r, f, facts[f->index()], depth); !s) return s;
+      }
     }
     sink_.EndObject();
     return Ok();
   }
 
-  // Element `index` of list `f`, at the depth a list of `m` has (the message's own).
-  Status Element(const pb::Message& m, const FD* f, int index, int depth) {
-    return Single(m, m.GetReflection(), f, index, depth);
+  // The facts of each field of `type`, by index, found on its first message. A message
+  // holds few types, and a scan of them costs less than a hash.
+  const FieldFacts* FactsOf(const pb::Descriptor* type) {
+    for (const TypeFacts& known : facts_) {
+      if (known.type == type) return known.fields.data();
+    }
+    return AddFacts(type);
+  }
+  [[gnu::noinline]] const FieldFacts* AddFacts(const pb::Descriptor* type) {
+    TypeFacts& added = facts_.emplace_back(TypeFacts{type, {}});
+    added.fields.reserve(static_cast<size_t>(type->field_count()));
+    for (int i = 0; i < type->field_count(); ++i) {
+      added.fields.push_back(FieldFacts::Of(type->field(i)));
+    }
+    return added.fields.data();
   }
 
-  Status Field(const pb::Message& m, const FD* f, int depth) { return Field(m, m.GetReflection(), f, depth); }
-
- private:
   // Field `f` of `m`, whose reflection is `r` (asked for once a message: each time it is a
   // call into the generated code and a check that the descriptors are set up).
-  Status Field(const pb::Message& m, const pb::Reflection* r, const FD* f, int depth) {
-    if (f->is_map()) {
-      const std::vector<const pb::Message*> entries = vosdk::proto::textformat::MapEntriesByKey(m, *f);
-      const FD* key = f->message_type()->map_key();
-      const FD* value = f->message_type()->map_value();
+  Status Field(const pb::Message& m, const pb::Reflection* r, const FD* f, const FieldFacts& facts,
+               int depth) {
+    if (facts.map) {
+      const std::vector<const pb::Message*> entries =
+          vosdk::proto::textformat::MapEntriesByKey(m, *f);
       sink_.BeginObject(entries.size());
       for (const pb::Message* entry : entries) {
         const pb::Reflection* entry_reflection = entry->GetReflection();
-        sink_.Key(MapKeyText(*entry, entry_reflection, key));
-        if (Status s = Single(*entry, entry_reflection, value, -1, depth); !s) return s;
+        sink_.Key(MapKeyText(*entry, entry_reflection, facts.map_key, facts.map_key_type));
+        Status s = Single(*entry, entry_reflection, facts.map_value, facts.value, -1, depth);
+        if (!s) return s;
       }
       sink_.EndObject();
       return Ok();
     }
-    if (f->is_repeated()) {
+    if (facts.repeated) {
       const int size = r->FieldSize(m, f);
       sink_.BeginArray(static_cast<size_t>(size));
       for (int i = 0; i < size; ++i) {
-        if (Status s = Single(m, r, f, i, depth); !s) return s;
+        if (Status s = Single(m, r, f, facts.value, i, depth); !s) return s;
       }
       sink_.EndArray();
       return Ok();
     }
-    if (f->cpp_type() == FD::CPPTYPE_MESSAGE && !r->HasField(m, f)) {
+    if (facts.value.cpp_type == FD::CPPTYPE_MESSAGE && !r->HasField(m, f)) {
       sink_.Null();
       return Ok();
     }
-    return Single(m, r, f, -1, depth);
+    return Single(m, r, f, facts.value, -1, depth);
   }
 
   // The fields that appear, in declaration order.
@@ -236,17 +319,9 @@ class Encoder {
     return fields;
   }
 
-  Status Member(const pb::Message& m, const pb::Reflection* r, const FD* f, int depth) {
-    if (f->is_extension()) {
-      sink_.Key("[" + f->full_name() + "]");
-    } else {
-      sink_.Key(f->name());
-    }
-    return Field(m, r, f, depth);
-  }
-
-  static std::string MapKeyText(const pb::Message& entry, const pb::Reflection* r, const FD* key) {
-    switch (key->cpp_type()) {
+  static std::string MapKeyText(const pb::Message& entry, const pb::Reflection* r, const FD* key,
+                                FD::CppType type) {
+    switch (type) {
       case FD::CPPTYPE_STRING:
         return r->GetString(entry, key);
       case FD::CPPTYPE_BOOL:
@@ -276,33 +351,28 @@ class Encoder {
     }
   }
 
-  void Int(int64_t v) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    sink_.Number(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+  // The integers and times are written in the member text_, not in a local buffer: a
+  // function with a local array gets the stack protector's check, and these are inlined
+  // into the walk over every value.
+  std::string_view IntegerText(int64_t v) {
+    return std::string_view(
+        text_, static_cast<size_t>(std::to_chars(text_, text_ + sizeof text_, v).ptr - text_));
   }
-  void Uint(uint64_t v) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    sink_.Number(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+  std::string_view IntegerText(uint64_t v) {
+    return std::string_view(
+        text_, static_cast<size_t>(std::to_chars(text_, text_ + sizeof text_, v).ptr - text_));
   }
-  void Int64(int64_t v) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    sink_.String(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
-  }
-  void Uint64(uint64_t v) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    sink_.String(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
-  }
+  void Int(int64_t v) { sink_.Number(IntegerText(v)); }
+  void Uint(uint64_t v) { sink_.Number(IntegerText(v)); }
+  void Int64(int64_t v) { sink_.String(IntegerText(v)); }
+  void Uint64(uint64_t v) { sink_.String(IntegerText(v)); }
 
-  void Enum(const pb::EnumDescriptor* type, int number) {
-    if (type->full_name() == "google.protobuf.NullValue") {
+  void Enum(const ValueFacts& facts, int number) {
+    if (facts.null_value) {
       sink_.Null();
       return;
     }
-    const pb::EnumValueDescriptor* value = type->FindValueByNumber(number);
+    const pb::EnumValueDescriptor* value = facts.enum_type->FindValueByNumber(number);
     if (value != nullptr) {
       sink_.String(value->name());
     } else {
@@ -310,10 +380,14 @@ class Encoder {
     }
   }
 
+  // Out of the walk over values: its text is a local string.
+  [[gnu::noinline]] void Bytes(const std::string& value) { sink_.String(Base64Encode(value)); }
+
   // One value of field `f`: element `index` of a list, or the singular value (-1).
-  Status Single(const pb::Message& m, const pb::Reflection* r, const FD* f, int index, int depth) {
+  Status Single(const pb::Message& m, const pb::Reflection* r, const FD* f, const ValueFacts& facts,
+                int index, int depth) {
     const bool rep = index >= 0;
-    switch (f->cpp_type()) {
+    switch (facts.cpp_type) {
       case FD::CPPTYPE_INT32:
         Int(rep ? r->GetRepeatedInt32(m, f, index) : r->GetInt32(m, f));
         return Ok();
@@ -336,14 +410,13 @@ class Encoder {
         sink_.Bool(rep ? r->GetRepeatedBool(m, f, index) : r->GetBool(m, f));
         return Ok();
       case FD::CPPTYPE_ENUM:
-        Enum(f->enum_type(), rep ? r->GetRepeatedEnumValue(m, f, index) : r->GetEnumValue(m, f));
+        Enum(facts, rep ? r->GetRepeatedEnumValue(m, f, index) : r->GetEnumValue(m, f));
         return Ok();
       case FD::CPPTYPE_STRING: {
-        std::string scratch;
-        const std::string& s =
-            rep ? r->GetRepeatedStringReference(m, f, index, &scratch) : r->GetStringReference(m, f, &scratch);
-        if (f->type() == FD::TYPE_BYTES) {
-          sink_.String(Base64Encode(s));
+        const std::string& s = rep ? r->GetRepeatedStringReference(m, f, index, &scratch_)
+                                   : r->GetStringReference(m, f, &scratch_);
+        if (facts.bytes) {
+          Bytes(s);
         } else {
           sink_.String(s);
         }
@@ -366,16 +439,14 @@ class Encoder {
         const int64_t seconds = r->GetInt64(m, f1);
         const int32_t nanos = r->GetInt32(m, f2);
         if (!TimestampInRange(seconds, nanos)) return Fail(TimestampFault(seconds, nanos));
-        char text[kTimeTextMax];
-        sink_.String(std::string_view(text, WriteTimestamp(text, seconds, nanos)));
+        sink_.String(std::string_view(text_, WriteTimestamp(text_, seconds, nanos)));
         return Ok();
       }
       case pb::Descriptor::WELLKNOWNTYPE_DURATION: {
         const int64_t seconds = r->GetInt64(m, f1);
         const int32_t nanos = r->GetInt32(m, f2);
         if (!DurationInRange(seconds, nanos)) return Fail(DurationFault(seconds, nanos));
-        char text[kTimeTextMax];
-        sink_.String(std::string_view(text, WriteDuration(text, seconds, nanos)));
+        sink_.String(std::string_view(text_, WriteDuration(text_, seconds, nanos)));
         return Ok();
       }
       case pb::Descriptor::WELLKNOWNTYPE_FIELDMASK: {
@@ -389,9 +460,8 @@ class Encoder {
         return Ok();
       }
       case pb::Descriptor::WELLKNOWNTYPE_STRUCT:
-        return Field(m, r, f1, depth);
       case pb::Descriptor::WELLKNOWNTYPE_LISTVALUE:
-        return Field(m, r, f1, depth);
+        return Field(m, r, f1, FactsOf(type)[f1->index()], depth);
       case pb::Descriptor::WELLKNOWNTYPE_VALUE: {
         const pb::OneofDescriptor* kind = type->FindOneofByName("kind");
         const FD* set = kind ? r->GetOneofFieldDescriptor(m, kind) : nullptr;
@@ -403,11 +473,11 @@ class Encoder {
           const double d = r->GetDouble(m, set);
           if (!std::isfinite(d)) return Fail(fmt::format("google.protobuf.Value: invalid number {}", d));
         }
-        return Single(m, r, set, -1, depth);
+        return Single(m, r, set, ValueFacts::Of(set), -1, depth);
       }
       default:
         // The wrappers: their one field "value".
-        return Single(m, r, f1, -1, depth);
+        return Single(m, r, f1, ValueFacts::Of(f1), -1, depth);
     }
   }
 
@@ -435,21 +505,19 @@ class Encoder {
       sink_.EndObject();
       return Ok();
     }
-    const std::vector<const FD*> fields = Fields(held);
-    const pb::Reflection* held_reflection = held.GetReflection();
-    sink_.BeginObject(fields.size() + 1);
-    sink_.Key("@type");
-    sink_.String(url);
-    for (const FD* f : fields) {
-      if (Status s = Member(held, held_reflection, f, depth + 1); !s) return s;
-    }
-    sink_.EndObject();
-    return Ok();
+    return Members(held, held.GetDescriptor(), depth + 1, &url);
   }
 
   ValueSink& sink_;
   const EncodeOptions& options_;
+  struct TypeFacts {
+    const pb::Descriptor* type;
+    std::vector<FieldFacts> fields;  // by index; their storage stays where it is as facts_ grows
+  };
+  std::vector<TypeFacts> facts_;
   std::string number_;
+  std::string scratch_;  // where a string field's value is copied when it is not stored whole
+  char text_[kTimeTextMax];
 };
 
 }  // namespace
