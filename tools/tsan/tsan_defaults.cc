@@ -5,10 +5,12 @@
 // rather than read from TSAN_OPTIONS, which the end-to-end tests would not pass on: they
 // start the program with an environment of their own. Files rather than standard error, so
 // that a report neither changes what a test compares nor goes unseen when the program ends
-// with _Exit (which skips the sanitizer's exit code): an empty folder after a run is a run
-// without races. The longest history a thread keeps, so that the earlier access of a race
-// between gRPC's threads is still there to be shown, and matched against the suppressions.
+// with _Exit (which skips the sanitizer's exit code). A report leaves the process's exit
+// code as it was, so that it fails no test by itself: the run's verdict reads the files and
+// tells the project's reports from the linked libraries' own (scripts/tsan-verdict). The
+// longest history a thread keeps, so that the earlier access of a race between gRPC's
+// threads is still there to be shown, and matched against the suppressions.
 extern "C" const char* __tsan_default_options() {
   return "suppressions=" QUORIX_TSAN_SUPPRESSIONS " log_path=" QUORIX_TSAN_REPORTS
-         " second_deadlock_stack=1 history_size=7";
+         " exitcode=0 second_deadlock_stack=1 history_size=7";
 }
