@@ -215,7 +215,6 @@ ResolvedWords ResolveCommandWords(Command& from, const Context& ctx,
     out.continued_words = std::move(out.args);
     line = out.continued_words;
   }
-  out.consumed = words.size() - out.args.size();
   return out;
 }
 

@@ -86,8 +86,6 @@ struct ResolvedWords {
   Context context;
   /// The words left for the command reached, as the run hands them to it.
   std::vector<std::string> args;
-  /// How many words the walk took: the words given less those left.
-  size_t consumed = 0;
   /// The walk's error: words that name no command of the root, or (when the root traverses
   /// children) flags on the way that do not parse.
   Status status;

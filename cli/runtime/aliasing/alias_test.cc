@@ -220,7 +220,7 @@ TEST(ResolveCommandWordsTest, FollowsTheWordsAsARunDoes) {
   const struct {
     std::vector<std::string> words;
     std::string command;  // the command reached, as typed
-    size_t consumed;
+    size_t consumed;  // the words given less those left
     bool through_alias, deprecated, broken_alias;
   } cases[] = {
       {{}, "root", 0, false, false, false},
@@ -239,7 +239,7 @@ TEST(ResolveCommandWordsTest, FollowsTheWordsAsARunDoes) {
     const ResolvedWords r = ResolveCommandWords(*f.tree.root, Context(), c.words);
     ASSERT_NE(r.command, nullptr);
     EXPECT_EQ(UsedPath(r.context, *r.command), c.command);
-    EXPECT_EQ(r.consumed, c.consumed);
+    EXPECT_EQ(c.words.size() - r.args.size(), c.consumed);
     EXPECT_EQ(r.through_alias, c.through_alias);
     EXPECT_EQ(r.deprecated, c.deprecated);
     EXPECT_EQ(r.broken_alias, c.broken_alias);
