@@ -57,14 +57,19 @@ std::string FieldWords(std::string_view name) {
 std::string SnakeToUpperCamel(std::string_view snake) {
   std::string out;
   out.reserve(snake.size());
-  bool up = true;
-  for (char c : snake) {
-    if (c == '_') {
-      up = true;
+  for (size_t i = 0; i < snake.size(); ++i) {
+    char c = snake[i];
+    // Only an underscore that a word follows is dropped; before a digit it stays, so that
+    // "config_16" and "config16" keep apart.
+    if (c == '_' && i + 1 < snake.size() && IsLower(snake[i + 1])) continue;
+    if (IsDigit(c) || c == '_') {
+      out.push_back(c);
       continue;
     }
-    out.push_back(up ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c);
-    up = false;
+    // A word (after an underscore, a digit or at the start) begins with a capital and runs
+    // on over the lower-case letters after it.
+    out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    while (i + 1 < snake.size() && IsLower(snake[i + 1])) out.push_back(snake[++i]);
   }
   return out;
 }

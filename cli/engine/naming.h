@@ -25,8 +25,11 @@ std::string SnakeToKebab(std::string_view snake);
 /// joined by "-" ("max_price_v1" -> "max-price-v1", "expiresAt" -> "expires-at").
 std::string FieldWords(std::string_view name);
 
-/// A snake-case field or oneof name in upper camel case ("source_image_family" ->
-/// "SourceImageFamily").
+/// A snake-case field or oneof name in upper camel case, as the schema's generated code
+/// names it: a word after "_", after a digit or at the start begins with a capital, and an
+/// "_" before anything but a lower-case letter stays ("source_image_family" ->
+/// "SourceImageFamily", "postgresql_config_16" -> "PostgresqlConfig_16", "max_price_v1" ->
+/// "MaxPriceV1", "k8s_field" -> "K8SField").
 std::string SnakeToUpperCamel(std::string_view snake);
 
 /// The last part of a full name ("quorix.compute.v1.DiskService" -> "DiskService").

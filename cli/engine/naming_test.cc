@@ -18,11 +18,23 @@ TEST(NamingTest, SchemaNamesBecomeCommandFlagAndHeaderNames) {
     EXPECT_EQ(KebabCase(c.in), c.kebab) << c.in;
   }
   EXPECT_EQ(SnakeToKebab("source_image_family"), "source-image-family");
-  EXPECT_EQ(SnakeToUpperCamel("disk_encryption"), "DiskEncryption");
-  EXPECT_EQ(SnakeToUpperCamel("metadata"), "Metadata");
   EXPECT_EQ(ResourceGroupName("quorix.compute.v1.DiskSnapshotService"), "disk-snapshot");
   EXPECT_EQ(ResourceGroupName("quorix.compute.v1.NVLInstanceGroupService"), "nvl-instance-group");
   EXPECT_EQ(ResourceGroupName("quorix.x.v1.Service"), "service");
+}
+
+// Header names: the generated code's own names of the fields, "_" kept before a digit.
+TEST(NamingTest, UpperCamelKeepsAnUnderscoreThatNoWordFollows) {
+  struct Case {
+    std::string_view in, camel;
+  };
+  for (const Case& c :
+       {Case{"disk_encryption", "DiskEncryption"}, Case{"metadata", "Metadata"},
+        Case{"postgresql_config_16", "PostgresqlConfig_16"}, Case{"max_price_v1", "MaxPriceV1"},
+        Case{"v1", "V1"}, Case{"some_k8s_field1", "SomeK8SField1"}, Case{"ipv4_pools", "Ipv4Pools"},
+        Case{"a__b", "A_B"}, Case{"trailing_", "Trailing_"}}) {
+    EXPECT_EQ(SnakeToUpperCamel(c.in), c.camel) << c.in;
+  }
 }
 
 TEST(NamingTest, FieldWordsSplitAtUnderscoresAndCaseChangesKeepingDigits) {

@@ -40,7 +40,9 @@ void AppendPreparedLine(std::string& out, std::string_view line) {
 }  // namespace
 
 Result<std::string> RenderHelpMarkdown(std::string_view page, int wrap) {
-  return markdown::Render(page, {.wrap = wrap});
+  // A link keeps its address: a schema comment's link may be its only pointer to the
+  // details it names.
+  return markdown::Render(page, {.wrap = wrap, .links = true});
 }
 
 std::string PrepareMarkdownText(std::string_view text) {

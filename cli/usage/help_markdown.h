@@ -11,7 +11,8 @@
 namespace quorix::cli::usage {
 
 /// The page for a terminal, lines wrapped at `wrap` columns, bold and italic as escape
-/// sequences; an error when it does not parse.
+/// sequences, a link as its text and its address ("text (address)"); an error when it does
+/// not parse.
 Result<std::string> RenderHelpMarkdown(std::string_view page, int wrap);
 
 /// Bullets for " * ", no-break spaces for leading spaces and a hard break ("  ") at the end

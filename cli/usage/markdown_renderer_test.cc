@@ -248,3 +248,28 @@ TEST(PrepareMarkdownTextTest, FencedCodeStaysAsWritten) {
 
 }  // namespace
 }  // namespace quorix::cli::usage
+
+namespace quorix::cli::usage {
+namespace {
+
+// A link in a help text keeps its address beside its text; one whose text is its address
+// shows it once.
+TEST(RenderHelpMarkdownTest, ALinkShowsItsTextAndItsAddress) {
+  const struct {
+    std::string_view in;
+    std::string_view want;
+  } cases[] = {
+      {"       RDATA in its [presentation (zonefile) format](https://example.org/rfc#rr).",
+       "RDATA in its presentation (zonefile) format (https://example.org/rfc#rr)."},
+      {"       See <https://example.org/a>.", "See https://example.org/a."},
+      {"       See [https://example.org/a](https://example.org/a).", "See https://example.org/a."},
+  };
+  for (const auto& c : cases) {
+    Result<std::string> page = RenderHelpMarkdown(PrepareMarkdownText(c.in), 0);
+    ASSERT_TRUE(page.has_value()) << c.in;
+    EXPECT_NE(page->find(c.want), std::string::npos) << *page;
+  }
+}
+
+}  // namespace
+}  // namespace quorix::cli::usage

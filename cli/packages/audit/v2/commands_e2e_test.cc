@@ -42,6 +42,29 @@ class AuditCommandsTest : public e2e::FakePlatformTest {
   }
 };
 
+// The old help of start heads each level with the schema's comment on it (help pads the
+// columns, so runs of blanks count as one).
+TEST_F(AuditCommandsTest, StartsOldHelpHeadsItsLevelsWithTheirComments) {
+  cli_.SetEnv("QUORIX_OLD_HELP", "1");
+  e2e::RunResult r = Run({"audit-event-export", "start", "--help"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::string help;
+  for (char ch : r.out) {
+    if (ch == ' ' && help.ends_with(' ')) continue;
+    help += ch;
+  }
+  for (const char* line :
+       {"\n Metadata: Metadata associated with the new export.\n",
+        "\n Spec: Specification for the new export.\n",
+        "\n Params [required]: Filter based on which audit logs must be exported.\n",
+        "\n QuorixObjectStorage [required]: An object storage bucket that will be used as the "
+        "destination for audit logs.\n You must have `storage.upload` permission for successful "
+        "execution.\n"}) {
+    EXPECT_THAT(help, HasSubstr(line));
+  }
+  EXPECT_TRUE(platform_->Calls().empty());
+}
+
 TEST_F(AuditCommandsTest, EventListPrintsJsonAndSendsTheFilterWholeButNeverLogsIt) {
   pb::ListAuditEventResponse page;
   pb::AuditEvent* event = page.add_items();

@@ -125,6 +125,61 @@ TEST_F(De8vAlphaTest, TheTreeStaysBelowV1alpha1AndEachGroupWarns) {
   EXPECT_THAT(r.err, Not(HasSubstr("deprecated")));
 }
 
+// The old help quotes the schema's comments: flag texts, and heading texts beside the
+// headings (help pads the columns, so runs of blanks count as one).
+TEST_F(De8vAlphaTest, TheOldHelpQuotesTheSchemasComments) {
+  auto collapse = [](std::string_view text) {
+    std::string out;
+    for (char ch : text) {
+      if (ch == ' ' && out.ends_with(' ')) continue;
+      out += ch;
+    }
+    return out;
+  };
+  struct Case {
+    std::vector<std::string> path;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {{"cluster", "list"},
+       {"--parent-id <value> (string) [required] ID of the IAM container we are listing the "
+        "resources in.\n",
+        "--page-size <value> (int64) Specifies the maximum number of items to return in the "
+        "response.\n",
+        "--page-token <value> (string) Token for pagination, allowing the retrieval of the next "
+        "set of results.\n"}},
+      {{"cluster", "create"},
+       {"Metadata [required]: Common resource metadata.\n",
+        "--control-plane-subnet-id <value> (string) [required] Subnet ID where control plane "
+        "instances will be located.\n",
+        "PublicEndpoint: PublicEndpointSpec is a specification of public endpoint for control "
+        "plane.\n",
+        "KubeNetwork: Defines kubernetes network configuration, like IP allocation.\n",
+        "--kube-network-service-cidrs <value1[,value2...]> (string array) CIDR blocks for "
+        "Service ClusterIP allocation.\n"}},
+      {{"cluster", "update"},
+       {"Metadata: Metadata associated with the instance.\n Includes ID of the instance to "
+        "update.\n",
+        "Spec: Updated specifications for the instance.\n"}},
+      {{"node-group", "list"},
+       {"--parent-id <value> (string) [required] ID of the parent Cluster.\n"}},
+      {{"node-group", "create"},
+       {"AutoRepair: Parameters for nodes auto repair.\n", "GpuSettings: GPU-related settings.\n",
+        "--template-cloud-init-user-data <value> (string) Cloud-init user-data. Must contain at "
+        "least one SSH key.\n"}},
+  };
+  cli_.SetEnv("QUORIX_OLD_HELP", "1");
+  for (const Case& c : cases) {
+    e2e::RunResult r = Alpha(e2e::Words(c.path, {"--help"}));
+    ASSERT_EQ(r.exit_code, 0) << c.path[1] << "\n" << r.err;
+    const std::string help = collapse(r.out);
+    for (const std::string& line : c.lines) {
+      EXPECT_THAT(help, HasSubstr(line)) << c.path[0] << " " << c.path[1];
+    }
+  }
+  EXPECT_TRUE(platform_->Calls().empty());
+}
+
 TEST_F(De8vAlphaTest, ClusterCreateSendsOnlyTheGivenLevelsAndPrintsTheCluster) {
   struct Case {
     std::string name;

@@ -160,6 +160,12 @@ TEST_F(DnsTest, HelpShowsTheSchemasTexts) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("Creates a DNS record."));
   EXPECT_THAT(r.out, HasSubstr("Gets the DNS record by its parent DNS zone"));
+  // A link of the schema's text keeps its address.
+  r = Dns({"record", "create", "--help"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("presentation (zonefile) format "
+                               "(https://datatracker.ietf.org/doc/html/rfc9499#name-resource-"
+                               "records).\n"));
   cli_.SetEnv("QUORIX_OLD_HELP", "1");
   r = Dns({"record", "create", "--help"});
   ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -76,6 +76,18 @@ class PostgresqlTest : public e2e::FakePlatformTest {
   }
 };
 
+// The settings level's heading is its field's name as the generated code spells it, the
+// underscore before the digits kept.
+TEST_F(PostgresqlTest, TheOldHelpHeadsTheSettingsWithTheFieldsOwnName) {
+  cli_.SetEnv("QUORIX_OLD_HELP", "1");
+  for (const char* command : {"create", "update", "restore"}) {
+    e2e::RunResult r = Pg({"cluster", command, "--help"});
+    ASSERT_EQ(r.exit_code, 0) << command << "\n" << r.err;
+    EXPECT_THAT(r.out, HasSubstr("\n      PostgresqlConfig_16: ")) << command;
+    EXPECT_THAT(r.out, Not(HasSubstr("PostgresqlConfig16:"))) << command;
+  }
+}
+
 TEST_F(PostgresqlTest, CreateTakesThePasswordFromStandardInputAndKeepsOnlyTheLevelsGiven) {
   const std::vector<std::string> args = {"cluster",
                                          "create",
