@@ -5,6 +5,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "base/quote.h"
 #include "cli/commands/common/logs/print.h"
 #include "cli/commands/common/o11y/checks.h"
 #include "cli/output/json_writer.h"
@@ -44,12 +45,15 @@ void PrintTable(std::ostream& out, std::vector<std::string> header,
   out << table.Render() << "\n";
 }
 
+// The names or values of labels, which the service sends: a terminal shows their controls
+// as text, a pipe gets them as they are.
 void PrintValuesFormatted(std::ostream& out, const std::vector<std::string>& values,
                           std::string_view header, const OutputOptions& output) {
+  const bool escape = output.format.ToTerminal();
   if (output.form == io::kFormatTable) {
     std::vector<std::vector<std::string>> rows;
-    for (const std::string& v : values) rows.push_back({v});
-    PrintTable(out, {std::string(header)}, std::move(rows));
+    for (const std::string& v : values) rows.push_back({escape ? EscapeControls(v) : v});
+    PrintTable(out, {escape ? EscapeControls(header) : std::string(header)}, std::move(rows));
     return;
   }
   if (IsDocumentForm(output.form)) {
@@ -58,7 +62,11 @@ void PrintValuesFormatted(std::ostream& out, const std::vector<std::string>& val
     return;
   }
   std::string lines;
-  for (const std::string& v : values) lines += v + "\n";
+  for (const std::string& v : values) {
+    // One a line: on a terminal a line break in one stays on its line.
+    lines += escape ? EscapeControlsInLine(v) : v;
+    lines += "\n";
+  }
   out << lines;
 }
 
