@@ -313,6 +313,26 @@ TEST_F(LogsTest, TheServicesControlsShowAsTextOnATerminalAndAsSentToAPipe) {
   }
 }
 
+TEST_F(LogsTest, AMetricsValueShowsItsControlsAsTextOnATerminal) {
+  server_.SetMetricBodies("", R"({"status":"success","data":{"resultType":"scalar",)"
+                              R"("result":[1706702400,"7\u001b]0;T\u0007"]}})");
+  auto [params, flag_set] = NewMetricsParams({WithSince("24h")});
+  params->bucket = "b";
+  params->instant = true;
+  const std::string raw = "7\x1b]0;T\x07", shown = R"(7\x1b]0;T\a)";
+  for (const std::string format : {"text", "table", "jsonpath={[0].values[0].value}"}) {
+    for (const bool terminal : {true, false}) {
+      SCOPED_TRACE(format + (terminal ? " to a terminal" : " to a pipe"));
+      out_.str("");
+      ASSERT_THAT(
+          RunMetrics({.params = *params, .query = "x", .output = Output(format, terminal)}, deps_),
+          IsOk());
+      EXPECT_THAT(out_.str(), HasSubstr(terminal ? shown : raw));
+      if (terminal) EXPECT_EQ(out_.str().find('\x1b'), std::string::npos) << out_.str();
+    }
+  }
+}
+
 TEST_F(LogsTest, FailedReadsAndTheirExitCodes) {
   struct Case {
     std::string name;

@@ -114,12 +114,15 @@ void WriteSeries(const std::vector<ResolvedSample>& samples, const o11y::Zone& z
 void PrintSamples(std::ostream& out, const std::vector<ResolvedSample>& samples,
                   const OutputOptions& output, const o11y::Zone& zone) {
   const std::string_view form = output.form;
+  // A value is the service's text: a terminal shows its controls as text.
+  const bool escape = output.format.ToTerminal();
+  const auto shown = [escape](const std::string& v) { return escape ? EscapeControls(v) : v; };
   if (form == io::kFormatTable) {
     std::vector<std::vector<std::string>> rows;
     for (const ResolvedSample& s : samples) {
       const std::string ls = LabelsToMultilineString(s.labels.value_or(LabelMap{}));
       for (const lokiapi::FPoint& p : s.values)
-        rows.push_back({ls, FormatTimestamp(zone, p.t), p.v});
+        rows.push_back({ls, FormatTimestamp(zone, p.t), shown(p.v)});
     }
     PrintTable(out, {"labels", "timestamp", "value"}, std::move(rows));
     return;
@@ -137,7 +140,7 @@ void PrintSamples(std::ostream& out, const std::vector<ResolvedSample>& samples,
       WriteSeries(samples, zone, tree);
       auto text = io::MarshalJSONPath(tree.Result(), output.format.JSONPath());
       if (!text) return;
-      doc = *text;
+      doc = shown(*text);
     }
     out << doc << "\n";
     return;
@@ -146,7 +149,7 @@ void PrintSamples(std::ostream& out, const std::vector<ResolvedSample>& samples,
   for (const ResolvedSample& s : samples) {
     if (s.labels && !s.labels->empty()) lines += s.ls + "\n";
     for (const lokiapi::FPoint& p : s.values) {
-      lines += fmt::format("  {}  {}\n", FormatTimestamp(zone, p.t), p.v);
+      lines += fmt::format("  {}  {}\n", FormatTimestamp(zone, p.t), shown(p.v));
     }
   }
   out << lines;
