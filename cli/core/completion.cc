@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "base/quote.h"
 #include "base/text.h"
 #include "cli/core/args.h"
 
@@ -313,6 +314,14 @@ std::unique_ptr<Command> NewCompleteRequestCommand() {
       item.erase(end == std::string::npos ? 0 : end + 1);
       const size_t begin = item.find_first_not_of(" ");
       item.erase(0, begin == std::string::npos ? item.size() : begin);
+      // The shell prints the candidates: one holding a terminal's controls is left out (its
+      // escaped form would name something else), a description shows them as text.
+      const size_t tab = item.find('\t');
+      const std::string_view value = std::string_view(item).substr(0, tab);
+      if (EscapeControlsInLine(value) != value) continue;
+      if (tab != std::string::npos) {
+        item = std::string(value) + '\t' + EscapeControlsInLine(item.substr(tab + 1));
+      }
       out << item << '\n';
     }
     out << ':' << r.completions.directive << '\n';

@@ -7,8 +7,10 @@
 //
 // (or `__completeNoDesc`, which leaves out descriptions). The program prints one
 // candidate a line, "value" or "value<TAB>description", then a last line ":<directive>",
-// and on standard error "Completion ended with directive: <names>". The directive is a
-// set of bits:
+// and on standard error "Completion ended with directive: <names>". A candidate whose
+// value holds a terminal's controls (a file's or a server's name) is left out, and a
+// description shows them as text (base/quote.h EscapeControlsInLine): the shell prints
+// both. The directive is a set of bits:
 //
 // | bit | name          | the shell...                                             |
 // |-----|---------------|----------------------------------------------------------|

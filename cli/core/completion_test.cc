@@ -190,6 +190,23 @@ TEST(CompletionRootTest, RootWithoutChildrenCompletesItsArguments) {
   EXPECT_FALSE(tree.root->HasSubCommands());
 }
 
+// Names read from a file or a server: one holding a terminal's controls is never offered
+// (the shell would print it, and its escaped form names something else); a description
+// shows them as text.
+TEST(CompletionRootTest, CandidatesWithControlsAreLeftOutAndDescriptionsEscaped) {
+  Captured tree(std::make_unique<Command>("tool"));
+  tree.root->SetRun([](Command&, Args) { return Ok(); });
+  tree.root->SetValidArgsFunction([](Command&, Args, std::string_view) {
+    return Completions{{"dev", "ev\x1b]0;T\x07il\x1b[2J", "cr\rlf", "del\x7f",
+                        "c1\xc2\x9b"
+                        "31m",
+                        "bad\xff", "ünï\tcödé", "prod\tsays \x1b]0;T\x07hi\x1b[2J"},
+                       kShellCompDirectiveNoFileComp};
+  });
+  ASSERT_THAT(tree.Run({"__complete", ""}).status, IsOk());
+  EXPECT_EQ(tree.out.str(), "dev\nünï\tcödé\nprod\tsays \\x1b]0;T\\ahi\\x1b[2J\n:4\n");
+}
+
 TEST(DirectiveNameTest, Names) {
   EXPECT_EQ(DirectiveName(0), "Default");
   EXPECT_EQ(DirectiveName(kShellCompDirectiveNoSpace | kShellCompDirectiveNoFileComp),

@@ -179,9 +179,11 @@ Status RunConfigGet(const ConfigFieldOptions& options, const ConfigDeps& deps) {
   if (!active) return Fail(active.error());
   auto value = config::GetProfileField(*active->profile, options.key);
   if (!value) return Fail(value.error());
-  // The value is the file's text: a terminal's controls in it show as text, as `config
-  // list` shows them; its line breaks (a private key's) stay.
-  (void)io::WriterPrintln(*deps.io.out, EscapeControls(*value));
+  // The value is the file's text, which a pipe gets as stored, for the scripts that read
+  // it. A terminal shows its controls as text, as `config list` shows them; its line
+  // breaks (a private key's) stay.
+  const bool escape = deps.globals.format->ToTerminal();
+  (void)io::WriterPrintln(*deps.io.out, escape ? EscapeControls(*value) : *value);
   return Ok();
 }
 

@@ -37,7 +37,8 @@ struct ConfigFieldOptions {
 
 /// `config list`: the active profile's ProfileListing on `io.out`.
 Status RunConfigList(const ConfigDeps& deps);
-/// `config get`: the field's value on a line of `io.out`.
+/// `config get`: the field's value on a line of `io.out`, as stored when it is no terminal
+/// (`globals.format->ToTerminal()`), its controls shown as text on a terminal.
 Status RunConfigGet(const ConfigFieldOptions& options, const ConfigDeps& deps);
 /// `config set` and `unset` (an empty value): changes the field and saves the file; warns
 /// on `io.err` when the file then holds a private key others may read.

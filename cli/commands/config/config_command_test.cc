@@ -111,6 +111,33 @@ TEST_F(ConfigCommandTest, GetPrintsStoredValuesAndTheDefaultEndpoint) {
   EXPECT_EQ(r.out, std::string(vosdk::config::reader::DefaultAPIEndpoint()) + "\n");
 }
 
+// A value holding a colour, a title write and a line break, next to one holding the
+// four characters \x1b: a pipe gets each as stored, a terminal shows the controls as text.
+TEST_F(ConfigCommandTest, GetPrintsTheStoredTextToAPipeAndEscapesOnATerminal) {
+  Write(
+      "default: a\nprofiles:\n    a:\n"
+      "        parent-id: \"a\\e[31mb\\e]0;T\\a\\nc\"\n"
+      "        tenant-id: 'a\\x1b[31mb'\n");
+  io::OutputFormat terminal;
+  terminal.SetToTerminal(true);
+  struct Case {
+    std::string key;
+    const io::OutputFormat* format;
+    std::string out;
+  } cases[] = {
+      {"parent-id", &io::OutputFormat::Default(), "a\x1b[31mb\x1b]0;T\a\nc\n"},
+      {"parent-id", &terminal, "a\\x1b[31mb\\x1b]0;T\\a\nc\n"},
+      {"tenant-id", &io::OutputFormat::Default(), "a\\x1b[31mb\n"},
+      {"tenant-id", &terminal, "a\\x1b[31mb\n"},
+  };
+  for (const Case& c : cases) {
+    globals_.format = c.format;
+    Outcome r = Run({"config", "get", c.key});
+    ASSERT_THAT(r.status, IsOk());
+    EXPECT_EQ(r.out, c.out) << c.key << (c.format == &terminal ? " on a terminal" : "");
+  }
+}
+
 TEST_F(ConfigCommandTest, SetAndUnsetChangeOnlyTheActiveProfile) {
   Write(kTwoProfiles);
   ASSERT_THAT(Run({"config", "set", "parent-id", "project-new"}).status, IsOk());

@@ -3,8 +3,9 @@
 // run configuration, the service's error message) holding a terminal's controls: a
 // window-title write (ESC ] 0;T BEL) and a screen clear (ESC [2J). What the program prints
 // for a person shows them as text, on a terminal and through a pipe alike, errors included
-// (escaped, never stripped, which would show another, valid-looking text); JSONPath keeps
-// them raw for a pipe, where scripts extract values with it.
+// (escaped, never stripped, which would show another, valid-looking text); JSONPath, a
+// value of the configuration and a profile's name keep them raw for a pipe, where scripts
+// read them. Shell completion never offers a name holding them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -63,7 +64,9 @@ class OutsideTextTest : public FakePlatformTest {
       if (!entry.starts_with("TERM=")) env.push_back(std::move(entry));
     }
     env.push_back("TERM=xterm-256color");
-    auto s = PtySession::Spawn(std::move(argv), {.cols = 200, .rows = 40, .env = env,
+    auto s = PtySession::Spawn(std::move(argv), {.cols = 200,
+                                                 .rows = 40,
+                                                 .env = env,
                                                  .unset_env = {"NO_COLOR", "QUORIX_PROFILE"},
                                                  .cwd = cli_.Home()});
     EXPECT_TRUE(s.has_value()) << s.error().Message();
@@ -119,12 +122,38 @@ TEST_F(OutsideTextTest, ProfileAndConfigListingsShowTheFilesControlsAsText) {
   EXPECT_EQ(get_code, 0) << get;
   EXPECT_FALSE(HoldsRawControls(get)) << get;
   EXPECT_THAT(get, HasSubstr(R"(project-e00text01\x1b]0;T\a)"));
-  // A line break in a name stays on its line: no made-up second entry.
+  // A pipe gets the stored text, which scripts read.
+  RunResult piped = cli_.Run({"profile", "list"});
+  EXPECT_EQ(piped.out, "dev [default]\nx\x1b[2Jy\n");
+  piped = cli_.Run({"profile", "current", "--profile", "x\x1b[2Jy"});
+  EXPECT_EQ(piped.out, "x\x1b[2Jy\n");
+  piped = cli_.Run({"config", "get", "parent-id"});
+  EXPECT_EQ(piped.out, "project-e00text01\x1b]0;T\a\n");
+  auto [current_code, current] = OnTerminal({"profile", "current", "--profile", "x\x1b[2Jy"});
+  EXPECT_EQ(current_code, 0) << current;
+  EXPECT_FALSE(HoldsRawControls(current)) << current;
+  EXPECT_THAT(current, HasSubstr("x\\x1b[2Jy\r\n"));
+  // A line break in a listed name stays on its line: no made-up second entry.
   cli_.WriteConfig(
       "default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
       "    \"a\\nb [default]\":\n        endpoint: api.test\n");
   RunResult r = cli_.Run({"profile", "list"});
   EXPECT_EQ(r.out, "a\\nb [default]\ndev [default]\n");
+}
+
+// The shell prints what completion offers: a profile name holding controls is left out.
+TEST_F(OutsideTextTest, CompletionOffersNoNameHoldingControls) {
+  cli_.WriteConfig(
+      "default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
+      "    \"ev\\e]0;T\\ail\\e[2J\":\n        endpoint: api.test\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"__complete", "compute", "disk", "list", "--profile", ""},
+        std::vector<std::string>{"__complete", "profile", "activate", ""}}) {
+    SCOPED_TRACE(args[1] + " " + args[2]);
+    RunResult r = cli_.Run(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "dev\n:4\n");
+  }
 }
 
 TEST_F(OutsideTextTest, TheShowContextListingShowsFileNamesOnTheirLines) {
@@ -151,14 +180,15 @@ TEST_F(OutsideTextTest, ErrorsShowTheTextTheyQuoteEscaped) {
       << "entry: main.py\nplatform: cpu-d3\npreset: 4vcpu-16gb\ndisk: \"10\\e[31mGiB\"\n";
   std::ofstream(cli_.HomePath("proj/entry.yaml"))
       << "entry: \"ma\\e[31min.py\"\nplatform: cpu-d3\npreset: 4vcpu-16gb\n";
-  RunResult disk = cli_.Run(
-      {"ai", "job", "run", "--run-config", cli_.HomePath("proj/disk.yaml"), "--detach"});
+  RunResult disk =
+      cli_.Run({"ai", "job", "run", "--run-config", cli_.HomePath("proj/disk.yaml"), "--detach"});
   EXPECT_EQ(disk.exit_code, 3) << disk.err;
   EXPECT_THAT(disk.err, HasSubstr(R"(Error: invalid disk size 10\x1b[31mGiB: )"));
-  RunResult entry = cli_.Run(
-      {"ai", "job", "run", "--run-config", cli_.HomePath("proj/entry.yaml"), "--detach"});
+  RunResult entry =
+      cli_.Run({"ai", "job", "run", "--run-config", cli_.HomePath("proj/entry.yaml"), "--detach"});
   EXPECT_EQ(entry.exit_code, 3) << entry.err;
-  EXPECT_THAT(entry.err, HasSubstr("Error: not a file: " + cli_.HomePath(R"(proj/ma\x1b[31min.py)")));
+  EXPECT_THAT(entry.err,
+              HasSubstr("Error: not a file: " + cli_.HomePath(R"(proj/ma\x1b[31min.py)")));
   for (const RunResult& r : {disk, entry}) EXPECT_THAT(r.err, Not(HasSubstr("\x1b[31m")));
 
   // The service's own message, on a terminal.

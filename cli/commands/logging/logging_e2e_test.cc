@@ -1,6 +1,6 @@
 // The logging commands in a real program run as a child process against the loopback log
-// server: paging, retries, every output form, follow mode ended by an interrupt, and the
-// label and metric reads.
+// server: paging, retries, every output form, follow mode ended by an interrupt, the label
+// and metric reads, and the service's controls on a terminal and through a pipe.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,13 +11,16 @@
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "base/error_matchers.h"
 #include "base/text.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/fakelogs/fake_log_server.h"
+#include "tests/pty/pty_session.h"
 
 namespace quorix::e2e {
 namespace {
@@ -360,6 +363,132 @@ TEST_F(LoggingE2ETest, FollowPrintsWhatArrivesAndEndsOnInterrupt) {
   for (const auto& req : requests) EXPECT_EQ(req.Param("direction"), "forward");
 }
 
+// What the log service sends holding a terminal's controls: a line with a clipboard write,
+// a screen clear, a line overwritten by a carriage return and backspaces, a C1 control
+// sequence and the application's own colour; a label name that sets the window title and
+// a label value that clears the screen.
+constexpr char kControlLine[] =
+    "line\x1b]52;c;SGVsbG8=\x07 \x1b[2J over\rx\b\b \xc2\x9b"
+    "31m \x1b[32mgreen\x1b[0m";
+constexpr char kControlLineShown[] = R"(line\x1b]52;c;SGVsbG8=\a \x1b[2J over\rx\b\b \u009b31m )"
+                                     "\x1b[32mgreen\x1b[0m\x1b[0m";
+constexpr char kTitleLabel[] = "app\x1b]0;T\x07";
+constexpr char kTitleLabelShown[] = R"(app\x1b]0;T\a)";
+constexpr char kClearValue[] = "web\x1b[2J";
+constexpr char kClearValueShown[] = R"(web\x1b[2J)";
+
+// `out` as a terminal got it less its colours and line ends: what is left must hold no
+// control a terminal acts on.
+std::string ControlsLeft(const std::string& out) {
+  const std::string plain = std::regex_replace(
+      std::regex_replace(out, std::regex("\x1b\\[[0-9;:]*m"), ""), std::regex("\r\n"), "\n");
+  std::string left;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const auto b = static_cast<unsigned char>(plain[i]);
+    const bool c1 = b == 0xc2 && i + 1 < plain.size() &&
+                    static_cast<unsigned char>(plain[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(plain[i + 1]) <= 0x9f;
+    if ((b < 0x20 && b != '\n' && b != '\t') || b == 0x7f || c1) left += plain.substr(i, 12) + "|";
+  }
+  return left;
+}
+
+class LoggingTerminalE2ETest : public LoggingE2ETest {
+ protected:
+  LoggingTerminalE2ETest() {
+    server_.AddEntry(
+        {{"__bucket__", "b"}, {kTitleLabel, "x"}, {"tier", kClearValue}, {"level", "info"}}, kBase,
+        kControlLine);
+  }
+
+  // quorix with `args` on a terminal of its own, with the runner's home and environment.
+  std::unique_ptr<quorix::testing::PtySession> OnTerminal(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {QuorixBinary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env;
+    for (std::string& entry : cli_.Environment()) {
+      if (!entry.starts_with("TERM=")) env.push_back(std::move(entry));
+    }
+    env.push_back("TERM=xterm-256color");
+    auto s = quorix::testing::PtySession::Spawn(
+        std::move(argv),
+        {.cols = 200, .rows = 40, .env = env, .unset_env = {"NO_COLOR"}, .cwd = cli_.Home()});
+    EXPECT_TRUE(s.has_value()) << s.error().Message();
+    return s ? std::move(*s) : nullptr;
+  }
+
+  // The run of `args` on a terminal to its end: its exit code and every byte it wrote.
+  std::pair<int, std::string> RunOnTerminal(const std::vector<std::string>& args) {
+    auto s = OnTerminal(args);
+    if (s == nullptr) return {-1, ""};
+    auto status = s->Wait(std::chrono::seconds(30));
+    EXPECT_TRUE(status.has_value());
+    return {status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, s->output()};
+  }
+};
+
+TEST_F(LoggingTerminalE2ETest, ATerminalShowsTheServicesControlsAsTextButColours) {
+  const std::vector<std::string> window = {"--bucket", "b", "--since", kSince, "--until", kUntil};
+  const auto with_window = [&](std::vector<std::string> args) {
+    args.insert(args.end(), window.begin(), window.end());
+    return args;
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> shown;
+  };
+  const std::vector<Case> cases = {
+      {with_window({"logging", "query"}), {std::string(" | ") + kControlLineShown + "\r\n"}},
+      {with_window({"logging", "query", "--format", "text"}),
+       {std::string(" | ") + kControlLineShown + "\r\n"}},
+      {with_window({"logging", "query", "--format", "table(level,message,labels.tier)"}),
+       {R"(line\x1b]52;c;SGVsbG8=\a \x1b[2J over\rx\b\b \u009b31m \x1b[32mgreen\x1b[0m)",
+        kClearValueShown}},
+      {with_window({"logging", "query", "--format", "jsonpath={.message}"}),
+       {R"(line\x1b]52;c;SGVsbG8=\a \x1b[2J over\rx\b\b \u009b31m \x1b[32mgreen\x1b[0m)"}},
+      {with_window({"logging", "labels"}), {std::string(kTitleLabelShown) + "\r\n"}},
+      {with_window({"logging", "label-values", "tier"}), {std::string(kClearValueShown) + "\r\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    auto [code, out] = RunOnTerminal(c.args);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_EQ(ControlsLeft(out), "") << out;
+    for (const std::string& text : c.shown) EXPECT_THAT(out, HasSubstr(text));
+  }
+  // The application's colour reaches the terminal as it was sent.
+  auto [code, out] = RunOnTerminal(with_window({"logging", "query"}));
+  EXPECT_THAT(out, HasSubstr("\x1b[32mgreen\x1b[0m"));
+
+  // A pipe gets them as the service sent them; JSON escapes them as its syntax does.
+  RunResult r = Query({});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr(std::string(" | ") + kControlLine + "\n"));
+  r = cli_.Run(with_window({"logging", "labels"}));
+  EXPECT_THAT(r.out, HasSubstr(std::string(kTitleLabel) + "\n"));
+  r = cli_.Run(with_window({"logging", "label-values", "tier"}));
+  EXPECT_EQ(r.out, std::string(kClearValue) + "\n");
+  auto [json_code, json] = RunOnTerminal(with_window({"logging", "query", "--format", "json"}));
+  EXPECT_EQ(ControlsLeft(json), "") << json;
+  EXPECT_THAT(json, HasSubstr(R"(line\u001b]52;c;SGVsbG8=\u0007 \u001b[2J over\rx\b\b)"));
+}
+
+TEST_F(LoggingTerminalE2ETest, FollowShowsTheServicesControlsAsTextOnATerminal) {
+  const auto now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  server_.AddEntry({{"__bucket__", "b"}, {"level", "warn"}}, now_ns - 60'000000000,
+                   std::string("recent ") + kControlLine);
+  auto s = OnTerminal({"logging", "query", "--bucket", "b", "--follow"});
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(
+      s->WaitForOutput(std::string("recent ") + kControlLineShown, std::chrono::seconds(30)))
+      << s->output();
+  ASSERT_THAT(s->Signal(SIGINT), IsOk());
+  (void)s->Wait(std::chrono::seconds(10));
+  EXPECT_EQ(ControlsLeft(s->output()), "") << s->output();
+}
+
 // A failed answer of the log API ends the report with its trace ID ("Trace-Id", else
 // "X-Trace-Id"), for every command that reads logs and whether or not its body could be
 // read; the run's own trace ID and one the transport recorded are earlier ones.
@@ -384,8 +513,8 @@ TEST_F(LoggingE2ETest, AFailedAnswerEndsTheReportWithItsTraceID) {
     std::string earlier;  // a trace ID among the previous ones, besides the run's own
   };
   const std::vector<Case> cases = {
-      {"query", query, fault(400, text, {{"Trace-Id", "trace-abc-123"}}), 5,
-       "bad query text here", "trace-abc-123", ""},
+      {"query", query, fault(400, text, {{"Trace-Id", "trace-abc-123"}}), 5, "bad query text here",
+       "trace-abc-123", ""},
       {"query, X-Trace-Id", query, fault(400, text, {{"X-Trace-Id", "x-trace-1"}}), 5,
        "bad query text here", "x-trace-1", ""},
       {"query, both", query, fault(400, text, {{"Trace-Id", "t-2"}, {"X-Trace-Id", "x-2"}}), 5,
@@ -404,8 +533,8 @@ TEST_F(LoggingE2ETest, AFailedAnswerEndsTheReportWithItsTraceID) {
        "bad query text here",
        "t-4",
        ""},
-      {"labels", labels, fault(500, text, {{"Trace-Id", "trace-777"}}), 1,
-       "bad query text here", "trace-777", ""},
+      {"labels", labels, fault(500, text, {{"Trace-Id", "trace-777"}}), 1, "bad query text here",
+       "trace-777", ""},
       {"labels, both", labels, fault(500, text, {{"Trace-Id", "t-5"}, {"X-Trace-Id", "x-5"}}), 1,
        "bad query text here", "t-5", "x-5"},
       {"label-values",

@@ -36,6 +36,29 @@ void Println(const ProfileDeps& deps, std::string_view text) {
   (void)io::WriterPrintln(*deps.io.out, text);
 }
 
+// A name from the file as a line shows it: a terminal shows its controls as text, a pipe,
+// where scripts read the name, gets it as stored.
+std::string ShownName(const ProfileDeps& deps, std::string_view name) {
+  if (deps.globals.format->ToTerminal()) return EscapeControlsInLine(name);
+  return std::string(name);
+}
+
+// A name as an entry of a list, one a line: as stored to a pipe but for its line breaks,
+// written \n, so that no part of a name reads as an entry of its own.
+std::string ListedName(const ProfileDeps& deps, std::string_view name) {
+  if (deps.globals.format->ToTerminal()) return EscapeControlsInLine(name);
+  std::string out;
+  out.reserve(name.size());
+  for (const char c : name) {
+    if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 Result<std::shared_ptr<config::Config>> Load(const ProfileDeps& deps) {
   return Load(deps, ReaderFlagsOf(deps.globals));
 }
@@ -120,14 +143,14 @@ Status RunProfileActive(const ProfileDeps& deps) {
   if (name.empty() && (*cfg)->Model().profiles.size() == 1) {
     name = (*cfg)->Model().profiles.begin()->first;
   }
-  Println(deps, EscapeControlsInLine(name));
+  Println(deps, ShownName(deps, name));
   return Ok();
 }
 
 Status RunProfileCurrent(const ProfileDeps& deps) {
   auto cfg = Load(deps);
   if (!cfg) return Fail(cfg.error());
-  Println(deps, EscapeControlsInLine((*cfg)->GetSDKConfig()->CurrentProfileName()));
+  Println(deps, ShownName(deps, (*cfg)->GetSDKConfig()->CurrentProfileName()));
   return Ok();
 }
 
@@ -141,8 +164,7 @@ Status RunProfileList(const ProfileDeps& deps) {
   const std::string& def = (*cfg)->Model().default_profile;
   std::vector<std::string> lines;
   for (const auto& [name, profile] : (*cfg)->Model().profiles) {
-    // A name from the file, one a line: a terminal's controls in it show as text.
-    const std::string shown = EscapeControlsInLine(name);
+    const std::string shown = ListedName(deps, name);
     if (name == def) {
       lines.push_back(shown + " [default]");
     } else if (!flag.empty() && name == flag) {

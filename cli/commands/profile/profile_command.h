@@ -33,7 +33,9 @@ struct ProfileDeps {
   std::function<void(std::string name)> select_profile = [](std::string) {};
 };
 
-/// `profile active`, `current` and `list`: names on lines of `io.out`.
+/// `profile active`, `current` and `list`: names on lines of `io.out`, as stored when it is
+/// no terminal (`globals.format->ToTerminal()`), but that a listed name's line break shows
+/// as \n; on a terminal their controls show as text.
 Status RunProfileActive(const ProfileDeps& deps);
 Status RunProfileCurrent(const ProfileDeps& deps);
 Status RunProfileList(const ProfileDeps& deps);

@@ -43,9 +43,11 @@ class ProfileCommandTest : public ::testing::Test {
 
   // Runs with --profile as `profile_flag` (the global flag's value for this run).
   ProfileOutcome Run(std::vector<std::string> args, std::string profile_flag = "",
-                     std::string input = "") {
+                     std::string input = "",
+                     const io::OutputFormat* format = &io::OutputFormat::Default()) {
     globals_ = GlobalOptions();
     globals_.profile = std::move(profile_flag);
+    globals_.format = format;
     Command root("quorix");
     root.AddCommand(NewProfileCommand());
     std::ostringstream out, err;
@@ -117,6 +119,39 @@ TEST_F(ProfileCommandTest, ActiveAndCurrent) {
   EXPECT_EQ(Run({"profile", "current"}).out, "c\n");
   EXPECT_EQ(Run({"profile", "current"}, "a-b").out, "a-b\n") << "the flag wins";
   EXPECT_EQ(Run({"profile", "active"}).out, "a\n") << "regardless of flags and environment";
+}
+
+// Names holding a window-title write, a screen clear and a line break: a pipe gets them as
+// stored but a listed name's line break, which would read as another entry; a terminal
+// shows every control as text.
+TEST_F(ProfileCommandTest, NamesAreAsStoredToAPipeAndEscapedOnATerminal) {
+  Write(
+      "default: \"ev\\e]0;T\\ail\\e[2J\"\nprofiles:\n"
+      "    \"ev\\e]0;T\\ail\\e[2J\":\n        endpoint: x\n"
+      "    \"a\\nb\":\n        endpoint: x\n");
+  const std::string raw = "ev\x1b]0;T\ail\x1b[2J";
+  const std::string shown = R"(ev\x1b]0;T\ail\x1b[2J)";
+  io::OutputFormat terminal;
+  terminal.SetToTerminal(true);
+  struct Case {
+    std::string command;
+    bool on_terminal;
+    std::string out;
+  } cases[] = {
+      {"list", false, "a\\nb\n" + raw + " [default]\n"},
+      {"list", true, "a\\nb\n" + shown + " [default]\n"},
+      {"current", false, raw + "\n"},
+      {"current", true, shown + "\n"},
+      {"active", false, raw + "\n"},
+      {"active", true, shown + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command + (c.on_terminal ? " on a terminal" : " to a pipe"));
+    ProfileOutcome r = Run({"profile", c.command}, "", "",
+                           c.on_terminal ? &terminal : &io::OutputFormat::Default());
+    ASSERT_THAT(r.status, IsOk());
+    EXPECT_EQ(r.out, c.out);
+  }
 }
 
 TEST_F(ProfileCommandTest, ActivateAndDelete) {

@@ -244,6 +244,95 @@ TEST_F(LogsTest, LevelMarksAreColouredOnlyWhenColourIsOn) {
   EXPECT_EQ(out_.str(), "\x1b[41m \x1b[0m 2024-01-31 11:59:59.999 | bad\nTotal: 1\n");
 }
 
+// The output form of `text` ("table(message)"), printed to a terminal or to a pipe.
+OutputOptions Output(std::string_view text, bool terminal) {
+  OutputOptions output;
+  EXPECT_THAT(output.format.Set(text), IsOk());
+  output.format.SetToTerminal(terminal);
+  output.form = output.format.Kind();
+  return output;
+}
+
+// A line with a clipboard write, a screen clear, a line overwritten by a carriage return
+// and backspaces, a C1 control sequence and the application's own colour, in a stream
+// whose label sets a window title.
+TEST_F(LogsTest, TheServicesControlsShowAsTextOnATerminalAndAsSentToAPipe) {
+  const std::string line =
+      "line\x1b]52;c;SGVsbG8=\x07 \x1b[2J over\rx\b\b \xc2\x9b"
+      "31m \x1b[32mgreen\x1b[0m";
+  const std::string line_shown = R"(line\x1b]52;c;SGVsbG8=\a \x1b[2J over\rx\b\b \u009b31m )"
+                                 "\x1b[32mgreen\x1b[0m\x1b[0m";
+  const std::string line_escaped =
+      R"(line\x1b]52;c;SGVsbG8=\a \x1b[2J over\rx\b\b \u009b31m \x1b[32mgreen\x1b[0m)";
+  const std::string app = "web\x1b]0;T\x07";
+  const std::string app_shown = R"(web\x1b]0;T\a)";
+  server_.AddEntry({{"__bucket__", "b"}, {"app", app}}, kBase, line);
+  auto [params, flag_set] = NewParams();
+  params->bucket = "b";
+  auto [labels, labels_flags] = NewLabelsParams();
+  labels->bucket = "b";
+  const auto query = [&](const OutputOptions& o) {
+    return RunQuery({.params = *params, .output = o}, deps_);
+  };
+  const auto values = [&](const OutputOptions& o) {
+    return RunLabelValues({.params = *labels, .label = "app", .output = o}, deps_);
+  };
+  struct Case {
+    std::string format;
+    bool terminal;
+    std::function<Status(const OutputOptions&)> run;
+    std::string contains;
+  };
+  const Case cases[] = {
+      {"text", true, query, " | " + line_shown + "\nTotal: 1\n"},
+      {"text", false, query, " | " + line + "\nTotal: 1\n"},
+      {"table(message,labels.app)", true, query, app_shown},
+      {"table(message,labels.app)", false, query, app},
+      {"jsonpath={.message}", true, query, line_escaped + "\n"},
+      {"jsonpath={.message}", false, query, line + "\n"},
+      {"json", true, query, R"(line\u001b]52;c;SGVsbG8=\u0007 \u001b[2J over\rx\b\b)"},
+      {"text", true, values, app_shown + "\n"},
+      {"text", false, values, app + "\n"},
+      {"table", true, values, app_shown},
+      {"table", false, values, app},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format + (c.terminal ? " to a terminal" : " to a pipe"));
+    out_.str("");
+    ASSERT_THAT(c.run(Output(c.format, c.terminal)), IsOk());
+    EXPECT_THAT(out_.str(), HasSubstr(c.contains));
+    if (c.terminal) {
+      // Nothing but the kept colour reaches the terminal as a control.
+      std::string rest = out_.str();
+      for (const std::string_view sgr : {"\x1b[32m", "\x1b[0m"}) {
+        for (size_t at; (at = rest.find(sgr)) != std::string::npos;) rest.erase(at, sgr.size());
+      }
+      for (const char c : {'\x1b', '\x07', '\r', '\b'}) EXPECT_EQ(rest.find(c), rest.npos);
+      EXPECT_EQ(rest.find("\xc2\x9b"), rest.npos);
+    }
+  }
+}
+
+TEST_F(LogsTest, AMetricsValueShowsItsControlsAsTextOnATerminal) {
+  server_.SetMetricBodies("", R"({"status":"success","data":{"resultType":"scalar",)"
+                              R"("result":[1706702400,"7\u001b]0;T\u0007"]}})");
+  auto [params, flag_set] = NewMetricsParams({WithSince("24h")});
+  params->bucket = "b";
+  params->instant = true;
+  const std::string raw = "7\x1b]0;T\x07", shown = R"(7\x1b]0;T\a)";
+  for (const std::string format : {"text", "table", "jsonpath={[0].values[0].value}"}) {
+    for (const bool terminal : {true, false}) {
+      SCOPED_TRACE(format + (terminal ? " to a terminal" : " to a pipe"));
+      out_.str("");
+      ASSERT_THAT(
+          RunMetrics({.params = *params, .query = "x", .output = Output(format, terminal)}, deps_),
+          IsOk());
+      EXPECT_THAT(out_.str(), HasSubstr(terminal ? shown : raw));
+      if (terminal) EXPECT_EQ(out_.str().find('\x1b'), std::string::npos) << out_.str();
+    }
+  }
+}
+
 TEST_F(LogsTest, FailedReadsAndTheirExitCodes) {
   struct Case {
     std::string name;

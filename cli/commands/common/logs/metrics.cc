@@ -5,6 +5,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "base/quote.h"
 #include "cli/commands/common/logs/print.h"
 #include "cli/commands/common/o11y/checks.h"
 #include "cli/output/json_writer.h"
@@ -44,12 +45,15 @@ void PrintTable(std::ostream& out, std::vector<std::string> header,
   out << table.Render() << "\n";
 }
 
+// The names or values of labels, which the service sends: a terminal shows their controls
+// as text, a pipe gets them as they are.
 void PrintValuesFormatted(std::ostream& out, const std::vector<std::string>& values,
                           std::string_view header, const OutputOptions& output) {
+  const bool escape = output.format.ToTerminal();
   if (output.form == io::kFormatTable) {
     std::vector<std::vector<std::string>> rows;
-    for (const std::string& v : values) rows.push_back({v});
-    PrintTable(out, {std::string(header)}, std::move(rows));
+    for (const std::string& v : values) rows.push_back({escape ? EscapeControls(v) : v});
+    PrintTable(out, {escape ? EscapeControls(header) : std::string(header)}, std::move(rows));
     return;
   }
   if (IsDocumentForm(output.form)) {
@@ -58,7 +62,11 @@ void PrintValuesFormatted(std::ostream& out, const std::vector<std::string>& val
     return;
   }
   std::string lines;
-  for (const std::string& v : values) lines += v + "\n";
+  for (const std::string& v : values) {
+    // One a line: on a terminal a line break in one stays on its line.
+    lines += escape ? EscapeControlsInLine(v) : v;
+    lines += "\n";
+  }
   out << lines;
 }
 
@@ -106,12 +114,15 @@ void WriteSeries(const std::vector<ResolvedSample>& samples, const o11y::Zone& z
 void PrintSamples(std::ostream& out, const std::vector<ResolvedSample>& samples,
                   const OutputOptions& output, const o11y::Zone& zone) {
   const std::string_view form = output.form;
+  // A value is the service's text: a terminal shows its controls as text.
+  const bool escape = output.format.ToTerminal();
+  const auto shown = [escape](const std::string& v) { return escape ? EscapeControls(v) : v; };
   if (form == io::kFormatTable) {
     std::vector<std::vector<std::string>> rows;
     for (const ResolvedSample& s : samples) {
       const std::string ls = LabelsToMultilineString(s.labels.value_or(LabelMap{}));
       for (const lokiapi::FPoint& p : s.values)
-        rows.push_back({ls, FormatTimestamp(zone, p.t), p.v});
+        rows.push_back({ls, FormatTimestamp(zone, p.t), shown(p.v)});
     }
     PrintTable(out, {"labels", "timestamp", "value"}, std::move(rows));
     return;
@@ -129,7 +140,7 @@ void PrintSamples(std::ostream& out, const std::vector<ResolvedSample>& samples,
       WriteSeries(samples, zone, tree);
       auto text = io::MarshalJSONPath(tree.Result(), output.format.JSONPath());
       if (!text) return;
-      doc = *text;
+      doc = shown(*text);
     }
     out << doc << "\n";
     return;
@@ -138,7 +149,7 @@ void PrintSamples(std::ostream& out, const std::vector<ResolvedSample>& samples,
   for (const ResolvedSample& s : samples) {
     if (s.labels && !s.labels->empty()) lines += s.ls + "\n";
     for (const lokiapi::FPoint& p : s.values) {
-      lines += fmt::format("  {}  {}\n", FormatTimestamp(zone, p.t), p.v);
+      lines += fmt::format("  {}  {}\n", FormatTimestamp(zone, p.t), shown(p.v));
     }
   }
   out << lines;

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "base/quote.h"
 #include "cli/commands/common/o11y/checks.h"
 #include "cli/output/json_writer.h"
 #include "cli/output/output.h"
@@ -11,6 +12,7 @@
 #include "cli/output/tree_builder.h"
 #include "cli/output/yaml_writer.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/runtime/textsafe/keep_colour.h"
 #include "cli/terminal/console.h"
 
 namespace quorix::cli::logs {
@@ -62,7 +64,7 @@ std::optional<std::string> FormatEntry(const logssdk::Entry& e, const OutputOpti
   WriteEntry(e, zone, tree);
   auto text = io::MarshalJSONPath(tree.Result(), output.format.JSONPath());
   if (!text) return std::nullopt;
-  return *text;
+  return output.format.ToTerminal() ? EscapeControls(*text) : *text;
 }
 
 // The columns of "table(a,b)" as written; empty for no list.
@@ -110,6 +112,12 @@ void PrintTable(const ReadDeps& deps, const io::OutputFormat& format,
     io::PrintWarn(*deps.io.err, *problem);
     return;
   }
+  // On a terminal the service's texts show their controls as text; a colour would
+  // mislead the table's widths, so none is kept.
+  const bool escape = format.ToTerminal();
+  const auto shown = [escape](const std::string& text) {
+    return escape ? EscapeControls(text) : text;
+  };
   io::tablewriter::Table table(io::tablewriter::DefaultStyle());
   table.AppendHeader(columns);
   for (const logssdk::Entry& e : entries) {
@@ -117,18 +125,18 @@ void PrintTable(const ReadDeps& deps, const io::OutputFormat& format,
     row.reserve(columns.size());
     for (const std::string& c : columns) {
       if (c == "level") {
-        row.push_back(e.level);
+        row.push_back(shown(e.level));
       } else if (c == "timestamp") {
         row.push_back(o11y::FormatDateTimeMillis(e.time, zone));
       } else if (c == "message") {
-        row.push_back(e.message);
+        row.push_back(shown(e.message));
       } else {
         const std::string name = c.substr(kLabelsPrefix.size());
         std::string cell;
         if (e.labels) {
           if (auto it = e.labels->find(name); it != e.labels->end()) cell = it->second;
         }
-        row.push_back(std::move(cell));
+        row.push_back(shown(cell));
       }
     }
     table.AppendRow(std::move(row));
@@ -233,13 +241,16 @@ void PrintFormattedLogs(const ReadDeps& deps, const OutputOptions& output,
     }
   } else {
     const bool color = deps.color();
+    // A pipe gets the lines as the service sent them; a terminal shows their controls as
+    // text but for the application's own colours.
+    const bool escape = output.format.ToTerminal();
     std::string lines;
     for (const logssdk::Entry& e : entries) {
       lines += logssdk::Mark(e.level, color);
       lines += " ";
       lines += o11y::FormatDateTimeMillis(e.time, zone);
       lines += " | ";
-      lines += e.message;
+      lines += escape ? textsafe::EscapeControlsKeepingColour(e.message) : e.message;
       lines += "\n";
     }
     out << lines;
