@@ -269,11 +269,12 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
     written += static_cast<size_t>(n);
   }
   // The owner before the mode: a change of owner clears the set-ID bits.
-  if (std::optional<FileOwner> owner = OwnerOfReplacement(target)) {
-    if (quorix::Status given = GiveOwner(raw, temp, *owner); !given) {
-      calls.Close(raw);
-      remove_temp();
-      return given;
+  std::optional<FileOwner> owner = OwnerOfFile(target);
+  if (!owner) owner = OwnerOfNewFileIn(DirName(target));
+  if (owner) {
+    if (const int err = GiveOwner(raw, *owner); err != 0) {
+      errno = err;
+      return fail_open("chown");
     }
   }
   // The mode given to open is reduced by the umask; the complete file gets exactly `mode`.
@@ -319,7 +320,10 @@ quorix::Status MakeDirs(const std::string& dir, mode_t mode) {
   if (made.get() < 0 || ::fstat(made.get(), &st) != 0 || st.st_uid != ::geteuid()) {
     return quorix::Ok();
   }
-  return GiveOwner(made.get(), dir, *owner);
+  if (const int err = GiveOwner(made.get(), *owner); err != 0) {
+    return quorix::Fail(PathError("chown", dir, err));
+  }
+  return quorix::Ok();
 }
 
 std::string DirName(std::string_view path) {

@@ -46,12 +46,10 @@ bool Refused(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 // finds at the path a file it may not open. Where the file system has no links, it is made
 // at the path and given its owner right after.
 int MakeLockFileOf(FileCalls& calls, const std::string& path, const FileOwner& owner) {
-  auto give = [&](int fd, const std::string& name) {
-    quorix::Status given = GiveOwner(fd, name, owner);
-    if (given) return true;
-    const SysError* sys = given.error().As<SysError>();
-    errno = sys != nullptr ? sys->code : EIO;
-    return false;
+  auto give = [&](int fd) {
+    const int err = GiveOwner(fd, owner);
+    errno = err;
+    return err == 0;
   };
   const std::string temp = TemporaryName(path);
   TransientFile registered(temp);
@@ -59,7 +57,7 @@ int MakeLockFileOf(FileCalls& calls, const std::string& path, const FileOwner& o
   if (fd < 0) return -1;
   int err = 0;
   bool linked = false;
-  if (!give(fd, temp)) {
+  if (!give(fd)) {
     err = errno;
   } else if (calls.Link(temp.c_str(), path.c_str()) == 0) {
     linked = true;
@@ -76,7 +74,7 @@ int MakeLockFileOf(FileCalls& calls, const std::string& path, const FileOwner& o
   }
   fd = OpenRetried(calls, path, O_RDWR | O_CREAT | O_EXCL);
   if (fd < 0) return -1;
-  if (!give(fd, path)) {
+  if (!give(fd)) {
     err = errno;
     calls.Unlink(path.c_str());
     calls.Close(fd);

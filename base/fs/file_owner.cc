@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/fs/file_calls.h"
-#include "base/fs/file_io.h"
 
 namespace quorix::fs {
 
@@ -19,26 +18,26 @@ std::optional<FileOwner> OwnerOfNewFileIn(const std::string& dir) {
   return FileOwner{st.st_uid, st.st_gid};
 }
 
-std::optional<FileOwner> OwnerOfReplacement(const std::string& target) {
+std::optional<FileOwner> OwnerOfFile(const std::string& path) {
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) return FileOwner{st.st_uid, st.st_gid};
-  return OwnerOfNewFileIn(DirName(target));
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileOwner{st.st_uid, st.st_gid};
 }
 
-quorix::Status GiveOwner(int fd, const std::string& path, const FileOwner& owner) {
+int GiveOwner(int fd, const FileOwner& owner) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return quorix::Fail(PathError("stat", path, errno));
-  if (st.st_uid == owner.uid && st.st_gid == owner.gid) return quorix::Ok();
+  if (::fstat(fd, &st) != 0) return errno;
+  if (st.st_uid == owner.uid && st.st_gid == owner.gid) return 0;
   FileCalls& calls = Calls();
-  if (calls.Fchown(fd, owner.uid, owner.gid) == 0) return quorix::Ok();
-  if (errno != EPERM) return quorix::Fail(PathError("chown", path, errno));
+  if (calls.Fchown(fd, owner.uid, owner.gid) == 0) return 0;
+  if (errno != EPERM) return errno;
   // Not allowed to give the file away: it stays this user's, in the owner's group if it
   // may (a member of that group).
   if (st.st_gid == owner.gid || calls.Fchown(fd, static_cast<uid_t>(-1), owner.gid) == 0 ||
       errno == EPERM) {
-    return quorix::Ok();
+    return 0;
   }
-  return quorix::Fail(PathError("chown", path, errno));
+  return errno;
 }
 
 std::string UserText(uid_t uid) {

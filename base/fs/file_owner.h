@@ -12,8 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "base/result.h"
-
 namespace quorix::fs {
 
 /// A file's owner and group.
@@ -27,14 +25,14 @@ struct FileOwner {
 /// the system's own choice stands.
 std::optional<FileOwner> OwnerOfNewFileIn(const std::string& dir);
 
-/// The owner the replacement of the file `target` gets: the file's own when it exists,
-/// else that of a new file in its folder.
-std::optional<FileOwner> OwnerOfReplacement(const std::string& target);
+/// The owner and group of the file at `path` (its links followed); none when there is
+/// nothing there to look at.
+std::optional<FileOwner> OwnerOfFile(const std::string& path);
 
-/// Gives the open file `fd` (`path` in errors) the owner `owner` where it has another. A
-/// process that may not give a file away (no root) keeps it its own, with the owner's group
-/// where it is one of its groups: that refusal is no failure. Errors: "chown <path>: …".
-quorix::Status GiveOwner(int fd, const std::string& path, const FileOwner& owner);
+/// Gives the open file `fd` the owner `owner` where it has another: 0, or the errno value
+/// of the failure. A process that may not give a file away (no root) keeps it its own, with
+/// the owner's group where it is one of its groups: that refusal is no failure.
+int GiveOwner(int fd, const FileOwner& owner);
 
 /// "ann (uid 1000)", or "uid 1000" for a user without an account record.
 std::string UserText(uid_t uid);
