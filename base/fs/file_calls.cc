@@ -19,10 +19,12 @@ std::atomic<FileCalls*> installed{nullptr};
 int FileCalls::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 ssize_t FileCalls::Write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
 int FileCalls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int FileCalls::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
 int FileCalls::Fsync(int fd) { return ::fsync(fd); }
 int FileCalls::Flock(int fd, int operation) { return ::flock(fd, operation); }
 int FileCalls::Close(int fd) { return ::close(fd); }
 int FileCalls::Rename(const char* from, const char* to) { return std::rename(from, to); }
+int FileCalls::Link(const char* from, const char* to) { return ::link(from, to); }
 int FileCalls::Unlink(const char* path) { return ::unlink(path); }
 
 FileCalls& Calls() {

@@ -18,10 +18,12 @@ class FileCalls {
   virtual int Open(const char* path, int flags, mode_t mode);
   virtual ssize_t Write(int fd, const void* data, size_t size);
   virtual int Fchmod(int fd, mode_t mode);
+  virtual int Fchown(int fd, uid_t owner, gid_t group);
   virtual int Fsync(int fd);
   virtual int Flock(int fd, int operation);
   virtual int Close(int fd);
   virtual int Rename(const char* from, const char* to);
+  virtual int Link(const char* from, const char* to);
   virtual int Unlink(const char* path);
 };
 

@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "base/fs/file_calls.h"
+#include "base/fs/file_owner.h"
 #include "base/fs/transient_files.h"
 
 namespace quorix::fs {
@@ -54,18 +55,6 @@ int OpenRetrying(const char* path, int flags, mode_t mode) {
 
 constexpr std::string_view kTempInfix = ".tmp-";
 constexpr std::chrono::seconds kStartSlack{10};
-
-// `<path>.tmp-<pid>-<random>`: the pid tells a later writer whether the file's writer may
-// still be alive; the random part makes the name unguessable and unique across processes
-// that share a pid (one per container).
-std::string TempName(const std::string& path) {
-  uint64_t random = 0;
-  if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-    std::random_device device;
-    random = (static_cast<uint64_t>(device()) << 32) ^ device();
-  }
-  return fmt::format("{}{}{}-{:016x}", path, kTempInfix, ::getpid(), random);
-}
 
 // The start of process `pid`, rounded down to the second; nullopt when there is no such
 // process, and the earliest time when it cannot be told (so that nothing is taken for
@@ -224,6 +213,18 @@ std::atomic<BeforeRenameHook> before_rename_hook{nullptr};
 
 void SetBeforeRenameHookForTesting(BeforeRenameHook hook) { before_rename_hook.store(hook); }
 
+// The pid tells a later writer whether the file's writer may still be alive; the random
+// part makes the name unguessable and unique across processes that share a pid (one per
+// container).
+std::string TemporaryName(const std::string& path) {
+  uint64_t random = 0;
+  if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    std::random_device device;
+    random = (static_cast<uint64_t>(device()) << 32) ^ device();
+  }
+  return fmt::format("{}{}{}-{:016x}", path, kTempInfix, ::getpid(), random);
+}
+
 quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode) {
   FileCalls& calls = Calls();
   const FileWriteScope scope;
@@ -234,7 +235,7 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
   int raw = -1;
   // A clash of random names is all but impossible; a few tries settle it.
   for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
-    temp = TempName(target);
+    temp = TemporaryName(target);
     // Registered before it exists: the name is this process's alone.
     registered.emplace(temp);
     // 0600 at most from the start: the content may be secret.
@@ -267,6 +268,15 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
     }
     written += static_cast<size_t>(n);
   }
+  // The owner before the mode: a change of owner clears the set-ID bits.
+  std::optional<FileOwner> owner = OwnerOfFile(target);
+  if (!owner) owner = OwnerOfNewFileIn(DirName(target));
+  if (owner) {
+    if (const int err = GiveOwner(raw, *owner); err != 0) {
+      errno = err;
+      return fail_open("chown");
+    }
+  }
   // The mode given to open is reduced by the umask; the complete file gets exactly `mode`.
   if (calls.Fchmod(raw, mode) != 0) return fail_open("chmod");
   if (calls.Fsync(raw) != 0) return fail_open("sync");
@@ -298,8 +308,20 @@ quorix::Status MakeDirs(const std::string& dir, mode_t mode) {
   if (parent != dir && parent != "." && parent != "/") {
     if (quorix::Status s = MakeDirs(parent, mode); !s) return s;
   }
-  if (::mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) {
+  if (::mkdir(dir.c_str(), mode) != 0) {
+    if (errno == EEXIST) return quorix::Ok();
     return quorix::Fail(PathError("mkdir", dir, errno));
+  }
+  std::optional<FileOwner> owner = OwnerOfNewFileIn(parent);
+  if (!owner) return quorix::Ok();
+  // Through a descriptor of the folder just made: the owner of the parent could put a link
+  // in its place meanwhile, and a change of owner by path would follow it.
+  Fd made(OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0));
+  if (made.get() < 0 || ::fstat(made.get(), &st) != 0 || st.st_uid != ::geteuid()) {
+    return quorix::Ok();
+  }
+  if (const int err = GiveOwner(made.get(), *owner); err != 0) {
+    return quorix::Fail(PathError("chown", dir, err));
   }
   return quorix::Ok();
 }

@@ -5,9 +5,9 @@
 // directory"), so callers can tell a missing file from any other failure.
 //
 // WriteFileAtomic never leaves a half-written file behind: it writes a temporary file
-// beside the target (owner-only until it is complete, then with the target's mode),
-// flushes it to disk and renames it over the target, so a reader sees either the old
-// content or the new one. Its steps go through file_calls.h, and its temporary file is a
+// beside the target (owner-only until it is complete, then with the target's owner, group
+// and mode), flushes it to disk and renames it over the target, so a reader sees either
+// the old content or the new one. Its steps go through file_calls.h, and its temporary file is a
 // TransientFile (transient_files.h): no signal or exit in the middle leaves it. A symbolic link is
 // written through: the file it leads to is replaced and the link stays. Temporary names
 // are unguessable (`<target>.tmp-<pid>-<random>`); those that writers which are gone left
@@ -61,8 +61,13 @@ quorix::Result<std::string> ReadWholeFile(const std::string& path, const FileKin
 
 /// Replaces the file at `path` (the file its links lead to) by one holding `data` with
 /// permissions `mode`, through a temporary file (never wider than 0600 before it is
-/// complete) in the same directory and a rename; the directory must exist.
+/// complete) in the same directory and a rename; the directory must exist. The new file has
+/// the owner and group of the one it replaces; a file made new, those of its folder when
+/// another user owns it (file_owner.h).
 quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode);
+
+/// A name for a temporary file beside `path`: `<path>.tmp-<pid>-<random>`.
+std::string TemporaryName(const std::string& path);
 
 /// The file a write of `path` replaces: `path` with its symbolic links followed (a
 /// dangling link names the file to create). Links are kept, so that a dotfiles checkout
@@ -76,7 +81,8 @@ using BeforeRenameHook = void (*)(const std::string& temp, const std::string& pa
 void SetBeforeRenameHookForTesting(BeforeRenameHook hook);
 
 /// Creates `dir` and its missing parents with `mode` (less the umask); an existing
-/// directory is fine.
+/// directory is fine. A folder made in a folder of another user gets that folder's owner
+/// and group.
 quorix::Status MakeDirs(const std::string& dir, mode_t mode);
 
 /// The directory part of `path` ("." when it has none).

@@ -13,19 +13,26 @@
 #include <optional>
 #include <string>
 
+#include "base/error.h"
 #include "base/fs/transient_files.h"
 #include "base/result.h"
 
 namespace quorix::fs {
 
+/// The kind of the error for a lock file this user may not open at all (another user's,
+/// mode 0600): a process of that user may hold it, so it is neither removed nor passed by.
+struct LockFileRefused : quorix::ErrorKind {};
+
 /// Holds the lock while it lives. Two FileLocks on one path exclude each other, in one
 /// process as in two.
 class FileLock {
  public:
-  /// Waits for the lock on `path` (made 0600 when missing; never through a symbolic link,
-  /// "open <path>: a symbolic link, which a lock file never is"); a lock file this user may
-  /// not write is locked through a descriptor open for reading, and one it may not open at
-  /// all is replaced. "open …", "flock …" or "stat …" errors.
+  /// Waits for the lock on `path` (made 0600 when missing, with the folder's owner and
+  /// group when another user owns the folder; never through a symbolic link, "open <path>:
+  /// a symbolic link, which a lock file never is"); a lock file this user may not write is
+  /// locked through a descriptor open for reading, and one it may not open at all is an
+  /// error of kind LockFileRefused naming its owner, the file left as it is. "open …",
+  /// "flock …" or "stat …" errors.
   static quorix::Result<FileLock> Acquire(const std::string& path);
 
   FileLock(FileLock&& other) noexcept;

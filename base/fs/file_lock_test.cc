@@ -1,9 +1,12 @@
 #include "base/fs/file_lock.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +18,7 @@
 
 #include "base/error_matchers.h"
 #include "base/fs/file_calls.h"
+#include "base/fs/file_owner.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::fs {
@@ -177,21 +181,78 @@ TEST(FileLockTest, ALockFileThatCannotBeWrittenIsLockedForReading) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-// One it may open neither way cannot be locked by any run of this user: it is removed and
-// a lock file of its own made in its place, then removed with the lock.
-TEST(FileLockTest, ALockFileThatCannotBeOpenedIsReplaced) {
+// One it may open neither way may be held by a process of its owner: it is neither
+// removed nor passed by, and the error names it and its owner.
+TEST(FileLockTest, ALockFileThatCannotBeOpenedIsRefusedAndLeft) {
   TempHome home;
   const std::string path = home.Path("f.lock");
   WriteFile(path, "foreign");
   ForeignLockCalls calls(path, /*unreadable=*/true);
   quorix::Result<FileLock> lock = FileLock::Acquire(path);
-  ASSERT_THAT(lock, IsOk());
-  EXPECT_EQ(calls.unlinks, 1);
-  EXPECT_EQ(calls.opens.size(), 3u);
-  EXPECT_EQ(vosdk::config::testing::ReadFile(path), "");
+  ASSERT_FALSE(lock);
+  EXPECT_TRUE(lock.error().Is<LockFileRefused>());
+  EXPECT_THAT(
+      lock.error().Message(),
+      ::testing::StartsWith("open " + path + ": permission denied: the lock file belongs to " +
+                            UserText(::geteuid()) + " and may be held by another process"));
+  EXPECT_EQ(calls.unlinks, 0);
+  EXPECT_EQ(vosdk::config::testing::ReadFile(path), "foreign");
+}
+
+// The same with real users: root holds its own 0600 lock file in the user's folder (a run
+// under sudo), and the user's lock waits for nothing and removes nothing, but fails; the
+// file is still there and still root's lock.
+TEST(FileLockTest, ALockHeldByAnotherUserIsNeverRemovedOrPassedBy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as two users needs root";
+  constexpr uid_t kNobody = 65534;
+  // In the machine's /tmp: the test's own temporary folder is closed to other users.
+  std::string open_dir = "/tmp/quorix-lock-XXXXXX";
+  ASSERT_NE(::mkdtemp(open_dir.data()), nullptr);
+  struct Removed {
+    std::string path;
+    ~Removed() { std::filesystem::remove_all(path); }
+  } removed{open_dir};
+  ASSERT_EQ(::chmod(open_dir.c_str(), 0755), 0);
+  const std::string dir = open_dir + "/user";
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+  const std::string path = dir + "/config.yaml.lock";
+  const int held = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  struct stat before {};
+  ASSERT_EQ(::fstat(held, &before), 0);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+        ::setresuid(kNobody, kNobody, kNobody) != 0) {
+      ::_exit(100);
+    }
+    quorix::Result<FileLock> lock = FileLock::Acquire(path);
+    if (lock) ::_exit(1);
+    const std::string& message = lock.error().Message();
+    (void)!::write(out[1], message.data(), message.size());
+    ::_exit(lock.error().Is<LockFileRefused>() ? 0 : 2);
+  }
+  ::close(out[1]);
+  std::string message;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << message;
+  EXPECT_EQ(message, "open " + path +
+                         ": permission denied: the lock file belongs to root (uid 0) and may be "
+                         "held by another process; it is left as it is (remove it once no "
+                         "process of that user writes the file)");
+  struct stat after {};
+  ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_FALSE(FreeToLock(path));
-  ASSERT_THAT(lock->Release(), IsOk());
-  EXPECT_FALSE(std::filesystem::exists(path));
+  ::close(held);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "quorix/compute/v1/disk_service.pb.h"
 #include "quorix/iam/v1/token_service.pb.h"
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/other_user.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/token_exchange_service.h"
 #include "tests/tlsserver/test_ca.h"
@@ -556,6 +558,43 @@ TEST_F(SignInTest, ALinkedCredentialsCacheIsWrittenThrough) {
   EXPECT_THAT(ReadFile(target), HasSubstr(Issued(2, kAccount)));
   EXPECT_EQ(mode(target), 0600u);
   EXPECT_THAT(dotfiles(), ElementsAreArray({"credentials.yaml"}));
+}
+
+// A run as root given the user's home (`sudo -E`) that signs in with the service
+// account's key: the credentials cache it makes there, and its lock, are the user's, so
+// the user's next run takes the token from it instead of failing to load it.
+TEST_F(SignInTest, ARunAsRootInTheUsersHomeLeavesTheCredentialsCacheTheirs) {
+  NobodysHome home;
+  if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as two users needs root";
+  const Case key_file = Cases()[1];
+  ASSERT_EQ(key_file.name, "KeyFile");
+  SignInProvider provider(SignInProvider::Mode::kGrant, kSignedInToken);
+  WriteProfile(key_file.profile, provider);
+  std::filesystem::copy(cli_.Home(), home.Dir(), std::filesystem::copy_options::recursive);
+  home.GiveAll();
+  cli_.SetEnv("HOME", home.Dir());
+  User user(User::Browser::kClient, "");
+  RunResult root = ListDisks({}, SignIn::kNone, user);
+  ASSERT_EQ(root.exit_code, 0) << root.err;
+  const std::string cache = home.Path(".quorix/credentials.yaml");
+  EXPECT_EQ(OwnerOf(cache), kNobody);
+  struct stat st {};
+  ASSERT_EQ(::stat(cache.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  platform_.fake->ClearCalls();
+  RunResult mine = home.Run(cli_, QuorixBinary(),
+                            {"compute", "disk", "list", "--parent-id", "project-e00signin"});
+  ASSERT_EQ(mine.exit_code, 0) << mine.err;
+  std::vector<fakeplatform::RecordedCall> calls = platform_.fake->Calls(kList);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].metadata.First("authorization"), "Bearer " + Issued(1, kAccount));
+  EXPECT_EQ(platform_.Exchanges().size(), 0u);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(home.Path(".quorix")))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_THAT(names, ElementsAreArray({"config.yaml", "credentials.yaml"}));
 }
 
 TEST_F(SignInTest, ABrowserSignInThatGoesWrongEndsBeforeAnyCall) {

@@ -1,6 +1,7 @@
 #include "cli/app/errors/exit_code.h"
 
 #include "base/fs/file_io.h"
+#include "base/fs/file_lock.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/typed_value.h"
@@ -116,6 +117,8 @@ int CodeFromCallError(const Error& err) {
 
 int ExitCode(const Error& err) {
   if (err.Is<interactive::PromptInterrupted>()) return 130;
+  // Another user's lock file, whichever file it locks and however the write was told.
+  if (err.Is<quorix::fs::LockFileRefused>()) return 5;
   // The configuration file refused for its kind or size is a configuration problem like
   // any other of that file.
   if (IsConfigurationProblem(err)) return 4;

@@ -7,6 +7,7 @@
 
 #include "base/error_matchers.h"
 #include "base/fs/file_io.h"
+#include "base/fs/file_lock.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/errors/testing/failing_calls.h"
 #include "cli/terminal/interactive/prompt_errors.h"
@@ -64,6 +65,10 @@ TEST(ExitCodeTest, EveryRule) {
   const Error invalid = calls.Fail(StatusCode::INVALID_ARGUMENT, "bad");
   const Error quota = calls.Fail(StatusCode::RESOURCE_EXHAUSTED, "quota", {kQuota});
   const Error unfit = Error::Of(quorix::fs::UnfitFileError{}, "read /dev/zero: not a regular file");
+  const Error foreign_lock =
+      Error::Of(quorix::fs::LockFileRefused{},
+                Error::Of(quorix::fs::SysError(EACCES),
+                          "open /h/.quorix/config.yaml.lock: permission denied"));
 
   struct Row {
     std::string name;
@@ -92,6 +97,10 @@ TEST(ExitCodeTest, EveryRule) {
       {"unfit run configuration", NewInvalidArgumentError(unfit), 2},
       {"unfit file in internal", NewInternalError(unfit), 2},
       {"unfit credentials", Auth(Error::Wrap("read token", unfit)), 2},
+      // Another user's lock file, whichever writer met it.
+      {"foreign lock", Error::Wrap("lock config file", foreign_lock), 5},
+      {"foreign lock of configuration", vosdk::config::NewError(foreign_lock), 5},
+      {"foreign lock of credentials", Auth(Error::Wrap("save cache", foreign_lock)), 5},
       // Invalid arguments and profile lookups.
       {"invalid argument", NewInvalidArgumentError(plain), 3},
       {"profile lookup", Profiles(plain), 3},

@@ -26,6 +26,7 @@
 #include "quorix/de8v/v1/node_group.pb.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/other_user.h"
 #include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/raw_servers.h"
@@ -216,6 +217,43 @@ TEST_F(CredentialsTest, KubectlReadsTheEntryAndAuthenticatesThroughGetToken) {
   e2e::RunResult version = Kubectl({"version", "-o", "json"});
   EXPECT_THAT(version.out, HasSubstr("\"gitVersion\": \"v1.30.1\"")) << version.err;
   EXPECT_GT(api_.authorized(), 0);
+  EXPECT_EQ(api_.refused(), 0);
+}
+
+// A run as root given the user's home (`sudo -E`), once making the kubeconfig and once
+// replacing it: the folder and the file are the user's, private, and the user's kubectl
+// reads every entry and authenticates through the plugin, which reads the user's
+// configuration.
+TEST_F(CredentialsTest, ARunAsRootInTheUsersHomeLeavesTheKubeconfigTheirs) {
+  e2e::NobodysHome home;
+  if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as two users needs root";
+  std::filesystem::create_directories(home.Path(".quorix"));
+  std::filesystem::copy_file(cli_.HomePath(".quorix/config.yaml"),
+                             home.Path(".quorix/config.yaml"));
+  home.GiveAll();
+  cli_.SetEnv("HOME", home.Dir());
+  platform_->Put(MakeCluster("mk8scluster-e00c2", "k8s-2", api_.url()));
+  const std::string kubeconfig = home.Path(".kube/config");
+  for (const char* id : {"mk8scluster-e00c1", "mk8scluster-e00c2"}) {
+    SCOPED_TRACE(id);
+    e2e::RunResult r = cli_.Run({"de8v", "cluster", "get-credentials", "--id", id, "--external"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(e2e::OwnerOf(home.Path(".kube")), e2e::kNobody);
+    EXPECT_EQ(e2e::OwnerOf(kubeconfig), e2e::kNobody);
+    struct stat st {};
+    ASSERT_EQ(::stat(kubeconfig.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600);
+  }
+  e2e::CliRunner env;
+  env.SetEnv("QUORIX_IAM_TOKEN", kToken);
+  env.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
+  e2e::RunResult contexts =
+      home.Run(env, "/usr/bin/kubectl", {"config", "get-contexts", "-o", "name"});
+  ASSERT_EQ(contexts.exit_code, 0) << contexts.err;
+  EXPECT_EQ(contexts.out, "quorix-de8v-k8s-1-e00c1\nquorix-de8v-k8s-2-e00c2\n");
+  e2e::RunResult ns = home.Run(env, "/usr/bin/kubectl", {"get", "ns", "-o", "name"});
+  ASSERT_EQ(ns.exit_code, 0) << ns.err;
+  EXPECT_EQ(ns.out, "namespace/default\nnamespace/team-a\n");
   EXPECT_EQ(api_.refused(), 0);
 }
 

@@ -1,9 +1,11 @@
 // How the real program rewrites its configuration file: concurrent writers, a file linked
 // into place, temporary files that killed writers left, lock files of another user or that
-// are links, and texts the file cannot hold; and the version check's state, rewritten on a
-// thread of its own, when the program ends.
+// are links, a run as root in the user's home, and texts the file cannot hold; and the version
+// check's state, rewritten on a thread of its own, when the program ends.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/other_user.h"
 #include "vosdk/config/config.h"
 #include "vosdk/config/testing/temp_home.h"
 
@@ -268,46 +271,88 @@ TEST_F(FileRewriteTest, TemporaryFilesOfKilledWritersAreRemovedByTheNextWrite) {
   EXPECT_EQ(Entries(dir), std::set<std::string>{"config.yaml"});
 }
 
-// A lock file that another user left in the user's folder (a run under sudo, killed before
-// it removed its lock) once failed every write with "permission denied": one the user may
-// read is locked for reading, one the user may not open at all is replaced; either way the
-// write goes through and no lock file stays. The runs are those of an unprivileged user
-// (root opens any file), through setpriv, on a home of that user's in the machine's /tmp
-// (the test's own temporary folder is closed to other users).
-TEST_F(FileRewriteTest, ALockFileOfAnotherUserBlocksNoWrite) {
-  if (::geteuid() != 0) GTEST_SKIP() << "making a file of another user needs root";
-  constexpr uid_t kNobody = 65534;
-  std::string home = "/tmp/quorix-e2e-nobody-XXXXXX";
-  ASSERT_NE(::mkdtemp(home.data()), nullptr);
-  struct Removed {
-    std::string path;
-    ~Removed() { std::filesystem::remove_all(path); }
-  } removed{home};
-  const std::string dir = home + "/.quorix";
-  std::filesystem::create_directories(dir);
-  ASSERT_EQ(::chown(home.c_str(), kNobody, kNobody), 0);
-  ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
-  CliRunner nobody("/usr/bin/setpriv");
-  nobody.SetEnv("HOME", home);
-  auto as_nobody = [&](std::vector<std::string> words) {
-    std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                                     QuorixBinary()};
-    args.insert(args.end(), words.begin(), words.end());
-    return nobody.Run(args);
+// A lock file of root's in the user's folder (a run under sudo that still holds it, or
+// was killed before it removed it): one the user may read is locked for reading, and the
+// write goes through; one the user may not open at all may be held, so it is never removed
+// or passed by: the write fails (exit code 5) naming it and its owner, the file as it was.
+// Here root holds that one all along, as `flock -x config.yaml.lock …` would.
+TEST_F(FileRewriteTest, ALockFileOfAnotherUserIsLockedForReadingOrRefused) {
+  NobodysHome home;
+  if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as two users needs root";
+  const std::string dir = home.Path(".quorix");
+  const std::string config = "profiles: {}\n";
+  vosdk::config::testing::WriteFile(dir + "/config.yaml", config);
+  home.GiveAll();
+  auto create = [&](const std::string& name) {
+    return home.Run(
+        cli_, QuorixBinary(),
+        {"profile", "create", name, "--endpoint", "api.test", "--token-file", "t", "--skip-auth"});
   };
   const std::string lock = dir + "/config.yaml.lock";
-  for (const mode_t mode : {0644, 0600}) {
-    SCOPED_TRACE(mode == 0644 ? "readable" : "closed to the user");
-    vosdk::config::testing::WriteFile(lock, "");
-    ASSERT_EQ(::chown(lock.c_str(), 0, 0), 0);
-    ASSERT_EQ(::chmod(lock.c_str(), mode), 0);
-    const std::string name = mode == 0644 ? "readable" : "closed";
-    RunResult r = as_nobody(
-        {"profile", "create", name, "--endpoint", "api.test", "--token-file", "t", "--skip-auth"});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(Decode(dir + "/config.yaml").profiles.contains(name));
-    EXPECT_EQ(Entries(dir), std::set<std::string>{"config.yaml"});
+
+  vosdk::config::testing::WriteFile(lock, "");
+  ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
+  RunResult readable = create("readable");
+  ASSERT_EQ(readable.exit_code, 0) << readable.err;
+  EXPECT_TRUE(Decode(dir + "/config.yaml").profiles.contains("readable"));
+  EXPECT_EQ(Entries(dir), std::set<std::string>{"config.yaml"});
+
+  const std::string before = ReadText(dir + "/config.yaml");
+  const int held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  RunResult closed = create("closed");
+  EXPECT_EQ(closed.exit_code, 5) << closed.err;
+  EXPECT_THAT(closed.err, HasSubstr("open " + lock +
+                                    ": permission denied: the lock file belongs to root (uid 0) "
+                                    "and may be held by another process"));
+  EXPECT_EQ(ReadText(dir + "/config.yaml"), before);
+  struct stat held_st {
+  }, named_st{};
+  ASSERT_EQ(::fstat(held, &held_st), 0);
+  ASSERT_EQ(::lstat(lock.c_str(), &named_st), 0);
+  EXPECT_EQ(held_st.st_ino, named_st.st_ino);
+  ::close(held);
+}
+
+// A run as root given the user's home (`sudo -E`): the folder, the configuration and its
+// lock files it makes are the user's, so the user's own runs read and write them after it,
+// also while root's run at the same time: none is refused, and no profile is lost.
+TEST_F(FileRewriteTest, ARunAsRootInTheUsersHomeLeavesTheUsersFilesTheirs) {
+  NobodysHome home;
+  if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as two users needs root";
+  cli_.SetEnv("HOME", home.Dir());
+  auto create = [](const std::string& name) {
+    return std::vector<std::string>{"profile",  "create",       name, "--endpoint",
+                                    "api.test", "--token-file", "t",  "--skip-auth"};
+  };
+  RunResult root = cli_.Run(create("by-root"));
+  ASSERT_EQ(root.exit_code, 0) << root.err;
+  const std::string dir = home.Path(".quorix");
+  EXPECT_EQ(OwnerOf(dir), kNobody);
+  EXPECT_EQ(OwnerOf(dir + "/config.yaml"), kNobody);
+  EXPECT_EQ(Mode(dir + "/config.yaml"), 0600u);
+  RunResult list = home.Run(cli_, QuorixBinary(), {"profile", "list"});
+  ASSERT_EQ(list.exit_code, 0) << list.err;
+  EXPECT_THAT(list.out, HasSubstr("by-root"));
+
+  constexpr int kEach = 10;
+  std::vector<std::thread> threads;
+  std::vector<RunResult> results(2 * kEach);
+  for (int i = 0; i < 2 * kEach; ++i) {
+    threads.emplace_back([&, i] {
+      const std::vector<std::string> args = create("p" + std::to_string(i));
+      results[i] = i % 2 == 0 ? cli_.Run(args) : home.Run(cli_, QuorixBinary(), args);
+    });
   }
+  for (std::thread& t : threads) t.join();
+  for (const RunResult& r : results) EXPECT_EQ(r.exit_code, 0) << r.err;
+  const vosdk::config::Config written = Decode(dir + "/config.yaml");
+  for (int i = 0; i < 2 * kEach; ++i) {
+    EXPECT_TRUE(written.profiles.contains("p" + std::to_string(i))) << i;
+  }
+  EXPECT_EQ(OwnerOf(dir + "/config.yaml"), kNobody);
+  EXPECT_EQ(Entries(dir), std::set<std::string>{"config.yaml"});
 }
 
 // A lock file that is a symbolic link is never followed: one that leads nowhere once made
@@ -334,8 +379,9 @@ TEST_F(FileRewriteTest, ALockFileThatIsALinkIsRefused) {
 // call and the check's fail at once (nothing listens at their addresses); what matters is
 // the folder after each run.
 TEST_F(FileRewriteTest, TheVersionChecksSaveLeavesNothingWhenTheProgramEnds) {
-  cli_.WriteConfig("default: a\nprofiles:\n    a:\n        endpoint: api.test\n"
-                   "        parent-id: project-e00aaaaaaa\n");
+  cli_.WriteConfig(
+      "default: a\nprofiles:\n    a:\n        endpoint: api.test\n"
+      "        parent-id: project-e00aaaaaaa\n");
   cli_.SetEnv("QUORIX_CLI_TEST", std::nullopt);
   cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.test-token");
   cli_.SetEnv("XRQ_OVERRIDE_RESOLVERS", "*=127.0.0.1:1");

@@ -1,0 +1,67 @@
+#include "tests/e2e/other_user.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace quorix::e2e {
+
+NobodysHome::NobodysHome() {
+  std::string pattern = "/tmp/quorix-e2e-nobody-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return;
+  dir_ = pattern;
+  ::chmod(dir_.c_str(), 0755);
+  const std::string home = dir_ + "/home";
+  if (::mkdir(home.c_str(), 0755) == 0 && ::chown(home.c_str(), kNobody, kNobody) == 0) {
+    home_ = home;
+  }
+}
+
+NobodysHome::~NobodysHome() {
+  std::error_code ignored;
+  if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+}
+
+std::string NobodysHome::Path(std::string_view relative) const {
+  return home_ + "/" + std::string(relative);
+}
+
+void NobodysHome::GiveAll() const {
+  ::lchown(home_.c_str(), kNobody, kNobody);
+  for (const auto& e : std::filesystem::recursive_directory_iterator(home_)) {
+    ::lchown(e.path().c_str(), kNobody, kNobody);
+  }
+}
+
+RunResult NobodysHome::Run(const CliRunner& like, const std::string& program,
+                           const std::vector<std::string>& args) const {
+  CliRunner setpriv("/usr/bin/setpriv");
+  for (const std::string& entry : like.Environment()) {
+    const size_t eq = entry.find('=');
+    std::string name = entry.substr(0, eq);
+    std::string value = entry.substr(eq + 1);
+    if (name == "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH") {
+      const std::string copy = dir_ + "/ca.pem";
+      std::error_code ignored;
+      std::filesystem::copy_file(value, copy, std::filesystem::copy_options::overwrite_existing,
+                                 ignored);
+      ::chmod(copy.c_str(), 0644);
+      value = copy;
+    }
+    setpriv.SetEnv(name, value);
+  }
+  setpriv.SetEnv("HOME", home_);
+  std::vector<std::string> words = {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                                    program};
+  words.insert(words.end(), args.begin(), args.end());
+  return setpriv.Run(words);
+}
+
+uid_t OwnerOf(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return static_cast<uid_t>(-1);
+  return st.st_uid;
+}
+
+}  // namespace quorix::e2e

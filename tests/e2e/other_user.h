@@ -1,0 +1,55 @@
+// A home of another user than the test's own (root), as `sudo -E` hands the user's HOME to
+// a run as root: a folder of the account nobody in the machine's /tmp (a test's own
+// temporary folder is closed to other users), and runs of a program as nobody in it.
+//
+//   NobodysHome home;
+//   cli.SetEnv("HOME", home.Dir());                      // root, in nobody's home
+//   RunResult mine = home.Run(cli, QuorixBinary(), {"profile", "list"});
+#ifndef QUORIX_TESTS_E2E_OTHER_USER_H_
+#define QUORIX_TESTS_E2E_OTHER_USER_H_
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/e2e/cli_runner.h"
+
+namespace quorix::e2e {
+
+/// The account nobody's uid and gid.
+inline constexpr uid_t kNobody = 65534;
+
+/// See the file comment. Making files of another user needs root: tests skip otherwise.
+class NobodysHome {
+ public:
+  NobodysHome();
+  ~NobodysHome();
+  NobodysHome(const NobodysHome&) = delete;
+  NobodysHome& operator=(const NobodysHome&) = delete;
+
+  /// The home, nobody's, mode 0755; empty when it could not be made.
+  const std::string& Dir() const { return home_; }
+  std::string Path(std::string_view relative) const;
+
+  /// Gives the home and everything in it to nobody (what the test wrote there as root).
+  void GiveAll() const;
+
+  /// Runs `program` with `args` as nobody (of nobody's group alone) with the environment
+  /// of `like` and this home. The files the environment names that nobody may not read (the
+  /// test CA, in the test's own folder) are copied beside the home first.
+  RunResult Run(const CliRunner& like, const std::string& program,
+                const std::vector<std::string>& args) const;
+
+ private:
+  std::string dir_;   // root's, 0755: the home and the copies beside it
+  std::string home_;  // dir_/home
+};
+
+/// The owner of `path` (its links not followed), or -1 when there is nothing.
+uid_t OwnerOf(const std::string& path);
+
+}  // namespace quorix::e2e
+
+#endif  // QUORIX_TESTS_E2E_OTHER_USER_H_
