@@ -35,6 +35,8 @@ bool IsLowSurrogate(unsigned unit) { return unit >= 0xdc00 && unit <= 0xdfff; }
 // tells a number out of range, too large or too small, and the power of ten of its first
 // significant digit which of the two. Too small reads as zero, as the decoders read it.
 bool PastTheLargestDouble(std::string_view number) {
+  // Fewer than 309 digits and no exponent: below 1e309 at once, without a conversion.
+  if (number.size() <= 308 && number.find_first_of("eE") == std::string_view::npos) return false;
   double value = 0;
   const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (ec != std::errc::result_out_of_range) return false;
