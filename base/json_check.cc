@@ -2,8 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <unordered_set>
 
+#include "base/excerpt.h"
 #include "base/json_scan.h"
 #include "base/json_string.h"
 #include "base/quote.h"
@@ -13,6 +17,55 @@ namespace quorix {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The code unit of the \u escape whose backslash is at `text[at]`, read by ReadJsonString
+// already; none when there is no \u escape there.
+std::optional<unsigned> Utf16At(std::string_view text, size_t at) {
+  if (text.size() - at < 6 || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;
+  unsigned unit = 0;
+  const auto [end, ec] = std::from_chars(text.data() + at + 2, text.data() + at + 6, unit, 16);
+  if (ec != std::errc() || end != text.data() + at + 6) return std::nullopt;
+  return unit;
+}
+
+bool IsHighSurrogate(unsigned unit) { return unit >= 0xd800 && unit <= 0xdbff; }
+bool IsLowSurrogate(unsigned unit) { return unit >= 0xdc00 && unit <= 0xdfff; }
+
+// Whether a number, JSON's grammar already checked, is past the largest double: from_chars
+// tells a number out of range, too large or too small, and the power of ten of its first
+// significant digit which of the two. Too small reads as zero, as the decoders read it.
+bool PastTheLargestDouble(std::string_view number) {
+  // Fewer than 309 digits and no exponent: below 1e309 at once, without a conversion.
+  if (number.size() <= 308 && number.find_first_of("eE") == std::string_view::npos) return false;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (ec != std::errc::result_out_of_range) return false;
+  if (number.starts_with('-')) number.remove_prefix(1);
+  const std::string_view integer = number.substr(0, number.find_first_not_of("0123456789"));
+  number.remove_prefix(integer.size());
+  int64_t power = 0;  // of the first significant digit, before the exponent
+  if (const size_t digit = integer.find_first_not_of('0'); digit != std::string_view::npos) {
+    power = static_cast<int64_t>(integer.size() - digit) - 1;
+  } else if (number.starts_with('.')) {
+    const std::string_view fraction =
+        number.substr(1, number.find_first_not_of("0123456789", 1) - 1);
+    const size_t digit = fraction.find_first_not_of('0');
+    if (digit == std::string_view::npos) return false;
+    power = -static_cast<int64_t>(digit) - 1;
+  } else {
+    return false;
+  }
+  int64_t exponent = 0;
+  if (const size_t e = number.find_first_of("eE"); e != std::string_view::npos) {
+    std::string_view digits = number.substr(e + 1);
+    const bool negative = digits.starts_with('-');
+    if (digits.starts_with('-') || digits.starts_with('+')) digits.remove_prefix(1);
+    // Held short of overflow: any exponent this large is past either end.
+    for (char c : digits) exponent = std::min<int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
+    if (negative) exponent = -exponent;
+  }
+  return power + exponent >= 0;
+}
 
 class Checker {
  public:
@@ -77,6 +130,7 @@ class Checker {
   }
 
   bool Number(size_t& at) {
+    const size_t start = at;
     if (text_[at] == '-') ++at;
     if (at < text_.size() && text_[at] == '0') {
       ++at;
@@ -91,6 +145,39 @@ class Checker {
       ++at;
       if (at < text_.size() && (text_[at] == '+' || text_[at] == '-')) ++at;
       if (!Digits(at)) return false;
+    }
+    // The decoders refuse it too, but name no place.
+    const std::string_view number = text_.substr(start, at - start);
+    if (PastTheLargestDouble(number)) {
+      return Fault(start,
+                   fmt::format("number {} is out of the range of a double", Excerpt(number)));
+    }
+    return true;
+  }
+
+  // A \u escape of a surrogate that is not one half of a pair, in the string literal of
+  // `text_[from, to)`: the decoders refuse it, but name no place.
+  bool Surrogates(size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      if (text_[i] != '\\') continue;
+      const std::optional<unsigned> unit = Utf16At(text_, i);
+      if (!unit) {
+        ++i;  // the escaped character
+        continue;
+      }
+      if (IsHighSurrogate(*unit)) {
+        const std::optional<unsigned> next = i + 6 < to ? Utf16At(text_, i + 6) : std::nullopt;
+        if (!next || !IsLowSurrogate(*next)) {
+          return Fault(i, fmt::format("{} is half of a surrogate pair, without its low half",
+                                      text_.substr(i, 6)));
+        }
+        i += 11;
+      } else if (IsLowSurrogate(*unit)) {
+        return Fault(i, fmt::format("{} is half of a surrogate pair, without its high half",
+                                    text_.substr(i, 6)));
+      } else {
+        i += 5;
+      }
     }
     return true;
   }
@@ -116,6 +203,8 @@ class Checker {
           return Fault(pos, "\\u is not followed by four hexadecimal digits");
       }
     }
+    // A literal read as a view of the text holds no escape.
+    if (read->value.data() != text_.data() + at + 1 && !Surrogates(at, read->end)) return false;
     if (value != nullptr) *value = std::string(read->value);
     at = read->end;
     return true;

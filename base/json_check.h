@@ -2,12 +2,17 @@
 // name at most once in its object. For readers whose decoder takes more than JSON (the
 // protocol-buffer JSON reader takes single quotes, trailing commas, control characters in
 // strings and a member given twice, the last one winning): what the check refuses is
-// never decoded, and the fault names the byte where the document stops being JSON.
+// never decoded, and the fault names the byte where the document stops being JSON. What
+// such a decoder refuses without naming a place is refused here too, where it stands: an
+// escape of half a surrogate pair without the other half (no character), a number past
+// the largest double (a number too small for one reads as zero, as decoders read it).
 //
-//   CheckJson(R"({"a": 1,})")   // {.pos = 8, .problem = "expected a member name in double quotes, found \"}\""}
-//   CheckJson(R"({"a": 1, "a": 2})")   // {.pos = 9, .problem = "member \"a\" given twice"}
+//   CheckJson(R"({"a": 1,})")   // {.pos = 8, .problem = "expected a member name in double quotes,
+//   found \"}\""} CheckJson(R"({"a": 1, "a": 2})")   // {.pos = 9, .problem = "member \"a\" given
+//   twice"} CheckJson(R"(["\ud800"])")   // {.pos = 2, .problem = "\\ud800 is half of a surrogate
+//   pair, ..."}
 //
-// The check decodes nothing; bytes that are not UTF-8 are the caller's to refuse.
+// Bytes that are not UTF-8 are the caller's to refuse.
 #ifndef QUORIX_BASE_JSON_CHECK_H_
 #define QUORIX_BASE_JSON_CHECK_H_
 

@@ -62,6 +62,53 @@ TEST(CheckJsonTest, RefusesWhatIsNotJsonWhereItStops) {
   }
 }
 
+// What the protocol-buffer JSON reader refuses but names no place for ("Missing low
+// surrogate.", "Number exceeds the range of double."): refused where it stands.
+TEST(CheckJsonTest, RefusesLoneSurrogatesAndNumbersPastADouble) {
+  const struct {
+    std::string text;
+    size_t pos;
+    std::string problem;
+  } cases[] = {
+      {R"({"name": "\ud800"})", 10, R"(\ud800 is half of a surrogate pair, without its low half)"},
+      {R"({"name": "a\uD83Dx"})", 11,
+       R"(\uD83D is half of a surrogate pair, without its low half)"},
+      {R"({"name": "\ud800\u0041"})", 10,
+       R"(\ud800 is half of a surrogate pair, without its low half)"},
+      {R"({"name": "\ud800\ud800\udc00"})", 10,
+       R"(\ud800 is half of a surrogate pair, without its low half)"},
+      {R"({"name": "\udc00x"})", 10,
+       R"(\udc00 is half of a surrogate pair, without its high half)"},
+      {R"({"name": "\ud83d\ude00\ude00"})", 22,
+       R"(\ude00 is half of a surrogate pair, without its high half)"},
+      {R"({"\udfff": 1})", 2, R"(\udfff is half of a surrogate pair, without its high half)"},
+      {R"(["\\", "\n\ud800"])", 10, R"(\ud800 is half of a surrogate pair, without its low half)"},
+      {R"({"size": 1e400})", 9, "number 1e400 is out of the range of a double"},
+      {R"([-1e400])", 1, "number -1e400 is out of the range of a double"},
+      {R"([0.01e311])", 1, "number 0.01e311 is out of the range of a double"},
+      {R"([1.8e308])", 1, "number 1.8e308 is out of the range of a double"},
+      {R"([1e99999999999999999999])", 1,
+       "number 1e99999999999999999999 is out of the range of a double"},
+      {"[1" + std::string(400, '0') + "]", 1,
+       "number 1" + std::string(39, '0') + "... is out of the range of a double"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<JsonFault> fault = CheckJson(c.text);
+    ASSERT_NE(fault, std::nullopt) << c.text;
+    EXPECT_EQ(fault->pos, c.pos) << c.text;
+    EXPECT_EQ(fault->problem, c.problem) << c.text;
+  }
+  // Pairs, escapes that only look like one ("\\ud800" is a backslash and "ud800"), and
+  // numbers up to the largest double or too small for one, which read as zero.
+  for (std::string_view text : {
+           R"(["\ud83d\ude00", "\uDBFF\uDFFF", "\\ud800", "\\\udbff\udc00", "\u0041"])",
+           R"([1.7976931348623157e308, -1.7976931348623157e308, 1e-400, 0e999999, 0.0e400])",
+           R"([123456789012345678901234567890, 4.9e-324, 1e308])",
+       }) {
+    EXPECT_EQ(CheckJson(text), std::nullopt) << text;
+  }
+}
+
 TEST(CheckJsonTest, BoundsTheDepth) {
   const std::string deep = std::string(4, '[') + std::string(4, ']');
   EXPECT_EQ(CheckJson(deep, 4), std::nullopt);

@@ -41,7 +41,8 @@ struct Node {
   std::string value;
   /// Whether a scalar was written plain (not quoted, not a block).
   bool plain = false;
-  /// The tag as written ("!!str", "tag:yaml.org,2002:str"), empty when none.
+  /// The tag, its handle resolved (!!str as "tag:yaml.org,2002:str"; the non-specific
+  /// one as "!"), empty when none.
   std::string tag;
   /// Where the node starts, counted from 1.
   int line = 0;

@@ -20,7 +20,9 @@ std::string ProblemAt(int line, int column, std::string_view problem);
 /// ProblemAt for an error of yaml-cpp about `text`, whose mark is at byte `offset`: the
 /// line and the column (in characters) of that byte, or, for an unknown escape, which
 /// yaml-cpp marks just after the character it names, of that character. A mark of no
-/// place (a negative offset) gives the escaped problem alone.
+/// place (a negative offset) gives the escaped problem alone. A text that holds a NUL,
+/// which yaml-cpp misreads, gets the error of its first NUL instead, as document.h's
+/// reader words it: "control characters are not allowed: \x00".
 std::string YamlCppProblem(std::string_view text, int offset, std::string_view problem);
 
 }  // namespace quorix::yaml

@@ -41,5 +41,31 @@ TEST(YamlCppProblemTest, PointsWhereYamlCppStoppedInCharacters) {
   EXPECT_EQ(YamlCppProblem("a", -1, "bad \x01"), "bad \\x01");
 }
 
+// yaml-cpp reads a NUL as the backslash of an escape: "a\0m" was an unknown escape "m",
+// "a\0" at the line end one of "\n", at the end of the text one of "\x04", and a NUL in
+// a comment let it stop at a later fault. Each is the NUL's error, at the NUL.
+TEST(YamlCppProblemTest, ANulIsToldAsANul) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    std::string want;
+  } cases[] = {
+      {"a:\n    e: x\0m\n"s, "line 2, column 9: control characters are not allowed: \\x00"},
+      {"a:\n    e: x\0\n"s, "line 2, column 9: control characters are not allowed: \\x00"},
+      {"a:\n    e: x\0"s, "line 2, column 9: control characters are not allowed: \\x00"},
+      {"a:\n    e: \xc3\xa9\0m\n"s, "line 2, column 9: control characters are not allowed: \\x00"},
+      {"# \0\na: [\n"s, "line 1, column 3: control characters are not allowed: \\x00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want);
+    try {
+      YAML::Load(c.text);
+      ADD_FAILURE() << "read";
+    } catch (const YAML::Exception& e) {
+      EXPECT_EQ(YamlCppProblem(c.text, e.mark.pos, e.msg), c.want);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorix::yaml

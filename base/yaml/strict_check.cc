@@ -12,8 +12,42 @@
 #include "base/yaml/problem.h"
 
 namespace quorix::yaml {
+namespace {
 
-Status CheckStrictly(std::string_view text) {
+// libyaml gives a tag resolved: "!!binary" as "tag:yaml.org,2002:binary".
+constexpr std::string_view kCoreTagPrefix = "tag:yaml.org,2002:";
+
+// The tag as a message names it: a core tag by its short form.
+std::string TagName(std::string_view tag) {
+  if (tag.starts_with(kCoreTagPrefix)) return "!!" + std::string(tag.substr(kCoreTagPrefix.size()));
+  return std::string(tag);
+}
+
+// Whether the tag leaves the node what it is read as.
+bool KeepsItsReading(const Node& node) {
+  if (node.tag.empty() || node.tag == "!") return true;
+  switch (node.kind) {
+    case Node::Kind::kScalar:
+      return node.tag == "tag:yaml.org,2002:str";
+    case Node::Kind::kMapping:
+      return node.tag == "tag:yaml.org,2002:map";
+    case Node::Kind::kSequence:
+      return node.tag == "tag:yaml.org,2002:seq";
+    case Node::Kind::kAlias:
+      return true;
+  }
+  return false;
+}
+
+bool IsMergeKey(const Node& key) {
+  if (key.kind != Node::Kind::kScalar) return false;
+  return key.tag == "tag:yaml.org,2002:merge" ||
+         (key.plain && key.tag.empty() && key.value == "<<");
+}
+
+}  // namespace
+
+Status CheckStrictly(std::string_view text, const StrictOptions& options) {
   Result<Document> doc = Document::Parse(text);
   if (!doc) return Fail(doc.error());
   // Each node once: an alias is its anchor's node, so a document of nested aliases would
@@ -25,10 +59,17 @@ Status CheckStrictly(std::string_view text) {
     const Node* node = todo.back();
     todo.pop_back();
     if (!seen.insert(node).second) continue;
+    if (options.refuse_tags && !KeepsItsReading(*node)) {
+      return Fail(ProblemAt(node->line, node->column,
+                            fmt::format("unsupported tag {}", Excerpt(TagName(node->tag)))));
+    }
     if (node->kind == Node::Kind::kMapping) {
       std::map<std::string_view, const Node*> keys;
       for (size_t i = 0; i + 1 < node->items.size(); i += 2) {
         const Node* key = node->items[i];
+        if (options.refuse_merge_keys && IsMergeKey(*key)) {
+          return Fail(ProblemAt(key->line, key->column, "unsupported merge key \"<<\""));
+        }
         if (key->kind != Node::Kind::kScalar) continue;
         auto [first, fresh] = keys.emplace(key->value, key);
         if (!fresh) {
@@ -39,7 +80,9 @@ Status CheckStrictly(std::string_view text) {
         }
       }
     }
-    for (const Node* item : node->items) todo.push_back(item);
+    // In the order of the text, so that the first fault is the one told.
+    for (auto item = node->items.rbegin(); item != node->items.rend(); ++item)
+      todo.push_back(*item);
   }
   return Ok();
 }

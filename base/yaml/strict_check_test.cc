@@ -74,6 +74,60 @@ TEST(StrictCheckTest, TakesDocumentsWithEachKeyOnce) {
   }
 }
 
+// What yaml-cpp reads as something else, refused where a reader of text alone asks: a
+// merge key (yaml-cpp reads a key named "<<") and a tag that would change what the node
+// reads as (yaml-cpp keeps a tagged scalar's text).
+TEST(StrictCheckTest, RefusesMergeKeysAndTagsWhenAsked) {
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"merge in a flow mapping", "b: &b {x: 1}\ne: {<<: *b}\n",
+       "line 2, column 5: unsupported merge key \"<<\""},
+      {"merge in a block mapping", "b: &b {x: 1}\ne:\n    y: 2\n    <<: *b\n",
+       "line 4, column 5: unsupported merge key \"<<\""},
+      {"merge of a list", "b: &b {x: 1}\ne:\n    <<: [*b, {y: 2}]\n",
+       "line 3, column 5: unsupported merge key \"<<\""},
+      {"merge key by its tag", "b: &b {x: 1}\ne:\n    !!merge m: *b\n",
+       "line 3, column 5: unsupported merge key \"<<\""},
+      {"binary", "e: !!binary YXBp\n", "line 1, column 4: unsupported tag !!binary"},
+      {"binary as a key", "!!binary YXBp: 1\n", "line 1, column 1: unsupported tag !!binary"},
+      {"null", "e: !!null x\n", "line 1, column 4: unsupported tag !!null"},
+      {"int", "e: !!int 0x10\n", "line 1, column 4: unsupported tag !!int"},
+      {"timestamp", "e: !!timestamp 2001-12-14\n", "line 1, column 4: unsupported tag !!timestamp"},
+      {"local", "e: !secret x\n", "line 1, column 4: unsupported tag !secret"},
+      {"verbatim", "e: !<tag:example.com,2000:x> x\n",
+       "line 1, column 4: unsupported tag tag:example.com,2000:x"},
+      {"by a declared handle", "%TAG !e! tag:example.com,2000:\n---\ne: !e!x y\n",
+       "line 3, column 4: unsupported tag tag:example.com,2000:x"},
+      {"str on a mapping", "e: !!str {x: 1}\n", "line 1, column 4: unsupported tag !!str"},
+      {"map on a scalar", "e: !!map x\n", "line 1, column 4: unsupported tag !!map"},
+      {"set", "e: !!set {x: null}\n", "line 1, column 4: unsupported tag !!set"},
+      {"omap", "e: !!omap [x: 1]\n", "line 1, column 4: unsupported tag !!omap"},
+      {"escaped in the message", "e: !a%1B%5B2J x\n",
+       "line 1, column 4: unsupported tag !a\\x1b[2J"},
+      {"the first in the text", "a: !!int 1\nb: !!binary YXBp\n",
+       "line 1, column 4: unsupported tag !!int"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THAT(CheckStrictly(c.text), IsOk());
+    EXPECT_THAT(CheckStrictly(c.text, {.refuse_merge_keys = true, .refuse_tags = true}),
+                IsErrorWithMessage(c.error));
+  }
+  // Each option refuses only its own.
+  EXPECT_THAT(CheckStrictly("e: !!binary YXBp\n", {.refuse_merge_keys = true}), IsOk());
+  EXPECT_THAT(CheckStrictly("b: &b {x: 1}\ne: {<<: *b}\n", {.refuse_tags = true}), IsOk());
+  // What reads as what it is: the tags of a node's own kind, the non-specific tag, a quoted
+  // "<<" (a key like any other), aliases.
+  EXPECT_THAT(CheckStrictly("a: !!str ~\nb: ! 12\nc: !!map {x: !!seq [y]}\n\"<<\": 1\n"
+                            "d: &d {x: 1}\ne: *d\nf: {'<<': 2}\n",
+                            {.refuse_merge_keys = true, .refuse_tags = true}),
+              IsOk());
+}
+
 // An alias is its anchor's node: a mapping shared through aliases is looked at once, so
 // that nested aliases cannot make the check run for ever.
 TEST(StrictCheckTest, LooksAtASharedNodeOnce) {

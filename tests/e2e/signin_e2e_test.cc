@@ -24,6 +24,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/base64.h"
 #include "quorix/compute/v1/disk_service.pb.h"
 #include "quorix/iam/v1/token_service.pb.h"
 #include "tests/e2e/cli_runner.h"
@@ -92,6 +93,12 @@ std::string ReadFile(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// `text` with its first `from` made `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  if (const size_t at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
 }
 
 std::string Base64URLDecode(std::string_view in) {
@@ -595,6 +602,49 @@ TEST_F(SignInTest, ARunAsRootInTheUsersHomeLeavesTheCredentialsCacheTheirs) {
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_THAT(names, ElementsAreArray({"config.yaml", "credentials.yaml"}));
+}
+
+// A cache whose token is tagged or merged was read as text: the base64 of a !!binary token
+// was sent as the token, a merged record's token was lost while the file stayed. Each is
+// a cache that cannot be read: purged, a new token is signed in for and sent.
+TEST_F(SignInTest, ACacheThatWouldReadAsSomethingElseIsPurged) {
+  const Case key_file = Cases()[1];
+  ASSERT_EQ(key_file.name, "KeyFile");
+  SignInProvider provider(SignInProvider::Mode::kGrant, kSignedInToken);
+  WriteProfile(key_file.profile, provider);
+  const std::string cache = cli_.HomePath(".quorix/credentials.yaml");
+  int issued = 0;
+  auto list = [&]() -> std::string {
+    User user(User::Browser::kClient, "");
+    platform_.fake->ClearCalls();
+    RunResult r = ListDisks({}, SignIn::kNone, user);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<fakeplatform::RecordedCall> calls = platform_.fake->Calls(kList);
+    return calls.size() == 1 ? std::string(calls[0].metadata.First("authorization")) : "";
+  };
+  EXPECT_EQ(list(), "Bearer " + Issued(++issued, kAccount));
+  const std::string written = ReadFile(cache);
+  const std::string token = Issued(issued, kAccount);
+  ASSERT_THAT(written, HasSubstr("token: " + token + "\n"));
+  // The record's line, its name as the cache wrote it: "tokens:\n    NAME:\n        token:".
+  ASSERT_TRUE(written.starts_with("tokens:\n    ")) << written;
+  const std::string record = written.substr(8, written.find('\n', 8) - 8);
+
+  const std::string base64 = quorix::Base64Encode(token);
+  const std::string rewrites[] = {
+      Replaced(written, "token: " + token, "token: !!binary " + base64),
+      Replaced(written, "token: " + token, "token: !secret " + token),
+      "base: &b\n    token: " + token + "\ntokens:\n" + record + "\n        <<: *b\n",
+  };
+  for (const std::string& text : rewrites) {
+    SCOPED_TRACE(text);
+    WriteSecret(cache, text);
+    const std::string sent = list();
+    EXPECT_EQ(sent, "Bearer " + Issued(++issued, kAccount));
+    EXPECT_THAT(sent, Not(HasSubstr(base64)));
+    EXPECT_THAT(ReadFile(cache), HasSubstr("token: " + Issued(issued, kAccount) + "\n"));
+    EXPECT_THAT(ReadFile(cache), Not(HasSubstr("!")));
+  }
 }
 
 TEST_F(SignInTest, ABrowserSignInThatGoesWrongEndsBeforeAnyCall) {

@@ -32,9 +32,13 @@ Result<std::map<std::string, BearerToken>> ParseContents(const std::string& text
   } catch (const YAML::Exception& e) {
     return quorix::Fail("yaml: " + quorix::yaml::YamlCppProblem(text, e.mark.pos, e.msg));
   }
-  // yaml-cpp reads what YAML refuses (a token name given twice keeps its last record): such
-  // a cache cannot be parsed either, and is purged.
-  if (Status s = quorix::yaml::CheckStrictly(text); !s) {
+  // yaml-cpp reads what YAML refuses (a token name given twice keeps its last record), a
+  // merge key as a key named "<<" and a tagged value as its bare text (a !!binary token as
+  // its base64, which would be sent as the token): such a cache cannot be parsed either,
+  // and is purged.
+  if (Status s =
+          quorix::yaml::CheckStrictly(text, {.refuse_merge_keys = true, .refuse_tags = true});
+      !s) {
     return quorix::Fail("yaml: " + s.error().Message());
   }
   try {

@@ -93,12 +93,16 @@ TEST_F(TokenCacheTest, EmptyDocumentsHoldNoEntries) {
 
 TEST_F(TokenCacheTest, AnUnparseableCacheIsPurged) {
   // Texts that YAML refuses count as unparseable though yaml-cpp reads them: an
-  // unterminated quote, a token name given twice, a second document.
-  for (const char* text : {"- a\n- b\n", "tokens:\n  a:\n    token: t\n    expires_at: soon\n",
-                           "tokens: [1]\n", "tokens: {\n", "tokens:\n  a: text\n",
-                           "tokens:\n  a:\n    token: \"t\n  b:\n    token: u\n",
-                           "tokens:\n  a:\n    token: t\n  a:\n    token: u\n",
-                           "tokens:\n  a:\n    token: t\n---\nx: 1\n"}) {
+  // unterminated quote, a token name given twice, a second document. So do those it reads
+  // as something else: a tagged token as its text (the base64 of a !!binary one was sent as
+  // the token), a merge key as a key named "<<".
+  for (const char* text :
+       {"- a\n- b\n", "tokens:\n  a:\n    token: t\n    expires_at: soon\n", "tokens: [1]\n",
+        "tokens: {\n", "tokens:\n  a: text\n",
+        "tokens:\n  a:\n    token: \"t\n  b:\n    token: u\n",
+        "tokens:\n  a:\n    token: t\n  a:\n    token: u\n",
+        "tokens:\n  a:\n    token: t\n---\nx: 1\n", "tokens:\n  a:\n    token: !!binary djEua2V5\n",
+        "tokens:\n  a:\n    token: !!null t\n", "tokens:\n  b: &b {token: t}\n  a: {<<: *b}\n"}) {
     WriteFile(path, text);
     EXPECT_EQ(cache->Get({}, "a")->token, "") << text;
     EXPECT_FALSE(std::filesystem::exists(path)) << text;
@@ -187,8 +191,9 @@ TEST_F(TokenCacheTest, ALooseCacheIsMadePrivate) {
 
 TEST_F(TokenCacheTest, FailuresAreWrapped) {
   std::filesystem::create_directories(path);  // the cache path is a directory
-  EXPECT_THAT(cache->Get({}, "a"), IsErrorWithMessage("load cache: read \"" + path + "\": read " +
-                                                      path + ": not a regular file but a directory"));
+  EXPECT_THAT(cache->Get({}, "a"),
+              IsErrorWithMessage("load cache: read \"" + path + "\": read " + path +
+                                 ": not a regular file but a directory"));
   std::filesystem::remove(path);
   std::filesystem::remove_all(dir);
   WriteFile(dir, "a file where the directory belongs");

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -10,6 +11,7 @@
 #include "base/fs/rewrite_file.h"
 #include "base/text.h"
 #include "base/text_fault.h"
+#include "base/text_position.h"
 #include "base/utf8.h"
 #include "base/yaml/mapping_writer.h"
 #include "base/yaml/problem.h"
@@ -77,6 +79,18 @@ Status CheckProfileName(std::string_view name) {
   return quorix::Fail(fmt::format("profile name {} {}", quorix::Quote(name), fault));
 }
 
+// CheckProfileName of the name that `key` of the file `text` holds, told by where the key
+// stands: unlike a value's fault, which names its profile and key, the name alone may not
+// tell which of two alike-looking names it is.
+Status CheckProfileNameAt(std::string_view text, const YAML::Node& key, std::string_view name) {
+  Status checked = CheckProfileName(name);
+  if (checked || key.Mark().is_null()) return checked;
+  const size_t offset = std::min(static_cast<size_t>(std::max(key.Mark().pos, 0)), text.size());
+  const quorix::TextPosition at = quorix::TextPositionAt(text, offset);
+  return quorix::Fail("yaml: " +
+                      quorix::yaml::ProblemAt(at.line, at.column, checked.error().Message()));
+}
+
 Result<std::shared_ptr<Profile>> ReadProfile(const std::string& name, const YAML::Node& node) {
   if (node.IsNull()) return std::shared_ptr<Profile>();
   if (!node.IsMap()) return quorix::Fail(ShapeError(node, "profiles." + name, "a profile"));
@@ -99,7 +113,7 @@ Result<std::shared_ptr<Profile>> ReadProfile(const std::string& name, const YAML
   return profile;
 }
 
-Status Decode(const YAML::Node& doc, Config& config) {
+Status Decode(std::string_view text, const YAML::Node& doc, Config& config) {
   if (doc.IsNull()) return quorix::Ok();
   if (!doc.IsMap()) return quorix::Fail(ShapeError(doc, "top level", "the configuration"));
   std::optional<std::string> default_profile;
@@ -119,7 +133,7 @@ Status Decode(const YAML::Node& doc, Config& config) {
       for (const auto& p : node) {
         Result<std::string> name = ReadString(p.first, "profile name");
         if (!name) return quorix::Fail(name.error());
-        if (Status s = CheckProfileName(*name); !s) return s;
+        if (Status s = CheckProfileNameAt(text, p.first, *name); !s) return s;
         Result<std::shared_ptr<Profile>> profile = ReadProfile(*name, p.second);
         if (!profile) return quorix::Fail(profile.error());
         profiles[*name] = std::move(*profile);
@@ -173,14 +187,17 @@ Status DecodeConfig(std::string_view text, Config& config) {
   }
   // yaml-cpp reads texts that YAML refuses (an unterminated quote runs to the end of the
   // file, a key given twice keeps its last value), and the next write would lose what it
-  // did not see: the text must pass the strict reader too. A byte that is not UTF-8 is
-  // told by the decoding below where it can name the profile and key.
-  const Status strict = quorix::yaml::CheckStrictly(text);
+  // did not see: the text must pass the strict reader too. It also reads a merge key as a
+  // key named "<<" and a tagged value as its bare text (a !!binary one as its base64),
+  // which would give a profile other values than the file means. A byte that is not UTF-8
+  // is told by the decoding below where it can name the profile and key.
+  const Status strict =
+      quorix::yaml::CheckStrictly(text, {.refuse_merge_keys = true, .refuse_tags = true});
   if (!strict && quorix::IsValidUtf8(text))
     return quorix::Fail("yaml: " + strict.error().Message());
   Config decoded = config;
   try {
-    if (Status s = Decode(doc, decoded); !s) return s;
+    if (Status s = Decode(text, doc, decoded); !s) return s;
   } catch (const std::exception& e) {
     return quorix::Fail("yaml: " + quorix::EscapeUnprintable(e.what()));
   }

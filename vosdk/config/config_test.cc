@@ -195,6 +195,68 @@ TEST(ConfigTest, TextsThatYamlRefusesAreRefusedWithTheirPlace) {
   EXPECT_THAT(config.profiles, IsEmpty());
 }
 
+// yaml-cpp reads a merge key as a key named "<<" (the profile then had none of the base's
+// keys, and calls went to the default endpoint) and a tagged value as its text (a !!binary
+// endpoint as its base64): each is refused where it stands, not read as something else.
+// A NUL, which yaml-cpp reads as the start of an escape, is told as a NUL wherever it is.
+TEST(ConfigTest, WhatWouldReadAsSomethingElseIsRefusedWithItsPlace) {
+  using namespace std::string_literals;
+  const std::string base = "profiles:\n    base: &b\n        endpoint: api.base\n";
+  struct Case {
+    std::string name, text, error;
+  };
+  const Case cases[] = {
+      {"merge key in a flow mapping", base + "    e2e: {<<: *b}\n",
+       "yaml: line 4, column 11: unsupported merge key \"<<\""},
+      {"merge key in a block mapping", base + "    e2e:\n        <<: *b\n        tenant-id: t\n",
+       "yaml: line 5, column 9: unsupported merge key \"<<\""},
+      {"merge of a list", base + "    e2e:\n        <<: [*b, {parent-id: p}]\n",
+       "yaml: line 5, column 9: unsupported merge key \"<<\""},
+      {"merge key tagged", base + "    e2e:\n        !!merge x: *b\n",
+       "yaml: line 5, column 9: unsupported merge key \"<<\""},
+      {"binary", "profiles:\n    e2e:\n        endpoint: !!binary YXBpLmV2aWw=\n",
+       "yaml: line 3, column 19: unsupported tag !!binary"},
+      {"null with a text", "profiles:\n    e2e:\n        endpoint: !!null api.x\n",
+       "yaml: line 3, column 19: unsupported tag !!null"},
+      {"int", "profiles:\n    e2e:\n        parent-id: !!int 0x10\n",
+       "yaml: line 3, column 20: unsupported tag !!int"},
+      {"a local tag", "profiles:\n    e2e:\n        endpoint: !secret api.x\n",
+       "yaml: line 3, column 19: unsupported tag !secret"},
+      {"a text tag on a mapping", "profiles:\n    e2e: !!str\n        endpoint: api.x\n",
+       "yaml: line 2, column 10: unsupported tag !!str"},
+      {"a tagged profile name", "profiles:\n    !!binary ZTJl: {endpoint: api.x}\n",
+       "yaml: line 2, column 5: unsupported tag !!binary"},
+      {"a tagged default", "default: !!binary ZTJl\nprofiles: {}\n",
+       "yaml: line 1, column 10: unsupported tag !!binary"},
+      {"NUL before a letter", "profiles:\n    e2e:\n        endpoint: a\0m\n"s,
+       "yaml: line 3, column 20: control characters are not allowed: \\x00"},
+      {"NUL before the line end", "profiles:\n    e2e:\n        endpoint: a\0\n"s,
+       "yaml: line 3, column 20: control characters are not allowed: \\x00"},
+      {"NUL at the end", "profiles:\n    e2e:\n        endpoint: a\0"s,
+       "yaml: line 3, column 20: control characters are not allowed: \\x00"},
+      {"NUL before b", "profiles:\n    e2e:\n        endpoint: a\0b\n"s,
+       "yaml: line 3, column 20: control characters are not allowed: \\x00"},
+      {"NUL in a comment", "# a\0\nprofiles: [\n"s,
+       "yaml: line 1, column 4: control characters are not allowed: \\x00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Config config = NewConfig();
+    config.default_profile = "kept";
+    EXPECT_THAT(DecodeConfig(c.text, config), IsErrorWithMessage(c.error));
+    EXPECT_EQ(config.default_profile, "kept");
+    EXPECT_THAT(config.profiles, IsEmpty());
+  }
+  // Tags that leave a node what it reads as, an alias of a whole profile, and a quoted
+  // "<<", which is a key like any other, are read.
+  Config c = Decoded(base +
+                     "    e2e: !!map\n        endpoint: !!str ~\n        parent-id: ! 12\n"
+                     "        \"<<\": *b\n    alias: *b\n");
+  EXPECT_EQ(c.profiles["e2e"]->endpoint, "~");
+  EXPECT_EQ(c.profiles["e2e"]->parent_id, "12");
+  EXPECT_EQ(c.profiles["alias"]->endpoint, "api.base");
+}
+
 // What the file is written as reads back as the very configuration written: names and
 // values that YAML would read otherwise plain, that it cannot hold raw, or a name too long
 // to stand before its ":" (over 1,024 characters), which becomes an explicit key.
@@ -252,7 +314,11 @@ TEST(ConfigTest, TextsThatCannotBePassedOnAreRefusedNamingTheProfileAndKey) {
   };
   std::vector<Case> cases = {
       {"default: \"a\\0b\"\n", "default: the value holds a NUL byte"},
-      {"profiles:\n  \"d\\x00ev\": {}\n", "profile name \"d\\x00ev\" holds a NUL byte"},
+      // A name is told by its place as well: two names may look alike once escaped.
+      {"profiles:\n  \"d\\x00ev\": {}\n",
+       "yaml: line 2, column 3: profile name \"d\\x00ev\" holds a NUL byte"},
+      {"profiles:\n  \xc3\xa9: {}\n  b\xffx:\n    endpoint: e\n",
+       "yaml: line 3, column 3: profile name \"b\\xffx\" is not valid UTF-8"},
       {"profiles:\n  dev:\n    token-file: \"/etc/hostname\\0/x\"\n",
        "profile \"dev\": token-file: the value holds a NUL byte"},
       {"profiles:\n  dev:\n    parent-id: \"project-e00\\u0000x\"\n",

@@ -236,6 +236,31 @@ TEST_F(ConfigTest, SaveRefusesTextsTheFileCannotHold) {
   }
 }
 
+// The file turned into what cannot be read between the load and the save (another run, an
+// editor): the save is refused as a configuration error and leaves the file byte for byte,
+// since a rewrite from the loaded profiles would lose whatever the file now holds.
+TEST_F(ConfigTest, SaveRefusesAFileThatTurnedUnreadableSinceItWasRead) {
+  const std::string path = home_.Path(".quorix/config.yaml");
+  const std::string broken[] = {
+      "default: a\nprofiles:\n    a:\n        endpoint: \"api.a\n    b:\n        endpoint: api.b\n",
+      "default: a\nprofiles:\n    a:\n        endpoint: api.a\n    a:\n        endpoint: api.b\n",
+      "default: a\nprofiles:\n    base: &b {endpoint: api.b}\n    a: {<<: *b}\n",
+      "profiles: [\n",
+  };
+  for (const std::string& text : broken) {
+    SCOPED_TRACE(text);
+    WriteFile(path, "default: a\nprofiles:\n    a:\n        endpoint: api.a\n");
+    auto config = LoadConfig(CallContext(), {}, false).value();
+    WriteFile(path, text);
+    config->GetProfile("a").value()->parent_id = "project-1";
+    Status saved = config->Save();
+    ASSERT_FALSE(saved);
+    EXPECT_TRUE(saved.error().Is<vosdk::config::ConfigError>()) << saved.error().Message();
+    EXPECT_THAT(saved.error().Message(), HasSubstr("line "));
+    EXPECT_EQ(ReadFile(path), text);
+  }
+}
+
 TEST_F(ConfigTest, ListProfilesAndPreloadedDuplicateShareTheModel) {
   WriteFile(home_.Path(".quorix/config.yaml"), "default: a\nprofiles:\n    a: {}\n    b: {}\n");
   auto names = ListProfiles(CallContext(), {}, log::Logger());

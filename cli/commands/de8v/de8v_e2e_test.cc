@@ -359,8 +359,10 @@ TEST_F(CredentialsTest, HelpNamesNoPositionalAndTheCommandLineRefusesOne) {
   }
 }
 
-// The file's own bytes once reached the terminal as they stood in the reader's message.
+// The file's own bytes once reached the terminal as they stood in the reader's message; a
+// NUL was told as an escape of the character after it.
 TEST_F(CredentialsTest, AKubeconfigItCannotReadIsQuotedEscapedAndLeftAlone) {
+  using namespace std::string_literals;
   std::filesystem::create_directories(cli_.HomePath(".kube"));
   const struct {
     std::string text;
@@ -370,6 +372,10 @@ TEST_F(CredentialsTest, AKubeconfigItCannotReadIsQuotedEscapedAndLeftAlone) {
        "Error: parse kubeconfig: line 3, column 20: a byte that is not UTF-8: \\xff\n"},
       {"apiVersion: v1\nkind: Config\ncurrent-context: \"\\\x1b]0;title\x07\"\n",
        "Error: parse kubeconfig: line 3, column 20: unknown escape character: \\x1b\n"},
+      {"apiVersion: v1\nkind: Config\nclusters:\n- name: a\0\n  cluster: {server: s}\n"s,
+       "Error: parse kubeconfig: line 4, column 10: control characters are not allowed: \\x00\n"},
+      {"apiVersion: v1\nkind: Config\ncurrent-context: a\0m\n"s,
+       "Error: parse kubeconfig: line 3, column 19: control characters are not allowed: \\x00\n"},
   };
   for (const auto& c : cases) {
     std::ofstream(KubeconfigPath()) << c.text;

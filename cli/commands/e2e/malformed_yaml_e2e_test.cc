@@ -145,6 +145,74 @@ TEST_F(MalformedYamlTest, EveryRewrittenFileRefusesWhatYamlRefuses) {
   }
 }
 
+// Configurations that yaml-cpp read as something else: a profile merged from a base had
+// none of its keys (its calls went to the default endpoint), a tagged value was its bare
+// text (a !!binary endpoint its base64), a NUL was told as an escape of what follows it,
+// a profile name that is not UTF-8 had no place. Each is refused with its line, column and
+// words, exit 4, before any call and by every command that reads or rewrites the file,
+// the file left byte for byte.
+TEST_F(MalformedYamlTest, WhatWouldReadAsSomethingElseIsRefusedWithItsPlace) {
+  using namespace std::string_literals;
+  const std::string head = "default: e2e\nprofiles:\n    base: &b\n        endpoint: api.base\n";
+  const struct {
+    std::string name;
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"merge key", head + "    e2e: {<<: *b}\n",
+       "Error: config: yaml: line 5, column 11: unsupported merge key \"<<\"\n"},
+      {"merge key in a block", head + "    e2e:\n        <<: *b\n        tenant-id: t\n",
+       "Error: config: yaml: line 6, column 9: unsupported merge key \"<<\"\n"},
+      {"binary", head + "    e2e:\n        endpoint: !!binary YXBpLmV2aWwuaW52YWxpZA==\n",
+       "Error: config: yaml: line 6, column 19: unsupported tag !!binary\n"},
+      {"null with a text", head + "    e2e:\n        parent-id: !!null project-e00x\n",
+       "Error: config: yaml: line 6, column 20: unsupported tag !!null\n"},
+      {"a local tag", head + "    e2e:\n        endpoint: !vault api.x\n",
+       "Error: config: yaml: line 6, column 19: unsupported tag !vault\n"},
+      {"NUL before a letter", head + "    e2e:\n        endpoint: a\0m\n"s,
+       "Error: config: yaml: line 6, column 20: control characters are not allowed: \\x00\n"},
+      {"NUL before the line end", head + "    e2e:\n        endpoint: a\0\n"s,
+       "Error: config: yaml: line 6, column 20: control characters are not allowed: \\x00\n"},
+      {"NUL at the end", head + "    e2e:\n        endpoint: a\0"s,
+       "Error: config: yaml: line 6, column 20: control characters are not allowed: \\x00\n"},
+      {"NUL before b", head + "    e2e:\n        endpoint: a\0b\n"s,
+       "Error: config: yaml: line 6, column 20: control characters are not allowed: \\x00\n"},
+      {"a profile name not UTF-8", head + "    b\xffx:\n        endpoint: api.x\n",
+       "Error: config: yaml: line 5, column 5: profile name \"b\\xffx\" is not valid UTF-8\n"},
+  };
+  const std::vector<std::vector<std::string>> commands = {
+      {"config", "get", "endpoint"},
+      {"compute", "disk", "list"},
+      {"config", "set", "parent-id", "project-e00other"},
+      {"profile", "create", "c", "--endpoint", "api.c", "--skip-auth"},
+  };
+  const std::string path = cli_.HomePath(".quorix/config.yaml");
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.text;
+    for (const std::vector<std::string>& words : commands) {
+      SCOPED_TRACE(c.name + " / " + words[0] + " " + words[1]);
+      const std::map<std::string, std::string> before = Tree(cli_.Home());
+      RunResult r = cli_.Run(words);
+      EXPECT_EQ(r.exit_code, 4) << r.err;
+      EXPECT_EQ(r.out, "");
+      EXPECT_THAT(r.err, HasSubstr(c.error));
+      EXPECT_EQ(Tree(cli_.Home()), before);
+      EXPECT_THAT(platform_->Calls(), IsEmpty());
+      platform_->ClearCalls();
+    }
+  }
+  // What reads as what it is stays read: a profile that is an alias of another, and tags
+  // that leave a value text.
+  std::ofstream(path, std::ios::binary)
+      << head + "    e2e: *b\n    other:\n        endpoint: !!str api.other\n";
+  RunResult r = cli_.Run({"config", "get", "endpoint"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "api.base\n");
+  r = cli_.Run({"config", "get", "endpoint", "--profile", "other"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "api.other\n");
+}
+
 // The configuration's faults of the issue as a user met them: a quote left open in one
 // profile hid the next, and a profile given twice lost its first; now each is refused, and
 // once mended the file holds every profile again.

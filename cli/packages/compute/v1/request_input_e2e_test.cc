@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "quorix/compute/v1/disk.pb.h"
+#include "quorix/compute/v1/disk_service.pb.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
@@ -228,6 +229,49 @@ TEST_F(RequestInputTest, WhatIsNotJsonIsRefusedFromEverySource) {
   e2e::RunResult r = cli_.Run({"compute", "disk", "create", "--file", good, "--async"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(platform_->Calls("/quorix.compute.v1.DiskService/Create").size(), 1u);
+}
+
+// What the protocol-buffer reader refuses without a place ("Missing low surrogate.",
+// "Invalid unicode code point.", "Number exceeds the range of double."), from each source:
+// refused with the line and column where it stands.
+TEST_F(RequestInputTest, LoneSurrogatesAndNumbersPastADoubleNameTheirPlace) {
+  const struct {
+    std::string name;
+    std::string doc;
+    std::string error;
+  } cases[] = {
+      {"a high surrogate alone", R"({"metadata": {"name": "a\ud800"}})",
+       R"(line 1, column 25: \ud800 is half of a surrogate pair, without its low half)"},
+      {"a high surrogate before another escape",
+       "{\"metadata\": {\n  \"name\": \"\\uD83D\\u0041\"}}",
+       R"(line 2, column 12: \uD83D is half of a surrogate pair, without its low half)"},
+      {"a low surrogate alone", R"({"metadata": {"labels": {"\udc00": "x"}}})",
+       R"(line 1, column 27: \udc00 is half of a surrogate pair, without its high half)"},
+      {"1e400", R"({"spec": {"size_bytes": 1e400}})",
+       R"(line 1, column 25: number 1e400 is out of the range of a double)"},
+      {"-1e400 in a label", R"({"metadata": {"labels": {"a": -1e400}}})",
+       R"(line 1, column 31: number -1e400 is out of the range of a double)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = WriteFile("doc.json", c.doc);
+    ExpectRefused({"compute", "disk", "create", "--file", file},
+                  "Error: read protojson from file specified by --file: " + c.error + "\n");
+    ExpectRefused({"compute", "disk", "create", "-"},
+                  "Error: read protojson from stdin: " + c.error + "\n", c.doc);
+    ExpectRefused({"compute", "disk", "create", c.doc},
+                  "Error: read protojson from positional arguments: " + c.error + "\n");
+  }
+  // A pair is one character, sent as it is; a number too small for a double reads as zero.
+  const std::string good = WriteFile(
+      "good.json",
+      R"({"metadata": {"name": "a\ud83d\ude00"}, "spec": {"size_bytes": 1e-400, "type": "NETWORK_SSD"}})");
+  e2e::RunResult r = cli_.Run({"compute", "disk", "create", "--file", good, "--async"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const auto sent = OnlyRequest<::quorix::compute::v1::CreateDiskRequest>(
+      "/quorix.compute.v1.DiskService/Create");
+  EXPECT_EQ(sent.metadata().name(), "a\xf0\x9f\x98\x80");
+  EXPECT_EQ(sent.spec().size_bytes(), 0);
 }
 
 // The reader's own errors name their line and column too, and show the document's words
