@@ -25,6 +25,7 @@
 #include "base/yaml/document.h"
 #include "base/yaml/problem.h"
 #include "cli/input/json_decode_error.h"
+#include "cli/input/json_field_names.h"
 #include "cli/input/message_text.h"
 #include "cli/output/proto_yaml.h"
 #include "cli/runtime/errors/errors.h"
@@ -153,6 +154,18 @@ Status CheckStrictJSON(std::string_view data) {
   return Ok();
 }
 
+// Refuses a field set under both its names in `data`, JSON that CheckStrictJSON took, a
+// document of `type` or, given `field`, that field's value alone: the reader would keep
+// whichever came last. Placed in `data` as the reader's errors are.
+Status CheckFieldNamedOnce(std::string_view data, const pb::Descriptor& type,
+                           const FD* field = nullptr) {
+  const std::optional<JsonFault> fault =
+      field != nullptr ? FindFieldNamedTwice(data, *field) : FindFieldNamedTwice(data, type);
+  if (!fault) return Ok();
+  const TextPosition at = TextPositionAt(data, fault->pos);
+  return Fail(fmt::format("{}:{}: {}", at.line, at.column, EscapeUnprintable(fault->problem)));
+}
+
 // Decodes `data`, JSON that CheckStrictJSON took; `placed` as DecodeProblem has it.
 Status DecodeJSON(std::string_view data, pb::Message* message, bool placed) {
   pb::util::JsonParseOptions options;
@@ -213,6 +226,7 @@ Result<std::optional<vosdk::fieldmask::mask::Mask>> Decode(const Input& input, p
                                                            bool want_mask) {
   if (input.type == "json") {
     Status s = CheckStrictJSON(input.data);
+    if (s) s = CheckFieldNamedOnce(input.data, *message->GetDescriptor());
     if (s) s = DecodeJSON(input.data, message, /*placed=*/true);
     if (!s) {
       return Fail(Error::Wrap(fmt::format("read protojson from {}", input.source), s.error()));
@@ -477,6 +491,10 @@ Status UnmarshalJSONFlag(pb::Message* message, std::string_view json_name,
   // The value itself is checked: the text built around it is re-encoded below, which
   // would drop a member given twice.
   Status s = CheckStrictJSON(value);
+  if (s) {
+    if (const FD* field = FindJSONField(*message->GetDescriptor(), json_name)) {
+      s = CheckFieldNamedOnce(value, *message->GetDescriptor(), field);
+    }
   }
   const std::string text = NormalizeJSONEnumStrings(fmt::format("{{\"{}\": {}}}", json_name, value),
                                                     *message->GetDescriptor());

@@ -252,6 +252,44 @@ TEST_F(UnmarshalInputTest, WhatIsNotJsonIsRefusedAtItsPlace) {
               IsErrorWithMessage(HasSubstr("read protojson from --items: line 1, column 3: ")));
 }
 
+// The reader knows a field by two names and would keep whichever came last: a document
+// that gives both is refused from every source, at the second, as the YAML reader does.
+TEST_F(UnmarshalInputTest, AFieldUnderBothItsNamesIsRefusedFromEverySource) {
+  const std::string doc =
+      "{\"metadata\": {\"parent_id\": \"project-a\",\n  \"parentId\": \"project-b\"}}";
+  const std::string problem = "2:3: metadata: duplicate field \"parentId\"";
+  Resource r;
+  EXPECT_THAT(UnmarshalInput(no_stdin_, doc, &r, "", env_),
+              IsErrorWithMessage("read protojson from positional arguments: " + problem));
+  std::istringstream in(doc);
+  EXPECT_THAT(UnmarshalInput(in, "-", &r, "", env_),
+              IsErrorWithMessage("read protojson from stdin: " + problem));
+  EXPECT_THAT(UnmarshalInputWithMask(no_stdin_, "", &r, WriteFile("both.json", doc), env_),
+              IsErrorWithMessage("read protojson from file specified by --file: " + problem));
+  EXPECT_THAT(UnmarshalInput(no_stdin_, doc, &r, "", env_), IsErrorKind<errors::BadInputError>());
+  EXPECT_FALSE(r.has_metadata());  // nothing decoded
+  // The YAML reader's own refusal of the same document, for comparison.
+  EXPECT_THAT(UnmarshalInput(no_stdin_, "metadata:\n  parent_id: a\n  parentId: b\n", &r, "", env_),
+              IsErrorWithMessage("read protoyaml from positional arguments: 3:3: metadata: "
+                                 "duplicate field \"parentId\""));
+  // One name for each of two fields passes.
+  EXPECT_THAT(
+      UnmarshalInput(no_stdin_, R"({"metadata": {"parentId": "p", "resource_version": "2"}})", &r,
+                     "", env_),
+      IsOk());
+  EXPECT_EQ(r.metadata().parent_id(), "p");
+
+  // A flag's value, placed in the value.
+  ResourceSpec spec;
+  EXPECT_THAT(UnmarshalJSONFlag(&spec, "inner", "inner", R"({"name": "a", "count": 1})"), IsOk());
+  ::quorix::cli::iotest::ListResourcesResponse list;
+  EXPECT_THAT(UnmarshalJSONFlag(&list, "items", "items",
+                                R"([{"metadata": {"parent_id": "a", "parentId": "b"}}])"),
+              IsErrorWithMessage("read protojson from --items: 1:34: [0].metadata: duplicate "
+                                 "field \"parentId\""));
+  EXPECT_EQ(list.items_size(), 0);
+}
+
 // The reader's own errors name the line and column of what they are about, as the YAML
 // reader's do, with the document's words escaped, never stripped.
 TEST_F(UnmarshalInputTest, ReaderErrorsNameTheirPlace) {
@@ -444,7 +482,8 @@ TEST_F(UnmarshalInputTest, MaskNamesTheMapsAndListsTheDocumentEmpties) {
        "metadata.labels,spec.(description,zones)"},
       {"metadata: {labels: {}}\nspec:\n  zones: []\n", "metadata.labels,spec.zones"},
       // Keys as written: the JSON name serves as the field's name does.
-      {R"({"spec": {"plainParts": {}, "plain_parts": {}}})", "spec.(plainParts,plain_parts)"},
+      {R"({"spec": {"plainParts": {}}})", "spec.plainParts"},
+      {R"({"spec": {"plain_parts": {}}})", "spec.plain_parts"},
       {R"({"spec": {"inner": {}}, "metadata": {}})", ""},
       {R"({"spec": {"parts": {"p": {}}, "items": [{}]}})", "spec.items.0"},
       {R"({"spec": {"parts": {"p": {"name": "x"}}, "items": []}})", "spec.(items,parts.p.name)"},
