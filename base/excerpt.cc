@@ -59,6 +59,11 @@ std::string QuotedExcerpt(std::string_view word) {
   return Quote(CutLine(word)) + std::string(kExcerptCut);
 }
 
+std::string QuotedName(std::string_view name) {
+  if (name.find_first_of("\r\n") == std::string_view::npos) return Quote(name);
+  return QuotedExcerpt(name);
+}
+
 std::string ExcerptWithin(std::string_view text, std::string_view word) {
   if (ShowsWhole(word)) return std::string(text);
   std::string out(text);

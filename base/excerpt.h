@@ -7,9 +7,14 @@
 // word was wrong, marked as cut. (A secret's value is never shown at all: the message
 // names its flag or key instead.)
 //
+// A name is different: an ID or a profile's name cut short is not the one typed, and it
+// is one line however long. QuotedName shows a name whole; only a text of several lines,
+// a file pasted where a name belongs, is cut as an excerpt.
+//
 //   Excerpt("net1")                      // "net1"
 //   Excerpt("-----BEGIN KEY-----\n…")    // "-----BEGIN KEY-----..."
 //   QuotedExcerpt("a\nb")                // "\"a\"..."
+//   QuotedName("billingpricingpolicy-e002j9noqd7mnjgzp216")   // the whole ID, quoted
 #ifndef QUORIX_BASE_EXCERPT_H_
 #define QUORIX_BASE_EXCERPT_H_
 
@@ -35,6 +40,9 @@ std::string Excerpt(std::string_view word);
 
 /// Quote(word) when it shows whole, else the quoted cut line followed by kExcerptCut.
 std::string QuotedExcerpt(std::string_view word);
+
+/// Quote(name) when `name` is one line, whatever its length; else QuotedExcerpt(name).
+std::string QuotedName(std::string_view name);
 
 /// `text`, a lower layer's message about `word`, with every quoted occurrence of the word
 /// replaced by QuotedExcerpt and every bare one by Excerpt; `text` as it is when the word

@@ -40,6 +40,18 @@ TEST(ExcerptTest, ShortLinesWholeElseTheStartOfTheFirstLine) {
   EXPECT_EQ(Excerpt(marks), std::string(40, '\x01') + "...");
 }
 
+TEST(ExcerptTest, ANameShowsWholeUnlessItRunsOverLines) {
+  const std::string id = "billingpricingpolicy-e002j9noqd7mnjgzp216";
+  EXPECT_EQ(QuotedName(id), "\"" + id + "\"");
+  const std::string long_line(5000, 'a');
+  EXPECT_EQ(QuotedName(long_line), "\"" + long_line + "\"");
+  EXPECT_EQ(QuotedName("a\x1b[2J"), "\"a\\x1b[2J\"");
+  // A pasted file is no name: its first line, cut.
+  EXPECT_EQ(QuotedName("-----BEGIN PRIVATE KEY-----\nMIIEvQ"),
+            "\"-----BEGIN PRIVATE KEY-----\"...");
+  EXPECT_EQ(QuotedName("line\rnext"), "\"line\"...");
+}
+
 TEST(ExcerptTest, AMessageThatRepeatsTheWordShowsItsExcerptOrNothing) {
   const std::string word = "-----BEGIN KEY-----\nMIIEvQ";
   EXPECT_EQ(ExcerptWithin("parsing \"-----BEGIN KEY-----\\nMIIEvQ\": invalid syntax", word),

@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <map>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "base/base64.h"
@@ -276,56 +278,100 @@ class Int32ListFieldValue final : public flags::Value, public flags::SliceValue 
   bool changed_ = false;
 };
 
-// A map<string, string> field, written through the repeated view of its entries.
+// A map<string, string> field, written through the repeated view of its entries, used as
+// flags::StdStringToStringFlag is: the first non-empty use replaces the map, later ones add
+// to it. A use writes its own pairs only, so that a flag repeated N times costs N uses, not
+// N copies of the map: the position of each key's entry is kept, and found again from the
+// field whenever its size, or the key at a kept position, shows that the message was
+// changed otherwise.
 class StringMapFieldValue final : public flags::Value {
  public:
   StringMapFieldValue(pb::Message* message, const pb::FieldDescriptor* field)
-      : message_(message), field_(field), flag_(&pairs_) {
-    Read();
-  }
+      : message_(message), field_(field) {}
 
   std::string String() const override {
-    Read();
-    return flag_.String();
+    std::map<std::string, std::string> pairs;  // a later entry of a key wins, as in the map
+    const int n = Size();
+    for (int i = 0; i < n; ++i) {
+      const pb::Message& e = Entry(i);
+      pairs[e.GetReflection()->GetString(e, Key())] = e.GetReflection()->GetString(e, Val());
+    }
+    std::vector<std::string> items;
+    items.reserve(pairs.size());
+    for (const auto& [k, v] : pairs) items.push_back(k + "=" + v);
+    return flags::FormatStringToStringItems(std::move(items));
   }
 
   Status Set(std::string_view text) override {
-    Read();
-    if (Status s = flag_.Set(text); !s) return s;
-    Write();
+    if (text.empty()) {
+      if (!changed_) Clear();
+      return Ok();
+    }
+    auto items = flags::ParseStringToStringItems(text);
+    if (!items) return Fail(items.error());
+    if (!changed_) Clear();
+    for (auto& [k, v] : *items) Put(std::move(k), std::move(v));
+    changed_ = true;
     return Ok();
   }
 
   std::string_view Type() const override { return "stringToString"; }
 
  private:
-  void Read() const {
-    pairs_.clear();
-    const pb::Reflection* r = message_->GetReflection();
-    const pb::Descriptor* entry = field_->message_type();
-    const int n = r->FieldSize(*message_, field_);
-    for (int i = 0; i < n; ++i) {
-      const pb::Message& e = r->GetRepeatedMessage(*message_, field_, i);
-      const pb::Reflection* er = e.GetReflection();
-      pairs_[er->GetString(e, entry->map_key())] = er->GetString(e, entry->map_value());
-    }
+  const pb::FieldDescriptor* Key() const { return field_->message_type()->map_key(); }
+  const pb::FieldDescriptor* Val() const { return field_->message_type()->map_value(); }
+  int Size() const { return message_->GetReflection()->FieldSize(*message_, field_); }
+  const pb::Message& Entry(int i) const {
+    return message_->GetReflection()->GetRepeatedMessage(*message_, field_, i);
+  }
+  std::string KeyAt(int i) const {
+    const pb::Message& e = Entry(i);
+    return e.GetReflection()->GetString(e, Key());
   }
 
-  void Write() {
-    const pb::Reflection* r = message_->GetReflection();
-    const pb::Descriptor* entry = field_->message_type();
-    r->ClearField(message_, field_);
-    for (const auto& [k, v] : pairs_) {
-      pb::Message* e = r->AddMessage(message_, field_);
-      e->GetReflection()->SetString(e, entry->map_key(), k);
-      e->GetReflection()->SetString(e, entry->map_value(), v);
+  void Clear() {
+    message_->GetReflection()->ClearField(message_, field_);
+    positions_.clear();
+    indexed_ = 0;
+  }
+
+  void Index() {
+    positions_.clear();
+    indexed_ = Size();
+    // The last entry of a key is the one the map keeps.
+    for (int i = 0; i < indexed_; ++i) positions_[KeyAt(i)] = i;
+  }
+
+  // The position of the entry of `key`, if the field has one.
+  std::optional<int> Find(const std::string& key) {
+    if (Size() != indexed_) Index();
+    auto at = positions_.find(key);
+    if (at != positions_.end() && KeyAt(at->second) != key) {
+      Index();
+      at = positions_.find(key);
     }
+    if (at == positions_.end()) return std::nullopt;
+    return at->second;
+  }
+
+  void Put(std::string key, std::string value) {
+    const pb::Reflection* r = message_->GetReflection();
+    if (std::optional<int> at = Find(key)) {
+      pb::Message* e = r->MutableRepeatedMessage(message_, field_, *at);
+      e->GetReflection()->SetString(e, Val(), std::move(value));
+      return;
+    }
+    pb::Message* e = r->AddMessage(message_, field_);
+    e->GetReflection()->SetString(e, Key(), key);
+    e->GetReflection()->SetString(e, Val(), std::move(value));
+    positions_.emplace(std::move(key), indexed_++);
   }
 
   pb::Message* message_;
   const pb::FieldDescriptor* field_;
-  mutable std::map<std::string, std::string> pairs_;
-  flags::StdStringToStringFlag flag_;
+  bool changed_ = false;  // false until the first non-empty use
+  std::unordered_map<std::string, int> positions_;
+  int indexed_ = 0;  // the field's size that positions_ describes
 };
 
 bool IsStringMap(const pb::FieldDescriptor& field) {

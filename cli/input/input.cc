@@ -10,8 +10,8 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
-#include <span>
 #include <nlohmann/json.hpp>
+#include <span>
 
 #include "base/bool_text.h"
 #include "base/environment.h"
@@ -25,6 +25,7 @@
 #include "base/yaml/document.h"
 #include "base/yaml/problem.h"
 #include "cli/input/json_decode_error.h"
+#include "cli/input/json_field_names.h"
 #include "cli/input/message_text.h"
 #include "cli/output/proto_yaml.h"
 #include "cli/runtime/errors/errors.h"
@@ -91,7 +92,8 @@ std::optional<std::string_view> IsBool(std::string_view text) {
 }
 
 std::unexpected<Error> BoolArgError(std::string_view normalised) {
-  return Fail(BadInput(Error(fmt::format("invalid positional arguments: use --flag={} for boolean flags", normalised))));
+  return Fail(BadInput(Error(
+      fmt::format("invalid positional arguments: use --flag={} for boolean flags", normalised))));
 }
 
 // The JSON parser's message as an error shows it. The parser quotes the line of the text
@@ -152,14 +154,28 @@ Status CheckStrictJSON(std::string_view data) {
   return Ok();
 }
 
+// Refuses a field set under both its names in `data`, JSON that CheckStrictJSON took, a
+// document of `type` or, given `field`, that field's value alone: the reader would keep
+// whichever came last. Placed in `data` as the reader's errors are.
+Status CheckFieldNamedOnce(std::string_view data, const pb::Descriptor& type,
+                           const FD* field = nullptr) {
+  const std::optional<JsonFault> fault =
+      field != nullptr ? FindFieldNamedTwice(data, *field) : FindFieldNamedTwice(data, type);
+  if (!fault) return Ok();
+  const TextPosition at = TextPositionAt(data, fault->pos);
+  return Fail(fmt::format("{}:{}: {}", at.line, at.column, EscapeUnprintable(fault->problem)));
+}
+
 // Decodes `data`, JSON that CheckStrictJSON took; `placed` as DecodeProblem has it.
 Status DecodeJSON(std::string_view data, pb::Message* message, bool placed) {
   pb::util::JsonParseOptions options;
   // The parser resolves types by name (an Any's payload may be of any schema file).
   quorix::proto::EnsureSchemaDescriptors();
-  const pb::util::Status status = pb::util::JsonStringToMessage(std::string(data), message, options);
+  const pb::util::Status status =
+      pb::util::JsonStringToMessage(std::string(data), message, options);
   if (!status.ok()) {
-    return Fail(DecodeProblem(data, *message->GetDescriptor(), std::string(status.message()), placed));
+    return Fail(
+        DecodeProblem(data, *message->GetDescriptor(), std::string(status.message()), placed));
   }
   // The reader refuses bytes that are not UTF-8 but takes "\u0000".
   return CheckMessageText(*message);
@@ -198,16 +214,19 @@ bool EmptiesMapOrList(const pb::Descriptor& type, std::span<const std::string> p
   if (field == nullptr) return false;
   const pb::Descriptor* message = field->is_repeated() ? nullptr : field->message_type();
   if (kind == vosdk::fieldmask::mask::EmptyContainer::kObject) {
-    return field->is_map() ||
-           (message != nullptr && message->well_known_type() == pb::Descriptor::WELLKNOWNTYPE_STRUCT);
+    return field->is_map() || (message != nullptr &&
+                               message->well_known_type() == pb::Descriptor::WELLKNOWNTYPE_STRUCT);
   }
   return (field->is_repeated() && !field->is_map()) ||
-         (message != nullptr && message->well_known_type() == pb::Descriptor::WELLKNOWNTYPE_LISTVALUE);
+         (message != nullptr &&
+          message->well_known_type() == pb::Descriptor::WELLKNOWNTYPE_LISTVALUE);
 }
 
-Result<std::optional<vosdk::fieldmask::mask::Mask>> Decode(const Input& input, pb::Message* message, bool want_mask) {
+Result<std::optional<vosdk::fieldmask::mask::Mask>> Decode(const Input& input, pb::Message* message,
+                                                           bool want_mask) {
   if (input.type == "json") {
     Status s = CheckStrictJSON(input.data);
+    if (s) s = CheckFieldNamedOnce(input.data, *message->GetDescriptor());
     if (s) s = DecodeJSON(input.data, message, /*placed=*/true);
     if (!s) {
       return Fail(Error::Wrap(fmt::format("read protojson from {}", input.source), s.error()));
@@ -228,7 +247,8 @@ Result<std::optional<vosdk::fieldmask::mask::Mask>> Decode(const Input& input, p
                              vosdk::fieldmask::mask::EmptyContainer kind) {
         return EmptiesMapOrList(type, path, kind);
       }});
-  if (!mask) return Fail(Error::Wrap(fmt::format("parse field mask from {}", input.source), mask.error()));
+  if (!mask)
+    return Fail(Error::Wrap(fmt::format("parse field mask from {}", input.source), mask.error()));
   return std::optional<vosdk::fieldmask::mask::Mask>(std::move(*mask));
 }
 
@@ -238,7 +258,8 @@ void NormalizeObject(nlohmann::ordered_json& object, const pb::Descriptor& type,
 
 void NormalizeSingular(nlohmann::ordered_json& value, const FD& field, int depth) {
   if (field.cpp_type() == FD::CPPTYPE_ENUM && value.is_string()) {
-    if (const pb::EnumValueDescriptor* named = LookupEnumValueName(*field.enum_type(), value.get<std::string>())) {
+    if (const pb::EnumValueDescriptor* named =
+            LookupEnumValueName(*field.enum_type(), value.get<std::string>())) {
       value = named->name();
     }
   } else if (field.cpp_type() == FD::CPPTYPE_MESSAGE && value.is_object()) {
@@ -253,7 +274,8 @@ void NormalizeObject(nlohmann::ordered_json& object, const pb::Descriptor& type,
     if (field == nullptr) continue;
     if (field->is_map()) {
       if (!value.is_object()) continue;
-      for (auto& [_, entry] : value.items()) NormalizeSingular(entry, *field->message_type()->map_value(), depth);
+      for (auto& [_, entry] : value.items())
+        NormalizeSingular(entry, *field->message_type()->map_value(), depth);
     } else if (field->is_repeated()) {
       if (!value.is_array()) continue;
       for (auto& element : value) NormalizeSingular(element, *field, depth);
@@ -277,7 +299,8 @@ std::string NormalizeJSONEnumStrings(const std::string& text, const pb::Descript
 // The reason of an errno in lower case, as the messages print it ("no such file or directory").
 std::string Reason(int error) {
   std::string reason = std::strerror(error);
-  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  if (!reason.empty())
+    reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
   return reason;
 }
 
@@ -353,8 +376,9 @@ Result<PositionalArgs> ParsePositionalArgs(std::span<const std::string> args) {
       const bool first = IsMostLikelyID(args[0]);
       const bool second = IsMostLikelyID(args[1]);
       if (first == second) {
-        return Fail(BadInput(
-            Error("invalid positional arguments: use one for ID and another for input data (json or yaml)")));
+        return Fail(
+            BadInput(Error("invalid positional arguments: use one for ID and another for input "
+                           "data (json or yaml)")));
       }
       result.id = first ? args[0] : args[1];
       result.input = first ? args[1] : args[0];
@@ -376,7 +400,7 @@ Result<std::string> GetResourceID(std::string_view positional, std::string_view 
   return Fail(
       Error::Of(errors::InvalidArgumentError{},
                 fmt::format("ids from positional arguments and from flag are different: {} and {}",
-                            QuotedExcerpt(positional), QuotedExcerpt(flag))));
+                            QuotedName(positional), QuotedName(flag))));
 }
 
 Result<size_t> MaxInputBytes(const Environment& env) {
@@ -393,11 +417,12 @@ Result<size_t> MaxInputBytes(const Environment& env) {
   return static_cast<size_t>(value);
 }
 
-Result<std::optional<Input>> ReadInput(std::istream& in, std::string_view positional, std::string_view file,
-                                       const Environment& env) {
+Result<std::optional<Input>> ReadInput(std::istream& in, std::string_view positional,
+                                       std::string_view file, const Environment& env) {
   if (positional.empty() && file.empty()) return std::optional<Input>();
   if (!positional.empty() && !file.empty()) {
-    return Fail("\"--file\" flag is set as well as argument. Unable to read 2 inputs, please choose one");
+    return Fail(
+        "\"--file\" flag is set as well as argument. Unable to read 2 inputs, please choose one");
   }
   const Result<size_t> max_bytes = MaxInputBytes(env);
   if (!max_bytes) return Fail(max_bytes.error());
@@ -418,7 +443,8 @@ Result<std::optional<Input>> ReadInput(std::istream& in, std::string_view positi
                     input.source, *max_bytes, kMaxInputBytesEnv));
   }
   const std::string_view trimmed = TrimAsciiSpace(input.data);
-  if (!trimmed.empty()) input.type = trimmed.front() == '{' || trimmed.front() == '[' ? "json" : "yaml";
+  if (!trimmed.empty())
+    input.type = trimmed.front() == '{' || trimmed.front() == '[' ? "json" : "yaml";
   return std::optional<Input>(std::move(input));
 }
 
@@ -437,8 +463,8 @@ Result<std::string> ReadFlagFile(std::istream& in, std::string_view path,
   return data;
 }
 
-Status UnmarshalInput(std::istream& in, std::string_view positional, pb::Message* message, std::string_view file,
-                      const Environment& env) {
+Status UnmarshalInput(std::istream& in, std::string_view positional, pb::Message* message,
+                      std::string_view file, const Environment& env) {
   auto input = ReadInput(in, positional, file, env);
   if (!input) return Fail(BadInput(input.error()));
   if (!*input) return Ok();
@@ -447,11 +473,9 @@ Status UnmarshalInput(std::istream& in, std::string_view positional, pb::Message
   return Ok();
 }
 
-Result<std::optional<vosdk::fieldmask::mask::Mask>> UnmarshalInputWithMask(std::istream& in,
-                                                                          std::string_view positional,
-                                                                          pb::Message* message,
-                                                                          std::string_view file,
-                                                                          const Environment& env) {
+Result<std::optional<vosdk::fieldmask::mask::Mask>> UnmarshalInputWithMask(
+    std::istream& in, std::string_view positional, pb::Message* message, std::string_view file,
+    const Environment& env) {
   auto input = ReadInput(in, positional, file, env);
   if (!input) return Fail(BadInput(input.error()));
   if (!*input) return std::optional<vosdk::fieldmask::mask::Mask>();
@@ -460,18 +484,25 @@ Result<std::optional<vosdk::fieldmask::mask::Mask>> UnmarshalInputWithMask(std::
   return decoded;
 }
 
-Status UnmarshalJSONFlag(pb::Message* message, std::string_view json_name, std::string_view flag_name,
-                         std::string_view value) {
-  if (value.empty()) return Fail(BadInput(Error(fmt::format("read json from --{}: empty value", flag_name))));
+Status UnmarshalJSONFlag(pb::Message* message, std::string_view json_name,
+                         std::string_view flag_name, std::string_view value) {
+  if (value.empty())
+    return Fail(BadInput(Error(fmt::format("read json from --{}: empty value", flag_name))));
   // The value itself is checked: the text built around it is re-encoded below, which
   // would drop a member given twice.
   Status s = CheckStrictJSON(value);
-  const std::string text =
-      NormalizeJSONEnumStrings(fmt::format("{{\"{}\": {}}}", json_name, value), *message->GetDescriptor());
+  if (s) {
+    if (const FD* field = FindJSONField(*message->GetDescriptor(), json_name)) {
+      s = CheckFieldNamedOnce(value, *message->GetDescriptor(), field);
+    }
+  }
+  const std::string text = NormalizeJSONEnumStrings(fmt::format("{{\"{}\": {}}}", json_name, value),
+                                                    *message->GetDescriptor());
   // The places of the reader's errors are in that built text, not the flag's.
   if (s) s = DecodeJSON(text, message, /*placed=*/false);
   if (!s) {
-    return Fail(BadInput(Error::Wrap(fmt::format("read protojson from --{}", flag_name), s.error())));
+    return Fail(
+        BadInput(Error::Wrap(fmt::format("read protojson from --{}", flag_name), s.error())));
   }
   return Ok();
 }

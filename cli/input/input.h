@@ -44,8 +44,8 @@ Result<PositionalArgs> ParsePositionalArgs(std::span<const std::string> args);
 
 /// The ID to use from the positional ID and the --id flag's value: either one when the
 /// other is empty, the same ID when both are equal; different IDs fail with
-/// "ids from positional arguments and from flag are different: %q and %q"; an ID that is
-/// not UTF-8 is bad input.
+/// "ids from positional arguments and from flag are different: %q and %q" (each ID
+/// whole, as QuotedName shows it); an ID that is not UTF-8 is bad input.
 Result<std::string> GetResourceID(std::string_view positional, std::string_view flag);
 
 /// Where a request document comes from, and its type.
@@ -73,8 +73,8 @@ Result<size_t> MaxInputBytes(const Environment& env);
 /// --file value); none when both are empty (and the limit is not read). A document longer
 /// than MaxInputBytes(env) fails once one byte past the limit is read, before anything is
 /// decoded or sent.
-Result<std::optional<Input>> ReadInput(std::istream& in, std::string_view positional, std::string_view file,
-                                       const Environment& env);
+Result<std::optional<Input>> ReadInput(std::istream& in, std::string_view positional,
+                                       std::string_view file, const Environment& env);
 
 /// Reads the whole of `path` ("-" for `in`) as it is, for a flag's value read from a file
 /// (`flag_name`, without dashes, names it in errors). The same limit as ReadInput: a longer
@@ -84,24 +84,23 @@ Result<std::string> ReadFlagFile(std::istream& in, std::string_view path,
 
 /// Fills `message` from the document, if there is one (the message is first cleared);
 /// leaves it untouched when there is none.
-Status UnmarshalInput(std::istream& in, std::string_view positional, google::protobuf::Message* message,
-                      std::string_view file, const Environment& env);
+Status UnmarshalInput(std::istream& in, std::string_view positional,
+                      google::protobuf::Message* message, std::string_view file,
+                      const Environment& env);
 
 /// UnmarshalInput that also returns the mask of the key paths the document holds (for
 /// update commands); none when there is no document. An empty map or list of the document
 /// is a leaf of the mask (`{"metadata": {"labels": {}}}` gives metadata.labels, which an
 /// update so clears); an empty object that stands for a message gives nothing.
-Result<std::optional<vosdk::fieldmask::mask::Mask>> UnmarshalInputWithMask(std::istream& in,
-                                                                          std::string_view positional,
-                                                                          google::protobuf::Message* message,
-                                                                          std::string_view file,
-                                                                          const Environment& env);
+Result<std::optional<vosdk::fieldmask::mask::Mask>> UnmarshalInputWithMask(
+    std::istream& in, std::string_view positional, google::protobuf::Message* message,
+    std::string_view file, const Environment& env);
 
 /// Decodes the value of a flag that carries JSON into the field of `message` whose JSON
 /// name is `json_name` (enum names in any letter case). The message is cleared first, so
 /// callers pass a fresh message and copy the field out.
-Status UnmarshalJSONFlag(google::protobuf::Message* message, std::string_view json_name, std::string_view flag_name,
-                         std::string_view value);
+Status UnmarshalJSONFlag(google::protobuf::Message* message, std::string_view json_name,
+                         std::string_view flag_name, std::string_view value);
 
 /// Whether a positional argument looks like an ID rather than a document.
 bool IsMostLikelyID(std::string_view text);

@@ -17,10 +17,10 @@
 namespace quorix::cli::io {
 namespace {
 
-using ::testing::HasSubstr;
 using quorix::cli::iotest::Everything;
 using quorix::cli::iotest::Resource;
 using quorix::cli::iotest::ResourceSpec;
+using ::testing::HasSubstr;
 
 Result<PositionalArgs> Args(std::vector<std::string> args) { return ParsePositionalArgs(args); }
 
@@ -66,8 +66,10 @@ TEST(PositionalArgsTest, Refusals) {
       {{"T"}, "invalid positional arguments: use --flag=true for boolean flags"},
       {{"0"}, "invalid positional arguments: use --flag=false for boolean flags"},
       {{"disk-1", "False"}, "invalid positional arguments: use --flag=false for boolean flags"},
-      {{"a", "b"}, "invalid positional arguments: use one for ID and another for input data (json or yaml)"},
-      {{"a: 1", "b: 2"}, "invalid positional arguments: use one for ID and another for input data (json or yaml)"},
+      {{"a", "b"},
+       "invalid positional arguments: use one for ID and another for input data (json or yaml)"},
+      {{"a: 1", "b: 2"},
+       "invalid positional arguments: use one for ID and another for input data (json or yaml)"},
       {{"a", "b", "c"}, "invalid number of positional arguments"},
   };
   for (const Case& c : cases) {
@@ -83,14 +85,30 @@ TEST(ResourceIdTest, PositionalAndFlag) {
   EXPECT_EQ(GetResourceID("p", "").value(), "p");
   EXPECT_EQ(GetResourceID("same", "same").value(), "same");
   auto differ = GetResourceID("a", "b\"");
-  EXPECT_THAT(differ, IsErrorWithMessage(R"(ids from positional arguments and from flag are different: "a" and "b\"")"));
+  EXPECT_THAT(differ,
+              IsErrorWithMessage(
+                  R"(ids from positional arguments and from flag are different: "a" and "b\"")"));
   EXPECT_THAT(differ, IsErrorKind<errors::InvalidArgumentError>());
+  // IDs show whole, however long: a cut one is not the ID typed.
+  const std::string long_id = "billingpricingpolicy-e002j9noqd7mnjgzp216" + std::string(100, 'x');
+  EXPECT_THAT(GetResourceID(long_id, "other"),
+              IsErrorWithMessage("ids from positional arguments and from flag are different: \"" +
+                                 long_id + "\" and \"other\""));
+  EXPECT_THAT(
+      GetResourceID("a", long_id),
+      IsErrorWithMessage("ids from positional arguments and from flag are different: \"a\" and \"" +
+                         long_id + "\""));
+  // A pasted file is no ID: the start of its first line.
+  EXPECT_THAT(GetResourceID("-----BEGIN KEY-----\nMIIEvQ", "x"),
+              IsErrorWithMessage("ids from positional arguments and from flag are different: "
+                                 "\"-----BEGIN KEY-----\"... and \"x\""));
 }
 
 TEST(ResourceIdTest, TextThatIsNotUtf8) {
   EXPECT_EQ(GetResourceID("disk-\xc3\xa9", "").value(), "disk-\xc3\xa9");
   const auto positional = GetResourceID("disk-\xff", "");
-  EXPECT_THAT(positional, IsErrorWithMessage("invalid positional arguments: the ID is not valid UTF-8"));
+  EXPECT_THAT(positional,
+              IsErrorWithMessage("invalid positional arguments: the ID is not valid UTF-8"));
   EXPECT_THAT(positional, IsErrorKind<errors::BadInputError>());
   const auto flag = GetResourceID("", "\xc0\xaf");  // an overlong "/"
   EXPECT_THAT(flag, IsErrorWithMessage("invalid value of --id: not valid UTF-8"));
@@ -125,7 +143,9 @@ class UnmarshalInputTest : public ::testing::Test {
 
 TEST_F(UnmarshalInputTest, FromEachSource) {
   ResourceSpec spec;
-  ASSERT_THAT(UnmarshalInput(no_stdin_, R"({"description": "j", "sizeBytes": "5"})", &spec, "", env_), IsOk());
+  ASSERT_THAT(
+      UnmarshalInput(no_stdin_, R"({"description": "j", "sizeBytes": "5"})", &spec, "", env_),
+      IsOk());
   EXPECT_EQ(spec.description(), "j");
   EXPECT_EQ(spec.size_bytes(), 5);
 
@@ -153,10 +173,14 @@ TEST_F(UnmarshalInputTest, Failures) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"{}", file, "\"--file\" flag is set as well as argument. Unable to read 2 inputs, please choose one"},
-      {"", (dir_ / "missing.yaml").string(), "open " + (dir_ / "missing.yaml").string() + ": no such file or directory"},
+      {"{}", file,
+       "\"--file\" flag is set as well as argument. Unable to read 2 inputs, please choose one"},
+      {"", (dir_ / "missing.yaml").string(),
+       "open " + (dir_ / "missing.yaml").string() + ": no such file or directory"},
       {"", dir_.string(), "read " + dir_.string() + ": is a directory"},
-      {"", "/dev/zero", "input from file specified by --file is larger than " + std::to_string(kDefaultMaxInputBytes)},
+      {"", "/dev/zero",
+       "input from file specified by --file is larger than " +
+           std::to_string(kDefaultMaxInputBytes)},
       {"   \n ", "", "unknown input type: "},
       {R"({"nope": 1})", "", "read protojson from positional arguments: "},
       {R"({"color": "red"})", "", "read protojson from positional arguments: "},
@@ -172,7 +196,8 @@ TEST_F(UnmarshalInputTest, Failures) {
     EXPECT_THAT(s, IsErrorKind<errors::BadInputError>()) << c.positional;
   }
   std::istringstream in("{]");
-  EXPECT_THAT(UnmarshalInput(in, "-", &spec, "", env_), IsErrorWithMessage(HasSubstr("read protojson from stdin: ")));
+  EXPECT_THAT(UnmarshalInput(in, "-", &spec, "", env_),
+              IsErrorWithMessage(HasSubstr("read protojson from stdin: ")));
   // A NUL that each reader decodes from its escape is refused, naming the field.
   EXPECT_THAT(UnmarshalInput(no_stdin_, R"({"description": "a\u0000b"})", &spec, "", env_),
               IsErrorWithMessage("read protojson from positional arguments: description: the "
@@ -195,13 +220,15 @@ TEST_F(UnmarshalInputTest, Failures) {
                                  "15: invalid leading UTF-8 octet: \\xfe"));
   const std::string bad = WriteFile("bad.yaml", "color: purple");
   EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, bad, env_),
-              IsErrorWithMessage(HasSubstr("read protoyaml from file specified by --file: 1:8: color: unknown value")));
+              IsErrorWithMessage(HasSubstr(
+                  "read protoyaml from file specified by --file: 1:8: color: unknown value")));
 }
 
 // The protocol-buffer reader takes more than JSON; what is not JSON is refused from every
 // source, at its line and column, before it is decoded.
 TEST_F(UnmarshalInputTest, WhatIsNotJsonIsRefusedAtItsPlace) {
-  const std::string file = WriteFile("raw-escape.json", "{\n  \"description\": \"a\x1b[31mb\"\n}\n");
+  const std::string file =
+      WriteFile("raw-escape.json", "{\n  \"description\": \"a\x1b[31mb\"\n}\n");
   std::istringstream twice("{\"description\": \"a\",\n \"description\": \"b\"}");
   ResourceSpec spec;
   EXPECT_THAT(UnmarshalInput(no_stdin_, R"({"description": "a",})", &spec, "", env_),
@@ -223,6 +250,44 @@ TEST_F(UnmarshalInputTest, WhatIsNotJsonIsRefusedAtItsPlace) {
                                  "\"name\" given twice"));
   EXPECT_THAT(UnmarshalJSONFlag(&spec, "items", "items", "[{'name': 'a'}]"),
               IsErrorWithMessage(HasSubstr("read protojson from --items: line 1, column 3: ")));
+}
+
+// The reader knows a field by two names and would keep whichever came last: a document
+// that gives both is refused from every source, at the second, as the YAML reader does.
+TEST_F(UnmarshalInputTest, AFieldUnderBothItsNamesIsRefusedFromEverySource) {
+  const std::string doc =
+      "{\"metadata\": {\"parent_id\": \"project-a\",\n  \"parentId\": \"project-b\"}}";
+  const std::string problem = "2:3: metadata: duplicate field \"parentId\"";
+  Resource r;
+  EXPECT_THAT(UnmarshalInput(no_stdin_, doc, &r, "", env_),
+              IsErrorWithMessage("read protojson from positional arguments: " + problem));
+  std::istringstream in(doc);
+  EXPECT_THAT(UnmarshalInput(in, "-", &r, "", env_),
+              IsErrorWithMessage("read protojson from stdin: " + problem));
+  EXPECT_THAT(UnmarshalInputWithMask(no_stdin_, "", &r, WriteFile("both.json", doc), env_),
+              IsErrorWithMessage("read protojson from file specified by --file: " + problem));
+  EXPECT_THAT(UnmarshalInput(no_stdin_, doc, &r, "", env_), IsErrorKind<errors::BadInputError>());
+  EXPECT_FALSE(r.has_metadata());  // nothing decoded
+  // The YAML reader's own refusal of the same document, for comparison.
+  EXPECT_THAT(UnmarshalInput(no_stdin_, "metadata:\n  parent_id: a\n  parentId: b\n", &r, "", env_),
+              IsErrorWithMessage("read protoyaml from positional arguments: 3:3: metadata: "
+                                 "duplicate field \"parentId\""));
+  // One name for each of two fields passes.
+  EXPECT_THAT(
+      UnmarshalInput(no_stdin_, R"({"metadata": {"parentId": "p", "resource_version": "2"}})", &r,
+                     "", env_),
+      IsOk());
+  EXPECT_EQ(r.metadata().parent_id(), "p");
+
+  // A flag's value, placed in the value.
+  ResourceSpec spec;
+  EXPECT_THAT(UnmarshalJSONFlag(&spec, "inner", "inner", R"({"name": "a", "count": 1})"), IsOk());
+  ::quorix::cli::iotest::ListResourcesResponse list;
+  EXPECT_THAT(UnmarshalJSONFlag(&list, "items", "items",
+                                R"([{"metadata": {"parent_id": "a", "parentId": "b"}}])"),
+              IsErrorWithMessage("read protojson from --items: 1:34: [0].metadata: duplicate "
+                                 "field \"parentId\""));
+  EXPECT_EQ(list.items_size(), 0);
 }
 
 // The reader's own errors name the line and column of what they are about, as the YAML
@@ -248,11 +313,13 @@ TEST_F(UnmarshalInputTest, ReaderErrorsNameTheirPlace) {
 TEST_F(UnmarshalInputTest, ReaderMessagesShowNoLineOfTheDocumentAndNoSecret) {
   ResourceSpec spec;
   const std::string long_value(60, 'v');
-  Status syntax = UnmarshalInput(no_stdin_, "{\"description\": \"secretvalue\" ,, }", &spec, "", env_);
+  Status syntax =
+      UnmarshalInput(no_stdin_, "{\"description\": \"secretvalue\" ,, }", &spec, "", env_);
   EXPECT_THAT(syntax, IsErrorWithMessage(::testing::Not(HasSubstr("secretvalue"))));
   EXPECT_THAT(syntax, IsErrorWithMessage(::testing::Not(HasSubstr("\n"))));
   EXPECT_THAT(syntax, IsErrorWithMessage(HasSubstr("read protojson from positional arguments: ")));
-  Status enum_value = UnmarshalInput(no_stdin_, "{\"color\": \"" + long_value + "\"}", &spec, "", env_);
+  Status enum_value =
+      UnmarshalInput(no_stdin_, "{\"color\": \"" + long_value + "\"}", &spec, "", env_);
   EXPECT_THAT(enum_value, IsErrorWithMessage(HasSubstr("\"" + std::string(40, 'v') + "\"...")));
   EXPECT_THAT(enum_value, IsErrorWithMessage(::testing::Not(HasSubstr(std::string(41, 'v')))));
 
@@ -276,8 +343,10 @@ TEST_F(UnmarshalInputTest, YamlNestsAsDeepAsJson) {
   };
   for (const int levels : {98, 99}) {
     Everything m;
-    const Status json = UnmarshalInput(no_stdin_, R"({"tree": )" + tree(levels, R"({"child": )", "}") + "}", &m, "", env_);
-    const Status yaml = UnmarshalInput(no_stdin_, "tree: " + tree(levels, "{child: ", "}"), &m, "", env_);
+    const Status json = UnmarshalInput(
+        no_stdin_, R"({"tree": )" + tree(levels, R"({"child": )", "}") + "}", &m, "", env_);
+    const Status yaml =
+        UnmarshalInput(no_stdin_, "tree: " + tree(levels, "{child: ", "}"), &m, "", env_);
     if (levels == 98) {
       EXPECT_THAT(json, IsOk());
       EXPECT_THAT(yaml, IsOk());
@@ -306,7 +375,6 @@ class EndlessBuffer : public std::streambuf {
   char chunk_[4096] = {};
 };
 
-
 TEST_F(UnmarshalInputTest, SizeLimit) {
   struct Case {
     const char* setting;
@@ -331,7 +399,8 @@ TEST_F(UnmarshalInputTest, SizeLimit) {
     // refused from either, and as a positional argument.
     std::string padded = "description: x\n";
     padded.resize(c.limit, ' ');
-    EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, WriteFile("limit.yaml", padded), env_), IsOk());
+    EXPECT_THAT(UnmarshalInput(no_stdin_, "", &spec, WriteFile("limit.yaml", padded), env_),
+                IsOk());
     std::istringstream exact(padded);
     EXPECT_THAT(UnmarshalInput(exact, "-", &spec, "", env_), IsOk());
     std::istringstream one_more(padded + " ");
@@ -387,7 +456,8 @@ TEST_F(UnmarshalInputTest, ABadSizeLimitIsBadInput) {
 
 TEST_F(UnmarshalInputTest, MaskOfTheDocument) {
   Resource r;
-  auto mask = UnmarshalInputWithMask(no_stdin_, "metadata: {id: x}\nspec: {zones: [a, b], description: d}", &r, "", env_);
+  auto mask = UnmarshalInputWithMask(
+      no_stdin_, "metadata: {id: x}\nspec: {zones: [a, b], description: d}", &r, "", env_);
   ASSERT_THAT(mask, IsOk());
   ASSERT_TRUE(mask->has_value());
   EXPECT_EQ((*mask)->Marshal().value(), "metadata.id,spec.(description,zones.(0,1))");
@@ -412,7 +482,8 @@ TEST_F(UnmarshalInputTest, MaskNamesTheMapsAndListsTheDocumentEmpties) {
        "metadata.labels,spec.(description,zones)"},
       {"metadata: {labels: {}}\nspec:\n  zones: []\n", "metadata.labels,spec.zones"},
       // Keys as written: the JSON name serves as the field's name does.
-      {R"({"spec": {"plainParts": {}, "plain_parts": {}}})", "spec.(plainParts,plain_parts)"},
+      {R"({"spec": {"plainParts": {}}})", "spec.plainParts"},
+      {R"({"spec": {"plain_parts": {}}})", "spec.plain_parts"},
       {R"({"spec": {"inner": {}}, "metadata": {}})", ""},
       {R"({"spec": {"parts": {"p": {}}, "items": [{}]}})", "spec.items.0"},
       {R"({"spec": {"parts": {"p": {"name": "x"}}, "items": []}})", "spec.(items,parts.p.name)"},
@@ -439,7 +510,8 @@ TEST_F(UnmarshalInputTest, MaskNamesTheMapsAndListsTheDocumentEmpties) {
 
 TEST(UnmarshalJSONFlagTest, ListsOfMessagesWithEnumNamesInAnyCase) {
   Everything m;
-  ASSERT_THAT(UnmarshalJSONFlag(&m, "inners", "inners", R"([{"name": "a"}, {"count": 2}])"), IsOk());
+  ASSERT_THAT(UnmarshalJSONFlag(&m, "inners", "inners", R"([{"name": "a"}, {"count": 2}])"),
+              IsOk());
   EXPECT_EQ(m.inners_size(), 2);
   ASSERT_THAT(UnmarshalJSONFlag(&m, "colors", "colors", R"(["red", "dark_blue"])"), IsOk());
   EXPECT_EQ(m.inners_size(), 0);  // the message is cleared first
@@ -456,7 +528,8 @@ TEST(UnmarshalJSONFlagTest, ListsOfMessagesWithEnumNamesInAnyCase) {
   auto bad = UnmarshalJSONFlag(&m, "inners", "inners", "[{\"nope\": 1}]");
   EXPECT_THAT(bad, IsErrorWithMessage(HasSubstr("read protojson from --inners: ")));
   EXPECT_THAT(bad, IsErrorKind<errors::BadInputError>());
-  EXPECT_THAT(UnmarshalJSONFlag(&m, "colors", "colors", R"(["purple"])"), IsErrorKind<errors::BadInputError>());
+  EXPECT_THAT(UnmarshalJSONFlag(&m, "colors", "colors", R"(["purple"])"),
+              IsErrorKind<errors::BadInputError>());
 }
 
 }  // namespace

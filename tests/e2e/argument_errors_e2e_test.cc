@@ -1,8 +1,8 @@
 // Words of the command line in errors, through the real binary: a pasted key or any long
-// word shows in an error as the start of its first line at most, a secret's value never
-// (the value of the private key in `config set`, a secret flag's value, a bare word given
-// to a command that takes a secret), and the user can still tell which argument was
-// wrong. Every case fails before anything is sent or written.
+// word shows in an error as the start of its first line at most (an ID of one line shows
+// whole), a secret's value never (the value of the private key in `config set`, a secret
+// flag's value, a bare word given to a command that takes a secret), and the user can
+// still tell which argument was wrong. Every case fails before anything is sent or written.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -111,7 +111,8 @@ TEST_F(ArgumentErrorsTest, APastedKeyNeverShowsAndTheArgumentIsStillNamed) {
   EXPECT_EQ(r.out, kPem + "\n");
 }
 
-// Long and many-line words: the start of the first line, so the argument is recognisable.
+// Long and many-line words: the start of the first line, so the argument is recognisable;
+// an ID, one line, whole.
 TEST_F(ArgumentErrorsTest, LongWordsShowTheStartOfTheirFirstLine) {
   const std::string longer = "vpcnetwork-e00" + std::string(60, 'a');
   const std::string lines = "vpcnetwork-e00first\nsecond line";
@@ -121,10 +122,10 @@ TEST_F(ArgumentErrorsTest, LongWordsShowTheStartOfTheirFirstLine) {
     std::string err;
   };
   const Case cases[] = {
-      {{"vpc", "network", "get", longer, "--id", "vpcnetwork-e00b"},
+      {{"vpc", "network", "get", lines, "--id", "vpcnetwork-e00b"},
        3,
-       "Error: ids from positional arguments and from flag are different: \"vpcnetwork-e00" +
-           std::string(26, 'a') + "\"... and \"vpcnetwork-e00b\""},
+       "Error: ids from positional arguments and from flag are different: "
+       "\"vpcnetwork-e00first\"... and \"vpcnetwork-e00b\""},
       {{"vpc", "network", "get-by-name", lines},
        3,
        "Error: unexpected argument \"vpcnetwork-e00first\"...: get-by-name takes no ID, only "
@@ -146,6 +147,12 @@ TEST_F(ArgumentErrorsTest, LongWordsShowTheStartOfTheirFirstLine) {
     EXPECT_THAT(r.err, ::testing::Not(HasSubstr("second line")));
     EXPECT_THAT(r.err, ::testing::Not(HasSubstr(std::string(27, 'a'))));
   }
+  // An ID is one line however long, and shows whole: a cut one is not the ID typed.
+  RunResult r = cli_.Run({"vpc", "network", "get", longer, "--id", "vpcnetwork-e00b"});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+            "Error: ids from positional arguments and from flag are different: \"" + longer +
+                "\" and \"vpcnetwork-e00b\"");
   EXPECT_THAT(platform_->Calls(), IsEmpty());
 }
 

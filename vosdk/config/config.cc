@@ -173,7 +173,7 @@ Result<std::shared_ptr<Profile>> Config::GetProfile(std::string_view name) const
   auto it = profiles.find(std::string(name));
   if (it != profiles.end()) return it->second;
   return quorix::Fail(NewGetProfileError(
-      Error(fmt::format("unknown profile {}", quorix::QuotedExcerpt(name))), profiles));
+      Error(fmt::format("unknown profile {}", quorix::QuotedName(name))), profiles));
 }
 
 Status DecodeConfig(std::string_view text, Config& config) {

@@ -149,7 +149,7 @@ Result<std::shared_ptr<Profile>> Config::CreateProfile(std::string_view name) {
 
 Status Config::SetDefaultProfile(std::string_view name) {
   if (!model_->HasProfile(name))
-    return Fail(InvalidArgument("unknown profile " + QuotedExcerpt(name)));
+    return Fail(InvalidArgument("unknown profile " + QuotedName(name)));
   model_->default_profile = std::string(name);
   return Ok();
 }
@@ -160,7 +160,7 @@ Status Config::DeleteProfile(std::string_view name) {
   }
   auto it = model_->profiles.find(std::string(name));
   if (it == model_->profiles.end())
-    return Fail(InvalidArgument("unknown profile " + QuotedExcerpt(name)));
+    return Fail(InvalidArgument("unknown profile " + QuotedName(name)));
   model_->profiles.erase(it);
   return Ok();
 }
@@ -228,7 +228,7 @@ Result<std::vector<std::string>> ListProfiles(const CallContext& ctx, const Read
 
 Result<std::string> GetProfileField(const Profile& profile, std::string_view key) {
   const vosdk::config::ProfileField* field = FindField(key);
-  if (field == nullptr) return Fail(InvalidArgument("no such config field " + QuotedExcerpt(key)));
+  if (field == nullptr) return Fail(InvalidArgument("no such config field " + QuotedName(key)));
   const std::string& value = profile.*(field->member);
   if (key == "endpoint" && value.empty())
     return std::string(vosdk::config::reader::DefaultAPIEndpoint());
@@ -237,7 +237,7 @@ Result<std::string> GetProfileField(const Profile& profile, std::string_view key
 
 Status SetProfileField(Profile& profile, std::string_view key, std::string value) {
   const vosdk::config::ProfileField* field = FindField(key);
-  if (field == nullptr) return Fail(InvalidArgument("no such config field " + QuotedExcerpt(key)));
+  if (field == nullptr) return Fail(InvalidArgument("no such config field " + QuotedName(key)));
   profile.*(field->member) = std::move(value);
   return Ok();
 }

@@ -355,7 +355,7 @@ Status RunCreateOrUpdate(const CreateUpdateOptions& options, const CreateUpdateD
   if (!g.profile.empty() && options.name && *options.name != g.profile) {
     return Fail(errors::NewInvalidArgumentError(
         Error("profile names from positional argument and from --profile are different: " +
-              QuotedExcerpt(*options.name) + " and " + QuotedExcerpt(g.profile))));
+              QuotedName(*options.name) + " and " + QuotedName(g.profile))));
   }
   if (g.profile.empty() && options.name) {
     g.profile = *options.name;

@@ -116,6 +116,13 @@ TEST_F(PricingPolicyTest, ReadsTakeTheIdFromEitherPlace) {
   r = Policy({"get", kPolicyId, "--id", "pricingpolicy-e00other"});
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_THAT(r.err, HasSubstr("ids from positional arguments and from flag are different"));
+  // Both IDs as typed, however long.
+  platform_->ClearCalls();
+  r = Policy({"get", "billingpricingpolicy-e002j9noqd7mnjgzp216", "--id", "other"});
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_THAT(r.err, HasSubstr("ids from positional arguments and from flag are different: "
+                               "\"billingpricingpolicy-e002j9noqd7mnjgzp216\" and \"other\"\n"));
+  EXPECT_TRUE(platform_->Calls(Method("Get")).empty());
 
   r = Policy({"get-by-name", "--name", "policy-1"});
   ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -76,8 +76,9 @@ TEST_F(RequestInputTest, DocumentsPastTheLimitAreRefusedBeforeTheyAreReadWhole) 
 
   // A document of the size of the limit is sent.
   document.resize(kLimit);
-  e2e::RunResult r = cli_.Run({"compute", "disk", "create", "--file", WriteFile("fits.yaml", document),
-                               "--size-gibibytes", "1", "--type", "network_ssd", "--async"});
+  e2e::RunResult r =
+      cli_.Run({"compute", "disk", "create", "--file", WriteFile("fits.yaml", document),
+                "--size-gibibytes", "1", "--type", "network_ssd", "--async"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(platform_->Calls("/quorix.compute.v1.DiskService/Create").size(), 1u);
 }
@@ -114,7 +115,8 @@ TEST_F(RequestInputTest, DeepYamlIsRefusedWhileItIsRead) {
   // Two hundred thousand levels would take the YAML reader many seconds.
   const std::string deep = "metadata: " + std::string(200000, '[') + std::string(200000, ']');
   ExpectRefused({"compute", "disk", "create", "-"},
-                "read protoyaml from stdin: line 1, column 110: nested deeper than 100 levels", deep);
+                "read protoyaml from stdin: line 1, column 110: nested deeper than 100 levels",
+                deep);
   ExpectRefused({"compute", "disk", "create", "--file", WriteFile("deep.yaml", deep)},
                 "nested deeper than 100 levels");
   // A positional document too deep to read is refused as one, not taken for an ID.
@@ -219,13 +221,15 @@ TEST_F(RequestInputTest, WhatIsNotJsonIsRefusedFromEverySource) {
     const std::string file = WriteFile("doc.json", c.doc);
     ExpectRefused({"compute", "disk", "create", "--file", file},
                   "Error: read protojson from file specified by --file: " + c.error);
-    ExpectRefused({"compute", "disk", "create", "-"}, "Error: read protojson from stdin: " + c.error,
-                  c.doc);
+    ExpectRefused({"compute", "disk", "create", "-"},
+                  "Error: read protojson from stdin: " + c.error, c.doc);
     ExpectRefused({"compute", "disk", "create", c.doc},
                   "Error: read protojson from positional arguments: " + c.error);
   }
   // The same document as JSON is taken and sent.
-  const std::string good = WriteFile("good.json", R"({"metadata": {"name": "a"}, "spec": {"size_bytes": 1, "type": "NETWORK_SSD"}})");
+  const std::string good =
+      WriteFile("good.json",
+                R"({"metadata": {"name": "a"}, "spec": {"size_bytes": 1, "type": "NETWORK_SSD"}})");
   e2e::RunResult r = cli_.Run({"compute", "disk", "create", "--file", good, "--async"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(platform_->Calls("/quorix.compute.v1.DiskService/Create").size(), 1u);
@@ -272,6 +276,39 @@ TEST_F(RequestInputTest, LoneSurrogatesAndNumbersPastADoubleNameTheirPlace) {
       "/quorix.compute.v1.DiskService/Create");
   EXPECT_EQ(sent.metadata().name(), "a\xf0\x9f\x98\x80");
   EXPECT_EQ(sent.spec().size_bytes(), 0);
+}
+
+// The reader knows a field by its name and its JSON name and would send whichever the
+// document gives last: a document or a flag's value that gives both is refused at the
+// second, from every source, and nothing is sent.
+TEST_F(RequestInputTest, AFieldUnderBothItsNamesIsRefusedFromEverySource) {
+  const std::string doc =
+      R"({"metadata":{"parent_id":"project-e00aaaaaaaaaaaaaaaaa","parentId":"project-e00bbbbbbbbbbbbbbbbb"}})";
+  const std::string problem = "1:57: metadata: duplicate field \"parentId\"\n";
+  ExpectRefused({"compute", "disk", "create", doc, "--async"},
+                "Error: read protojson from positional arguments: " + problem);
+  ExpectRefused({"compute", "disk", "create", "-", "--async"},
+                "Error: read protojson from stdin: " + problem, doc);
+  ExpectRefused({"compute", "disk", "create", "--file", WriteFile("both.json", doc), "--async"},
+                "Error: read protojson from file specified by --file: " + problem);
+  ExpectRefused({"compute", "disk", "update", kDisk, doc},
+                "Error: read protojson from positional arguments: " + problem);
+  ExpectRefused({"compute", "instance", "create", "--name", "vm", "--network-interfaces",
+                 R"([{"name":"eth0","subnet_id":"a","subnetId":"b"}])", "--async"},
+                "Error: read protojson from --network-interfaces: 1:33: [0]: duplicate field "
+                "\"subnetId\"\n");
+
+  // One name each is taken, whichever it is.
+  for (const char* name : {"parent_id", "parentId"}) {
+    const std::string one = std::string(R"({"metadata":{")") + name +
+                            R"(":"project-e00bbbbbbbbbbbbbbbbb","name":"a"}})";
+    e2e::RunResult r = cli_.Run({"compute", "disk", "create", one, "--async"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    auto sent = OnlyRequest<::quorix::compute::v1::CreateDiskRequest>(
+        "/quorix.compute.v1.DiskService/Create");
+    EXPECT_EQ(sent.metadata().parent_id(), "project-e00bbbbbbbbbbbbbbbbb");
+    platform_->ClearCalls();
+  }
 }
 
 // The reader's own errors name their line and column too, and show the document's words

@@ -1,0 +1,123 @@
+// `operation wait` in the real binary, against the fake platform, for services of several
+// groups: an operation that ends in failure fails the wait with the same message and exit
+// code whether the wait sees it end or finds it already ended, and one found already
+// successful prints its resource.
+#include <gmock/gmock.h>
+#include <google/protobuf/util/time_util.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "quorix/common/v1/operation.pb.h"
+#include "quorix/compute/v1/disk.pb.h"
+#include "quorix/kms/v1/symmetric_key.pb.h"
+#include "tests/e2e/cli_runner.h"
+#include "tests/e2e/platform_fixture.h"
+#include "tests/fakeplatform/fake_platform.h"
+
+namespace quorix::e2e {
+namespace {
+
+using ::quorix::common::v1::Operation;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+constexpr char kProject[] = "project-e00one0001";
+constexpr char kOpGet[] = "/quorix.common.v1.OperationService/Get";
+
+// A service's resource and the words of its operation group.
+struct Service {
+  std::string name;
+  std::vector<std::string> words;
+  std::string get;  // the resource's Get method
+  std::string resource_id;
+};
+
+std::vector<Service> Services() {
+  return {
+      {"compute disk",
+       {"compute", "disk", "operation"},
+       "/quorix.compute.v1.DiskService/Get",
+       "computedisk-e00d1"},
+      {"kms symmetric-key",
+       {"kms", "symmetric-key", "operation"},
+       "/quorix.kms.v1.SymmetricKeyService/Get",
+       "kmssymkey-e00k1"},
+  };
+}
+
+// Operation `id` over `resource_id`, done with `code` and `message` when `done`.
+Operation MakeOperation(const std::string& id, const std::string& resource_id, bool done, int code,
+                        const std::string& message) {
+  Operation op;
+  op.set_id(id);
+  op.set_resource_id(resource_id);
+  *op.mutable_created_at() = google::protobuf::util::TimeUtil::GetCurrentTime();
+  if (!done) return op;
+  *op.mutable_finished_at() = op.created_at();
+  op.mutable_status()->set_code(code);
+  op.mutable_status()->set_message(message);
+  return op;
+}
+
+class OperationWaitTest : public FakePlatformTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
+    compute::v1::Disk disk;
+    disk.mutable_metadata()->set_id("computedisk-e00d1");
+    disk.mutable_metadata()->set_parent_id(kProject);
+    disk.mutable_metadata()->set_name("disk-1");
+    platform_->Put(disk);
+    kms::v1::SymmetricKey key;
+    key.mutable_metadata()->set_id("kmssymkey-e00k1");
+    key.mutable_metadata()->set_parent_id(kProject);
+    key.mutable_metadata()->set_name("key-1");
+    platform_->Put(key);
+  }
+
+  RunResult Wait(const Service& service, const std::vector<std::string>& args) {
+    return cli_.Run(Words(Words(service.words, {"wait"}), args));
+  }
+};
+
+TEST_F(OperationWaitTest, AFailedOperationFailsTheWaitWhateverTheTiming) {
+  for (const Service& service : Services()) {
+    SCOPED_TRACE(service.name);
+    // Seen to end while waited for: running at the first read, failed at the second.
+    platform_->ClearCalls();
+    platform_->Respond(kOpGet, MakeOperation("op-seen", service.resource_id, false, 0, ""));
+    platform_->Respond(kOpGet, MakeOperation("op-seen", service.resource_id, true, 9, "boom"));
+    const RunResult seen = Wait(service, {"op-seen"});
+    EXPECT_EQ(seen.exit_code, 1) << seen.err;
+    EXPECT_THAT(seen.err, HasSubstr("operation failed [id=op-seen, code=9]: boom"));
+    EXPECT_THAT(seen.out, IsEmpty());
+
+    // Found already failed: the same report and exit code, and no resource fetched.
+    platform_->ClearCalls();
+    platform_->Respond(kOpGet, MakeOperation("op-seen", service.resource_id, true, 9, "boom"));
+    const RunResult found = Wait(service, {"--id", "op-seen"});
+    EXPECT_EQ(found.exit_code, seen.exit_code) << found.err;
+    // The report's first line: the request IDs after it differ from run to run.
+    EXPECT_EQ(found.err.substr(0, found.err.find('\n')), seen.err.substr(0, seen.err.find('\n')));
+    EXPECT_THAT(found.out, IsEmpty());
+    EXPECT_TRUE(platform_->Calls(service.get).empty());
+    EXPECT_EQ(platform_->Calls(kOpGet).size(), 1u);
+  }
+}
+
+TEST_F(OperationWaitTest, ASuccessfulOperationFoundDonePrintsItsResource) {
+  for (const Service& service : Services()) {
+    SCOPED_TRACE(service.name);
+    platform_->ClearCalls();
+    platform_->Respond(kOpGet, MakeOperation("op-ok", service.resource_id, true, 0, ""));
+    const RunResult r = Wait(service, {"op-ok", "--format", "jsonpath={.metadata.id}"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, service.resource_id + "\n");
+    EXPECT_EQ(platform_->Calls(service.get).size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace quorix::e2e
