@@ -116,12 +116,12 @@ struct YamlQuoting {
 /// Command output.
 inline constexpr YamlQuoting kOutputYaml{};
 
-/// The configuration and credentials files.
+/// The files quorix writes: the configuration, the credentials cache, the kubeconfig.
 inline constexpr YamlQuoting kConfigFileYaml{
     .resolution = YamlQuoting::kCautiousResolution,
     .plain_characters = YamlQuoting::kNoControls,
     .quote_leading_dash = true,
-    .quote_document_markers = false,
+    .quote_document_markers = true,
     .single_quotes = false,
     .literal_blocks = YamlQuoting::kSimpleLiterals,
     .escapes = YamlQuoting::kHexEscapes,
