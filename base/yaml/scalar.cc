@@ -211,7 +211,7 @@ bool ResolvesExactly(std::string_view s) {
 }
 
 bool ResolvesCautiously(std::string_view s) {
-  if (s.empty()) return true;
+  if (ResolvesExactly(s)) return true;
   static constexpr std::string_view kWords[] = {"~",    "null",  "true",  "false", "yes",
                                                 "no",   "on",    "off",   "y",     "n",
                                                 ".inf", "+.inf", "-.inf", ".nan"};

@@ -15,12 +15,13 @@
 // - command output (kOutputYaml), which scripts parse: the plainest form that every YAML
 //   1.1 and 1.2 reader reads back as the very same text, single quotes before double, long
 //   texts as literal blocks, and always valid UTF-8;
-// - the configuration file (kConfigFileYaml), which other programs read too: quoted
-//   whenever a reader we do not know might see something else (any letter case of the
-//   reserved words, anything shaped like a number, any leading "-", "?" or ":"), only double
-//   quotes with few escapes (what a YAML stream may not hold raw, or reads as a line break,
-//   as \x or \u escapes), bytes that are not UTF-8 kept as they are, a key's PEM text as a
-//   literal block;
+// - the files quorix writes for itself and others (kConfigFileYaml: the configuration,
+//   the credentials cache, the kubeconfig), which other programs read too: quoted whenever
+//   a reader we do not know might see something else (all that YAML 1.1 or 1.2 resolves,
+//   "=" and "<<" among it, any letter case of the reserved words, anything shaped like a
+//   number, any leading "-", "?" or ":"), only double quotes with few escapes (what a YAML
+//   stream may not hold raw, or reads as a line break, as \x or \u escapes), bytes that
+//   are not UTF-8 kept as they are, a key's PEM text as a literal block;
 // - the documentation files (kDocsFileYaml), whose layout is fixed since they were first
 //   published: plain or double-quoted only, with the escapes and the reserved words those
 //   files have always had.
@@ -43,9 +44,10 @@ struct YamlQuoting {
     /// integers in any base, floats, infinities and NaN, base-60 numbers, dates, the merge
     /// key "<<" and the value key "=".
     kExactResolution,
-    /// The null and boolean words, ".inf", "+.inf", "-.inf" and ".nan" in any letter case,
-    /// and every text that starts with a digit (after a sign or a point, or both) and holds
-    /// nothing but hex digits and "xXoO_.:+-": more than needed, at no cost.
+    /// All that kExactResolution counts, and more at no cost: the null and boolean words,
+    /// ".inf", "+.inf", "-.inf" and ".nan" in any letter case, and every text that starts
+    /// with a digit (after a sign or a point, or both) and holds nothing but hex digits and
+    /// "xXoO_.:+-".
     kCautiousResolution,
     /// The null and boolean words in their lower, capitalised and upper spellings, "=", the
     /// empty text, every text that starts with a digit, and those that start with a sign or
@@ -114,12 +116,12 @@ struct YamlQuoting {
 /// Command output.
 inline constexpr YamlQuoting kOutputYaml{};
 
-/// The configuration and credentials files.
+/// The files quorix writes: the configuration, the credentials cache, the kubeconfig.
 inline constexpr YamlQuoting kConfigFileYaml{
     .resolution = YamlQuoting::kCautiousResolution,
     .plain_characters = YamlQuoting::kNoControls,
     .quote_leading_dash = true,
-    .quote_document_markers = false,
+    .quote_document_markers = true,
     .single_quotes = false,
     .literal_blocks = YamlQuoting::kSimpleLiterals,
     .escapes = YamlQuoting::kHexEscapes,

@@ -69,34 +69,39 @@ void YamlWriter::EndObject() { frames_.pop_back(); }
 void YamlWriter::EndArray() { frames_.pop_back(); }
 
 void YamlWriter::Key(std::string_view key) {
+  std::string written;
+  AppendYamlFlowScalar(written, key, true, quoting_);
+  WriteKey(written, key);
+}
+
+void YamlWriter::PlainKey(std::string_view key) { WriteKey(key, key); }
+
+void YamlWriter::WriteKey(std::string_view written, std::string_view key) {
   Frame& map = frames_.back();
   if (!(map.count == 0 && map.inline_first)) out_->append(static_cast<size_t>(map.indent), ' ');
   ++map.count;
-  if (key.size() > kMaxImplicitKey) {
+  // The limit is on the key as written: escapes make it longer.
+  if (key.size() > kMaxImplicitKey || written.size() > kMaxImplicitKey) {
     out_->append("? ");
-    AppendYamlDoubleQuoted(*out_, key);
+    AppendYamlDoubleQuoted(*out_, key, quoting_.escapes);
     out_->push_back('\n');
     out_->append(static_cast<size_t>(map.indent), ' ');
   } else {
-    WriteText(key, true);
+    out_->append(written);
   }
   out_->push_back(':');
   after_key_ = true;
 }
 
-void YamlWriter::WriteText(std::string_view text, bool key) {
-  AppendYamlFlowScalar(*out_, text, key, kOutputYaml);
-}
-
 void YamlWriter::String(std::string_view value) {
-  const YamlStyle style = ChooseYamlStyle(value, false, kOutputYaml);
+  const YamlStyle style = ChooseYamlStyle(value, false, quoting_);
   if (style == YamlStyle::kPlain) {
     InlineScalar(value);
     return;
   }
   if (style != YamlStyle::kLiteral) {
     std::string text;
-    AppendYamlScalar(text, value, style, kOutputYaml.escapes);
+    AppendYamlScalar(text, value, style, quoting_.escapes);
     InlineScalar(text);
     return;
   }

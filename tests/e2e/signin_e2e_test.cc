@@ -29,6 +29,7 @@
 #include "quorix/iam/v1/token_service.pb.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/other_user.h"
+#include "tests/e2e/python_yaml.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/token_exchange_service.h"
 #include "tests/tlsserver/test_ca.h"
@@ -512,6 +513,71 @@ INSTANTIATE_TEST_SUITE_P(Sources, SignInSourceTest, ::testing::ValuesIn(Cases())
                          [](const ::testing::TestParamInfo<Case>& info) {
                            return info.param.name;
                          });
+
+// Entries of the credentials cache whose names and tokens YAML would refuse raw or read as
+// something else, written there by hand in escapes every reader takes: the program's
+// rewrite after a sign-in keeps each as it was, PyYAML's safe_load reads the file, and the
+// next run takes its token from it.
+TEST_F(SignInTest, TheCacheRewriteKeepsTextsYamlWouldMisread) {
+  const std::vector<std::pair<std::string, std::string>> entries = {
+      {"=", "\"=\""},
+      {"<<", "\"<<\""},
+      {"~", "\"~\""},
+      {"y", "\"y\""},
+      {"2024-05-01", "\"2024-05-01\""},
+      {"a\xc2\x85"
+       "b",
+       "\"a\\x85b\""},
+      {"a\xe2\x80\xa8"
+       "b",
+       "\"a\\u2028b\""},
+      {"a\xe2\x80\xa9"
+       "b",
+       "\"a\\u2029b\""},
+      {"\xef\xbb\xbf"
+       "bom",
+       "\"\\ufeffbom\""},
+      {"a\xef\xbf\xbe"
+       "b",
+       "\"a\\ufffeb\""},
+      {"a\x1b"
+       "b",
+       "\"a\\x1bb\""},
+  };
+  std::string cache = "tokens:\n";
+  for (const auto& [text, quoted] : entries) {
+    cache += "    " + quoted + ":\n        token: " + quoted + "\n        expires_at: 4102444800\n";
+  }
+  const std::string path = cli_.HomePath(".quorix/credentials.yaml");
+  WriteSecret(path, cache);
+  const Case key_file = Cases()[1];
+  ASSERT_EQ(key_file.name, "KeyFile");
+  SignInProvider provider(SignInProvider::Mode::kGrant, kSignedInToken);
+  WriteProfile(key_file.profile, provider);
+  User user(User::Browser::kClient, "");
+  for (int run = 0; run < 2; ++run) {
+    platform_.fake->ClearCalls();
+    RunResult r = ListDisks({}, SignIn::kNone, user);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<fakeplatform::RecordedCall> calls = platform_.fake->Calls(kList);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].metadata.First("authorization"), "Bearer " + Issued(1, kAccount));
+    // The first run signs in and rewrites the cache; the second reads its token there.
+    EXPECT_EQ(platform_.Exchanges().size(), run == 0 ? 1u : 0u);
+  }
+  std::string names = "[";
+  std::vector<std::string> want;
+  for (const auto& [text, quoted] : entries) {
+    names += "d['tokens'][" + quoted + "]['token'], ";
+    want.push_back(text);
+  }
+  PythonYaml peer = ReadWithPython(path, names + "]");
+  ASSERT_EQ(peer.exit_code, 0) << peer.err << ReadFile(path);
+  EXPECT_EQ(peer.texts, want);
+  PythonYaml all = ReadWithPython(path, "[t['token'] for t in d['tokens'].values()]");
+  ASSERT_EQ(all.exit_code, 0) << all.err;
+  EXPECT_EQ(all.texts.size(), entries.size() + 1) << ReadFile(path);
+}
 
 // A credentials cache linked from a dotfiles checkout: the sign-in's token is written to
 // the file the link leads to, which stays private (0600); the link stays, nothing is left

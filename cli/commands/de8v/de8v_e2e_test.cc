@@ -28,6 +28,7 @@
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/other_user.h"
 #include "tests/e2e/platform_fixture.h"
+#include "tests/e2e/python_yaml.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/raw_servers.h"
 #include "tests/tlsserver/test_ca.h"
@@ -335,6 +336,95 @@ TEST_F(CredentialsTest, RefusalsLeaveTheFileAlone) {
   e2e::RunResult view =
       Kubectl({"config", "view", "-o", "jsonpath={.contexts[0].context.cluster}"});
   EXPECT_EQ(view.out, "quorix-de8v-k8s-1-e00c1");
+}
+
+// Names that YAML would refuse raw or read as something else, from the platform (a
+// cluster's name) and from the command line (--context-name), one after the other into
+// one shared kubeconfig: after each, kubectl reads the file and finds the context as it
+// was named, and the program's next run rewrites it; at the end PyYAML's safe_load reads
+// every name back too. A raw NEL once broke the file for every later run.
+TEST_F(CredentialsTest, NamesYamlWouldMisreadKeepTheSharedKubeconfigReadable) {
+  struct Case {
+    std::string cluster_name;
+    std::string context_name;  // none: the entry's own name
+  };
+  const std::vector<Case> cases = {
+      {"a\xc2\x85"
+       "b",
+       ""},  // NEL
+      {"a\xe2\x80\xa8"
+       "b",
+       ""},  // line separator
+      {"a\xe2\x80\xa9"
+       "b",
+       ""},  // paragraph separator
+      {"a\xef\xbf\xbe"
+       "b",
+       ""},
+      {"a\xef\xbf\xbf"
+       "b",
+       ""},
+      {"\xef\xbb\xbf"
+       "bom",
+       ""},
+      {"a\xc2\x80"
+       "b",
+       ""},  // C1
+      {"a\x01"
+       "b",
+       ""},
+      {"a\x1b[31mb", ""},
+      {"a\tb", ""},
+      {"a\rb", ""},
+      {"a\nb", ""},
+      {"a: b #c", ""},
+      {"w1", "="},
+      {"w2", "<<"},
+      {"w3", "~"},
+      {"w4", "y"},
+      {"w5", "n"},
+      {"w6", "Off"},
+      {"w7", "null"},
+      {"w8", "2024-05-01"},
+      {"w9", "1:30"},
+      {"w10", "0x1F"},
+      {"w11", "-x"},
+      {"w12", "..."},
+  };
+  std::vector<std::string> contexts;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(::testing::PrintToString(c.cluster_name + " " + c.context_name));
+    const std::string id = "mk8scluster-e00y" + std::to_string(i);
+    platform_->Put(MakeCluster(id, c.cluster_name, api_.url()));
+    std::vector<std::string> args = {"de8v", "cluster", "get-credentials",
+                                     "--id", id,        "--external"};
+    if (!c.context_name.empty()) args.insert(args.end(), {"--context-name", c.context_name});
+    e2e::RunResult r = cli_.Run(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    contexts.push_back(c.context_name.empty()
+                           ? "quorix-de8v-" + c.cluster_name + "-e00y" + std::to_string(i)
+                           : c.context_name);
+    e2e::RunResult view = Kubectl({"config", "view", "-o", "jsonpath={.current-context}"});
+    ASSERT_EQ(view.exit_code, 0) << view.err << ReadFile(KubeconfigPath());
+    EXPECT_EQ(view.out, contexts.back());
+  }
+  e2e::PythonYaml peer =
+      e2e::ReadWithPython(KubeconfigPath(), "[c['name'] for c in d['contexts']]");
+  ASSERT_EQ(peer.exit_code, 0) << peer.err;
+  EXPECT_EQ(peer.texts, contexts);
+  e2e::PythonYaml clusters =
+      e2e::ReadWithPython(KubeconfigPath(),
+                          "[c['context']['cluster'] for c in d['contexts']] + "
+                          "[c['name'] for c in d['clusters']] + [c['name'] for c in d['users']]");
+  ASSERT_EQ(clusters.exit_code, 0) << clusters.err;
+  ASSERT_EQ(clusters.texts.size(), 3 * cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::string entry = "quorix-de8v-" + cases[i].cluster_name + "-e00y" + std::to_string(i);
+    EXPECT_EQ(clusters.texts[i], entry);
+    EXPECT_EQ(clusters.texts[cases.size() + i], entry);
+    EXPECT_EQ(clusters.texts[2 * cases.size() + i], entry);
+  }
 }
 
 // The cluster is named by --id alone: help names no positional argument, and a word in

@@ -1,16 +1,16 @@
 #include "cli/commands/de8v/exec_credential.h"
 
-#include <yaml-cpp/yaml.h>
-
 #include <chrono>
 #include <ostream>
 
 #include "base/json_string.h"
 #include "base/text.h"
+#include "base/yaml/scalar.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/core/args.h"
 #include "cli/output/output_format.h"
+#include "cli/output/yaml_writer.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::de8v {
@@ -47,31 +47,36 @@ std::string ExecCredentialJSON(const vosdk::auth::BearerToken& token) {
 std::string ExecCredentialYAML(const vosdk::auth::BearerToken& token) {
   const std::string expiry = HasExpiry(token) ? FormatRFC3339(Expiry(token), TimePrecision::kNano)
                                               : std::string("0001-01-01T00:00:00Z");
-  YAML::Emitter e;
-  e.SetIndent(4);
-  e << YAML::BeginMap;
-  e << YAML::Key << "typemeta" << YAML::Value << YAML::BeginMap;
-  e << YAML::Key << "kind" << YAML::Value << "ExecCredential";
-  e << YAML::Key << "apiversion" << YAML::Value << "client.authentication.k8s.io/v1beta1";
-  e << YAML::EndMap;
-  e << YAML::Key << "spec" << YAML::Value << YAML::BeginMap;
-  e << YAML::Key << "cluster" << YAML::Value << YAML::Null;
-  e << YAML::Key << "interactive" << YAML::Value << false;
-  e << YAML::EndMap;
-  e << YAML::Key << "status" << YAML::Value << YAML::BeginMap;
-  e << YAML::Key << "expirationtimestamp" << YAML::Value << YAML::DoubleQuoted << expiry;
-  e << YAML::Key << "token" << YAML::Value;
-  if (token.token.empty()) {
-    e << YAML::DoubleQuoted << "";
-  } else {
-    e << token.token;
-  }
-  e << YAML::Key << "clientcertificatedata" << YAML::Value << YAML::DoubleQuoted << "";
-  e << YAML::Key << "clientkeydata" << YAML::Value << YAML::DoubleQuoted << "";
-  e << YAML::EndMap;
-  e << YAML::EndMap;
-  std::string out = e.c_str();
-  out += '\n';
+  std::string out;
+  // A document for programs, written by the rule of the files programs read.
+  io::YamlWriter w(&out, 4, kConfigFileYaml);
+  w.BeginObject(2);
+  w.Key("typemeta");
+  w.BeginObject(2);
+  w.Key("kind");
+  w.String("ExecCredential");
+  w.Key("apiversion");
+  w.String("client.authentication.k8s.io/v1beta1");
+  w.EndObject();
+  w.Key("spec");
+  w.BeginObject(2);
+  w.Key("cluster");
+  w.Null();
+  w.Key("interactive");
+  w.Bool(false);
+  w.EndObject();
+  w.Key("status");
+  w.BeginObject(4);
+  w.Key("expirationtimestamp");
+  w.String(expiry);
+  w.Key("token");
+  w.String(token.token);
+  w.Key("clientcertificatedata");
+  w.String("");
+  w.Key("clientkeydata");
+  w.String("");
+  w.EndObject();
+  w.EndObject();
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/commands/de8v/exec_credential.h"
 
 #include <gtest/gtest.h>
+#include <yaml-cpp/yaml.h>
 
 #include <chrono>
 #include <sstream>
@@ -33,7 +34,7 @@ TEST(ExecCredentialTest, YAML) {
             "    kind: ExecCredential\n"
             "    apiversion: client.authentication.k8s.io/v1beta1\n"
             "spec:\n"
-            "    cluster: ~\n"
+            "    cluster: null\n"
             "    interactive: false\n"
             "status:\n"
             "    expirationtimestamp: \"2030-01-02T03:04:05Z\"\n"
@@ -43,6 +44,14 @@ TEST(ExecCredentialTest, YAML) {
   EXPECT_NE(ExecCredentialYAML(Token("", std::chrono::seconds(0)))
                 .find("expirationtimestamp: \"0001-01-01T00:00:00Z\""),
             std::string::npos);
+  // A token that YAML would not read back raw is quoted and escaped.
+  for (const std::string& token : {"=", "<<", "y", "a: b", "nel\xc2\x85x", "ls\xe2\x80\xa8x",
+                                   "\xef\xbb\xbf"
+                                   "bom"}) {
+    const std::string text = ExecCredentialYAML(Token(token, std::chrono::seconds(0)));
+    EXPECT_EQ(YAML::Load(text)["status"]["token"].as<std::string>(), token) << text;
+    EXPECT_EQ(text.find("token: " + token + "\n"), std::string::npos) << text;
+  }
 }
 
 RunIO Out(std::ostringstream& out) {

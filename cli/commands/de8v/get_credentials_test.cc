@@ -184,7 +184,7 @@ TEST_F(GetCredentialsTest, TheChosenEndpointIsWrittenWithThePluginAndTheNote) {
     EXPECT_THAT(file, HasSubstr("server: " + c.server + "\n"));
     EXPECT_THAT(file, HasSubstr("current-context: quorix-de8v-demo-e00abc\n"));
     EXPECT_THAT(file, HasSubstr("command: /opt/bin/quorix\n"));
-    EXPECT_THAT(file, HasSubstr("- --profile\n          - dev\n"));
+    EXPECT_THAT(file, HasSubstr("- \"--profile\"\n          - dev\n"));
     EXPECT_THAT(file, HasSubstr("serviceaccount-e00imp"));
     EXPECT_EQ((fs::status(Kubeconfig()).permissions() & fs::perms::all),
               fs::perms::owner_read | fs::perms::owner_write);

@@ -6,8 +6,10 @@
 #include "base/text.h"
 #include "base/text_fault.h"
 #include "base/yaml/problem.h"
+#include "base/yaml/scalar.h"
 #include "base/yaml/strict_check.h"
 #include "cli/flags/builtin_values.h"
+#include "cli/output/yaml_writer.h"
 
 namespace quorix::cli::de8v {
 namespace {
@@ -43,6 +45,69 @@ void Replace(YAML::Node list, std::string_view name, const YAML::Node& entry) {
     list[static_cast<std::size_t>(i)] = entry;
   } else {
     list.push_back(entry);
+  }
+}
+
+// A scalar as a plain one read from a file is: kept as written when it reads as something
+// else than a text.
+YAML::Node PlainScalar(const char* text) {
+  YAML::Node node(text);
+  node.SetTag("?");
+  return node;
+}
+
+// The first key in `node` that is not a text (a collection, a null), or none.
+std::optional<YAML::Mark> NonTextKey(const YAML::Node& node) {
+  if (node.IsSequence()) {
+    for (const YAML::Node& item : node) {
+      if (auto mark = NonTextKey(item)) return mark;
+    }
+  } else if (node.IsMap()) {
+    for (const auto& entry : node) {
+      if (!entry.first.IsScalar()) return entry.first.Mark();
+      if (auto mark = NonTextKey(entry.second)) return mark;
+    }
+  }
+  return std::nullopt;
+}
+
+// A plain scalar of the file that reads as a number, a boolean or a date stays as the user
+// wrote it; every text, whether from the file or the platform, is written by the rule of
+// the program's files (a tag is not kept: kubectl writes none).
+bool KeptAsWritten(const YAML::Node& node) {
+  return node.Tag() == "?" && YamlResolvesToNonString(node.Scalar(), kConfigFileYaml.resolution);
+}
+
+void Write(const YAML::Node& node, io::YamlWriter& w) {
+  switch (node.Type()) {
+    case YAML::NodeType::Undefined:
+    case YAML::NodeType::Null:
+      w.Null();
+      return;
+    case YAML::NodeType::Scalar:
+      if (KeptAsWritten(node)) {
+        w.Number(node.Scalar());
+      } else {
+        w.String(node.Scalar());
+      }
+      return;
+    case YAML::NodeType::Sequence:
+      w.BeginArray(node.size());
+      for (const YAML::Node& item : node) Write(item, w);
+      w.EndArray();
+      return;
+    case YAML::NodeType::Map:
+      w.BeginObject(node.size());
+      for (const auto& entry : node) {
+        if (KeptAsWritten(entry.first)) {
+          w.PlainKey(entry.first.Scalar());
+        } else {
+          w.Key(entry.first.Scalar());
+        }
+        Write(entry.second, w);
+      }
+      w.EndObject();
+      return;
   }
 }
 
@@ -91,6 +156,11 @@ Result<YAML::Node> ParseKubeconfig(const std::optional<std::string>& content) {
     if (Status s = yaml::CheckStrictly(*content); !s) {
       return Fail(Error::Wrap("parse kubeconfig", s.error()));
     }
+    // kubectl reads only texts as keys, and the writer writes only those.
+    if (auto mark = NonTextKey(config)) {
+      return Fail(Error("parse kubeconfig: " +
+                        yaml::YamlCppProblem(*content, mark->pos, "a key that is not a text")));
+    }
   }
   if (!config.IsDefined() || config.IsNull()) {
     config = YAML::Node(YAML::NodeType::Map);
@@ -108,10 +178,9 @@ Result<YAML::Node> ParseKubeconfig(const std::optional<std::string>& content) {
 }
 
 std::string RenderKubeconfig(const YAML::Node& config) {
-  YAML::Emitter out;
-  out << config;
-  std::string text = out.c_str();
-  text += '\n';
+  std::string text;
+  io::YamlWriter w(&text, 2, kConfigFileYaml);
+  Write(config, w);
   return text;
 }
 
@@ -153,7 +222,7 @@ Result<std::string> UpdateKubeconfig(YAML::Node& config, const KubeconfigUpdate&
   exec["args"] = args;
   exec["command"] = u.executable;
   exec["env"] = YAML::Node(YAML::NodeType::Null);
-  exec["provideClusterInfo"] = false;
+  exec["provideClusterInfo"] = PlainScalar("false");
   user["user"]["exec"] = exec;
   Replace(ListOf(config, "users"), entry_name, user);
 

@@ -28,11 +28,16 @@ std::string KubeconfigPath(std::string_view flag, std::string_view env, std::str
 
 /// The configuration in `content` (none: the file does not exist). A missing or empty file
 /// gives an empty configuration; the clusters, users and contexts lists are always there.
-/// A text that is not UTF-8 or that YAML refuses (yaml::CheckStrictly) is refused with its
-/// line and column: "parse kubeconfig: line 2, column 9: …".
+/// A text that is not UTF-8, that YAML refuses (yaml::CheckStrictly) or that has a key
+/// other than a text is refused with its line and column: "parse kubeconfig: line 2,
+/// column 9: …".
 Result<YAML::Node> ParseKubeconfig(const std::optional<std::string>& content);
 
-/// The configuration as the text of the file.
+/// The configuration as the text of the file: block style at two spaces a level, a list
+/// one level under its key, texts by the rule of the program's files (`kConfigFileYaml`
+/// of base/yaml/scalar.h: quoted wherever a YAML 1.1 or 1.2 reader would refuse them or
+/// read something else, NEL and the line separators escaped), a plain scalar of the file
+/// that is no text (`true`, `3`) as it was written.
 std::string RenderKubeconfig(const YAML::Node& config);
 
 /// What one entry is made of.

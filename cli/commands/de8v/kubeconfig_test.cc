@@ -7,6 +7,7 @@ namespace quorix::cli::de8v {
 namespace {
 
 using ::testing::HasSubstr;
+using namespace std::literals;
 
 KubeconfigUpdate Update() {
   return {.cluster_name = "demo",
@@ -49,12 +50,12 @@ users:
           - v1
           - cluster
           - get-token
-          - --profile
+          - "--profile"
           - dev
-          - --format
+          - "--format"
           - json
         command: /usr/local/bin/quorix
-        env: ~
+        env: null
         provideClusterInfo: false
 current-context: quorix-de8v-demo-e00abc
 )");
@@ -189,6 +190,91 @@ TEST(KubeconfigTest, ParseErrors) {
   auto empty = ParseKubeconfig(std::string(""));
   ASSERT_TRUE(empty);
   EXPECT_TRUE((*empty)["users"].IsSequence());
+}
+
+// Names from the platform and the command line, and the texts of the file's other entries,
+// come back from the written file as they were, however a YAML reader would take them raw;
+// what the user wrote plain as a number or a boolean stays so.
+TEST(KubeconfigTest, EveryTextReadsBackAsItWas) {
+  const std::vector<std::string> texts = {
+      "=",
+      "<<",
+      "~",
+      "y",
+      "N",
+      "yes",
+      "off",
+      "null",
+      "123",
+      "0x1F",
+      "1:30",
+      "2024-05-01",
+      ".inf",
+      "...",
+      "---",
+      "-x",
+      "a: b",
+      "a #b",
+      " lead",
+      "trail ",
+      "'q'",
+      "\"q\"",
+      "tab\tx",
+      "nul\0x"s,
+      "esc\x1b",
+      "del\x7f",
+      "c1\xc2\x80",
+      "nel\xc2\x85x",
+      "ls\xe2\x80\xa8x",
+      "ps\xe2\x80\xa9x",
+      "\xef\xbb\xbf"
+      "bom",
+      "nc\xef\xbf\xbe",
+      "nc\xef\xbf\xbf",
+      "two\nlines",
+      "h\xc3\xa9llo \xf0\x9f\x98\x80",
+  };
+  const std::string existing =
+      "apiVersion: v1\nkind: Config\npreferences: {colors: true, n: 3, when: 2024-01-01, "
+      "quoted: \"true\"}\nclusters: []\ncontexts: []\nusers: []\n";
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    auto config = ParseKubeconfig(existing);
+    ASSERT_TRUE(config) << config.error().Message();
+    (*config)["preferences"][text] = text;
+    KubeconfigUpdate u = Update();
+    u.cluster_name = text;
+    u.context_name = text;
+    ASSERT_TRUE(UpdateKubeconfig(*config, u));
+    const std::string written = RenderKubeconfig(*config);
+
+    auto again = ParseKubeconfig(written);
+    ASSERT_TRUE(again) << again.error().Message() << "\n" << written;
+    const YAML::Node& c = *again;
+    EXPECT_EQ(c["current-context"].Scalar(), text) << written;
+    EXPECT_EQ(c["contexts"][0]["name"].Scalar(), text) << written;
+    EXPECT_EQ(c["clusters"][0]["name"].Scalar(), "quorix-de8v-" + text + "-e00abc") << written;
+    EXPECT_EQ(c["preferences"][text].Scalar(), text) << written;
+    EXPECT_THAT(written, HasSubstr("colors: true\n"));
+    EXPECT_THAT(written, HasSubstr("n: 3\n"));
+    EXPECT_THAT(written, HasSubstr("when: 2024-01-01\n"));
+    EXPECT_THAT(written, HasSubstr("quoted: \"true\"\n"));
+    EXPECT_THAT(written, HasSubstr("provideClusterInfo: false\n"));
+    // The file stays one that the next run rewrites, with the text where it was.
+    u.force = true;
+    ASSERT_TRUE(UpdateKubeconfig(*again, u));
+    EXPECT_EQ(RenderKubeconfig(*again), written);
+  }
+}
+
+TEST(KubeconfigTest, AKeyThatIsNotATextIsRefused) {
+  for (const char* text : {"users: []\npreferences:\n  [a, b]: c\n", "users: []\n~: x\n"}) {
+    auto config = ParseKubeconfig(std::string(text));
+    ASSERT_FALSE(config) << text;
+    EXPECT_THAT(config.error().Message(),
+                ::testing::MatchesRegex("parse kubeconfig: line [23], column [13]: a key that is "
+                                        "not a text"));
+  }
 }
 
 TEST(KubeconfigTest, ShortClusterID) {
