@@ -43,6 +43,25 @@ bool Environment::NonEmpty(std::string_view name) const {
   return value && !value->empty();
 }
 
+std::vector<std::string> Environment::Entries() const {
+  std::vector<std::string> entries;
+  if (list_ != nullptr) {
+    for (char* const* e = list_(); e != nullptr && *e != nullptr; ++e) {
+      const std::string_view entry(*e);
+      const size_t equals = entry.find('=');
+      // An entry without "=" names no variable; exec would pass it on as it is.
+      if (vars_ != nullptr && equals != std::string_view::npos &&
+          vars_->contains(entry.substr(0, equals)))
+        continue;
+      entries.emplace_back(entry);
+    }
+  }
+  if (vars_ != nullptr) {
+    for (const auto& [name, value] : *vars_) entries.push_back(name + "=" + value);
+  }
+  return entries;
+}
+
 namespace {
 
 Environment& Installed() {

@@ -12,6 +12,10 @@
 //
 // Until the entry installs one, the process environment is empty. Test programs install the
 // live one in their main.
+//
+// A child program gets the run's environment whole, as exec takes it (`ExecBlock`, in
+// base/exec_environment.h): every variable of the live environment, those a run set over it
+// in their place.
 #ifndef QUORIX_BASE_ENVIRONMENT_H_
 #define QUORIX_BASE_ENVIRONMENT_H_
 
@@ -20,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorix {
 
@@ -27,11 +32,15 @@ class Environment {
  public:
   /// Reads one variable of the live environment, null when unset (std::getenv's shape).
   using Reader = char* (*)(const char* name) noexcept;
+  /// Lists the live environment's NAME=value entries, null-terminated (`environ`'s shape).
+  using Lister = char* const* (*)() noexcept;
 
   /// No variable set.
   Environment() = default;
   /// The live environment through `read`, looked up anew on each call.
   explicit Environment(Reader read) : read_(read) {}
+  /// The live environment through `read`, whose whole list `list` gives to child programs.
+  Environment(Reader read, Lister list) : read_(read), list_(list) {}
   using Vars = std::map<std::string, std::string, std::less<>>;
 
   /// Exactly `vars`.
@@ -49,8 +58,13 @@ class Environment {
   /// Whether the variable is set to a non-empty text.
   bool NonEmpty(std::string_view name) const;
 
+  /// Every variable as a NAME=value entry: the live list's (when it has one) and the set
+  /// ones, a set one in the place of a live one of its name.
+  std::vector<std::string> Entries() const;
+
  private:
   Reader read_ = nullptr;
+  Lister list_ = nullptr;
   std::shared_ptr<const Vars> vars_;
 };
 

@@ -1,5 +1,6 @@
 #include "base/environment.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -51,6 +52,27 @@ TEST(EnvironmentTest, WithSetsOneVariableOverTheRest) {
     EXPECT_EQ(env->Value("SET"), "value");
     EXPECT_FALSE(env->Has("NEW"));
   }
+}
+
+char* const* FakeList() noexcept {
+  static char set[] = "SET=value", blank[] = "BLANK=", odd[] = "NOEQUALS";
+  static char* const entries[] = {set, blank, odd, nullptr};
+  return entries;
+}
+
+// A child's entries: the live list whole, with what a run set over it in its place and
+// nothing twice; a made environment lists what it holds; a live one without a list, only
+// what was set over it.
+TEST(EnvironmentTest, EntriesAreTheListWithTheSetOnesOverIt) {
+  using ::testing::UnorderedElementsAre;
+  const Environment live(&FakeRead, &FakeList);
+  EXPECT_THAT(live.Entries(), UnorderedElementsAre("SET=value", "BLANK=", "NOEQUALS"));
+  EXPECT_THAT(live.With("SET", "other").With("NEW", "").Entries(),
+              UnorderedElementsAre("SET=other", "BLANK=", "NOEQUALS", "NEW="));
+  EXPECT_THAT(Environment::Of({{"A", "1"}, {"B", "x=y"}}).Entries(),
+              UnorderedElementsAre("A=1", "B=x=y"));
+  EXPECT_THAT(Environment(&FakeRead).With("A", "1").Entries(), UnorderedElementsAre("A=1"));
+  EXPECT_TRUE(Environment().Entries().empty());
 }
 
 }  // namespace

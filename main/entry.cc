@@ -1,5 +1,7 @@
 #include "main/entry.h"
 
+extern char** environ;
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -64,9 +66,8 @@ using cli::Command;
 
 // What the error report repeats of the command line, as far as it was parsed.
 cli::errors::ReportFlags ReportFlagsOf(const cli::GlobalOptions& globals) {
-  return {.profile = globals.profile,
-          .config_path = globals.config_path,
-          .env = ProcessEnvironment()};
+  return {
+      .profile = globals.profile, .config_path = globals.config_path, .env = ProcessEnvironment()};
 }
 
 cli::warnings::RunSources SourcesOf(const cli::GlobalOptions& globals, Command* cmd) {
@@ -84,10 +85,13 @@ cli::warnings::RunSources SourcesOf(const cli::GlobalOptions& globals, Command* 
 
 namespace {
 
+char* const* LiveEntries() noexcept { return environ; }
+
 // What every run sets up once, whichever tree answers it.
 void SetUpProcess(int argc, char** argv) {
-  // The one place the program takes its environment: a run reads it from its RunIO.
-  SetProcessEnvironment(Environment(&std::getenv));
+  // The one place the program takes its environment: a run reads it from its RunIO, and
+  // its children get it whole.
+  SetProcessEnvironment(Environment(&std::getenv, &LiveEntries));
   cli::SetProcessArgs(argc, argv);
   vosdk::conn::TurnOffLockOrderChecks();
   // gRPC core's own lines are dropped until the first pre-run hands them to the run's
@@ -220,6 +224,7 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
   cli::io::PreflightResult pre = cli::io::PreflightUnknownCommand(root, args);
   if (table && TableFallbackRequested()) return std::nullopt;
   if (!pre.status) {
+    DecideRunSwitches(root);
     return cli::errors::ProcessError(pre.command, container.get(),
                                      cli::errors::NewBadInputError(pre.status.error()),
                                      ReportFlagsOf(globals));

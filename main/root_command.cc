@@ -53,42 +53,6 @@ struct GlobalFlagValues {
   bool help = false;
 };
 
-// A boolean global flag whose value the terminal layer also keeps, handed over as it is
-// set: --no-progress (the interactive switch), --debug (the console's), and --color, from
-// which with the run's environment and standard output the run's colour is decided
-// (term/run_colors.h).
-class SwitchValue final : public cli::flags::Value {
- public:
-  SwitchValue(bool* p, const cli::GlobalOptions* globals, Environment env)
-      : bool_(p), globals_(globals), env_(std::move(env)) {}
-  std::string String() const override { return bool_.String(); }
-  Status Set(std::string_view text) override {
-    Status s = bool_.Set(text);
-    Publish(*globals_, env_);
-    return s;
-  }
-  std::string_view Type() const override { return "bool"; }
-  static void Publish(const cli::GlobalOptions& g, const Environment& env) {
-    cli::interactive::SetGlobalSwitches({.no_progress = g.no_progress});
-    cli::io::SetUpConsole({.debug = g.debug});
-    cli::term::SetRunColors(
-        cli::term::DecideColors(env, g.color, cli::term::IsTerminalFd(STDOUT_FILENO)));
-  }
-
- private:
-  cli::flags::BoolValue bool_;
-  const cli::GlobalOptions* globals_;
-  Environment env_;
-};
-
-void SwitchVar(cli::flags::FlagSet& f, const cli::GlobalOptions& g, const Environment& env,
-               bool* p, std::string_view name, bool value, std::string_view usage) {
-  *p = value;
-  f.Var(std::make_unique<SwitchValue>(p, &g, env), name, cli::Text::Borrowed(usage))
-      .SetNoOptDefVal("true");
-  SwitchValue::Publish(g, env);
-}
-
 // --timeout, which also records that the command line gave it: only then does it bound a
 // whole operation wait, whose polls are calls of their own.
 cli::Completions FormatCompletions(Command&, Args, std::string_view) {
@@ -124,10 +88,9 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   const Environment& env = cli::EnvironmentOf(root.GetContext());
   cli::flags::FlagSet& f = root.PersistentFlags();
   f.BoolVar(&values->help, {"help", 'h'}, false, "Show this message.");
-  SwitchVar(f, g, env, &g.debug, "debug", false, "Enable debug logs.");
+  f.BoolVar(&g.debug, "debug", false, "Enable debug logs.");
   f.BoolVar(&g.no_check_update, "no-check-update", false, "Suppress check for updates.");
-  SwitchVar(f, g, env, &g.no_progress, "no-progress", false,
-            "Suppress progress indicators and spinners.");
+  f.BoolVar(&g.no_progress, "no-progress", false, "Suppress progress indicators and spinners.");
   f.BoolVar(&g.insecure, "insecure", false, "Disable transport security.");
   f.BoolVar(&g.no_browser, "no-browser", false, "Do not open browser automatically on auth.");
   f.StringVar(&g.impersonate_service_account_id, {"impersonate-service-account-id", 'I'}, "",
@@ -151,9 +114,10 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   f.StringVar(&g.profile, {"profile", 'p'}, "", "Set a profile for interacting with the cloud.");
   f.StringVar(&g.input_file, {"file", 'f'}, "",
               "Input file. For 'update' commands automatically set --full=true.");
-  SwitchVar(f, g, env, &g.color, "color",
+  f.BoolVar(&g.color, "color",
             cli::term::ColorSwitchDefault(env, cli::term::IsTerminalFd(STDERR_FILENO)),
             "Enable colored output.");
+  root.SetFlagsParsed([](const Command& cmd) { DecideRunSwitches(cmd.Root()); });
   g.format = &values->format;
   values->format.SetToTerminal(cli::io::IsOutputTerminal());
   f.VarRef(values->format, "format",
@@ -179,6 +143,15 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
                       }));
   register_completion("format", FormatCompletions);
   return g;
+}
+
+void DecideRunSwitches(const Command& root) {
+  const cli::GlobalOptions& g = cli::GlobalsOf(root.GetContext());
+  const Environment& env = cli::EnvironmentOf(root.GetContext());
+  cli::interactive::SetGlobalSwitches({.no_progress = g.no_progress});
+  cli::io::SetUpConsole({.debug = g.debug});
+  cli::term::SetRunColors(
+      cli::term::DecideColors(env, g.color, cli::term::IsTerminalFd(STDOUT_FILENO)));
 }
 
 }  // namespace quorix::entry

@@ -19,9 +19,16 @@ std::unique_ptr<cli::Command> NewRootCommand(Environment env);
 /// Binds the global flags, as persistent flags of `root`, to a record of the run's own,
 /// which the root's context carries (WithGlobals) and keeps as long as a context derived
 /// from it lives: no process-wide value, so every tree a process builds starts from the
-/// defaults. Hands --color, --no-progress and --debug to the terminal layer as they are
-/// set, and registers the flags' value completions. Returns the record.
+/// defaults. Once the flags of a run are parsed, hands what --color, --no-progress and
+/// --debug decide for it to the terminal layer (DecideRunSwitches), and registers the
+/// flags' value completions. Returns the record.
 cli::GlobalOptions& BindGlobalFlags(cli::Command& root);
+
+/// Decides what the switches of the global flags bound to `root` give the whole run: the
+/// interactive switch, the console's debug lines and the run's colour (from --color, the
+/// run's environment and its standard output). Called once a run's flags are parsed, and
+/// by a run that ends before it parses them, with their defaults.
+void DecideRunSwitches(const cli::Command& root);
 
 }  // namespace quorix::entry
 

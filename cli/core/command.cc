@@ -220,6 +220,8 @@ Command& Command::Root() {
   return *c;
 }
 
+const Command& Command::Root() const { return const_cast<Command*>(this)->Root(); }
+
 bool Command::IsAvailableCommand() {
   if (!deprecated_.empty() || hidden_) return false;
   if (parent_ != nullptr && parent_->help_command_ == this) return false;

@@ -281,6 +281,11 @@ class Command {
   void SetPersistentPostRun(RunFunc fn) { persistent_post_run_ = std::move(fn); }
   /// Whether the command has a run function (else running it shows its help).
   bool Runnable() const { return static_cast<bool>(run_); }
+  /// Called with the command to run once its flags are parsed (whether they parsed or
+  /// not), before help, checks and run steps: what the flags decide for the whole run is
+  /// decided there. The root's is called, for every command of its tree.
+  using FlagsParsedFunc = std::function<void(const Command& cmd)>;
+  void SetFlagsParsed(FlagsParsedFunc fn) { flags_parsed_ = std::move(fn); }
 
   // ---- Switches.
 
@@ -337,6 +342,7 @@ class Command {
   bool HasParent() const { return parent_ != nullptr; }
   /// The top of this command's tree.
   Command& Root();
+  const Command& Root() const;
   bool HasSubCommands() const { return !children_.empty() || children_builder_ != nullptr; }
   /// Sets the callback that adds the children the first time any of them is asked for
   /// (the children, a child added or removed); `builder` must add at least one.
@@ -518,6 +524,7 @@ class Command {
   std::optional<bool> takes_a_word_;
   std::vector<std::string> valid_args_;
   CompletionFunc valid_args_function_;
+  FlagsParsedFunc flags_parsed_;
   RunFunc persistent_pre_run_;
   RunFunc pre_run_;
   RunFunc run_;

@@ -9,6 +9,7 @@
 #include "cli/core/args.h"
 #include "cli/core/command.h"
 #include "cli/core/completion.h"
+#include "tests/testmain/live_environment.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::unique_ptr<Command> Leaf(Text use, Text short_text) {
 
 int main(int argc, char** argv) {
   // As the entry does: the driven code reads the live environment.
-  quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
+  quorix::SetProcessEnvironment(quorix::testing::LiveEnvironment());
   SetProcessArgs(argc, argv);
   std::string profile, config, format, label, input, name;
   bool all = false;

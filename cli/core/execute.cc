@@ -317,7 +317,9 @@ Status Command::ExecuteSelf(Args raw_args) {
     Print(fmt::format("Command {} is deprecated, {}\n", Quote(Name()), deprecated_.view()));
   }
   InitDefaultHelpFlag();
-  if (Status s = ParseFlags(raw_args); !s) return Fail(GetFlagErrorFunc()(*this, s.error()));
+  const Status parsed = ParseFlags(raw_args);
+  if (const Command& root = Root(); root.flags_parsed_) root.flags_parsed_(*this);
+  if (!parsed) return Fail(GetFlagErrorFunc()(*this, parsed.error()));
   const auto help = Flags().GetBool("help");
   if (!help) {
     Println("\"help\" flag declared as non-bool. Please correct your code");

@@ -3,9 +3,6 @@
 #include <google/protobuf/util/json_util.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -146,24 +143,6 @@ Status Decode(std::string_view kind, const std::string& text, pb::Message* resou
   return Fail(Error("unknown input type: " + std::string(kind)));
 }
 
-// Sets QUORIX_EDITOR for the run and removes it when the run returns.
-class EditorVariable {
- public:
-  Status Set(const std::string& value) {
-    if (setenv("QUORIX_EDITOR", value.c_str(), 1) != 0)
-      return Fail(errors::NewInternalError(
-          Error::Wrap("set editor env", Error(std::string(std::strerror(errno))))));
-    set_ = true;
-    return Ok();
-  }
-  ~EditorVariable() {
-    if (set_) unsetenv("QUORIX_EDITOR");
-  }
-
- private:
-  bool set_ = false;
-};
-
 // The state of one edit command, shared by its flags builder and its run.
 class EditCommand {
  public:
@@ -251,14 +230,12 @@ class EditCommand {
     auto shown = io::MarshalOutput(*EditableCopy(**current), /*emit_unpopulated=*/true, format);
     if (!shown) return Fail(shown.error());
 
-    EditorVariable variable;
-    if (!editor_.empty()) {
-      if (Status s = variable.Set(editor_); !s) return s;
-    }
     const std::string kind = format.Kind();
     const std::string prefix = FilePrefix(**current);
     const std::string suffix = "-edit." + kind;
-    const Environment& env = (*deps)->env;
+    // --editor is the run's QUORIX_EDITOR, for the editor's own children too.
+    const Environment env =
+        editor_.empty() ? (*deps)->env : (*deps)->env.With("QUORIX_EDITOR", editor_);
     auto editor = io::editor::ResolveEditor(io::editor::kEditorVariables, env);
     if (!editor) return Fail(editor.error());
     const bool validate_only = [&env] {
@@ -293,7 +270,7 @@ class EditCommand {
       // as a failed run does.
       std::ostringstream interrupted_note;
       io::PrintWarn(interrupted_note, "A copy of your changes has been stored to " + Quote(path));
-      if (Status s = io::editor::Launch(*editor, path, interrupted_note.str()); !s)
+      if (Status s = io::editor::Launch(*editor, path, env, interrupted_note.str()); !s)
         return kept(s.error());
       auto text = io::editor::ReadFile(path);
       if (!text) return kept(text.error());

@@ -11,7 +11,6 @@
 #include "cli/globals/global_options.h"
 #include "cli/terminal/console.h"
 #include "vosdk/conn/rpc_status.h"
-#include "vosdk/operations/alphaops/alphaops.h"
 #include "vosdk/operations/support.h"
 #include "vosdk/operations/wait_options.h"
 
@@ -67,7 +66,6 @@ Status WaitWithin(const vosdk::conn::CallContext& ctx, const Bounds& bounds,
   if (!interval) return Fail(std::move(interval).error());
   if (*interval) {
     options.push_back(vosdk::operations::WithPollInterval(**interval));
-    options.push_back(vosdk::operations::alphaops::WithPollInterval(**interval));
   }
 
   std::optional<std::pair<vosdk::conn::CallContext, vosdk::conn::CancelScope>> scoped;

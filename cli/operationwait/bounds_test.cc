@@ -9,7 +9,6 @@
 #include "cli/operationwait/test_operations.h"
 #include "vosdk/config/testing/temp_home.h"
 #include "vosdk/conn/rpc_status.h"
-#include "vosdk/operations/alphaops/alphaops.h"
 #include "vosdk/operations/testing/fake_poll_clock.h"
 #include "vosdk/operations/wait_options.h"
 
@@ -130,14 +129,10 @@ TEST(TestPollIntervalTest, TheTestIntervalReachesBothKindsOfPollOnlyInTestMode) 
         [&](const vosdk::conn::CallContext&, const vosdk::conn::CallOptions& options) {
           waited = true;
           const auto* own = vosdk::conn::FindLast<vosdk::operations::PollIntervalOption>(options);
-          const auto* alpha =
-              vosdk::conn::FindLast<vosdk::operations::alphaops::PollIntervalOption>(options);
           if (c.want) {
             EXPECT_TRUE(own != nullptr && own->interval() == *c.want);
-            EXPECT_TRUE(alpha != nullptr && alpha->interval() == *c.want);
           } else {
             EXPECT_EQ(own, nullptr);
-            EXPECT_EQ(alpha, nullptr);
           }
           return Ok();
         });

@@ -26,10 +26,11 @@
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/conn/dialer.h"
 #include "vosdk/operations/operation_service_client.h"
+#include "tests/testmain/live_environment.h"
 
 int main(int argc, char** argv) {
   // As the entry does: the driven code reads the live environment.
-  quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
+  quorix::SetProcessEnvironment(quorix::testing::LiveEnvironment());
   using namespace quorix;
   const std::string what = argc > 1 ? argv[1] : "";
   // The run's colour as the entry decides it with --color off.

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "base/environment.h"
+#include "base/exec_environment.h"
 #include "base/net/wait.h"
 #include "base/text.h"
 #include "cli/app/deps/deps.h"
@@ -31,8 +32,6 @@
 #include "cli/usage/help_markdown.h"
 #include "cli/usage/help_template.h"
 #include "cli/usage/template_help.h"
-
-extern char** environ;
 
 namespace quorix::cli::usage {
 namespace {
@@ -135,14 +134,14 @@ void PagedHelp(Command& cmd, const Environment& env, bool styled) {
   for (const char* name : {"QUORIX_PAGER", "MANPAGER", "PAGER"}) {
     const std::string line = env.Value(name);
     if (line.empty()) continue;
-    const PagerResult r = TryPager(line, text);
+    const PagerResult r = TryPager(line, text, env);
     if (r.ok) return;
     if (!r.error_output.empty()) {
       AppendWarningToContainer(cmd, fmt::format("Pager from env {} tried and failed.", Quote(name)),
                                r.error_output);
     }
   }
-  const PagerResult r = TryPager("less -r", text);
+  const PagerResult r = TryPager("less -r", text, env);
   if (r.ok) return;
   if (!r.error_output.empty()) {
     AppendWarningToContainer(cmd, fmt::format("Pager {} tried and failed.", Quote("less -r")),
@@ -197,9 +196,10 @@ HelpKind KindOfHelp(const Command& cmd, const Environment& env) {
   if (Lower(old_help) == "true" || old_help == "1" || !Source()) return HelpKind::kTemplate;
   const std::string direct = Lower(env.Value("QUORIX_NO_ALTERNATE_SCREEN"));
   if (StdoutIsTerminal() && direct != "1" && direct != "true") return HelpKind::kPaged;
-  // Styles are for a terminal; a pipe or a file gets the plain page.
+  // Styles are for a terminal; a pipe or a file gets the plain page. Its own decision: help
+  // is written for the stream it goes to, before or without a run's flags.
   return term::ColorOn(env, {.terminal = io::IsTerminal(cmd.OutOrStdout())}) ? HelpKind::kStyled
-                                                                              : HelpKind::kPlain;
+                                                                             : HelpKind::kPlain;
 }
 
 }  // namespace
@@ -215,7 +215,8 @@ void InstallHelp(Command& cmd) {
     }
     c.SetDisableFlagsInUseLine(true);
     if (kind == HelpKind::kPaged) {
-      // The pager shows what the terminal would: styles only where colour is on.
+      // The pager shows what the terminal would: styles only where colour is on (its own
+      // decision: the pager, not standard output, is the terminal here).
       PagedHelp(c, env, term::ColorOn(env, {.terminal = true}));
       return;
     }
@@ -245,9 +246,12 @@ std::vector<std::string> PagerArgv(std::string_view line) {
   return argv;
 }
 
-PagerResult TryPager(std::string_view line, std::string_view input) {
+PagerResult TryPager(std::string_view line, std::string_view input, const Environment& env) {
   const std::vector<std::string> words = PagerArgv(line);
   if (words.empty() || words[0].empty()) return {};
+  const Result<std::string> program = LookPath(words[0], env);
+  if (!program) return {};
+  const ExecBlock block(env);
   int in[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0) return {};
   if (pipe2(err, O_CLOEXEC) != 0) {
@@ -263,7 +267,8 @@ PagerResult TryPager(std::string_view line, std::string_view input) {
   for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
   argv.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      posix_spawn(&pid, program->c_str(), &actions, nullptr, argv.data(), block.get());
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(err[1]);

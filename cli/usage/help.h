@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/environment.h"
 #include "cli/core/command.h"
 
 namespace quorix::cli::usage {
@@ -72,8 +73,9 @@ struct PagerResult {
   bool ok = false;
 };
 /// Runs a pager line with `input` on its standard input and the process's standard
-/// output; its error output captured. A program that cannot start fails with no output.
-PagerResult TryPager(std::string_view line, std::string_view input);
+/// output, in the run's environment `env` (its PATH finds the program); its error output
+/// captured. A program that cannot start fails with no output.
+PagerResult TryPager(std::string_view line, std::string_view input, const Environment& env);
 
 /// Files a warning (target CLI) in the run's container of `cmd`'s context, if any.
 void AppendWarningToContainer(const Command& cmd, std::string summary, std::string details);

@@ -50,14 +50,25 @@ TEST(PagerArgvTest, SplitsAtSingleSpacesWithoutQuoting) {
 }
 
 TEST(TryPagerTest, ReportsStatusAndErrorOutput) {
-  EXPECT_FALSE(TryPager("/nonexistent/pager", "text").ok);
-  EXPECT_TRUE(TryPager("/nonexistent/pager", "text").error_output.empty());
-  EXPECT_TRUE(TryPager("true", std::string(1 << 20, 'x')).ok);  // quits without reading
-  const PagerResult bad = TryPager("ls /nonexistent-dir-for-the-pager-test", "x");
+  const Environment& env = ProcessEnvironment();
+  EXPECT_FALSE(TryPager("/nonexistent/pager", "text", env).ok);
+  EXPECT_TRUE(TryPager("/nonexistent/pager", "text", env).error_output.empty());
+  EXPECT_TRUE(TryPager("true", std::string(1 << 20, 'x'), env).ok);  // quits without reading
+  const PagerResult bad = TryPager("ls /nonexistent-dir-for-the-pager-test", "x", env);
   EXPECT_FALSE(bad.ok);
   EXPECT_FALSE(bad.error_output.empty());
   // No shell: the metacharacters reach the program as words.
-  EXPECT_TRUE(TryPager("test ; = ;", "").ok);
+  EXPECT_TRUE(TryPager("test ; = ;", "", env).ok);
+}
+
+// The pager runs in the run's environment, found along its PATH, not the process's.
+TEST(TryPagerTest, RunsInTheRunsEnvironment) {
+  const Environment env = ProcessEnvironment().With("QUORIX_PAGER_PROBE", "from-the-run");
+  EXPECT_TRUE(
+      TryPager("sh -c test${IFS}\"$QUORIX_PAGER_PROBE\"${IFS}=${IFS}from-the-run", "", env).ok);
+  EXPECT_FALSE(
+      TryPager("sh -c test${IFS}-n${IFS}\"$QUORIX_PAGER_PROBE\"", "", ProcessEnvironment()).ok);
+  EXPECT_FALSE(TryPager("true", "", Environment::Of({{"PATH", "/nonexistent"}})).ok);
 }
 
 TEST(HelpScreenTest, WithoutTerminalTheRenderedPageIsWrittenDirectly) {

@@ -15,6 +15,7 @@
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/usage/help.h"
 #include "cli/usage/template_help.h"
+#include "tests/testmain/live_environment.h"
 
 using quorix::cli::Args;
 using quorix::cli::Command;
@@ -22,7 +23,7 @@ using quorix::cli::Text;
 
 int main(int argc, char** argv) {
   // As the entry does: the live environment, installed and in the root's context.
-  quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
+  quorix::SetProcessEnvironment(quorix::testing::LiveEnvironment());
   quorix::cli::usage::RegisterHelpTemplateFuncs();
   Command root(Text("quorix"));
   root.SetContext(quorix::cli::WithEnvironment(root.GetContext(), quorix::ProcessEnvironment()));

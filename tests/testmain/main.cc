@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "base/environment.h"
+#include "tests/testmain/live_environment.h"
 #include "tests/tempdir/temp_dir.h"
 
 extern "C" const bool quorix_lazy_schema_descriptors = true;
@@ -17,7 +18,7 @@ extern "C" const bool quorix_schema_registration_checks_threads = true;
 
 int main(int argc, char** argv) {
   quorix::testing::UseProcessTempDir();
-  quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
+  quorix::SetProcessEnvironment(quorix::testing::LiveEnvironment());
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

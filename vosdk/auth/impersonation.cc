@@ -13,21 +13,6 @@ using quorix::Status;
 using ::quorix::iam::v1::CreateTokenResponse;
 using ::quorix::iam::v1::ExchangeTokenRequest;
 
-Result<std::shared_ptr<TokenExchangeServiceClient>> ExchangeImpersonatedBearerTokener::Client() {
-  {
-    std::lock_guard lock(client_mu_);
-    if (client_) return client_;
-  }
-  if (!client_func_) return quorix::Fail("token exchange client is not set");
-  Result<std::shared_ptr<TokenExchangeServiceClient>> client = client_func_();
-  if (!client)
-    return quorix::Fail(quorix::Error::Wrap("get token exchange client", client.error()));
-  if (!*client) return quorix::Fail("token exchange client is not set");
-  std::lock_guard lock(client_mu_);
-  client_ = *client;
-  return client_;
-}
-
 ExchangeTokenRequest ExchangeImpersonatedBearerTokener::Request(const std::string& actor) const {
   ExchangeTokenRequest request;
   request.set_grant_type(kTokenExchangeGrant);
@@ -45,7 +30,7 @@ Result<BearerToken> ExchangeImpersonatedBearerTokener::BearerToken(const conn::C
     metrics_.TokenAcquireError(ctx, this, std::chrono::steady_clock::now() - start, 0);
     return quorix::Fail(std::move(e));
   };
-  Result<std::shared_ptr<TokenExchangeServiceClient>> client = Client();
+  Result<std::shared_ptr<TokenExchangeServiceClient>> client = client_.Get();
   if (!client) return fail(client.error());
   Result<::vosdk::auth::BearerToken> actor = tokener_->BearerToken(ctx);
   if (!actor) return fail(actor.error());

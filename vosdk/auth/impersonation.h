@@ -30,7 +30,7 @@ class ExchangeImpersonatedBearerTokener : public BearerTokener,
                                     TokenExchangeClientFunc client_func, Clock now = SystemClock())
       : service_account_id_(std::move(service_account_id)),
         tokener_(std::move(tokener)),
-        client_func_(std::move(client_func)),
+        client_(std::move(client_func), "token exchange client is not set"),
         now_(std::move(now)) {}
   quorix::Result<::vosdk::auth::BearerToken> BearerToken(const conn::CallContext& ctx) override;
   /// OK always: a refusal of the impersonated token never drops the caller's own.
@@ -46,15 +46,12 @@ class ExchangeImpersonatedBearerTokener : public BearerTokener,
   quorix::log::Value LogValue() const override;
 
  private:
-  quorix::Result<std::shared_ptr<TokenExchangeServiceClient>> Client();
   ::quorix::iam::v1::ExchangeTokenRequest Request(const std::string& actor) const;
 
   AtomicMetrics metrics_;
   std::string service_account_id_;
   std::shared_ptr<BearerTokener> tokener_;
-  std::mutex client_mu_;
-  std::shared_ptr<TokenExchangeServiceClient> client_;
-  TokenExchangeClientFunc client_func_;
+  LazyExchangeClient client_;
   Clock now_;
 };
 

@@ -145,24 +145,8 @@ Value FederatedCredentialsTokenRequester::LogValue() const {
                          "FederatedCredentialsReader")}};
 }
 
-Result<std::shared_ptr<TokenExchangeServiceClient>> ExchangeableBearerTokener::Client() {
-  {
-    std::lock_guard lock(client_mu_);
-    if (client_) return client_;
-  }
-  if (!client_func_) return quorix::Fail("tokenService client is not defined");
-  Result<std::shared_ptr<TokenExchangeServiceClient>> client = client_func_();
-  if (!client)
-    return quorix::Fail(quorix::Error::Wrap("get token exchange client", client.error()));
-  if (!*client) return quorix::Fail("tokenService client is not defined");
-  std::lock_guard lock(client_mu_);
-  client_ = *client;
-  return client_;
-}
-
 void ExchangeableBearerTokener::SetClient(std::shared_ptr<TokenExchangeServiceClient> client) {
-  std::lock_guard lock(client_mu_);
-  client_ = std::move(client);
+  client_.Set(std::move(client));
 }
 
 Result<BearerToken> ExchangeableBearerTokener::BearerToken(const conn::CallContext& ctx) {
@@ -171,7 +155,7 @@ Result<BearerToken> ExchangeableBearerTokener::BearerToken(const conn::CallConte
     metrics_.TokenAcquireError(ctx, this, std::chrono::steady_clock::now() - start, 0);
     return quorix::Fail(std::move(e));
   };
-  Result<std::shared_ptr<TokenExchangeServiceClient>> client = Client();
+  Result<std::shared_ptr<TokenExchangeServiceClient>> client = client_.Get();
   if (!client) return fail(client.error());
   const TimePoint base = now_();
   Result<ExchangeTokenRequest> request = requester_->GetExchangeTokenRequest(ctx);

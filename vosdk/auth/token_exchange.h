@@ -38,10 +38,6 @@ inline constexpr char kSubjectIdentifierType[] =
 /// service (a deployment setting).
 std::string_view DefaultTokenServiceAudience();
 
-/// Gives the token-exchange client when a source first needs one.
-using TokenExchangeClientFunc =
-    std::function<quorix::Result<std::shared_ptr<TokenExchangeServiceClient>>()>;
-
 /// Builds exchange requests.
 class ExchangeTokenRequester {
  public:
@@ -121,7 +117,9 @@ class ExchangeableBearerTokener : public BearerTokener,
  public:
   ExchangeableBearerTokener(std::shared_ptr<ExchangeTokenRequester> requester,
                             TokenExchangeClientFunc client_func, Clock now = SystemClock())
-      : requester_(std::move(requester)), client_func_(std::move(client_func)), now_(now) {}
+      : requester_(std::move(requester)),
+        client_(std::move(client_func), "tokenService client is not defined"),
+        now_(now) {}
   quorix::Result<::vosdk::auth::BearerToken> BearerToken(const conn::CallContext& ctx) override;
   /// OK: a fresh exchange may be made.
   quorix::Status HandleError(const conn::CallContext& ctx, const ::vosdk::auth::BearerToken& token,
@@ -134,13 +132,9 @@ class ExchangeableBearerTokener : public BearerTokener,
   quorix::log::Value LogValue() const override;
 
  private:
-  quorix::Result<std::shared_ptr<TokenExchangeServiceClient>> Client();
-
   AtomicMetrics metrics_;
   std::shared_ptr<ExchangeTokenRequester> requester_;
-  std::mutex client_mu_;  // guards client_ only, never held across a call
-  std::shared_ptr<TokenExchangeServiceClient> client_;
-  TokenExchangeClientFunc client_func_;
+  LazyExchangeClient client_;
   Clock now_;
 };
 

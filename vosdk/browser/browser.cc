@@ -13,10 +13,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/exec_environment.h"
 #include "base/net/wait.h"
 #include "base/text.h"
-
-extern char** environ;
 
 namespace vosdk::browser {
 namespace {
@@ -25,34 +24,6 @@ std::mutex opener_mu;
 std::vector<std::string>& Opener() {
   static std::vector<std::string> opener = DefaultOpener();
   return opener;
-}
-
-bool Executable(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-quorix::Result<std::string> LookPath(const std::string& file) {
-  if (file.find('/') != std::string::npos) {
-    if (Executable(file)) return file;
-    return quorix::Fail(fmt::format("exec: {}: {}", quorix::Quote(file),
-                                    std::strerror(errno == 0 ? ENOENT : errno)));
-  }
-  // The launcher is found as the SDK's sign-in runs it: along the process's own PATH.
-  const char* env = std::getenv("PATH");
-  std::string_view path = env ? env : "";
-  while (true) {
-    const size_t colon = path.find(':');
-    std::string candidate(path.substr(0, colon));
-    if (candidate.empty()) candidate.push_back('.');
-    candidate.push_back('/');
-    candidate.append(file);
-    if (Executable(candidate)) return candidate;
-    if (colon == std::string_view::npos) break;
-    path.remove_prefix(colon + 1);
-  }
-  return quorix::Fail(
-      fmt::format("exec: {}: executable file not found in $PATH", quorix::Quote(file)));
 }
 
 }  // namespace
@@ -76,16 +47,17 @@ void SetOpener(std::vector<std::string> opener) {
   Opener() = opener.empty() ? DefaultOpener() : std::move(opener);
 }
 
-quorix::Result<Command> NewCommand(const conn::CallContext&, std::string_view url) {
+quorix::Result<Command> NewCommand(const conn::CallContext&, std::string_view url,
+                                   const quorix::Environment& env) {
   std::vector<std::string> argv;
   {
     std::lock_guard lock(opener_mu);
     argv = Opener();
   }
-  quorix::Result<std::string> path = LookPath(argv[0]);
+  quorix::Result<std::string> path = quorix::LookPath(argv[0], env);
   if (!path) return quorix::Fail(path.error());
   argv.emplace_back(url);
-  return Command{*path, std::move(argv)};
+  return Command{*path, std::move(argv), env};
 }
 
 quorix::Status Run(const conn::CallContext& ctx, const std::optional<quorix::log::Logger>& logger,
@@ -102,8 +74,10 @@ quorix::Status Run(const conn::CallContext& ctx, const std::optional<quorix::log
   std::vector<char*> argv;
   for (const std::string& a : command.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  const quorix::ExecBlock envp(command.env);
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, command.path.c_str(), &actions, nullptr, argv.data(), environ);
+  const int rc =
+      ::posix_spawn(&pid, command.path.c_str(), &actions, nullptr, argv.data(), envp.get());
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   if (rc != 0) {

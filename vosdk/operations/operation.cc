@@ -121,7 +121,7 @@ class OpWrapper : public Operation, public std::enable_shared_from_this<OpWrappe
   }
 
   quorix::Status Wait(const conn::CallContext& ctx, const conn::CallOptions& options) override {
-    quorix::Status waited = WaitWithOptions<PollIntervalOption, PollErrorBackoffOption>(
+    quorix::Status waited = WaitWithOptions(
         ctx, options, [this] { return Done(); }, [&] { return Poll(ctx, options); });
     if (!waited) return waited;
     return NewError(shared_from_this());

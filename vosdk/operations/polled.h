@@ -1,14 +1,14 @@
 // What every operation wrapper does alike, whatever API version its message is of: the
 // snapshot of the operation current now (the message and what was unpacked from it, swapped
-// whole by each poll, so that every accessor reads one consistent state), one poll, and the
-// wait loop with its options.
+// whole by each poll, so that every accessor reads one consistent state) and one poll; the
+// wait loop with its options is wait_options.h's.
 //
 //   PolledState<Snapshot> state(*UnpackSnapshot<Snapshot>(std::move(message)));
 //   PollOnce<pb::GetOperationRequest>(state, *client, ctx, options);
-//   WaitWithOptions<PollIntervalOption, PollErrorBackoffOption>(ctx, options, done, poll);
+//   WaitWithOptions(ctx, options, done, poll);
 //
-// The wrappers differ in their messages, the fields they unpack and the kinds of their wait
-// options, which are this header's template arguments.
+// The wrappers differ in their messages and the fields they unpack, which are this
+// header's template arguments; the wait options (wait_options.h) are the same for all.
 #ifndef QUORIX_VOSDK_OPERATIONS_POLLED_H_
 #define QUORIX_VOSDK_OPERATIONS_POLLED_H_
 
@@ -79,25 +79,6 @@ quorix::Status PollOnce(PolledState<Snapshot>& state, Client& client, const conn
   if (!next) return quorix::Fail(std::move(next.error()));
   state.Replace(std::move(*next));
   return quorix::Ok();
-}
-
-/// The wait loop of Wait: PollUntilDone every 1 s, or the interval of the last
-/// `IntervalOption` above zero, after failed polls the back-off of the last `BackoffOption`
-/// (else DefaultPollErrorBackoff), within the retry limit, notice and clock of `options`.
-template <typename IntervalOption, typename BackoffOption>
-quorix::Status WaitWithOptions(const conn::CallContext& ctx, const conn::CallOptions& options,
-                               const std::function<bool()>& done,
-                               const std::function<quorix::Status()>& poll) {
-  std::chrono::nanoseconds interval = std::chrono::seconds(1);
-  PollBackoff backoff = [](const conn::CallContext&, unsigned n) {
-    return DefaultPollErrorBackoff(n);
-  };
-  if (const auto* o = conn::FindLast<IntervalOption>(options);
-      o && o->interval() > std::chrono::nanoseconds::zero()) {
-    interval = o->interval();
-  }
-  if (const auto* o = conn::FindLast<BackoffOption>(options)) backoff = o->backoff();
-  return PollUntilDone(ctx, interval, PollRetryOf(options, std::move(backoff)), done, poll);
 }
 
 }  // namespace vosdk::operations

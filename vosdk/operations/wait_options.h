@@ -86,6 +86,14 @@ std::shared_ptr<const conn::CallOption> WithPollClock(const PollClock& clock);
 /// (what every operation wrapper shares).
 PollRetry PollRetryOf(const conn::CallOptions& options, PollBackoff backoff);
 
+/// The wait loop of Wait: PollUntilDone every 1 s, or the interval of the last
+/// PollIntervalOption above zero, after failed polls the back-off of the last
+/// PollErrorBackoffOption (else DefaultPollErrorBackoff), within the retry limit, notice and
+/// clock of `options`.
+quorix::Status WaitWithOptions(const conn::CallContext& ctx, const conn::CallOptions& options,
+                               const std::function<bool()>& done,
+                               const std::function<quorix::Status()>& poll);
+
 }  // namespace vosdk::operations
 
 #endif  // QUORIX_VOSDK_OPERATIONS_WAIT_OPTIONS_H_

@@ -2,8 +2,14 @@
 
 #include <cstdlib>
 
+extern char** environ;
+
 namespace vosdk::processenv {
 
-quorix::Environment Variables() { return quorix::Environment(&std::getenv); }
+namespace {
+char* const* LiveEntries() noexcept { return environ; }
+}  // namespace
+
+quorix::Environment Variables() { return quorix::Environment(&std::getenv, &LiveEntries); }
 
 }  // namespace vosdk::processenv

@@ -120,6 +120,7 @@ bool CanPrint(const std::shared_ptr<CommandRun>& marker, const log::Logger& logg
 }
 
 void PrintSuggestion(std::ostream& out, const Environment& env) {
+  // Its own decision: it may print from the version check's hook, with the run's switch.
   const bool color =
       term::ColorOn(env, {.color_switch = term::Follow(term::RunColors().color_switch)});
   auto paint = [color](std::string_view code, std::string_view text) {
@@ -267,7 +268,7 @@ Status RunFeedbackCommand(const FeedbackOptions& options, const vosdk::conn::Cal
   out.flush();
   if (!out) return Fail("write feedback form address: write error");
   if (options.no_browser) return Ok();
-  auto command = vosdk::browser::NewCommand(ctx, FeedbackFormURL());
+  auto command = vosdk::browser::NewCommand(ctx, FeedbackFormURL(), io.env);
   if (!command) {
     LogDebug(logger, "feedback browser command unavailable", command.error());
     return Ok();

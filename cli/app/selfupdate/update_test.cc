@@ -29,7 +29,6 @@ using ::testing::StartsWith;
 using tests::fakerelease::FakeReleaseServer;
 using vosdk::config::testing::FileMode;
 using vosdk::config::testing::ReadFile;
-using vosdk::config::testing::ScopedEnv;
 using vosdk::config::testing::TempHome;
 using vosdk::config::testing::WriteFile;
 
@@ -306,7 +305,8 @@ TEST_F(UpdateTest, HomebrewInstallationIsUpgradedByHomebrew) {
   EXPECT_EQ(err_.str(), "warned\n");
   EXPECT_THAT(server_.Requests(), IsEmpty());
 
-  ScopedEnv status("BREW_STATUS", "3");
+  // brew runs in the run's environment, not the process's.
+  env_.check.vars = env_.check.vars.With("BREW_STATUS", "3");
   EXPECT_THAT(RunUpdate(exe), IsErrorWithMessage("homebrew update failed: exit status 3"));
 }
 

@@ -390,7 +390,8 @@ TEST_F(HomebrewTest, OutdatedAnswersDecideTheResult) {
   };
   for (const Case& c : cases) {
     const std::string exe = MakeTree("Cellar", c.json, c.status);
-    auto inst = DetectHomebrew(exe, Environment());
+    // brew runs in the run's environment, with the variable set here over the run's.
+    auto inst = DetectHomebrew(exe, ProcessEnvironment().With("HOMEBREW_NO_AUTO_UPDATE", "0"));
     ASSERT_TRUE(inst);
     auto got = CheckHomebrew(vosdk::conn::CallContext(), *inst);
     std::string text = !got            ? got.error().Message()
@@ -407,7 +408,7 @@ TEST_F(HomebrewTest, CaskTreeReadsTheCaskList) {
       "Caskroom",
       R"({"formulae":[{"name":"quorix","current_version":"1"}],"casks":[{"name":"quorix","current_version":"2"}]})",
       1);
-  auto inst = DetectHomebrew(exe, Environment());
+  auto inst = DetectHomebrew(exe, ProcessEnvironment());
   ASSERT_TRUE(inst);
   auto got = CheckHomebrew(vosdk::conn::CallContext(), *inst);
   ASSERT_THAT(got, IsOk());
@@ -417,7 +418,7 @@ TEST_F(HomebrewTest, CaskTreeReadsTheCaskList) {
 
 TEST_F(HomebrewTest, SlowHomebrewIsKilledAtTheLimit) {
   const std::string exe = MakeTree("Cellar", "{}", 0, "sleep 30\n");
-  auto inst = DetectHomebrew(exe, Environment());
+  auto inst = DetectHomebrew(exe, ProcessEnvironment());
   ASSERT_TRUE(inst);
   auto got = CheckHomebrew(vosdk::conn::CallContext(), *inst, std::chrono::milliseconds(200));
   EXPECT_THAT(got, IsErrorWithMessage("query Homebrew updates: context deadline exceeded"));

@@ -72,6 +72,7 @@ std::optional<HomebrewInstallation> DetectHomebrew(std::string_view resolved_pat
       HomebrewInstallation inst;
       inst.kind = parent_name == "Cellar" ? HomebrewKind::kFormula : HomebrewKind::kCask;
       inst.prefix = std::string(Parent(parent));
+      inst.env = env;
       inst.brew = (inst.prefix == "/" ? "" : inst.prefix) + "/bin/brew";
       if (!IsExecutableFile(inst.brew)) {
         if (auto found = FindOnPath("brew", env)) inst.brew = *found;
@@ -127,8 +128,7 @@ Result<CheckResult> CheckHomebrew(const vosdk::conn::CallContext& ctx,
   terraform::RunOptions run;
   run.program = installation.brew;
   run.args = {"outdated", "--json=v2", std::string(installation.KindFlag()), "quorix"};
-  run.env = terraform::CurrentEnvironment();
-  run.env.push_back("HOMEBREW_NO_AUTO_UPDATE=1");
+  run.env = installation.env.With("HOMEBREW_NO_AUTO_UPDATE", "1");
   run.capture_stdout = true;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   bool timed_out = false;
@@ -156,7 +156,7 @@ Status UpgradeHomebrew(const vosdk::conn::CallContext& ctx,
   terraform::RunOptions run;
   run.program = installation.brew;
   run.args = {"upgrade", std::string(installation.KindFlag()), "quorix"};
-  run.env = terraform::CurrentEnvironment();
+  run.env = installation.env;
   run.stdout_sink = &out;
   run.stderr_sink = &err_out;
   run.cancelled = [&] { return ctx.Done(); };

@@ -35,13 +35,15 @@ struct HomebrewInstallation {
   /// The Homebrew program to run: <prefix>/bin/brew when that is an executable file,
   /// else `brew` found on PATH (a tree whose own program has moved).
   std::string brew;
+  /// The run's environment, which brew runs in.
+  Environment env;
 
   /// "--formula" or "--cask".
   std::string_view KindFlag() const;
 };
 
 /// The installation that holds `resolved_path` (all symbolic links resolved), if any;
-/// `brew` is looked for along the PATH of `env`.
+/// `brew` is looked for along the PATH of `env`, and runs in it.
 std::optional<HomebrewInstallation> DetectHomebrew(std::string_view resolved_path,
                                                    const Environment& env);
 

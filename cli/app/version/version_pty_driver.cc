@@ -7,10 +7,11 @@
 
 #include "base/environment.h"
 #include "cli/app/version/version.h"
+#include "tests/testmain/live_environment.h"
 
 int main(int argc, char** argv) {
   // As the entry does: the driven code reads the live environment.
-  quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
+  quorix::SetProcessEnvironment(quorix::testing::LiveEnvironment());
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "stdin-null" && std::freopen("/dev/null", "r", stdin) == nullptr) return 65;

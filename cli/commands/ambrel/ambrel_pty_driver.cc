@@ -21,10 +21,11 @@
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/config/reader/fake_config_reader.h"
 #include "vosdk/sdk.h"
+#include "tests/testmain/live_environment.h"
 
 int main(int argc, char** argv) {
   // As the entry does: the driven code reads the live environment.
-  quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
+  quorix::SetProcessEnvironment(quorix::testing::LiveEnvironment());
   // The run's colour as the entry decides it, --color at its default.
   namespace term = quorix::cli::term;
   const quorix::Environment& env = quorix::ProcessEnvironment();

@@ -1,13 +1,11 @@
 #include "cli/commands/de8v/kubectl_version.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "base/environment.h"
+#include "base/exec_environment.h"
 #include "base/text.h"
 #include "cli/output/terraform/process.h"
 
@@ -33,25 +31,6 @@ Result<int> Component(std::string_view part, std::string_view text) {
                       Quote(text) + ": value out of range"));
   }
   return std::stoi(std::string(part));
-}
-
-// The path of `name` along PATH, or none.
-std::string LookPath(std::string_view name, const Environment& env) {
-  const std::string path = env.Value("PATH");
-  std::string_view dirs = path;
-  while (true) {
-    const std::size_t colon = dirs.find(':');
-    std::string dir(dirs.substr(0, colon));
-    if (dir.empty()) dir = ".";
-    std::string candidate = dir + "/" + std::string(name);
-    struct stat st {};
-    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        ::access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-    if (colon == std::string_view::npos) return {};
-    dirs.remove_prefix(colon + 1);
-  }
 }
 
 }  // namespace
@@ -127,13 +106,11 @@ Status CheckKubectlOutput(std::string_view json, std::string_view kubectl_path,
 
 Status CheckKubectlVersion(std::ostream& warn, const Environment& env,
                            const std::function<bool()>& cancelled) {
-  const std::string path = LookPath("kubectl", env);
-  if (path.empty()) {
-    return Fail(Error("exec: \"kubectl\": executable file not found in $PATH"));
-  }
-  terraform::RunOptions run{.program = path,
+  Result<std::string> path = LookPath("kubectl", env);
+  if (!path) return Fail(path.error());
+  terraform::RunOptions run{.program = *path,
                             .args = {"version", "--client=true", "-o=json"},
-                            .env = terraform::CurrentEnvironment(),
+                            .env = env,
                             .dir = "",
                             .capture_stdout = true,
                             .stdout_sink = nullptr,
@@ -145,7 +122,7 @@ Status CheckKubectlVersion(std::ostream& warn, const Environment& env,
   if (*result->exit_status != 0) {
     return Fail(Error("exit status " + std::to_string(*result->exit_status)));
   }
-  return CheckKubectlOutput(result->output, path, warn);
+  return CheckKubectlOutput(result->output, *path, warn);
 }
 
 }  // namespace quorix::cli::de8v

@@ -15,12 +15,11 @@
 #include <random>
 
 #include "base/environment.h"
+#include "base/exec_environment.h"
 #include "base/fs/file_io.h"
 #include "base/fs/transient_files.h"
 #include "base/text.h"
 #include "base/utf8.h"
-
-extern char** environ;
 
 namespace quorix::cli::io::editor {
 
@@ -235,9 +234,19 @@ Result<std::string> CreateTempFile(std::string_view prefix, std::string_view suf
   return path;
 }
 
-Status Launch(const EditorCommand& editor, const std::string& path,
+Status Launch(const EditorCommand& editor, const std::string& path, const Environment& env,
               std::string_view interrupted_note) {
   if (editor.argv.empty()) return Fail(Error("no editor defined, can't open " + path));
+  const std::string name = Quote(editor.Text());
+  // A path is run as it is (its own failure said below); a name is looked up along the
+  // run's PATH.
+  std::string program = editor.argv[0];
+  if (program.find('/') == std::string::npos) {
+    Result<std::string> found = LookPath(program, env);
+    if (!found) return Fail(Error("unable to launch the editor " + name));
+    program = std::move(*found);
+  }
+  const ExecBlock block(env);
   std::vector<std::string> args = editor.argv;
   args.push_back(path);
   std::vector<char*> argv;
@@ -256,9 +265,8 @@ Status Launch(const EditorCommand& editor, const std::string& path,
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), block.get());
   posix_spawnattr_destroy(&attr);
-  const std::string name = Quote(editor.Text());
   if (spawned == ENOENT || spawned == ENOTDIR)
     return Fail(Error("unable to launch the editor " + name));
   if (spawned != 0)

@@ -9,7 +9,7 @@
 //
 //   auto editor = ResolveEditor(kEditorVariables, io.env);
 //   auto path = CreateTempFile(CleanFileNamePart(id) + "-", "-edit.yaml", text);
-//   Status s = Launch(*editor, *path);   // the user edits; the terminal is restored after
+//   Status s = Launch(*editor, *path, io.env);   // the user edits; the terminal is restored after
 //   auto edited = ReadFile(*path);
 //
 // The temporary file is created new (never an existing file, never through a link), in
@@ -69,16 +69,16 @@ std::string TempDirectory(const Environment& env);
 Result<std::string> CreateTempFile(std::string_view prefix, std::string_view suffix,
                                    std::string_view text, const Environment& env);
 
-/// Runs the editor on `path` with this process's standard input, output and error and
-/// waits for it. The terminal's state (of standard input, else of the controlling
-/// terminal) is saved before and restored after; a hang-up, interrupt, terminate or quit
-/// signal meanwhile restores it, writes `interrupted_note` (complete lines) to standard
-/// error, removes the client's transient files and ends this process with exit status 1,
-/// leaving the file at `path` as the editor left it. Errors: "no
-/// editor defined, can't open %s" for an empty command, "unable to launch the editor %q"
-/// when the program cannot be found, "there was a problem with the editor %q" for any
-/// other failure, a non-zero exit status included (the editor named by Text()).
-Status Launch(const EditorCommand& editor, const std::string& path,
+/// Runs the editor on `path` with this process's standard input, output and error, in the
+/// run's environment `env` (its PATH finds the program), and waits for it. The terminal's state (of
+/// standard input, else of the controlling terminal) is saved before and restored after; a hang-up,
+/// interrupt, terminate or quit signal meanwhile restores it, writes `interrupted_note` (complete
+/// lines) to standard error, removes the client's transient files and ends this process with exit
+/// status 1, leaving the file at `path` as the editor left it. Errors: "no editor defined, can't
+/// open %s" for an empty command, "unable to launch the editor %q" when the program cannot be
+/// found, "there was a problem with the editor %q" for any other failure, a non-zero exit status
+/// included (the editor named by Text()).
+Status Launch(const EditorCommand& editor, const std::string& path, const Environment& env,
               std::string_view interrupted_note = {});
 
 /// The whole content of the file at `path`.

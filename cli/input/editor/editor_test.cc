@@ -134,8 +134,9 @@ TEST_F(TempDirTest, TheTemporaryFileIsNewPrivateAndNamedAfterItsParts) {
   unlink(other->c_str());
   EXPECT_FALSE(MayExist(*other));
 
-  EXPECT_THAT(CreateTempFile("x-", "-edit.yaml", "t", Environment::Of({{"TMPDIR", dir_ + "/missing"}})),
-              IsErrorWithMessage(HasSubstr("No such file or directory")));
+  EXPECT_THAT(
+      CreateTempFile("x-", "-edit.yaml", "t", Environment::Of({{"TMPDIR", dir_ + "/missing"}})),
+      IsErrorWithMessage(HasSubstr("No such file or directory")));
 }
 
 TEST_F(TempDirTest, TheEditorRunsByArgumentVectorWithThePathAsItsLastArgument) {
@@ -143,11 +144,12 @@ TEST_F(TempDirTest, TheEditorRunsByArgumentVectorWithThePathAsItsLastArgument) {
                                    "printf '%s|' \"$@\" > \"$EDIT_LOG\"\n"
                                    "printf 'edited\\n' > \"$2\"\n");
   std::string log = dir_ + "/log";
-  setenv("EDIT_LOG", log.c_str(), 1);
+  // The editor gets the run's environment, not the process's.
+  const Environment run = ProcessEnvironment().With("EDIT_LOG", log);
   // A name that a shell would run: here it is only a file name.
   auto path = CreateTempFile("$(touch pwned)\"'-", "-edit.yaml", "before\n", env_);
   ASSERT_THAT(path, IsOk());
-  ASSERT_THAT(Launch({{editor, "--wait"}}, *path), IsOk());
+  ASSERT_THAT(Launch({{editor, "--wait"}}, *path, run), IsOk());
   EXPECT_EQ(ReadFile(*path).value_or("<unreadable>"), std::string("edited\n"));
   EXPECT_EQ(ReadFile(log).value_or("<unreadable>"), "--wait|" + *path + "|");
   EXPECT_FALSE(std::filesystem::exists("pwned"));
@@ -157,12 +159,18 @@ TEST_F(TempDirTest, TheEditorRunsByArgumentVectorWithThePathAsItsLastArgument) {
 TEST_F(TempDirTest, EditorFailuresNameTheEditor) {
   auto path = CreateTempFile("x-", "-edit.yaml", "t", env_);
   ASSERT_THAT(path, IsOk());
-  EXPECT_THAT(Launch({{"no-such-editor-here", "-w"}}, *path),
+  const Environment& live = ProcessEnvironment();
+  EXPECT_THAT(Launch({{"no-such-editor-here", "-w"}}, *path, live),
               IsErrorWithMessage("unable to launch the editor \"no-such-editor-here -w\""));
+  // Found along the run's PATH only.
+  EXPECT_THAT(Launch({{"true"}}, *path, live), IsOk());
+  EXPECT_THAT(Launch({{"true"}}, *path, Environment::Of({{"PATH", dir_}})),
+              IsErrorWithMessage("unable to launch the editor \"true\""));
   std::string failing = WriteScript("fail.sh", "exit 3\n");
-  EXPECT_THAT(Launch({{failing}}, *path),
+  EXPECT_THAT(Launch({{failing}}, *path, live),
               IsErrorWithMessage("there was a problem with the editor \"" + failing + "\""));
-  EXPECT_THAT(Launch({{}}, *path), IsErrorWithMessage("no editor defined, can't open " + *path));
+  EXPECT_THAT(Launch({{}}, *path, live),
+              IsErrorWithMessage("no editor defined, can't open " + *path));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace quorix::cli::terraform {
 namespace {
 
 constexpr std::string_view kTokenVariable = "QUORIX_IAM_TOKEN";
-constexpr std::string_view kAutomation = "TF_IN_AUTOMATION=1";
+constexpr std::string_view kAutomationVariable = "TF_IN_AUTOMATION";
 
 std::string Reason(int error) {
   std::string reason = std::strerror(error);
@@ -83,16 +83,9 @@ Status WritePrivateFile(const std::string& path, std::string_view contents) {
   return Ok();
 }
 
-std::vector<std::string> ChildEnvironment(const std::string& token) {
-  std::vector<std::string> env;
-  for (std::string& entry : CurrentEnvironment()) {
-    // The two variables set here replace inherited ones.
-    if (entry.starts_with("TF_IN_AUTOMATION=") || entry.starts_with(std::string(kTokenVariable) + "=")) continue;
-    env.push_back(std::move(entry));
-  }
-  env.emplace_back(kAutomation);
-  env.push_back(fmt::format("{}={}", kTokenVariable, token));
-  return env;
+// The run's environment with the two variables set here in place of inherited ones.
+Environment ChildEnvironment(const Environment& run, const std::string& token) {
+  return run.With(std::string(kAutomationVariable), "1").With(std::string(kTokenVariable), token);
 }
 
 struct Run {
@@ -139,9 +132,10 @@ Status GetResource(std::string_view type_name, std::string_view id, const Export
     return Fail(Error::Wrap("write terraform provider config", s.error()));
   }
   logger.Debug("wrote terraform provider configuration", {{"path", main_tf}});
-  const std::vector<std::string> child_env = ChildEnvironment(*token);
+  const Environment child_env = ChildEnvironment(env.vars, *token);
   // The token's variable is in no log.
-  logger.Debug("prepared terraform environment variables", {{"env_overrides", fmt::format("[{}]", kAutomation)}});
+  logger.Debug("prepared terraform environment variables",
+               {{"env_overrides", fmt::format("[{}=1]", kAutomationVariable)}});
 
   std::ostream* err = env.err != nullptr ? env.err : &std::cerr;
   const auto run = [&](const Run& r) -> Result<std::string> {

@@ -81,11 +81,6 @@ class ExportTest : public ::testing::Test {
     fs::permissions(script_, fs::perms::owner_all);
     Write((dir_ / "schema.json").string(), kSchema);
     Write((dir_ / "generated.tf").string(), kGenerated);
-    setenv("FAKE_TF_DIR", dir_.c_str(), 1);
-    setenv("QUORIX_IAM_TOKEN", "inherited-token", 1);
-    unsetenv("FAKE_TF_SLEEP");
-    unsetenv("FAKE_TF_INIT_STATUS");
-    unsetenv("FAKE_TF_PLAN_STATUS");
     handler_ = std::make_shared<log::MemoryHandler>();
     env_.logger = log::Logger(handler_);
     env_.out = &out_;
@@ -93,12 +88,16 @@ class ExportTest : public ::testing::Test {
     env_.bearer_token = [] { return Result<std::string>("secret-token-123"); };
     env_.settings.parent_id = "project-e00";
     env_.settings.client_id = "cli";
-    // The run's variables: the program to run and where its workspace goes.
-    env_.vars = Environment::Of({{"TERRAFORM_BIN", script_}, {"TMPDIR", (dir_ / "tmp").string()}});
+    // The run's variables, which the program gets and the process has not: the program to
+    // run, where its workspace goes, the fake's folder and a token the run's replaces.
+    env_.vars = Environment::Of({{"PATH", kOriginalPath},
+                                 {"TERRAFORM_BIN", script_},
+                                 {"TMPDIR", (dir_ / "tmp").string()},
+                                 {"FAKE_TF_DIR", dir_.string()},
+                                 {"QUORIX_IAM_TOKEN", "inherited-token"}});
   }
   void TearDown() override {
     fs::remove_all(dir_);
-    setenv("PATH", kOriginalPath.c_str(), 1);
   }
 
   static void Write(const std::string& path, std::string_view text) { std::ofstream(path) << text; }
@@ -196,20 +195,20 @@ TEST_F(ExportTest, ProgramThatCannotStart) {
 
 TEST_F(ExportTest, SearchPathWhenTheVariableIsEmpty) {
   env_.vars = env_.vars.With("TERRAFORM_BIN", "");
-  setenv("PATH", (dir_.string() + ":" + kOriginalPath).c_str(), 1);
+  env_.vars = env_.vars.With("PATH", (dir_.string() + ":" + kOriginalPath));
   EXPECT_THAT(GetResource("compute_v1_disk", "d", env_), IsOk());
-  setenv("PATH", (dir_ / "tmp").c_str(), 1);
+  env_.vars = env_.vars.With("PATH", (dir_ / "tmp").string());
   const Status missing = GetResource("compute_v1_disk", "d", env_);
   EXPECT_THAT(missing, IsErrorWithMessage("terraform init -input=false -no-color: executable file not found in $PATH"));
 }
 
 TEST_F(ExportTest, ExitStatuses) {
-  setenv("FAKE_TF_PLAN_STATUS", "2", 1);
+  env_.vars = env_.vars.With("FAKE_TF_PLAN_STATUS", "2");
   EXPECT_THAT(GetResource("compute_v1_disk", "d", env_), IsOk());
-  setenv("FAKE_TF_PLAN_STATUS", "1", 1);
+  env_.vars = env_.vars.With("FAKE_TF_PLAN_STATUS", "1");
   EXPECT_THAT(GetResource("compute_v1_disk", "d", env_),
               IsErrorWithMessage(script_ + " plan -generate-config-out=generated.tf -input=false -no-color: exit status 1"));
-  setenv("FAKE_TF_INIT_STATUS", "2", 1);
+  env_.vars = env_.vars.With("FAKE_TF_INIT_STATUS", "2");
   EXPECT_THAT(GetResource("compute_v1_disk", "d", env_),
               IsErrorWithMessage(script_ + " init -input=false -no-color: exit status 2"));
   EXPECT_FALSE(WorkspaceLeft());
@@ -240,7 +239,7 @@ TEST_F(ExportTest, GeneratedFileProblems) {
 }
 
 TEST_F(ExportTest, CancellationStopsTheProgram) {
-  setenv("FAKE_TF_SLEEP", "30", 1);
+  env_.vars = env_.vars.With("FAKE_TF_SLEEP", "30");
   const auto start = std::chrono::steady_clock::now();
   env_.cancelled = [start] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200); };
   EXPECT_THAT(GetResource("compute_v1_disk", "d", env_), IsErrorWithMessage(HasSubstr("init -input=false -no-color: context canceled")));

@@ -13,16 +13,16 @@
 #include <cstring>
 #include <span>
 
+#include "base/exec_environment.h"
 #include "base/net/wait.h"
-
-extern char** environ;
 
 namespace quorix::cli::terraform {
 namespace {
 
 std::string ErrnoReason(int error) {
   std::string reason = std::strerror(error);
-  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  if (!reason.empty())
+    reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
   return reason;
 }
 
@@ -37,12 +37,6 @@ struct Fd {
 };
 
 }  // namespace
-
-std::vector<std::string> CurrentEnvironment() {
-  std::vector<std::string> env;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) env.emplace_back(*e);
-  return env;
-}
 
 Result<RunResult> RunProcess(const RunOptions& options) {
   int out_pipe[2];
@@ -72,20 +66,26 @@ Result<RunResult> RunProcess(const RunOptions& options) {
   argv.push_back(const_cast<char*>(options.program.c_str()));
   for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& e : options.env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  const ExecBlock envp(options.env);
 
-  const bool search = options.program.find('/') == std::string::npos;
+  // A name is looked up along the program's own PATH, not this process's.
+  std::string program = options.program;
+  const bool search = program.find('/') == std::string::npos;
+  if (search) {
+    Result<std::string> found = LookPath(program, options.env);
+    if (!found) {
+      posix_spawn_file_actions_destroy(&actions);
+      posix_spawnattr_destroy(&attributes);
+      return Fail("executable file not found in $PATH");
+    }
+    program = std::move(*found);
+  }
   pid_t pid = 0;
-  const int spawned = search ? posix_spawnp(&pid, options.program.c_str(), &actions, &attributes, argv.data(), envp.data())
-                             : posix_spawn(&pid, options.program.c_str(), &actions, &attributes, argv.data(), envp.data());
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.get());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) {
-    if (search && spawned == ENOENT) return Fail("executable file not found in $PATH");
-    return Fail(fmt::format("cannot start: {}", ErrnoReason(spawned)));
-  }
+  if (spawned != 0) return Fail(fmt::format("cannot start: {}", ErrnoReason(spawned)));
   out_write.Close();
   err_write.Close();
 
@@ -142,7 +142,8 @@ Result<RunResult> RunProcess(const RunOptions& options) {
     result.exit_status = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
     std::string name = ::strsignal(WTERMSIG(status));
-    if (!name.empty()) name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    if (!name.empty())
+      name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
     result.signal = fmt::format("signal: {}", name);
   }
   return result;

@@ -13,17 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "base/environment.h"
 #include "base/result.h"
 
 namespace quorix::cli::terraform {
 
 /// What to run and where its output goes.
 struct RunOptions {
-  /// A path, or a name looked up along PATH.
+  /// A path, or a name looked up along the PATH of `env`.
   std::string program;
   std::vector<std::string> args;
-  /// The whole environment, "NAME=value" each.
-  std::vector<std::string> env;
+  /// The whole environment the program gets.
+  Environment env;
   /// The working directory.
   std::string dir;
   /// Whether standard output is kept in RunResult::output; otherwise it goes to
@@ -49,9 +50,6 @@ struct RunResult {
 /// Runs the program to its end. Fails when it cannot be started or was cancelled
 /// ("context canceled"); any exit status is a result.
 Result<RunResult> RunProcess(const RunOptions& options);
-
-/// The environment of this process, "NAME=value" each.
-std::vector<std::string> CurrentEnvironment();
 
 }  // namespace quorix::cli::terraform
 

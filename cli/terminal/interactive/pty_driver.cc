@@ -33,6 +33,7 @@
 #include "cli/terminal/interactive/term/color_choice.h"
 #include "cli/terminal/interactive/term/run_colors.h"
 #include "cli/terminal/interactive/term/tty.h"
+#include "tests/testmain/live_environment.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ interactive::FetchNewPage Pages(std::vector<std::string> pages, bool fail, bool 
 
 int main(int argc, char** argv) {
   // As the entry does: the driven code reads the live environment.
-  quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
+  quorix::SetProcessEnvironment(quorix::testing::LiveEnvironment());
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return 2;
   // The run's colour as the entry decides it with --color off.

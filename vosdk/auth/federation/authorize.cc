@@ -14,6 +14,7 @@
 #include "vosdk/http/client.h"
 #include "vosdk/browser/browser.h"
 #include "vosdk/configerror/config_error.h"
+#include "vosdk/processenv/process_env.h"
 
 namespace vosdk::auth::federation {
 namespace {
@@ -121,7 +122,7 @@ Result<CodeResult> GetCode(const conn::CallContext& ctx, std::string_view client
     return result;
   };
 
-  Result<browser::Command> command = browser::NewCommand(ctx, *url);
+  Result<browser::Command> command = browser::NewCommand(ctx, *url, processenv::Variables());
   if (!command) {
     logger.Warn("no command found to open browser", {{"error", command.error()}});
   }

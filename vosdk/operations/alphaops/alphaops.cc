@@ -23,15 +23,6 @@ std::shared_ptr<OperationServiceClient> NewOperationServiceClient(
       std::move(connection), "/quorix.common.v1alpha1.OperationService", std::move(owner));
 }
 
-std::shared_ptr<const conn::CallOption> WithPollInterval(std::chrono::nanoseconds interval) {
-  return std::make_shared<const PollIntervalOption>(interval);
-}
-
-std::shared_ptr<const conn::CallOption> WithPollErrorBackoff(
-    PollErrorBackoffOption::Backoff backoff) {
-  return std::make_shared<const PollErrorBackoffOption>(std::move(backoff));
-}
-
 Operation::Operation(std::shared_ptr<OperationServiceClient> client,
                      std::shared_ptr<const Snapshot> snap)
     : client_(std::move(client)), state_(std::move(snap)) {}
@@ -50,7 +41,7 @@ quorix::Status Operation::Poll(const conn::CallContext& ctx, const conn::CallOpt
 }
 
 quorix::Status Operation::Wait(const conn::CallContext& ctx, const conn::CallOptions& options) {
-  quorix::Status waited = WaitWithOptions<PollIntervalOption, PollErrorBackoffOption>(
+  quorix::Status waited = WaitWithOptions(
       ctx, options, [this] { return Done(); }, [&] { return Poll(ctx, options); });
   if (!waited) return waited;
   return NewError(shared_from_this());

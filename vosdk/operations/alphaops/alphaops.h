@@ -3,8 +3,8 @@
 // The same wrapper as operations::Operation, as a concrete type: validation, unpacking,
 // Poll and Wait alike, plus the unpacked `resource`, without a progress tracker. A failed
 // alpha operation's error is always the plain "operation failed [id=…, code=…]: …": its
-// status details are not decoded into service errors. The wait options are this
-// package's own kinds.
+// status details are not decoded into service errors. Its wait takes the options of every
+// operation's wait (vosdk/operations/wait_options.h).
 #ifndef QUORIX_VOSDK_OPERATIONS_ALPHAOPS_ALPHAOPS_H_
 #define QUORIX_VOSDK_OPERATIONS_ALPHAOPS_ALPHAOPS_H_
 
@@ -37,33 +37,6 @@ using OperationServiceClient =
 /// A client that calls over `connection`, holding `owner` (see OperationServiceOver).
 std::shared_ptr<OperationServiceClient> NewOperationServiceClient(
     std::shared_ptr<conn::Connection> connection, std::shared_ptr<const void> owner = nullptr);
-
-/// The wait between polls of an alpha operation (1 s by default; zero or less is ignored).
-class PollIntervalOption : public conn::CallOption {
- public:
-  explicit PollIntervalOption(std::chrono::nanoseconds interval) : interval_(interval) {}
-  std::chrono::nanoseconds interval() const { return interval_; }
-
- private:
-  std::chrono::nanoseconds interval_;
-};
-
-/// The back-off after retriable poll errors; an empty function turns their retrying off.
-class PollErrorBackoffOption : public conn::CallOption {
- public:
-  using Backoff = std::function<std::chrono::nanoseconds(const conn::CallContext&, unsigned)>;
-  explicit PollErrorBackoffOption(Backoff backoff) : backoff_(std::move(backoff)) {}
-  const Backoff& backoff() const { return backoff_; }
-
- private:
-  Backoff backoff_;
-};
-
-/// A PollIntervalOption.
-std::shared_ptr<const conn::CallOption> WithPollInterval(std::chrono::nanoseconds interval);
-/// A PollErrorBackoffOption.
-std::shared_ptr<const conn::CallOption> WithPollErrorBackoff(
-    PollErrorBackoffOption::Backoff backoff);
 
 /// An alpha operation; see the file comment.
 class Operation : public std::enable_shared_from_this<Operation> {

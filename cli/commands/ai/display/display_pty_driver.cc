@@ -17,10 +17,11 @@
 #include "cli/terminal/interactive/term/color_choice.h"
 #include "cli/terminal/interactive/term/run_colors.h"
 #include "cli/terminal/interactive/term/tty.h"
+#include "tests/testmain/live_environment.h"
 
 int main(int argc, char** argv) {
   // As the entry does: the driven code reads the live environment.
-  quorix::SetProcessEnvironment(quorix::Environment(&std::getenv));
+  quorix::SetProcessEnvironment(quorix::testing::LiveEnvironment());
   if (argc < 2) return 64;
   if (argc > 2 && std::freopen(argv[2], "w", stdout) == nullptr) return 65;
   // The run's colour as the entry decides it, --color at its default.

@@ -99,6 +99,8 @@ Status RunFromCommand(Command& cmd, ListKind kind, const ListOptions& options, c
   d.format = GivenFormat(cmd, deps.globals.format);
   d.program = ProgramWord();
   d.io = CommandIO(cmd);
+  // Its own decision: the list's Markdown is styled by the environment alone, whatever its
+  // stream.
   d.markdown = MarkdownTargetOf(*d.io.out, term::ColorOn(d.io.env, {.terminal = true}));
   return RunList(kind, options, d);
 }

@@ -32,6 +32,31 @@ Key Unknown(std::string_view seq) {
   return k;
 }
 
+// How a mouse report says a button was released.
+enum class MouseRelease { kNone, kFinalByte, kButtonThree };
+
+// A mouse report from its button code `b` (bit 6 the wheel, bit 5 motion, the low two bits
+// the button) at cell `x`, `y`.
+Mouse DecodeMouse(int b, int x, int y, MouseRelease release) {
+  Mouse m;
+  m.x = x;
+  m.y = y;
+  if (b & 64) {
+    m.button = (b & 1) ? MouseButton::kWheelDown : MouseButton::kWheelUp;
+    return m;
+  }
+  static constexpr MouseButton kButtons[] = {MouseButton::kLeft, MouseButton::kMiddle,
+                                             MouseButton::kRight, MouseButton::kNone};
+  m.button = kButtons[b & 3];
+  if (release == MouseRelease::kFinalByte ||
+      (release == MouseRelease::kButtonThree && (b & 3) == 3)) {
+    m.action = MouseAction::kRelease;
+  } else if (b & 32) {
+    m.action = MouseAction::kMotion;
+  }
+  return m;
+}
+
 InputEvent DecodeCsi(std::string_view seq) {
   // seq: ESC '[' params final
   const char final = seq.back();
@@ -39,33 +64,9 @@ InputEvent DecodeCsi(std::string_view seq) {
   if (!params.empty() && params[0] == '<' && (final == 'M' || final == 'm')) {
     const std::vector<int> p = Params(params.substr(1));
     if (p.size() != 3) return Unknown(seq);
-    Mouse m;
-    m.x = p[1] - 1;
-    m.y = p[2] - 1;
-    const int b = p[0];
-    if (b & 64) {
-      m.button = (b & 1) ? MouseButton::kWheelDown : MouseButton::kWheelUp;
-      m.action = MouseAction::kPress;
-      return m;
-    }
-    switch (b & 3) {
-      case 0:
-        m.button = MouseButton::kLeft;
-        break;
-      case 1:
-        m.button = MouseButton::kMiddle;
-        break;
-      case 2:
-        m.button = MouseButton::kRight;
-        break;
-      default:
-        m.button = MouseButton::kNone;
-        break;
-    }
-    m.action = final == 'm' ? MouseAction::kRelease
-               : (b & 32)   ? MouseAction::kMotion
-                            : MouseAction::kPress;
-    return m;
+    // SGR reports carry their release in the final byte.
+    return DecodeMouse(p[0], p[1] - 1, p[2] - 1,
+                       final == 'm' ? MouseRelease::kFinalByte : MouseRelease::kNone);
   }
   switch (final) {
     case 'A':
@@ -130,31 +131,8 @@ InputEvent DecodeSs3(char c, std::string_view seq) {
 }
 
 Mouse DecodeX10(unsigned char cb, unsigned char cx, unsigned char cy) {
-  Mouse m;
-  m.x = cx - 33;
-  m.y = cy - 33;
-  const int b = cb - 32;
-  if (b & 64) {
-    m.button = (b & 1) ? MouseButton::kWheelDown : MouseButton::kWheelUp;
-    return m;
-  }
-  switch (b & 3) {
-    case 0:
-      m.button = MouseButton::kLeft;
-      break;
-    case 1:
-      m.button = MouseButton::kMiddle;
-      break;
-    case 2:
-      m.button = MouseButton::kRight;
-      break;
-    default:
-      m.button = MouseButton::kNone;
-      m.action = MouseAction::kRelease;
-      return m;
-  }
-  m.action = (b & 32) ? MouseAction::kMotion : MouseAction::kPress;
-  return m;
+  // X10 reports code a release as button 3, which names no button.
+  return DecodeMouse(cb - 32, cx - 33, cy - 33, MouseRelease::kButtonThree);
 }
 
 }  // namespace

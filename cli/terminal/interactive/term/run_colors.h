@@ -1,8 +1,8 @@
 // RunColors: the run's colour, decided once from its environment, its standard output and
 // its colour switch (--color), and held for everything that writes.
 //
-// The entry decides it as it binds the global flags and again when --color is parsed
-// (main/root_command.cc); the writers read the answer that fits them and decide nothing
+// The entry decides it once, when the run's flags are parsed (DecideRunSwitches,
+// main/root_command.cc); the writers read the answer that fits them and decide nothing
 // themselves:
 //
 //   out << (term::RunColors().lines ? term::Styled(text, {term::kYellow}) : text);

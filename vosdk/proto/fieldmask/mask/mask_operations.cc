@@ -85,54 +85,44 @@ void DropAbsent(Mask::FieldParts& parts) {
   std::erase_if(parts, [](const auto& entry) { return entry.second == nullptr; });
 }
 
-WalkResult<void> SubtractPlain(Mask* p, const Mask* q, int depth) {
-  if (depth >= kMaxDepth) return std::unexpected(WalkError::RecursionTooDeep());
-  if (!p || !q) return {};
-  if (p->any() && q->any()) {
-    auto r = SubtractPlain(&p->MutableAny(), q->any(), depth + 1);
-    if (!r) return std::unexpected(std::move(r.error()).Within("*: "));
-    if (p->any()->IsEmpty()) p->SetAny(nullptr);
-  }
-  auto& parts = p->mutable_field_parts();
-  DropAbsent(parts);
-  for (auto it = parts.begin(); it != parts.end();) {
-    const Mask* theirs = q->Find(it->first);
-    if (theirs) {
-      auto r = SubtractPlain(it->second.get(), theirs, depth + 1);
-      if (!r) return std::unexpected(std::move(r.error()).Within(it->first, ": "));
-      if (it->second->IsEmpty()) {
-        it = parts.erase(it);
-        continue;
-      }
-    }
-    ++it;
-  }
-  return {};
-}
+// How a subtraction treats the wildcard of the mask it takes away.
+enum class Subtraction {
+  // Only from the wildcard of `p`: "*" and "a" are apart.
+  kPlain,
+  // From every field of `p` too, since a reset mask's wildcard resets them all; an error
+  // names the step as "<ours>\\<theirs>".
+  kReset,
+};
 
-WalkResult<void> SubtractReset(Mask* p, const Mask* q, int depth) {
+WalkResult<void> Subtract(Mask* p, const Mask* q, Subtraction kind, int depth) {
   if (depth >= kMaxDepth) return std::unexpected(WalkError::RecursionTooDeep());
   if (!p || !q) return {};
+  const bool reset = kind == Subtraction::kReset;
   if (p->any() && q->any()) {
-    auto r = SubtractReset(&p->MutableAny(), q->any(), depth + 1);
-    if (!r) return std::unexpected(std::move(r.error()).Within("*\\*: "));
+    auto r = Subtract(&p->MutableAny(), q->any(), kind, depth + 1);
+    if (!r) return std::unexpected(std::move(r.error()).Within(reset ? "*\\*: " : "*: "));
     if (p->any()->IsEmpty()) p->SetAny(nullptr);
   }
   auto& parts = p->mutable_field_parts();
   DropAbsent(parts);
   for (auto it = parts.begin(); it != parts.end();) {
     const Mask* theirs = q->Find(it->first);
-    if (!q->any() && !theirs) {
+    const Mask* wildcard = reset ? q->any() : nullptr;
+    if (!wildcard && !theirs) {
       ++it;
       continue;
     }
-    if (q->any()) {
-      auto r = SubtractReset(it->second.get(), q->any(), depth + 1);
+    if (wildcard) {
+      auto r = Subtract(it->second.get(), wildcard, kind, depth + 1);
       if (!r) return std::unexpected(std::move(r.error()).Within(it->first, "\\*: "));
     }
     if (theirs) {
-      auto r = SubtractReset(it->second.get(), theirs, depth + 1);
-      if (!r) return std::unexpected(std::move(r.error()).Within(it->first, "\\", it->first, ": "));
+      auto r = Subtract(it->second.get(), theirs, kind, depth + 1);
+      if (!r) {
+        if (reset)
+          return std::unexpected(std::move(r.error()).Within(it->first, "\\", it->first, ": "));
+        return std::unexpected(std::move(r.error()).Within(it->first, ": "));
+      }
     }
     if (it->second->IsEmpty()) {
       it = parts.erase(it);
@@ -202,11 +192,11 @@ quorix::Result<Mask> Mask::IntersectDumb(const Mask& other) const {
 }
 
 quorix::Status Mask::SubtractDumb(const Mask& other) {
-  return ToResult(SubtractPlain(this, &other, 0));
+  return ToResult(Subtract(this, &other, Subtraction::kPlain, 0));
 }
 
 quorix::Status Mask::SubtractResetMask(const Mask& other) {
-  return ToResult(SubtractReset(this, &other, 0));
+  return ToResult(Subtract(this, &other, Subtraction::kReset, 0));
 }
 
 quorix::Status Mask::SubtractResetMaskPreservingAncestors(const Mask& other) {
