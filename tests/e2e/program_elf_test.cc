@@ -1,7 +1,7 @@
 // What the quorix binary is, read from its ELF file: a hardened position-independent
 // program (its own code under ASLR, its relocated data read-only before main, no
-// executable stack, the stack protector and control-flow marks in the project's own
-// functions) that needs only the C library's shared objects at start. Every further shared
+// executable stack, the stack protector and the C library's checked calls in the
+// project's own functions) that needs only the C library's shared objects at start. Every further shared
 // library costs each start its loading and symbol lookups (a shared libfmt brought the
 // shared C++ library with it and added 1.6 ms to every run); libraries the program needs at
 // times (libcurl, libarchive) are opened when first used.
@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <span>
 #include <string>
@@ -62,14 +63,26 @@ class ElfFile {
     const auto* d = At<Elf64_Dyn>(p->p_offset);
     return {d, d + p->p_filesz / sizeof(Elf64_Dyn)};
   }
+  const Elf64_Shdr* SectionNamed(std::string_view wanted) const {
+    if (Header().e_shstrndx >= Sections().size()) return nullptr;
+    const Elf64_Shdr& names = Sections()[Header().e_shstrndx];
+    if (!Fits(names.sh_offset, names.sh_size, 1)) return nullptr;
+    for (const Elf64_Shdr& s : Sections()) {
+      if (s.sh_name >= names.sh_size) continue;
+      const char* name = At<char>(names.sh_offset + s.sh_name);
+      if (std::string_view(name, strnlen(name, names.sh_size - s.sh_name)) == wanted) return &s;
+    }
+    return nullptr;
+  }
   const Elf64_Shdr* Section(uint32_t type) const {
     for (const Elf64_Shdr& s : Sections())
       if (s.sh_type == type) return &s;
     return nullptr;
   }
-  // The defined functions of the symbol table, with their names and code.
+  // The defined functions of the symbol table, with their names, addresses and code.
   struct Function {
     std::string_view name;
+    uint64_t address;
     std::span<const unsigned char> code;
   };
   std::vector<Function> Functions() const {
@@ -91,9 +104,47 @@ class ElfFile {
       if (sym.st_value < in.sh_addr || !Fits(offset, sym.st_size, 1)) continue;
       const char* name = At<char>(strtab.sh_offset + sym.st_name);
       out.push_back({std::string_view(name, strnlen(name, strtab.sh_size - sym.st_name)),
+                     sym.st_value,
                      {At<unsigned char>(offset), sym.st_size}});
     }
     return out;
+  }
+
+  // The shared library function each stub of the procedure linkage table jumps to, by the
+  // stub's address: .rela.plt names the GOT slot of each, and each 16-byte stub after the
+  // table's header jumps through one (`jmp *slot(%rip)`: ff 25 <rel32>).
+  std::map<uint64_t, std::string_view> PltStubs() const {
+    std::map<uint64_t, std::string_view> stubs;
+    const Elf64_Shdr* plt = SectionNamed(".plt");
+    const Elf64_Shdr* rela = SectionNamed(".rela.plt");
+    if (plt == nullptr || rela == nullptr || rela->sh_link >= Sections().size()) return stubs;
+    const Elf64_Shdr& dynsym = Sections()[rela->sh_link];
+    if (dynsym.sh_link >= Sections().size()) return stubs;
+    const Elf64_Shdr& dynstr = Sections()[dynsym.sh_link];
+    const size_t count = rela->sh_size / sizeof(Elf64_Rela);
+    if (!Fits(rela->sh_offset, count, sizeof(Elf64_Rela)) || !Fits(plt->sh_offset, plt->sh_size, 1) ||
+        !Fits(dynsym.sh_offset, dynsym.sh_size / sizeof(Elf64_Sym), sizeof(Elf64_Sym)) ||
+        !Fits(dynstr.sh_offset, dynstr.sh_size, 1))
+      return stubs;
+    std::map<uint64_t, std::string_view> by_slot;
+    const auto* relocations = At<Elf64_Rela>(rela->sh_offset);
+    for (size_t i = 0; i < count; ++i) {
+      const uint64_t index = ELF64_R_SYM(relocations[i].r_info);
+      if (index >= dynsym.sh_size / sizeof(Elf64_Sym)) continue;
+      const Elf64_Sym& sym = At<Elf64_Sym>(dynsym.sh_offset)[index];
+      if (sym.st_name >= dynstr.sh_size) continue;
+      const char* name = At<char>(dynstr.sh_offset + sym.st_name);
+      by_slot[relocations[i].r_offset] = {name, strnlen(name, dynstr.sh_size - sym.st_name)};
+    }
+    const unsigned char* code = At<unsigned char>(plt->sh_offset);
+    for (uint64_t at = 16; at + 6 <= plt->sh_size; at += 16) {
+      if (code[at] != 0xff || code[at + 1] != 0x25) continue;
+      int32_t displacement;
+      std::memcpy(&displacement, code + at + 2, 4);
+      const uint64_t slot = plt->sh_addr + at + 6 + static_cast<int64_t>(displacement);
+      if (auto it = by_slot.find(slot); it != by_slot.end()) stubs[plt->sh_addr + at] = it->second;
+    }
+    return stubs;
   }
 
  private:
@@ -132,9 +183,19 @@ bool ReadsStackCanary(std::span<const unsigned char> code) {
   return false;
 }
 
-bool StartsWithEndbr64(std::span<const unsigned char> code) {
-  static constexpr unsigned char kEndbr64[] = {0xf3, 0x0f, 0x1e, 0xfa};
-  return code.size() >= 4 && std::memcmp(code.data(), kEndbr64, 4) == 0;
+// Whether `f` calls one of the C library's checked functions (`__memcpy_chk`,
+// `__snprintf_chk`, ...) through its stub: `call rel32` (e8) to a stub `stubs` names.
+bool CallsACheckedFunction(const ElfFile::Function& f,
+                           const std::map<uint64_t, std::string_view>& stubs) {
+  for (size_t i = 0; i + 5 <= f.code.size(); ++i) {
+    if (f.code[i] != 0xe8) continue;
+    int32_t displacement;
+    std::memcpy(&displacement, f.code.data() + i + 1, 4);
+    const auto it = stubs.find(f.address + i + 5 + static_cast<int64_t>(displacement));
+    if (it != stubs.end() && it->second.ends_with("_chk") && it->second != "__stack_chk_fail")
+      return true;
+  }
+  return false;
 }
 
 TEST(ProgramElfTest, IsAHardenedPositionIndependentProgram) {
@@ -160,22 +221,31 @@ TEST(ProgramElfTest, IsAHardenedPositionIndependentProgram) {
 }
 
 // The project's own functions, not only the static libraries', are built with the stack
-// protector and the control-flow marks.
+// protector and, where the compiler cannot prove a copy's bounds, the C library's checked
+// calls (_FORTIFY_SOURCE). Control-flow marks (-fcf-protection) are not built: the static
+// libraries the program links carry no such property, so the loader would enforce none.
 TEST(ProgramElfTest, TheProjectsOwnCodeIsHardened) {
   const ElfFile elf(QuorixBinary());
   ASSERT_TRUE(elf.Valid());
-  size_t own = 0, guarded = 0, marked = 0;
+  const std::map<uint64_t, std::string_view> stubs = elf.PltStubs();
+  size_t own = 0, guarded = 0, checked = 0;
   for (const ElfFile::Function& f : elf.Functions()) {
     if (!f.name.starts_with("_ZN6quorix")) continue;
     ++own;
     guarded += ReadsStackCanary(f.code);
-    marked += StartsWithEndbr64(f.code);
+    checked += CallsACheckedFunction(f, stubs);
   }
   ASSERT_GT(own, 10000u) << "the symbol table is missing or stripped";
   // -fstack-protector-strong guards every function with a local array or a local whose
   // address is taken: thousands of the project's.
   EXPECT_GT(guarded, own / 20) << guarded << " of " << own;
-  EXPECT_GT(marked, own / 2) << marked << " of " << own;
+  // Most copies go into buffers whose size the compiler does not know, where the checked
+  // form is the plain call; the formatted writes into arrays are checked (about a dozen).
+  // The sanitized builds check those calls themselves and are built without it.
+  if (!quorix::testing::AddressSanitized() && !quorix::testing::ThreadSanitized()) {
+    ASSERT_FALSE(stubs.empty()) << "no procedure linkage table read";
+    EXPECT_GE(checked, 5u) << checked << " of " << own;
+  }
 }
 
 TEST(ProgramElfTest, NeedsOnlyTheCLibraries) {
