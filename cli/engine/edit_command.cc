@@ -1,6 +1,5 @@
 #include "cli/engine/edit_command.h"
 
-#include <google/protobuf/util/json_util.h>
 #include <unistd.h>
 
 #include <memory>
@@ -130,13 +129,7 @@ Status Decode(std::string_view kind, const std::string& text, pb::Message* resou
     return Ok();
   }
   if (kind == io::kFormatJSON) {
-    resource->Clear();
-    const auto status = pb::util::JsonStringToMessage(text, resource, {});
-    if (!status.ok()) {
-      return Fail(Error::Wrap(std::string("read protojson from ") + kEditorSource,
-                              Error(std::string(status.message()))));
-    }
-    if (Status s = io::CheckMessageText(*resource); !s)
+    if (Status s = io::UnmarshalJSON(text, resource); !s)
       return Fail(Error::Wrap(std::string("read protojson from ") + kEditorSource, s.error()));
     return Ok();
   }

@@ -181,6 +181,18 @@ Status DecodeJSON(std::string_view data, pb::Message* message, bool placed) {
   return CheckMessageText(*message);
 }
 
+}  // namespace
+
+Status UnmarshalJSON(std::string_view data, pb::Message* message) {
+  message->Clear();
+  Status s = CheckStrictJSON(data);
+  if (s) s = CheckFieldNamedOnce(data, *message->GetDescriptor());
+  if (s) s = DecodeJSON(data, message, /*placed=*/true);
+  return s;
+}
+
+namespace {
+
 const FD* FindJSONField(const pb::Descriptor& type, std::string_view key) {
   for (int i = 0; i < type.field_count(); ++i) {
     if (type.field(i)->json_name() == key) return type.field(i);

@@ -96,6 +96,11 @@ Result<std::optional<vosdk::fieldmask::mask::Mask>> UnmarshalInputWithMask(
     std::istream& in, std::string_view positional, google::protobuf::Message* message,
     std::string_view file, const Environment& env);
 
+/// Fills `message` (cleared first) from `data`, a JSON document read as every request
+/// document is: refused, with the line and column, when it is not strict JSON or sets a
+/// field under both its names.
+Status UnmarshalJSON(std::string_view data, google::protobuf::Message* message);
+
 /// Decodes the value of a flag that carries JSON into the field of `message` whose JSON
 /// name is `json_name` (enum names in any letter case). The message is cleared first, so
 /// callers pass a fresh message and copy the field out.

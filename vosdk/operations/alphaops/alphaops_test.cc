@@ -1,10 +1,10 @@
 #include "vosdk/operations/alphaops/alphaops.h"
 
+#include <gmock/gmock.h>
 #include <google/protobuf/any.pb.h>
 #include <google/protobuf/empty.pb.h>
 #include <google/protobuf/text_format.h>
 #include <google/protobuf/wrappers.pb.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -66,7 +66,8 @@ TEST(WrapTest, UnpacksTheResourceToo) {
   ASSERT_THAT(wrapped, IsOk());
   EXPECT_EQ((*wrapped)->Resource(), nullptr);
   ASSERT_NE((*wrapped)->ProgressData(), nullptr);
-  EXPECT_EQ(dynamic_cast<const google::protobuf::Int64Value&>(*(*wrapped)->ProgressData()).value(), 3);
+  EXPECT_EQ(dynamic_cast<const google::protobuf::Int64Value&>(*(*wrapped)->ProgressData()).value(),
+            3);
   google::protobuf::StringValue resource;
   resource.set_value("r");
   op.mutable_resource()->PackFrom(resource);
@@ -75,7 +76,8 @@ TEST(WrapTest, UnpacksTheResourceToo) {
 
 TEST(WaitTest, AFailedAlphaOperationKeepsOnlyThePlainText) {
   auto client = std::make_shared<ScriptedClient>();
-  pb::Operation failed = Op(R"(id: "a1" created_at { seconds: 1 } status { code: 5 message: "gone" })");
+  pb::Operation failed =
+      Op(R"(id: "a1" created_at { seconds: 1 } status { code: 5 message: "gone" })");
   ::quorix::common::v1::ServiceError se;
   se.set_code("NF");
   se.mutable_resource_not_found()->set_resource_id("r");
@@ -83,23 +85,26 @@ TEST(WaitTest, AFailedAlphaOperationKeepsOnlyThePlainText) {
   client->script.push_back(quorix::Fail(conn::StatusError(grpc::StatusCode::UNAVAILABLE, "busy")));
   client->script.push_back(failed);
   auto op = *Wrap(Op(R"(id: "a1" created_at { seconds: 1 })"), client);
-  auto s = op->Wait({}, {WithPollInterval(1ms), WithPollErrorBackoff([](const conn::CallContext&, unsigned) {
-                          return std::chrono::nanoseconds(1ms);
-                        })});
+  auto s = op->Wait(
+      {}, {WithPollInterval(1ms), WithPollErrorBackoff([](const conn::CallContext&, unsigned) {
+             return std::chrono::nanoseconds(1ms);
+           })});
   EXPECT_THAT(s, IsErrorWithMessage("operation failed [id=a1, code=5]: gone"));
   EXPECT_THAT(s, IsErrorKind<Error>());
   EXPECT_FALSE(s.error().Is<serviceerror::Error>());
   EXPECT_EQ(client->asked.size(), 2u);
 }
 
-TEST(WaitTest, TheV1WaitOptionsAreNotRecognised) {
+// The alpha wait takes the options of every operation's wait: the interval set for a run's
+// waits is its too, not the default second.
+TEST(WaitTest, TakesTheWaitOptionsOfEveryOperation) {
   auto client = std::make_shared<ScriptedClient>();
   client->script.push_back(Op(R"(id: "a1" created_at { seconds: 1 } status {})"));
   auto op = *Wrap(Op(R"(id: "a1" created_at { seconds: 1 })"), client);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_THAT(op->Wait({}, {operations::WithPollInterval(1ms)}), IsOk());
   ASSERT_EQ(client->asked.size(), 1u);
-  EXPECT_GE(client->asked[0] - start, 900ms);
+  EXPECT_LT(client->asked[0] - start, 900ms);
 }
 
 }  // namespace

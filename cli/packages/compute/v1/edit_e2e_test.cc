@@ -212,6 +212,34 @@ TEST_F(EditTest, AnUnreadableTextOffersTheEditorAgainOnTheUsersOwnText) {
   EXPECT_THAT(TempFiles(), IsEmpty());
 }
 
+// Edited JSON is read as a request document is: what is not strict JSON, or names a field
+// under both its names (the reader would keep whichever came last), is refused where it
+// stands, before anything is sent.
+TEST_F(EditTest, EditedJsonIsReadAsARequestDocumentIs) {
+  const struct {
+    const char* name;
+    const char* sed;
+    const char* error;
+  } cases[] = {
+      {"a field under both its names",
+       R"(s/"forbid(_d|D)eletion": true/"forbid_deletion": false, "forbidDeletion": true/)",
+       R"(duplicate field "forbidDeletion")"},
+      {"a trailing comma", R"(s/"forbid(_d|D)eletion": true/"forbid_deletion": false,,/)", "line "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string editor =
+        WriteEditor("json.sh", std::string("sed -E -i '") + c.sed + "' \"$f\"");
+    e2e::RunResult r = Edit({"edit", kDiskId, "--editor", editor, "--format", "json"}, "n\n");
+    EXPECT_EQ(r.exit_code, 6) << r.err;
+    EXPECT_THAT(r.err,
+                HasSubstr("edited resource is invalid: read protojson from external editor: "));
+    EXPECT_THAT(r.err, HasSubstr(c.error));
+    EXPECT_TRUE(platform_->Calls(kUpdate).empty());
+    for (const std::string& kept : TempFiles()) std::filesystem::remove(kept);
+  }
+}
+
 TEST_F(EditTest, TheResourceIdMustNotChange) {
   const std::string editor =
       WriteEditor("id.sh", "sed -i 's/id: computedisk-e00d1/id: computedisk-e00other/' \"$f\"");
