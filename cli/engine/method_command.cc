@@ -225,9 +225,8 @@ class MethodCommand {
   Result<std::unique_ptr<pb::Message>> MergeInput(Command& cmd, const Prepared& prepared) {
     std::unique_ptr<pb::Message> request = NewMessage(method_->input_type());
     const std::string& file = prepared.deps->globals.input_file;
-    if (Status s =
-            io::UnmarshalInput(cmd.InOrStdin(), prepared.positional.input, request.get(), file,
-                               prepared.deps->env);
+    if (Status s = io::UnmarshalInput(cmd.InOrStdin(), prepared.positional.input, request.get(),
+                                      file, prepared.deps->env);
         !s)
       return Fail(s.error());
     auto mask = ResetMaskByFlags(cmd.Flags());
@@ -475,9 +474,7 @@ std::unique_ptr<Command> NewMethodCommand(const MethodSpec& spec) {
   if (spec.id_argument) name += " [id]";
   auto cmd = std::make_unique<Command>(Text(name));
   std::string full_name = std::string(spec.service->service) + "." + std::string(spec.method->name);
-  std::string_view short_text = CommentOf(full_name);
-  if (short_text.empty() && spec.recipe != nullptr) short_text = spec.recipe->short_text;
-  cmd->SetShort(Text::Borrowed(short_text));
+  cmd->SetShort(Text::Borrowed(CommentOf(full_name)));
   if (spec.recipe != nullptr) cmd->SetExample(Text::Borrowed(spec.recipe->example));
   cmd->SetArgsValidator(MaximumNArgs(spec.id_argument ? 2 : 1));
   cmd->SetAnnotation(kGeneratedFromProto, "true");

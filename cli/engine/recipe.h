@@ -48,9 +48,6 @@ struct MethodRecipe {
   std::string_view method;
   /// The command's Example text; empty for none.
   std::string_view example = {};
-  /// The command's Short text where the schema gives the method no comment (an API
-  /// version whose schema lost its comments); empty: the schema's comment.
-  std::string_view short_text = {};
   /// The command's name when it is not the method name in kebab case; empty otherwise.
   std::string_view rename = {};
   /// The flag aliases, in the order of the `flag_aliases` annotation.

@@ -97,6 +97,35 @@ TEST_F(BillingAlphaTest, TheTreeStaysBelowV1alpha1) {
   EXPECT_TRUE(platform_->Calls().empty());
 }
 
+// The old help of estimate quotes the schema's comments beside the flags of every kind that
+// has them (help pads the columns, so runs of blanks count as one).
+TEST_F(BillingAlphaTest, EstimatesOldHelpQuotesTheSchemasComments) {
+  cli_.SetEnv("QUORIX_OLD_HELP", "1");
+  e2e::RunResult r = Alpha({"calculator", "estimate", "--help"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::string help;
+  for (char ch : r.out) {
+    if (ch == ' ' && help.ends_with(' ')) continue;
+    help += ch;
+  }
+  for (const char* kind : {"instance-spec", "instance-update-spec"}) {
+    const std::string flag = std::string("--resource-spec-compute-") + kind + "-gpu-cluster-id";
+    EXPECT_THAT(help, HasSubstr(flag + " <value> (string) If you want to interconnect several "
+                                       "instances in a GPU cluster via NVIDIA InfiniBand,\n set "
+                                       "the ID of an existing GPU cluster.\n You can only add the "
+                                       "VM to the cluster when creating the VM.\n"));
+  }
+  for (const char* line :
+       {"--resource-spec-compute-instance-spec-network-interfaces <value> (json array) List of "
+        "network interfaces attached to the instance.\n",
+        "--offer-types <value> (string) Type of offers to be applied to the "
+        "cost estimate.\n"}) {
+    EXPECT_THAT(help, HasSubstr(line));
+  }
+  EXPECT_THAT(help, Not(HasSubstr("Identifier of an existing GPU cluster")));
+  EXPECT_TRUE(platform_->Calls().empty());
+}
+
 TEST_F(BillingAlphaTest, AnInstanceEstimateSetsTheNestedMembersItsFlagsName) {
   pb::EstimateRequest sent = Estimate({
       Flag(kInstance, "resources-platform"),

@@ -125,6 +125,28 @@ TEST_F(De8vAlphaTest, TheTreeStaysBelowV1alpha1AndEachGroupWarns) {
   EXPECT_THAT(r.err, Not(HasSubstr("deprecated")));
 }
 
+// The one alpha method with a comment has it as its Short, in its own help and in the
+// group's list (help indents with no-break spaces, so a line is read after them).
+TEST_F(De8vAlphaTest, TheVersionsCommandsShortIsItsMethodsComment) {
+  constexpr char kShort[] =
+      "ListControlPlaneVersions returns all k8s release versions available in Quorix API.";
+  auto line_after = [](const std::string& text, std::string_view ending) {
+    const size_t at = text.find(std::string(ending) + "\n");
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + ending.size() + 1;
+    std::string line = text.substr(from, text.find('\n', from) - from);
+    return line.substr(line.find_first_not_of(" \xC2\xA0"));
+  };
+  e2e::RunResult r = Alpha({"cluster", "list-control-plane-versions", "--help"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(line_after(r.out, "cluster list-control-plane-versions"), kShort);
+  r = Alpha({"cluster", "--help"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(line_after(r.out, "list-control-plane-versions"), kShort);
+  EXPECT_EQ(Count(r.out, "ListControlPlaneVersions"), 1u) << r.out;
+  EXPECT_TRUE(platform_->Calls().empty());
+}
+
 // The old help quotes the schema's comments: flag texts, and heading texts beside the
 // headings (help pads the columns, so runs of blanks count as one).
 TEST_F(De8vAlphaTest, TheOldHelpQuotesTheSchemasComments) {

@@ -11,7 +11,6 @@ namespace quorix::cli::generated::de8v::v1alpha1 {
 namespace {
 
 namespace pb = ::quorix::de8v::v1alpha1;
-using engine::MethodRecipe;
 using engine::ServiceRecipe;
 
 // Rules: flag names below the top-level metadata and spec, a level's nested sets by field
@@ -35,20 +34,12 @@ constexpr engine::Profile kProfile{
                    .exclusion_lists = engine::ExclusionLists::kOtherMembersFlags},
 };
 
-// The alpha schema lost the method comments; only this one has a Short.
-constexpr MethodRecipe kClusterMethods[] = {
-    {.method = "ListControlPlaneVersions",
-     .short_text = "ListControlPlaneVersions returns all k8s release versions available in "
-                   "Quorix API."},
-};
-
 // In attachment order: the cluster group, then the node-group group. Both services are
 // deprecated, so every command below a group warns first. The hand-written
 // get-credentials, get-token and describe join the groups at start-up.
 constexpr ServiceRecipe kServices[] = {
     {.service = "quorix.de8v.v1alpha1.ClusterService",
      .anchor = &pb::GetClusterRequest::descriptor,
-     .methods = kClusterMethods,
      .export_name = "de8v_v1alpha1_cluster",
      .deprecation = kClusterDeprecation},
     {.service = "quorix.de8v.v1alpha1.NodeGroupService",
