@@ -83,6 +83,12 @@ PreflightResult PreflightUnknownCommand(const ResolvedLine& line) {
   Command* cmd = &line.command->Root();
   Context typed;
   size_t alias = 0;
+  // A word before the last command word is none the walk asked to name a command: a deeper
+  // command read the flags before it otherwise, and the run's parse reports what is amiss.
+  size_t last_command = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (line.roles[i] == WordRole::kCommand) last_command = i;
+  }
   for (size_t i = 0; i < args.size(); ++i) {
     switch (line.roles[i]) {
       case WordRole::kCommand:
@@ -99,7 +105,7 @@ PreflightResult PreflightUnknownCommand(const ResolvedLine& line) {
         continue;
       case WordRole::kArgument:
         // "-" stands for a stream; the first other word that names no command ends the check.
-        if (args[i] == "-") continue;
+        if (args[i] == "-" || i < last_command) continue;
         break;
       case WordRole::kFlagValue:
         continue;
