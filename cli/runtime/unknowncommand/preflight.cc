@@ -39,6 +39,12 @@ std::string DidYouMean(const std::vector<std::string>& names, std::string_view p
 Status CheckFlag(Command& cmd, const std::string& path, std::string_view arg) {
   cmd.MergePersistentFlags();
   const FlagWord read = ReadFlagWord(cmd.Flags(), arg);
+  // A command's own set may not hold what it inherits (an engine command's set with a
+  // normaliser of its own): a flag is known where any of the three sets has it.
+  if (!read.unknown.empty() && (ReadFlagWord(cmd.PersistentFlags(), arg).unknown.empty() ||
+                                ReadFlagWord(cmd.InheritedFlags(), arg).unknown.empty())) {
+    return Ok();
+  }
   if (read.unknown.empty()) return Ok();
   if (read.unknown_shorthand) {
     return Fail(
