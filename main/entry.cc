@@ -27,7 +27,6 @@ extern char** environ;
 #include "cli/output/output_format.h"
 #include "cli/packages/root.h"
 #include "cli/runtime/aliasing/alias.h"
-#include "cli/runtime/aliasing/completion_args.h"
 #include "cli/runtime/aliasing/telemetry_path.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/grpc/headers/container.h"
@@ -207,8 +206,8 @@ std::unique_ptr<Command> TableTree(const TreeTable& table) {
   return root;
 }
 
-// Runs the command line on the tree of `root`: the run's call context, the completion
-// rewrite, the command-line check, execution, the server warnings and the error report.
+// Runs the command line on the tree of `root`: the run's call context, the line's walk,
+// the command-line check, execution, the server warnings and the error report.
 // A table tree gives nothing when it asked for the live tree before anything was printed.
 std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bool table) {
   // The run's call context: the response-header container first, then the trace identity.
@@ -217,11 +216,13 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
       cli::headers::ContextWithContainer(vosdk::conn::CallContext(), container);
   run_ctx = cli::headers::ContextWithTraceID(run_ctx, ProcessEnvironment());
 
-  if (auto rewritten = cli::aliasing::RewriteCompletionArgs(root, args)) root.SetArgs(*rewritten);
+  // The line's one walk, which the check, the command path of calls and the run read.
+  root.SetArgs(args);
+  const cli::ResolvedLine line = root.ResolveRun();
 
   // The record the root's global flags are bound to, as the command line sets it.
   const cli::GlobalOptions& globals = cli::GlobalsOf(root.GetContext());
-  cli::io::PreflightResult pre = cli::io::PreflightUnknownCommand(root, args);
+  cli::io::PreflightResult pre = cli::io::PreflightUnknownCommand(line);
   if (table && TableFallbackRequested()) return std::nullopt;
   if (!pre.status) {
     DecideRunSwitches(root);
@@ -230,10 +231,9 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
                                      ReportFlagsOf(globals));
   }
 
-  run_ctx = cli::headers::ContextWithCLICommand(
-      run_ctx, cli::aliasing::TelemetryCommandPathFromArgs(&root, args));
-  cli::ExecuteResult result =
-      root.ExecuteContextC(cli::WithRunCallContext(root.GetContext(), run_ctx));
+  run_ctx = cli::headers::ContextWithCLICommand(run_ctx, cli::aliasing::TelemetryCommandPath(line));
+  root.SetContext(cli::WithRunCallContext(root.GetContext(), run_ctx));
+  cli::ExecuteResult result = root.ExecuteLine(line);
   if (table && TableFallbackRequested()) return std::nullopt;
 
   const bool update_demanded =

@@ -67,7 +67,7 @@ struct Program {
     return RunTreePasses(root(), options);
   }
   V Children(V path) {
-    cli::FindResult r = root().Resolve(path);
+    cli::ResolvedLine r = root().Resolve(path);
     V names;
     if (!r.status || !r.args.empty()) return {"<none>"};
     for (const auto& c : r.command->Commands()) names.emplace_back(c->Name());
@@ -75,7 +75,7 @@ struct Program {
   }
   // Whether `path` names a command (no word left over).
   bool Exists(V path) {
-    cli::FindResult r = root().Resolve(path);
+    cli::ResolvedLine r = root().Resolve(path);
     return r.status && r.args.empty();
   }
   cli::ExecuteResult Run(V args) {

@@ -57,11 +57,15 @@ struct Tree {
       leaf->SetAnnotation(cli::kNonlocalAliasesUnprocessed, cli::Text(aliases_spec));
     return parent.AddCommand(std::move(leaf));
   }
-  // The command at `path` (words below the root), or null.
+  // The command at `path` (words below the root), an alias itself where the path names
+  // one, or null.
   Command* At(std::vector<std::string> path) {
-    cli::FindResult r = root().Resolve(path);
-    if (!r.status || !r.args.empty()) return nullptr;
-    return r.command;
+    Command* c = &root();
+    for (const std::string& word : path) {
+      c = c->ChildNamed(word);
+      if (c == nullptr) return nullptr;
+    }
+    return c;
   }
   std::vector<std::string> Children(Command& c) {
     std::vector<std::string> names;

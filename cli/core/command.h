@@ -23,15 +23,17 @@
 // stored tree makes only the commands on its way and the lists it shows.
 //
 // Running. Execute finds the command named by the arguments (Resolve: the one walk from a
-// command line to its command), parses its flags (errors go through the nearest flag-error
-// function), shows help for --help or for a command that cannot run, checks the
-// positional arguments, then runs the hooks in this order: the persistent pre-run of the
-// nearest command (itself or an ancestor) that has one, the pre-run, the required-flag
-// and flag-group checks, the run function, the post-run and the persistent post-run of
-// the nearest command that has one. The post hooks run only after success. Errors are
-// printed ("Error: ...", then the usage) unless the command or the root silences them.
-// Execute may be called again while it runs (an alias runs the root anew); each call
-// returns the command it ran or that failed.
+// command line to its command, through aliases; ResolveRun walks the line a run runs and
+// ExecuteLine runs it, so that the entry reads the same walk before the run), parses its flags
+// (errors go through the nearest flag-error function), shows help for --help or for a command that
+// cannot run, checks the positional arguments, then runs the hooks in this order: the persistent
+// pre-run of the nearest command (itself or an ancestor) that has one, the pre-run, the
+// required-flag and flag-group checks, the run function, the post-run and the persistent post-run
+// of the nearest command that has one. The post hooks run only after success. Errors are printed
+// ("Error: ...", then the usage) unless the command or the root silences them. Execute may be
+// called again while it runs; each call returns the command it ran or that failed. A command
+// reached through aliases runs with them in its context (alias_link.h), as a deprecated alias
+// passed warns first.
 //
 // Context and streams. Each command has a context, its own once set, else its nearest
 // ancestor's; the executed command gets the root's context when it has none. Input,
@@ -54,6 +56,7 @@
 
 #include "base/result.h"
 #include "cli/core/context.h"
+#include "cli/core/resolved_line.h"
 #include "cli/flags/flag_set.h"
 #include "cli/flags/text.h"
 
@@ -148,14 +151,6 @@ struct CommandGroup {
 /// The outcome of Execute: the command that ran (or failed) and its status.
 struct ExecuteResult {
   Command* command = nullptr;
-  Status status;
-};
-
-/// The outcome of Find and Traverse: the deepest command reached, the arguments left
-/// for it, and an error when the words name no command.
-struct FindResult {
-  Command* command = nullptr;
-  std::vector<std::string> args;
   Status status;
 };
 
@@ -361,12 +356,15 @@ class Command {
   std::string_view CalledAs() const { return called_ ? std::string_view(called_as_) : ""; }
 
   /// The one walk from command words to the command they name, the run's own: from this
-  /// command through child names and aliases, skipping flags, to the deepest command the
-  /// words lead to. When the root traverses children (SetTraverseChildren) the flags before
-  /// each command word are parsed on the way, by the command they follow (Traverse); else
-  /// they stay among the arguments left (Find). Every place that resolves a command line
-  /// calls this; an alias reached is the caller's to follow (cli/runtime/aliasing).
-  FindResult Resolve(Args args);
+  /// command through child names and aliases, skipping flags and their values (the rule of
+  /// flag_word.h), to the deepest command the words lead to; at an alias it goes on from
+  /// the alias's original (alias_link.h) with the words left. When the root traverses
+  /// children (SetTraverseChildren) the flags before each command word are parsed on the
+  /// way, by the command they follow (Traverse); else they stay among the arguments left
+  /// (Find). It returns what it saw (resolved_line.h), which everything that asks about the
+  /// line reads: the run (ExecuteLine), the completion, the check before the run, the
+  /// command path of calls, the help.
+  ResolvedLine Resolve(Args args);
 
   // ---- Flags.
 
@@ -482,8 +480,15 @@ class Command {
 
   /// The arguments Execute uses instead of the process's command line.
   void SetArgs(std::vector<std::string> args);
-  /// Runs the command line from the root; see the file comment. The command the result
-  /// names lives as long as the root, a completion request's command included.
+  /// The line the root runs (SetArgs, else the process's command line), walked once: the
+  /// `help` and `completion` commands it may need added first, and for a completion request
+  /// (`__complete`) the request added, its line the words it completes after.
+  ResolvedLine ResolveRun();
+  /// Runs a line ResolveRun gave; see the file comment. The command the result names lives
+  /// as long as the root, a completion request's command included: through aliases, the
+  /// command the words reach under the last original.
+  ExecuteResult ExecuteLine(const ResolvedLine& line);
+  /// ExecuteLine(ResolveRun()).
   ExecuteResult ExecuteC();
   Status Execute();
   /// Sets the root's context, then runs.
@@ -498,10 +503,21 @@ class Command {
   void UpdateParentsPersistentFlags();
   void SortCommands();
   Command* FindNext(std::string_view word);
-  // The two walks behind Resolve: words skipping flags (Find), or parsing the flags on the
-  // way (Traverse). Private, so that nothing resolves a line another way.
-  FindResult Find(Args args);
-  FindResult Traverse(Args args);
+  // One pass of the walk from this command over the words at some positions of a line: the
+  // command reached (an alias ends a pass), the positions left for it, the first word that
+  // named no child, and an error of flags parsed on the way.
+  struct Pass {
+    Command* command = nullptr;
+    std::vector<size_t> left;
+    size_t first_unknown = ResolvedLine::kNone;
+    Status status;
+  };
+  // The walk behind Resolve and ResolveRun, over line.words from line.begin to line.end, and
+  // its two kinds of pass: words skipping flags (Find), or parsing the flags on the way
+  // (Traverse). Private, so that nothing resolves a line another way.
+  void WalkLine(ResolvedLine& line);
+  Pass Find(ResolvedLine& line, std::span<const size_t> at);
+  Pass Traverse(ResolvedLine& line, std::span<const size_t> at);
   Status ExecuteSelf(Args args);
   void MarkFlagsInGroup(std::string_view annotation, std::initializer_list<std::string_view> names);
 
@@ -560,7 +576,7 @@ class Command {
   Command* complete_request_ = nullptr;  // the `__complete` child while a request runs
   // The last request's command after its run, no longer a child (ExecuteC).
   std::unique_ptr<Command> finished_request_;
-  bool help_flag_value_ = false;         // the variable of the default help flag
+  bool help_flag_value_ = false;  // the variable of the default help flag
 
   std::ostream* out_ = nullptr;
   std::ostream* err_ = nullptr;

@@ -93,7 +93,7 @@ TEST(CommandTest, ChildrenBuilderRunsOnceWhenAChildIsFirstNeeded) {
       {"taken", [](Command& g) { EXPECT_EQ(g.TakeCommands().size(), 2u); }, {}},
       {"found",
        [](Command& g) {
-         FindResult found = g.Root().Resolve(std::vector<std::string>{"group", "b", "x"});
+         ResolvedLine found = g.Root().Resolve(std::vector<std::string>{"group", "b", "x"});
          ASSERT_NE(found.command, nullptr);
          EXPECT_EQ(found.command->Name(), "b");
        },
@@ -270,7 +270,7 @@ TEST(CommandTest, FlagsBuildersRunOnlyWhenFlagsAreNeeded) {
   EXPECT_EQ(built, 0);
   EXPECT_FALSE(leaf.FlagsBuilt());
   // Finding a command by plain words needs no flags.
-  FindResult found = root.Resolve(std::vector<std::string>{"leaf", "x"});
+  ResolvedLine found = root.Resolve(std::vector<std::string>{"leaf", "x"});
   EXPECT_EQ(found.command, &leaf);
   EXPECT_EQ(built, 0);
   EXPECT_NE(leaf.Flags().Lookup("name"), nullptr);
@@ -348,7 +348,7 @@ TEST(CommandTest, FindWalksNamesAndAliasesAndSkipsFlags) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    FindResult r = root.Resolve(c.args);
+    ResolvedLine r = root.Resolve(c.args);
     ASSERT_THAT(r.status, IsOk());
     EXPECT_EQ(r.command, c.want);
     EXPECT_EQ(r.args, c.rest);
@@ -360,7 +360,7 @@ TEST(CommandTest, FindOnRootRejectsUnknownWords) {
   Command root("quorix");
   root.AddCommand(std::make_unique<Command>("compute"));
   root.AddCommand(Leaf("config"));
-  FindResult r = root.Resolve(std::vector<std::string>{"confg"});
+  ResolvedLine r = root.Resolve(std::vector<std::string>{"confg"});
   EXPECT_EQ(r.command, &root);
   EXPECT_THAT(r.status,
               IsErrorWithMessage(

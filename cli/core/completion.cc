@@ -7,6 +7,7 @@
 #include "base/quote.h"
 #include "base/text.h"
 #include "cli/core/args.h"
+#include "cli/core/flag_word.h"
 
 namespace quorix::cli {
 namespace {
@@ -73,8 +74,8 @@ FlagContext CheckFlagCompletion(Command& cmd, std::vector<std::string> args, std
                   fmt::format("subcommand '{}' does not support flag '{}'", cmd.Name(), flag_name));
     return out;
   }
-  if (!with_equals && !flag->NoOptDefVal().empty()) {
-    // A boolean flag takes no value word: the word is a positional argument.
+  if (!with_equals && !ReadFlagWord(cmd.Flags(), args.back()).takes_next) {
+    // A flag that takes no value word (a boolean): the word is a positional argument.
     out.args = std::move(args);
     return out;
   }
@@ -161,16 +162,19 @@ Completions DirectoryCompletions(Command&, Args, std::string_view) {
 }
 
 CompletionResult GetCompletions(Command& root, Args words) {
-  CompletionResult result;
-  result.command = &root;
-  const std::string to_complete = words.empty() ? std::string() : words.back();
   const std::vector<std::string> typed(words.begin(),
                                        words.empty() ? words.end() : words.end() - 1);
+  return CompleteLine(root, root.Resolve(typed), words.empty() ? "" : words.back());
+}
 
-  FindResult found = root.Resolve(typed);
+CompletionResult CompleteLine(Command& root, const ResolvedLine& found,
+                              std::string_view to_complete_word) {
+  CompletionResult result;
+  result.command = &root;
+  const std::string to_complete(to_complete_word);
   if (!found.status || found.command == nullptr) {
-    result.status =
-        Fail(fmt::format("unable to find a command for arguments: [{}]", fmt::join(typed, " ")));
+    result.status = Fail(
+        fmt::format("unable to find a command for arguments: [{}]", fmt::join(found.words, " ")));
     return result;
   }
   Command& cmd = *found.command;
@@ -299,7 +303,10 @@ std::unique_ptr<Command> NewCompleteRequestCommand() {
   cmd->SetDisableFlagsInUseLine(true);
   cmd->SetArgsValidator(MinimumNArgs(1));
   cmd->SetRun([](Command& c, Args args) -> Status {
-    CompletionResult r = GetCompletions(c.Root(), args);
+    // The run's walk read the line completed (Command::ResolveRun).
+    const ResolvedLine* line = LineOf(c.GetContext());
+    CompletionResult r = line != nullptr ? CompleteLine(c.Root(), *line, args.back())
+                                         : GetCompletions(c.Root(), args);
     if (const CompletionGate& gate = Gate()) {
       if (Status s = gate(); !s) return s;
     }

@@ -90,6 +90,11 @@ struct CompletionResult {
 /// being completed) in the tree of `root`.
 CompletionResult GetCompletions(Command& root, Args words);
 
+/// The completions of `to_complete` after a line the walk read (Command::Resolve, or a
+/// request's ResolveRun), in the tree of `root`.
+CompletionResult CompleteLine(Command& root, const ResolvedLine& line,
+                              std::string_view to_complete);
+
 /// The hidden `__complete` command (alias `__completeNoDesc`) that prints the protocol.
 std::unique_ptr<Command> NewCompleteRequestCommand();
 

@@ -7,39 +7,15 @@
 
 #include "base/excerpt.h"
 #include "base/text.h"
+#include "cli/core/alias_link.h"
+#include "cli/core/annotations.h"
 #include "cli/core/command.h"
 #include "cli/core/completion.h"
+#include "cli/core/flag_word.h"
 #include "cli/core/suggestions.h"
 
 namespace quorix::cli {
 namespace {
-
-// Whether "--name" (without "=") is a flag that takes no separate value.
-bool LongHasNoOptDefVal(std::string_view name, const flags::FlagSet& fs) {
-  const flags::Flag* f = fs.Lookup(name);
-  return f != nullptr && !f->NoOptDefVal().empty();
-}
-
-// Whether "-x" is a shorthand flag that takes no separate value.
-bool ShortHasNoOptDefVal(std::string_view letters, const flags::FlagSet& fs) {
-  if (letters.empty()) return false;
-  const flags::Flag* f = fs.ShorthandLookup(letters[0]);
-  return f != nullptr && !f->NoOptDefVal().empty();
-}
-
-bool AnyFlagLike(Args args) {
-  return std::any_of(args.begin(), args.end(),
-                     [](const std::string& a) { return !a.empty() && a[0] == '-'; });
-}
-
-// Whether `arg` is a word that stands for a flag followed by its value in the next word.
-bool TakesSeparateValue(const std::string& arg, const flags::FlagSet& fs) {
-  if (arg.find('=') != std::string::npos) return false;
-  if (arg.starts_with("--")) return !LongHasNoOptDefVal(std::string_view(arg).substr(2), fs);
-  if (arg.size() == 2 && arg[0] == '-')
-    return !ShortHasNoOptDefVal(std::string_view(arg).substr(1), fs);
-  return false;
-}
 
 std::string FormatList(const std::vector<std::string>& items) {
   return fmt::format("[{}]", fmt::join(items, " "));
@@ -60,33 +36,65 @@ Status LegacyArgs(Command& cmd, const std::string* word, const Command* ignored_
   return Ok();
 }
 
-// The position of the first word from `begin` on, leaving out those marked in `taken` (if
-// any), that may name a child of `cmd`: not empty, not a flag, not the value of a flag of
-// `cmd` that takes it in the next word, and before "--". args.size() when there is none.
-// `flag_like` tells whether any word of `args` looks like a flag: only then are the flags
-// of `cmd` built.
-size_t FirstCommandWord(Command& cmd, Args args, size_t begin, const std::vector<bool>& taken,
-                        bool flag_like) {
-  const flags::FlagSet* fs = nullptr;
-  if (flag_like) {
-    cmd.MergePersistentFlags();
-    fs = &cmd.Flags();
-  }
+// Whether a word may name a command: not empty and no flag ("-" is an argument).
+bool MayNameCommand(const std::string& word) { return !word.empty() && word[0] != '-'; }
+
+bool AnyFlagLike(const std::vector<std::string>& words, std::span<const size_t> at) {
+  return std::any_of(at.begin(), at.end(), [&](size_t p) { return words[p].starts_with('-'); });
+}
+
+// The flags a walk reads the words with at `cmd`, built only when a word may be a flag.
+const flags::FlagSet* WalkFlags(Command& cmd, bool flag_like) {
+  if (!flag_like) return nullptr;
+  cmd.MergePersistentFlags();
+  return &cmd.Flags();
+}
+
+// The index in `at` of the first word from `begin` on, leaving out those marked in
+// `taken`, that may name a child of the command whose flags are `fs`: not a flag, not the
+// value of a flag before it (the rule of flag_word.h), and before "--". at.size() when
+// there is none.
+size_t FirstCommandWord(const flags::FlagSet* fs, const std::vector<std::string>& words,
+                        std::span<const size_t> at, size_t begin, const std::vector<bool>& taken) {
   bool value = false;  // the word is the value of the flag before it
-  for (size_t i = begin; i < args.size(); ++i) {
-    if (!taken.empty() && taken[i]) continue;
-    const std::string& s = args[i];
+  for (size_t k = begin; k < at.size(); ++k) {
+    if (taken[k]) continue;
+    const std::string& s = words[at[k]];
     if (value) {
       value = false;
       continue;
     }
-    if (!s.empty() && s[0] != '-') return i;
+    if (MayNameCommand(s)) return k;
     if (s == "--") break;
-    // "--flag value" or "-f value": the value is not a word.
-    value = fs != nullptr && !s.empty() && TakesSeparateValue(s, *fs);
+    value = fs != nullptr && ReadFlagWord(*fs, s).takes_next;
   }
-  return args.size();
+  return at.size();
 }
+
+// Marks the roles of the words at `at` as the command whose flags are `fs` reads them.
+void MarkRoles(const flags::FlagSet* fs, ResolvedLine& line, std::span<const size_t> at) {
+  bool value = false, ended = false;
+  for (size_t p : at) {
+    const std::string& s = line.words[p];
+    WordRole& role = line.roles[p];
+    if (ended) {
+      role = WordRole::kAfterEnd;
+    } else if (value) {
+      role = WordRole::kFlagValue;
+      value = false;
+    } else if (s == "--") {
+      role = WordRole::kEnd;
+      ended = true;
+    } else if (s.size() >= 2 && s[0] == '-') {
+      role = WordRole::kFlag;
+      value = fs != nullptr && ReadFlagWord(*fs, s).takes_next;
+    } else {
+      role = WordRole::kArgument;
+    }
+  }
+}
+
+bool IsAlias(const Command& cmd) { return cmd.Annotation(kAliasOf).has_value(); }
 
 }  // namespace
 
@@ -103,85 +111,139 @@ Command* Command::FindNext(std::string_view word) {
   return child;
 }
 
-FindResult Command::Resolve(Args args) {
-  return Root().traverse_children_ ? Traverse(args) : Find(args);
+ResolvedLine Command::Resolve(Args args) {
+  ResolvedLine line;
+  line.words.assign(args.begin(), args.end());
+  WalkLine(line);
+  return line;
 }
 
-FindResult Command::Find(Args args) {
+void Command::WalkLine(ResolvedLine& line) {
+  line.roles.resize(line.words.size(), WordRole::kArgument);
+  line.named.resize(line.words.size(), nullptr);
+  line.continued_from = this;
+  // The positions of the words each pass reads: the line, then, from an alias reached, the
+  // words it left, which its original reads on. Every alias takes a word, so passes end.
+  std::vector<size_t> at(line.words.size());
+  for (size_t k = 0; k < at.size(); ++k) at[k] = k;
+  const bool traverse = Root().traverse_children_;
+  Command* start = this;
+  while (true) {
+    Pass pass = traverse ? start->Traverse(line, at) : start->Find(line, at);
+    line.command = pass.command;
+    for (Command* c = pass.command; c != nullptr; c = c->Parent()) {
+      line.deprecated = line.deprecated || !c->Deprecated().empty();
+      if (c == start) break;
+    }
+    if (!pass.status) {
+      line.status = std::move(pass.status);
+      line.command = start;
+      at = std::move(pass.left);
+      break;
+    }
+    line.first_unknown = pass.first_unknown;
+    if (pass.command == start || !IsAlias(*pass.command)) {
+      at = std::move(pass.left);
+      break;
+    }
+    Command* original = ResolveOriginal(*pass.command);
+    if (original == nullptr) {
+      line.broken_alias = true;
+      at = std::move(pass.left);
+      break;
+    }
+    line.aliases.push_back({pass.command, original});
+    start = original;
+    line.continued_from = original;
+    at = std::move(pass.left);
+    line.continued_words.clear();
+    for (size_t p : at) line.continued_words.push_back(line.words[p]);
+  }
+  Command& reached = *line.command;
+  MarkRoles(WalkFlags(reached, AnyFlagLike(line.words, at)), line, at);
+  line.args.reserve(at.size());
+  for (size_t p : at) line.args.push_back(line.words[p]);
+  if (line.status && !reached.args_validator_) {
+    line.status = LegacyArgs(
+        reached,
+        line.first_unknown != ResolvedLine::kNone ? &line.words[line.first_unknown] : nullptr,
+        Root().complete_request_);
+  }
+}
+
+Command::Pass Command::Find(ResolvedLine& line, std::span<const size_t> at) {
   // Each command on the way takes the first word that may name a command, as its own flags
-  // read the line left, and walks to the child it names. The words taken are not erased
-  // but marked: the ones before `front`, and any in `taken`, made only when a word further
-  // on (past a flag or an empty word) is taken. So the words left are copied once, at the
-  // end. A word taken never looks like a flag, so neither does the line left at any step
-  // when the whole line does not.
-  const bool flag_like = AnyFlagLike(args);
+  // read the line left, and walks to the child it names; an alias ends the pass. The words
+  // taken are marked, so the words left are gathered once, at the end. A word taken never
+  // looks like a flag, so neither does the line left at any step when the whole line does
+  // not.
+  const bool flag_like = AnyFlagLike(line.words, at);
+  std::vector<bool> taken(at.size());
   size_t front = 0;
-  std::vector<bool> taken;
   Command* c = this;
-  size_t word = FirstCommandWord(*c, args, front, taken, flag_like);
-  while (word < args.size()) {
-    Command* next = c->FindNext(args[word]);
-    if (next == nullptr) break;
-    if (word == front) {
-      ++front;
-    } else {
-      if (taken.empty()) taken.resize(args.size());
-      taken[word] = true;
+  size_t k = FirstCommandWord(WalkFlags(*c, flag_like), line.words, at, front, taken);
+  Pass pass;
+  while (k < at.size()) {
+    Command* next = c->FindNext(line.words[at[k]]);
+    if (next == nullptr) {
+      pass.first_unknown = at[k];
+      break;
     }
+    taken[k] = true;
+    line.roles[at[k]] = WordRole::kCommand;
+    line.named[at[k]] = next;
+    while (front < at.size() && taken[front]) ++front;
     c = next;
-    word = FirstCommandWord(*c, args, front, taken, flag_like);
+    if (IsAlias(*c)) break;
+    k = FirstCommandWord(WalkFlags(*c, flag_like), line.words, at, front, taken);
   }
-  FindResult result{c, {}, Ok()};
-  if (taken.empty()) {
-    result.args.assign(args.begin() + static_cast<std::ptrdiff_t>(front), args.end());
-  } else {
-    for (size_t i = front; i < args.size(); ++i) {
-      if (!taken[i]) result.args.push_back(args[i]);
-    }
+  pass.command = c;
+  for (size_t i = front; i < at.size(); ++i) {
+    if (!taken[i]) pass.left.push_back(at[i]);
   }
-  if (!c->args_validator_) {
-    result.status =
-        LegacyArgs(*c, word < args.size() ? &args[word] : nullptr, Root().complete_request_);
-  }
-  return result;
+  return pass;
 }
 
-FindResult Command::Traverse(Args args) {
+Command::Pass Command::Traverse(ResolvedLine& line, std::span<const size_t> at) {
+  // Each command parses the flags before the word that names its child; the command reached
+  // is left the words from its own name on.
+  Pass pass;
+  Command* c = this;
   std::vector<std::string> flag_words;
+  size_t segment = 0;
   bool in_flag = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool has_equals = arg.find('=') != std::string::npos;
-    if (arg.starts_with("--") && !has_equals) {
-      MergePersistentFlags();
-      in_flag = !LongHasNoOptDefVal(std::string_view(arg).substr(2), Flags());
-      flag_words.push_back(arg);
-      continue;
-    }
-    if (arg.starts_with("-") && !has_equals && arg.size() == 2) {
-      MergePersistentFlags();
-      in_flag = !ShortHasNoOptDefVal(std::string_view(arg).substr(1), Flags());
-      flag_words.push_back(arg);
-      continue;
-    }
+  for (size_t k = 0; k < at.size(); ++k) {
+    const std::string& word = line.words[at[k]];
     if (in_flag) {
       in_flag = false;
-      flag_words.push_back(arg);
+      flag_words.push_back(word);
       continue;
     }
-    if ((arg.size() >= 3 && arg.starts_with("--")) ||
-        (arg.size() >= 2 && arg[0] == '-' && arg[1] != '-')) {
-      flag_words.push_back(arg);
+    c->MergePersistentFlags();
+    if (const FlagWord read = ReadFlagWord(c->Flags(), word); read.flag) {
+      in_flag = read.takes_next;
+      flag_words.push_back(word);
       continue;
     }
-    Command* next = FindNext(arg);
-    if (next == nullptr) return {this, std::vector<std::string>(args.begin(), args.end()), Ok()};
-    if (Status s = ParseFlags(flag_words); !s) {
-      return {nullptr, std::vector<std::string>(args.begin(), args.end()), s};
+    Command* next = c->FindNext(word);
+    if (next == nullptr) {
+      if (MayNameCommand(word)) pass.first_unknown = at[k];
+      break;
     }
-    return next->Traverse(args.subspan(i + 1));
+    if (Status s = c->ParseFlags(flag_words); !s) {
+      pass.status = std::move(s);
+      break;
+    }
+    line.roles[at[k]] = WordRole::kCommand;
+    line.named[at[k]] = next;
+    flag_words.clear();
+    segment = k + 1;
+    c = next;
+    if (IsAlias(*c)) break;
   }
-  return {this, std::vector<std::string>(args.begin(), args.end()), Ok()};
+  pass.command = c;
+  pass.left.assign(at.begin() + static_cast<std::ptrdiff_t>(segment), at.end());
+  return pass;
 }
 
 Status Command::ParseFlags(Args args) {
@@ -362,8 +424,8 @@ Status Command::ExecuteSelf(Args raw_args) {
   return Ok();
 }
 
-ExecuteResult Command::ExecuteC() {
-  if (parent_ != nullptr) return Root().ExecuteC();
+ResolvedLine Command::ResolveRun() {
+  if (parent_ != nullptr) return Root().ResolveRun();
   if (!has_ctx_) SetContext(Context());
 
   std::vector<std::string> args;
@@ -376,7 +438,10 @@ ExecuteResult Command::ExecuteC() {
   // The `help` and `completion` commands are made only when the run may need them: when
   // the first word does not name another child (no words, help, completion, a request
   // for completions, an unknown word that gets suggestions).
-  const size_t word = FirstCommandWord(*this, args, 0, {}, AnyFlagLike(args));
+  std::vector<size_t> all(args.size());
+  for (size_t k = 0; k < all.size(); ++k) all[k] = k;
+  const size_t word = FirstCommandWord(WalkFlags(*this, AnyFlagLike(args, all)), args, all, 0,
+                                       std::vector<bool>(args.size()));
   bool other_child = false;
   if (word < args.size()) {
     for (const auto& child : Commands()) {
@@ -393,45 +458,87 @@ ExecuteResult Command::ExecuteC() {
   }
 
   // The completion request command is a child only while a request runs, so that it never
-  // turns a root without children into one with a child. The result may name it, so the
-  // root keeps it, detached, until the next request: what reads the result after the run
-  // (the warnings, the error report) reads a live command under its run's path.
-  Command* request = nullptr;
-  if (!args.empty() && (args[0] == kShellCompRequestCmd || args[0] == kShellCompNoDescRequestCmd) &&
-      complete_request_ == nullptr) {
-    request = &AddCommand(NewCompleteRequestCommand());
-    complete_request_ = request;
+  // turns a root without children into one with a child. The walk reads the words it
+  // completes after: those between its own word and the word being completed.
+  if (args.empty() || (args[0] != kShellCompRequestCmd && args[0] != kShellCompNoDescRequestCmd) ||
+      complete_request_ != nullptr) {
+    return Resolve(args);
   }
+  Command* request = &AddCommand(NewCompleteRequestCommand());
+  request->called_as_ = args[0];
+  complete_request_ = request;
+  const Args typed = args.size() > 1 ? Args(args).subspan(1, args.size() - 2) : Args();
+  ResolvedLine line = Resolve(typed);
+  line.request = request;
+  if (args.size() > 1) line.completing = args.back();
+  return line;
+}
+
+ExecuteResult Command::ExecuteLine(const ResolvedLine& line) {
+  if (parent_ != nullptr) return Root().ExecuteLine(line);
+  // The request's result may name it, so the root keeps it, detached, until the next
+  // request: what reads the result after the run (the warnings, the error report) reads a
+  // live command under its run's path.
   struct RemoveRequest {
     Command* root;
     Command* request;
     ~RemoveRequest() {
-      if (request != nullptr) {
+      if (request != nullptr && root->complete_request_ == request) {
         root->complete_request_ = nullptr;
         root->finished_request_ = root->RemoveCommand(request);
         root->finished_request_->parent_ = root;
       }
     }
-  } remove_request{this, request};
+  } remove_request{this, line.request};
 
-  FindResult found = Resolve(args);
-  if (!found.status) {
-    Command* c = found.command != nullptr ? found.command : this;
+  if (line.request == nullptr && !line.status) {
+    Command* c = line.command != nullptr ? line.command : this;
     if (!c->silence_errors_ && !silence_errors_) {
-      c->PrintErrln(fmt::format("Error: {}", found.status.error().Message()));
+      c->PrintErrln(fmt::format("Error: {}", line.status.error().Message()));
       c->PrintErrln(fmt::format("Run '{} --help' for usage.", c->CommandPath()));
     }
-    return {c, found.status};
+    return {c, line.status};
   }
-  Command* cmd = found.command;
+  Command* cmd = line.request != nullptr ? line.request : line.command;
   cmd->called_ = true;
   if (cmd->called_as_.empty()) cmd->called_as_ = std::string(cmd->Name());
-  if (!cmd->has_ctx_) cmd->SetContext(ctx_);
+  if (line.request != nullptr) {
+    cmd->SetContext(WithLine(ctx_, line));
+  } else if (!line.aliases.empty()) {
+    // The aliases passed ride in the context of the command run, which may keep one from an
+    // earlier run: help and errors name the path typed from them.
+    Context ctx = ctx_;
+    for (const PassedAlias& passed : line.aliases) {
+      ctx = WithAlias(ctx, passed.alias);
+      if (!passed.alias->deprecated_.empty()) {
+        passed.alias->Print(fmt::format("Command {} is deprecated, {}\n",
+                                        Quote(passed.alias->Name()),
+                                        passed.alias->deprecated_.view()));
+      }
+    }
+    cmd->SetContext(std::move(ctx));
+  } else if (!cmd->has_ctx_) {
+    cmd->SetContext(ctx_);
+  }
 
-  Status s = cmd->ExecuteSelf(found.args);
+  std::vector<std::string> request_args;
+  if (line.request != nullptr) {
+    request_args = line.words;
+    if (line.completing) request_args.push_back(*line.completing);
+  }
+  Status s = cmd->ExecuteSelf(line.request != nullptr ? Args(request_args) : Args(line.args));
   if (!s) {
     if (s.error().Is<flags::HelpRequested>()) {
-      cmd->GetHelpFunc()(*cmd, args);
+      // Help is handed the line without aliases that leads to the command.
+      std::vector<std::string> words = line.words;
+      if (!line.aliases.empty()) {
+        words.clear();
+        for (const Command* c = line.continued_from; c->parent_ != nullptr; c = c->parent_) {
+          words.emplace(words.begin(), c->Name());
+        }
+        words.insert(words.end(), line.continued_words.begin(), line.continued_words.end());
+      }
+      cmd->GetHelpFunc()(*cmd, words);
       return {cmd, Ok()};
     }
     if (!cmd->silence_errors_ && !silence_errors_) {
@@ -441,6 +548,8 @@ ExecuteResult Command::ExecuteC() {
   }
   return {cmd, std::move(s)};
 }
+
+ExecuteResult Command::ExecuteC() { return ExecuteLine(ResolveRun()); }
 
 Status Command::Execute() { return ExecuteC().status; }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
+#include "cli/core/alias_link.h"
+#include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/command.h"
 #include "cli/core/test_tree.h"
@@ -388,6 +390,54 @@ TEST(ExecuteTest, ReentrantExecuteRunsTheTargetAndReturnsTheAlias) {
   r = tree.Run({"compute", "vm", "get", "--nope"});
   EXPECT_EQ(r.command, &vm);
   EXPECT_THAT(r.status, IsErrorWithMessage("unknown flag: --nope"));
+}
+
+// The run reads the one walk of its line: the record ResolveRun gives is what ExecuteLine
+// runs, through an alias to the command under its original, the alias in its context.
+TEST(ExecuteTest, OneWalkThroughAnAliasRunsTheCommandUnderItsOriginal) {
+  Captured tree(std::make_unique<Command>("quorix"));
+  tree.root->SetSilenceErrors(true);
+  tree.root->SetSilenceUsage(true);
+  std::string profile;
+  bool debug = false;
+  tree.root->PersistentFlags().StringVar(&profile, {"profile", 'p'}, "", "");
+  tree.root->PersistentFlags().BoolVar(&debug, {"debug", 'd'}, false, "");
+  Command& compute = tree.root->AddCommand(std::make_unique<Command>("compute"));
+  Command& instance = compute.AddCommand(std::make_unique<Command>("instance"));
+  std::vector<std::string> log;
+  std::vector<Command*> via;
+  Command& get = instance.AddCommand(Leaf("get", &log));
+  get.SetPreRun([&](Command& c, Args) {
+    via = AliasesFromContext(c.GetContext()).aliases;
+    return Ok();
+  });
+  auto vm = std::make_unique<Command>("vm");
+  vm->SetAnnotation(kAliasOf, "compute instance");
+  vm->SetDeprecated("use instance");
+  vm->SetDisableFlagParsing(true);
+  Command& alias = compute.AddCommand(std::move(vm));
+
+  // "-dp dev": -p is the cluster's last letter, so "dev" is its value, no command word.
+  tree.root->SetArgs({"-dp", "dev", "compute", "vm", "get", "id"});
+  const ResolvedLine line = tree.root->ResolveRun();
+  EXPECT_EQ(line.command, &get);
+  EXPECT_THAT(line.args, ElementsAre("-dp", "dev", "id"));
+  ASSERT_EQ(line.aliases.size(), 1u);
+  EXPECT_EQ(line.aliases[0].alias, &alias);
+  EXPECT_EQ(line.aliases[0].original, &instance);
+  EXPECT_EQ(line.roles[1], WordRole::kFlagValue);
+  EXPECT_EQ(line.roles[3], WordRole::kCommand);
+  EXPECT_EQ(line.named[3], &alias);
+  EXPECT_EQ(line.first_unknown, 5u);
+  const ExecuteResult r = tree.root->ExecuteLine(line);
+  ASSERT_THAT(r.status, IsOk());
+  EXPECT_EQ(r.command, &get);
+  EXPECT_EQ(profile, "dev");
+  EXPECT_TRUE(debug);
+  EXPECT_THAT(log, ElementsAre("quorix compute instance get <id>"));
+  EXPECT_THAT(via, ElementsAre(&alias));
+  // The deprecated alias passed warns once, as its run did.
+  EXPECT_EQ(tree.out.str(), "Command \"vm\" is deprecated, use instance\n");
 }
 
 TEST(ExecuteTest, TraverseChildrenParsesFlagsOfEachCommandOnTheWay) {

@@ -179,7 +179,7 @@ std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
       program));
   help->SetValidArgsFunction([](Command& c, Args args, std::string_view to_complete) {
     Completions out{{}, kShellCompDirectiveNoFileComp};
-    FindResult found = c.Root().Resolve(args);
+    const ResolvedLine found = c.Root().Resolve(args);
     if (!found.status) return out;
     Command* target = found.command != nullptr ? found.command : &c.Root();
     for (const auto& sub : target->Commands()) {
@@ -191,15 +191,32 @@ std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
     return out;
   });
   help->SetRun([](Command& c, Args args) -> Status {
-    FindResult found = c.Root().Resolve(args);
-    if (found.command == nullptr || !found.status) {
+    const ResolvedLine topic = c.Root().Resolve(args);
+    if (topic.command == nullptr || !topic.status) {
       std::string words;
       for (const std::string& a : args) words += (words.empty() ? "" : " ") + a;
       c.Print(fmt::format("Unknown help topic {}\n", Quote(words)));
       return c.Root().Usage();
     }
-    found.command->InitDefaultHelpFlag();
-    return found.command->Help();
+    if (topic.aliases.empty()) {
+      topic.command->InitDefaultHelpFlag();
+      return topic.command->Help();
+    }
+    // Through an alias, its help is asked for the words typed after it, as its own path
+    // and those words with --help.
+    Command& alias = *topic.aliases.front().alias;
+    std::vector<std::string> words;
+    for (const Command* p = &alias; p->Parent() != nullptr; p = p->Parent()) {
+      words.emplace(words.begin(), p->Name());
+    }
+    const auto at = std::find(topic.named.begin(), topic.named.end(), &alias);
+    words.insert(words.end(), topic.words.begin() + (at - topic.named.begin()) + 1,
+                 topic.words.end());
+    words.emplace_back("--help");
+    alias.InitDefaultHelpFlag();
+    (void)alias.Flags();
+    alias.GetHelpFunc()(alias, words);
+    return Ok();
   });
   return help;
 }

@@ -31,7 +31,7 @@ V Children(Command& c) {
 }
 
 Command* At(Command& root, V path) {
-  FindResult r = root.Resolve(path);
+  ResolvedLine r = root.Resolve(path);
   return r.status && r.args.empty() ? r.command : nullptr;
 }
 

@@ -109,9 +109,14 @@ std::string PageWithAliases(Command& cmd) {
   return page;
 }
 
-// The command at `path` ("quorix ..."), found as a run finds it.
+// The command at `path` ("quorix ..."), by names alone: a path may name an alias itself.
 Command* At(Command& root, std::string_view path) {
-  return root.Resolve(cli::aliasing::Fields(path.substr(path.find(' ') + 1))).command;
+  Command* c = &root;
+  for (const std::string& word : cli::aliasing::Fields(path.substr(path.find(' ') + 1))) {
+    c = c->ChildNamed(word);
+    if (c == nullptr) return nullptr;
+  }
+  return c;
 }
 
 Command& AddAlias(Command& parent, std::string name, std::string of) {

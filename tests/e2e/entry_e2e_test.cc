@@ -67,6 +67,13 @@ TEST(EntryTest, UnknownCommandsAndFlagsAreBadInputWithSuggestions) {
       {{"compute", "v2"},
        "Error: unknown command \"v2\" for \"quorix compute\", did you mean \"v1\" ?\n\n"
        "To see available options, use:\n    $ quorix compute --help\n"},
+      // Through an alias, as without it, under the path typed.
+      {{"compute", "v1", "disk", "lst"},
+       "Error: unknown command \"lst\" for \"quorix compute v1 disk\", did you mean \"list\" ?"
+       "\n\nTo see available options, use:\n    $ quorix compute v1 disk --help\n"},
+      {{"compute", "v1", "disk", "list", "--bogus"},
+       "Error: unknown flag --bogus for \"quorix compute v1 disk list\"\n\n"
+       "To see available options, use:\n    $ quorix compute v1 disk list --help\n"},
   };
   for (const Case& c : cases) {
     RunResult r = cli.Run(c.args);

@@ -15,7 +15,7 @@ using testing::Golden;
 using usage::DocData;
 
 Command* Find(Command& root, std::vector<std::string> path) {
-  FindResult r = root.Resolve(path);
+  ResolvedLine r = root.Resolve(path);
   return r.command;
 }
 

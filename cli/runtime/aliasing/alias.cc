@@ -13,11 +13,6 @@
 namespace quorix::cli::aliasing {
 namespace {
 
-const ContextKey<std::vector<Command*>> kAliasKey;
-
-// Longer chains of aliases than this are taken for a circle.
-constexpr int kMaxAliasDepth = 32;
-
 // Help of an alias may land on another alias; past this depth the framework's help is
 // shown instead of following further.
 constexpr int kMaxHelpDepth = 8;
@@ -68,60 +63,6 @@ std::vector<std::string> PathWordsBelowRoot(const Command& cmd) {
   }
   std::reverse(words.begin(), words.end());
   return words;
-}
-
-namespace {
-
-// The words of a text split at runs of white space, as views into it.
-void AppendFieldViews(std::string_view text, std::vector<std::string_view>& out) {
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    const size_t start = i;
-    while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    if (i > start) out.push_back(text.substr(start, i - start));
-  }
-}
-
-// The framework's lookup for words that are all command words (no flags): the deepest
-// command they lead to from `root`, and how many words it took. Unlike Find it copies
-// nothing, which matters because the start-up passes resolve every alias.
-Command* LookUpWords(Command& root, std::span<const std::string_view> words, size_t* consumed) {
-  Command* c = &root;
-  size_t i = 0;
-  for (; i < words.size(); ++i) {
-    Command* next = c->ChildNamed(words[i]);
-    if (next == nullptr) break;
-    c = next;
-  }
-  *consumed = i;
-  return c;
-}
-
-}  // namespace
-
-Command* ResolveOriginal(Command& cmd) {
-  Command* c = &cmd;
-  // Views into the annotations of the aliases on the way, which do not change meanwhile.
-  std::vector<std::string_view> left;
-  std::vector<std::string_view> words;
-  for (int depth = 0; depth < kMaxAliasDepth; ++depth) {
-    const std::optional<std::string_view> alias_of = c->Annotation(kAliasOf);
-    if (!alias_of) return c;
-    words.clear();
-    AppendFieldViews(*alias_of, words);
-    words.insert(words.end(), left.begin(), left.end());
-    // The words are command names (none begins with "-"), so the lookup is the
-    // framework's walk through names and aliases; errors of the lookup do not matter,
-    // what counts is how far the words lead.
-    size_t consumed = 0;
-    Command* found = LookUpWords(c->Root(), words, &consumed);
-    left.assign(words.begin() + static_cast<std::ptrdiff_t>(consumed), words.end());
-    if (found == nullptr) return c;
-    if (!left.empty() && !AnnotationNotEmpty(*found, kAliasOf)) return nullptr;
-    c = found;
-  }
-  return nullptr;
 }
 
 std::unique_ptr<Command> NewAlias(Command& given, Text use) {
@@ -188,55 +129,26 @@ void GiveAliasSteps(Command& alias) {
 
 ResolvedWords ResolveCommandWords(Command& from, const Context& ctx,
                                   std::span<const std::string> words) {
-  ResolvedWords out{.command = &from, .context = ctx, .continued_from = &from};
-  // Each pass walks `line` from `start`: the words given, then, from an alias reached, the
-  // words left, handed to its original. Every alias takes a word, so the passes end.
-  Command* start = &from;
-  std::span<const std::string> line = words;
-  while (true) {
-    FindResult found = start->Resolve(line);
-    out.status = std::move(found.status);
-    out.args = std::move(found.args);
-    out.command = found.command != nullptr ? found.command : start;
-    for (Command* c = out.command; c != nullptr; c = c->Parent()) {
-      out.deprecated = out.deprecated || !c->Deprecated().empty();
-      if (c == start) break;
-    }
-    if (!out.status || out.command == start || !out.command->Annotation(kAliasOf)) break;
-    Command* original = ResolveOriginal(*out.command);
-    if (original == nullptr) {
-      out.broken_alias = true;
-      break;
-    }
-    out.context = WithAlias(out.context, out.command);
-    out.through_alias = true;
-    start = original;
-    out.continued_from = original;
-    out.continued_words = std::move(out.args);
-    line = out.continued_words;
-  }
+  ResolvedLine line = from.Resolve(words);
+  ResolvedWords out{.command = line.command,
+                    .context = ctx,
+                    .args = std::move(line.args),
+                    .status = std::move(line.status),
+                    .continued_from = line.continued_from,
+                    .continued_words = std::move(line.continued_words),
+                    .through_alias = !line.aliases.empty(),
+                    .deprecated = line.deprecated,
+                    .broken_alias = line.broken_alias};
+  for (const PassedAlias& passed : line.aliases) out.context = WithAlias(out.context, passed.alias);
   return out;
-}
-
-AliasList AliasesFromContext(const Context& ctx) {
-  const std::vector<Command*>* list = ctx.Value(kAliasKey);
-  if (list == nullptr) return {};
-  return AliasList{*list, true};
-}
-
-Context WithAlias(const Context& ctx, Command* alias) {
-  std::vector<Command*> list;
-  if (const std::vector<Command*>* old = ctx.Value(kAliasKey)) list = *old;
-  list.push_back(alias);
-  return ctx.WithValue(kAliasKey, std::move(list));
 }
 
 std::string UsedPath(const Context& ctx, const Command& cmd) {
   std::string path = cmd.CommandPath();
-  const std::vector<Command*>* list = ctx.Value(kAliasKey);
-  if (list == nullptr || list->empty()) return path;
+  const std::vector<Command*> list = AliasesFromContext(ctx).aliases;
+  if (list.empty()) return path;
   const std::string root_name = path.substr(0, path.find(' '));
-  for (auto it = list->rbegin(); it != list->rend(); ++it) {
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
     const Command* alias = *it;
     const std::optional<std::string_view> alias_of = alias->Annotation(kAliasOf);
     if (!alias_of) continue;
@@ -245,43 +157,9 @@ std::string UsedPath(const Context& ctx, const Command& cmd) {
   return path;
 }
 
-int SubsliceIndex(std::span<const std::string> haystack, std::span<const std::string> needle) {
-  if (needle.empty()) return 0;
-  if (needle.size() > haystack.size()) return -1;
-  // Knuth-Morris-Pratt: failure[i] is the length of the longest proper prefix of
-  // needle[0..i] that is also its suffix.
-  std::vector<size_t> failure(needle.size(), 0);
-  for (size_t i = 1, k = 0; i < needle.size(); ++i) {
-    while (k > 0 && needle[i] != needle[k]) k = failure[k - 1];
-    if (needle[i] == needle[k]) ++k;
-    failure[i] = k;
-  }
-  for (size_t i = 0, k = 0; i < haystack.size(); ++i) {
-    while (k > 0 && haystack[i] != needle[k]) k = failure[k - 1];
-    if (haystack[i] == needle[k]) ++k;
-    if (k == needle.size()) return static_cast<int>(i + 1 - needle.size());
-  }
-  return -1;
-}
-
-Status RunAlias(Command& alias, Args args) {
-  Command* target = ResolveOriginal(alias);
-  if (target == nullptr) {
-    return Fail(fmt::format("alias {} has no original command", Quote(alias.CommandPath())));
-  }
-  Command& root = alias.Root();
-  std::vector<std::string> words = PathWordsBelowRoot(*target);
-  words.insert(words.end(), args.begin(), args.end());
-  const Context ctx = WithAlias(alias.GetContext(), &alias);
-  // The command the words reach keeps a context it was given by an earlier run; this
-  // run's context must reach it all the same.
-  FindResult found = root.Resolve(words);
-  if (found.status && found.command != nullptr && found.command != &root) {
-    found.command->SetContext(ctx);
-  }
-  root.SetArgs(std::move(words));
-  root.SetContext(ctx);
-  return root.ExecuteC().status;
+Status RunAlias(Command& alias, Args) {
+  // The walk goes on from every original it finds; only a broken alias is run itself.
+  return Fail(fmt::format("alias {} has no original command", Quote(alias.CommandPath())));
 }
 
 void AliasHelp(Command& alias, Args args) {
@@ -296,40 +174,23 @@ void AliasHelp(Command& alias, Args args) {
   } leave;
 
   const Context ctx = WithAlias(alias.GetContext(), &alias);
-  const std::vector<std::string> alias_words = PathWordsBelowRoot(alias);
-  const size_t n = alias_words.size() + 1;  // the alias's full path, root word included
-
-  std::vector<std::string> words;
-  if (!args.empty()) {
-    words.assign(args.begin(), args.end());
-  } else {
-    // Asked through `help`: take what follows the alias on the command line.
-    const std::vector<std::string>& process = ProcessArgs();
-    const std::span<const std::string> typed =
-        process.empty() ? std::span<const std::string>() : std::span(process).subspan(1);
-    const int at = SubsliceIndex(typed, alias_words);
-    if (at < 0) {
-      ShowHelp(*target, ctx, {});
-      return;
-    }
-    words = alias_words;
-    words.insert(words.end(), typed.begin() + at + static_cast<std::ptrdiff_t>(alias_words.size()),
-                 typed.end());
-    words.emplace_back("--help");
+  if (args.empty()) {
+    ShowHelp(*target, ctx, {});
+    return;
   }
-
+  const size_t n = PathWordsBelowRoot(alias).size();
   // Given words begin with the alias's own path below the root; what follows it goes after
   // the target's path. Fewer words than the alias's path add nothing.
   std::vector<std::string> target_words = PathWordsBelowRoot(*target);
   std::vector<std::string> below_target;
-  if (words.size() > n - 1) {
-    for (auto it = words.begin() + static_cast<std::ptrdiff_t>(n - 1); it != words.end(); ++it) {
+  if (args.size() > n) {
+    for (auto it = args.begin() + static_cast<std::ptrdiff_t>(n); it != args.end(); ++it) {
       if (*it == "--") break;
       // Flags (--help among them) name no command; the command words lead on.
       if (!it->starts_with('-')) below_target.push_back(*it);
     }
-    target_words.insert(target_words.end(), words.begin() + static_cast<std::ptrdiff_t>(n - 1),
-                        words.end());
+    target_words.insert(target_words.end(), args.begin() + static_cast<std::ptrdiff_t>(n),
+                        args.end());
   }
   // The words after the alias resolve from its target as a run of them does, through
   // further aliases too.

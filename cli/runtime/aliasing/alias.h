@@ -2,10 +2,10 @@
 // tree.
 //
 // An alias is a real command with a name and place of its own. Its help and short text
-// speak of the target, and running it runs the root again with the target's path words
-// in place of its own, so the target's hooks, argument checks and flag parsing apply.
-// The context of that second run records the alias, so that help and error texts can
-// show the path the user typed (UsedPath).
+// speak of the target. A command line's walk (Command::Resolve) goes on from the target
+// with the words after the alias, so a run through it runs the command those words reach
+// there, with its hooks, argument checks and flag parsing. The context of that run records
+// the alias, so that help and error texts can show the path the user typed (UsedPath).
 //
 // The link from an alias to its target is the `alias_of` annotation (the target's path
 // below the root); everything that follows an alias resolves it with ResolveOriginal, so
@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/core/alias_link.h"
 #include "cli/core/command.h"
 #include "cli/core/context.h"
 
@@ -39,45 +40,32 @@ std::unique_ptr<Command> NewAlias(Command& target, Text use);
 /// texts gives them to its aliases.
 void GiveAliasSteps(Command& alias);
 
-/// The command that `cmd` finally stands for: `cmd` itself when it has no `alias_of`,
-/// else the command its path leads to (through further aliases); null when the path does
-/// not lead to a whole command, or runs in a circle.
-Command* ResolveOriginal(Command& cmd);
-
-/// The aliases run on the way to the command of a context, first run first.
-struct AliasList {
-  std::vector<Command*> aliases;
-  /// Whether the context carries a list at all.
-  bool found = false;
-};
-
-/// A copy of the context's alias list.
-AliasList AliasesFromContext(const Context& ctx);
-
-/// A context whose alias list is that of `ctx` with `alias` appended.
-Context WithAlias(const Context& ctx, Command* alias);
+// The link to the original and the context's alias list live with the walk that follows
+// them (cli/core/alias_link.h).
+using cli::AliasesFromContext;
+using cli::AliasList;
+using cli::ResolveOriginal;
+using cli::WithAlias;
 
 /// The command's path as the user typed it, through the aliases the context records.
 std::string UsedPath(const Context& ctx, const Command& cmd);
 
-/// The first position of `needle` inside `haystack`; 0 when `needle` is empty, -1 when it
-/// does not occur.
-int SubsliceIndex(std::span<const std::string> haystack, std::span<const std::string> needle);
-
 /// The steps an alias made by NewAlias carries; exposed for tests and for the help layer,
-/// which wraps help functions.
+/// which wraps help functions. A run never executes an alias whose original it finds (the
+/// walk goes on from the original), so RunAlias reports the broken one. AliasHelp shows the
+/// help of the command that `args`, the alias's own path below the root and the words after
+/// it, lead to from the original (the original's when none are given), under the path typed;
+/// the `help` command hands it the words typed after the alias from its walk of the topic.
 Status RunAlias(Command& alias, Args args);
 void AliasHelp(Command& alias, Args args);
 Status AliasUsage(Command& alias);
 
 /// Where a line of command words leads (ResolveCommandWords): the run's walk
-/// (Command::Resolve) through names, aliases and flags, and where it reaches an alias, on
-/// from the alias's original with the words left, the alias added to the context's alias
-/// list, as the alias's run does (RunAlias). So the command reached is the one a run of
-/// those words executes, and the context the one it runs with (help through an alias names
-/// the path typed). The help written before the run (main/stored/), the help of an alias
-/// asked through `help` (AliasHelp) and the completion through aliases
-/// (completion_args.h) resolve here.
+/// (Command::Resolve, which goes on from an alias's original with the words left) with
+/// the aliases passed appended to the context, as the run hands them to the command it
+/// reaches. So the command reached is the one a run of those words executes, and the
+/// context the one it runs with (help through an alias names the path typed). The help
+/// written before the run (main/stored/) and the help of an alias resolve here.
 struct ResolvedWords {
   /// The deepest command the words reach (the starting command when the first names none;
   /// a broken alias when one stops the walk).

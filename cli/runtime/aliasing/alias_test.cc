@@ -154,21 +154,13 @@ TEST(RunAliasTest, ErrorsOfTheTargetComeBackUnchanged) {
               IsErrorWithMessage("unknown flag: --nope"));
 }
 
+// `help` hands an alias the words typed after it, as its walk of the topic read them.
 TEST(AliasHelpTest, HelpCommandThroughAnAlias) {
   Fixture f;
   Command& vm = f.AddAlias(*f.compute, *f.instance, "vm");
-  const std::vector<std::string> saved = ProcessArgs();
-  const char* argv[] = {"root", "help", "compute", "vm", "get"};
-  SetProcessArgs(5, argv);
+  ASSERT_THAT(f.tree.Run({"help", "compute", "vm", "get"}).status, IsOk());
+  // Given no words: the target's own help.
   AliasHelp(vm, {});
-  // The process words name no alias: the target's own help.
-  const char* other[] = {"root", "help", "something"};
-  SetProcessArgs(3, other);
-  AliasHelp(vm, {});
-  std::vector<const char*> back;
-  for (const std::string& s : saved) back.push_back(s.c_str());
-  SetProcessArgs(static_cast<int>(back.size()), back.data());
-
   EXPECT_THAT(f.help, ElementsAre("root compute instance get as root compute vm get <compute> "
                                   "<instance> <get> <--help>",
                                   "root compute instance as root compute vm"));
@@ -220,7 +212,7 @@ TEST(ResolveCommandWordsTest, FollowsTheWordsAsARunDoes) {
   const struct {
     std::vector<std::string> words;
     std::string command;  // the command reached, as typed
-    size_t consumed;  // the words given less those left
+    size_t consumed;      // the words given less those left
     bool through_alias, deprecated, broken_alias;
   } cases[] = {
       {{}, "root", 0, false, false, false},
@@ -333,27 +325,6 @@ TEST(UsedPathTest, ReplacesWholeWordsOnly) {
   // "root compute disk" is a prefix of "root compute disks" but not its path.
   EXPECT_EQ(UsedPath(ctx, leaf), "root compute disks get");
   EXPECT_EQ(UsedPath(ctx, *f.disk->Commands()[0]), "root compute d get");
-}
-
-TEST(SubsliceIndexTest, Positions) {
-  using V = std::vector<std::string>;
-  const struct {
-    V haystack, needle;
-    int want;
-  } cases[] = {
-      {{"a", "b", "a", "b", "c"}, {"a", "b", "c"}, 2},
-      {{"a"}, {"a", "b"}, -1},
-      {{"a", "b"}, {}, 0},
-      {{}, {}, 0},
-      {{"a", "a", "a", "b"}, {"a", "a", "b"}, 1},
-      {{"x", "y"}, {"y"}, 1},
-      {{"x", "y"}, {"z"}, -1},
-      {{"ab"}, {"a"}, -1},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(SubsliceIndex(c.haystack, c.needle), c.want)
-        << ::testing::PrintToString(c.haystack) << " " << ::testing::PrintToString(c.needle);
-  }
 }
 
 }  // namespace

@@ -11,54 +11,6 @@
 namespace quorix::cli::aliasing {
 namespace {
 
-bool LongFlagWithSeparateValue(const std::string& arg, const flags::FlagSet& fs) {
-  if (!arg.starts_with("--") || arg.find('=') != std::string::npos) return false;
-  const flags::Flag* f = fs.Lookup(std::string_view(arg).substr(2));
-  return f == nullptr || f->NoOptDefVal().empty();
-}
-
-bool ShortFlagWithSeparateValue(const std::string& arg, const flags::FlagSet& fs) {
-  if (arg.size() != 2 || arg[0] != '-' || arg[1] == '-') return false;
-  const flags::Flag* f = fs.ShorthandLookup(arg[1]);
-  return f == nullptr || f->NoOptDefVal().empty();
-}
-
-struct NextName {
-  bool found = false;
-  std::string name;
-  std::vector<std::string> rest;
-};
-
-NextName NextCommandName(Command& cmd, const std::vector<std::string>& args) {
-  NextName out;
-  // The flag set is needed only to skip flag values; words alone build no flags.
-  const flags::FlagSet* fs = nullptr;
-  if (std::any_of(args.begin(), args.end(),
-                  [](const std::string& a) { return a.starts_with('-'); })) {
-    cmd.MergePersistentFlags();
-    fs = &cmd.Flags();
-  }
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--") return {};
-    if (fs != nullptr &&
-        (LongFlagWithSeparateValue(a, *fs) || ShortFlagWithSeparateValue(a, *fs))) {
-      ++i;
-      continue;
-    }
-    if (!a.empty() && a[0] != '-') {
-      out.found = true;
-      out.name = a;
-      out.rest.reserve(args.size() - 1);
-      for (size_t j = 0; j < args.size(); ++j) {
-        if (j != i) out.rest.push_back(args[j]);
-      }
-      return out;
-    }
-  }
-  return {};
-}
-
 // A command's name, then each of its aliases that is one word.
 std::vector<std::string_view> InvocationNames(const Command& cmd) {
   std::vector<std::string_view> names{cmd.Name()};
@@ -67,16 +19,6 @@ std::vector<std::string_view> InvocationNames(const Command& cmd) {
     if (fields.size() == 1 && fields[0] == a) names.push_back(a);
   }
   return names;
-}
-
-Command* ChildInvokedAs(Command& cmd, std::string_view name) {
-  for (const auto& child : cmd.Commands()) {
-    if (child->Name() == name) return child.get();
-    for (std::string_view n : InvocationNames(*child)) {
-      if (n == name) return child.get();
-    }
-  }
-  return nullptr;
 }
 
 std::string Join(const std::vector<std::string>& names) {
@@ -102,31 +44,32 @@ void Collect(Command* cmd, std::vector<std::string>& path, std::unordered_set<Co
 
 }  // namespace
 
-std::string TelemetryCommandPathFromArgs(Command* root, std::span<const std::string> args) {
-  if (root == nullptr) return "";
-  FindResult found = root->Resolve(args);
-  if (!found.status) return "";
-
-  // A walk of its own after the run's (Resolve): this one records the words as typed,
-  // which the run's walk does not give back, and takes only names of one word (a child
-  // reached by an alias of several words ends the path), so that every path it gives is
-  // one of TelemetryCommandPaths.
-  Command* current = root;
+std::string TelemetryCommandPath(const ResolvedLine& line) {
+  if (!line.status || line.broken_alias || line.request != nullptr) return "";
+  // The command words as typed, up to one that is not a name of one word (a child reached
+  // by an alias of several words ends the path), so that every path given is one of
+  // TelemetryCommandPaths.
   std::vector<std::string> names;
-  std::vector<std::string> rest(args.begin(), args.end());
-  while (true) {
-    NextName next = NextCommandName(*current, rest);
-    if (!next.found) break;
-    Command* child = ChildInvokedAs(*current, next.name);
-    if (child == nullptr) break;
-    Command* original = ResolveOriginal(*child);
-    if (original == nullptr) return "";
-    names.push_back(std::move(next.name));
-    current = original;
-    rest = std::move(next.rest);
+  Command* current = nullptr;
+  size_t alias = 0;
+  for (size_t i = 0; i < line.words.size(); ++i) {
+    if (line.roles[i] != WordRole::kCommand) continue;
+    Command* named = line.named[i];
+    const std::vector<std::string_view> invoked = InvocationNames(*named);
+    if (std::find(invoked.begin(), invoked.end(), line.words[i]) == invoked.end()) break;
+    names.push_back(line.words[i]);
+    current = named;
+    if (alias < line.aliases.size() && line.aliases[alias].alias == named) {
+      current = line.aliases[alias++].original;
+    }
   }
   if (names.empty() || !current->Runnable()) return "";
   return Join(names);
+}
+
+std::string TelemetryCommandPathFromArgs(Command* root, std::span<const std::string> args) {
+  if (root == nullptr) return "";
+  return TelemetryCommandPath(root->Resolve(args));
 }
 
 std::vector<std::string> TelemetryCommandPaths(Command* root) {

@@ -11,11 +11,15 @@
 
 namespace quorix::cli::aliasing {
 
-/// The typed names of the command words of `args` (the process's arguments after the
-/// program name) that lead from `root` to a runnable command, each step through an alias
-/// continuing at its original. Empty when the words name no command, an alias does not
-/// resolve, or the command reached cannot run. Flags and their values are skipped; a
-/// lone "--" ends the command words.
+/// The typed names of the command words of a walked line (Command::Resolve) that lead
+/// from the root to a runnable command, each step through an alias continuing at its
+/// original. Empty when the words name no command, an alias does not resolve, or the
+/// command reached cannot run. Flags and their values are no command words; a lone "--"
+/// ends them.
+std::string TelemetryCommandPath(const ResolvedLine& line);
+
+/// TelemetryCommandPath of `args` (the process's arguments after the program name) walked
+/// from `root`.
 std::string TelemetryCommandPathFromArgs(Command* root, std::span<const std::string> args);
 
 /// Every value TelemetryCommandPathFromArgs can give for the runnable commands of the

@@ -8,7 +8,9 @@
 
 #include "base/excerpt.h"
 #include "base/text.h"
+#include "cli/core/flag_word.h"
 #include "cli/core/suggestions.h"
+#include "cli/runtime/aliasing/alias.h"
 
 namespace quorix::cli::io {
 namespace {
@@ -19,18 +21,6 @@ constexpr std::array<std::string_view, 4> kSkipped = {"__complete", "__completeN
 
 std::string HelpHint(const std::string& path) {
   return fmt::format("\n\nTo see available options, use:\n    $ {} --help", path);
-}
-
-flags::Flag* LookupFlag(Command& cmd, std::string_view name) {
-  if (flags::Flag* f = cmd.Flags().Lookup(name)) return f;
-  if (flags::Flag* f = cmd.PersistentFlags().Lookup(name)) return f;
-  return cmd.InheritedFlags().Lookup(name);
-}
-
-flags::Flag* ShorthandFlag(Command& cmd, char letter) {
-  if (flags::Flag* f = cmd.Flags().ShorthandLookup(letter)) return f;
-  if (flags::Flag* f = cmd.PersistentFlags().ShorthandLookup(letter)) return f;
-  return cmd.InheritedFlags().ShorthandLookup(letter);
 }
 
 std::string DidYouMean(const std::vector<std::string>& names, std::string_view prefix,
@@ -44,38 +34,25 @@ std::string DidYouMean(const std::vector<std::string>& names, std::string_view p
   return out + " ?";
 }
 
-// Whether the argument after `arg` is the value of the flag `arg` names.
-Result<bool> FlagTakesNext(Command& cmd, std::string_view arg) {
-  const size_t eq = arg.find('=');
-  const std::string_view before = arg.substr(0, eq);
-  const bool has_value = eq != std::string_view::npos;
-  if (before.starts_with("--")) {
-    const std::string_view name = before.substr(2);
-    const flags::Flag* flag = LookupFlag(cmd, name);
-    // The framework answers --help on every command, defined or not.
-    if (flag == nullptr && name == "help") return false;
-    if (flag == nullptr) {
-      const std::string path = cmd.CommandPath();
-      return Fail(fmt::format("unknown flag --{} for {}{}{}", Excerpt(name), Quote(path),
-                              SuggestedFlags(cmd, before), HelpHint(path)));
-    }
-    return flag->NoOptDefVal().empty() && !has_value;
+// The error for the first name or letter of the flag word `arg` that `cmd` has no flag
+// for, shown under `path`; nothing when it has all.
+Status CheckFlag(Command& cmd, const std::string& path, std::string_view arg) {
+  cmd.MergePersistentFlags();
+  const FlagWord read = ReadFlagWord(cmd.Flags(), arg);
+  // A command's own set may not hold what it inherits (an engine command's set with a
+  // normaliser of its own): a flag is known where any of the three sets has it.
+  if (!read.unknown.empty() && (ReadFlagWord(cmd.PersistentFlags(), arg).unknown.empty() ||
+                                ReadFlagWord(cmd.InheritedFlags(), arg).unknown.empty())) {
+    return Ok();
   }
-  const std::string_view letters = before.substr(1);
-  for (size_t i = 0; i < letters.size(); ++i) {
-    const flags::Flag* flag = ShorthandFlag(cmd, letters[i]);
-    if (flag == nullptr && letters[i] == 'h' && LookupFlag(cmd, "help") == nullptr) continue;
-    if (flag == nullptr) {
-      const std::string path = cmd.CommandPath();
-      return Fail(
-          fmt::format("unknown flag -{} for {}{}", letters[i], Quote(path), HelpHint(path)));
-    }
-    if (!flag->NoOptDefVal().empty()) continue;
-    // The rest of the cluster is this flag's value, or else the next argument is.
-    if (i + 1 < letters.size()) return false;
-    return !has_value;
+  if (read.unknown.empty()) return Ok();
+  if (read.unknown_shorthand) {
+    return Fail(
+        fmt::format("unknown flag -{} for {}{}", read.unknown, Quote(path), HelpHint(path)));
   }
-  return false;
+  const std::string_view before = arg.substr(0, arg.find('='));
+  return Fail(fmt::format("unknown flag --{} for {}{}{}", Excerpt(read.unknown), Quote(path),
+                          SuggestedFlags(cmd, before), HelpHint(path)));
 }
 
 }  // namespace
@@ -100,33 +77,62 @@ std::string SuggestedFlags(Command& cmd, std::string_view flag) {
   return DidYouMean(ClosestNames(candidates, flag), "--", false);
 }
 
-PreflightResult PreflightUnknownCommand(Command& root, std::span<const std::string> args) {
-  if (!args.empty() &&
-      std::find(kSkipped.begin(), kSkipped.end(), args.front()) != kSkipped.end()) {
+PreflightResult PreflightUnknownCommand(const ResolvedLine& line) {
+  const std::vector<std::string>& args = line.words;
+  if (line.request != nullptr || line.command == nullptr ||
+      (!args.empty() &&
+       std::find(kSkipped.begin(), kSkipped.end(), args.front()) != kSkipped.end())) {
     return {};
   }
-  Command* cmd = &root;
+  // Each flag is read against the command its words stand after, named as typed: through
+  // an alias, the original's, with the alias in the path.
+  Command* cmd = &line.command->Root();
+  Context typed;
+  size_t alias = 0;
+  // A word before the last command word is none the walk asked to name a command: a deeper
+  // command read the flags before it otherwise, and the run's parse reports what is amiss.
+  size_t last_command = 0;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "-") continue;
-    if (arg == "--") return {};
-    if (arg.starts_with("-")) {
-      Result<bool> takes_next = FlagTakesNext(*cmd, arg);
-      if (!takes_next) return {cmd, Fail(takes_next.error())};
-      if (*takes_next) ++i;
-      continue;
+    if (line.roles[i] == WordRole::kCommand) last_command = i;
+  }
+  for (size_t i = 0; i < args.size(); ++i) {
+    switch (line.roles[i]) {
+      case WordRole::kCommand:
+        cmd = line.named[i];
+        if (alias < line.aliases.size() && line.aliases[alias].alias == cmd) {
+          typed = aliasing::WithAlias(typed, cmd);
+          cmd = line.aliases[alias++].original;
+        }
+        continue;
+      case WordRole::kFlag:
+        if (Status s = CheckFlag(*cmd, aliasing::UsedPath(typed, *cmd), args[i]); !s) {
+          return {cmd, std::move(s)};
+        }
+        continue;
+      case WordRole::kArgument:
+        // "-" stands for a stream; the first other word that names no command ends the check.
+        if (args[i] == "-" || i < last_command) continue;
+        break;
+      case WordRole::kFlagValue:
+        continue;
+      case WordRole::kEnd:
+      case WordRole::kAfterEnd:
+        return {};
     }
-    if (Command* child = cmd->ChildNamed(arg)) {
-      cmd = child;
-      continue;
-    }
+    if (line.broken_alias) return {};
+    // A word below a command without children, or one its check takes, is an argument.
     if (!cmd->HasSubCommands()) return {};
-    if (cmd->ArgsValidator() && cmd->ArgsValidator()(*cmd, args.subspan(i))) return {};
-    const std::string path = cmd->CommandPath();
-    return {cmd, Fail(fmt::format("unknown command {} for {}{}{}", QuotedExcerpt(arg), Quote(path),
-                                  SuggestedCommands(*cmd, arg), HelpHint(path)))};
+    const std::span<const std::string> rest = std::span(args).subspan(i);
+    if (cmd->ArgsValidator() && cmd->ArgsValidator()(*cmd, rest)) return {};
+    const std::string path = aliasing::UsedPath(typed, *cmd);
+    return {cmd, Fail(fmt::format("unknown command {} for {}{}{}", QuotedExcerpt(args[i]),
+                                  Quote(path), SuggestedCommands(*cmd, args[i]), HelpHint(path)))};
   }
   return {};
+}
+
+PreflightResult PreflightUnknownCommand(Command& root, std::span<const std::string> args) {
+  return PreflightUnknownCommand(root.Resolve(args));
 }
 
 }  // namespace quorix::cli::io

@@ -1,8 +1,8 @@
 // The check of a command line against the command tree before it runs.
 //
-// The entry walks the arguments through the tree itself, so that a mistyped command or
-// flag is reported with the closest valid names and the help of the command reached so
-// far:
+// The entry reads the run's walk of the arguments (Command::ResolveRun) before the run, so
+// that a mistyped command or flag is reported with the closest valid names and the help of
+// the command reached so far:
 //
 //   unknown command "computr" for "quorix", did you mean "compute" ?
 //
@@ -31,9 +31,13 @@ struct PreflightResult {
   Status status;
 };
 
-/// Walks `args` (the command line without the program name) from `root`; see the file
+/// Checks a command line as the run's walk read it (Command::ResolveRun); see the file
 /// comment. Errors: `unknown command "w" for "path"…`, `unknown flag --x for "path"…`,
-/// `unknown flag -x for "path"…`, each ending with the help hint.
+/// `unknown flag -x for "path"…`, each ending with the help hint; the path is the one typed,
+/// through aliases too.
+PreflightResult PreflightUnknownCommand(const ResolvedLine& line);
+
+/// The check of `args` (the command line without the program name) walked from `root`.
 PreflightResult PreflightUnknownCommand(Command& root, std::span<const std::string> args);
 
 /// ", did you mean "a" or "b" ?" for an unknown command word below `cmd` (its children's

@@ -8,6 +8,7 @@
 #include "cli/core/args.h"
 #include "cli/core/suggestions.h"
 #include "cli/core/test_tree.h"
+#include "cli/runtime/aliasing/alias.h"
 
 namespace quorix::cli::io {
 namespace {
@@ -175,6 +176,36 @@ TEST_F(UnknownCommandPreflightTest, UnknownCommandsAndFlags) {
        "quorix"},
   };
   for (const Case& c : cases) {
+    auto [text, path] = Walk(c.args);
+    EXPECT_EQ(text, c.text) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(path, c.path) << ::testing::PrintToString(c.args);
+  }
+}
+
+// Through an alias the check reads on from its original, as the run does, and names the
+// path typed: the same error as the line without the alias.
+TEST_F(UnknownCommandPreflightTest, ThroughAnAliasAsWithoutIt) {
+  Command& compute = *root_->Commands().front();
+  compute.AddCommand(aliasing::NewAlias(*compute.ChildNamed("instance"), "vm"));
+  const std::string vm_hint = "\n\nTo see available options, use:\n    $ quorix compute vm --help";
+  const struct {
+    std::vector<std::string> args;
+    std::string text, path;
+  } cases[] = {
+      {{"compute", "vm", "lst"},
+       R"(unknown command "lst" for "quorix compute vm", did you mean "list" ?)" + vm_hint,
+       "quorix compute instance"},
+      {{"compute", "vm", "--nam=x", "list"},
+       "unknown flag --nam for \"quorix compute vm\", did you mean --name ?" + vm_hint,
+       "quorix compute instance"},
+      {{"compute", "vm", "list", "--al"},
+       "unknown flag --al for \"quorix compute vm list\"\n\nTo see available options, use:\n"
+       "    $ quorix compute vm list --help",
+       "quorix compute instance list"},
+      // The value of -n (the last letter of its word) is no command word.
+      {{"compute", "vm", "-an", "create", "list"}, "", ""},
+  };
+  for (const auto& c : cases) {
     auto [text, path] = Walk(c.args);
     EXPECT_EQ(text, c.text) << ::testing::PrintToString(c.args);
     EXPECT_EQ(path, c.path) << ::testing::PrintToString(c.args);

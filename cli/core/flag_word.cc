@@ -1,0 +1,48 @@
+#include "cli/core/flag_word.h"
+
+namespace quorix::cli {
+namespace {
+
+// Whether `flag` needs a value of its own: it has no no-option default.
+bool NeedsValue(const flags::Flag& flag) { return flag.NoOptDefVal().empty(); }
+
+}  // namespace
+
+FlagWord ReadFlagWord(const flags::FlagSet& flags, std::string_view word) {
+  FlagWord out;
+  if (word.size() < 2 || word[0] != '-' || word == "--") return out;
+  out.flag = true;
+  const size_t eq = word.find('=');
+  const bool has_value = eq != std::string_view::npos;
+  const std::string_view before = word.substr(0, eq);
+  if (before.starts_with("--")) {
+    const std::string_view name = before.substr(2);
+    const flags::Flag* flag = flags.Lookup(name);
+    if (flag == nullptr) {
+      if (name == "help") return out;
+      out.unknown = name;
+      out.takes_next = !has_value;
+      return out;
+    }
+    out.takes_next = !has_value && NeedsValue(*flag);
+    return out;
+  }
+  const std::string_view letters = before.substr(1);
+  for (size_t i = 0; i < letters.size(); ++i) {
+    const flags::Flag* flag = flags.ShorthandLookup(letters[i]);
+    if (flag == nullptr) {
+      if (letters[i] == 'h' && flags.Lookup("help") == nullptr) continue;
+      out.unknown = letters.substr(i, 1);
+      out.unknown_shorthand = true;
+      out.takes_next = i + 1 == letters.size() && !has_value;
+      return out;
+    }
+    if (!NeedsValue(*flag)) continue;
+    // The rest of the word is this flag's value, or else the next word is.
+    out.takes_next = i + 1 == letters.size() && !has_value;
+    return out;
+  }
+  return out;
+}
+
+}  // namespace quorix::cli

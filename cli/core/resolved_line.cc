@@ -1,0 +1,18 @@
+#include "cli/core/resolved_line.h"
+
+#include <utility>
+
+namespace quorix::cli {
+namespace {
+
+const ContextKey<ResolvedLine> kLineKey;
+
+}  // namespace
+
+Context WithLine(const Context& ctx, ResolvedLine line) {
+  return ctx.WithValue(kLineKey, std::move(line));
+}
+
+const ResolvedLine* LineOf(const Context& ctx) { return ctx.Value(kLineKey); }
+
+}  // namespace quorix::cli
