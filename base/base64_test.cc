@@ -37,7 +37,9 @@ TEST(Base64Test, DecodingSkipsLineBreaksAndTakesBitsPastTheLastByte) {
     std::string_view text, bytes;
   };
   const Case cases[] = {
-      {"Zm9v\nYmFy\r\n", "foobar"}, {"\nZ\rg\n==\n", "f"}, {"Zg=\n=", "f"},
+      {"Zm9v\nYmFy\r\n", "foobar"},
+      {"\nZ\rg\n==\n", "f"},
+      {"Zg=\n=", "f"},
       {"Zh==", "f"},  // the last digit's low bits are not zero
       {"\n\n", ""},
   };
@@ -58,17 +60,13 @@ TEST(Base64Test, AnErrorNamesTheFirstByteThatCannotStandThere) {
       {"Zm9v Zm9v", kStdBase64, 4},  // a space is not a line break
       {"Zg", kStdBase64, 0},         // padded text ends in whole quanta: the quantum's start
       {"Zm9vY", kStdBase64, 4},      // one digit makes no byte
-      {"Zm9vY", kRawStdBase64, 4},
-      {"Zg=", kStdBase64, 3},        // "==" cut short
-      {"Zg=x", kStdBase64, 2},       // "=" then not "="
-      {"Z===", kStdBase64, 1},       // padding after one digit
-      {"YW=j", kStdBase64, 2},
-      {"YW-j", kStdBase64, 2},
-      {"====", kStdBase64, 0},
-      {"Zg==x", kStdBase64, 4},      // nothing after the padding
-      {"Zm8=Zm8=", kStdBase64, 4},
-      {"Zg==", kRawStdBase64, 2},    // no padding in raw text
-      {"-_-_", kStdBase64, 0},       // the other alphabet
+      {"Zm9vY", kRawStdBase64, 4},  {"Zg=", kStdBase64, 3},  // "==" cut short
+      {"Zg=x", kStdBase64, 2},                               // "=" then not "="
+      {"Z===", kStdBase64, 1},                               // padding after one digit
+      {"YW=j", kStdBase64, 2},      {"YW-j", kStdBase64, 2},
+      {"====", kStdBase64, 0},      {"Zg==x", kStdBase64, 4},    // nothing after the padding
+      {"Zm8=Zm8=", kStdBase64, 4},  {"Zg==", kRawStdBase64, 2},  // no padding in raw text
+      {"-_-_", kStdBase64, 0},                                   // the other alphabet
       {"+/+/", kUrlBase64, 0},
   };
   for (const Case& c : cases) {

@@ -126,8 +126,8 @@ TEST(DisplayWidthTest, VisibleWidthSkipsEscapeSequences) {
       {"\x1b[1m数据\x1b[0m盘", 6},
       {"\x1b[4;38;5;30mab\x1b[24;39m", 2},
       {"ab\x1b[12", 2},
-      {"\x1b[ b", 0},   // the blank is a parameter byte; "b" ends the sequence
-      {"\x1bx", 1},     // ESC alone is a control: no column
+      {"\x1b[ b", 0},  // the blank is a parameter byte; "b" ends the sequence
+      {"\x1bx", 1},    // ESC alone is a control: no column
   };
   for (const auto& c : cases) EXPECT_EQ(VisibleWidth(c.text), c.width) << c.text;
   EXPECT_EQ(EscapeSequenceSize("a\x1b[31mb", 1), 5u);

@@ -12,8 +12,7 @@ struct Error::Node {
   std::shared_ptr<const ErrorKind> kind;
 };
 
-std::shared_ptr<const Error::Node> Error::MakeNode(std::string message,
-                                                   std::optional<Error> cause,
+std::shared_ptr<const Error::Node> Error::MakeNode(std::string message, std::optional<Error> cause,
                                                    std::vector<Error> joined,
                                                    std::shared_ptr<const ErrorKind> kind) {
   return std::make_shared<const Node>(

@@ -62,8 +62,8 @@ class Error {
   /// A leaf error of the given kind.
   template <std::derived_from<ErrorKind> K>
   static Error Of(K kind, std::string message) {
-    return Error(MakeNode(std::move(message), std::nullopt, {},
-                          std::make_shared<const K>(std::move(kind))));
+    return Error(
+        MakeNode(std::move(message), std::nullopt, {}, std::make_shared<const K>(std::move(kind))));
   }
 
   /// The full text of the error.

@@ -58,9 +58,7 @@ class ErrorKindMatcher {
     return e->Is<K>();
   }
   void DescribeTo(std::ostream* os) const { *os << "is an error of the expected kind"; }
-  void DescribeNegationTo(std::ostream* os) const {
-    *os << "is not an error of the expected kind";
-  }
+  void DescribeNegationTo(std::ostream* os) const { *os << "is not an error of the expected kind"; }
 };
 
 /// Matches an Error, or a Result holding one, with a kind K anywhere in its chain.

@@ -9,9 +9,13 @@ namespace {
 
 TEST(CheckJsonTest, TakesJson) {
   for (std::string_view text : {
-           R"({})", R"([])", R"(  {"a": [1, -2.5e+3, 0, 0.1E-2, true, false, null, "x"]} )",
+           R"({})",
+           R"([])",
+           R"(  {"a": [1, -2.5e+3, 0, 0.1E-2, true, false, null, "x"]} )",
            R"({"a": {"a": {}}, "b": [{"a": 1}, {"a": 2}]})",  // one name in many objects
-           R"("\u001b\n\"\\\/ \ud83d\ude00")", "\t\r\n{\"ü\": \"\x7f\"}\n", R"(-0)",
+           R"("\u001b\n\"\\\/ \ud83d\ude00")",
+           "\t\r\n{\"ü\": \"\x7f\"}\n",
+           R"(-0)",
            R"({"a": 1, "b": 1})",
        }) {
     EXPECT_EQ(CheckJson(text), std::nullopt) << text;

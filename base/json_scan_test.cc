@@ -12,10 +12,10 @@ TEST(JsonScanTest, EachTokenEndsWhereItsTextDoes) {
   };
   const Case cases[] = {
       {R"("ab" x)", 0, 4},
-      {R"("a\"b" x)", 0, 6},               // an escaped quotation mark
-      {R"("a\\" x)", 0, 5},                // an escaped backslash before the closing one
-      {R"("abc)", 0, 4},                   // cut short: the text's end
-      {R"({"a": [1, "]}"]} x)", 0, 16},    // brackets inside strings do not count
+      {R"("a\"b" x)", 0, 6},             // an escaped quotation mark
+      {R"("a\\" x)", 0, 5},              // an escaped backslash before the closing one
+      {R"("abc)", 0, 4},                 // cut short: the text's end
+      {R"({"a": [1, "]}"]} x)", 0, 16},  // brackets inside strings do not count
       {R"([[], {}], 2)", 0, 8},
       {R"(-1.5e3, 2)", 0, 6},
       {"true}", 0, 4},

@@ -14,9 +14,8 @@ struct StopTable {
   bool stop[256];
   constexpr StopTable(bool html, bool high, bool del) : stop() {
     for (int c = 0; c < 256; ++c) {
-      stop[c] = c < 0x20 || c == '"' || c == '\\' ||
-                (html && (c == '<' || c == '>' || c == '&')) || (high && c >= 0x80) ||
-                (del && c == 0x7F);
+      stop[c] = c < 0x20 || c == '"' || c == '\\' || (html && (c == '<' || c == '>' || c == '&')) ||
+                (high && c >= 0x80) || (del && c == 0x7F);
     }
   }
 };
@@ -115,10 +114,9 @@ void AppendUnescaped(std::string& out, std::string_view text) {
 // line where the compiler's inlining budget for a large translation unit runs out.
 void AppendJsonString(std::string& out, std::string_view text, JsonQuoting how) {
   const bool replace = how.invalid_utf8 == JsonQuoting::kReplace;
-  const bool* stop =
-      kStops[how.html_safe][replace || how.escape_line_separators || how.escape_controls]
-            [how.escape_controls]
-                .stop;
+  const bool* stop = kStops[how.html_safe][replace || how.escape_line_separators ||
+                                           how.escape_controls][how.escape_controls]
+                         .stop;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   const auto next_stop = [&](const char* from) {

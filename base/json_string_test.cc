@@ -30,7 +30,8 @@ TEST(JsonQuotingTest, EscapesWhatEachQuotingAsksFor) {
       // DEL and the C1 controls, which JSON lets through, escaped when asked: no control
       // of the text reaches a terminal; U+00A0 and what follows are text.
       {"\x7f", kOutput, R"("\u007f")"},
-      {"\xc2\x85\xc2\x9b[2J\xc2\x9f\xc2\xa0", {.escape_controls = true},
+      {"\xc2\x85\xc2\x9b[2J\xc2\x9f\xc2\xa0",
+       {.escape_controls = true},
        "\"\\u0085\\u009b[2J\\u009f\xc2\xa0\""},
       {"a\x7f\xc2\x9b\xff", {.escape_controls = true}, "\"a\\u007f\\u009b\xff\""},
       {"<a>&", kPlain, R"("<a>&")"},
@@ -41,14 +42,20 @@ TEST(JsonQuotingTest, EscapesWhatEachQuotingAsksFor) {
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", kOutput,
        "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
       // Bytes that are not UTF-8: kept, or one \ufffd each.
-      {"a\xff" "b", kPlain, "\"a\xff" "b\""},
-      {"a\xff" "b", kReplacing, R"("a\ufffdb")"},
-      {"\xc0\xaf", kReplacing, R"("\ufffd\ufffd")"},              // overlong
-      {"\xed\xa0\x80", kReplacing, R"("\ufffd\ufffd\ufffd")"},    // surrogate
+      {"a\xff"
+       "b",
+       kPlain,
+       "\"a\xff"
+       "b\""},
+      {"a\xff"
+       "b",
+       kReplacing, R"("a\ufffdb")"},
+      {"\xc0\xaf", kReplacing, R"("\ufffd\ufffd")"},            // overlong
+      {"\xed\xa0\x80", kReplacing, R"("\ufffd\ufffd\ufffd")"},  // surrogate
       {"\xf4\x90\x80\x80", kOutput, R"("\ufffd\ufffd\ufffd\ufffd")"},
-      {"\xe2\x82", kOutput, R"("\ufffd\ufffd")"},                 // cut short
+      {"\xe2\x82", kOutput, R"("\ufffd\ufffd")"},  // cut short
       {"\xed\xa0\x80", {.escape_line_separators = true}, "\"\xed\xa0\x80\""},
-      {"\xef\xbf\xbd", kReplacing, "\"\xef\xbf\xbd\""},           // a real U+FFFD stays
+      {"\xef\xbf\xbd", kReplacing, "\"\xef\xbf\xbd\""},  // a real U+FFFD stays
   };
   for (const auto& c : cases) {
     EXPECT_EQ(JsonString(c.in, c.how), c.want) << testing::PrintToString(c.in);
@@ -76,16 +83,22 @@ TEST(JsonQuotingTest, AppendsAfterWhatIsThere) {
 // Text another writer made comes out as the html-safe writer would have written it.
 TEST(JsonQuotingTest, HtmlSafeJsonOfForeignTextEscapesAsTheQuotingDoes) {
   const std::string texts[] = {
-      "", "plain", "<a>&", "a\"<\\>", "\xe2\x80\xa8x\xe2\x80\xa9", "\xe2\x80", "caf\xc3\xa9 \xe2\x82\xac",
+      "",
+      "plain",
+      "<a>&",
+      "a\"<\\>",
+      "\xe2\x80\xa8x\xe2\x80\xa9",
+      "\xe2\x80",
+      "caf\xc3\xa9 \xe2\x82\xac",
       "\xe2\x80\xa8<",
   };
   for (const std::string& text : texts) {
     std::string foreign = "{\"k\": " + JsonString(text) + ", \"n\": [1, 2]}";
     std::string out = "[";
     AppendHtmlSafeJson(out, foreign);
-    EXPECT_EQ(out, "[{\"k\": " +
-                       JsonString(text, {.html_safe = true, .escape_line_separators = true}) +
-                       ", \"n\": [1, 2]}")
+    EXPECT_EQ(out,
+              "[{\"k\": " + JsonString(text, {.html_safe = true, .escape_line_separators = true}) +
+                  ", \"n\": [1, 2]}")
         << testing::PrintToString(text);
   }
 }
@@ -100,9 +113,9 @@ TEST(JsonReadingTest, DecodesEveryEscapeAndSurrogatePairs) {
       {R"("\u00e9\u20AC")", "\u00e9\u20ac"},
       {R"("\ud83d\ude00")", "\U0001F600"},
       {R"("\udbff\udfff")", "\U0010FFFF"},
-      {R"("\ud83dx")", "\ufffdx"},         // a high surrogate alone
-      {R"("\ude00")", "\ufffd"},           // a low one alone
-      {R"("\ud83d\u0041")", "\ufffdA"},   // a high one before no low one
+      {R"("\ud83dx")", "\ufffdx"},       // a high surrogate alone
+      {R"("\ude00")", "\ufffd"},         // a low one alone
+      {R"("\ud83d\u0041")", "\ufffdA"},  // a high one before no low one
       {R"("\ud83d\ud83d\ude00")", "\ufffd\U0001F600"},
   };
   for (const Case& c : cases) {

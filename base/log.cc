@@ -83,10 +83,14 @@ class TextHandler : public Handler {
 
 std::string_view LevelName(Level level) {
   switch (level) {
-    case Level::kDebug: return "DEBUG";
-    case Level::kInfo: return "INFO";
-    case Level::kWarn: return "WARN";
-    case Level::kError: return "ERROR";
+    case Level::kDebug:
+      return "DEBUG";
+    case Level::kInfo:
+      return "INFO";
+    case Level::kWarn:
+      return "WARN";
+    case Level::kError:
+      return "ERROR";
   }
   return "INFO";
 }
@@ -110,7 +114,8 @@ std::string FormatRecord(const Record& record, bool with_time) {
     const auto ms = std::chrono::floor<std::chrono::milliseconds>(record.time);
     std::string t = FormatRFC3339(ms, TimePrecision::kSeconds);
     t.pop_back();  // 'Z'
-    out += "time=" + t + fmt::format(".{:03}Z", (ms.time_since_epoch().count() % 1000 + 1000) % 1000);
+    out +=
+        "time=" + t + fmt::format(".{:03}Z", (ms.time_since_epoch().count() % 1000 + 1000) % 1000);
   }
   if (!out.empty()) out += ' ';
   out += "level=";
@@ -134,11 +139,10 @@ std::vector<std::string> MemoryHandler::Lines() const { return lines_; }
 
 void Logger::Log(Level level, std::string_view message, std::initializer_list<Attr> attrs) const {
   if (!Enabled(level)) return;
-  Record record{std::chrono::time_point_cast<std::chrono::nanoseconds>(
-                    std::chrono::system_clock::now()),
-                level, message,
-                context_ ? std::span<const Attr>(*context_) : std::span<const Attr>(),
-                std::span<const Attr>(attrs.begin(), attrs.size())};
+  Record record{
+      std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()),
+      level, message, context_ ? std::span<const Attr>(*context_) : std::span<const Attr>(),
+      std::span<const Attr>(attrs.begin(), attrs.size())};
   handler_->Handle(record);
 }
 

@@ -61,11 +61,9 @@ class Value {
   Value(std::string s) : v_(std::move(s)) {}
   Value(bool b) : v_(b) {}
   template <std::signed_integral I>
-    requires(!std::same_as<I, bool>)
-  Value(I i) : v_(static_cast<int64_t>(i)) {}
+  requires(!std::same_as<I, bool>) Value(I i) : v_(static_cast<int64_t>(i)) {}
   template <std::unsigned_integral U>
-    requires(!std::same_as<U, bool>)
-  Value(U u) : v_(static_cast<uint64_t>(u)) {}
+  requires(!std::same_as<U, bool>) Value(U u) : v_(static_cast<uint64_t>(u)) {}
   Value(double d) : v_(d) {}
   template <typename Rep, typename Period>
   Value(std::chrono::duration<Rep, Period> d)
@@ -76,9 +74,9 @@ class Value {
   Value(std::shared_ptr<const LogValuer> valuer) : v_(std::move(valuer)) {}
 
   /// The alternatives, in this order.
-  using Variant = std::variant<std::string, int64_t, uint64_t, double, bool,
-                               std::chrono::nanoseconds, Timestamp, std::shared_ptr<Group>,
-                               std::shared_ptr<const LogValuer>>;
+  using Variant =
+      std::variant<std::string, int64_t, uint64_t, double, bool, std::chrono::nanoseconds,
+                   Timestamp, std::shared_ptr<Group>, std::shared_ptr<const LogValuer>>;
   const Variant& variant() const { return v_; }
 
   /// This value with every LogValuer replaced by what it presents (bounded depth).

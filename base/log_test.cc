@@ -72,8 +72,9 @@ TEST(LoggerTest, WithAddsContextToEveryRecord) {
 TEST(LoggerTest, LogValuerPresentsItsSanitisedForm) {
   auto handler = std::make_shared<MemoryHandler>();
   Logger logger(handler);
-  logger.Debug("token", {{"token", std::shared_ptr<const LogValuer>(
-                                        std::make_shared<Secret>("v1.secretpart"))}});
+  logger.Debug(
+      "token",
+      {{"token", std::shared_ptr<const LogValuer>(std::make_shared<Secret>("v1.secretpart"))}});
   EXPECT_THAT(handler->Lines(), ElementsAre("level=DEBUG msg=token token=v1.**"));
 }
 

@@ -52,8 +52,10 @@ Result<RFC3339Time> ParseRFC3339Time(std::string_view text, const RFC3339Syntax&
   int offset_minutes = 0;
   if (!expect('Z', 'z')) {
     int sign = 0;
-    if (expect('+')) sign = 1;
-    else if (expect('-')) sign = -1;
+    if (expect('+'))
+      sign = 1;
+    else if (expect('-'))
+      sign = -1;
     int oh, om;
     if (sign == 0 || !digits(2, oh) || !expect(':') || !digits(2, om) || oh > 23 || om > 59) {
       return fail("not in RFC 3339 form");
@@ -64,10 +66,10 @@ Result<RFC3339Time> ParseRFC3339Time(std::string_view text, const RFC3339Syntax&
   const year_month_day ymd{year(y), month(unsigned(mo)), day(unsigned(d))};
   if (!ymd.ok()) return fail("day out of range");
   if (h > 23 || mi > 59 || s > 59) return fail("time of day out of range");
-  const int64_t seconds = (sys_days(ymd) + hours(h) + minutes(mi) + std::chrono::seconds(s) -
-                           minutes(offset_minutes))
-                              .time_since_epoch()
-                              .count();
+  const int64_t seconds =
+      (sys_days(ymd) + hours(h) + minutes(mi) + std::chrono::seconds(s) - minutes(offset_minutes))
+          .time_since_epoch()
+          .count();
   if (seconds < syntax.min_seconds || seconds > syntax.max_seconds) {
     return fail("year out of range");
   }

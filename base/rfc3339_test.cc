@@ -13,9 +13,8 @@ namespace {
 
 TEST(RFC3339TimeTest, TimeKeepsItsRangeAndOptionalComma) {
   constexpr RFC3339Syntax kWide{.min_seconds = -62'135'596'800, .max_seconds = 253'402'300'799};
-  constexpr RFC3339Syntax kComma{.min_seconds = kWide.min_seconds,
-                                 .max_seconds = kWide.max_seconds,
-                                 .comma_fraction = true};
+  constexpr RFC3339Syntax kComma{
+      .min_seconds = kWide.min_seconds, .max_seconds = kWide.max_seconds, .comma_fraction = true};
   const struct {
     std::string_view in;
     RFC3339Syntax syntax;
@@ -43,13 +42,14 @@ TEST(RFC3339TimeTest, TimeKeepsItsRangeAndOptionalComma) {
       EXPECT_EQ(got->seconds, c.seconds) << c.in;
       EXPECT_EQ(got->nanos, c.nanos) << c.in;
     } else {
-      EXPECT_THAT(got, IsErrorWithMessage("parsing time " + Quote(c.in) + ": " +
-                                          std::string(c.error)))
+      EXPECT_THAT(got,
+                  IsErrorWithMessage("parsing time " + Quote(c.in) + ": " + std::string(c.error)))
           << c.in;
     }
   }
-  EXPECT_THAT(ParseRFC3339("2024-01-02T03:04:05,25Z"),
-              IsErrorWithMessage(R"(parsing time "2024-01-02T03:04:05,25Z": not in RFC 3339 form)"));
+  EXPECT_THAT(
+      ParseRFC3339("2024-01-02T03:04:05,25Z"),
+      IsErrorWithMessage(R"(parsing time "2024-01-02T03:04:05,25Z": not in RFC 3339 form)"));
 }
 
 }  // namespace

@@ -30,8 +30,7 @@ TEST(StringSetTest, AgreesWithStdSet) {
   EXPECT_EQ(set.size(), want.size());
   for (const std::string& s : want) EXPECT_TRUE(set.Contains(s)) << s.size();
   const std::string absent[] = {"token-20011", "xx", std::string("a\0", 2), std::string(128, 'y')};
-  for (const std::string& s : absent)
-    EXPECT_FALSE(set.Contains(s)) << s;
+  for (const std::string& s : absent) EXPECT_FALSE(set.Contains(s)) << s;
   EXPECT_FALSE(StringSet().Contains(""));
 }
 

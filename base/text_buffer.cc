@@ -15,9 +15,8 @@ void TextBuffer::Append(std::string_view text) {
   size_ += text.size();
   while (!text.empty()) {
     if (blocks_.empty() || blocks_.back().size == blocks_.back().memory.size()) {
-      const size_t next = blocks_.empty()
-                              ? kFirstBlock
-                              : std::min(blocks_.back().memory.size() * 2, kLargestBlock);
+      const size_t next =
+          blocks_.empty() ? kFirstBlock : std::min(blocks_.back().memory.size() * 2, kLargestBlock);
       blocks_.push_back(Block{MappedBlock(next), 0});
     }
     Block& block = blocks_.back();

@@ -24,17 +24,17 @@ TEST(QuoteTest, EscapesLikeTheMessagesShowThem) {
       {"µs and μs", R"("µs and μs")"},
       {"日本", R"("日本")"},
       {"\xff\xfe", R"("\xff\xfe")"},
-      {"\xc3", R"("\xc3")"},                       // truncated sequence
-      {"\xed\xa0\x80", R"("\xed\xa0\x80")"},       // surrogate, not UTF-8
-      {"\xc0\xaf", R"("\xc0\xaf")"},               // overlong "/"
-      {"\xe0\x9f\xbf", R"("\xe0\x9f\xbf")"},       // overlong U+07FF
+      {"\xc3", R"("\xc3")"},                          // truncated sequence
+      {"\xed\xa0\x80", R"("\xed\xa0\x80")"},          // surrogate, not UTF-8
+      {"\xc0\xaf", R"("\xc0\xaf")"},                  // overlong "/"
+      {"\xe0\x9f\xbf", R"("\xe0\x9f\xbf")"},          // overlong U+07FF
       {"\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},  // above U+10FFFF
-      {"\xe2\x82z", R"("\xe2\x82z")"},             // cut short by ASCII
-      {"\xc2\xa0", R"("\u00a0")"},                 // no-break space
-      {"\xc2\x85", R"("\u0085")"},                 // C1 control
-      {"\xe2\x80\x8b", R"("\u200b")"},             // zero-width space
-      {"\xef\xbb\xbf", R"("\ufeff")"},             // byte-order mark
-      {"\xf3\xb0\x80\x80", R"("\U000f0000")"},     // private use, plane 15
+      {"\xe2\x82z", R"("\xe2\x82z")"},                // cut short by ASCII
+      {"\xc2\xa0", R"("\u00a0")"},                    // no-break space
+      {"\xc2\x85", R"("\u0085")"},                    // C1 control
+      {"\xe2\x80\x8b", R"("\u200b")"},                // zero-width space
+      {"\xef\xbb\xbf", R"("\ufeff")"},                // byte-order mark
+      {"\xf3\xb0\x80\x80", R"("\U000f0000")"},        // private use, plane 15
       {"😀", R"("😀")"},
   };
   for (const auto& c : cases) {
@@ -104,9 +104,10 @@ TEST(TrimTest, EachSetOfSpaceAtTheEndsItNames) {
       {" \t\n\v\f\r", "", ""},
       {" a b\r\n", "a b", "a b"},
       {"\u00a0a\u3000", "\u00a0a\u3000", "a"},  // no-break and ideographic spaces
-      {"\u2000\u200a\u2028\u2029\u202f\u205f\u1680\u0085x", "\u2000\u200a\u2028\u2029\u202f\u205f\u1680\u0085x", "x"},
+      {"\u2000\u200a\u2028\u2029\u202f\u205f\u1680\u0085x",
+       "\u2000\u200a\u2028\u2029\u202f\u205f\u1680\u0085x", "x"},
       {"\u200bx", "\u200bx", "\u200bx"},  // a zero-width space is not white space
-      {" \xa0x", "\xa0x", "\xa0x"},        // nor a stray byte
+      {" \xa0x", "\xa0x", "\xa0x"},       // nor a stray byte
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TrimAsciiSpace(c.text), c.ascii) << c.text;
@@ -161,8 +162,8 @@ TEST(FormatDurationTest, CompactUnits) {
 }
 
 TEST(RFC3339Test, FormatsInUTC) {
-  const Timestamp t = std::chrono::sys_days(std::chrono::year(2026) / 12 / 16) + 17h + 1min +
-                      2s + 500ms;
+  const Timestamp t =
+      std::chrono::sys_days(std::chrono::year(2026) / 12 / 16) + 17h + 1min + 2s + 500ms;
   EXPECT_EQ(FormatRFC3339(t), "2026-12-16T17:01:02Z");
   EXPECT_EQ(FormatRFC3339(t, TimePrecision::kNano), "2026-12-16T17:01:02.5Z");
   EXPECT_EQ(FormatRFC3339(t + 1ns, TimePrecision::kNano), "2026-12-16T17:01:02.500000001Z");
@@ -198,13 +199,12 @@ TEST(RFC3339Test, ParsesOffsetsAndFractions) {
     ASSERT_THAT(got, IsOk()) << c.in;
     EXPECT_EQ(*got, c.want) << c.in;
   }
-  for (std::string_view bad : {"", "2026-12-16", "2026-12-16T17:00:00", "2026-13-01T00:00:00Z",
-                               "2026-02-30T00:00:00Z", "2026-12-16T24:00:00Z",
-                               "2026-12-16T17:00:00.Z", "2026-12-16T17:00:00Zx",
-                               "2026-12-16T17:00:00+0200", "9999-12-31T23:59:59Z",
-                               "0001-01-01T00:00:00Z"}) {
-    EXPECT_THAT(ParseRFC3339(bad), IsErrorWithMessage(::testing::StartsWith(
-                                       "parsing time " + Quote(bad) + ": ")))
+  for (std::string_view bad :
+       {"", "2026-12-16", "2026-12-16T17:00:00", "2026-13-01T00:00:00Z", "2026-02-30T00:00:00Z",
+        "2026-12-16T24:00:00Z", "2026-12-16T17:00:00.Z", "2026-12-16T17:00:00Zx",
+        "2026-12-16T17:00:00+0200", "9999-12-31T23:59:59Z", "0001-01-01T00:00:00Z"}) {
+    EXPECT_THAT(ParseRFC3339(bad),
+                IsErrorWithMessage(::testing::StartsWith("parsing time " + Quote(bad) + ": ")))
         << bad;
   }
 }

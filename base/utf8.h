@@ -29,8 +29,8 @@ inline constexpr char32_t kMaxCodePoint = 0x10FFFF;
 
 /// What DecodeUtf8 found at a position.
 struct Utf8Char {
-  char32_t code = 0;  ///< the code point; kReplacementChar for an invalid byte
-  size_t size = 0;    ///< bytes consumed, 1 to 4
+  char32_t code = 0;   ///< the code point; kReplacementChar for an invalid byte
+  size_t size = 0;     ///< bytes consumed, 1 to 4
   bool valid = false;  ///< false for a byte that starts no well-formed sequence
 };
 

@@ -23,19 +23,19 @@ TEST(Utf8CodecTest, DecodeAcceptsOnlyShortestFormsOfScalarValues) {
       {"\xef\xbf\xbf", 0xFFFF, 3, true},
       {"\xf0\x90\x80\x80", 0x10000, 4, true},
       {"\xf4\x8f\xbf\xbf", 0x10FFFF, 4, true},
-      {"\x80", kReplacementChar, 1, false},          // a lone continuation byte
-      {"\xc0\xaf", kReplacementChar, 1, false},      // overlong "/"
-      {"\xc1\xbf", kReplacementChar, 1, false},      // overlong
-      {"\xe0\x9f\xbf", kReplacementChar, 1, false},  // overlong U+07FF
+      {"\x80", kReplacementChar, 1, false},              // a lone continuation byte
+      {"\xc0\xaf", kReplacementChar, 1, false},          // overlong "/"
+      {"\xc1\xbf", kReplacementChar, 1, false},          // overlong
+      {"\xe0\x9f\xbf", kReplacementChar, 1, false},      // overlong U+07FF
       {"\xf0\x8f\xbf\xbf", kReplacementChar, 1, false},  // overlong U+FFFF
-      {"\xed\xa0\x80", kReplacementChar, 1, false},  // high surrogate
-      {"\xed\xbf\xbf", kReplacementChar, 1, false},  // low surrogate
+      {"\xed\xa0\x80", kReplacementChar, 1, false},      // high surrogate
+      {"\xed\xbf\xbf", kReplacementChar, 1, false},      // low surrogate
       {"\xf4\x90\x80\x80", kReplacementChar, 1, false},  // above U+10FFFF
       {"\xf5\x80\x80\x80", kReplacementChar, 1, false},
       {"\xff", kReplacementChar, 1, false},
-      {"\xc3", kReplacementChar, 1, false},          // cut short at the end
+      {"\xc3", kReplacementChar, 1, false},  // cut short at the end
       {"\xe2\x82", kReplacementChar, 1, false},
-      {"\xe2\x82z", kReplacementChar, 1, false},     // cut short by an ASCII byte
+      {"\xe2\x82z", kReplacementChar, 1, false},  // cut short by an ASCII byte
       {"\xf0\x9f\x98", kReplacementChar, 1, false},
   };
   for (const auto& c : cases) {
@@ -70,10 +70,10 @@ TEST(Utf8CodecTest, DecodeLastFindsTheCodePointBeforeAnEnd) {
       {"a€", U'€', 3},
       {"😀", U'😀', 4},
       {"a\xff", kReplacementChar, 1},
-      {"\xe2\x82", kReplacementChar, 1},       // a cut-off sequence ends in a lone byte
+      {"\xe2\x82", kReplacementChar, 1},              // a cut-off sequence ends in a lone byte
       {"\x80\x80\x80\x80\x80", kReplacementChar, 1},  // no lead byte within reach
-      {"\xed\xa0\x80", kReplacementChar, 1},   // surrogate
-      {"€\x80", kReplacementChar, 1},          // one continuation byte too many
+      {"\xed\xa0\x80", kReplacementChar, 1},          // surrogate
+      {"€\x80", kReplacementChar, 1},                 // one continuation byte too many
   };
   for (const auto& c : cases) {
     const Utf8Char got = DecodeLastUtf8(c.in, c.in.size());
@@ -92,7 +92,9 @@ TEST(Utf8CodecTest, CountPrefixAndRepairTakeAnInvalidByteAsOneCharacter) {
   EXPECT_EQ(Utf8Count("┌─"), 2u);
   EXPECT_EQ(Utf8Count("a€😀"), 3u);
   EXPECT_EQ(Utf8Count("😀x"), 2u);
-  EXPECT_EQ(Utf8Count("a\xff\xfe" "b"), 4u);
+  EXPECT_EQ(Utf8Count("a\xff\xfe"
+                      "b"),
+            4u);
   EXPECT_EQ(Utf8Count("\xe2\x9c"), 2u);  // a cut-off sequence: two invalid bytes
   EXPECT_EQ(Utf8Count("\xed\xa0\x80"), 3u);
   EXPECT_EQ(Utf8Count("\xc0\xaf"), 2u);
@@ -103,7 +105,10 @@ TEST(Utf8CodecTest, CountPrefixAndRepairTakeAnInvalidByteAsOneCharacter) {
   EXPECT_EQ(Utf8Prefix("ab", 5), "ab");
   EXPECT_EQ(Utf8Prefix("ab", 0), "");
   EXPECT_EQ(Utf8Suffix("⢎⡱ done", 3), "done");
-  EXPECT_EQ(Utf8Suffix("\xff" "ab", 1), "ab");
+  EXPECT_EQ(Utf8Suffix("\xff"
+                       "ab",
+                       1),
+            "ab");
   EXPECT_EQ(Utf8Suffix("ab", 5), "");
   EXPECT_EQ(ToValidUtf8("ok €"), "ok €");
   EXPECT_EQ(ToValidUtf8("a\xff\xe2\x82"), "a\uFFFD\uFFFD\uFFFD");
@@ -153,10 +158,10 @@ TEST(Utf8CodecTest, SurrogatesCombineIntoTheCodePointsAboveTheBasicPlane) {
 TEST(Utf8CodecTest, CharsKeepEachInvalidByteApartFromEveryCodePointAndEachOther) {
   EXPECT_EQ(Utf8Chars("aé€😀"), std::u32string(U"aé€😀"));
   // An overlong form, a lone continuation byte and a surrogate: one char a byte.
-  EXPECT_EQ(Utf8Chars("\xc0\xaf\x80\xed\xa0\x80"),
-            (std::u32string{kInvalidByteBase + 0xC0, kInvalidByteBase + 0xAF,
-                            kInvalidByteBase + 0x80, kInvalidByteBase + 0xED,
-                            kInvalidByteBase + 0xA0, kInvalidByteBase + 0x80}));
+  EXPECT_EQ(
+      Utf8Chars("\xc0\xaf\x80\xed\xa0\x80"),
+      (std::u32string{kInvalidByteBase + 0xC0, kInvalidByteBase + 0xAF, kInvalidByteBase + 0x80,
+                      kInvalidByteBase + 0xED, kInvalidByteBase + 0xA0, kInvalidByteBase + 0x80}));
   EXPECT_NE(Utf8Chars("\xff")[0], Utf8Chars("\xfe")[0]);
   EXPECT_NE(Utf8Chars("\xff")[0], kReplacementChar);  // not the same as a literal U+FFFD
 }
@@ -168,11 +173,10 @@ TEST(Utf8CodecTest, TruncateNeverSplitsASequence) {
     std::string_view want;
   };
   const Case cases[] = {
-      {"abc", 5, "abc"},      {"abc", 3, "abc"},     {"abc", 2, "ab"},
-      {"aé", 2, "a"},         {"aé", 3, "aé"},       {"a😀", 4, "a"},
-      {"😀", 0, ""},          {"😀", 3, ""},
+      {"abc", 5, "abc"},         {"abc", 3, "abc"}, {"abc", 2, "ab"}, {"aé", 2, "a"},
+      {"aé", 3, "aé"},           {"a😀", 4, "a"},    {"😀", 0, ""},     {"😀", 3, ""},
       {"a\x80\x80", 2, "a\x80"},  // stray bytes are no sequence: cut between them
-      {"\xe2\x82", 1, "\xe2"},     // nor is a sequence cut short
+      {"\xe2\x82", 1, "\xe2"},    // nor is a sequence cut short
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Utf8Truncate(c.text, c.max), c.want) << c.text << " " << c.max;

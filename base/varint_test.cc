@@ -15,8 +15,16 @@ TEST(VarintTest, LengthsReadBackAsWritten) {
     size_t size;
   };
   const Case cases[] = {
-      {0, 1}, {1, 1}, {127, 1}, {128, 2}, {16383, 2}, {16384, 3},
-      {(1u << 21) - 1, 3}, {1u << 21, 4}, {UINT32_MAX, 5}, {SIZE_MAX, 10},
+      {0, 1},
+      {1, 1},
+      {127, 1},
+      {128, 2},
+      {16383, 2},
+      {16384, 3},
+      {(1u << 21) - 1, 3},
+      {1u << 21, 4},
+      {UINT32_MAX, 5},
+      {SIZE_MAX, 10},
   };
   std::string out;
   for (const Case& c : cases) {

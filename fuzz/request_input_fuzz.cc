@@ -51,13 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   std::unique_ptr<pb::Message> request = Request(data[0]);
   std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
-  const auto mask = quorix::cli::io::UnmarshalInputWithMask(in, "-", request.get(), "", quorix::Environment());
+  const auto mask =
+      quorix::cli::io::UnmarshalInputWithMask(in, "-", request.get(), "", quorix::Environment());
   if (!mask) return 0;
   const auto json = quorix::cli::io::MarshalJSON(*request, /*emit_unpopulated=*/false);
   if (!json) __builtin_trap();
   std::unique_ptr<pb::Message> again = Request(data[0]);
   std::istringstream none;
-  if (!quorix::cli::io::UnmarshalInput(none, *json, again.get(), "", quorix::Environment())) __builtin_trap();
+  if (!quorix::cli::io::UnmarshalInput(none, *json, again.get(), "", quorix::Environment()))
+    __builtin_trap();
   if (Bytes(*again) != Bytes(*request)) __builtin_trap();
   return 0;
 }

@@ -51,7 +51,8 @@ TEST(DeferredRuntimeFilesTest, WaitUntilTheirCodeOrALookupByNameNeedsThem) {
 
 TEST(NamesAfterStartUpTest, JsonInputResolvesAnAnyOfAWellKnownType) {
   // The first lookup by name in this process: the JSON parser's.
-  std::istringstream in(R"({"@type": "type.googleapis.com/google.protobuf.Duration", "value": "1.5s"})");
+  std::istringstream in(
+      R"({"@type": "type.googleapis.com/google.protobuf.Duration", "value": "1.5s"})");
   pb::Any any;
   ASSERT_TRUE(cli::io::UnmarshalInput(in, "-", &any, "", Environment()));
   pb::Duration d;
@@ -90,12 +91,11 @@ TEST(NamesAfterStartUpTest, EveryMessageEnumAndServiceResolvesByName) {
   pb::DescriptorPool::internal_generated_database()->FindAllFileNames(&files);
   // The schema's files and libprotobuf's own, those the program links among them.
   EXPECT_GE(files.size(), proto::RegisteredSchemaFiles());
-  for (const char* name :
-       {"google/protobuf/any.proto", "google/protobuf/descriptor.proto",
-        "google/protobuf/duration.proto", "google/protobuf/empty.proto",
-        "google/protobuf/source_context.proto", "google/protobuf/struct.proto",
-        "google/protobuf/timestamp.proto", "google/protobuf/type.proto",
-        "google/protobuf/wrappers.proto", "quorix/common/v1/operation.proto"}) {
+  for (const char* name : {"google/protobuf/any.proto", "google/protobuf/descriptor.proto",
+                           "google/protobuf/duration.proto", "google/protobuf/empty.proto",
+                           "google/protobuf/source_context.proto", "google/protobuf/struct.proto",
+                           "google/protobuf/timestamp.proto", "google/protobuf/type.proto",
+                           "google/protobuf/wrappers.proto", "quorix/common/v1/operation.proto"}) {
     EXPECT_TRUE(std::find(files.begin(), files.end(), name) != files.end()) << name;
   }
   const pb::DescriptorPool& pool = *pb::DescriptorPool::generated_pool();
@@ -104,7 +104,8 @@ TEST(NamesAfterStartUpTest, EveryMessageEnumAndServiceResolvesByName) {
     SCOPED_TRACE(name);
     const pb::FileDescriptor* file = pool.FindFileByName(name);
     ASSERT_NE(file, nullptr);
-    for (int i = 0; i < file->message_type_count(); ++i) CheckMessages(*file->message_type(i), &messages);
+    for (int i = 0; i < file->message_type_count(); ++i)
+      CheckMessages(*file->message_type(i), &messages);
     for (int i = 0; i < file->enum_type_count(); ++i) {
       EXPECT_EQ(pool.FindEnumTypeByName(file->enum_type(i)->full_name()), file->enum_type(i));
     }

@@ -19,7 +19,7 @@ void __wrap__ZN6google8protobuf8internal20AddDescriptorsRunnerC1EPKNS1_15Descrip
     void* self, const DescriptorTable* table) {
   if (!quorix::proto::internal::DeferRuntimeFile(table)) {
     __real__ZN6google8protobuf8internal20AddDescriptorsRunnerC1EPKNS1_15DescriptorTableE(self,
-                                                                                       table);
+                                                                                         table);
   }
 }
 }

@@ -59,7 +59,8 @@ TEST(KeepaliveFromEnvTest, ReportsTheFirstFailureInOrder) {
        R"(parse QUORIX_GRPC_KEEPALIVE_TIME: invalid duration "abc")"},
       {{{kKeepaliveTimeoutEnv, "-1s"}, {kKeepalivePermitWithoutStreamEnv, "maybe"}},
        "QUORIX_GRPC_KEEPALIVE_TIMEOUT must not be negative"},
-      {{{kKeepaliveTimeEnv, "10"}}, R"(parse QUORIX_GRPC_KEEPALIVE_TIME: missing unit in duration "10")"},
+      {{{kKeepaliveTimeEnv, "10"}},
+       R"(parse QUORIX_GRPC_KEEPALIVE_TIME: missing unit in duration "10")"},
       {{{kKeepaliveTimeoutEnv, "3d"}},
        R"(parse QUORIX_GRPC_KEEPALIVE_TIMEOUT: unknown unit "d" in duration "3d")"},
       {{{kKeepalivePermitWithoutStreamEnv, "yes"}},
@@ -79,10 +80,21 @@ TEST(ParseDurationTest, AcceptsTheUnitsAndSigns) {
     std::chrono::nanoseconds want;
   };
   const Case cases[] = {
-      {"0", 0ns},         {"1ns", 1ns},        {"2us", 2us},          {"3\xc2\xb5s", 3us},
-      {"4ms", 4ms},       {"5s", 5s},          {"6m", 6min},          {"7h", 7h},
-      {"1h2m3s", 3723s},  {"+1s", 1s},         {"-1.5s", -1500ms},    {".5s", 500ms},
-      {"1.s", 1s},        {"0.000000001s", 1ns}, {"2562047h", 2562047h},
+      {"0", 0ns},
+      {"1ns", 1ns},
+      {"2us", 2us},
+      {"3\xc2\xb5s", 3us},
+      {"4ms", 4ms},
+      {"5s", 5s},
+      {"6m", 6min},
+      {"7h", 7h},
+      {"1h2m3s", 3723s},
+      {"+1s", 1s},
+      {"-1.5s", -1500ms},
+      {".5s", 500ms},
+      {"1.s", 1s},
+      {"0.000000001s", 1ns},
+      {"2562047h", 2562047h},
   };
   for (const Case& c : cases) {
     auto d = ParseDuration(c.text);
@@ -92,8 +104,8 @@ TEST(ParseDurationTest, AcceptsTheUnitsAndSigns) {
 }
 
 TEST(ParseDurationTest, RefusesMalformedText) {
-  for (const char* text : {"", "-", "s", ".s", "1..5s", "99999999999999999999s", "2562048h",
-                           "1s-2s", "- 1s"}) {
+  for (const char* text :
+       {"", "-", "s", ".s", "1..5s", "99999999999999999999s", "2562048h", "1s-2s", "- 1s"}) {
     EXPECT_FALSE(ParseDuration(text)) << text;
   }
   EXPECT_THAT(ParseDuration("1"), IsErrorWithMessage(R"(missing unit in duration "1")"));
@@ -108,7 +120,7 @@ TEST(ParseDurationTest, KeepsTheEnvironmentsEdgeCases) {
   } accepted[] = {
       {"9223372036854775807ns", std::chrono::nanoseconds::max()},
       {"-9223372036854775807ns", -std::chrono::nanoseconds::max()},
-      {"0.999999999999999999s", 1s},   // the fraction in binary floating point
+      {"0.999999999999999999s", 1s},  // the fraction in binary floating point
       {"0.999999999999999999ns", 1ns},
       {"0.333333333333333333h", 1199999999999ns},
   };

@@ -147,14 +147,16 @@ Result<std::shared_ptr<SDK>> New(const conn::CallContext& ctx, const std::vector
         logger.Debug("using endpoint from config reader", {{"endpoint", endpoint}});
         domain = std::move(endpoint);
       } else {
-        logger.Warn("missing profile's endpoint, using default",
-                    {{"endpoint", DefaultAPIEndpoint()}, {"profile", s.reader->CurrentProfileName()}});
+        logger.Warn(
+            "missing profile's endpoint, using default",
+            {{"endpoint", DefaultAPIEndpoint()}, {"profile", s.reader->CurrentProfileName()}});
         domain = std::string(DefaultAPIEndpoint());
       }
     }
     if (credentials) {
-      logger.Debug("credentials provided by options, ignoring credentials from config reader",
-                   {{"credentials", std::static_pointer_cast<const quorix::log::LogValuer>(credentials)}});
+      logger.Debug(
+          "credentials provided by options, ignoring credentials from config reader",
+          {{"credentials", std::static_pointer_cast<const quorix::log::LogValuer>(credentials)}});
     } else {
       auto tokener = s.reader->GetCredentials(ctx);
       if (!tokener) return quorix::Fail(Error::Wrap("get credentials", tokener.error()));
@@ -217,18 +219,19 @@ Result<std::shared_ptr<SDK>> New(const conn::CallContext& ctx, const std::vector
       conn::WithTransportCredentials(conn::TlsTransport()),
   };
   if (keepalive) {
-    dial.push_back(conn::WithKeepalive({Millis(keepalive->time), Millis(keepalive->timeout),
-                                        keepalive->permit_without_stream}));
+    dial.push_back(conn::WithKeepalive(
+        {Millis(keepalive->time), Millis(keepalive->timeout), keepalive->permit_without_stream}));
   }
   dial.insert(dial.end(), s.dial.begin(), s.dial.end());
   dial.push_back(conn::WithUserAgent(user_agent));
   dial.push_back(WithChainUnaryInterceptor({conn::UnaryClientTimeoutInterceptor(s.auth_timeout)}));
   if (any_authenticator) {
-    dial.push_back(WithChainUnaryInterceptor(
-        {auth::UnaryClientInterceptor(logger, auths, require_selector)}));
+    dial.push_back(
+        WithChainUnaryInterceptor({auth::UnaryClientInterceptor(logger, auths, require_selector)}));
   }
   dial.push_back(WithChainUnaryInterceptor({conn::UnaryClientTimeoutInterceptor(s.timeout)}));
-  conn::RetryOptions retry = {conn::RetryMax(3), conn::RetryPerAttemptTimeout(std::chrono::seconds(20)),
+  conn::RetryOptions retry = {conn::RetryMax(3),
+                              conn::RetryPerAttemptTimeout(std::chrono::seconds(20)),
                               serviceerror::WithServiceRetry()};
   retry.insert(retry.end(), s.retry.begin(), s.retry.end());
   dial.push_back(WithChainUnaryInterceptor({conn::UnaryClientRetryInterceptor(std::move(retry))}));
@@ -251,7 +254,8 @@ Result<std::shared_ptr<SDK>> New(const conn::CallContext& ctx, const std::vector
   members.push_back(std::make_shared<conn::ConventionResolver>());
   std::shared_ptr<const conn::Resolver> resolver =
       conn::NewLoggingResolver(logger, conn::NewResolversChain(std::move(members)));
-  resolver = std::make_shared<conn::TemplateExpander>(std::move(resolver), std::move(substitutions));
+  resolver =
+      std::make_shared<conn::TemplateExpander>(std::move(resolver), std::move(substitutions));
   resolver = std::make_shared<conn::CachedResolver>(logger, std::move(resolver));
   resolver = std::make_shared<conn::ContextResolver>(logger, std::move(resolver));
 

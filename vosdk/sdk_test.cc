@@ -1,9 +1,8 @@
 #include "vosdk/sdk.h"
 
-#include <google/protobuf/wrappers.pb.h>
 #include <gmock/gmock.h>
+#include <google/protobuf/wrappers.pb.h>
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include "base/error_matchers.h"
@@ -77,21 +76,24 @@ TEST(NewTest, InvalidOptionValuesFailAtOnce) {
 
 TEST(NewTest, BadKeepaliveEnvironmentFailsUnlessKeepaliveIsOff) {
   setenv("QUORIX_GRPC_KEEPALIVE_TIME", "soon", 1);
-  EXPECT_THAT(New({}), IsErrorWithMessage(R"(parse QUORIX_GRPC_KEEPALIVE_TIME: invalid duration "soon")"));
+  EXPECT_THAT(New({}),
+              IsErrorWithMessage(R"(parse QUORIX_GRPC_KEEPALIVE_TIME: invalid duration "soon")"));
   EXPECT_THAT(New({}, {WithoutKeepalive()}), IsOk());
   unsetenv("QUORIX_GRPC_KEEPALIVE_TIME");
 }
 
 TEST(NewTest, DomainAndAddressTemplatesFillResolvedAddresses) {
-  auto sdk = New({}, {WithDomain("api.test:8443"), WithAddressTemplate("{zone}", "z1"),
-                      WithAddressTemplate("{zone}", "z2"),
-                      WithResolvers({conn::NewBasicResolver("quorix.vpc.*", "vpc.{zone}.{domain}")})});
+  auto sdk =
+      New({}, {WithDomain("api.test:8443"), WithAddressTemplate("{zone}", "z1"),
+               WithAddressTemplate("{zone}", "z2"),
+               WithResolvers({conn::NewBasicResolver("quorix.vpc.*", "vpc.{zone}.{domain}")})});
   ASSERT_THAT(sdk, IsOk());
   EXPECT_EQ(*(*sdk)->Resolve({}, "quorix.vpc.v1.NetworkService"), "vpc.z2.api.test:8443");
   EXPECT_EQ(*(*sdk)->Resolve({}, "quorix.iam.v1.ProfileService"), "iam.api.test:8443");
   auto replaced = New({}, {WithDomain("a.test"), WithAddressTemplate("{domain}", "b.test:1")});
   EXPECT_EQ(*(*replaced)->Resolve({}, "quorix.iam.v1.ProfileService"), "iam.b.test:1");
-  EXPECT_THAT((*sdk)->Resolve({}, "other.Service"), IsErrorWithMessage("unknown service other.Service"));
+  EXPECT_THAT((*sdk)->Resolve({}, "other.Service"),
+              IsErrorWithMessage("unknown service other.Service"));
 }
 
 TEST(NewTest, ParentIDOptionsAndTheirOrder) {
@@ -110,8 +112,8 @@ TEST(NewTest, AConfigReaderIsDrivenInOrder) {
   reader->tenant_id = "tenant-r";
   reader->credentials = std::make_shared<auth::FakeTokener>(std::vector<std::string>{"tk"});
   auto handler = std::make_shared<MemoryHandler>();
-  auto sdk = New({}, {WithConfigReader(reader), WithLoggerHandler(handler), WithParentID("project-o"),
-                      WithUserAgentPrefix("t/1")});
+  auto sdk = New({}, {WithConfigReader(reader), WithLoggerHandler(handler),
+                      WithParentID("project-o"), WithUserAgentPrefix("t/1")});
   ASSERT_THAT(sdk, IsOk());
   EXPECT_THAT(reader->calls,
               ElementsAre("SetOptions", "LoadIfNeeded", "GetCredentials", "AddImpersonationIfSet"));
@@ -133,7 +135,8 @@ TEST(NewTest, ReaderWithoutEndpointFallsBackWithAWarning) {
   auto reader = std::make_shared<FakeReader>();
   reader->profile = "work";
   auto handler = std::make_shared<MemoryHandler>();
-  auto sdk = New({}, {WithConfigReader(reader), WithLoggerHandler(handler), WithUserAgentPrefix("t")});
+  auto sdk =
+      New({}, {WithConfigReader(reader), WithLoggerHandler(handler), WithUserAgentPrefix("t")});
   ASSERT_THAT(sdk, IsOk());
   EXPECT_THAT(handler->Lines(),
               Contains("level=WARN msg=\"missing profile's endpoint, using default\" endpoint=" +
@@ -162,7 +165,8 @@ TEST(NewTest, ReaderFailuresEndNew) {
   EXPECT_THAT(New({}, {WithConfigReader(reader)}), IsErrorWithMessage("load config: no such file"));
   reader->load_error.reset();
   reader->credentials_error = quorix::Error("no profile");
-  EXPECT_THAT(New({}, {WithConfigReader(reader)}), IsErrorWithMessage("get credentials: no profile"));
+  EXPECT_THAT(New({}, {WithConfigReader(reader)}),
+              IsErrorWithMessage("get credentials: no profile"));
   reader->credentials_error.reset();
   reader->credentials = std::make_shared<auth::FakeTokener>(std::vector<std::string>{"t"});
   reader->impersonation_error = quorix::Error("denied");
@@ -187,29 +191,32 @@ TEST(NewTest, CredentialKindsAreChecked) {
   EXPECT_THAT(New({}, {WithCredentials(std::make_shared<OneOfCredentials>(
                           std::map<std::string, std::shared_ptr<const Credentials>>{}))}),
               IsErrorWithMessage("credentials map is empty"));
-  auto nested = std::make_shared<OneOfCredentials>(
-      std::map<std::string, std::shared_ptr<const Credentials>>{{"x", std::make_shared<NoCredentials>()}});
-  EXPECT_THAT(New({}, {WithCredentials(std::make_shared<OneOfCredentials>(
-                          std::map<std::string, std::shared_ptr<const Credentials>>{{"n", nested}}))}),
-              IsErrorWithMessage("one of credentials can not be nested"));
+  auto nested =
+      std::make_shared<OneOfCredentials>(std::map<std::string, std::shared_ptr<const Credentials>>{
+          {"x", std::make_shared<NoCredentials>()}});
+  EXPECT_THAT(
+      New({}, {WithCredentials(std::make_shared<OneOfCredentials>(
+                  std::map<std::string, std::shared_ptr<const Credentials>>{{"n", nested}}))}),
+      IsErrorWithMessage("one of credentials can not be nested"));
   EXPECT_THAT(New({}, {WithCredentials(std::make_shared<CustomCredentials>())}),
-              IsErrorWithMessage("unknown credentials type: vosdk::(anonymous namespace)::CustomCredentials"));
+              IsErrorWithMessage(
+                  "unknown credentials type: vosdk::(anonymous namespace)::CustomCredentials"));
 }
 
 TEST(NewTest, ExplicitInitLeavesTheHooksToTheCaller) {
   std::vector<std::string> ran;
   int failures_left = 1;
-  auto sdk = New({}, {WithExplicitInit(true),
-                      WithInit([&](const conn::CallContext&, SDK&) -> quorix::Status {
-                        ran.push_back("first");
-                        return quorix::Ok();
-                      }),
-                      WithInit([&](const conn::CallContext& ctx, SDK&) -> quorix::Status {
-                        ran.push_back("second");
-                        EXPECT_FALSE(ctx.Done());
-                        if (failures_left-- > 0) return quorix::Fail("not yet");
-                        return quorix::Ok();
-                      })});
+  auto sdk = New(
+      {}, {WithExplicitInit(true), WithInit([&](const conn::CallContext&, SDK&) -> quorix::Status {
+             ran.push_back("first");
+             return quorix::Ok();
+           }),
+           WithInit([&](const conn::CallContext& ctx, SDK&) -> quorix::Status {
+             ran.push_back("second");
+             EXPECT_FALSE(ctx.Done());
+             if (failures_left-- > 0) return quorix::Fail("not yet");
+             return quorix::Ok();
+           })});
   ASSERT_THAT(sdk, IsOk());
   EXPECT_TRUE(ran.empty());
   EXPECT_THAT((*sdk)->Init({}), IsErrorWithMessage("not yet"));
@@ -218,8 +225,8 @@ TEST(NewTest, ExplicitInitLeavesTheHooksToTheCaller) {
   EXPECT_THAT(ran, ElementsAre("first", "second", "first", "second"));
   // Without the option New runs Init, and its failure ends New.
   EXPECT_THAT(New({}, {WithInit([](const conn::CallContext&, SDK&) -> quorix::Status {
-                return quorix::Fail("hook failed");
-              })}),
+                    return quorix::Fail("hook failed");
+                  })}),
               IsErrorWithMessage("hook failed"));
 }
 
@@ -237,7 +244,8 @@ TEST(NewTest, TheSDKContextKeepsValuesAndEndsOnlyAtClose) {
   EXPECT_TRUE(own.Done());
   EXPECT_THAT((*sdk)->Close(), IsOk());
   EXPECT_THAT((*sdk)->Dial({}, "127.0.0.1:1"), IsErrorWithMessage("dialer is closed"));
-  EXPECT_EQ(*(*sdk)->Resolve({}, "quorix.iam.v1.X"), "iam." + std::string(DefaultAPIEndpoint()) + ":443");
+  EXPECT_EQ(*(*sdk)->Resolve({}, "quorix.iam.v1.X"),
+            "iam." + std::string(DefaultAPIEndpoint()) + ":443");
 }
 
 // Calls through the whole chain of an SDK against a real TLS server.
@@ -251,9 +259,8 @@ class SDKCallTest : public testing::Test {
   }
 
   quorix::Result<std::shared_ptr<SDK>> Make(std::vector<Option> extra) {
-    std::vector<Option> opts = {
-        WithResolvers({conn::NewBasicResolver("*", server_->address())}),
-        WithLoggerHandler(log_), WithUserAgentPrefix("quorix-cli/9.9")};
+    std::vector<Option> opts = {WithResolvers({conn::NewBasicResolver("*", server_->address())}),
+                                WithLoggerHandler(log_), WithUserAgentPrefix("quorix-cli/9.9")};
     opts.insert(opts.end(), extra.begin(), extra.end());
     return New({}, opts);
   }
@@ -275,18 +282,19 @@ class SDKCallTest : public testing::Test {
 TEST_F(SDKCallTest, LayersRunInTheirOrder) {
   // Attempt 0: UNAVAILABLE (retried), attempt 1: UNAUTHENTICATED (re-authenticated),
   // then success with the fresh token.
-  server_->Handle<StringValue, StringValue>(kMethod, [](const StringValue&, StringValue*, ServerCall& c) {
-    if (c.index() == 0) return grpc::Status(grpc::StatusCode::UNAVAILABLE, "busy");
-    if (c.index() == 1) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "expired");
-    return grpc::Status::OK;
-  });
+  server_->Handle<StringValue, StringValue>(
+      kMethod, [](const StringValue&, StringValue*, ServerCall& c) {
+        if (c.index() == 0) return grpc::Status(grpc::StatusCode::UNAVAILABLE, "busy");
+        if (c.index() == 1) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "expired");
+        return grpc::Status::OK;
+      });
   std::vector<conn::Metadata> seen_by_caller_layer;
-  auto probe = conn::MakeUnaryInterceptor([&](const conn::CallContext& ctx, const conn::UnaryCall& call,
-                                              const conn::CallOptions& options,
-                                              const conn::UnaryNext& next) {
-    seen_by_caller_layer.push_back(ctx.Outgoing());
-    return next(ctx, call, options);
-  });
+  auto probe = conn::MakeUnaryInterceptor(
+      [&](const conn::CallContext& ctx, const conn::UnaryCall& call,
+          const conn::CallOptions& options, const conn::UnaryNext& next) {
+        seen_by_caller_layer.push_back(ctx.Outgoing());
+        return next(ctx, call, options);
+      });
   auto tokener = std::make_shared<auth::FakeTokener>(std::vector<std::string>{"old", "new"});
   auto sdk = Make({WithCredentials(std::make_shared<TokenerCredentials>(tokener)),
                    WithDialOptions({conn::WithChainUnaryInterceptor({probe})})});
@@ -320,12 +328,13 @@ TEST_F(SDKCallTest, LayersRunInTheirOrder) {
 }
 
 TEST_F(SDKCallTest, ErrorsLeaveAsServiceErrorsAndTimeoutsAsTimeoutErrors) {
-  server_->Handle<StringValue, StringValue>(kMethod, [](const StringValue&, StringValue*, ServerCall& c) {
-    c.header().Append("x-request-id", "req-1");
-    if (c.index() == 0) return grpc::Status(grpc::StatusCode::NOT_FOUND, "gone");
-    c.Sleep(10s);
-    return grpc::Status::OK;
-  });
+  server_->Handle<StringValue, StringValue>(
+      kMethod, [](const StringValue&, StringValue*, ServerCall& c) {
+        c.header().Append("x-request-id", "req-1");
+        if (c.index() == 0) return grpc::Status(grpc::StatusCode::NOT_FOUND, "gone");
+        c.Sleep(10s);
+        return grpc::Status::OK;
+      });
   auto sdk = Make({WithTimeout(300ms), WithRetryOptions({conn::RetryMax(1)})});
   ASSERT_THAT(sdk, IsOk());
   auto s = Call(**sdk);
@@ -337,13 +346,13 @@ TEST_F(SDKCallTest, ErrorsLeaveAsServiceErrorsAndTimeoutsAsTimeoutErrors) {
 }
 
 TEST_F(SDKCallTest, OneOfCredentialsNeedASelectorBeforeAnyTraffic) {
-  server_->Handle<StringValue, StringValue>(kMethod, [](const StringValue&, StringValue*, ServerCall&) {
-    return grpc::Status::OK;
-  });
+  server_->Handle<StringValue, StringValue>(
+      kMethod, [](const StringValue&, StringValue*, ServerCall&) { return grpc::Status::OK; });
   auto a = std::make_shared<auth::FakeTokener>(std::vector<std::string>{"ta"});
-  auto sdk = Make({WithCredentials(std::make_shared<OneOfCredentials>(
-      std::map<std::string, std::shared_ptr<const Credentials>>{
-          {"a", std::make_shared<TokenerCredentials>(a)}, {"none", std::make_shared<NoCredentials>()}}))});
+  auto sdk = Make({WithCredentials(
+      std::make_shared<OneOfCredentials>(std::map<std::string, std::shared_ptr<const Credentials>>{
+          {"a", std::make_shared<TokenerCredentials>(a)},
+          {"none", std::make_shared<NoCredentials>()}}))});
   ASSERT_THAT(sdk, IsOk());
   EXPECT_THAT(Call(**sdk), IsErrorWithMessage("missing auth selector call option"));
   EXPECT_TRUE(server_->Calls(kMethod).empty());
@@ -357,9 +366,8 @@ TEST_F(SDKCallTest, OneOfCredentialsNeedASelectorBeforeAnyTraffic) {
 
 TEST_F(SDKCallTest, TheDeferredClientExchangesThroughTheSDK) {
   server_->Handle<::quorix::iam::v1::ExchangeTokenRequest, ::quorix::iam::v1::CreateTokenResponse>(
-      auth::kExchangeMethod,
-      [](const ::quorix::iam::v1::ExchangeTokenRequest&, ::quorix::iam::v1::CreateTokenResponse* resp,
-         ServerCall&) {
+      auth::kExchangeMethod, [](const ::quorix::iam::v1::ExchangeTokenRequest&,
+                                ::quorix::iam::v1::CreateTokenResponse* resp, ServerCall&) {
         resp->set_access_token("exchanged");
         return grpc::Status::OK;
       });

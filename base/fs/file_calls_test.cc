@@ -27,8 +27,8 @@ namespace quorix::fs::file_calls_test {
 namespace {
 
 using quorix::Result;
-using vosdk::config::testing::FileMode;
 using vosdk::config::testing::EntryNames;
+using vosdk::config::testing::FileMode;
 using vosdk::config::testing::ReadFile;
 using vosdk::config::testing::TempHome;
 using vosdk::config::testing::WriteFile;

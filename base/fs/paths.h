@@ -5,8 +5,8 @@
 //
 // The home directory is the one the caller's environment names ($HOME); without it, the
 // one of the current user's account record. The caller hands the environment in: a run
-// its own, the SDK the process's (vosdk/processenv/process_env.h). Every path is joined with "/" and cleaned (no doubled or
-// trailing separators, "." and ".." resolved).
+// its own, the SDK the process's (vosdk/processenv/process_env.h). Every path is joined with "/"
+// and cleaned (no doubled or trailing separators, "." and ".." resolved).
 #ifndef QUORIX_BASE_FS_PATHS_H_
 #define QUORIX_BASE_FS_PATHS_H_
 

@@ -58,14 +58,15 @@ TEST(ExpandHomeDirTest, ExpandsOnlyTheUsersOwnHome) {
     std::string in;
     std::string want;
   };
-  for (const Case& c :
-       {Case{"~", home}, Case{"~/", home}, Case{"~/x/y", home + "/x/y"},
-        Case{"~//x/../y", home + "/y"}, Case{"/tmp/~x", "/tmp/~x"}, Case{"x~", "x~"},
-        Case{"", ""}, Case{"rel/path", "rel/path"}}) {
+  for (const Case& c : {Case{"~", home}, Case{"~/", home}, Case{"~/x/y", home + "/x/y"},
+                        Case{"~//x/../y", home + "/y"}, Case{"/tmp/~x", "/tmp/~x"},
+                        Case{"x~", "x~"}, Case{"", ""}, Case{"rel/path", "rel/path"}}) {
     EXPECT_EQ(*ExpandHomeDir(c.in, env), c.want) << c.in;
   }
-  EXPECT_THAT(ExpandHomeDir("~bob/x", env), IsErrorWithMessage("cannot expand user-specific home dir"));
-  EXPECT_THAT(ExpandHomeDir("~bob", env), IsErrorWithMessage("cannot expand user-specific home dir"));
+  EXPECT_THAT(ExpandHomeDir("~bob/x", env),
+              IsErrorWithMessage("cannot expand user-specific home dir"));
+  EXPECT_THAT(ExpandHomeDir("~bob", env),
+              IsErrorWithMessage("cannot expand user-specific home dir"));
 }
 
 TEST(CleanPathTest, Cases) {

@@ -26,8 +26,8 @@ namespace {
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
 using quorix::Result;
-using vosdk::config::testing::FileMode;
 using vosdk::config::testing::EntryNames;
+using vosdk::config::testing::FileMode;
 using vosdk::config::testing::ReadFile;
 using vosdk::config::testing::TempHome;
 using vosdk::config::testing::WriteFile;

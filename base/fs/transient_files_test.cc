@@ -86,7 +86,8 @@ TEST(TransientFilesTest, ATerminationSignalLeavesNoLockOrTemporaryFile) {
         }
       });
       ASSERT_GT(pid, 0);
-      EXPECT_EQ(EntryNames(home.Dir()).size(), before_rename ? 3u : 2u);  // the lock, the temporary file
+      EXPECT_EQ(EntryNames(home.Dir()).size(),
+                before_rename ? 3u : 2u);  // the lock, the temporary file
       ASSERT_EQ(::kill(pid, signal), 0);
       int status = 0;
       ASSERT_EQ(::waitpid(pid, &status, 0), pid);

@@ -1,8 +1,7 @@
 #include "base/yaml/document.h"
 
-#include <yaml.h>
-
 #include <fmt/format.h>
+#include <yaml.h>
 
 #include <map>
 
@@ -75,7 +74,8 @@ Result<Document> Document::Parse(std::string_view text, const ParseOptions& opti
   yaml_parser_t parser;
   if (!yaml_parser_initialize(&parser)) return Fail("cannot start the YAML reader");
   ParserGuard parser_guard{&parser};
-  yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()),
+                               text.size());
 
   Document doc;
   std::vector<Node*> open;  // collections being read, innermost last
@@ -111,7 +111,8 @@ Result<Document> Document::Parse(std::string_view text, const ParseOptions& opti
       case YAML_SCALAR_EVENT: {
         auto node = std::make_unique<Node>();
         node->kind = Node::Kind::kScalar;
-        node->value.assign(reinterpret_cast<const char*>(event.data.scalar.value), event.data.scalar.length);
+        node->value.assign(reinterpret_cast<const char*>(event.data.scalar.value),
+                           event.data.scalar.length);
         node->plain = event.data.scalar.style == YAML_PLAIN_SCALAR_STYLE;
         node->tag = Tag(event.data.scalar.tag);
         node->line = line;
@@ -127,8 +128,9 @@ Result<Document> Document::Parse(std::string_view text, const ParseOptions& opti
         // Refused as soon as it is met: the reader's work on deep flow collections grows
         // with the square of their depth.
         if (open.size() >= static_cast<size_t>(options.max_depth)) {
-          return Fail(Error::Of(TooDeepError{}, fmt::format("line {}, column {}: nested deeper than {} levels",
-                                                            line, column, options.max_depth)));
+          return Fail(Error::Of(
+              TooDeepError{}, fmt::format("line {}, column {}: nested deeper than {} levels", line,
+                                          column, options.max_depth)));
         }
         const bool mapping = event.type == YAML_MAPPING_START_EVENT;
         auto node = std::make_unique<Node>();
@@ -140,7 +142,8 @@ Result<Document> Document::Parse(std::string_view text, const ParseOptions& opti
         doc.nodes_.push_back(std::move(node));
         attach(raw);
         open.push_back(raw);
-        open_anchors.push_back(Tag(mapping ? event.data.mapping_start.anchor : event.data.sequence_start.anchor));
+        open_anchors.push_back(
+            Tag(mapping ? event.data.mapping_start.anchor : event.data.sequence_start.anchor));
         break;
       }
       case YAML_SEQUENCE_END_EVENT:

@@ -31,7 +31,8 @@ std::string TokenCache() {
 std::string Request(int items) {
   std::string text = "spec:\n  items:\n";
   for (int i = 0; i < items; ++i) {
-    text += fmt::format("    - name: disk-{}\n      size_bytes: \"{}\"\n      labels: {{a: b}}\n", i, i * 1024);
+    text += fmt::format("    - name: disk-{}\n      size_bytes: \"{}\"\n      labels: {{a: b}}\n",
+                        i, i * 1024);
   }
   return text;
 }

@@ -46,7 +46,8 @@ TEST(DocumentTest, AliasesReferToTheirAnchorOrStayAliases) {
   auto resolved = Document::Parse(text);
   ASSERT_THAT(resolved, IsOk());
   EXPECT_EQ(resolved->root()->items[3], resolved->root()->items[1]);
-  EXPECT_THAT(Document::Parse("b: *nowhere\n"), IsErrorWithMessage("line 1, column 4: unknown anchor \"nowhere\""));
+  EXPECT_THAT(Document::Parse("b: *nowhere\n"),
+              IsErrorWithMessage("line 1, column 4: unknown anchor \"nowhere\""));
 
   auto kept = Document::Parse(text, {.keep_aliases = true});
   ASSERT_THAT(kept, IsOk());
@@ -129,7 +130,8 @@ TEST(DocumentTest, AByteTheReaderRefusesIsShownEscapedWhereItStands) {
 }
 
 TEST(DocumentTest, OnlyTheFirstDocumentIsReadWhenAsked) {
-  EXPECT_THAT(Document::Parse("a: 1\n---\nb: 2\n"), IsErrorWithMessage("line 2, column 1: more than one document"));
+  EXPECT_THAT(Document::Parse("a: 1\n---\nb: 2\n"),
+              IsErrorWithMessage("line 2, column 1: more than one document"));
   // The reading stops at the first document's end: nothing after it is read, not even a
   // second document that cannot be read.
   for (const char* text : {"a: 1\n---\nb: [\n", "a: 1\n...\n]\n", "a: 1\n...\n\t@\n"}) {
@@ -137,7 +139,8 @@ TEST(DocumentTest, OnlyTheFirstDocumentIsReadWhenAsked) {
     ASSERT_THAT(doc, IsOk()) << text;
     EXPECT_EQ(doc->root()->items[0]->value, "a") << text;
   }
-  EXPECT_THAT(Document::Parse("a: [1\n", {.first_only = true}), IsErrorWithMessage(::testing::StartsWith("line 2, column 1: ")));
+  EXPECT_THAT(Document::Parse("a: [1\n", {.first_only = true}),
+              IsErrorWithMessage(::testing::StartsWith("line 2, column 1: ")));
   auto empty = Document::Parse("# only a comment\n", {.first_only = true});
   ASSERT_THAT(empty, IsOk());
   EXPECT_EQ(empty->root(), nullptr);
@@ -150,7 +153,8 @@ TEST(DocumentTest, RefusesCollectionsDeeperThanTheLimit) {
   EXPECT_THAT(deep, IsErrorWithMessage("line 1, column 4: nested deeper than 3 levels"));
   EXPECT_TRUE(deep.error().Is<TooDeepError>());
   EXPECT_THAT(Document::Parse(nested(kMaxDepth)), IsOk());
-  EXPECT_THAT(Document::Parse(nested(kMaxDepth + 1)), IsErrorWithMessage(::testing::HasSubstr("nested deeper than 100 levels")));
+  EXPECT_THAT(Document::Parse(nested(kMaxDepth + 1)),
+              IsErrorWithMessage(::testing::HasSubstr("nested deeper than 100 levels")));
 }
 
 }  // namespace

@@ -176,7 +176,8 @@ TEST(MappingWriterTest, EveryStringRoundTrips) {
                                            "ls\xe2\x80\xa8\nline",
                                            "nc\xef\xbf\xbe",
                                            "ls\xe2\x80\xa8x",
-                                           "\xef\xbb\xbf" "bom"};
+                                           "\xef\xbb\xbf"
+                                           "bom"};
   MappingWriter w;
   w.BeginMap("m");
   for (size_t i = 0; i < values.size(); ++i)

@@ -328,13 +328,14 @@ std::unique_ptr<Command> NewListCommand(const Source& source) {
       const bool ids_table = state->ids_only && format.Kind() == io::kFormatTable;
       io::OutputFormat id_column;
       if (ids_table) {
-        if (Status s = id_column.Set("table(id)"); !s) return Fail(errors::NewInternalError(s.error()));
+        if (Status s = id_column.Set("table(id)"); !s)
+          return Fail(errors::NewInternalError(s.error()));
       }
       std::unique_ptr<io::ListOutput> output;
       if (!state->ids_only || ids_table) {
-        output = std::make_unique<io::ListOutput>(type, type.FindFieldByName("operations"),
-                                                  ids_table ? id_column : format,
-                                                  !state->ids_only && vosdk::proto::HasSanitizer(type));
+        output = std::make_unique<io::ListOutput>(
+            type, type.FindFieldByName("operations"), ids_table ? id_column : format,
+            !state->ids_only && vosdk::proto::HasSanitizer(type));
       }
       Response ids;
       PageAhead ahead(Response::default_instance(), [&](pb::Message& page) -> Status {

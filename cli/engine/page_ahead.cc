@@ -9,8 +9,7 @@
 
 namespace quorix::cli::engine {
 
-PageAhead::PageAhead(const google::protobuf::Message& prototype, Fetch fetch,
-                     int pages_in_place)
+PageAhead::PageAhead(const google::protobuf::Message& prototype, Fetch fetch, int pages_in_place)
     : fetch_(std::move(fetch)),
       in_place_left_(pages_in_place),
       current_(prototype.New()),

@@ -28,19 +28,22 @@ TEST(PageAheadTest, FetchesTheNextPageWhileTheCallerWorksOnePageAtATime) {
   int token = 0;  // the request: changed only between a Take and the next Start
   std::vector<int> asked;
   std::vector<const google::protobuf::Message*> pages;
-  PageAhead ahead(Int64Value::default_instance(), [&](google::protobuf::Message& page) -> Status {
-    std::unique_lock lock(mu);
-    const int mine = token;
-    asked.push_back(mine);
-    most_in_flight = std::max(most_in_flight, ++in_flight);
-    if (!cv.wait_for(lock, std::chrono::seconds(10), [&] { return let_through >= mine; }))
-      return Fail("the caller was kept waiting");
-    --in_flight;
-    // The page comes cleared: the one two before it, read again.
-    EXPECT_EQ(static_cast<Int64Value&>(page).value(), 0);
-    static_cast<Int64Value&>(page).set_value(mine);
-    return Ok();
-  }, /*pages_in_place=*/0);
+  PageAhead ahead(
+      Int64Value::default_instance(),
+      [&](google::protobuf::Message& page) -> Status {
+        std::unique_lock lock(mu);
+        const int mine = token;
+        asked.push_back(mine);
+        most_in_flight = std::max(most_in_flight, ++in_flight);
+        if (!cv.wait_for(lock, std::chrono::seconds(10), [&] { return let_through >= mine; }))
+          return Fail("the caller was kept waiting");
+        --in_flight;
+        // The page comes cleared: the one two before it, read again.
+        EXPECT_EQ(static_cast<Int64Value&>(page).value(), 0);
+        static_cast<Int64Value&>(page).set_value(mine);
+        return Ok();
+      },
+      /*pages_in_place=*/0);
   auto first = ahead.First();
   ASSERT_TRUE(first);
   EXPECT_EQ(static_cast<const Int64Value&>(**first).value(), 0);
@@ -68,11 +71,14 @@ TEST(PageAheadTest, FetchesTheNextPageWhileTheCallerWorksOnePageAtATime) {
 TEST(PageAheadTest, AFailedFetchIsTakenAndAPageLeftUntakenIsWaitedFor) {
   int calls = 0;
   {
-    PageAhead ahead(Int64Value::default_instance(), [&](google::protobuf::Message&) -> Status {
-      if (++calls == 2) return Fail("unavailable");
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      return Ok();
-    }, /*pages_in_place=*/0);
+    PageAhead ahead(
+        Int64Value::default_instance(),
+        [&](google::protobuf::Message&) -> Status {
+          if (++calls == 2) return Fail("unavailable");
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          return Ok();
+        },
+        /*pages_in_place=*/0);
     ASSERT_TRUE(ahead.First());
     ahead.Start();
     auto failed = ahead.Take();
@@ -93,13 +99,16 @@ TEST(PageAheadTest, TheFirstPagesAreFetchedInPlaceAndTheRestAhead) {
   int token = 0;
   std::vector<int> asked;
   std::vector<bool> on_caller;
-  PageAhead ahead(Int64Value::default_instance(), [&](google::protobuf::Message& page) -> Status {
-    asked.push_back(token);
-    on_caller.push_back(std::this_thread::get_id() == caller);
-    EXPECT_EQ(static_cast<Int64Value&>(page).value(), 0);
-    static_cast<Int64Value&>(page).set_value(token);
-    return Ok();
-  }, /*pages_in_place=*/2);
+  PageAhead ahead(
+      Int64Value::default_instance(),
+      [&](google::protobuf::Message& page) -> Status {
+        asked.push_back(token);
+        on_caller.push_back(std::this_thread::get_id() == caller);
+        EXPECT_EQ(static_cast<Int64Value&>(page).value(), 0);
+        static_cast<Int64Value&>(page).set_value(token);
+        return Ok();
+      },
+      /*pages_in_place=*/2);
   ASSERT_TRUE(ahead.First());
   for (int i = 1; i <= 4; ++i) {
     token = i;

@@ -60,12 +60,13 @@ Result<Mask> ResetMaskByPaths(std::span<const std::string> paths) {
     auto mask = vosdk::fieldmask::mask::Parse(text);
     if (!mask) {
       return Fail(Error::WithCause(
-          fmt::format("parse mask path #{} ({}): {}", number, Quote(text), mask.error().Message()), mask.error()));
+          fmt::format("parse mask path #{} ({}): {}", number, Quote(text), mask.error().Message()),
+          mask.error()));
     }
     if (Status merged = result.Merge(*mask); !merged) {
-      return Fail(Error::WithCause(
-          fmt::format("merge mask path #{} ({}): {}", number, Quote(text), merged.error().Message()),
-          merged.error()));
+      return Fail(Error::WithCause(fmt::format("merge mask path #{} ({}): {}", number, Quote(text),
+                                               merged.error().Message()),
+                                   merged.error()));
     }
   }
   return result;
@@ -80,9 +81,10 @@ Result<std::string_view> GetUpdateMode(const Flag* patch, const Flag* full, std:
   const bool full_on = full->value().String() == "true";
   if (patch->Changed()) {
     if (full->Changed() && patch_on == full_on) {
-      return Fail(Error::Of(errors::InvalidArgumentError{},
-                            "please use '--patch=true' to update only set fields or '--full=true' for a "
-                            "complete resource update"));
+      return Fail(
+          Error::Of(errors::InvalidArgumentError{},
+                    "please use '--patch=true' to update only set fields or '--full=true' for a "
+                    "complete resource update"));
     }
     return patch_on ? kUpdateModePatch : kUpdateModeFull;
   }

@@ -45,8 +45,8 @@ inline constexpr std::string_view kUpdateModeFull = "full";
 /// input: the positional input text and the value of the global --file flag. Without either
 /// flag set, input means "full". Errors (the mode is then "patch"): an internal error when a
 /// flag is missing, an invalid-argument error when both flags are set alike.
-Result<std::string_view> GetUpdateMode(const flags::Flag* patch, const flags::Flag* full, std::string_view input,
-                                       std::string_view file);
+Result<std::string_view> GetUpdateMode(const flags::Flag* patch, const flags::Flag* full,
+                                       std::string_view input, std::string_view file);
 
 }  // namespace quorix::cli::engine
 

@@ -27,7 +27,8 @@ std::string Text(const Result<vosdk::fieldmask::mask::Mask>& mask) {
 // The flags of an update command, annotated as the generated commands annotate them.
 struct UpdateFlags {
   UpdateFlags() {
-    fs.StringVar(&description, "description", "", "").SetAnnotation(kFieldMask, {"spec.description"});
+    fs.StringVar(&description, "description", "", "")
+        .SetAnnotation(kFieldMask, {"spec.description"});
     fs.Int64Var(&size, "size", 0, "").SetAnnotation(kFieldMask, {"spec.size_bytes"});
     fs.BoolVar(&enabled, "enabled", false, "").SetAnnotation(kFieldMask, {"spec.enabled"});
     Flag& list = fs.StringVar(&networks, "networks", "", "");
@@ -74,7 +75,8 @@ TEST(ResetMaskByFlagsTest, DefaultValuesGivenExplicitlyEnterTheMask) {
       {{"--labels=a=b"}, ""},
       {{"--labels-remove=a"}, "metadata.labels"},
       {{"--plain="}, ""},
-      {{"--description=", "--size=0", "--labels-remove=x"}, "metadata.labels,spec.(description,size_bytes)"},
+      {{"--description=", "--size=0", "--labels-remove=x"},
+       "metadata.labels,spec.(description,size_bytes)"},
   };
   for (const Case& c : cases) {
     UpdateFlags flags;
@@ -103,7 +105,8 @@ TEST(ResetMaskByPathsTest, UnionAndErrors) {
   const std::vector<std::string> blank = {"ok", "  "};
   EXPECT_THAT(ResetMaskByPaths(blank), IsErrorWithMessage("mask path #2 is empty"));
   const std::vector<std::string> bad = {"a", "b-c"};
-  EXPECT_THAT(ResetMaskByPaths(bad), IsErrorWithMessage(HasSubstr("parse mask path #2 (\"b-c\"): ")));
+  EXPECT_THAT(ResetMaskByPaths(bad),
+              IsErrorWithMessage(HasSubstr("parse mask path #2 (\"b-c\"): ")));
 }
 
 class UpdateModeTest : public ::testing::Test {
@@ -122,21 +125,22 @@ class UpdateModeTest : public ::testing::Test {
   bool full_ = false;
 };
 
-TEST_F(UpdateModeTest, FromFlagsAndInput) {
-  EXPECT_EQ(Mode({}).value(), "patch");
-}
+TEST_F(UpdateModeTest, FromFlagsAndInput) { EXPECT_EQ(Mode({}).value(), "patch"); }
 TEST_F(UpdateModeTest, InputMeansFull) { EXPECT_EQ(Mode({}, "{}").value(), "full"); }
 TEST_F(UpdateModeTest, FileMeansFull) { EXPECT_EQ(Mode({}, "", "req.yaml").value(), "full"); }
 TEST_F(UpdateModeTest, PatchFalseAlone) { EXPECT_EQ(Mode({"--patch=false"}).value(), "full"); }
 TEST_F(UpdateModeTest, PatchWinsOverInput) { EXPECT_EQ(Mode({"--patch"}, "{}").value(), "patch"); }
 TEST_F(UpdateModeTest, FullFalseAlone) { EXPECT_EQ(Mode({"--full=false"}, "{}").value(), "patch"); }
 TEST_F(UpdateModeTest, FullAlone) { EXPECT_EQ(Mode({"--full"}).value(), "full"); }
-TEST_F(UpdateModeTest, PatchAndFullDiffer) { EXPECT_EQ(Mode({"--patch", "--full=false"}).value(), "patch"); }
+TEST_F(UpdateModeTest, PatchAndFullDiffer) {
+  EXPECT_EQ(Mode({"--patch", "--full=false"}).value(), "patch");
+}
 TEST_F(UpdateModeTest, BothOnIsContradictory) {
   auto mode = Mode({"--patch", "--full"});
   EXPECT_THAT(mode, IsErrorKind<errors::InvalidArgumentError>());
-  EXPECT_THAT(mode, IsErrorWithMessage("please use '--patch=true' to update only set fields or '--full=true' "
-                                       "for a complete resource update"));
+  EXPECT_THAT(mode, IsErrorWithMessage(
+                        "please use '--patch=true' to update only set fields or '--full=true' "
+                        "for a complete resource update"));
 }
 TEST_F(UpdateModeTest, BothOffIsContradictory) {
   EXPECT_THAT(Mode({"--patch=false", "--full=false"}), IsErrorKind<errors::InvalidArgumentError>());

@@ -96,8 +96,8 @@ Status SecretFiles::Apply(Command& cmd, std::string_view positional_input) const
     stdin_reader = c;
   }
   for (const Companion* c : given) {
-    auto data = io::ReadFlagFile(cmd.InOrStdin(), *c->path, c->file,
-                                 EnvironmentOf(cmd.GetContext()));
+    auto data =
+        io::ReadFlagFile(cmd.InOrStdin(), *c->path, c->file, EnvironmentOf(cmd.GetContext()));
     if (!data) return Fail(data.error());
     std::string value;
     switch (c->form) {

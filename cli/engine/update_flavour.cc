@@ -170,8 +170,8 @@ Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
   const bool patch_mode = *mode == kUpdateModePatch;
 
   std::unique_ptr<pb::Message> request = NewMessage(run.descriptor->input_type());
-  auto input_mask = io::UnmarshalInputWithMask(cmd.InOrStdin(), run.input, request.get(), file,
-                                               run.deps->env);
+  auto input_mask =
+      io::UnmarshalInputWithMask(cmd.InOrStdin(), run.input, request.get(), file, run.deps->env);
   if (!input_mask) return Fail(input_mask.error());
 
   auto mask = ResetMaskByFlags(cmd.Flags());

@@ -26,11 +26,13 @@ TEST(TextTest, LiteralsAreBorrowedOtherTextsOwned) {
 
 TEST(TextTest, CopiesAndMovesKeepTheirOwnStorage) {
   std::vector<Text> texts;
-  for (int i = 0; i < 100; ++i) texts.emplace_back(std::string("owned text number ") + std::to_string(i));
+  for (int i = 0; i < 100; ++i)
+    texts.emplace_back(std::string("owned text number ") + std::to_string(i));
   texts.emplace_back("literal");
   std::vector<Text> copies = texts;  // deep copies of owned texts
   texts.clear();
-  for (int i = 0; i < 100; ++i) EXPECT_EQ(copies[i].view(), "owned text number " + std::to_string(i));
+  for (int i = 0; i < 100; ++i)
+    EXPECT_EQ(copies[i].view(), "owned text number " + std::to_string(i));
   EXPECT_EQ(copies.back().view(), "literal");
   Text moved = std::move(copies[0]);
   EXPECT_EQ(moved.view(), "owned text number 0");

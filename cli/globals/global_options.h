@@ -32,9 +32,9 @@ struct GlobalOptions {
   std::chrono::nanoseconds per_retry_timeout = std::chrono::seconds(20);  // --per-retry-timeout
   std::chrono::nanoseconds operation_unreachable_timeout =
       std::chrono::minutes(10);  // --operation-unreachable-timeout
-  uint32_t retries = 3;                                                   // --retries
-  bool no_check_update = false;                                           // --no-check-update
-  bool no_progress = false;                                               // --no-progress
+  uint32_t retries = 3;          // --retries
+  bool no_check_update = false;  // --no-check-update
+  bool no_progress = false;      // --no-progress
 };
 
 }  // namespace quorix::cli

@@ -57,7 +57,8 @@ std::vector<size_t> Elements(std::string_view json, size_t at) {
 std::optional<Member> FindMember(std::string_view json, size_t at, const pb::Descriptor* type,
                                  std::string_view name) {
   if (at >= json.size() || json[at] != '{') return std::nullopt;
-  const pb::FieldDescriptor* field = type != nullptr ? type->FindFieldByName(std::string(name)) : nullptr;
+  const pb::FieldDescriptor* field =
+      type != nullptr ? type->FindFieldByName(std::string(name)) : nullptr;
   for (Member& m : Members(json, at)) {
     if (m.name == name || (field != nullptr && m.name == field->json_name())) return std::move(m);
   }
@@ -97,7 +98,8 @@ struct Place {
   const pb::Descriptor* type = nullptr;
 };
 
-std::optional<Place> Locate(std::string_view json, const pb::Descriptor& root, std::string_view path) {
+std::optional<Place> Locate(std::string_view json, const pb::Descriptor& root,
+                            std::string_view path) {
   Place place{SkipJsonSpace(json, 0), &root};
   // The entry of a map the previous step chose: its "key" and "value" steps follow.
   std::optional<Member> entry;
@@ -182,7 +184,8 @@ JsonDecodeError ParseJsonDecodeError(std::string_view json, const pb::Descriptor
   const std::string_view name = rest.substr(0, colon);
   error.problem = std::string(rest.substr(colon + 2));
   if (object) {
-    if (auto member = FindMember(json, object->at, object->type, name)) error.offset = member->value_at;
+    if (auto member = FindMember(json, object->at, object->type, name))
+      error.offset = member->value_at;
   }
   error.path = error.path.empty() ? std::string(name) : error.path + "." + std::string(name);
   return error;

@@ -36,7 +36,8 @@ struct JsonDecodeError {
 
 /// `message`, an error of the protocol-buffer JSON reader about `json` read into `type`,
 /// read back.
-JsonDecodeError ParseJsonDecodeError(std::string_view json, const google::protobuf::Descriptor& type,
+JsonDecodeError ParseJsonDecodeError(std::string_view json,
+                                     const google::protobuf::Descriptor& type,
                                      std::string_view message);
 
 }  // namespace quorix::cli::io

@@ -18,19 +18,19 @@ TEST(JsonDecodeErrorTest, PlacesTheReadersErrors) {
     std::string doc;
     std::string path;
     std::optional<std::string> unknown;
-    std::string at;      // the text at the offset
-    std::string after;   // the occurrence after this text
+    std::string at;     // the text at the offset
+    std::string after;  // the occurrence after this text
   } cases[] = {
       {R"({"nope": 1})", "", "nope", R"("nope")", ""},
       {R"({"inner": {"name": "a", "nmae": "x"}})", "inner", "nmae", R"("nmae")", ""},
       {R"({"inner": {"bad\u001b[31mfield": 1}})", "inner", "bad\x1b[31mfield", "\"bad", ""},
       {R"({"i64": "abc"})", "i64", std::nullopt, R"("abc")", ""},
-      {R"({"inners": [{"count": 1}, {"count": "x"}]})", "inners[1].count", std::nullopt,
-       R"("x")", ""},
+      {R"({"inners": [{"count": 1}, {"count": "x"}]})", "inners[1].count", std::nullopt, R"("x")",
+       ""},
       {R"({"bigNumbers": [1, "x"]})", "big_numbers[1]", std::nullopt, R"("x")", ""},
       {R"({"labels": {"a": "b", "c": 1}})", "labels[1].value", std::nullopt, "1", R"("c")"},
-      {R"({"byNumber": {"1": {"name": "a"}, "2": {"nmae": "b"}}})", "by_number[1].value",
-       "nmae", R"("nmae")", ""},
+      {R"({"byNumber": {"1": {"name": "a"}, "2": {"nmae": "b"}}})", "by_number[1].value", "nmae",
+       R"("nmae")", ""},
       {"{\n  \"inner\": [1]\n}", "inner", std::nullopt, "[1]", ""},
       {R"([1])", "", std::nullopt, "[1]", ""},
   };
@@ -40,8 +40,7 @@ TEST(JsonDecodeErrorTest, PlacesTheReadersErrors) {
     const auto status = google::protobuf::util::JsonStringToMessage(c.doc, &message);
     ASSERT_FALSE(status.ok()) << c.doc;
     const std::string said = std::string(status.message());
-    const JsonDecodeError error =
-        ParseJsonDecodeError(c.doc, *message.GetDescriptor(), said);
+    const JsonDecodeError error = ParseJsonDecodeError(c.doc, *message.GetDescriptor(), said);
     EXPECT_EQ(error.path, c.path) << said;
     EXPECT_EQ(error.unknown_field, c.unknown) << said;
     if (!c.unknown) EXPECT_FALSE(error.problem.empty()) << said;

@@ -40,7 +40,8 @@ class WaitBoundsTest : public e2e::FakePlatformTest {
   // end is cut off at the run's limit, its exit code then the kill's (137), not the bound's.
   e2e::RunResult Run(const std::vector<std::string>& args) {
     const auto start = Clock::now();
-    e2e::RunResult r = cli_.Run(e2e::Words({"compute", "disk"}, args), "", std::chrono::seconds(50));
+    e2e::RunResult r =
+        cli_.Run(e2e::Words({"compute", "disk"}, args), "", std::chrono::seconds(50));
     took_ = Clock::now() - start;
     return r;
   }
@@ -85,9 +86,10 @@ TEST_F(WaitBoundsTest, AnUnreachableServiceEndsTheWaitAfterTheBoundWithTheResume
   // The last poll error, with the exit code of its status (unavailable).
   EXPECT_EQ(r.exit_code, 20) << r.err;
   EXPECT_THAT(r.out, IsEmpty());
-  EXPECT_THAT(r.err, MatchesRegex("(.|\n)*operation " + id +
-                                  ": the service cannot be reached \\(can't get operation: "
-                                  "[^\n]*connection refused[^\n]*\\); next try in [0-9]+s\n(.|\n)*"));
+  EXPECT_THAT(r.err,
+              MatchesRegex("(.|\n)*operation " + id +
+                           ": the service cannot be reached \\(can't get operation: "
+                           "[^\n]*connection refused[^\n]*\\); next try in [0-9]+s\n(.|\n)*"));
   EXPECT_THAT(r.err, HasSubstr("operation " + id +
                                ": the service could not be reached for 4s; stopped waiting"));
   EXPECT_THAT(r.err, HasSubstr("to wait for it again, run: " + std::string(kResume) + " " + id));
@@ -100,7 +102,8 @@ TEST_F(WaitBoundsTest, AnUnreachableServiceEndsTheWaitAfterTheBoundWithTheResume
 TEST_F(WaitBoundsTest, TheWaitOfACreateGivesUpTooAndNamesTheOperationWaitCommand) {
   Unreachable();
   std::vector<std::string> args = Create("lost");
-  for (const char* a : {"--operation-unreachable-timeout", "3s", "--retries", "1"}) args.push_back(a);
+  for (const char* a : {"--operation-unreachable-timeout", "3s", "--retries", "1"})
+    args.push_back(a);
   e2e::RunResult r = Run(args);
   // An auxiliary call: the status's code raised by 40.
   EXPECT_EQ(r.exit_code, 20 + 40) << r.err;

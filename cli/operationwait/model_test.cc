@@ -155,7 +155,9 @@ TEST_F(WaitModelTest, APollErrorEndsTheWaitButTheSdkTimeOutDoesNot) {
 }
 
 TEST_F(WaitModelTest, TimedOutPollsInARowStopTheWaitAtTheUnreachableLimit) {
-  const auto timeout = [] { return Fail(vosdk::conn::NewTimeoutError(Error("deadline exceeded"))); };
+  const auto timeout = [] {
+    return Fail(vosdk::conn::NewTimeoutError(Error("deadline exceeded")));
+  };
   // Three time-outs, an answer that starts the count again, then time-outs only.
   for (int i = 0; i < 3; ++i) service_->Push(timeout());
   service_->PushText(kRunning);

@@ -8,7 +8,6 @@
 // It prints "result=ok" or "error=<message>" once the wait has ended, and exits 0 or 1.
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,10 +22,10 @@
 #include "cli/terminal/interactive/term/tty.h"
 #include "quorix/iam/v2/project_service.grpc.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
+#include "tests/testmain/live_environment.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/conn/dialer.h"
 #include "vosdk/operations/operation_service_client.h"
-#include "tests/testmain/live_environment.h"
 
 int main(int argc, char** argv) {
   // As the entry does: the driven code reads the live environment.
@@ -35,8 +34,7 @@ int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
   // The run's colour as the entry decides it with --color off.
   quorix::cli::term::SetRunColors(quorix::cli::term::DecideColors(
-      quorix::ProcessEnvironment(), false,
-      quorix::cli::term::IsTerminalFd(STDOUT_FILENO)));
+      quorix::ProcessEnvironment(), false, quorix::cli::term::IsTerminalFd(STDOUT_FILENO)));
   testing::TrustTestCA();
   auto platform = fakeplatform::FakePlatform::Start({});
   if (!platform) return 3;

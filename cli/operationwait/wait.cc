@@ -40,13 +40,13 @@ Status Wait(const vosdk::conn::CallContext& ctx, std::shared_ptr<vosdk::operatio
     if (const BeforeWaitHook hook = GetBeforeWaitHook())
       hook(ctx, resolved.logger, *resolved.writer);
   }
-  return WaitWithin(ctx, resolved.bounds, op->ID(),
-                    [&](const vosdk::conn::CallContext& bounded,
-                        const vosdk::conn::CallOptions& poll_options) {
-                      // The progress display polls by itself, without retries.
-                      if (resolved.interactive) return WaitInteractive(bounded, op, resolved);
-                      return op->Wait(bounded, poll_options);
-                    });
+  return WaitWithin(
+      ctx, resolved.bounds, op->ID(),
+      [&](const vosdk::conn::CallContext& bounded, const vosdk::conn::CallOptions& poll_options) {
+        // The progress display polls by itself, without retries.
+        if (resolved.interactive) return WaitInteractive(bounded, op, resolved);
+        return op->Wait(bounded, poll_options);
+      });
 }
 
 }  // namespace quorix::cli::operationwait

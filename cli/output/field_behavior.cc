@@ -37,7 +37,8 @@ void Clean(pb::Message* message, const FieldTest& test, int depth) {
       }
     } else if (field->is_repeated()) {
       const int size = r->FieldSize(*message, field);
-      for (int i = 0; i < size; ++i) Clean(r->MutableRepeatedMessage(message, field, i), test, depth + 1);
+      for (int i = 0; i < size; ++i)
+        Clean(r->MutableRepeatedMessage(message, field, i), test, depth + 1);
     } else {
       Clean(r->MutableMessage(message, field), test, depth + 1);
     }
@@ -65,24 +66,35 @@ bool IsFieldDeprecated(const pb::FieldDescriptor& field) {
 }
 
 bool IsOutputOnly(const pb::FieldDescriptor& field) {
-  return HasBehavior(field, ::quorix::OUTPUT_ONLY) || HasBehavior(field, ::quorix::PUBLIC_OUTPUT_ONLY);
+  return HasBehavior(field, ::quorix::OUTPUT_ONLY) ||
+         HasBehavior(field, ::quorix::PUBLIC_OUTPUT_ONLY);
 }
 
-bool IsIdentifier(const pb::FieldDescriptor& field) { return HasBehavior(field, ::quorix::IDENTIFIER); }
+bool IsIdentifier(const pb::FieldDescriptor& field) {
+  return HasBehavior(field, ::quorix::IDENTIFIER);
+}
 
 bool IsMeaningfulEmpty(const pb::FieldDescriptor& field) {
   return HasBehavior(field, ::quorix::MEANINGFUL_EMPTY_VALUE);
 }
 
-bool IsTimestamp(const pb::Descriptor& type) { return type.full_name() == "google.protobuf.Timestamp"; }
-bool IsDuration(const pb::Descriptor& type) { return type.full_name() == "google.protobuf.Duration"; }
+bool IsTimestamp(const pb::Descriptor& type) {
+  return type.full_name() == "google.protobuf.Timestamp";
+}
+bool IsDuration(const pb::Descriptor& type) {
+  return type.full_name() == "google.protobuf.Duration";
+}
 bool IsAny(const pb::Descriptor& type) { return type.full_name() == "google.protobuf.Any"; }
-bool IsWellKnown(const pb::Descriptor& type) { return IsTimestamp(type) || IsDuration(type) || IsAny(type); }
+bool IsWellKnown(const pb::Descriptor& type) {
+  return IsTimestamp(type) || IsDuration(type) || IsAny(type);
+}
 
 void CleanProtoFields(pb::Message* message, const FieldTest& test) { Clean(message, test, 0); }
 
 void RemoveOutputOnlyFields(pb::Message* message) {
-  CleanProtoFields(message, [](const pb::FieldDescriptor& field, const pb::Message&) { return IsOutputOnly(field); });
+  CleanProtoFields(message, [](const pb::FieldDescriptor& field, const pb::Message&) {
+    return IsOutputOnly(field);
+  });
 }
 
 }  // namespace quorix::cli::io

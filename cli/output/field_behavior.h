@@ -39,8 +39,8 @@ bool IsAny(const google::protobuf::Descriptor& type);
 bool IsWellKnown(const google::protobuf::Descriptor& type);
 
 /// Decides whether a populated field of `holder` is cleared.
-using FieldTest =
-    std::function<bool(const google::protobuf::FieldDescriptor& field, const google::protobuf::Message& holder)>;
+using FieldTest = std::function<bool(const google::protobuf::FieldDescriptor& field,
+                                     const google::protobuf::Message& holder)>;
 
 /// Clears, at every depth (through messages, lists of messages and maps whose values are
 /// messages), every populated field for which `test` is true. Null does nothing.

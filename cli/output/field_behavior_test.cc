@@ -1,8 +1,8 @@
 #include "cli/output/field_behavior.h"
 
+#include <gmock/gmock.h>
 #include <google/protobuf/struct.pb.h>
 #include <google/protobuf/wrappers.pb.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "cli/output/test_messages.h"
@@ -74,7 +74,8 @@ TEST(FieldBehaviorTest, CleanWalksMapsOfMessagesOnly) {
   (*spec.mutable_plain_parts())["name"] = "kept";
   spec.add_items()->set_name("drop");
   std::vector<std::string> seen;
-  CleanProtoFields(&spec, [&](const google::protobuf::FieldDescriptor& f, const google::protobuf::Message& holder) {
+  CleanProtoFields(&spec, [&](const google::protobuf::FieldDescriptor& f,
+                              const google::protobuf::Message& holder) {
     seen.push_back(holder.GetDescriptor()->name() + "." + f.name());
     return f.name() == "name";
   });

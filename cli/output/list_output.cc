@@ -197,7 +197,8 @@ class TextEncoder : public Encoder {
 
  protected:
   void AddItems(pb::Message& page, int) override {
-    const std::string text = EscapeControls(vosdk::proto::textformat::ShortFieldText(page, *items_));
+    const std::string text =
+        EscapeControls(vosdk::proto::textformat::ShortFieldText(page, *items_));
     if (!text_.empty()) text_.Append(' ');
     text_.Append(text);
   }

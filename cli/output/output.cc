@@ -96,14 +96,16 @@ void AppendPlainText(std::string& out, const nlohmann::json& v) {
 
 Result<nlohmann::json> MessageToValue(const pb::Message& message, bool emit_unpopulated) {
   TreeBuilder builder;
-  if (Status s = EncodeMessage(message, builder, EncodeOptions{emit_unpopulated}); !s) return Fail(s.error());
+  if (Status s = EncodeMessage(message, builder, EncodeOptions{emit_unpopulated}); !s)
+    return Fail(s.error());
   return std::move(builder.Result());
 }
 
 Result<std::string> MarshalJSONPath(const nlohmann::json& value, const jsonpath::Template* templ) {
   if (templ == nullptr) return std::string();
   std::string out;
-  if (Status s = templ->Execute(value, &out); !s) return Fail(Error::Wrap("failed to execute jsonpath", s.error()));
+  if (Status s = templ->Execute(value, &out); !s)
+    return Fail(Error::Wrap("failed to execute jsonpath", s.error()));
   return out;
 }
 
@@ -121,7 +123,8 @@ Result<std::string> MarshalOutput(const pb::Message& message, bool emit_unpopula
     text = MarshalTable(message, format.Mask());
   } else if (kind == io::kFormatJSONPath) {
     auto value = MessageToValue(message, emit_unpopulated);
-    text = value ? MarshalJSONPath(*value, format.JSONPath()) : Result<std::string>(Fail(value.error()));
+    text = value ? MarshalJSONPath(*value, format.JSONPath())
+                 : Result<std::string>(Fail(value.error()));
     if (text && format.ToTerminal()) text = EscapeControls(*text);
   } else {
     text = Fail(fmt::format("unsupported output format: {}", kind));

@@ -21,7 +21,8 @@ const quorix::cli::iotest::ListResourcesResponse& List(int n) {
   auto [it, inserted] = lists->try_emplace(n);
   if (inserted) {
     for (int i = 0; i < n; ++i) {
-      *it->second.add_items() = testmsg::SampleResource("disk-e00" + std::to_string(1000000 + i), "data-" + std::to_string(i));
+      *it->second.add_items() = testmsg::SampleResource("disk-e00" + std::to_string(1000000 + i),
+                                                        "data-" + std::to_string(i));
     }
     it->second.set_next_page_token("next");
   }
@@ -84,12 +85,16 @@ void RunStream(benchmark::State& state, Write write) {
 void BM_QuorixJsonStream(benchmark::State& state) {
   io::OutputFormat json;
   (void)json.Set("json");
-  RunStream(state, [&](std::ostream& out, const auto& list) { (void)WriteOutput(out, list, false, json); });
+  RunStream(state, [&](std::ostream& out, const auto& list) {
+    (void)WriteOutput(out, list, false, json);
+  });
 }
 
 void BM_QuorixYamlStream(benchmark::State& state) {
   io::OutputFormat yaml;
-  RunStream(state, [&](std::ostream& out, const auto& list) { (void)WriteOutput(out, list, false, yaml); });
+  RunStream(state, [&](std::ostream& out, const auto& list) {
+    (void)WriteOutput(out, list, false, yaml);
+  });
 }
 
 void BM_QuorixYaml(benchmark::State& state) {

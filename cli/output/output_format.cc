@@ -20,7 +20,8 @@ constexpr std::array<std::string_view, 6> kKnown = {kFormatYAML,  kFormatJSON, k
 Result<std::optional<vosdk::fieldmask::mask::Mask>> ParseTableFormat(std::string_view text) {
   if (text == kFormatTable) return std::optional<vosdk::fieldmask::mask::Mask>();
   std::string_view rest = text;
-  if (rest.size() > kFormatTable.size() && rest.starts_with(kFormatTable)) rest.remove_prefix(kFormatTable.size());
+  if (rest.size() > kFormatTable.size() && rest.starts_with(kFormatTable))
+    rest.remove_prefix(kFormatTable.size());
   rest = TrimAsciiSpace(rest);
   if (rest.size() >= 2 && rest.front() == '(' && rest.back() == ')') {
     auto mask = vosdk::fieldmask::mask::Parse(rest.substr(1, rest.size() - 2));
@@ -58,7 +59,8 @@ Status OutputFormat::Set(std::string_view text) {
       mask_.reset();
       return Fail(mask.error());
     }
-    mask_ = *mask ? std::make_shared<const vosdk::fieldmask::mask::Mask>(std::move(**mask)) : nullptr;
+    mask_ =
+        *mask ? std::make_shared<const vosdk::fieldmask::mask::Mask>(std::move(**mask)) : nullptr;
     return Ok();
   }
   if (text.starts_with(kFormatJSONPath)) {
@@ -99,7 +101,8 @@ const OutputFormat& OutputFormat::Default() {
 
 Status RefuseTerraformFormat(const OutputFormat& format) {
   if (format.Kind() != kFormatTerraform) return Ok();
-  return Fail(Error::Of(errors::BadInputError{}, "terraform format is not supported for this command"));
+  return Fail(
+      Error::Of(errors::BadInputError{}, "terraform format is not supported for this command"));
 }
 
 }  // namespace quorix::cli::io

@@ -73,7 +73,8 @@ TEST(OutputFormatTest, RejectedTexts) {
   }
   OutputFormat f;
   EXPECT_THAT(f.Set("table(a-b)"), IsErrorWithMessage(HasSubstr("unexpected symbol")));
-  EXPECT_THAT(f.Set("jsonpath={.a"), IsErrorWithMessage("failed to parse jsonpath: unclosed action"));
+  EXPECT_THAT(f.Set("jsonpath={.a"),
+              IsErrorWithMessage("failed to parse jsonpath: unclosed action"));
   EXPECT_EQ(f.Kind(), "jsonpath");
   EXPECT_EQ(f.JSONPath(), nullptr);
 }
@@ -123,7 +124,8 @@ TEST(OutputFormatTest, KnownNames) {
   EXPECT_TRUE(OutputFormat::IsKnown("table"));
   EXPECT_FALSE(OutputFormat::IsKnown("table(id)"));
   EXPECT_FALSE(OutputFormat::IsKnown("Json"));
-  EXPECT_EQ(OutputFormatUsage(), "Output format. Supported values: yaml|json|jsonpath|table|text|terraform.");
+  EXPECT_EQ(OutputFormatUsage(),
+            "Output format. Supported values: yaml|json|jsonpath|table|text|terraform.");
 }
 
 // The format of a run whose flags were never parsed stays "yaml" whatever a value bound

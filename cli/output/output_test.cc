@@ -12,9 +12,9 @@
 namespace quorix::cli::io {
 namespace {
 
-using ::testing::HasSubstr;
 using quorix::cli::iotest::Everything;
 using quorix::cli::iotest::Inner;
+using ::testing::HasSubstr;
 
 io::OutputFormat Format(std::string_view text) {
   io::OutputFormat f;
@@ -101,23 +101,27 @@ blobs:
 )";
 
 TEST(MarshalOutputTest, YamlOfEveryFieldKind) {
-  EXPECT_EQ(MarshalOutput(testmsg::FullEverything(), false, Format("yaml")).value(), kFullEverythingYAML);
+  EXPECT_EQ(MarshalOutput(testmsg::FullEverything(), false, Format("yaml")).value(),
+            kFullEverythingYAML);
 }
 
 TEST(MarshalOutputTest, MessageKinds) {
   Inner m;
   m.set_name("a&b");
   m.set_count(3);
-  EXPECT_EQ(MarshalOutput(m, false, Format("json")).value(), "{\n  \"name\": \"a\\u0026b\",\n  \"count\": 3\n}");
+  EXPECT_EQ(MarshalOutput(m, false, Format("json")).value(),
+            "{\n  \"name\": \"a\\u0026b\",\n  \"count\": 3\n}");
   EXPECT_EQ(MarshalOutput(m, false, Format("yaml")).value(), "name: a&b\ncount: 3\n");
   EXPECT_EQ(MarshalOutput(m, false, Format("text")).value(), "name: \"a&b\" count: 3");
   EXPECT_EQ(MarshalOutput(m, false, Format("jsonpath")).value(), "");
   EXPECT_EQ(MarshalOutput(m, false, Format("jsonpath={.name}:{.count}")).value(), "a&b:3");
   EXPECT_EQ(MarshalOutput(Inner(), true, Format("jsonpath={.count}")).value(), "0");
   EXPECT_EQ(MarshalOutput(Inner(), false, Format("json")).value(), "{}");
-  EXPECT_EQ(MarshalOutput(Inner(), true, Format("json")).value(), "{\n  \"name\": \"\",\n  \"count\": 0\n}");
+  EXPECT_EQ(MarshalOutput(Inner(), true, Format("json")).value(),
+            "{\n  \"name\": \"\",\n  \"count\": 0\n}");
   EXPECT_THAT(MarshalOutput(m, false, Format("table(name)")).value(), HasSubstr("│ NAME │"));
-  EXPECT_EQ(MarshalOutput(m, false, Format("table")).value(), "");  // no metadata: no default column
+  EXPECT_EQ(MarshalOutput(m, false, Format("table")).value(),
+            "");  // no metadata: no default column
 }
 
 // A service's texts may hold a terminal's controls (a window-title write, a screen clear):
@@ -190,15 +194,18 @@ TEST(MarshalOutputTest, PlainValues) {
 
 TEST(WriteOutputTest, StreamsTheSameText) {
   quorix::cli::iotest::ListResourcesResponse list;
-  for (int i = 0; i < 2000; ++i) *list.add_items() = testmsg::SampleResource("disk-" + std::to_string(i), "d");
-  for (std::string_view kind : {"json", "yaml", "table", "text", "jsonpath={.items[3].metadata.id}"}) {
+  for (int i = 0; i < 2000; ++i)
+    *list.add_items() = testmsg::SampleResource("disk-" + std::to_string(i), "d");
+  for (std::string_view kind :
+       {"json", "yaml", "table", "text", "jsonpath={.items[3].metadata.id}"}) {
     std::ostringstream out;
     ASSERT_THAT(WriteOutput(out, list, false, Format(kind)), IsOk()) << kind;
     EXPECT_EQ(out.str(), MarshalOutput(list, false, Format(kind)).value()) << kind;
   }
   std::ostringstream broken;
   broken.setstate(std::ios::badbit);
-  EXPECT_THAT(WriteOutput(broken, list, false, Format("json")), IsErrorKind<errors::InternalError>());
+  EXPECT_THAT(WriteOutput(broken, list, false, Format("json")),
+              IsErrorKind<errors::InternalError>());
   Everything bad;
   bad.mutable_at()->set_seconds(-99999999999);
   std::ostringstream out;
@@ -206,8 +213,9 @@ TEST(WriteOutputTest, StreamsTheSameText) {
 }
 
 TEST(PlainValueTextTest, GoLikeDefaultForm) {
-  EXPECT_EQ(PlainValueText(nlohmann::json::parse(R"({"b": [1, 2.5, true, null], "a": {"x": "y"}})")),
-            "map[a:map[x:y] b:[1 2.5 true <nil>]]");
+  EXPECT_EQ(
+      PlainValueText(nlohmann::json::parse(R"({"b": [1, 2.5, true, null], "a": {"x": "y"}})")),
+      "map[a:map[x:y] b:[1 2.5 true <nil>]]");
 }
 
 }  // namespace

@@ -105,7 +105,8 @@ size_t WriteDuration(char* at, int64_t seconds, int32_t nanos) {
 }
 
 bool TimestampInRange(int64_t seconds, int32_t nanos) {
-  return seconds >= kMinTimestampSeconds && seconds <= kMaxTimestampSeconds && nanos >= 0 && nanos <= 999999999;
+  return seconds >= kMinTimestampSeconds && seconds <= kMaxTimestampSeconds && nanos >= 0 &&
+         nanos <= 999999999;
 }
 
 bool DurationInRange(int64_t seconds, int32_t nanos) {
@@ -114,7 +115,8 @@ bool DurationInRange(int64_t seconds, int32_t nanos) {
 }
 
 std::string TimestampFault(int64_t seconds, int32_t nanos) {
-  return fmt::format("invalid google.protobuf.Timestamp value: seconds {} nanos {}", seconds, nanos);
+  return fmt::format("invalid google.protobuf.Timestamp value: seconds {} nanos {}", seconds,
+                     nanos);
 }
 
 std::string DurationFault(int64_t seconds, int32_t nanos) {
@@ -471,7 +473,8 @@ class Encoder {
         }
         if (set->cpp_type() == FD::CPPTYPE_DOUBLE) {
           const double d = r->GetDouble(m, set);
-          if (!std::isfinite(d)) return Fail(fmt::format("google.protobuf.Value: invalid number {}", d));
+          if (!std::isfinite(d))
+            return Fail(fmt::format("google.protobuf.Value: invalid number {}", d));
         }
         return Single(m, r, set, ValueFacts::Of(set), -1, depth);
       }
@@ -492,7 +495,8 @@ class Encoder {
       return Ok();
     }
     auto inner = vosdk::proto::UnpackAny(url, value);
-    if (!inner) return Fail(Error::Wrap(fmt::format("google.protobuf.Any of type {}", url), inner.error()));
+    if (!inner)
+      return Fail(Error::Wrap(fmt::format("google.protobuf.Any of type {}", url), inner.error()));
     const pb::Message& held = **inner;
     if (depth + 1 > kMaxEncodeDepth) return Fail("message nested too deeply");
     const pb::Descriptor::WellKnownType wkt = held.GetDescriptor()->well_known_type();

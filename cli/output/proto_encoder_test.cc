@@ -1,9 +1,9 @@
 #include "cli/output/proto_encoder.h"
 
+#include <gmock/gmock.h>
 #include <google/protobuf/timestamp.pb.h>
 #include <google/protobuf/util/json_util.h>
 #include <google/protobuf/util/message_differencer.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -18,8 +18,8 @@
 namespace quorix::cli::io {
 namespace {
 
-using ::testing::HasSubstr;
 using quorix::cli::iotest::Everything;
+using ::testing::HasSubstr;
 
 std::string Compact(const google::protobuf::Message& m, bool emit_unpopulated = false) {
   std::string out;
@@ -176,8 +176,9 @@ TEST(ProtoEncoderTest, SpecialNumbersAndEnums) {
   m.set_color(static_cast<quorix::cli::iotest::Color>(-3));
   m.mutable_value()->set_null_value(google::protobuf::NULL_VALUE);
   m.mutable_wrapped_i64();  // set, holding zero
-  EXPECT_EQ(Compact(m),
-            R"({"flt":"-Infinity","dbl":"NaN","color":-3,"value":null,"wrapped_i64":"0","ratios":["Infinity"]})");
+  EXPECT_EQ(
+      Compact(m),
+      R"({"flt":"-Infinity","dbl":"NaN","color":-3,"value":null,"wrapped_i64":"0","ratios":["Infinity"]})");
 }
 
 TEST(ProtoEncoderTest, AnyHoldingWellKnownTypes) {
@@ -186,8 +187,9 @@ TEST(ProtoEncoderTest, AnyHoldingWellKnownTypes) {
   t.set_seconds(1);
   t.set_nanos(1000);
   m.mutable_any()->PackFrom(t);
-  EXPECT_EQ(Compact(m),
-            R"({"any":{"@type":"type.googleapis.com/google.protobuf.Timestamp","value":"1970-01-01T00:00:01.000001Z"}})");
+  EXPECT_EQ(
+      Compact(m),
+      R"({"any":{"@type":"type.googleapis.com/google.protobuf.Timestamp","value":"1970-01-01T00:00:01.000001Z"}})");
   m.mutable_any()->PackFrom(Everything());
   EXPECT_EQ(Compact(m), R"({"any":{"@type":"type.googleapis.com/quorix.cli.iotest.Everything"}})");
 }
@@ -195,21 +197,26 @@ TEST(ProtoEncoderTest, AnyHoldingWellKnownTypes) {
 TEST(ProtoEncoderTest, ValuesTheMappingCannotWrite) {
   Everything bad_time;
   bad_time.mutable_at()->set_seconds(253402300800);  // year 10000
-  EXPECT_THAT(MarshalJSON(bad_time, false), IsErrorWithMessage(HasSubstr("invalid google.protobuf.Timestamp")));
+  EXPECT_THAT(MarshalJSON(bad_time, false),
+              IsErrorWithMessage(HasSubstr("invalid google.protobuf.Timestamp")));
   Everything bad_nanos;
   bad_nanos.mutable_at()->set_nanos(-1);
-  EXPECT_THAT(MarshalJSON(bad_nanos, false), IsErrorWithMessage(HasSubstr("invalid google.protobuf.Timestamp")));
+  EXPECT_THAT(MarshalJSON(bad_nanos, false),
+              IsErrorWithMessage(HasSubstr("invalid google.protobuf.Timestamp")));
   Everything mixed_signs;
   mixed_signs.mutable_took()->set_seconds(1);
   mixed_signs.mutable_took()->set_nanos(-1);
-  EXPECT_THAT(MarshalJSON(mixed_signs, false), IsErrorWithMessage(HasSubstr("invalid google.protobuf.Duration")));
+  EXPECT_THAT(MarshalJSON(mixed_signs, false),
+              IsErrorWithMessage(HasSubstr("invalid google.protobuf.Duration")));
   Everything unknown_any;
   unknown_any.mutable_any()->set_type_url("type.googleapis.com/no.such.Type");
   EXPECT_THAT(MarshalJSON(unknown_any, false),
-              IsErrorWithMessage(HasSubstr("google.protobuf.Any of type type.googleapis.com/no.such.Type")));
+              IsErrorWithMessage(
+                  HasSubstr("google.protobuf.Any of type type.googleapis.com/no.such.Type")));
   Everything bad_value;
   bad_value.mutable_value()->set_number_value(std::numeric_limits<double>::infinity());
-  EXPECT_THAT(MarshalJSON(bad_value, false), IsErrorWithMessage(HasSubstr("google.protobuf.Value")));
+  EXPECT_THAT(MarshalJSON(bad_value, false),
+              IsErrorWithMessage(HasSubstr("google.protobuf.Value")));
 }
 
 TEST(ProtoEncoderTest, DeepNestingFailsInsteadOfOverflowing) {

@@ -87,11 +87,13 @@ std::optional<__int128> ParseIntegerText(std::string_view text) {
   if (r.ec == std::errc() && r.ptr == body.data() + body.size()) {
     return negative ? -static_cast<__int128>(magnitude) : static_cast<__int128>(magnitude);
   }
-  if (r.ec == std::errc::result_out_of_range) return static_cast<__int128>(1) << 100;  // out of every range
+  if (r.ec == std::errc::result_out_of_range)
+    return static_cast<__int128>(1) << 100;  // out of every range
   if (base != 10) return std::nullopt;
   double d = 0;
   auto fr = std::from_chars(text.data(), text.data() + text.size(), d);
-  if (fr.ec != std::errc() || fr.ptr != text.data() + text.size() || !std::isfinite(d) || d != std::trunc(d)) {
+  if (fr.ec != std::errc() || fr.ptr != text.data() + text.size() || !std::isfinite(d) ||
+      d != std::trunc(d)) {
     return std::nullopt;
   }
   if (std::fabs(d) >= 1.8446744073709552e19) return static_cast<__int128>(1) << 100;
@@ -99,7 +101,8 @@ std::optional<__int128> ParseIntegerText(std::string_view text) {
 }
 
 std::optional<double> ParseFloatText(std::string_view text) {
-  static constexpr std::string_view kInf[] = {".inf", ".Inf", ".INF", "+.inf", "+.Inf", "+.INF", "Infinity", "+Infinity"};
+  static constexpr std::string_view kInf[] = {".inf",  ".Inf",  ".INF",     "+.inf",
+                                              "+.Inf", "+.INF", "Infinity", "+Infinity"};
   static constexpr std::string_view kNegInf[] = {"-.inf", "-.Inf", "-.INF", "-Infinity"};
   static constexpr std::string_view kNaN[] = {".nan", ".NaN", ".NAN", "NaN"};
   for (std::string_view w : kInf) {
@@ -129,12 +132,14 @@ std::optional<double> ParseFloatText(std::string_view text) {
 
 class Decoder {
  public:
-  explicit Decoder(size_t document_nodes) : budget_(std::max(kMinVisitBudget, 2 * document_nodes)) {}
+  explicit Decoder(size_t document_nodes)
+      : budget_(std::max(kMinVisitBudget, 2 * document_nodes)) {}
 
   Status Message(const Node& node, pb::Message* m, int depth) {
     if (Status s = Visit(node, depth); !s) return s;
     const pb::Descriptor* type = m->GetDescriptor();
-    if (node.IsNull() && type->well_known_type() != pb::Descriptor::WELLKNOWNTYPE_VALUE) return Ok();
+    if (node.IsNull() && type->well_known_type() != pb::Descriptor::WELLKNOWNTYPE_VALUE)
+      return Ok();
     switch (type->well_known_type()) {
       case pb::Descriptor::WELLKNOWNTYPE_UNSPECIFIED:
         break;
@@ -162,11 +167,13 @@ class Decoder {
       if (skip_type && key.value == "@type") continue;
       const FD* f = FindField(*type, key.value);
       if (f == nullptr) return Problem(key, fmt::format("unknown field {}", Quote(key.value)));
-      if (!seen.insert(f).second) return Problem(key, fmt::format("duplicate field {}", Quote(key.value)));
+      if (!seen.insert(f).second)
+        return Problem(key, fmt::format("duplicate field {}", Quote(key.value)));
       path_.push_back(f->name());
-      if (value.IsNull() && !(f->cpp_type() == FD::CPPTYPE_MESSAGE &&
-                              f->message_type()->well_known_type() == pb::Descriptor::WELLKNOWNTYPE_VALUE &&
-                              !f->is_repeated())) {
+      if (value.IsNull() &&
+          !(f->cpp_type() == FD::CPPTYPE_MESSAGE &&
+            f->message_type()->well_known_type() == pb::Descriptor::WELLKNOWNTYPE_VALUE &&
+            !f->is_repeated())) {
         path_.pop_back();
         continue;  // null leaves the field unset
       }
@@ -200,7 +207,8 @@ class Decoder {
         const Node& key = *node.items[i];
         const Node& value = *node.items[i + 1];
         if (key.kind != Node::Kind::kScalar) return Problem(key, "map keys must be scalars");
-        if (!keys.insert(key.value).second) return Problem(key, fmt::format("duplicate map key {}", Quote(key.value)));
+        if (!keys.insert(key.value).second)
+          return Problem(key, fmt::format("duplicate map key {}", Quote(key.value)));
         path_.push_back(fmt::format("[{}]", Quote(key.value)));
         pb::Message* entry = r->AddMessage(m, f);
         if (Status s = Scalar(key, entry, key_field, false, depth + 1); !s) return s;
@@ -218,8 +226,9 @@ class Decoder {
       for (size_t i = 0; i < node.items.size(); ++i) {
         const Node& element = *node.items[i];
         path_.push_back(fmt::format("[{}]", i));
-        if (element.IsNull() && !(f->cpp_type() == FD::CPPTYPE_MESSAGE &&
-                                  f->message_type()->well_known_type() == pb::Descriptor::WELLKNOWNTYPE_VALUE)) {
+        if (element.IsNull() &&
+            !(f->cpp_type() == FD::CPPTYPE_MESSAGE &&
+              f->message_type()->well_known_type() == pb::Descriptor::WELLKNOWNTYPE_VALUE)) {
           return Problem(element, "null is not a list element");
         }
         if (Status s = Single(element, m, f, true, depth + 1); !s) return s;
@@ -241,7 +250,8 @@ class Decoder {
   Status Scalar(const Node& node, pb::Message* m, const FD* f, bool add, int depth) {
     if (Status s = Visit(node, depth); !s) return s;
     if (node.kind != Node::Kind::kScalar) {
-      return Problem(node, fmt::format("expected a scalar for a field of type {}", FD::TypeName(f->type())));
+      return Problem(
+          node, fmt::format("expected a scalar for a field of type {}", FD::TypeName(f->type())));
     }
     const pb::Reflection* r = m->GetReflection();
     const std::string& text = node.value;
@@ -267,20 +277,25 @@ class Decoder {
             max = std::numeric_limits<uint64_t>::max();
         }
         if (*v < min || *v > max) {
-          return Problem(node, fmt::format("integer {} is out of range for {}", text, FD::TypeName(f->type())));
+          return Problem(node, fmt::format("integer {} is out of range for {}", text,
+                                           FD::TypeName(f->type())));
         }
         switch (f->cpp_type()) {
           case FD::CPPTYPE_INT32:
-            add ? r->AddInt32(m, f, static_cast<int32_t>(*v)) : r->SetInt32(m, f, static_cast<int32_t>(*v));
+            add ? r->AddInt32(m, f, static_cast<int32_t>(*v))
+                : r->SetInt32(m, f, static_cast<int32_t>(*v));
             break;
           case FD::CPPTYPE_INT64:
-            add ? r->AddInt64(m, f, static_cast<int64_t>(*v)) : r->SetInt64(m, f, static_cast<int64_t>(*v));
+            add ? r->AddInt64(m, f, static_cast<int64_t>(*v))
+                : r->SetInt64(m, f, static_cast<int64_t>(*v));
             break;
           case FD::CPPTYPE_UINT32:
-            add ? r->AddUInt32(m, f, static_cast<uint32_t>(*v)) : r->SetUInt32(m, f, static_cast<uint32_t>(*v));
+            add ? r->AddUInt32(m, f, static_cast<uint32_t>(*v))
+                : r->SetUInt32(m, f, static_cast<uint32_t>(*v));
             break;
           default:
-            add ? r->AddUInt64(m, f, static_cast<uint64_t>(*v)) : r->SetUInt64(m, f, static_cast<uint64_t>(*v));
+            add ? r->AddUInt64(m, f, static_cast<uint64_t>(*v))
+                : r->SetUInt64(m, f, static_cast<uint64_t>(*v));
         }
         return Ok();
       }
@@ -292,7 +307,8 @@ class Decoder {
           if (std::isfinite(*v) && std::fabs(*v) > std::numeric_limits<float>::max()) {
             return Problem(node, fmt::format("number {} is out of range for float", text));
           }
-          add ? r->AddFloat(m, f, static_cast<float>(*v)) : r->SetFloat(m, f, static_cast<float>(*v));
+          add ? r->AddFloat(m, f, static_cast<float>(*v))
+              : r->SetFloat(m, f, static_cast<float>(*v));
         } else {
           add ? r->AddDouble(m, f, *v) : r->SetDouble(m, f, *v);
         }
@@ -314,14 +330,17 @@ class Decoder {
         int number = 0;
         if (f->enum_type()->full_name() == "google.protobuf.NullValue" && node.IsNull()) {
           number = 0;
-        } else if (const pb::EnumValueDescriptor* value = LookupEnumValueName(*f->enum_type(), text)) {
+        } else if (const pb::EnumValueDescriptor* value =
+                       LookupEnumValueName(*f->enum_type(), text)) {
           number = value->number();
         } else {
           const std::optional<__int128> v = ParseIntegerText(text);
           const bool closed = f->enum_type()->file()->syntax() == pb::FileDescriptor::SYNTAX_PROTO2;
-          if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max() ||
+          if (!v || *v < std::numeric_limits<int32_t>::min() ||
+              *v > std::numeric_limits<int32_t>::max() ||
               (closed && f->enum_type()->FindValueByNumber(static_cast<int>(*v)) == nullptr)) {
-            return Problem(node, fmt::format("unknown value {} for enum {}", Quote(text), f->enum_type()->full_name()));
+            return Problem(node, fmt::format("unknown value {} for enum {}", Quote(text),
+                                             f->enum_type()->full_name()));
           }
           number = static_cast<int>(*v);
         }
@@ -415,7 +434,8 @@ class Decoder {
       const std::string_view number = body.substr(0, body.size() - 1);
       const size_t dot = number.find('.');
       const std::string_view whole = number.substr(0, dot);
-      const std::string_view fraction = dot == std::string_view::npos ? std::string_view("0") : number.substr(dot + 1);
+      const std::string_view fraction =
+          dot == std::string_view::npos ? std::string_view("0") : number.substr(dot + 1);
       if (digits(whole) && digits(fraction) && fraction.size() <= 9) {
         uint64_t s = 0;
         auto r = std::from_chars(whole.data(), whole.data() + whole.size(), s);
@@ -438,7 +458,8 @@ class Decoder {
   }
 
   Status StructFields(const Node& node, pb::Message* m, int depth) {
-    if (node.kind != Node::Kind::kMapping) return Problem(node, "expected a mapping for google.protobuf.Struct");
+    if (node.kind != Node::Kind::kMapping)
+      return Problem(node, "expected a mapping for google.protobuf.Struct");
     const pb::Reflection* r = m->GetReflection();
     const FD* fields = m->GetDescriptor()->FindFieldByNumber(1);
     const FD* value_field = fields->message_type()->map_value();
@@ -447,11 +468,13 @@ class Decoder {
     for (size_t i = 0; i + 1 < node.items.size(); i += 2) {
       const Node& key = *node.items[i];
       if (key.kind != Node::Kind::kScalar) return Problem(key, "mapping keys must be texts");
-      if (!keys.insert(key.value).second) return Problem(key, fmt::format("duplicate key {}", Quote(key.value)));
+      if (!keys.insert(key.value).second)
+        return Problem(key, fmt::format("duplicate key {}", Quote(key.value)));
       path_.push_back(fmt::format("[{}]", Quote(key.value)));
       pb::Message* entry = r->AddMessage(m, fields);
       entry->GetReflection()->SetString(entry, key_field, key.value);
-      if (Status s = Message(*node.items[i + 1], entry->GetReflection()->MutableMessage(entry, value_field), depth + 1);
+      if (Status s = Message(*node.items[i + 1],
+                             entry->GetReflection()->MutableMessage(entry, value_field), depth + 1);
           !s) {
         return s;
       }
@@ -461,11 +484,14 @@ class Decoder {
   }
 
   Status ListValues(const Node& node, pb::Message* m, int depth) {
-    if (node.kind != Node::Kind::kSequence) return Problem(node, "expected a list for google.protobuf.ListValue");
+    if (node.kind != Node::Kind::kSequence)
+      return Problem(node, "expected a list for google.protobuf.ListValue");
     const FD* values = m->GetDescriptor()->FindFieldByNumber(1);
     for (size_t i = 0; i < node.items.size(); ++i) {
       path_.push_back(fmt::format("[{}]", i));
-      if (Status s = Message(*node.items[i], m->GetReflection()->AddMessage(m, values), depth + 1); !s) return s;
+      if (Status s = Message(*node.items[i], m->GetReflection()->AddMessage(m, values), depth + 1);
+          !s)
+        return s;
       path_.pop_back();
     }
     return Ok();
@@ -475,8 +501,10 @@ class Decoder {
   Status Value(const Node& node, pb::Message* m, int depth) {
     auto* value = dynamic_cast<pb::Value*>(m);
     if (value == nullptr) return Problem(node, "google.protobuf.Value of an unknown kind");
-    if (node.kind == Node::Kind::kMapping) return StructFields(node, value->mutable_struct_value(), depth);
-    if (node.kind == Node::Kind::kSequence) return ListValues(node, value->mutable_list_value(), depth);
+    if (node.kind == Node::Kind::kMapping)
+      return StructFields(node, value->mutable_struct_value(), depth);
+    if (node.kind == Node::Kind::kSequence)
+      return ListValues(node, value->mutable_list_value(), depth);
     if (node.IsNull()) {
       value->set_null_value(pb::NULL_VALUE);
       return Ok();
@@ -492,7 +520,8 @@ class Decoder {
         return Ok();
       }
       if (const std::optional<double> d = ParseFloatText(text)) {
-        if (!std::isfinite(*d)) return Problem(node, fmt::format("number {} has no JSON form", text));
+        if (!std::isfinite(*d))
+          return Problem(node, fmt::format("number {} has no JSON form", text));
         value->set_number_value(*d);
         return Ok();
       }
@@ -506,7 +535,8 @@ class Decoder {
   }
 
   Status Any(const Node& node, pb::Message* m, int depth) {
-    if (node.kind != Node::Kind::kMapping) return Problem(node, "expected a mapping for google.protobuf.Any");
+    if (node.kind != Node::Kind::kMapping)
+      return Problem(node, "expected a mapping for google.protobuf.Any");
     if (node.items.empty()) return Ok();
     const Node* url_node = nullptr;
     const Node* value_node = nullptr;
@@ -523,20 +553,26 @@ class Decoder {
       }
     }
     if (url_node == nullptr) return Problem(node, "missing \"@type\" in google.protobuf.Any");
-    if (url_node->kind != Node::Kind::kScalar) return Problem(*url_node, "\"@type\" must be a text");
+    if (url_node->kind != Node::Kind::kScalar)
+      return Problem(*url_node, "\"@type\" must be a text");
     const pb::Descriptor* type = vosdk::proto::FindMessageTypeByUrl(url_node->value);
-    if (type == nullptr) return Problem(*url_node, fmt::format("unknown message type {}", Quote(url_node->value)));
+    if (type == nullptr)
+      return Problem(*url_node, fmt::format("unknown message type {}", Quote(url_node->value)));
     std::unique_ptr<pb::Message> held = vosdk::proto::NewMessage(*type);
     const pb::Descriptor::WellKnownType wkt = type->well_known_type();
-    if (wkt != pb::Descriptor::WELLKNOWNTYPE_UNSPECIFIED && wkt != pb::Descriptor::WELLKNOWNTYPE_ANY) {
+    if (wkt != pb::Descriptor::WELLKNOWNTYPE_UNSPECIFIED &&
+        wkt != pb::Descriptor::WELLKNOWNTYPE_ANY) {
       if (value_node == nullptr || keys != 2) {
-        return Problem(node, fmt::format("google.protobuf.Any of {} holds its value under \"value\"", type->full_name()));
+        return Problem(node,
+                       fmt::format("google.protobuf.Any of {} holds its value under \"value\"",
+                                   type->full_name()));
       }
       path_.push_back("value");
       if (Status s = Message(*value_node, held.get(), depth + 1); !s) return s;
       path_.pop_back();
     } else if (wkt == pb::Descriptor::WELLKNOWNTYPE_ANY) {
-      if (value_node == nullptr || keys != 2) return Problem(node, "google.protobuf.Any of an Any holds it under \"value\"");
+      if (value_node == nullptr || keys != 2)
+        return Problem(node, "google.protobuf.Any of an Any holds it under \"value\"");
       path_.push_back("value");
       if (Status s = Message(*value_node, held.get(), depth + 1); !s) return s;
       path_.pop_back();
@@ -550,7 +586,8 @@ class Decoder {
   }
 
   Status Visit(const Node& node, int depth) {
-    if (depth > kMaxYamlDepth) return Problem(node, fmt::format("nested deeper than {} levels", kMaxYamlDepth));
+    if (depth > kMaxYamlDepth)
+      return Problem(node, fmt::format("nested deeper than {} levels", kMaxYamlDepth));
     if (++visits_ > budget_) return Fail("document contains excessive aliasing");
     return Ok();
   }
@@ -572,7 +609,8 @@ class Decoder {
 
 }  // namespace
 
-const pb::EnumValueDescriptor* LookupEnumValueName(const pb::EnumDescriptor& type, std::string_view text) {
+const pb::EnumValueDescriptor* LookupEnumValueName(const pb::EnumDescriptor& type,
+                                                   std::string_view text) {
   if (const pb::EnumValueDescriptor* exact = type.FindValueByName(std::string(text))) return exact;
   for (int i = 0; i < type.value_count(); ++i) {
     if (EqualsFold(type.value(i)->name(), text)) return type.value(i);

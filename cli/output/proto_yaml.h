@@ -36,12 +36,13 @@ inline constexpr int kMaxYamlDepth = yaml::kMaxDepth;
 Status UnmarshalYAML(std::string_view document, google::protobuf::Message* message);
 
 /// Fills `message` (not cleared) from the node `root` of a parsed document.
-Status DecodeYAMLNode(const yaml::Node& root, size_t document_nodes, google::protobuf::Message* message);
+Status DecodeYAMLNode(const yaml::Node& root, size_t document_nodes,
+                      google::protobuf::Message* message);
 
 /// The name of the value of `type` whose name equals `text` in any letter case: the exact
 /// name when there is one, else the first such value in declaration order; null otherwise.
-const google::protobuf::EnumValueDescriptor* LookupEnumValueName(const google::protobuf::EnumDescriptor& type,
-                                                                 std::string_view text);
+const google::protobuf::EnumValueDescriptor* LookupEnumValueName(
+    const google::protobuf::EnumDescriptor& type, std::string_view text);
 
 }  // namespace quorix::cli::io
 

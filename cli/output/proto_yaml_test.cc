@@ -1,7 +1,7 @@
 #include "cli/output/proto_yaml.h"
 
-#include <google/protobuf/util/message_differencer.h>
 #include <gmock/gmock.h>
+#include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,11 +13,12 @@
 namespace quorix::cli::io {
 namespace {
 
-using ::testing::HasSubstr;
 using quorix::cli::iotest::Everything;
 using quorix::cli::iotest::Resource;
+using ::testing::HasSubstr;
 
-bool SameMessage(const google::protobuf::Message& a, const google::protobuf::Message& b, std::string* diff) {
+bool SameMessage(const google::protobuf::Message& a, const google::protobuf::Message& b,
+                 std::string* diff) {
   google::protobuf::util::MessageDifferencer differ;
   differ.ReportDifferencesToString(diff);
   return differ.Compare(a, b);
@@ -66,7 +67,9 @@ tree: {child: {child: {value: deep}}}
 inner:
   name: &anchor shared
 choice_text: *anchor
-)", &m), IsOk());
+)",
+                            &m),
+              IsOk());
   EXPECT_EQ(m.i32(), 16);
   EXPECT_EQ(m.i64(), 1000);
   EXPECT_EQ(m.u64(), 18446744073709551615u);
@@ -112,7 +115,8 @@ TEST(ProtoYamlTest, ErrorsNameThePlace) {
       {"i32: ten", "1:6: i32: invalid integer \"ten\""},
       {"i32: 2147483648", "1:6: i32: integer 2147483648 is out of range for int32"},
       {"u32: -1", "1:6: u32: integer -1 is out of range for uint32"},
-      {"i64: 99999999999999999999999", "1:6: i64: integer 99999999999999999999999 is out of range for int64"},
+      {"i64: 99999999999999999999999",
+       "1:6: i64: integer 99999999999999999999999 is out of range for int64"},
       {"i32: 1.5", "1:6: i32: invalid integer \"1.5\""},
       {"flt: 1e39", "1:6: flt: number 1e39 is out of range for float"},
       {"dbl: x", "1:6: dbl: invalid number \"x\""},
@@ -141,7 +145,8 @@ TEST(ProtoYamlTest, ErrorsNameThePlace) {
   };
   for (const Case& c : cases) {
     Everything m;
-    EXPECT_THAT(UnmarshalYAML(c.doc, &m), IsErrorWithMessage(HasSubstr(std::string(c.error)))) << c.doc;
+    EXPECT_THAT(UnmarshalYAML(c.doc, &m), IsErrorWithMessage(HasSubstr(std::string(c.error))))
+        << c.doc;
   }
 }
 
@@ -150,7 +155,8 @@ TEST(ProtoYamlTest, LimitsOfNestingAndAliasing) {
   for (int i = 0; i < 150; ++i) deep += "[";
   for (int i = 0; i < 150; ++i) deep += "]";
   Everything m;
-  EXPECT_THAT(UnmarshalYAML(deep, &m), IsErrorWithMessage(HasSubstr("nested deeper than 100 levels")));
+  EXPECT_THAT(UnmarshalYAML(deep, &m),
+              IsErrorWithMessage(HasSubstr("nested deeper than 100 levels")));
 
   // The reader stops at the first collection too deep, long before the end of the text:
   // the open brackets are never closed.

@@ -1,10 +1,10 @@
 // Every message of the schema, filled with sample values, written as JSON and YAML and
 // read back: by the protocol-buffer JSON reader and by the YAML reader of this package.
+#include <gmock/gmock.h>
 #include <google/protobuf/any.pb.h>
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/util/json_util.h>
 #include <google/protobuf/util/message_differencer.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -87,13 +87,15 @@ class SampleFiller {
         add ? r->AddInt32(m, f, -7 - k) : r->SetInt32(m, f, -7 - k);
         break;
       case FD::CPPTYPE_INT64:
-        add ? r->AddInt64(m, f, -(int64_t{1} << 60) - k) : r->SetInt64(m, f, -(int64_t{1} << 60) - k);
+        add ? r->AddInt64(m, f, -(int64_t{1} << 60) - k)
+            : r->SetInt64(m, f, -(int64_t{1} << 60) - k);
         break;
       case FD::CPPTYPE_UINT32:
         add ? r->AddUInt32(m, f, 4000000000u + k) : r->SetUInt32(m, f, 4000000000u + k);
         break;
       case FD::CPPTYPE_UINT64:
-        add ? r->AddUInt64(m, f, 18446744073709551615u - k) : r->SetUInt64(m, f, 18446744073709551615u - k);
+        add ? r->AddUInt64(m, f, 18446744073709551615u - k)
+            : r->SetUInt64(m, f, 18446744073709551615u - k);
         break;
       case FD::CPPTYPE_FLOAT:
         add ? r->AddFloat(m, f, 0.1f + k) : r->SetFloat(m, f, 0.1f + k);
@@ -107,7 +109,9 @@ class SampleFiller {
       case FD::CPPTYPE_ENUM: {
         const pb::EnumDescriptor* e = f->enum_type();
         const bool open = e->file()->syntax() == pb::FileDescriptor::SYNTAX_PROTO3;
-        const int number = open && (variant_ + k) % 3 == 2 ? 12345 : e->value((variant_ + k) % e->value_count())->number();
+        const int number = open && (variant_ + k) % 3 == 2
+                               ? 12345
+                               : e->value((variant_ + k) % e->value_count())->number();
         add ? r->AddEnumValue(m, f, number) : r->SetEnumValue(m, f, number);
         break;
       }
@@ -171,7 +175,8 @@ TEST(SchemaRoundTripTest, EveryMessageReadsBackFromJsonAndYaml) {
       std::string diff;
       if (!status.ok() || !Same(*original, *from_json, &diff)) {
         ++failures;
-        ADD_FAILURE() << type->full_name() << " (JSON, variant " << variant << "): " << status.ToString() << "\n"
+        ADD_FAILURE() << type->full_name() << " (JSON, variant " << variant
+                      << "): " << status.ToString() << "\n"
                       << diff << *json;
       }
 
@@ -220,8 +225,9 @@ TEST(SchemaRoundTripTest, UnpopulatedFormsReadBackEmpty) {
     ClearValueFields(from_yaml.get());
     if (!status.ok() || !read || from_json->ByteSizeLong() != 0 || from_yaml->ByteSizeLong() != 0) {
       ++failures;
-      ADD_FAILURE() << type->full_name() << ": " << status.ToString() << " " << (read ? "" : read.error().Message())
-                    << "\n" << from_yaml->DebugString() << *json;
+      ADD_FAILURE() << type->full_name() << ": " << status.ToString() << " "
+                    << (read ? "" : read.error().Message()) << "\n"
+                    << from_yaml->DebugString() << *json;
     }
   }
 }

@@ -36,7 +36,8 @@ namespace {
 constexpr int kMaxRecursionDepth = 256;
 
 bool IsOperationType(const pb::Descriptor& type) {
-  return type.full_name() == "quorix.common.v1alpha1.Operation" || type.full_name() == "quorix.common.v1.Operation";
+  return type.full_name() == "quorix.common.v1alpha1.Operation" ||
+         type.full_name() == "quorix.common.v1.Operation";
 }
 
 bool IsList(const FD* f) { return f->is_repeated() && !f->is_map(); }
@@ -44,14 +45,16 @@ bool IsList(const FD* f) { return f->is_repeated() && !f->is_map(); }
 bool HasOperationField(const pb::Descriptor& type) {
   for (int i = 0; i < type.field_count(); ++i) {
     const FD* f = type.field(i);
-    if (IsList(f) && f->cpp_type() == FD::CPPTYPE_MESSAGE && IsOperationType(*f->message_type())) return true;
+    if (IsList(f) && f->cpp_type() == FD::CPPTYPE_MESSAGE && IsOperationType(*f->message_type()))
+      return true;
   }
   return false;
 }
 
 // The recursion test: whether `type`'s own name is reached again from its fields' types
 // and nested types; `visited` holds the names met so far.
-bool TraverseMessage(const pb::Descriptor& type, int depth, std::unordered_set<std::string>& visited) {
+bool TraverseMessage(const pb::Descriptor& type, int depth,
+                     std::unordered_set<std::string>& visited) {
   if (depth >= kMaxRecursionDepth) return true;
   if (visited.contains(type.full_name())) return false;
   visited.insert(type.full_name());
@@ -60,7 +63,8 @@ bool TraverseMessage(const pb::Descriptor& type, int depth, std::unordered_set<s
     const FD* f = type.field(i);
     if (f->cpp_type() == FD::CPPTYPE_MESSAGE) TraverseMessage(*f->message_type(), depth + 1, local);
   }
-  for (int i = 0; i < type.nested_type_count(); ++i) TraverseMessage(*type.nested_type(i), depth + 1, local);
+  for (int i = 0; i < type.nested_type_count(); ++i)
+    TraverseMessage(*type.nested_type(i), depth + 1, local);
   const bool recursive = local.contains(type.full_name());
   visited.insert(local.begin(), local.end());
   return recursive;
@@ -178,15 +182,14 @@ std::string ListCell(const pb::Message& holder, const FD* f) {
   for (int i = 0; i < size; ++i) {
     if (i > 0) out.push_back(',');
     switch (f->cpp_type()) {
-      case FD::CPPTYPE_STRING:
-        {
+      case FD::CPPTYPE_STRING: {
         std::string scratch;
         jsontext::AppendString(out, r->GetRepeatedStringReference(holder, f, i, &scratch));
-      }
-        break;
+      } break;
       case FD::CPPTYPE_ENUM:
         if (f->enum_type()->FindValueByNumber(r->GetRepeatedEnumValue(holder, f, i)) != nullptr) {
-          jsontext::AppendString(out, EnumName(f->enum_type(), r->GetRepeatedEnumValue(holder, f, i)));
+          jsontext::AppendString(out,
+                                 EnumName(f->enum_type(), r->GetRepeatedEnumValue(holder, f, i)));
         } else {
           out += TableIntText(r->GetRepeatedEnumValue(holder, f, i));
         }
@@ -260,7 +263,8 @@ struct PendingTable {
 void Render(const PendingTable& t, const TableOptions& options, std::string& out) {
   tablewriter::Table table(options.style != nullptr ? *options.style : tablewriter::DefaultStyle());
   if (t.header.empty()) return;  // no columns: nothing at all
-  if (options.print_name) table.AppendHeader(std::vector<std::string>(t.header.size(), t.name), true);
+  if (options.print_name)
+    table.AppendHeader(std::vector<std::string>(t.header.size(), t.name), true);
   if (options.print_header) table.AppendHeader(t.header);
   for (const auto& row : t.rows) table.AppendRow(row);
   table.RenderTo(out);
@@ -271,7 +275,8 @@ void Render(const PendingTable& t, const TableOptions& options, std::string& out
 Mask DefaultTableMask(const pb::Descriptor& type) {
   Mask mask;
   if (IsOperationType(type) || HasOperationField(type)) {
-    for (std::string_view key : {"id", "description", "created_at", "created_by", "finished_at", "resource_id", "status"}) {
+    for (std::string_view key : {"id", "description", "created_at", "created_by", "finished_at",
+                                 "resource_id", "status"}) {
       mask.MutablePart(key);
     }
     return mask;
@@ -283,12 +288,15 @@ Mask DefaultTableMask(const pb::Descriptor& type) {
   return mask;
 }
 
-std::vector<std::string> TableRowCells(const pb::Message& m, const std::vector<ColumnInfo>& columns) {
+std::vector<std::string> TableRowCells(const pb::Message& m,
+                                       const std::vector<ColumnInfo>& columns) {
   std::vector<std::string> row;
   row.reserve(columns.size());
   for (const ColumnInfo& column : columns) {
-    const vosdk::fieldmask::protobuf::AtPath at = vosdk::fieldmask::protobuf::GetAtFieldPath(m, column.field_path);
-    if (at.error || !at.value.IsValid() || at.field == nullptr || InsideEmptyStatus(m, column, at.field)) {
+    const vosdk::fieldmask::protobuf::AtPath at =
+        vosdk::fieldmask::protobuf::GetAtFieldPath(m, column.field_path);
+    if (at.error || !at.value.IsValid() || at.field == nullptr ||
+        InsideEmptyStatus(m, column, at.field)) {
       row.emplace_back();
       continue;
     }
@@ -325,17 +333,18 @@ std::vector<ColumnInfo> ColumnsForMessage(const pb::Descriptor& type, const Mask
   std::vector<int> numbers;
   WalkDescriptor(type, mask, names, numbers, columns);
   std::stable_sort(columns.begin(), columns.end(), [](const ColumnInfo& a, const ColumnInfo& b) {
-    return std::lexicographical_compare(a.field_numbers.begin(), a.field_numbers.end(), b.field_numbers.begin(),
-                                        b.field_numbers.end());
+    return std::lexicographical_compare(a.field_numbers.begin(), a.field_numbers.end(),
+                                        b.field_numbers.begin(), b.field_numbers.end());
   });
   return columns;
 }
 
 std::string StatusCodeName(int code) {
   static constexpr const char* kNames[] = {
-      "OK",       "Canceled",          "Unknown",          "InvalidArgument",    "DeadlineExceeded", "NotFound",
-      "AlreadyExists", "PermissionDenied", "ResourceExhausted", "FailedPrecondition", "Aborted",        "OutOfRange",
-      "Unimplemented", "Internal",         "Unavailable",       "DataLoss",           "Unauthenticated"};
+      "OK",       "Canceled",       "Unknown",          "InvalidArgument",   "DeadlineExceeded",
+      "NotFound", "AlreadyExists",  "PermissionDenied", "ResourceExhausted", "FailedPrecondition",
+      "Aborted",  "OutOfRange",     "Unimplemented",    "Internal",          "Unavailable",
+      "DataLoss", "Unauthenticated"};
   if (code >= 0 && code < static_cast<int>(std::size(kNames))) return kNames[code];
   return fmt::format("Code({})", code);
 }
@@ -389,7 +398,9 @@ Result<std::string> MarshalTableWithOptions(const pb::Message& message, const Ma
   if (tables.empty()) {
     std::unique_ptr<pb::Message> single(message.New());
     single->CopyFrom(message);
-    if (Status s = vosdk::fieldmask::protobuf::FilterWithSelectMaskAndReduceLists(single.get(), mask, true); !s) {
+    if (Status s = vosdk::fieldmask::protobuf::FilterWithSelectMaskAndReduceLists(single.get(),
+                                                                                  mask, true);
+        !s) {
       return Fail(s.error());
     }
     lines.clear();

@@ -56,12 +56,14 @@ struct ColumnInfo {
 /// The tables of `message` with `mask` as columns (the default columns when null or
 /// empty), in the style of QUORIX_TABLE_STYLE. A failing filter of the one-message table
 /// is returned; a list whose elements fail to filter is left out.
-Result<std::string> MarshalTable(const google::protobuf::Message& message, const vosdk::fieldmask::mask::Mask* mask);
+Result<std::string> MarshalTable(const google::protobuf::Message& message,
+                                 const vosdk::fieldmask::mask::Mask* mask);
 
 /// The tables of `message` with exactly `mask` as columns, drawn as `options` say (the
 /// title row only when there is more than one table).
 Result<std::string> MarshalTableWithOptions(const google::protobuf::Message& message,
-                                            const vosdk::fieldmask::mask::Mask* mask, const TableOptions& options);
+                                            const vosdk::fieldmask::mask::Mask* mask,
+                                            const TableOptions& options);
 
 /// The columns MarshalTable takes for `type` (the message whose lists are the tables) when
 /// the format names none.

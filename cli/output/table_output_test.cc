@@ -1,7 +1,7 @@
 #include "cli/output/table_output.h"
 
-#include <google/protobuf/struct.pb.h>
 #include <gmock/gmock.h>
+#include <google/protobuf/struct.pb.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,11 +14,13 @@
 namespace quorix::cli::io {
 namespace {
 
+using quorix::cli::iotest::ListResourcesResponse;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using quorix::cli::iotest::ListResourcesResponse;
 
-vosdk::fieldmask::mask::Mask MaskOf(std::string_view text) { return vosdk::fieldmask::mask::Parse(text).value(); }
+vosdk::fieldmask::mask::Mask MaskOf(std::string_view text) {
+  return vosdk::fieldmask::mask::Parse(text).value();
+}
 
 // QUORIX_TABLE_STYLE for the duration of a test.
 class TableStyleEnv {
@@ -41,14 +43,22 @@ TEST(TableOutputTest, ListResponseWithDefaultColumns) {
   list.mutable_items(1)->mutable_metadata()->clear_labels();
   list.set_next_page_token("tok");
   EXPECT_EQ(MarshalTable(list, nullptr).value(),
-            "┌─────────────┬────────────────────┬───────────────┬──────────────────────┬──────────────────────┬─────────────────┐\n"
-            "│ METADATA.ID │ METADATA.PARENT_ID │ METADATA.NAME │ METADATA.CREATED_AT  │ METADATA.UPDATED_AT  │ METADATA.LABELS │\n"
-            "├─────────────┼────────────────────┼───────────────┼──────────────────────┼──────────────────────┼─────────────────┤\n"
-            "│ disk-1      │ project-e00        │ data          │ 2024-05-01T10:00:00Z │ 2024-05-01T11:00:00Z │ {               │\n"
-            "│             │                    │               │                      │                      │   \"env\": \"prod\" │\n"
-            "│             │                    │               │                      │                      │ }               │\n"
-            "│ disk-22     │ project-e00        │               │ 2024-05-01T10:00:00Z │ 2024-05-01T11:00:00Z │ {}              │\n"
-            "└─────────────┴────────────────────┴───────────────┴──────────────────────┴──────────────────────┴─────────────────┘\n"
+            "┌─────────────┬────────────────────┬───────────────┬──────────────────────┬───────────"
+            "───────────┬─────────────────┐\n"
+            "│ METADATA.ID │ METADATA.PARENT_ID │ METADATA.NAME │ METADATA.CREATED_AT  │ "
+            "METADATA.UPDATED_AT  │ METADATA.LABELS │\n"
+            "├─────────────┼────────────────────┼───────────────┼──────────────────────┼───────────"
+            "───────────┼─────────────────┤\n"
+            "│ disk-1      │ project-e00        │ data          │ 2024-05-01T10:00:00Z │ "
+            "2024-05-01T11:00:00Z │ {               │\n"
+            "│             │                    │               │                      │           "
+            "           │   \"env\": \"prod\" │\n"
+            "│             │                    │               │                      │           "
+            "           │ }               │\n"
+            "│ disk-22     │ project-e00        │               │ 2024-05-01T10:00:00Z │ "
+            "2024-05-01T11:00:00Z │ {}              │\n"
+            "└─────────────┴────────────────────┴───────────────┴──────────────────────┴───────────"
+            "───────────┴─────────────────┘\n"
             "next_page_token: tok");
 }
 
@@ -68,7 +78,9 @@ TEST(TableOutputTest, ColumnMaskAndCellTexts) {
   (*spec->mutable_parts())["p"].set_count(2);
   spec->mutable_inner()->set_name("in");
   const auto mask = MaskOf("metadata.id, spec.(size_bytes, color, zones, parts, inner.name)");
-  EXPECT_EQ(MarshalTable(list, &mask).value(), R"(┌─────────────┬─────────────────┬────────────┬────────────┬─────────────────┬────────────────┐
+  EXPECT_EQ(
+      MarshalTable(list, &mask).value(),
+      R"(┌─────────────┬─────────────────┬────────────┬────────────┬─────────────────┬────────────────┐
 │ METADATA.ID │ SPEC.SIZE_BYTES │ SPEC.COLOR │ SPEC.ZONES │ SPEC.INNER.NAME │ SPEC.PARTS     │
 ├─────────────┼─────────────────┼────────────┼────────────┼─────────────────┼────────────────┤
 │ disk-1      │ 1073741824      │ RED        │ ["a","b"]  │ in              │ {              │
@@ -89,13 +101,20 @@ TEST(TableOutputTest, OperationColumnsAndEmptyStatus) {
   op.set_created_by("user");
   op.set_resource_id("disk-1");
   const std::string running = MarshalTable(op, nullptr).value();
-  EXPECT_THAT(running, HasSubstr("│ ID   │ DESCRIPTION │ CREATED_AT           │ CREATED_BY │ FINISHED_AT │ RESOURCE_ID │ "
-                                 "STATUS.CODE │ STATUS.MESSAGE │ STATUS.DETAILS │"));
-  EXPECT_THAT(running, HasSubstr("│ op-1 │ Create disk │ 2024-05-01T10:00:00Z │ user       │             │ disk-1      │  "
-                                 "           │                │                │"));
+  EXPECT_THAT(
+      running,
+      HasSubstr(
+          "│ ID   │ DESCRIPTION │ CREATED_AT           │ CREATED_BY │ FINISHED_AT │ RESOURCE_ID │ "
+          "STATUS.CODE │ STATUS.MESSAGE │ STATUS.DETAILS │"));
+  EXPECT_THAT(
+      running,
+      HasSubstr(
+          "│ op-1 │ Create disk │ 2024-05-01T10:00:00Z │ user       │             │ disk-1      │  "
+          "           │                │                │"));
   op.mutable_status()->set_code(5);
   op.mutable_status()->set_message("gone");
-  EXPECT_THAT(MarshalTable(op, nullptr).value(), HasSubstr("│ NotFound    │ gone           │ []             │"));
+  EXPECT_THAT(MarshalTable(op, nullptr).value(),
+              HasSubstr("│ NotFound    │ gone           │ []             │"));
   op.mutable_status()->set_code(0);
   EXPECT_THAT(MarshalTable(op, nullptr).value(), HasSubstr("│ OK          │"));
   EXPECT_EQ(StatusCodeName(16), "Unauthenticated");
@@ -148,15 +167,18 @@ TEST(TableOutputTest, SingleMessageTableAndStyles) {
   const auto mask = MaskOf("name");
   {
     TableStyleEnv env("Bold");
-    EXPECT_EQ(MarshalTable(inner, &mask).value(), "┌──────┐\n│ NAME │\n├──────┤\n│ x    │\n└──────┘\n");
+    EXPECT_EQ(MarshalTable(inner, &mask).value(),
+              "┌──────┐\n│ NAME │\n├──────┤\n│ x    │\n└──────┘\n");
   }
   {
     TableStyleEnv env("bold");
-    EXPECT_EQ(MarshalTable(inner, &mask).value(), "┏━━━━━━┓\n┃ NAME ┃\n┣━━━━━━┫\n┃ x    ┃\n┗━━━━━━┛\n");
+    EXPECT_EQ(MarshalTable(inner, &mask).value(),
+              "┏━━━━━━┓\n┃ NAME ┃\n┣━━━━━━┫\n┃ x    ┃\n┗━━━━━━┛\n");
   }
   {
     TableStyleEnv env("colored-dark");
-    EXPECT_EQ(MarshalTable(inner, &mask).value(), "\x1b[1;97;46m NAME \x1b[0m\n\x1b[97;40m x    \x1b[0m\n");
+    EXPECT_EQ(MarshalTable(inner, &mask).value(),
+              "\x1b[1;97;46m NAME \x1b[0m\n\x1b[97;40m x    \x1b[0m\n");
   }
 }
 
@@ -171,15 +193,18 @@ TEST(TableOutputTest, LinesBesideTables) {
   m.mutable_inner()->set_count(1);
   const auto mask = MaskOf("name");
   const std::string text = MarshalTable(m, &mask).value();
-  EXPECT_THAT(text, ::testing::EndsWith("text: t\nraw: aGk=\ncolor: 2\ntags: [\"x\"]\ninner: {\"count\":1}"));
+  EXPECT_THAT(text, ::testing::EndsWith(
+                        "text: t\nraw: aGk=\ncolor: 2\ntags: [\"x\"]\ninner: {\"count\":1}"));
 }
 
 TEST(TableOutputTest, ColumnsAndRecursion) {
   const auto* everything = quorix::cli::iotest::Everything::descriptor();
   std::vector<std::string> paths;
   const auto mask = MaskOf("i64,text,i32,inner,tree,at,choice_inner.count");
-  for (const ColumnInfo& c : ColumnsForMessage(*everything, &mask)) paths.push_back(c.field_path.String());
-  EXPECT_THAT(paths, ElementsAre("i32", "i64", "text", "inner.name", "inner.count", "choice_inner.count", "at", "tree"));
+  for (const ColumnInfo& c : ColumnsForMessage(*everything, &mask))
+    paths.push_back(c.field_path.String());
+  EXPECT_THAT(paths, ElementsAre("i32", "i64", "text", "inner.name", "inner.count",
+                                 "choice_inner.count", "at", "tree"));
   EXPECT_TRUE(IsRecursive(*quorix::cli::iotest::Node::descriptor()));
   EXPECT_TRUE(IsRecursive(*google::protobuf::Struct::descriptor()));
   EXPECT_FALSE(IsRecursive(*quorix::cli::iotest::Inner::descriptor()));

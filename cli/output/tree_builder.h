@@ -5,7 +5,6 @@
 #define QUORIX_CLI_OUTPUT_TREE_BUILDER_H_
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 

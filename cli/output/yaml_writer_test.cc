@@ -24,26 +24,67 @@ std::string RoundTrip(std::string_view value) {
   if (!doc) return "parse error: " + doc.error().Message() + " in " + out;
   const yaml::Node* root = doc->root();
   if (root == nullptr || root->items.size() != 2) return "bad shape: " + out;
-  if (root->items[1]->plain && YamlResolvesToNonString(root->items[1]->value)) return "not a text: " + out;
+  if (root->items[1]->plain && YamlResolvesToNonString(root->items[1]->value))
+    return "not a text: " + out;
   return root->items[1]->value;
 }
 
 TEST(YamlWriterTest, EveryTextReadsBackAsItself) {
   const std::string texts[] = {
-      "", "plain", "123", "true", "null", "- a", "a: b", "#c", " lead", "trail ", "tab\tin",
-      "multi\nline", "multi\nline\n", "ends\n\n", "\nstarts", "  indented\nnext", "a\n  b\nc",
-      "quote\"s'", "back\\slash", "€uro", "emoji 😀", "ctrl\x01", "cr\r", "{json: [1]}",
-      "%tag", "@at", "`tick", "!bang", "&anchor", "*alias", "|pipe", ">fold", "? q", ",", "[",
-      "key: value\nother: x", "---", "...", "trailing space \nx", "x\n \ny", std::string(300, 'w'),
+      "",
+      "plain",
+      "123",
+      "true",
+      "null",
+      "- a",
+      "a: b",
+      "#c",
+      " lead",
+      "trail ",
+      "tab\tin",
+      "multi\nline",
+      "multi\nline\n",
+      "ends\n\n",
+      "\nstarts",
+      "  indented\nnext",
+      "a\n  b\nc",
+      "quote\"s'",
+      "back\\slash",
+      "€uro",
+      "emoji 😀",
+      "ctrl\x01",
+      "cr\r",
+      "{json: [1]}",
+      "%tag",
+      "@at",
+      "`tick",
+      "!bang",
+      "&anchor",
+      "*alias",
+      "|pipe",
+      ">fold",
+      "? q",
+      ",",
+      "[",
+      "key: value\nother: x",
+      "---",
+      "...",
+      "trailing space \nx",
+      "x\n \ny",
+      std::string(300, 'w'),
   };
   for (const std::string& text : texts) EXPECT_EQ(RoundTrip(text), text) << text;
 }
 
 TEST(YamlWriterTest, RandomTextsReadBackAsThemselves) {
   std::mt19937 rng(11);
-  const std::vector<std::string> pieces = {"a", "b", "1", " ", "-", ":", "#", "'", "\"", "\n", "\t", ".", ",", "[",
-                                           "]", "{", "}", "&", "*", "!", "|", ">", "%", "@", "`", "?", "~", "0x",
-                                           "_", "e", "+", "\\", "\x7f", "\xc3\xa9", "\xe2\x80\xa8", "\r"};
+  const std::vector<std::string> pieces = {
+      "a", "b",  "1",  " ",  "-",    ":",        "#",
+      "'", "\"", "\n", "\t", ".",    ",",        "[",
+      "]", "{",  "}",  "&",  "*",    "!",        "|",
+      ">", "%",  "@",  "`",  "?",    "~",        "0x",
+      "_", "e",  "+",  "\\", "\x7f", "\xc3\xa9", "\xe2\x80\xa8",
+      "\r"};
   for (int i = 0; i < 3000; ++i) {
     std::string text;
     const size_t length = rng() % 8;
@@ -156,13 +197,15 @@ TEST(YamlWriterTest, KeysThatNeedQuotes) {
   YamlWriter w(&out);
   const std::string long_key(1100, 'k');
   w.BeginObject(5);
-  for (std::string_view key : {std::string_view("123"), std::string_view(""), std::string_view("a: b"),
-                               std::string_view("multi\nline"), std::string_view(long_key)}) {
+  for (std::string_view key :
+       {std::string_view("123"), std::string_view(""), std::string_view("a: b"),
+        std::string_view("multi\nline"), std::string_view(long_key)}) {
     w.Key(key);
     w.String("v");
   }
   w.EndObject();
-  EXPECT_THAT(out, ::testing::StartsWith("\"123\": v\n\"\": v\n'a: b': v\n\"multi\\nline\": v\n? \"kkk"));
+  EXPECT_THAT(
+      out, ::testing::StartsWith("\"123\": v\n\"\": v\n'a: b': v\n\"multi\\nline\": v\n? \"kkk"));
   auto doc = yaml::Document::Parse(out);
   ASSERT_THAT(doc, IsOk());
   ASSERT_EQ(doc->root()->items.size(), 10u);

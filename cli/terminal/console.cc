@@ -40,7 +40,9 @@ void SetUpConsole(ConsoleSetup setup) {
   debug_switch.store(setup.debug, std::memory_order_relaxed);
 }
 
-ConsoleSetup CurrentConsoleSetup() { return {.debug = debug_switch.load(std::memory_order_relaxed)}; }
+ConsoleSetup CurrentConsoleSetup() {
+  return {.debug = debug_switch.load(std::memory_order_relaxed)};
+}
 
 void Printf(const Command& cmd, std::string_view text) {
   std::ostream& out = cmd.OutOrStdout();

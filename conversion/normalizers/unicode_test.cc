@@ -38,8 +38,10 @@ TEST(UnicodeTest, ToLowerReplacesInvalidBytes) {
   EXPECT_EQ(ToLower("\xef\xbf\xbd"), "\xef\xbf\xbd");
   EXPECT_EQ(ToLower("ÉCOLE\U00010400"), "école\U00010428");
   EXPECT_EQ(ToLower("\xc0\xaf"), "\xef\xbf\xbd\xef\xbf\xbd");  // overlong
-  EXPECT_EQ(ToLower("\xf4\x90\x80\x80" "A"),
-            "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" "a");  // above U+10FFFF
+  EXPECT_EQ(ToLower("\xf4\x90\x80\x80"
+                    "A"),
+            "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"
+            "a");  // above U+10FFFF
 }
 
 }  // namespace

@@ -688,8 +688,7 @@ void AttachTableTree(const TreeTable& table, Command& root, void (*install_help)
   SkipGroupsNeeded(r);
   const uint32_t n = r.U();
   // Made when first asked for, as every other command's: the root's own help needs none.
-  root.SetChildrenBuilder(
-      ChildrenAt{&table, static_cast<uint32_t>(r.Position()), n, install_help});
+  root.SetChildrenBuilder(ChildrenAt{&table, static_cast<uint32_t>(r.Position()), n, install_help});
   // What the start-up passes give the root itself; every other command inherits its help.
   // The root's commands (`version` among them) are available, so its arguments keep the
   // command names' completion, and the check need not make them.

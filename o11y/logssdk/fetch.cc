@@ -155,8 +155,8 @@ Result<FetchParams> NewFetchParams(lokiapi::Client* client, Timestamp start, Tim
   if (p.start == Timestamp{}) return Fail("start is required");
   if (p.end == Timestamp{}) return Fail("end is required");
   if (!(p.start < p.end)) {
-    return Fail(
-        fmt::format("start ({}) must be before end ({})", quorix::FormatTimeText(p.start), quorix::FormatTimeText(p.end)));
+    return Fail(fmt::format("start ({}) must be before end ({})", quorix::FormatTimeText(p.start),
+                            quorix::FormatTimeText(p.end)));
   }
   if (p.limit < 1) p.limit = 100;
   if (p.limit > kMaxLimit)
@@ -219,7 +219,8 @@ Status FetchInstant(const CallContext& ctx, const FetchParams& p, lokiapi::Query
     const int64_t asked = std::min(limit, wanted);
     req.limit = asked;
     auto at = [&](Error e) {
-      return Fail(Error::Wrap(fmt::format("entries at {}", quorix::FormatTimeText(t)), std::move(e)));
+      return Fail(
+          Error::Wrap(fmt::format("entries at {}", quorix::FormatTimeText(t)), std::move(e)));
     };
     Result<lokiapi::Answer<lokiapi::QueryResponse>> resp = QueryWithRetry(ctx, p, req);
     if (!resp) return at(resp.error());

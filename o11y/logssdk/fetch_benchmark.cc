@@ -56,7 +56,11 @@ void BM_FetchAndPrint(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(printed), benchmark::Counter::kIsRate);  // wall time
   state.counters["peak_rss_growth_KiB"] = static_cast<double>(PeakRssKiB() - rss_before);
 }
-BENCHMARK(BM_FetchAndPrint)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FetchAndPrint)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace o11y::logssdk

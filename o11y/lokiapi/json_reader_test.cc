@@ -63,7 +63,7 @@ TEST(JsonReader, StringsReplaceLoneSurrogatesAndKeepRawBytes) {
       {R"("\ud83d\ud83d\ude00")", "\ufffd\U0001F600"},
       {R"("\ud800\udc00\udbff\udfff")", "\U00010000\U0010FFFF"},
       {R"("\u0000\u07ff\uffff")", std::string("\0", 1) + "\u07ff\uffff"},
-      {"\"\xff\xed\xa0\x80\"", "\xff\xed\xa0\x80"},        // raw bytes pass unchecked
+      {"\"\xff\xed\xa0\x80\"", "\xff\xed\xa0\x80"},  // raw bytes pass unchecked
       {"\"\\n\xff\xc0\xaf\"", "\n\xff\xc0\xaf"},
   };
   for (const auto& c : cases) {

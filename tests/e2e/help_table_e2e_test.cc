@@ -235,10 +235,8 @@ TEST(HelpTableTest, EveryPathsHelpIsTheRunsWithoutTheRun) {
 TEST(HelpTableTest, HelpThroughAnAliasIsTheHelpOfWhatItLeadsTo) {
   const std::vector<std::vector<std::string>> paths = {
       {"compute", "v1", "disk", "get"},  // an alias group, then its target's command
-      {"compute", "v1", "disk"},
-      {"iam", "whoami"},  // an alias of a leaf elsewhere
-      {"iam", "v1", "whoami"},
-      {"compute", "v1", "instance", "create"},
+      {"compute", "v1", "disk"},        {"iam", "whoami"},  // an alias of a leaf elsewhere
+      {"iam", "v1", "whoami"},          {"compute", "v1", "instance", "create"},
   };
   for (const char* old_help : {"0", "1"}) {
     CliRunner cli;
@@ -272,8 +270,7 @@ TEST(HelpTableTest, HelpThroughAnAliasIsTheHelpOfWhatItLeadsTo) {
                  .rows = 50,
                  .env = {"HOME=" + cli.Home(), "TERM=xterm-256color", "QUORIX_CLI_TEST=1",
                          "QUORIX_NO_ALTERNATE_SCREEN=1"},
-                 .unset_env = {"NO_COLOR", "QUORIX_OLD_HELP", "QUORIX_PAGER", "MANPAGER",
-                               "PAGER"},
+                 .unset_env = {"NO_COLOR", "QUORIX_OLD_HELP", "QUORIX_PAGER", "MANPAGER", "PAGER"},
                  .cwd = {}});
       ASSERT_TRUE(s.has_value()) << s.error().Message();
       auto status = (*s)->Wait();

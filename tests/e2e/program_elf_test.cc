@@ -1,8 +1,8 @@
 // What the quorix binary is, read from its ELF file: a hardened position-independent
 // program (its own code under ASLR, its relocated data read-only before main, no
 // executable stack, the stack protector and the C library's checked calls in the
-// project's own functions) that needs only the C library's shared objects at start. Every further shared
-// library costs each start its loading and symbol lookups (a shared libfmt brought the
+// project's own functions) that needs only the C library's shared objects at start. Every further
+// shared library costs each start its loading and symbol lookups (a shared libfmt brought the
 // shared C++ library with it and added 1.6 ms to every run); libraries the program needs at
 // times (libcurl, libarchive) are opened when first used.
 #include <elf.h>
@@ -39,8 +39,8 @@ class ElfFile {
 
   bool Valid() const {
     return bytes_.size() >= sizeof(Elf64_Ehdr) &&
-           std::memcmp(bytes_.data(), ELFMAG, SELFMAG) == 0 &&
-           bytes_[EI_CLASS] == ELFCLASS64 && Fits(Header().e_phoff, Header().e_phnum, sizeof(Elf64_Phdr)) &&
+           std::memcmp(bytes_.data(), ELFMAG, SELFMAG) == 0 && bytes_[EI_CLASS] == ELFCLASS64 &&
+           Fits(Header().e_phoff, Header().e_phnum, sizeof(Elf64_Phdr)) &&
            Fits(Header().e_shoff, Header().e_shnum, sizeof(Elf64_Shdr));
   }
   const Elf64_Ehdr& Header() const { return *At<Elf64_Ehdr>(0); }
@@ -122,7 +122,8 @@ class ElfFile {
     if (dynsym.sh_link >= Sections().size()) return stubs;
     const Elf64_Shdr& dynstr = Sections()[dynsym.sh_link];
     const size_t count = rela->sh_size / sizeof(Elf64_Rela);
-    if (!Fits(rela->sh_offset, count, sizeof(Elf64_Rela)) || !Fits(plt->sh_offset, plt->sh_size, 1) ||
+    if (!Fits(rela->sh_offset, count, sizeof(Elf64_Rela)) ||
+        !Fits(plt->sh_offset, plt->sh_size, 1) ||
         !Fits(dynsym.sh_offset, dynsym.sh_size / sizeof(Elf64_Sym), sizeof(Elf64_Sym)) ||
         !Fits(dynstr.sh_offset, dynstr.sh_size, 1))
       return stubs;
@@ -256,7 +257,7 @@ TEST(ProgramElfTest, NeedsOnlyTheCLibraries) {
   for (std::sregex_iterator it(dynamic->begin(), dynamic->end(), entry), end; it != end; ++it) {
     needed.push_back((*it)[1]);
   }
-  std::vector<std::string> allowed = {"libc.so.6", "libm.so.6", "ld-linux-x86-64.so.2",
+  std::vector<std::string> allowed = {"libc.so.6",  "libm.so.6",       "ld-linux-x86-64.so.2",
                                       "libdl.so.2", "libpthread.so.0", "librt.so.1"};
   if (quorix::testing::AddressSanitized()) {
     // The sanitizers' runtimes, and the C++ runtime shared beside them.

@@ -165,12 +165,12 @@ TEST_F(FakePlatformTest, ListPagesThroughTheItemsOfTheParent) {
 TEST_F(FakePlatformTest, GeneratedResourcesFollowTheStoredOnesPageByPage) {
   platform_->Put(MakeProject("project-e00p0", "tenant-e00a", "stored"));
   std::vector<size_t> made;
-  platform_->ServeGenerated(Project::descriptor()->full_name(), 4,
-                            [&made](size_t i, google::protobuf::Message* m) {
-                              made.push_back(i);
-                              static_cast<Project&>(*m) = MakeProject(
-                                  "project-e00g" + std::to_string(i), "tenant-e00a", "generated");
-                            });
+  platform_->ServeGenerated(
+      Project::descriptor()->full_name(), 4, [&made](size_t i, google::protobuf::Message* m) {
+        made.push_back(i);
+        static_cast<Project&>(*m) =
+            MakeProject("project-e00g" + std::to_string(i), "tenant-e00a", "generated");
+      });
   ListProjectsRequest list;
   list.set_parent_id("tenant-e00a");
   list.set_page_size(2);
@@ -225,8 +225,9 @@ TEST_F(FakePlatformTest, ScriptedFailuresAreUsedUpInOrderThenTheMethodServesAgai
       EXPECT_EQ(decoded.too_many_requests().violation(), "slow down");
     }
   }
-  EXPECT_THAT(codes, ElementsAre(grpc::StatusCode::RESOURCE_EXHAUSTED, grpc::StatusCode::UNAVAILABLE,
-                                 grpc::StatusCode::UNAVAILABLE, grpc::StatusCode::OK));
+  EXPECT_THAT(codes,
+              ElementsAre(grpc::StatusCode::RESOURCE_EXHAUSTED, grpc::StatusCode::UNAVAILABLE,
+                          grpc::StatusCode::UNAVAILABLE, grpc::StatusCode::OK));
   EXPECT_THAT(request_ids, ElementsAre("fake-1", "fake-2", "fake-3", "fake-4"));
   EXPECT_THAT(platform_->Calls(kGet), SizeIs(4));
 }

@@ -46,7 +46,8 @@ bool ParseInt(std::string_view text, T* out) {
 void MakeDisk(size_t i, google::protobuf::Message* resource) {
   auto& disk = static_cast<quorix::compute::v1::Disk&>(*resource);
   const std::string n = std::to_string(i);
-  const std::string id = "computedisk-e00bench" + std::string(10 - std::min<size_t>(n.size(), 10), '0') + n;
+  const std::string id =
+      "computedisk-e00bench" + std::string(10 - std::min<size_t>(n.size(), 10), '0') + n;
   auto* md = disk.mutable_metadata();
   md->set_id(id);
   md->set_parent_id("project-e00bench001");
@@ -107,7 +108,8 @@ int main(int argc, char** argv) {
     platform->ServeGenerated(quorix::compute::v1::Disk::descriptor()->full_name(), disks, MakeDisk);
   }
   if (page_delay_ms > 0) {
-    platform->Delay("/quorix.compute.v1.DiskService/List", std::chrono::milliseconds(page_delay_ms));
+    platform->Delay("/quorix.compute.v1.DiskService/List",
+                    std::chrono::milliseconds(page_delay_ms));
   }
   std::printf("fake platform listening on %s (%s)\n", platform->address().c_str(),
               platform->tls() ? "TLS" : "plaintext");

@@ -95,8 +95,8 @@ TEST_F(NoticesTest, TheThirdInteractiveCommandSuggestsFeedbackOnce) {
       "QUORIX_METADATA_HOST=127.0.0.1:1",
       "NO_COLOR=1",
   };
-  const std::vector<std::string> unset = {"CI",          "BUILDKITE",        "GITHUB_ACTIONS",
-                                          "GITLAB_CI",   "JENKINS_URL",      "TEAMCITY_VERSION"};
+  const std::vector<std::string> unset = {"CI",        "BUILDKITE",   "GITHUB_ACTIONS",
+                                          "GITLAB_CI", "JENKINS_URL", "TEAMCITY_VERSION"};
   std::vector<std::string> shown;
   for (int run = 1; run <= 4; ++run) {
     auto s = ::quorix::testing::PtySession::Spawn(

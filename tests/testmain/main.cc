@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "base/environment.h"
-#include "tests/testmain/live_environment.h"
 #include "tests/tempdir/temp_dir.h"
+#include "tests/testmain/live_environment.h"
 
 extern "C" const bool quorix_lazy_schema_descriptors = true;
 extern "C" const bool quorix_schema_registration_checks_threads = true;

@@ -50,7 +50,8 @@ std::string ReadSome(int fd, int ms) {
   return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
-std::string Frame(unsigned char type, unsigned char flags, uint32_t stream, const std::string& payload) {
+std::string Frame(unsigned char type, unsigned char flags, uint32_t stream,
+                  const std::string& payload) {
   std::string f;
   f.push_back(static_cast<char>((payload.size() >> 16) & 0xff));
   f.push_back(static_cast<char>((payload.size() >> 8) & 0xff));

@@ -8,9 +8,8 @@
 #include <google/protobuf/message.h>
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -38,7 +37,8 @@ using Path = std::vector<std::string>;
 // The first field of `type`, depth first in declaration order, that `wanted` accepts,
 // reached through singular message fields outside real oneofs (an emptied field must not
 // choose a oneof's member); none past a few levels or through a type already on the way.
-std::optional<Path> FindField(const pb::Descriptor& type, bool (*wanted)(const pb::FieldDescriptor&),
+std::optional<Path> FindField(const pb::Descriptor& type,
+                              bool (*wanted)(const pb::FieldDescriptor&),
                               std::set<const pb::Descriptor*>& on_way) {
   if (on_way.size() > 5 || !on_way.insert(&type).second) return std::nullopt;
   std::optional<Path> found;

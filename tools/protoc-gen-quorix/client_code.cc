@@ -211,7 +211,8 @@ std::string Placeholder(const Node& node, bool header) {
   std::string out = kBanner;
   out += "// " + node.package + " has no typed clients.\n";
   if (header) {
-    out += "#ifndef " + Guard(node) + "\n#define " + Guard(node) + "\n#endif  // " + Guard(node) + "\n";
+    out += "#ifndef " + Guard(node) + "\n#define " + Guard(node) + "\n#endif  // " + Guard(node) +
+           "\n";
   }
   return out;
 }
@@ -231,7 +232,8 @@ std::string NodeHeaderCode(const Node& node) {
   if (!services.empty()) out += "#include <span>\n";
   out += "\n#include \"vosdk/internal/iface/iface.h\"\n";
   if (!services.empty()) out += "#include \"vosdk/services/client/client.h\"\n";
-  if (node.tree_parent) out += "#include \"" + schema::NodeHeader(node.tree_parent->segments) + "\"\n";
+  if (node.tree_parent)
+    out += "#include \"" + schema::NodeHeader(node.tree_parent->segments) + "\"\n";
   for (const ServiceCode& sc : services) {
     if (auto contract = schema::ClientContractOf(sc.service->full_name())) {
       out += "#include \"" + std::string(contract->header) + "\"\n";
@@ -265,7 +267,8 @@ std::string NodeHeaderCode(const Node& node) {
     out += "/// The typed client of " + sc.service->full_name() + ".\n";
     auto contract = schema::ClientContractOf(sc.service->full_name());
     out += "class " + sc.interface_name +
-           (contract ? " : public " + std::string(contract->base) : std::string()) + " {\n public:\n";
+           (contract ? " : public " + std::string(contract->base) : std::string()) +
+           " {\n public:\n";
     out += "  virtual ~" + sc.interface_name + "() = default;\n";
     for (const Op& op : sc.ops) {
       out += "  /// " + Contract(sc, op) + "\n";
@@ -278,11 +281,12 @@ std::string NodeHeaderCode(const Node& node) {
          " accessors: each holds the SDK face and nothing else.\n";
   out += "class Services {\n public:\n";
   out += "  /// The accessors over `sdk`.\n";
-  out += "  explicit Services(std::shared_ptr<::vosdk::iface::SDK> sdk) : sdk_(std::move(sdk)) {}\n";
+  out +=
+      "  explicit Services(std::shared_ptr<::vosdk::iface::SDK> sdk) : sdk_(std::move(sdk)) {}\n";
   for (const ServiceCode& sc : services) {
     out += "  /// A new client of " + sc.service->full_name() + ".\n";
-    out += "  std::unique_ptr<" + sc.interface_name + "> " + schema::ServiceAccessorName(*sc.service) +
-           "() const;\n";
+    out += "  std::unique_ptr<" + sc.interface_name + "> " +
+           schema::ServiceAccessorName(*sc.service) + "() const;\n";
   }
   for (const Node* child : children) {
     out += "  /// The " + child->package + " accessors over the same SDK.\n";
@@ -294,13 +298,15 @@ std::string NodeHeaderCode(const Node& node) {
   out += " private:\n  std::shared_ptr<::vosdk::iface::SDK> sdk_;\n};\n";
 
   for (const ServiceCode& sc : services) {
-    out += "\n/// A new client of " + sc.service->full_name() + " over `sdk` (wrapped with WrapSDK).\n";
+    out += "\n/// A new client of " + sc.service->full_name() +
+           " over `sdk` (wrapped with WrapSDK).\n";
     out += "std::unique_ptr<" + sc.interface_name + "> New" + sc.interface_name +
            "(std::shared_ptr<::vosdk::iface::SDK> sdk);\n";
   }
   if (!services.empty()) {
-    out += "\n/// Every operation of this package's typed clients, in the order of their interfaces\n"
-           "/// (for tests and tools).\n";
+    out +=
+        "\n/// Every operation of this package's typed clients, in the order of their interfaces\n"
+        "/// (for tests and tools).\n";
     out += "std::span<const ::vosdk::services::client::Method> Methods();\n";
   }
   out += "\n}  // namespace " + ns + "\n\n#endif  // " + Guard(node) + "\n";
@@ -345,11 +351,10 @@ std::string NodeSourceCode(const Node& node) {
     for (const Op& op : sc.ops) {
       // A Filter row has the path, marks and kinds of the List it pages through; the
       // operation rows call the common operation service at this service's address.
-      std::string path = op.method ? "/" + service + "/" + op.method->name()
-                                   : std::string(Alpha(sc) ? "/quorix.common.v1alpha1"
-                                                           : "/quorix.common.v1") +
-                                         ".OperationService/" +
-                                         (op.kind == Op::kGetOperation ? "Get" : "List");
+      std::string path =
+          op.method ? "/" + service + "/" + op.method->name()
+                    : std::string(Alpha(sc) ? "/quorix.common.v1alpha1" : "/quorix.common.v1") +
+                          ".OperationService/" + (op.kind == Op::kGetOperation ? "Get" : "List");
       std::string kinds = kinds_names[op.table_index].empty() ? "{}" : kinds_names[op.table_index];
       out += "    {" + Quoted(service) + ", " + Quoted(op.name) + ", " + Quoted(path) + ", " +
              std::to_string(op.marks.marks) + ", " + kinds + ", " +
@@ -372,10 +377,11 @@ std::string NodeSourceCode(const Node& node) {
   for (const ServiceCode& sc : services) {
     out += "\nstd::unique_ptr<" + sc.interface_name + "> New" + sc.interface_name +
            "(std::shared_ptr<::vosdk::iface::SDK> sdk) {\n";
-    out += "  return std::make_unique<" + sc.impl_name + ">(::vosdk::iface::WrapSDK(std::move(sdk)));\n}\n";
-    out += "\nstd::unique_ptr<" + sc.interface_name + "> Services::" +
-           schema::ServiceAccessorName(*sc.service) + "() const { return New" + sc.interface_name +
-           "(sdk_); }\n";
+    out += "  return std::make_unique<" + sc.impl_name +
+           ">(::vosdk::iface::WrapSDK(std::move(sdk)));\n}\n";
+    out += "\nstd::unique_ptr<" + sc.interface_name +
+           "> Services::" + schema::ServiceAccessorName(*sc.service) + "() const { return New" +
+           sc.interface_name + "(sdk_); }\n";
   }
   out += "\nstd::span<const ::vosdk::services::client::Method> Methods() { return kMethods; }\n";
   out += "\n}  // namespace " + ns + "\n";

@@ -50,7 +50,8 @@ bool Generator::GenerateAll(const std::vector<const google::protobuf::FileDescri
   Node root;
   BuildTree(files, &root);
   for (const Node* node : AllNodes(root)) {
-    if (!Write(context, vosdk::services::schema::NodeHeader(node->segments), NodeHeaderCode(*node)) ||
+    if (!Write(context, vosdk::services::schema::NodeHeader(node->segments),
+               NodeHeaderCode(*node)) ||
         !Write(context, Source(node->segments), NodeSourceCode(*node))) {
       *error = "cannot write the files of " + node->package;
       return false;

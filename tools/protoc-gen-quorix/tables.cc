@@ -56,7 +56,8 @@ void AddMessage(const Descriptor& m, Comments* out) {
   for (int i = 0; i < m.oneof_decl_count(); ++i) {
     Add(*m.oneof_decl(i), m.oneof_decl(i)->full_name(), out);
   }
-  for (int i = 0; i < m.extension_count(); ++i) Add(*m.extension(i), m.extension(i)->full_name(), out);
+  for (int i = 0; i < m.extension_count(); ++i)
+    Add(*m.extension(i), m.extension(i)->full_name(), out);
   for (int i = 0; i < m.nested_type_count(); ++i) AddMessage(*m.nested_type(i), out);
   for (int i = 0; i < m.enum_type_count(); ++i) AddEnum(*m.enum_type(i), out);
 }
@@ -67,10 +68,18 @@ std::string CppStringLiteral(const std::string& text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20 || c == 0x7f) {
           char buf[8];
@@ -96,10 +105,12 @@ std::string EndpointLabelsCode(const std::vector<const google::protobuf::FileDes
       const auto& service = *file->service(i);
       std::string label = vosdk::services::schema::ApiServiceName(service);
       if (label.empty()) continue;
-      out += "    {" + CppStringLiteral(service.full_name()) + ", " + CppStringLiteral(label) + "},\n";
+      out +=
+          "    {" + CppStringLiteral(service.full_name()) + ", " + CppStringLiteral(label) + "},\n";
     }
   }
-  if (out.ends_with("= {\n")) out += "    {\"\", \"\"},  // no labels: an entry that matches no service\n";
+  if (out.ends_with("= {\n"))
+    out += "    {\"\", \"\"},  // no labels: an entry that matches no service\n";
   out +=
       "};\n\n"
       "// The whole table is handed over at start-up, before any resolution; nothing is copied.\n"
@@ -142,7 +153,8 @@ std::string SchemaCommentsCode(const Comments& comments) {
   for (const auto& [name, text] : comments) {
     out += "    {" + CppStringLiteral(name) + ",\n     " + CppStringLiteral(text) + "},\n";
   }
-  if (comments.empty()) out += "    {\"\", \"\"},  // an array needs one element; the count says none\n";
+  if (comments.empty())
+    out += "    {\"\", \"\"},  // an array needs one element; the count says none\n";
   out += "};\n\nconst size_t kSchemaCommentCount = " + std::to_string(comments.size()) +
          ";\n\n}  // namespace vosdk::services::comments::internal\n";
   return out;

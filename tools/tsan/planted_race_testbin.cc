@@ -44,7 +44,8 @@ int RaceGrpcCallback() {
     ran.store(true, std::memory_order_relaxed);
   });
   PlantedWrite(2);
-  while (!ran.load(std::memory_order_relaxed)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!ran.load(std::memory_order_relaxed))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return 0;
 }
 

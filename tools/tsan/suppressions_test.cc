@@ -46,8 +46,8 @@ TEST_P(PlantedRaceTest, IsReportedWithTheRacingFunction) {
   EXPECT_THAT(reports, HasSubstr("PlantedWrite"));
 
   const fs::path verdict = dir.parent_path() / (dir.filename().string() + ".verdict");
-  const std::string judge = quorix::testing::SourceTreePath("scripts/tsan-verdict") +
-                            " --root " + quorix::testing::SourceTreePath("") + " --build " +
+  const std::string judge = quorix::testing::SourceTreePath("scripts/tsan-verdict") + " --root " +
+                            quorix::testing::SourceTreePath("") + " --build " +
                             quorix::testing::BuildTreePath("") + " " + (dir / "report").string() +
                             ".* >" + verdict.string() + " 2>&1";
   const int judged = std::system(judge.c_str());

@@ -25,8 +25,8 @@ class FakeTokener : public BearerTokener {
     ++token_calls_;
     if (token_error_) return quorix::Fail(*token_error_);
     if (next_ >= tokens_.size()) return quorix::Fail("no token left");
-    return ::vosdk::auth::BearerToken{tokens_[next_], std::chrono::system_clock::now() +
-                                                          std::chrono::hours(1)};
+    return ::vosdk::auth::BearerToken{tokens_[next_],
+                                      std::chrono::system_clock::now() + std::chrono::hours(1)};
   }
 
   quorix::Status HandleError(const conn::CallContext&, const ::vosdk::auth::BearerToken& token,

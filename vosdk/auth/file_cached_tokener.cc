@@ -107,7 +107,8 @@ Status RenewableFileCachedTokener::HandleError(const conn::CallContext& ctx,
   Result<::vosdk::auth::BearerToken> stored = (*cache)->Refresh(ctx);
   if (!stored) {
     metrics_.CacheRefresh(ctx, this, kResultError);
-    return quorix::Fail(quorix::Error::Join({err, quorix::Error::Wrap("refresh cache", stored.error())}));
+    return quorix::Fail(
+        quorix::Error::Join({err, quorix::Error::Wrap("refresh cache", stored.error())}));
   }
   if (!IsEmpty(*stored) && !EqualToTheSecond(*stored, token)) {
     // Another process stored a different token: the retry uses it.
@@ -117,7 +118,8 @@ Status RenewableFileCachedTokener::HandleError(const conn::CallContext& ctx,
   }
   if (EqualToTheSecond(*stored, token)) {
     if (Status removed = (*cache)->RemoveIfEqual(ctx, token); !removed) {
-      return quorix::Fail(quorix::Error::Join({err, quorix::Error::Wrap("remove from cache", removed.error())}));
+      return quorix::Fail(
+          quorix::Error::Join({err, quorix::Error::Wrap("remove from cache", removed.error())}));
     }
     metrics_.CacheInvalidate(ctx, this);
   }

@@ -138,9 +138,8 @@ TEST_F(IMDSTokenizerTest, ARefusedConnectionIsNotRetried) {
 
 TEST_F(IMDSTokenizerTest, AnUnusableUrlFailsWhenTheRequestIsBuilt) {
   auto t = *NewIMDSTokenizer("ftp://127.0.0.1/token");
-  EXPECT_THAT(
-      t->BearerToken({}),
-      IsErrorWithMessage("build IMDS token request: unsupported protocol scheme \"ftp\""));
+  EXPECT_THAT(t->BearerToken({}),
+              IsErrorWithMessage("build IMDS token request: unsupported protocol scheme \"ftp\""));
   EXPECT_THAT(NewIMDSTokenizer(""), IsErrorWithMessage("empty IMDS endpoint"));
 }
 

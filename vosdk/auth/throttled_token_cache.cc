@@ -4,7 +4,6 @@
 
 namespace vosdk::auth {
 
-
 ThrottledTokenCache::ThrottledTokenCache(std::string path, std::chrono::nanoseconds throttle,
                                          std::string name, quorix::log::Logger logger, Clock clock)
     : cache_(std::move(path), std::move(logger), clock),

@@ -12,7 +12,8 @@ quorix::Result<std::shared_ptr<TokenExchangeServiceClient>> LazyExchangeClient::
   }
   if (!make_) return quorix::Fail(std::string(unset_));
   quorix::Result<std::shared_ptr<TokenExchangeServiceClient>> client = make_();
-  if (!client) return quorix::Fail(quorix::Error::Wrap("get token exchange client", client.error()));
+  if (!client)
+    return quorix::Fail(quorix::Error::Wrap("get token exchange client", client.error()));
   if (!*client) return quorix::Fail(std::string(unset_));
   std::lock_guard lock(mu_);
   client_ = *client;

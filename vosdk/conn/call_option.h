@@ -36,7 +36,8 @@ const T* FindLast(const CallOptions& options) {
 }
 
 /// `options` followed by `extra`.
-inline CallOptions AppendOption(const CallOptions& options, std::shared_ptr<const CallOption> extra) {
+inline CallOptions AppendOption(const CallOptions& options,
+                                std::shared_ptr<const CallOption> extra) {
   CallOptions out;
   out.reserve(options.size() + 1);
   out = options;

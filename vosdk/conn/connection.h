@@ -47,8 +47,7 @@ class Connection {
   /// Runs one unary call through the chain; the response is decoded into `response`.
   quorix::Status Invoke(const CallContext& ctx, std::string_view method,
                         const google::protobuf::Message& request,
-                        google::protobuf::Message* response,
-                        const CallOptions& options = {}) const;
+                        google::protobuf::Message* response, const CallOptions& options = {}) const;
 
   /// The dialled address.
   const Address& address() const { return address_; }

@@ -77,7 +77,8 @@ std::shared_ptr<const DialOption> WithChainUnaryInterceptor(UnaryChain intercept
 /// Limits the size of a received message (bytes).
 std::shared_ptr<const DialOption> WithMaxReceiveMessageSize(int bytes);
 /// Sets a gRPC channel argument.
-std::shared_ptr<const DialOption> WithChannelArg(std::string name, std::variant<int, std::string> value);
+std::shared_ptr<const DialOption> WithChannelArg(std::string name,
+                                                 std::variant<int, std::string> value);
 /// Sends security warnings to `sink` instead of standard error.
 std::shared_ptr<const DialOption> WithSecurityWarnings(WarningSink sink);
 

@@ -32,7 +32,8 @@ class PoolDialer : public Dialer {
 
   ~PoolDialer() override { (void)Close(); }
 
-  Result<std::shared_ptr<Connection>> Dial(const CallContext& ctx, const Address& address) override {
+  Result<std::shared_ptr<Connection>> Dial(const CallContext& ctx,
+                                           const Address& address) override {
     if (auto pooled = Lookup(address)) return *pooled;
     // Single flight: the first caller opens, the others wait for its result.
     std::shared_ptr<Flight> flight;
@@ -82,8 +83,7 @@ class PoolDialer : public Dialer {
         if (CodeOf(&closed.error()) == grpc::StatusCode::CANCELLED) continue;
         failures.push_back(Error::Wrap("close connection to " + address, closed.error()));
       }
-      log.Debug("grpc connection closed",
-                {{"elapsed", std::chrono::steady_clock::now() - start}});
+      log.Debug("grpc connection closed", {{"elapsed", std::chrono::steady_clock::now() - start}});
     }
     closed_ = true;
     connections_.clear();

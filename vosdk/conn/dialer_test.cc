@@ -1,7 +1,7 @@
 #include "vosdk/conn/dialer.h"
 
-#include <google/protobuf/wrappers.pb.h>
 #include <gmock/gmock.h>
+#include <google/protobuf/wrappers.pb.h>
 #include <grpc/grpc.h>
 #include <gtest/gtest.h>
 
@@ -88,8 +88,8 @@ TEST_F(DialerTest, NoTlsVerifyOverrideAcceptsAnyCertificateAndWarns) {
   ASSERT_TRUE(conn);
   EXPECT_EQ((*conn)->security(), TransportSecurity::kTlsNoVerify);
   EXPECT_EQ(*Say(**conn, "hi"), "echo hi");
-  EXPECT_THAT(warnings, ElementsAre("Warning: TLS certificate verification is off for " +
-                                    server->address()));
+  EXPECT_THAT(warnings,
+              ElementsAre("Warning: TLS certificate verification is off for " + server->address()));
 }
 
 TEST_F(DialerTest, InsecureOverrideMakesOneAddressPlaintextAndWarnsAboutTokens) {
@@ -116,8 +116,8 @@ TEST_F(DialerTest, InsecureOverrideMakesOneAddressPlaintextAndWarnsAboutTokens) 
     ASSERT_THAT((*plain_conn)->Invoke(with_token, kEcho, req, &resp), IsOk());
     ASSERT_THAT((*tls_conn)->Invoke(with_token, kEcho, req, &resp), IsOk());
   }
-  EXPECT_THAT(warnings, ElementsAre("Warning: a bearer token is sent without TLS to " +
-                                    plain->address()));
+  EXPECT_THAT(warnings,
+              ElementsAre("Warning: a bearer token is sent without TLS to " + plain->address()));
 }
 
 TEST_F(DialerTest, ConcurrentFirstDialsShareOneConnection) {
@@ -160,9 +160,9 @@ TEST_F(DialerTest, CloseClosesEveryConnectionAndRefusesLaterDials) {
   EXPECT_THAT(again, IsErrorWithMessage("dialer is closed"));
   EXPECT_EQ(again.error().Message(), DialerClosedError().Message());
   EXPECT_THAT(dialer->Close(), IsOk());
-  EXPECT_THAT(handler->Lines(),
-              testing::Contains(HasSubstr("msg=\"grpc connection closed\" address=" +
-                                          server->address())));
+  EXPECT_THAT(
+      handler->Lines(),
+      testing::Contains(HasSubstr("msg=\"grpc connection closed\" address=" + server->address())));
 }
 
 TEST_F(DialerTest, AConnectionClosedAlreadyIsSkippedSilently) {
@@ -172,7 +172,8 @@ TEST_F(DialerTest, AConnectionClosedAlreadyIsSkippedSilently) {
   ASSERT_THAT(conn->Close(), IsOk());
   EXPECT_THAT(conn->Close(), IsErrorWithMessage(HasSubstr("the client connection is closing")));
   EXPECT_THAT(dialer->Close(), IsOk());
-  for (const auto& line : handler->Lines()) EXPECT_THAT(line, testing::Not(HasSubstr("connection closed")));
+  for (const auto& line : handler->Lines())
+    EXPECT_THAT(line, testing::Not(HasSubstr("connection closed")));
 }
 
 TEST_F(DialerTest, UserAgentLeadsTheLibrarysToken) {
@@ -187,11 +188,12 @@ TEST_F(DialerTest, UserAgentLeadsTheLibrarysToken) {
 
 TEST_F(DialerTest, HeaderTrailerAndMetadataTravel) {
   auto server = TestServer::Start();
-  server->Handle<StringValue, StringValue>(kEcho, [](const StringValue&, StringValue*, ServerCall& c) {
-    c.header().Append("x-request-id", "r1");
-    c.trailer().Append("x-trailer", "t1");
-    return grpc::Status(grpc::StatusCode::NOT_FOUND, "gone");
-  });
+  server->Handle<StringValue, StringValue>(
+      kEcho, [](const StringValue&, StringValue*, ServerCall& c) {
+        c.header().Append("x-request-id", "r1");
+        c.trailer().Append("x-trailer", "t1");
+        return grpc::Status(grpc::StatusCode::NOT_FOUND, "gone");
+      });
   auto dialer = NewDialer(Logger(), {});
   auto conn = *dialer->Dial(CallContext(), server->address());
   auto header = std::make_shared<Metadata>();
@@ -241,10 +243,11 @@ TEST_F(DialerTest, AHeaderGrpcCannotSendMakesNoCall) {
 
 TEST_F(DialerTest, CancellingTheContextCancelsTheCallInFlight) {
   auto server = TestServer::Start();
-  server->Handle<StringValue, StringValue>(kEcho, [](const StringValue&, StringValue*, ServerCall& c) {
-    c.Sleep(std::chrono::seconds(30));
-    return grpc::Status::OK;
-  });
+  server->Handle<StringValue, StringValue>(kEcho,
+                                           [](const StringValue&, StringValue*, ServerCall& c) {
+                                             c.Sleep(std::chrono::seconds(30));
+                                             return grpc::Status::OK;
+                                           });
   auto dialer = NewDialer(Logger(), {});
   auto conn = *dialer->Dial(CallContext(), server->address());
   auto [ctx, cancel] = CallContext().WithCancel();

@@ -1,7 +1,7 @@
 #include "vosdk/conn/grpc_log.h"
 
-#include <grpc/support/log.h>
 #include <gmock/gmock.h>
+#include <grpc/support/log.h>
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -129,8 +129,8 @@ TEST(ParseResolverAndDialOptionsTest, ErrorsComeUnchanged) {
 
 TEST(ResolveDialSettingsTest, AddressOptionsComeAfterGeneralOnes) {
   DialOptions opts = {
-      WithAddressDialOptions("h:1", {WithTransportCredentials(PlaintextTransport()),
-                                     WithUserAgent("per-address")}),
+      WithAddressDialOptions(
+          "h:1", {WithTransportCredentials(PlaintextTransport()), WithUserAgent("per-address")}),
       WithTransportCredentials(NoVerifyTlsTransport()),
       WithUserAgent("general"),
   };

@@ -48,7 +48,8 @@ quorix::Error NewUnknownServiceError(const ServiceID& id);
 /// Answers `address` for exactly one service ID.
 class SingleResolver : public Resolver {
  public:
-  SingleResolver(ServiceID id, Address address) : id_(std::move(id)), address_(std::move(address)) {}
+  SingleResolver(ServiceID id, Address address)
+      : id_(std::move(id)), address_(std::move(address)) {}
   quorix::Result<Address> Resolve(const CallContext& ctx, const ServiceID& id) const override;
   std::vector<quorix::log::Attr> LogAttributes(const ServiceID& id,
                                                const Address& address) const override;

@@ -41,11 +41,10 @@ Result<Address> LoggingResolver::Resolve(const CallContext& ctx, const ServiceID
   // The wrapped resolver's attributes stand beside the fixed ones (a group without a key
   // is written inline).
   Value::Group extra = next_->LogAttributes(id, *answer);
-  logger_.Debug("service address is resolved by resolver",
-                {{"service", id},
-                 {"address", *answer},
-                 {"resolver_type", next_->TypeName()},
-                 {"", Value(std::move(extra))}});
+  logger_.Debug("service address is resolved by resolver", {{"service", id},
+                                                            {"address", *answer},
+                                                            {"resolver_type", next_->TypeName()},
+                                                            {"", Value(std::move(extra))}});
   return answer;
 }
 

@@ -81,7 +81,8 @@ TEST(ResolversChainTest, FirstAnswerWinsUnknownIsSkippedOtherFailuresAreJoined) 
   EXPECT_EQ(after->calls, 0);
   EXPECT_THAT(ResolversChain({unknown, broken, broken2}).Resolve(ctx, "x.Y"),
               IsErrorWithMessage("backend down\nalso down"));
-  EXPECT_THAT(ResolversChain({unknown}).Resolve(ctx, "x.Y"), IsErrorWithMessage("unknown service x.Y"));
+  EXPECT_THAT(ResolversChain({unknown}).Resolve(ctx, "x.Y"),
+              IsErrorWithMessage("unknown service x.Y"));
   // An unknown-service answer for another ID is a failure like any other.
   EXPECT_THAT(ResolversChain({unknown}).Resolve(ctx, "a.B"),
               IsErrorWithMessage("unknown service x.Y"));
@@ -92,9 +93,8 @@ TEST(ResolversChainTest, NewChainFlattensOneLevel) {
   auto a = NewBasicResolver("a", "1");
   auto b = NewBasicResolver("b", "2");
   auto inner = NewResolversChain({a, b});
-  auto nested = std::make_shared<ResolversChain>(
-      std::vector<std::shared_ptr<const Resolver>>{std::make_shared<ResolversChain>(
-          std::vector<std::shared_ptr<const Resolver>>{a})});
+  auto nested = std::make_shared<ResolversChain>(std::vector<std::shared_ptr<const Resolver>>{
+      std::make_shared<ResolversChain>(std::vector<std::shared_ptr<const Resolver>>{a})});
   auto chain = NewResolversChain({inner, nested, a});
   ASSERT_EQ(chain->members().size(), 4u);
   EXPECT_EQ(chain->members()[0], a);
@@ -106,7 +106,8 @@ TEST(LoggingResolverTest, LogsSuccessWithTheResolversAttributes) {
   auto handler = std::make_shared<MemoryHandler>();
   auto logged = NewLoggingResolver(Logger(handler), NewBasicResolver("quorix.compute.*", "h:1"));
   EXPECT_EQ(*logged->Resolve(CallContext(), "quorix.compute.v1.DiskService"), "h:1");
-  EXPECT_THAT(logged->Resolve(CallContext(), "quorix.iam.v1.X"), IsErrorKind<UnknownServiceError>());
+  EXPECT_THAT(logged->Resolve(CallContext(), "quorix.iam.v1.X"),
+              IsErrorKind<UnknownServiceError>());
   EXPECT_THAT(handler->Lines(),
               ElementsAre("level=DEBUG msg=\"service address is resolved by resolver\" "
                           "service=quorix.compute.v1.DiskService address=h:1 "
@@ -119,8 +120,8 @@ TEST(LoggingResolverTest, WrapsChainMembersAndKeepsLoggingResolvers) {
   auto second = std::make_shared<MemoryHandler>();
   auto once = NewLoggingResolver(Logger(first), std::make_shared<ConventionResolver>());
   EXPECT_EQ(NewLoggingResolver(Logger(second), once), once);
-  auto chain = NewLoggingResolver(
-      Logger(second), NewResolversChain({NewBasicResolver("a.B", "x:1"), once}));
+  auto chain =
+      NewLoggingResolver(Logger(second), NewResolversChain({NewBasicResolver("a.B", "x:1"), once}));
   const auto* as_chain = dynamic_cast<const ResolversChain*>(chain.get());
   ASSERT_NE(as_chain, nullptr);
   EXPECT_EQ(as_chain->members()[1], once);

@@ -30,8 +30,7 @@ TransportCredentials NoVerifyTlsTransport() {
   grpc::experimental::TlsChannelCredentialsOptions options;
   options.set_verify_server_certs(false);
   options.set_check_call_host(false);
-  options.set_certificate_verifier(
-      std::make_shared<grpc::experimental::NoOpCertificateVerifier>());
+  options.set_certificate_verifier(std::make_shared<grpc::experimental::NoOpCertificateVerifier>());
   quorix::proto::PrepareForThreads();
   return {grpc::experimental::TlsCredentials(options), TransportSecurity::kTlsNoVerify};
 }

@@ -1,10 +1,10 @@
 #include "vosdk/operations/operation.h"
 
+#include <gmock/gmock.h>
 #include <google/protobuf/any.pb.h>
 #include <google/protobuf/empty.pb.h>
 #include <google/protobuf/text_format.h>
 #include <google/protobuf/wrappers.pb.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -27,8 +27,8 @@ using quorix::IsErrorKind;
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
 using ::testing::ElementsAre;
-using ::vosdk::operations::testing::FakePollClock;
 using ::testing::HasSubstr;
+using ::vosdk::operations::testing::FakePollClock;
 
 pb::Operation Op(const std::string& text) {
   pb::Operation op;
@@ -46,7 +46,8 @@ class ScriptedClient : public OperationServiceClient {
     std::lock_guard lock(mu_);
     script_.push_back(std::move(answer));
   }
-  quorix::Result<pb::Operation> Get(const conn::CallContext&, const pb::GetOperationRequest& request,
+  quorix::Result<pb::Operation> Get(const conn::CallContext&,
+                                    const pb::GetOperationRequest& request,
                                     const conn::CallOptions& options) override {
     std::lock_guard lock(mu_);
     ids.push_back(request.id());
@@ -75,12 +76,12 @@ TEST(NewTest, RefusesInvalidMessagesWithEveryProblemOnItsOwnLine) {
   auto client = std::make_shared<ScriptedClient>();
   EXPECT_THAT(New(Op(""), client),
               IsErrorWithMessage("id: empty operation ID\ncreated_at: timestamp is absent"));
-  EXPECT_THAT(New(Op(R"(id: "x" created_at { seconds: 1 nanos: -1 })"), client),
-              IsErrorWithMessage("created_at: timestamp (seconds:1 nanos:-1) has out-of-range nanos"));
-  EXPECT_THAT(New(Op(R"(id: "x" created_at { seconds: 1 } finished_at { seconds: 253402300800 })"),
-                  client),
-              IsErrorWithMessage(
-                  "finished_at: timestamp (seconds:253402300800 nanos:0) after 9999-12-31"));
+  EXPECT_THAT(
+      New(Op(R"(id: "x" created_at { seconds: 1 nanos: -1 })"), client),
+      IsErrorWithMessage("created_at: timestamp (seconds:1 nanos:-1) has out-of-range nanos"));
+  EXPECT_THAT(
+      New(Op(R"(id: "x" created_at { seconds: 1 } finished_at { seconds: 253402300800 })"), client),
+      IsErrorWithMessage("finished_at: timestamp (seconds:253402300800 nanos:0) after 9999-12-31"));
   EXPECT_THAT(New(Op(R"(id: "x" created_at { seconds: -62135596801 })"), client),
               IsErrorWithMessage(HasSubstr("before 0001-01-01")));
   auto ok = New(Op(kRunning), client);
@@ -148,13 +149,15 @@ TEST(WaitTest, RetriablePollErrorsBackOffAndASuccessResetsTheCount) {
   auto client = std::make_shared<ScriptedClient>();
   client->Push(quorix::Fail(Unavailable()));
   client->Push(quorix::Fail(Unavailable()));
-  client->Push(quorix::Fail(conn::NewTimeoutError(conn::StatusError(grpc::StatusCode::DEADLINE_EXCEEDED, "slow"))));
+  client->Push(quorix::Fail(
+      conn::NewTimeoutError(conn::StatusError(grpc::StatusCode::DEADLINE_EXCEEDED, "slow"))));
   client->Push(Op(kRunning));
   client->Push(quorix::Fail(Unavailable()));
   client->Push(Op(kDone));
   auto op = *New(Op(kRunning), client);
   std::vector<unsigned> backoffs;
-  EXPECT_THAT(op->Wait({}, {WithPollInterval(1ms), WithPollErrorBackoff([&](const conn::CallContext&, unsigned n) {
+  EXPECT_THAT(op->Wait({}, {WithPollInterval(1ms),
+                            WithPollErrorBackoff([&](const conn::CallContext&, unsigned n) {
                               backoffs.push_back(n);
                               return std::chrono::nanoseconds(1ms);
                             })}),
@@ -171,8 +174,9 @@ TEST(WaitTest, OtherPollErrorsEndTheWait) {
   auto client = std::make_shared<ScriptedClient>();
   client->Push(quorix::Fail(conn::StatusError(grpc::StatusCode::PERMISSION_DENIED, "no")));
   auto op = *New(Op(kRunning), client);
-  EXPECT_THAT(op->Wait({}, {WithPollInterval(1ms)}),
-              IsErrorWithMessage("can't get operation: rpc error: code = PermissionDenied desc = no"));
+  EXPECT_THAT(
+      op->Wait({}, {WithPollInterval(1ms)}),
+      IsErrorWithMessage("can't get operation: rpc error: code = PermissionDenied desc = no"));
   // Without a back-off function even retriable errors end it.
   client->Push(quorix::Fail(Unavailable()));
   EXPECT_THAT(op->Wait({}, {WithPollInterval(1ms), WithPollErrorBackoff(nullptr)}),
@@ -195,12 +199,12 @@ TEST(WaitTest, RetriesEndWithTheLastPollErrorOnceTheLimitIsSpent) {
   auto op = *New(Op(kRunning), client);
   FakePollClock clock;
   std::vector<std::chrono::nanoseconds> nexts;
-  const quorix::Status s =
-      op->Wait({}, {WithPollErrorBackoff(Doubling), WithPollRetryLimit(5s), WithPollClock(clock),
-                    WithPollRetryNotice([&](const quorix::Error& err, std::chrono::nanoseconds next) {
-                      EXPECT_THAT(err.Message(), HasSubstr("Unavailable"));
-                      nexts.push_back(next);
-                    })});
+  const quorix::Status s = op->Wait(
+      {}, {WithPollErrorBackoff(Doubling), WithPollRetryLimit(5s), WithPollClock(clock),
+           WithPollRetryNotice([&](const quorix::Error& err, std::chrono::nanoseconds next) {
+             EXPECT_THAT(err.Message(), HasSubstr("Unavailable"));
+             nexts.push_back(next);
+           })});
   // Failures at 1 s, 2 s, 4 s and 6 s: the back-off of 4 s is cut to the 2 s left.
   EXPECT_THAT(nexts, ElementsAre(1s, 2s, 2s));
   EXPECT_EQ(client->ids.size(), 4u);
@@ -271,7 +275,8 @@ google::protobuf::Any ServiceErrorDetail() {
 
 TEST(NewErrorTest, AFailedOperationCarriesItsServiceErrors) {
   auto client = std::make_shared<ScriptedClient>();
-  pb::Operation done = Op(R"(id: "op9" created_at { seconds: 1 } status { code: 9 message: "not now" })");
+  pb::Operation done =
+      Op(R"(id: "op9" created_at { seconds: 1 } status { code: 9 message: "not now" })");
   *done.mutable_status()->add_details() = ServiceErrorDetail();
   client->Push(done);
   auto op = *New(Op(R"(id: "op9" created_at { seconds: 1 })"), client);
@@ -287,7 +292,8 @@ TEST(NewErrorTest, AFailedOperationCarriesItsServiceErrors) {
   EXPECT_FALSE(op->Successful());
   EXPECT_EQ(op->Status()->code(), 9);
 
-  auto plain = *New(Op(R"(id: "op2" created_at { seconds: 1 } status { code: 13 message: "boom" })"), client);
+  auto plain = *New(
+      Op(R"(id: "op2" created_at { seconds: 1 } status { code: 13 message: "boom" })"), client);
   auto p = NewError(plain);
   EXPECT_THAT(p, IsErrorWithMessage("operation failed [id=op2, code=13]: boom"));
   EXPECT_FALSE(p.error().Is<serviceerror::Error>());
@@ -295,11 +301,13 @@ TEST(NewErrorTest, AFailedOperationCarriesItsServiceErrors) {
   // A code no grpc::StatusCode holds, as a service may send one: the text keeps the
   // number, the error's code is UNKNOWN.
   for (int code : {42, -7, 1 << 30}) {
-    auto odd = *New(Op(fmt::format(R"(id: "op3" created_at {{ seconds: 1 }} status {{ code: {} message: "odd" }})",
-                                   code)),
-                    client);
+    auto odd = *New(
+        Op(fmt::format(
+            R"(id: "op3" created_at {{ seconds: 1 }} status {{ code: {} message: "odd" }})", code)),
+        client);
     auto e = NewError(odd);
-    EXPECT_THAT(e, IsErrorWithMessage(fmt::format("operation failed [id=op3, code={}]: odd", code)));
+    EXPECT_THAT(e,
+                IsErrorWithMessage(fmt::format("operation failed [id=op3, code={}]: odd", code)));
     ASSERT_THAT(e, IsErrorKind<Error>());
     EXPECT_EQ(e.error().As<Error>()->code, grpc::StatusCode::UNKNOWN);
   }
@@ -355,8 +363,9 @@ TEST(ProgressTrackerTest, EstimateFallsBackToTheOperationsFinishTime) {
   EXPECT_EQ(*op->ProgressTracker()->EstimatedFinishedAt(), quorix::Timestamp(77s));
   EXPECT_FALSE(op->ProgressTracker()->TimeFraction().has_value());
   EXPECT_FALSE(op->ProgressTracker()->WorkFraction().has_value());
-  auto bare = *New(Op(R"(id: "op1" created_at { seconds: 1 } progress_tracker { description: "x" })"),
-                   std::make_shared<ScriptedClient>());
+  auto bare =
+      *New(Op(R"(id: "op1" created_at { seconds: 1 } progress_tracker { description: "x" })"),
+           std::make_shared<ScriptedClient>());
   EXPECT_FALSE(bare->ProgressTracker()->EstimatedFinishedAt().has_value());
 }
 

@@ -50,7 +50,8 @@ class PollClock {
   virtual ~PollClock() = default;
   virtual conn::CallContext::Clock::time_point Now() const = 0;
   /// Waits `d` or until `ctx` ends; true when the whole of `d` passed with `ctx` live.
-  virtual bool SleepFor(const conn::CallContext& ctx, conn::CallContext::Clock::duration d) const = 0;
+  virtual bool SleepFor(const conn::CallContext& ctx,
+                        conn::CallContext::Clock::duration d) const = 0;
 };
 
 /// The steady clock and CallContext::SleepFor.

@@ -65,8 +65,9 @@ std::string OperationAborted::String() const {
 }
 
 std::string OperationConflict::String() const {
-  return fmt::format("Operation conflict {}: service {}, resource: {}, conflicting operation ID: {}",
-                     Code(), Service(), ResourceID(), ConflictingOperationID());
+  return fmt::format(
+      "Operation conflict {}: service {}, resource: {}, conflicting operation ID: {}", Code(),
+      Service(), ResourceID(), ConflictingOperationID());
 }
 
 std::string TooManyRequests::String() const {
@@ -76,8 +77,8 @@ std::string TooManyRequests::String() const {
 std::string QuotaFailure::String() const {
   return fmt::format("Quota failure {}: service {}, violations:\n{}", Code(), Service(),
                      Lines(Violations(), [](const pb::QuotaFailure::Violation& v) {
-                       return fmt::format("  {} (limit {}, requested {}): {}", v.quota(),
-                                          v.limit(), v.requested(), v.message());
+                       return fmt::format("  {} (limit {}, requested {}): {}", v.quota(), v.limit(),
+                                          v.requested(), v.message());
                      }));
 }
 
@@ -101,23 +102,34 @@ std::string Unknown::String() const {
 std::shared_ptr<const Detail> NewDetail(pb::ServiceError proto) {
   using C = pb::ServiceError::DetailsCase;
   switch (proto.details_case()) {
-    case C::kBadRequest: return std::make_shared<const BadRequest>(std::move(proto));
-    case C::kBadResourceState: return std::make_shared<const BadResourceState>(std::move(proto));
-    case C::kResourceNotFound: return std::make_shared<const ResourceNotFound>(std::move(proto));
+    case C::kBadRequest:
+      return std::make_shared<const BadRequest>(std::move(proto));
+    case C::kBadResourceState:
+      return std::make_shared<const BadResourceState>(std::move(proto));
+    case C::kResourceNotFound:
+      return std::make_shared<const ResourceNotFound>(std::move(proto));
     case C::kResourceAlreadyExists:
       return std::make_shared<const ResourceAlreadyExists>(std::move(proto));
-    case C::kOutOfRange: return std::make_shared<const OutOfRange>(std::move(proto));
-    case C::kPermissionDenied: return std::make_shared<const PermissionDenied>(std::move(proto));
-    case C::kResourceConflict: return std::make_shared<const ResourceConflict>(std::move(proto));
-    case C::kOperationAborted: return std::make_shared<const OperationAborted>(std::move(proto));
+    case C::kOutOfRange:
+      return std::make_shared<const OutOfRange>(std::move(proto));
+    case C::kPermissionDenied:
+      return std::make_shared<const PermissionDenied>(std::move(proto));
+    case C::kResourceConflict:
+      return std::make_shared<const ResourceConflict>(std::move(proto));
+    case C::kOperationAborted:
+      return std::make_shared<const OperationAborted>(std::move(proto));
     case C::kOperationConflict:
       return std::make_shared<const OperationConflict>(std::move(proto));
-    case C::kTooManyRequests: return std::make_shared<const TooManyRequests>(std::move(proto));
-    case C::kQuotaFailure: return std::make_shared<const QuotaFailure>(std::move(proto));
+    case C::kTooManyRequests:
+      return std::make_shared<const TooManyRequests>(std::move(proto));
+    case C::kQuotaFailure:
+      return std::make_shared<const QuotaFailure>(std::move(proto));
     case C::kNotEnoughResources:
       return std::make_shared<const NotEnoughResources>(std::move(proto));
-    case C::kInternalError: return std::make_shared<const Internal>(std::move(proto));
-    case C::DETAILS_NOT_SET: break;
+    case C::kInternalError:
+      return std::make_shared<const Internal>(std::move(proto));
+    case C::DETAILS_NOT_SET:
+      break;
   }
   return std::make_shared<const Unknown>(std::move(proto));
 }

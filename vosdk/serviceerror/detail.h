@@ -76,9 +76,7 @@ class ResourceNotFound : public Detail {
 class ResourceAlreadyExists : public Detail {
  public:
   using Detail::Detail;
-  const std::string& ResourceID() const {
-    return proto_.resource_already_exists().resource_id();
-  }
+  const std::string& ResourceID() const { return proto_.resource_already_exists().resource_id(); }
   std::string String() const override;
 };
 
@@ -155,8 +153,7 @@ class QuotaFailure : public Detail {
 class NotEnoughResources : public Detail {
  public:
   using Detail::Detail;
-  const google::protobuf::RepeatedPtrField<pb::NotEnoughResources::Violation>& Violations()
-      const {
+  const google::protobuf::RepeatedPtrField<pb::NotEnoughResources::Violation>& Violations() const {
     return proto_.not_enough_resources().violations();
   }
   std::string String() const override;

@@ -36,22 +36,27 @@ bool IsRetriableQuorixError(const quorix::Error& err) {
     using RetryType = ::quorix::common::v1::ServiceError::RetryType;
     for (const auto& detail : se->details) {
       switch (detail->RetryType()) {
-        case RetryType::ServiceError_RetryType_CALL: return true;
+        case RetryType::ServiceError_RetryType_CALL:
+          return true;
         case RetryType::ServiceError_RetryType_UNIT_OF_WORK:
-        case RetryType::ServiceError_RetryType_NOTHING: return false;
-        default: break;
+        case RetryType::ServiceError_RetryType_NOTHING:
+          return false;
+        default:
+          break;
       }
     }
   }
   if (const conn::RpcStatus* st = conn::StatusOf(err)) {
     switch (st->code) {
       case grpc::StatusCode::RESOURCE_EXHAUSTED:
-      case grpc::StatusCode::UNAVAILABLE: return true;
+      case grpc::StatusCode::UNAVAILABLE:
+        return true;
       case grpc::StatusCode::UNKNOWN:
         // gRPC's own wording, and the wording of a peer that relays a proxy's answer.
         return HasProxyStatus(st->message, "Received http2 header with status: ") ||
                HasProxyStatus(st->message, "unexpected HTTP status code received from server: ");
-      default: return false;
+      default:
+        return false;
     }
   }
   return err.Message().find("name resolution") != std::string::npos;

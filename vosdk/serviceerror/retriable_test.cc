@@ -1,8 +1,8 @@
 #include "vosdk/serviceerror/retriable.h"
 
+#include <gmock/gmock.h>
 #include <google/protobuf/any.pb.h>
 #include <google/protobuf/wrappers.pb.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "google/rpc/status.pb.h"
@@ -59,8 +59,8 @@ TEST(IsRetriableQuorixErrorTest, DecidesByDetailsThenCodeThenText) {
       {"invalid argument, detail CALL",
        WithDetails(C::INVALID_ARGUMENT, {RetryType::ServiceError_RetryType_CALL}), true},
       {"unavailable, first detail NOTHING",
-       WithDetails(C::UNAVAILABLE,
-                   {RetryType::ServiceError_RetryType_NOTHING, RetryType::ServiceError_RetryType_CALL}),
+       WithDetails(C::UNAVAILABLE, {RetryType::ServiceError_RetryType_NOTHING,
+                                    RetryType::ServiceError_RetryType_CALL}),
        false},
       {"unavailable, detail UNIT_OF_WORK",
        WithDetails(C::UNAVAILABLE, {RetryType::ServiceError_RetryType_UNIT_OF_WORK}), false},
@@ -78,7 +78,8 @@ TEST(IsRetriableQuorixErrorTest, DecidesByDetailsThenCodeThenText) {
       {"gRPC's 530", StatusError(C::UNKNOWN, "Received http2 header with status: 530"), false},
       {"gRPC's 5240", StatusError(C::UNKNOWN, "Received http2 header with status: 5240"), false},
       {"relayed 524",
-       StatusError(C::UNKNOWN, "unexpected HTTP status code received from server: 524 (); x"), true},
+       StatusError(C::UNKNOWN, "unexpected HTTP status code received from server: 524 (); x"),
+       true},
       {"relayed 503",
        StatusError(C::UNKNOWN, "unexpected HTTP status code received from server: 503"), false},
       {"huge number",
@@ -144,8 +145,8 @@ TEST(IsRetriableQuorixErrorTest, Http2ProxyStatusesAreJudgedByNumber) {
     auto server = quorix::testing::StartHttp2StatusServer(c.status);
     Error err = CallAndFail(server->address());
     EXPECT_EQ(CodeOf(&err), grpc::StatusCode::UNKNOWN) << err.Message();
-    EXPECT_THAT(err.Message(),
-                testing::HasSubstr("Received http2 header with status: " + std::to_string(c.status)));
+    EXPECT_THAT(err.Message(), testing::HasSubstr("Received http2 header with status: " +
+                                                  std::to_string(c.status)));
     EXPECT_EQ(IsRetriableQuorixError(err), c.retriable) << err.Message();
   }
   // gRPC maps 503 to UNAVAILABLE itself.

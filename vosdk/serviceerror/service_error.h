@@ -56,7 +56,8 @@ quorix::Error FromRPCError(const quorix::Error& err, const conn::Metadata& heade
 
 /// The same decoding without a response header, for errors that did not come from a call:
 /// `err` unchanged when no detail decodes.
-quorix::Error FromError(const quorix::Error& err, std::span<const google::protobuf::Any> extra = {});
+quorix::Error FromError(const quorix::Error& err,
+                        std::span<const google::protobuf::Any> extra = {});
 
 /// The innermost layer of the chain: turns every call failure into a service error.
 std::shared_ptr<const conn::UnaryInterceptor> UnaryClientInterceptor();

@@ -1,9 +1,9 @@
 #include "vosdk/serviceerror/service_error.h"
 
+#include <gmock/gmock.h>
 #include <google/protobuf/any.pb.h>
 #include <google/protobuf/text_format.h>
 #include <google/protobuf/wrappers.pb.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
@@ -63,7 +63,8 @@ TEST(DetailTest, EachKindHasItsText) {
       {R"(service: "s" code: "c" resource_conflict { resource_id: "r" message: "m" })",
        "Resource conflict c: service s, resource ID r: m"},
       {R"(service: "s" code: "c" operation_aborted { operation_id: "o1" aborted_by_operation_id: "o2" resource_id: "r" })",
-       "Operation aborted c: service s, resource: r, aborted operation ID: o1, new operation ID: o2"},
+       "Operation aborted c: service s, resource: r, aborted operation ID: o1, new operation ID: "
+       "o2"},
       {R"(service: "s" code: "c" operation_conflict { conflicting_operation_id: "o" resource_id: "r" })",
        "Operation conflict c: service s, resource: r, conflicting operation ID: o"},
       {R"(service: "s" code: "c" too_many_requests { violation: "v" })",
@@ -99,10 +100,11 @@ TEST(DetailTest, KindsGiveTypedAccess) {
 
 TEST(DetailTest, FromAnyRefusesOtherTypesAndBadBytes) {
   google::protobuf::StringValue other;
-  EXPECT_THAT(NewDetailFromAny(Pack(other)),
-              IsErrorWithMessage(
-                  "mismatched message type: got \"type.googleapis.com/google.protobuf.StringValue\", "
-                  "want \"quorix.common.v1.ServiceError\""));
+  EXPECT_THAT(
+      NewDetailFromAny(Pack(other)),
+      IsErrorWithMessage(
+          "mismatched message type: got \"type.googleapis.com/google.protobuf.StringValue\", "
+          "want \"quorix.common.v1.ServiceError\""));
   google::protobuf::Any bad = Pack(Parse(R"(code: "c")"));
   bad.set_value("\xff\xff\xff");
   EXPECT_FALSE(NewDetailFromAny(bad));
@@ -153,15 +155,18 @@ TEST(FromErrorTest, WrapsOnlyWhenADetailDecodes) {
   quorix::Error with = FromError(plain, std::vector{Pack(Parse(R"(code: "c")"))});
   ASSERT_TRUE(with.Is<Error>());
   EXPECT_EQ(with.As<Error>()->request_id, "");
-  EXPECT_EQ(with.Message(),
-            "rpc error: code = InvalidArgument desc = x\ncaused by service error:\n  Service  error c");
+  EXPECT_EQ(
+      with.Message(),
+      "rpc error: code = InvalidArgument desc = x\ncaused by service error:\n  Service  error c");
 }
 
 TEST(FormatDetailsTest, FormatterOverridesAndIndentsEveryLine) {
   quorix::Error err = FromError(
       quorix::Error("failed"),
-      std::vector{Pack(Parse(R"(code: "c" service: "s" bad_resource_state { resource_id: "r" message: "m" })")),
-                  Pack(Parse(R"(code: "c2" service: "s" bad_request {})"))});
+      std::vector{
+          Pack(Parse(
+              R"(code: "c" service: "s" bad_resource_state { resource_id: "r" message: "m" })")),
+          Pack(Parse(R"(code: "c2" service: "s" bad_request {})"))});
   const Error* kind = err.As<Error>();
   ASSERT_NE(kind, nullptr);
   EXPECT_EQ(kind->FormatDetails(),
@@ -186,7 +191,8 @@ TEST(UnaryClientInterceptorTest, DecodesTheCallsStatusAndRequestID) {
         google::rpc::Status st;
         st.set_code(5);
         st.set_message("missing");
-        *st.add_details() = Pack(Parse(R"(code: "NF" service: "svc" resource_not_found { resource_id: "id1" })"));
+        *st.add_details() =
+            Pack(Parse(R"(code: "NF" service: "svc" resource_not_found { resource_id: "id1" })"));
         return grpc::Status(grpc::StatusCode::NOT_FOUND, "missing", st.SerializeAsString());
       });
   server->Handle<google::protobuf::StringValue, google::protobuf::StringValue>(

@@ -16,27 +16,27 @@
 #include "vosdk/services/quorix/compute/v1/services.h"
 #include "vosdk/services/quorix/compute/v2/services.h"
 #include "vosdk/services/quorix/example/compute/v1alpha1/services.h"
-#include "vosdk/services/quorix/iam/v1/services.h"
 #include "vosdk/services/quorix/gantrix/services.h"
 #include "vosdk/services/quorix/gantrix/v1alpha1/services.h"
+#include "vosdk/services/quorix/iam/v1/services.h"
 #include "vosdk/services/quorix/iam/v2/services.h"
 #include "vosdk/services/quorix/logging/agentmanager/v1/services.h"
 #include "vosdk/services/quorix/logging/services.h"
 #include "vosdk/services/quorix/logging/v1/services.h"
+#include "vosdk/services/quorix/services.h"
 #include "vosdk/services/quorix/vpc/services.h"
 #include "vosdk/services/quorix/vpc/v1/services.h"
-#include "vosdk/services/quorix/services.h"
 #include "vosdk/services/schema/method_marks.h"
 
 namespace vosdk::services {
 namespace {
 
-using ::testing::ElementsAreArray;
-using ::testing::IsEmpty;
 using clients_testing::ExpectPaths;
 using clients_testing::ExpectTable;
 using clients_testing::NoSDK;
 using clients_testing::ServiceTable;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
 
 // The IAM fills accept every kind, so the tables name none (clients_testing.h).
 // IAM v1: the 18 services, 129 operations.
@@ -126,22 +126,48 @@ TEST(MethodTableTest, FillKindsComeFromTheVridOptions) {
     std::vector<std::string> kinds;
     uint8_t marks;
   } cases[] = {
-      {compute::v1::Methods(), "quorix.compute.v1.DiskService", "List", {"project"}, schema::kParentFill},
-      {compute::v1::Methods(), "quorix.compute.v1.DiskService", "GetByName", {}, schema::kParentFill},
-      {compute::v1::Methods(), "quorix.compute.v1.DiskService", "Create", {"project"},
-       schema::kMetadataParentFill | schema::kOperation},
-      {compute::v1::Methods(), "quorix.compute.v1.DiskSnapshotService", "List", {"tenant", "project"},
+      {compute::v1::Methods(),
+       "quorix.compute.v1.DiskService",
+       "List",
+       {"project"},
        schema::kParentFill},
-      {compute::v1::Methods(), "quorix.compute.v1.DiskSnapshotService", "Create", {"tenant", "project"},
+      {compute::v1::Methods(),
+       "quorix.compute.v1.DiskService",
+       "GetByName",
+       {},
+       schema::kParentFill},
+      {compute::v1::Methods(),
+       "quorix.compute.v1.DiskService",
+       "Create",
+       {"project"},
+       schema::kMetadataParentFill | schema::kOperation},
+      {compute::v1::Methods(),
+       "quorix.compute.v1.DiskSnapshotService",
+       "List",
+       {"tenant", "project"},
+       schema::kParentFill},
+      {compute::v1::Methods(),
+       "quorix.compute.v1.DiskSnapshotService",
+       "Create",
+       {"tenant", "project"},
        schema::kMetadataParentFill | schema::kOperation},
       {compute::v1::Methods(), "quorix.compute.v1.ImageService", "GetLatestByFamily", {}, 0},
       {compute::v1::Methods(), "quorix.compute.v1.DiskService", "ListOperationsByParent", {}, 0},
-      {example::compute::v1alpha1::Methods(), "quorix.example.compute.v1alpha1.InstanceService",
-       "CreateInstance", {"testresource"}, schema::kMetadataParentFill | schema::kOperation},
-      {example::compute::v1alpha1::Methods(), "quorix.example.compute.v1alpha1.InstanceService",
-       "ListAggregated", {}, schema::kParentFill},
-      {example::compute::v1alpha1::Methods(), "quorix.example.compute.v1alpha1.InstanceService",
-       "ListInstanceIDs", {}, 0},
+      {example::compute::v1alpha1::Methods(),
+       "quorix.example.compute.v1alpha1.InstanceService",
+       "CreateInstance",
+       {"testresource"},
+       schema::kMetadataParentFill | schema::kOperation},
+      {example::compute::v1alpha1::Methods(),
+       "quorix.example.compute.v1alpha1.InstanceService",
+       "ListAggregated",
+       {},
+       schema::kParentFill},
+      {example::compute::v1alpha1::Methods(),
+       "quorix.example.compute.v1alpha1.InstanceService",
+       "ListInstanceIDs",
+       {},
+       0},
   };
   for (const Case& c : cases) {
     const client::Method* found = nullptr;
@@ -196,13 +222,14 @@ TEST(MethodTableTest, RequestMarksTellTheIdAndTheMetadataFields) {
 TEST(MethodTableTest, ExceptionsRenameAndOmitExampleMethods) {
   std::set<std::string> names;
   for (const client::Method& m : example::compute::v1alpha1::Methods()) {
-    if (m.service == "quorix.example.compute.v1alpha1.InstanceService") names.insert(std::string(m.name));
+    if (m.service == "quorix.example.compute.v1alpha1.InstanceService")
+      names.insert(std::string(m.name));
   }
-  EXPECT_EQ(names, (std::set<std::string>{"ByInstanceName", "ByName", "CreateInstance",
-                                          "DeleteInstance", "Filter", "GetDeprecated", "GetInstance",
-                                          "GetOperation", "InstanceSecret", "List", "ListAggregated",
-                                          "ListInstanceIDs", "ListOperations", "Start",
-                                          "UpdateInstance"}));
+  EXPECT_EQ(names,
+            (std::set<std::string>{"ByInstanceName", "ByName", "CreateInstance", "DeleteInstance",
+                                   "Filter", "GetDeprecated", "GetInstance", "GetOperation",
+                                   "InstanceSecret", "List", "ListAggregated", "ListInstanceIDs",
+                                   "ListOperations", "Start", "UpdateInstance"}));
   static_assert(std::is_abstract_v<example::compute::v1alpha1::ThisServiceIsRenamed>);
 }
 
@@ -211,8 +238,8 @@ TEST(MethodTableTest, ExceptionsRenameAndOmitExampleMethods) {
 TEST(MethodTableTest, RunTimeDescriptorsGiveTheGeneratedMarks) {
   const auto* pool = &vosdk::proto::schema_testing::Pool();
   int checked = 0;
-  for (auto rows : {iam::v1::Methods(), iam::v2::Methods(), compute::v1::Methods(), ai::v1::Methods(),
-                    example::compute::v1alpha1::Methods()}) {
+  for (auto rows : {iam::v1::Methods(), iam::v2::Methods(), compute::v1::Methods(),
+                    ai::v1::Methods(), example::compute::v1alpha1::Methods()}) {
     for (const client::Method& m : rows) {
       if (m.name == "Filter" || m.path.starts_with("/quorix.common.")) continue;
       std::string full(m.path.substr(1));
@@ -222,7 +249,8 @@ TEST(MethodTableTest, RunTimeDescriptorsGiveTheGeneratedMarks) {
       schema::MethodMarks marks = schema::DecideMarks(*method);
       EXPECT_EQ(marks.marks, m.marks) << full;
       EXPECT_EQ(marks.request_marks, m.request_marks) << full;
-      EXPECT_THAT(marks.kinds, ElementsAreArray(std::vector<std::string>(m.kinds.begin(), m.kinds.end())))
+      EXPECT_THAT(marks.kinds,
+                  ElementsAreArray(std::vector<std::string>(m.kinds.begin(), m.kinds.end())))
           << full;
       ++checked;
     }
@@ -239,7 +267,8 @@ TEST(MethodTableTest, RequestTypesOfTheSingledOutMethods) {
   auto output = [&](const char* method) {
     return pool->FindMethodByName(method)->output_type()->full_name();
   };
-  EXPECT_EQ(input("quorix.iam.v1.FederationService.GetByName"), "quorix.common.v1.GetByNameRequest");
+  EXPECT_EQ(input("quorix.iam.v1.FederationService.GetByName"),
+            "quorix.common.v1.GetByNameRequest");
   EXPECT_EQ(input("quorix.iam.v1.GroupMembershipService.GetWithAttributes"),
             input("quorix.iam.v1.GroupMembershipService.Get"));
   EXPECT_NE(output("quorix.iam.v1.GroupMembershipService.GetWithAttributes"),
@@ -250,7 +279,8 @@ TEST(MethodTableTest, RequestTypesOfTheSingledOutMethods) {
 }
 
 TEST(EndpointLabelTest, EveryIamServiceIsRegisteredAtStartUp) {
-  for (const auto& table : {std::span<const ServiceTable>(kIamV1), std::span<const ServiceTable>(kIamV2)}) {
+  for (const auto& table :
+       {std::span<const ServiceTable>(kIamV1), std::span<const ServiceTable>(kIamV2)}) {
     for (const ServiceTable& t : table) {
       std::string package = &table.front() == &kIamV1[0] ? "quorix.iam.v1." : "quorix.iam.v2.";
       std::string service = package + t.service;
@@ -278,11 +308,17 @@ TEST(AccessorTreeTest, EveryLevelHoldsTheSameSDK) {
 }
 
 template <typename T>
-concept HasPds = requires(T t) { t.Pds(); };
+concept HasPds = requires(T t) {
+  t.Pds();
+};
 template <typename T>
-concept HasPlanner = requires(T t) { t.Planner(); };
+concept HasPlanner = requires(T t) {
+  t.Planner();
+};
 template <typename T>
-concept HasAgentManager = requires(T t) { t.Agentmanager(); };
+concept HasAgentManager = requires(T t) {
+  t.Agentmanager();
+};
 
 // Where the tree departs from the package names, as the exceptions say.
 TEST(AccessorTreeTest, ExceptionsPlaceAndSpellNodes) {

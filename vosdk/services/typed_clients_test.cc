@@ -92,8 +92,8 @@ TEST_F(TypedClientCallTest, ParentIDFillOfList) {
     const char* request_parent;
     const char* sent;
   } cases[] = {
-      {kParent, kTenant, "", kParent},               // the parent ID wins
-      {"garbage", kTenant, "", kTenant},             // a malformed parent ID is skipped
+      {kParent, kTenant, "", kParent},    // the parent ID wins
+      {"garbage", kTenant, "", kTenant},  // a malformed parent ID is skipped
       {"", kTenant, "", kTenant},
       {"", "", "", ""},                              // nothing qualifies: sent empty
       {kParent, kTenant, "not an id", "not an id"},  // the caller's own value is kept
@@ -192,7 +192,8 @@ TEST_F(TypedClientCallTest, UpdateSendsTheResetMaskOfItsRequest) {
   std::vector<RecordedCall> calls = platform_->Calls(kUpdate);
   ASSERT_THAT(calls, SizeIs(1));
   EXPECT_THAT(calls[0].metadata.Get("x-resetmask"), ElementsAre(expected->begin()->second));
-  EXPECT_THAT(expected->begin()->second, HasSubstr("metadata.")) << "empty metadata fields are reset";
+  EXPECT_THAT(expected->begin()->second, HasSubstr("metadata."))
+      << "empty metadata fields are reset";
 }
 
 TEST_F(TypedClientCallTest, UpdateKeepsTheCallersOwnResetMaskAndOtherHeaders) {
@@ -200,8 +201,8 @@ TEST_F(TypedClientCallTest, UpdateKeepsTheCallersOwnResetMaskAndOtherHeaders) {
   auto projects = iam::v2::Services(NewSDK()).Project();
   v2::UpdateProjectRequest request;
   request.mutable_metadata()->set_id("project-e00one0001");
-  conn::CallContext ctx = ctx_.WithOutgoing(conn::Metadata{{"X-ResetMask", "spec.region"},
-                                                           {"x-trace", "t1"}});
+  conn::CallContext ctx =
+      ctx_.WithOutgoing(conn::Metadata{{"X-ResetMask", "spec.region"}, {"x-trace", "t1"}});
   ASSERT_THAT(projects->Update(ctx, request, {}), IsOk());
   const RecordedCall call = platform_->Calls(kUpdate).at(0);
   EXPECT_THAT(call.metadata.Get("x-resetmask"), ElementsAre("spec.region"));
@@ -217,7 +218,8 @@ TEST_F(TypedClientCallTest, OperationIsWrappedAndPolledOnTheSameConnection) {
   ASSERT_THAT(op, IsOk());
   EXPECT_FALSE((*op)->Done());
   EXPECT_TRUE(platform_->Find<v2::Project>((*op)->ResourceID()));
-  EXPECT_THAT((*op)->Wait(ctx_, {operations::WithPollInterval(std::chrono::milliseconds(5))}), IsOk());
+  EXPECT_THAT((*op)->Wait(ctx_, {operations::WithPollInterval(std::chrono::milliseconds(5))}),
+              IsOk());
   EXPECT_TRUE((*op)->Successful());
   std::vector<RecordedCall> polls = platform_->Calls(kGetOperation);
   ASSERT_THAT(polls, SizeIs(2));
@@ -309,7 +311,8 @@ class ClientFilterTest : public TypedClientCallTest {
  protected:
   void SetUp() override {
     TypedClientCallTest::SetUp();
-    for (int i = 0; i < 5; ++i) platform_->Put(MakeProject("project-e00item" + std::to_string(i), kParent));
+    for (int i = 0; i < 5; ++i)
+      platform_->Put(MakeProject("project-e00item" + std::to_string(i), kParent));
     request_.set_page_size(2);
     projects_ = iam::v2::Services(NewSDK()).Project();
   }
@@ -358,7 +361,8 @@ TEST_F(ClientFilterTest, AConsumerThatStopsFetchesNoFurtherPage) {
 
 TEST_F(ClientFilterTest, ASecondRunStartsAtThePageTheFirstFetchedLast) {
   auto sequence = projects_->Filter(ctx_, request_, {});
-  EXPECT_THAT(Run(sequence, 3), ElementsAre("project-e00item0", "project-e00item1", "project-e00item2"));
+  EXPECT_THAT(Run(sequence, 3),
+              ElementsAre("project-e00item0", "project-e00item1", "project-e00item2"));
   EXPECT_THAT(Run(sequence, 1), ElementsAre("project-e00item2"));
   EXPECT_THAT(SentTokens(), ElementsAre("", "2", "2"));
 }
@@ -386,7 +390,8 @@ TEST_F(TypedClientCallTest, ResolveAndDialFailuresComeBackUnchanged) {
   auto sdk = NewSDK();
   ASSERT_THAT(sdk->Close(), IsOk());
   v2::GetProjectRequest get;
-  EXPECT_THAT(iam::v2::Services(sdk).Project()->Get(ctx_, get, {}), IsErrorWithMessage("dialer is closed"));
+  EXPECT_THAT(iam::v2::Services(sdk).Project()->Get(ctx_, get, {}),
+              IsErrorWithMessage("dialer is closed"));
   EXPECT_THAT(platform_->Calls(), SizeIs(0));
 }
 
@@ -410,11 +415,11 @@ TEST_F(TypedClientCallTest, TheOverrideTextOfThePlatformReachesIt) {
   for (FakePlatform* p : {platform_.get(), plaintext.get()}) {
     auto parsed = conn::ParseResolverAndDialOptions(p->OverrideResolvers());
     ASSERT_THAT(parsed, IsOk());
-    auto sdk = vosdk::New(
-        {}, {WithDomain("api.test"), WithoutKeepalive(), WithResolvers({parsed->resolver}),
-             WithDialOptions(parsed->dial_options),
-             WithDialOptions({conn::WithSecurityWarnings([](std::string_view) {})}),
-             WithCredentials(std::make_shared<NoCredentials>())});
+    auto sdk =
+        vosdk::New({}, {WithDomain("api.test"), WithoutKeepalive(),
+                        WithResolvers({parsed->resolver}), WithDialOptions(parsed->dial_options),
+                        WithDialOptions({conn::WithSecurityWarnings([](std::string_view) {})}),
+                        WithCredentials(std::make_shared<NoCredentials>())});
     ASSERT_THAT(sdk, IsOk());
     ::quorix::iam::v1::GetProfileRequest request;
     EXPECT_THAT(iam::v1::Services(*sdk).Profile()->Get(ctx_, request, {}), IsOk()) << p->address();
@@ -466,7 +471,8 @@ TEST_F(TypedClientCallTest, ServiceErrorsCarryTheirDetailsAndRequestID) {
   const auto* se = got.error().As<serviceerror::Error>();
   EXPECT_EQ(se->request_id, platform_->Calls(kGet).at(0).request_id);
   EXPECT_THAT(se->details, SizeIs(1));
-  EXPECT_THAT(got.error().Message(), StartsWith("rpc error: code = InvalidArgument desc = bad name"));
+  EXPECT_THAT(got.error().Message(),
+              StartsWith("rpc error: code = InvalidArgument desc = bad name"));
   EXPECT_THAT(got.error().Message(), HasSubstr("too long"));
 }
 
@@ -474,12 +480,14 @@ TEST_F(TypedClientCallTest, UnauthenticatedOnceIsRetriedWithAFreshToken) {
   auto tokener = std::make_shared<auth::FakeTokener>(std::vector<std::string>{"old", "new"});
   platform_->FailWith(kGet, grpc::StatusCode::UNAUTHENTICATED, "expired", 1);
   platform_->Put(MakeProject("project-e00one0001", kTenant));
-  auto sdk = NewSDK(kParent, kTenant, {WithCredentials(std::make_shared<TokenerCredentials>(tokener))});
+  auto sdk =
+      NewSDK(kParent, kTenant, {WithCredentials(std::make_shared<TokenerCredentials>(tokener))});
   v2::GetProjectRequest get;
   get.set_id("project-e00one0001");
   ASSERT_THAT(iam::v2::Services(sdk).Project()->Get(ctx_, get, {}), IsOk());
   std::vector<std::string> tokens;
-  for (const RecordedCall& c : platform_->Calls(kGet)) tokens.emplace_back(c.metadata.First("authorization"));
+  for (const RecordedCall& c : platform_->Calls(kGet))
+    tokens.emplace_back(c.metadata.First("authorization"));
   EXPECT_THAT(tokens, ElementsAre("Bearer old", "Bearer new"));
   EXPECT_THAT(tokener->handled(), ElementsAre("old"));
 }

@@ -138,8 +138,7 @@ Result<std::shared_ptr<Deps>> NewDepsWithBase(const CallContext& ctx, const Deps
 
   std::shared_ptr<const vosdk::conn::Resolver> override_resolver;
   vosdk::conn::DialOptions override_dial_options;
-  if (const std::string overrides = env.Value("XRQ_OVERRIDE_RESOLVERS");
-      !overrides.empty()) {
+  if (const std::string overrides = env.Value("XRQ_OVERRIDE_RESOLVERS"); !overrides.empty()) {
     auto parsed = vosdk::conn::ParseResolverAndDialOptions(overrides);
     if (!parsed) {
       return Fail(Error::Of(errors::BadInputError{},

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "base/error_matchers.h"
@@ -144,9 +144,8 @@ TEST_F(DepsTest, TheSdkCallsThroughTheCliLayersWithTheRunsContext) {
   ScopedEnv prefix("QUORIX_CLI_USER_AGENT_PREFIX", "my-wrapper/2.1");
 
   auto container = std::make_shared<headers::Container>();
-  CallContext run =
-      headers::ContextWithTraceID(headers::ContextWithContainer(CallContext(), container),
-                                  Environment());
+  CallContext run = headers::ContextWithTraceID(
+      headers::ContextWithContainer(CallContext(), container), Environment());
   run = headers::ContextWithCLICommand(run, "iam.get-access-token");
   auto deps = NewDepsWithBase(run, &live_, globals_);
   ASSERT_TRUE(deps) << deps.error().Message();

@@ -62,9 +62,9 @@ void PrintConfigHints(std::ostream& out, const Error& err, const ReportFlags& fl
           ? ""
           : " --config=" + flags.config_path;
   if (err.Is<vosdk::config::MissingConfigError>()) {
-    io::PrintWarn(out, EscapeControls(
-                           fmt::format("To configure {0}, run:\n\t$ {0} profile create{1}{2}",
-                                       kCommandName, profile, config)));
+    io::PrintWarn(out,
+                  EscapeControls(fmt::format("To configure {0}, run:\n\t$ {0} profile create{1}{2}",
+                                             kCommandName, profile, config)));
   }
   if (const auto* lookup = err.As<vosdk::config::GetProfileError>()) {
     std::string text = fmt::format("You can create a new profile:\n\t$ {} profile create{}{}",
@@ -102,7 +102,8 @@ int ProcessError(Command* cmd, const headers::Container* container, const Error&
   } else {
     text += err.Message();
   }
-  if (StatusCodeOf(analysed) == grpc::StatusCode::UNAUTHENTICATED && flags.env.NonEmpty(kTokenVariable)) {
+  if (StatusCodeOf(analysed) == grpc::StatusCode::UNAUTHENTICATED &&
+      flags.env.NonEmpty(kTokenVariable)) {
     text += fmt::format(
         "\n\nThe {0} environment variable likely contains an expired token."
         "\nTry starting a new terminal session or unsetting the variable (unset {0}) in the "

@@ -68,7 +68,8 @@ Status Decode(std::string_view text, State* state) {
     if (!t) return Fail(t.error());
     state->LastPrintedAt = *t;
   }
-  if (const yaml::Node* list = root->Find("accepted_command_at"); list != nullptr && !list->IsNull()) {
+  if (const yaml::Node* list = root->Find("accepted_command_at");
+      list != nullptr && !list->IsNull()) {
     if (list->kind != yaml::Node::Kind::kSequence) {
       return Fail("decode feedback suggestion state: accepted_command_at is not a list");
     }

@@ -29,7 +29,8 @@ Status Cache::Load(std::string* file_name) {
   if (!doc) return Fail(Error::Wrap("decode update-check cache", doc.error()));
   const yaml::Node* root = doc->root();
   if (root == nullptr || root->IsNull()) return Ok();
-  if (root->kind != yaml::Node::Kind::kMapping) return Fail("decode update-check cache: not a mapping");
+  if (root->kind != yaml::Node::Kind::kMapping)
+    return Fail("decode update-check cache: not a mapping");
   const yaml::Node* last = root->Find("last_check");
   if (last == nullptr || last->IsNull()) return Ok();
   if (last->kind != yaml::Node::Kind::kScalar) {

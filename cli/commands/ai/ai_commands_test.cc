@@ -130,11 +130,12 @@ TEST_F(AddCustomCommandsTest, TheProgramsMakersAddTheCommandsBuiltSoFar) {
                           "list: Lists endpoints, jobs, and Duzezos.",
                           "create: Interactively creates a Vereziredu ZI job, endpoint, or Duzezo.",
                           "logs: Gets logs for the specified job, endpoint, or Duzezo."));
-  EXPECT_THAT(Children(*tree.commands.job),
-              ElementsAre("delete: ", "list: Lists jobs.", "get: Returns the specified job.",
-                          "create: Creates a job.", "logs: Get logs for the specified application",
-                          "ssh: Run shell in the specified job.",
-                          "run: Run a local Python script on a Quorix VM as a one-off Job (BETA)."));
+  EXPECT_THAT(
+      Children(*tree.commands.job),
+      ElementsAre("delete: ", "list: Lists jobs.", "get: Returns the specified job.",
+                  "create: Creates a job.", "logs: Get logs for the specified application",
+                  "ssh: Run shell in the specified job.",
+                  "run: Run a local Python script on a Quorix VM as a one-off Job (BETA)."));
   EXPECT_THAT(
       Children(*tree.commands.endpoint),
       ElementsAre("delete: ", "list: Lists endpoints.", "get: Returns the specified endpoint.",

@@ -23,9 +23,9 @@ namespace {
 
 using e2e::CliRunner;
 using e2e::RunResult;
-using testing::ScriptedAssistant;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using testing::ScriptedAssistant;
 
 constexpr char kProfileGet[] = "/quorix.iam.v1.ProfileService/Get";
 
@@ -33,8 +33,7 @@ class AmbrelE2ETest : public ::testing::Test {
  protected:
   // A certificate that names the assistant's host exactly (libcurl matches no wildcard of
   // two labels such as "*.localhost"): only its signer is unknown to the program.
-  AmbrelE2ETest()
-      : assistant_(::quorix::testing::IssueServerCertificate("DNS:ambrel.localhost")) {}
+  AmbrelE2ETest() : assistant_(::quorix::testing::IssueServerCertificate("DNS:ambrel.localhost")) {}
 
   void SetUp() override {
     platform_ = fakeplatform::FakePlatform::Start({});
@@ -49,10 +48,9 @@ class AmbrelE2ETest : public ::testing::Test {
   }
 
   void WriteProfile(std::string_view endpoint, std::string_view parent_id) {
-    cli_.WriteConfig("default: dev\nprofiles:\n    dev:\n        endpoint: " +
-                     std::string(endpoint) +
-                     (parent_id.empty() ? "" : "\n        parent-id: " + std::string(parent_id)) +
-                     "\n");
+    cli_.WriteConfig(
+        "default: dev\nprofiles:\n    dev:\n        endpoint: " + std::string(endpoint) +
+        (parent_id.empty() ? "" : "\n        parent-id: " + std::string(parent_id)) + "\n");
   }
 
   std::unique_ptr<fakeplatform::FakePlatform> platform_;

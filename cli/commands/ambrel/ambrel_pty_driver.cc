@@ -18,10 +18,10 @@
 #include "cli/terminal/interactive/term/tty.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/platform_sdk.h"
+#include "tests/testmain/live_environment.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/config/reader/fake_config_reader.h"
 #include "vosdk/sdk.h"
-#include "tests/testmain/live_environment.h"
 
 int main(int argc, char** argv) {
   // As the entry does: the driven code reads the live environment.
@@ -29,9 +29,9 @@ int main(int argc, char** argv) {
   // The run's colour as the entry decides it, --color at its default.
   namespace term = quorix::cli::term;
   const quorix::Environment& env = quorix::ProcessEnvironment();
-  term::SetRunColors(term::DecideColors(
-      env, term::ColorSwitchDefault(env, term::IsTerminalFd(STDERR_FILENO)),
-      term::IsTerminalFd(STDOUT_FILENO)));
+  term::SetRunColors(
+      term::DecideColors(env, term::ColorSwitchDefault(env, term::IsTerminalFd(STDERR_FILENO)),
+                         term::IsTerminalFd(STDOUT_FILENO)));
   using namespace quorix;
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s BASE_URL CA_FILE ARGS...\n", argv[0]);

@@ -84,8 +84,7 @@ TEST_F(DocsCommandTest, MCPLeavesTheRunsEnvironmentAsItFoundIt) {
   // The listing is the template help whatever the run's QUORIX_OLD_HELP says, and the root
   // runs with the run's own environment again afterwards.
   for (const char* before : {"", "0", "true"}) {
-    root_->SetContext(
-        WithEnvironment(Context(), Environment::Of({{"QUORIX_OLD_HELP", before}})));
+    root_->SetContext(WithEnvironment(Context(), Environment::Of({{"QUORIX_OLD_HELP", before}})));
     out_.str("");
     ASSERT_TRUE(Run({"docs", "mcp"}).has_value());
     EXPECT_TRUE(out_.str().starts_with("quorix - Quorix command line\n")) << out_.str();
@@ -113,9 +112,9 @@ TEST_F(DocsCommandTest, TelemetryCommandsListsEveryPathOnce) {
   ASSERT_TRUE(Run({"docs", "telemetry-commands"}).has_value());
   const std::string text = out_.str();
   // The framework's help and completion commands, which a run makes as it starts, too.
-  for (const char* path : {"compute\n", "compute.disk.create\n", "disks.create\n",
-                           "docs.generate\n", "docs.telemetry-commands\n", "help\n",
-                           "completion.bash\n", "completion.zsh\n"}) {
+  for (const char* path :
+       {"compute\n", "compute.disk.create\n", "disks.create\n", "docs.generate\n",
+        "docs.telemetry-commands\n", "help\n", "completion.bash\n", "completion.zsh\n"}) {
     EXPECT_NE(text.find(path), std::string::npos) << path << " in\n" << text;
   }
   EXPECT_EQ(text.find("\ndocs\n"), std::string::npos);

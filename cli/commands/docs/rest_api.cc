@@ -97,7 +97,8 @@ std::optional<std::string> KeyText(const yaml::Node& key) {
 }
 
 Error NotAText(const yaml::Node& key) {
-  return Error(fmt::format("load OpenAPI: line {}, column {}: a key is not a text", key.line, key.column));
+  return Error(
+      fmt::format("load OpenAPI: line {}, column {}: a key is not a text", key.line, key.column));
 }
 
 }  // namespace
@@ -159,7 +160,8 @@ Result<std::vector<RestAPIEndpoint>> EndpointsFromOpenAPIText(std::string_view t
     if (!path) return Fail(NotAText(*paths->items[i]));
     const yaml::Node& item = *paths->items[i + 1];
     if (item.IsNull()) continue;
-    if (item.kind != Kind::kMapping) return Fail("load OpenAPI: path " + *path + " is not a mapping");
+    if (item.kind != Kind::kMapping)
+      return Fail("load OpenAPI: path " + *path + " is not a mapping");
     for (size_t k = 0; k + 1 < item.items.size(); k += 2) {
       const std::optional<std::string> key = KeyText(*item.items[k]);
       if (!key) return Fail(NotAText(*item.items[k]));

@@ -94,7 +94,8 @@ TEST_F(InterruptedSaveTest, ASignalBeforeTheRenameLeavesNeitherLockNorTemporaryF
       const std::string link = cli_.HomePath(c.link);
       std::filesystem::remove(link);
       std::filesystem::create_symlink(target, link);
-      const std::set<std::string> here = vosdk::config::testing::EntryNames(cli_.HomePath(".quorix"));
+      const std::set<std::string> here =
+          vosdk::config::testing::EntryNames(cli_.HomePath(".quorix"));
       const std::set<std::string> there = vosdk::config::testing::EntryNames(elsewhere);
       cli_.SetEnv("QUORIX_TEST_SIGNAL_BEFORE_RENAME", std::to_string(signal));
       RunResult r = cli_.Run(c.args);

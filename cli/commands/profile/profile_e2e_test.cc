@@ -10,10 +10,10 @@
 #include "quorix/iam/v2/project.pb.h"
 #include "quorix/iam/v2/tenant.pb.h"
 #include "tests/e2e/cli_runner.h"
-#include "vosdk/config/testing/temp_home.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/auth/testing/test_keys.h"
+#include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::e2e {
 namespace {

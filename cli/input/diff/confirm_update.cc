@@ -40,17 +40,20 @@ void PrintLine(std::ostream& out, std::string_view line, std::string_view color,
 
 }  // namespace
 
-Status ConfirmUpdate(const pb::Message& current, const pb::Message& update, bool default_yes, bool emit_unpopulated,
-                     const UpdateDiffEnvironment& env) {
+Status ConfirmUpdate(const pb::Message& current, const pb::Message& update, bool default_yes,
+                     bool emit_unpopulated, const UpdateDiffEnvironment& env) {
   const grpcheader::Metadata none;
-  auto metadata = grpcheader::EnsureMessageResetMaskInOutgoingContext(env.metadata ? *env.metadata : none, update);
+  auto metadata = grpcheader::EnsureMessageResetMaskInOutgoingContext(
+      env.metadata ? *env.metadata : none, update);
   if (!metadata) return Internal("reset mask setting", metadata.error());
   Mask mask;
-  const std::vector<std::string> values = grpcheader::ValuesInOutgoingContext(*metadata, grpcheader::kResetMaskHeader);
+  const std::vector<std::string> values =
+      grpcheader::ValuesInOutgoingContext(*metadata, grpcheader::kResetMaskHeader);
   for (size_t i = 0; i < values.size(); ++i) {
     auto parsed = vosdk::fieldmask::mask::Parse(values[i]);
     if (!parsed) return Internal(fmt::format("failed parse mask {}", i), parsed.error());
-    if (Status merged = mask.Merge(*parsed); !merged) return Internal(fmt::format("failed merge mask {}", i), merged.error());
+    if (Status merged = mask.Merge(*parsed); !merged)
+      return Internal(fmt::format("failed merge mask {}", i), merged.error());
   }
 
   std::unique_ptr<pb::Message> original(current.New());
@@ -91,7 +94,8 @@ Status ConfirmUpdate(const pb::Message& current, const pb::Message& update, bool
   }
   out.flush();
 
-  if (!env.confirm) return Fail(Error::Of(errors::InternalError{}, "no way to ask for confirmation"));
+  if (!env.confirm)
+    return Fail(Error::Of(errors::InternalError{}, "no way to ask for confirmation"));
   auto yes = env.confirm("Do you want to perform this update?", default_yes);
   if (!yes) return Fail(yes.error());
   if (!*yes) return Fail(Error::Of(errors::CancelledByUserError{}, "update cancelled"));

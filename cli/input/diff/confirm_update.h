@@ -51,8 +51,9 @@ struct UpdateDiffEnvironment {
 /// %w", "failed merge mask %d: %w", "patch the data: %w", "marshal original: %w",
 /// "marshal updated: %w"), an invalid-argument error "nothing to update" when nothing
 /// changes, a cancelled-by-user error "update cancelled" on no.
-Status ConfirmUpdate(const google::protobuf::Message& current, const google::protobuf::Message& update,
-                     bool default_yes, bool emit_unpopulated, const UpdateDiffEnvironment& env);
+Status ConfirmUpdate(const google::protobuf::Message& current,
+                     const google::protobuf::Message& update, bool default_yes,
+                     bool emit_unpopulated, const UpdateDiffEnvironment& env);
 
 }  // namespace quorix::cli::io::diff
 

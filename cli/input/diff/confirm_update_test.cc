@@ -12,10 +12,10 @@
 namespace quorix::cli::io::diff {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using quorix::cli::iotest::Resource;
 using quorix::cli::iotest::UpdateResourceRequest;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class ConfirmUpdateTest : public ::testing::Test {
  protected:
@@ -33,7 +33,9 @@ class ConfirmUpdateTest : public ::testing::Test {
     };
   }
 
-  Status Run(bool default_yes = false) { return ConfirmUpdate(current_, update_, default_yes, false, env_); }
+  Status Run(bool default_yes = false) {
+    return ConfirmUpdate(current_, update_, default_yes, false, env_);
+  }
   void PatchMode(std::string_view mask) { metadata_.emplace("x-resetmask", std::string(mask)); }
 
   Resource current_;
@@ -143,7 +145,8 @@ TEST_F(ConfirmUpdateTest, RenderingFailure) {
   current_.mutable_spec()->mutable_tree();  // fine
   ASSERT_THAT(format_.Set("jsonpath={.nope}"), IsOk());
   auto failed = Run();
-  EXPECT_THAT(failed, IsErrorWithMessage(HasSubstr("marshal original: failed to execute jsonpath")));
+  EXPECT_THAT(failed,
+              IsErrorWithMessage(HasSubstr("marshal original: failed to execute jsonpath")));
   EXPECT_THAT(failed, IsErrorKind<errors::InternalError>());
 }
 

@@ -44,7 +44,8 @@ class Myers {
 
   // Finds a point (x, y) on a shortest path through the middle of the edit graph of
   // a[a_lo, a_hi) and b[b_lo, b_hi), relative to (a_lo, b_lo).
-  bool Bisect(int64_t a_lo, int64_t a_hi, int64_t b_lo, int64_t b_hi, int64_t* out_x, int64_t* out_y) {
+  bool Bisect(int64_t a_lo, int64_t a_hi, int64_t b_lo, int64_t b_hi, int64_t* out_x,
+              int64_t* out_y) {
     const int64_t n = a_hi - a_lo;
     const int64_t m = b_hi - b_lo;
     const int64_t max_d = (n + m + 1) / 2;
@@ -62,7 +63,8 @@ class Myers {
     for (int64_t d = 0; d < max_d; ++d) {
       for (int64_t k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
         const int64_t k1o = offset + k1;
-        int64_t x1 = (k1 == -d || (k1 != d && v1[k1o - 1] < v1[k1o + 1])) ? v1[k1o + 1] : v1[k1o - 1] + 1;
+        int64_t x1 =
+            (k1 == -d || (k1 != d && v1[k1o - 1] < v1[k1o + 1])) ? v1[k1o + 1] : v1[k1o - 1] + 1;
         int64_t y1 = x1 - k1;
         while (x1 < n && y1 < m && A(x1) == B(y1)) ++x1, ++y1;
         v1[k1o] = x1;
@@ -81,7 +83,8 @@ class Myers {
       }
       for (int64_t k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
         const int64_t k2o = offset + k2;
-        int64_t x2 = (k2 == -d || (k2 != d && v2[k2o - 1] < v2[k2o + 1])) ? v2[k2o + 1] : v2[k2o - 1] + 1;
+        int64_t x2 =
+            (k2 == -d || (k2 != d && v2[k2o - 1] < v2[k2o + 1])) ? v2[k2o + 1] : v2[k2o - 1] + 1;
         int64_t y2 = x2 - k2;
         while (x2 < n && y2 < m && A(n - x2 - 1) == B(m - y2 - 1)) ++x2, ++y2;
         v2[k2o] = x2;
@@ -144,7 +147,8 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-std::string UnifiedDiff(const std::vector<std::string>& a, const std::vector<std::string>& b, int context) {
+std::string UnifiedDiff(const std::vector<std::string>& a, const std::vector<std::string>& b,
+                        int context) {
   // Lines as small ids, so that the algorithm compares numbers.
   std::unordered_map<std::string_view, int> ids;
   const auto id = [&](const std::string& line) {
@@ -201,7 +205,8 @@ std::string UnifiedDiff(const std::vector<std::string>& a, const std::vector<std
 
   std::string out;
   for (const std::vector<Opcode>& g : groups) {
-    out += fmt::format("@@ -{} +{} @@\n", Range(g.front().i1, g.back().i2), Range(g.front().j1, g.back().j2));
+    out += fmt::format("@@ -{} +{} @@\n", Range(g.front().i1, g.back().i2),
+                       Range(g.front().j1, g.back().j2));
     for (const Opcode& c : g) {
       if (c.equal) {
         for (size_t k = c.i1; k < c.i2; ++k) out += " " + a[k];

@@ -26,7 +26,8 @@ std::vector<std::string> SplitLines(std::string_view text);
 
 /// The unified diff of `a` and `b`; empty when they are equal. Each output line ends with
 /// its own line feed.
-std::string UnifiedDiff(const std::vector<std::string>& a, const std::vector<std::string>& b, int context = 3);
+std::string UnifiedDiff(const std::vector<std::string>& a, const std::vector<std::string>& b,
+                        int context = 3);
 
 }  // namespace quorix::cli::io::diff
 

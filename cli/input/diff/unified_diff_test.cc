@@ -10,7 +10,9 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::string Diff(std::string_view a, std::string_view b) { return UnifiedDiff(SplitLines(a), SplitLines(b)); }
+std::string Diff(std::string_view a, std::string_view b) {
+  return UnifiedDiff(SplitLines(a), SplitLines(b));
+}
 
 TEST(SplitLinesTest, KeepsLineFeedsAndAddsOneAtTheEnd) {
   EXPECT_THAT(SplitLines("a\nb"), ElementsAre("a\n", "b\n"));
@@ -77,7 +79,8 @@ TEST(UnifiedDiffTest, ShortestEditScriptOnRandomTexts) {
     for (const std::string& line : SplitLines(diff)) {
       if (line.starts_with("-")) ++edits, rebuilt_a.push_back(line.substr(1));
       if (line.starts_with("+")) ++edits, rebuilt_b.push_back(line.substr(1));
-      if (line.starts_with(" ")) rebuilt_a.push_back(line.substr(1)), rebuilt_b.push_back(line.substr(1));
+      if (line.starts_with(" "))
+        rebuilt_a.push_back(line.substr(1)), rebuilt_b.push_back(line.substr(1));
     }
     EXPECT_EQ(edits, a.size() + b.size() - 2 * static_cast<size_t>(lcs[0][0])) << round;
     if (!diff.empty()) {

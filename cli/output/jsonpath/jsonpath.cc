@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
+#include "base/utf8.h"
 #include "cli/output/jsonpath/program.h"
 #include "cli/output/jsontext/json_text.h"
-#include "base/utf8.h"
 
 namespace quorix::cli::io::jsonpath {
 
@@ -66,7 +66,9 @@ std::string DescribeChar(std::string_view input, size_t pos) {
 // \xHH \uHHHH \UHHHHHHHH and octal \OOO.
 Result<std::string> Unquote(std::string_view quoted) {
   const std::string_view body = quoted.substr(1, quoted.size() - 2);
-  const auto invalid = [&] { return Fail(fmt::format("unquote string {} error invalid syntax", quoted)); };
+  const auto invalid = [&] {
+    return Fail(fmt::format("unquote string {} error invalid syntax", quoted));
+  };
   std::string out;
   for (size_t i = 0; i < body.size(); ++i) {
     const char c = body[i];
@@ -97,16 +99,36 @@ Result<std::string> Unquote(std::string_view quoted) {
       return v;
     };
     switch (e) {
-      case 'n': out.push_back('\n'); break;
-      case 't': out.push_back('\t'); break;
-      case 'r': out.push_back('\r'); break;
-      case 'a': out.push_back('\a'); break;
-      case 'b': out.push_back('\b'); break;
-      case 'f': out.push_back('\f'); break;
-      case 'v': out.push_back('\v'); break;
-      case '\\': out.push_back('\\'); break;
-      case '"': out.push_back('"'); break;
-      case '\'': out.push_back('\''); break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 'a':
+        out.push_back('\a');
+        break;
+      case 'b':
+        out.push_back('\b');
+        break;
+      case 'f':
+        out.push_back('\f');
+        break;
+      case 'v':
+        out.push_back('\v');
+        break;
+      case '\\':
+        out.push_back('\\');
+        break;
+      case '"':
+        out.push_back('"');
+        break;
+      case '\'':
+        out.push_back('\'');
+        break;
       case 'x': {
         auto v = hex(2);
         if (!v) return invalid();
@@ -262,7 +284,8 @@ class ActionParser {
       size_t from = 0;
       while (true) {
         const size_t comma = text.find(',', from);
-        std::string_view part = text.substr(from, comma == std::string_view::npos ? comma : comma - from);
+        std::string_view part =
+            text.substr(from, comma == std::string_view::npos ? comma : comma - from);
         while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
         while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
         const std::string member = fmt::format("[{}]", part);
@@ -354,7 +377,8 @@ class ActionParser {
       if (Status s = ParseNested(text, &filter->left); !s) return s;
     } else {
       size_t op_end = op_begin;
-      while (op_end < text.size() && std::string_view("!<>=").find(text[op_end]) != std::string_view::npos) {
+      while (op_end < text.size() &&
+             std::string_view("!<>=").find(text[op_end]) != std::string_view::npos) {
         ++op_end;
       }
       if (op_end == text.size()) return Fail(fmt::format("invalid filter {}", text));
@@ -429,7 +453,8 @@ class ActionParser {
     ActionParser nested(text, 0, true, depth_ + 1);
     std::vector<Identifier> identifiers;
     if (Status s = nested.Parse(steps, &identifiers); !s) return s;
-    if (!identifiers.empty()) return Fail(fmt::format("unrecognized identifier {}", identifiers.front().word));
+    if (!identifiers.empty())
+      return Fail(fmt::format("unrecognized identifier {}", identifiers.front().word));
     return Ok();
   }
 
@@ -474,7 +499,8 @@ Result<std::vector<Item>> ParseItems(std::string_view text) {
       open.pop_back();
       continue;
     }
-    const Identifier& bad = word == "range" || word == "end" ? identifiers.back() : identifiers.front();
+    const Identifier& bad =
+        word == "range" || word == "end" ? identifiers.back() : identifiers.front();
     return Fail(fmt::format("unrecognized identifier {}", bad.word));
   }
   if (open.size() > 1) return Fail("unclosed range, missing {end}");
@@ -568,10 +594,12 @@ Result<Slice> ResolveSlice(const Step& step, int64_t length) {
     return Fail(fmt::format("array index out of bounds: index {}, length {}", p[0].value, length));
   }
   if (p[1].value > length || p[1].value < 0) {
-    return Fail(fmt::format("array index out of bounds: index {}, length {}", p[1].value - 1, length));
+    return Fail(
+        fmt::format("array index out of bounds: index {}, length {}", p[1].value - 1, length));
   }
   if (p[0].value > p[1].value) {
-    return Fail(fmt::format("starting index {} is greater than ending index {}", p[0].value, p[1].value));
+    return Fail(
+        fmt::format("starting index {} is greater than ending index {}", p[0].value, p[1].value));
   }
   int64_t stride = 1;
   if (p[2].known) {
@@ -588,7 +616,8 @@ Result<Values> EvalArray(const Step& step, const Values& in) {
     if (!v->is_array()) return Fail(fmt::format("{} is not array or slice", TypeName(*v)));
     auto slice = ResolveSlice(step, static_cast<int64_t>(v->size()));
     if (!slice) return Fail(slice.error());
-    for (int64_t i = slice->start; i < slice->end; i += slice->stride) out.push_back(&(*v)[static_cast<size_t>(i)]);
+    for (int64_t i = slice->start; i < slice->end; i += slice->stride)
+      out.push_back(&(*v)[static_cast<size_t>(i)]);
   }
   return out;
 }

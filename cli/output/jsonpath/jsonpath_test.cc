@@ -105,12 +105,9 @@ TEST(JsonPathTest, FilterComparisonsAtTheirBoundaries) {
     std::string_view mirrored;  // ids whose count passes `7 op count`
   };
   const Case cases[] = {
-      {"<", "disk-a", "alpha", "disk-b"},
-      {"<=", "disk-a disk-c", "alpha beta", "disk-b disk-c"},
-      {">", "disk-b", "gamma", "disk-a"},
-      {">=", "disk-b disk-c", "beta gamma", "disk-a disk-c"},
-      {"==", "disk-c", "beta", "disk-c"},
-      {"!=", "disk-a disk-b", "alpha gamma", "disk-a disk-b"},
+      {"<", "disk-a", "alpha", "disk-b"}, {"<=", "disk-a disk-c", "alpha beta", "disk-b disk-c"},
+      {">", "disk-b", "gamma", "disk-a"}, {">=", "disk-b disk-c", "beta gamma", "disk-a disk-c"},
+      {"==", "disk-c", "beta", "disk-c"}, {"!=", "disk-a disk-b", "alpha gamma", "disk-a disk-b"},
   };
   for (const Case& c : cases) {
     const std::string op(c.op);
@@ -127,8 +124,7 @@ TEST(JsonPathTest, FilterComparisonsAtTheirBoundaries) {
   // Values of different types are unequal and unordered; booleans are only equal or not.
   for (std::string_view op : {"<", "<=", ">", ">=", "=="}) {
     EXPECT_EQ(Eval("{.items[?(@.spec.count" + std::string(op) + "'7')].metadata.id}"), "") << op;
-    EXPECT_EQ(Eval("{.items[?(@.spec.ready" + std::string(op) + "'true')].metadata.id}"), "")
-        << op;
+    EXPECT_EQ(Eval("{.items[?(@.spec.ready" + std::string(op) + "'true')].metadata.id}"), "") << op;
   }
   EXPECT_EQ(Eval("{.items[?(@.spec.count!='7')].metadata.id}"), "disk-a disk-b disk-c");
   for (std::string_view op : {"<", "<=", ">", ">="})
@@ -188,7 +184,9 @@ TEST(JsonPathTest, ParseErrors) {
 }
 
 TEST(JsonPathTest, QuotedLiteralEscapes) {
-  EXPECT_EQ(Eval(R"({"a\tb\\c\"d\u00e9\x41\101"})"), "a\tb\\c\"d\xc3\xa9" "AA");
+  EXPECT_EQ(Eval(R"({"a\tb\\c\"d\u00e9\x41\101"})"),
+            "a\tb\\c\"d\xc3\xa9"
+            "AA");
   EXPECT_EQ(Eval(R"({'it\'s'})"), "it's");
 }
 

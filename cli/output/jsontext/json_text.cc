@@ -25,9 +25,11 @@ void AppendFloat(std::string& out, double value, int bits) {
       exponent = magnitude < 1e-6 || magnitude >= 1e21;
     }
   }
-  const std::chars_format format = exponent ? std::chars_format::scientific : std::chars_format::fixed;
-  std::to_chars_result r = bits == 32 ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(value), format)
-                                      : std::to_chars(buf, buf + sizeof buf, value, format);
+  const std::chars_format format =
+      exponent ? std::chars_format::scientific : std::chars_format::fixed;
+  std::to_chars_result r =
+      bits == 32 ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(value), format)
+                 : std::to_chars(buf, buf + sizeof buf, value, format);
   size_t n = static_cast<size_t>(r.ptr - buf);
   // "1e-07" reads better as "1e-7"; positive exponents keep their two digits.
   if (exponent && n >= 4 && buf[n - 4] == 'e' && buf[n - 3] == '-' && buf[n - 2] == '0') {

@@ -15,7 +15,6 @@
 #define QUORIX_CLI_OUTPUT_JSONTEXT_JSON_TEXT_H_
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <string_view>
 

@@ -26,14 +26,17 @@ TEST(JsonTextTest, StringEscapes) {
       {"line\nnext\r\ttab", R"("line\nnext\r\ttab")"},
       {std::string("\x01\x1f\b\f", 4), R"("\u0001\u001f\b\f")"},
       {"<a href='x'>&</a>", R"("\u003ca href='x'\u003e\u0026\u003c/a\u003e")"},
-      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+       "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
       {"\xe2\x80\xa8\xe2\x80\xa9", R"("\u2028\u2029")"},
       {"bad\xff\xc3", R"("bad\ufffd\ufffd")"},
       {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},  // a surrogate is not UTF-8
       {std::string("nul\0", 4), R"("nul\u0000")"},
       // DEL and the C1 controls too: a terminal acts on them.
       {"\x7f", R"("\u007f")"},
-      {"\xc2\x9b" "2J\xc2\x85", R"("\u009b2J\u0085")"},
+      {"\xc2\x9b"
+       "2J\xc2\x85",
+       R"("\u009b2J\u0085")"},
       {"\xc2\xa0", "\"\xc2\xa0\""},
   };
   for (const Case& c : cases) EXPECT_EQ(Str(c.in), c.want) << c.in;
@@ -46,11 +49,19 @@ TEST(JsonTextTest, Floats) {
     std::string want;
   };
   const Case cases[] = {
-      {0, 64, "0"},           {-0.0, 64, "-0"},         {1, 64, "1"},
-      {1.5, 64, "1.5"},       {0.1, 64, "0.1"},         {100000, 64, "100000"},
-      {1e20, 64, "100000000000000000000"},               {1e21, 64, "1e+21"},
-      {1e-6, 64, "0.000001"}, {1e-7, 64, "1e-7"},       {1.25e-10, 64, "1.25e-10"},
-      {0.1f, 32, "0.1"},      {0.1f, 64, "0.10000000149011612"},
+      {0, 64, "0"},
+      {-0.0, 64, "-0"},
+      {1, 64, "1"},
+      {1.5, 64, "1.5"},
+      {0.1, 64, "0.1"},
+      {100000, 64, "100000"},
+      {1e20, 64, "100000000000000000000"},
+      {1e21, 64, "1e+21"},
+      {1e-6, 64, "0.000001"},
+      {1e-7, 64, "1e-7"},
+      {1.25e-10, 64, "1.25e-10"},
+      {0.1f, 32, "0.1"},
+      {0.1f, 64, "0.10000000149011612"},
       {3.4028234663852886e38, 32, "3.4028235e+38"},
       {std::numeric_limits<double>::max(), 64, "1.7976931348623157e+308"},
   };

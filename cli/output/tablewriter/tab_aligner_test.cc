@@ -36,11 +36,15 @@ TEST(AlignTabsTest, Table) {
        "a\tb\nabc\tc\n",
        "a.....b\nabc...c\n",
        {.min_width = 6, .padding = 1, .fill = '.'}},
-      {"the caller's measure", "数据\tx\nab\tx\n", "数据  x\nab      x\n",
-       {.measure = &Bytes}},
+      {"the caller's measure", "数据\tx\nab\tx\n", "数据  x\nab      x\n", {.measure = &Bytes}},
       {"escaped text counts by its characters and loses the escapes",
-       "\xff\x1b[34m\xff" "a\xff\x1b[0m\xff:\tx\nlonger label:\ty\né\xff" "数\xff:\tz\n",
-       "\x1b[34m" "a\x1b[0m:" "    x\nlonger label:  y\né数:" "            z\n",
+       "\xff\x1b[34m\xff"
+       "a\xff\x1b[0m\xff:\tx\nlonger label:\ty\né\xff"
+       "数\xff:\tz\n",
+       "\x1b[34m"
+       "a\x1b[0m:"
+       "    x\nlonger label:  y\né数:"
+       "            z\n",
        {.escape = '\xff'}},
   };
   for (const Case& c : cases) EXPECT_EQ(AlignTabs(c.text, c.options), c.want) << c.name;

@@ -178,7 +178,7 @@ std::vector<size_t> Table::Fitted(std::vector<size_t> widths) const {
   const size_t columns = widths.size();
   if (options_.fit_width <= 0 || columns == 0) return widths;
   // What the lines and blanks between and around the cells take.
-  const size_t chrome = !style_->lines   ? 2 * columns
+  const size_t chrome = !style_->lines  ? 2 * columns
                         : style_->frame ? 3 * columns + 1
                                         : 3 * (columns - 1);
   const size_t width = static_cast<size_t>(options_.fit_width);
@@ -270,8 +270,10 @@ void Table::RenderLine(std::string& out, const std::vector<size_t>& widths, cons
     }
     return true;
   };
-  std::string_view left = above == nullptr ? box.top_left : (below == nullptr ? box.bottom_left : box.mid_left);
-  std::string_view right = above == nullptr ? box.top_right : (below == nullptr ? box.bottom_right : box.mid_right);
+  std::string_view left =
+      above == nullptr ? box.top_left : (below == nullptr ? box.bottom_left : box.mid_left);
+  std::string_view right =
+      above == nullptr ? box.top_right : (below == nullptr ? box.bottom_right : box.mid_right);
   out.append(options_.line_on);
   out.append(left);
   for (size_t i = 0; i < columns; ++i) {
@@ -327,8 +329,9 @@ void Table::RenderRow(std::string& out, const Row& row, const std::vector<size_t
     }
     height = std::max(height, lines.back().size());
   }
-  std::string_view color = row.header ? style_->header_color
-                                      : (index_in_body % 2 == 0 ? style_->row_color : style_->alt_row_color);
+  std::string_view color =
+      row.header ? style_->header_color
+                 : (index_in_body % 2 == 0 ? style_->row_color : style_->alt_row_color);
   for (size_t l = 0; l < height; ++l) {
     const size_t line_start = out.size();
     const bool frame = style_->lines && style_->frame;
@@ -341,7 +344,7 @@ void Table::RenderRow(std::string& out, const Row& row, const std::vector<size_t
       const std::string_view text = l < lines[s].size() ? lines[s][l] : std::string_view();
       const size_t used = Width(text);
       // Merged cells (titles) are centred; all others are aligned as asked.
-      const Align align = span.first != span.last ? Align::kCenter
+      const Align align = span.first != span.last              ? Align::kCenter
                           : span.first < options_.align.size() ? options_.align[span.first]
                                                                : Align::kLeft;
       const size_t before = align == Align::kCenter  ? (width - used) / 2

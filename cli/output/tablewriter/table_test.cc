@@ -186,8 +186,9 @@ TEST(TableTest, RuledStyleDrawsNoFrame) {
 TEST(TableTest, FitsTheLineByWrappingItsWidestColumns) {
   const auto draw = [](const std::vector<std::vector<std::string>>& rows, int fit,
                        const Style& style = RuledStyle()) {
-    Table t(style, {.measure = &VisibleWidth, .trim_right = true, .upper_header = false,
-                    .fit_width = fit});
+    Table t(
+        style,
+        {.measure = &VisibleWidth, .trim_right = true, .upper_header = false, .fit_width = fit});
     t.AppendHeader(rows[0]);
     for (size_t r = 1; r < rows.size(); ++r) t.AppendRow(rows[r]);
     return t.Render();
@@ -249,7 +250,8 @@ TEST(TableTest, ALongTableWrittenInPiecesIsTheSameTable) {
   const std::string_view text(drawn);
   const size_t width = DisplayWidth(text.substr(0, text.find('\n')));
   // Four borders, a blank each side of a cell, "29999", "row-29980" and the widest note.
-  EXPECT_EQ(width, 4 + 6 + 5 + 9 + std::string_view("lines, the second one the widest of the notes").size());
+  EXPECT_EQ(width, 4 + 6 + 5 + 9 +
+                       std::string_view("lines, the second one the widest of the notes").size());
   for (size_t at = 0, next; (next = text.find('\n', at)) != std::string_view::npos; at = next + 1) {
     ASSERT_EQ(DisplayWidth(text.substr(at, next - at)), width) << text.substr(at, next - at);
   }

@@ -28,21 +28,24 @@ constexpr std::string_view kAutomationVariable = "TF_IN_AUTOMATION";
 
 std::string Reason(int error) {
   std::string reason = std::strerror(error);
-  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  if (!reason.empty())
+    reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
   return reason;
 }
 
 // Removes the workspace with everything in it when the export ends, whichever way.
 class Workspace {
  public:
-  Workspace(std::string path, const log::Logger& logger) : path_(std::move(path)), logger_(logger) {}
+  Workspace(std::string path, const log::Logger& logger)
+      : path_(std::move(path)), logger_(logger) {}
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
   ~Workspace() {
     std::error_code error;
     std::filesystem::remove_all(path_, error);
     if (error) {
-      logger_.Warn("failed to remove terraform temp directory", {{"path", path_}, {"error", error.message()}});
+      logger_.Warn("failed to remove terraform temp directory",
+                   {{"path", path_}, {"error", error.message()}});
     }
   }
   const std::string& path() const { return path_; }
@@ -106,12 +109,15 @@ Status GetResource(std::string_view type_name, std::string_view id, const Export
   if (id.empty()) return Fail("service id is empty");
   const std::string type = ResourceTypeName(type_name);
   // The type stands unquoted in the import block.
-  if (!IsResourceTypeName(type)) return Fail(fmt::format("invalid terraform resource type {}", Quote(type)));
+  if (!IsResourceTypeName(type))
+    return Fail(fmt::format("invalid terraform resource type {}", Quote(type)));
 
-  const log::Logger logger = env.logger.With({{"resource", type}, {"resource_id", std::string(id)}});
+  const log::Logger logger =
+      env.logger.With({{"resource", type}, {"resource_id", std::string(id)}});
   logger.Info("starting terraform get resource flow");
   if (env.config_path_error) {
-    logger.Debug("failed to resolve config path for terraform provider", {{"error", *env.config_path_error}});
+    logger.Debug("failed to resolve config path for terraform provider",
+                 {{"error", *env.config_path_error}});
   }
 
   if (!env.bearer_token) return Fail("obtain IAM token: no token source");
@@ -151,7 +157,8 @@ Status GetResource(std::string_view type_name, std::string_view id, const Export
     std::string joined;
     for (const std::string& a : r.args) joined += (joined.empty() ? "" : " ") + a;
     const auto failed = [&](Error cause) {
-      return Fail(Error::WithCause(fmt::format("{} {}: {}", program, joined, cause.Message()), cause));
+      return Fail(
+          Error::WithCause(fmt::format("{} {}: {}", program, joined, cause.Message()), cause));
     };
     auto result = RunProcess(options);
     err->flush();
@@ -164,7 +171,8 @@ Status GetResource(std::string_view type_name, std::string_view id, const Export
   };
 
   logger.Info("initializing terraform workspace", {{"directory", workspace.path()}});
-  if (auto init = run(Run{{"init", "-input=false", "-no-color"}, false, {0}}); !init) return Fail(init.error());
+  if (auto init = run(Run{{"init", "-input=false", "-no-color"}, false, {0}}); !init)
+    return Fail(init.error());
   logger.Info("retrieving provider schema", {{"directory", workspace.path()}});
   auto schema_text = run(Run{{"providers", "schema", "-json"}, true, {0}});
   if (!schema_text) return Fail(schema_text.error());
@@ -174,14 +182,17 @@ Status GetResource(std::string_view type_name, std::string_view id, const Export
     return Fail(Error::Wrap("parse terraform provider schema", Error("not a JSON object")));
   }
   bool available = false;
-  if (auto providers = schema.find("provider_schemas"); providers != schema.end() && !providers->is_null()) {
+  if (auto providers = schema.find("provider_schemas");
+      providers != schema.end() && !providers->is_null()) {
     if (!providers->is_object()) {
-      return Fail(Error::Wrap("parse terraform provider schema", Error("provider_schemas is not an object")));
+      return Fail(Error::Wrap("parse terraform provider schema",
+                              Error("provider_schemas is not an object")));
     }
     for (const auto& [address, provider] : providers->items()) {
       if (provider.is_null()) continue;
       if (!provider.is_object()) {
-        return Fail(Error::Wrap("parse terraform provider schema", Error(fmt::format("provider {} is not an object", address))));
+        return Fail(Error::Wrap("parse terraform provider schema",
+                                Error(fmt::format("provider {} is not an object", address))));
       }
       std::vector<std::string> resources;
       auto schemas = provider.find("resource_schemas");
@@ -189,8 +200,9 @@ Status GetResource(std::string_view type_name, std::string_view id, const Export
         for (const auto& [name, _] : schemas->items()) resources.push_back(name);
       }
       std::sort(resources.begin(), resources.end());
-      logger.Debug("terraform provider schema retrieved",
-                   {{"provider", address}, {"resources", fmt::format("[{}]", fmt::join(resources, " "))}});
+      logger.Debug(
+          "terraform provider schema retrieved",
+          {{"provider", address}, {"resources", fmt::format("[{}]", fmt::join(resources, " "))}});
       if (std::binary_search(resources.begin(), resources.end(), type)) {
         available = true;
         break;
@@ -209,8 +221,12 @@ Status GetResource(std::string_view type_name, std::string_view id, const Export
   }
   logger.Debug("wrote terraform import block", {{"path", imports_tf}});
 
-  logger.Info("running terraform plan to generate configuration", {{"directory", workspace.path()}});
-  if (auto plan = run(Run{{"plan", "-generate-config-out=generated.tf", "-input=false", "-no-color"}, false, {0, 2}});
+  logger.Info("running terraform plan to generate configuration",
+              {{"directory", workspace.path()}});
+  if (auto plan =
+          run(Run{{"plan", "-generate-config-out=generated.tf", "-input=false", "-no-color"},
+                  false,
+                  {0, 2}});
       !plan) {
     return Fail(plan.error());
   }
@@ -223,7 +239,8 @@ Status GetResource(std::string_view type_name, std::string_view id, const Export
   if (generated.empty()) {
     return Fail(fmt::format("terraform did not generate any configuration for {}", Quote(type)));
   }
-  logger.Info("terraform configuration generated", {{"output_path", generated_tf}, {"bytes", generated.size()}});
+  logger.Info("terraform configuration generated",
+              {{"output_path", generated_tf}, {"bytes", generated.size()}});
 
   const size_t block = generated.find(fmt::format("resource \"{}\"", type));
   if (block == std::string::npos) {
@@ -231,7 +248,8 @@ Status GetResource(std::string_view type_name, std::string_view id, const Export
   }
   std::ostream& out = env.out != nullptr ? *env.out : std::cout;
   out << fmt::format(
-      "# Generated using Terraform import from {}\n# May require modifications or addition of input-only and "
+      "# Generated using Terraform import from {}\n# May require modifications or addition of "
+      "input-only and "
       "sensitive fields\n",
       Quote(id));
   if (!out) return Fail(Error::Wrap("write header to output", Error("write failed")));

@@ -1,10 +1,9 @@
 #include "cli/output/terraform/export.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -62,7 +61,8 @@ constexpr std::string_view kSchema = R"({
 })";
 
 constexpr std::string_view kGenerated =
-    "# __generated__ by Terraform\n\nresource \"quorix_compute_v1_disk\" \"set_your_name_here\" {\n  name = \"data\"\n}";
+    "# __generated__ by Terraform\n\nresource \"quorix_compute_v1_disk\" \"set_your_name_here\" "
+    "{\n  name = \"data\"\n}";
 
 // The environment as the test process found it; each test changes and restores it.
 const std::string kOriginalPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
@@ -72,8 +72,9 @@ class ExportTest : public ::testing::Test {
   void SetUp() override {
     // Read here, not at start-up: the test program's main points TMPDIR at its own folder.
     if (const char* tmpdir = std::getenv("TMPDIR")) original_tmpdir_ = tmpdir;
-    dir_ = fs::path(original_tmpdir_.value_or("/tmp")) / ("quorix-export-test-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::path(original_tmpdir_.value_or("/tmp")) /
+           ("quorix-export-test-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "tmp");
     script_ = (dir_ / "terraform").string();
@@ -96,9 +97,7 @@ class ExportTest : public ::testing::Test {
                                  {"FAKE_TF_DIR", dir_.string()},
                                  {"QUORIX_IAM_TOKEN", "inherited-token"}});
   }
-  void TearDown() override {
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::remove_all(dir_); }
 
   static void Write(const std::string& path, std::string_view text) { std::ofstream(path) << text; }
   std::string Read(std::string_view name) const {
@@ -131,17 +130,21 @@ TEST_F(ExportTest, PrintsTheGeneratedBlock) {
   const std::string calls = Read("calls");
   EXPECT_THAT(calls, HasSubstr("args=init -input=false -no-color\n"));
   EXPECT_THAT(calls, HasSubstr("args=providers schema -json\n"));
-  EXPECT_THAT(calls, HasSubstr("args=plan -generate-config-out=generated.tf -input=false -no-color\n"));
+  EXPECT_THAT(calls,
+              HasSubstr("args=plan -generate-config-out=generated.tf -input=false -no-color\n"));
   EXPECT_THAT(calls, HasSubstr("token=secret-token-123 automation=1\n"));
   EXPECT_THAT(calls, HasSubstr("dir=700\n"));
   EXPECT_THAT(calls, HasSubstr("main=600\n"));
   EXPECT_THAT(calls, HasSubstr("imports=600\n"));
   EXPECT_THAT(calls, HasSubstr("pwd=" + (dir_ / "tmp").string() + "/quorix-terraform-"));
-  EXPECT_EQ(Read("imports.tf.seen"), "import {\n  to = quorix_compute_v1_disk.set_your_name_here\n  id = \"disk-e00abc\"\n}\n");
+  EXPECT_EQ(
+      Read("imports.tf.seen"),
+      "import {\n  to = quorix_compute_v1_disk.set_your_name_here\n  id = \"disk-e00abc\"\n}\n");
   EXPECT_THAT(Read("main.tf.seen"), HasSubstr("  parent_id = \"project-e00\"\n"));
   EXPECT_THAT(Read("main.tf.seen"), Not(HasSubstr("secret-token")));
   EXPECT_THAT(err_.str(), HasSubstr("init diagnostics"));
-  EXPECT_THAT(err_.str(), Not(HasSubstr("init says hello")));  // standard output without --debug: nowhere
+  EXPECT_THAT(err_.str(),
+              Not(HasSubstr("init says hello")));  // standard output without --debug: nowhere
   EXPECT_FALSE(WorkspaceLeft());
   const std::string logs = Logs();
   EXPECT_THAT(logs, HasSubstr("starting terraform get resource flow"));
@@ -166,7 +169,8 @@ TEST_F(ExportTest, ValuesAreEscapedForTheConfigurationLanguage) {
   ASSERT_THAT(GetResource("compute_v1_disk", "x\" }\nresource \"evil\" {", env_), IsOk());
   EXPECT_THAT(Read("main.tf.seen"), HasSubstr("    name = \"$${file(\\\"/etc/passwd\\\")}\"\n"));
   EXPECT_THAT(Read("main.tf.seen"), HasSubstr("    config_file = \"/tmp/a\\\"b\\\\c\\nd\"\n"));
-  EXPECT_THAT(Read("imports.tf.seen"), HasSubstr("  id = \"x\\\" }\\nresource \\\"evil\\\" {\"\n}\n"));
+  EXPECT_THAT(Read("imports.tf.seen"),
+              HasSubstr("  id = \"x\\\" }\\nresource \\\"evil\\\" {\"\n}\n"));
 }
 
 TEST_F(ExportTest, TypeNamesArePrefixedOnce) {
@@ -174,22 +178,27 @@ TEST_F(ExportTest, TypeNamesArePrefixedOnce) {
   EXPECT_EQ(ResourceTypeName("quorix_keepcask_v1_secret"), "quorix_keepcask_v1_secret");
   EXPECT_THAT(GetResource("", "id", env_), IsErrorWithMessage("service terraform name is empty"));
   EXPECT_THAT(GetResource("compute_v1_disk", "", env_), IsErrorWithMessage("service id is empty"));
-  EXPECT_THAT(GetResource("compute_v1_disk x", "id", env_), IsErrorWithMessage(HasSubstr("invalid terraform resource type")));
+  EXPECT_THAT(GetResource("compute_v1_disk x", "id", env_),
+              IsErrorWithMessage(HasSubstr("invalid terraform resource type")));
 }
 
 TEST_F(ExportTest, TokenFailures) {
   env_.bearer_token = [] { return Result<std::string>(Fail("no credentials")); };
-  EXPECT_THAT(GetResource("compute_v1_disk", "d", env_), IsErrorWithMessage("obtain IAM token: no credentials"));
+  EXPECT_THAT(GetResource("compute_v1_disk", "d", env_),
+              IsErrorWithMessage("obtain IAM token: no credentials"));
   env_.bearer_token = [] { return Result<std::string>(""); };
-  EXPECT_THAT(GetResource("compute_v1_disk", "d", env_), IsErrorWithMessage("received empty IAM token"));
+  EXPECT_THAT(GetResource("compute_v1_disk", "d", env_),
+              IsErrorWithMessage("received empty IAM token"));
   EXPECT_FALSE(WorkspaceLeft());
 }
 
 TEST_F(ExportTest, ProgramThatCannotStart) {
   const std::string missing = (dir_ / "no-such-terraform").string();
   env_.vars = env_.vars.With("TERRAFORM_BIN", missing);
-  EXPECT_THAT(GetResource("compute_v1_disk", "d", env_),
-              IsErrorWithMessage(missing + " init -input=false -no-color: cannot start: no such file or directory"));
+  EXPECT_THAT(
+      GetResource("compute_v1_disk", "d", env_),
+      IsErrorWithMessage(missing +
+                         " init -input=false -no-color: cannot start: no such file or directory"));
   EXPECT_FALSE(WorkspaceLeft());
 }
 
@@ -199,7 +208,9 @@ TEST_F(ExportTest, SearchPathWhenTheVariableIsEmpty) {
   EXPECT_THAT(GetResource("compute_v1_disk", "d", env_), IsOk());
   env_.vars = env_.vars.With("PATH", (dir_ / "tmp").string());
   const Status missing = GetResource("compute_v1_disk", "d", env_);
-  EXPECT_THAT(missing, IsErrorWithMessage("terraform init -input=false -no-color: executable file not found in $PATH"));
+  EXPECT_THAT(missing,
+              IsErrorWithMessage(
+                  "terraform init -input=false -no-color: executable file not found in $PATH"));
 }
 
 TEST_F(ExportTest, ExitStatuses) {
@@ -207,7 +218,9 @@ TEST_F(ExportTest, ExitStatuses) {
   EXPECT_THAT(GetResource("compute_v1_disk", "d", env_), IsOk());
   env_.vars = env_.vars.With("FAKE_TF_PLAN_STATUS", "1");
   EXPECT_THAT(GetResource("compute_v1_disk", "d", env_),
-              IsErrorWithMessage(script_ + " plan -generate-config-out=generated.tf -input=false -no-color: exit status 1"));
+              IsErrorWithMessage(
+                  script_ +
+                  " plan -generate-config-out=generated.tf -input=false -no-color: exit status 1"));
   env_.vars = env_.vars.With("FAKE_TF_INIT_STATUS", "2");
   EXPECT_THAT(GetResource("compute_v1_disk", "d", env_),
               IsErrorWithMessage(script_ + " init -input=false -no-color: exit status 2"));
@@ -216,24 +229,31 @@ TEST_F(ExportTest, ExitStatuses) {
 
 TEST_F(ExportTest, ResourceMissingFromTheProvider) {
   EXPECT_THAT(GetResource("vpc_v1_network", "n", env_),
-              IsErrorWithMessage("resource \"quorix_vpc_v1_network\" is not available in the installed provider"));
-  EXPECT_THAT(Logs(), HasSubstr("level=WARN msg=\"resource not available in provider schema, is your CLI version up to date?\""));
+              IsErrorWithMessage(
+                  "resource \"quorix_vpc_v1_network\" is not available in the installed provider"));
+  EXPECT_THAT(Logs(), HasSubstr("level=WARN msg=\"resource not available in provider schema, is "
+                                "your CLI version up to date?\""));
   Write((dir_ / "schema.json").string(), "not json");
-  EXPECT_THAT(GetResource("compute_v1_disk", "d", env_), IsErrorWithMessage(HasSubstr("parse terraform provider schema: ")));
+  EXPECT_THAT(GetResource("compute_v1_disk", "d", env_),
+              IsErrorWithMessage(HasSubstr("parse terraform provider schema: ")));
   Write((dir_ / "schema.json").string(), R"({"provider_schemas": null})");
-  EXPECT_THAT(GetResource("compute_v1_disk", "d", env_), IsErrorWithMessage(HasSubstr("is not available")));
+  EXPECT_THAT(GetResource("compute_v1_disk", "d", env_),
+              IsErrorWithMessage(HasSubstr("is not available")));
   EXPECT_FALSE(WorkspaceLeft());
 }
 
 TEST_F(ExportTest, GeneratedFileProblems) {
   fs::remove(dir_ / "generated.tf");
-  EXPECT_THAT(GetResource("compute_v1_disk", "d", env_), IsErrorWithMessage(HasSubstr("read generated terraform config: ")));
+  EXPECT_THAT(GetResource("compute_v1_disk", "d", env_),
+              IsErrorWithMessage(HasSubstr("read generated terraform config: ")));
   Write((dir_ / "generated.tf").string(), "");
   EXPECT_THAT(GetResource("compute_v1_disk", "d", env_),
-              IsErrorWithMessage("terraform did not generate any configuration for \"quorix_compute_v1_disk\""));
+              IsErrorWithMessage(
+                  "terraform did not generate any configuration for \"quorix_compute_v1_disk\""));
   Write((dir_ / "generated.tf").string(), "resource \"quorix_other\" \"x\" {}\n");
   EXPECT_THAT(GetResource("compute_v1_disk", "d", env_),
-              IsErrorWithMessage("generated configuration does not contain resource \"quorix_compute_v1_disk\""));
+              IsErrorWithMessage(
+                  "generated configuration does not contain resource \"quorix_compute_v1_disk\""));
   EXPECT_EQ(out_.str(), "");
   EXPECT_FALSE(WorkspaceLeft());
 }
@@ -241,8 +261,11 @@ TEST_F(ExportTest, GeneratedFileProblems) {
 TEST_F(ExportTest, CancellationStopsTheProgram) {
   env_.vars = env_.vars.With("FAKE_TF_SLEEP", "30");
   const auto start = std::chrono::steady_clock::now();
-  env_.cancelled = [start] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200); };
-  EXPECT_THAT(GetResource("compute_v1_disk", "d", env_), IsErrorWithMessage(HasSubstr("init -input=false -no-color: context canceled")));
+  env_.cancelled = [start] {
+    return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200);
+  };
+  EXPECT_THAT(GetResource("compute_v1_disk", "d", env_),
+              IsErrorWithMessage(HasSubstr("init -input=false -no-color: context canceled")));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_FALSE(WorkspaceLeft());
 }

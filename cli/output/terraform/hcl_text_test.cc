@@ -96,7 +96,8 @@ provider "quorix" {
 }
 )");
   EXPECT_EQ(ImportConfig("quorix_compute_v1_disk", "disk-${x}\"1"),
-            "import {\n  to = quorix_compute_v1_disk.set_your_name_here\n  id = \"disk-$${x}\\\"1\"\n}\n");
+            "import {\n  to = quorix_compute_v1_disk.set_your_name_here\n  id = "
+            "\"disk-$${x}\\\"1\"\n}\n");
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ namespace {
 std::string Page(int rows) {
   std::string page;
   for (int i = 0; i < rows; ++i) {
-    page += "computedisk-e00" + std::to_string(100000 + i) +
-            " │ disk-" + std::to_string(i) + " │ network-ssd │ 128 GiB │ READY │ ✓ attached\n";
+    page += "computedisk-e00" + std::to_string(100000 + i) + " │ disk-" + std::to_string(i) +
+            " │ network-ssd │ 128 GiB │ READY │ ✓ attached\n";
   }
   return page;
 }

@@ -35,7 +35,8 @@ std::string EscapeNewlines(std::string_view text) {
 }
 
 Result<std::string> InputValue(std::string_view answer) {
-  if (answer.size() >= kPromptFilePrefix.size() && answer.substr(0, kPromptFilePrefix.size()) == kPromptFilePrefix) {
+  if (answer.size() >= kPromptFilePrefix.size() &&
+      answer.substr(0, kPromptFilePrefix.size()) == kPromptFilePrefix) {
     const std::string_view path = TrimAsciiSpace(answer.substr(kPromptFilePrefix.size()));
     Result<std::string> abs = GetAbsolutePath(path);
     if (!abs) return Fail(abs.error());

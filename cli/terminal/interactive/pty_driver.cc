@@ -73,8 +73,7 @@ int main(int argc, char** argv) {
   if (args.empty()) return 2;
   // The run's colour as the entry decides it with --color off.
   quorix::cli::term::SetRunColors(quorix::cli::term::DecideColors(
-      quorix::ProcessEnvironment(), false,
-      quorix::cli::term::IsTerminalFd(STDOUT_FILENO)));
+      quorix::ProcessEnvironment(), false, quorix::cli::term::IsTerminalFd(STDOUT_FILENO)));
   Command cmd("driver");
   const std::string& what = args[0];
   if (what == "text" && args.size() == 3) {

@@ -11,9 +11,9 @@
 #include "proto/thread.h"
 #include "vosdk/auth/federation/callback_server.h"
 #include "vosdk/auth/federation/pkce.h"
-#include "vosdk/http/client.h"
 #include "vosdk/browser/browser.h"
 #include "vosdk/configerror/config_error.h"
+#include "vosdk/http/client.h"
 #include "vosdk/processenv/process_env.h"
 
 namespace vosdk::auth::federation {

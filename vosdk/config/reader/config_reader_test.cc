@@ -167,7 +167,8 @@ TEST_F(ReaderTest, ErrorKindsTellMissingFromBrokenFromUnknownProfile) {
   quorix::Status dir = Make()->Load({});
   EXPECT_THAT(dir, IsErrorKind<ConfigError>());
   EXPECT_THAT(dir, Not(IsErrorKind<MissingConfigError>()));
-  EXPECT_THAT(dir, IsErrorWithMessage("config: read " + ConfigPath() + ": not a regular file but a directory"));
+  EXPECT_THAT(dir, IsErrorWithMessage("config: read " + ConfigPath() +
+                                      ": not a regular file but a directory"));
   std::filesystem::remove(ConfigPath());
 
   WriteConfig("profiles:\n  a: {}\n  b: {}\n");

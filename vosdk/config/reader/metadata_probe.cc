@@ -31,8 +31,8 @@ Outcome TryProbe(const MetadataProbe& probe, const quorix::log::Logger& logger,
   }
   quorix::Result<http::StreamedResponse> response =
       probe.http_client->Do(bounded, http::Request{.method = "GET",
-                                                         .url = probe.token_endpoint,
-                                                         .headers = {{"Metadata", "true"}}});
+                                                   .url = probe.token_endpoint,
+                                                   .headers = {{"Metadata", "true"}}});
   if (!response) {
     logger.Debug("metadata token probe request failed",
                  {{"error", response.error()}, {"attempt", attempt + 1}});

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "base/log.h"
-#include "vosdk/http/client.h"
 #include "vosdk/conn/call_context.h"
+#include "vosdk/http/client.h"
 
 namespace vosdk::config::reader {
 
@@ -31,12 +31,12 @@ inline constexpr std::string_view kDefaultMetadataTokenFile = "/mnt/cloud-metada
 
 /// The probe's settings; empty or zero fields take the defaults.
 struct MetadataProbe {
-  std::string token_endpoint{};                       ///< default DefaultMetadataTokenEndpoint()
-  std::string token_file_path{};                      ///< default kDefaultMetadataTokenFile
+  std::string token_endpoint{};                 ///< default DefaultMetadataTokenEndpoint()
+  std::string token_file_path{};                ///< default kDefaultMetadataTokenFile
   std::shared_ptr<http::Client> http_client{};  ///< default http::DefaultClient()
-  std::chrono::nanoseconds timeout{0};                ///< one attempt; default 500 ms
-  int max_attempts = 0;                               ///< default 3 (also for values below 1)
-  std::chrono::nanoseconds base_backoff{0};           ///< the wait step; default 200 ms
+  std::chrono::nanoseconds timeout{0};          ///< one attempt; default 500 ms
+  int max_attempts = 0;                         ///< default 3 (also for values below 1)
+  std::chrono::nanoseconds base_backoff{0};     ///< the wait step; default 200 ms
 
   /// These settings with the defaults filled in.
   MetadataProbe WithDefaults() const;

@@ -21,7 +21,8 @@ class BareSDK : public SDK {
                                                          const conn::Address& a) override {
     return quorix::Fail("dial " + a);
   }
-  quorix::Result<conn::Address> Resolve(const conn::CallContext&, const conn::ServiceID& id) override {
+  quorix::Result<conn::Address> Resolve(const conn::CallContext&,
+                                        const conn::ServiceID& id) override {
     return "addr-of-" + id;
   }
   int closes = 0;

@@ -1,9 +1,9 @@
 // The options of quorix/annotations.proto as the registry holds them: the 24 extensions
 // with their numbers, option messages, types and JSON names, and the enums and messages
 // they use.
+#include <gmock/gmock.h>
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "quorix/annotations.pb.h"
@@ -119,8 +119,7 @@ TEST(AnnotationsTest, OptionsAreFoundByOptionsMessageAndNumberTogether) {
             "resource_behavior");
   EXPECT_EQ(pool.FindExtensionByNumber(pb::OneofOptions::descriptor(), 1191)->name(),
             "oneof_behavior");
-  EXPECT_EQ(pool.FindExtensionByNumber(pb::EnumOptions::descriptor(), 1191)->name(),
-            "enum_py_sdk");
+  EXPECT_EQ(pool.FindExtensionByNumber(pb::EnumOptions::descriptor(), 1191)->name(), "enum_py_sdk");
   EXPECT_EQ(pool.FindExtensionByName("quorix.credentials")->number(), 1193);
 }
 
@@ -131,7 +130,8 @@ TEST(AnnotationsTest, Enums) {
   };
   auto values = [](const pb::EnumDescriptor* e) {
     std::vector<std::pair<std::string, int>> out;
-    for (int i = 0; i < e->value_count(); ++i) out.emplace_back(e->value(i)->name(), e->value(i)->number());
+    for (int i = 0; i < e->value_count(); ++i)
+      out.emplace_back(e->value(i)->name(), e->value(i)->number());
     return out;
   };
   using P = std::pair<std::string, int>;
@@ -153,7 +153,8 @@ TEST(AnnotationsTest, Enums) {
 TEST(AnnotationsTest, OptionMessages) {
   auto fields = [](const pb::Descriptor* d) {
     std::vector<std::pair<std::string, int>> out;
-    for (int i = 0; i < d->field_count(); ++i) out.emplace_back(d->field(i)->name(), d->field(i)->number());
+    for (int i = 0; i < d->field_count(); ++i)
+      out.emplace_back(d->field(i)->name(), d->field(i)->number());
     return out;
   };
   using P = std::pair<std::string, int>;
@@ -161,8 +162,9 @@ TEST(AnnotationsTest, OptionMessages) {
               ElementsAre(P{"effective_at", 1}, P{"description", 2}, P{"description_cli", 3}));
   EXPECT_EQ(quorix::DeprecationDetails::descriptor()->FindFieldByName("effective_at")->json_name(),
             "effectiveAt");
-  EXPECT_EQ(quorix::DeprecationDetails::descriptor()->FindFieldByName("description_cli")->json_name(),
-            "descriptionCli");
+  EXPECT_EQ(
+      quorix::DeprecationDetails::descriptor()->FindFieldByName("description_cli")->json_name(),
+      "descriptionCli");
   EXPECT_THAT(fields(quorix::VRIDFieldSettings::descriptor()),
               ElementsAre(P{"resource", 1}, P{"parent_resource", 2}));
   EXPECT_THAT(fields(quorix::SubfieldSettings::descriptor()),

@@ -27,7 +27,7 @@ std::unique_ptr<pb::Message> NewMessage(const pb::Descriptor& type) {
 }
 
 quorix::Result<std::unique_ptr<pb::Message>> UnpackAny(std::string_view type_url,
-                                                      std::string_view value) {
+                                                       std::string_view value) {
   const pb::Descriptor* type = FindMessageTypeByUrl(type_url);
   std::unique_ptr<pb::Message> message = type == nullptr ? nullptr : NewMessage(*type);
   if (message == nullptr) {

@@ -43,7 +43,7 @@ std::unique_ptr<google::protobuf::Message> NewMessage(const google::protobuf::De
 /// `unknown message type "…"` and `decode "…": payload is malformed` (which includes a
 /// proto2 required field left unset).
 quorix::Result<std::unique_ptr<google::protobuf::Message>> UnpackAny(std::string_view type_url,
-                                                                    std::string_view value);
+                                                                     std::string_view value);
 
 /// UnpackAny of the type URL and payload of `any`.
 quorix::Result<std::unique_ptr<google::protobuf::Message>> UnpackAny(

@@ -54,8 +54,11 @@ TEST(RegistryTest, UnpackErrors) {
   EXPECT_THAT(UnpackAny("type.googleapis.com/no.such.Type", ""),
               IsErrorWithMessage(R"(unknown message type "type.googleapis.com/no.such.Type")"));
   // Field 3 of ResourceMetadata is a string; a truncated length prefix cannot decode.
-  EXPECT_THAT(UnpackAny("type.googleapis.com/quorix.common.v1.ResourceMetadata", "\x1a\x05" "ab"),
-              IsErrorWithMessage(R"(decode "quorix.common.v1.ResourceMetadata": payload is malformed)"));
+  EXPECT_THAT(
+      UnpackAny("type.googleapis.com/quorix.common.v1.ResourceMetadata",
+                "\x1a\x05"
+                "ab"),
+      IsErrorWithMessage(R"(decode "quorix.common.v1.ResourceMetadata": payload is malformed)"));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "vosdk/proto/sanitize/log_value.h"
 
-#include <google/protobuf/util/message_differencer.h>
 #include <gmock/gmock.h>
+#include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>
 
 #include "quorix/common/v1/operation.pb.h"

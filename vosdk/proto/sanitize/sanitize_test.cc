@@ -1,9 +1,9 @@
 #include "vosdk/proto/sanitize/sanitize.h"
 
+#include <gmock/gmock.h>
 #include <google/protobuf/empty.pb.h>
 #include <google/protobuf/struct.pb.h>
 #include <google/protobuf/util/message_differencer.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "quorix/common/v1/error.pb.h"
@@ -205,7 +205,9 @@ TEST(SanitizeTest, AnyThatCannotBeDecodedBecomesEmpty) {
   };
   const std::vector<Case> cases = {
       {"unknown type", "type.googleapis.com/no.such.Secret", "password"},
-      {"malformed payload", "type.googleapis.com/sanitizetest.Secrets", "\x12\x7f" "abc"},
+      {"malformed payload", "type.googleapis.com/sanitizetest.Secrets",
+       "\x12\x7f"
+       "abc"},
       {"empty type url", "", "x"},
   };
   for (const Case& c : cases) {

@@ -21,8 +21,7 @@ std::string EnumValueText(const google::protobuf::EnumDescriptor& type, int numb
 
 /// The name of a generated enum value (also one cast from an unnamed number).
 template <typename E>
-  requires std::is_enum_v<E>
-std::string EnumText(E value) {
+requires std::is_enum_v<E> std::string EnumText(E value) {
   return EnumValueText(*google::protobuf::GetEnumDescriptor<E>(), static_cast<int>(value));
 }
 

@@ -114,7 +114,9 @@ TEST(ShortTextTest, FieldTextsMakeTheMessagesText) {
     joined += (joined.empty() ? "" : " ") + text;
   }
   EXPECT_EQ(joined, ShortText(e));
-  EXPECT_EQ(ShortFieldText(texttest::Everything(), *texttest::Everything::descriptor()->FindFieldByName("name")), "");
+  EXPECT_EQ(ShortFieldText(texttest::Everything(),
+                           *texttest::Everything::descriptor()->FindFieldByName("name")),
+            "");
 }
 
 TEST(ShortTextTest, DeepMessagesAreCut) {

@@ -28,8 +28,9 @@ std::vector<const pb::FieldDescriptor*> SetFieldsInOrder(const pb::Message& mess
   message.GetReflection()->ListFields(message, &fields);
   auto regular_end = fields.end();
   if (type->extension_range_count() > 0) {
-    regular_end = std::stable_partition(fields.begin(), fields.end(),
-                                        [](const pb::FieldDescriptor* f) { return !f->is_extension(); });
+    regular_end =
+        std::stable_partition(fields.begin(), fields.end(),
+                              [](const pb::FieldDescriptor* f) { return !f->is_extension(); });
   }
   const auto declared_before = [](const pb::FieldDescriptor* a, const pb::FieldDescriptor* b) {
     return a->index() < b->index();

@@ -18,7 +18,8 @@ namespace vosdk::proto::textformat {
 
 /// Whether `field` of `message` counts as set: a field with presence that is present,
 /// a field without presence that is not its zero value, a non-empty list or map.
-bool IsSet(const google::protobuf::Message& message, const google::protobuf::FieldDescriptor& field);
+bool IsSet(const google::protobuf::Message& message,
+           const google::protobuf::FieldDescriptor& field);
 
 /// The fields of `message` that are set, in declaration order, then the set extensions
 /// by number; for a map entry always its key and its value. Unknown fields are not fields.

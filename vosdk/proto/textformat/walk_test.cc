@@ -23,22 +23,22 @@ std::vector<std::string> Names(const std::vector<const pb::FieldDescriptor*>& fi
 TEST(WalkTest, FieldsInDeclarationOrderNotNumberOrder) {
   quorix::common::v1::Operation op;
   op.set_id("op");
-  op.mutable_progress_data();                      // 9, declared last
-  op.mutable_status();                             // 10
-  op.set_resource_id("disk");                      // 7
-  (*op.mutable_request_headers())["x-a"];          // 11, declared before 7
-  op.mutable_request();                            // 6
-  EXPECT_THAT(Names(SetFieldsInOrder(op)),
-              ElementsAre("id", "request", "request_headers", "resource_id", "status",
-                          "progress_data"));
+  op.mutable_progress_data();              // 9, declared last
+  op.mutable_status();                     // 10
+  op.set_resource_id("disk");              // 7
+  (*op.mutable_request_headers())["x-a"];  // 11, declared before 7
+  op.mutable_request();                    // 6
+  EXPECT_THAT(Names(SetFieldsInOrder(op)), ElementsAre("id", "request", "request_headers",
+                                                       "resource_id", "status", "progress_data"));
 }
 
 TEST(WalkTest, OneofMemberStandsWhereDeclared) {
   quorix::common::v1::ServiceError error;
   error.set_retry_type(quorix::common::v1::ServiceError::CALL);  // 30, declared after 999
-  error.mutable_internal_error();                               // 999
+  error.mutable_internal_error();                                // 999
   error.set_service("iam");
-  EXPECT_THAT(Names(SetFieldsInOrder(error)), ElementsAre("service", "internal_error", "retry_type"));
+  EXPECT_THAT(Names(SetFieldsInOrder(error)),
+              ElementsAre("service", "internal_error", "retry_type"));
 }
 
 TEST(WalkTest, PresenceAndZeroValues) {
@@ -71,7 +71,8 @@ TEST(WalkTest, MapEntriesByKey) {
   (*e.mutable_by_number())[-3] = "minus three";
   (*e.mutable_by_number())[2] = "two";
   std::vector<int> keys;
-  for (const pb::Message* entry : MapEntriesByKey(e, *e.GetDescriptor()->FindFieldByName("by_number"))) {
+  for (const pb::Message* entry :
+       MapEntriesByKey(e, *e.GetDescriptor()->FindFieldByName("by_number"))) {
     keys.push_back(entry->GetReflection()->GetInt32(*entry, entry->GetDescriptor()->map_key()));
   }
   EXPECT_THAT(keys, ElementsAre(-3, 2, 10));
@@ -79,7 +80,8 @@ TEST(WalkTest, MapEntriesByKey) {
   (*e.mutable_by_flag())[true] = "yes";
   (*e.mutable_by_flag())[false] = "no";
   std::vector<bool> flags;
-  for (const pb::Message* entry : MapEntriesByKey(e, *e.GetDescriptor()->FindFieldByName("by_flag"))) {
+  for (const pb::Message* entry :
+       MapEntriesByKey(e, *e.GetDescriptor()->FindFieldByName("by_flag"))) {
     flags.push_back(entry->GetReflection()->GetBool(*entry, entry->GetDescriptor()->map_key()));
   }
   EXPECT_THAT(flags, ElementsAre(false, true));

@@ -14,8 +14,7 @@ std::shared_ptr<alphaops::OperationServiceClient> AlphaOperationClient(
 }
 
 quorix::Result<AlphaOperationPtr> CallAndWrap(const std::shared_ptr<iface::SDKWithParentID>& sdk,
-                                              const Method& method,
-                                              const conn::CallContext& ctx,
+                                              const Method& method, const conn::CallContext& ctx,
                                               const google::protobuf::Message& request,
                                               google::protobuf::Message* fill,
                                               const conn::CallOptions& options) {
@@ -27,19 +26,17 @@ quorix::Result<AlphaOperationPtr> CallAndWrap(const std::shared_ptr<iface::SDKWi
 
 }  // namespace
 
-quorix::Result<AlphaOperationPtr> CallAlphaOperation(const std::shared_ptr<iface::SDKWithParentID>& sdk,
-                                                     const Method& method,
-                                                     const conn::CallContext& ctx,
-                                                     const google::protobuf::Message& request,
-                                                     const conn::CallOptions& options) {
+quorix::Result<AlphaOperationPtr> CallAlphaOperation(
+    const std::shared_ptr<iface::SDKWithParentID>& sdk, const Method& method,
+    const conn::CallContext& ctx, const google::protobuf::Message& request,
+    const conn::CallOptions& options) {
   return CallAndWrap(sdk, method, ctx, request, nullptr, options);
 }
 
-quorix::Result<AlphaOperationPtr> CallAlphaOperation(const std::shared_ptr<iface::SDKWithParentID>& sdk,
-                                                     const Method& method,
-                                                     const conn::CallContext& ctx,
-                                                     google::protobuf::Message& request,
-                                                     const conn::CallOptions& options) {
+quorix::Result<AlphaOperationPtr> CallAlphaOperation(
+    const std::shared_ptr<iface::SDKWithParentID>& sdk, const Method& method,
+    const conn::CallContext& ctx, google::protobuf::Message& request,
+    const conn::CallOptions& options) {
   return CallAndWrap(sdk, method, ctx, request, &request, options);
 }
 

@@ -25,23 +25,22 @@ using AlphaOperationPtr = std::shared_ptr<operations::alphaops::Operation>;
 
 /// An A method: the returned operation wrapped with the v1alpha1 operation service of
 /// the call's connection.
-quorix::Result<AlphaOperationPtr> CallAlphaOperation(const std::shared_ptr<iface::SDKWithParentID>& sdk,
-                                                     const Method& method,
-                                                     const conn::CallContext& ctx,
-                                                     const google::protobuf::Message& request,
-                                                     const conn::CallOptions& options);
+quorix::Result<AlphaOperationPtr> CallAlphaOperation(
+    const std::shared_ptr<iface::SDKWithParentID>& sdk, const Method& method,
+    const conn::CallContext& ctx, const google::protobuf::Message& request,
+    const conn::CallOptions& options);
 
 /// The same for an A method that fills.
-quorix::Result<AlphaOperationPtr> CallAlphaOperation(const std::shared_ptr<iface::SDKWithParentID>& sdk,
-                                                     const Method& method,
-                                                     const conn::CallContext& ctx,
-                                                     google::protobuf::Message& request,
-                                                     const conn::CallOptions& options);
+quorix::Result<AlphaOperationPtr> CallAlphaOperation(
+    const std::shared_ptr<iface::SDKWithParentID>& sdk, const Method& method,
+    const conn::CallContext& ctx, google::protobuf::Message& request,
+    const conn::CallOptions& options);
 
 /// GetOperation of a client with A methods, at the address of `method.service`.
 quorix::Result<AlphaOperationPtr> GetAlphaOperation(
-    const std::shared_ptr<iface::SDKWithParentID>& sdk, const Method& method, const conn::CallContext& ctx,
-    const ::quorix::common::v1alpha1::GetOperationRequest& request, const conn::CallOptions& options);
+    const std::shared_ptr<iface::SDKWithParentID>& sdk, const Method& method,
+    const conn::CallContext& ctx, const ::quorix::common::v1alpha1::GetOperationRequest& request,
+    const conn::CallOptions& options);
 
 /// ListOperations of a client with A methods: one page, unwrapped.
 quorix::Result<::quorix::common::v1alpha1::ListOperationsResponse> ListAlphaOperations(

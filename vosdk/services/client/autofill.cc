@@ -39,7 +39,8 @@ void FillParentID(const iface::SDKWithParentID& sdk, const Method& method, Messa
 void FillMetadataParentID(const iface::SDKWithParentID& sdk, const Method& method,
                           Message* request) {
   const FieldDescriptor* field = request->GetDescriptor()->FindFieldByName("metadata");
-  if (!field || field->is_repeated() || field->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE) return;
+  if (!field || field->is_repeated() || field->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE)
+    return;
   const auto* r = request->GetReflection();
   if (r->HasField(*request, field)) {
     const Message& metadata = r->GetMessage(*request, field);

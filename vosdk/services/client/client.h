@@ -15,8 +15,8 @@
 #define QUORIX_VOSDK_SERVICES_CLIENT_CLIENT_H_
 
 #include "vosdk/services/client/alpha_invoke.h"  // IWYU pragma: export
-#include "vosdk/services/client/filter.h"   // IWYU pragma: export
-#include "vosdk/services/client/invoke.h"   // IWYU pragma: export
-#include "vosdk/services/client/method.h"   // IWYU pragma: export
+#include "vosdk/services/client/filter.h"        // IWYU pragma: export
+#include "vosdk/services/client/invoke.h"        // IWYU pragma: export
+#include "vosdk/services/client/method.h"        // IWYU pragma: export
 
 #endif  // QUORIX_VOSDK_SERVICES_CLIENT_CLIENT_H_

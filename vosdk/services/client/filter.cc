@@ -23,7 +23,8 @@ void PageWalker::Run(
     const std::function<bool(const Message* item, const quorix::Error* error)>& visit) {
   const FieldDescriptor* items =
       response_prototype_->GetDescriptor()->FindFieldByNumber(items_field_);
-  const FieldDescriptor* next = response_prototype_->GetDescriptor()->FindFieldByName("next_page_token");
+  const FieldDescriptor* next =
+      response_prototype_->GetDescriptor()->FindFieldByName("next_page_token");
   const FieldDescriptor* token = request_->GetDescriptor()->FindFieldByName("page_token");
   for (;;) {
     std::unique_ptr<Message> page(response_prototype_->New());

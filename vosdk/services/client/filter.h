@@ -32,10 +32,9 @@ namespace internal {
 /// The untyped state of a Filter sequence: the request copy and how to fetch a page.
 class PageWalker {
  public:
-  PageWalker(std::shared_ptr<iface::SDKWithParentID> sdk, const Method& list,
-             conn::CallContext ctx, std::unique_ptr<google::protobuf::Message> request,
-             conn::CallOptions options, const google::protobuf::Message& response_prototype,
-             int items_field);
+  PageWalker(std::shared_ptr<iface::SDKWithParentID> sdk, const Method& list, conn::CallContext ctx,
+             std::unique_ptr<google::protobuf::Message> request, conn::CallOptions options,
+             const google::protobuf::Message& response_prototype, int items_field);
 
   /// Runs the sequence; `visit` gets exactly one of item and error.
   void Run(const std::function<bool(const google::protobuf::Message* item,

@@ -62,7 +62,8 @@ quorix::Result<std::shared_ptr<conn::Connection>> Invoke(
 quorix::Result<OperationPtr> WrapOperation(::quorix::common::v1::Operation operation,
                                            std::shared_ptr<conn::Connection> connection,
                                            std::shared_ptr<iface::SDKWithParentID> sdk) {
-  return operations::New(std::move(operation), OperationClient(std::move(connection), std::move(sdk)));
+  return operations::New(std::move(operation),
+                         OperationClient(std::move(connection), std::move(sdk)));
 }
 
 quorix::Result<OperationPtr> CallOperation(const std::shared_ptr<iface::SDKWithParentID>& sdk,

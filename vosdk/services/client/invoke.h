@@ -45,7 +45,8 @@ quorix::Result<std::shared_ptr<conn::Connection>> Invoke(
 /// A method that returns its response as it came.
 template <typename Response>
 quorix::Result<Response> Call(iface::SDKWithParentID& sdk, const Method& method,
-                              const conn::CallContext& ctx, const google::protobuf::Message& request,
+                              const conn::CallContext& ctx,
+                              const google::protobuf::Message& request,
                               const conn::CallOptions& options) {
   Response response;
   auto connection = Invoke(sdk, method, ctx, request, nullptr, &response, options);
@@ -84,8 +85,7 @@ quorix::Result<OperationPtr> WrapOperation(::quorix::common::v1::Operation opera
 /// GetOperation of a client whose row is `method`: reads the operation at the address of
 /// `method.service` and wraps it with the operation service of that connection.
 quorix::Result<OperationPtr> GetOperation(const std::shared_ptr<iface::SDKWithParentID>& sdk,
-                                          const Method& method,
-                                          const conn::CallContext& ctx,
+                                          const Method& method, const conn::CallContext& ctx,
                                           const ::quorix::common::v1::GetOperationRequest& request,
                                           const conn::CallOptions& options);
 

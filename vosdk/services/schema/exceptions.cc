@@ -14,9 +14,10 @@ using Pair = std::pair<std::string_view, std::string_view>;
 
 // Accessor names of groups and sub-groups that are abbreviations or brand spellings.
 constexpr Pair kAccessorNames[] = {
-    {"de8v", "DE8V"}, {"dns", "DNS"},   {"iam", "IAM"},     {"ik8s", "IK8S"},
-    {"kms", "KMS"},   {"mlflow", "MLFlow"}, {"msp", "MSP"}, {"mysql", "MySQL"},
-    {"postgresql", "PostgreSQL"}, {"vpc", "VPC"},
+    {"de8v", "DE8V"}, {"dns", "DNS"},     {"iam", "IAM"},
+    {"ik8s", "IK8S"}, {"kms", "KMS"},     {"mlflow", "MLFlow"},
+    {"msp", "MSP"},   {"mysql", "MySQL"}, {"postgresql", "PostgreSQL"},
+    {"vpc", "VPC"},
 };
 
 // Packages outside the accessor tree (each with the packages below it): the common
@@ -77,8 +78,8 @@ std::optional<std::string_view> AccessorNameException(std::string_view segment) 
 
 bool IsPackageOutsideTree(std::string_view package) {
   for (std::string_view prefix : kPackagesOutsideTree) {
-    if (package == prefix ||
-        (package.starts_with(prefix) && package.size() > prefix.size() && package[prefix.size()] == '.')) {
+    if (package == prefix || (package.starts_with(prefix) && package.size() > prefix.size() &&
+                              package[prefix.size()] == '.')) {
       return true;
     }
   }

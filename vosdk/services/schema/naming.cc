@@ -63,7 +63,8 @@ std::string AccessorName(std::string_view segment) {
 std::string ServiceAccessorName(const google::protobuf::ServiceDescriptor& service) {
   std::string name = service.name();
   constexpr std::string_view kSuffix = "Service";
-  if (name.size() > kSuffix.size() && name.ends_with(kSuffix)) name.resize(name.size() - kSuffix.size());
+  if (name.size() > kSuffix.size() && name.ends_with(kSuffix))
+    name.resize(name.size() - kSuffix.size());
   return name;
 }
 

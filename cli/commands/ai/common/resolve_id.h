@@ -14,10 +14,10 @@
 
 namespace quorix::cli::ai {
 
-/// The ID from `args` and the --id value `id_flag` of the command `name`, or the first error of these
-/// steps, unchanged: positional arguments that cannot be sorted (bad input), input data
-/// among them (an invalid argument: "<name> takes an ID only (an argument or --id), no
-/// input data"), a positional ID that differs from `id_flag` (invalid argument).
+/// The ID from `args` and the --id value `id_flag` of the command `name`, or the first error of
+/// these steps, unchanged: positional arguments that cannot be sorted (bad input), input data among
+/// them (an invalid argument: "<name> takes an ID only (an argument or --id), no input data"), a
+/// positional ID that differs from `id_flag` (invalid argument).
 Result<std::string> ResolveId(std::string_view name, Args args, std::string_view id_flag);
 
 }  // namespace quorix::cli::ai

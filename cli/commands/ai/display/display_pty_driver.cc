@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
   // The run's colour as the entry decides it, --color at its default.
   namespace term = quorix::cli::term;
   const quorix::Environment& env = quorix::ProcessEnvironment();
-  term::SetRunColors(term::DecideColors(
-      env, term::ColorSwitchDefault(env, term::IsTerminalFd(STDERR_FILENO)),
-      term::IsTerminalFd(STDOUT_FILENO)));
+  term::SetRunColors(
+      term::DecideColors(env, term::ColorSwitchDefault(env, term::IsTerminalFd(STDERR_FILENO)),
+                         term::IsTerminalFd(STDOUT_FILENO)));
   // The commands shown name the program as it was started; a fixed name keeps their
   // length, and so the layout the tests check, the same wherever the build tree lives.
   char program[] = "quorix";

@@ -4,9 +4,9 @@
 #include <iostream>
 #include <optional>
 
+#include "cli/output/markdown/markdown.h"
 #include "cli/terminal/interactive/term/run_colors.h"
 #include "cli/terminal/interactive/term/tty.h"
-#include "cli/output/markdown/markdown.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -32,8 +32,7 @@ int MarkdownWrapColumn(const MarkdownTarget& target) {
 
 std::string RenderMarkdownInTerminal(std::string_view markdown, const MarkdownTarget& target) {
   Result<std::string> rendered = markdown::Render(
-      markdown,
-      {.wrap = MarkdownWrapColumn(target), .escapes = target.styled, .bold_code = true});
+      markdown, {.wrap = MarkdownWrapColumn(target), .escapes = target.styled, .bold_code = true});
   if (!rendered) return std::string(markdown);
   // An empty line first sets the block off from what the command printed before it.
   return "\n" + *std::move(rendered);

@@ -6,9 +6,7 @@
 
 namespace quorix::cli::ai {
 
-TabAligner Aligned(std::ostream& out) {
-  return TabAligner(out, {.measure = &term::VisibleLength});
-}
+TabAligner Aligned(std::ostream& out) { return TabAligner(out, {.measure = &term::VisibleLength}); }
 
 TabAligner Section(std::ostream& out, std::string_view title) {
   out << title << '\n';

@@ -76,7 +76,8 @@ void PrintUsefulCommands(std::ostream& out, std::string_view kind, std::string_v
   const std::string markdown =
       UsefulCommandsMarkdown(ProgramWord(), kind, textsafe::StripControlSequences(id),
                              textsafe::StripControlSequences(parent_id), with_details);
-  std::string rendered = RenderMarkdownInTerminal(markdown, MarkdownTargetOf(out, term::RunColors().output));
+  std::string rendered =
+      RenderMarkdownInTerminal(markdown, MarkdownTargetOf(out, term::RunColors().output));
   // One line break ends the block, whatever the rendering ends with.
   while (rendered.ends_with('\n')) rendered.pop_back();
   out << rendered << '\n';

@@ -10,9 +10,9 @@
 #include "cli/app/deps/deps.h"
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/ai/common/add_if_any.h"
+#include "cli/commands/ai/common/format_given.h"
 #include "cli/commands/ai/common/workload/wait_options.h"
 #include "cli/commands/ai/duzezo/templates.h"
-#include "cli/commands/ai/common/format_given.h"
 #include "cli/core/args.h"
 
 namespace quorix::cli::ai {
@@ -44,7 +44,8 @@ std::unique_ptr<Command> DuzezoCreateCmd() {
     create.wait = WorkloadWaitOptions(c, deps.globals);
     bool validate_only = run->dry_run;
     if (!validate_only) {
-      std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv(deps.env);
+      std::optional<aiassistant::AssistantConfig> assistant =
+          aiassistant::ReadAssistantEnv(deps.env);
       validate_only = assistant && assistant->validate_only;
     }
     return RunDuzezoCreate(*run, create, validate_only);

@@ -131,41 +131,46 @@ TEST(ExclusionTest, BuiltInsAndPatternsDecideByKindRootAndName) {
 // and as a directory, at the root and deeper, and names one character off.
 TEST(ExclusionTest, EveryPatternFormLeavesOutOnlyWhatItNames) {
   const IgnoreMatcher m = ParseIgnoreFile(
-      "/out/\n"        // rooted, directories only
-      "cache/\n"       // directories only, any depth
-      "/top\n"         // rooted, files and directories
-      "src/gen\n"      // a path: rooted
-      "docs/*.md\n"    // a path with a glob
-      "*.ckpt\n"       // a name glob
-      "!*.ckpt\n"      // negation: no effect
-      "tmp?\n"         // one character
-      "[abc]x.dat\n"   // a class
-      "[^0-9]id\n"     // a negated class
-      "\\#hash\n"      // an escaped "#": a pattern, not a comment
-      "\\!bang\n"      // an escaped "!": a pattern, not a negation
-      "a/**/b\n"       // "**" is "*": one level, never across "/"
-      "**/deep\n"      // ...so this is "*/deep", rooted
-      "*.d/\n");       // a glob for directories only
+      "/out/\n"       // rooted, directories only
+      "cache/\n"      // directories only, any depth
+      "/top\n"        // rooted, files and directories
+      "src/gen\n"     // a path: rooted
+      "docs/*.md\n"   // a path with a glob
+      "*.ckpt\n"      // a name glob
+      "!*.ckpt\n"     // negation: no effect
+      "tmp?\n"        // one character
+      "[abc]x.dat\n"  // a class
+      "[^0-9]id\n"    // a negated class
+      "\\#hash\n"     // an escaped "#": a pattern, not a comment
+      "\\!bang\n"     // an escaped "!": a pattern, not a negation
+      "a/**/b\n"      // "**" is "*": one level, never across "/"
+      "**/deep\n"     // ...so this is "*/deep", rooted
+      "*.d/\n");      // a glob for directories only
   EXPECT_EQ(m.warnings.size(), 1u);
   const ExclusionCase cases[] = {
-      {"out", true, true}, {"out", false, false}, {"src/out", true, false},  // /out/
-      {"src/out", false, false}, {"out2", true, false},
-      {"cache", true, true}, {"x/y/cache", true, true}, {"cache", false, false},  // cache/
-      {"x/cache", false, false},
-      {"top", false, true}, {"top", true, true}, {"src/top", false, false},  // /top
-      {"src/top", true, false},
-      {"src/gen", false, true}, {"src/gen", true, true}, {"x/src/gen", false, false},  // src/gen
-      {"src/gen2", false, false}, {"gen", false, false},
-      {"docs/a.md", false, true}, {"docs/sub/a.md", false, false},  // docs/*.md
+      {"out", true, true},           {"out", false, false},
+      {"src/out", true, false},  // /out/
+      {"src/out", false, false},     {"out2", true, false},
+      {"cache", true, true},         {"x/y/cache", true, true},
+      {"cache", false, false},  // cache/
+      {"x/cache", false, false},     {"top", false, true},
+      {"top", true, true},           {"src/top", false, false},  // /top
+      {"src/top", true, false},      {"src/gen", false, true},
+      {"src/gen", true, true},       {"x/src/gen", false, false},  // src/gen
+      {"src/gen2", false, false},    {"gen", false, false},
+      {"docs/a.md", false, true},    {"docs/sub/a.md", false, false},  // docs/*.md
       {"x/docs/a.md", false, false}, {"a.md", false, false},
-      {"m.ckpt", false, true}, {"deep/m.ckpt", false, true}, {"m.ckpt.bak", false, false},
-      {"tmp1", false, true}, {"tmp", false, false}, {"tmp12", false, false},
-      {"bx.dat", false, true}, {"dx.dat", false, false},
-      {"aid", false, true}, {"1id", false, false},
-      {"#hash", false, true}, {"!bang", false, true},
-      {"a/x/b", false, true}, {"a/x/y/b", false, false}, {"a/b", false, false},
-      {"d/deep", true, true}, {"deep", true, false}, {"d/e/deep", false, false},
-      {"conf.d", true, true}, {"x/conf.d", true, true}, {"conf.d", false, false},
+      {"m.ckpt", false, true},       {"deep/m.ckpt", false, true},
+      {"m.ckpt.bak", false, false},  {"tmp1", false, true},
+      {"tmp", false, false},         {"tmp12", false, false},
+      {"bx.dat", false, true},       {"dx.dat", false, false},
+      {"aid", false, true},          {"1id", false, false},
+      {"#hash", false, true},        {"!bang", false, true},
+      {"a/x/b", false, true},        {"a/x/y/b", false, false},
+      {"a/b", false, false},         {"d/deep", true, true},
+      {"deep", true, false},         {"d/e/deep", false, false},
+      {"conf.d", true, true},        {"x/conf.d", true, true},
+      {"conf.d", false, false},
   };
   for (const ExclusionCase& c : cases) {
     const std::string name = c.rel.substr(c.rel.rfind('/') + 1);

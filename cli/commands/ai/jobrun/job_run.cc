@@ -21,16 +21,16 @@
 #include "cli/app/deps/deps.h"
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/ai/common/error_helpers.h"
+#include "cli/commands/ai/common/format_given.h"
 #include "cli/commands/ai/common/quote_for_server_split.h"
 #include "cli/commands/ai/common/workload/wait_options.h"
 #include "cli/commands/ai/display/human_bytes.h"
-#include "cli/commands/ai/common/format_given.h"
 #include "cli/commands/ai/jobrun/follow.h"
-#include "cli/commands/common/msp/logs_impl.h"
 #include "cli/commands/ai/jobrun/ignore.h"
 #include "cli/commands/ai/jobrun/job_run_interrupt_cleanup.h"
 #include "cli/commands/ai/jobrun/output_bucket.h"
 #include "cli/commands/ai/jobrun/run_config.h"
+#include "cli/commands/common/msp/logs_impl.h"
 #include "cli/core/args.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/errors/errors.h"
@@ -510,8 +510,7 @@ std::unique_ptr<Command> RunCmd() {
     run_deps.assistant_validate_only = assistant && assistant->validate_only;
     const Context command_ctx = c.GetContext();
     run_deps.follow = [&deps, command_ctx](const CreateDeps& create, const RunImpl& run) {
-      return ProgramFollowDeps(msp::LogReadDepsOf(deps, RunCallContext(command_ctx)), create,
-                               run);
+      return ProgramFollowDeps(msp::LogReadDepsOf(deps, RunCallContext(command_ctx)), create, run);
     };
     return RunJobRun(*options, run_deps);
   }));

@@ -374,9 +374,9 @@ TEST_F(JobRunE2ETest, ShowContextLeavesOutWhatEachIgnoreLineNamesAndNothingMore)
   WriteFile("proj/.quorixignore",
             "/out/\n/logs/\ncache/\n/top\nsrc/gen\n*.ckpt\n!keep.ckpt\na/**/b\n");
   // A file named out at the root, which the rooted directory pattern /out/ keeps.
-  for (const char* rel : {"out", "logs/run.txt", "src/logs/kept.txt", "sub/cache/x.bin",
-                          "src/cache", "top", "src/top", "src/gen", "x/src/gen", "keep.ckpt",
-                          "m/keep.ckpt", "a/x/b", "a/x/y/b"})
+  for (const char* rel :
+       {"out", "logs/run.txt", "src/logs/kept.txt", "sub/cache/x.bin", "src/cache", "top",
+        "src/top", "src/gen", "x/src/gen", "keep.ckpt", "m/keep.ckpt", "a/x/b", "a/x/y/b"})
     WriteFile(std::string("proj/") + rel, "x\n");
   e2e::RunResult r = JobRun({"proj/main.py", "--show-context"});
   ASSERT_EQ(r.exit_code, 0) << r.err;

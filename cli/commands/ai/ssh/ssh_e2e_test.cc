@@ -239,8 +239,7 @@ class SshE2eTest : public e2e::FakePlatformTest {
     agent_ =
         Start({"/usr/bin/ssh-agent", "-D", "-a", agent_socket_.string()}, {}, dir_ / "agent.log");
     ASSERT_GT(agent_, 0);
-    ASSERT_TRUE(Eventually([&] { return Accepts(agent_socket_); }))
-        << ReadFile(dir_ / "agent.log");
+    ASSERT_TRUE(Eventually([&] { return Accepts(agent_socket_); })) << ReadFile(dir_ / "agent.log");
     ASSERT_EQ(RunToEnd({"/usr/bin/ssh-add", (dir_ / "user_key").string()},
                        {"SSH_AUTH_SOCK=" + agent_socket_.string()}, dir_ / "agent.log"),
               0)

@@ -35,8 +35,7 @@ class ResolveS3ConfigTest : public testing::SecretsPlatformTest {
   }
 
   Status Resolve(S3Config& config) {
-    return ResolveS3Config(ctx_, sdk(), kSecretsProject, config,
-                           RunEnvironment());
+    return ResolveS3Config(ctx_, sdk(), kSecretsProject, config, RunEnvironment());
   }
 
   static S3Config Bucket(std::string profile) {

@@ -26,7 +26,8 @@ std::string FirstVar(const Environment& env, std::initializer_list<std::string_v
 // The file a variable names (with "~" expanded), else `default_name` in ~/.aws.
 Result<std::string> FilePath(const Environment& env, std::string_view variable,
                              std::string_view default_name) {
-  if (std::string path = env.Value(variable); !path.empty()) return quorix::fs::ExpandHomeDir(path, env);
+  if (std::string path = env.Value(variable); !path.empty())
+    return quorix::fs::ExpandHomeDir(path, env);
   Result<std::string> home = quorix::fs::UserHomeDir(env);
   if (!home) return std::string();  // no home: no default file
   return quorix::fs::JoinPath(quorix::fs::JoinPath(*home, ".aws"), default_name);

@@ -68,8 +68,7 @@ class S3SharedConfig {
 /// Reads the configuration for `profile` (empty: AWS_PROFILE, else "default"). Missing
 /// files are empty; a file that cannot be read or parsed, and a profile asked for that
 /// neither file has, are errors.
-Result<S3SharedConfig> LoadS3SharedConfig(std::string_view profile,
-                                          const Environment& env);
+Result<S3SharedConfig> LoadS3SharedConfig(std::string_view profile, const Environment& env);
 
 }  // namespace quorix::cli::ai
 

@@ -11,8 +11,9 @@
 namespace quorix::cli::ambrel::testing {
 
 ScriptedAssistant::ScriptedAssistant()
-    : ScriptedAssistant(::quorix::testing::ServerIdentity{
-          ::quorix::testing::TestCA().server_cert_pem, ::quorix::testing::TestCA().server_key_pem}) {}
+    : ScriptedAssistant(
+          ::quorix::testing::ServerIdentity{::quorix::testing::TestCA().server_cert_pem,
+                                            ::quorix::testing::TestCA().server_key_pem}) {}
 
 ScriptedAssistant::ScriptedAssistant(const ::quorix::testing::ServerIdentity& identity) {
   server_ = std::make_unique<vosdk::auth::testing::HttpTestServer>(

@@ -27,8 +27,7 @@ inline constexpr std::string_view kLogReadHostLabel = "read.logging.";
 
 /// The base address of the log API: QUORIX_LOGGING_ENDPOINT of `env` when it is set and not
 /// empty, else "https://" + kLogReadHostLabel + `api_endpoint`.
-std::string LogServerAddress(std::string_view api_endpoint,
-                             const Environment& env);
+std::string LogServerAddress(std::string_view api_endpoint, const Environment& env);
 
 /// `address` with the path segments "projects" and `project_id` appended; an address that
 /// is no URL is an invalid argument "parse logging server url: ...".

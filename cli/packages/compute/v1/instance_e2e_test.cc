@@ -354,7 +354,8 @@ TEST_F(InstanceCommandsTest, UpdatePatchesTheInstanceWithItsResetMask) {
   // instance carry none.
   ASSERT_GT(platform_->Calls().size(), 1u);
   for (const fakeplatform::RecordedCall& call : platform_->Calls()) {
-    if (call.method != kUpdate) EXPECT_THAT(call.metadata.Get("x-resetmask"), IsEmpty()) << call.method;
+    if (call.method != kUpdate)
+      EXPECT_THAT(call.metadata.Get("x-resetmask"), IsEmpty()) << call.method;
   }
   auto stored = platform_->Find<Instance>("computeinstance-e00i1");
   ASSERT_TRUE(stored.has_value());

@@ -281,21 +281,21 @@ TEST_F(TerminalTest, InteractiveCreateOffersTheParentTheServiceAccepts) {
     std::vector<std::string> args;
     std::string offered;
   };
-  const std::string both = std::string("        parent-id: ") + kProject +
-                           "\n        tenant-id: " + kTenant + "\n";
+  const std::string both =
+      std::string("        parent-id: ") + kProject + "\n        tenant-id: " + kTenant + "\n";
   const std::string tenant_only = std::string("        tenant-id: ") + kTenant + "\n";
   const Case cases[] = {
       {both, {"compute", "disk", "create", "-i"}, kProject},
       {tenant_only, {"compute", "disk", "create", "-i"}, ""},
       {tenant_only, {"compute", "disk-snapshot", "create", "-i"}, kTenant},
       {both, {"compute", "disk-snapshot", "create", "-i"}, kProject},
-      {both, {"compute", "disk", "create", "-i", "--parent-id", "project-e00given01"},
+      {both,
+       {"compute", "disk", "create", "-i", "--parent-id", "project-e00given01"},
        "project-e00given01"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.profile + c.args[1]);
-    cli_.WriteConfig("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n" +
-                     c.profile);
+    cli_.WriteConfig("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n" + c.profile);
     platform_->ClearCalls();
     Start(c.args);
     // The prompt's line: its label, then the default it offers.

@@ -92,7 +92,8 @@ TEST_F(TraceIDTest, BrokenRandomSourceGivesUpAfterAHundredReadsAndSendsNoParent)
     return false;
   };
   auto container = std::make_shared<Container>();
-  CallContext ctx = ContextWithTraceID(ContextWithContainer(CallContext(), container), none_, broken);
+  CallContext ctx =
+      ContextWithTraceID(ContextWithContainer(CallContext(), container), none_, broken);
   EXPECT_EQ(reads, 200);  // trace ID and span ID
   EXPECT_FALSE(ctx.Outgoing().Has(kTraceParentKey));
   EXPECT_EQ(container->GetHeaders().at(0).TraceID, std::string(32, '0'));

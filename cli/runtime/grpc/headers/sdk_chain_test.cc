@@ -49,9 +49,8 @@ TEST(SDKChainTest, RecordsTheLastAttemptOfARetriedAndReauthenticatedCall) {
   ASSERT_THAT(sdk, IsOk());
 
   auto container = std::make_shared<Container>();
-  vosdk::conn::CallContext ctx =
-      ContextWithCLICommand(ContextWithTraceID(ContextWithContainer({}, container), Environment()),
-                            "thing.get");
+  vosdk::conn::CallContext ctx = ContextWithCLICommand(
+      ContextWithTraceID(ContextWithContainer({}, container), Environment()), "thing.get");
   auto address = (*sdk)->Resolve(ctx, "quorix.test.v1.ThingService");
   ASSERT_TRUE(address);
   auto conn = (*sdk)->Dial(ctx, *address);

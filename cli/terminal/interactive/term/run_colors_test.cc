@@ -17,17 +17,28 @@ TEST(RunColorsTest, EachAnswerFollowsTheOneDecision) {
     Colors want;
   };
   const Case cases[] = {
-      {"switch on, a terminal", {{"TERM", "xterm"}}, true, true,
+      {"switch on, a terminal",
+       {{"TERM", "xterm"}},
+       true,
+       true,
        {.color_switch = true, .lines = true, .output = true, .views = true}},
-      {"switch off, a terminal", {{"TERM", "xterm"}}, false, true,
-       {.output = true, .views = true}},
-      {"switch on, a pipe", {{"TERM", "xterm"}}, true, false,
+      {"switch off, a terminal", {{"TERM", "xterm"}}, false, true, {.output = true, .views = true}},
+      {"switch on, a pipe",
+       {{"TERM", "xterm"}},
+       true,
+       false,
        {.color_switch = true, .lines = true}},
-      {"NO_COLOR non-empty", {{"TERM", "xterm"}, {"NO_COLOR", "1"}}, true, true,
+      {"NO_COLOR non-empty",
+       {{"TERM", "xterm"}, {"NO_COLOR", "1"}},
+       true,
+       true,
        {.color_switch = true, .no_color = true}},
       // The views take NO_COLOR as set when it is set at all; the other paths when it is
       // not empty.
-      {"NO_COLOR empty", {{"TERM", "xterm"}, {"NO_COLOR", ""}}, true, true,
+      {"NO_COLOR empty",
+       {{"TERM", "xterm"}, {"NO_COLOR", ""}},
+       true,
+       true,
        {.color_switch = true, .lines = true, .output = true}},
       {"TERM dumb", {{"TERM", "dumb"}}, true, true, {.color_switch = true, .lines = true}},
   };

@@ -218,8 +218,8 @@ Result<Mask> ParseJSON(std::string_view document, const InputMaskOptions& option
 }
 
 Result<Mask> ParseYAML(std::string_view document, const InputMaskOptions& options) {
-  auto doc = quorix::yaml::Document::Parse(document,
-                                          {.first_only = true, .max_depth = kMaxYamlReadDepth});
+  auto doc =
+      quorix::yaml::Document::Parse(document, {.first_only = true, .max_depth = kMaxYamlReadDepth});
   if (!doc) return quorix::Fail(Error::Wrap("yaml unmarshal", doc.error()));
   LeafCollector c(options);
   WalkYaml(doc->root(), c);

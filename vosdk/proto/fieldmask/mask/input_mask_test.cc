@@ -92,7 +92,10 @@ TEST(InputMaskTest, EmptyContainersAreLeavesWhereTheRuleSays) {
     std::vector<std::string> asked;
   };
   const Case cases[] = {
-      {R"({"a": {"labels": {}}, "b": 1})", "a:\n  labels: {}\nb: 1\n", "a.labels,b", {"a.labels{}"}},
+      {R"({"a": {"labels": {}}, "b": 1})",
+       "a:\n  labels: {}\nb: 1\n",
+       "a.labels,b",
+       {"a.labels{}"}},
       {R"({"keep": {}, "l": []})", "keep: {}\nl: []\n", "l", {"keep{}", "l[]"}},
       // An empty element is its list's index, a leaf whatever the rule says.
       {R"({"l": [{}, []]})", "l:\n  - {}\n  - []\n", "l.(0,1)", {"l.0{}", "l.1[]"}},

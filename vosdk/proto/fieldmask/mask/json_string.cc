@@ -14,7 +14,6 @@ namespace {
 constexpr quorix::JsonQuoting kMaskKeyQuoting{.html_safe = true,
                                               .invalid_utf8 = quorix::JsonQuoting::kReplace};
 
-
 // A byte of the input as the error texts show it: 'q', '\n', '\x01'.
 std::string QuoteChar(char c) {
   if (c == '\'') return "'\\''";

@@ -93,11 +93,11 @@ TEST(FieldKeyTest, MarshalQuotesOnlyWhenNeeded) {
   EXPECT_EQ(MarshalFieldKey("bad\xff"), "\"bad\\ufffd\"");
   EXPECT_EQ(MarshalFieldKey("\x7f"), "\"\x7f\"");
   // Every byte of a form that is not UTF-8 becomes U+FFFD on its own.
-  EXPECT_EQ(MarshalFieldKey("\xc0\xaf"), "\"\\ufffd\\ufffd\"");          // overlong
+  EXPECT_EQ(MarshalFieldKey("\xc0\xaf"), "\"\\ufffd\\ufffd\"");             // overlong
   EXPECT_EQ(MarshalFieldKey("\xed\xa0\x80"), "\"\\ufffd\\ufffd\\ufffd\"");  // surrogate
   EXPECT_EQ(MarshalFieldKey("\xf4\x90\x80\x80"),
-            "\"\\ufffd\\ufffd\\ufffd\\ufffd\"");                        // above U+10FFFF
-  EXPECT_EQ(MarshalFieldKey("\xe2\x80\xa8"), "\"\xe2\x80\xa8\"");      // U+2028 kept as is
+            "\"\\ufffd\\ufffd\\ufffd\\ufffd\"");                   // above U+10FFFF
+  EXPECT_EQ(MarshalFieldKey("\xe2\x80\xa8"), "\"\xe2\x80\xa8\"");  // U+2028 kept as is
 }
 
 TEST(FieldKeyTest, MarshalTextAlwaysQuotesAndRoundTrips) {

@@ -153,7 +153,8 @@ TEST(ResetMaskTest, UnsetInputOnlyFieldsStayOut) {
       {ResetMaskOfText<UpdateK8sReleaseRequest>,
        R"(metadata { id: "r" name: "n" parent_id: "p" resource_version: 1 } spec { })",
        "metadata.(created_at,labels,updated_at)"},
-      // Given, they are sent; the settings message then enters whole, as any message whose fields are
+      // Given, they are sent; the settings message then enters whole, as any message whose fields
+      // are
       // all given or immutable.
       {ResetMaskOfText<UpdateK8sReleaseRequest>,
        R"(spec { values: "v" set { key: "a" value: "b" } })", "metadata,spec"},

@@ -1,8 +1,8 @@
 // quorix.common.v1 as generated and registered: files, imports, declaration order,
 // index paths, oneofs, enums, validation rules and options.
+#include <gmock/gmock.h>
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "buf/validate/validate.pb.h"
@@ -67,8 +67,8 @@ TEST(CommonV1Test, FilesAndImports) {
       {"quorix/common/v1/progress_tracker.proto",
        {"buf/validate/validate.proto", "google/protobuf/timestamp.proto"}},
       {"quorix/common/v1/resource_event.proto",
-       {"buf/validate/validate.proto", "google/protobuf/timestamp.proto",
-        "google/rpc/status.proto", "quorix/annotations.proto"}},
+       {"buf/validate/validate.proto", "google/protobuf/timestamp.proto", "google/rpc/status.proto",
+        "quorix/annotations.proto"}},
       {"quorix/common/v1/warning.proto", {}},
   };
   for (const auto& [path, imports] : files) {
@@ -86,12 +86,13 @@ TEST(CommonV1Test, FilesAndImports) {
 TEST(CommonV1Test, MessagesInFileOrderWithIndexPaths) {
   const pb::FileDescriptor* error = File("quorix/common/v1/error.proto");
   std::vector<std::string> names;
-  for (int i = 0; i < error->message_type_count(); ++i) names.push_back(error->message_type(i)->name());
-  EXPECT_THAT(names, ElementsAre("ServiceError", "BadRequest", "BadResourceState",
-                                 "ResourceNotFound", "ResourceAlreadyExists", "ResourceConflict",
-                                 "OperationAborted", "OperationConflict", "OutOfRange",
-                                 "PermissionDenied", "InternalError", "TooManyRequests",
-                                 "QuotaFailure", "NotEnoughResources"));
+  for (int i = 0; i < error->message_type_count(); ++i)
+    names.push_back(error->message_type(i)->name());
+  EXPECT_THAT(names,
+              ElementsAre("ServiceError", "BadRequest", "BadResourceState", "ResourceNotFound",
+                          "ResourceAlreadyExists", "ResourceConflict", "OperationAborted",
+                          "OperationConflict", "OutOfRange", "PermissionDenied", "InternalError",
+                          "TooManyRequests", "QuotaFailure", "NotEnoughResources"));
   EXPECT_THAT(IndexPath(ServiceError::descriptor()), ElementsAre(0));
   EXPECT_THAT(IndexPath(BadRequest::Violation::descriptor()), ElementsAre(1, 0));
   EXPECT_THAT(IndexPath(QuotaFailure::Violation::descriptor()), ElementsAre(12, 0));
@@ -109,14 +110,15 @@ TEST(CommonV1Test, MessagesInFileOrderWithIndexPaths) {
 }
 
 TEST(CommonV1Test, DeclarationOrderIsNotNumberOrder) {
-  EXPECT_THAT(FieldNames(Operation::descriptor()),
-              ElementsAre("id", "description", "created_at", "created_by", "finished_at",
-                          "request", "request_headers", "resource_id", "status",
-                          "progress_tracker", "progress_data"));
+  EXPECT_THAT(
+      FieldNames(Operation::descriptor()),
+      ElementsAre("id", "description", "created_at", "created_by", "finished_at", "request",
+                  "request_headers", "resource_id", "status", "progress_tracker", "progress_data"));
   EXPECT_THAT(FieldNumbers(Operation::descriptor()),
               ElementsAre(1, 2, 3, 4, 5, 6, 11, 7, 10, 12, 9));
-  EXPECT_THAT(FieldNumbers(ServiceError::descriptor()),
-              ElementsAre(1, 2, 100, 110, 111, 112, 113, 120, 130, 131, 132, 140, 141, 142, 999, 30));
+  EXPECT_THAT(
+      FieldNumbers(ServiceError::descriptor()),
+      ElementsAre(1, 2, 100, 110, 111, 112, 113, 120, 130, 131, 132, 140, 141, 142, 999, 30));
   EXPECT_THAT(FieldNumbers(ProgressTracker::descriptor()), ElementsAre(1, 2, 3, 4, 10, 20));
   EXPECT_THAT(FieldNumbers(ProgressTracker::Step::descriptor()), ElementsAre(1, 2, 4, 10));
   EXPECT_THAT(FieldNumbers(ResourceEvent::descriptor()), ElementsAre(1, 2, 3, 4, 10));
@@ -133,7 +135,8 @@ TEST(CommonV1Test, ServiceErrorOneof) {
   const pb::OneofDescriptor* details = ServiceError::descriptor()->FindOneofByName("details");
   ASSERT_NE(details, nullptr);
   std::vector<std::string> members;
-  for (int i = 0; i < details->field_count(); ++i) members.push_back(details->field(i)->message_type()->name());
+  for (int i = 0; i < details->field_count(); ++i)
+    members.push_back(details->field(i)->message_type()->name());
   EXPECT_THAT(members, ElementsAre("BadRequest", "BadResourceState", "ResourceNotFound",
                                    "ResourceAlreadyExists", "OutOfRange", "PermissionDenied",
                                    "ResourceConflict", "OperationAborted", "OperationConflict",
@@ -173,14 +176,17 @@ TEST(CommonV1Test, DefaultsOfAnEmptyMessage) {
 TEST(CommonV1Test, EnumsAndTheirTexts) {
   auto names = [](const pb::EnumDescriptor* e) {
     std::vector<std::pair<std::string, int>> out;
-    for (int i = 0; i < e->value_count(); ++i) out.emplace_back(e->value(i)->name(), e->value(i)->number());
+    for (int i = 0; i < e->value_count(); ++i)
+      out.emplace_back(e->value(i)->name(), e->value(i)->number());
     return out;
   };
   using P = std::pair<std::string, int>;
-  EXPECT_THAT(names(ServiceError::RetryType_descriptor()),
-              ElementsAre(P{"UNSPECIFIED", 0}, P{"CALL", 1}, P{"UNIT_OF_WORK", 2}, P{"NOTHING", 3}));
-  EXPECT_THAT(names(ResourceEvent::Level_descriptor()),
-              ElementsAre(P{"UNSPECIFIED", 0}, P{"DEBUG", 1}, P{"INFO", 2}, P{"WARN", 3}, P{"ERROR", 4}));
+  EXPECT_THAT(
+      names(ServiceError::RetryType_descriptor()),
+      ElementsAre(P{"UNSPECIFIED", 0}, P{"CALL", 1}, P{"UNIT_OF_WORK", 2}, P{"NOTHING", 3}));
+  EXPECT_THAT(
+      names(ResourceEvent::Level_descriptor()),
+      ElementsAre(P{"UNSPECIFIED", 0}, P{"DEBUG", 1}, P{"INFO", 2}, P{"WARN", 3}, P{"ERROR", 4}));
   EXPECT_THAT(names(PreflightCheckContext::Action_descriptor()),
               ElementsAre(P{"UNSPECIFIED", 0}, P{"CREATE", 1}, P{"UPDATE", 2}, P{"DELETE", 3},
                           P{"RECREATE", 4}));
@@ -227,7 +233,7 @@ TEST(CommonV1Test, ValidationRules) {
   EXPECT_TRUE(Rules(RecurrentResourceEvent::descriptor(), "occurrence_count").int64().has_gt());
   for (const char* field : {"id", "resource_id"}) {
     const pb::Descriptor* d = std::string(field) == "id" ? GetOperationRequest::descriptor()
-                                                          : ListOperationsRequest::descriptor();
+                                                         : ListOperationsRequest::descriptor();
     EXPECT_THAT(d->FindFieldByName(field)->options().GetExtension(quorix::vrid).resource(),
                 ElementsAre("*"));
   }
@@ -243,9 +249,12 @@ TEST(CommonV1Test, FieldBehaviors) {
     return list;
   };
   EXPECT_THAT(behavior(ResourceMetadata::descriptor(), "id"), ElementsAre(quorix::IDENTIFIER));
-  EXPECT_THAT(behavior(ResourceMetadata::descriptor(), "updated_at"), ElementsAre(quorix::OUTPUT_ONLY));
-  EXPECT_THAT(behavior(Operation::descriptor(), "status"), ElementsAre(quorix::MEANINGFUL_EMPTY_VALUE));
-  EXPECT_THAT(behavior(ResourceEvent::descriptor(), "error"), ElementsAre(quorix::MEANINGFUL_EMPTY_VALUE));
+  EXPECT_THAT(behavior(ResourceMetadata::descriptor(), "updated_at"),
+              ElementsAre(quorix::OUTPUT_ONLY));
+  EXPECT_THAT(behavior(Operation::descriptor(), "status"),
+              ElementsAre(quorix::MEANINGFUL_EMPTY_VALUE));
+  EXPECT_THAT(behavior(ResourceEvent::descriptor(), "error"),
+              ElementsAre(quorix::MEANINGFUL_EMPTY_VALUE));
   EXPECT_THAT(behavior(Operation::descriptor(), "request"), IsEmpty());
 }
 

@@ -1,8 +1,8 @@
 // quorix.common.v1alpha1 and quorix.common.error.v1alpha1, the deprecated predecessors of
 // the common schema: registered, deprecated everywhere, and their differences from v1.
+#include <gmock/gmock.h>
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "buf/validate/validate.pb.h"
@@ -30,20 +30,22 @@ std::vector<int> FieldNumbers(const pb::Descriptor* d) {
 constexpr char kMigrate[] = "migrate to common/v1";
 
 TEST(CommonV1alpha1Test, EveryFileMessageAndServiceIsDeprecated) {
-  for (const char* path : {"quorix/common/v1alpha1/metadata.proto",
-                           "quorix/common/v1alpha1/operation.proto",
-                           "quorix/common/v1alpha1/operation_service.proto",
-                           "quorix/common/error/v1alpha1/common_errors.proto",
-                           "quorix/common/error/v1alpha1/error.proto"}) {
+  for (const char* path :
+       {"quorix/common/v1alpha1/metadata.proto", "quorix/common/v1alpha1/operation.proto",
+        "quorix/common/v1alpha1/operation_service.proto",
+        "quorix/common/error/v1alpha1/common_errors.proto",
+        "quorix/common/error/v1alpha1/error.proto"}) {
     SCOPED_TRACE(path);
     const pb::FileDescriptor* file = Pool().FindFileByName(path);
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(file->options().deprecated());
-    EXPECT_EQ(file->options().GetExtension(quorix::file_deprecation_details).description(), kMigrate);
+    EXPECT_EQ(file->options().GetExtension(quorix::file_deprecation_details).description(),
+              kMigrate);
   }
   for (const char* name :
        {"quorix.common.v1alpha1.Operation", "quorix.common.v1alpha1.GetOperationRequest",
-        "quorix.common.v1alpha1.ListOperationsRequest", "quorix.common.v1alpha1.ListOperationsResponse",
+        "quorix.common.v1alpha1.ListOperationsRequest",
+        "quorix.common.v1alpha1.ListOperationsResponse",
         "quorix.common.v1alpha1.ListOperationsByParentRequest",
         "quorix.common.error.v1alpha1.ServiceError"}) {
     SCOPED_TRACE(name);
@@ -63,7 +65,8 @@ TEST(CommonV1alpha1Test, EveryFileMessageAndServiceIsDeprecated) {
 }
 
 TEST(CommonV1alpha1Test, ContentFreeFileAndUnusedRequestAreRegistered) {
-  const pb::FileDescriptor* metadata = Pool().FindFileByName("quorix/common/v1alpha1/metadata.proto");
+  const pb::FileDescriptor* metadata =
+      Pool().FindFileByName("quorix/common/v1alpha1/metadata.proto");
   ASSERT_NE(metadata, nullptr);
   EXPECT_EQ(metadata->package(), "quorix.common.v1alpha1");
   EXPECT_EQ(metadata->message_type_count() + metadata->enum_type_count() +
@@ -95,12 +98,12 @@ TEST(CommonV1alpha1Test, Operation) {
   ASSERT_EQ(status.ExtensionSize(quorix::field_behavior), 1);
   EXPECT_EQ(status.GetExtension(quorix::field_behavior, 0), quorix::MEANINGFUL_EMPTY_VALUE);
 
-  for (const auto& [type, field] :
-       std::vector<std::pair<const pb::Descriptor*, const char*>>{
+  for (const auto& [type, field] : std::vector<std::pair<const pb::Descriptor*, const char*>>{
            {v1alpha1::GetOperationRequest::descriptor(), "id"},
            {v1alpha1::ListOperationsRequest::descriptor(), "resource_id"},
            {v1alpha1::ListOperationsByParentRequest::descriptor(), "parent_id"}}) {
-    EXPECT_TRUE(type->FindFieldByName(field)->options().GetExtension(buf::validate::field).required())
+    EXPECT_TRUE(
+        type->FindFieldByName(field)->options().GetExtension(buf::validate::field).required())
         << type->name();
   }
   EXPECT_THAT(FieldNumbers(v1alpha1::ListOperationsRequest::descriptor()), ElementsAre(1, 2, 3, 4));

@@ -1,8 +1,8 @@
 // The generated client stubs of the two operation services against a server on
 // 127.0.0.1: the method paths they call and what they give back on failure.
+#include <gmock/gmock.h>
 #include <grpcpp/grpcpp.h>
 #include <grpcpp/support/server_interceptor.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>

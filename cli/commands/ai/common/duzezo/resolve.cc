@@ -67,7 +67,9 @@ Status DuzezoRunImpl::ResolveName() {
 Status DuzezoRunImpl::ResolvePortsAndRoute() {
   for (const std::string& entry : container_port_strings) {
     auto port = ParsePort(entry);
-    if (!port) return Fail(InvalidBecause("invalid container port " + EscapeUnprintable(entry), port.error()));
+    if (!port)
+      return Fail(
+          InvalidBecause("invalid container port " + EscapeUnprintable(entry), port.error()));
     ports.push_back(*port);
   }
   if (primary_route_port == 0) return Ok();
@@ -136,14 +138,18 @@ Status DuzezoRunImpl::ResolveTemplateAndContainer() {
 Status DuzezoRunImpl::ResolveSizes() {
   if (disk_size_string.empty()) disk_size_string = kDefaultDuzezoDiskSize;
   auto disk = QuantityBytes(disk_size_string);
-  if (!disk) return Fail(InvalidBecause("invalid disk size " + EscapeUnprintable(disk_size_string), disk.error()));
+  if (!disk)
+    return Fail(
+        InvalidBecause("invalid disk size " + EscapeUnprintable(disk_size_string), disk.error()));
   disk_size_bytes = *disk;
   if (shm_size_string.empty() && template_id.empty() && IsGpuPlatform(platform)) {
     shm_size_string = kDefaultGpuShmSize;
   }
   if (!shm_size_string.empty()) {
     auto shm = QuantityBytes(shm_size_string);
-    if (!shm) return Fail(InvalidBecause("invalid shm size " + EscapeUnprintable(shm_size_string), shm.error()));
+    if (!shm)
+      return Fail(
+          InvalidBecause("invalid shm size " + EscapeUnprintable(shm_size_string), shm.error()));
     shm_size_bytes = *shm;
   }
   if (disk_type == ::quorix::compute::v1::DiskSpec::UNSPECIFIED) {
@@ -177,7 +183,8 @@ Status DuzezoRunImpl::ResolveAuthTokenSecret(const CreateDeps& deps) {
 Status DuzezoRunImpl::ResolveVolumes(const CreateDeps& deps) {
   for (const std::string& entry : volume_strings) {
     auto volume = ParseVolume(entry);
-    if (!volume) return Fail(InvalidBecause("invalid volume " + EscapeUnprintable(entry), volume.error()));
+    if (!volume)
+      return Fail(InvalidBecause("invalid volume " + EscapeUnprintable(entry), volume.error()));
     if (volume->s3) {
       // A Duzezo carries no inline S3 keys: only a secret may hold them.
       if (volume->s3->keepcask_secret_selector.empty() && !volume->s3->HasKeepCaskSecret()) {

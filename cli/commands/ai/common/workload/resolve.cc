@@ -138,7 +138,9 @@ Status RunImpl::Init(const CreateDeps& deps, bool generate_token) {
 
   if (disk_size_string.empty()) return Fail(InvalidInput("disk size cannot be empty"));
   auto disk = QuantityBytes(disk_size_string);
-  if (!disk) return Fail(InvalidBecause("invalid disk size " + EscapeUnprintable(disk_size_string), disk.error()));
+  if (!disk)
+    return Fail(
+        InvalidBecause("invalid disk size " + EscapeUnprintable(disk_size_string), disk.error()));
   disk_size_bytes = *disk;
 
   auto resolved_envs = ResolveEnvVars(ctx, sdk, parent_id, env_strings, env_secret_strings);
@@ -170,13 +172,16 @@ Status RunImpl::Init(const CreateDeps& deps, bool generate_token) {
 
   for (const std::string& entry : container_port_strings) {
     auto port = ParsePort(entry);
-    if (!port) return Fail(InvalidBecause("invalid container port " + EscapeUnprintable(entry), port.error()));
+    if (!port)
+      return Fail(
+          InvalidBecause("invalid container port " + EscapeUnprintable(entry), port.error()));
     ports.push_back(*port);
   }
 
   for (const std::string& entry : volume_strings) {
     auto volume = ParseVolume(entry);
-    if (!volume) return Fail(InvalidBecause("invalid volume " + EscapeUnprintable(entry), volume.error()));
+    if (!volume)
+      return Fail(InvalidBecause("invalid volume " + EscapeUnprintable(entry), volume.error()));
     if (volume->s3) {
       if (Status s = ResolveS3Config(ctx, sdk, parent_id, *volume->s3, deps.io.env); !s) {
         // No kind of its own: the exit code is the cause's.
@@ -196,7 +201,9 @@ Status RunImpl::Init(const CreateDeps& deps, bool generate_token) {
   }
   if (!shm_size_string.empty()) {
     auto shm = QuantityBytes(shm_size_string);
-    if (!shm) return Fail(InvalidBecause("invalid shm size " + EscapeUnprintable(shm_size_string), shm.error()));
+    if (!shm)
+      return Fail(
+          InvalidBecause("invalid shm size " + EscapeUnprintable(shm_size_string), shm.error()));
     shm_size_bytes = *shm;
   }
   return Ok();

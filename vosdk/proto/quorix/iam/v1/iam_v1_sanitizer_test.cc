@@ -3,6 +3,11 @@
 // field that matters is set. The marks that drive it (`sensitive`, `credentials`) come
 // from the package's .proto files, so a lost or misplaced mark shows here.
 #include <gmock/gmock.h>
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
+#include <google/protobuf/message.h>
+#include <google/protobuf/text_format.h>
+#include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,12 +15,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <google/protobuf/descriptor.h>
-#include <google/protobuf/descriptor.pb.h>
-#include <google/protobuf/message.h>
-#include <google/protobuf/text_format.h>
-#include <google/protobuf/util/message_differencer.h>
 
 #include "base/log.h"
 #include "vosdk/proto/census/census.h"
@@ -33,8 +32,8 @@ using ::testing::Not;
 constexpr std::string_view kIamV1Package = "quorix.iam.v1";
 
 const pb::Descriptor* Type(std::string_view name) {
-  return vosdk::proto::schema_testing::Pool().FindMessageTypeByName(std::string(kIamV1Package) + "." +
-                                                                     std::string(name));
+  return vosdk::proto::schema_testing::Pool().FindMessageTypeByName(std::string(kIamV1Package) +
+                                                                    "." + std::string(name));
 }
 
 // A new message of the package's type `type` read from its text form.
@@ -101,7 +100,8 @@ TEST(IamV1Sanitizers, ExactlyTheseMessagesHaveOne) {
     for (int i = 0; i < m->nested_type_count(); ++i) pending.push_back(m->nested_type(i));
     if (m->options().map_entry()) continue;
     ++messages;
-    if (vosdk::proto::HasSanitizer(*m)) actual.insert(m->full_name().substr(kIamV1Package.size() + 1));
+    if (vosdk::proto::HasSanitizer(*m))
+      actual.insert(m->full_name().substr(kIamV1Package.size() + 1));
   }
   EXPECT_EQ(messages, 171);
   EXPECT_EQ(actual, expected);
@@ -173,8 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                         aws_access_key_id: "AKIA1" secret: "s3cr3t")",
                      R"(state: ACTIVE fingerprint: "fp" algorithm: "a" key_size: 2048
                         aws_access_key_id: "AKIA1" secret: "**HIDDEN**")"},
-        SanitizeCase{"EmptySecretHiddenToo", "AccessKeyStatus", "",
-                     R"(secret: "**HIDDEN**")"},
+        SanitizeCase{"EmptySecretHiddenToo", "AccessKeyStatus", "", R"(secret: "**HIDDEN**")"},
         SanitizeCase{"KeyThroughItsStatus", "AccessKey",
                      R"(metadata { id: "accesskey-1" parent_id: "project-1" }
                         spec { description: "ci" account { service_account { id: "sa-1" } } }
@@ -267,8 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                         next_page_token: "n")"},
         SanitizeCase{"AcceptCode", "AcceptInvitationRequest", R"(code: "123456")",
                      R"(code: "**HIDDEN**")"},
-        SanitizeCase{"AcceptEmptyCode", "AcceptInvitationRequest", "",
-                     R"(code: "**HIDDEN**")"}));
+        SanitizeCase{"AcceptEmptyCode", "AcceptInvitationRequest", "", R"(code: "**HIDDEN**")"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, IamV1SanitizeTable,
@@ -294,17 +292,16 @@ INSTANTIATE_TEST_SUITE_P(
         SanitizeCase{"ServiceAccountProfileShownAsItIs", "GetProfileResponse",
                      R"(service_account_profile { info { metadata { id: "sa-1" } } })",
                      R"(service_account_profile { info { metadata { id: "sa-1" } } })"},
-        SanitizeCase{"AnonymousProfileShownAsItIs", "GetProfileResponse",
-                     R"(anonymous_profile {})", R"(anonymous_profile {})"},
+        SanitizeCase{"AnonymousProfileShownAsItIs", "GetProfileResponse", R"(anonymous_profile {})",
+                     R"(anonymous_profile {})"},
         SanitizeCase{"FederationIdOnlyTheAccountIdHidden", "UserAccountExternalId",
                      R"(federation_id: "federation-1")",
                      R"(federation_user_account_id: "**HIDDEN**" federation_id: "federation-1")"}));
 
 INSTANTIATE_TEST_SUITE_P(
     StaticKeys, IamV1SanitizeTable,
-    ::testing::Values(
-        SanitizeCase{"IssueTokenAndOperation", "IssueStaticKeyResponse",
-                     R"(token: "sk.secret"
+    ::testing::Values(SanitizeCase{"IssueTokenAndOperation", "IssueStaticKeyResponse",
+                                   R"(token: "sk.secret"
                         operation {
                           id: "op-1"
                           request {
@@ -314,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                           progress_data { type_url: "type.googleapis.com/quorix.nowhere.Progress"
                                           value: "\x08\x01" }
                         })",
-                     R"(token: "**HIDDEN**"
+                                   R"(token: "**HIDDEN**"
                         operation {
                           id: "op-1"
                           request {
@@ -323,15 +320,16 @@ INSTANTIATE_TEST_SUITE_P(
                           }
                           progress_data { type_url: "type.googleapis.com/google.protobuf.Empty" }
                         })"},
-        SanitizeCase{"IssueWithoutOperation", "IssueStaticKeyResponse", "",
-                     R"(token: "**HIDDEN**")"},
-        SanitizeCase{"Find", "FindStaticKeyRequest", R"(token: "sk.secret")",
-                     R"(token: "**HIDDEN**")"},
-        SanitizeCase{"Revoke", "RevokeStaticKeyRequest", R"(token: "sk.secret")",
-                     R"(token: "**HIDDEN**")"},
-        SanitizeCase{"KeyCarriesNoToken", "FindStaticKeyResponse",
-                     R"(static_key { metadata { id: "sk-1" } spec { service: KOLVAR } })",
-                     R"(static_key { metadata { id: "sk-1" } spec { service: KOLVAR } })"}));
+                      SanitizeCase{"IssueWithoutOperation", "IssueStaticKeyResponse", "",
+                                   R"(token: "**HIDDEN**")"},
+                      SanitizeCase{"Find", "FindStaticKeyRequest", R"(token: "sk.secret")",
+                                   R"(token: "**HIDDEN**")"},
+                      SanitizeCase{"Revoke", "RevokeStaticKeyRequest", R"(token: "sk.secret")",
+                                   R"(token: "**HIDDEN**")"},
+                      SanitizeCase{
+                          "KeyCarriesNoToken", "FindStaticKeyResponse",
+                          R"(static_key { metadata { id: "sk-1" } spec { service: KOLVAR } })",
+                          R"(static_key { metadata { id: "sk-1" } spec { service: KOLVAR } })"}));
 
 INSTANTIATE_TEST_SUITE_P(
     TenantUserAccounts, IamV1SanitizeTable,
@@ -348,18 +346,21 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(visible_attributes { attribute: "email" })",
                      R"(visible_attributes { attribute: "**HIDDEN**" })"},
         SanitizeCase{"SpecWithoutVisibleAttributes", "TenantUserAccountSpec", "", ""},
-        SanitizeCase{"AccountThroughItsSpec", "TenantUserAccount",
-                     R"(metadata { id: "tua-1" } spec { visible_attributes {} }
+        SanitizeCase{
+            "AccountThroughItsSpec", "TenantUserAccount",
+            R"(metadata { id: "tua-1" } spec { visible_attributes {} }
                         status { state: BLOCKED user_account_state: ACTIVE invitation_id: "i" })",
-                     R"(metadata { id: "tua-1" } spec { visible_attributes { attribute: "**HIDDEN**" } }
+            R"(metadata { id: "tua-1" } spec { visible_attributes { attribute: "**HIDDEN**" } }
                         status { state: BLOCKED user_account_state: ACTIVE invitation_id: "i" })"},
-        SanitizeCase{"WithAttributes", "TenantUserAccountWithAttributes",
-                     With(R"(tenant_user_account { spec { visible_attributes { attribute: "x" } } }
+        SanitizeCase{
+            "WithAttributes", "TenantUserAccountWithAttributes",
+            With(R"(tenant_user_account { spec { visible_attributes { attribute: "x" } } }
                              attributes { )",
-                          "}"),
-                     Hidden(R"(tenant_user_account { spec { visible_attributes { attribute: "**HIDDEN**" } } }
+                 "}"),
+            Hidden(
+                R"(tenant_user_account { spec { visible_attributes { attribute: "**HIDDEN**" } } }
                                attributes { email_verified: true phone_number_verified: false )",
-                            "}")},
+                "}")},
         SanitizeCase{"WithError", "TenantUserAccountWithAttributes",
                      R"(tenant_user_account { metadata { id: "tua-1" } } error { message: "m" })",
                      R"(tenant_user_account { metadata { id: "tua-1" } } error { message: "m" })"},
@@ -410,9 +411,10 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Unmarked, IamV1SanitizeTable,
     ::testing::Values(
-        SanitizeCase{"ServiceAccount", "ServiceAccount",
-                     R"(metadata { id: "sa-1" } spec { description: "d" } status { active: true })",
-                     R"(metadata { id: "sa-1" } spec { description: "d" } status { active: true })"},
+        SanitizeCase{
+            "ServiceAccount", "ServiceAccount",
+            R"(metadata { id: "sa-1" } spec { description: "d" } status { active: true })",
+            R"(metadata { id: "sa-1" } spec { description: "d" } status { active: true })"},
         SanitizeCase{"RevokeSession", "RevokeSessionRequest", R"(service_account_id: "sa-1")",
                      R"(service_account_id: "sa-1")"}));
 

@@ -3,6 +3,8 @@
 // published shape of the API; a mismatch means a .proto file of the package was
 // written down wrongly.
 #include <gmock/gmock.h>
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,9 +15,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <google/protobuf/descriptor.h>
-#include <google/protobuf/descriptor.pb.h>
 
 #include "buf/validate/validate.pb.h"
 #include "quorix/annotations.pb.h"
@@ -314,8 +313,8 @@ TEST(IamV1SchemaFiles, ContentFreeFileIsNoPlaceForDeclarations) {
   EXPECT_EQ(Pool().FindFileContainingSymbol("quorix.iam.v1.AccessBinding"), nullptr);
   for (const pb::FileDescriptor* f : PackageFiles()) {
     for (int i = 0; i < f->dependency_count(); ++i) {
-      EXPECT_FALSE(IsContentFree(f->dependency(i))) << f->name() << " imports "
-                                                    << f->dependency(i)->name();
+      EXPECT_FALSE(IsContentFree(f->dependency(i)))
+          << f->name() << " imports " << f->dependency(i)->name();
     }
   }
 }
@@ -478,10 +477,9 @@ TEST(IamV1SchemaFiles, MessagesInDeclarationOrder) {
        {"GroupMembership", "GroupMembershipSpec", "GroupMembershipStatus", "GroupMemberKind",
         "GroupMembershipWithAttributes"}},
       {"group_membership_service.proto",
-       {"CreateGroupMembershipRequest", "DeleteGroupMembershipRequest",
-        "GetGroupMembershipRequest", "ListGroupMembershipsRequest", "ListMemberOfRequest",
-        "ListGroupMembershipsResponse", "ListGroupMembershipsWithAttributesResponse",
-        "ListMemberOfResponse"}},
+       {"CreateGroupMembershipRequest", "DeleteGroupMembershipRequest", "GetGroupMembershipRequest",
+        "ListGroupMembershipsRequest", "ListMemberOfRequest", "ListGroupMembershipsResponse",
+        "ListGroupMembershipsWithAttributesResponse", "ListMemberOfResponse"}},
       {"group_service.proto",
        {"CreateGroupRequest", "GetGroupRequest", "GetGroupByNameRequest", "ListGroupsRequest",
         "ListGroupsResponse", "DeleteGroupRequest", "UpdateGroupRequest"}},
@@ -502,9 +500,8 @@ TEST(IamV1SchemaFiles, MessagesInDeclarationOrder) {
        {"ServiceAccount", "ServiceAccountSpec", "ServiceAccountStatus",
         "ServiceAccountAttributes"}},
       {"service_account_service.proto",
-       {"CreateServiceAccountRequest", "GetServiceAccountRequest",
-        "GetServiceAccountByNameRequest", "ListServiceAccountRequest",
-        "UpdateServiceAccountRequest", "DeleteServiceAccountRequest",
+       {"CreateServiceAccountRequest", "GetServiceAccountRequest", "GetServiceAccountByNameRequest",
+        "ListServiceAccountRequest", "UpdateServiceAccountRequest", "DeleteServiceAccountRequest",
         "ListServiceAccountResponse"}},
       {"session_management_service.proto", {"RevokeSessionRequest", "RevokeSessionResponse"}},
       {"static_key.proto", {"StaticKey", "StaticKeySpec", "StaticKeyStatus"}},
@@ -587,7 +584,7 @@ MethodRow Row(std::string path, std::string_view request, std::string_view respo
           Response::descriptor()->full_name()};
 }
 
-#define QX_ROW(service, method, request, response)                                   \
+#define QX_ROW(service, method, request, response)                            \
   Row<v1::service>("/quorix.iam.v1." #service "/" #method, request, response, \
                    &v1::service::Stub::method)
 
@@ -614,8 +611,7 @@ std::vector<MethodRow> Methods() {
 
       QX_ROW(AuthPublicKeyService, Create, "CreateAuthPublicKeyRequest", "Operation"),
       QX_ROW(AuthPublicKeyService, Get, "GetAuthPublicKeyRequest", "AuthPublicKey"),
-      QX_ROW(AuthPublicKeyService, List, "ListAuthPublicKeyRequest",
-             "ListAuthPublicKeyResponse"),
+      QX_ROW(AuthPublicKeyService, List, "ListAuthPublicKeyRequest", "ListAuthPublicKeyResponse"),
       QX_ROW(AuthPublicKeyService, ListByAccount, "ListAuthPublicKeyByAccountRequest",
              "ListAuthPublicKeyResponse"),
       QX_ROW(AuthPublicKeyService, Update, "UpdateAuthPublicKeyRequest", "Operation"),
@@ -629,12 +625,9 @@ std::vector<MethodRow> Methods() {
              "FederatedCredentials"),
       QX_ROW(FederatedCredentialsService, List, "ListFederatedCredentialsRequest",
              "ListFederatedCredentialsResponse"),
-      QX_ROW(FederatedCredentialsService, Create, "CreateFederatedCredentialsRequest",
-             "Operation"),
-      QX_ROW(FederatedCredentialsService, Update, "UpdateFederatedCredentialsRequest",
-             "Operation"),
-      QX_ROW(FederatedCredentialsService, Delete, "DeleteFederatedCredentialsRequest",
-             "Operation"),
+      QX_ROW(FederatedCredentialsService, Create, "CreateFederatedCredentialsRequest", "Operation"),
+      QX_ROW(FederatedCredentialsService, Update, "UpdateFederatedCredentialsRequest", "Operation"),
+      QX_ROW(FederatedCredentialsService, Delete, "DeleteFederatedCredentialsRequest", "Operation"),
 
       QX_ROW(FederationCertificateService, Create, "CreateFederationCertificateRequest",
              "Operation"),
@@ -667,8 +660,7 @@ std::vector<MethodRow> Methods() {
              "ListGroupMembershipsResponse"),
       QX_ROW(GroupMembershipService, ListMembersWithAttributes, "ListGroupMembershipsRequest",
              "ListGroupMembershipsWithAttributesResponse"),
-      QX_ROW(GroupMembershipService, ListMemberOf, "ListMemberOfRequest",
-             "ListMemberOfResponse"),
+      QX_ROW(GroupMembershipService, ListMemberOf, "ListMemberOfRequest", "ListMemberOfResponse"),
 
       QX_ROW(GroupService, Create, "CreateGroupRequest", "Operation"),
       QX_ROW(GroupService, Get, "GetGroupRequest", "Group"),
@@ -694,8 +686,7 @@ std::vector<MethodRow> Methods() {
 
       QX_ROW(ServiceAccountService, Create, "CreateServiceAccountRequest", "Operation"),
       QX_ROW(ServiceAccountService, Get, "GetServiceAccountRequest", "ServiceAccount"),
-      QX_ROW(ServiceAccountService, GetByName, "GetServiceAccountByNameRequest",
-             "ServiceAccount"),
+      QX_ROW(ServiceAccountService, GetByName, "GetServiceAccountByNameRequest", "ServiceAccount"),
       QX_ROW(ServiceAccountService, List, "ListServiceAccountRequest",
              "ListServiceAccountResponse"),
       QX_ROW(ServiceAccountService, Update, "UpdateServiceAccountRequest", "Operation"),
@@ -756,8 +747,8 @@ TEST(IamV1SchemaServices, MethodTableInSchemaOrder) {
   for (const MethodRow& row : rows) {
     SCOPED_TRACE(row.path);
     const size_t slash = row.path.rfind('/');
-    const pb::MethodDescriptor* method = Pool().FindMethodByName(
-        row.path.substr(1, slash - 1) + "." + row.path.substr(slash + 1));
+    const pb::MethodDescriptor* method =
+        Pool().FindMethodByName(row.path.substr(1, slash - 1) + "." + row.path.substr(slash + 1));
     ASSERT_NE(method, nullptr);
     EXPECT_EQ(method->input_type()->full_name(), row.request);
     EXPECT_EQ(method->output_type()->full_name(), row.response);
@@ -824,8 +815,8 @@ TEST(IamV1SchemaServices, OnlyUpdateBulkCarriesAMethodOption) {
   for (const MethodRow& row : Methods()) {
     SCOPED_TRACE(row.path);
     const size_t slash = row.path.rfind('/');
-    const pb::MethodDescriptor* method = Pool().FindMethodByName(
-        row.path.substr(1, slash - 1) + "." + row.path.substr(slash + 1));
+    const pb::MethodDescriptor* method =
+        Pool().FindMethodByName(row.path.substr(1, slash - 1) + "." + row.path.substr(slash + 1));
     ASSERT_NE(method, nullptr);
     const pb::MethodOptions& options = method->options();
     if (row.path == "/quorix.iam.v1.FederationCertificateService/UpdateBulk") {
@@ -849,38 +840,90 @@ struct EnumRow {
 
 TEST(IamV1SchemaEnums, NamesNumbersOrderAndPlace) {
   const std::vector<EnumRow> rows = {
-      {"AccessKeyStatus.State", "access_key", {2, 0},
-       {{"STATE_UNSPECIFIED", 0}, {"ACTIVE", 1}, {"INACTIVE", 2}, {"EXPIRED", 3},
-        {"DELETING", 4}, {"DELETED", 5}}},
-      {"AuthPublicKeyStatus.State", "auth_public_key", {2, 0},
-       {{"STATE_UNSPECIFIED", 0}, {"ACTIVE", 1}, {"INACTIVE", 2}, {"EXPIRED", 3},
-        {"DELETING", 4}, {"DELETED", 5}}},
-      {"FederationStatus.State", "federation", {3, 0},
+      {"AccessKeyStatus.State",
+       "access_key",
+       {2, 0},
+       {{"STATE_UNSPECIFIED", 0},
+        {"ACTIVE", 1},
+        {"INACTIVE", 2},
+        {"EXPIRED", 3},
+        {"DELETING", 4},
+        {"DELETED", 5}}},
+      {"AuthPublicKeyStatus.State",
+       "auth_public_key",
+       {2, 0},
+       {{"STATE_UNSPECIFIED", 0},
+        {"ACTIVE", 1},
+        {"INACTIVE", 2},
+        {"EXPIRED", 3},
+        {"DELETING", 4},
+        {"DELETED", 5}}},
+      {"FederationStatus.State",
+       "federation",
+       {3, 0},
        {{"UNSPECIFIED", 0}, {"ACTIVE", 1}, {"INACTIVE", 2}}},
-      {"FederationCertificateStatus.State", "federation_certificate", {2, 0},
+      {"FederationCertificateStatus.State",
+       "federation_certificate",
+       {2, 0},
        {{"STATE_UNSPECIFIED", 0}, {"ACTIVE", 1}, {"EXPIRED", 2}}},
       {"GroupStatus.State", "group", {2, 0}, {{"UNSPECIFIED", 0}, {"ACTIVE", 1}}},
-      {"GroupMemberKind.Kind", "group_membership", {3, 0},
-       {{"KIND_UNSPECIFIED", 0}, {"ORDINARY_TENANT_USER_ACCOUNT", 1},
-        {"INVITED_TENANT_USER_ACCOUNT", 2}, {"SERVICE_ACCOUNT", 3}}},
-      {"InvitationStatus.State", "invitation", {2, 0},
-       {{"UNSPECIFIED", 0}, {"CREATING", 4}, {"CREATED", 5}, {"PENDING", 1}, {"EXPIRED", 2},
+      {"GroupMemberKind.Kind",
+       "group_membership",
+       {3, 0},
+       {{"KIND_UNSPECIFIED", 0},
+        {"ORDINARY_TENANT_USER_ACCOUNT", 1},
+        {"INVITED_TENANT_USER_ACCOUNT", 2},
+        {"SERVICE_ACCOUNT", 3}}},
+      {"InvitationStatus.State",
+       "invitation",
+       {2, 0},
+       {{"UNSPECIFIED", 0},
+        {"CREATING", 4},
+        {"CREATED", 5},
+        {"PENDING", 1},
+        {"EXPIRED", 2},
         {"ACCEPTED", 3}}},
-      {"State", "state", {0},
-       {{"STATE_UNSPECIFIED", 0}, {"ACTIVE", 1}, {"SCHEDULING_FOR_DELETION", 2},
-        {"SCHEDULED_FOR_DELETION", 3}, {"SCHEDULING_FOR_DELETION_BY_PARENT", 4},
-        {"SCHEDULED_FOR_DELETION_BY_PARENT", 5}, {"UNDELETING", 6}, {"PURGING", 7},
-        {"PURGED", 8}, {"CREATED", 9}, {"ACTIVATING", 10}, {"PARKING", 11}, {"PARKED", 12},
+      {"State",
+       "state",
+       {0},
+       {{"STATE_UNSPECIFIED", 0},
+        {"ACTIVE", 1},
+        {"SCHEDULING_FOR_DELETION", 2},
+        {"SCHEDULED_FOR_DELETION", 3},
+        {"SCHEDULING_FOR_DELETION_BY_PARENT", 4},
+        {"SCHEDULED_FOR_DELETION_BY_PARENT", 5},
+        {"UNDELETING", 6},
+        {"PURGING", 7},
+        {"PURGED", 8},
+        {"CREATED", 9},
+        {"ACTIVATING", 10},
+        {"PARKING", 11},
+        {"PARKED", 12},
         {"CREATING", 1001}}},
-      {"StaticKeySpec.ClientService", "static_key", {1, 0},
-       {{"CLIENT_SERVICE_UNSPECIFIED", 0}, {"OBSERVABILITY", 1}, {"CONTAINER_REGISTRY", 2},
-        {"AI_VELLUX", 3}, {"KOLVAR", 4}, {"LINUX_IDENTITY", 5}}},
-      {"SuspensionState", "suspension_state", {0},
-       {{"SUSPENSION_STATE_UNSPECIFIED", 0}, {"NONE", 1}, {"SUSPENDING", 2}, {"SUSPENDED", 3},
+      {"StaticKeySpec.ClientService",
+       "static_key",
+       {1, 0},
+       {{"CLIENT_SERVICE_UNSPECIFIED", 0},
+        {"OBSERVABILITY", 1},
+        {"CONTAINER_REGISTRY", 2},
+        {"AI_VELLUX", 3},
+        {"KOLVAR", 4},
+        {"LINUX_IDENTITY", 5}}},
+      {"SuspensionState",
+       "suspension_state",
+       {0},
+       {{"SUSPENSION_STATE_UNSPECIFIED", 0},
+        {"NONE", 1},
+        {"SUSPENDING", 2},
+        {"SUSPENDED", 3},
         {"RESUMING", 4}}},
-      {"TenantUserAccountStatus.State", "tenant_user_account", {5, 0},
+      {"TenantUserAccountStatus.State",
+       "tenant_user_account",
+       {5, 0},
        {{"STATE_UNSPECIFIED", 0}, {"ACTIVE", 1}, {"INACTIVE", 2}, {"BLOCKED", 3}}},
-      {"UserAccountStatus.State", "user_account", {1, 0},
+      {"UserAccountStatus.State",
+       "user_account",
+       {1, 0},
        {{"STATE_UNSPECIFIED", 0}, {"ACTIVE", 1}, {"INACTIVE", 2}, {"DELETING", 3}}},
   };
   std::set<std::string> expected_names;
@@ -913,7 +956,8 @@ TEST(IamV1SchemaEnums, NamesNumbersOrderAndPlace) {
     }
   }
   ForEachMessage([&](const pb::Descriptor* m) {
-    for (int i = 0; i < m->enum_type_count(); ++i) actual_names.insert(m->enum_type(i)->full_name());
+    for (int i = 0; i < m->enum_type_count(); ++i)
+      actual_names.insert(m->enum_type(i)->full_name());
   });
   EXPECT_EQ(actual_names, expected_names);
 }
@@ -1017,54 +1061,71 @@ TEST(IamV1SchemaFields, FieldBehaviors) {
     const int n = f->options().ExtensionSize(quorix::field_behavior);
     if (n == 0) return;
     std::vector<int>& values = actual[f->full_name().substr(kPackage.size() + 1)];
-    for (int i = 0; i < n; ++i) values.push_back(f->options().GetExtension(quorix::field_behavior, i));
+    for (int i = 0; i < n; ++i)
+      values.push_back(f->options().GetExtension(quorix::field_behavior, i));
   });
   EXPECT_EQ(actual, expected);
 }
 
 TEST(IamV1SchemaFields, RequiredValidationRules) {
   const std::vector<std::string> expected = {
-      "AccessKey.metadata", "AccessKey.spec",
-      "AuthPublicKey.metadata", "AuthPublicKey.spec",
-      "Container.metadata", "Container.spec",
-      "GetProjectByNameRequest.parent_id", "GetProjectByNameRequest.name",
-      "FederatedCredentials.metadata", "FederatedCredentials.spec",
+      "AccessKey.metadata",
+      "AccessKey.spec",
+      "AuthPublicKey.metadata",
+      "AuthPublicKey.spec",
+      "Container.metadata",
+      "Container.spec",
+      "GetProjectByNameRequest.parent_id",
+      "GetProjectByNameRequest.name",
+      "FederatedCredentials.metadata",
+      "FederatedCredentials.spec",
       "FederatedCredentialsSpec.subject_id",
       "OidcCredentialsProvider.issuer_url",
       "GetFederatedCredentialsRequest.id",
       "GetByNameFederatedCredentialsRequest.parent_id",
       "GetByNameFederatedCredentialsRequest.name",
-      "CreateFederatedCredentialsRequest.metadata", "CreateFederatedCredentialsRequest.spec",
+      "CreateFederatedCredentialsRequest.metadata",
+      "CreateFederatedCredentialsRequest.spec",
       "ListFederatedCredentialsRequest.parent_id",
       "DeleteFederatedCredentialsRequest.id",
-      "Federation.metadata", "Federation.spec",
+      "Federation.metadata",
+      "Federation.spec",
       "GetFederationRequest.id",
       "ListFederationsRequest.parent_id",
       "ActivateFederationRequest.federation_id",
       "DeactivateFederationRequest.federation_id",
       "DeleteFederationRequest.id",
-      "FederationCertificate.metadata", "FederationCertificate.spec",
-      "Group.metadata", "Group.spec",
+      "FederationCertificate.metadata",
+      "FederationCertificate.spec",
+      "Group.metadata",
+      "Group.spec",
       "GetGroupRequest.id",
-      "GetGroupByNameRequest.parent_id", "GetGroupByNameRequest.name",
+      "GetGroupByNameRequest.parent_id",
+      "GetGroupByNameRequest.name",
       "ListGroupsRequest.parent_id",
       "DeleteGroupRequest.id",
-      "GroupMembership.metadata", "GroupMembership.spec",
+      "GroupMembership.metadata",
+      "GroupMembership.spec",
       "CreateGroupMembershipRequest.metadata",
       "DeleteGroupMembershipRequest.id",
       "GetGroupMembershipRequest.id",
       "ListGroupMembershipsRequest.parent_id",
       "ListMemberOfRequest.subject_id",
-      "Invitation.metadata", "Invitation.spec",
+      "Invitation.metadata",
+      "Invitation.spec",
       "GetInvitationRequest.id",
       "ListInvitationsRequest.parent_id",
       "DeleteInvitationRequest.id",
       "ResendInvitationRequest.id",
-      "ServiceAccount.metadata", "ServiceAccount.spec",
-      "GetServiceAccountByNameRequest.parent_id", "GetServiceAccountByNameRequest.name",
-      "StaticKey.metadata", "StaticKey.spec",
+      "ServiceAccount.metadata",
+      "ServiceAccount.spec",
+      "GetServiceAccountByNameRequest.parent_id",
+      "GetServiceAccountByNameRequest.name",
+      "StaticKey.metadata",
+      "StaticKey.spec",
       "StaticKeySpec.service",
-      "TenantUserAccount.metadata", "TenantUserAccount.spec",
+      "TenantUserAccount.metadata",
+      "TenantUserAccount.spec",
   };
   EXPECT_THAT(FieldsWhere([](const pb::FieldDescriptor* f) {
                 const auto& rules = f->options().GetExtension(buf::validate::field);
@@ -1076,8 +1137,7 @@ TEST(IamV1SchemaFields, RequiredValidationRules) {
     const size_t dot = name.rfind('.');
     const pb::FieldDescriptor* f =
         Message(name.substr(0, dot))->FindFieldByName(name.substr(dot + 1));
-    EXPECT_EQ(f->options().GetExtension(buf::validate::field).ShortDebugString(),
-              "required: true")
+    EXPECT_EQ(f->options().GetExtension(buf::validate::field).ShortDebugString(), "required: true")
         << name;
   }
   EXPECT_THAT(FieldsWhere([](const pb::FieldDescriptor* f) {
@@ -1121,8 +1181,7 @@ TEST(IamV1SchemaFields, ResourceIdAndDeprecationOptions) {
 
   EXPECT_THAT(FieldsWhere([](const pb::FieldDescriptor* f) { return f->options().deprecated(); }),
               UnorderedElementsAreArray({"FederationSpec.active", "UpdateFederationRequest.status",
-                                         "UserAttributes.email_verified",
-                                         "UserAttributes.zoneinfo",
+                                         "UserAttributes.email_verified", "UserAttributes.zoneinfo",
                                          "UserAttributes.phone_number_verified"}));
   std::map<std::string, std::string> details;
   ForEachField([&](const pb::FieldDescriptor* f) {
@@ -1204,14 +1263,14 @@ TEST(IamV1SchemaMessages, OneofsAndTheirMembers) {
                              {"FederationSpec.settings", "[buf.validate.oneof] { required: true }"},
                          }));
   // Explicit presence only on the user attributes.
-  EXPECT_THAT(optional_fields,
-              UnorderedElementsAreArray(
-                  {"UserAttributes.sub", "UserAttributes.name", "UserAttributes.given_name",
-                   "UserAttributes.family_name", "UserAttributes.preferred_username",
-                   "UserAttributes.picture", "UserAttributes.email",
-                   "UserAttributes.email_verified", "UserAttributes.zoneinfo",
-                   "UserAttributes.locale", "UserAttributes.phone_number",
-                   "UserAttributes.phone_number_verified"}));
+  EXPECT_THAT(
+      optional_fields,
+      UnorderedElementsAreArray(
+          {"UserAttributes.sub", "UserAttributes.name", "UserAttributes.given_name",
+           "UserAttributes.family_name", "UserAttributes.preferred_username",
+           "UserAttributes.picture", "UserAttributes.email", "UserAttributes.email_verified",
+           "UserAttributes.zoneinfo", "UserAttributes.locale", "UserAttributes.phone_number",
+           "UserAttributes.phone_number_verified"}));
   EXPECT_EQ(Message("UserAttributes")->FindFieldByName("email_verified")->type(),
             pb::FieldDescriptor::TYPE_BOOL);
 }
@@ -1226,9 +1285,9 @@ TEST(IamV1SchemaMessages, DeclarationOrderIsNotNumberOrder) {
        {"group_membership=1", "group_member_kind=11", "user_attributes=2",
         "service_account_attributes=3", "error=99"}},
       {"UserAttributes",
-       {"sub=20", "name=1", "given_name=2", "family_name=3", "preferred_username=4",
-        "picture=5", "email=6", "email_verified=7", "zoneinfo=8", "locale=9",
-        "phone_number=10", "phone_number_verified=11"}},
+       {"sub=20", "name=1", "given_name=2", "family_name=3", "preferred_username=4", "picture=5",
+        "email=6", "email_verified=7", "zoneinfo=8", "locale=9", "phone_number=10",
+        "phone_number_verified=11"}},
       {"ContainerStatus", {"suspension_state=2", "container_state=3", "region=4"}},
       {"CreateGroupMembershipRequest", {"metadata=1", "spec=2", "revoke_after_hours=4"}},
       {"RevokeSessionRequest",
@@ -1332,16 +1391,15 @@ TEST(IamV1SchemaMessages, SharedShapesOfRequestsAndResponses) {
         "ListInvitationsRequest", "ListProjectsRequest", "ListServiceAccountRequest",
         "ListStaticKeysRequest", "ListTenantUserAccountsRequest",
         "ListTenantUserAccountsWithAttributesRequest", "ListGroupMembershipsRequest"}) {
-    EXPECT_THAT(FieldSignatures(name),
-                ElementsAreArray({"parent_id=1:string", "page_size=2:int64",
-                                  "page_token=3:string", "filter=4:string"}))
+    EXPECT_THAT(FieldSignatures(name), ElementsAreArray({"parent_id=1:string", "page_size=2:int64",
+                                                         "page_token=3:string", "filter=4:string"}))
         << name;
   }
   EXPECT_THAT(FieldSignatures("ListTenantsRequest"),
               ElementsAreArray({"page_size=1:int64", "page_token=2:string", "filter=3:string"}));
-  EXPECT_THAT(FieldSignatures("ListFederationCertificateByFederationRequest"),
-              ElementsAreArray({"federation_id=1:string", "page_size=2:int64",
-                                "page_token=3:string"}));
+  EXPECT_THAT(
+      FieldSignatures("ListFederationCertificateByFederationRequest"),
+      ElementsAreArray({"federation_id=1:string", "page_size=2:int64", "page_token=3:string"}));
   for (const char* name : {"ListAccessKeysByAccountRequest", "ListAuthPublicKeyByAccountRequest"}) {
     EXPECT_THAT(FieldSignatures(name),
                 ElementsAreArray({"account=1:quorix.iam.v1.Account", "page_size=2:int64",
@@ -1381,23 +1439,36 @@ TEST(IamV1SchemaMessages, SharedShapesOfRequestsAndResponses) {
                         "next_page_token=2:string"}));
 
   // Lookups by name.
-  for (const char* name : {"GetByNameFederatedCredentialsRequest", "GetGroupByNameRequest",
-                           "GetProjectByNameRequest", "GetServiceAccountByNameRequest",
-                           "GetStaticKeyByNameRequest"}) {
+  for (const char* name :
+       {"GetByNameFederatedCredentialsRequest", "GetGroupByNameRequest", "GetProjectByNameRequest",
+        "GetServiceAccountByNameRequest", "GetStaticKeyByNameRequest"}) {
     EXPECT_THAT(FieldSignatures(name), ElementsAreArray({"parent_id=1:string", "name=2:string"}))
         << name;
   }
 
   // Requests that carry the resource metadata first.
-  for (const char* name :
-       {"CreateAccessKeyRequest", "CreateAccessPermitRequest", "CreateAuthPublicKeyRequest",
-        "CreateFederatedCredentialsRequest", "CreateFederationCertificateRequest",
-        "CreateFederationRequest", "CreateGroupMembershipRequest", "CreateGroupRequest",
-        "CreateInvitationRequest", "CreateProjectRequest", "CreateServiceAccountRequest",
-        "IssueStaticKeyRequest", "CreateInvitationToGroupsRequest", "UpdateAccessKeyRequest",
-        "UpdateAuthPublicKeyRequest", "UpdateFederatedCredentialsRequest",
-        "UpdateFederationCertificateRequest", "UpdateFederationRequest", "UpdateGroupRequest",
-        "UpdateInvitationRequest", "UpdateProjectRequest", "UpdateServiceAccountRequest"}) {
+  for (const char* name : {"CreateAccessKeyRequest",
+                           "CreateAccessPermitRequest",
+                           "CreateAuthPublicKeyRequest",
+                           "CreateFederatedCredentialsRequest",
+                           "CreateFederationCertificateRequest",
+                           "CreateFederationRequest",
+                           "CreateGroupMembershipRequest",
+                           "CreateGroupRequest",
+                           "CreateInvitationRequest",
+                           "CreateProjectRequest",
+                           "CreateServiceAccountRequest",
+                           "IssueStaticKeyRequest",
+                           "CreateInvitationToGroupsRequest",
+                           "UpdateAccessKeyRequest",
+                           "UpdateAuthPublicKeyRequest",
+                           "UpdateFederatedCredentialsRequest",
+                           "UpdateFederationCertificateRequest",
+                           "UpdateFederationRequest",
+                           "UpdateGroupRequest",
+                           "UpdateInvitationRequest",
+                           "UpdateProjectRequest",
+                           "UpdateServiceAccountRequest"}) {
     const std::vector<std::string> fields = FieldSignatures(name);
     ASSERT_FALSE(fields.empty()) << name;
     EXPECT_EQ(fields[0], "metadata=1:quorix.common.v1.ResourceMetadata") << name;
@@ -1405,16 +1476,16 @@ TEST(IamV1SchemaMessages, SharedShapesOfRequestsAndResponses) {
 }
 
 TEST(IamV1SchemaMessages, TokenExchangeAndAccount) {
-  EXPECT_THAT(FieldSignatures("ExchangeTokenRequest"),
-              ElementsAreArray({"grant_type=1:string", "requested_token_type=2:string",
-                                "subject_token=3:string", "subject_token_type=4:string",
-                                "repeated scopes=5:string", "audience=6:string",
-                                "actor_token=7:string", "actor_token_type=8:string",
-                                "repeated resource=9:string"}));
-  EXPECT_THAT(FieldSignatures("CreateTokenResponse"),
-              ElementsAreArray({"access_token=1:string", "issued_token_type=2:string",
-                                "token_type=3:string", "expires_in=4:int64",
-                                "repeated scopes=5:string"}));
+  EXPECT_THAT(
+      FieldSignatures("ExchangeTokenRequest"),
+      ElementsAreArray({"grant_type=1:string", "requested_token_type=2:string",
+                        "subject_token=3:string", "subject_token_type=4:string",
+                        "repeated scopes=5:string", "audience=6:string", "actor_token=7:string",
+                        "actor_token_type=8:string", "repeated resource=9:string"}));
+  EXPECT_THAT(
+      FieldSignatures("CreateTokenResponse"),
+      ElementsAreArray({"access_token=1:string", "issued_token_type=2:string",
+                        "token_type=3:string", "expires_in=4:int64", "repeated scopes=5:string"}));
   EXPECT_THAT(FieldSignatures("Account"),
               ElementsAreArray({"user_account=1:quorix.iam.v1.Account.UserAccount",
                                 "service_account=2:quorix.iam.v1.Account.ServiceAccount",
@@ -1434,18 +1505,16 @@ TEST(IamV1SchemaMessages, TokenExchangeAndAccount) {
 TEST(IamV1SchemaMessages, StatusKeySizesDifferInWidth) {
   EXPECT_THAT(FieldSignatures("AuthPublicKeyStatus"),
               ElementsAreArray({"state=1:quorix.iam.v1.AuthPublicKeyStatus.State",
-                                "fingerprint=2:string", "algorithm=3:string",
-                                "key_size=4:int32"}));
+                                "fingerprint=2:string", "algorithm=3:string", "key_size=4:int32"}));
   EXPECT_THAT(FieldSignatures("FederationCertificateStatus"),
               ElementsAreArray({"state=1:quorix.iam.v1.FederationCertificateStatus.State",
-                                "fingerprint=2:string", "algorithm=3:string",
-                                "key_size=4:int64", "not_before=5:google.protobuf.Timestamp",
+                                "fingerprint=2:string", "algorithm=3:string", "key_size=4:int64",
+                                "not_before=5:google.protobuf.Timestamp",
                                 "not_after=6:google.protobuf.Timestamp"}));
   EXPECT_THAT(FieldSignatures("AccessKeyStatus"),
               ElementsAreArray({"state=1:quorix.iam.v1.AccessKeyStatus.State",
-                                "fingerprint=2:string", "algorithm=3:string",
-                                "key_size=4:int32", "aws_access_key_id=5:string",
-                                "secret=6:string"}));
+                                "fingerprint=2:string", "algorithm=3:string", "key_size=4:int32",
+                                "aws_access_key_id=5:string", "secret=6:string"}));
 }
 
 }  // namespace
