@@ -83,6 +83,15 @@ std::vector<std::string> CliRunner::Environment() const {
   return env;
 }
 
+std::vector<std::string> CliRunner::TerminalEnvironment(std::string_view term) const {
+  std::vector<std::string> env;
+  for (const auto& [k, v] : env_) {
+    if (k != "TERM") env.push_back(k + "=" + v);
+  }
+  if (!term.empty()) env.push_back("TERM=" + std::string(term));
+  return env;
+}
+
 void CliRunner::PointAt(const std::string& address, const std::string& ca_path) {
   env_["XRQ_OVERRIDE_RESOLVERS"] = "*=" + address;
   env_["GRPC_DEFAULT_SSL_ROOTS_FILE_PATH"] = ca_path;

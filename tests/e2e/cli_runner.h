@@ -81,6 +81,9 @@ class CliRunner {
   void WriteConfig(std::string_view yaml) const;
   /// The child's environment as "NAME=value" entries (to start it some other way).
   std::vector<std::string> Environment() const;
+  /// The same for a child on a terminal: TERM is `term`, or left to the terminal (a tmux
+  /// session's own type) when `term` is empty.
+  std::vector<std::string> TerminalEnvironment(std::string_view term) const;
   /// Sends every service to `address` (host:port) over TLS trusted through `ca_path`.
   void PointAt(const std::string& address, const std::string& ca_path);
 

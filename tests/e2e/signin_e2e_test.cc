@@ -433,6 +433,17 @@ class SignInTest : public ::testing::Test {
     return r;
   }
 
+  // The authorization header of one list of disks that signs nobody in, run anew; empty
+  // unless it made exactly one call.
+  std::string AuthorizationOfAList() {
+    User user(User::Browser::kClient, "");
+    platform_.fake->ClearCalls();
+    RunResult r = ListDisks({}, SignIn::kNone, user);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<fakeplatform::RecordedCall> calls = platform_.fake->Calls(kList);
+    return calls.size() == 1 ? std::string(calls[0].metadata.First("authorization")) : "";
+  }
+
   // The user's browser: the opener is a script that only notes the link it was given,
   // and the user opens the link from there.
   void InstallOpener() {
@@ -604,14 +615,7 @@ TEST_F(SignInTest, ALinkedCredentialsCacheIsWrittenThrough) {
     ::stat(path.c_str(), &st);
     return st.st_mode & 07777;
   };
-  auto list = [&]() -> std::string {
-    User user(User::Browser::kClient, "");
-    platform_.fake->ClearCalls();
-    RunResult r = ListDisks({}, SignIn::kNone, user);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    std::vector<fakeplatform::RecordedCall> calls = platform_.fake->Calls(kList);
-    return calls.size() == 1 ? std::string(calls[0].metadata.First("authorization")) : "";
-  };
+  auto list = [this] { return AuthorizationOfAList(); };
 
   EXPECT_EQ(list(), "Bearer " + Issued(1, kAccount));
   EXPECT_THAT(platform_.Exchanges(), ElementsAreArray({KeyFileAssertion()}));
@@ -680,14 +684,7 @@ TEST_F(SignInTest, ACacheThatWouldReadAsSomethingElseIsPurged) {
   WriteProfile(key_file.profile, provider);
   const std::string cache = cli_.HomePath(".quorix/credentials.yaml");
   int issued = 0;
-  auto list = [&]() -> std::string {
-    User user(User::Browser::kClient, "");
-    platform_.fake->ClearCalls();
-    RunResult r = ListDisks({}, SignIn::kNone, user);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    std::vector<fakeplatform::RecordedCall> calls = platform_.fake->Calls(kList);
-    return calls.size() == 1 ? std::string(calls[0].metadata.First("authorization")) : "";
-  };
+  auto list = [this] { return AuthorizationOfAList(); };
   EXPECT_EQ(list(), "Bearer " + Issued(++issued, kAccount));
   const std::string written = ReadFile(cache);
   const std::string token = Issued(issued, kAccount);

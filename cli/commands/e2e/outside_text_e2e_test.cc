@@ -59,11 +59,7 @@ class OutsideTextTest : public FakePlatformTest {
   std::pair<int, std::string> OnTerminal(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {QuorixBinary()};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> env;
-    for (std::string& entry : cli_.Environment()) {
-      if (!entry.starts_with("TERM=")) env.push_back(std::move(entry));
-    }
-    env.push_back("TERM=xterm-256color");
+    std::vector<std::string> env = cli_.TerminalEnvironment("xterm-256color");
     auto s = PtySession::Spawn(std::move(argv), {.cols = 200,
                                                  .rows = 40,
                                                  .env = env,

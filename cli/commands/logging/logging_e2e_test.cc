@@ -405,11 +405,7 @@ class LoggingTerminalE2ETest : public LoggingE2ETest {
   std::unique_ptr<quorix::testing::PtySession> OnTerminal(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {QuorixBinary()};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> env;
-    for (std::string& entry : cli_.Environment()) {
-      if (!entry.starts_with("TERM=")) env.push_back(std::move(entry));
-    }
-    env.push_back("TERM=xterm-256color");
+    std::vector<std::string> env = cli_.TerminalEnvironment("xterm-256color");
     auto s = quorix::testing::PtySession::Spawn(
         std::move(argv),
         {.cols = 200, .rows = 40, .env = env, .unset_env = {"NO_COLOR"}, .cwd = cli_.Home()});

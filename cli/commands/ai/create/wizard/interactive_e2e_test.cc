@@ -73,10 +73,8 @@ class WizardTmuxTest : public e2e::FakePlatformTest {
 
   // Starts `quorix ai create <args>` on a terminal of its own.
   void Start(const std::vector<std::string>& args) {
-    std::vector<std::string> env;
-    for (const std::string& e : cli_.Environment()) {
-      if (!e.starts_with("TERM=")) env.push_back(e);  // tmux's own terminal type stays
-    }
+    // tmux's own terminal type stays.
+    std::vector<std::string> env = cli_.TerminalEnvironment("");
     std::vector<std::string> argv = {"/bin/sh",           "-c", kWrapper, "sh",
                                      e2e::QuorixBinary(), "ai", "create"};
     argv.insert(argv.end(), args.begin(), args.end());
