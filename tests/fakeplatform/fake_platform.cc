@@ -63,7 +63,8 @@ std::string GetString(const Message& m, const char* name) {
 }
 
 void SetString(Message* m, const char* name, const std::string& value) {
-  if (const FieldDescriptor* f = Field(*m->GetDescriptor(), name, FieldDescriptor::CPPTYPE_STRING)) {
+  if (const FieldDescriptor* f =
+          Field(*m->GetDescriptor(), name, FieldDescriptor::CPPTYPE_STRING)) {
     m->GetReflection()->SetString(m, f, value);
   }
 }
@@ -76,12 +77,14 @@ void SetTime(Message* m, const char* name, const google::protobuf::Timestamp& t)
 }
 
 Message* MutableMetadata(Message* m) {
-  const FieldDescriptor* f = Field(*m->GetDescriptor(), "metadata", FieldDescriptor::CPPTYPE_MESSAGE);
+  const FieldDescriptor* f =
+      Field(*m->GetDescriptor(), "metadata", FieldDescriptor::CPPTYPE_MESSAGE);
   return f ? m->GetReflection()->MutableMessage(m, f) : nullptr;
 }
 
 bool IsOperationType(const Descriptor& type) {
-  return type.full_name() == schema::kOperationType || type.full_name() == schema::kAlphaOperationType;
+  return type.full_name() == schema::kOperationType ||
+         type.full_name() == schema::kAlphaOperationType;
 }
 
 // Copies every set singular field of `from` into the field of the same name and kind of
@@ -99,14 +102,23 @@ void CopySameNamedFields(const Message& from, Message* to) {
         if (f->message_type() != g->message_type()) break;
         tr->MutableMessage(to, g)->CopyFrom(fr->GetMessage(from, f));
         break;
-      case FieldDescriptor::CPPTYPE_STRING: tr->SetString(to, g, fr->GetString(from, f)); break;
-      case FieldDescriptor::CPPTYPE_INT64: tr->SetInt64(to, g, fr->GetInt64(from, f)); break;
-      case FieldDescriptor::CPPTYPE_INT32: tr->SetInt32(to, g, fr->GetInt32(from, f)); break;
-      case FieldDescriptor::CPPTYPE_BOOL: tr->SetBool(to, g, fr->GetBool(from, f)); break;
+      case FieldDescriptor::CPPTYPE_STRING:
+        tr->SetString(to, g, fr->GetString(from, f));
+        break;
+      case FieldDescriptor::CPPTYPE_INT64:
+        tr->SetInt64(to, g, fr->GetInt64(from, f));
+        break;
+      case FieldDescriptor::CPPTYPE_INT32:
+        tr->SetInt32(to, g, fr->GetInt32(from, f));
+        break;
+      case FieldDescriptor::CPPTYPE_BOOL:
+        tr->SetBool(to, g, fr->GetBool(from, f));
+        break;
       case FieldDescriptor::CPPTYPE_ENUM:
         if (f->enum_type() == g->enum_type()) tr->SetEnumValue(to, g, fr->GetEnumValue(from, f));
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -151,12 +163,14 @@ grpc::Status Page(const std::vector<const Message*>& stored, size_t generated,
     }
   }
   int64_t size = 100;
-  if (const FieldDescriptor* f = Field(*request.GetDescriptor(), "page_size", FieldDescriptor::CPPTYPE_INT64)) {
+  if (const FieldDescriptor* f =
+          Field(*request.GetDescriptor(), "page_size", FieldDescriptor::CPPTYPE_INT64)) {
     if (int64_t asked = request.GetReflection()->GetInt64(request, f); asked > 0) size = asked;
   }
   const Reflection* r = response->GetReflection();
   const size_t total = stored.size() + generated;
-  size_t end = offset >= total ? total : offset + std::min(total - offset, static_cast<size_t>(size));
+  size_t end =
+      offset >= total ? total : offset + std::min(total - offset, static_cast<size_t>(size));
   for (size_t i = offset; i < end; ++i) {
     Message* item = r->AddMessage(response, field);
     if (i < stored.size()) {
@@ -189,12 +203,14 @@ class FakePlatform::Service : public grpc::CallbackGenericService {
         quorix::testing::ReactorTaken(this);
         if (!ok) {
           quorix::testing::ReactorHandedBack(this);
+          quorix::testing::GrpcOwnAccesses grpc_own;
           Finish(grpc::Status(grpc::StatusCode::INTERNAL, "no request"));
           return;
         }
         vosdk::conn::Metadata metadata;
         for (const auto& [k, v] : ctx_->client_metadata()) {
-          metadata.Append(std::string_view(k.data(), k.size()), std::string_view(v.data(), v.size()));
+          metadata.Append(std::string_view(k.data(), k.size()),
+                          std::string_view(v.data(), v.size()));
         }
         std::string request_id;
         answer_ = owner_->Serve(ctx_->method(), std::move(metadata), ctx_->peer(),
@@ -355,7 +371,8 @@ void FakePlatform::FailWith(std::string_view method, grpc::StatusCode code, std:
 
 void FakePlatform::FailWithServiceError(std::string_view method, grpc::StatusCode code,
                                         std::string message,
-                                        const ::quorix::common::v1::ServiceError& error, int times) {
+                                        const ::quorix::common::v1::ServiceError& error,
+                                        int times) {
   Reply reply;
   reply.code = code;
   reply.message = std::move(message);
@@ -539,7 +556,8 @@ grpc::Status FakePlatform::StartOperation(const MethodDescriptor& method, const 
       if (GetString(*md, "id").empty()) SetString(md, "id", store_.NewID(*type));
       SetTime(md, "created_at", now);
       SetTime(md, "updated_at", now);
-      if (const FieldDescriptor* v = Field(*md->GetDescriptor(), "resource_version", FieldDescriptor::CPPTYPE_INT64)) {
+      if (const FieldDescriptor* v =
+              Field(*md->GetDescriptor(), "resource_version", FieldDescriptor::CPPTYPE_INT64)) {
         md->GetReflection()->SetInt64(md, v, 1);
       }
     }
@@ -549,8 +567,10 @@ grpc::Status FakePlatform::StartOperation(const MethodDescriptor& method, const 
         Field(*request.GetDescriptor(), "dry_run", FieldDescriptor::CPPTYPE_BOOL);
     if (dry == nullptr || !request.GetReflection()->GetBool(request, dry)) store_.Put(*resource);
   } else if (type && name.starts_with("Update")) {
-    const FieldDescriptor* md_field = Field(*request.GetDescriptor(), "metadata", FieldDescriptor::CPPTYPE_MESSAGE);
-    std::string id = md_field ? GetString(request.GetReflection()->GetMessage(request, md_field), "id") : "";
+    const FieldDescriptor* md_field =
+        Field(*request.GetDescriptor(), "metadata", FieldDescriptor::CPPTYPE_MESSAGE);
+    std::string id =
+        md_field ? GetString(request.GetReflection()->GetMessage(request, md_field), "id") : "";
     Message* stored = store_.FindMutable(type->full_name(), id);
     if (!stored) return NotFound(*method.service(), type->name(), id);
     std::unique_ptr<Message> previous(stored->New());
@@ -564,7 +584,8 @@ grpc::Status FakePlatform::StartOperation(const MethodDescriptor& method, const 
       merged->MergeFrom(*md);
       md->CopyFrom(*merged);
       SetTime(md, "updated_at", now);
-      if (const FieldDescriptor* v = Field(*md->GetDescriptor(), "resource_version", FieldDescriptor::CPPTYPE_INT64)) {
+      if (const FieldDescriptor* v =
+              Field(*md->GetDescriptor(), "resource_version", FieldDescriptor::CPPTYPE_INT64)) {
         md->GetReflection()->SetInt64(md, v, old_md->GetReflection()->GetInt64(*old_md, v) + 1);
       }
     }
@@ -582,13 +603,15 @@ grpc::Status FakePlatform::StartOperation(const MethodDescriptor& method, const 
   const Descriptor* d = op->GetDescriptor();
   std::string op_id = store_.NewID(*d);
   SetString(op.get(), "id", op_id);
-  SetString(op.get(), "description", method.name() + (type ? " " + type->full_name() : std::string()));
+  SetString(op.get(), "description",
+            method.name() + (type ? " " + type->full_name() : std::string()));
   SetString(op.get(), "created_by", "fakeplatform");
   SetString(op.get(), "resource_id", resource_id);
   SetTime(op.get(), "created_at", now);
   static_cast<google::protobuf::Any*>(r->MutableMessage(op.get(), d->FindFieldByName("request")))
       ->PackFrom(request);
-  if (const FieldDescriptor* headers = d->FindFieldByName("request_headers"); headers && headers->is_map()) {
+  if (const FieldDescriptor* headers = d->FindFieldByName("request_headers");
+      headers && headers->is_map()) {
     for (std::string_view key : kRememberedHeaders) {
       std::vector<std::string_view> values = metadata.Get(key);
       if (values.empty()) continue;
@@ -597,14 +620,17 @@ grpc::Status FakePlatform::StartOperation(const MethodDescriptor& method, const 
       entry->GetReflection()->SetString(entry, ed->FindFieldByName("key"), std::string(key));
       Message* value = entry->GetReflection()->MutableMessage(entry, ed->FindFieldByName("value"));
       const FieldDescriptor* list = value->GetDescriptor()->FindFieldByName("values");
-      for (std::string_view v : values) value->GetReflection()->AddString(value, list, std::string(v));
+      for (std::string_view v : values)
+        value->GetReflection()->AddString(value, list, std::string(v));
     }
   }
 
   OperationOutcome outcome;
   int polls = options_.operation_polls;
   for (auto it = operation_rules_.rbegin(); it != operation_rules_.rend(); ++it) {
-    if (it->method != "/" + method.service()->full_name() + "/" + method.name() && it->method != "*") continue;
+    if (it->method != "/" + method.service()->full_name() + "/" + method.name() &&
+        it->method != "*")
+      continue;
     outcome = it->outcome;
     if (it->polls >= 0) polls = it->polls;
     break;
