@@ -568,7 +568,8 @@ if(QUORIX_LIBRARY_POOLS)
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _quorix_library_pools)
 endif()
 
-# quorix_test(name LABEL layer SRCS a_test.cc ... DEPS lib ... [PROGRAM program] [NO_UNITY])
+# quorix_test(name LABEL layer SRCS a_test.cc ... DEPS lib ... [PROGRAM program] [NO_UNITY]
+#             [TIMEOUTS Suite seconds ...])
 # The test sources compile into the object library <name>; the object libraries of one
 # label link into a few test programs (quorix_test_programs, called once every directory
 # is read), so gRPC, protobuf and abseil are linked a few times instead of once per test:
@@ -585,8 +586,11 @@ endif()
 # layer alone. The files compile in the program's shared batches (QUORIX_TEST_POOLS), but
 # <name> stays a target of its own: target_compile_definitions and add_dependencies on it
 # work as on any target (its batch defines the one and waits for the other).
+# Every suite's process is ended, and fails, past the build's QUORIX_TEST_TIMEOUT; TIMEOUTS
+# names the suites of <name> that need longer, each with its own bound in the plain build
+# (scaled like the default in a sanitized one: QUORIX_TEST_TIMEOUT_SCALE).
 function(quorix_test name)
-  cmake_parse_arguments(ARG "NO_UNITY" "LABEL;PROGRAM" "SRCS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "LABEL;PROGRAM" "SRCS;DEPS;TIMEOUTS" ${ARGN})
   if(NOT ARG_LABEL)
     message(FATAL_ERROR "quorix_test(${name}): LABEL is required")
   endif()
@@ -606,8 +610,19 @@ function(quorix_test name)
     endif()
   endif()
   set_property(GLOBAL APPEND PROPERTY QUORIX_TESTS ${name})
+  set(timeouts)
+  set(pairs ${ARG_TIMEOUTS})
+  while(pairs)
+    list(POP_FRONT pairs suite seconds)
+    if(NOT seconds MATCHES "^[0-9]+$")
+      message(FATAL_ERROR "quorix_test(${name}): TIMEOUTS ${suite} needs a number of seconds")
+    endif()
+    math(EXPR seconds "${seconds} * ${QUORIX_TEST_TIMEOUT_SCALE}")
+    list(APPEND timeouts "${suite}=${seconds}")
+  endwhile()
   set_target_properties(${name} PROPERTIES QUORIX_TEST_LABEL ${ARG_LABEL}
-                                           QUORIX_TEST_PROGRAM "${ARG_PROGRAM}")
+                                           QUORIX_TEST_PROGRAM "${ARG_PROGRAM}"
+                                           QUORIX_TEST_TIMEOUTS "${timeouts}")
 endfunction()
 
 # quorix_test_objects(name SRCS a_test.cc ... DEPS lib ... [NO_UNITY])
@@ -711,6 +726,18 @@ function(quorix_test_paths test)
   target_link_libraries(${test} PUBLIC quorix_test_buildtree)
 endfunction()
 
+# quorix_default_test_timeouts(seconds): a TIMEOUT of `seconds` for every test of the
+# current directory that has none of its own.
+function(quorix_default_test_timeouts seconds)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test ${tests})
+    get_test_property(${test} TIMEOUT timeout)
+    if(NOT timeout)
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${seconds})
+    endif()
+  endforeach()
+endfunction()
+
 # quorix_test_programs(): the test programs of every quorix_test (see there).
 function(quorix_test_programs)
   get_property(tests GLOBAL PROPERTY QUORIX_TESTS)
@@ -763,12 +790,20 @@ function(quorix_test_programs)
     if(label STREQUAL "e2e")
       set(cost_per_case 20)
     endif()
+    set(timeouts)
+    foreach(test ${program_tests})
+      get_target_property(own ${test} QUORIX_TEST_TIMEOUTS)
+      if(own)
+        list(APPEND timeouts ${own})
+      endif()
+    endforeach()
+    list(JOIN timeouts " " timeouts)
     set(suites ${PROJECT_BINARY_DIR}/tests/${target}_suites.cmake)
     file(GENERATE OUTPUT ${suites} CONTENT
 "include(${PROJECT_SOURCE_DIR}/cmake/QuorixTestSuites.cmake)
 quorix_add_test_suites(PROGRAM $<TARGET_FILE:${target}> LABEL ${label}
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/tests LIST ${PROJECT_BINARY_DIR}/tests/${target}.suites
-  COST_PER_CASE ${cost_per_case})
+  COST_PER_CASE ${cost_per_case} TIMEOUT ${QUORIX_TEST_TIMEOUT_SECONDS} TIMEOUTS ${timeouts})
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${suites})
     set_property(GLOBAL APPEND PROPERTY QUORIX_LABEL_PROGRAMS_${label} ${target})

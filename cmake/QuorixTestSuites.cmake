@@ -7,14 +7,18 @@
 # when it is newer than the list kept beside it.
 #
 #   quorix_add_test_suites(PROGRAM <path> LABEL <label> WORKING_DIRECTORY <dir>
-#                          LIST <file> COST_PER_CASE <n>)
+#                          LIST <file> COST_PER_CASE <n> TIMEOUT <seconds>
+#                          [TIMEOUTS <suite>=<seconds> ...])
 #
 # COST_PER_CASE weighs the suites of slow programs (processes, servers, terminals) so that
-# ctest starts them first, before it has timings of its own.
+# ctest starts them first, before it has timings of its own. TIMEOUT bounds each suite's
+# process, TIMEOUTS the named suites that need longer (quorix_test).
 function(quorix_add_test_suites)
-  cmake_parse_arguments(ARG "" "PROGRAM;LABEL;WORKING_DIRECTORY;LIST;COST_PER_CASE" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROGRAM;LABEL;WORKING_DIRECTORY;LIST;COST_PER_CASE;TIMEOUT"
+                        "TIMEOUTS" ${ARGN})
   if(NOT EXISTS "${ARG_PROGRAM}")
     add_test("${ARG_LABEL}_NOT_BUILT" "${ARG_PROGRAM}")
+    set_tests_properties("${ARG_LABEL}_NOT_BUILT" PROPERTIES TIMEOUT ${ARG_TIMEOUT})
     return()
   endif()
   if(NOT EXISTS "${ARG_LIST}" OR "${ARG_PROGRAM}" IS_NEWER_THAN "${ARG_LIST}")
@@ -69,8 +73,15 @@ function(quorix_add_test_suites)
     endif()
     set_property(GLOBAL PROPERTY "QUORIX_TEST_NAME_${name}" 1)
     math(EXPR cost "${count} * ${ARG_COST_PER_CASE}")
+    set(timeout ${ARG_TIMEOUT})
+    foreach(named IN LISTS ARG_TIMEOUTS)
+      if(named MATCHES "^(.*)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL suite)
+        set(timeout ${CMAKE_MATCH_2})
+      endif()
+    endforeach()
     add_test("${name}" "${ARG_PROGRAM}" "--gtest_filter=${suite}.*")
     set_tests_properties("${name}" PROPERTIES
-      LABELS "${ARG_LABEL}" WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}" COST ${cost})
+      LABELS "${ARG_LABEL}" WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}" COST ${cost}
+      TIMEOUT ${timeout})
   endforeach()
 endfunction()

@@ -14,6 +14,7 @@
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
+#include "tests/testmain/sanitized.h"
 
 namespace quorix::cli::operationwait::bounds_e2e {
 namespace {
@@ -30,6 +31,14 @@ constexpr char kResume[] = "quorix compute disk operation wait";
 
 class WaitBoundsTest : public e2e::FakePlatformTest {
  protected:
+  // --timeout bounds each call as well as the whole wait, the read before the wait too: a
+  // program under ThreadSanitizer on a loaded machine can take longer than 3 s to connect
+  // and make that first call, which then ends on its own bound instead of the wait's.
+  static std::chrono::seconds Bound() {
+    return std::chrono::seconds(quorix::testing::ThreadSanitized() ? 10 : 3);
+  }
+  static std::string BoundText() { return std::to_string(Bound().count()) + "s"; }
+
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
     platform_->SetOperationPolls(1000);  // runs for as long as the tests look
@@ -117,18 +126,18 @@ TEST_F(WaitBoundsTest, TimeoutBoundsTheWholeWait) {
   const std::string id = StartCreate("slow");
   ASSERT_FALSE(id.empty());
   // Still answering: only --timeout ends the wait.
-  e2e::RunResult r = Run({"operation", "wait", id, "--timeout", "3s"});
+  e2e::RunResult r = Run({"operation", "wait", id, "--timeout", BoundText()});
   EXPECT_EQ(r.exit_code, 12) << r.err;  // as a call past its deadline
-  EXPECT_THAT(r.err, HasSubstr("waiting for operation " + id + " timed out after 3s"));
+  EXPECT_THAT(r.err, HasSubstr("waiting for operation " + id + " timed out after " + BoundText()));
   EXPECT_THAT(r.err, HasSubstr("to wait for it again, run: " + std::string(kResume) + " " + id));
-  EXPECT_GE(took_, std::chrono::seconds(3));
+  EXPECT_GE(took_, Bound());
 
   // Unreachable, with the retries' own bound far off.
   Unreachable(id);
-  r = Run({"operation", "wait", id, "--timeout", "3s", "--retries", "1"});
+  r = Run({"operation", "wait", id, "--timeout", BoundText(), "--retries", "1"});
   EXPECT_EQ(r.exit_code, 12) << r.err;
   EXPECT_THAT(r.err, HasSubstr("the service cannot be reached"));
-  EXPECT_THAT(r.err, HasSubstr("waiting for operation " + id + " timed out after 3s"));
+  EXPECT_THAT(r.err, HasSubstr("waiting for operation " + id + " timed out after " + BoundText()));
 }
 
 // The bound passing while a poll is still out ends the wait as it does between polls: the
@@ -139,12 +148,12 @@ TEST_F(WaitBoundsTest, ATimeoutThatPassesDuringAPollEndsTheWaitTheSameWay) {
   // The read before the wait is answered at once; each poll only long after the bound.
   platform_->Delay(kOpGet, std::chrono::milliseconds(0), 1);
   platform_->Delay(kOpGet, std::chrono::seconds(40));
-  e2e::RunResult r = Run({"operation", "wait", id, "--timeout", "3s"});
+  e2e::RunResult r = Run({"operation", "wait", id, "--timeout", BoundText()});
   EXPECT_EQ(r.exit_code, 12) << r.err;
-  EXPECT_THAT(r.err, HasSubstr("waiting for operation " + id + " timed out after 3s"));
+  EXPECT_THAT(r.err, HasSubstr("waiting for operation " + id + " timed out after " + BoundText()));
   EXPECT_THAT(r.err, HasSubstr("to wait for it again, run: " + std::string(kResume) + " " + id));
   EXPECT_THAT(r.err, Not(HasSubstr("vosdk request timeout")));
-  EXPECT_GE(took_, std::chrono::seconds(3));
+  EXPECT_GE(took_, Bound());
   EXPECT_GE(platform_->Calls(kOpGet).size(), 2u) << "a poll was out when the bound passed";
 }
 

@@ -203,6 +203,7 @@ class FakePlatform::Service : public grpc::CallbackGenericService {
         quorix::testing::ReactorTaken(this);
         if (!ok) {
           quorix::testing::ReactorHandedBack(this);
+          quorix::testing::GrpcOwnAccesses grpc_own;
           Finish(grpc::Status(grpc::StatusCode::INTERNAL, "no request"));
           return;
         }

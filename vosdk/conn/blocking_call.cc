@@ -16,6 +16,7 @@
 #include <string>
 
 #include "proto/thread.h"
+#include "vosdk/conn/grpc_hand_back.h"
 #include "vosdk/conn/metadata.h"
 
 namespace vosdk::conn::internal {
@@ -88,6 +89,40 @@ void CopyMetadata(const grpc_metadata_array& from, Metadata& to) {
   }
 }
 
+// gRPC's header or trailer appended to `to`: under the sanitizer read unseen into metadata
+// of its own first (grpc_hand_back.h), so that `to` is written where the sanitizer sees it.
+void TakeMetadata(const grpc_metadata_array& from, Metadata& to) {
+#if QUORIX_THREAD_SANITIZED
+  Metadata taken;
+  {
+    GrpcHandBack hand_back;
+    CopyMetadata(from, taken);
+  }
+  for (const auto& [key, value] : taken.entries()) to.Append(key, value);
+#else
+  CopyMetadata(from, to);
+#endif
+}
+
+// The response decoded from gRPC's bytes, which it takes over; whether it decoded. Under
+// the sanitizer it is decoded unseen into a message of its own (grpc_hand_back.h) and then
+// copied into `response`, which is so written where the sanitizer sees it.
+bool TakeResponse(grpc_byte_buffer* received, google::protobuf::MessageLite* response) {
+#if QUORIX_THREAD_SANITIZED
+  std::unique_ptr<google::protobuf::MessageLite> taken(response->New());
+  bool decoded = false;
+  {
+    GrpcHandBack hand_back;
+    decoded = KeptQueueRecv::Decode(received, taken.get());
+  }
+  response->Clear();
+  if (decoded) response->CheckTypeAndMergeFrom(*taken);
+  return decoded;
+#else
+  return KeptQueueRecv::Decode(received, response);
+#endif
+}
+
 }  // namespace
 
 QueuePool::Lease::Lease(QueuePool& pool, std::unique_ptr<grpc::CompletionQueue> queue)
@@ -149,6 +184,8 @@ BlockingUnaryCall::BlockingUnaryCall(grpc::Channel& channel,
 }
 
 BlockingUnaryCall::~BlockingUnaryCall() {
+  // The arrays and the call hold memory gRPC's threads wrote.
+  GrpcHandBack hand_back;
   grpc_metadata_array_destroy(&header_);
   grpc_metadata_array_destroy(&trailer_);
   grpc_call_unref(call_);
@@ -203,29 +240,32 @@ grpc::Status BlockingUnaryCall::Run(const google::protobuf::MessageLite& request
   }
   const grpc_event done =
       grpc_completion_queue_pluck(queue_, this, gpr_inf_future(GPR_CLOCK_REALTIME), nullptr);
-  grpc_byte_buffer_destroy(sent);
 
+  // gRPC hands the call back here: what it wrote is taken over (grpc_hand_back.h).
   bool got_message = false;
   if (received != nullptr && done.success != 0) {
-    got_message = KeptQueueRecv::Decode(received, response);
-  } else if (received != nullptr) {
-    grpc_byte_buffer_destroy(received);
+    got_message = TakeResponse(received, response);
   }
   grpc::Status status;
-  if (code != GRPC_STATUS_OK) {
-    status = grpc::Status(static_cast<grpc::StatusCode>(code), std::string(ViewOf(message)),
-                          ErrorDetails(trailer_));
+  {
+    GrpcHandBack hand_back;
+    grpc_byte_buffer_destroy(sent);
+    if (received != nullptr && done.success == 0) grpc_byte_buffer_destroy(received);
+    if (code != GRPC_STATUS_OK) {
+      status = grpc::Status(static_cast<grpc::StatusCode>(code), std::string(ViewOf(message)),
+                            ErrorDetails(trailer_));
+    }
+    grpc_slice_unref(message);
+    if (debug != nullptr) gpr_free(const_cast<char*>(debug));
   }
-  grpc_slice_unref(message);
-  if (debug != nullptr) gpr_free(const_cast<char*>(debug));
   if (!got_message && status.ok()) {
     status = grpc::Status(grpc::StatusCode::UNIMPLEMENTED, "No message returned for unary request");
   }
   return status;
 }
 
-void BlockingUnaryCall::CopyHeader(Metadata& to) const { CopyMetadata(header_, to); }
+void BlockingUnaryCall::CopyHeader(Metadata& to) const { TakeMetadata(header_, to); }
 
-void BlockingUnaryCall::CopyTrailer(Metadata& to) const { CopyMetadata(trailer_, to); }
+void BlockingUnaryCall::CopyTrailer(Metadata& to) const { TakeMetadata(trailer_, to); }
 
 }  // namespace vosdk::conn
