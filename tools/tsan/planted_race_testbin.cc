@@ -36,14 +36,21 @@ int RaceThreads() {
   return 0;
 }
 
+// The callback writes only after the main thread has: had it run while Set still held
+// gRPC's locks, the main thread's taking them would order its write after the callback's
+// (the sanitizer sees the locks the libraries take), and nothing would be reported. The
+// flags are relaxed, which orders nothing for the sanitizer.
 int RaceGrpcCallback() {
+  std::atomic<bool> written{false};
   std::atomic<bool> ran{false};
   grpc::Alarm alarm;
   alarm.Set(std::chrono::system_clock::now(), [&](bool) {
+    while (!written.load(std::memory_order_relaxed)) std::this_thread::yield();
     PlantedWrite(1);
     ran.store(true, std::memory_order_relaxed);
   });
   PlantedWrite(2);
+  written.store(true, std::memory_order_relaxed);
   while (!ran.load(std::memory_order_relaxed))
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return 0;
