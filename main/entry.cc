@@ -1,7 +1,5 @@
 #include "main/entry.h"
 
-extern char** environ;
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +42,7 @@ extern char** environ;
 #include "main/tree_passes.h"
 #include "vosdk/conn/grpc_log.h"
 #include "vosdk/conn/lock_checks.h"
+#include "vosdk/processenv/process_env.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // A sanitized build's programs report no leaks at exit: they keep their command tree to
@@ -84,13 +83,11 @@ cli::warnings::RunSources SourcesOf(const cli::GlobalOptions& globals, Command* 
 
 namespace {
 
-char* const* LiveEntries() noexcept { return environ; }
-
 // What every run sets up once, whichever tree answers it.
 void SetUpProcess(int argc, char** argv) {
   // The one place the program takes its environment: a run reads it from its RunIO, and
   // its children get it whole.
-  SetProcessEnvironment(Environment(&std::getenv, &LiveEntries));
+  SetProcessEnvironment(vosdk::processenv::Variables());
   cli::SetProcessArgs(argc, argv);
   vosdk::conn::TurnOffLockOrderChecks();
   // gRPC core's own lines are dropped until the first pre-run hands them to the run's
