@@ -13,10 +13,13 @@
 #include <grpcpp/impl/rpc_method.h>
 
 #include <climits>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "proto/thread.h"
 #include "vosdk/conn/grpc_hand_back.h"
+#include "vosdk/conn/grpc_log.h"
 #include "vosdk/conn/metadata.h"
 
 namespace vosdk::conn::internal {
@@ -121,6 +124,19 @@ bool TakeResponse(grpc_byte_buffer* received, google::protobuf::MessageLite* res
 #else
   return KeptQueueRecv::Decode(received, response);
 #endif
+}
+
+// The failure of an answer that came but does not decode as `type`: the service's fault,
+// not a method it lacks. `why` is the library's line about it, when it gave one; its first
+// sentence is for the reader (the rest advises the schema's authors).
+grpc::Status UndecodedAnswer(const std::string& type, std::string_view why) {
+  why = why.substr(0, why.find(". "));
+  while (!why.empty() && (why.back() == '.' || why.back() == ' ' || why.back() == '\n')) {
+    why.remove_suffix(1);
+  }
+  return grpc::Status(grpc::StatusCode::INTERNAL,
+                      "cannot read the service's answer (" + type + "): " +
+                          (why.empty() ? "its bytes are not a valid message" : std::string(why)));
 }
 
 }  // namespace
@@ -243,8 +259,11 @@ grpc::Status BlockingUnaryCall::Run(const google::protobuf::MessageLite& request
 
   // gRPC hands the call back here: what it wrote is taken over (grpc_hand_back.h).
   bool got_message = false;
+  std::optional<std::string> undecoded;  // why an answer that came did not decode
   if (received != nullptr && done.success != 0) {
+    ProtobufErrorCapture capture;
     got_message = TakeResponse(received, response);
+    if (!got_message) undecoded = capture.first();
   }
   grpc::Status status;
   {
@@ -259,7 +278,9 @@ grpc::Status BlockingUnaryCall::Run(const google::protobuf::MessageLite& request
     if (debug != nullptr) gpr_free(const_cast<char*>(debug));
   }
   if (!got_message && status.ok()) {
-    status = grpc::Status(grpc::StatusCode::UNIMPLEMENTED, "No message returned for unary request");
+    status = undecoded ? UndecodedAnswer(response->GetTypeName(), *undecoded)
+                       : grpc::Status(grpc::StatusCode::UNIMPLEMENTED,
+                                      "No message returned for unary request");
   }
   return status;
 }
