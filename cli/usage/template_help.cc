@@ -61,6 +61,7 @@ bool IsProto(const flags::Flag& f) {
 
 std::shared_ptr<flags::FlagSet> Filter(const flags::FlagSet& set, bool proto) {
   auto out = std::make_shared<flags::FlagSet>();
+  out->SetSortFlags(set.SortFlags());
   for (const std::shared_ptr<flags::Flag>& f : set.Shared()) {
     if (IsProto(*f) == proto) out->AddFlagIfAbsent(f);
   }

@@ -28,8 +28,9 @@ extern const std::string_view kDefaultHelpTemplateTail;
 /// unnamed block at the empty indent (each line starts with two spaces and ends in "\n").
 std::string PrintFlags(const flags::FlagSet& set);
 
-/// A new set (sorted by name) of the flags whose `generated_from_proto` annotation does
-/// not start with exactly "true"; and of those whose does. The flags are shared.
+/// A new set of the flags whose `generated_from_proto` annotation does not start with
+/// exactly "true"; and of those whose does. The flags are shared; the new set is sorted by
+/// name unless `set` is marked unsorted, when it keeps `set`'s definition order.
 std::shared_ptr<flags::FlagSet> ExcludeProtoFlags(const flags::FlagSet& set);
 std::shared_ptr<flags::FlagSet> OnlyProtoFlags(const flags::FlagSet& set);
 

@@ -194,6 +194,12 @@ TEST(TemplateFuncsTest, ProtoFlagFiltersAndPrintJSON) {
   EXPECT_EQ(OnlyProtoFlags(fs)->Size(), 1u);
   EXPECT_EQ(OnlyProtoFlags(fs)->Lookup("a"), fs.Lookup("a"));  // shared, not copied
   EXPECT_EQ(ExcludeProtoFlags(fs)->Size(), 2u);
+  // The filtered sets keep the order rule of the set they come from.
+  EXPECT_TRUE(ExcludeProtoFlags(fs)->SortFlags());
+  fs.SetSortFlags(false);
+  EXPECT_FALSE(ExcludeProtoFlags(fs)->SortFlags());
+  EXPECT_FALSE(OnlyProtoFlags(fs)->SortFlags());
+  fs.SetSortFlags(true);
 
   RegisterHelpTemplateFuncs();
   Result<HelpTemplate> t = HelpTemplate::Parse(
