@@ -449,6 +449,47 @@ TEST_F(CredentialsTest, HelpNamesNoPositionalAndTheCommandLineRefusesOne) {
   }
 }
 
+// The flags a section of a help page lists, in order: the first word of each of its lines
+// that starts with "--", up to the next heading (a line that is not indented).
+std::vector<std::string> ListedFlags(const std::string& help, const std::string& heading) {
+  std::vector<std::string> flags;
+  std::istringstream lines(help);
+  bool in = false;
+  for (std::string line; std::getline(lines, line);) {
+    std::string_view rest = line;
+    while (rest.starts_with(' ') || rest.starts_with("\u00a0")) {
+      rest.remove_prefix(rest.starts_with(' ') ? 1 : std::string_view("\u00a0").size());
+    }
+    if (rest.size() == line.size() && !line.empty()) {
+      in = line == heading;
+      continue;
+    }
+    if (in && rest.starts_with("--")) flags.emplace_back(rest.substr(0, rest.find(' ')));
+  }
+  return flags;
+}
+
+// Both help pages list the command's flags in the order they are defined, not by name.
+TEST_F(CredentialsTest, HelpListsTheFlagsInTheirOwnOrder) {
+  const std::vector<std::string> want = {"--id",    "--context-name", "--kubeconfig",
+                                         "--force", "--internal",     "--external"};
+  for (const std::vector<std::string>& group : {std::vector<std::string>{"de8v", "cluster"},
+                                                {"de8v", "v1", "cluster"},
+                                                {"de8v", "v1alpha1", "cluster"}}) {
+    const std::vector<std::string> args = e2e::Words(group, {"get-credentials", "--help"});
+    SCOPED_TRACE(args[1]);
+    e2e::RunResult page = cli_.Run(args);
+    ASSERT_EQ(page.exit_code, 0) << page.err;
+    EXPECT_EQ(ListedFlags(page.out, "SYNOPSIS"), want) << page.out;
+    EXPECT_EQ(ListedFlags(page.out, "OPTIONS"), want) << page.out;
+    cli_.SetEnv("QUORIX_OLD_HELP", "1");
+    e2e::RunResult old = cli_.Run(args);
+    cli_.SetEnv("QUORIX_OLD_HELP", std::nullopt);
+    ASSERT_EQ(old.exit_code, 0) << old.err;
+    EXPECT_EQ(ListedFlags(old.out, "Flags:"), want) << old.out;
+  }
+}
+
 // The file's own bytes once reached the terminal as they stood in the reader's message; a
 // NUL was told as an escape of the character after it.
 TEST_F(CredentialsTest, AKubeconfigItCannotReadIsQuotedEscapedAndLeftAlone) {
