@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/environment.h"
+#include "base/exec_environment.h"
 #include "cli/output/terraform/process.h"
 
 namespace quorix::cli::updatecheck {
@@ -27,22 +28,6 @@ std::string_view Parent(std::string_view path) {
 bool IsExecutableFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-std::optional<std::string> FindOnPath(std::string_view name, const Environment& vars) {
-  const std::optional<std::string> env = vars.Get("PATH");
-  if (!env) return std::nullopt;
-  std::string_view rest = *env;
-  while (true) {
-    const size_t colon = rest.find(':');
-    std::string_view dir = rest.substr(0, colon);
-    if (!dir.empty()) {
-      std::string candidate = std::string(dir) + "/" + std::string(name);
-      if (IsExecutableFile(candidate)) return candidate;
-    }
-    if (colon == std::string_view::npos) return std::nullopt;
-    rest.remove_prefix(colon + 1);
-  }
 }
 
 std::string Describe(const terraform::RunResult& r) {
@@ -75,7 +60,7 @@ std::optional<HomebrewInstallation> DetectHomebrew(std::string_view resolved_pat
       inst.env = env;
       inst.brew = (inst.prefix == "/" ? "" : inst.prefix) + "/bin/brew";
       if (!IsExecutableFile(inst.brew)) {
-        if (auto found = FindOnPath("brew", env)) inst.brew = *found;
+        if (Result<std::string> found = LookPath("brew", env)) inst.brew = *found;
       }
       return inst;
     }

@@ -243,6 +243,8 @@ Status Launch(const EditorCommand& editor, const std::string& path, const Enviro
   std::string program = editor.argv[0];
   if (program.find('/') == std::string::npos) {
     Result<std::string> found = LookPath(program, env);
+    if (!found && found.error().Is<RelativePathEntry>())
+      return Fail(Error::Wrap("unable to launch the editor " + name, found.error()));
     if (!found) return Fail(Error("unable to launch the editor " + name));
     program = std::move(*found);
   }

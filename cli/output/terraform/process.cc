@@ -76,6 +76,7 @@ Result<RunResult> RunProcess(const RunOptions& options) {
     if (!found) {
       posix_spawn_file_actions_destroy(&actions);
       posix_spawnattr_destroy(&attributes);
+      if (found.error().Is<RelativePathEntry>()) return Fail(found.error());
       return Fail("executable file not found in $PATH");
     }
     program = std::move(*found);
