@@ -2,7 +2,8 @@
 // the program found along that environment's PATH.
 //
 // A run may be handed an environment other than the process's (a test's, one with a
-// variable set over it), and its children get that one, not `environ`:
+// variable set over it), and its children get that one, not `environ`; the runner of
+// child programs (base/child_process.h) starts them so:
 //
 //   const ExecBlock block(env);
 //   Result<std::string> path = LookPath("less", env);
