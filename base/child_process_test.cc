@@ -5,13 +5,15 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "base/error_matchers.h"
 #include "base/exec_environment.h"
@@ -233,29 +235,39 @@ TEST_F(ChildProcessTest, ACancelledRunEndsAtOnce) {
   }
 }
 
-extern "C" void CountAlarm(int) {}
+extern "C" void IgnoreAlarm(int) {}
 
 // Signals that interrupt the wait (a handler without SA_RESTART) do not end it.
 TEST_F(ChildProcessTest, TheWaitOutlastsInterruptions) {
   struct sigaction alarm {
   }, saved{};
-  alarm.sa_handler = CountAlarm;
+  alarm.sa_handler = IgnoreAlarm;
   sigemptyset(&alarm.sa_mask);
   sigaction(SIGALRM, &alarm, &saved);
-  const itimerval every{{0, 2000}, {0, 2000}};
-  setitimer(ITIMER_REAL, &every, nullptr);
+  // This thread's calls are the ones interrupted, every 2 ms.
+  const pthread_t waiting = pthread_self();
+  std::atomic<bool> done = false;
+  std::thread interrupter([&] {
+    while (!done) {
+      pthread_kill(waiting, SIGALRM);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
   for (const bool pipes : {true, false}) {
     SCOPED_TRACE(pipes ? "pipes" : "no pipes");
     out_.clear();
     ChildOptions run = Shell(pipes ? "sleep 0.3; echo done" : "sleep 0.3");
-    if (!pipes) run.stdout_to = ChildOutput::kInherit;
+    if (!pipes) {
+      run.stdout_to = ChildOutput::kInherit;
+      run.stderr_to = ChildOutput::kInherit;
+    }
     const Result<ChildExit> exit = RunChild(run);
     ASSERT_THAT(exit, IsOk());
     EXPECT_TRUE(exit->Success()) << exit->Text();
     if (pipes) EXPECT_EQ(out_, "done\n");
   }
-  const itimerval stop{};
-  setitimer(ITIMER_REAL, &stop, nullptr);
+  done = true;
+  interrupter.join();
   sigaction(SIGALRM, &saved, nullptr);
 }
 
