@@ -260,10 +260,10 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
   return 0;
 }
 
-// The end of every run: standard output written out, and a write of it that failed
-// reported once, as "write output: <reason>", ending the run with its exit code (the
-// internal error's, 5) unless the run failed already. A reader that closed its pipe is told
-// nothing, as ever.
+// The end of every run: standard output written out and, where it runs over the
+// program's OutputBuffer, a write of it that failed reported once, as "write output: <reason>",
+// ending the run with its exit code (the internal error's, 5) unless the run failed already. A
+// reader that closed its pipe is told nothing, as ever.
 int FinishOutput(int code) {
   std::cout.flush();
   const cli::OutputBuffer* out = cli::OutputBufferOf(std::cout);
@@ -280,7 +280,6 @@ Command& KeepUntilExit(std::unique_ptr<Command> root) { return *root.release(); 
 }  // namespace
 
 int Run(int argc, char** argv, const TreeExtension& extend) {
-  cli::InstallStandardOutput();
   SetUpProcess(argc, argv);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return FinishOutput(*RunOn(KeepUntilExit(AssembleTree({}, extend)), args, false));
@@ -320,7 +319,6 @@ void UseStoredPages(const HelpPages& pages) {
 }  // namespace
 
 int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages) {
-  cli::InstallStandardOutput();
   SetUpProcess(argc, argv);
   UseStoredPages(pages);
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -3,13 +3,8 @@
 // documentation, log reads and following them. Each run ends with the one error line and a
 // non-zero exit, instead of success with nothing written; a reader that closed its pipe
 // ends the run quietly by SIGPIPE, as ever.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -25,16 +20,6 @@ namespace {
 
 constexpr char kProject[] = "project-e00full";
 constexpr char kNoSpace[] = "Error: write output: no space left on device\n";
-
-// Where the child's standard output goes.
-enum class Stdout { kFullDevice, kClosedPipe };
-
-// How a child ended and what it wrote on standard error.
-struct Ended {
-  int status = -1;  ///< as waitpid gives it
-  bool in_time = false;
-  std::string err;
-};
 
 class FailedOutputTest : public FakePlatformTest {
  protected:
@@ -52,73 +37,6 @@ class FailedOutputTest : public FakePlatformTest {
                    std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() - 60'000000000,
                    "started");
     cli_.SetEnv("QUORIX_LOGGING_ENDPOINT", logs_.BaseUrl());
-  }
-
-  // Runs the binary with `args` and standard output on `to`, at most `limit`: a child still
-  // running then is killed.
-  Ended RunWithStdout(const std::vector<std::string>& args, Stdout to,
-                      std::chrono::seconds limit = std::chrono::seconds(30)) {
-    int err[2] = {-1, -1}, pipe_out[2] = {-1, -1};
-    if (::pipe2(err, O_CLOEXEC) != 0 || ::pipe2(pipe_out, O_CLOEXEC) != 0) return {};
-    // The reader of the pipe is gone before the child writes a byte.
-    ::close(pipe_out[0]);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (to == Stdout::kFullDevice) {
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
-    } else {
-      posix_spawn_file_actions_adddup2(&actions, pipe_out[1], 1);
-    }
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addchdir_np(&actions, cli_.Home().c_str());
-    // SIGPIPE at its default action, whatever this test program does with it.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-    std::vector<std::string> argv_text = {QuorixBinary()};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<std::string> env_text = cli_.Environment();
-    std::vector<char*> argv, envp;
-    for (std::string& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned =
-        posix_spawn(&pid, argv_text[0].c_str(), &actions, &attr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    ::close(err[1]);
-    ::close(pipe_out[1]);
-    Ended ended;
-    if (spawned != 0) {
-      ::close(err[0]);
-      return ended;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    char buf[4096];
-    while (true) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) break;
-      pollfd fd = {err[0], POLLIN, 0};
-      if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
-      const ssize_t n = ::read(err[0], buf, sizeof buf);
-      if (n <= 0) {
-        ended.in_time = true;
-        break;
-      }
-      ended.err.append(buf, static_cast<size_t>(n));
-    }
-    if (!ended.in_time) ::kill(pid, SIGKILL);
-    ::waitpid(pid, &ended.status, 0);
-    ::close(err[0]);
-    return ended;
   }
 
   tests::fakelogs::FakeLogServer logs_;
@@ -139,6 +57,7 @@ TEST_F(FailedOutputTest, EveryWayOfPrintingEndsWithTheWriteFailure) {
       {"generated command help", {"compute", "disk", "list", "--help"}},
       {"completion script", {"completion", "bash"}},
       {"documentation", {"docs", "telemetry-commands"}},
+      {"documentation tree", {"docs", "mcp"}},
       {"json", Words(list, {"json"})},
       {"yaml", Words(list, {"yaml"})},
       {"table", Words(list, {"table"})},
@@ -149,25 +68,25 @@ TEST_F(FailedOutputTest, EveryWayOfPrintingEndsWithTheWriteFailure) {
       // The follow stops at its first failed write instead of polling on for good.
       {"log follow", {"logging", "query", "--bucket", "b", "--follow"}},
   };
+  cli_.SetStdout(CliRunner::Stdout::kFullDevice);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Ended r = RunWithStdout(c.args, Stdout::kFullDevice);
-    ASSERT_TRUE(r.in_time) << r.err;
-    ASSERT_TRUE(WIFEXITED(r.status)) << r.status;
-    EXPECT_EQ(WEXITSTATUS(r.status), 5);
+    // A run still going after this is killed: 137.
+    const RunResult r = cli_.Run(c.args, "", std::chrono::seconds(30));
+    EXPECT_EQ(r.exit_code, 5);
     EXPECT_EQ(r.err, kNoSpace);
   }
 }
 
 TEST_F(FailedOutputTest, AReaderThatClosedItsPipeEndsTheRunQuietly) {
+  cli_.SetStdout(CliRunner::Stdout::kClosedPipe);
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"version"},
                                              {"compute", "disk", "list", "--format", "json"},
                                              {"logging", "query", "--bucket", "b", "--follow"}}) {
     SCOPED_TRACE(args[0]);
-    const Ended r = RunWithStdout(args, Stdout::kClosedPipe);
-    ASSERT_TRUE(r.in_time) << r.err;
-    EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGPIPE) << r.status;
+    const RunResult r = cli_.Run(args, "", std::chrono::seconds(30));
+    EXPECT_EQ(r.exit_code, 128 + SIGPIPE);
     EXPECT_EQ(r.err, "");
   }
 }
