@@ -1,13 +1,12 @@
 #include "cli/core/output_buffer.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
 
-#include "base/net/wait.h"
+#include "base/net/write_all.h"
 
 namespace quorix::cli {
 namespace {
@@ -67,22 +66,8 @@ bool OutputBuffer::FlushPending() {
 }
 
 bool OutputBuffer::WriteAll(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd_, text.data(), text.size());
-    if (n >= 0) {
-      text.remove_prefix(static_cast<size_t>(n));
-      continue;
-    }
-    if (errno == EINTR) continue;
-    // A descriptor left non-blocking by whoever opened it: wait until it takes more.
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      net::WaitFd(fd_, POLLOUT, nullptr);
-      continue;
-    }
-    failure_ = errno;
-    return false;
-  }
-  return true;
+  failure_ = net::WriteAll(fd_, text);
+  return failure_ == 0;
 }
 
 void InstallStandardOutput() {
