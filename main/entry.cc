@@ -103,6 +103,9 @@ void SetUpProcess(int argc, char** argv) {
   // gRPC core's own lines are dropped until the first pre-run hands them to the run's
   // logger, so they show only under --debug and never ahead of the program's error.
   vosdk::conn::RouteGrpcLogs(log::Logger());
+  // The protocol buffer library's, likewise: an answer that does not decode is told by the
+  // program's error, the library's line is a debug record.
+  vosdk::conn::RouteProtobufLogs(log::Logger());
   // The nine functions the help templates call, "sum" and "printJSON" among them, made
   // when a template first looks one up.
   cli::SetTemplateFuncSource(cli::usage::RegisterHelpTemplateFuncs);

@@ -1,4 +1,6 @@
 // The quorix command.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,5 +30,7 @@ int main(int argc, char** argv) {
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);
-  std::_Exit(code);
+  // _exit rather than its twin _Exit: the name ThreadSanitizer's runtime intercepts, so that
+  // a sanitized run's process still lists, as it ends, the suppressions it matched.
+  _exit(code);
 }

@@ -607,7 +607,7 @@ TEST(PrintLogsTest, WritesEachLineOnceWithItsLocalTimeWhenAsked) {
                               {kNow + seconds(3), "two newlines\n\n"},
                               {kNow + seconds(4), ""}};
   std::ostringstream plain;
-  PrintLogs(entries, plain, false);
+  PrintLogs(entries, plain, false, false);
   EXPECT_EQ(plain.str(), "hello\nends with newline\ntwo newlines\n\n\n");
 
   struct Case {
@@ -623,7 +623,7 @@ TEST(PrintLogsTest, WritesEachLineOnceWithItsLocalTimeWhenAsked) {
     SCOPED_TRACE(c.tz);
     ScopedTZ tz(c.tz);
     std::ostringstream stamped;
-    PrintLogs(entries, stamped, true);
+    PrintLogs(entries, stamped, true, false);
     std::istringstream lines(stamped.str());
     std::string first, second;
     std::getline(lines, first);
@@ -631,6 +631,34 @@ TEST(PrintLogsTest, WritesEachLineOnceWithItsLocalTimeWhenAsked) {
     EXPECT_EQ(first, c.first);
     // To the second: the fraction is dropped.
     EXPECT_EQ(second, c.second);
+  }
+}
+
+// On a terminal a workload's line shows its controls as text but keeps its colours, with a
+// reset after a line that set one; a pipe gets the line as the service sent it.
+TEST(PrintLogsTest, ATerminalShowsTheControlsAsTextButColours) {
+  const LogEntries entries = {{kNow, "title\x1b]0;t\x07 clear\x1b[2J \x1b[31mred\n"},
+                              {kNow, "plain\tline"},
+                              {kNow,
+                               "c1\xc2\x9b"
+                               "31m bad\xff"}};
+  struct Case {
+    bool escape;
+    std::string want;
+  };
+  for (const Case& c : {Case{true,
+                             "title\\x1b]0;t\\a clear\\x1b[2J \x1b[31mred\x1b[0m\n"
+                             "plain\tline\n"
+                             "c1\\u009b31m bad\\xff\n"},
+                        Case{false,
+                             "title\x1b]0;t\x07 clear\x1b[2J \x1b[31mred\n"
+                             "plain\tline\n"
+                             "c1\xc2\x9b"
+                             "31m bad\xff\n"}}) {
+    SCOPED_TRACE(c.escape);
+    std::ostringstream out;
+    PrintLogs(entries, out, false, c.escape);
+    EXPECT_EQ(out.str(), c.want);
   }
 }
 
