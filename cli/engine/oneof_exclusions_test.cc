@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/core/annotations.h"
+#include "cli/engine/help_style.h"
 #include "cli/engine/profile.h"
 #include "cli/engine/request_flags.h"
 #include "quorix/compute/v1/instance_service.pb.h"

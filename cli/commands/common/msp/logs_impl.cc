@@ -12,6 +12,7 @@
 #include "base/duration_parse.h"
 #include "base/error.h"
 #include "cli/app/version/version.h"
+#include "cli/core/output_failure.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/http/round_tripper.h"
 #include "cli/runtime/textsafe/keep_colour.h"
@@ -400,8 +401,10 @@ Status LogsImpl::Run(const LogReadDeps& deps) {
     auto batch = GetLogBatch(deps);
     if (!batch) return Fail(std::move(batch).error());
     PrintLogs(batch->entries, *writer, print_timestamp, deps.to_terminal);
-    // Following, what was read shows at once, also when the output is a pipe.
+    // Following, what was read shows at once, also when the output is a pipe; an output
+    // that takes nothing more ends the reading instead of polling on.
     writer->flush();
+    if (!*writer) return Fail(errors::NewInternalError(OutputWriteFailure(*writer)));
     if (!batch->more) return Ok();
     if (batch->full) continue;
     if (until) {

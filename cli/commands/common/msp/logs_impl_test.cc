@@ -16,6 +16,7 @@
 #include "base/duration_parse.h"
 #include "base/error_matchers.h"
 #include "cli/app/errors/exit_code.h"
+#include "cli/core/output_failure.h"
 #include "cli/runtime/errors/errors.h"
 #include "tests/fakelogs/fake_log_server.h"
 #include "tests/tlsserver/raw_servers.h"
@@ -320,6 +321,24 @@ TEST_F(LogsImplTest, LinesPrintedBeforeAnErrorStayPrinted) {
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().Message(), "failed to get logs: status - 502 Bad Gateway, body - gateway");
   EXPECT_THAT(Lines(), ElementsAre("first"));
+}
+
+TEST_F(LogsImplTest, AnOutputThatFailsEndsFollowingAtItsFirstPage) {
+  Add(kNow - seconds(5), "first");
+  out_.setstate(std::ios::badbit);
+  // Bounded, should the reading poll on.
+  deps_.sleep = [this](const vosdk::conn::CallContext&, nanoseconds d) {
+    pauses_.push_back(d);
+    return pauses_.size() < 3;
+  };
+  LogsImpl r = Reading();
+  r.follow = true;
+  Status s = InitAndRun(r);
+  ASSERT_THAT(s, IsErrorKind<OutputWriteError>());
+  EXPECT_THAT(s, IsErrorKind<errors::InternalError>());
+  EXPECT_EQ(s.error().Message(), "write output: write failed");
+  EXPECT_EQ(server_.RequestCount(), 1);
+  EXPECT_THAT(pauses_, IsEmpty());
 }
 
 TEST_F(LogsImplTest, TheTokenIsAskedForEachRequestAndItsFailureIsAnAuxiliaryCall) {
