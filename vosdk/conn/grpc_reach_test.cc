@@ -8,11 +8,15 @@
 
 #include <string>
 
+#include "proto/thread.h"
+
 namespace vosdk::conn {
 namespace {
 
 // The C channel must be the one gRPC's C++ channel made: its target is the one given.
 TEST(GrpcReachTest, CoreChannelIsTheChannelsOwn) {
+  // A channel starts gRPC's threads.
+  quorix::proto::PrepareForThreads();
   const std::string target = "dns:///127.0.0.1:9";
   std::shared_ptr<grpc::Channel> channel =
       grpc::CreateChannel(target, grpc::InsecureChannelCredentials());
