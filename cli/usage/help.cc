@@ -28,6 +28,7 @@
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/term/color_choice.h"
+#include "cli/terminal/interactive/term/escapes.h"
 #include "cli/usage/flag_usage.h"
 #include "cli/usage/help_markdown.h"
 #include "cli/usage/help_template.h"
@@ -194,8 +195,7 @@ HelpKind KindOfHelp(const Command& cmd, const Environment& env) {
   const std::string old_help = env.Value("QUORIX_OLD_HELP");
   // Until a source gives the whole Markdown page, the template help is the full one.
   if (Lower(old_help) == "true" || old_help == "1" || !Source()) return HelpKind::kTemplate;
-  const std::string direct = Lower(env.Value("QUORIX_NO_ALTERNATE_SCREEN"));
-  if (StdoutIsTerminal() && direct != "1" && direct != "true") return HelpKind::kPaged;
+  if (StdoutIsTerminal() && term::AlternateScreenAllowed(env)) return HelpKind::kPaged;
   // Styles are for a terminal; a pipe or a file gets the plain page. Its own decision: help
   // is written for the stream it goes to, before or without a run's flags.
   return term::ColorOn(env, {.terminal = io::IsTerminal(cmd.OutOrStdout())}) ? HelpKind::kStyled

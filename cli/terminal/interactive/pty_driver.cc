@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
     std::cout << "$ before the list" << std::endl;
     const std::vector<std::string> pages(args.begin() + 1, args.end());
     const Status s =
-        interactive::RunPagedList(Pages(pages, what == "paged-fail", what == "paged-throw"), "");
+        interactive::RunPagedList(Pages(pages, what == "paged-fail", what == "paged-throw"), "",
+                                  quorix::ProcessEnvironment());
     return Report(s ? Result<std::string>("left") : quorix::Fail(s.error()));
   }
   if (what == "preflight-approve") {
