@@ -12,6 +12,7 @@
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
 #include "cli/core/completion_helpers.h"
+#include "cli/core/deprecation.h"
 #include "cli/core/run_environment.h"
 #include "cli/flags/builtin_values.h"
 #include "cli/globals/global_options.h"
@@ -79,6 +80,9 @@ std::unique_ptr<Command> NewRootCommand(Environment env) {
   root->SetCompletionOptions(completion);
   root->SetFlagErrorFunc(
       [](Command&, Error e) { return Error::Of(cli::errors::BadInputError{}, std::move(e)); });
+  // A deprecated group's warning is a warning line like every other of the run.
+  cli::SetWarningPrinter(
+      [](Command& cmd, std::string_view line) { cli::io::PrintWarnCMD(cmd, line); });
   return root;
 }
 
