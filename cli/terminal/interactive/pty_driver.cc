@@ -30,8 +30,8 @@
 #include "cli/terminal/interactive/paged_list.h"
 #include "cli/terminal/interactive/preflight.h"
 #include "cli/terminal/interactive/prompts.h"
-#include "cli/terminal/interactive/term/color_choice.h"
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/run_styling.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "cli/terminal/interactive/term/tty.h"
 #include "tests/testmain/live_environment.h"
 
@@ -71,9 +71,10 @@ int main(int argc, char** argv) {
   quorix::SetProcessEnvironment(quorix::testing::LiveEnvironment());
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return 2;
-  // The run's colour as the entry decides it with --color off.
-  quorix::cli::term::SetRunColors(quorix::cli::term::DecideColors(
-      quorix::ProcessEnvironment(), false, quorix::cli::term::IsTerminalFd(STDOUT_FILENO)));
+  // The run's styling as the entry decides it with --color off.
+  quorix::cli::term::SetRunStyling(quorix::cli::term::Styling::Of(
+      quorix::ProcessEnvironment(), false, quorix::cli::term::IsTerminalFd(STDOUT_FILENO),
+      quorix::cli::term::IsTerminalFd(STDERR_FILENO)));
   Command cmd("driver");
   const std::string& what = args[0];
   if (what == "text" && args.size() == 3) {

@@ -61,22 +61,18 @@ class TerminalTest : public e2e::FakePlatformTest {
     }
     argv.push_back(e2e::QuorixBinary());
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> env = {
-        "HOME=" + cli_.Home(),
-        "TERM=xterm-256color",
-        "QUORIX_CLI_TEST=1",
-        "QUORIX_METADATA_HOST=127.0.0.1:1",
-        "QUORIX_IAM_TOKEN=v1.test-token",
-        "XRQ_OVERRIDE_RESOLVERS=*=" + platform_->address(),
-        "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH=" + quorix::testing::TestCA().ca_path,
-        "QUORIX_TEST_STDOUT=" + stdout_file};
-    env.insert(env.end(), more_env.begin(), more_env.end());
-    auto s = PtySession::Spawn(std::move(argv), {.cols = 100,
-                                                 .rows = 30,
-                                                 .env = std::move(env),
-                                                 .unset_env = {"NO_COLOR", "QUORIX_PROFILE",
-                                                               "QUORIX_AI_ASSISTANT_EXTERNAL_DATA"},
-                                                 .cwd = cli_.Home()});
+    quorix::testing::PtyOptions options = {
+        .cols = 100,
+        .rows = 30,
+        .env = {"HOME=" + cli_.Home(), "TERM=xterm-256color", "QUORIX_CLI_TEST=1",
+                "QUORIX_METADATA_HOST=127.0.0.1:1", "QUORIX_IAM_TOKEN=v1.test-token",
+                "XRQ_OVERRIDE_RESOLVERS=*=" + platform_->address(),
+                "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH=" + quorix::testing::TestCA().ca_path,
+                "QUORIX_TEST_STDOUT=" + stdout_file},
+        .unset_env = {"NO_COLOR", "QUORIX_PROFILE", "QUORIX_AI_ASSISTANT_EXTERNAL_DATA"},
+        .cwd = cli_.Home()};
+    options.env.insert(options.env.end(), more_env.begin(), more_env.end());
+    auto s = PtySession::Spawn(std::move(argv), std::move(options));
     ASSERT_TRUE(s.has_value()) << s.error().Message();
     session_ = std::move(*s);
   }

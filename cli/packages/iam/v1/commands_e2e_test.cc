@@ -7,7 +7,6 @@
 // generated auth-public-key commands.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
@@ -21,8 +20,8 @@
 #include "quorix/iam/v1/auth_public_key_service.pb.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
+#include "tests/e2e/run_on_terminal.h"
 #include "tests/fakeplatform/fake_platform.h"
-#include "tests/pty/pty_session.h"
 
 namespace quorix::cli::generated::iam::v1 {
 namespace {
@@ -327,29 +326,10 @@ TEST_F(IamV1CommandsTest, TheDeprecationWarningIsColouredAsTheRunsOtherWarnings)
         "iam",      "access-key", "get-secret-once",  "accesskey-e00k1",
         "--format", "json",       "--no-check-update"};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
-    std::string err;
-    if (c.terminal) {
-      std::vector<std::string> argv = {e2e::QuorixBinary()};
-      argv.insert(argv.end(), args.begin(), args.end());
-      std::vector<std::string> env = cli_.TerminalEnvironment("xterm-256color");
-      env.insert(env.end(), c.env.begin(), c.env.end());
-      auto s = quorix::testing::PtySession::Spawn(
-          std::move(argv),
-          {.cols = 200, .env = env, .unset_env = {"NO_COLOR"}, .cwd = cli_.Home()});
-      ASSERT_TRUE(s.has_value()) << s.error().Message();
-      auto status = (*s)->Wait(std::chrono::seconds(30));
-      ASSERT_TRUE(status.has_value());
-      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << (*s)->output();
-      err = (*s)->output();
-    } else {
-      for (const std::string& entry : c.env) {
-        const size_t eq = entry.find('=');
-        cli_.SetEnv(entry.substr(0, eq), entry.substr(eq + 1));
-      }
-      e2e::RunResult r = cli_.Run(args);
-      EXPECT_EQ(r.exit_code, 0) << r.err;
-      err = r.err;
-    }
+    e2e::RunResult r = c.terminal ? e2e::RunOnTerminal(cli_, args, c.env) : cli_.Run(args);
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    // On a terminal both streams reach it; on pipes the warnings are standard error's.
+    const std::string err = c.terminal ? r.out : r.err;
     EXPECT_EQ(Count(err, kDeprecationWarning), 1u) << err;
     EXPECT_EQ(Count(err, yellow(kDeprecationWarning)), c.coloured ? 1u : 0u) << err;
     EXPECT_EQ(Count(err, yellow(kTokenWarning)), c.coloured ? 1u : 0u) << err;
