@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "base/environment.h"
+#include "cli/core/output_failure.h"
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/command_styling.h"
@@ -68,7 +69,7 @@ Status WriterPrintln(std::ostream& out, std::string_view text) {
   out.flush();
   if (!out.good()) {
     out.clear();
-    return std::unexpected(Error::Of(errors::InternalError{}, "write output: write failed"));
+    return std::unexpected(errors::NewInternalError(OutputWriteFailure(out)));
   }
   return {};
 }
