@@ -18,8 +18,10 @@
 #include "cli/core/run_environment.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/textsafe/strip.h"
+#include "cli/terminal/command_styling.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/term/color_choice.h"
+#include "cli/terminal/interactive/term/escapes.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "cli/usage/flag_usage.h"
 #include "cli/usage/help_markdown.h"
 #include "cli/usage/help_template.h"
@@ -186,12 +188,10 @@ HelpKind KindOfHelp(const Command& cmd, const Environment& env) {
   const std::string old_help = env.Value("QUORIX_OLD_HELP");
   // Until a source gives the whole Markdown page, the template help is the full one.
   if (Lower(old_help) == "true" || old_help == "1" || !Source()) return HelpKind::kTemplate;
-  const std::string direct = Lower(env.Value("QUORIX_NO_ALTERNATE_SCREEN"));
-  if (StdoutIsTerminal() && direct != "1" && direct != "true") return HelpKind::kPaged;
-  // Styles are for a terminal; a pipe or a file gets the plain page. Its own decision: help
-  // is written for the stream it goes to, before or without a run's flags.
-  return term::ColorOn(env, {.terminal = io::IsTerminal(cmd.OutOrStdout())}) ? HelpKind::kStyled
-                                                                             : HelpKind::kPlain;
+  if (StdoutIsTerminal() && term::AlternateScreenAllowed(env)) return HelpKind::kPaged;
+  // Styles are for a terminal; a pipe or a file gets the plain page.
+  return io::StylingOf(cmd).On(term::Text::kOutput, term::Stream::kStdout) ? HelpKind::kStyled
+                                                                           : HelpKind::kPlain;
 }
 
 }  // namespace
@@ -207,9 +207,9 @@ void InstallHelp(Command& cmd) {
     }
     c.SetDisableFlagsInUseLine(true);
     if (kind == HelpKind::kPaged) {
-      // The pager shows what the terminal would: styles only where colour is on (its own
-      // decision: the pager, not standard output, is the terminal here).
-      PagedHelp(c, env, term::ColorOn(env, {.terminal = true}));
+      // The pager shows what the terminal would: the pager, not the command's stream, is
+      // the terminal here.
+      PagedHelp(c, env, io::StylingOf(c).On(term::Text::kOutput, term::Stream::kTerminal));
       return;
     }
     WritePage(c, kind == HelpKind::kStyled);
