@@ -214,8 +214,7 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
   run_ctx = cli::headers::ContextWithTraceID(run_ctx, ProcessEnvironment());
 
   // The line's one walk, which the check, the command path of calls and the run read.
-  root.SetArgs(args);
-  const cli::ResolvedLine line = root.ResolveRun();
+  const cli::ResolvedLine line = root.ResolveRun(args);
 
   // The record the root's global flags are bound to, as the command line sets it.
   const cli::GlobalOptions& globals = cli::GlobalsOf(root.GetContext());

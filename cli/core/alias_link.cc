@@ -76,4 +76,13 @@ Context WithAlias(const Context& ctx, Command* alias) {
   return ctx.WithValue(kAliasKey, std::move(list));
 }
 
+Context WithAliasesPassed(const Context& ctx, const ResolvedLine& line, size_t through) {
+  Context out = ctx;
+  for (const PassedAlias& passed : line.aliases) {
+    if (through != ResolvedLine::kNone && passed.word > through) break;
+    out = WithAlias(out, passed.alias);
+  }
+  return out;
+}
+
 }  // namespace quorix::cli

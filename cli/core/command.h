@@ -484,6 +484,8 @@ class Command {
   /// `help` and `completion` commands it may need added first, and for a completion request
   /// (`__complete`) the request added, its line the words it completes after.
   ResolvedLine ResolveRun();
+  /// The same for the line `args`, which the root then runs instead.
+  ResolvedLine ResolveRun(Args args);
   /// Runs a line ResolveRun gave; see the file comment. The command the result names lives
   /// as long as the root, a completion request's command included: through aliases, the
   /// command the words reach under the last original.
@@ -502,15 +504,14 @@ class Command {
   void EnsureChildren();
   void UpdateParentsPersistentFlags();
   void SortCommands();
-  Command* FindNext(std::string_view word);
   // One pass of the walk from this command over the words at some positions of a line: the
-  // command reached (an alias ends a pass), the positions left for it, the first word that
-  // named no child, and an error of flags parsed on the way.
+  // command reached (an alias ends a pass, and the word that named it is kept), the
+  // positions left for it and the first word that named no child.
   struct Pass {
     Command* command = nullptr;
     std::vector<size_t> left;
     size_t first_unknown = ResolvedLine::kNone;
-    Status status;
+    size_t alias_word = ResolvedLine::kNone;
   };
   // The walk behind Resolve and ResolveRun, over line.words from line.begin to line.end, and
   // its two kinds of pass: words skipping flags (Find), or parsing the flags on the way

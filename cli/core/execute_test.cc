@@ -453,6 +453,45 @@ TEST(ExecuteTest, TraverseChildrenParsesFlagsOfEachCommandOnTheWay) {
   (void)leaf;
 }
 
+// Walking a line changes nothing in the tree, however often it is walked: what the line
+// does to it (the name a command was called by, the flags parsed on the way) the run of that
+// line applies from the record.
+TEST(ExecuteTest, TheWalkOnlyReadsAndTheRunAppliesItsRecord) {
+  Captured tree(std::make_unique<Command>("quorix"));
+  tree.root->SetTraverseChildren(true);
+  std::string region;
+  bool dry = false;
+  tree.root->Flags().StringVar(&region, "region", "", "");
+  tree.root->Flags().BoolVar(&dry, "dry", false, "");
+  std::vector<std::string> log;
+  Command& leaf = tree.root->AddCommand(Leaf("leaf", &log));
+  leaf.SetAliases({"lf"});
+  ASSERT_THAT(tree.Run({"lf"}).status, IsOk());
+  ASSERT_EQ(leaf.CalledAs(), "lf");
+
+  const ResolvedLine line = tree.root->Resolve(std::vector<std::string>{"--region", "eu", "leaf"});
+  EXPECT_EQ(line.command, &leaf);
+  ASSERT_EQ(line.on_the_way.size(), 1u);
+  EXPECT_EQ(line.on_the_way[0].command, tree.root.get());
+  EXPECT_THAT(line.on_the_way[0].at, ElementsAre(0u, 1u));
+  EXPECT_EQ(region, "");
+  EXPECT_EQ(leaf.CalledAs(), "lf");
+
+  ASSERT_THAT(tree.root->ExecuteLine(line).status, IsOk());
+  EXPECT_EQ(region, "eu");
+  EXPECT_EQ(leaf.CalledAs(), "leaf");
+
+  // Flags on the way that do not parse stop the run before the command's steps.
+  tree.root->SetSilenceErrors(true);
+  log.clear();
+  const ResolvedLine bad = tree.root->ResolveRun(std::vector<std::string>{"--dry=maybe", "leaf"});
+  const ExecuteResult refused = tree.root->ExecuteLine(bad);
+  EXPECT_EQ(refused.command, tree.root.get());
+  EXPECT_THAT(refused.status, IsErrorWithMessage("invalid argument \"maybe\" for \"--dry\" flag: "
+                                                 "parsing \"maybe\": invalid syntax"));
+  EXPECT_THAT(log, IsEmpty());
+}
+
 TEST(ExecuteTest, DisabledFlagParsingPassesEveryWord) {
   Captured tree(std::make_unique<Command>("quorix"));
   std::vector<std::string> log;

@@ -8,9 +8,13 @@ bool NeedsValue(const flags::Flag& flag) { return flag.NoOptDefVal().empty(); }
 
 }  // namespace
 
+bool IsFlagWord(std::string_view word) {
+  return word.size() >= 2 && word[0] == '-' && word != "--";
+}
+
 FlagWord ReadFlagWord(const flags::FlagSet& flags, std::string_view word) {
   FlagWord out;
-  if (word.size() < 2 || word[0] != '-' || word == "--") return out;
+  if (!IsFlagWord(word)) return out;
   out.flag = true;
   const size_t eq = word.find('=');
   const bool has_value = eq != std::string_view::npos;

@@ -12,6 +12,7 @@
 // (scripts/check-layers: the `flag-value` lines).
 //
 //   FlagWord w = ReadFlagWord(cmd.Flags(), "--format");   // w.takes_next
+//   IsFlagWord("--");                                     // false: it ends the flags
 #ifndef QUORIX_CLI_CORE_FLAG_WORD_H_
 #define QUORIX_CLI_CORE_FLAG_WORD_H_
 
@@ -36,6 +37,10 @@ struct FlagWord {
 
 /// Reads `word` against `flags`; see the file comment.
 FlagWord ReadFlagWord(const flags::FlagSet& flags, std::string_view word);
+
+/// Whether `word` is a flag word whatever the flags (ReadFlagWord's `flag`): a reader that
+/// needs no more than that makes no flag set.
+bool IsFlagWord(std::string_view word);
 
 }  // namespace quorix::cli
 

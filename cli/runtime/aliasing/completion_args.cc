@@ -14,11 +14,11 @@ std::optional<std::vector<std::string>> RewriteCompletionArgs(Command& root,
     return std::nullopt;
   }
   const std::span<const std::string> typed = args.subspan(1, args.size() - 2);
-  ResolvedWords line = ResolveCommandWords(root, root.GetContext(), typed);
+  ResolvedLine line = root.Resolve(typed);
   if (!line.status || line.broken_alias) return std::nullopt;
   std::vector<std::string> out;
   out.push_back(args[0]);
-  if (line.through_alias) {
+  if (!line.aliases.empty()) {
     // The line the last alias's run executes: its original's path, then the words left.
     std::vector<std::string> path = PathWordsBelowRoot(*line.continued_from);
     out.insert(out.end(), std::make_move_iterator(path.begin()),
