@@ -24,16 +24,17 @@
 //
 // Running. Execute finds the command named by the arguments (Resolve: the one walk from a
 // command line to its command, through aliases; ResolveRun walks the line a run runs and
-// ExecuteLine runs it, so that the entry reads the same walk before the run), parses its flags
-// (errors go through the nearest flag-error function), shows help for --help or for a command that
-// cannot run, checks the positional arguments, then runs the hooks in this order: the persistent
-// pre-run of the nearest command (itself or an ancestor) that has one, the pre-run, the
-// required-flag and flag-group checks, the run function, the post-run and the persistent post-run
-// of the nearest command that has one. The post hooks run only after success. Errors are printed
-// ("Error: ...", then the usage) unless the command or the root silences them. Execute may be
-// called again while it runs; each call returns the command it ran or that failed. A command
-// reached through aliases runs with them in its context (alias_link.h), as a deprecated alias
-// passed warns first.
+// ExecuteLine runs it, so that the entry reads the same walk before the run), applies what
+// the walk found (the names commands were called by, the flags parsed on the way), parses
+// its flags (errors go through the nearest flag-error function), shows help for --help or
+// for a command that cannot run, checks the positional arguments, then runs the hooks in
+// this order: the persistent pre-run of the nearest command (itself or an ancestor) that has
+// one, the pre-run, the required-flag and flag-group checks, the run function, the post-run
+// and the persistent post-run of the nearest command that has one. The post hooks run only
+// after success. Errors are printed ("Error: ...", then the usage) unless the command or the
+// root silences them. Execute may be called again while it runs; each call returns the
+// command it ran or that failed. A command reached through aliases runs with them in its
+// context (alias_link.h), as a deprecated alias passed warns first.
 //
 // Context and streams. Each command has a context, its own once set, else its nearest
 // ancestor's; the executed command gets the root's context when it has none. Input,
@@ -56,6 +57,7 @@
 
 #include "base/result.h"
 #include "cli/core/context.h"
+#include "cli/core/flag_word.h"
 #include "cli/core/resolved_line.h"
 #include "cli/flags/flag_set.h"
 #include "cli/flags/text.h"
@@ -358,12 +360,15 @@ class Command {
   /// The one walk from command words to the command they name, the run's own: from this
   /// command through child names and aliases, skipping flags and their values (the rule of
   /// flag_word.h), to the deepest command the words lead to; at an alias it goes on from
-  /// the alias's original (alias_link.h) with the words left. When the root traverses
-  /// children (SetTraverseChildren) the flags before each command word are parsed on the
-  /// way, by the command they follow (Traverse); else they stay among the arguments left
-  /// (Find). It returns what it saw (resolved_line.h), which everything that asks about the
-  /// line reads: the run (ExecuteLine), the completion, the check before the run, the
-  /// command path of calls, the help.
+  /// the alias's original (alias_link.h) with the words left. Each command reads the words
+  /// with its flags as merging its inherited ones makes them, unmerged. When the root
+  /// traverses children (SetTraverseChildren) the flags before each command word are for
+  /// the command they follow to parse (Traverse); else they stay among the arguments left
+  /// (Find). It only reads: it changes no command, parses no flag and merges no flag set (it
+  /// makes the children and flags it reads that are still to be made). It returns what it
+  /// saw (resolved_line.h), which everything that asks about the line reads: the run
+  /// (ExecuteLine, which applies it), the completion, the check before the run, the command
+  /// path of calls, the help.
   ResolvedLine Resolve(Args args);
 
   // ---- Flags.
@@ -517,6 +522,8 @@ class Command {
   // its two kinds of pass: words skipping flags (Find), or parsing the flags on the way
   // (Traverse). Private, so that nothing resolves a line another way.
   void WalkLine(ResolvedLine& line);
+  // The flags the walk reads words with at a command: as merging would make them, unmerged.
+  class WalkFlags;
   Pass Find(ResolvedLine& line, std::span<const size_t> at);
   Pass Traverse(ResolvedLine& line, std::span<const size_t> at);
   Status ExecuteSelf(Args args);

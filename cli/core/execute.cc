@@ -44,19 +44,12 @@ bool AnyFlagWord(Args words, std::span<const size_t> at) {
   return std::any_of(at.begin(), at.end(), [&](size_t p) { return IsFlagWord(words[p]); });
 }
 
-// The flags a walk reads the words with at `cmd`, built only when a word may be a flag.
-const flags::FlagSet* WalkFlags(Command& cmd, bool flag_like) {
-  if (!flag_like) return nullptr;
-  cmd.MergePersistentFlags();
-  return &cmd.Flags();
-}
-
 // The index in `at` of the first word from `begin` on, leaving out those marked in
 // `taken`, that may name a child of the command whose flags are `fs`: not a flag, not the
 // value of a flag before it (the rule of flag_word.h), and before "--". at.size() when
 // there is none.
-size_t FirstCommandWord(const flags::FlagSet* fs, Args words, std::span<const size_t> at,
-                        size_t begin, const std::vector<bool>& taken) {
+size_t FirstCommandWord(const FlagLookup* fs, Args words, std::span<const size_t> at, size_t begin,
+                        const std::vector<bool>& taken) {
   bool value = false;  // the word is the value of the flag before it
   for (size_t k = begin; k < at.size(); ++k) {
     if (taken[k]) continue;
@@ -73,7 +66,7 @@ size_t FirstCommandWord(const flags::FlagSet* fs, Args words, std::span<const si
 }
 
 // Marks the roles of the words at `at` as the command whose flags are `fs` reads them.
-void MarkRoles(const flags::FlagSet* fs, ResolvedLine& line, std::span<const size_t> at) {
+void MarkRoles(const FlagLookup* fs, ResolvedLine& line, std::span<const size_t> at) {
   bool value = false, ended = false;
   for (size_t p : at) {
     const std::string& s = line.words[p];
@@ -98,6 +91,62 @@ void MarkRoles(const flags::FlagSet* fs, ResolvedLine& line, std::span<const siz
 bool IsAlias(const Command& cmd) { return cmd.Annotation(kAliasOf).has_value(); }
 
 }  // namespace
+
+// The flags of a command as MergePersistentFlags makes them, read without merging: its own
+// set, less what an earlier merge put there, then the persistent sets of the command and
+// its ancestors, nearest first, a name meaning what the own set's normaliser makes of it.
+// Made only when a word may be a flag, so that a line of command words builds no flag set.
+class Command::WalkFlags final : public FlagLookup {
+ public:
+  WalkFlags(Command& cmd, bool flag_like) : cmd_(flag_like ? &cmd : nullptr) {
+    if (cmd_ == nullptr) return;
+    own_ = &cmd.Flags();
+    for (Command* c = &cmd; c != nullptr; c = c->parent_)
+      persistent_.push_back(&c->PersistentFlags());
+  }
+  // The view, or null when no word may be a flag.
+  const FlagLookup* get() const { return cmd_ != nullptr ? this : nullptr; }
+
+  const flags::Flag* Lookup(std::string_view name) const override {
+    if (const flags::Flag* f = own_->Lookup(name); f != nullptr && !MergedIn(f)) return f;
+    const flags::NormalizeFunc& normalize = own_->GetNormalizeFunc();
+    const std::string key = normalize ? normalize(name) : std::string(name);
+    for (const flags::FlagSet* set : persistent_) {
+      if (!normalize && !set->GetNormalizeFunc()) {
+        if (const flags::Flag* f = set->Lookup(key)) return f;
+        continue;
+      }
+      for (const auto& f : set->Shared()) {
+        if ((normalize ? normalize(f->Name()) : std::string(f->Name())) == key) return f.get();
+      }
+    }
+    return nullptr;
+  }
+
+  const flags::Flag* ShorthandLookup(char letter) const override {
+    if (letter == 0) return nullptr;
+    for (const auto& f : own_->Shared()) {
+      if (f->Shorthand() == letter && !MergedIn(f.get())) return f.get();
+    }
+    // A persistent flag counts where no nearer set has its name.
+    for (const flags::FlagSet* set : persistent_) {
+      for (const auto& f : set->Shared()) {
+        if (f->Shorthand() == letter && Lookup(f->Name()) == f.get()) return f.get();
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  bool MergedIn(const flags::Flag* f) const {
+    return std::any_of(cmd_->merged_in_.begin(), cmd_->merged_in_.end(),
+                       [f](const auto& m) { return m.get() == f; });
+  }
+
+  Command* cmd_;
+  const flags::FlagSet* own_ = nullptr;
+  std::vector<const flags::FlagSet*> persistent_;
+};
 
 Command* Command::ChildNamed(std::string_view word) {
   for (const auto& child : Commands()) {
@@ -149,7 +198,7 @@ void Command::WalkLine(ResolvedLine& line) {
     for (size_t p : at) line.continued_words.push_back(line.words[p]);
   }
   Command& reached = *line.command;
-  MarkRoles(WalkFlags(reached, AnyFlagWord(line.words, at)), line, at);
+  MarkRoles(WalkFlags(reached, AnyFlagWord(line.words, at)).get(), line, at);
   line.args.reserve(at.size());
   for (size_t p : at) line.args.push_back(line.words[p]);
   if (line.status && !reached.args_validator_) {
@@ -170,7 +219,7 @@ Command::Pass Command::Find(ResolvedLine& line, std::span<const size_t> at) {
   std::vector<bool> taken(at.size());
   size_t front = 0;
   Command* c = this;
-  size_t k = FirstCommandWord(WalkFlags(*c, flag_like), line.words, at, front, taken);
+  size_t k = FirstCommandWord(WalkFlags(*c, flag_like).get(), line.words, at, front, taken);
   Pass pass;
   while (k < at.size()) {
     Command* next = c->ChildNamed(line.words[at[k]]);
@@ -187,7 +236,7 @@ Command::Pass Command::Find(ResolvedLine& line, std::span<const size_t> at) {
       pass.alias_word = at[k];
       break;
     }
-    k = FirstCommandWord(WalkFlags(*c, flag_like), line.words, at, front, taken);
+    k = FirstCommandWord(WalkFlags(*c, flag_like).get(), line.words, at, front, taken);
   }
   pass.command = c;
   for (size_t i = front; i < at.size(); ++i) {
@@ -211,7 +260,7 @@ Command::Pass Command::Traverse(ResolvedLine& line, std::span<const size_t> at) 
       flags.at.push_back(at[k]);
       continue;
     }
-    if (const FlagWord read = ReadFlagWord(*WalkFlags(*c, true), word); read.flag) {
+    if (const FlagWord read = ReadFlagWord(WalkFlags(*c, true), word); read.flag) {
       in_flag = read.takes_next;
       flags.at.push_back(at[k]);
       continue;
@@ -430,7 +479,7 @@ ResolvedLine Command::ResolveRun(Args args) {
   // for completions, an unknown word that gets suggestions).
   std::vector<size_t> all(args.size());
   for (size_t k = 0; k < all.size(); ++k) all[k] = k;
-  const size_t word = FirstCommandWord(WalkFlags(*this, AnyFlagWord(args, all)), args, all, 0,
+  const size_t word = FirstCommandWord(WalkFlags(*this, AnyFlagWord(args, all)).get(), args, all, 0,
                                        std::vector<bool>(args.size()));
   bool other_child = false;
   if (word < args.size()) {

@@ -6,6 +6,18 @@ namespace {
 // Whether `flag` needs a value of its own: it has no no-option default.
 bool NeedsValue(const flags::Flag& flag) { return flag.NoOptDefVal().empty(); }
 
+class SetLookup final : public FlagLookup {
+ public:
+  explicit SetLookup(const flags::FlagSet& set) : set_(set) {}
+  const flags::Flag* Lookup(std::string_view name) const override { return set_.Lookup(name); }
+  const flags::Flag* ShorthandLookup(char letter) const override {
+    return set_.ShorthandLookup(letter);
+  }
+
+ private:
+  const flags::FlagSet& set_;
+};
+
 }  // namespace
 
 bool IsFlagWord(std::string_view word) {
@@ -13,6 +25,10 @@ bool IsFlagWord(std::string_view word) {
 }
 
 FlagWord ReadFlagWord(const flags::FlagSet& flags, std::string_view word) {
+  return ReadFlagWord(SetLookup(flags), word);
+}
+
+FlagWord ReadFlagWord(const FlagLookup& flags, std::string_view word) {
   FlagWord out;
   if (!IsFlagWord(word)) return out;
   out.flag = true;

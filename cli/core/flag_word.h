@@ -35,7 +35,21 @@ struct FlagWord {
   bool unknown_shorthand = false;
 };
 
+/// What the rule asks of the flags it reads a word against: a set, or flags read as a set
+/// would hold them (a command's flags before its inherited ones are merged in).
+class FlagLookup {
+ public:
+  /// The flag `name` stands for, or null.
+  virtual const flags::Flag* Lookup(std::string_view name) const = 0;
+  /// The first flag whose shorthand is `letter`, or null.
+  virtual const flags::Flag* ShorthandLookup(char letter) const = 0;
+
+ protected:
+  ~FlagLookup() = default;
+};
+
 /// Reads `word` against `flags`; see the file comment.
+FlagWord ReadFlagWord(const FlagLookup& flags, std::string_view word);
 FlagWord ReadFlagWord(const flags::FlagSet& flags, std::string_view word);
 
 /// Whether `word` is a flag word whatever the flags (ReadFlagWord's `flag`): a reader that
