@@ -18,6 +18,7 @@
 #include "cli/app/warnings/process_warnings.h"
 #include "cli/core/annotations.h"
 #include "cli/core/completion.h"
+#include "cli/core/flag_word.h"
 #include "cli/core/template_funcs.h"
 #include "cli/globals/global_options.h"
 #include "cli/globals/run_globals.h"
@@ -188,9 +189,12 @@ const TreeGroup* StandAloneNamed(std::string_view name) {
 // The part of the live tree the command line needs; only with the table (its test checks
 // that the whole tree holds each stand-alone command as it is built alone, and each
 // group's commands as the tree of its packages has them). A help or completion line the
-// table could not answer runs on the whole tree.
+// table could not answer runs on the whole tree, and so does a line whose first word is a
+// flag: which word then names the top-level command the global flags decide, and they are
+// the tree's.
 TreeScope ScopeFor(const TreeTable& table, const std::vector<std::string>& args) {
-  if (table.empty() || args.empty() || AsksForHelpOrCompletion(args)) return {};
+  if (table.empty() || args.empty() || cli::IsFlagWord(args[0]) || AsksForHelpOrCompletion(args))
+    return {};
   if (const TreeGroup* command = StandAloneNamed(args[0])) return {.alone = command, .tops = {}};
   return {.tops = GroupsToBuild(table, args[0])};
 }
