@@ -330,11 +330,11 @@ class Command {
   std::unique_ptr<Command> RemoveCommand(Command* child);
   /// Detaches and hands back all children, in listing order.
   std::vector<std::unique_ptr<Command>> TakeCommands();
-  /// The children, sorted by name unless sorting is off.
-  const std::vector<std::unique_ptr<Command>>& Commands();
+  /// The children, sorted by name unless sorting is off (made first when still to be made).
+  const std::vector<std::unique_ptr<Command>>& Commands() const;
   /// The child that `word` names, by name or alias, as a command line's search finds it:
   /// the first in listing order; null for none.
-  Command* ChildNamed(std::string_view word);
+  Command* ChildNamed(std::string_view word) const;
   Command* Parent() const { return parent_; }
   bool HasParent() const { return parent_ != nullptr; }
   /// The top of this command's tree.
@@ -369,15 +369,17 @@ class Command {
   /// saw (resolved_line.h), which everything that asks about the line reads: the run
   /// (ExecuteLine, which applies it), the completion, the check before the run, the command
   /// path of calls, the help.
-  ResolvedLine Resolve(Args args);
+  ResolvedLine Resolve(Args args) const;
 
   // ---- Flags.
 
   /// The command's full flag set: its own flags, and after merging, the persistent
   /// flags of itself and its ancestors.
   flags::FlagSet& Flags();
+  const flags::FlagSet& Flags() const;
   /// The persistent flags this command defines.
   flags::FlagSet& PersistentFlags();
+  const flags::FlagSet& PersistentFlags() const;
   /// The flags that are not inherited: own flags and own persistent flags.
   flags::FlagSet& LocalFlags();
   /// The persistent flags of the ancestors, sorted by name (whatever Flags() says).
@@ -505,10 +507,14 @@ class Command {
  private:
   friend class CommandInternals;
 
-  void EnsureFlags();
-  void EnsureChildren();
+  // A command's flags and children are made when first asked for, by a reader too: what
+  // they make is what a reader finds, as if it had been made at once.
+  void EnsureFlags() const;
+  // `set` (flags_ or pflags_), made when missing, once the flags are built.
+  flags::FlagSet& MadeSet(std::unique_ptr<flags::FlagSet>& set) const;
+  void EnsureChildren() const;
   void UpdateParentsPersistentFlags();
-  void SortCommands();
+  void SortCommands() const;
   // One pass of the walk from this command over the words at some positions of a line: the
   // command reached (an alias ends a pass, and the word that named it is kept), the
   // positions left for it and the first word that named no child.
@@ -521,11 +527,14 @@ class Command {
   // The walk behind Resolve and ResolveRun, over line.words from line.begin to line.end, and
   // its two kinds of pass: words skipping flags (Find), or parsing the flags on the way
   // (Traverse). Private, so that nothing resolves a line another way.
-  void WalkLine(ResolvedLine& line);
+  void WalkLine(ResolvedLine& line) const;
+  // This command as the walk's record names it, for the run to act on: a command is never
+  // made const (its parent owns it), a walk of it only reads it.
+  Command* Self() const { return const_cast<Command*>(this); }
   // The flags the walk reads words with at a command: as merging would make them, unmerged.
   class WalkFlags;
-  Pass Find(ResolvedLine& line, std::span<const size_t> at);
-  Pass Traverse(ResolvedLine& line, std::span<const size_t> at);
+  Pass Find(ResolvedLine& line, std::span<const size_t> at) const;
+  Pass Traverse(ResolvedLine& line, std::span<const size_t> at) const;
   Status ExecuteSelf(Args args);
   void MarkFlagsInGroup(std::string_view annotation, std::initializer_list<std::string_view> names);
 
@@ -560,26 +569,26 @@ class Command {
   flags::SecretPositional secret_positional_;
 
   // Flag sets, allocated when first asked for.
-  std::unique_ptr<flags::FlagSet> flags_;           // own flags, then merged ones
-  std::unique_ptr<flags::FlagSet> pflags_;          // own persistent flags
-  std::unique_ptr<flags::FlagSet> lflags_;          // local flags (derived)
-  std::unique_ptr<flags::FlagSet> iflags_;          // inherited flags (derived)
-  std::unique_ptr<flags::FlagSet> lnpflags_;        // local non-persistent flags (derived)
-  std::unique_ptr<flags::FlagSet> parents_pflags_;  // the ancestors' persistent flags
-  std::vector<FlagsBuilder> flags_builders_;        // pending until the flags are needed
+  mutable std::unique_ptr<flags::FlagSet> flags_;     // own flags, then merged ones
+  mutable std::unique_ptr<flags::FlagSet> pflags_;    // own persistent flags
+  std::unique_ptr<flags::FlagSet> lflags_;            // local flags (derived)
+  std::unique_ptr<flags::FlagSet> iflags_;            // inherited flags (derived)
+  std::unique_ptr<flags::FlagSet> lnpflags_;          // local non-persistent flags (derived)
+  std::unique_ptr<flags::FlagSet> parents_pflags_;    // the ancestors' persistent flags
+  mutable std::vector<FlagsBuilder> flags_builders_;  // pending until the flags are needed
   // What parents_pflags_ and the last merge were made from, to skip repeating them.
   uint64_t parents_generation_ = 0;
   size_t parents_size_ = 0;
   size_t merged_size_ = SIZE_MAX;
   size_t merged_own_persistent_ = 0;
   std::vector<std::shared_ptr<flags::Flag>> merged_in_;  // what merging added to flags_
-  bool flags_built_ = false;
-  bool building_flags_ = false;
+  mutable bool flags_built_ = false;
+  mutable bool building_flags_ = false;
 
   Command* parent_ = nullptr;
-  std::vector<std::unique_ptr<Command>> children_;
-  ChildrenBuilder children_builder_;  // pending until a child is first needed
-  bool children_sorted_ = true;
+  mutable std::vector<std::unique_ptr<Command>> children_;
+  mutable ChildrenBuilder children_builder_;  // pending until a child is first needed
+  mutable bool children_sorted_ = true;
   Command* help_command_ = nullptr;      // a child of this command, or null
   Command* complete_request_ = nullptr;  // the `__complete` child while a request runs
   // The last request's command after its run, no longer a child (ExecuteC).

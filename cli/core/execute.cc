@@ -24,7 +24,7 @@ std::string FormatList(const std::vector<std::string>& items) {
 // The positional-argument rule of a command without a check of its own: anything goes
 // on a command without children; a root with children accepts only its subcommands.
 // `word` is the first word left that may name a command (null when none is left).
-Status LegacyArgs(Command& cmd, const std::string* word, const Command* ignored_child) {
+Status LegacyArgs(const Command& cmd, const std::string* word, const Command* ignored_child) {
   const auto& children = cmd.Commands();
   const bool has_children = std::any_of(children.begin(), children.end(),
                                         [&](const auto& c) { return c.get() != ignored_child; });
@@ -98,11 +98,12 @@ bool IsAlias(const Command& cmd) { return cmd.Annotation(kAliasOf).has_value(); 
 // Made only when a word may be a flag, so that a line of command words builds no flag set.
 class Command::WalkFlags final : public FlagLookup {
  public:
-  WalkFlags(Command& cmd, bool flag_like) : cmd_(flag_like ? &cmd : nullptr) {
+  WalkFlags(const Command& cmd, bool flag_like) : cmd_(flag_like ? &cmd : nullptr) {
     if (cmd_ == nullptr) return;
     own_ = &cmd.Flags();
-    for (Command* c = &cmd; c != nullptr; c = c->parent_)
+    for (const Command* c = &cmd; c != nullptr; c = c->parent_) {
       persistent_.push_back(&c->PersistentFlags());
+    }
   }
   // The view, or null when no word may be a flag.
   const FlagLookup* get() const { return cmd_ != nullptr ? this : nullptr; }
@@ -143,35 +144,35 @@ class Command::WalkFlags final : public FlagLookup {
                        [f](const auto& m) { return m.get() == f; });
   }
 
-  Command* cmd_;
+  const Command* cmd_;
   const flags::FlagSet* own_ = nullptr;
   std::vector<const flags::FlagSet*> persistent_;
 };
 
-Command* Command::ChildNamed(std::string_view word) {
+Command* Command::ChildNamed(std::string_view word) const {
   for (const auto& child : Commands()) {
     if (child->Name() == word || child->HasAlias(word)) return child.get();
   }
   return nullptr;
 }
 
-ResolvedLine Command::Resolve(Args args) {
+ResolvedLine Command::Resolve(Args args) const {
   ResolvedLine line;
   line.words.assign(args.begin(), args.end());
   WalkLine(line);
   return line;
 }
 
-void Command::WalkLine(ResolvedLine& line) {
+void Command::WalkLine(ResolvedLine& line) const {
   line.roles.resize(line.words.size(), WordRole::kArgument);
   line.named.resize(line.words.size(), nullptr);
-  line.continued_from = this;
+  line.continued_from = Self();
   // The positions of the words each pass reads: the line, then, from an alias reached, the
   // words it left, which its original reads on. Every alias takes a word, so passes end.
   std::vector<size_t> at(line.words.size());
   for (size_t k = 0; k < at.size(); ++k) at[k] = k;
   const bool traverse = Root().traverse_children_;
-  Command* start = this;
+  Command* start = Self();
   while (true) {
     Pass pass = traverse ? start->Traverse(line, at) : start->Find(line, at);
     line.command = pass.command;
@@ -209,7 +210,7 @@ void Command::WalkLine(ResolvedLine& line) {
   }
 }
 
-Command::Pass Command::Find(ResolvedLine& line, std::span<const size_t> at) {
+Command::Pass Command::Find(ResolvedLine& line, std::span<const size_t> at) const {
   // Each command on the way takes the first word that may name a command, as its own flags
   // read the line left, and walks to the child it names; an alias ends the pass. The words
   // taken are marked, so the words left are gathered once, at the end. A word taken never
@@ -218,7 +219,7 @@ Command::Pass Command::Find(ResolvedLine& line, std::span<const size_t> at) {
   const bool flag_like = AnyFlagWord(line.words, at);
   std::vector<bool> taken(at.size());
   size_t front = 0;
-  Command* c = this;
+  Command* c = Self();
   size_t k = FirstCommandWord(WalkFlags(*c, flag_like).get(), line.words, at, front, taken);
   Pass pass;
   while (k < at.size()) {
@@ -245,11 +246,11 @@ Command::Pass Command::Find(ResolvedLine& line, std::span<const size_t> at) {
   return pass;
 }
 
-Command::Pass Command::Traverse(ResolvedLine& line, std::span<const size_t> at) {
+Command::Pass Command::Traverse(ResolvedLine& line, std::span<const size_t> at) const {
   // Each command is to parse the flags before the word that names its child (the run parses
   // them, line.on_the_way); the command reached is left the words from its own name on.
   Pass pass;
-  Command* c = this;
+  Command* c = Self();
   FlagsOnTheWay flags{.command = c, .at = {}};
   size_t segment = 0;
   bool in_flag = false;
