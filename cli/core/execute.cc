@@ -585,15 +585,7 @@ ExecuteResult Command::ExecuteLine(const ResolvedLine& line) {
   if (!s) {
     if (s.error().Is<flags::HelpRequested>()) {
       // Help is handed the line without aliases that leads to the command.
-      std::vector<std::string> words = line.words;
-      if (!line.aliases.empty()) {
-        words.clear();
-        for (const Command* c = line.continued_from; c->parent_ != nullptr; c = c->parent_) {
-          words.emplace(words.begin(), c->Name());
-        }
-        words.insert(words.end(), line.continued_words.begin(), line.continued_words.end());
-      }
-      cmd->GetHelpFunc()(*cmd, words);
+      cmd->GetHelpFunc()(*cmd, line.aliases.empty() ? line.words : UnaliasedWords(line));
       return {cmd, Ok()};
     }
     if (!cmd->silence_errors_ && !silence_errors_) {
