@@ -466,6 +466,7 @@ Status Command::ExecuteSelf(Args raw_args) {
 }
 
 ResolvedLine Command::ResolveRun() {
+  if (parent_ != nullptr) return Root().ResolveRun();
   if (args_) return ResolveRun(*args_);
   const std::vector<std::string>& process = ProcessArgs();
   return ResolveRun(process.size() > 1 ? Args(process).subspan(1) : Args());

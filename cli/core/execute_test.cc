@@ -577,10 +577,14 @@ TEST(ExecuteTest, ProcessArgsAreUsedWhenNoneAreSet) {
   SetProcessArgs(3, argv);
   Command root("quorix");
   std::vector<std::string> log;
-  root.AddCommand(Leaf("leaf", &log));
+  Command& leaf = root.AddCommand(Leaf("leaf", &log));
   ASSERT_THAT(root.Execute(), IsOk());
   EXPECT_THAT(log, ElementsAre("quorix leaf <x>"));
   EXPECT_THAT(ProcessArgs(), ElementsAre("/usr/bin/quorix", "leaf", "x"));
+  // Any command of the tree runs the root's line: the one set on the root, when it is.
+  root.SetArgs({"leaf", "y"});
+  ASSERT_THAT(leaf.Execute(), IsOk());
+  EXPECT_THAT(log, ElementsAre("quorix leaf <x>", "quorix leaf <y>"));
   SetProcessArgs(0, argv);
 }
 
