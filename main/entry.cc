@@ -20,6 +20,7 @@
 #include "cli/app/warnings/process_warnings.h"
 #include "cli/core/annotations.h"
 #include "cli/core/completion.h"
+#include "cli/core/flag_word.h"
 #include "cli/core/output_buffer.h"
 #include "cli/core/output_failure.h"
 #include "cli/core/template_funcs.h"
@@ -201,9 +202,12 @@ const TreeGroup* StandAloneNamed(std::string_view name) {
 // The part of the live tree the command line needs; only with the table (its test checks
 // that the whole tree holds each stand-alone command as it is built alone, and each
 // group's commands as the tree of its packages has them). A help or completion line the
-// table could not answer runs on the whole tree.
+// table could not answer runs on the whole tree, and so does a line whose first word is a
+// flag: which word then names the top-level command the global flags decide, and they are
+// the tree's.
 TreeScope ScopeFor(const TreeTable& table, const std::vector<std::string>& args) {
-  if (table.empty() || args.empty() || AsksForHelpOrCompletion(args)) return {};
+  if (table.empty() || args.empty() || cli::IsFlagWord(args[0]) || AsksForHelpOrCompletion(args))
+    return {};
   if (const TreeGroup* command = StandAloneNamed(args[0])) return {.alone = command, .tops = {}};
   return {.tops = GroupsToBuild(table, args[0])};
 }
@@ -227,8 +231,7 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
   run_ctx = cli::headers::ContextWithTraceID(run_ctx, ProcessEnvironment());
 
   // The line's one walk, which the check, the command path of calls and the run read.
-  root.SetArgs(args);
-  const cli::ResolvedLine line = root.ResolveRun();
+  const cli::ResolvedLine line = root.ResolveRun(args);
 
   // The record the root's global flags are bound to, as the command line sets it.
   const cli::GlobalOptions& globals = cli::GlobalsOf(root.GetContext());

@@ -1,5 +1,6 @@
 #include "cli/core/alias_link.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 
@@ -74,6 +75,25 @@ Context WithAlias(const Context& ctx, Command* alias) {
   if (const std::vector<Command*>* old = ctx.Value(kAliasKey)) list = *old;
   list.push_back(alias);
   return ctx.WithValue(kAliasKey, std::move(list));
+}
+
+std::vector<std::string> UnaliasedWords(const ResolvedLine& line) {
+  std::vector<std::string> out;
+  for (const Command* c = line.continued_from; c->Parent() != nullptr; c = c->Parent()) {
+    out.emplace_back(c->Name());
+  }
+  std::reverse(out.begin(), out.end());
+  out.insert(out.end(), line.continued_words.begin(), line.continued_words.end());
+  return out;
+}
+
+Context WithAliasesPassed(const Context& ctx, const ResolvedLine& line, size_t through) {
+  Context out = ctx;
+  for (const PassedAlias& passed : line.aliases) {
+    if (through != ResolvedLine::kNone && passed.word > through) break;
+    out = WithAlias(out, passed.alias);
+  }
+  return out;
 }
 
 }  // namespace quorix::cli

@@ -9,13 +9,16 @@
 //   Command* original = ResolveOriginal(vm);                 // compute instance
 //   Context ctx = WithAlias(cmd.GetContext(), &vm);
 //   AliasesFromContext(ctx).aliases;                         // {&vm}
+//   Context run = WithAliasesPassed(ctx, root.Resolve(words));  // as the run has it
 #ifndef QUORIX_CLI_CORE_ALIAS_LINK_H_
 #define QUORIX_CLI_CORE_ALIAS_LINK_H_
 
+#include <string>
 #include <vector>
 
 #include "cli/core/command.h"
 #include "cli/core/context.h"
+#include "cli/core/resolved_line.h"
 
 namespace quorix::cli {
 
@@ -36,6 +39,16 @@ AliasList AliasesFromContext(const Context& ctx);
 
 /// A context whose alias list is that of `ctx` with `alias` appended.
 Context WithAlias(const Context& ctx, Command* alias);
+
+/// The line without aliases that leads from the root to the command `line` reaches: the
+/// path of its `continued_from` below the root, then its `continued_words`.
+std::vector<std::string> UnaliasedWords(const ResolvedLine& line);
+
+/// A context whose alias list is that of `ctx` with the aliases `line` passed appended, as
+/// the run hands them to the command it reaches; only those named up to the word at
+/// `through` when given.
+Context WithAliasesPassed(const Context& ctx, const ResolvedLine& line,
+                          size_t through = ResolvedLine::kNone);
 
 }  // namespace quorix::cli
 

@@ -190,15 +190,16 @@ std::vector<std::unique_ptr<Command>> Command::TakeCommands() {
   return out;
 }
 
-void Command::EnsureChildren() {
+void Command::EnsureChildren() const {
   if (children_builder_ == nullptr) return;
-  // Moved out first: the builder adds the children through AddCommand.
+  // Moved out first: the builder adds the children through AddCommand. A command is never
+  // made const, so the builder may add to it from a reader.
   ChildrenBuilder builder = std::move(children_builder_);
   children_builder_ = nullptr;
-  builder(*this);
+  builder(const_cast<Command&>(*this));
 }
 
-void Command::SortCommands() {
+void Command::SortCommands() const {
   EnsureChildren();
   if (children_sorted_ || !g_command_sorting) return;
   const auto by_name = [](const auto& a, const auto& b) { return a->Name() < b->Name(); };
@@ -209,7 +210,7 @@ void Command::SortCommands() {
   children_sorted_ = true;
 }
 
-const std::vector<std::unique_ptr<Command>>& Command::Commands() {
+const std::vector<std::unique_ptr<Command>>& Command::Commands() const {
   SortCommands();
   return children_;
 }
@@ -253,13 +254,14 @@ std::string Command::UseLine() {
 
 // ---- Flags.
 
-void Command::EnsureFlags() {
+void Command::EnsureFlags() const {
   if (flags_built_ || building_flags_) return;
   building_flags_ = true;
-  // A builder may add further builders; they run in the same pass.
+  // A builder may add further builders; they run in the same pass. As with the children,
+  // the builder may define flags from a reader.
   for (size_t i = 0; i < flags_builders_.size(); ++i) {
     FlagsBuilder builder = std::move(flags_builders_[i]);
-    builder(*this);
+    builder(const_cast<Command&>(*this));
   }
   flags_builders_.clear();
   flags_builders_.shrink_to_fit();
@@ -275,17 +277,16 @@ void Command::AddFlagsBuilder(FlagsBuilder builder) {
   flags_builders_.push_back(std::move(builder));
 }
 
-flags::FlagSet& Command::Flags() {
-  if (!flags_) flags_ = std::make_unique<flags::FlagSet>(Text(Name()));
+flags::FlagSet& Command::MadeSet(std::unique_ptr<flags::FlagSet>& set) const {
+  if (!set) set = std::make_unique<flags::FlagSet>(Text(Name()));
   EnsureFlags();
-  return *flags_;
+  return *set;
 }
 
-flags::FlagSet& Command::PersistentFlags() {
-  if (!pflags_) pflags_ = std::make_unique<flags::FlagSet>(Text(Name()));
-  EnsureFlags();
-  return *pflags_;
-}
+flags::FlagSet& Command::Flags() { return MadeSet(flags_); }
+const flags::FlagSet& Command::Flags() const { return MadeSet(flags_); }
+flags::FlagSet& Command::PersistentFlags() { return MadeSet(pflags_); }
+const flags::FlagSet& Command::PersistentFlags() const { return MadeSet(pflags_); }
 
 void Command::UpdateParentsPersistentFlags() {
   // Rebuilt when the tree or an ancestor's persistent flags changed since the last time,

@@ -24,16 +24,17 @@
 //
 // Running. Execute finds the command named by the arguments (Resolve: the one walk from a
 // command line to its command, through aliases; ResolveRun walks the line a run runs and
-// ExecuteLine runs it, so that the entry reads the same walk before the run), parses its flags
-// (errors go through the nearest flag-error function), shows help for --help or for a command that
-// cannot run, checks the positional arguments, then runs the hooks in this order: the persistent
-// pre-run of the nearest command (itself or an ancestor) that has one, the pre-run, the
-// required-flag and flag-group checks, the run function, the post-run and the persistent post-run
-// of the nearest command that has one. The post hooks run only after success. Errors are printed
-// ("Error: ...", then the usage) unless the command or the root silences them. Execute may be
-// called again while it runs; each call returns the command it ran or that failed. A command
-// reached through aliases runs with them in its context (alias_link.h), as a deprecated alias
-// passed warns first.
+// ExecuteLine runs it, so that the entry reads the same walk before the run), applies what
+// the walk found (the names commands were called by, the flags parsed on the way), parses
+// its flags (errors go through the nearest flag-error function), shows help for --help or
+// for a command that cannot run, checks the positional arguments, then runs the hooks in
+// this order: the persistent pre-run of the nearest command (itself or an ancestor) that has
+// one, the pre-run, the required-flag and flag-group checks, the run function, the post-run
+// and the persistent post-run of the nearest command that has one. The post hooks run only
+// after success. Errors are printed ("Error: ...", then the usage) unless the command or the
+// root silences them. Execute may be called again while it runs; each call returns the
+// command it ran or that failed. A command reached through aliases runs with them in its
+// context (alias_link.h), as a deprecated alias passed warns first.
 //
 // Context and streams. Each command has a context, its own once set, else its nearest
 // ancestor's; the executed command gets the root's context when it has none. Input,
@@ -56,6 +57,7 @@
 
 #include "base/result.h"
 #include "cli/core/context.h"
+#include "cli/core/flag_word.h"
 #include "cli/core/resolved_line.h"
 #include "cli/flags/flag_set.h"
 #include "cli/flags/text.h"
@@ -328,11 +330,11 @@ class Command {
   std::unique_ptr<Command> RemoveCommand(Command* child);
   /// Detaches and hands back all children, in listing order.
   std::vector<std::unique_ptr<Command>> TakeCommands();
-  /// The children, sorted by name unless sorting is off.
-  const std::vector<std::unique_ptr<Command>>& Commands();
+  /// The children, sorted by name unless sorting is off (made first when still to be made).
+  const std::vector<std::unique_ptr<Command>>& Commands() const;
   /// The child that `word` names, by name or alias, as a command line's search finds it:
   /// the first in listing order; null for none.
-  Command* ChildNamed(std::string_view word);
+  Command* ChildNamed(std::string_view word) const;
   Command* Parent() const { return parent_; }
   bool HasParent() const { return parent_ != nullptr; }
   /// The top of this command's tree.
@@ -358,21 +360,26 @@ class Command {
   /// The one walk from command words to the command they name, the run's own: from this
   /// command through child names and aliases, skipping flags and their values (the rule of
   /// flag_word.h), to the deepest command the words lead to; at an alias it goes on from
-  /// the alias's original (alias_link.h) with the words left. When the root traverses
-  /// children (SetTraverseChildren) the flags before each command word are parsed on the
-  /// way, by the command they follow (Traverse); else they stay among the arguments left
-  /// (Find). It returns what it saw (resolved_line.h), which everything that asks about the
-  /// line reads: the run (ExecuteLine), the completion, the check before the run, the
-  /// command path of calls, the help.
-  ResolvedLine Resolve(Args args);
+  /// the alias's original (alias_link.h) with the words left. Each command reads the words
+  /// with its flags as merging its inherited ones makes them, unmerged. When the root
+  /// traverses children (SetTraverseChildren) the flags before each command word are for
+  /// the command they follow to parse (Traverse); else they stay among the arguments left
+  /// (Find). It only reads: it changes no command, parses no flag and merges no flag set (it
+  /// makes the children and flags it reads that are still to be made). It returns what it
+  /// saw (resolved_line.h), which everything that asks about the line reads: the run
+  /// (ExecuteLine, which applies it), the completion, the check before the run, the command
+  /// path of calls, the help.
+  ResolvedLine Resolve(Args args) const;
 
   // ---- Flags.
 
   /// The command's full flag set: its own flags, and after merging, the persistent
   /// flags of itself and its ancestors.
   flags::FlagSet& Flags();
+  const flags::FlagSet& Flags() const;
   /// The persistent flags this command defines.
   flags::FlagSet& PersistentFlags();
+  const flags::FlagSet& PersistentFlags() const;
   /// The flags that are not inherited: own flags and own persistent flags.
   flags::FlagSet& LocalFlags();
   /// The persistent flags of the ancestors, sorted by name (whatever Flags() says).
@@ -484,6 +491,8 @@ class Command {
   /// `help` and `completion` commands it may need added first, and for a completion request
   /// (`__complete`) the request added, its line the words it completes after.
   ResolvedLine ResolveRun();
+  /// The same for the line `args`, which the root then runs instead.
+  ResolvedLine ResolveRun(Args args);
   /// Runs a line ResolveRun gave; see the file comment. The command the result names lives
   /// as long as the root, a completion request's command included: through aliases, the
   /// command the words reach under the last original.
@@ -498,26 +507,34 @@ class Command {
  private:
   friend class CommandInternals;
 
-  void EnsureFlags();
-  void EnsureChildren();
+  // A command's flags and children are made when first asked for, by a reader too: what
+  // they make is what a reader finds, as if it had been made at once.
+  void EnsureFlags() const;
+  // `set` (flags_ or pflags_), made when missing, once the flags are built.
+  flags::FlagSet& MadeSet(std::unique_ptr<flags::FlagSet>& set) const;
+  void EnsureChildren() const;
   void UpdateParentsPersistentFlags();
-  void SortCommands();
-  Command* FindNext(std::string_view word);
+  void SortCommands() const;
   // One pass of the walk from this command over the words at some positions of a line: the
-  // command reached (an alias ends a pass), the positions left for it, the first word that
-  // named no child, and an error of flags parsed on the way.
+  // command reached (an alias ends a pass, and the word that named it is kept), the
+  // positions left for it and the first word that named no child.
   struct Pass {
     Command* command = nullptr;
     std::vector<size_t> left;
     size_t first_unknown = ResolvedLine::kNone;
-    Status status;
+    size_t alias_word = ResolvedLine::kNone;
   };
   // The walk behind Resolve and ResolveRun, over line.words from line.begin to line.end, and
   // its two kinds of pass: words skipping flags (Find), or parsing the flags on the way
   // (Traverse). Private, so that nothing resolves a line another way.
-  void WalkLine(ResolvedLine& line);
-  Pass Find(ResolvedLine& line, std::span<const size_t> at);
-  Pass Traverse(ResolvedLine& line, std::span<const size_t> at);
+  void WalkLine(ResolvedLine& line) const;
+  // This command as the walk's record names it, for the run to act on: a command is never
+  // made const (its parent owns it), a walk of it only reads it.
+  Command* Self() const { return const_cast<Command*>(this); }
+  // The flags the walk reads words with at a command: as merging would make them, unmerged.
+  class WalkFlags;
+  Pass Find(ResolvedLine& line, std::span<const size_t> at) const;
+  Pass Traverse(ResolvedLine& line, std::span<const size_t> at) const;
   Status ExecuteSelf(Args args);
   void MarkFlagsInGroup(std::string_view annotation, std::initializer_list<std::string_view> names);
 
@@ -552,26 +569,26 @@ class Command {
   flags::SecretPositional secret_positional_;
 
   // Flag sets, allocated when first asked for.
-  std::unique_ptr<flags::FlagSet> flags_;           // own flags, then merged ones
-  std::unique_ptr<flags::FlagSet> pflags_;          // own persistent flags
-  std::unique_ptr<flags::FlagSet> lflags_;          // local flags (derived)
-  std::unique_ptr<flags::FlagSet> iflags_;          // inherited flags (derived)
-  std::unique_ptr<flags::FlagSet> lnpflags_;        // local non-persistent flags (derived)
-  std::unique_ptr<flags::FlagSet> parents_pflags_;  // the ancestors' persistent flags
-  std::vector<FlagsBuilder> flags_builders_;        // pending until the flags are needed
+  mutable std::unique_ptr<flags::FlagSet> flags_;     // own flags, then merged ones
+  mutable std::unique_ptr<flags::FlagSet> pflags_;    // own persistent flags
+  std::unique_ptr<flags::FlagSet> lflags_;            // local flags (derived)
+  std::unique_ptr<flags::FlagSet> iflags_;            // inherited flags (derived)
+  std::unique_ptr<flags::FlagSet> lnpflags_;          // local non-persistent flags (derived)
+  std::unique_ptr<flags::FlagSet> parents_pflags_;    // the ancestors' persistent flags
+  mutable std::vector<FlagsBuilder> flags_builders_;  // pending until the flags are needed
   // What parents_pflags_ and the last merge were made from, to skip repeating them.
   uint64_t parents_generation_ = 0;
   size_t parents_size_ = 0;
   size_t merged_size_ = SIZE_MAX;
   size_t merged_own_persistent_ = 0;
   std::vector<std::shared_ptr<flags::Flag>> merged_in_;  // what merging added to flags_
-  bool flags_built_ = false;
-  bool building_flags_ = false;
+  mutable bool flags_built_ = false;
+  mutable bool building_flags_ = false;
 
   Command* parent_ = nullptr;
-  std::vector<std::unique_ptr<Command>> children_;
-  ChildrenBuilder children_builder_;  // pending until a child is first needed
-  bool children_sorted_ = true;
+  mutable std::vector<std::unique_ptr<Command>> children_;
+  mutable ChildrenBuilder children_builder_;  // pending until a child is first needed
+  mutable bool children_sorted_ = true;
   Command* help_command_ = nullptr;      // a child of this command, or null
   Command* complete_request_ = nullptr;  // the `__complete` child while a request runs
   // The last request's command after its run, no longer a child (ExecuteC).

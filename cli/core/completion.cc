@@ -23,11 +23,6 @@ struct FlagContext {
   std::optional<Error> error;
 };
 
-bool IsFlagWord(std::string_view arg) {
-  return (arg.size() >= 3 && arg.starts_with("--")) ||
-         (arg.size() >= 2 && arg[0] == '-' && arg[1] != '-');
-}
-
 flags::Flag* FindFlag(Command& cmd, std::string_view name) {
   flags::FlagSet& fs = cmd.Flags();
   std::string long_name(name);

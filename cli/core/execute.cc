@@ -24,7 +24,7 @@ std::string FormatList(const std::vector<std::string>& items) {
 // The positional-argument rule of a command without a check of its own: anything goes
 // on a command without children; a root with children accepts only its subcommands.
 // `word` is the first word left that may name a command (null when none is left).
-Status LegacyArgs(Command& cmd, const std::string* word, const Command* ignored_child) {
+Status LegacyArgs(const Command& cmd, const std::string* word, const Command* ignored_child) {
   const auto& children = cmd.Commands();
   const bool has_children = std::any_of(children.begin(), children.end(),
                                         [&](const auto& c) { return c.get() != ignored_child; });
@@ -39,23 +39,17 @@ Status LegacyArgs(Command& cmd, const std::string* word, const Command* ignored_
 // Whether a word may name a command: not empty and no flag ("-" is an argument).
 bool MayNameCommand(const std::string& word) { return !word.empty() && word[0] != '-'; }
 
-bool AnyFlagLike(const std::vector<std::string>& words, std::span<const size_t> at) {
-  return std::any_of(at.begin(), at.end(), [&](size_t p) { return words[p].starts_with('-'); });
-}
-
-// The flags a walk reads the words with at `cmd`, built only when a word may be a flag.
-const flags::FlagSet* WalkFlags(Command& cmd, bool flag_like) {
-  if (!flag_like) return nullptr;
-  cmd.MergePersistentFlags();
-  return &cmd.Flags();
+// Whether a flag word is among the words at `at`: else no flag set need be made to read them.
+bool AnyFlagWord(Args words, std::span<const size_t> at) {
+  return std::any_of(at.begin(), at.end(), [&](size_t p) { return IsFlagWord(words[p]); });
 }
 
 // The index in `at` of the first word from `begin` on, leaving out those marked in
 // `taken`, that may name a child of the command whose flags are `fs`: not a flag, not the
 // value of a flag before it (the rule of flag_word.h), and before "--". at.size() when
 // there is none.
-size_t FirstCommandWord(const flags::FlagSet* fs, const std::vector<std::string>& words,
-                        std::span<const size_t> at, size_t begin, const std::vector<bool>& taken) {
+size_t FirstCommandWord(const FlagLookup* fs, Args words, std::span<const size_t> at, size_t begin,
+                        const std::vector<bool>& taken) {
   bool value = false;  // the word is the value of the flag before it
   for (size_t k = begin; k < at.size(); ++k) {
     if (taken[k]) continue;
@@ -72,7 +66,7 @@ size_t FirstCommandWord(const flags::FlagSet* fs, const std::vector<std::string>
 }
 
 // Marks the roles of the words at `at` as the command whose flags are `fs` reads them.
-void MarkRoles(const flags::FlagSet* fs, ResolvedLine& line, std::span<const size_t> at) {
+void MarkRoles(const FlagLookup* fs, ResolvedLine& line, std::span<const size_t> at) {
   bool value = false, ended = false;
   for (size_t p : at) {
     const std::string& s = line.words[p];
@@ -85,7 +79,7 @@ void MarkRoles(const flags::FlagSet* fs, ResolvedLine& line, std::span<const siz
     } else if (s == "--") {
       role = WordRole::kEnd;
       ended = true;
-    } else if (s.size() >= 2 && s[0] == '-') {
+    } else if (IsFlagWord(s)) {
       role = WordRole::kFlag;
       value = fs != nullptr && ReadFlagWord(*fs, s).takes_next;
     } else {
@@ -98,48 +92,93 @@ bool IsAlias(const Command& cmd) { return cmd.Annotation(kAliasOf).has_value(); 
 
 }  // namespace
 
-Command* Command::ChildNamed(std::string_view word) {
+// The flags of a command as MergePersistentFlags makes them, read without merging: its own
+// set, less what an earlier merge put there, then the persistent sets of the command and
+// its ancestors, nearest first, a name meaning what the own set's normaliser makes of it.
+// Made only when a word may be a flag, so that a line of command words builds no flag set.
+class Command::WalkFlags final : public FlagLookup {
+ public:
+  WalkFlags(const Command& cmd, bool flag_like) : cmd_(flag_like ? &cmd : nullptr) {
+    if (cmd_ == nullptr) return;
+    own_ = &cmd.Flags();
+    for (const Command* c = &cmd; c != nullptr; c = c->parent_) {
+      persistent_.push_back(&c->PersistentFlags());
+    }
+  }
+  // The view, or null when no word may be a flag.
+  const FlagLookup* get() const { return cmd_ != nullptr ? this : nullptr; }
+
+  const flags::Flag* Lookup(std::string_view name) const override {
+    if (const flags::Flag* f = own_->Lookup(name); f != nullptr && !MergedIn(f)) return f;
+    const flags::NormalizeFunc& normalize = own_->GetNormalizeFunc();
+    const std::string key = normalize ? normalize(name) : std::string(name);
+    for (const flags::FlagSet* set : persistent_) {
+      if (!normalize && !set->GetNormalizeFunc()) {
+        if (const flags::Flag* f = set->Lookup(key)) return f;
+        continue;
+      }
+      for (const auto& f : set->Shared()) {
+        if ((normalize ? normalize(f->Name()) : std::string(f->Name())) == key) return f.get();
+      }
+    }
+    return nullptr;
+  }
+
+  const flags::Flag* ShorthandLookup(char letter) const override {
+    if (letter == 0) return nullptr;
+    for (const auto& f : own_->Shared()) {
+      if (f->Shorthand() == letter && !MergedIn(f.get())) return f.get();
+    }
+    // A persistent flag counts where no nearer set has its name.
+    for (const flags::FlagSet* set : persistent_) {
+      for (const auto& f : set->Shared()) {
+        if (f->Shorthand() == letter && Lookup(f->Name()) == f.get()) return f.get();
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  bool MergedIn(const flags::Flag* f) const {
+    return std::any_of(cmd_->merged_in_.begin(), cmd_->merged_in_.end(),
+                       [f](const auto& m) { return m.get() == f; });
+  }
+
+  const Command* cmd_;
+  const flags::FlagSet* own_ = nullptr;
+  std::vector<const flags::FlagSet*> persistent_;
+};
+
+Command* Command::ChildNamed(std::string_view word) const {
   for (const auto& child : Commands()) {
     if (child->Name() == word || child->HasAlias(word)) return child.get();
   }
   return nullptr;
 }
 
-Command* Command::FindNext(std::string_view word) {
-  Command* child = ChildNamed(word);
-  if (child != nullptr) child->called_as_.assign(word);
-  return child;
-}
-
-ResolvedLine Command::Resolve(Args args) {
+ResolvedLine Command::Resolve(Args args) const {
   ResolvedLine line;
   line.words.assign(args.begin(), args.end());
   WalkLine(line);
   return line;
 }
 
-void Command::WalkLine(ResolvedLine& line) {
+void Command::WalkLine(ResolvedLine& line) const {
   line.roles.resize(line.words.size(), WordRole::kArgument);
   line.named.resize(line.words.size(), nullptr);
-  line.continued_from = this;
+  line.continued_from = Self();
   // The positions of the words each pass reads: the line, then, from an alias reached, the
   // words it left, which its original reads on. Every alias takes a word, so passes end.
   std::vector<size_t> at(line.words.size());
   for (size_t k = 0; k < at.size(); ++k) at[k] = k;
   const bool traverse = Root().traverse_children_;
-  Command* start = this;
+  Command* start = Self();
   while (true) {
     Pass pass = traverse ? start->Traverse(line, at) : start->Find(line, at);
     line.command = pass.command;
     for (Command* c = pass.command; c != nullptr; c = c->Parent()) {
       line.deprecated = line.deprecated || !c->Deprecated().empty();
       if (c == start) break;
-    }
-    if (!pass.status) {
-      line.status = std::move(pass.status);
-      line.command = start;
-      at = std::move(pass.left);
-      break;
     }
     line.first_unknown = pass.first_unknown;
     if (pass.command == start || !IsAlias(*pass.command)) {
@@ -152,7 +191,7 @@ void Command::WalkLine(ResolvedLine& line) {
       at = std::move(pass.left);
       break;
     }
-    line.aliases.push_back({pass.command, original});
+    line.aliases.push_back({pass.command, original, pass.alias_word});
     start = original;
     line.continued_from = original;
     at = std::move(pass.left);
@@ -160,7 +199,7 @@ void Command::WalkLine(ResolvedLine& line) {
     for (size_t p : at) line.continued_words.push_back(line.words[p]);
   }
   Command& reached = *line.command;
-  MarkRoles(WalkFlags(reached, AnyFlagLike(line.words, at)), line, at);
+  MarkRoles(WalkFlags(reached, AnyFlagWord(line.words, at)).get(), line, at);
   line.args.reserve(at.size());
   for (size_t p : at) line.args.push_back(line.words[p]);
   if (line.status && !reached.args_validator_) {
@@ -171,20 +210,20 @@ void Command::WalkLine(ResolvedLine& line) {
   }
 }
 
-Command::Pass Command::Find(ResolvedLine& line, std::span<const size_t> at) {
+Command::Pass Command::Find(ResolvedLine& line, std::span<const size_t> at) const {
   // Each command on the way takes the first word that may name a command, as its own flags
   // read the line left, and walks to the child it names; an alias ends the pass. The words
   // taken are marked, so the words left are gathered once, at the end. A word taken never
   // looks like a flag, so neither does the line left at any step when the whole line does
   // not.
-  const bool flag_like = AnyFlagLike(line.words, at);
+  const bool flag_like = AnyFlagWord(line.words, at);
   std::vector<bool> taken(at.size());
   size_t front = 0;
-  Command* c = this;
-  size_t k = FirstCommandWord(WalkFlags(*c, flag_like), line.words, at, front, taken);
+  Command* c = Self();
+  size_t k = FirstCommandWord(WalkFlags(*c, flag_like).get(), line.words, at, front, taken);
   Pass pass;
   while (k < at.size()) {
-    Command* next = c->FindNext(line.words[at[k]]);
+    Command* next = c->ChildNamed(line.words[at[k]]);
     if (next == nullptr) {
       pass.first_unknown = at[k];
       break;
@@ -194,8 +233,11 @@ Command::Pass Command::Find(ResolvedLine& line, std::span<const size_t> at) {
     line.named[at[k]] = next;
     while (front < at.size() && taken[front]) ++front;
     c = next;
-    if (IsAlias(*c)) break;
-    k = FirstCommandWord(WalkFlags(*c, flag_like), line.words, at, front, taken);
+    if (IsAlias(*c)) {
+      pass.alias_word = at[k];
+      break;
+    }
+    k = FirstCommandWord(WalkFlags(*c, flag_like).get(), line.words, at, front, taken);
   }
   pass.command = c;
   for (size_t i = front; i < at.size(); ++i) {
@@ -204,42 +246,41 @@ Command::Pass Command::Find(ResolvedLine& line, std::span<const size_t> at) {
   return pass;
 }
 
-Command::Pass Command::Traverse(ResolvedLine& line, std::span<const size_t> at) {
-  // Each command parses the flags before the word that names its child; the command reached
-  // is left the words from its own name on.
+Command::Pass Command::Traverse(ResolvedLine& line, std::span<const size_t> at) const {
+  // Each command is to parse the flags before the word that names its child (the run parses
+  // them, line.on_the_way); the command reached is left the words from its own name on.
   Pass pass;
-  Command* c = this;
-  std::vector<std::string> flag_words;
+  Command* c = Self();
+  FlagsOnTheWay flags{.command = c, .at = {}};
   size_t segment = 0;
   bool in_flag = false;
   for (size_t k = 0; k < at.size(); ++k) {
     const std::string& word = line.words[at[k]];
     if (in_flag) {
       in_flag = false;
-      flag_words.push_back(word);
+      flags.at.push_back(at[k]);
       continue;
     }
-    c->MergePersistentFlags();
-    if (const FlagWord read = ReadFlagWord(c->Flags(), word); read.flag) {
+    if (const FlagWord read = ReadFlagWord(WalkFlags(*c, true), word); read.flag) {
       in_flag = read.takes_next;
-      flag_words.push_back(word);
+      flags.at.push_back(at[k]);
       continue;
     }
-    Command* next = c->FindNext(word);
+    Command* next = c->ChildNamed(word);
     if (next == nullptr) {
       if (MayNameCommand(word)) pass.first_unknown = at[k];
       break;
     }
-    if (Status s = c->ParseFlags(flag_words); !s) {
-      pass.status = std::move(s);
-      break;
-    }
+    line.on_the_way.push_back(std::move(flags));
     line.roles[at[k]] = WordRole::kCommand;
     line.named[at[k]] = next;
-    flag_words.clear();
     segment = k + 1;
     c = next;
-    if (IsAlias(*c)) break;
+    flags = {.command = c, .at = {}};
+    if (IsAlias(*c)) {
+      pass.alias_word = at[k];
+      break;
+    }
   }
   pass.command = c;
   pass.left.assign(at.begin() + static_cast<std::ptrdiff_t>(segment), at.end());
@@ -426,21 +467,21 @@ Status Command::ExecuteSelf(Args raw_args) {
 
 ResolvedLine Command::ResolveRun() {
   if (parent_ != nullptr) return Root().ResolveRun();
-  if (!has_ctx_) SetContext(Context());
+  if (args_) return ResolveRun(*args_);
+  const std::vector<std::string>& process = ProcessArgs();
+  return ResolveRun(process.size() > 1 ? Args(process).subspan(1) : Args());
+}
 
-  std::vector<std::string> args;
-  if (args_) {
-    args = *args_;
-  } else if (ProcessArgs().size() > 1) {
-    args.assign(ProcessArgs().begin() + 1, ProcessArgs().end());
-  }
+ResolvedLine Command::ResolveRun(Args args) {
+  if (parent_ != nullptr) return Root().ResolveRun(args);
+  if (!has_ctx_) SetContext(Context());
 
   // The `help` and `completion` commands are made only when the run may need them: when
   // the first word does not name another child (no words, help, completion, a request
   // for completions, an unknown word that gets suggestions).
   std::vector<size_t> all(args.size());
   for (size_t k = 0; k < all.size(); ++k) all[k] = k;
-  const size_t word = FirstCommandWord(WalkFlags(*this, AnyFlagLike(args, all)), args, all, 0,
+  const size_t word = FirstCommandWord(WalkFlags(*this, AnyFlagWord(args, all)).get(), args, all, 0,
                                        std::vector<bool>(args.size()));
   bool other_child = false;
   if (word < args.size()) {
@@ -467,7 +508,7 @@ ResolvedLine Command::ResolveRun() {
   Command* request = &AddCommand(NewCompleteRequestCommand());
   request->called_as_ = args[0];
   complete_request_ = request;
-  const Args typed = args.size() > 1 ? Args(args).subspan(1, args.size() - 2) : Args();
+  const Args typed = args.size() > 1 ? args.subspan(1, args.size() - 2) : Args();
   ResolvedLine line = Resolve(typed);
   line.request = request;
   if (args.size() > 1) line.completing = args.back();
@@ -491,13 +532,30 @@ ExecuteResult Command::ExecuteLine(const ResolvedLine& line) {
     }
   } remove_request{this, line.request};
 
-  if (line.request == nullptr && !line.status) {
-    Command* c = line.command != nullptr ? line.command : this;
+  // A line that names no command, or whose flags on the way do not parse, runs nothing.
+  const auto refuse = [this](Command* c, Status s) -> ExecuteResult {
     if (!c->silence_errors_ && !silence_errors_) {
-      c->PrintErrln(fmt::format("Error: {}", line.status.error().Message()));
+      c->PrintErrln(fmt::format("Error: {}", s.error().Message()));
       c->PrintErrln(fmt::format("Run '{} --help' for usage.", c->CommandPath()));
     }
-    return {c, line.status};
+    return {c, std::move(s)};
+  };
+  // What the walk found, applied to the tree here alone: the name each command on the way
+  // was called by, then the flags each parses on the way.
+  for (size_t i = 0; i < line.words.size(); ++i) {
+    if (line.roles[i] == WordRole::kCommand) line.named[i]->called_as_ = line.words[i];
+  }
+  for (const FlagsOnTheWay& flags : line.on_the_way) {
+    std::vector<std::string> words;
+    words.reserve(flags.at.size());
+    for (size_t p : flags.at) words.push_back(line.words[p]);
+    if (Status s = flags.command->ParseFlags(words); !s) {
+      if (line.request == nullptr) return refuse(flags.command, std::move(s));
+      break;
+    }
+  }
+  if (line.request == nullptr && !line.status) {
+    return refuse(line.command != nullptr ? line.command : this, line.status);
   }
   Command* cmd = line.request != nullptr ? line.request : line.command;
   cmd->called_ = true;
@@ -507,16 +565,14 @@ ExecuteResult Command::ExecuteLine(const ResolvedLine& line) {
   } else if (!line.aliases.empty()) {
     // The aliases passed ride in the context of the command run, which may keep one from an
     // earlier run: help and errors name the path typed from them.
-    Context ctx = ctx_;
     for (const PassedAlias& passed : line.aliases) {
-      ctx = WithAlias(ctx, passed.alias);
       if (!passed.alias->deprecated_.empty()) {
         passed.alias->Print(fmt::format("Command {} is deprecated, {}\n",
                                         Quote(passed.alias->Name()),
                                         passed.alias->deprecated_.view()));
       }
     }
-    cmd->SetContext(std::move(ctx));
+    cmd->SetContext(WithAliasesPassed(ctx_, line));
   } else if (!cmd->has_ctx_) {
     cmd->SetContext(ctx_);
   }
@@ -530,15 +586,7 @@ ExecuteResult Command::ExecuteLine(const ResolvedLine& line) {
   if (!s) {
     if (s.error().Is<flags::HelpRequested>()) {
       // Help is handed the line without aliases that leads to the command.
-      std::vector<std::string> words = line.words;
-      if (!line.aliases.empty()) {
-        words.clear();
-        for (const Command* c = line.continued_from; c->parent_ != nullptr; c = c->parent_) {
-          words.emplace(words.begin(), c->Name());
-        }
-        words.insert(words.end(), line.continued_words.begin(), line.continued_words.end());
-      }
-      cmd->GetHelpFunc()(*cmd, words);
+      cmd->GetHelpFunc()(*cmd, line.aliases.empty() ? line.words : UnaliasedWords(line));
       return {cmd, Ok()};
     }
     if (!cmd->silence_errors_ && !silence_errors_) {

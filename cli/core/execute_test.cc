@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/error_matchers.h"
 #include "cli/core/alias_link.h"
 #include "cli/core/annotations.h"
@@ -453,6 +455,88 @@ TEST(ExecuteTest, TraverseChildrenParsesFlagsOfEachCommandOnTheWay) {
   (void)leaf;
 }
 
+// Walking a line changes nothing in the tree, however often it is walked: what the line
+// does to it (the name a command was called by, the flags parsed on the way) the run of that
+// line applies from the record.
+TEST(ExecuteTest, TheWalkOnlyReadsAndTheRunAppliesItsRecord) {
+  Captured tree(std::make_unique<Command>("quorix"));
+  tree.root->SetTraverseChildren(true);
+  std::string region;
+  bool dry = false;
+  tree.root->Flags().StringVar(&region, "region", "", "");
+  tree.root->Flags().BoolVar(&dry, "dry", false, "");
+  std::vector<std::string> log;
+  Command& leaf = tree.root->AddCommand(Leaf("leaf", &log));
+  leaf.SetAliases({"lf"});
+  ASSERT_THAT(tree.Run({"lf"}).status, IsOk());
+  ASSERT_EQ(leaf.CalledAs(), "lf");
+
+  const ResolvedLine line = tree.root->Resolve(std::vector<std::string>{"--region", "eu", "leaf"});
+  EXPECT_EQ(line.command, &leaf);
+  ASSERT_EQ(line.on_the_way.size(), 1u);
+  EXPECT_EQ(line.on_the_way[0].command, tree.root.get());
+  EXPECT_THAT(line.on_the_way[0].at, ElementsAre(0u, 1u));
+  EXPECT_EQ(region, "");
+  EXPECT_EQ(leaf.CalledAs(), "lf");
+
+  ASSERT_THAT(tree.root->ExecuteLine(line).status, IsOk());
+  EXPECT_EQ(region, "eu");
+  EXPECT_EQ(leaf.CalledAs(), "leaf");
+
+  // Flags on the way that do not parse stop the run before the command's steps.
+  tree.root->SetSilenceErrors(true);
+  log.clear();
+  const ResolvedLine bad = tree.root->ResolveRun(std::vector<std::string>{"--dry=maybe", "leaf"});
+  const ExecuteResult refused = tree.root->ExecuteLine(bad);
+  EXPECT_EQ(refused.command, tree.root.get());
+  EXPECT_THAT(refused.status, IsErrorWithMessage("invalid argument \"maybe\" for \"--dry\" flag: "
+                                                 "parsing \"maybe\": invalid syntax"));
+  EXPECT_THAT(log, IsEmpty());
+}
+
+// The walk reads a command's flags as merging its inherited ones would make them (the
+// nearest definition of a name winning, names read by the command's own normaliser), yet
+// merges nothing: the run does, when it parses.
+TEST(ExecuteTest, TheWalkReadsFlagsAsMergedWithoutMerging) {
+  Captured tree(std::make_unique<Command>("quorix"));
+  std::string profile, force;
+  bool dry = false;
+  tree.root->PersistentFlags().StringVar(&profile, {"profile", 'p'}, "", "");
+  tree.root->PersistentFlags().StringVar(&force, "force", "", "");
+  tree.root->PersistentFlags().BoolVar(&dry, "dry-run", false, "");
+  Command& group = tree.root->AddCommand(std::make_unique<Command>("group"));
+  std::vector<std::string> log;
+  Command& leaf = group.AddCommand(Leaf("leaf", &log));
+  bool own_force = false;
+  leaf.Flags().BoolVar(&own_force, "force", false, "");
+  leaf.Flags().SetNormalizeFunc([](std::string_view name) {
+    std::string out(name);
+    std::replace(out.begin(), out.end(), '_', '-');
+    return out;
+  });
+  const struct {
+    std::vector<std::string> words;
+    WordRole last;  // the role of the last word
+  } cases[] = {
+      {{"group", "leaf", "--profile", "x"}, WordRole::kFlagValue},  // inherited, takes a value
+      {{"group", "leaf", "-p", "x"}, WordRole::kFlagValue},
+      {{"group", "leaf", "--force", "x"}, WordRole::kArgument},    // the own boolean wins
+      {{"group", "leaf", "--dry_run", "x"}, WordRole::kArgument},  // the own normaliser reads it
+      {{"group", "leaf", "--nope", "x"}, WordRole::kFlagValue},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    const ResolvedLine line = tree.root->Resolve(c.words);
+    EXPECT_EQ(line.command, &leaf);
+    EXPECT_EQ(line.roles.back(), c.last);
+    EXPECT_EQ(leaf.Flags().Lookup("profile"), nullptr);  // nothing merged
+  }
+  ASSERT_THAT(tree.Run({"group", "leaf", "--dry_run", "-p", "dev", "x"}).status, IsOk());
+  EXPECT_TRUE(dry);
+  EXPECT_EQ(profile, "dev");
+  EXPECT_THAT(log, ElementsAre("quorix group leaf <x>"));
+}
+
 TEST(ExecuteTest, DisabledFlagParsingPassesEveryWord) {
   Captured tree(std::make_unique<Command>("quorix"));
   std::vector<std::string> log;
@@ -493,10 +577,14 @@ TEST(ExecuteTest, ProcessArgsAreUsedWhenNoneAreSet) {
   SetProcessArgs(3, argv);
   Command root("quorix");
   std::vector<std::string> log;
-  root.AddCommand(Leaf("leaf", &log));
+  Command& leaf = root.AddCommand(Leaf("leaf", &log));
   ASSERT_THAT(root.Execute(), IsOk());
   EXPECT_THAT(log, ElementsAre("quorix leaf <x>"));
   EXPECT_THAT(ProcessArgs(), ElementsAre("/usr/bin/quorix", "leaf", "x"));
+  // Any command of the tree runs the root's line: the one set on the root, when it is.
+  root.SetArgs({"leaf", "y"});
+  ASSERT_THAT(leaf.Execute(), IsOk());
+  EXPECT_THAT(log, ElementsAre("quorix leaf <x>", "quorix leaf <y>"));
   SetProcessArgs(0, argv);
 }
 

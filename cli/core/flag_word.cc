@@ -6,11 +6,31 @@ namespace {
 // Whether `flag` needs a value of its own: it has no no-option default.
 bool NeedsValue(const flags::Flag& flag) { return flag.NoOptDefVal().empty(); }
 
+class SetLookup final : public FlagLookup {
+ public:
+  explicit SetLookup(const flags::FlagSet& set) : set_(set) {}
+  const flags::Flag* Lookup(std::string_view name) const override { return set_.Lookup(name); }
+  const flags::Flag* ShorthandLookup(char letter) const override {
+    return set_.ShorthandLookup(letter);
+  }
+
+ private:
+  const flags::FlagSet& set_;
+};
+
 }  // namespace
 
+bool IsFlagWord(std::string_view word) {
+  return word.size() >= 2 && word[0] == '-' && word != "--";
+}
+
 FlagWord ReadFlagWord(const flags::FlagSet& flags, std::string_view word) {
+  return ReadFlagWord(SetLookup(flags), word);
+}
+
+FlagWord ReadFlagWord(const FlagLookup& flags, std::string_view word) {
   FlagWord out;
-  if (word.size() < 2 || word[0] != '-' || word == "--") return out;
+  if (!IsFlagWord(word)) return out;
   out.flag = true;
   const size_t eq = word.find('=');
   const bool has_value = eq != std::string_view::npos;

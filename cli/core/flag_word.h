@@ -12,6 +12,7 @@
 // (scripts/check-layers: the `flag-value` lines).
 //
 //   FlagWord w = ReadFlagWord(cmd.Flags(), "--format");   // w.takes_next
+//   IsFlagWord("--");                                     // false: it ends the flags
 #ifndef QUORIX_CLI_CORE_FLAG_WORD_H_
 #define QUORIX_CLI_CORE_FLAG_WORD_H_
 
@@ -34,8 +35,26 @@ struct FlagWord {
   bool unknown_shorthand = false;
 };
 
+/// What the rule asks of the flags it reads a word against: a set, or flags read as a set
+/// would hold them (a command's flags before its inherited ones are merged in).
+class FlagLookup {
+ public:
+  /// The flag `name` stands for, or null.
+  virtual const flags::Flag* Lookup(std::string_view name) const = 0;
+  /// The first flag whose shorthand is `letter`, or null.
+  virtual const flags::Flag* ShorthandLookup(char letter) const = 0;
+
+ protected:
+  ~FlagLookup() = default;
+};
+
 /// Reads `word` against `flags`; see the file comment.
+FlagWord ReadFlagWord(const FlagLookup& flags, std::string_view word);
 FlagWord ReadFlagWord(const flags::FlagSet& flags, std::string_view word);
+
+/// Whether `word` is a flag word whatever the flags (ReadFlagWord's `flag`): a reader that
+/// needs no more than that makes no flag set.
+bool IsFlagWord(std::string_view word);
 
 }  // namespace quorix::cli
 

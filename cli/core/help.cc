@@ -204,13 +204,13 @@ std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
     }
     // Through an alias, its help is asked for the words typed after it, as its own path
     // and those words with --help.
-    Command& alias = *topic.aliases.front().alias;
+    const PassedAlias& first = topic.aliases.front();
+    Command& alias = *first.alias;
     std::vector<std::string> words;
     for (const Command* p = &alias; p->Parent() != nullptr; p = p->Parent()) {
       words.emplace(words.begin(), p->Name());
     }
-    const auto at = std::find(topic.named.begin(), topic.named.end(), &alias);
-    words.insert(words.end(), topic.words.begin() + (at - topic.named.begin()) + 1,
+    words.insert(words.end(), topic.words.begin() + static_cast<std::ptrdiff_t>(first.word) + 1,
                  topic.words.end());
     words.emplace_back("--help");
     alias.InitDefaultHelpFlag();

@@ -13,6 +13,13 @@ Context WithLine(const Context& ctx, ResolvedLine line) {
   return ctx.WithValue(kLineKey, std::move(line));
 }
 
+Command* ResolvedLine::WentOnFrom(size_t word) const {
+  for (const PassedAlias& passed : aliases) {
+    if (passed.word == word) return passed.original;
+  }
+  return named[word];
+}
+
 const ResolvedLine* LineOf(const Context& ctx) { return ctx.Value(kLineKey); }
 
 }  // namespace quorix::cli

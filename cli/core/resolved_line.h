@@ -3,12 +3,15 @@
 // The run, the completion, the check of the line before the run, the command path that
 // calls report and the help through aliases all read this record instead of walking the
 // words again, so they cannot disagree about which word named a command, which word is a
-// flag's value (the one rule of flag_word.h) or where an alias led.
+// flag's value (the one rule of flag_word.h) or where an alias led. The walk only reads the
+// tree; what the line does to it (the name each command was called by, the flags parsed on
+// the way) the run applies from this record (Command::ExecuteLine).
 //
 //   ResolvedLine line = root.Resolve(words);
 //   line.command;                 // compute disk list, reached through "compute v1 disk"
 //   line.roles[2];                // WordRole::kCommand
 //   line.aliases[0].original;     // compute disk
+//   line.WentOnFrom(2);           // compute disk: the walk read on there
 #ifndef QUORIX_CLI_CORE_RESOLVED_LINE_H_
 #define QUORIX_CLI_CORE_RESOLVED_LINE_H_
 
@@ -35,10 +38,18 @@ enum class WordRole : uint8_t {
   kAfterEnd,   // a word after "--"
 };
 
-/// An alias the walk went through, and the command it went on from.
+/// An alias the walk went through, the command it went on from, and the word that named it.
 struct PassedAlias {
   Command* alias = nullptr;
   Command* original = nullptr;
+  size_t word = SIZE_MAX;
+};
+
+/// Flags a command on the way parses before the run, under a root that traverses children:
+/// the command, and the positions of its flag words and their values.
+struct FlagsOnTheWay {
+  Command* command = nullptr;
+  std::vector<size_t> at;
 };
 
 /// The record of one walk; see the file comment.
@@ -60,6 +71,9 @@ struct ResolvedLine {
   size_t first_unknown = kNone;
   /// The aliases passed, first passed first.
   std::vector<PassedAlias> aliases;
+  /// Under a root that traverses children, the flags each command on the way parses, in
+  /// the order of the words; the run parses them first. Empty under any other root.
+  std::vector<FlagsOnTheWay> on_the_way;
   /// Whether a command on the way, or the one reached, is deprecated (its run warns).
   bool deprecated = false;
   /// Whether an alias on the way leads to no command: the walk stops at it.
@@ -77,6 +91,10 @@ struct ResolvedLine {
   /// without aliases that leads to the same command (the line an alias stands for).
   Command* continued_from = nullptr;
   std::vector<std::string> continued_words;
+
+  /// The command the walk read on from after the command word at `word`: the command the
+  /// word names, or, for an alias passed, its original.
+  Command* WentOnFrom(size_t word) const;
 };
 
 /// The context a completion request runs with: `ctx` and the line it completes.

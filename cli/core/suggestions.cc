@@ -64,7 +64,7 @@ std::vector<std::string> ClosestNames(std::span<const std::string> candidates,
   return closest;
 }
 
-std::vector<std::string> SuggestionsFor(Command& cmd, std::string_view typed) {
+std::vector<std::string> SuggestionsFor(const Command& cmd, std::string_view typed) {
   const int max_distance =
       cmd.SuggestionsMinimumDistance() > 0 ? cmd.SuggestionsMinimumDistance() : 2;
   std::string typed_lower(typed);
@@ -85,7 +85,7 @@ std::vector<std::string> SuggestionsFor(Command& cmd, std::string_view typed) {
   return out;
 }
 
-std::string SuggestionText(Command& cmd, std::string_view typed) {
+std::string SuggestionText(const Command& cmd, std::string_view typed) {
   if (cmd.DisableSuggestions()) return "";
   const std::vector<std::string> names = SuggestionsFor(cmd, typed);
   if (names.empty()) return "";

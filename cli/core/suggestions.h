@@ -17,11 +17,11 @@
 namespace quorix::cli {
 
 /// The names of the children of `cmd` that `typed` may have meant, in listing order.
-std::vector<std::string> SuggestionsFor(Command& cmd, std::string_view typed);
+std::vector<std::string> SuggestionsFor(const Command& cmd, std::string_view typed);
 
 /// "\n\nDid you mean this?\n\t<name>\n..." for an error message, or "" when there is no
 /// suggestion or the command disables suggestions.
-std::string SuggestionText(Command& cmd, std::string_view typed);
+std::string SuggestionText(const Command& cmd, std::string_view typed);
 
 /// The Levenshtein distance of two texts over bytes, optionally ignoring ASCII case.
 int EditDistance(std::string_view a, std::string_view b, bool ignore_case);

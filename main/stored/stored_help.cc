@@ -1,7 +1,8 @@
 #include "main/stored/stored_help.h"
 
+#include "cli/core/alias_link.h"
 #include "cli/core/completion.h"
-#include "cli/runtime/aliasing/alias.h"
+#include "cli/core/flag_word.h"
 #include "cli/usage/help.h"
 
 namespace quorix::entry {
@@ -27,16 +28,15 @@ bool WriteStoredHelpOfLine(cli::Command& root, std::span<const std::string> args
   // A flag among the words is left to the run: the walk past it builds the flag sets that
   // a stored page spares.
   for (const std::string& word : words) {
-    if (word.starts_with('-')) return false;
+    if (cli::IsFlagWord(word)) return false;
   }
-  const cli::aliasing::ResolvedWords line =
-      cli::aliasing::ResolveCommandWords(root, root.GetContext(), words);
+  const cli::ResolvedLine line = root.Resolve(words);
   if (!line.status || !line.args.empty() || line.broken_alias || line.deprecated) return false;
   cli::Command& cmd = *line.command;
   if (cmd.DisableFlagParsing()) return false;
-  if (!line.through_alias) return cli::usage::WriteStoredHelp(cmd);
+  if (line.aliases.empty()) return cli::usage::WriteStoredHelp(cmd);
   const cli::Context own = cmd.GetContext();
-  cmd.SetContext(line.context);
+  cmd.SetContext(cli::WithAliasesPassed(root.GetContext(), line));
   if (cli::usage::WriteStoredHelp(cmd)) return true;
   cmd.SetContext(own);
   return false;

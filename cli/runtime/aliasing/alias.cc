@@ -127,22 +127,6 @@ void GiveAliasSteps(Command& alias) {
   });
 }
 
-ResolvedWords ResolveCommandWords(Command& from, const Context& ctx,
-                                  std::span<const std::string> words) {
-  ResolvedLine line = from.Resolve(words);
-  ResolvedWords out{.command = line.command,
-                    .context = ctx,
-                    .args = std::move(line.args),
-                    .status = std::move(line.status),
-                    .continued_from = line.continued_from,
-                    .continued_words = std::move(line.continued_words),
-                    .through_alias = !line.aliases.empty(),
-                    .deprecated = line.deprecated,
-                    .broken_alias = line.broken_alias};
-  for (const PassedAlias& passed : line.aliases) out.context = WithAlias(out.context, passed.alias);
-  return out;
-}
-
 std::string UsedPath(const Context& ctx, const Command& cmd) {
   std::string path = cmd.CommandPath();
   const std::vector<Command*> list = AliasesFromContext(ctx).aliases;
@@ -182,24 +166,16 @@ void AliasHelp(Command& alias, Args args) {
   // Given words begin with the alias's own path below the root; what follows it goes after
   // the target's path. Fewer words than the alias's path add nothing.
   std::vector<std::string> target_words = PathWordsBelowRoot(*target);
-  std::vector<std::string> below_target;
-  if (args.size() > n) {
-    for (auto it = args.begin() + static_cast<std::ptrdiff_t>(n); it != args.end(); ++it) {
-      if (*it == "--") break;
-      // Flags (--help among them) name no command; the command words lead on.
-      if (!it->starts_with('-')) below_target.push_back(*it);
-    }
-    target_words.insert(target_words.end(), args.begin() + static_cast<std::ptrdiff_t>(n),
-                        args.end());
-  }
+  const Args below_target = args.size() > n ? args.subspan(n) : Args();
+  target_words.insert(target_words.end(), below_target.begin(), below_target.end());
   // The words after the alias resolve from its target as a run of them does, through
-  // further aliases too.
-  const ResolvedWords found = ResolveCommandWords(*target, ctx, below_target);
+  // further aliases too, its flags (--help among them) and their values naming no command.
+  const ResolvedLine found = target->Resolve(below_target);
   if (found.broken_alias) {
     ShowHelp(*target, ctx, {});
     return;
   }
-  ShowHelp(*found.command, found.context, target_words);
+  ShowHelp(*found.command, WithAliasesPassed(ctx, found), target_words);
 }
 
 Status AliasUsage(Command& alias) {

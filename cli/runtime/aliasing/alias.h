@@ -14,7 +14,7 @@
 //   root.AddCommand(NewAlias(instance, "vm"));        // quorix compute vm → compute instance
 //   Command* original = ResolveOriginal(vm);          // the instance group
 //   UsedPath(get.GetContext(), get);                  // "quorix compute vm get"
-//   ResolveCommandWords(root, ctx, {"compute", "vm", "get"}).command;  // compute instance get
+//   root.Resolve({"compute", "vm", "get"}).command;   // compute instance get
 #ifndef QUORIX_CLI_RUNTIME_ALIASING_ALIAS_H_
 #define QUORIX_CLI_RUNTIME_ALIASING_ALIAS_H_
 
@@ -46,6 +46,7 @@ using cli::AliasesFromContext;
 using cli::AliasList;
 using cli::ResolveOriginal;
 using cli::WithAlias;
+using cli::WithAliasesPassed;
 
 /// The command's path as the user typed it, through the aliases the context records.
 std::string UsedPath(const Context& ctx, const Command& cmd);
@@ -59,40 +60,6 @@ std::string UsedPath(const Context& ctx, const Command& cmd);
 Status RunAlias(Command& alias, Args args);
 void AliasHelp(Command& alias, Args args);
 Status AliasUsage(Command& alias);
-
-/// Where a line of command words leads (ResolveCommandWords): the run's walk
-/// (Command::Resolve, which goes on from an alias's original with the words left) with
-/// the aliases passed appended to the context, as the run hands them to the command it
-/// reaches. So the command reached is the one a run of those words executes, and the
-/// context the one it runs with (help through an alias names the path typed). The help
-/// written before the run (main/stored/) and the help of an alias resolve here.
-struct ResolvedWords {
-  /// The deepest command the words reach (the starting command when the first names none;
-  /// a broken alias when one stops the walk).
-  Command* command = nullptr;
-  /// The context given, with every alias passed on the way appended.
-  Context context;
-  /// The words left for the command reached, as the run hands them to it.
-  std::vector<std::string> args;
-  /// The walk's error: words that name no command of the root, or (when the root traverses
-  /// children) flags on the way that do not parse.
-  Status status;
-  /// Where the walk went on after the last alias passed, and the words it went on with
-  /// (the starting command and no words when no alias was passed). From the root, its path
-  /// below the root and those words are the line the alias's run executes.
-  Command* continued_from = nullptr;
-  std::vector<std::string> continued_words;
-  /// Whether an alias on the way was passed.
-  bool through_alias = false;
-  /// Whether a command on the way, or the one reached, is deprecated (its run warns).
-  bool deprecated = false;
-  /// Whether an alias on the way leads to no command (a broken alias stops the walk there).
-  bool broken_alias = false;
-};
-
-/// Follows `words` from `from` with the context `ctx`; see ResolvedWords.
-ResolvedWords ResolveCommandWords(Command& from, const Context& ctx,
-                                  std::span<const std::string> words);
 
 /// The words of a text split at runs of white space.
 std::vector<std::string> Fields(std::string_view text);

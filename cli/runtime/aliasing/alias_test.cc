@@ -196,7 +196,7 @@ TEST(AliasHelpTest, WordsAfterTheAliasFollowFurtherAliases) {
 
 // The words of a line resolve as its run goes: by name or alias, an alias handing the
 // words after it to its original with itself in the context.
-TEST(ResolveCommandWordsTest, FollowsTheWordsAsARunDoes) {
+TEST(AliasesPassedTest, FollowTheWordsAsARunDoes) {
   Fixture f;
   f.AddAlias(*f.compute, *f.instance, "vm");
   f.AddAlias(*f.instance, *f.get, "fetch");
@@ -228,25 +228,20 @@ TEST(ResolveCommandWordsTest, FollowsTheWordsAsARunDoes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
-    const ResolvedWords r = ResolveCommandWords(*f.tree.root, Context(), c.words);
+    const ResolvedLine r = f.tree.root->Resolve(c.words);
     ASSERT_NE(r.command, nullptr);
-    EXPECT_EQ(UsedPath(r.context, *r.command), c.command);
+    EXPECT_EQ(UsedPath(WithAliasesPassed(Context(), r), *r.command), c.command);
     EXPECT_EQ(c.words.size() - r.args.size(), c.consumed);
-    EXPECT_EQ(r.through_alias, c.through_alias);
+    EXPECT_EQ(!r.aliases.empty(), c.through_alias);
     EXPECT_EQ(r.deprecated, c.deprecated);
     EXPECT_EQ(r.broken_alias, c.broken_alias);
   }
   // The command reached through aliases is the original, the one the run executes.
-  EXPECT_EQ(ResolveCommandWords(*f.tree.root, Context(),
-                                std::vector<std::string>{"compute", "vm", "fetch"})
-                .command,
-            f.get);
-  EXPECT_THAT(
-      AliasesFromContext(ResolveCommandWords(*f.tree.root, Context(),
-                                             std::vector<std::string>{"compute", "vm", "fetch"})
-                             .context)
-          .aliases,
-      ::testing::SizeIs(2));
+  const ResolvedLine fetch =
+      f.tree.root->Resolve(std::vector<std::string>{"compute", "vm", "fetch"});
+  EXPECT_EQ(fetch.command, f.get);
+  EXPECT_THAT(AliasesFromContext(WithAliasesPassed(Context(), fetch)).aliases,
+              ::testing::SizeIs(2));
 }
 
 TEST(AliasUsageTest, IsTheTargetsUsage) {

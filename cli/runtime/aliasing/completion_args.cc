@@ -14,17 +14,15 @@ std::optional<std::vector<std::string>> RewriteCompletionArgs(Command& root,
     return std::nullopt;
   }
   const std::span<const std::string> typed = args.subspan(1, args.size() - 2);
-  ResolvedWords line = ResolveCommandWords(root, root.GetContext(), typed);
+  ResolvedLine line = root.Resolve(typed);
   if (!line.status || line.broken_alias) return std::nullopt;
   std::vector<std::string> out;
   out.push_back(args[0]);
-  if (line.through_alias) {
+  if (!line.aliases.empty()) {
     // The line the last alias's run executes: its original's path, then the words left.
-    std::vector<std::string> path = PathWordsBelowRoot(*line.continued_from);
-    out.insert(out.end(), std::make_move_iterator(path.begin()),
-               std::make_move_iterator(path.end()));
-    out.insert(out.end(), std::make_move_iterator(line.continued_words.begin()),
-               std::make_move_iterator(line.continued_words.end()));
+    std::vector<std::string> unaliased = UnaliasedWords(line);
+    out.insert(out.end(), std::make_move_iterator(unaliased.begin()),
+               std::make_move_iterator(unaliased.end()));
   } else {
     out.insert(out.end(), typed.begin(), typed.end());
   }

@@ -1,6 +1,6 @@
 // The run, the help written before it and the completion reach the same command for the
-// same line: all three resolve through Command::Resolve, the latter two through
-// ResolveCommandWords and the completion rewrite.
+// same line: all three resolve through Command::Resolve, the completion through its rewrite
+// too.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -66,9 +66,7 @@ std::string RunReaches(const V& line) {
 
 // The command whose help the stored help would write for `line` (it declines the lines
 // whose flags say so).
-ResolvedWords StoredHelpResolves(LinesTree& t, const V& line) {
-  return ResolveCommandWords(*t.tree.root, t.tree.root->GetContext(), line);
-}
+ResolvedLine StoredHelpResolves(LinesTree& t, const V& line) { return t.tree.root->Resolve(line); }
 
 // The command a completion request after `line` completes for.
 std::string CompletionReaches(const V& line) {
@@ -113,9 +111,9 @@ TEST(ResolveLinesTest, RunStoredHelpAndCompletionReachTheSameCommand) {
     SCOPED_TRACE(::testing::PrintToString(c.line));
     EXPECT_EQ(RunReaches(c.line), c.command);
     LinesTree t;
-    const ResolvedWords stored = StoredHelpResolves(t, c.line);
+    const ResolvedLine stored = StoredHelpResolves(t, c.line);
     EXPECT_EQ(stored.command->CommandPath(), c.command);
-    EXPECT_EQ(stored.through_alias, c.through_alias);
+    EXPECT_EQ(!stored.aliases.empty(), c.through_alias);
     EXPECT_EQ(stored.deprecated, c.deprecated);
     EXPECT_EQ(stored.broken_alias, c.broken_alias);
     EXPECT_EQ(stored.args.size(), c.left);
@@ -127,7 +125,7 @@ TEST(ResolveLinesTest, RunStoredHelpAndCompletionReachTheSameCommand) {
 // run makes none.
 TEST(ResolveLinesTest, WordsAloneBuildNoFlags) {
   LinesTree t;
-  const ResolvedWords r = StoredHelpResolves(t, V{"compute", "vm", "fetch"});
+  const ResolvedLine r = StoredHelpResolves(t, V{"compute", "vm", "fetch"});
   ASSERT_EQ(r.command->CommandPath(), "root compute instance get");
   EXPECT_FALSE(r.command->FlagsBuilt());
   EXPECT_FALSE(t.tree.root->FlagsBuilt());

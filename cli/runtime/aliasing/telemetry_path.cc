@@ -51,17 +51,12 @@ std::string TelemetryCommandPath(const ResolvedLine& line) {
   // TelemetryCommandPaths.
   std::vector<std::string> names;
   Command* current = nullptr;
-  size_t alias = 0;
   for (size_t i = 0; i < line.words.size(); ++i) {
     if (line.roles[i] != WordRole::kCommand) continue;
-    Command* named = line.named[i];
-    const std::vector<std::string_view> invoked = InvocationNames(*named);
+    const std::vector<std::string_view> invoked = InvocationNames(*line.named[i]);
     if (std::find(invoked.begin(), invoked.end(), line.words[i]) == invoked.end()) break;
     names.push_back(line.words[i]);
-    current = named;
-    if (alias < line.aliases.size() && line.aliases[alias].alias == named) {
-      current = line.aliases[alias++].original;
-    }
+    current = line.WentOnFrom(i);
   }
   if (names.empty() || !current->Runnable()) return "";
   return Join(names);

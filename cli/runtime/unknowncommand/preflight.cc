@@ -34,6 +34,12 @@ std::string DidYouMean(const std::vector<std::string>& names, std::string_view p
   return out + " ?";
 }
 
+// The path of `cmd` as typed up to the command word at `through` (none: the root's).
+std::string TypedPath(const ResolvedLine& line, size_t through, const Command& cmd) {
+  if (through == ResolvedLine::kNone) return cmd.CommandPath();
+  return aliasing::UsedPath(aliasing::WithAliasesPassed(Context(), line, through), cmd);
+}
+
 // The error for the first name or letter of the flag word `arg` that `cmd` has no flag
 // for, shown under `path`; nothing when it has all.
 Status CheckFlag(Command& cmd, const std::string& path, std::string_view arg) {
@@ -87,8 +93,7 @@ PreflightResult PreflightUnknownCommand(const ResolvedLine& line) {
   // Each flag is read against the command its words stand after, named as typed: through
   // an alias, the original's, with the alias in the path.
   Command* cmd = &line.command->Root();
-  Context typed;
-  size_t alias = 0;
+  size_t last_read = ResolvedLine::kNone;  // the last command word read so far
   // A word before the last command word is none the walk asked to name a command: a deeper
   // command read the flags before it otherwise, and the run's parse reports what is amiss.
   size_t last_command = 0;
@@ -98,14 +103,11 @@ PreflightResult PreflightUnknownCommand(const ResolvedLine& line) {
   for (size_t i = 0; i < args.size(); ++i) {
     switch (line.roles[i]) {
       case WordRole::kCommand:
-        cmd = line.named[i];
-        if (alias < line.aliases.size() && line.aliases[alias].alias == cmd) {
-          typed = aliasing::WithAlias(typed, cmd);
-          cmd = line.aliases[alias++].original;
-        }
+        cmd = line.WentOnFrom(i);
+        last_read = i;
         continue;
       case WordRole::kFlag:
-        if (Status s = CheckFlag(*cmd, aliasing::UsedPath(typed, *cmd), args[i]); !s) {
+        if (Status s = CheckFlag(*cmd, TypedPath(line, last_read, *cmd), args[i]); !s) {
           return {cmd, std::move(s)};
         }
         continue;
@@ -124,7 +126,7 @@ PreflightResult PreflightUnknownCommand(const ResolvedLine& line) {
     if (!cmd->HasSubCommands()) return {};
     const std::span<const std::string> rest = std::span(args).subspan(i);
     if (cmd->ArgsValidator() && cmd->ArgsValidator()(*cmd, rest)) return {};
-    const std::string path = aliasing::UsedPath(typed, *cmd);
+    const std::string path = TypedPath(line, last_read, *cmd);
     return {cmd, Fail(fmt::format("unknown command {} for {}{}{}", QuotedExcerpt(args[i]),
                                   Quote(path), SuggestedCommands(*cmd, args[i]), HelpHint(path)))};
   }
