@@ -1,18 +1,25 @@
 #include "base/fs/file_io.h"
 
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "base/error_matchers.h"
+#include "base/fs/rewrite_file.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::fs {
@@ -231,6 +238,309 @@ TEST(FileIoTest, DirName) {
   EXPECT_EQ(DirName("/a"), "/");
   EXPECT_EQ(DirName("a"), ".");
   EXPECT_EQ(DirName("a//b"), "a");
+}
+
+// Users of the save tests without account records: the file's owner, another user, and a
+// group both may be members of.
+constexpr uid_t kOwner = 2000;
+constexpr uid_t kOther = 2001;
+constexpr gid_t kShared = 2100;
+
+// What a save must keep of a file: all but its content and its inode.
+struct Kept {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  mode_t mode = 0;
+  nlink_t links = 0;
+  std::string acl;     // getfacl's text
+  std::string origin;  // the user.origin attribute
+  bool operator==(const Kept&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Kept& k) {
+  return out << k.uid << ":" << k.gid << " " << std::oct << k.mode << std::dec << " links "
+             << k.links << " origin '" << k.origin << "'\n"
+             << k.acl;
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buffer[512];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+Kept KeptOf(const std::string& path) {
+  Kept k;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return k;
+  k.uid = st.st_uid;
+  k.gid = st.st_gid;
+  k.mode = st.st_mode & 07777;
+  k.links = st.st_nlink;
+  k.acl = Output("getfacl -cp '" + path + "' 2>/dev/null");
+  char value[256];
+  const ssize_t n = ::getxattr(path.c_str(), "user.origin", value, sizeof value);
+  if (n > 0) k.origin.assign(value, static_cast<size_t>(n));
+  return k;
+}
+
+// A file's owner, group and mode.
+struct Owned {
+  uid_t uid;
+  gid_t gid;
+  mode_t mode;
+};
+
+// Runs `body` in a child process as `uid` with the groups `groups` (root itself for 0);
+// the text `body` returns, passed back through a pipe ("" for success).
+std::string RunAs(uid_t uid, std::vector<gid_t> groups, const std::function<std::string()>& body) {
+  int ends[2];
+  if (::pipe(ends) != 0) return "<pipe>";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ends[0]);
+    if (uid != 0 && (::setgroups(groups.size(), groups.data()) != 0 ||
+                     ::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0)) {
+      ::_exit(100);
+    }
+    const std::string told = body();
+    (void)!::write(ends[1], told.data(), told.size());
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  std::string told;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) told.append(buffer, n);
+  ::close(ends[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "<child ended: " + std::to_string(status) + ">";
+  return told;
+}
+
+Change Appending(std::string line) {
+  return [line](const std::optional<std::string>& current)
+             -> quorix::Result<std::optional<std::string>> { return current.value_or("") + line; };
+}
+
+std::string RewriteAs(uid_t uid, std::vector<gid_t> groups, const std::string& path) {
+  return RunAs(uid, std::move(groups), [&] {
+    quorix::Status s = RewriteFile(path, Appending("new\n"));
+    return s ? std::string() : s.error().Message();
+  });
+}
+
+// A folder of root's that every user may enter, in the machine's /tmp (a test's own
+// temporary folder is closed to other users), with a folder `d` in it for each case.
+class SaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
+    std::string pattern = "/tmp/quorix-save-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    base_ = pattern;
+    ::chmod(base_.c_str(), 0755);
+    acl_ = std::system(("setfacl -m u:2002:r " + base_ + " && setfacl -b " + base_).c_str()) == 0;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!base_.empty()) std::filesystem::remove_all(base_, ignored);
+  }
+  std::string base_;
+  bool acl_ = false;
+};
+
+// Each save is the old file with new content: owner, group, mode, ACL, attributes and
+// links as they were, both names of a linked file seeing it; or, for a user who may not
+// write the file, whoever may write its folder, a refusal with nothing changed. By the
+// owner, by root and by another user in a group folder, a sticky one among them; nothing
+// stays beside the file.
+TEST_F(SaveTest, ASaveKeepsTheFileOrIsRefused) {
+  struct Case {
+    std::string name;
+    uid_t dir_uid;
+    gid_t dir_gid;
+    mode_t dir_mode;
+    Owned file;
+    std::string acl;  // setfacl's entry, or none
+    bool origin;      // a user.origin attribute
+    bool linked;      // a second link beside it
+    uid_t writer;
+    std::vector<gid_t> groups;
+    bool written;
+  };
+  const Case cases[] = {
+      {"acl and attribute, the owner",
+       kOwner,
+       kOwner,
+       0755,
+       {kOwner, kOwner, 0640},
+       "u:2002:r",
+       true,
+       false,
+       kOwner,
+       {},
+       true},
+      {"acl and attribute, root",
+       kOwner,
+       kOwner,
+       0755,
+       {kOwner, kOwner, 0640},
+       "u:2002:r",
+       true,
+       false,
+       0,
+       {},
+       true},
+      {"linked, the owner",
+       kOwner,
+       kOwner,
+       0755,
+       {kOwner, kOwner, 0600},
+       "",
+       false,
+       true,
+       kOwner,
+       {},
+       true},
+      {"linked, root", kOwner, kOwner, 0755, {kOwner, kOwner, 0644}, "", true, true, 0, {}, true},
+      {"group folder, a file closed to the group",
+       kOwner,
+       kShared,
+       02775,
+       {kOwner, kShared, 0644},
+       "",
+       false,
+       false,
+       kOther,
+       {kShared},
+       false},
+      {"sticky group folder, a file open to the group",
+       kOwner,
+       kShared,
+       03775,
+       {kOwner, kShared, 0664},
+       "",
+       false,
+       false,
+       kOther,
+       {kShared},
+       true},
+      {"group folder, a file the acl opens to the writer",
+       kOwner,
+       kShared,
+       02775,
+       {kOwner, kOwner, 0640},
+       "u:2001:rw",
+       true,
+       false,
+       kOther,
+       {kShared},
+       true},
+      {"group folder, a file the acl keeps from the writer",
+       kOwner,
+       kShared,
+       02775,
+       {kOwner, kOwner, 0640},
+       "u:2001:r",
+       false,
+       false,
+       kOther,
+       {kShared},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.acl.empty() && !acl_) continue;
+    const std::string dir = base_ + "/" + std::to_string(&c - cases);
+    ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(dir.c_str(), c.dir_uid, c.dir_gid), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), c.dir_mode), 0);
+    const std::string path = dir + "/config.yaml";
+    vosdk::config::testing::WriteFile(path, "old\n");
+    ASSERT_EQ(::chown(path.c_str(), c.file.uid, c.file.gid), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.file.mode), 0);
+    if (!c.acl.empty()) ASSERT_EQ(std::system(("setfacl -m " + c.acl + " " + path).c_str()), 0);
+    if (c.origin && ::setxattr(path.c_str(), "user.origin", "dotfiles", 8, 0) != 0) continue;
+    std::set<std::string> names = {"config.yaml"};
+    if (c.linked) {
+      ASSERT_EQ(::link(path.c_str(), (dir + "/other.yaml").c_str()), 0);
+      names.insert("other.yaml");
+    }
+    const Kept before = KeptOf(path);
+    const std::string told = RewriteAs(c.writer, c.groups, path);
+    EXPECT_EQ(KeptOf(path), before);
+    EXPECT_EQ(vosdk::config::testing::EntryNames(dir), names);
+    if (c.written) {
+      EXPECT_EQ(told, "");
+      EXPECT_EQ(ReadFile(path), "old\nnew\n");
+      if (c.linked) EXPECT_EQ(ReadFile(dir + "/other.yaml"), "old\nnew\n");
+    } else {
+      EXPECT_EQ(told, "open " + path + ": permission denied");
+      EXPECT_EQ(ReadFile(path), "old\n");
+    }
+  }
+}
+
+// A write in place killed while the file is torn (the new content written, the old one's
+// tail not yet cut) leaves the copy of the old content beside it. The next writer refuses,
+// naming both, and changes nothing; once the user has put the copy back, writes go on. A
+// copy that holds what the file holds (a writer killed before it touched the file) is
+// removed and the write goes on.
+TEST(FileIoTest, AWriteInPlaceCutShortLeavesItsCopyAndStopsTheNextWriter) {
+  TempHome home;
+  const std::string path = home.Path("config.yaml");
+  const std::string old_text = "profiles:\n    a:\n        endpoint: api.a.test\n";
+  vosdk::config::testing::WriteFile(path, old_text);
+  // Linked: the write is made in place.
+  ASSERT_EQ(::link(path.c_str(), home.Path("other.yaml").c_str()), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    SetBeforeRenameHookForTesting(
+        [](const std::string&, const std::string&) { ::kill(::getpid(), SIGKILL); });
+    (void)RewriteFile(
+        path, [](const std::optional<std::string>&) -> quorix::Result<std::optional<std::string>> {
+          return "x: 1\n";
+        });
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  const std::string torn = *ReadFile(path);
+  EXPECT_NE(torn, old_text);
+  std::string copy;
+  for (const std::string& name : vosdk::config::testing::EntryNames(home.Dir())) {
+    if (name.starts_with("config.yaml.bak-" + std::to_string(child) + "-")) copy = home.Path(name);
+  }
+  ASSERT_FALSE(copy.empty()) << ::testing::PrintToString(
+      vosdk::config::testing::EntryNames(home.Dir()));
+  EXPECT_EQ(ReadFile(copy), old_text);
+
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    quorix::Status s = RewriteFile(path, Appending("new\n"));
+    ASSERT_FALSE(s);
+    EXPECT_TRUE(s.error().Is<InterruptedWriteError>());
+    EXPECT_EQ(s.error().Message(),
+              "write " + path +
+                  ": an earlier write of the file was cut short and may have left "
+                  "it incomplete; its content before that write is kept in " +
+                  copy + ": put that copy back in its place or remove it");
+    EXPECT_EQ(ReadFile(path), torn);
+  }
+  EXPECT_FALSE(WriteFileAtomic(path, "y\n", 0600));
+
+  // Put back as cp would (the file stays linked): the copy now holds what the file holds.
+  vosdk::config::testing::WriteFile(path, old_text);
+  ASSERT_THAT(RewriteFile(path, Appending("new\n")), IsOk());
+  EXPECT_EQ(ReadFile(home.Path("other.yaml")), old_text + "new\n");
+  EXPECT_EQ(vosdk::config::testing::EntryNames(home.Dir()),
+            (std::set<std::string>{"config.yaml", "other.yaml"}));
 }
 
 }  // namespace
