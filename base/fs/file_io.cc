@@ -609,6 +609,32 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
   return WriteInPlace(target, data, mode);
 }
 
+quorix::Result<int> OpenForWriting(const std::string& path, mode_t mode) {
+  for (int attempt = 0;; ++attempt) {
+    int fd = OpenRetrying(path.c_str(), O_WRONLY | O_NOCTTY, 0);
+    if (fd >= 0 || errno != ENOENT) {
+      if (fd < 0) return quorix::Fail(PathError("open", path, errno));
+      return fd;
+    }
+    // Made where the links lead, and only by this call, so that it is this process's to
+    // give away.
+    const std::string target = WriteTarget(path);
+    fd = OpenRetrying(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, mode);
+    if (fd < 0) {
+      if (errno == EEXIST && attempt < 16) continue;
+      return quorix::Fail(PathError("open", path, errno));
+    }
+    if (std::optional<FileOwner> owner = OwnerOfNewFileIn(DirName(target))) {
+      if (const int err = GiveOwner(fd, *owner); err != 0) {
+        ::close(fd);
+        ::unlink(target.c_str());
+        return quorix::Fail(PathError("chown", path, err));
+      }
+    }
+    return fd;
+  }
+}
+
 quorix::Status MakeDirs(const std::string& dir, mode_t mode) {
   if (dir.empty()) return quorix::Ok();
   struct stat st;

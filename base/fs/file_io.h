@@ -98,6 +98,13 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
 /// place or remove it". The copies of live writers are left alone.
 quorix::Status CheckInterruptedWrites(const std::string& path);
 
+/// The file at `path` (its links followed) open for writing, neither truncated nor
+/// replaced: an existing one as it is, a missing one made with `mode` and, in a folder of
+/// another user, given that folder's owner and group (file_owner.h). For a writer that
+/// must fail on a path it cannot write before its work, and saves the content later.
+/// Errors: "open <path>: …".
+quorix::Result<int> OpenForWriting(const std::string& path, mode_t mode);
+
 /// A name for a temporary file beside `path`: `<path>.tmp-<pid>-<random>`.
 std::string TemporaryName(const std::string& path);
 

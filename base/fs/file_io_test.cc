@@ -20,6 +20,7 @@
 
 #include "base/error_matchers.h"
 #include "base/fs/rewrite_file.h"
+#include "vosdk/config/testing/kept_file.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::fs {
@@ -28,7 +29,10 @@ namespace {
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
 using vosdk::config::testing::FileMode;
+using vosdk::config::testing::KeptFile;
+using vosdk::config::testing::KeptOf;
 using vosdk::config::testing::ReadFile;
+using vosdk::config::testing::TakesAcls;
 using vosdk::config::testing::TempHome;
 
 TEST(FileIoTest, AMissingFileIsNotExist) {
@@ -246,48 +250,6 @@ constexpr uid_t kOwner = 2000;
 constexpr uid_t kOther = 2001;
 constexpr gid_t kShared = 2100;
 
-// What a save must keep of a file: all but its content and its inode.
-struct Kept {
-  uid_t uid = 0;
-  gid_t gid = 0;
-  mode_t mode = 0;
-  nlink_t links = 0;
-  std::string acl;     // getfacl's text
-  std::string origin;  // the user.origin attribute
-  bool operator==(const Kept&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Kept& k) {
-  return out << k.uid << ":" << k.gid << " " << std::oct << k.mode << std::dec << " links "
-             << k.links << " origin '" << k.origin << "'\n"
-             << k.acl;
-}
-
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buffer[512];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-    ::pclose(p);
-  }
-  return out;
-}
-
-Kept KeptOf(const std::string& path) {
-  Kept k;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return k;
-  k.uid = st.st_uid;
-  k.gid = st.st_gid;
-  k.mode = st.st_mode & 07777;
-  k.links = st.st_nlink;
-  k.acl = Output("getfacl -cp '" + path + "' 2>/dev/null");
-  char value[256];
-  const ssize_t n = ::getxattr(path.c_str(), "user.origin", value, sizeof value);
-  if (n > 0) k.origin.assign(value, static_cast<size_t>(n));
-  return k;
-}
-
 // A file's owner, group and mode.
 struct Owned {
   uid_t uid;
@@ -345,7 +307,7 @@ class SaveTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     base_ = pattern;
     ::chmod(base_.c_str(), 0755);
-    acl_ = std::system(("setfacl -m u:2002:r " + base_ + " && setfacl -b " + base_).c_str()) == 0;
+    acl_ = TakesAcls(base_);
   }
   void TearDown() override {
     std::error_code ignored;
@@ -472,7 +434,7 @@ TEST_F(SaveTest, ASaveKeepsTheFileOrIsRefused) {
       ASSERT_EQ(::link(path.c_str(), (dir + "/other.yaml").c_str()), 0);
       names.insert("other.yaml");
     }
-    const Kept before = KeptOf(path);
+    const KeptFile before = KeptOf(path);
     const std::string told = RewriteAs(c.writer, c.groups, path);
     EXPECT_EQ(KeptOf(path), before);
     EXPECT_EQ(vosdk::config::testing::EntryNames(dir), names);

@@ -36,6 +36,12 @@ void NobodysHome::GiveAll() const {
 
 RunResult NobodysHome::Run(const CliRunner& like, const std::string& program,
                            const std::vector<std::string>& args) const {
+  return RunAs(kNobody, {}, like, program, args);
+}
+
+RunResult NobodysHome::RunAs(uid_t uid, const std::vector<gid_t>& groups, const CliRunner& like,
+                             const std::string& program,
+                             const std::vector<std::string>& args) const {
   CliRunner setpriv("/usr/bin/setpriv");
   for (const std::string& entry : like.Environment()) {
     const size_t eq = entry.find('=');
@@ -52,8 +58,11 @@ RunResult NobodysHome::Run(const CliRunner& like, const std::string& program,
     setpriv.SetEnv(name, value);
   }
   setpriv.SetEnv("HOME", home_);
-  std::vector<std::string> words = {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                                    program};
+  std::string group_list;
+  for (gid_t gid : groups) group_list += (group_list.empty() ? "" : ",") + std::to_string(gid);
+  std::vector<std::string> words = {
+      "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
+      groups.empty() ? "--clear-groups" : "--groups=" + group_list, "--", program};
   words.insert(words.end(), args.begin(), args.end());
   return setpriv.Run(words);
 }
