@@ -305,6 +305,24 @@ bool SameContent(const std::string& a, const std::string& b) {
   return true;
 }
 
+// Makes a temporary file beside `target` with `mode`, open for writing, its name in `temp`
+// and registered in `registered` (before it exists: the name is this process's alone); -1
+// and errno on failure.
+int MakeTemporaryFile(const std::string& target, mode_t mode, std::string& temp,
+                      std::optional<TransientFile>& registered) {
+  int raw = -1;
+  // A clash of random names is all but impossible; a few tries settle it.
+  for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
+    temp = WriterFileName(target, kTempInfix);
+    registered.emplace(temp);
+    do {
+      raw = Calls().Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    } while (raw < 0 && errno == EINTR);
+    if (raw < 0 && errno != EEXIST) break;
+  }
+  return raw;
+}
+
 // What a replacement by rename is given of the file it replaces: that file open for
 // reading, as it was found.
 struct Replaced {
@@ -332,18 +350,8 @@ quorix::Result<bool> ReplaceByRename(const std::string& target, std::string_view
   FileCalls& calls = Calls();
   std::string temp;
   std::optional<TransientFile> registered;
-  int raw = -1;
-  // A clash of random names is all but impossible; a few tries settle it.
-  for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
-    temp = WriterFileName(target, kTempInfix);
-    // Registered before it exists: the name is this process's alone.
-    registered.emplace(temp);
-    // 0600 at most from the start: the content may be secret.
-    do {
-      raw = calls.Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0600);
-    } while (raw < 0 && errno == EINTR);
-    if (raw < 0 && errno != EEXIST) break;
-  }
+  // 0600 at most from the start: the content may be secret.
+  int raw = MakeTemporaryFile(target, mode & 0600, temp, registered);
   if (raw < 0) {
     if (old != nullptr && MayNotStand(errno)) return false;
     return quorix::Fail(PathError("open", temp, errno));
@@ -411,15 +419,7 @@ quorix::Result<std::string> MakeCopy(const std::string& target, int fd, const st
   FileCalls& calls = Calls();
   std::string temp;
   std::optional<TransientFile> registered;
-  int raw = -1;
-  for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
-    temp = WriterFileName(target, kTempInfix);
-    registered.emplace(temp);
-    do {
-      raw = calls.Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    } while (raw < 0 && errno == EINTR);
-    if (raw < 0 && errno != EEXIST) break;
-  }
+  int raw = MakeTemporaryFile(target, 0600, temp, registered);
   if (raw < 0) return quorix::Fail(PathError("open", temp, errno));
   auto fail = [&](std::string_view op, int err) -> quorix::Result<std::string> {
     if (raw >= 0) calls.Close(raw);

@@ -21,6 +21,7 @@
 #include "base/error_matchers.h"
 #include "base/fs/rewrite_file.h"
 #include "vosdk/config/testing/kept_file.h"
+#include "vosdk/config/testing/shared_files.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::fs {
@@ -31,8 +32,10 @@ using quorix::IsOk;
 using vosdk::config::testing::FileMode;
 using vosdk::config::testing::KeptFile;
 using vosdk::config::testing::KeptOf;
+using vosdk::config::testing::LayOut;
 using vosdk::config::testing::ReadFile;
-using vosdk::config::testing::TakesAcls;
+using vosdk::config::testing::SharedFileCase;
+using vosdk::config::testing::SharedFileCases;
 using vosdk::config::testing::TempHome;
 
 TEST(FileIoTest, AMissingFileIsNotExist) {
@@ -244,19 +247,6 @@ TEST(FileIoTest, DirName) {
   EXPECT_EQ(DirName("a//b"), "a");
 }
 
-// Users of the save tests without account records: the file's owner, another user, and a
-// group both may be members of.
-constexpr uid_t kOwner = 2000;
-constexpr uid_t kOther = 2001;
-constexpr gid_t kShared = 2100;
-
-// A file's owner, group and mode.
-struct Owned {
-  uid_t uid;
-  gid_t gid;
-  mode_t mode;
-};
-
 // Runs `body` in a child process as `uid` with the groups `groups` (root itself for 0);
 // the text `body` returns, passed back through a pipe ("" for success).
 std::string RunAs(uid_t uid, std::vector<gid_t> groups, const std::function<std::string()>& body) {
@@ -307,14 +297,12 @@ class SaveTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     base_ = pattern;
     ::chmod(base_.c_str(), 0755);
-    acl_ = TakesAcls(base_);
   }
   void TearDown() override {
     std::error_code ignored;
     if (!base_.empty()) std::filesystem::remove_all(base_, ignored);
   }
   std::string base_;
-  bool acl_ = false;
 };
 
 // Each save is the old file with new content: owner, group, mode, ACL, attributes and
@@ -323,117 +311,13 @@ class SaveTest : public ::testing::Test {
 // owner, by root and by another user in a group folder, a sticky one among them; nothing
 // stays beside the file.
 TEST_F(SaveTest, ASaveKeepsTheFileOrIsRefused) {
-  struct Case {
-    std::string name;
-    uid_t dir_uid;
-    gid_t dir_gid;
-    mode_t dir_mode;
-    Owned file;
-    std::string acl;  // setfacl's entry, or none
-    bool origin;      // a user.origin attribute
-    bool linked;      // a second link beside it
-    uid_t writer;
-    std::vector<gid_t> groups;
-    bool written;
-  };
-  const Case cases[] = {
-      {"acl and attribute, the owner",
-       kOwner,
-       kOwner,
-       0755,
-       {kOwner, kOwner, 0640},
-       "u:2002:r",
-       true,
-       false,
-       kOwner,
-       {},
-       true},
-      {"acl and attribute, root",
-       kOwner,
-       kOwner,
-       0755,
-       {kOwner, kOwner, 0640},
-       "u:2002:r",
-       true,
-       false,
-       0,
-       {},
-       true},
-      {"linked, the owner",
-       kOwner,
-       kOwner,
-       0755,
-       {kOwner, kOwner, 0600},
-       "",
-       false,
-       true,
-       kOwner,
-       {},
-       true},
-      {"linked, root", kOwner, kOwner, 0755, {kOwner, kOwner, 0644}, "", true, true, 0, {}, true},
-      {"group folder, a file closed to the group",
-       kOwner,
-       kShared,
-       02775,
-       {kOwner, kShared, 0644},
-       "",
-       false,
-       false,
-       kOther,
-       {kShared},
-       false},
-      {"sticky group folder, a file open to the group",
-       kOwner,
-       kShared,
-       03775,
-       {kOwner, kShared, 0664},
-       "",
-       false,
-       false,
-       kOther,
-       {kShared},
-       true},
-      {"group folder, a file the acl opens to the writer",
-       kOwner,
-       kShared,
-       02775,
-       {kOwner, kOwner, 0640},
-       "u:2001:rw",
-       true,
-       false,
-       kOther,
-       {kShared},
-       true},
-      {"group folder, a file the acl keeps from the writer",
-       kOwner,
-       kShared,
-       02775,
-       {kOwner, kOwner, 0640},
-       "u:2001:r",
-       false,
-       false,
-       kOther,
-       {kShared},
-       false},
-  };
-  for (const Case& c : cases) {
+  const std::vector<SharedFileCase> cases = SharedFileCases();
+  for (const SharedFileCase& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!c.acl.empty() && !acl_) continue;
-    const std::string dir = base_ + "/" + std::to_string(&c - cases);
-    ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
-    ASSERT_EQ(::chown(dir.c_str(), c.dir_uid, c.dir_gid), 0);
-    ASSERT_EQ(::chmod(dir.c_str(), c.dir_mode), 0);
+    const std::string dir = base_ + "/" + std::to_string(&c - cases.data());
+    if (!LayOut(c, dir, "config.yaml", "old\n")) continue;
     const std::string path = dir + "/config.yaml";
-    vosdk::config::testing::WriteFile(path, "old\n");
-    ASSERT_EQ(::chown(path.c_str(), c.file.uid, c.file.gid), 0);
-    ASSERT_EQ(::chmod(path.c_str(), c.file.mode), 0);
-    if (!c.acl.empty()) ASSERT_EQ(std::system(("setfacl -m " + c.acl + " " + path).c_str()), 0);
-    if (c.origin && ::setxattr(path.c_str(), "user.origin", "dotfiles", 8, 0) != 0) continue;
-    std::set<std::string> names = {"config.yaml"};
-    if (c.linked) {
-      ASSERT_EQ(::link(path.c_str(), (dir + "/other.yaml").c_str()), 0);
-      names.insert("other.yaml");
-    }
+    const std::set<std::string> names = vosdk::config::testing::EntryNames(dir);
     const KeptFile before = KeptOf(path);
     const std::string told = RewriteAs(c.writer, c.groups, path);
     EXPECT_EQ(KeptOf(path), before);
@@ -441,7 +325,7 @@ TEST_F(SaveTest, ASaveKeepsTheFileOrIsRefused) {
     if (c.written) {
       EXPECT_EQ(told, "");
       EXPECT_EQ(ReadFile(path), "old\nnew\n");
-      if (c.linked) EXPECT_EQ(ReadFile(dir + "/other.yaml"), "old\nnew\n");
+      if (c.linked) EXPECT_EQ(ReadFile(path + ".other"), "old\nnew\n");
     } else {
       EXPECT_EQ(told, "open " + path + ": permission denied");
       EXPECT_EQ(ReadFile(path), "old\n");

@@ -67,6 +67,19 @@ RunResult NobodysHome::RunAs(uid_t uid, const std::vector<gid_t>& groups, const 
   return setpriv.Run(words);
 }
 
+RunResult RunInHomeAs(uid_t writer, const std::vector<gid_t>& groups, const NobodysHome& home,
+                      const CliRunner& like, const std::string& program,
+                      const std::vector<std::string>& args) {
+  if (writer != 0) return home.RunAs(writer, groups, like, program, args);
+  CliRunner root(program);
+  for (const std::string& entry : like.Environment()) {
+    const size_t eq = entry.find('=');
+    root.SetEnv(entry.substr(0, eq), entry.substr(eq + 1));
+  }
+  root.SetEnv("HOME", home.Dir());
+  return root.Run(args);
+}
+
 uid_t OwnerOf(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return static_cast<uid_t>(-1);

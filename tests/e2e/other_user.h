@@ -52,6 +52,12 @@ class NobodysHome {
   std::string home_;  // dir_/home
 };
 
+/// Runs `program` with `args` as `writer` (root itself for 0, with HOME `home`; another user
+/// through home.RunAs) with the environment of `like`.
+RunResult RunInHomeAs(uid_t writer, const std::vector<gid_t>& groups, const NobodysHome& home,
+                      const CliRunner& like, const std::string& program,
+                      const std::vector<std::string>& args);
+
 /// The owner of `path` (its links not followed), or -1 when there is nothing.
 uid_t OwnerOf(const std::string& path);
 

@@ -30,11 +30,11 @@
 #include "tests/e2e/other_user.h"
 #include "tests/e2e/platform_fixture.h"
 #include "tests/e2e/python_yaml.h"
-#include "tests/e2e/shared_files.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/raw_servers.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/config/testing/kept_file.h"
+#include "vosdk/config/testing/shared_files.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::cli::de8v {
@@ -275,7 +275,8 @@ TEST_F(CredentialsTest, ASharedKubeconfigIsSavedAsKubectlSavesIt) {
   e2e::CliRunner env;
   env.SetEnv("QUORIX_IAM_TOKEN", kToken);
   env.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
-  for (const e2e::SharedFileCase& c : e2e::SharedFileCases()) {
+  for (const vosdk::config::testing::SharedFileCase& c :
+       vosdk::config::testing::SharedFileCases()) {
     SCOPED_TRACE(c.name);
     struct Writer {
       std::string name;
@@ -303,11 +304,11 @@ TEST_F(CredentialsTest, ASharedKubeconfigIsSavedAsKubectlSavesIt) {
       home.GiveAll();
       ::chmod(home.Path(".quorix/config.yaml").c_str(), 0644);
       const std::string dir = home.Path(".kube");
-      if (!e2e::LayOut(c, dir, "config", kubeconfig)) break;
+      if (!vosdk::config::testing::LayOut(c, dir, "config", kubeconfig)) break;
       const std::string path = dir + "/config";
       const vosdk::config::testing::KeptFile before = vosdk::config::testing::KeptOf(path);
       const std::set<std::string> names = vosdk::config::testing::EntryNames(dir);
-      e2e::RunResult r = e2e::RunWriter(c, home, env, w.program, w.args);
+      e2e::RunResult r = e2e::RunInHomeAs(c.writer, c.groups, home, env, w.program, w.args);
       EXPECT_EQ(vosdk::config::testing::KeptOf(path), before);
       EXPECT_EQ(vosdk::config::testing::EntryNames(dir), names);
       const std::string text = ReadFile(path);

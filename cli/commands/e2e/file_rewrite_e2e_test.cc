@@ -19,9 +19,9 @@
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/other_user.h"
-#include "tests/e2e/shared_files.h"
 #include "vosdk/config/config.h"
 #include "vosdk/config/testing/kept_file.h"
+#include "vosdk/config/testing/shared_files.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::e2e {
@@ -417,17 +417,18 @@ TEST_F(FileRewriteTest, TheVersionChecksSaveLeavesNothingWhenTheProgramEnds) {
 TEST_F(FileRewriteTest, ASaveKeepsASharedConfigurationOrIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
   const std::string config = "profiles:\n    a:\n        endpoint: api.a.test\n";
-  for (const SharedFileCase& c : SharedFileCases()) {
+  for (const vosdk::config::testing::SharedFileCase& c :
+       vosdk::config::testing::SharedFileCases()) {
     SCOPED_TRACE(c.name);
     NobodysHome home;
     ASSERT_FALSE(home.Dir().empty());
     const std::string dir = home.Path(".quorix");
-    if (!LayOut(c, dir, "config.yaml", config)) continue;
+    if (!vosdk::config::testing::LayOut(c, dir, "config.yaml", config)) continue;
     const std::string path = dir + "/config.yaml";
     const vosdk::config::testing::KeptFile before = vosdk::config::testing::KeptOf(path);
     const std::set<std::string> names = Entries(dir);
-    RunResult r = RunWriter(
-        c, home, cli_, QuorixBinary(),
+    RunResult r = RunInHomeAs(
+        c.writer, c.groups, home, cli_, QuorixBinary(),
         {"profile", "create", "p", "--endpoint", "api.test", "--token-file", "t", "--skip-auth"});
     EXPECT_EQ(vosdk::config::testing::KeptOf(path), before);
     EXPECT_EQ(Entries(dir), names);

@@ -59,12 +59,6 @@ inline KeptFile KeptOf(const std::string& path) {
   return k;
 }
 
-/// Whether this machine's files take ACLs where `dir` lies (setfacl from the acl package).
-inline bool TakesAcls(const std::string& dir) {
-  return std::system(("setfacl -m u:2002:r '" + dir + "' 2>/dev/null && setfacl -b '" + dir + "'")
-                         .c_str()) == 0;
-}
-
 }  // namespace vosdk::config::testing
 
 #endif  // QUORIX_VOSDK_CONFIG_TESTING_KEPT_FILE_H_
