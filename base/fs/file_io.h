@@ -23,11 +23,12 @@
 // only the user can tell which of the two is right.
 //
 // Its steps go through file_calls.h, and its temporary files are TransientFiles
-// (transient_files.h): no signal or exit in the middle leaves them. A symbolic link is
-// written through: the file it leads to is replaced and the link stays. Temporary names
-// are unguessable (`<target>.tmp-<pid>-<random>`); those that writers which are gone left
-// behind are removed by the next write. A write in place is meant to be made under the
-// file's lock (RewriteFile holds it).
+// (transient_files.h): no signal or exit in the middle leaves them. The copy of a write in
+// place is none once the file is touched: a signal then leaves it, as a kill does. A
+// symbolic link is written through: the file it leads to is replaced and the link stays.
+// Temporary names are unguessable (`<target>.tmp-<pid>-<random>`); those that writers
+// which are gone left behind are removed by the next write. A write in place is meant to
+// be made under the file's lock (RewriteFile holds it).
 #ifndef QUORIX_BASE_FS_FILE_IO_H_
 #define QUORIX_BASE_FS_FILE_IO_H_
 
