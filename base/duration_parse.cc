@@ -20,8 +20,6 @@ uint64_t UnitNanos(std::string_view unit) {
   return 0;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 Result<std::chrono::nanoseconds> ParseDuration(std::string_view text, DurationSyntax syntax) {
@@ -42,7 +40,7 @@ Result<std::chrono::nanoseconds> ParseDuration(std::string_view text, DurationSy
   if (s.empty()) return invalid();
   uint64_t total = 0;
   while (!s.empty()) {
-    if (!IsDigit(s[0]) && s[0] != '.') return invalid();
+    if (!IsAsciiDigit(s[0]) && s[0] != '.') return invalid();
     // The whole part, kept exactly up to `max`.
     uint64_t whole = 0;
     bool too_large = false;
@@ -50,7 +48,7 @@ Result<std::chrono::nanoseconds> ParseDuration(std::string_view text, DurationSy
     uint64_t wide = 0;
     bool beyond_64_bits = false;
     size_t i = 0;
-    for (; i < s.size() && IsDigit(s[i]); ++i) {
+    for (; i < s.size() && IsAsciiDigit(s[i]); ++i) {
       const uint64_t d = static_cast<uint64_t>(s[i] - '0');
       if (wide > (std::numeric_limits<uint64_t>::max() - 9) / 10) beyond_64_bits = true;
       if (!beyond_64_bits) wide = wide * 10 + d;
@@ -65,7 +63,7 @@ Result<std::chrono::nanoseconds> ParseDuration(std::string_view text, DurationSy
     bool has_frac = false;
     if (i < s.size() && s[i] == '.') {
       ++i;
-      for (; i < s.size() && IsDigit(s[i]); ++i) {
+      for (; i < s.size() && IsAsciiDigit(s[i]); ++i) {
         has_frac = true;
         if (scale < 1'000'000'000'000'000'000ULL) {
           frac = frac * 10 + static_cast<uint64_t>(s[i] - '0');
@@ -76,7 +74,7 @@ Result<std::chrono::nanoseconds> ParseDuration(std::string_view text, DurationSy
     if (!has_whole && !has_frac) return invalid();
     if (syntax.number_before_unit && beyond_64_bits) return invalid();
     size_t j = i;
-    while (j < s.size() && !IsDigit(s[j]) && s[j] != '.') ++j;
+    while (j < s.size() && !IsAsciiDigit(s[j]) && s[j] != '.') ++j;
     if (j == i) return Fail(fmt::format("missing unit in duration {}", Quote(text)));
     const std::string_view unit = s.substr(i, j - i);
     const uint64_t unit_ns = UnitNanos(unit);

@@ -11,12 +11,11 @@
 #include "base/json_scan.h"
 #include "base/json_string.h"
 #include "base/quote.h"
+#include "base/text.h"
 #include "base/utf8.h"
 
 namespace quorix {
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The code unit of the \u escape whose backslash is at `text[at]`, read by ReadJsonString
 // already; none when there is no \u escape there.
@@ -112,7 +111,7 @@ class Checker {
       case 'n':
         return Literal(at, "null");
       default:
-        if (text_[at] == '-' || IsDigit(text_[at])) return Number(at);
+        if (text_[at] == '-' || IsAsciiDigit(text_[at])) return Number(at);
         return Expected(at, "a value");
     }
   }
@@ -124,8 +123,8 @@ class Checker {
   }
 
   bool Digits(size_t& at) {
-    if (at >= text_.size() || !IsDigit(text_[at])) return Expected(at, "a digit");
-    while (at < text_.size() && IsDigit(text_[at])) ++at;
+    if (at >= text_.size() || !IsAsciiDigit(text_[at])) return Expected(at, "a digit");
+    while (at < text_.size() && IsAsciiDigit(text_[at])) ++at;
     return true;
   }
 
@@ -134,7 +133,7 @@ class Checker {
     if (text_[at] == '-') ++at;
     if (at < text_.size() && text_[at] == '0') {
       ++at;
-      if (at < text_.size() && IsDigit(text_[at])) {
+      if (at < text_.size() && IsAsciiDigit(text_[at])) {
         return Fault(at, "a number does not begin with 0 followed by a digit");
       }
     } else if (!Digits(at)) {

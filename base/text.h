@@ -26,6 +26,10 @@ bool EqualFoldAscii(std::string_view a, std::string_view b);
 constexpr bool IsAsciiSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
+
+/// Whether `c` is one of the ASCII digits 0 to 9.
+constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
 bool IsUnicodeSpace(char32_t code);
 
 /// `text` without ASCII white space at both ends, or at its end alone.

@@ -35,6 +35,7 @@ Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args args) {
     base.env = cli::EnvironmentOf(cmd.GetContext());
     base.logger = cli::io::CreateDefaultLogger(globals.debug);
     vosdk::conn::RouteGrpcLogs(base.logger);
+    vosdk::conn::RouteProtobufLogs(base.logger);
     base.writer = &cmd.ErrOrStderr();
     auto deps = cli::NewDepsWithBase(cli::RunCallContext(cmd.GetContext()), &base, globals);
     if (!deps) return Fail(deps.error());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -12,12 +13,15 @@
 #include "base/environment.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
+#include "cli/app/errors/exit_code.h"
 #include "cli/app/errors/report.h"
 #include "cli/app/feedback/feedback.h"
 #include "cli/app/selfupdate/offer.h"
 #include "cli/app/warnings/process_warnings.h"
 #include "cli/core/annotations.h"
 #include "cli/core/completion.h"
+#include "cli/core/output_buffer.h"
+#include "cli/core/output_failure.h"
 #include "cli/core/template_funcs.h"
 #include "cli/globals/global_options.h"
 #include "cli/globals/run_globals.h"
@@ -68,6 +72,12 @@ cli::errors::ReportFlags ReportFlagsOf(const cli::GlobalOptions& globals) {
       .profile = globals.profile, .config_path = globals.config_path, .env = ProcessEnvironment()};
 }
 
+// Whether `err` is a writer's failure of standard output, which the run's end reports.
+bool StandardOutputFailed(const Error& err) {
+  const cli::OutputBuffer* out = cli::OutputBufferOf(std::cout);
+  return err.Is<cli::OutputWriteError>() && out != nullptr && out->Failure() != 0;
+}
+
 cli::warnings::RunSources SourcesOf(const cli::GlobalOptions& globals, Command* cmd) {
   cli::warnings::RunSources sources;
   sources.config_flag = globals.config_path;
@@ -93,6 +103,9 @@ void SetUpProcess(int argc, char** argv) {
   // gRPC core's own lines are dropped until the first pre-run hands them to the run's
   // logger, so they show only under --debug and never ahead of the program's error.
   vosdk::conn::RouteGrpcLogs(log::Logger());
+  // The protocol buffer library's, likewise: an answer that does not decode is told by the
+  // program's error, the library's line is a debug record.
+  vosdk::conn::RouteProtobufLogs(log::Logger());
   // The nine functions the help templates call, "sum" and "printJSON" among them, made
   // when a template first looks one up.
   cli::SetTemplateFuncSource(cli::usage::RegisterHelpTemplateFuncs);
@@ -240,10 +253,27 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
   if (update_demanded) cli::selfupdate::OfferUpdate(result.command, true, run_ctx);
 
   if (!result.status) {
+    // A writer that met the failed standard output leaves its report to the run's end.
+    if (StandardOutputFailed(result.status.error())) {
+      return cli::errors::ExitCode(result.status.error());
+    }
     return cli::errors::ProcessError(result.command, container.get(), result.status.error(),
                                      ReportFlagsOf(globals));
   }
   return 0;
+}
+
+// The end of every run: standard output written out and, where it runs over the
+// program's OutputBuffer, a write of it that failed reported once, as "write output: <reason>",
+// ending the run with its exit code (the internal error's, 5) unless the run failed already. A
+// reader that closed its pipe is told nothing, as ever.
+int FinishOutput(int code) {
+  std::cout.flush();
+  const cli::OutputBuffer* out = cli::OutputBufferOf(std::cout);
+  if (out == nullptr || out->Failure() == 0 || out->Closed()) return code;
+  const int failed = cli::errors::ProcessError(
+      nullptr, nullptr, cli::errors::NewInternalError(cli::OutputWriteFailure(std::cout)), {});
+  return code != 0 ? code : failed;
 }
 
 // The process ends right after Run returns: destroying a tree (every command, its
@@ -255,7 +285,7 @@ Command& KeepUntilExit(std::unique_ptr<Command> root) { return *root.release(); 
 int Run(int argc, char** argv, const TreeExtension& extend) {
   SetUpProcess(argc, argv);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return *RunOn(KeepUntilExit(AssembleTree({}, extend)), args, false);
+  return FinishOutput(*RunOn(KeepUntilExit(AssembleTree({}, extend)), args, false));
 }
 
 namespace {
@@ -295,10 +325,10 @@ int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages) {
   SetUpProcess(argc, argv);
   UseStoredPages(pages);
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (std::optional<int> code = AnswerFromTable(table, args)) return *code;
+  if (std::optional<int> code = AnswerFromTable(table, args)) return FinishOutput(*code);
   // Every other line, and one the table could not answer, on the live tree it needs; the
   // live root binds global flags of its own.
-  return *RunOn(KeepUntilExit(AssembleTree(ScopeFor(table, args))), args, false);
+  return FinishOutput(*RunOn(KeepUntilExit(AssembleTree(ScopeFor(table, args))), args, false));
 }
 
 std::unique_ptr<Command> BuildProgramTree() {

@@ -1,5 +1,10 @@
 // The program's entry: builds the command tree once, runs the one command the arguments
 // name, prints the server's warnings and the error report, and gives the exit status.
+// Standard output is flushed at the end of a run; where the program put cli::OutputBuffer
+// under it (cli/core/output_buffer.h, main.cc does), a write of it that failed is reported
+// there, once ("write output: no space left on device"), and fails the run; a reader that
+// closed its pipe ends the process by SIGPIPE, quietly. A test that runs the entry with
+// std::cout over a buffer of its own reads what it printed there.
 #ifndef QUORIX_MAIN_ENTRY_H_
 #define QUORIX_MAIN_ENTRY_H_
 

@@ -1,4 +1,6 @@
 // The quorix command.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -6,6 +8,7 @@
 
 #include "base/fs/transient_files.h"
 #include "cli/core/executable_path.h"
+#include "cli/core/output_buffer.h"
 #include "main/entry.h"
 #include "main/stored/help_pages_data.h"
 #include "main/stored/tree_table_data.h"
@@ -14,16 +17,20 @@
 extern "C" const bool quorix_lazy_schema_descriptors = true;
 
 int main(int argc, char** argv) {
+  // Before anything is printed: a failed write of standard output must fail the run.
+  quorix::cli::InstallStandardOutput();
   quorix::cli::InitExecutablePath(argc > 0 ? argv[0] : "");
   const int code = quorix::entry::Run(argc, argv, quorix::entry::ProgramTreeTable(),
                                       quorix::entry::ProgramHelpPages());
   // A background version check may still be running: it is abandoned, not waited for, and
   // no static object is destroyed under it; only a rewrite of its state already under way
   // gets a moment to end, so that no lock or temporary file stays. Everything written is
-  // flushed first.
+  // flushed first (standard output, checked, at the end of the run).
   quorix::fs::FinishFileWrites(std::chrono::seconds(1));
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);
-  std::_Exit(code);
+  // _exit rather than its twin _Exit: the name ThreadSanitizer's runtime intercepts, so that
+  // a sanitized run's process still lists, as it ends, the suppressions it matched.
+  _exit(code);
 }

@@ -12,16 +12,18 @@
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
 #include "cli/core/completion_helpers.h"
+#include "cli/core/deprecation.h"
 #include "cli/core/run_environment.h"
 #include "cli/flags/builtin_values.h"
 #include "cli/globals/global_options.h"
 #include "cli/globals/run_globals.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/terminal/command_styling.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/global_switches.h"
-#include "cli/terminal/interactive/term/color_choice.h"
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/run_styling.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::entry {
@@ -79,6 +81,9 @@ std::unique_ptr<Command> NewRootCommand(Environment env) {
   root->SetCompletionOptions(completion);
   root->SetFlagErrorFunc(
       [](Command&, Error e) { return Error::Of(cli::errors::BadInputError{}, std::move(e)); });
+  // A deprecated group's warning is a warning line like every other of the run.
+  cli::SetWarningPrinter(
+      [](Command& cmd, std::string_view line) { cli::io::PrintWarnCMD(cmd, line); });
   return root;
 }
 
@@ -147,11 +152,10 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
 
 void DecideRunSwitches(const Command& root) {
   const cli::GlobalOptions& g = cli::GlobalsOf(root.GetContext());
-  const Environment& env = cli::EnvironmentOf(root.GetContext());
   cli::interactive::SetGlobalSwitches({.no_progress = g.no_progress});
   cli::io::SetUpConsole({.debug = g.debug});
-  cli::term::SetRunColors(
-      cli::term::DecideColors(env, g.color, cli::term::IsTerminalFd(STDOUT_FILENO)));
+  // For the writers with no run in reach (the progress view, lines on a bare stream).
+  cli::term::SetRunStyling(cli::io::StylingOf(root));
 }
 
 }  // namespace quorix::entry

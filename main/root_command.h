@@ -25,9 +25,9 @@ std::unique_ptr<cli::Command> NewRootCommand(Environment env);
 cli::GlobalOptions& BindGlobalFlags(cli::Command& root);
 
 /// Decides what the switches of the global flags bound to `root` give the whole run: the
-/// interactive switch, the console's debug lines and the run's colour (from --color, the
-/// run's environment and its standard output). Called once a run's flags are parsed, and
-/// by a run that ends before it parses them, with their defaults.
+/// interactive switch, the console's debug lines and the run's styling (io::StylingOf the
+/// root: --color, the run's environment and its standard streams). Called once a run's flags are
+/// parsed, and by a run that ends before it parses them, with their defaults.
 void DecideRunSwitches(const cli::Command& root);
 
 }  // namespace quorix::entry

@@ -1,6 +1,7 @@
 // Waiting on a socket or other descriptor until it is ready, a deadline passes or another
 // thread wakes the wait: the one wait of every loop that blocks on descriptors (tunnels,
-// SSH sessions, the sign-in callback, the browser opener, the terminal's event loop).
+// SSH sessions, the sign-in callback, the runner of child programs, the terminal's event
+// loop).
 //
 //   net::Waker stop;                      // another thread calls stop.Raise()
 //   switch (net::WaitFd(fd, POLLIN, &stop, deadline)) { ... }

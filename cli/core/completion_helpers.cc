@@ -37,6 +37,10 @@ CompletionFunc ProfilesArgsFunction(ProfileLister list_profiles) {
   return [list_profiles = std::move(list_profiles)](Command& cmd, Args, std::string_view) {
     Result<std::vector<std::string>> names = list_profiles(cmd);
     if (!names) return Completions{{}, kShellCompDirectiveError};
+    // A TAB ends a candidate's value and starts its description: a name holding one would
+    // be offered as another, shorter name. Other controls are left out where candidates
+    // are printed.
+    std::erase_if(*names, [](const std::string& name) { return name.contains('\t'); });
     return Completions{std::move(*names), kShellCompDirectiveNoFileComp};
   };
 }

@@ -21,7 +21,8 @@ void RegisterFileAutocompletion(Command& cmd, std::string_view flag_name);
 using ProfileLister = std::function<Result<std::vector<std::string>>(Command& cmd)>;
 
 /// A completion function that offers the listed profile names with "no file completion",
-/// or nothing with "error" when listing fails.
+/// or nothing with "error" when listing fails. A name holding a TAB is left out: the shell
+/// would complete the part before it.
 CompletionFunc ProfilesArgsFunction(ProfileLister list_profiles);
 
 /// The completion defaults of a command: every flag of its own flag set without a

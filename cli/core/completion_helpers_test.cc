@@ -102,8 +102,9 @@ TEST_F(CompletionHelpersTest, GroupWhoseChildrenAreAllHiddenCompletesFlagNames) 
 TEST(ProfilesArgsFunctionTest, ListsProfilesOrFails) {
   Command cmd("profile");
   CompletionFunc ok = ProfilesArgsFunction([](Command&) -> Result<std::vector<std::string>> {
-    return std::vector<std::string>{"prod", "dev"};
+    return std::vector<std::string>{"prod", "tab\tname", "dev", "\tlead", "end\t"};
   });
+  // A TAB would split a name into a shorter one and a description.
   Completions c = ok(cmd, {}, "");
   EXPECT_THAT(c.items, ElementsAre("prod", "dev"));
   EXPECT_EQ(c.directive, kShellCompDirectiveNoFileComp);

@@ -45,8 +45,9 @@ std::string DeprecationInfoSuffix(std::string_view json);
 /// command's `quorix_service_command` annotation is "true") before calling the old one.
 void DeprecateCommandWithDetails(Command& cmd, std::string_view json);
 
-/// Prints a warning line ("Warning: ...") for a command; the runtime installs one that
-/// colours it. The default writes the line to the command's error stream.
+/// Prints a warning line ("Warning: ...") for a command; the entry installs the console's
+/// warning line (yellow where the run's warnings are). The default writes the line plain
+/// to the command's error stream.
 using WarningPrinter = std::function<void(Command& cmd, std::string_view line)>;
 void SetWarningPrinter(WarningPrinter printer);
 

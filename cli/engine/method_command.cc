@@ -10,6 +10,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
+#include "cli/core/run_environment.h"
 #include "cli/engine/alpha_operation.h"
 #include "cli/engine/export_branch.h"
 #include "cli/engine/flag_aliases.h"
@@ -363,7 +364,8 @@ class MethodCommand {
         out.text = std::move(*text);
         return out;
       };
-      return interactive::RunPagedList(fetch, rr->GetString(request, page_token));
+      return interactive::RunPagedList(fetch, rr->GetString(request, page_token),
+                                       EnvironmentOf(cmd.GetContext()));
     }
     std::unique_ptr<pb::Message> response = NewMessage(method_->output_type());
     if (auto c = Call(sdk, ctx, request, response.get()); !c) return Fail(c.error());

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "cli/core/annotations.h"
+#include "cli/engine/help_style.h"
+#include "cli/engine/profile.h"
+#include "cli/engine/request_flags.h"
 #include "quorix/compute/v1/instance_service.pb.h"
 #include "quorix/vpc/v1alpha1/allocation_service.pb.h"
 

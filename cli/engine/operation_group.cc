@@ -10,6 +10,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/core/args.h"
+#include "cli/core/run_environment.h"
 #include "cli/engine/method_calls.h"
 #include "cli/engine/naming.h"
 #include "cli/engine/new_group.h"
@@ -380,7 +381,7 @@ std::unique_ptr<Command> NewListCommand(const Source& source) {
         out.text = std::move(*text);
         return out;
       };
-      return interactive::RunPagedList(fetch, request.page_token());
+      return interactive::RunPagedList(fetch, request.page_token(), EnvironmentOf(c.GetContext()));
     }
 
     auto page = Ops::List(**sdk, row, ctx, request);

@@ -17,8 +17,8 @@
 #include "base/environment.h"
 #include "cli/operationwait/wait.h"
 #include "cli/terminal/interactive/global_switches.h"
-#include "cli/terminal/interactive/term/color_choice.h"
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/run_styling.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "cli/terminal/interactive/term/tty.h"
 #include "quorix/iam/v2/project_service.grpc.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
@@ -32,9 +32,10 @@ int main(int argc, char** argv) {
   quorix::SetProcessEnvironment(quorix::testing::LiveEnvironment());
   using namespace quorix;
   const std::string what = argc > 1 ? argv[1] : "";
-  // The run's colour as the entry decides it with --color off.
-  quorix::cli::term::SetRunColors(quorix::cli::term::DecideColors(
-      quorix::ProcessEnvironment(), false, quorix::cli::term::IsTerminalFd(STDOUT_FILENO)));
+  // The run's styling as the entry decides it with --color off.
+  quorix::cli::term::SetRunStyling(quorix::cli::term::Styling::Of(
+      quorix::ProcessEnvironment(), false, quorix::cli::term::IsTerminalFd(STDOUT_FILENO),
+      quorix::cli::term::IsTerminalFd(STDERR_FILENO)));
   testing::TrustTestCA();
   auto platform = fakeplatform::FakePlatform::Start({});
   if (!platform) return 3;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/quote.h"
+#include "cli/core/output_failure.h"
 #include "cli/output/jsontext/json_text.h"
 #include "cli/output/proto_encoder.h"
 #include "cli/output/table_output.h"
@@ -157,7 +158,7 @@ Status WriteOutput(std::ostream& out, const pb::Message& message, bool emit_unpo
     written = static_cast<bool>(out);
   }
   if (!encoded) return Fail(Internal(encoded.error()));
-  if (!written) return Fail(Internal(Error("write output: the stream failed")));
+  if (!written) return Fail(Internal(OutputWriteFailure(out)));
   return Ok();
 }
 

@@ -9,9 +9,11 @@
 #include <ostream>
 
 #include "base/environment.h"
+#include "cli/core/output_failure.h"
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/command_styling.h"
+#include "cli/terminal/interactive/term/run_styling.h"
 #include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/term/tty.h"
 
@@ -21,9 +23,8 @@ namespace {
 // The console's setup: --debug.
 std::atomic<bool> debug_switch{false};
 
-void ColoredLine(std::ostream& out, std::string_view text, int attribute) {
-  // The run's colour decides: the switch, and NO_COLOR keeps the line plain.
-  if (term::RunColors().lines) {
+void ColoredLine(std::ostream& out, std::string_view text, int attribute, bool styled) {
+  if (styled) {
     const std::array<int, 1> style{attribute};
     out << term::Styled(text, style) << '\n';
   } else {
@@ -32,6 +33,12 @@ void ColoredLine(std::ostream& out, std::string_view text, int attribute) {
   out.flush();
   // Write errors are not reported; leave the stream usable for the next line.
   out.clear();
+}
+
+// A warning or an error line as the styling answers for lines on the error stream: the
+// switch, and NO_COLOR keeps the line plain.
+bool LinesStyled(const term::Styling& styling) {
+  return styling.On(term::Text::kLines, term::Stream::kStderr);
 }
 
 }  // namespace
@@ -62,19 +69,25 @@ Status WriterPrintln(std::ostream& out, std::string_view text) {
   out.flush();
   if (!out.good()) {
     out.clear();
-    return std::unexpected(Error::Of(errors::InternalError{}, "write output: write failed"));
+    return std::unexpected(errors::NewInternalError(OutputWriteFailure(out)));
   }
   return {};
 }
 
-void PrintWarn(std::ostream& out, std::string_view text) { ColoredLine(out, text, term::kYellow); }
+void PrintWarn(std::ostream& out, std::string_view text) {
+  ColoredLine(out, text, term::kYellow, LinesStyled(term::RunStyling()));
+}
 
-void PrintError(std::ostream& out, std::string_view text) { ColoredLine(out, text, term::kRed); }
+void PrintError(std::ostream& out, std::string_view text) {
+  ColoredLine(out, text, term::kRed, LinesStyled(term::RunStyling()));
+}
 
-void PrintWarnCMD(const Command& cmd, std::string_view text) { PrintWarn(cmd.ErrOrStderr(), text); }
+void PrintWarnCMD(const Command& cmd, std::string_view text) {
+  ColoredLine(cmd.ErrOrStderr(), text, term::kYellow, LinesStyled(StylingOf(cmd)));
+}
 
 void PrintErrorCMD(const Command& cmd, std::string_view text) {
-  PrintError(cmd.ErrOrStderr(), text);
+  ColoredLine(cmd.ErrOrStderr(), text, term::kRed, LinesStyled(StylingOf(cmd)));
 }
 
 log::Logger CreateDefaultLogger(bool debug) {

@@ -2,9 +2,11 @@
 // red on its error output, the run's logger, and the terminal and CI tests.
 //
 // Texts are composed by the caller (several values joined by one blank make one text).
-// Warnings and errors are coloured as the run's colour says (its lines' answer,
-// interactive/term/run_colors.h: --color, and NO_COLOR set to anything non-empty turns it
-// off); the default logger follows --debug, as the entry hands it over (SetUpConsole).
+// Warnings and errors are coloured as the run's styling answers for lines (term::Text::kLines:
+// --color, and NO_COLOR set to anything non-empty turns it off): a command's, of its run
+// (StylingOf, command_styling.h); a bare stream's, the run's as the entry installed it
+// (term/run_styling.h). The default logger follows --debug, as the entry hands it over
+// (SetUpConsole).
 #ifndef QUORIX_CLI_TERMINAL_CONSOLE_H_
 #define QUORIX_CLI_TERMINAL_CONSOLE_H_
 

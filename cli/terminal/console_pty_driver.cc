@@ -13,18 +13,19 @@
 
 #include "base/environment.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/run_styling.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 using namespace quorix::cli;
 
 namespace {
 
-// The run's colour as the entry decides it: from the live environment, standard output
-// and the colour switch.
+// The run's styling as the entry decides it: from the live environment, the standard
+// streams and the colour switch.
 void DecideColors(bool color_switch) {
-  term::SetRunColors(term::DecideColors(quorix::Environment(&std::getenv), color_switch,
-                                        term::IsTerminalFd(STDOUT_FILENO)));
+  term::SetRunStyling(term::Styling::Of(quorix::Environment(&std::getenv), color_switch,
+                                        term::IsTerminalFd(STDOUT_FILENO),
+                                        term::IsTerminalFd(STDERR_FILENO)));
 }
 
 }  // namespace
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
       return 65;
     }
     DecideColors(false);
-    std::fprintf(stderr, "no-color=%d\n", !term::RunColors().output);
+    std::fprintf(stderr, "no-color=%d\n",
+                 !term::RunStyling().On(term::Text::kOutput, term::Stream::kStdout));
     return 0;
   }
   return 64;

@@ -17,7 +17,7 @@
 #include "cli/core/command.h"
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/run_styling.h"
 
 namespace quorix::cli::io {
 namespace {
@@ -29,20 +29,20 @@ class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = CurrentConsoleSetup();
-    colors_ = term::RunColors();
+    styling_ = term::RunStyling();
   }
   void TearDown() override {
     SetUpConsole(saved_);
-    term::SetRunColors(colors_);
+    term::SetRunStyling(styling_);
   }
 
-  // The run's colour as the entry decides it, for `vars` and the colour switch.
+  // The run's styling as the entry decides it, for `vars` and the colour switch.
   static void Decide(Environment::Vars vars, bool color) {
-    term::SetRunColors(term::DecideColors(Environment::Of(std::move(vars)), color, false));
+    term::SetRunStyling(term::Styling::Of(Environment::Of(std::move(vars)), color, false, false));
   }
 
   ConsoleSetup saved_;
-  term::Colors colors_;
+  term::Styling styling_;
 };
 
 TEST_F(ConsoleTest, ColouredLinesFollowTheColorFlagAndNoColor) {
@@ -82,14 +82,14 @@ TEST_F(ConsoleTest, ColouredLinesFollowTheColorFlagAndNoColor) {
 }
 
 TEST_F(ConsoleTest, ColouredLinesLeaveTheRunsColourAsItWas) {
-  // A warning or an error line reads the run's colour and changes none of its answers.
-  const term::Colors output_only{.output = true, .views = true};
-  term::SetRunColors(output_only);
+  // A warning or an error line reads the run's styling and changes none of it.
+  const term::Styling output_only{.stdout_terminal = true, .stderr_terminal = true};
+  term::SetRunStyling(output_only);
   std::ostringstream out;
   PrintWarn(out, "w");
   PrintError(out, "e");
   EXPECT_EQ(out.str(), "w\ne\n");
-  EXPECT_EQ(term::RunColors(), output_only);
+  EXPECT_EQ(term::RunStyling(), output_only);
 }
 
 TEST_F(ConsoleTest, ComposedValuesStayInsideOneColouredLine) {

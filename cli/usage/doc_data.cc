@@ -78,6 +78,8 @@ std::vector<FlagUsageLine> FlagsFromFlagSet(const flags::FlagSet& set,
   for (const std::shared_ptr<flags::Flag>& f : set.Shared()) {
     if (!f->Hidden()) lines.push_back(FlagUsageLineFromFlag(*f, aliases));
   }
+  // A set marked unsorted lists its flags as they were defined, on every help page.
+  if (!set.SortFlags()) return lines;
   std::stable_sort(lines.begin(), lines.end(),
                    [](const FlagUsageLine& a, const FlagUsageLine& b) { return a.Name < b.Name; });
   return lines;

@@ -63,9 +63,9 @@ struct DocData {
   std::optional<SynopsisInfo> Synopsis;
   std::vector<CommandInfo> Commands;
   std::vector<PositionalArgument> PositionalArgs;
-  /// Local flags generated from the request, by name.
+  /// Local flags generated from the request, in the order of FlagsFromFlagSet.
   std::vector<FlagUsageLine> LocalProtoFlags;
-  /// Other local flags, by name.
+  /// Other local flags, in the same order.
   std::vector<FlagUsageLine> LocalNonProtoFlags;
   /// Inherited flags in the global order (SortedGlobalFlags).
   std::vector<FlagUsageLine> GlobalFlags;
@@ -103,7 +103,9 @@ bool IsAdditionalHelpTopicCommand(Command& cmd);
 /// usages normalised.
 std::vector<PositionalArgument> GetPositionalArguments(Command& cmd);
 
-/// The lines of the visible flags of `set`, by shown name in byte order.
+/// The lines of the visible flags of `set`, by shown name in byte order; in definition order
+/// when `set` is marked unsorted (flags::FlagSet::SetSortFlags), as a command that lists
+/// its flags in the order they were defined marks its own.
 std::vector<FlagUsageLine> FlagsFromFlagSet(const flags::FlagSet& set,
                                             const std::vector<FlagAlias>& aliases);
 

@@ -1,33 +1,27 @@
 #include "cli/usage/help.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <memory>
-#include <span>
 #include <sstream>
 
+#include "base/child_process.h"
 #include "base/environment.h"
-#include "base/exec_environment.h"
-#include "base/net/wait.h"
 #include "base/text.h"
 #include "cli/app/deps/deps.h"
 #include "cli/core/annotations.h"
 #include "cli/core/run_environment.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/textsafe/strip.h"
+#include "cli/terminal/command_styling.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/term/color_choice.h"
+#include "cli/terminal/interactive/term/escapes.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "cli/usage/flag_usage.h"
 #include "cli/usage/help_markdown.h"
 #include "cli/usage/help_template.h"
@@ -194,12 +188,10 @@ HelpKind KindOfHelp(const Command& cmd, const Environment& env) {
   const std::string old_help = env.Value("QUORIX_OLD_HELP");
   // Until a source gives the whole Markdown page, the template help is the full one.
   if (Lower(old_help) == "true" || old_help == "1" || !Source()) return HelpKind::kTemplate;
-  const std::string direct = Lower(env.Value("QUORIX_NO_ALTERNATE_SCREEN"));
-  if (StdoutIsTerminal() && direct != "1" && direct != "true") return HelpKind::kPaged;
-  // Styles are for a terminal; a pipe or a file gets the plain page. Its own decision: help
-  // is written for the stream it goes to, before or without a run's flags.
-  return term::ColorOn(env, {.terminal = io::IsTerminal(cmd.OutOrStdout())}) ? HelpKind::kStyled
-                                                                             : HelpKind::kPlain;
+  if (StdoutIsTerminal() && term::AlternateScreenAllowed(env)) return HelpKind::kPaged;
+  // Styles are for a terminal; a pipe or a file gets the plain page.
+  return io::StylingOf(cmd).On(term::Text::kOutput, term::Stream::kStdout) ? HelpKind::kStyled
+                                                                           : HelpKind::kPlain;
 }
 
 }  // namespace
@@ -215,9 +207,9 @@ void InstallHelp(Command& cmd) {
     }
     c.SetDisableFlagsInUseLine(true);
     if (kind == HelpKind::kPaged) {
-      // The pager shows what the terminal would: styles only where colour is on (its own
-      // decision: the pager, not standard output, is the terminal here).
-      PagedHelp(c, env, term::ColorOn(env, {.terminal = true}));
+      // The pager shows what the terminal would: the pager, not the command's stream, is
+      // the terminal here.
+      PagedHelp(c, env, io::StylingOf(c).On(term::Text::kOutput, term::Stream::kTerminal));
       return;
     }
     WritePage(c, kind == HelpKind::kStyled);
@@ -249,80 +241,19 @@ std::vector<std::string> PagerArgv(std::string_view line) {
 PagerResult TryPager(std::string_view line, std::string_view input, const Environment& env) {
   const std::vector<std::string> words = PagerArgv(line);
   if (words.empty() || words[0].empty()) return {};
-  const Result<std::string> program = LookPath(words[0], env);
-  if (!program) return {};
-  const ExecBlock block(env);
-  int in[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0) return {};
-  if (pipe2(err, O_CLOEXEC) != 0) {
-    close(in[0]);
-    close(in[1]);
-    return {};
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  std::vector<char*> argv;
-  for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned =
-      posix_spawn(&pid, program->c_str(), &actions, nullptr, argv.data(), block.get());
-  posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  close(err[1]);
-  if (spawned != 0) {
-    close(in[1]);
-    close(err[0]);
-    return {};
-  }
-  // A pager that quits before reading everything must not kill us with SIGPIPE.
-  struct sigaction ignore {
-  }, saved{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &saved);
-  fcntl(in[1], F_SETFL, O_NONBLOCK);
   PagerResult result;
-  size_t written = 0;
-  bool input_open = true;
-  bool error_open = true;
-  if (input.empty()) {
-    close(in[1]);
-    input_open = false;
-  }
-  while (input_open || error_open) {
-    pollfd fds[2] = {{err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
-    const nfds_t n = input_open ? 2 : 1;
-    if (!error_open) fds[0].fd = -1;
-    int failure = 0;
-    net::WaitFds(std::span(fds, n), nullptr, std::nullopt, &failure);
-    if (failure != 0) break;
-    if (error_open && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      char buf[4096];
-      const ssize_t got = read(err[0], buf, sizeof buf);
-      if (got > 0) {
-        result.error_output.append(buf, static_cast<size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        error_open = false;
-      }
-    }
-    if (input_open && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
-      const ssize_t put = write(in[1], input.data() + written, input.size() - written);
-      if (put > 0) written += static_cast<size_t>(put);
-      if ((put < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
-        close(in[1]);
-        input_open = false;
-      }
-    }
-  }
-  if (input_open) close(in[1]);
-  close(err[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  sigaction(SIGPIPE, &saved, nullptr);
-  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  ChildOptions run;
+  run.argv = words;
+  run.env = env;
+  run.stdin_from = ChildInput::kFeed;
+  run.input = input;
+  run.stderr_to = ChildOutput::kRead;
+  run.on_stderr = AppendChunksTo(result.error_output);
+  const Result<ChildExit> exit = RunChild(run);
+  // A pager that cannot start (one found only in the working folder among them) leaves the
+  // help to be printed directly.
+  if (!exit) return {};
+  result.ok = exit->Success();
   return result;
 }
 

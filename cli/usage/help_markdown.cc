@@ -1,5 +1,6 @@
 #include "cli/usage/help_markdown.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "cli/output/markdown/markdown.h"
@@ -12,7 +13,40 @@ using markdown::ClosesFence;
 using markdown::CodeFence;
 using markdown::OpeningFence;
 
-// A line of text outside code: " * " as a bullet, its leading spaces as no-break spaces
+// The end of the code span that opens at `line[at]`, a run of backticks: just past the next
+// run of as many on the line; npos when none closes it (the run is then plain backticks).
+size_t CodeSpanEnd(std::string_view line, size_t at) {
+  size_t run_end = line.find_first_not_of('`', at);
+  if (run_end == std::string_view::npos) return std::string_view::npos;
+  const size_t length = run_end - at;
+  for (size_t i = run_end; i < line.size();) {
+    i = line.find('`', i);
+    if (i == std::string_view::npos) break;
+    size_t close_end = line.find_first_not_of('`', i);
+    if (close_end == std::string_view::npos) close_end = line.size();
+    if (close_end - i == length) return close_end;
+    i = close_end;
+  }
+  return std::string_view::npos;
+}
+
+// `text`, a stretch of a line outside code spans, with " * " as " • ".
+void AppendBullets(std::string& out, std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t bullet = text.find(" * ", i);
+    if (bullet == std::string_view::npos) {
+      out.append(text.substr(i));
+      return;
+    }
+    out.append(text.substr(i, bullet - i));
+    out += " \u2022 ";
+    i = bullet + 3;
+  }
+}
+
+// A line of text outside fenced code: " * " as a bullet but inside code spans, which stay
+// as written (a multiplication is no list), its leading spaces as no-break spaces
 // (Markdown would drop them, or read four as code) and a hard break at its end.
 void AppendPreparedLine(std::string& out, std::string_view line) {
   size_t lead = 0;
@@ -24,15 +58,26 @@ void AppendPreparedLine(std::string& out, std::string_view line) {
     out += "\u2022 ";
     i = lead + 2;
   }
+  // A bullet's " * " has blanks at both ends, so it never holds a backtick of a span.
   while (i < line.size()) {
-    const size_t bullet = line.find(" * ", i);
-    if (bullet == std::string_view::npos) {
-      out.append(line.substr(i));
+    const size_t tick = line.find('`', i);
+    if (tick == std::string_view::npos) {
+      AppendBullets(out, line.substr(i));
       break;
     }
-    out.append(line.substr(i, bullet - i));
-    out += " \u2022 ";
-    i = bullet + 3;
+    AppendBullets(out, line.substr(i, tick - i));
+    size_t slashes = 0;
+    while (slashes < tick && line[tick - 1 - slashes] == '\\') ++slashes;
+    if (slashes % 2 == 1) {  // an escaped backtick is plain text
+      out += '`';
+      i = tick + 1;
+      continue;
+    }
+    size_t end = CodeSpanEnd(line, tick);
+    if (end == std::string_view::npos)
+      end = std::min(line.find_first_not_of('`', tick), line.size());
+    out.append(line.substr(tick, end - tick));
+    i = end;
   }
   out += "  ";
 }

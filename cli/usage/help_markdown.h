@@ -19,7 +19,8 @@ Result<std::string> RenderHelpMarkdown(std::string_view page, int wrap);
 /// of every non-empty line, so the terminal rendering keeps help's layout. Fenced code
 /// blocks (the examples) stay as written, fences included: their lines are pasted into a
 /// shell, where a no-break space is no blank and a backslash before spaces no line
-/// continuation.
+/// continuation. Code spans (a run of backticks to the next run of as many on its line)
+/// stay as written too: "`2 * n`" is a product, not a list.
 std::string PrepareMarkdownText(std::string_view text);
 
 }  // namespace quorix::cli::usage

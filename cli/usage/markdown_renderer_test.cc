@@ -219,6 +219,31 @@ TEST(PrepareMarkdownTextTest, BulletsAndIndentation) {
   EXPECT_EQ(PrepareMarkdownText("\n"), "\n");
 }
 
+// Code spans keep " * " as written, beside bullets outside them on the same line; a run
+// of backticks that nothing closes, or an escaped one, opens no span.
+TEST(PrepareMarkdownTextTest, CodeSpansStayAsWritten) {
+  const struct {
+    std::string_view in;
+    std::string_view want;
+  } cases[] = {
+      {"is `32 - ceil(log2(2 * max_pods))`: the", "is `32 - ceil(log2(2 * max_pods))`: the  "},
+      {"  * item `a * b` and * c", "\u00a0\u00a0\u2022 item `a * b` and \u2022 c  "},
+      {"`a * b` * `c * d`", "`a * b` \u2022 `c * d`  "},
+      // Longer runs: a single backtick inside, a shorter or longer run does not close.
+      {"``a ` * b`` * c", "``a ` * b`` \u2022 c  "},
+      {"``a * b` * c", "``a \u2022 b` \u2022 c  "},
+      {"```a * b`` * c```", "```a * b`` * c```  "},
+      // Nothing closes: the backticks are plain and the line reads on.
+      {"a ` * b", "a ` \u2022 b  "},
+      {"x * y `", "x \u2022 y `  "},
+      {"\\` * `x * y`", "\\` \u2022 `x * y`  "},
+      {"\\\\`a * b`", "\\\\`a * b`  "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PrepareMarkdownText(c.in), c.want) << c.in;
+  }
+}
+
 // Fenced code blocks, fences included, are copied as written: a shell reads a pasted
 // no-break space as part of a word and "\\  " as an escaped blank, not a continuation.
 TEST(PrepareMarkdownTextTest, FencedCodeStaysAsWritten) {

@@ -61,9 +61,15 @@ bool IsProto(const flags::Flag& f) {
 
 std::shared_ptr<flags::FlagSet> Filter(const flags::FlagSet& set, bool proto) {
   auto out = std::make_shared<flags::FlagSet>();
+  // A hand-written command whose set is unsorted lists its flags in its table's order; a
+  // generated command's, whose set holds the request's flags, are listed by name (its set
+  // is unsorted for its own help template's block only).
+  bool generated = false;
   for (const std::shared_ptr<flags::Flag>& f : set.Shared()) {
+    generated = generated || IsProto(*f);
     if (IsProto(*f) == proto) out->AddFlagIfAbsent(f);
   }
+  out->SetSortFlags(set.SortFlags() || generated);
   return out;
 }
 

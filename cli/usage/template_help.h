@@ -28,8 +28,11 @@ extern const std::string_view kDefaultHelpTemplateTail;
 /// unnamed block at the empty indent (each line starts with two spaces and ends in "\n").
 std::string PrintFlags(const flags::FlagSet& set);
 
-/// A new set (sorted by name) of the flags whose `generated_from_proto` annotation does
-/// not start with exactly "true"; and of those whose does. The flags are shared.
+/// A new set of the flags whose `generated_from_proto` annotation does not start with
+/// exactly "true"; and of those whose does. The flags are shared; the new set is sorted by
+/// name unless `set` is marked unsorted and holds no such flag (a hand-written command's,
+/// listed in its table's order), when it keeps `set`'s definition order. A generated
+/// command's set is unsorted for its own template's flag block; its help goes by name.
 std::shared_ptr<flags::FlagSet> ExcludeProtoFlags(const flags::FlagSet& set);
 std::shared_ptr<flags::FlagSet> OnlyProtoFlags(const flags::FlagSet& set);
 

@@ -194,6 +194,17 @@ TEST(TemplateFuncsTest, ProtoFlagFiltersAndPrintJSON) {
   EXPECT_EQ(OnlyProtoFlags(fs)->Size(), 1u);
   EXPECT_EQ(OnlyProtoFlags(fs)->Lookup("a"), fs.Lookup("a"));  // shared, not copied
   EXPECT_EQ(ExcludeProtoFlags(fs)->Size(), 2u);
+  // The filtered sets of a set holding request flags go by name, unsorted or not; those of
+  // an unsorted set without them keep its order.
+  EXPECT_TRUE(ExcludeProtoFlags(fs)->SortFlags());
+  fs.SetSortFlags(false);
+  EXPECT_TRUE(ExcludeProtoFlags(fs)->SortFlags());
+  EXPECT_TRUE(OnlyProtoFlags(fs)->SortFlags());
+  (void)fs.SetAnnotation("a", kGeneratedFromProto, {"false"});
+  EXPECT_FALSE(ExcludeProtoFlags(fs)->SortFlags());
+  EXPECT_FALSE(OnlyProtoFlags(fs)->SortFlags());
+  (void)fs.SetAnnotation("a", kGeneratedFromProto, {"true"});
+  fs.SetSortFlags(true);
 
   RegisterHelpTemplateFuncs();
   Result<HelpTemplate> t = HelpTemplate::Parse(

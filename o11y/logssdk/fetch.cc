@@ -141,19 +141,20 @@ FetchOption WithRetry(int max_retries, nanoseconds min_wait, nanoseconds max_wai
   };
 }
 
-Result<FetchParams> NewFetchParams(lokiapi::Client* client, Timestamp start, Timestamp end,
+Result<FetchParams> NewFetchParams(lokiapi::Client* client, std::optional<Timestamp> start,
+                                   std::optional<Timestamp> end,
                                    const std::vector<FetchOption>& options) {
   FetchParams p;
   p.client = client;
-  p.start = start;
-  p.end = end;
   for (const FetchOption& o : options) o(p);
   if (p.client == nullptr) return Fail("client is required");
   if (p.query.empty() && p.base_query.empty()) {
     return Fail("at least one of query or base_query is required");
   }
-  if (p.start == Timestamp{}) return Fail("start is required");
-  if (p.end == Timestamp{}) return Fail("end is required");
+  if (!start) return Fail("start is required");
+  if (!end) return Fail("end is required");
+  p.start = *start;
+  p.end = *end;
   if (!(p.start < p.end)) {
     return Fail(fmt::format("start ({}) must be before end ({})", quorix::FormatTimeText(p.start),
                             quorix::FormatTimeText(p.end)));

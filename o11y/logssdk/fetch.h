@@ -87,8 +87,11 @@ inline constexpr int64_t kMaxLimit = 10'000'000;
 /// Applies the options over the defaults and validates ("client is required", "at least one
 /// of query or base_query is required", "start is required", "end is required",
 /// "start (%s) must be before end (%s)", "limit %d exceeds maximum %d"), then normalises the
-/// limit (below 1: 100), the page size (1 to 1000) and the retries (not negative).
-Result<FetchParams> NewFetchParams(lokiapi::Client* client, Timestamp start, Timestamp end,
+/// limit (below 1: 100), the page size (1 to 1000) and the retries (not negative). Only an
+/// absent start or end is missing: every instant is a time, the epoch and those before it
+/// among them.
+Result<FetchParams> NewFetchParams(lokiapi::Client* client, std::optional<Timestamp> start,
+                                   std::optional<Timestamp> end,
                                    const std::vector<FetchOption>& options = {});
 
 using PageCallback = std::function<Status(std::vector<Entry> entries)>;

@@ -74,6 +74,36 @@ TEST_F(FetchTest, ParametersAreValidatedAndNormalised) {
                                  "(1970-01-01 00:00:01.5 +0000 UTC)"));
 }
 
+// Only an absent end of the window is missing: the epoch and the times before it bound
+// windows like any other, sent as they are (the service's entry times are unsigned).
+TEST_F(FetchTest, TheEpochAndEarlierTimesAreTimes) {
+  EXPECT_THAT(NewFetchParams(client.get(), std::nullopt, At(1), {WithQuery("{}")}),
+              IsErrorWithMessage("start is required"));
+  EXPECT_THAT(NewFetchParams(client.get(), At(1), std::nullopt, {WithQuery("{}")}),
+              IsErrorWithMessage("end is required"));
+  server.AddEntry(web, 0, "at the epoch");
+  struct Window {
+    int64_t start;
+    int64_t end;
+    std::vector<std::string> messages;
+  };
+  for (const Window& w : std::vector<Window>{
+           {0, 86'400'000'000'000, {"at the epoch"}},
+           {-1'000'000'000, 0, {"at the epoch"}},
+           {-2'000'000'000, -1'000'000'000, {}},
+       }) {
+    SCOPED_TRACE(w.start);
+    const size_t before = server.Requests().size();
+    std::vector<std::string> got;
+    ASSERT_THAT(Fetch({WithDirection("forward")}, &got, nullptr, At(w.start), At(w.end)), IsOk());
+    EXPECT_EQ(got, w.messages);
+    auto reqs = server.Requests();
+    ASSERT_GT(reqs.size(), before);
+    EXPECT_EQ(reqs[before].Param("start"), std::to_string(w.start));
+    EXPECT_EQ(reqs[before].Param("end"), std::to_string(w.end));
+  }
+}
+
 TEST_F(FetchTest, BackwardPagesDropTheRepeatsOfTheBoundary) {
   server.AddEntry(web, 10, "a");
   server.AddEntry(web, 9, "b");

@@ -109,9 +109,29 @@ RunResult CliRunner::Run(const std::vector<std::string>& args, std::string_view 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  if (stdout_ == Stdout::kFullDevice) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  }
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   posix_spawn_file_actions_addchdir_np(&actions, home_.c_str());
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  if (stdout_ == Stdout::kClosedPipe) {
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  }
+  // Only the runner reads standard output; otherwise its pipe is closed at once, before
+  // the child writes to it, where it has the pipe.
+  bool out_open = stdout_ == Stdout::kRead;
+  if (!out_open) {
+    ::close(out[0]);
+    out[0] = -1;
+  }
 
   std::vector<std::string> argv_text = {binary_};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -125,15 +145,15 @@ RunResult CliRunner::Run(const std::vector<std::string>& args, std::string_view 
   envp.push_back(nullptr);
 
   pid_t pid = 0;
-  const int spawned =
-      posix_spawn(&pid, binary_.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid, binary_.c_str(), &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
   if (spawned != 0) {
     ::close(in[1]);
-    ::close(out[0]);
+    if (out[0] >= 0) ::close(out[0]);
     ::close(err[0]);
     throw std::runtime_error("posix_spawn failed: " + std::string(strerror(spawned)));
   }
@@ -148,7 +168,7 @@ RunResult CliRunner::Run(const std::vector<std::string>& args, std::string_view 
     ::fcntl(in_fd, F_SETFL, O_NONBLOCK);
   }
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  bool out_open = true, err_open = true;
+  bool err_open = true;
   char buf[65536];
   while (out_open || err_open) {
     std::vector<pollfd> fds;
@@ -184,7 +204,7 @@ RunResult CliRunner::Run(const std::vector<std::string>& args, std::string_view 
     }
   }
   if (in_fd >= 0) ::close(in_fd);
-  ::close(out[0]);
+  if (out[0] >= 0) ::close(out[0]);
   ::close(err[0]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

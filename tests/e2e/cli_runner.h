@@ -91,6 +91,13 @@ class CliRunner {
   /// what the child prints while it runs, such as a sign-in link).
   using ErrWatcher = std::function<void(std::string_view err)>;
 
+  /// Where the standard output of Run's children goes: a pipe the runner reads into
+  /// RunResult::out (the default); /dev/full, where every write fails with "no space left
+  /// on device"; or a pipe whose reader is gone before the child starts, with SIGPIPE at
+  /// its default action in the child whatever the test program does with it.
+  enum class Stdout { kRead, kFullDevice, kClosedPipe };
+  void SetStdout(Stdout to) { stdout_ = to; }
+
   /// Runs the binary with `args`, feeding `input` to its standard input; gives up (and
   /// kills the child) after `limit`.
   RunResult Run(const std::vector<std::string>& args, std::string_view input = "",
@@ -105,6 +112,7 @@ class CliRunner {
   std::string binary_;
   std::string home_;
   std::map<std::string, std::string> env_;
+  Stdout stdout_ = Stdout::kRead;
 };
 
 /// The path of the quorix binary the build made.

@@ -1,14 +1,19 @@
 // The global flags that the entry hands to the layers it sets up before a run has its
 // deps, through the real binary: --color reaches the console (the error report's lines),
 // --profile and --config the report's hints, and --debug the logger a command makes for
-// itself.
+// itself; each standard stream styled for itself.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/cli_runner.h"
+#include "tests/pty/pty_session.h"
 
 namespace quorix::e2e {
 namespace {
@@ -43,6 +48,47 @@ TEST(GlobalFlagsTest, TheErrorReportIsColouredOnlyUnderColor) {
   EXPECT_EQ(r.exit_code, 4);
   EXPECT_THAT(r.err, StartsWith("Error: missing configuration: "));
   EXPECT_THAT(r.err, Not(HasSubstr("\x1b[")));
+}
+
+// One standard stream on a terminal, the other sent to a file: the error lines follow
+// --color, whose default is the error stream's being a terminal, and help styles by its own
+// stream, whichever of the two is the terminal.
+TEST(GlobalFlagsTest, EachStandardStreamIsStyledForItself) {
+  CliRunner cli;
+  const std::string file = cli.HomePath("captured");
+  struct Case {
+    std::string name;
+    std::string redirect;  // the stream sent to the file
+    std::vector<std::string> args;
+    std::string text;  // what the run writes, on one side or the other
+    bool terminal_styled;
+  };
+  const std::vector<Case> cases = {
+      {"error on the terminal", ">", {"--profile", "dev"}, "missing configuration", true},
+      {"error to the file", "2>", {"--profile", "dev"}, "missing configuration", false},
+      {"help to the file", ">", {"compute", "--help"}, "compute", false},
+      {"help on the terminal", "2>", {"compute", "--help"}, "compute", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> argv = {
+        "/bin/sh", "-c", "exec \"$0\" \"$@\" " + c.redirect + "\"$CAPTURED\"", QuorixBinary()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::vector<std::string> env = cli.TerminalEnvironment("xterm-256color");
+    env.push_back("CAPTURED=" + file);
+    env.push_back("QUORIX_NO_ALTERNATE_SCREEN=1");
+    auto s = quorix::testing::PtySession::Spawn(
+        std::move(argv), {.cols = 120, .env = env, .unset_env = {"NO_COLOR"}, .cwd = cli.Home()});
+    ASSERT_TRUE(s.has_value()) << s.error().Message();
+    ASSERT_TRUE((*s)->Wait(std::chrono::seconds(30)).has_value());
+    std::stringstream captured;
+    captured << std::ifstream(file).rdbuf();
+    const std::string terminal = (*s)->output();
+    EXPECT_THAT(terminal + captured.str(), HasSubstr(c.text));
+    EXPECT_EQ(terminal.find("\x1b[") != std::string::npos, c.terminal_styled) << terminal;
+    // A file is never styled: neither by the switch's default nor by its own stream.
+    EXPECT_EQ(captured.str().find("\x1b["), std::string::npos) << captured.str();
+  }
 }
 
 // `profile list` reads the configuration with a logger of its own, which writes debug

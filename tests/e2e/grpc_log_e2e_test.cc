@@ -1,12 +1,16 @@
-// gRPC core's own log lines through the real binary: a TLS handshake that fails shows only
-// the program's error, and gRPC's line about it as a debug record under --debug.
+// gRPC core's and the protocol buffer library's own log lines through the real binary: a
+// TLS handshake that fails shows only the program's error, and gRPC's line about it as a
+// debug record under --debug; so does an answer holding a string of invalid UTF-8, whose
+// error blames the answer.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 
+#include "quorix/compute/v1/disk.pb.h"
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/platform_fixture.h"
 #include "tests/fakeplatform/fake_platform.h"
 
 namespace quorix::e2e {
@@ -14,6 +18,7 @@ namespace {
 
 using ::testing::AllOf;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 // gRPC's own format: severity letter, month and day, time, thread, file:line].
@@ -41,6 +46,39 @@ TEST(GrpcLogTest, AFailedHandshakeShowsGrpcLinesOnlyUnderDebug) {
                            HasSubstr("source=grpc file=ssl_transport_security.cc")))
       << r.err;
   EXPECT_TRUE(platform->Calls("/quorix.compute.v1.DiskService/List").empty());
+}
+
+class ServiceAnswerTest : public FakePlatformTest {};
+
+TEST_F(ServiceAnswerTest, AStringOfInvalidUtf8IsAnAnswerThatCannotBeReadWithoutTheLibrarysLine) {
+  ASSERT_NO_FATAL_FAILURE(StartPlatform("project-e00own0001"));
+  constexpr char kDisk[] = "computedisk-e00bad1";
+  ::quorix::compute::v1::Disk disk;
+  disk.mutable_metadata()->set_id(kDisk);
+  disk.mutable_metadata()->set_name("NAME");
+  std::string bytes = disk.SerializeAsString();
+  bytes.replace(bytes.find("NAME"), 4, "n\xffm\xc3");
+  constexpr char kGet[] = "/quorix.compute.v1.DiskService/Get";
+  platform_->Script(kGet, {.body = bytes}, fakeplatform::FakePlatform::kAlways);
+
+  RunResult r = cli_.Run({"compute", "disk", "get", kDisk});
+  EXPECT_EQ(r.exit_code, 5) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("cannot read the service's answer (quorix.compute.v1.Disk): String "
+                               "field 'quorix.common.v1.ResourceMetadata.name' contains invalid "
+                               "UTF-8 data"));
+  EXPECT_THAT(r.err, Not(HasSubstr("libprotobuf"))) << r.err;
+  EXPECT_THAT(r.err, Not(HasSubstr("Unimplemented"))) << r.err;
+  EXPECT_THAT(r.out, Not(HasSubstr(kDisk)));
+  // One call: a bad answer is not asked for again.
+  EXPECT_EQ(platform_->Calls(kGet).size(), 1u);
+
+  r = cli_.Run({"compute", "disk", "get", kDisk, "--debug"});
+  EXPECT_EQ(r.exit_code, 5) << r.err;
+  EXPECT_THAT(r.err, Not(HasSubstr("[libprotobuf"))) << r.err;
+  EXPECT_THAT(r.err, AllOf(HasSubstr("level=DEBUG msg=\"String field "
+                                     "'quorix.common.v1.ResourceMetadata.name' contains invalid"),
+                           HasSubstr("source=protobuf severity=ERROR")))
+      << r.err;
 }
 
 }  // namespace

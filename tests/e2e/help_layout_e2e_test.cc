@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -20,6 +22,7 @@ namespace quorix::e2e {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr std::string_view kNoBreakSpace = "\u00a0";
 
@@ -114,6 +117,42 @@ TEST(HelpLayoutTest, WrappedParagraphsKeepTheirIndentationOnANarrowTerminal) {
     const std::string page = WithoutStyles(*styled);
     ExpectIndentedWithin(page, b, 100, 2);
   }
+}
+
+// A schema comment's code spans keep their text: " * " in one is a product, while the
+// values of an enum flag below still show as bullets. Stored page, terminal page, old help
+// and the reference page alike.
+TEST(HelpLayoutTest, CodeSpansKeepTheirTextWhereListsGetBullets) {
+  CliRunner cli;
+  const std::vector<std::string> command = {"de8v", "node-group", "create", "--help"};
+  const auto expect_code_spans = [](const std::string& page) {
+    EXPECT_THAT(page, HasSubstr("`32 - ceil(log2(2 * max_pods))`")) << page;
+    EXPECT_THAT(page, HasSubstr("`2 * max_pods` addresses")) << page;
+    EXPECT_THAT(page, Not(HasSubstr("2 \u2022 max_pods"))) << page;
+  };
+  RunResult r = cli.Run(command);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  expect_code_spans(r.out);
+  EXPECT_THAT(r.out, HasSubstr("\u2022 ")) << r.out;
+  {
+    SCOPED_TRACE("terminal");
+    Result<std::string> styled = HelpOnATerminal(cli, command, 200);
+    ASSERT_TRUE(styled.has_value()) << styled.error().Message();
+    expect_code_spans(WithoutStyles(*styled));
+  }
+  {
+    SCOPED_TRACE("reference page");
+    const std::string site = cli.Home() + "/site";
+    RunResult docs = cli.Run({"docs", "generate", site});
+    ASSERT_EQ(docs.exit_code, 0) << docs.err;
+    std::ifstream in(site + "/reference/de8v/node-group/create.md");
+    const std::string page{std::istreambuf_iterator<char>(in), {}};
+    expect_code_spans(page);
+  }
+  cli.SetEnv("QUORIX_OLD_HELP", "1");
+  r = cli.Run(command);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("`2 * max_pods`")) << r.out;
 }
 
 // The long names of a help section's flag lines, in their order.

@@ -38,6 +38,7 @@
 #include "vosdk/auth/federation/testing/sign_in_provider.h"
 #include "vosdk/auth/service_account.h"
 #include "vosdk/auth/testing/test_keys.h"
+#include "vosdk/auth/testing/unsendable_tokens.h"
 #include "vosdk/auth/token_exchange.h"
 #include "vosdk/config/testing/kept_file.h"
 
@@ -65,6 +66,8 @@ constexpr char kFederatedCredential[] = "outside.identity.jwt";
 constexpr char kFederationID[] = "federation-e00signin";
 constexpr char kSignedInToken[] = "v1.signed-in-by-browser";
 constexpr char kChromium[] = "/usr/bin/chromium";
+// The exit code of a run whose sign-in failed.
+constexpr int kAuthenticationExit = 7;
 
 // One key per key-based source, so that only the profile's own key is accepted.
 const vosdk::auth::testing::TestKey& KeyFileKey() {
@@ -739,6 +742,54 @@ TEST_F(SignInTest, ACacheThatWouldReadAsSomethingElseIsPurged) {
     EXPECT_THAT(sent, Not(HasSubstr(base64)));
     EXPECT_THAT(ReadFile(cache), HasSubstr("token: " + Issued(issued, kAccount) + "\n"));
     EXPECT_THAT(ReadFile(cache), Not(HasSubstr("!")));
+  }
+}
+
+// A token the service issued that no request header can carry fails the run where it is
+// issued, with the reason and without the token; nothing is cached, so the next run asks
+// again, and once the service issues a sound token it is sent and kept.
+TEST_F(SignInTest, AnIssuedTokenNoHeaderCanCarryIsRefusedAndNeverCached) {
+  const std::string cache = cli_.HomePath(".quorix/credentials.yaml");
+  auto refused = [&](const RunResult& r, const std::string& token) {
+    EXPECT_EQ(r.exit_code, kAuthenticationExit) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(vosdk::auth::testing::kUnsendableTokenError));
+    EXPECT_THAT(r.err, Not(HasSubstr(token)));
+    EXPECT_TRUE(platform_.fake->Calls(kList).empty());
+    EXPECT_THAT(ReadFile(cache), Not(HasSubstr("token:")));
+  };
+  const Case key_file = Cases()[1];
+  ASSERT_EQ(key_file.name, "KeyFile");
+  for (const vosdk::auth::testing::UnsendableToken& u : vosdk::auth::testing::UnsendableTokens()) {
+    SCOPED_TRACE(u.name);
+    {  // A token exchange for the service account's assertion.
+      SignInProvider provider(SignInProvider::Mode::kGrant, kSignedInToken);
+      WriteProfile(key_file.profile, provider);
+      platform_.tokens.SetIssuedTokenSuffix(u.token);
+      for (int run = 0; run < 2; ++run) {
+        platform_.fake->ClearCalls();
+        User user(User::Browser::kClient, "");
+        RunResult r = ListDisks({}, SignIn::kNone, user);
+        refused(r, u.token);
+        EXPECT_THAT(platform_.Exchanges(), ElementsAreArray({KeyFileAssertion()}));
+      }
+      platform_.tokens.SetIssuedTokenSuffix("");
+      const std::string sent = AuthorizationOfAList();
+      EXPECT_THAT(sent, StartsWith("Bearer qt1.issued-"));
+      EXPECT_THAT(ReadFile(cache), HasSubstr("token: " + sent.substr(7) + "\n"));
+      std::filesystem::remove(cache);
+    }
+    {  // A browser sign-in.
+      SignInProvider provider(SignInProvider::Mode::kGrant, u.token);
+      WriteProfile(FederationProfile(), provider);
+      for (int run = 1; run <= 2; ++run) {
+        platform_.fake->ClearCalls();
+        User user(User::Browser::kClient, "");
+        RunResult r = ListDisks({"--no-browser"}, SignIn::kPrintedLink, user);
+        EXPECT_EQ(user.trouble(), "");
+        refused(r, u.token);
+        EXPECT_EQ(provider.TokenRequests(), run);
+      }
+    }
   }
 }
 

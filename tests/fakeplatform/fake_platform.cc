@@ -467,6 +467,10 @@ FakePlatform::Answer FakePlatform::Serve(const std::string& path, vosdk::conn::M
       answer.status = StatusWithDetails(reply.code, reply.message, reply.details);
       return answer;
     }
+    if (reply.body) {
+      answer.body = *reply.body;
+      return answer;
+    }
     if (reply.response) {
       answer.body = reply.response->SerializeAsString();
       return answer;

@@ -76,6 +76,9 @@ struct Reply {
   std::chrono::milliseconds delay{0};
   /// With code OK: answered as it is instead of the generic behaviour.
   std::shared_ptr<const google::protobuf::Message> response;
+  /// With code OK: these bytes answered as they are, before `response`: an answer no
+  /// message serialises to (a string field of invalid UTF-8, a broken encoding).
+  std::optional<std::string> body;
 };
 
 /// See the file comment.

@@ -82,6 +82,11 @@ void TokenExchangeService::Revoke(const std::string& token) {
   actors_.erase(token);
 }
 
+void TokenExchangeService::SetIssuedTokenSuffix(std::string suffix) {
+  std::lock_guard lock(mu_);
+  suffix_ = std::move(suffix);
+}
+
 void TokenExchangeService::Install(FakePlatform& platform) {
   platform.Handle(kMethod, [this](const RecordedCall& call, google::protobuf::Message* response) {
     return Exchange(call, response);
@@ -105,7 +110,8 @@ grpc::Status TokenExchangeService::Refuse(grpc::StatusCode code, std::string mes
 
 grpc::Status TokenExchangeService::Issue(const std::string& subject,
                                          google::protobuf::Message* response) {
-  const std::string token = "qt1.issued-" + std::to_string(issued_.size() + 1) + "." + subject;
+  const std::string token =
+      "qt1.issued-" + std::to_string(issued_.size() + 1) + "." + subject + suffix_;
   issued_.emplace_back(token, subject);
   actors_[token] = subject;
   auto* out = static_cast<CreateTokenResponse*>(response);

@@ -51,6 +51,9 @@ class TokenExchangeService {
   void AddActorToken(std::string token, std::string subject);
   /// Stops accepting `token` as an actor token, as when it is revoked before it expires.
   void Revoke(const std::string& token);
+  /// Ends every token issued from now on with `suffix` (empty: none), as a service that
+  /// issues tokens no request header can carry.
+  void SetIssuedTokenSuffix(std::string suffix);
   /// Routes the platform's exchange calls here (the service must outlive the platform).
   void Install(FakePlatform& platform);
 
@@ -74,6 +77,7 @@ class TokenExchangeService {
   std::set<std::pair<std::string, std::string>> impersonation_;
   std::vector<std::pair<std::string, std::string>> issued_;
   std::vector<std::string> refusals_;
+  std::string suffix_;
 };
 
 }  // namespace quorix::fakeplatform

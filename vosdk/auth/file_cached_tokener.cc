@@ -69,12 +69,15 @@ Result<BearerToken> RenewableFileCachedTokener::BearerToken(const conn::CallCont
     metrics_.CacheMiss(ctx, this, kResultError);
     return quorix::Fail(quorix::Error::Wrap("get from cache", cached.error()));
   }
-  if (IsUsable(*cached, clock_())) {
+  // A stored token that no call could carry (one an older client kept) is replaced.
+  const bool sendable = TokenHeaderFault(cached->token).empty();
+  if (IsUsable(*cached, clock_()) && sendable) {
     metrics_.CacheHit(ctx, this);
     return cached;
   }
   const quorix::log::Logger logger = GetLogger();
-  logger.Debug("cached token is empty or expired, requesting a new one");
+  logger.Debug(sendable ? "cached token is empty or expired, requesting a new one"
+                        : "cached token cannot be sent, requesting a new one");
   Result<::vosdk::auth::BearerToken> fresh = tokener_->BearerToken(ctx);
   if (!fresh) {
     metrics_.CacheMiss(ctx, this, kResultError);

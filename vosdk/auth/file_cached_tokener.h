@@ -7,7 +7,8 @@
 //
 // The entry's key is the wrapped source's Name. When a call is refused, HandleError reads
 // the file at once: a different token stored by another process is adopted; the refused
-// one is removed, so the next BearerToken acquires a new token.
+// one is removed, so the next BearerToken acquires a new token. A stored token that no
+// request header could carry (token.h, TokenHeaderFault) is no hit: a new one replaces it.
 //
 // Tokens are compared at the file's precision (whole seconds), so a token acquired here
 // equals its stored copy. All state is guarded: calls may overlap freely.

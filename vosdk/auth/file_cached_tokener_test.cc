@@ -14,6 +14,7 @@
 #include "vosdk/auth/testing/log_capture.h"
 #include "vosdk/auth/testing/recording_metrics.h"
 #include "vosdk/auth/testing/scripted_tokener.h"
+#include "vosdk/auth/testing/unsendable_tokens.h"
 #include "vosdk/auth/token.h"
 #include "vosdk/auth/token_cache.h"
 #include "vosdk/config/testing/temp_home.h"
@@ -92,6 +93,21 @@ TEST_F(FileCachedTokenerTest, AnExpiredOrMissingTokenIsAcquiredAndStored) {
   EXPECT_THAT(sink->Events(),
               ElementsAre("CacheMiss kind=federation result=success",
                           "CacheStore kind=federation result=success", "CacheHit kind=federation"));
+}
+
+// A stored token that no call could carry is no hit: a new one replaces it.
+TEST_F(FileCachedTokenerTest, AStoredTokenNoHeaderCanCarryIsReplaced) {
+  int acquired = 0;
+  for (const testing::UnsendableToken& u : testing::UnsendableTokens()) {
+    SCOPED_TRACE(u.name);
+    ASSERT_THAT(Other().Set({}, kName, BearerToken{u.token, clock.Now() + seconds(3600)}), IsOk());
+    clock.Advance(seconds(301));  // past the period in which the file is not read again
+    quorix::Result<BearerToken> t = source->BearerToken({});
+    ASSERT_THAT(t, IsOk());
+    EXPECT_EQ(t->token, "acquired-" + std::to_string(++acquired));
+    EXPECT_TRUE(EqualToTheSecond(Stored(), *t));
+  }
+  EXPECT_EQ(inner->token_calls, acquired);
 }
 
 TEST_F(FileCachedTokenerTest, AnEmptyTokenIsReturnedAndNotStored) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/text.h"
+#include "vosdk/auth/token.h"
 #include "vosdk/http/url.h"
 
 namespace vosdk::auth {
@@ -120,6 +121,9 @@ Result<BearerToken> IMDSTokenizer::Decode(const conn::CallContext& ctx,
       }
     } catch (const std::exception& e) {
       failure = quorix::Error(e.what());
+    }
+    if (!failure) {
+      if (quorix::Status sendable = CheckIssuedToken(token); !sendable) failure = sendable.error();
     }
   }
   if (failure) {

@@ -8,6 +8,7 @@
 #include "vosdk/auth/testing/http_test_server.h"
 #include "vosdk/auth/testing/log_capture.h"
 #include "vosdk/auth/testing/recording_metrics.h"
+#include "vosdk/auth/testing/unsendable_tokens.h"
 
 namespace vosdk::auth {
 namespace {
@@ -115,6 +116,17 @@ TEST_F(IMDSTokenizerTest, AnswersThatAreNotTokens) {
   Serve({{200, R"({"access_token": "t", "expires_at": "tomorrow"})"}});
   EXPECT_THAT(Make()->BearerToken({}),
               IsErrorWithMessage(HasSubstr("decode IMDS token response: expires_at: ")));
+}
+
+TEST_F(IMDSTokenizerTest, AnIssuedTokenNoHeaderCanCarryIsRefused) {
+  for (const testing::UnsendableToken& u : testing::UnsendableTokens()) {
+    SCOPED_TRACE(u.name);
+    Serve({{200, nlohmann::json{{"access_token", u.token}}.dump()}});
+    EXPECT_THAT(Make()->BearerToken({}),
+                IsErrorWithMessage(std::string("decode IMDS token response: ") +
+                                   testing::kUnsendableTokenError));
+    EXPECT_EQ(Requests(), 1);
+  }
 }
 
 TEST_F(IMDSTokenizerTest, AnEmptyObjectIsAnEmptyTokenWithoutExpiry) {

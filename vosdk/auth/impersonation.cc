@@ -4,6 +4,7 @@
 
 #include "vosdk/auth/interceptor.h"
 #include "vosdk/auth/log_object.h"
+#include "vosdk/auth/token.h"
 #include "vosdk/conn/rpc_status.h"
 
 namespace vosdk::auth {
@@ -50,6 +51,7 @@ Result<BearerToken> ExchangeImpersonatedBearerTokener::BearerToken(const conn::C
   if (!response) return fail(quorix::Error::Wrap("exchange impersonated token", response.error()));
   ::vosdk::auth::BearerToken token{response->access_token(),
                                    ExpiryAfter(base, response->expires_in())};
+  if (Status sendable = CheckIssuedToken(token); !sendable) return fail(sendable.error());
   metrics_.TokenAcquireSuccess(ctx, this, std::chrono::steady_clock::now() - start, 0, token, base);
   return token;
 }

@@ -8,6 +8,7 @@
 #include "vosdk/auth/testing/fake_clock.h"
 #include "vosdk/auth/testing/fake_exchange_client.h"
 #include "vosdk/auth/testing/scripted_tokener.h"
+#include "vosdk/auth/testing/unsendable_tokens.h"
 #include "vosdk/conn/rpc_status.h"
 
 namespace vosdk::auth {
@@ -54,6 +55,15 @@ TEST_F(ImpersonationTest, PresentsTheOwnTokenAsActorAndIgnoresTheTokenType) {
   EXPECT_EQ(r.actor_token_type(), "urn:ietf:params:oauth:token-type:access_token");
   EXPECT_THAT(client->AuthDisabled(), ElementsAre(true));
   EXPECT_EQ(source->Type(), "impersonated");
+}
+
+TEST_F(ImpersonationTest, AnIssuedTokenNoHeaderCanCarryIsRefused) {
+  auto source = Source(own);
+  for (const testing::UnsendableToken& u : testing::UnsendableTokens()) {
+    SCOPED_TRACE(u.name);
+    client->Then(FakeExchangeClient::Token(u.token, 600));
+    EXPECT_THAT(source->BearerToken({}), IsErrorWithMessage(testing::kUnsendableTokenError));
+  }
 }
 
 TEST_F(ImpersonationTest, ARefusedActorTokenIsRenewedAndTheExchangeRepeatedOnce) {

@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "base/yaml/mapping_writer.h"
+#include "vosdk/conn/metadata.h"
 #include "vosdk/proto/tokensanitizer/token_sanitizer.h"
 
 namespace vosdk::auth {
@@ -18,6 +19,18 @@ using std::chrono::seconds;
 
 bool EqualToTheSecond(const BearerToken& a, const BearerToken& b) {
   return a.token == b.token && ExpiryUnixSeconds(a) == ExpiryUnixSeconds(b);
+}
+
+std::string_view TokenHeaderFault(std::string_view token) {
+  // The header's value is "Bearer " and the token; the scheme is printable.
+  return conn::HeaderFault("authorization", token);
+}
+
+quorix::Status CheckIssuedToken(const BearerToken& t) {
+  const std::string_view fault = TokenHeaderFault(t.token);
+  if (fault.empty()) return quorix::Ok();
+  return quorix::Fail(quorix::Error(
+      fmt::format("the token the service issued cannot be sent in a request header: {}", fault)));
 }
 
 std::string MaskToken(std::string_view token) {

@@ -49,6 +49,17 @@ inline bool IsUsable(const BearerToken& t, TimePoint now) {
   return !IsEmpty(t) && !IsExpired(t, now);
 }
 
+/// Why `token` cannot be sent as the "authorization" header of a call (conn::HeaderFault:
+/// a byte other than printable ASCII, a TAB or any other control among them), or empty
+/// when it can.
+std::string_view TokenHeaderFault(std::string_view token);
+
+/// Fails, naming why but never the token, when the token a service issued cannot be sent:
+/// "the token the service issued cannot be sent in a request header: %s". The sources
+/// that receive tokens from a service check each before handing it on, so that no cache
+/// keeps a token every later call would fail with.
+quorix::Status CheckIssuedToken(const BearerToken& t);
+
 /// Same text and the same expiry instant.
 inline bool Equal(const BearerToken& a, const BearerToken& b) {
   return a.token == b.token && a.expires_at == b.expires_at;

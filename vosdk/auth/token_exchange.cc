@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "base/text_fault.h"
 #include "vosdk/auth/interceptor.h"
+#include "vosdk/auth/token.h"
 
 #ifndef QUORIX_TOKEN_SERVICE_AUDIENCE
 #define QUORIX_TOKEN_SERVICE_AUDIENCE "tokens.iam.api.quorix.cloud"
@@ -172,6 +173,7 @@ Result<BearerToken> ExchangeableBearerTokener::BearerToken(const conn::CallConte
   }
   ::vosdk::auth::BearerToken token{response->access_token(),
                                    ExpiryAfter(base, response->expires_in())};
+  if (Status sendable = CheckIssuedToken(token); !sendable) return fail(sendable.error());
   metrics_.TokenAcquireSuccess(ctx, this, std::chrono::steady_clock::now() - start, 0, token, base);
   return token;
 }

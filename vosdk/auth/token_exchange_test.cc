@@ -12,6 +12,7 @@
 #include "vosdk/auth/testing/fake_exchange_client.h"
 #include "vosdk/auth/testing/recording_metrics.h"
 #include "vosdk/auth/testing/test_keys.h"
+#include "vosdk/auth/testing/unsendable_tokens.h"
 #include "vosdk/config/testing/temp_home.h"
 #include "vosdk/conn/rpc_status.h"
 
@@ -159,6 +160,16 @@ TEST_F(ExchangeableTest, ExchangesWithAuthenticationOffAndCountsTheExpiryFromBef
   client->Then(FakeExchangeClient::Token("t-4", 0));
   EXPECT_EQ(source->BearerToken({})->expires_at, clock.Now());
   EXPECT_EQ(source->Type(), "token-exchange");
+}
+
+TEST_F(ExchangeableTest, AnIssuedTokenNoHeaderCanCarryIsRefused) {
+  auto source = Source(Returning(client));
+  for (const testing::UnsendableToken& u : testing::UnsendableTokens()) {
+    SCOPED_TRACE(u.name);
+    client->Then(FakeExchangeClient::Token(u.token, 3600));
+    EXPECT_THAT(source->BearerToken({}), IsErrorWithMessage(testing::kUnsendableTokenError));
+  }
+  EXPECT_THAT(metrics->Events(), ::testing::Each(::testing::HasSubstr("result=error")));
 }
 
 TEST_F(ExchangeableTest, TheDeferredClientIsAskedUntilItAnswers) {

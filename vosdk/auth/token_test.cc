@@ -7,9 +7,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "base/error_matchers.h"
 #include "base/yaml/mapping_writer.h"
+#include "vosdk/auth/testing/unsendable_tokens.h"
+#include "vosdk/conn/metadata.h"
 
 namespace vosdk::auth {
 namespace {
@@ -132,6 +136,26 @@ TEST(BearerTokenTest, EqualityIsByTextAndInstant) {
   EXPECT_TRUE(EqualToTheSecond(a, BearerToken{"x", kNow + milliseconds(999)}));
   EXPECT_FALSE(EqualToTheSecond(a, BearerToken{"x", kNow + seconds(1)}));
   EXPECT_FALSE(EqualToTheSecond(a, BearerToken{"x", {}}));
+}
+
+// A token is refused exactly where the header check of a call would refuse it, and the
+// refusal never shows the token.
+TEST(BearerTokenTest, AnIssuedTokenMustFitARequestHeader) {
+  for (const std::string& fits : {std::string(""), std::string("v1.abc-DEF_123"),
+                                  std::string(" ~!\"#$%&'()*+,-./:;<=>?@[\\]^`{|}")}) {
+    EXPECT_THAT(CheckIssuedToken(BearerToken{fits, kNow}), quorix::IsOk()) << fits;
+  }
+  std::vector<std::string> refused = {
+      "a\x7f"
+      "b",
+      "a\nb", "a\rb", "\xc3\xa9", std::string("a\0b", 3)};
+  for (const testing::UnsendableToken& u : testing::UnsendableTokens()) refused.push_back(u.token);
+  for (const std::string& token : refused) {
+    SCOPED_TRACE(token);
+    EXPECT_EQ(TokenHeaderFault(token), conn::HeaderFault("authorization", "Bearer " + token));
+    quorix::Status s = CheckIssuedToken(BearerToken{token, kNow});
+    EXPECT_THAT(s, quorix::IsErrorWithMessage(testing::kUnsendableTokenError));
+  }
 }
 
 BearerToken ReadBack(const BearerToken& t) {

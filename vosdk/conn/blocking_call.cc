@@ -2,68 +2,25 @@
 
 #include <google/protobuf/message_lite.h>
 #include <grpc/byte_buffer.h>
+#include <grpc/byte_buffer_reader.h>
 #include <grpc/slice.h>
 #include <grpc/support/alloc.h>
 #include <grpc/support/time.h>
-#include <grpcpp/channel.h>
 #include <grpcpp/completion_queue.h>
-#include <grpcpp/impl/call_op_set.h>
-#include <grpcpp/impl/client_unary_call.h>
-#include <grpcpp/impl/codegen/proto_utils.h>
 #include <grpcpp/impl/rpc_method.h>
 
 #include <climits>
+#include <optional>
 #include <string>
+#include <string_view>
 
-#include "proto/thread.h"
 #include "vosdk/conn/grpc_hand_back.h"
+#include "vosdk/conn/grpc_log.h"
+#include "vosdk/conn/grpc_reach.h"
 #include "vosdk/conn/metadata.h"
-
-namespace vosdk::conn::internal {
-// Marks the specialisation below.
-struct KeptQueueCall;
-}  // namespace vosdk::conn::internal
-
-namespace grpc::internal {
-
-// gRPC grants the internals of a channel and the making of completion queues to every
-// BlockingUnaryCallImpl; this one hands them to the call below.
-template <>
-class BlockingUnaryCallImpl<vosdk::conn::internal::KeptQueueCall,
-                            vosdk::conn::internal::KeptQueueCall> {
- public:
-  static std::unique_ptr<grpc::CompletionQueue> NewQueue() {
-    // A queue initialises gRPC too, which starts its threads (proto/thread.h).
-    quorix::proto::PrepareForThreads();
-    return std::unique_ptr<grpc::CompletionQueue>(
-        new grpc::CompletionQueue(grpc_completion_queue_attributes{
-            GRPC_CQ_CURRENT_VERSION, GRPC_CQ_PLUCK, GRPC_CQ_DEFAULT_POLLING, nullptr}));
-  }
-
-  static grpc_channel* CoreChannel(grpc::Channel& channel) { return channel.c_channel_; }
-};
-
-// The byte buffer grants its internals to every CallOpRecvMessage; this one decodes a
-// response with gRPC's own reader, as its C++ call does, and takes the buffer over.
-template <>
-class CallOpRecvMessage<vosdk::conn::internal::KeptQueueCall> {
- public:
-  static bool Decode(grpc_byte_buffer* received, google::protobuf::MessageLite* message) {
-    ByteBuffer buffer;
-    buffer.set_buffer(received);
-    return GenericDeserialize<ProtoBufferReader, google::protobuf::MessageLite>(&buffer, message)
-        .ok();
-  }
-};
-
-}  // namespace grpc::internal
 
 namespace vosdk::conn {
 namespace {
-
-using KeptQueueCallImpl =
-    grpc::internal::BlockingUnaryCallImpl<internal::KeptQueueCall, internal::KeptQueueCall>;
-using KeptQueueRecv = grpc::internal::CallOpRecvMessage<internal::KeptQueueCall>;
 
 grpc_slice SliceOf(std::string_view text) {
   return grpc_slice_from_static_buffer(text.data(), text.size());
@@ -83,44 +40,58 @@ std::string ErrorDetails(const grpc_metadata_array& trailer) {
   return {};
 }
 
-void CopyMetadata(const grpc_metadata_array& from, Metadata& to) {
-  for (size_t i = 0; i < from.count; ++i) {
-    to.Append(ViewOf(from.metadata[i].key), ViewOf(from.metadata[i].value));
-  }
-}
-
-// gRPC's header or trailer appended to `to`: under the sanitizer read unseen into metadata
-// of its own first (grpc_hand_back.h), so that `to` is written where the sanitizer sees it.
+// gRPC's header or trailer appended to `to`, read inside the hand-back into metadata of
+// its own first (grpc_hand_back.h), so that `to` is written where the sanitizer sees it.
 void TakeMetadata(const grpc_metadata_array& from, Metadata& to) {
-#if QUORIX_THREAD_SANITIZED
   Metadata taken;
   {
     GrpcHandBack hand_back;
-    CopyMetadata(from, taken);
+    for (size_t i = 0; i < from.count; ++i) {
+      taken.Append(ViewOf(from.metadata[i].key), ViewOf(from.metadata[i].value));
+    }
   }
   for (const auto& [key, value] : taken.entries()) to.Append(key, value);
-#else
-  CopyMetadata(from, to);
-#endif
 }
 
-// The response decoded from gRPC's bytes, which it takes over; whether it decoded. Under
-// the sanitizer it is decoded unseen into a message of its own (grpc_hand_back.h) and then
-// copied into `response`, which is so written where the sanitizer sees it.
-bool TakeResponse(grpc_byte_buffer* received, google::protobuf::MessageLite* response) {
-#if QUORIX_THREAD_SANITIZED
-  std::unique_ptr<google::protobuf::MessageLite> taken(response->New());
-  bool decoded = false;
-  {
-    GrpcHandBack hand_back;
-    decoded = KeptQueueRecv::Decode(received, taken.get());
+// The bytes of a response, copied out of gRPC's buffer inside the hand-back, and the
+// buffer given back; false when gRPC cannot read it (a compression it does not know).
+// gRPC's reader undoes the compression the server applied.
+bool TakeBytes(grpc_byte_buffer* received, std::string& bytes) {
+  GrpcHandBack hand_back;
+  grpc_byte_buffer_reader reader;
+  const bool readable = grpc_byte_buffer_reader_init(&reader, received) != 0;
+  if (readable) {
+    bytes.reserve(grpc_byte_buffer_length(reader.buffer_out));
+    grpc_slice slice;
+    while (grpc_byte_buffer_reader_next(&reader, &slice) != 0) {
+      bytes.append(ViewOf(slice));
+      grpc_slice_unref(slice);
+    }
+    grpc_byte_buffer_reader_destroy(&reader);
   }
-  response->Clear();
-  if (decoded) response->CheckTypeAndMergeFrom(*taken);
-  return decoded;
-#else
-  return KeptQueueRecv::Decode(received, response);
-#endif
+  grpc_byte_buffer_destroy(received);
+  return readable;
+}
+
+// The response decoded from gRPC's bytes, which it takes over; whether it decoded. The
+// decoding runs on the program's own copy of the bytes, where the sanitizer sees it.
+bool TakeResponse(grpc_byte_buffer* received, google::protobuf::MessageLite* response) {
+  std::string bytes;
+  if (!TakeBytes(received, bytes)) return false;
+  return response->ParseFromString(bytes);
+}
+
+// The failure of an answer that came but does not decode as `type`: the service's fault,
+// not a method it lacks. `why` is the library's line about it, when it gave one; its first
+// sentence is for the reader (the rest advises the schema's authors).
+grpc::Status UndecodedAnswer(const std::string& type, std::string_view why) {
+  why = why.substr(0, why.find(". "));
+  while (!why.empty() && (why.back() == '.' || why.back() == ' ' || why.back() == '\n')) {
+    why.remove_suffix(1);
+  }
+  return grpc::Status(grpc::StatusCode::INTERNAL,
+                      "cannot read the service's answer (" + type + "): " +
+                          (why.empty() ? "its bytes are not a valid message" : std::string(why)));
 }
 
 }  // namespace
@@ -153,7 +124,7 @@ QueuePool::Lease QueuePool::Borrow() {
     }
     ++made_;
   }
-  return Lease(*this, KeptQueueCallImpl::NewQueue());
+  return Lease(*this, NewPluckQueue());
 }
 
 size_t QueuePool::made() const {
@@ -170,7 +141,7 @@ BlockingUnaryCall::BlockingUnaryCall(grpc::Channel& channel,
       time_left ? gpr_time_add(gpr_now(GPR_CLOCK_MONOTONIC),
                                gpr_time_from_nanos(time_left->count(), GPR_TIMESPAN))
                 : gpr_inf_future(GPR_CLOCK_REALTIME);
-  grpc_channel* core = KeptQueueCallImpl::CoreChannel(channel);
+  grpc_channel* core = CoreChannelOf(channel);
   if (method.channel_tag() != nullptr) {
     call_ = grpc_channel_create_registered_call(core, nullptr, GRPC_PROPAGATE_DEFAULTS, queue_,
                                                 method.channel_tag(), deadline, nullptr);
@@ -243,14 +214,18 @@ grpc::Status BlockingUnaryCall::Run(const google::protobuf::MessageLite& request
 
   // gRPC hands the call back here: what it wrote is taken over (grpc_hand_back.h).
   bool got_message = false;
+  std::optional<std::string> undecoded;  // why an answer that came did not decode
   if (received != nullptr && done.success != 0) {
+    ProtobufErrorCapture capture;
     got_message = TakeResponse(received, response);
+    received = nullptr;
+    if (!got_message) undecoded = capture.first();
   }
   grpc::Status status;
   {
     GrpcHandBack hand_back;
     grpc_byte_buffer_destroy(sent);
-    if (received != nullptr && done.success == 0) grpc_byte_buffer_destroy(received);
+    if (received != nullptr) grpc_byte_buffer_destroy(received);
     if (code != GRPC_STATUS_OK) {
       status = grpc::Status(static_cast<grpc::StatusCode>(code), std::string(ViewOf(message)),
                             ErrorDetails(trailer_));
@@ -259,7 +234,9 @@ grpc::Status BlockingUnaryCall::Run(const google::protobuf::MessageLite& request
     if (debug != nullptr) gpr_free(const_cast<char*>(debug));
   }
   if (!got_message && status.ok()) {
-    status = grpc::Status(grpc::StatusCode::UNIMPLEMENTED, "No message returned for unary request");
+    status = undecoded ? UndecodedAnswer(response->GetTypeName(), *undecoded)
+                       : grpc::Status(grpc::StatusCode::UNIMPLEMENTED,
+                                      "No message returned for unary request");
   }
   return status;
 }

@@ -78,9 +78,12 @@ class QueuePool {
 };
 
 /// One unary call of `method` on a queue of a pool, made when Run is called: the response
-/// is decoded into the given message; a call that ends without a message (or with one that
-/// does not decode) and without an error fails with UNIMPLEMENTED "No message returned for
-/// unary request", as gRPC's C++ call does. The lease must outlive the call.
+/// is decoded into the given message; a call that ends without a message and without an
+/// error fails with UNIMPLEMENTED "No message returned for unary request", as gRPC's C++
+/// call does, and one whose message does not decode with INTERNAL "cannot read the
+/// service's answer (<message type>): <why>", why as the protocol buffer library tells it
+/// (grpc_log.h), such as a string field of invalid UTF-8. The lease must outlive the
+/// call.
 class BlockingUnaryCall {
  public:
   /// The call, not started yet: it ends `time_left` from now, or never without one.

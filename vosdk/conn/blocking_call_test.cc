@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/tlsserver/test_server.h"
+#include "vosdk/conn/grpc_log.h"
 #include "vosdk/conn/metadata.h"
 
 namespace vosdk::conn {
@@ -24,10 +25,12 @@ using quorix::testing::TestServer;
 
 constexpr char kSayMethod[] = "/test.Echo/Say";
 constexpr char kRawMethod[] = "/test.Echo/Raw";
+constexpr char kBadTextMethod[] = "/test.Echo/BadText";
 
 // An echo server whose requests script the answer: "fail" is refused with NOT_FOUND, a
 // header, a trailer and error details; "slow" answers after five seconds; "headers" answers
-// with the request's x-* headers. The raw method answers bytes that are no message.
+// with the request's x-* headers. The raw method answers bytes that are no message, the
+// bad text one a message whose string holds invalid UTF-8.
 class BlockingCallTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -55,6 +58,13 @@ class BlockingCallTest : public testing::Test {
         });
     server_->Handle(kRawMethod, [](ServerCall&, std::string* out) {
       *out = "\xff\xff\xff";
+      return grpc::Status::OK;
+    });
+    server_->Handle(kBadTextMethod, [](ServerCall&, std::string* out) {
+      *out =
+          "\x0a\x04"
+          "ab\xff"
+          "c";
       return grpc::Status::OK;
     });
     channel_ = grpc::CreateChannel(server_->address(), grpc::InsecureChannelCredentials());
@@ -158,15 +168,36 @@ TEST_F(BlockingCallTest, WhatGrpcCannotSendOrReadFailsTheCallInsteadOfTheProgram
   Answer bad_key = Say("a", [](BlockingUnaryCall& c) { c.AddHeader("Bad Key", "v"); });
   EXPECT_EQ(bad_key.status.error_code(), grpc::StatusCode::INTERNAL);
 
-  // A method the server does not know, and one that answers bytes that are no message.
+  // A method the server does not know; answers that are no message, or hold a string of
+  // invalid UTF-8: the service's answer is at fault, with the library's reason when it
+  // gives one, and the library writes nothing to standard error.
   const grpc::internal::RpcMethod unknown("/test.Echo/Nothing",
                                           grpc::internal::RpcMethod::NORMAL_RPC, channel_);
   EXPECT_EQ(Say("a", {}, std::nullopt, &unknown).status.error_code(),
             grpc::StatusCode::UNIMPLEMENTED);
-  const grpc::internal::RpcMethod raw(kRawMethod, grpc::internal::RpcMethod::NORMAL_RPC, channel_);
-  Answer garbled = Say("a", {}, std::nullopt, &raw);
-  EXPECT_EQ(garbled.status.error_code(), grpc::StatusCode::UNIMPLEMENTED);
-  EXPECT_EQ(garbled.status.error_message(), "No message returned for unary request");
+  RouteProtobufLogs(quorix::log::Logger());
+  const struct {
+    const char* method;
+    std::string message;
+  } undecoded[] = {
+      {kRawMethod,
+       "cannot read the service's answer (google.protobuf.StringValue): its bytes are not a "
+       "valid message"},
+      {kBadTextMethod,
+       "cannot read the service's answer (google.protobuf.StringValue): String field "
+       "'google.protobuf.StringValue.value' contains invalid UTF-8 data when parsing a protocol "
+       "buffer"},
+  };
+  for (const auto& c : undecoded) {
+    SCOPED_TRACE(c.method);
+    const grpc::internal::RpcMethod method(c.method, grpc::internal::RpcMethod::NORMAL_RPC,
+                                           channel_);
+    testing::internal::CaptureStderr();
+    Answer garbled = Say("a", {}, std::nullopt, &method);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(garbled.status.error_code(), grpc::StatusCode::INTERNAL);
+    EXPECT_EQ(garbled.status.error_message(), c.message);
+  }
 
   // The queue is still good for the next call.
   EXPECT_EQ(Say("after").text, "echo after");

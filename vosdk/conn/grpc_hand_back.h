@@ -9,7 +9,8 @@
 // results over reads them, and gives gRPC's buffers back, inside a GrpcHandBack scope that
 // the sanitizer does not watch, into memory of its own; what the program then does with
 // that memory (the caller's response and metadata written from it) stays watched outside
-// the scope. Nothing without the sanitizer.
+// the scope. Without the sanitizer the scope is empty, and both builds run the same code:
+// the copies out of gRPC's memory are made in the release build too.
 //
 //   std::string text;
 //   {

@@ -1,5 +1,6 @@
 #include "vosdk/conn/grpc_log.h"
 
+#include <google/protobuf/stubs/logging.h>
 #include <grpc/support/log.h>
 
 #include <mutex>
@@ -9,15 +10,37 @@ namespace vosdk::conn {
 namespace {
 
 namespace log = quorix::log;
+namespace pb = google::protobuf;
+
+// A line is the library's own text; more than this is no longer a message for a person.
+constexpr size_t kMaxCaptured = 512;
+
+// The line of the innermost ProtobufErrorCapture of this thread, or null.
+thread_local std::string* innermost_capture = nullptr;
 
 std::mutex& LoggerMutex() {
   static std::mutex mu;
   return mu;
 }
 
-log::Logger& RoutedLogger() {
-  static log::Logger* logger = new log::Logger();  // never destroyed: gRPC may log at exit
+// One per library. Never destroyed: the libraries may log at exit.
+log::Logger& GrpcLogger() {
+  static log::Logger* logger = new log::Logger();
   return *logger;
+}
+log::Logger& ProtobufLogger() {
+  static log::Logger* logger = new log::Logger();
+  return *logger;
+}
+
+log::Logger Current(log::Logger& routed) {
+  std::lock_guard lock(LoggerMutex());
+  return routed;
+}
+
+void Replace(log::Logger& routed, log::Logger logger) {
+  std::lock_guard lock(LoggerMutex());
+  routed = std::move(logger);
 }
 
 log::Level LevelOf(gpr_log_severity severity) {
@@ -40,25 +63,57 @@ std::string_view BaseName(const char* path) {
 }
 
 void LogToLogger(gpr_log_func_args* args) {
-  log::Logger logger;
-  {
-    std::lock_guard lock(LoggerMutex());
-    logger = RoutedLogger();
-  }
+  const log::Logger logger = Current(GrpcLogger());
   const log::Level level = LevelOf(args->severity);
   if (!logger.Enabled(level)) return;
   logger.Log(level, args->message != nullptr ? args->message : "",
              {{"source", "grpc"}, {"file", BaseName(args->file)}, {"line", args->line}});
 }
 
+std::string_view SeverityName(pb::LogLevel level) {
+  switch (level) {
+    case pb::LOGLEVEL_INFO:
+      return "INFO";
+    case pb::LOGLEVEL_WARNING:
+      return "WARNING";
+    case pb::LOGLEVEL_ERROR:
+      return "ERROR";
+    case pb::LOGLEVEL_FATAL:
+      return "FATAL";
+  }
+  return "ERROR";
+}
+
+void ProtobufLogToLogger(pb::LogLevel level, const char* filename, int line,
+                         const std::string& message) {
+  if (level >= pb::LOGLEVEL_ERROR && innermost_capture != nullptr && innermost_capture->empty()) {
+    *innermost_capture = message.substr(0, kMaxCaptured);
+  }
+  const log::Logger logger = Current(ProtobufLogger());
+  if (!logger.Enabled(log::Level::kDebug)) return;
+  logger.Debug(message, {{"source", "protobuf"},
+                         {"severity", SeverityName(level)},
+                         {"file", BaseName(filename)},
+                         {"line", line}});
+}
+
 }  // namespace
 
 void RouteGrpcLogs(log::Logger logger) {
-  {
-    std::lock_guard lock(LoggerMutex());
-    RoutedLogger() = std::move(logger);
-  }
+  Replace(GrpcLogger(), std::move(logger));
   gpr_set_log_function(LogToLogger);
 }
+
+void RouteProtobufLogs(log::Logger logger) {
+  Replace(ProtobufLogger(), std::move(logger));
+  static std::once_flag installed;
+  std::call_once(installed, [] { pb::SetLogHandler(ProtobufLogToLogger); });
+}
+
+ProtobufErrorCapture::ProtobufErrorCapture() : outer_(innermost_capture) {
+  innermost_capture = &first_;
+}
+
+ProtobufErrorCapture::~ProtobufErrorCapture() { innermost_capture = outer_; }
 
 }  // namespace vosdk::conn

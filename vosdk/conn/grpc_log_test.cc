@@ -1,17 +1,21 @@
 #include "vosdk/conn/grpc_log.h"
 
 #include <gmock/gmock.h>
+#include <google/protobuf/wrappers.pb.h>
 #include <grpc/support/log.h>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace vosdk::conn {
 namespace {
 
 namespace log = quorix::log;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::MatchesRegex;
 
 TEST(RouteGrpcLogsTest, GrpcLinesBecomeRecordsOfTheLatestLogger) {
   // gRPC drops every line until its verbosity is set (grpc_init sets it from GRPC_VERBOSITY).
@@ -34,6 +38,62 @@ TEST(RouteGrpcLogsTest, GrpcLinesBecomeRecordsOfTheLatestLogger) {
   EXPECT_EQ(first->Lines().size(), 1u);
   EXPECT_THAT(errors_only->Lines(), IsEmpty());
   gpr_set_log_verbosity(GPR_LOG_SEVERITY_ERROR);
+}
+
+// A google.protobuf.StringValue whose value (field 1) is `bytes`, as it goes on the wire.
+std::string StringValueOf(const std::string& bytes) {
+  return std::string("\x0a") + static_cast<char>(bytes.size()) + bytes;
+}
+
+constexpr char kWhy[] =
+    "String field 'google.protobuf.StringValue.value' contains invalid UTF-8 data when "
+    "parsing a protocol buffer.";
+
+// A parse that fails on invalid UTF-8: the library's line becomes a debug record of the
+// latest logger and the text of the capture around the parse; standard error gets nothing.
+TEST(RouteProtobufLogsTest, TheLibrarysLinesBecomeDebugRecordsAndTheCapturesText) {
+  auto first = std::make_shared<log::MemoryHandler>(log::Level::kDebug);
+  RouteProtobufLogs(log::Logger(first));
+  google::protobuf::StringValue value;
+  testing::internal::CaptureStderr();
+  {
+    ProtobufErrorCapture capture;
+    EXPECT_FALSE(value.ParseFromString(StringValueOf("bad\xff")));
+    EXPECT_THAT(capture.first(), HasSubstr(kWhy));
+  }
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), IsEmpty());
+  ASSERT_EQ(first->Lines().size(), 1u);
+  EXPECT_THAT(first->Lines()[0],
+              MatchesRegex("level=DEBUG msg=\"String field .* source=protobuf severity=ERROR "
+                           "file=[a-z_]+\\.cc line=[0-9]+"));
+
+  // Nested captures: the innermost takes the first line, the outer one what follows it;
+  // a good parse says nothing.
+  {
+    ProtobufErrorCapture outer;
+    {
+      ProtobufErrorCapture inner;
+      EXPECT_TRUE(value.ParseFromString(StringValueOf("good")));
+      EXPECT_THAT(inner.first(), IsEmpty());
+      EXPECT_FALSE(value.ParseFromString(StringValueOf("\xc3")));
+      EXPECT_FALSE(value.ParseFromString(StringValueOf("\xfe")));
+      EXPECT_THAT(inner.first(), HasSubstr(kWhy));
+    }
+    EXPECT_THAT(outer.first(), IsEmpty());
+    EXPECT_FALSE(value.ParseFromString(StringValueOf("\x80")));
+    EXPECT_THAT(outer.first(), HasSubstr(kWhy));
+  }
+
+  // A logger above debug, then a discarding one, drop the lines; a capture still gets them.
+  auto errors_only = std::make_shared<log::MemoryHandler>(log::Level::kError);
+  RouteProtobufLogs(log::Logger(errors_only));
+  EXPECT_FALSE(value.ParseFromString(StringValueOf("\xff")));
+  RouteProtobufLogs(log::Logger());
+  ProtobufErrorCapture capture;
+  EXPECT_FALSE(value.ParseFromString(StringValueOf("\xff")));
+  EXPECT_THAT(capture.first(), HasSubstr(kWhy));
+  EXPECT_THAT(errors_only->Lines(), IsEmpty());
+  EXPECT_EQ(first->Lines().size(), 4u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "base/fs/file_io.h"
 #include "base/fs/file_lock.h"
+#include "cli/core/abs_path.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/typed_value.h"
@@ -128,6 +129,8 @@ int ExitCode(const Error& err) {
   // user's doing, whichever file it stands for.
   if (err.Is<quorix::fs::UnfitFileError>()) return 2;
   if (err.Is<BadInputError>() || err.Is<interactive::ParseError>()) return 2;
+  // A path the client cannot make absolute ("~bob/x") is bad input, as a bad flag value is.
+  if (err.Is<BadPathError>()) return 2;
   if (err.Is<interactive::PromptEndOfInput>()) return 2;
   if (err.Is<InvalidArgumentError>() || err.Is<config::GetProfileError>()) return 3;
   if (err.Is<InternalError>()) return 5;

@@ -8,6 +8,7 @@
 #include "base/error_matchers.h"
 #include "base/fs/file_io.h"
 #include "base/fs/file_lock.h"
+#include "cli/core/abs_path.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/errors/testing/failing_calls.h"
 #include "cli/terminal/interactive/prompt_errors.h"
@@ -91,6 +92,10 @@ TEST(ExitCodeTest, EveryRule) {
       {"extra call around bad input", NewExtraCallError(NewBadInputError(invalid)), 2},
       {"end of input", end_of_input, 2},
       {"end of input inside cancel", NewCancelledByUserError(end_of_input), 2},
+      // A path naming another user's home, however it is wrapped.
+      {"other user's home", GetAbsolutePath("~bob/x").error(), 2},
+      {"other user's home in a flag", Error::Wrap("--token-file", GetAbsolutePath("~bob").error()),
+       2},
       // A file unfit for its kind, whichever file it stood for but the configuration.
       {"unfit file", unfit, 2},
       {"unfit configuration", vosdk::config::NewError(unfit), 4},

@@ -14,7 +14,7 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/errors/testing/failing_calls.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/run_styling.h"
 #include "vosdk/auth/interceptor.h"
 #include "vosdk/config/config.h"
 #include "vosdk/configerror/config_error.h"
@@ -40,7 +40,7 @@ class ReportTest : public ::testing::Test {
         .StringVar(&name_, "name", "", "Name.")
         .SetAnnotation(kFieldMask, {"metadata.name"});
     saved_ = io::CurrentConsoleSetup();
-    term::SetRunColors({});
+    term::SetRunStyling({});
     unsetenv("QUORIX_IAM_TOKEN");
   }
   void TearDown() override {

@@ -16,8 +16,8 @@
 #include "cli/runtime/statefile/state_file.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/global_switches.h"
-#include "cli/terminal/interactive/term/color_choice.h"
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/run_styling.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "vosdk/browser/browser.h"
 
 namespace quorix::cli::feedback {
@@ -120,10 +120,10 @@ bool CanPrint(const std::shared_ptr<CommandRun>& marker, const log::Logger& logg
   return !state->Disabled;
 }
 
-void PrintSuggestion(std::ostream& out, const Environment& env) {
-  // Its own decision: it may print from the version check's hook, with the run's switch.
-  const bool color =
-      term::ColorOn(env, {.color_switch = term::Follow(term::RunColors().color_switch)});
+void PrintSuggestion(std::ostream& out) {
+  // A line of the run on its error stream; the run's styling as installed, since it may
+  // print from the version check's hook.
+  const bool color = term::RunStyling().On(term::Text::kLines, term::Stream::kStderr);
   auto paint = [color](std::string_view code, std::string_view text) {
     if (!color) return std::string(text);
     return fmt::format("\x1b[{}m{}\x1b[0m", code, text);
@@ -222,7 +222,7 @@ void MaybePrint(const vosdk::conn::CallContext& ctx, const log::Logger& logger, 
   std::lock_guard lock(marker->mu);
   State state;
   if (!CanPrint(marker, logger, io, &state)) return;
-  PrintSuggestion(*io.err, io.env);
+  PrintSuggestion(*io.err);
   marker->printed = true;
   if (Status s = MarkPrinted(io.now()); !s) {
     LogDebug(logger, "write feedback suggestion print state failed", s.error());
@@ -240,7 +240,7 @@ void MaybePrintUntracked(const vosdk::conn::CallContext& ctx, const log::Logger&
   if (marker) lock = std::unique_lock(marker->mu);
   State state;
   if (!CanPrint(marker, logger, io, &state)) return;
-  PrintSuggestion(*io.err, io.env);
+  PrintSuggestion(*io.err);
   if (marker) marker->printed = true;
 }
 

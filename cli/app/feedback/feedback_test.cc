@@ -10,7 +10,7 @@
 #include "base/error_matchers.h"
 #include "cli/app/deps/deps.h"
 #include "cli/terminal/interactive/global_switches.h"
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/run_styling.h"
 #include "vosdk/browser/browser.h"
 #include "vosdk/config/testing/temp_home.h"
 
@@ -35,11 +35,11 @@ class FeedbackTest : public ::testing::Test {
  protected:
   FeedbackTest() {
     interactive::SetGlobalSwitches({.no_progress = false});
-    term::SetRunColors({});
+    term::SetRunStyling({});
   }
   ~FeedbackTest() override {
     interactive::SetGlobalSwitches({.no_progress = false});
-    term::SetRunColors({});
+    term::SetRunStyling({});
   }
 
   // The run's clock and terminal check are the test's; the suggestion goes to `err`.
@@ -175,7 +175,7 @@ TEST_F(FeedbackTest, TwoCallersOfOneRunPrintOnce) {
 
 TEST_F(FeedbackTest, ColourOnlyWithTheColourSwitch) {
   ScopedEnv no_color("NO_COLOR", nullptr);
-  term::SetRunColors({.color_switch = true});
+  term::SetRunStyling({.color_switch = true});
   std::ostringstream err;
   MaybePrintUntracked(vosdk::conn::CallContext(), log::Logger(), IO(&err));
   EXPECT_EQ(err.str(),

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/run_styling.h"
 
 namespace quorix::cli::selfupdate {
 namespace {
@@ -17,7 +17,7 @@ using ::testing::HasSubstr;
 class OfferTest : public ::testing::Test {
  protected:
   OfferTest() {
-    term::SetRunColors({});
+    term::SetRunStyling({});
     cmd_.SetIn(&in_);
     cmd_.SetOut(&out_);
     cmd_.SetErr(&err_);

@@ -368,6 +368,24 @@ TEST_F(HomebrewTest, DetectsFormulaAndCaskTrees) {
   }
 }
 
+// A tree without its own brew takes the one along PATH, from absolute folders only: a brew
+// in the working folder's "bin" is no Homebrew's.
+TEST_F(HomebrewTest, ABrewElsewhereIsFoundInAbsoluteFoldersOfPathOnly) {
+  const std::string planted = home_.Path("bin/brew");
+  WriteFile(planted, "#!/bin/sh\n");
+  ::chmod(planted.c_str(), 0755);
+  const std::string exe = "/opt/homebrew/Caskroom/quorix/0.12.295/quorix";
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(home_.Dir());
+  const auto relative = DetectHomebrew(exe, Environment::Of({{"PATH", "bin:/usr/bin"}}));
+  const auto absolute = DetectHomebrew(exe, Environment::Of({{"PATH", home_.Path("bin")}}));
+  std::filesystem::current_path(before);
+  ASSERT_TRUE(relative);
+  EXPECT_EQ(relative->brew, "/opt/homebrew/bin/brew");
+  ASSERT_TRUE(absolute);
+  EXPECT_EQ(absolute->brew, planted);
+}
+
 TEST_F(HomebrewTest, OutdatedAnswersDecideTheResult) {
   struct Case {
     std::string json;

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 
+#include "base/child_process.h"
 #include "base/environment.h"
-#include "cli/output/terraform/process.h"
+#include "base/exec_environment.h"
 
 namespace quorix::cli::updatecheck {
 namespace {
@@ -29,31 +31,27 @@ bool IsExecutableFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::optional<std::string> FindOnPath(std::string_view name, const Environment& vars) {
-  const std::optional<std::string> env = vars.Get("PATH");
-  if (!env) return std::nullopt;
-  std::string_view rest = *env;
-  while (true) {
-    const size_t colon = rest.find(':');
-    std::string_view dir = rest.substr(0, colon);
-    if (!dir.empty()) {
-      std::string candidate = std::string(dir) + "/" + std::string(name);
-      if (IsExecutableFile(candidate)) return candidate;
-    }
-    if (colon == std::string_view::npos) return std::nullopt;
-    rest.remove_prefix(colon + 1);
-  }
-}
-
-std::string Describe(const terraform::RunResult& r) {
-  if (r.exit_status) return fmt::format("exit status {}", *r.exit_status);
-  return r.signal;
-}
-
 // Whether `name`, taken as a path, ends in the element "quorix".
 bool NamesQuorix(std::string_view name) {
   while (name.size() > 1 && name.ends_with('/')) name.remove_suffix(1);
   return LastElement(name) == "quorix";
+}
+
+// brew with `words`, the installation's kind and the formula: standard input closed, both
+// outputs read, every signal at its default.
+ChildOptions BrewRun(const HomebrewInstallation& installation,
+                     std::initializer_list<std::string> words) {
+  ChildOptions run;
+  run.argv = {installation.brew};
+  run.argv.insert(run.argv.end(), words);
+  run.argv.emplace_back(installation.KindFlag());
+  run.argv.emplace_back("quorix");
+  run.env = installation.env;
+  run.stdin_from = ChildInput::kNull;
+  run.stdout_to = ChildOutput::kRead;
+  run.stderr_to = ChildOutput::kRead;
+  run.signals = ChildSignals::kAll;
+  return run;
 }
 
 }  // namespace
@@ -75,7 +73,7 @@ std::optional<HomebrewInstallation> DetectHomebrew(std::string_view resolved_pat
       inst.env = env;
       inst.brew = (inst.prefix == "/" ? "" : inst.prefix) + "/bin/brew";
       if (!IsExecutableFile(inst.brew)) {
-        if (auto found = FindOnPath("brew", env)) inst.brew = *found;
+        if (Result<std::string> found = LookPath("brew", env)) inst.brew = *found;
       }
       return inst;
     }
@@ -125,18 +123,17 @@ Result<CheckResult> ParseHomebrewOutdated(std::string_view json, HomebrewKind ki
 Result<CheckResult> CheckHomebrew(const vosdk::conn::CallContext& ctx,
                                   const HomebrewInstallation& installation,
                                   std::chrono::milliseconds limit) {
-  terraform::RunOptions run;
-  run.program = installation.brew;
-  run.args = {"outdated", "--json=v2", std::string(installation.KindFlag()), "quorix"};
+  ChildOptions run = BrewRun(installation, {"outdated", "--json=v2"});
   run.env = installation.env.With("HOMEBREW_NO_AUTO_UPDATE", "1");
-  run.capture_stdout = true;
+  std::string output;
+  run.on_stdout = AppendChunksTo(output);
   const auto deadline = std::chrono::steady_clock::now() + limit;
   bool timed_out = false;
   run.cancelled = [&] {
     if (std::chrono::steady_clock::now() >= deadline) timed_out = true;
     return timed_out || ctx.Done();
   };
-  auto result = terraform::RunProcess(run);
+  auto result = RunChild(run);
   if (!result) {
     if (timed_out) {
       return Fail(Error::Wrap("query Homebrew updates", vosdk::conn::ContextDeadlineExceeded()));
@@ -145,24 +142,21 @@ Result<CheckResult> CheckHomebrew(const vosdk::conn::CallContext& ctx,
     return Fail(Error::Wrap("query Homebrew updates", result.error()));
   }
   if (!result->exit_status || (*result->exit_status != 0 && *result->exit_status != 1)) {
-    return Fail(Error::Wrap("query Homebrew updates", Error(Describe(*result))));
+    return Fail(Error::Wrap("query Homebrew updates", Error(result->Text())));
   }
-  return ParseHomebrewOutdated(result->output, installation.kind, *result->exit_status);
+  return ParseHomebrewOutdated(output, installation.kind, *result->exit_status);
 }
 
 Status UpgradeHomebrew(const vosdk::conn::CallContext& ctx,
                        const HomebrewInstallation& installation, std::ostream& out,
                        std::ostream& err_out) {
-  terraform::RunOptions run;
-  run.program = installation.brew;
-  run.args = {"upgrade", std::string(installation.KindFlag()), "quorix"};
-  run.env = installation.env;
-  run.stdout_sink = &out;
-  run.stderr_sink = &err_out;
+  ChildOptions run = BrewRun(installation, {"upgrade"});
+  run.on_stdout = WriteChunksTo(out);
+  run.on_stderr = WriteChunksTo(err_out);
   run.cancelled = [&] { return ctx.Done(); };
-  auto result = terraform::RunProcess(run);
+  auto result = RunChild(run);
   if (!result) return Fail(result.error());
-  if (!result->exit_status || *result->exit_status != 0) return Fail(Describe(*result));
+  if (!result->Success()) return Fail(result->Text());
   return Ok();
 }
 

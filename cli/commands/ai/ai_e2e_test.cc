@@ -14,6 +14,7 @@
 #include "quorix/ai/v1/job_service.pb.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
+#include "tests/e2e/run_on_terminal.h"
 #include "tests/fakeplatform/fake_platform.h"
 
 namespace quorix::cli::ai {
@@ -253,6 +254,42 @@ TEST_F(AiReadTest, ListShowsAFewOfEachKindWithHintsForTheRest) {
   ASSERT_EQ(more.exit_code, 0) << more.err;
   EXPECT_EQ(e2e::Count(more.out, "\njob       "), 5u);
   EXPECT_THAT(more.out, Not(HasSubstr("remaining")));
+}
+
+// The list's states follow --color (a non-empty NO_COLOR keeps them plain), whose default
+// is the error stream's being a terminal; its hints' Markdown is styled by its own stream,
+// a terminal, whatever --color says.
+TEST_F(AiReadTest, ListStatesFollowColorAndItsHintsTheirStream) {
+  for (int i = 1; i <= 5; ++i) platform_->Put(Job(i));
+  platform_->Put(Endpoint(1));
+  cli_.SetEnv("NO_COLOR", std::nullopt);
+  struct Case {
+    std::string name;
+    bool terminal;
+    std::vector<std::string> env;
+    std::vector<std::string> flags;
+    bool states;
+    bool hints;
+  };
+  const std::vector<Case> cases = {
+      {"terminal", true, {}, {}, true, true},
+      {"terminal, --color=false", true, {}, {"--color=false"}, false, true},
+      {"terminal, NO_COLOR", true, {"NO_COLOR=1"}, {"--color"}, false, false},
+      {"terminal, empty NO_COLOR", true, {"NO_COLOR="}, {}, true, true},
+      {"terminal, TERM=dumb", true, {"TERM=dumb"}, {}, false, false},
+      {"pipe", false, {}, {}, false, false},
+      {"pipe, --color", false, {}, {"--color"}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> args = e2e::Words({"ai", "list"}, c.flags);
+    e2e::RunResult r = c.terminal ? e2e::RunOnTerminal(cli_, args, c.env) : cli_.Run(args);
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("\x1b[32mRUNNING\x1b[0m") != std::string::npos, c.states) << r.out;
+    EXPECT_EQ(r.out.find("\x1b[31mFAILED\x1b[0m") != std::string::npos, c.states) << r.out;
+    EXPECT_EQ(r.out.find("\x1b[1m`") != std::string::npos, c.hints) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("List the remaining jobs:"));
+  }
 }
 
 TEST_F(AiReadTest, JobAndEndpointListsFollowEveryPage) {

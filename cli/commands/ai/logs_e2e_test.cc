@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
 #include "tests/fakelogs/fake_log_server.h"
+#include "tests/pty/pty_session.h"
 #include "tests/tlsserver/test_ca.h"
 
 namespace quorix::cli::ai::logs_e2e {
@@ -28,6 +30,7 @@ using ::quorix::tests::fakelogs::Fault;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 namespace pb = ::quorix::ai::v1;
 
 constexpr char kProject[] = "project-e00own0001";
@@ -147,6 +150,47 @@ TEST_F(AiLogsE2ETest, TimestampsAreTheLocalTime) {
       cli_.Run({"ai", "job", "logs", kJob, "--since", kSince, "--until", kUntil, "--timestamps"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "[2024-01-31T14:00:00+02:00] hello\n");
+}
+
+// A workload's line holding a window title, a screen clear and its own colour: a terminal
+// shows the first two as text and keeps the colour, closing it with a reset; a pipe gets
+// the line as the service sent it.
+TEST_F(AiLogsE2ETest, ATerminalShowsTheWorkloadsControlsAsTextButColours) {
+  constexpr char kLine[] = "title\x1b]0;t\x07 clear\x1b[2J \x1b[32mgreen";
+  constexpr char kShown[] = R"(title\x1b]0;t\a clear\x1b[2J )"
+                            "\x1b[32mgreen\x1b[0m\r\n";
+  Add(kJob, kBase, kLine);
+  Add(kEndpoint, kBase, kLine);
+  const std::vector<std::vector<std::string>> commands = {
+      {"ai", "job", "logs", kJob},
+      {"ai", "endpoint", "logs", kEndpoint, "--timestamps"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command[1]);
+    const std::vector<std::string> args =
+        e2e::Words(command, {"--since", kSince, "--until", kUntil});
+    std::vector<std::string> argv = {e2e::QuorixBinary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto s = ::quorix::testing::PtySession::Spawn(
+        std::move(argv), {.cols = 200,
+                          .rows = 40,
+                          .env = cli_.TerminalEnvironment("xterm-256color"),
+                          .unset_env = {"NO_COLOR"},
+                          .cwd = cli_.Home()});
+    ASSERT_TRUE(s.has_value()) << s.error().Message();
+    auto status = (*s)->Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status.has_value());
+    const std::string shown = (*s)->output();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << shown;
+    EXPECT_THAT(shown, HasSubstr(kShown));
+    EXPECT_THAT(shown, Not(HasSubstr("\x1b]0;"))) << shown;
+    EXPECT_THAT(shown, Not(HasSubstr("\x1b[2J"))) << shown;
+
+    e2e::RunResult piped = cli_.Run(args);
+    ASSERT_EQ(piped.exit_code, 0) << piped.err;
+    EXPECT_THAT(piped.out, HasSubstr(std::string(kLine) + "\n"));
+    EXPECT_THAT(piped.out, Not(HasSubstr("\\x1b")));
+  }
 }
 
 TEST_F(AiLogsE2ETest, DebugLogsTellTheWindowAndTheAnswerButNeverTheToken) {

@@ -19,7 +19,7 @@
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/term/background.h"
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/run_styling.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::ambrel {
@@ -82,7 +82,7 @@ class TerminalStyle {
   MarkdownStyle operator()() {
     ChatTerminal terminal;
     terminal.output_is_terminal = io::IsTerminal(out_);
-    terminal.color_on = term::RunColors().output;
+    terminal.color_on = term::RunStyling().On(term::Text::kOutput, term::Stream::kStdout);
     if (term::IsTerminalFd(STDOUT_FILENO)) {
       if (auto ws = term::GetWindowSize(STDOUT_FILENO)) terminal.cols = ws->cols;
     }

@@ -13,8 +13,8 @@
 #include "cli/app/deps/deps.h"
 #include "cli/commands/ambrel/ambrel_command.h"
 #include "cli/runtime/http/transport.h"
-#include "cli/terminal/interactive/term/color_choice.h"
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/run_styling.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "cli/terminal/interactive/term/tty.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/platform_sdk.h"
@@ -26,12 +26,12 @@
 int main(int argc, char** argv) {
   // As the entry does: the driven code reads the live environment.
   quorix::SetProcessEnvironment(quorix::testing::LiveEnvironment());
-  // The run's colour as the entry decides it, --color at its default.
+  // The run's styling as the entry decides it, --color at its default.
   namespace term = quorix::cli::term;
   const quorix::Environment& env = quorix::ProcessEnvironment();
-  term::SetRunColors(
-      term::DecideColors(env, term::ColorSwitchDefault(env, term::IsTerminalFd(STDERR_FILENO)),
-                         term::IsTerminalFd(STDOUT_FILENO)));
+  const bool stderr_terminal = term::IsTerminalFd(STDERR_FILENO);
+  term::SetRunStyling(term::Styling::Of(env, term::ColorSwitchDefault(env, stderr_terminal),
+                                        term::IsTerminalFd(STDOUT_FILENO), stderr_terminal));
   using namespace quorix;
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s BASE_URL CA_FILE ARGS...\n", argv[0]);

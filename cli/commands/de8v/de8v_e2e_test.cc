@@ -392,6 +392,30 @@ TEST_F(CredentialsTest, RefusalsLeaveTheFileAlone) {
     EXPECT_THAT(r.err, HasSubstr(c.error)) << c.args.back();
     EXPECT_EQ(ReadFile(KubeconfigPath()), before) << c.args.back();
   }
+  // A context name kubectl could not keep is bad input, refused before anything is asked.
+  const struct {
+    std::string name, told;
+  } bad_names[] = {
+      {"a\xef\xbf\xbe"
+       "b",
+       "\"a\\ufffeb\" for \"--context-name\" flag: the value holds U+FFFE"},
+      {"a\xef\xbf\xbf", "\"a\\uffff\" for \"--context-name\" flag: the value holds U+FFFF"},
+      {"a\x7f", "\"a\\x7f\" for \"--context-name\" flag: the value holds U+007F"},
+      {"\xc2\x80", "\"\\u0080\" for \"--context-name\" flag: the value holds U+0080"},
+      {"a\xc2\x9b[31m", "\"a\\u009b[31m\" for \"--context-name\" flag: the value holds U+009B"},
+      {"\x1b]0;t\x07", "\"\\x1b]0;t\\a\" for \"--context-name\" flag: the value holds U+001B"},
+  };
+  for (const auto& bad : bad_names) {
+    SCOPED_TRACE(bad.told);
+    platform_->ClearCalls();
+    e2e::RunResult r = cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1",
+                                 "--external", "--force", "--context-name", bad.name});
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_EQ(r.err,
+              "Error: invalid argument " + bad.told + ", which kubectl cannot keep in a name\n");
+    EXPECT_TRUE(platform_->Calls().empty());
+    EXPECT_EQ(ReadFile(KubeconfigPath()), before);
+  }
   // --force replaces the context and keeps the file's mode.
   ::chmod(KubeconfigPath().c_str(), 0640);
   e2e::RunResult r = cli_.Run(
@@ -407,75 +431,93 @@ TEST_F(CredentialsTest, RefusalsLeaveTheFileAlone) {
 
 // Names that YAML would refuse raw or read as something else, from the platform (a
 // cluster's name) and from the command line (--context-name), one after the other into
-// one shared kubeconfig: after each, kubectl reads the file and finds the context as it
-// was named, and the program's next run rewrites it; at the end PyYAML's safe_load reads
-// every name back too. A raw NEL once broke the file for every later run.
+// one shared kubeconfig: after each, kubectl reads the file, finds the context as it was
+// named and edits it, and the program's next run finds its entries in what kubectl wrote
+// and rewrites them; at the end PyYAML's safe_load reads every name back too, and kubectl
+// removes every context. A raw NEL once broke the file for every later run; a name holding
+// a character kubectl refuses even escaped (DEL, the C1 controls, U+FFFE, U+FFFF) once
+// made every kubectl run on the file fail, and now leaves those characters out.
 TEST_F(CredentialsTest, NamesYamlWouldMisreadKeepTheSharedKubeconfigReadable) {
   struct Case {
     std::string cluster_name;
     std::string context_name;  // none: the entry's own name
+    std::string name;          // the entry name's piece made of the cluster's name
   };
   const std::vector<Case> cases = {
       {"a\xc2\x85"
        "b",
-       ""},  // NEL
+       "", "ab"},  // NEL
       {"a\xe2\x80\xa8"
        "b",
-       ""},  // line separator
+       "", "ab"},  // line separator, written back raw as a line break
       {"a\xe2\x80\xa9"
        "b",
-       ""},  // paragraph separator
+       "", "ab"},  // paragraph separator
       {"a\xef\xbf\xbe"
        "b",
-       ""},
+       "", "ab"},
       {"a\xef\xbf\xbf"
        "b",
-       ""},
+       "", "ab"},
       {"\xef\xbb\xbf"
        "bom",
-       ""},
+       "",
+       "\xef\xbb\xbf"
+       "bom"},
       {"a\xc2\x80"
        "b",
-       ""},  // C1
+       "", "ab"},  // C1
+      {"a\xc2\x9b"
+       "b",
+       "", "ab"},  // C1 CSI
+      {"a\x7f"
+       "b",
+       "", "ab"},  // DEL
       {"a\x01"
        "b",
-       ""},
-      {"a\x1b[31mb", ""},
-      {"a\tb", ""},
-      {"a\rb", ""},
-      {"a\nb", ""},
-      {"a: b #c", ""},
-      {"w1", "="},
-      {"w2", "<<"},
-      {"w3", "~"},
-      {"w4", "y"},
-      {"w5", "n"},
-      {"w6", "Off"},
-      {"w7", "null"},
-      {"w8", "2024-05-01"},
-      {"w9", "1:30"},
-      {"w10", "0x1F"},
-      {"w11", "-x"},
-      {"w12", "..."},
+       "", "ab"},
+      {"a\x1b[31mb", "", "a[31mb"},
+      {"a\tb", "", "ab"},
+      {"a\rb", "", "ab"},
+      {"a\nb", "", "ab"},
+      {"a: b #c", "", "a: b #c"},
+      {"w1", "=", "w1"},
+      {"w2", "<<", "w2"},
+      {"w3", "~", "w3"},
+      {"w4", "y", "w4"},
+      {"w5", "n", "w5"},
+      {"w6", "Off", "w6"},
+      {"w7", "null", "w7"},
+      {"w8", "2024-05-01", "w8"},
+      {"w9", "1:30", "w9"},
+      {"w10", "0x1F", "w10"},
+      {"w11", "-x", "w11"},
+      {"w12", "...", "w12"},
   };
   std::vector<std::string> contexts;
+  std::vector<std::vector<std::string>> runs;
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(::testing::PrintToString(c.cluster_name + " " + c.context_name));
     const std::string id = "mk8scluster-e00y" + std::to_string(i);
     platform_->Put(MakeCluster(id, c.cluster_name, api_.url()));
-    std::vector<std::string> args = {"de8v", "cluster", "get-credentials",
-                                     "--id", id,        "--external"};
-    if (!c.context_name.empty()) args.insert(args.end(), {"--context-name", c.context_name});
-    e2e::RunResult r = cli_.Run(args);
+    runs.push_back({"de8v", "cluster", "get-credentials", "--id", id, "--external"});
+    if (!c.context_name.empty())
+      runs.back().insert(runs.back().end(), {"--context-name", c.context_name});
+    e2e::RunResult r = cli_.Run(runs.back());
     ASSERT_EQ(r.exit_code, 0) << r.err;
     contexts.push_back(c.context_name.empty()
-                           ? "quorix-de8v-" + c.cluster_name + "-e00y" + std::to_string(i)
+                           ? "quorix-de8v-" + c.name + "-e00y" + std::to_string(i)
                            : c.context_name);
+    EXPECT_THAT(r.out, HasSubstr("Context '" + contexts.back() + "' was added"));
     e2e::RunResult view = Kubectl({"config", "view", "-o", "jsonpath={.current-context}"});
-    ASSERT_EQ(view.exit_code, 0) << view.err << ReadFile(KubeconfigPath());
+    ASSERT_EQ(view.exit_code, 0) << view.err;
     EXPECT_EQ(view.out, contexts.back());
   }
+  // The whole file as YAML, which kubectl's writer refuses to write when one text of it
+  // holds a character it cannot keep; the text above was one that it can.
+  e2e::RunResult yaml = Kubectl({"config", "view"});
+  ASSERT_EQ(yaml.exit_code, 0) << yaml.err << ReadFile(KubeconfigPath());
   e2e::PythonYaml peer =
       e2e::ReadWithPython(KubeconfigPath(), "[c['name'] for c in d['contexts']]");
   ASSERT_EQ(peer.exit_code, 0) << peer.err;
@@ -487,11 +529,83 @@ TEST_F(CredentialsTest, NamesYamlWouldMisreadKeepTheSharedKubeconfigReadable) {
   ASSERT_EQ(clusters.exit_code, 0) << clusters.err;
   ASSERT_EQ(clusters.texts.size(), 3 * cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
-    const std::string entry = "quorix-de8v-" + cases[i].cluster_name + "-e00y" + std::to_string(i);
+    const std::string entry = "quorix-de8v-" + cases[i].name + "-e00y" + std::to_string(i);
     EXPECT_EQ(clusters.texts[i], entry);
     EXPECT_EQ(clusters.texts[cases.size() + i], entry);
     EXPECT_EQ(clusters.texts[2 * cases.size() + i], entry);
   }
+
+  // kubectl edits each context, writing the file its own way; the program's next run finds
+  // its entries in what kubectl wrote and replaces them, namespace and all, adding none.
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(::testing::PrintToString(contexts[i]));
+    e2e::RunResult set = Kubectl({"config", "set-context", "--namespace", "x", "--", contexts[i]});
+    ASSERT_EQ(set.exit_code, 0) << set.err << ReadFile(KubeconfigPath());
+    e2e::RunResult r = cli_.Run(e2e::Words(runs[i], {"--force"}));
+    ASSERT_EQ(r.exit_code, 0) << r.err << ReadFile(KubeconfigPath());
+  }
+  e2e::RunResult view = Kubectl(
+      {"config", "view", "-o",
+       "jsonpath={range .clusters[*]}c{end}{range .users[*]}u{end}{range .contexts[*]}x{end} "
+       "{.contexts[*].context.namespace}"});
+  ASSERT_EQ(view.exit_code, 0) << view.err << ReadFile(KubeconfigPath());
+  EXPECT_EQ(view.out, std::string(cases.size(), 'c') + std::string(cases.size(), 'u') +
+                          std::string(cases.size(), 'x') + " ");
+  for (const std::string& context : contexts) {
+    e2e::RunResult deleted = Kubectl({"config", "delete-context", "--", context});
+    EXPECT_EQ(deleted.exit_code, 0) << ::testing::PrintToString(context) << deleted.err;
+  }
+  e2e::RunResult left = Kubectl({"config", "get-contexts", "-o", "name"});
+  ASSERT_EQ(left.exit_code, 0) << left.err;
+  EXPECT_EQ(left.out, "");
+}
+
+// A file an earlier version wrote with a cluster's name as the platform gave it, which
+// kubectl refuses whole: the run takes its entries over, and kubectl reads the file again.
+TEST_F(CredentialsTest, EntriesNamedWithCharactersKubectlRefusesAreTakenOver) {
+  platform_->Put(MakeCluster("mk8scluster-e00c9",
+                             "a\xef\xbf\xbe"
+                             "b",
+                             api_.url()));
+  std::filesystem::create_directories(cli_.HomePath(".kube"));
+  std::ofstream(KubeconfigPath()) << R"(apiVersion: v1
+kind: Config
+clusters:
+  - cluster:
+      server: https://old
+    name: "quorix-de8v-a\ufffeb-e00c9"
+contexts:
+  - context:
+      cluster: "quorix-de8v-a\ufffeb-e00c9"
+      user: "quorix-de8v-a\ufffeb-e00c9"
+    name: "quorix-de8v-a\ufffeb-e00c9"
+  - context:
+      cluster: "quorix-de8v-a\ufffeb-e00c9"
+      user: "quorix-de8v-a\ufffeb-e00c9"
+    name: mine
+users:
+  - name: "quorix-de8v-a\ufffeb-e00c9"
+    user:
+      token: old
+current-context: mine
+)";
+  ASSERT_NE(Kubectl({"config", "view"}).exit_code, 0);
+  e2e::RunResult r = cli_.Run(
+      {"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c9", "--external", "--force"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("Context 'quorix-de8v-ab-e00c9' was added"));
+  e2e::RunResult view =
+      Kubectl({"config", "view", "-o",
+               "jsonpath={.clusters[*].name} / {.users[*].name} / {.contexts[*].name} / "
+               "{.contexts[*].context.cluster} / {.contexts[*].context.user}"});
+  ASSERT_EQ(view.exit_code, 0) << view.err << ReadFile(KubeconfigPath());
+  EXPECT_EQ(view.out,
+            "quorix-de8v-ab-e00c9 / quorix-de8v-ab-e00c9 / mine quorix-de8v-ab-e00c9 / "
+            "quorix-de8v-ab-e00c9 quorix-de8v-ab-e00c9 / "
+            "quorix-de8v-ab-e00c9 quorix-de8v-ab-e00c9");
+  e2e::RunResult ns = Kubectl({"--context", "mine", "get", "ns", "-o", "name"});
+  ASSERT_EQ(ns.exit_code, 0) << ns.err;
+  EXPECT_EQ(ns.out, "namespace/default\nnamespace/team-a\n");
 }
 
 // The cluster is named by --id alone: help names no positional argument, and a word in
@@ -513,6 +627,47 @@ TEST_F(CredentialsTest, HelpNamesNoPositionalAndTheCommandLineRefusesOne) {
     EXPECT_THAT(r.err, HasSubstr("unknown command \"mk8scluster-e00c1\""));
     EXPECT_TRUE(platform_->Calls().empty());
     EXPECT_FALSE(std::filesystem::exists(KubeconfigPath()));
+  }
+}
+
+// The flags a section of a help page lists, in order: the first word of each of its lines
+// that starts with "--", up to the next heading (a line that is not indented).
+std::vector<std::string> ListedFlags(const std::string& help, const std::string& heading) {
+  std::vector<std::string> flags;
+  std::istringstream lines(help);
+  bool in = false;
+  for (std::string line; std::getline(lines, line);) {
+    std::string_view rest = line;
+    while (rest.starts_with(' ') || rest.starts_with("\u00a0")) {
+      rest.remove_prefix(rest.starts_with(' ') ? 1 : std::string_view("\u00a0").size());
+    }
+    if (rest.size() == line.size() && !line.empty()) {
+      in = line == heading;
+      continue;
+    }
+    if (in && rest.starts_with("--")) flags.emplace_back(rest.substr(0, rest.find(' ')));
+  }
+  return flags;
+}
+
+// Both help pages list the command's flags in the order they are defined, not by name.
+TEST_F(CredentialsTest, HelpListsTheFlagsInTheirOwnOrder) {
+  const std::vector<std::string> want = {"--id",    "--context-name", "--kubeconfig",
+                                         "--force", "--internal",     "--external"};
+  for (const std::vector<std::string>& group : {std::vector<std::string>{"de8v", "cluster"},
+                                                {"de8v", "v1", "cluster"},
+                                                {"de8v", "v1alpha1", "cluster"}}) {
+    const std::vector<std::string> args = e2e::Words(group, {"get-credentials", "--help"});
+    SCOPED_TRACE(args[1]);
+    e2e::RunResult page = cli_.Run(args);
+    ASSERT_EQ(page.exit_code, 0) << page.err;
+    EXPECT_EQ(ListedFlags(page.out, "SYNOPSIS"), want) << page.out;
+    EXPECT_EQ(ListedFlags(page.out, "OPTIONS"), want) << page.out;
+    cli_.SetEnv("QUORIX_OLD_HELP", "1");
+    e2e::RunResult old = cli_.Run(args);
+    cli_.SetEnv("QUORIX_OLD_HELP", std::nullopt);
+    ASSERT_EQ(old.exit_code, 0) << old.err;
+    EXPECT_EQ(ListedFlags(old.out, "Flags:"), want) << old.out;
   }
 }
 

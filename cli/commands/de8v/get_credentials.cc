@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "base/environment.h"
+#include "base/excerpt.h"
 #include "base/fs/file_io.h"
 #include "base/fs/rewrite_file.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/de8v/kubeconfig.h"
+#include "cli/commands/de8v/kubeconfig_name.h"
 #include "cli/commands/de8v/kubectl_version.h"
 #include "cli/core/args.h"
 #include "cli/core/executable_path.h"
@@ -34,6 +36,11 @@ GetCredentialsOptions ParsedGetCredentialsOptions(GetCredentialsOptions bound,
 }
 
 Status RunGetCredentials(const GetCredentialsOptions& o, const GetCredentialsDeps& deps) {
+  if (std::string fault = KubeconfigNameFault(o.context_name); !fault.empty()) {
+    return Fail(errors::NewBadInputError(Error("invalid argument " + QuotedName(o.context_name) +
+                                               " for \"--context-name\" flag: the value " + fault +
+                                               ", which kubectl cannot keep in a name")));
+  }
   const std::string path = KubeconfigPath(o.kubeconfig, deps.kubeconfig_env, deps.home);
   // Before kubectl, which reads the file too and would only fail with its exit status.
   if (Status fits = quorix::fs::CheckFileFits(path, quorix::fs::kConfigFile); !fits) return fits;

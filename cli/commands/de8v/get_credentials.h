@@ -55,7 +55,8 @@ struct GetCredentialsDeps {
   RunIO io;
 };
 
-/// The kubectl check, the endpoint choice, the cluster, then the file rewritten under its
+/// A --context-name that is no kubeconfig name (kubeconfig_name.h) refused as bad input,
+/// the kubectl check, the endpoint choice, the cluster, then the file rewritten under its
 /// lock (directories made 0755, a new file 0600, an existing one keeps its mode; a
 /// symbolic link is written through) and the note on standard output.
 Status RunGetCredentials(const GetCredentialsOptions& options, const GetCredentialsDeps& deps);

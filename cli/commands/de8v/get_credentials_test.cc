@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::de8v {
 namespace {
@@ -116,6 +117,7 @@ TEST_F(GetCredentialsTest, RefusalsComeBeforeTheClusterAndLeaveNoFile) {
     GetCredentialsOptions options;
     bool kubectl_ok;
     std::string error;
+    bool bad_input = false;
   };
   const std::vector<Case> cases = {
       {"no kubectl",
@@ -139,11 +141,32 @@ TEST_F(GetCredentialsTest, RefusalsComeBeforeTheClusterAndLeaveNoFile) {
        {.id = "c", .internal = true, .internal_given = true, .external_given = true},
        true,
        "exactly one of '--internal' or '--external' must be set"},
+      // A context name kubectl could not keep, told before anything is looked at.
+      {"context name with U+FFFE",
+       {.id = "c",
+        .context_name = "a\xef\xbf\xbe"
+                        "b",
+        .external = true,
+        .external_given = true},
+       false,
+       "invalid argument \"a\\ufffeb\" for \"--context-name\" flag: the value holds U+FFFE, "
+       "which kubectl cannot keep in a name",
+       true},
+      {"context name with a C1 control",
+       {.id = "c",
+        .context_name = "\xc2\x9b"
+                        "31m"},
+       false,
+       "invalid argument \"\\u009b31m\" for \"--context-name\" flag: the value holds U+009B, "
+       "which kubectl cannot keep in a name",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     kubectl_ok_ = c.kubectl_ok;
-    EXPECT_THAT(RunGetCredentials(c.options, Deps()), IsErrorWithMessage(c.error));
+    Status s = RunGetCredentials(c.options, Deps());
+    EXPECT_THAT(s, IsErrorWithMessage(c.error));
+    EXPECT_EQ(!s && s.error().Is<errors::BadInputError>(), c.bad_input);
     EXPECT_THAT(asked_, IsEmpty());
     EXPECT_FALSE(fs::exists(Kubeconfig()));
     EXPECT_THAT(out_.str(), IsEmpty());

@@ -8,6 +8,7 @@
 #include "base/yaml/problem.h"
 #include "base/yaml/scalar.h"
 #include "base/yaml/strict_check.h"
+#include "cli/commands/de8v/kubeconfig_name.h"
 #include "cli/flags/builtin_values.h"
 #include "cli/output/yaml_writer.h"
 
@@ -45,6 +46,36 @@ void Replace(YAML::Node list, std::string_view name, const YAML::Node& entry) {
     list[static_cast<std::size_t>(i)] = entry;
   } else {
     list.push_back(entry);
+  }
+}
+
+// Takes over the entries that an earlier version named `earlier`, the entry name as it
+// came from the platform, with a character kubectl refuses: they become `entry`'s, so the
+// file is one kubectl reads again and keeps one entry of each kind for the cluster. The
+// cluster and user entries are dropped (the run writes its own whole), contexts that point
+// at them point at `entry`, and the context of that name takes `entry`'s name unless one
+// already has it.
+void AdoptEarlierEntries(YAML::Node& config, std::string_view earlier, const std::string& entry) {
+  for (const char* key : {"clusters", "users"}) {
+    YAML::Node list = ListOf(config, key);
+    for (int i = IndexOf(list, earlier); i >= 0; i = IndexOf(list, earlier)) {
+      list.remove(static_cast<std::size_t>(i));
+    }
+  }
+  YAML::Node contexts = ListOf(config, "contexts");
+  for (YAML::Node item : contexts) {
+    if (!item.IsMap() || !item["context"].IsMap()) continue;
+    for (const char* key : {"cluster", "user"}) {
+      YAML::Node ref = item["context"][key];
+      if (ref.IsScalar() && ref.Scalar() == earlier) ref = YAML::Node(entry);
+    }
+  }
+  for (int i = IndexOf(contexts, earlier); i >= 0; i = IndexOf(contexts, earlier)) {
+    if (IndexOf(contexts, entry) >= 0) {
+      contexts.remove(static_cast<std::size_t>(i));
+    } else {
+      contexts[static_cast<std::size_t>(i)]["name"] = YAML::Node(entry);
+    }
   }
 }
 
@@ -185,19 +216,26 @@ std::string RenderKubeconfig(const YAML::Node& config) {
 }
 
 Result<std::string> UpdateKubeconfig(YAML::Node& config, const KubeconfigUpdate& u) {
-  const std::string entry_name =
+  const std::string earlier_name =
       std::string(kNamePrefix) + "-de8v-" + u.cluster_name + "-" + ShortClusterID(u.cluster_id);
+  const std::string entry_name = KubeconfigName(earlier_name);
+  const bool adopt = earlier_name != entry_name;
   const std::string context_name = u.context_name.empty() ? entry_name : u.context_name;
   if (u.ca_certificate.empty()) return Fail(Error("cluster doesn't have certificate"));
   if (u.server.empty()) return Fail(Error("cluster has empty endpoint"));
   YAML::Node contexts = ListOf(config, "contexts");
-  if (!u.force && IndexOf(contexts, context_name) >= 0) {
+  const bool context_exists =
+      IndexOf(contexts, context_name) >= 0 ||
+      (adopt && context_name == entry_name && IndexOf(contexts, earlier_name) >= 0);
+  if (!u.force && context_exists) {
     return Fail(Error("context with name '" + context_name + "' already exists in kubeconfig '" +
                       u.kubeconfig_path +
                       "'. Use '--force' flag to overwrite existing context or remove manually "
                       "it using 'kubectl config unset contexts." +
                       context_name + "'"));
   }
+
+  if (adopt) AdoptEarlierEntries(config, earlier_name, entry_name);
 
   YAML::Node cluster;
   cluster["cluster"]["certificate-authority-data"] = Base64Encode(u.ca_certificate);
@@ -232,7 +270,9 @@ Result<std::string> UpdateKubeconfig(YAML::Node& config, const KubeconfigUpdate&
   context["name"] = context_name;
   Replace(contexts, context_name, context);
 
-  config["current-context"] = context_name;
+  // A fresh node: the one of the file keeps its tag, and a plain one that kubectl wrote
+  // would make "~" or "null" plain too.
+  config["current-context"] = YAML::Node(context_name);
   return context_name;
 }
 

@@ -48,7 +48,8 @@ struct KubeconfigUpdate {
   std::string server;
   /// The CA certificate's PEM text.
   std::string ca_certificate;
-  /// --context-name; the entry name when empty.
+  /// --context-name, a kubeconfig name (the command refuses others); the entry name
+  /// when empty.
   std::string context_name;
   std::string profile;
   /// --impersonate-service-account-id of the run; none when empty.
@@ -60,9 +61,13 @@ struct KubeconfigUpdate {
   std::string kubeconfig_path;
 };
 
-/// Adds the entry to `config` and returns the context name. Errors, with nothing changed:
-/// "cluster doesn't have certificate", "cluster has empty endpoint", and the context that
-/// exists without `force`.
+/// Adds the entry to `config` and returns the context name. The entry is named
+/// "quorix-de8v-<cluster name>-<short ID>" made a kubeconfig name (kubeconfig_name.h);
+/// where that left characters out, the entries an earlier version named with them are
+/// taken over: their cluster and user give way to the new ones, the contexts pointing at
+/// them point at the new name, and their context takes that name. Errors, with nothing
+/// changed: "cluster doesn't have certificate", "cluster has empty endpoint", and the
+/// context that exists without `force` (the earlier context counts as the entry's own).
 Result<std::string> UpdateKubeconfig(YAML::Node& config, const KubeconfigUpdate& update);
 
 }  // namespace quorix::cli::de8v

@@ -7,6 +7,7 @@ namespace quorix::cli::de8v {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using namespace std::literals;
 
 KubeconfigUpdate Update() {
@@ -194,66 +195,78 @@ TEST(KubeconfigTest, ParseErrors) {
 
 // Names from the platform and the command line, and the texts of the file's other entries,
 // come back from the written file as they were, however a YAML reader would take them raw;
-// what the user wrote plain as a number or a boolean stays so.
+// what the user wrote plain as a number or a boolean stays so. A name made of a platform
+// text that kubectl cannot keep comes back without those characters; such a text is never
+// a context name given by the user (the command refuses it).
 TEST(KubeconfigTest, EveryTextReadsBackAsItWas) {
-  const std::vector<std::string> texts = {
-      "=",
-      "<<",
-      "~",
-      "y",
-      "N",
-      "yes",
-      "off",
-      "null",
-      "123",
-      "0x1F",
-      "1:30",
-      "2024-05-01",
-      ".inf",
-      "...",
-      "---",
-      "-x",
-      "a: b",
-      "a #b",
-      " lead",
-      "trail ",
-      "'q'",
-      "\"q\"",
-      "tab\tx",
-      "nul\0x"s,
-      "esc\x1b",
-      "del\x7f",
-      "c1\xc2\x80",
-      "nel\xc2\x85x",
-      "ls\xe2\x80\xa8x",
-      "ps\xe2\x80\xa9x",
-      "\xef\xbb\xbf"
-      "bom",
-      "nc\xef\xbf\xbe",
-      "nc\xef\xbf\xbf",
-      "two\nlines",
-      "h\xc3\xa9llo \xf0\x9f\x98\x80",
+  struct Case {
+    std::string text;
+    std::string name;  // the entry name's piece made of it
+  };
+  const std::vector<Case> texts = {
+      {"=", "="},
+      {"<<", "<<"},
+      {"~", "~"},
+      {"y", "y"},
+      {"N", "N"},
+      {"yes", "yes"},
+      {"off", "off"},
+      {"null", "null"},
+      {"123", "123"},
+      {"0x1F", "0x1F"},
+      {"1:30", "1:30"},
+      {"2024-05-01", "2024-05-01"},
+      {".inf", ".inf"},
+      {"...", "..."},
+      {"---", "---"},
+      {"-x", "-x"},
+      {"a: b", "a: b"},
+      {"a #b", "a #b"},
+      {" lead", " lead"},
+      {"trail ", "trail "},
+      {"'q'", "'q'"},
+      {"\"q\"", "\"q\""},
+      {"tab\tx", "tabx"},
+      {"nul\0x"s, "nulx"},
+      {"esc\x1b", "esc"},
+      {"del\x7f", "del"},
+      {"c1\xc2\x80", "c1"},
+      {"nel\xc2\x85x", "nelx"},
+      {"ls\xe2\x80\xa8x", "lsx"},
+      {"ps\xe2\x80\xa9x", "psx"},
+      {"\xef\xbb\xbf"
+       "bom",
+       "\xef\xbb\xbf"
+       "bom"},
+      {"nc\xef\xbf\xbe", "nc"},
+      {"nc\xef\xbf\xbf", "nc"},
+      {"two\nlines", "twolines"},
+      {"h\xc3\xa9llo \xf0\x9f\x98\x80", "h\xc3\xa9llo \xf0\x9f\x98\x80"},
   };
   const std::string existing =
       "apiVersion: v1\nkind: Config\npreferences: {colors: true, n: 3, when: 2024-01-01, "
       "quoted: \"true\"}\nclusters: []\ncontexts: []\nusers: []\n";
-  for (const std::string& text : texts) {
+  for (const Case& t : texts) {
+    const std::string& text = t.text;
     SCOPED_TRACE(::testing::PrintToString(text));
     auto config = ParseKubeconfig(existing);
     ASSERT_TRUE(config) << config.error().Message();
     (*config)["preferences"][text] = text;
     KubeconfigUpdate u = Update();
     u.cluster_name = text;
-    u.context_name = text;
+    const std::string entry = "quorix-de8v-" + t.name + "-e00abc";
+    const std::string context = t.name == text ? text : entry;
+    if (t.name == text) u.context_name = text;
     ASSERT_TRUE(UpdateKubeconfig(*config, u));
     const std::string written = RenderKubeconfig(*config);
 
     auto again = ParseKubeconfig(written);
     ASSERT_TRUE(again) << again.error().Message() << "\n" << written;
     const YAML::Node& c = *again;
-    EXPECT_EQ(c["current-context"].Scalar(), text) << written;
-    EXPECT_EQ(c["contexts"][0]["name"].Scalar(), text) << written;
-    EXPECT_EQ(c["clusters"][0]["name"].Scalar(), "quorix-de8v-" + text + "-e00abc") << written;
+    EXPECT_EQ(c["current-context"].Scalar(), context) << written;
+    EXPECT_EQ(c["contexts"][0]["name"].Scalar(), context) << written;
+    EXPECT_EQ(c["clusters"][0]["name"].Scalar(), entry) << written;
+    EXPECT_EQ(c["users"][0]["name"].Scalar(), entry) << written;
     EXPECT_EQ(c["preferences"][text].Scalar(), text) << written;
     EXPECT_THAT(written, HasSubstr("colors: true\n"));
     EXPECT_THAT(written, HasSubstr("n: 3\n"));
@@ -264,6 +277,107 @@ TEST(KubeconfigTest, EveryTextReadsBackAsItWas) {
     u.force = true;
     ASSERT_TRUE(UpdateKubeconfig(*again, u));
     EXPECT_EQ(RenderKubeconfig(*again), written);
+  }
+}
+
+// A file that an earlier version wrote with the cluster's name as the platform gave it:
+// kubectl reads none of it. The run takes those entries over under the name it makes now,
+// so the file is one kubectl reads again, with one entry of each kind for the cluster and
+// the user's own contexts still pointing at it.
+TEST(KubeconfigTest, EntriesAnEarlierVersionNamedWithCharactersKubectlRefusesAreTakenOver) {
+  const std::string earlier = R"(apiVersion: v1
+kind: Config
+clusters:
+- name: other
+  cluster: {server: https://other}
+- name: "quorix-de8v-a\ufffeb-e00abc"
+  cluster: {server: https://old}
+users:
+- name: "quorix-de8v-a\ufffeb-e00abc"
+  user: {token: old}
+- name: other
+  user: {token: secret}
+contexts:
+- name: "quorix-de8v-a\ufffeb-e00abc"
+  context: {cluster: "quorix-de8v-a\ufffeb-e00abc", user: "quorix-de8v-a\ufffeb-e00abc", namespace: ns}
+- name: mine
+  context: {cluster: "quorix-de8v-a\ufffeb-e00abc", user: "quorix-de8v-a\ufffeb-e00abc"}
+- name: other
+  context: {cluster: other, user: other}
+current-context: "quorix-de8v-a\ufffeb-e00abc"
+)";
+  const std::string entry = "quorix-de8v-ab-e00abc";
+  auto Names = [](const YAML::Node& list) {
+    std::vector<std::string> names;
+    for (const YAML::Node& item : list) names.push_back(item["name"].Scalar());
+    return names;
+  };
+  auto Targets = [](const YAML::Node& contexts) {
+    std::vector<std::string> targets;
+    for (const YAML::Node& item : contexts) {
+      targets.push_back(item["context"]["cluster"].Scalar() + " " +
+                        item["context"]["user"].Scalar());
+    }
+    return targets;
+  };
+  KubeconfigUpdate u = Update();
+  u.cluster_name =
+      "a\xef\xbf\xbe"
+      "b";
+
+  // Its context is the cluster's context: without --force it stands, nothing changed.
+  auto config = ParseKubeconfig(earlier);
+  ASSERT_TRUE(config) << config.error().Message();
+  const std::string before = RenderKubeconfig(*config);
+  auto refused = UpdateKubeconfig(*config, u);
+  ASSERT_FALSE(refused);
+  EXPECT_THAT(refused.error().Message(), HasSubstr("context with name '" + entry + "'"));
+  EXPECT_EQ(RenderKubeconfig(*config), before);
+
+  u.force = true;
+  ASSERT_TRUE(UpdateKubeconfig(*config, u));
+  const YAML::Node& c = *config;
+  EXPECT_THAT(Names(c["clusters"]), ::testing::ElementsAre("other", entry));
+  EXPECT_THAT(Names(c["users"]), ::testing::ElementsAre("other", entry));
+  EXPECT_THAT(Names(c["contexts"]), ::testing::ElementsAre(entry, "mine", "other"));
+  EXPECT_THAT(Targets(c["contexts"]),
+              ::testing::ElementsAre(entry + " " + entry, entry + " " + entry, "other other"));
+  EXPECT_FALSE(c["contexts"][0]["context"]["namespace"]) << "--force replaces it whole";
+  EXPECT_EQ(c["users"][0]["user"]["token"].Scalar(), "secret");
+  const std::string written = RenderKubeconfig(*config);
+  EXPECT_THAT(written, Not(HasSubstr("\\ufffe")));
+  EXPECT_THAT(written, Not(HasSubstr("\xef\xbf\xbe")));
+
+  // With a context of its own name, the earlier context keeps what the user set on it.
+  config = ParseKubeconfig(earlier);
+  ASSERT_TRUE(config);
+  u.force = false;
+  u.context_name = "mine2";
+  ASSERT_TRUE(UpdateKubeconfig(*config, u));
+  EXPECT_THAT(Names(c["contexts"]), ::testing::ElementsAre(entry, "mine", "other", "mine2"));
+  EXPECT_EQ(c["contexts"][0]["context"]["namespace"].Scalar(), "ns");
+  EXPECT_THAT(Targets(c["contexts"]),
+              ::testing::ElementsAre(entry + " " + entry, entry + " " + entry, "other other",
+                                     entry + " " + entry));
+  EXPECT_THAT(Names(c["clusters"]), ::testing::ElementsAre("other", entry));
+  EXPECT_THAT(RenderKubeconfig(*config), Not(HasSubstr("\\ufffe")));
+}
+
+// kubectl writes the current context plain; the one the run sets is written by the rule
+// of every text, so a context named "~" or "null" is not read back as none.
+TEST(KubeconfigTest, TheCurrentContextIsQuotedWhateverTheFileHad) {
+  for (const char* name : {"~", "null", "<<", "3"}) {
+    SCOPED_TRACE(name);
+    auto config = ParseKubeconfig(std::string("current-context: other\n"));
+    ASSERT_TRUE(config);
+    KubeconfigUpdate u = Update();
+    u.context_name = name;
+    ASSERT_TRUE(UpdateKubeconfig(*config, u));
+    auto again = ParseKubeconfig(RenderKubeconfig(*config));
+    ASSERT_TRUE(again);
+    EXPECT_EQ((*again)["current-context"].as<std::string>(""), name);
+    EXPECT_THAT(RenderKubeconfig(*config),
+                HasSubstr(std::string("current-context: \"") + name + "\"\n"));
   }
 }
 

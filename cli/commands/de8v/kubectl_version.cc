@@ -4,10 +4,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "base/child_process.h"
 #include "base/environment.h"
 #include "base/exec_environment.h"
 #include "base/text.h"
-#include "cli/output/terraform/process.h"
 
 namespace quorix::cli::de8v {
 namespace {
@@ -108,21 +108,20 @@ Status CheckKubectlVersion(std::ostream& warn, const Environment& env,
                            const std::function<bool()>& cancelled) {
   Result<std::string> path = LookPath("kubectl", env);
   if (!path) return Fail(path.error());
-  terraform::RunOptions run{.program = *path,
-                            .args = {"version", "--client=true", "-o=json"},
-                            .env = env,
-                            .dir = "",
-                            .capture_stdout = true,
-                            .stdout_sink = nullptr,
-                            .stderr_sink = nullptr,
-                            .cancelled = cancelled};
-  auto result = terraform::RunProcess(run);
+  ChildOptions run;
+  run.argv = {*path, "version", "--client=true", "-o=json"};
+  run.env = env;
+  run.stdin_from = ChildInput::kNull;
+  run.stdout_to = ChildOutput::kRead;
+  run.stderr_to = ChildOutput::kRead;
+  std::string output;
+  run.on_stdout = AppendChunksTo(output);
+  run.signals = ChildSignals::kAll;
+  run.cancelled = cancelled;
+  auto result = RunChild(run);
   if (!result) return Fail(result.error());
-  if (!result->exit_status) return Fail(Error(result->signal));
-  if (*result->exit_status != 0) {
-    return Fail(Error("exit status " + std::to_string(*result->exit_status)));
-  }
-  return CheckKubectlOutput(result->output, *path, warn);
+  if (!result->Success()) return Fail(Error(result->Text()));
+  return CheckKubectlOutput(output, *path, warn);
 }
 
 }  // namespace quorix::cli::de8v

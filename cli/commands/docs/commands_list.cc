@@ -7,8 +7,10 @@
 #include "base/text.h"
 #include "cli/commands/docs/yaml_writer.h"
 #include "cli/core/annotations.h"
+#include "cli/core/output_failure.h"
 #include "cli/flags/normalization_switch.h"
 #include "cli/runtime/aliasing/alias.h"
+#include "cli/runtime/errors/errors.h"
 #include "cli/usage/template_help.h"
 
 namespace quorix::cli::docs {
@@ -116,7 +118,7 @@ Result<ordered_json> Collect(Command& cmd, std::set<Command*>& visiting,
 Status Write(std::ostream& out, std::string_view text) {
   out << text;
   out.flush();
-  if (!out) return Fail("write the commands list: output error");
+  if (!out) return Fail(errors::NewInternalError(OutputWriteFailure(out)));
   return Ok();
 }
 

@@ -16,8 +16,10 @@
 #include "cli/commands/docs/rest_api.h"
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
+#include "cli/core/output_failure.h"
 #include "cli/core/run_environment.h"
 #include "cli/runtime/aliasing/telemetry_path.h"
+#include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::docs {
 namespace {
@@ -167,10 +169,10 @@ Status RunTelemetryCommands(const DocsDeps& deps) {
   std::ostream& out = *deps.io.out;
   for (const std::string& path : aliasing::TelemetryCommandPaths(&RunningTree(deps))) {
     out << path << '\n';
-    if (!out) return Fail("write a telemetry command path: output error");
+    if (!out) return Fail(errors::NewInternalError(OutputWriteFailure(out)));
   }
   out.flush();
-  if (!out) return Fail("write a telemetry command path: output error");
+  if (!out) return Fail(errors::NewInternalError(OutputWriteFailure(out)));
   return Ok();
 }
 

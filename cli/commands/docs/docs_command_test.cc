@@ -236,10 +236,10 @@ TEST_F(RunDocsTest, AnOutputThatFailsIsAnError) {
        [](const DocsDeps& d) {
          return RunCommandsList({.list = {}, .format = "yaml", .file = ""}, d);
        },
-       "write the commands list: output error"},
-      {"mcp", [](const DocsDeps& d) { return RunMCP(d); }, "write the command tree: output error"},
+       "write output: write failed"},
+      {"mcp", [](const DocsDeps& d) { return RunMCP(d); }, "write output: write failed"},
       {"telemetry-commands", [](const DocsDeps& d) { return RunTelemetryCommands(d); },
-       "write a telemetry command path: output error"},
+       "write output: write failed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

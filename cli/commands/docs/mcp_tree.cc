@@ -3,7 +3,9 @@
 #include <sstream>
 
 #include "cli/core/annotations.h"
+#include "cli/core/output_failure.h"
 #include "cli/runtime/aliasing/alias.h"
+#include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::docs {
 namespace {
@@ -44,7 +46,7 @@ Status PrintCommand(Command& cmd, std::ostream& out) {
     text += PruneFlagLines(LocalFlagsUsage(cmd));
   }
   out << text;
-  if (!out) return Fail("write the command tree: output error");
+  if (!out) return Fail(errors::NewInternalError(OutputWriteFailure(out)));
   for (const auto& child : cmd.Commands()) {
     if (Status s = PrintCommand(*child, out); !s) return s;
   }
@@ -97,7 +99,7 @@ std::string PruneFlagLines(std::string_view text) {
 Status PrintMCPCommandsTree(Command& cmd, std::ostream& out) {
   Status s = PrintCommand(cmd.Root(), out);
   out.flush();
-  if (s && !out) return Fail("write the command tree: output error");
+  if (s && !out) return Fail(errors::NewInternalError(OutputWriteFailure(out)));
   return s;
 }
 

@@ -137,11 +137,13 @@ TEST_F(OutsideTextTest, ProfileAndConfigListingsShowTheFilesControlsAsText) {
   EXPECT_EQ(r.out, "a\\nb [default]\ndev [default]\n");
 }
 
-// The shell prints what completion offers: a profile name holding controls is left out.
+// The shell prints what completion offers: a profile name holding controls is left out,
+// a TAB among them (the shell would complete the part before it).
 TEST_F(OutsideTextTest, CompletionOffersNoNameHoldingControls) {
   cli_.WriteConfig(
       "default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n"
-      "    \"ev\\e]0;T\\ail\\e[2J\":\n        endpoint: api.test\n");
+      "    \"ev\\e]0;T\\ail\\e[2J\":\n        endpoint: api.test\n"
+      "    \"tab\\tname\":\n        endpoint: api.test\n");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"__complete", "compute", "disk", "list", "--profile", ""},
         std::vector<std::string>{"__complete", "profile", "activate", ""}}) {

@@ -218,6 +218,39 @@ TEST_F(LoggingE2ETest, AnEmptyWindowAndAMissingProject) {
   EXPECT_THAT(r.err, HasSubstr("accepts at most 1 arg(s), received 2"));
 }
 
+// The epoch and the times before it are times like any other: the window is sent as
+// given and the entries in it are printed (the service's entry times are unsigned).
+TEST_F(LoggingE2ETest, TheEpochAndEarlierTimesBoundAWindow) {
+  cli_.SetEnv("TZ", "UTC");
+  server_.AddEntry(kWeb, 0, "at the epoch");
+  struct Window {
+    std::string since;
+    std::string until;
+    std::string start;  // as sent: nanoseconds since the epoch
+    std::string end;
+    std::string messages;
+  };
+  for (const Window& w : std::vector<Window>{
+           {"1970-01-01T00:00:00Z", "1970-01-02", "0", "172799999999999",
+            "1970-01-01T00:00:00Z at the epoch\nTotal: 1\n"},
+           {"1969-12-31T23:59:59Z", "1970-01-01T00:00:00Z", "-1000000000", "0",
+            "1970-01-01T00:00:00Z at the epoch\nTotal: 1\n"},
+           {"1969-12-31T23:59:58Z", "1969-12-31T23:59:59Z", "-2000000000", "-1000000000",
+            "No logs found for the selected period in \"b\" bucket\n"},
+       }) {
+    SCOPED_TRACE(w.since);
+    const size_t before = server_.Requests().size();
+    RunResult r = cli_.Run({"logging", "query", "--bucket", "b", "--since", w.since, "--until",
+                            w.until, "--format", "jsonpath={.timestamp} {.message}"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, w.messages);
+    const auto requests = server_.Requests();
+    ASSERT_GT(requests.size(), before);
+    EXPECT_EQ(requests[before].Param("start"), w.start);
+    EXPECT_EQ(requests[before].Param("end"), w.end);
+  }
+}
+
 TEST_F(LoggingE2ETest, LabelsLabelValuesAndMetrics) {
   server_.AddEntry(kWeb, kBase, "x");
   RunResult r = cli_.Run({"logging", "label-values", "app", "--bucket", "b", "--format", "table"});

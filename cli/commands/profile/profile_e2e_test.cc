@@ -68,6 +68,26 @@ TEST_F(ProfileE2ETest, ProfileLifecycle) {
   EXPECT_THAT(r.err, HasSubstr("is already exists. Use `profile update dev` instead"));
 }
 
+// A path flag naming another user's home (or an unknown user's) is refused as bad input,
+// exit code 2 as for any other bad flag value, and nothing is saved.
+TEST_F(ProfileE2ETest, APathOfAnotherUsersHomeIsBadInput) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--token-file", "~bob/token"},
+      {"--token-file", "~nosuchuser"},
+      {"--service-account-file", "~bob/sa.json"},
+      {"--service-account-file-path", "~bob/sa.json"},
+  };
+  for (const std::vector<std::string>& flag : cases) {
+    SCOPED_TRACE(flag[0] + " " + flag[1]);
+    RunResult r = cli_.Run({"profile", "create", "dev", "--endpoint", "api.dev.test", flag[0],
+                            flag[1], "--skip-auth"});
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("cannot expand \"" + flag[1] +
+                                 "\": only \"~\" and \"~/\" name the home directory"));
+    EXPECT_FALSE(std::filesystem::exists(ConfigPath()));
+  }
+}
+
 // YAML reads a key before its ":" only up to 1,024 characters: a profile of a longer name
 // once made every later command, its own deletion too, fail on the file. Such a name is
 // written as an explicit key, and every command reads the file back as it was meant.

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/net/write_all.h"
+
 namespace quorix::cli::tunnel {
 namespace {
 
@@ -143,18 +145,8 @@ Result<size_t> StdioStream::Read(std::span<char> buf) {
 }
 
 Status StdioStream::Write(std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(out_, data.data(), data.size());
-    if (n >= 0) {
-      data.remove_prefix(static_cast<size_t>(n));
-      continue;
-    }
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      net::WaitFd(out_, POLLOUT, nullptr);
-      continue;
-    }
-    return Fail(AsWriteFailure(SysCallError("write", "/dev/stdout", errno)));
+  if (const int err = net::WriteAll(out_, data); err != 0) {
+    return Fail(AsWriteFailure(SysCallError("write", "/dev/stdout", err)));
   }
   return Ok();
 }

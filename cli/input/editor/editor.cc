@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include <filesystem>
 #include <random>
 
+#include "base/child_process.h"
 #include "base/environment.h"
 #include "base/exec_environment.h"
 #include "base/fs/file_io.h"
@@ -238,50 +237,34 @@ Status Launch(const EditorCommand& editor, const std::string& path, const Enviro
               std::string_view interrupted_note) {
   if (editor.argv.empty()) return Fail(Error("no editor defined, can't open " + path));
   const std::string name = Quote(editor.Text());
-  // A path is run as it is (its own failure said below); a name is looked up along the
-  // run's PATH.
-  std::string program = editor.argv[0];
-  if (program.find('/') == std::string::npos) {
-    Result<std::string> found = LookPath(program, env);
-    if (!found) return Fail(Error("unable to launch the editor " + name));
-    program = std::move(*found);
-  }
-  const ExecBlock block(env);
-  std::vector<std::string> args = editor.argv;
-  args.push_back(path);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  const auto problem = [&](Error cause) {
+    return Fail(Error::WithCause("there was a problem with the editor " + name, std::move(cause)));
+  };
+  ChildOptions run;
+  run.argv = editor.argv;
+  run.argv.push_back(path);
+  run.env = env;
+  // The signals that end this run reach the editor at their default action, even where
+  // this process ignores one.
+  run.signals = ChildSignals::kListed;
+  run.default_signals.assign(std::begin(kWatchedSignals), std::end(kWatchedSignals));
+  run.default_signals.push_back(SIGPIPE);
 
   TerminalGuard terminal(interrupted_note);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int sig : kWatchedSignals) sigaddset(&defaults, sig);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), block.get());
-  posix_spawnattr_destroy(&attr);
-  if (spawned == ENOENT || spawned == ENOTDIR)
+  const Result<ChildExit> exit = RunChild(run);
+  if (!exit && exit.error().Is<RelativePathEntry>())
+    return Fail(Error::Wrap("unable to launch the editor " + name, exit.error()));
+  if (!exit && exit.error().Is<ChildNotFound>())
     return Fail(Error("unable to launch the editor " + name));
-  if (spawned != 0)
-    return Fail(
-        Error::WithCause("there was a problem with the editor " + name, Error(ErrnoText(spawned))));
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR)
-      return Fail(
-          Error::WithCause("there was a problem with the editor " + name, Error(ErrnoText(errno))));
+  if (const ChildStartError* start = exit ? nullptr : exit.error().As<ChildStartError>()) {
+    if (start->error_number == ENOENT || start->error_number == ENOTDIR)
+      return Fail(Error("unable to launch the editor " + name));
+    return problem(Error(ErrnoText(start->error_number)));
   }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Ok();
-  std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
-                                      : "signal " + std::to_string(WTERMSIG(status));
-  return Fail(Error::WithCause("there was a problem with the editor " + name, Error(how)));
+  if (!exit) return problem(exit.error());
+  if (exit->Success()) return Ok();
+  return problem(
+      Error(exit->exit_status ? exit->Text() : "signal " + std::to_string(exit->signal)));
 }
 
 Result<std::string> ReadFile(const std::string& path) {

@@ -76,8 +76,9 @@ Result<std::string> CreateTempFile(std::string_view prefix, std::string_view suf
 /// lines) to standard error, removes the client's transient files and ends this process with exit
 /// status 1, leaving the file at `path` as the editor left it. Errors: "no editor defined, can't
 /// open %s" for an empty command, "unable to launch the editor %q" when the program cannot be
-/// found, "there was a problem with the editor %q" for any other failure, a non-zero exit status
-/// included (the editor named by Text()).
+/// found (followed by the look-up's reason where it lies only in a folder that an empty or
+/// relative entry of PATH names), "there was a problem with the editor %q" for any other
+/// failure, a non-zero exit status included (the editor named by Text()).
 Status Launch(const EditorCommand& editor, const std::string& path, const Environment& env,
               std::string_view interrupted_note = {});
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "base/error_matchers.h"
 
@@ -171,6 +172,42 @@ TEST_F(TempDirTest, EditorFailuresNameTheEditor) {
               IsErrorWithMessage("there was a problem with the editor \"" + failing + "\""));
   EXPECT_THAT(Launch({{}}, *path, live),
               IsErrorWithMessage("no editor defined, can't open " + *path));
+}
+
+// An editor named by a word is never the working folder's program: found only through an
+// empty or relative entry of PATH, it is named and refused.
+TEST_F(TempDirTest, AnEditorInTheWorkingFolderIsNeverRun) {
+  const std::string marker = dir_ + "/ran";
+  std::filesystem::create_directories(dir_ + "/bin");
+  for (const char* where : {"planted-editor", "bin/planted-editor"})
+    WriteScript(where, ": > '" + marker + "'\n");
+  auto path = CreateTempFile("x-", "-edit.yaml", "t", env_);
+  ASSERT_THAT(path, IsOk());
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  const std::string refused =
+      "unable to launch the editor \"planted-editor\": exec: "
+      "\"planted-editor\": found only through ";
+  const struct {
+    std::optional<std::string> path;
+    std::string error;
+  } cases[] = {
+      {":/usr/bin:/bin", refused + "an empty entry of PATH (the working folder): not run"},
+      {".:/usr/bin:/bin", refused + "a relative entry of PATH (\".\"): not run"},
+      {"", refused + "an empty entry of PATH (the working folder): not run"},
+      {std::nullopt, "unable to launch the editor \"planted-editor\""},
+      {"bin:/usr/bin", refused + "a relative entry of PATH (\"bin\"): not run"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.value_or("<unset>"));
+    const Environment env = c.path ? env_.With("PATH", *c.path) : env_;
+    EXPECT_THAT(Launch({{"planted-editor"}}, *path, env), IsErrorWithMessage(c.error));
+    EXPECT_FALSE(std::filesystem::exists(marker));
+  }
+  // Named by its path, it is the user's choice and runs.
+  EXPECT_THAT(Launch({{"./planted-editor"}}, *path, env_), IsOk());
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  std::filesystem::current_path(before);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "base/display_width.h"
 #include "base/error.h"
 #include "base/utf8.h"
+#include "cli/core/output_failure.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::io::tablewriter {
@@ -111,7 +112,7 @@ Status TabAligner::Flush() {
   out_->flush();
   if (!out_->good()) {
     out_->clear();
-    return std::unexpected(Error::Of(errors::InternalError{}, "write output: write failed"));
+    return std::unexpected(errors::NewInternalError(OutputWriteFailure(*out_)));
   }
   return {};
 }

@@ -14,11 +14,11 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "base/child_process.h"
 #include "base/environment.h"
 #include "base/fs/file_io.h"
 #include "base/text.h"
 #include "cli/output/terraform/hcl_text.h"
-#include "cli/output/terraform/process.h"
 
 namespace quorix::cli::terraform {
 namespace {
@@ -145,14 +145,22 @@ Status GetResource(std::string_view type_name, std::string_view id, const Export
 
   std::ostream* err = env.err != nullptr ? env.err : &std::cerr;
   const auto run = [&](const Run& r) -> Result<std::string> {
-    RunOptions options;
-    options.program = program;
-    options.args = r.args;
+    ChildOptions options;
+    options.argv = {program};
+    options.argv.insert(options.argv.end(), r.args.begin(), r.args.end());
     options.env = child_env;
     options.dir = workspace.path();
-    options.capture_stdout = r.capture;
-    options.stdout_sink = env.debug ? err : nullptr;
-    options.stderr_sink = err;
+    options.stdin_from = ChildInput::kNull;
+    options.stdout_to = ChildOutput::kRead;
+    options.stderr_to = ChildOutput::kRead;
+    std::string output;
+    if (r.capture) {
+      options.on_stdout = AppendChunksTo(output);
+    } else if (env.debug) {
+      options.on_stdout = WriteChunksTo(*err);
+    }
+    options.on_stderr = WriteChunksTo(*err);
+    options.signals = ChildSignals::kAll;
     options.cancelled = env.cancelled;
     std::string joined;
     for (const std::string& a : r.args) joined += (joined.empty() ? "" : " ") + a;
@@ -160,14 +168,14 @@ Status GetResource(std::string_view type_name, std::string_view id, const Export
       return Fail(
           Error::WithCause(fmt::format("{} {}: {}", program, joined, cause.Message()), cause));
     };
-    auto result = RunProcess(options);
+    auto result = RunChild(options);
     err->flush();
     if (!result) return failed(result.error());
-    if (!result->exit_status) return failed(Error(result->signal));
+    if (!result->exit_status) return failed(Error(result->Text()));
     if (std::find(r.accepted.begin(), r.accepted.end(), *result->exit_status) == r.accepted.end()) {
-      return failed(Error(fmt::format("exit status {}", *result->exit_status)));
+      return failed(Error(result->Text()));
     }
-    return std::move(result->output);
+    return output;
   };
 
   logger.Info("initializing terraform workspace", {{"directory", workspace.path()}});

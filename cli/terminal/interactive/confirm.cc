@@ -14,7 +14,7 @@
 #include "base/text.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/term/input.h"
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/run_styling.h"
 #include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/term/tty.h"
 #include "proto/thread.h"
@@ -63,7 +63,7 @@ std::string Normalize(std::string_view s) {
 
 Result<bool> AskLoop(const LineReader& read_line, std::ostream& out, std::string_view question,
                      bool default_yes) {
-  const bool bold = term::RunColors().color_switch;
+  const bool bold = term::RunStyling().On(term::Text::kEmphasis, term::Stream::kStdout);
   const std::string q = bold ? term::Styled(question, {term::kBold}) : std::string(question);
   while (true) {
     out << fmt::format("{} {}: ", q, default_yes ? "[Y/n]" : "[y/N]");

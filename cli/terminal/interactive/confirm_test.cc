@@ -12,7 +12,7 @@
 #include "base/error_matchers.h"
 #include "cli/terminal/interactive/global_switches.h"
 #include "cli/terminal/interactive/prompt_errors.h"
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/run_styling.h"
 
 namespace quorix::cli::interactive {
 namespace {
@@ -27,7 +27,7 @@ struct Answer {
 };
 
 TEST(ReadConfirmationTest, Answers) {
-  term::SetRunColors({});
+  term::SetRunStyling({});
   const Answer answers[] = {
       {"Y\n", false, true}, {"  yes \n", false, true}, {"YES\n", false, true},
       {"y\n", false, true}, {"N\n", true, false},      {"no\n", true, false},
@@ -41,7 +41,7 @@ TEST(ReadConfirmationTest, Answers) {
 }
 
 TEST(ReadConfirmationTest, AsksAgainUntilTheAnswerIsKnown) {
-  term::SetRunColors({});
+  term::SetRunStyling({});
   std::istringstream in("ye\nnope\nyes\n");
   std::ostringstream out;
   EXPECT_EQ(ReadConfirmation(in, out, "Go on?", false), true);
@@ -54,10 +54,10 @@ TEST(ReadConfirmationTest, AsksAgainUntilTheAnswerIsKnown) {
 TEST(ReadConfirmationTest, QuestionFormAndBoldOnlyWithTheColourSwitch) {
   std::istringstream in("\n\n");
   std::ostringstream out;
-  term::SetRunColors({.color_switch = true});
+  term::SetRunStyling({.color_switch = true});
   ASSERT_TRUE(ReadConfirmation(in, out, "Update?", true).has_value());
   EXPECT_EQ(out.str(), "\x1b[1mUpdate?\x1b[0m [Y/n]: ");
-  term::SetRunColors({});
+  term::SetRunStyling({});
   out.str("");
   ASSERT_TRUE(ReadConfirmation(in, out, "Update?", false).has_value());
   EXPECT_EQ(out.str(), "Update? [y/N]: ");
@@ -83,7 +83,7 @@ TEST(ReadConfirmationTest, EndOfInputAnswersNo) {
 class TimedConfirmTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    term::SetRunColors({});
+    term::SetRunStyling({});
     ASSERT_EQ(pipe2(fds_, O_CLOEXEC), 0);
     buf_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fds_[0], std::ios::in);
     in_ = std::make_unique<std::istream>(buf_.get());

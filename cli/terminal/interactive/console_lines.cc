@@ -2,12 +2,12 @@
 
 #include <ostream>
 
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/run_styling.h"
 #include "cli/terminal/interactive/term/style.h"
 
 namespace quorix::cli::interactive {
 
-bool LinesColored() { return term::RunColors().lines; }
+bool LinesColored() { return term::RunStyling().On(term::Text::kLines, term::Stream::kStderr); }
 
 std::string Colored(std::string_view text, std::initializer_list<int> style) {
   return LinesColored() ? term::Styled(text, style) : std::string(text);

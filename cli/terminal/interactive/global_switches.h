@@ -1,8 +1,8 @@
 // The global switch the interactive layer reads: --no-progress.
 //
 // The runtime binds the global flags and hands the value over here once it is parsed
-// (SetGlobalSwitches); until then progress is shown. Colour is the run's colour
-// (term/run_colors.h).
+// (SetGlobalSwitches); until then progress is shown. Colour is the run's styling
+// (term/styling.h).
 #ifndef QUORIX_CLI_TERMINAL_INTERACTIVE_GLOBAL_SWITCHES_H_
 #define QUORIX_CLI_TERMINAL_INTERACTIVE_GLOBAL_SWITCHES_H_
 

@@ -9,6 +9,7 @@
 
 #include "base/display_width.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/terminal/interactive/term/escapes.h"
 
 namespace quorix::cli::interactive {
 namespace {
@@ -193,11 +194,12 @@ std::string PagedListModel::View() const {
   return fmt::format("\n{}\npage {}{}", vp_.View(), curr_page_ + 1, kFooter);
 }
 
-Status RunPagedList(FetchNewPage fetch, std::string page_token, PagedListIO io) {
+Status RunPagedList(FetchNewPage fetch, std::string page_token, const Environment& env,
+                    PagedListIO io) {
   PagedListModel model(std::move(fetch), std::move(page_token));
   Status loop = term::RunProgram(model, {.input = io.input != nullptr ? io.input : &std::cin,
                                          .output = io.output != nullptr ? io.output : &std::cout,
-                                         .alt_screen = true,
+                                         .alt_screen = term::AlternateScreenAllowed(env),
                                          .mouse_cell_motion = true,
                                          .require_keys = true});
   if (!loop) return Fail(Error::Of(errors::InternalError{}, loop.error()));

@@ -1,6 +1,7 @@
 // RunPagedList: a paged API listing in a full-screen view.
 //
-// One page at a time on the alternate screen, scrolled up and down by the viewport's keys
+// One page at a time on the alternate screen (inline where the run's environment forbids
+// it, term::AlternateScreenAllowed), scrolled up and down by the viewport's keys
 // and the mouse wheel, and sideways four columns at a time with a/A and d/D; Enter or →
 // shows the next page (fetched through the caller's function the first time, kept in
 // memory afterwards), ← the previous one; q, Q, Esc or Ctrl+C leave. A page whose text is
@@ -17,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/environment.h"
 #include "base/result.h"
 #include "cli/terminal/interactive/term/program.h"
 #include "cli/terminal/interactive/viewport.h"
@@ -82,11 +84,12 @@ struct PagedListIO {
   std::ostream* output = nullptr;
 };
 
-/// Runs the paged list from the page that `page_token` names (empty: the first).
-/// Errors: a failed fetch's error, unchanged; a failure of the event loop as an
+/// Runs the paged list from the page that `page_token` names (empty: the first), for a run
+/// in `env`. Errors: a failed fetch's error, unchanged; a failure of the event loop as an
 /// InternalError around it (also "the input is not a terminal": without one no key could
 /// leave the view).
-Status RunPagedList(FetchNewPage fetch, std::string page_token, PagedListIO io = {});
+Status RunPagedList(FetchNewPage fetch, std::string page_token, const Environment& env,
+                    PagedListIO io = {});
 
 /// The lines of `text` cut to the columns from `x_offset` up to `x_offset` + `width`
 /// (characters, not bytes), each followed by "\n". A CR before a line's LF is dropped;

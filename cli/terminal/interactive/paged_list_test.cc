@@ -228,7 +228,7 @@ TEST_F(PagedListTest, WithoutATerminalTheViewDoesNotStart) {
         fetched = true;
         return Page{"x", ""};
       },
-      "", {.input = &in, .output = &out});
+      "", Environment(), {.input = &in, .output = &out});
   EXPECT_THAT(s, IsErrorKind<errors::InternalError>());
   EXPECT_THAT(s, IsErrorWithMessage("the input is not a terminal"));
   EXPECT_FALSE(fetched);

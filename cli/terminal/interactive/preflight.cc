@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/core/annotations.h"
+#include "cli/core/output_failure.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/confirm.h"
@@ -144,7 +145,7 @@ Result<bool> PreflightOptions::Run(const vosdk::conn::CallContext& ctx, Command&
     std::ostream& out = cmd.OutOrStdout();
     out << *text << "\n";
     out.flush();
-    if (out.fail()) return Fail(Error::Of(errors::InternalError{}, Error("write output")));
+    if (out.fail()) return Fail(errors::NewInternalError(OutputWriteFailure(out)));
   }
   if (action == pbc::PreflightCheckContext::UPDATE && !r.GetPathsRequireRecreate().empty()) {
     return Fail(InvalidArgument(fmt::format(

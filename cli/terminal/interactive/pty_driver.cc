@@ -30,8 +30,8 @@
 #include "cli/terminal/interactive/paged_list.h"
 #include "cli/terminal/interactive/preflight.h"
 #include "cli/terminal/interactive/prompts.h"
-#include "cli/terminal/interactive/term/color_choice.h"
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/run_styling.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "cli/terminal/interactive/term/tty.h"
 #include "tests/testmain/live_environment.h"
 
@@ -71,9 +71,10 @@ int main(int argc, char** argv) {
   quorix::SetProcessEnvironment(quorix::testing::LiveEnvironment());
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return 2;
-  // The run's colour as the entry decides it with --color off.
-  quorix::cli::term::SetRunColors(quorix::cli::term::DecideColors(
-      quorix::ProcessEnvironment(), false, quorix::cli::term::IsTerminalFd(STDOUT_FILENO)));
+  // The run's styling as the entry decides it with --color off.
+  quorix::cli::term::SetRunStyling(quorix::cli::term::Styling::Of(
+      quorix::ProcessEnvironment(), false, quorix::cli::term::IsTerminalFd(STDOUT_FILENO),
+      quorix::cli::term::IsTerminalFd(STDERR_FILENO)));
   Command cmd("driver");
   const std::string& what = args[0];
   if (what == "text" && args.size() == 3) {
@@ -96,7 +97,8 @@ int main(int argc, char** argv) {
     std::cout << "$ before the list" << std::endl;
     const std::vector<std::string> pages(args.begin() + 1, args.end());
     const Status s =
-        interactive::RunPagedList(Pages(pages, what == "paged-fail", what == "paged-throw"), "");
+        interactive::RunPagedList(Pages(pages, what == "paged-fail", what == "paged-throw"), "",
+                                  quorix::ProcessEnvironment());
     return Report(s ? Result<std::string>("left") : quorix::Fail(s.error()));
   }
   if (what == "preflight-approve") {

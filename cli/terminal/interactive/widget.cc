@@ -6,14 +6,15 @@
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/term/escapes.h"
 #include "cli/terminal/interactive/term/input.h"
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/run_styling.h"
 #include "cli/terminal/interactive/term/session.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::interactive {
 
 bool WidgetColor(const std::ostream& out) {
-  return term::RunColors().color_switch && term::IsTerminalStream(out);
+  return term::RunStyling().On(term::Text::kEmphasis, term::Stream::kStdout) &&
+         term::IsTerminalStream(out);
 }
 
 Status RunWidget(Widget& widget, std::istream& in, std::ostream& out) {

@@ -14,8 +14,8 @@
 #include "cli/commands/ai/display/state.h"
 #include "cli/commands/ai/display/useful_commands.h"
 #include "cli/core/command.h"
-#include "cli/terminal/interactive/term/color_choice.h"
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/run_styling.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "cli/terminal/interactive/term/tty.h"
 #include "tests/testmain/live_environment.h"
 
@@ -24,12 +24,12 @@ int main(int argc, char** argv) {
   quorix::SetProcessEnvironment(quorix::testing::LiveEnvironment());
   if (argc < 2) return 64;
   if (argc > 2 && std::freopen(argv[2], "w", stdout) == nullptr) return 65;
-  // The run's colour as the entry decides it, --color at its default.
+  // The run's styling as the entry decides it, --color at its default.
   namespace term = quorix::cli::term;
   const quorix::Environment& env = quorix::ProcessEnvironment();
-  term::SetRunColors(
-      term::DecideColors(env, term::ColorSwitchDefault(env, term::IsTerminalFd(STDERR_FILENO)),
-                         term::IsTerminalFd(STDOUT_FILENO)));
+  const bool stderr_terminal = term::IsTerminalFd(STDERR_FILENO);
+  term::SetRunStyling(term::Styling::Of(env, term::ColorSwitchDefault(env, stderr_terminal),
+                                        term::IsTerminalFd(STDOUT_FILENO), stderr_terminal));
   // The commands shown name the program as it was started; a fixed name keeps their
   // length, and so the layout the tests check, the same wherever the build tree lives.
   char program[] = "quorix";

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "cli/output/markdown/markdown.h"
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/run_styling.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::ai {
@@ -39,7 +39,9 @@ std::string RenderMarkdownInTerminal(std::string_view markdown, const MarkdownTa
 }
 
 std::string RenderMarkdownInTerminal(std::string_view markdown) {
-  return RenderMarkdownInTerminal(markdown, MarkdownTargetOf(std::cout, term::RunColors().output));
+  return RenderMarkdownInTerminal(
+      markdown, MarkdownTargetOf(
+                    std::cout, term::RunStyling().On(term::Text::kOutput, term::Stream::kStdout)));
 }
 
 }  // namespace quorix::cli::ai

@@ -23,7 +23,7 @@ struct MarkdownTarget {
 };
 
 /// The target that `out` is: a terminal (with its width) or not; on a terminal styled when
-/// `color` (the run's colour for its output, term/run_colors.h).
+/// `color` (the run's styling of output, term/styling.h).
 MarkdownTarget MarkdownTargetOf(const std::ostream& out, bool color);
 
 /// The column words wrap at: the terminal's width up to 160, else 160.
@@ -32,7 +32,7 @@ int MarkdownWrapColumn(const MarkdownTarget& target);
 /// `markdown` rendered for `target` after an empty line, or as it is when it cannot be
 /// rendered.
 std::string RenderMarkdownInTerminal(std::string_view markdown, const MarkdownTarget& target);
-/// RenderMarkdownInTerminal for standard output, in the run's colour.
+/// RenderMarkdownInTerminal for standard output, in the run's styling of output there.
 std::string RenderMarkdownInTerminal(std::string_view markdown);
 
 }  // namespace quorix::cli::ai

@@ -16,16 +16,20 @@ bool ContainsAny(std::string_view text, std::initializer_list<std::string_view> 
 
 }  // namespace
 
-std::string FormatState(std::string_view name) {
+std::string FormatState(std::string_view name) { return FormatState(name, ColorsOn()); }
+
+std::string FormatState(std::string_view name, bool color) {
   std::string upper(name);
   std::ranges::transform(upper, upper.begin(),
                          [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  if (ContainsAny(upper, {"FAILED", "ERROR", "CANCELLED"})) return Colorize(name, Color::kRed);
-  if (ContainsAny(upper, {"RUNNING"})) return Colorize(name, Color::kGreen);
+  if (ContainsAny(upper, {"FAILED", "ERROR", "CANCELLED"}))
+    return Colorize(name, Color::kRed, color);
+  if (ContainsAny(upper, {"RUNNING"})) return Colorize(name, Color::kGreen, color);
   if (ContainsAny(upper, {"STARTING", "IMAGE_PULLING", "PROVISIONING", "DELETING", "CANCELLING"})) {
-    return Colorize(name, Color::kYellow);
+    return Colorize(name, Color::kYellow, color);
   }
-  if (ContainsAny(upper, {"STOPPED", "COMPLETED"})) return Colorize(name, Color::kBrightBlack);
+  if (ContainsAny(upper, {"STOPPED", "COMPLETED"}))
+    return Colorize(name, Color::kBrightBlack, color);
   return std::string(name);
 }
 

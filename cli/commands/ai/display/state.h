@@ -12,6 +12,8 @@ namespace quorix::cli::ai {
 /// passing state (STARTING, IMAGE_PULLING, PROVISIONING, DELETING, CANCELLING) yellow; an
 /// end (STOPPED, COMPLETED) bright black; any other name plain.
 std::string FormatState(std::string_view name);
+/// The same, coloured when `color` (the list commands' answer) instead of by ColorsOn().
+std::string FormatState(std::string_view name, bool color);
 
 }  // namespace quorix::cli::ai
 

@@ -8,7 +8,7 @@
 #include "cli/commands/ai/display/markdown.h"
 #include "cli/core/command.h"
 #include "cli/runtime/textsafe/strip.h"
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/run_styling.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -76,8 +76,9 @@ void PrintUsefulCommands(std::ostream& out, std::string_view kind, std::string_v
   const std::string markdown =
       UsefulCommandsMarkdown(ProgramWord(), kind, textsafe::StripControlSequences(id),
                              textsafe::StripControlSequences(parent_id), with_details);
-  std::string rendered =
-      RenderMarkdownInTerminal(markdown, MarkdownTargetOf(out, term::RunColors().output));
+  std::string rendered = RenderMarkdownInTerminal(
+      markdown,
+      MarkdownTargetOf(out, term::RunStyling().On(term::Text::kOutput, term::Stream::kStdout)));
   // One line break ends the block, whatever the rendering ends with.
   while (rendered.ends_with('\n')) rendered.pop_back();
   out << rendered << '\n';

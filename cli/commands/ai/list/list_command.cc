@@ -12,7 +12,6 @@
 #include "cli/app/deps/deps.h"
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/ai/common/format_given.h"
-#include "cli/commands/ai/display/color.h"
 #include "cli/commands/ai/display/created_at.h"
 #include "cli/commands/ai/display/enum_name.h"
 #include "cli/commands/ai/display/section.h"
@@ -22,7 +21,8 @@
 #include "cli/core/args.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/terminal/interactive/term/color_choice.h"
+#include "cli/terminal/command_styling.h"
+#include "cli/terminal/interactive/term/styling.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -50,13 +50,13 @@ Listed<Item> FirstOf(std::vector<Item> all, int64_t limit) {
   return listed;
 }
 
-// One row of the table.
+// One row of the table; its state coloured when `color`.
 template <typename Item>
-void Row(TabAligner& table, std::string_view type, const Item& item, Timestamp now) {
+void Row(TabAligner& table, std::string_view type, const Item& item, Timestamp now, bool color) {
   const auto& metadata = item.metadata();
   table << fmt::format(
       "{}\t{}\t{}\t{}\t{}\t{}\t{}\n", type, metadata.id(), metadata.name(), item.spec().platform(),
-      item.spec().preset(), FormatState(EnumValueName(item.status().state())),
+      item.spec().preset(), FormatState(EnumValueName(item.status().state()), color),
       FormatCreatedAt(metadata.has_created_at() ? &metadata.created_at() : nullptr, now));
 }
 
@@ -87,7 +87,10 @@ void PrintHint(const ListDeps& deps, std::string_view label, std::string_view ki
 // the process's program word.
 Status RunFromCommand(Command& cmd, ListKind kind, const ListOptions& options, const Deps& deps) {
   ListDeps d;
-  d.color = deps.globals.color;
+  const term::Styling styling = io::StylingOf(cmd);
+  // The list's states follow --color, as lines do, where the other AI views decide by
+  // their stream.
+  d.color = styling.On(term::Text::kLines, term::Stream::kStdout);
   if (deps.sdk != nullptr) {
     std::shared_ptr<::vosdk::iface::SDK> sdk = deps.sdk;
     d.endpoints = clients::NewEndpointService(sdk);
@@ -99,9 +102,7 @@ Status RunFromCommand(Command& cmd, ListKind kind, const ListOptions& options, c
   d.format = GivenFormat(cmd, deps.globals.format);
   d.program = ProgramWord();
   d.io = CommandIO(cmd);
-  // Its own decision: the list's Markdown is styled by the environment alone, whatever its
-  // stream.
-  d.markdown = MarkdownTargetOf(*d.io.out, term::ColorOn(d.io.env, {.terminal = true}));
+  d.markdown = MarkdownTargetOf(*d.io.out, styling.On(term::Text::kOutput, term::Stream::kStdout));
   return RunList(kind, options, d);
 }
 
@@ -127,7 +128,6 @@ void AddListFlags(flags::FlagSet& fs, ListOptions& options, ListKind kind) {
 }
 
 Status RunList(ListKind kind, const ListOptions& options, const ListDeps& deps) {
-  SetColorSwitch(deps.color);
   const std::string parent = options.parent_id.empty() ? deps.profile_parent_id : options.parent_id;
   if (parent.empty()) {
     return Fail(errors::NewInvalidArgumentError(
@@ -198,9 +198,9 @@ Status RunList(ListKind kind, const ListOptions& options, const ListDeps& deps) 
   const Timestamp now = deps.io.now();
   TabAligner table = Aligned(*deps.io.out);
   table << "Type\tID\tName\tPlatform\tResources\tState\tCreated\n";
-  for (const pb::Endpoint& e : endpoints.items) Row(table, "endpoint", e, now);
-  for (const pb::Job& j : jobs.items) Row(table, "job", j, now);
-  for (const pb::Duzezo& z : duzezos.items) Row(table, "duzezo", z, now);
+  for (const pb::Endpoint& e : endpoints.items) Row(table, "endpoint", e, now, deps.color);
+  for (const pb::Job& j : jobs.items) Row(table, "job", j, now, deps.color);
+  for (const pb::Duzezo& z : duzezos.items) Row(table, "duzezo", z, now, deps.color);
   if (Status s = table.Flush(); !s) return s;
 
   if (kind != ListKind::kOverview) return Ok();

@@ -54,7 +54,7 @@ struct ListDeps {
   vosdk::conn::CallContext ctx;
   /// --format when it was given: the service's answer in it instead of the table.
   const io::OutputFormat* format = nullptr;
-  /// --color: the colour switch of the states follows it.
+  /// Whether the states are coloured: --color, unless NO_COLOR is non-empty.
   bool color = false;
   /// The program as the user invoked it, which begins the hints' commands.
   std::string program;

@@ -11,7 +11,6 @@
 
 #include "base/error_matchers.h"
 #include "base/text.h"
-#include "cli/commands/ai/display/color.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/ai/v1/duzezo_service.pb.h"
 #include "quorix/ai/v1/endpoint_service.pb.h"
@@ -97,8 +96,6 @@ class ListCommandTest : public ::testing::Test {
     deps_.io.err = &err_;
     deps_.io.now = [] { return kNow; };
   }
-
-  void TearDown() override { SetColorSwitch(false); }
 
   Status Run(ListKind kind, ListOptions options) { return RunList(kind, options, deps_); }
   Status Overview(int64_t page_size = 3) {

@@ -13,6 +13,7 @@
 #include "cli/commands/common/logs/params.h"
 #include "cli/commands/common/logs/print.h"
 #include "cli/core/fake_prompter.h"
+#include "cli/core/output_failure.h"
 #include "cli/runtime/errors/errors.h"
 #include "tests/fakelogs/fake_log_server.h"
 
@@ -151,6 +152,30 @@ TEST_F(LogsTest, FollowPollsFromTheNewestEntryPrinted) {
                           {std::to_string(kBase + 11), std::to_string(kBase + 500'000001)}));
   EXPECT_EQ(requests.back().Param("start"), std::to_string(kBase + 500'000001));
   EXPECT_EQ(requests.back().Param("end"), std::to_string(kBase + 6'000000000));
+}
+
+TEST_F(LogsTest, AnOutputThatFailsEndsTheReadingAtItsFirstPage) {
+  server_.AddEntry({{"__bucket__", "b"}}, kBase - 1'000000000, "a");
+  for (const bool follow : {false, true}) {
+    SCOPED_TRACE(follow ? "follow" : "once");
+    auto [params, flag_set] = NewParams();
+    params->bucket = "b";
+    params->from = "2024-01-31T11:00:00Z";
+    params->follow = follow;
+    int polls = 0;
+    deps_.sleep = [&](const vosdk::conn::CallContext&, std::chrono::nanoseconds) {
+      return ++polls < 3;
+    };
+    const int requests = server_.RequestCount();
+    std::ostringstream broken;
+    broken.setstate(std::ios::badbit);
+    deps_.io.out = &broken;
+    Status s = RunQuery({.params = *params}, deps_);
+    EXPECT_THAT(s, IsErrorKind<OutputWriteError>());
+    EXPECT_THAT(s, IsErrorWithMessage("write output: write failed"));
+    EXPECT_EQ(server_.RequestCount(), requests + 1);
+    EXPECT_EQ(polls, 0);
+  }
 }
 
 // Reads through the Run functions, as the commands make them: the window against the run's

@@ -6,6 +6,7 @@
 
 #include "base/quote.h"
 #include "cli/commands/common/o11y/checks.h"
+#include "cli/core/output_failure.h"
 #include "cli/output/json_writer.h"
 #include "cli/output/output.h"
 #include "cli/output/tablewriter/table.h"
@@ -164,12 +165,15 @@ Status PrintLogs(const QueryOptions& o, const Params& params, const BaseQuery& b
   if (!fetch) return Fail(errors::NewInternalError(fetch.error()));
 
   int64_t count = 0;
+  // A page that could not be printed ends the reading: no later page would be.
+  Status printed = Ok();
   Status fetched =
       logssdk::FetchStream(deps.ctx, *fetch, [&](std::vector<logssdk::Entry> entries) -> Status {
-        PrintFormattedLogs(deps, o.output, entries, params.location);
+        printed = PrintFormattedLogs(deps, o.output, entries, params.location);
         count += static_cast<int64_t>(entries.size());
-        return Ok();
+        return printed;
       });
+  if (!printed) return printed;
   if (!fetched) return Fail(FetchFailure(deps, fetched.error()));
 
   const std::string& form = o.output.form;
@@ -209,12 +213,15 @@ Status FollowLogs(const QueryOptions& o, const Params& params, const BaseQuery& 
                                          FetchOptions(base, o, logssdk::kMaxLimit, "forward"));
     if (!fetch) return Fail(errors::NewInternalError(fetch.error()));
     std::optional<Timestamp> latest;
+    // Following on after a failed write would only poll for nothing to show.
+    Status printed = Ok();
     Status fetched = logssdk::FetchStream(ctx, *fetch, [&](std::vector<logssdk::Entry> entries) {
-      PrintFormattedLogs(deps, o.output, entries, params.location);
+      printed = PrintFormattedLogs(deps, o.output, entries, params.location);
       const Timestamp last = entries.back().time;
       if (!latest || last > *latest) latest = last;
-      return Ok();
+      return printed;
     });
+    if (!printed) return printed;
     if (!fetched) {
       if (ctx.Done()) return ended();
       return Fail(FetchFailure(deps, fetched.error()));
@@ -230,8 +237,8 @@ bool IsDocumentForm(std::string_view form) {
   return form == io::kFormatJSON || form == io::kFormatYAML || form == io::kFormatJSONPath;
 }
 
-void PrintFormattedLogs(const ReadDeps& deps, const OutputOptions& output,
-                        const std::vector<logssdk::Entry>& entries, const o11y::Zone& zone) {
+Status PrintFormattedLogs(const ReadDeps& deps, const OutputOptions& output,
+                          const std::vector<logssdk::Entry>& entries, const o11y::Zone& zone) {
   std::ostream& out = *deps.io.out;
   if (output.form == io::kFormatTable) {
     PrintTable(deps, output.format, entries, zone);
@@ -257,6 +264,8 @@ void PrintFormattedLogs(const ReadDeps& deps, const OutputOptions& output,
   }
   // A follow run ends by a signal; what was printed must already have left the process.
   out.flush();
+  if (!out) return Fail(errors::NewInternalError(OutputWriteFailure(out)));
+  return Ok();
 }
 
 Error ErrorInfoToError(const vosdk::conn::CallContext& ctx, std::string_view message,

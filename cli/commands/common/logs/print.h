@@ -40,9 +40,11 @@ struct QueryOptions {
 /// `deps.io.now`.
 Status RunQuery(const QueryOptions& options, const ReadDeps& deps);
 
-/// Prints one page in the output form to `deps.io.out`, times in `zone`, and flushes it.
-void PrintFormattedLogs(const ReadDeps& deps, const OutputOptions& output,
-                        const std::vector<::o11y::logssdk::Entry>& entries, const o11y::Zone& zone);
+/// Prints one page in the output form to `deps.io.out`, times in `zone`, and flushes it;
+/// an output that fails is an error of kind OutputWriteError (cli/core/output_failure.h).
+Status PrintFormattedLogs(const ReadDeps& deps, const OutputOptions& output,
+                          const std::vector<::o11y::logssdk::Entry>& entries,
+                          const o11y::Zone& zone);
 
 /// Whether the output form prints documents (JSON, YAML, JSONPath) rather than lines.
 bool IsDocumentForm(std::string_view form);

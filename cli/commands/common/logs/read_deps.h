@@ -30,7 +30,7 @@ struct ReadDeps {
   vosdk::conn::CallContext ctx{};
   RunIO io{};
   /// Whether text lines carry coloured level marks; asked for each page (in the program:
-  /// colour not switched off, which it is when standard output is no terminal).
+  /// the run's styling of output on standard output, io::StylingOf).
   std::function<bool()> color = [] { return false; };
   /// Waits `d` between the polls of follow mode; false when `ctx` ended first.
   std::function<bool(const vosdk::conn::CallContext& ctx, std::chrono::nanoseconds d)> sleep =

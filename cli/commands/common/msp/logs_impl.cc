@@ -12,8 +12,10 @@
 #include "base/duration_parse.h"
 #include "base/error.h"
 #include "cli/app/version/version.h"
+#include "cli/core/output_failure.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/http/round_tripper.h"
+#include "cli/runtime/textsafe/keep_colour.h"
 #include "vosdk/http/client.h"
 
 namespace quorix::cli::msp {
@@ -210,13 +212,17 @@ std::string FormatLocalRFC3339(Timestamp t) {
   return text + zone;
 }
 
-void PrintLogs(const LogEntries& entries, std::ostream& out, bool with_timestamps) {
+void PrintLogs(const LogEntries& entries, std::ostream& out, bool with_timestamps, bool escape) {
   for (const LogEntry& entry : entries) {
     if (entry.message == kEmptyMessage) continue;
     std::string_view message = entry.message;
     if (message.ends_with('\n')) message.remove_suffix(1);
     if (with_timestamps) out << '[' << FormatLocalRFC3339(entry.timestamp) << "] ";
-    out << message << '\n';
+    if (escape) {
+      out << textsafe::EscapeControlsKeepingColour(message) << '\n';
+    } else {
+      out << message << '\n';
+    }
   }
 }
 
@@ -252,6 +258,7 @@ Result<LogReadDeps> LogReadDepsOf(const Deps& run, const vosdk::conn::CallContex
   out.user_agent = std::move(agent.text);
   out.user_agent_error = std::move(agent.error);
   out.out = &std::cout;
+  out.to_terminal = deps->globals.format->ToTerminal();
   return out;
 }
 
@@ -393,9 +400,11 @@ Status LogsImpl::Run(const LogReadDeps& deps) {
   for (;;) {
     auto batch = GetLogBatch(deps);
     if (!batch) return Fail(std::move(batch).error());
-    PrintLogs(batch->entries, *writer, print_timestamp);
-    // Following, what was read shows at once, also when the output is a pipe.
+    PrintLogs(batch->entries, *writer, print_timestamp, deps.to_terminal);
+    // Following, what was read shows at once, also when the output is a pipe; an output
+    // that takes nothing more ends the reading instead of polling on.
     writer->flush();
+    if (!*writer) return Fail(errors::NewInternalError(OutputWriteFailure(*writer)));
     if (!batch->more) return Ok();
     if (batch->full) continue;
     if (until) {

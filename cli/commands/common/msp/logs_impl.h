@@ -73,12 +73,15 @@ struct LogReadDeps {
   std::optional<Error> user_agent_error;
   /// Where lines go when the reading names no writer.
   std::ostream* out = nullptr;
+  /// Whether the lines go to a terminal: the workload's controls then show as text but for
+  /// its colours (PrintLogs). A pipe gets the lines as the service sent them.
+  bool to_terminal = false;
 };
 
 /// The process's own, from the run's dependencies `deps` and call context `ctx`: the run's
 /// SDK, the system clock, the run's logger, the token of Deps::BearerToken, the
 /// header-recording transport, the settings of the environment (their error is the
-/// error), standard output.
+/// error), standard output and whether it is a terminal.
 Result<LogReadDeps> LogReadDepsOf(const Deps& deps, const vosdk::conn::CallContext& ctx);
 
 /// One reading; see the file comment. Fill the public members, then Init and Run.
@@ -151,8 +154,10 @@ Result<Timestamp> ParseLogTime(std::string_view text, Timestamp default_time, bo
 Result<LogEntries> LogsFromJSON(std::string_view body);
 
 /// Writes each line with one trailing newline: "[<RFC 3339 local time>] <text>" with
-/// timestamps, else the text; a line "empty message" is left out.
-void PrintLogs(const LogEntries& entries, std::ostream& out, bool with_timestamps);
+/// timestamps, else the text; a line "empty message" is left out. With `escape` (a
+/// terminal) a text's controls show as text but for its colours, as
+/// textsafe::EscapeControlsKeepingColour gives it; without, the text is written as sent.
+void PrintLogs(const LogEntries& entries, std::ostream& out, bool with_timestamps, bool escape);
 
 /// `t` in RFC 3339 to the second in the local zone: "2024-01-31T14:00:00+02:00", or "Z"
 /// for a zero offset.

@@ -16,6 +16,7 @@
 #include "base/duration_parse.h"
 #include "base/error_matchers.h"
 #include "cli/app/errors/exit_code.h"
+#include "cli/core/output_failure.h"
 #include "cli/runtime/errors/errors.h"
 #include "tests/fakelogs/fake_log_server.h"
 #include "tests/tlsserver/raw_servers.h"
@@ -322,6 +323,24 @@ TEST_F(LogsImplTest, LinesPrintedBeforeAnErrorStayPrinted) {
   EXPECT_THAT(Lines(), ElementsAre("first"));
 }
 
+TEST_F(LogsImplTest, AnOutputThatFailsEndsFollowingAtItsFirstPage) {
+  Add(kNow - seconds(5), "first");
+  out_.setstate(std::ios::badbit);
+  // Bounded, should the reading poll on.
+  deps_.sleep = [this](const vosdk::conn::CallContext&, nanoseconds d) {
+    pauses_.push_back(d);
+    return pauses_.size() < 3;
+  };
+  LogsImpl r = Reading();
+  r.follow = true;
+  Status s = InitAndRun(r);
+  ASSERT_THAT(s, IsErrorKind<OutputWriteError>());
+  EXPECT_THAT(s, IsErrorKind<errors::InternalError>());
+  EXPECT_EQ(s.error().Message(), "write output: write failed");
+  EXPECT_EQ(server_.RequestCount(), 1);
+  EXPECT_THAT(pauses_, IsEmpty());
+}
+
 TEST_F(LogsImplTest, TheTokenIsAskedForEachRequestAndItsFailureIsAnAuxiliaryCall) {
   deps_.token = [](const vosdk::conn::CallContext&) -> Result<std::string> {
     return Fail(Error("signed out"));
@@ -588,7 +607,7 @@ TEST(PrintLogsTest, WritesEachLineOnceWithItsLocalTimeWhenAsked) {
                               {kNow + seconds(3), "two newlines\n\n"},
                               {kNow + seconds(4), ""}};
   std::ostringstream plain;
-  PrintLogs(entries, plain, false);
+  PrintLogs(entries, plain, false, false);
   EXPECT_EQ(plain.str(), "hello\nends with newline\ntwo newlines\n\n\n");
 
   struct Case {
@@ -604,7 +623,7 @@ TEST(PrintLogsTest, WritesEachLineOnceWithItsLocalTimeWhenAsked) {
     SCOPED_TRACE(c.tz);
     ScopedTZ tz(c.tz);
     std::ostringstream stamped;
-    PrintLogs(entries, stamped, true);
+    PrintLogs(entries, stamped, true, false);
     std::istringstream lines(stamped.str());
     std::string first, second;
     std::getline(lines, first);
@@ -612,6 +631,34 @@ TEST(PrintLogsTest, WritesEachLineOnceWithItsLocalTimeWhenAsked) {
     EXPECT_EQ(first, c.first);
     // To the second: the fraction is dropped.
     EXPECT_EQ(second, c.second);
+  }
+}
+
+// On a terminal a workload's line shows its controls as text but keeps its colours, with a
+// reset after a line that set one; a pipe gets the line as the service sent it.
+TEST(PrintLogsTest, ATerminalShowsTheControlsAsTextButColours) {
+  const LogEntries entries = {{kNow, "title\x1b]0;t\x07 clear\x1b[2J \x1b[31mred\n"},
+                              {kNow, "plain\tline"},
+                              {kNow,
+                               "c1\xc2\x9b"
+                               "31m bad\xff"}};
+  struct Case {
+    bool escape;
+    std::string want;
+  };
+  for (const Case& c : {Case{true,
+                             "title\\x1b]0;t\\a clear\\x1b[2J \x1b[31mred\x1b[0m\n"
+                             "plain\tline\n"
+                             "c1\\u009b31m bad\\xff\n"},
+                        Case{false,
+                             "title\x1b]0;t\x07 clear\x1b[2J \x1b[31mred\n"
+                             "plain\tline\n"
+                             "c1\xc2\x9b"
+                             "31m bad\xff\n"}}) {
+    SCOPED_TRACE(c.escape);
+    std::ostringstream out;
+    PrintLogs(entries, out, false, c.escape);
+    EXPECT_EQ(out.str(), c.want);
   }
 }
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "quorix/common/v1/metadata.pb.h"
@@ -352,6 +353,32 @@ TEST_F(EditTest, EditorFlagWinsThenQuorixEditorThenEditorAndWordsAreArguments) {
   r = Edit({"edit", kDiskId});
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_THAT(r.err, HasSubstr("unable to launch the editor \"no-such-editor-anywhere\""));
+}
+
+// An editor named by a word is never a program planted in the working folder (the run's
+// home here), whatever form PATH has: the run names it and ends, the resource unchanged.
+TEST_F(EditTest, AnEditorPlantedInTheWorkingFolderNeverRuns) {
+  const std::string marker = cli_.HomePath("planted-editor-ran");
+  std::filesystem::create_directories(cli_.HomePath("bin"));
+  for (const char* where : {"planted-editor", "bin/planted-editor"}) {
+    const std::string path = cli_.HomePath(where);
+    std::ofstream(path) << "#!/bin/sh\n: > '" << marker << "'\n";
+    ::chmod(path.c_str(), 0755);
+  }
+  cli_.SetEnv("EDITOR", "planted-editor");
+  for (const std::optional<std::string>& path :
+       std::vector<std::optional<std::string>>{":/usr/bin:/bin", ".:/usr/bin:/bin", "",
+                                               std::nullopt, "/usr/bin::/bin", "bin:/usr/bin"}) {
+    SCOPED_TRACE(path.value_or("<unset>"));
+    cli_.SetEnv("PATH", path);
+    platform_->ClearCalls();
+    const e2e::RunResult r = Edit({"edit", kDiskId});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("unable to launch the editor \"planted-editor\""));
+    if (path) EXPECT_THAT(r.err, HasSubstr("found only through"));
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_THAT(platform_->Calls(kUpdate), IsEmpty());
+  }
 }
 
 TEST_F(EditTest, FormatsThatCannotBeReadBackAreRefusedBeforeAnything) {

@@ -51,25 +51,28 @@ class TerminalTest : public e2e::FakePlatformTest {
 
   // Starts quorix with `args` on a terminal of its own, in the runner's home with its
   // configuration (the runner's own environment is not used); with `stdout_file`, the program's
-  // standard output goes to that file instead (standard input and error stay the terminal).
-  void Start(const std::vector<std::string>& args, const std::string& stdout_file = "") {
+  // standard output goes to that file instead (standard input and error stay the terminal);
+  // `more_env` ("NAME=value") is added to its environment.
+  void Start(const std::vector<std::string>& args, const std::string& stdout_file = "",
+             const std::vector<std::string>& more_env = {}) {
     std::vector<std::string> argv;
     if (!stdout_file.empty()) {
       argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >\"$QUORIX_TEST_STDOUT\""};
     }
     argv.push_back(e2e::QuorixBinary());
     argv.insert(argv.end(), args.begin(), args.end());
-    auto s = PtySession::Spawn(
-        std::move(argv),
-        {.cols = 100,
-         .rows = 30,
-         .env = {"HOME=" + cli_.Home(), "TERM=xterm-256color", "QUORIX_CLI_TEST=1",
-                 "QUORIX_METADATA_HOST=127.0.0.1:1", "QUORIX_IAM_TOKEN=v1.test-token",
-                 "XRQ_OVERRIDE_RESOLVERS=*=" + platform_->address(),
-                 "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH=" + quorix::testing::TestCA().ca_path,
-                 "QUORIX_TEST_STDOUT=" + stdout_file},
-         .unset_env = {"NO_COLOR", "QUORIX_PROFILE", "QUORIX_AI_ASSISTANT_EXTERNAL_DATA"},
-         .cwd = cli_.Home()});
+    quorix::testing::PtyOptions options = {
+        .cols = 100,
+        .rows = 30,
+        .env = {"HOME=" + cli_.Home(), "TERM=xterm-256color", "QUORIX_CLI_TEST=1",
+                "QUORIX_METADATA_HOST=127.0.0.1:1", "QUORIX_IAM_TOKEN=v1.test-token",
+                "XRQ_OVERRIDE_RESOLVERS=*=" + platform_->address(),
+                "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH=" + quorix::testing::TestCA().ca_path,
+                "QUORIX_TEST_STDOUT=" + stdout_file},
+        .unset_env = {"NO_COLOR", "QUORIX_PROFILE", "QUORIX_AI_ASSISTANT_EXTERNAL_DATA"},
+        .cwd = cli_.Home()};
+    options.env.insert(options.env.end(), more_env.begin(), more_env.end());
+    auto s = PtySession::Spawn(std::move(argv), std::move(options));
     ASSERT_TRUE(s.has_value()) << s.error().Message();
     session_ = std::move(*s);
   }
@@ -217,6 +220,27 @@ TEST_F(TerminalTest, InteractiveListPagesOnTheAlternateScreen) {
   EXPECT_EQ(static_cast<const ListDisksRequest&>(*calls[0].request).page_token(), "");
   EXPECT_EQ(static_cast<const ListDisksRequest&>(*calls[1].request).page_token(), "2");
   EXPECT_EQ(static_cast<const ListDisksRequest&>(*calls[1].request).page_size(), 2);
+}
+
+// QUORIX_NO_ALTERNATE_SCREEN of the run keeps the list inline when it is "1" or "true" in
+// any case, as it keeps help off the pager; "0" and "false" leave the alternate screen.
+TEST_F(TerminalTest, TheRunsEnvironmentDecidesTheAlternateScreenAsForHelp) {
+  struct Case {
+    std::string value;
+    bool alternate;
+  };
+  const std::vector<Case> cases = {{"0", true}, {"false", true}, {"1", false}, {"TRUE", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Start({"compute", "disk", "list", "-i", "--page-size", "2"}, "",
+          {"QUORIX_NO_ALTERNATE_SCREEN=" + c.value});
+    ASSERT_TRUE(session_->WaitForText("page 1 •")) << Text();
+    EXPECT_EQ(session_->screen().AltScreen(), c.alternate);
+    EXPECT_EQ(session_->output().find("\x1b[?1049h") != std::string::npos, c.alternate);
+    EXPECT_THAT(Text(), HasSubstr("name: disk-2"));
+    Send("q");
+    EXPECT_EQ(Finish(), 0) << Text();
+  }
 }
 
 // Answers the prompts of `create -i` for a disk named pty-disk of type network_hdd, up to

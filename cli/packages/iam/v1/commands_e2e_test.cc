@@ -20,6 +20,7 @@
 #include "quorix/iam/v1/auth_public_key_service.pb.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
+#include "tests/e2e/run_on_terminal.h"
 #include "tests/fakeplatform/fake_platform.h"
 
 namespace quorix::cli::generated::iam::v1 {
@@ -289,6 +290,51 @@ TEST_F(IamV1CommandsTest, TheDeprecationWarningSkipsTheGroupItselfAndNamesNoOthe
   r = Run({"access-permit", "list", "--format", "json"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.err, Not(HasSubstr("deprecated")));
+}
+
+// The deprecated group's warning is a warning line of the run, yellow exactly where the
+// run's other warning line (the token's) is: colour follows --color, whose default is a
+// terminal, and a non-empty NO_COLOR keeps both plain.
+TEST_F(IamV1CommandsTest, TheDeprecationWarningIsColouredAsTheRunsOtherWarnings) {
+  constexpr char kTokenWarning[] = "token from QUORIX_IAM_TOKEN env is used";
+  const auto yellow = [](std::string_view text) {
+    return "\x1b[33m" + std::string(text) + "\x1b[0m";
+  };
+  pb::GetAccessKeySecretOnceResponse secret;
+  secret.set_secret(kSecret);
+  // Out of test mode, so that the token's warning is printed too.
+  cli_.SetEnv("QUORIX_CLI_TEST", "0");
+  struct Case {
+    std::string name;
+    bool terminal;
+    std::vector<std::string> env;
+    std::vector<std::string> flags;
+    bool coloured;
+  };
+  const std::vector<Case> cases = {
+      {"terminal", true, {}, {}, true},
+      {"terminal, NO_COLOR", true, {"NO_COLOR=1"}, {}, false},
+      {"terminal, NO_COLOR with --color", true, {"NO_COLOR=1"}, {"--color"}, false},
+      {"terminal, --color=false", true, {}, {"--color=false"}, false},
+      {"pipe", false, {}, {}, false},
+      {"pipe, --color", false, {}, {"--color"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform_->Respond(Method(kKeys, "GetSecretOnce"), secret);
+    std::vector<std::string> args = {
+        "iam",      "access-key", "get-secret-once",  "accesskey-e00k1",
+        "--format", "json",       "--no-check-update"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    e2e::RunResult r = c.terminal ? e2e::RunOnTerminal(cli_, args, c.env) : cli_.Run(args);
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    // On a terminal both streams reach it; on pipes the warnings are standard error's.
+    const std::string err = c.terminal ? r.out : r.err;
+    EXPECT_EQ(Count(err, kDeprecationWarning), 1u) << err;
+    EXPECT_EQ(Count(err, yellow(kDeprecationWarning)), c.coloured ? 1u : 0u) << err;
+    EXPECT_EQ(Count(err, yellow(kTokenWarning)), c.coloured ? 1u : 0u) << err;
+    EXPECT_EQ(Count(err, kTokenWarning), 1u) << err;
+  }
 }
 
 TEST_F(IamV1CommandsTest, AccessPermitCreateFetchesThePermitItsOperationNames) {

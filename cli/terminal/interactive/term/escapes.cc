@@ -1,5 +1,8 @@
 #include "cli/terminal/interactive/term/escapes.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "base/environment.h"
 
 namespace quorix::cli::term {
@@ -8,10 +11,10 @@ std::string CursorUp(int n) { return n > 0 ? "\x1b[" + std::to_string(n) + "A" :
 
 std::string CursorColumn(int col) { return "\x1b[" + std::to_string(col + 1) + "G"; }
 
-bool AlternateScreenAllowed() {
-  // The terminal views (pickers, paged lists) are started from below any run: they read
-  // the environment the entry installed.
-  return !ProcessEnvironment().NonEmpty("QUORIX_NO_ALTERNATE_SCREEN");
+bool AlternateScreenAllowed(const Environment& env) {
+  std::string value = env.Value("QUORIX_NO_ALTERNATE_SCREEN");
+  std::ranges::transform(value, value.begin(), [](unsigned char c) { return std::tolower(c); });
+  return value != "1" && value != "true";
 }
 
 }  // namespace quorix::cli::term

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/environment.h"
+
 namespace quorix::cli::term {
 
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
@@ -28,9 +30,10 @@ std::string CursorUp(int n);
 /// Moves the cursor to column `col` (from 0) of its line.
 std::string CursorColumn(int col);
 
-/// Whether full-screen views may use the alternate screen: QUORIX_NO_ALTERNATE_SCREEN is
-/// unset or empty.
-bool AlternateScreenAllowed();
+/// Whether a run in `env` may show its full-screen views and its help on a screen of their
+/// own (the alternate screen, the pager): QUORIX_NO_ALTERNATE_SCREEN, in lower case, is
+/// neither "1" nor "true" ("0", "false" and "" allow it).
+bool AlternateScreenAllowed(const Environment& env);
 
 }  // namespace quorix::cli::term
 

@@ -117,7 +117,7 @@ Status RunProgram(Model& model, const ProgramOptions& options) {
   const bool out_tty = IsTerminalFd(out_fd);
   const int in_fd = options.input != nullptr ? StreamFd(*options.input) : -1;
   const bool in_tty = IsTerminalFd(in_fd);
-  const bool alt = options.alt_screen && AlternateScreenAllowed();
+  const bool alt = options.alt_screen;
   if (options.require_keys && !in_tty && !(options.read_any_input && options.input != nullptr)) {
     return Fail("the input is not a terminal");
   }

@@ -109,8 +109,8 @@ struct ProgramOptions {
   std::istream* input = nullptr;
   /// The view is drawn here (required).
   std::ostream* output = nullptr;
-  /// Draw on the alternate screen (unless QUORIX_NO_ALTERNATE_SCREEN is set) instead of
-  /// inline.
+  /// Draw on the alternate screen instead of inline (the caller asks the run's
+  /// AlternateScreenAllowed, escapes.h).
   bool alt_screen = false;
   /// Report mouse presses, releases, the wheel and motion while a button is held.
   bool mouse_cell_motion = false;

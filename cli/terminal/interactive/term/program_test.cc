@@ -121,18 +121,15 @@ TEST(ProgramTest, QuitFromInitDrawsTheViewOnce) {
   EXPECT_EQ(screen.Text(), "done");
 }
 
-TEST(ProgramTest, AlternateScreenIsLeftAndTheEnvironmentCanForbidIt) {
+TEST(ProgramTest, AlternateScreenIsEnteredAndLeftOnlyWhenAsked) {
   QuitAtOnce model;
   std::ostringstream alt;
-  unsetenv("QUORIX_NO_ALTERNATE_SCREEN");
   ASSERT_THAT(RunProgram(model, {.output = &alt, .alt_screen = true}), IsOk());
   EXPECT_NE(alt.str().find("\x1b[?1049h"), std::string::npos);
   EXPECT_NE(alt.str().find("\x1b[?1049l"), std::string::npos);
 
   std::ostringstream plain;
-  setenv("QUORIX_NO_ALTERNATE_SCREEN", "1", 1);
-  ASSERT_THAT(RunProgram(model, {.output = &plain, .alt_screen = true}), IsOk());
-  unsetenv("QUORIX_NO_ALTERNATE_SCREEN");
+  ASSERT_THAT(RunProgram(model, {.output = &plain, .alt_screen = false}), IsOk());
   EXPECT_EQ(plain.str().find("\x1b[?1049h"), std::string::npos);
 }
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "cli/terminal/interactive/term/run_colors.h"
+#include "cli/terminal/interactive/term/run_styling.h"
 
 namespace quorix::cli::term {
 
@@ -25,7 +25,7 @@ std::string Styled(std::string_view text, std::initializer_list<int> style) {
   return Styled(text, std::span<const int>(style.begin(), style.size()));
 }
 
-bool ColorFacilityEnabled() { return RunColors().views; }
+bool ColorFacilityEnabled() { return RunStyling().On(Text::kViews, Stream::kStdout); }
 
 std::string StyledIf(bool on, std::string_view text, std::initializer_list<int> style) {
   return on ? Styled(text, style) : std::string(text);

@@ -31,9 +31,9 @@ using Style = std::vector<int>;
 std::string Styled(std::string_view text, std::span<const int> style);
 std::string Styled(std::string_view text, std::initializer_list<int> style);
 
-/// Whether the terminal-colour facility writes styles: the run's colour for the views
-/// (run_colors.h): NO_COLOR is not set (even empty), TERM is not "dumb" and standard
-/// output is a terminal.
+/// Whether the terminal-colour facility writes styles: the run's styling of views on
+/// standard output (run_styling.h, Text::kViews): NO_COLOR is not set (even empty), TERM is
+/// not "dumb" and standard output is a terminal.
 bool ColorFacilityEnabled();
 
 /// `text` styled when `on`, else as it is.

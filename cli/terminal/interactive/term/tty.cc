@@ -9,11 +9,14 @@
 #include <istream>
 #include <ostream>
 
+#include "cli/core/output_buffer.h"
+
 namespace quorix::cli::term {
 namespace {
 
 int BufFd(std::streambuf* buf) {
   if (buf == nullptr) return -1;
+  if (auto* o = dynamic_cast<OutputBuffer*>(buf)) return o->fd();
   if (auto* f = dynamic_cast<__gnu_cxx::stdio_filebuf<char>*>(buf)) return f->fd();
   if (auto* s = dynamic_cast<__gnu_cxx::stdio_sync_filebuf<char>*>(buf)) {
     return s->file() != nullptr ? fileno(s->file()) : -1;
@@ -24,7 +27,8 @@ int BufFd(std::streambuf* buf) {
 }  // namespace
 
 // The standard streams run over stdio_sync_filebuf (or stdio_filebuf once synchronisation
-// with stdio is off); a stream whose buffer was replaced reports its new buffer's file.
+// with stdio is off), std::cout over the program's OutputBuffer; a stream whose buffer was
+// replaced reports its new buffer's file.
 int StreamFd(const std::istream& stream) { return BufFd(stream.rdbuf()); }
 int StreamFd(const std::ostream& stream) { return BufFd(stream.rdbuf()); }
 

@@ -1,5 +1,7 @@
 #include "vosdk/auth/federation/testing/sign_in_provider.h"
 
+#include <nlohmann/json.hpp>
+
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/auth/federation/pkce.h"
 
@@ -81,8 +83,11 @@ void SignInProvider::Serve(const httplib::Request& req, httplib::Response& res) 
                       "application/json");
       return;
     }
+    // The token written as JSON text, whatever bytes it holds.
     res.set_content(
-        R"({"access_token":")" + access_token_ + R"(","expires_in":3600,"token_type":"Bearer"})",
+        nlohmann::json{
+            {"access_token", access_token_}, {"expires_in", 3600}, {"token_type", "Bearer"}}
+            .dump(),
         "application/json");
     return;
   }

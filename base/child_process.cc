@@ -1,0 +1,254 @@
+#include "base/child_process.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <span>
+#include <utility>
+
+#include "base/exec_environment.h"
+#include "base/net/wait.h"
+
+namespace quorix {
+namespace {
+
+// A system text as the rest of a message reads it: "no such file or directory".
+std::string LowerFirst(std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+std::string ErrnoReason(int error) { return LowerFirst(std::strerror(error)); }
+
+// Closes a descriptor on every way out.
+struct Fd {
+  int fd = -1;
+  Fd() = default;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { Close(); }
+  void Close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+// A pipe's two ends, both closed on exec.
+Status OpenPipe(Fd& read_end, Fd& write_end) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return Fail(ErrnoReason(errno));
+  read_end.fd = ends[0];
+  write_end.fd = ends[1];
+  return Ok();
+}
+
+// What posix_spawn is given, released on every way out.
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawnattr_init(&attributes_);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions_);
+    posix_spawnattr_destroy(&attributes_);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  posix_spawn_file_actions_t* actions() { return &actions_; }
+  posix_spawnattr_t* attributes() { return &attributes_; }
+
+  // Nothing blocked, `defaults` at their default action.
+  void ResetSignals(const sigset_t& defaults) {
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes_, &none);
+    posix_spawnattr_setsigdefault(&attributes_, &defaults);
+    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attributes_;
+};
+
+// SIGPIPE ignored while it lives: a child that stops reading its input must not end us.
+class IgnoredSigpipe {
+ public:
+  IgnoredSigpipe() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &saved_);
+  }
+  ~IgnoredSigpipe() { sigaction(SIGPIPE, &saved_, nullptr); }
+  IgnoredSigpipe(const IgnoredSigpipe&) = delete;
+  IgnoredSigpipe& operator=(const IgnoredSigpipe&) = delete;
+
+ private:
+  struct sigaction saved_ {};
+};
+
+// Waits for the child, through EINTR.
+Status Reap(pid_t pid, int& status) {
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return Fail(ErrnoReason(errno));
+  }
+  return Ok();
+}
+
+}  // namespace
+
+std::string ChildExit::Text() const {
+  if (exit_status) return fmt::format("exit status {}", *exit_status);
+  return fmt::format("signal: {}", LowerFirst(::strsignal(signal)));
+}
+
+Result<ChildExit> RunChild(const ChildOptions& options) {
+  if (options.argv.empty()) return Fail(Error::Of(ChildNotFound{}, "no program to run"));
+  // A name is looked up along the child's own PATH, not this process's.
+  std::string program = options.argv[0];
+  if (program.find('/') == std::string::npos) {
+    Result<std::string> found = LookPath(program, options.env);
+    if (!found && found.error().Is<RelativePathEntry>())
+      return Fail(Error::Of(ChildNotFound{}, found.error()));
+    if (!found) {
+      return Fail(Error::Of(ChildNotFound{},
+                            Error::WithCause("executable file not found in $PATH", found.error())));
+    }
+    program = std::move(*found);
+  }
+
+  Fd in_read, in_write, out_read, out_write, err_read, err_write;
+  SpawnSetup setup;
+  if (options.stdin_from == ChildInput::kNull) {
+    posix_spawn_file_actions_addopen(setup.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  } else if (options.stdin_from == ChildInput::kFeed) {
+    if (Status s = OpenPipe(in_read, in_write); !s) return Fail(s.error());
+    posix_spawn_file_actions_adddup2(setup.actions(), in_read.fd, STDIN_FILENO);
+  }
+  if (options.stdout_to == ChildOutput::kRead) {
+    if (Status s = OpenPipe(out_read, out_write); !s) return Fail(s.error());
+    posix_spawn_file_actions_adddup2(setup.actions(), out_write.fd, STDOUT_FILENO);
+  }
+  if (options.stderr_to == ChildOutput::kRead) {
+    if (Status s = OpenPipe(err_read, err_write); !s) return Fail(s.error());
+    posix_spawn_file_actions_adddup2(setup.actions(), err_write.fd, STDERR_FILENO);
+  } else if (options.stderr_to == ChildOutput::kWithStdout && out_write.fd >= 0) {
+    posix_spawn_file_actions_adddup2(setup.actions(), out_write.fd, STDERR_FILENO);
+  }
+  if (!options.dir.empty())
+    posix_spawn_file_actions_addchdir_np(setup.actions(), options.dir.c_str());
+  if (options.signals != ChildSignals::kInherit) {
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    if (options.signals == ChildSignals::kAll) sigfillset(&defaults);
+    for (int sig : options.default_signals) sigaddset(&defaults, sig);
+    setup.ResetSignals(defaults);
+  }
+
+  std::vector<char*> argv;
+  for (const std::string& a : options.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const ExecBlock envp(options.env);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(),
+                                  argv.data(), envp.get());
+  in_read.Close();
+  out_write.Close();
+  err_write.Close();
+  if (spawned != 0) {
+    ChildStartError kind;
+    kind.error_number = spawned;
+    return Fail(Error::Of(std::move(kind), "cannot start: " + ErrnoReason(spawned)));
+  }
+
+  std::optional<IgnoredSigpipe> sigpipe;
+  size_t written = 0;
+  if (in_write.fd >= 0) {
+    sigpipe.emplace();
+    if (options.input.empty())
+      in_write.Close();
+    else
+      ::fcntl(in_write.fd, F_SETFL, O_NONBLOCK);
+  }
+  bool cancelled = false;
+  bool reaped = false;
+  int status = 0;
+  char buffer[65536];
+  while (out_read.fd >= 0 || err_read.fd >= 0 || in_write.fd >= 0 || options.cancelled) {
+    if (!cancelled && options.cancelled && options.cancelled()) {
+      ::kill(pid, SIGKILL);
+      cancelled = true;
+    }
+    // A killed program's own children may hold its output open; do not wait for them. Nor,
+    // with no pipe left, wait longer than the next look at the cancellation.
+    const bool pipes = out_read.fd >= 0 || err_read.fd >= 0 || in_write.fd >= 0;
+    if ((cancelled || !pipes) && ::waitpid(pid, &status, WNOHANG) == pid) {
+      reaped = true;
+      break;
+    }
+    pollfd fds[3] = {{out_read.fd, POLLIN, 0}, {err_read.fd, POLLIN, 0}, {in_write.fd, POLLOUT, 0}};
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (options.cancelled)
+      deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    int failure = 0;
+    net::WaitFds(std::span(fds), nullptr, deadline, &failure);
+    if (failure != 0 && failure != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      Fd& end = i == 0 ? out_read : err_read;
+      if (n <= 0) {
+        end.Close();
+        continue;
+      }
+      const auto& sink = i == 0 ? options.on_stdout : options.on_stderr;
+      if (sink) sink(std::string_view(buffer, static_cast<size_t>(n)));
+    }
+    if (fds[2].fd >= 0 && fds[2].revents != 0) {
+      const std::string_view rest = options.input.substr(written);
+      const ssize_t put = ::write(in_write.fd, rest.data(), rest.size());
+      if (put > 0) written += static_cast<size_t>(put);
+      if ((put < 0 && errno != EAGAIN && errno != EINTR) || written == options.input.size())
+        in_write.Close();
+    }
+  }
+  in_write.Close();
+  out_read.Close();
+  err_read.Close();
+  if (!reaped) {
+    if (Status s = Reap(pid, status); !s) return Fail(s.error());
+  }
+  if (cancelled) return Fail(Error::Of(ChildCancelled{}, "context canceled"));
+  ChildExit result;
+  if (WIFEXITED(status)) {
+    result.exit_status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  }
+  return result;
+}
+
+std::function<void(std::string_view)> WriteChunksTo(std::ostream& out) {
+  return [&out](std::string_view chunk) {
+    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  };
+}
+
+std::function<void(std::string_view)> AppendChunksTo(std::string& text) {
+  return [&text](std::string_view chunk) { text.append(chunk); };
+}
+
+}  // namespace quorix

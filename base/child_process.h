@@ -1,0 +1,117 @@
+// Starting a child program and waiting for its end: the one runner of every program the
+// client starts (the help pager, the editor, the browser opener, terraform, kubectl, brew).
+//
+//   ChildOptions run{.argv = {"terraform", "init"}, .env = env, .dir = workspace};
+//   run.stdin_from = ChildInput::kNull;
+//   run.stdout_to = ChildOutput::kRead;
+//   run.on_stdout = AppendChunksTo(text);
+//   Result<ChildExit> exit = RunChild(run);
+//   if (!exit) return Fail(exit.error());                        // not found, cancelled, …
+//   if (!exit->Success()) return Fail(exit->Text());             // "exit status 3"
+//
+// The program is run by argument vector, never through a shell, in the environment it is
+// handed (ExecBlock), a name found by LookPath along that environment's PATH. Each standard
+// stream is this process's, or /dev/null, or a pipe the runner feeds or reads while it
+// waits; the wait is the one wait on descriptors (base/net/wait.h) and survives EINTR.
+#ifndef QUORIX_BASE_CHILD_PROCESS_H_
+#define QUORIX_BASE_CHILD_PROCESS_H_
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/environment.h"
+#include "base/error.h"
+#include "base/result.h"
+
+namespace quorix {
+
+/// Where the child's standard input comes from.
+enum class ChildInput {
+  kInherit,  // this process's
+  kNull,     // /dev/null
+  kFeed,     // ChildOptions::input, written while the child runs
+};
+
+/// Where one of the child's standard outputs goes.
+enum class ChildOutput {
+  kInherit,     // this process's
+  kRead,        // a pipe, read while the child runs, each chunk handed to its callback
+  kWithStdout,  // standard error only: into standard output's pipe (kRead there)
+};
+
+/// The signals the child starts with.
+enum class ChildSignals {
+  kInherit,  // this thread's mask and the signals this process ignores (exec resets handlers)
+  kListed,   // none blocked, ChildOptions::default_signals at their default action
+  kAll,      // none blocked, every signal at its default action
+};
+
+struct ChildOptions {
+  /// The program and its arguments: argv[0] a path (taken as given) or a name looked up
+  /// along the PATH of `env`.
+  std::vector<std::string> argv;
+  /// The whole environment the child gets.
+  Environment env;
+  /// The working folder; empty keeps this process's.
+  std::string dir;
+  ChildInput stdin_from = ChildInput::kInherit;
+  /// What kFeed writes. The child may stop reading it: the rest is dropped, and this
+  /// process ignores SIGPIPE while it feeds.
+  std::string_view input;
+  ChildOutput stdout_to = ChildOutput::kInherit;
+  ChildOutput stderr_to = ChildOutput::kInherit;
+  /// Given each chunk read from a kRead stream; what has no callback is read and dropped.
+  std::function<void(std::string_view)> on_stdout;
+  std::function<void(std::string_view)> on_stderr;
+  ChildSignals signals = ChildSignals::kInherit;
+  std::vector<int> default_signals;
+  /// Asked at most 50 ms apart while the child runs; true kills it (SIGKILL). The run then
+  /// ends once the child is gone, whatever children of its own still hold its output.
+  std::function<bool()> cancelled;
+};
+
+/// How the child ended.
+struct ChildExit {
+  /// The exit status, when it exited.
+  std::optional<int> exit_status;
+  /// The signal that ended it, else 0.
+  int signal = 0;
+
+  /// It exited with status 0.
+  bool Success() const { return exit_status == 0; }
+  /// "exit status 3", "signal: killed".
+  std::string Text() const;
+};
+
+/// The kind of a run's failure where the program was not found; the look-up's error is its
+/// cause (of kind RelativePathEntry where the program lies only in such a folder).
+struct ChildNotFound : ErrorKind {};
+
+/// The kind of a run's failure where the program could not be started.
+struct ChildStartError : ErrorKind {
+  /// Why: posix_spawn's error number.
+  int error_number = 0;
+};
+
+/// The kind of a run's failure where ChildOptions::cancelled stopped the child.
+struct ChildCancelled : ErrorKind {};
+
+/// Runs the program to its end. Fails when it is not found ("executable file not found in
+/// $PATH", or the look-up's refusal: ChildNotFound), cannot be started ("cannot start: no
+/// such file or directory": ChildStartError), was cancelled ("context canceled":
+/// ChildCancelled) or cannot be waited for; any other end of a child that ran is a result.
+Result<ChildExit> RunChild(const ChildOptions& options);
+
+/// An on_stdout or on_stderr that writes each chunk to `out`.
+std::function<void(std::string_view)> WriteChunksTo(std::ostream& out);
+
+/// An on_stdout or on_stderr that keeps the whole output in `text`.
+std::function<void(std::string_view)> AppendChunksTo(std::string& text);
+
+}  // namespace quorix
+
+#endif  // QUORIX_BASE_CHILD_PROCESS_H_

@@ -1,0 +1,275 @@
+#include "base/child_process.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "base/error_matchers.h"
+#include "base/exec_environment.h"
+
+namespace quorix {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+class ChildProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("child-process-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A script in the test's folder; its path.
+  std::string Script(const std::string& name, const std::string& body, mode_t mode = 0755) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    ::chmod(path.c_str(), mode);
+    return path;
+  }
+
+  // `body` run by sh, with both outputs read apart and the system's PATH.
+  ChildOptions Shell(const std::string& body) {
+    ChildOptions run;
+    run.argv = {"/bin/sh", "-c", body};
+    run.env = Environment::Of({{"PATH", "/usr/bin:/bin"}});
+    run.stdin_from = ChildInput::kNull;
+    run.stdout_to = ChildOutput::kRead;
+    run.stderr_to = ChildOutput::kRead;
+    run.on_stdout = AppendChunksTo(out_);
+    run.on_stderr = AppendChunksTo(err_);
+    return run;
+  }
+
+  fs::path dir_;
+  std::string out_;
+  std::string err_;
+};
+
+// Each standard stream passed, read or fed as asked; the child's environment and folder are
+// the ones it is given.
+TEST_F(ChildProcessTest, StreamsEnvironmentAndFolder) {
+  const std::string big(1 << 20, 'x');  // more than a pipe holds
+  struct Case {
+    std::string name;
+    std::string body;
+    std::function<void(ChildOptions&)> setup;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"outputs read apart", "echo out; echo err >&2", nullptr, "out\n", "err\n"},
+      {"errors with the output", "echo out; echo err >&2",
+       [](ChildOptions& r) { r.stderr_to = ChildOutput::kWithStdout; }, "out\nerr\n", ""},
+      {"input from /dev/null", "cat; echo done", nullptr, "done\n", ""},
+      {"input fed whole", "cat",
+       [&](ChildOptions& r) {
+         r.stdin_from = ChildInput::kFeed;
+         r.input = big;
+       },
+       big, ""},
+      // The child quits at once: what it left unread must not end this process.
+      {"input left unread", "exit 0",
+       [&](ChildOptions& r) {
+         r.stdin_from = ChildInput::kFeed;
+         r.input = big;
+       },
+       "", ""},
+      {"empty input", "cat; echo done", [](ChildOptions& r) { r.stdin_from = ChildInput::kFeed; },
+       "done\n", ""},
+      {"environment and folder", "printf '%s %s' \"$PROBE\" \"$(pwd)\"",
+       [&](ChildOptions& r) {
+         r.env = r.env.With("PROBE", "from-the-run");
+         r.dir = dir_.string();
+       },
+       "from-the-run " + dir_.string(), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    out_.clear();
+    err_.clear();
+    ChildOptions run = Shell(c.body);
+    if (c.setup) c.setup(run);
+    const Result<ChildExit> exit = RunChild(run);
+    ASSERT_THAT(exit, IsOk());
+    EXPECT_TRUE(exit->Success()) << exit->Text();
+    EXPECT_EQ(out_.size(), c.out.size());
+    EXPECT_TRUE(out_ == c.out) << out_.substr(0, 200);
+    EXPECT_EQ(err_, c.err);
+  }
+}
+
+TEST_F(ChildProcessTest, TheTextOfHowItEnded) {
+  const struct {
+    std::string body;
+    std::string text;
+    bool success;
+  } cases[] = {
+      {"exit 0", "exit status 0", true},
+      {"exit 3", "exit status 3", false},
+      {"kill -TERM $$", "signal: terminated", false},
+      {"kill -KILL $$", "signal: killed", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    ChildOptions run = Shell(c.body);
+    run.signals = ChildSignals::kAll;
+    const Result<ChildExit> exit = RunChild(run);
+    ASSERT_THAT(exit, IsOk());
+    EXPECT_EQ(exit->Text(), c.text);
+    EXPECT_EQ(exit->Success(), c.success);
+  }
+}
+
+// A name is found along the child's PATH (absolute folders only); a path is taken as given.
+TEST_F(ChildProcessTest, TheProgramAndWhyItDoesNotStart) {
+  Script("tool", "echo ran\n");
+  const std::string plain = Script("plain", "echo ran\n", 0644);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  // Only the program found writes to `out_`.
+  const auto run = [&](const std::string& program, const std::string& path) {
+    ChildOptions options = Shell("");
+    options.argv = {program};
+    options.env = Environment::Of({{"PATH", path}});
+    return RunChild(options);
+  };
+  const Result<ChildExit> found = run("tool", dir_.string());
+  const Result<ChildExit> missing = run("tool", "/nowhere");
+  const Result<ChildExit> planted = run("tool", ":/nowhere");
+  const Result<ChildExit> no_file = run((dir_ / "none").string(), "");
+  const Result<ChildExit> not_executable = run(plain, "");
+  fs::current_path(before);
+
+  ASSERT_THAT(found, IsOk());
+  EXPECT_TRUE(found->Success());
+  EXPECT_EQ(out_, "ran\n");
+  EXPECT_THAT(missing, IsErrorWithMessage("executable file not found in $PATH"));
+  EXPECT_TRUE(missing.error().Is<ChildNotFound>());
+  EXPECT_THAT(planted, IsErrorWithMessage(HasSubstr(R"(exec: "tool": found only through)")));
+  EXPECT_TRUE(planted.error().Is<ChildNotFound>());
+  EXPECT_TRUE(planted.error().Is<RelativePathEntry>());
+  EXPECT_THAT(no_file, IsErrorWithMessage("cannot start: no such file or directory"));
+  ASSERT_TRUE(no_file.error().Is<ChildStartError>());
+  EXPECT_EQ(no_file.error().As<ChildStartError>()->error_number, ENOENT);
+  EXPECT_THAT(not_executable, IsErrorWithMessage("cannot start: permission denied"));
+}
+
+// The signal state the child starts with: this thread's (a blocked signal stays blocked,
+// an ignored one ignored), or reset as asked.
+TEST_F(ChildProcessTest, TheSignalsTheChildGets) {
+  sigset_t blocked, saved_mask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &saved_mask), 0);
+  struct sigaction ignore {
+  }, saved_action{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGUSR2, &ignore, &saved_action);
+  const uint64_t usr1 = uint64_t{1} << (SIGUSR1 - 1);
+  const uint64_t usr2 = uint64_t{1} << (SIGUSR2 - 1);
+  const struct {
+    ChildSignals signals;
+    std::vector<int> defaults;
+    bool usr1_blocked;
+    bool usr2_ignored;
+  } cases[] = {
+      {ChildSignals::kInherit, {}, true, true},
+      {ChildSignals::kListed, {SIGUSR2}, false, false},
+      {ChildSignals::kListed, {SIGINT}, false, true},
+      {ChildSignals::kAll, {}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.signals));
+    out_.clear();
+    ChildOptions run = Shell("");
+    run.argv = {"grep", "-E", "^Sig(Blk|Ign):", "/proc/self/status"};
+    run.signals = c.signals;
+    run.default_signals = c.defaults;
+    const Result<ChildExit> exit = RunChild(run);
+    ASSERT_THAT(exit, IsOk());
+    std::istringstream lines(out_);
+    uint64_t blk = 0, ign = 0;
+    for (std::string name, mask; lines >> name >> mask;)
+      (name == "SigBlk:" ? blk : ign) = std::stoull(mask, nullptr, 16);
+    EXPECT_EQ((blk & usr1) != 0, c.usr1_blocked) << out_;
+    EXPECT_EQ((ign & usr2) != 0, c.usr2_ignored) << out_;
+  }
+  sigaction(SIGUSR2, &saved_action, nullptr);
+  pthread_sigmask(SIG_SETMASK, &saved_mask, nullptr);
+}
+
+// Cancelled, the child is killed and the run ends, even where a child of its own still holds
+// its output (it is still there when the run returns), and even with no pipe to wait on.
+TEST_F(ChildProcessTest, ACancelledRunEndsAtOnce) {
+  const std::string grandchild = (dir_ / "grandchild").string();
+  for (const bool pipes : {true, false}) {
+    SCOPED_TRACE(pipes ? "pipes" : "no pipes");
+    ChildOptions run = Shell("sleep 30 & echo $! > '" + grandchild + "'; exec sleep 30");
+    if (!pipes) {
+      run.stdout_to = ChildOutput::kInherit;
+      run.stderr_to = ChildOutput::kInherit;
+    }
+    run.cancelled = [&] { return fs::exists(grandchild) && fs::file_size(grandchild) > 0; };
+    const Result<ChildExit> exit = RunChild(run);
+    pid_t held = 0;
+    std::ifstream(grandchild) >> held;
+    ASSERT_GT(held, 0);
+    EXPECT_EQ(::kill(held, 0), 0);
+    ::kill(held, SIGKILL);
+    fs::remove(grandchild);
+    EXPECT_THAT(exit, IsErrorWithMessage("context canceled"));
+    if (!exit) EXPECT_TRUE(exit.error().Is<ChildCancelled>());
+  }
+}
+
+extern "C" void IgnoreAlarm(int) {}
+
+// Signals that interrupt the wait (a handler without SA_RESTART) do not end it.
+TEST_F(ChildProcessTest, TheWaitOutlastsInterruptions) {
+  struct sigaction alarm {
+  }, saved{};
+  alarm.sa_handler = IgnoreAlarm;
+  sigemptyset(&alarm.sa_mask);
+  sigaction(SIGALRM, &alarm, &saved);
+  // This thread's calls are the ones interrupted, every 2 ms.
+  const pthread_t waiting = pthread_self();
+  std::atomic<bool> done = false;
+  std::thread interrupter([&] {
+    while (!done) {
+      pthread_kill(waiting, SIGALRM);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  for (const bool pipes : {true, false}) {
+    SCOPED_TRACE(pipes ? "pipes" : "no pipes");
+    out_.clear();
+    ChildOptions run = Shell(pipes ? "sleep 0.3; echo done" : "sleep 0.3");
+    if (!pipes) {
+      run.stdout_to = ChildOutput::kInherit;
+      run.stderr_to = ChildOutput::kInherit;
+    }
+    const Result<ChildExit> exit = RunChild(run);
+    ASSERT_THAT(exit, IsOk());
+    EXPECT_TRUE(exit->Success()) << exit->Text();
+    if (pipes) EXPECT_EQ(out_, "done\n");
+  }
+  done = true;
+  interrupter.join();
+  sigaction(SIGALRM, &saved, nullptr);
+}
+
+}  // namespace
+}  // namespace quorix

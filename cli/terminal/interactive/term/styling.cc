@@ -1,0 +1,35 @@
+#include "cli/terminal/interactive/term/styling.h"
+
+namespace quorix::cli::term {
+
+Styling Styling::Of(const Environment& env, bool color_switch, bool stdout_terminal,
+                    bool stderr_terminal) {
+  return {.color_switch = color_switch,
+          .no_color = env.NonEmpty("NO_COLOR"),
+          .no_color_set = env.Has("NO_COLOR"),
+          .dumb_terminal = env.Value("TERM") == "dumb",
+          .stdout_terminal = stdout_terminal,
+          .stderr_terminal = stderr_terminal};
+}
+
+bool Styling::On(Text text, Stream stream) const {
+  const bool terminal = stream == Stream::kTerminal ||
+                        (stream == Stream::kStdout ? stdout_terminal : stderr_terminal);
+  switch (text) {
+    case Text::kLines:
+      return color_switch && !no_color;
+    case Text::kEmphasis:
+      return color_switch;
+    case Text::kOutput:
+      return !no_color && !dumb_terminal && terminal;
+    case Text::kViews:
+      return !no_color_set && !dumb_terminal && terminal;
+  }
+  return false;
+}
+
+bool ColorSwitchDefault(const Environment& env, bool terminal) {
+  return terminal && env.Value("TERM") != "dumb";
+}
+
+}  // namespace quorix::cli::term
