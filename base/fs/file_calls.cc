@@ -20,6 +20,7 @@ int FileCalls::Open(const char* path, int flags, mode_t mode) { return ::open(pa
 ssize_t FileCalls::Write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
 int FileCalls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int FileCalls::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+int FileCalls::Ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int FileCalls::Fsync(int fd) { return ::fsync(fd); }
 int FileCalls::Flock(int fd, int operation) { return ::flock(fd, operation); }
 int FileCalls::Close(int fd) { return ::close(fd); }

@@ -1,6 +1,6 @@
-// The system calls through which the client changes its files (atomic replacement, lock
-// files), behind one seam: tests install calls of their own that record what is done, in
-// order, or fail a step, and then forward to the system's.
+// The system calls through which the client changes its files (atomic replacement, writes
+// in place, lock files), behind one seam: tests install calls of their own that record what
+// is done, in order, or fail a step, and then forward to the system's.
 #ifndef QUORIX_BASE_FS_FILE_CALLS_H_
 #define QUORIX_BASE_FS_FILE_CALLS_H_
 
@@ -19,6 +19,7 @@ class FileCalls {
   virtual ssize_t Write(int fd, const void* data, size_t size);
   virtual int Fchmod(int fd, mode_t mode);
   virtual int Fchown(int fd, uid_t owner, gid_t group);
+  virtual int Ftruncate(int fd, off_t length);
   virtual int Fsync(int fd);
   virtual int Flock(int fd, int operation);
   virtual int Close(int fd);

@@ -43,7 +43,7 @@ struct Call {
 };
 
 // Records every call with the role of its file and forwards it, or fails the first call
-// named `fail_op` with EIO.
+// named `fail_op` (on the file of the role `fail_on`, when set) with EIO.
 class RecordingCalls : public FileCalls {
  public:
   explicit RecordingCalls(std::string target) : target_(std::move(target)) {
@@ -52,6 +52,7 @@ class RecordingCalls : public FileCalls {
   ~RecordingCalls() override { SetFileCallsForTesting(nullptr); }
 
   std::optional<std::string> fail_op;
+  std::string fail_on;
   std::vector<Call> calls;
 
   // The index of the first call `op` on `file`, or -1.
@@ -77,7 +78,7 @@ class RecordingCalls : public FileCalls {
   }
   ssize_t Write(int fd, const void* data, size_t size) override {
     calls.push_back({"write", files_[fd]});
-    if (Failing("write")) return -1;
+    if (Failing("write", files_[fd])) return -1;
     return FileCalls::Write(fd, data, size);
   }
   int Fchmod(int fd, mode_t mode) override {
@@ -85,9 +86,14 @@ class RecordingCalls : public FileCalls {
     if (Failing("fchmod")) return -1;
     return FileCalls::Fchmod(fd, mode);
   }
+  int Ftruncate(int fd, off_t length) override {
+    calls.push_back({"truncate", files_[fd]});
+    if (Failing("truncate", files_[fd])) return -1;
+    return FileCalls::Ftruncate(fd, length);
+  }
   int Fsync(int fd) override {
     calls.push_back({"fsync", files_[fd]});
-    if (Failing("fsync")) return -1;
+    if (Failing("fsync", files_[fd])) return -1;
     return FileCalls::Fsync(fd);
   }
   int Flock(int fd, int operation) override {
@@ -110,8 +116,8 @@ class RecordingCalls : public FileCalls {
   }
 
  private:
-  bool Failing(std::string_view op) {
-    if (fail_op != op) return false;
+  bool Failing(std::string_view op, std::string_view role = "") {
+    if (fail_op != op || (!fail_on.empty() && role != fail_on)) return false;
     fail_op.reset();
     errno = EIO;
     return true;
@@ -120,6 +126,7 @@ class RecordingCalls : public FileCalls {
     if (path == target_) return "target";
     if (path == target_ + ".lock") return "lock";
     if (path.starts_with(target_ + ".tmp-")) return "temp";
+    if (path.starts_with(target_ + ".bak-")) return "copy";
     if (path == DirName(target_)) return "dir";
     return std::string(path);
   }
@@ -246,6 +253,67 @@ TEST(RewriteCallsTest, AnUnfitFileIsRefusedBeforeAnyCall) {
     EXPECT_TRUE(rec.calls.empty()) << rec.calls.front().op << " " << rec.calls.front().file;
   }
   EXPECT_FALSE(std::filesystem::exists("/dev/zero.lock"));
+}
+
+// A write in place (the file has a second link): the complete copy is on disk under its
+// name, the folder synced, before the file is touched; the file is written from its start
+// without truncation, cut to its length and on disk before the copy goes; all under the
+// lock.
+TEST(RewriteCallsTest, TheStepsOfAWriteInPlaceComeInTheirOrder) {
+  TempHome home;
+  const std::string path = home.Path("f.yaml");
+  WriteFile(path, "old content, longer than the new\n");
+  ASSERT_EQ(::link(path.c_str(), home.Path("g.yaml").c_str()), 0);
+  RecordingCalls rec(path);
+  ASSERT_THAT(RewriteFile(path, Replace("new\n")), quorix::IsOk());
+  EXPECT_EQ(ReadFile(home.Path("g.yaml")).value_or(""), "new\n");
+  EXPECT_EQ(EntryNames(home.Dir()), (std::set<std::string>{"f.yaml", "g.yaml"}));
+
+  const int locked = rec.Find("lock", "lock");
+  const int copy_synced = rec.Find("fsync", "temp");
+  const int copy_named = rec.Find("rename", "temp>copy");
+  const int dir_synced = rec.Find("fsync", "dir", copy_named);
+  const int opened = rec.Find("open", "target");
+  const int first_write = rec.Find("write", "target");
+  const int cut = rec.Find("truncate", "target");
+  const int synced = rec.Find("fsync", "target");
+  const int copy_removed = rec.Find("unlink", "copy");
+  const int unlocked = rec.Find("unlock", "lock");
+  for (int step : {locked, copy_synced, copy_named, dir_synced, opened, first_write, cut, synced,
+                   copy_removed, unlocked}) {
+    ASSERT_GE(step, 0);
+  }
+  EXPECT_EQ(rec.calls[opened].flags & (O_TRUNC | O_CREAT), 0);
+  EXPECT_LT(locked, copy_synced);
+  EXPECT_LT(copy_synced, copy_named);
+  EXPECT_LT(dir_synced, first_write);
+  EXPECT_LT(first_write, cut);
+  EXPECT_LT(cut, synced);
+  EXPECT_LT(synced, copy_removed);
+  EXPECT_LT(copy_removed, unlocked);
+  EXPECT_EQ(rec.Find("rename", "temp>target"), -1);
+}
+
+// A step of a write in place that fails once the file is touched (a full disk): the old
+// content is put back from the copy, the copy goes, and the error is the step's.
+TEST(RewriteCallsTest, AFailedWriteInPlacePutsTheOldContentBack) {
+  for (const char* op : {"write", "truncate", "fsync"}) {
+    SCOPED_TRACE(op);
+    TempHome home;
+    const std::string path = home.Path("f.yaml");
+    const std::string old_text = "old content, longer than the new\n";
+    WriteFile(path, old_text);
+    ASSERT_EQ(::link(path.c_str(), home.Path("g.yaml").c_str()), 0);
+    RecordingCalls rec(path);
+    rec.fail_op = op;
+    rec.fail_on = "target";
+    Status s = RewriteFile(path, Replace("new\n"));
+    ASSERT_FALSE(s);
+    EXPECT_TRUE(s.error().Is<SysError>());
+    EXPECT_THAT(s.error().Message(), ::testing::HasSubstr(path + ": input/output error"));
+    EXPECT_EQ(ReadFile(home.Path("g.yaml")).value_or(""), old_text);
+    EXPECT_EQ(EntryNames(home.Dir()), (std::set<std::string>{"f.yaml", "g.yaml"}));
+  }
 }
 
 }  // namespace

@@ -17,7 +17,9 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <vector>
 
+#include "base/fs/extended_attributes.h"
 #include "base/fs/file_calls.h"
 #include "base/fs/file_owner.h"
 #include "base/fs/transient_files.h"
@@ -54,6 +56,7 @@ int OpenRetrying(const char* path, int flags, mode_t mode) {
 }
 
 constexpr std::string_view kTempInfix = ".tmp-";
+constexpr std::string_view kCopyInfix = ".bak-";
 constexpr std::chrono::seconds kStartSlack{10};
 
 // The start of process `pid`, rounded down to the second; nullopt when there is no such
@@ -83,18 +86,18 @@ std::optional<std::chrono::system_clock::time_point> ProcessStart(pid_t pid) {
   return Clock::time_point(std::chrono::seconds(boot_seconds + start_ticks / ticks));
 }
 
-// Removes the temporary files of `target` that writers which are gone left behind (a
-// writer killed between creating its file and the rename). A file is stale when the
-// process its name holds is gone, or started well after the file was last written (its pid
-// was reused). A live writer's file is never older than its writer, so this is safe even
-// without the lock.
-void RemoveStaleTempFiles(const std::string& target) {
+// Calls `gone` with each regular file beside `target` named `<target><infix><pid>-…` whose
+// writer is gone: the process its name holds is gone, or started well after the file was
+// last written (its pid was reused). A live writer's file is never older than its writer.
+template <typename F>
+void ForEachLeftBehind(const std::string& target, std::string_view infix, F gone) {
   const std::string dir = DirName(target);
   const size_t slash = target.find_last_of('/');
   const std::string prefix =
-      (slash == std::string::npos ? target : target.substr(slash + 1)) + std::string(kTempInfix);
+      (slash == std::string::npos ? target : target.substr(slash + 1)) + std::string(infix);
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return;
+  std::vector<std::string> found;
   while (const dirent* e = ::readdir(d)) {
     const std::string_view name = e->d_name;
     if (!name.starts_with(prefix)) continue;
@@ -112,9 +115,17 @@ void RemoveStaleTempFiles(const std::string& target) {
     std::optional<std::chrono::system_clock::time_point> started = ProcessStart(pid);
     // The start is told in wall-clock time through the boot time, which moves with clock
     // adjustments: only a clear gap counts.
-    if (!started || *started > written + kStartSlack) ::unlink(path.c_str());
+    if (!started || *started > written + kStartSlack) found.push_back(path);
   }
   ::closedir(d);
+  std::sort(found.begin(), found.end());
+  for (const std::string& path : found) gone(path);
+}
+
+// Removes the temporary files of `target` that writers which are gone left behind (a
+// writer killed between creating its file and the rename). Safe without the lock.
+void RemoveStaleTempFiles(const std::string& target) {
+  ForEachLeftBehind(target, kTempInfix, [](const std::string& path) { ::unlink(path.c_str()); });
 }
 
 }  // namespace
@@ -209,92 +220,419 @@ quorix::Result<std::string> ReadWholeFile(const std::string& path, const FileKin
 
 namespace {
 std::atomic<BeforeRenameHook> before_rename_hook{nullptr};
-}  // namespace
 
-void SetBeforeRenameHookForTesting(BeforeRenameHook hook) { before_rename_hook.store(hook); }
+void RunHook(const std::string& file, const std::string& target) {
+  if (BeforeRenameHook hook = before_rename_hook.load()) hook(file, target);
+}
 
-// The pid tells a later writer whether the file's writer may still be alive; the random
-// part makes the name unguessable and unique across processes that share a pid (one per
-// container).
-std::string TemporaryName(const std::string& path) {
+// `<path><infix><pid>-<random>`. The pid tells a later writer whether the file's writer
+// may still be alive; the random part makes the name unguessable and unique across
+// processes that share a pid (one per container).
+std::string WriterFileName(const std::string& path, std::string_view infix) {
   uint64_t random = 0;
   if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
     std::random_device device;
     random = (static_cast<uint64_t>(device()) << 32) ^ device();
   }
-  return fmt::format("{}{}{}-{:016x}", path, kTempInfix, ::getpid(), random);
+  return fmt::format("{}{}{}-{:016x}", path, infix, ::getpid(), random);
 }
 
-quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode) {
-  FileCalls& calls = Calls();
-  const FileWriteScope scope;
-  const std::string target = WriteTarget(path);
-  RemoveStaleTempFiles(target);
-  std::string temp;
-  std::optional<TransientFile> registered;
-  int raw = -1;
-  // A clash of random names is all but impossible; a few tries settle it.
-  for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
-    temp = TemporaryName(target);
-    // Registered before it exists: the name is this process's alone.
-    registered.emplace(temp);
-    // 0600 at most from the start: the content may be secret.
-    do {
-      raw = calls.Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0600);
-    } while (raw < 0 && errno == EINTR);
-    if (raw < 0 && errno != EEXIST) break;
-  }
-  if (raw < 0) return quorix::Fail(PathError("open", temp, errno));
-  auto remove_temp = [&] {
-    calls.Unlink(temp.c_str());
-    registered.reset();
-  };
-  auto fail = [&](std::string_view op, int err) {
-    remove_temp();
-    return quorix::Fail(PathError(op, temp, err));
-  };
-  // A step on the open file failed: the file is closed, then removed.
-  auto fail_open = [&](std::string_view op) {
-    const int err = errno;
-    calls.Close(raw);
-    return fail(op, err);
-  };
-  size_t written = 0;
-  while (written < data.size()) {
-    ssize_t n = calls.Write(raw, data.data() + written, data.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail_open("write");
-    }
-    written += static_cast<size_t>(n);
-  }
-  // The owner before the mode: a change of owner clears the set-ID bits.
-  std::optional<FileOwner> owner = OwnerOfFile(target);
-  if (!owner) owner = OwnerOfNewFileIn(DirName(target));
-  if (owner) {
-    if (const int err = GiveOwner(raw, *owner); err != 0) {
-      errno = err;
-      return fail_open("chown");
-    }
-  }
-  // The mode given to open is reduced by the umask; the complete file gets exactly `mode`.
-  if (calls.Fchmod(raw, mode) != 0) return fail_open("chmod");
-  if (calls.Fsync(raw) != 0) return fail_open("sync");
-  if (calls.Close(raw) != 0) return fail("close", errno);
-  if (BeforeRenameHook hook = before_rename_hook.load()) hook(temp, target);
-  if (calls.Rename(temp.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    remove_temp();
-    return quorix::Fail(PathError("rename", target, err));
-  }
-  registered.reset();
-  // The rename itself reaches the disk with the directory.
+// The most a copy of a file written in place may hold: the bound of the largest kind.
+constexpr uint64_t kLargestCopy = kGeneratedDocument.max_bytes;
+
+void SyncDir(FileCalls& calls, const std::string& target) {
   const int dir = calls.Open(DirName(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dir >= 0) {
     calls.Fsync(dir);
     calls.Close(dir);
   }
+}
+
+// Writes all of `data` to `fd` from its offset; 0 or the errno value.
+int WriteAll(FileCalls& calls, int fd, std::string_view data) {
+  size_t written = 0;
+  while (written < data.size()) {
+    const ssize_t n = calls.Write(fd, data.data() + written, data.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    written += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// Copies the content of `from` (read from its start, the offset untouched) to `to`, at
+// most kLargestCopy bytes; 0 or the errno value (EFBIG past the bound).
+int CopyContent(FileCalls& calls, int from, int to) {
+  char buffer[65536];
+  for (uint64_t at = 0;;) {
+    const ssize_t n = ::pread(from, buffer, sizeof buffer, static_cast<off_t>(at));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return 0;
+    at += static_cast<uint64_t>(n);
+    if (at > kLargestCopy) return EFBIG;
+    if (const int err = WriteAll(calls, to, std::string_view(buffer, static_cast<size_t>(n)));
+        err != 0) {
+      return err;
+    }
+  }
+}
+
+// Whether the files at `a` and `b` hold the same bytes; false when either cannot be read.
+bool SameContent(const std::string& a, const std::string& b) {
+  Fd fa(OpenRetrying(a.c_str(), O_RDONLY | O_NONBLOCK, 0));
+  Fd fb(OpenRetrying(b.c_str(), O_RDONLY | O_NONBLOCK, 0));
+  struct stat sa {
+  }, sb{};
+  if (fa.get() < 0 || fb.get() < 0 || ::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0 ||
+      !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size) {
+    return false;
+  }
+  char ba[65536];
+  char bb[sizeof ba];
+  for (off_t at = 0; at < sa.st_size;) {
+    const ssize_t na = ::pread(fa.get(), ba, sizeof ba, at);
+    if (na <= 0 || ::pread(fb.get(), bb, static_cast<size_t>(na), at) != na ||
+        std::memcmp(ba, bb, static_cast<size_t>(na)) != 0) {
+      return false;
+    }
+    at += na;
+  }
+  return true;
+}
+
+// Makes a temporary file beside `target` with `mode`, open for writing, its name in `temp`
+// and registered in `registered` (before it exists: the name is this process's alone); -1
+// and errno on failure.
+int MakeTemporaryFile(const std::string& target, mode_t mode, std::string& temp,
+                      std::optional<TransientFile>& registered) {
+  int raw = -1;
+  // A clash of random names is all but impossible; a few tries settle it.
+  for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
+    temp = WriterFileName(target, kTempInfix);
+    registered.emplace(temp);
+    do {
+      raw = Calls().Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    } while (raw < 0 && errno == EINTR);
+    if (raw < 0 && errno != EEXIST) break;
+  }
+  return raw;
+}
+
+// What a replacement by rename is given of the file it replaces: that file open for
+// reading, as it was found.
+struct Replaced {
+  int fd;
+  struct stat st;
+};
+
+// Whether a replacement may not be made or renamed where the file stands (a folder closed
+// to this user, a sticky folder, a file mounted in place): the file is written in place.
+bool MayNotStand(int err) { return err == EPERM || err == EACCES || err == EBUSY || err == EXDEV; }
+
+// Whether the new file cannot be given an attribute of the old one (one this user may not
+// set, a file system without them): the file is written in place.
+bool CannotCarry(int err) {
+  return err == EPERM || err == EACCES || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSPC ||
+         err == E2BIG || err == ERANGE;
+}
+
+// Replaces `target` by a temporary file renamed over it. `old` is the file there now (none:
+// the file is made new). True once done; false when the new file cannot carry all that
+// the old one has (its owner and group, its extended attributes) or cannot be renamed over
+// it, and nothing is changed.
+quorix::Result<bool> ReplaceByRename(const std::string& target, std::string_view data, mode_t mode,
+                                     const Replaced* old) {
+  FileCalls& calls = Calls();
+  std::string temp;
+  std::optional<TransientFile> registered;
+  // 0600 at most from the start: the content may be secret.
+  int raw = MakeTemporaryFile(target, mode & 0600, temp, registered);
+  if (raw < 0) {
+    if (old != nullptr && MayNotStand(errno)) return false;
+    return quorix::Fail(PathError("open", temp, errno));
+  }
+  auto remove_temp = [&] {
+    calls.Unlink(temp.c_str());
+    registered.reset();
+  };
+  auto fail = [&](std::string_view op, int err) -> quorix::Result<bool> {
+    remove_temp();
+    return quorix::Fail(PathError(op, temp, err));
+  };
+  // A step on the open file failed: the file is closed, then removed.
+  auto fail_open = [&](std::string_view op, int err) -> quorix::Result<bool> {
+    calls.Close(raw);
+    return fail(op, err);
+  };
+  auto cannot = [&]() -> quorix::Result<bool> {
+    calls.Close(raw);
+    remove_temp();
+    return false;
+  };
+  if (const int err = WriteAll(calls, raw, data); err != 0) return fail_open("write", err);
+  // The owner before the attributes and the mode: a change of owner clears the set-ID
+  // bits and file capabilities.
+  if (old != nullptr) {
+    struct stat made {};
+    if (::fstat(raw, &made) != 0) return fail_open("stat", errno);
+    if ((made.st_uid != old->st.st_uid || made.st_gid != old->st.st_gid) &&
+        calls.Fchown(raw, old->st.st_uid, old->st.st_gid) != 0) {
+      if (errno == EPERM) return cannot();
+      return fail_open("chown", errno);
+    }
+    if (const int err = CopyExtendedAttributes(old->fd, raw); err != 0) {
+      if (CannotCarry(err)) return cannot();
+      return fail_open("copy attributes to", err);
+    }
+  } else if (std::optional<FileOwner> owner = OwnerOfNewFileIn(DirName(target))) {
+    if (const int err = GiveOwner(raw, *owner); err != 0) return fail_open("chown", err);
+  }
+  // The mode given to open is reduced by the umask; the complete file gets exactly `mode`
+  // (which also sets the mask of an ACL copied above to the mode's group bits).
+  if (calls.Fchmod(raw, mode) != 0) return fail_open("chmod", errno);
+  if (calls.Fsync(raw) != 0) return fail_open("sync", errno);
+  if (calls.Close(raw) != 0) return fail("close", errno);
+  RunHook(temp, target);
+  if (calls.Rename(temp.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    remove_temp();
+    if (old != nullptr && MayNotStand(err)) return false;
+    return quorix::Fail(PathError("rename", target, err));
+  }
+  registered.reset();
+  // The rename itself reaches the disk with the directory.
+  SyncDir(calls, target);
+  return true;
+}
+
+// A complete copy of the file open as `fd` (found as `st`), beside `target`, on disk with
+// its name before this returns: made under a temporary name (removed with the process
+// until it is complete) and renamed to `<target>.bak-<pid>-<random>`. It has the file's
+// owner and group where they can be given, and its mode and ACL, so that it is open to
+// no one the file is closed to.
+quorix::Result<std::string> MakeCopy(const std::string& target, int fd, const struct stat& st) {
+  FileCalls& calls = Calls();
+  std::string temp;
+  std::optional<TransientFile> registered;
+  int raw = MakeTemporaryFile(target, 0600, temp, registered);
+  if (raw < 0) return quorix::Fail(PathError("open", temp, errno));
+  auto fail = [&](std::string_view op, int err) -> quorix::Result<std::string> {
+    if (raw >= 0) calls.Close(raw);
+    calls.Unlink(temp.c_str());
+    registered.reset();
+    return quorix::Fail(PathError(op, temp, err));
+  };
+  if (const int err = CopyContent(calls, fd, raw); err != 0) return fail("write", err);
+  if (const int err = GiveOwner(raw, FileOwner{st.st_uid, st.st_gid}); err != 0) {
+    return fail("chown", err);
+  }
+  // The file's readers and no others: where its ACL cannot be copied, its owner alone.
+  if (calls.Fchmod(raw, st.st_mode & 0666) != 0) return fail("chmod", errno);
+  if (CopyExtendedAttributes(fd, raw) != 0 && calls.Fchmod(raw, st.st_mode & 0600) != 0) {
+    return fail("chmod", errno);
+  }
+  if (calls.Fsync(raw) != 0) return fail("sync", errno);
+  const int closing = raw;
+  raw = -1;
+  if (calls.Close(closing) != 0) return fail("close", errno);
+  // Complete under its name or not there at all: a copy is never half a file.
+  const std::string copy = WriterFileName(target, kCopyInfix);
+  if (calls.Rename(temp.c_str(), copy.c_str()) != 0) return fail("rename", errno);
+  registered.reset();
+  SyncDir(calls, target);
+  return copy;
+}
+
+// Writes `data` over the content of the file open as `fd`, from its start, and cuts it to
+// that length; 0 or the errno value with the step that failed in `op`.
+int OverwriteContent(FileCalls& calls, int fd, std::string_view data, std::string_view& op) {
+  if (::lseek(fd, 0, SEEK_SET) != 0) {
+    op = "seek";
+    return errno;
+  }
+  if (const int err = WriteAll(calls, fd, data); err != 0) {
+    op = "write";
+    return err;
+  }
+  return 0;
+}
+
+int CutAndSync(FileCalls& calls, int fd, uint64_t size, std::string_view& op) {
+  if (calls.Ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    op = "truncate";
+    return errno;
+  }
+  if (calls.Fsync(fd) != 0) {
+    op = "sync";
+    return errno;
+  }
+  return 0;
+}
+
+// Writes `data` into the file at `target` itself (found as `st`), so that it stays the
+// one file with its owner, group, links and attributes: first a complete copy of its
+// content beside it, then the new content over the old, cut to its length and on disk,
+// then the copy is removed. A write that fails midway puts the old content back from the
+// copy; only where that fails too does the copy stay, named in the error.
+quorix::Status WriteInPlace(const std::string& target, std::string_view data, mode_t mode) {
+  FileCalls& calls = Calls();
+  int raw;
+  do {
+    raw = calls.Open(target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
+  } while (raw < 0 && errno == EINTR);
+  if (raw < 0) return quorix::Fail(PathError("open", target, errno));
+  Fd fd(raw);
+  auto close = [&]() -> int {
+    const int err = calls.Close(fd.Release()) == 0 ? 0 : errno;
+    return err;
+  };
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) {
+    const int err = errno;
+    close();
+    return quorix::Fail(PathError("stat", target, err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close();
+    return quorix::Fail(quorix::Error::Of(
+        UnfitFileError{},
+        fmt::format("write {}: not a regular file but {}", target, FileTypeName(st.st_mode))));
+  }
+  quorix::Result<std::string> copy = MakeCopy(target, fd.get(), st);
+  if (!copy) {
+    close();
+    return quorix::Fail(copy.error());
+  }
+  std::string_view op;
+  int err = OverwriteContent(calls, fd.get(), data, op);
+  if (err == 0) {
+    RunHook(*copy, target);
+    err = CutAndSync(calls, fd.get(), data.size(), op);
+  }
+  // A private file is made private again where this user may; the owner of a file that
+  // another user may write chose its mode.
+  if (err == 0 && (st.st_mode & 07777) != mode && calls.Fchmod(fd.get(), mode) != 0 &&
+      errno != EPERM) {
+    op = "chmod";
+    err = errno;
+  }
+  if (err != 0) {
+    quorix::Error failed = PathError(op, target, err);
+    // The old content back, from the copy.
+    Fd saved(OpenRetrying(copy->c_str(), O_RDONLY, 0));
+    std::string_view restore_op;
+    bool restored = saved.get() >= 0 && ::lseek(fd.get(), 0, SEEK_SET) == 0 &&
+                    CopyContent(calls, saved.get(), fd.get()) == 0 &&
+                    CutAndSync(calls, fd.get(), static_cast<uint64_t>(st.st_size), restore_op) == 0;
+    close();
+    if (restored) {
+      calls.Unlink(copy->c_str());
+      return quorix::Fail(std::move(failed));
+    }
+    return quorix::Fail(quorix::Error::Of(
+        InterruptedWriteError{},
+        quorix::Error::WithCause(
+            fmt::format("{}; the file may be incomplete: its content before this write is kept "
+                        "in {}",
+                        failed.Message(), *copy),
+            failed)));
+  }
+  if (const int closed = close(); closed != 0) {
+    // On disk already: the copy is no longer needed.
+    calls.Unlink(copy->c_str());
+    return quorix::Fail(PathError("close", target, closed));
+  }
+  calls.Unlink(copy->c_str());
+  SyncDir(calls, target);
   return quorix::Ok();
+}
+
+}  // namespace
+
+void SetBeforeRenameHookForTesting(BeforeRenameHook hook) { before_rename_hook.store(hook); }
+
+std::string TemporaryName(const std::string& path) { return WriterFileName(path, kTempInfix); }
+
+quorix::Status CheckInterruptedWrites(const std::string& path) {
+  const std::string target = WriteTarget(path);
+  std::optional<std::string> kept;
+  ForEachLeftBehind(target, kCopyInfix, [&](const std::string& copy) {
+    if (kept) return;
+    // Cut short before the file was touched, or after the old content was put back.
+    if (SameContent(copy, target)) {
+      ::unlink(copy.c_str());
+      return;
+    }
+    kept = copy;
+  });
+  if (!kept) return quorix::Ok();
+  return quorix::Fail(quorix::Error::Of(
+      InterruptedWriteError{},
+      fmt::format("write {}: an earlier write of the file was cut short and may have left it "
+                  "incomplete; its content before that write is kept in {}: put that copy back "
+                  "in its place or remove it",
+                  target, *kept)));
+}
+
+quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode) {
+  const FileWriteScope scope;
+  const std::string target = WriteTarget(path);
+  RemoveStaleTempFiles(target);
+  if (quorix::Status left = CheckInterruptedWrites(target); !left) return left;
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) {
+    if (errno != ENOENT) return quorix::Fail(PathError("stat", target, errno));
+    quorix::Result<bool> made = ReplaceByRename(target, data, mode, nullptr);
+    if (!made) return quorix::Fail(made.error());
+    return quorix::Ok();
+  }
+  // Only a user who may write the file changes it, whoever may write its folder.
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    return quorix::Fail(PathError("open", target, errno));
+  }
+  if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
+    Fd old(OpenRetrying(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0));
+    struct stat found {};
+    if (old.get() >= 0 && ::fstat(old.get(), &found) == 0 && found.st_ino == st.st_ino &&
+        found.st_dev == st.st_dev) {
+      const Replaced replaced{old.get(), found};
+      quorix::Result<bool> renamed = ReplaceByRename(target, data, mode, &replaced);
+      if (!renamed) return quorix::Fail(renamed.error());
+      if (*renamed) return quorix::Ok();
+    }
+  }
+  return WriteInPlace(target, data, mode);
+}
+
+quorix::Result<int> OpenForWriting(const std::string& path, mode_t mode) {
+  for (int attempt = 0;; ++attempt) {
+    int fd = OpenRetrying(path.c_str(), O_WRONLY | O_NOCTTY, 0);
+    if (fd >= 0 || errno != ENOENT) {
+      if (fd < 0) return quorix::Fail(PathError("open", path, errno));
+      return fd;
+    }
+    // Made where the links lead, and only by this call, so that it is this process's to
+    // give away.
+    const std::string target = WriteTarget(path);
+    fd = OpenRetrying(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, mode);
+    if (fd < 0) {
+      if (errno == EEXIST && attempt < 16) continue;
+      return quorix::Fail(PathError("open", path, errno));
+    }
+    if (std::optional<FileOwner> owner = OwnerOfNewFileIn(DirName(target))) {
+      if (const int err = GiveOwner(fd, *owner); err != 0) {
+        ::close(fd);
+        ::unlink(target.c_str());
+        return quorix::Fail(PathError("chown", path, err));
+      }
+    }
+    return fd;
+  }
 }
 
 quorix::Status MakeDirs(const std::string& dir, mode_t mode) {

@@ -4,14 +4,31 @@
 // "<operation> <path>: <reason>" ("open /home/ann/.quorix/config.yaml: no such file or
 // directory"), so callers can tell a missing file from any other failure.
 //
-// WriteFileAtomic never leaves a half-written file behind: it writes a temporary file
-// beside the target (owner-only until it is complete, then with the target's owner, group
-// and mode), flushes it to disk and renames it over the target, so a reader sees either
-// the old content or the new one. Its steps go through file_calls.h, and its temporary file is a
-// TransientFile (transient_files.h): no signal or exit in the middle leaves it. A symbolic link is
-// written through: the file it leads to is replaced and the link stays. Temporary names
-// are unguessable (`<target>.tmp-<pid>-<random>`); those that writers which are gone left
-// behind are removed by the next write.
+// WriteFileAtomic saves a file so that the result is the old file with new content: the
+// same owner, group, mode, ACL, extended attributes and links, changed only by a user who
+// may write it (one who may write its folder but not the file gets "open <path>: permission
+// denied"). Where a new file can carry all of that, it replaces the old one by rename: the
+// writer may write the file, the file has one link, the new file can be given its owner and
+// group and every extended attribute, and may be renamed over it (not so in a sticky folder
+// of another user's file, nor for a file mounted in place). The new file is written beside
+// the target (owner-only until it is complete), flushed to disk and renamed over it, so a
+// reader sees either the old content or the new one. Otherwise the file is written in
+// place, as a text editor saves a file it cannot replace: first a complete copy of its
+// content beside it (`<target>.bak-<pid>-<random>`, on disk under that name before the file
+// is touched), then the new content over the old, cut to its length and flushed, then the
+// copy is removed. A write that fails midway (a full disk) puts the old content back from
+// the copy. A process killed midway leaves the copy, never a torn file without it: the
+// next write of the file (WriteFileAtomic, RewriteFile) removes a copy that holds what the
+// file holds and refuses while one differs (InterruptedWriteError, naming the copy), since
+// only the user can tell which of the two is right.
+//
+// Its steps go through file_calls.h, and its temporary files are TransientFiles
+// (transient_files.h): no signal or exit in the middle leaves them. The copy of a write in
+// place is none once the file is touched: a signal then leaves it, as a kill does. A
+// symbolic link is written through: the file it leads to is replaced and the link stays.
+// Temporary names are unguessable (`<target>.tmp-<pid>-<random>`); those that writers
+// which are gone left behind are removed by the next write. A write in place is meant to
+// be made under the file's lock (RewriteFile holds it).
 #ifndef QUORIX_BASE_FS_FILE_IO_H_
 #define QUORIX_BASE_FS_FILE_IO_H_
 
@@ -59,12 +76,35 @@ quorix::Status CheckFileFits(const std::string& path, const FileKind& kind);
 /// ("open …", "read …").
 quorix::Result<std::string> ReadWholeFile(const std::string& path, const FileKind& kind);
 
-/// Replaces the file at `path` (the file its links lead to) by one holding `data` with
-/// permissions `mode`, through a temporary file (never wider than 0600 before it is
-/// complete) in the same directory and a rename; the directory must exist. The new file has
-/// the owner and group of the one it replaces; a file made new, those of its folder when
-/// another user owns it (file_owner.h).
+/// The kind of the error for a file that a write cut short may have left incomplete, or
+/// left so now: the copy of its content before that write stays beside it, named in the
+/// message, until the user puts it back or removes it.
+struct InterruptedWriteError : quorix::ErrorKind {};
+
+/// Makes the file at `path` (the file its links lead to) hold `data` with permissions
+/// `mode`: by rename, or in place where a new file cannot carry what the old one has (see
+/// the file comment); the directory must exist. A file made new is made by rename, with the
+/// owner and group of its folder when another user owns it (file_owner.h). Errors: a
+/// SysError of the step that failed ("open <target>: permission denied" for a file this
+/// user may not write), an InterruptedWriteError (CheckInterruptedWrites, or a write in
+/// place whose old content could not be put back), UnfitFileError for what is no regular
+/// file.
 quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode);
+
+/// Looks for the copies that writes in place of the file at `path` (its links followed)
+/// left when they were cut short by the end of their process: one that holds what the file
+/// holds is removed; one that differs is an error of kind InterruptedWriteError naming
+/// both, "write <target>: an earlier write of the file was cut short and may have left it
+/// incomplete; its content before that write is kept in <copy>: put that copy back in its
+/// place or remove it". The copies of live writers are left alone.
+quorix::Status CheckInterruptedWrites(const std::string& path);
+
+/// The file at `path` (its links followed) open for writing, neither truncated nor
+/// replaced: an existing one as it is, a missing one made with `mode` and, in a folder of
+/// another user, given that folder's owner and group (file_owner.h). For a writer that
+/// must fail on a path it cannot write before its work, and saves the content later.
+/// Errors: "open <path>: …".
+quorix::Result<int> OpenForWriting(const std::string& path, mode_t mode);
 
 /// A name for a temporary file beside `path`: `<path>.tmp-<pid>-<random>`.
 std::string TemporaryName(const std::string& path);
@@ -75,8 +115,10 @@ std::string TemporaryName(const std::string& path);
 std::string WriteTarget(const std::string& path);
 
 /// Called by WriteFileAtomic once the temporary file `temp` is complete and flushed, just
-/// before it is renamed over `path`. Tests install one to stop a process between the two
-/// steps; null (the default) does nothing.
+/// before it is renamed over `path`; in a write in place, with the copy as `temp`, once the
+/// new content is written over the old and before the file is cut to its length (a file
+/// as torn as a write can leave it). Tests install one to stop a process there; null (the
+/// default) does nothing.
 using BeforeRenameHook = void (*)(const std::string& temp, const std::string& path);
 void SetBeforeRenameHookForTesting(BeforeRenameHook hook);
 

@@ -1,18 +1,27 @@
 #include "base/fs/file_io.h"
 
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "base/error_matchers.h"
+#include "base/fs/rewrite_file.h"
+#include "vosdk/config/testing/kept_file.h"
+#include "vosdk/config/testing/shared_files.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::fs {
@@ -21,7 +30,12 @@ namespace {
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
 using vosdk::config::testing::FileMode;
+using vosdk::config::testing::KeptFile;
+using vosdk::config::testing::KeptOf;
+using vosdk::config::testing::LayOut;
 using vosdk::config::testing::ReadFile;
+using vosdk::config::testing::SharedFileCase;
+using vosdk::config::testing::SharedFileCases;
 using vosdk::config::testing::TempHome;
 
 TEST(FileIoTest, AMissingFileIsNotExist) {
@@ -231,6 +245,148 @@ TEST(FileIoTest, DirName) {
   EXPECT_EQ(DirName("/a"), "/");
   EXPECT_EQ(DirName("a"), ".");
   EXPECT_EQ(DirName("a//b"), "a");
+}
+
+// Runs `body` in a child process as `uid` with the groups `groups` (root itself for 0);
+// the text `body` returns, passed back through a pipe ("" for success).
+std::string RunAs(uid_t uid, std::vector<gid_t> groups, const std::function<std::string()>& body) {
+  int ends[2];
+  if (::pipe(ends) != 0) return "<pipe>";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ends[0]);
+    if (uid != 0 && (::setgroups(groups.size(), groups.data()) != 0 ||
+                     ::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0)) {
+      ::_exit(100);
+    }
+    const std::string told = body();
+    (void)!::write(ends[1], told.data(), told.size());
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  std::string told;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) told.append(buffer, n);
+  ::close(ends[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "<child ended: " + std::to_string(status) + ">";
+  return told;
+}
+
+Change Appending(std::string line) {
+  return [line](const std::optional<std::string>& current)
+             -> quorix::Result<std::optional<std::string>> { return current.value_or("") + line; };
+}
+
+std::string RewriteAs(uid_t uid, std::vector<gid_t> groups, const std::string& path) {
+  return RunAs(uid, std::move(groups), [&] {
+    quorix::Status s = RewriteFile(path, Appending("new\n"));
+    return s ? std::string() : s.error().Message();
+  });
+}
+
+// A folder of root's that every user may enter, in the machine's /tmp (a test's own
+// temporary folder is closed to other users), with a folder `d` in it for each case.
+class SaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
+    std::string pattern = "/tmp/quorix-save-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    base_ = pattern;
+    ::chmod(base_.c_str(), 0755);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!base_.empty()) std::filesystem::remove_all(base_, ignored);
+  }
+  std::string base_;
+};
+
+// Each save is the old file with new content: owner, group, mode, ACL, attributes and
+// links as they were, both names of a linked file seeing it; or, for a user who may not
+// write the file, whoever may write its folder, a refusal with nothing changed. By the
+// owner, by root and by another user in a group folder, a sticky one among them; nothing
+// stays beside the file.
+TEST_F(SaveTest, ASaveKeepsTheFileOrIsRefused) {
+  const std::vector<SharedFileCase> cases = SharedFileCases();
+  for (const SharedFileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = base_ + "/" + std::to_string(&c - cases.data());
+    if (!LayOut(c, dir, "config.yaml", "old\n")) continue;
+    const std::string path = dir + "/config.yaml";
+    const std::set<std::string> names = vosdk::config::testing::EntryNames(dir);
+    const KeptFile before = KeptOf(path);
+    const std::string told = RewriteAs(c.writer, c.groups, path);
+    EXPECT_EQ(KeptOf(path), before);
+    EXPECT_EQ(vosdk::config::testing::EntryNames(dir), names);
+    if (c.written) {
+      EXPECT_EQ(told, "");
+      EXPECT_EQ(ReadFile(path), "old\nnew\n");
+      if (c.linked) EXPECT_EQ(ReadFile(path + ".other"), "old\nnew\n");
+    } else {
+      EXPECT_EQ(told, "open " + path + ": permission denied");
+      EXPECT_EQ(ReadFile(path), "old\n");
+    }
+  }
+}
+
+// A write in place killed while the file is torn (the new content written, the old one's
+// tail not yet cut) leaves the copy of the old content beside it. The next writer refuses,
+// naming both, and changes nothing; once the user has put the copy back, writes go on. A
+// copy that holds what the file holds (a writer killed before it touched the file) is
+// removed and the write goes on.
+TEST(FileIoTest, AWriteInPlaceCutShortLeavesItsCopyAndStopsTheNextWriter) {
+  TempHome home;
+  const std::string path = home.Path("config.yaml");
+  const std::string old_text = "profiles:\n    a:\n        endpoint: api.a.test\n";
+  vosdk::config::testing::WriteFile(path, old_text);
+  // Linked: the write is made in place.
+  ASSERT_EQ(::link(path.c_str(), home.Path("other.yaml").c_str()), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    SetBeforeRenameHookForTesting(
+        [](const std::string&, const std::string&) { ::kill(::getpid(), SIGKILL); });
+    (void)RewriteFile(
+        path, [](const std::optional<std::string>&) -> quorix::Result<std::optional<std::string>> {
+          return "x: 1\n";
+        });
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  const std::string torn = *ReadFile(path);
+  EXPECT_NE(torn, old_text);
+  std::string copy;
+  for (const std::string& name : vosdk::config::testing::EntryNames(home.Dir())) {
+    if (name.starts_with("config.yaml.bak-" + std::to_string(child) + "-")) copy = home.Path(name);
+  }
+  ASSERT_FALSE(copy.empty()) << ::testing::PrintToString(
+      vosdk::config::testing::EntryNames(home.Dir()));
+  EXPECT_EQ(ReadFile(copy), old_text);
+
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    quorix::Status s = RewriteFile(path, Appending("new\n"));
+    ASSERT_FALSE(s);
+    EXPECT_TRUE(s.error().Is<InterruptedWriteError>());
+    EXPECT_EQ(s.error().Message(),
+              "write " + path +
+                  ": an earlier write of the file was cut short and may have left "
+                  "it incomplete; its content before that write is kept in " +
+                  copy + ": put that copy back in its place or remove it");
+    EXPECT_EQ(ReadFile(path), torn);
+  }
+  EXPECT_FALSE(WriteFileAtomic(path, "y\n", 0600));
+
+  // Put back as cp would (the file stays linked): the copy now holds what the file holds.
+  vosdk::config::testing::WriteFile(path, old_text);
+  ASSERT_THAT(RewriteFile(path, Appending("new\n")), IsOk());
+  EXPECT_EQ(ReadFile(home.Path("other.yaml")), old_text + "new\n");
+  EXPECT_EQ(vosdk::config::testing::EntryNames(home.Dir()),
+            (std::set<std::string>{"config.yaml", "other.yaml"}));
 }
 
 }  // namespace

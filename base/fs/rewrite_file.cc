@@ -54,6 +54,10 @@ Status RewriteFile(const std::string& path, const Change& change, const RewriteO
   }
 
   auto apply = [&]() -> Status {
+    // A file that a write cut short may have torn is no ground for a change.
+    if (Status left = CheckInterruptedWrites(path); !left) {
+      return quorix::Fail(told(RewriteStep::kRead, left.error()));
+    }
     std::optional<std::string> current;
     if (Result<std::string> text = ReadWholeFile(path, options.kind); text) {
       current = std::move(*text);

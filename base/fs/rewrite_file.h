@@ -1,7 +1,8 @@
 // Rewriting a file that several processes share (the configuration, the credentials cache,
 // the state files): under the exclusive lock of the file, read it, apply one change to what
-// it holds now, and replace it atomically with the result. A writer thus never loses the
-// change another one made between its own read and write.
+// it holds now, and save the result (WriteFileAtomic: by rename, or in place where a new
+// file could not carry the old one's owner, attributes or links). A writer thus never loses
+// the change another one made between its own read and write.
 //
 //   Status s = RewriteFile(path, [&](const std::optional<std::string>& current)
 //                                    -> Result<std::optional<std::string>> {
@@ -62,11 +63,13 @@ using Change = std::function<quorix::Result<std::optional<std::string>>(
     const std::optional<std::string>& current)>;
 
 /// Takes the lock of `path`, reads the file, runs `change` on its content and, when the
-/// change gives one, replaces the file with the new content (mode: see RewriteOptions),
-/// then releases the lock. The change runs under the lock, once. Errors: the change's own
+/// change gives one, saves the new content (WriteFileAtomic; mode: see RewriteOptions), then
+/// releases the lock. The change runs under the lock, once. Errors: the change's own
 /// (nothing is written); a file unfit for the kind (CheckFileFits, UnfitFileError, told as
-/// a failed read, before the lock); "lock <what>: …"; a failed read (other than a missing file) or
-/// write; "unlock <what>: …" joined with the result when releasing fails.
+/// a failed read, before the lock); "lock <what>: …"; the copy of a write cut short
+/// (CheckInterruptedWrites, told as a failed read, before the file is read); a failed read
+/// (other than a missing file) or write; "unlock <what>: …" joined with the result when
+/// releasing fails.
 quorix::Status RewriteFile(const std::string& path, const Change& change,
                            const RewriteOptions& options = {});
 

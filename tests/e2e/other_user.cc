@@ -36,6 +36,12 @@ void NobodysHome::GiveAll() const {
 
 RunResult NobodysHome::Run(const CliRunner& like, const std::string& program,
                            const std::vector<std::string>& args) const {
+  return RunAs(kNobody, {}, like, program, args);
+}
+
+RunResult NobodysHome::RunAs(uid_t uid, const std::vector<gid_t>& groups, const CliRunner& like,
+                             const std::string& program,
+                             const std::vector<std::string>& args) const {
   CliRunner setpriv("/usr/bin/setpriv");
   for (const std::string& entry : like.Environment()) {
     const size_t eq = entry.find('=');
@@ -52,10 +58,26 @@ RunResult NobodysHome::Run(const CliRunner& like, const std::string& program,
     setpriv.SetEnv(name, value);
   }
   setpriv.SetEnv("HOME", home_);
-  std::vector<std::string> words = {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                                    program};
+  std::string group_list;
+  for (gid_t gid : groups) group_list += (group_list.empty() ? "" : ",") + std::to_string(gid);
+  std::vector<std::string> words = {
+      "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
+      groups.empty() ? "--clear-groups" : "--groups=" + group_list, "--", program};
   words.insert(words.end(), args.begin(), args.end());
   return setpriv.Run(words);
+}
+
+RunResult RunInHomeAs(uid_t writer, const std::vector<gid_t>& groups, const NobodysHome& home,
+                      const CliRunner& like, const std::string& program,
+                      const std::vector<std::string>& args) {
+  if (writer != 0) return home.RunAs(writer, groups, like, program, args);
+  CliRunner root(program);
+  for (const std::string& entry : like.Environment()) {
+    const size_t eq = entry.find('=');
+    root.SetEnv(entry.substr(0, eq), entry.substr(eq + 1));
+  }
+  root.SetEnv("HOME", home.Dir());
+  return root.Run(args);
 }
 
 uid_t OwnerOf(const std::string& path) {

@@ -1,6 +1,7 @@
 // A home of another user than the test's own (root), as `sudo -E` hands the user's HOME to
 // a run as root: a folder of the account nobody in the machine's /tmp (a test's own
-// temporary folder is closed to other users), and runs of a program as nobody in it.
+// temporary folder is closed to other users), and runs of a program as nobody, or as
+// another user, in it.
 //
 //   NobodysHome home;
 //   cli.SetEnv("HOME", home.Dir());                      // root, in nobody's home
@@ -42,10 +43,20 @@ class NobodysHome {
   RunResult Run(const CliRunner& like, const std::string& program,
                 const std::vector<std::string>& args) const;
 
+  /// The same as the user `uid`, of the group of that number and of `groups` besides.
+  RunResult RunAs(uid_t uid, const std::vector<gid_t>& groups, const CliRunner& like,
+                  const std::string& program, const std::vector<std::string>& args) const;
+
  private:
   std::string dir_;   // root's, 0755: the home and the copies beside it
   std::string home_;  // dir_/home
 };
+
+/// Runs `program` with `args` as `writer` (root itself for 0, with HOME `home`; another user
+/// through home.RunAs) with the environment of `like`.
+RunResult RunInHomeAs(uid_t writer, const std::vector<gid_t>& groups, const NobodysHome& home,
+                      const CliRunner& like, const std::string& program,
+                      const std::vector<std::string>& args);
 
 /// The owner of `path` (its links not followed), or -1 when there is nothing.
 uid_t OwnerOf(const std::string& path);

@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +40,7 @@
 #include "vosdk/auth/testing/test_keys.h"
 #include "vosdk/auth/testing/unsendable_tokens.h"
 #include "vosdk/auth/token_exchange.h"
+#include "vosdk/config/testing/kept_file.h"
 
 extern char** environ;
 
@@ -638,6 +640,36 @@ TEST_F(SignInTest, ALinkedCredentialsCacheIsWrittenThrough) {
   EXPECT_THAT(ReadFile(target), HasSubstr(Issued(2, kAccount)));
   EXPECT_EQ(mode(target), 0600u);
   EXPECT_THAT(dotfiles(), ElementsAreArray({"credentials.yaml"}));
+}
+
+// A credentials cache with a second link (a dotfiles checkout linked by a hard link) and an
+// attribute: the sign-in's token is written into the file itself, so both names hold it,
+// and it keeps its links, owner and attribute, private as ever; nothing is left beside it.
+TEST_F(SignInTest, ACredentialsCacheWithTwoLinksStaysOneFile) {
+  const std::string cache = cli_.HomePath(".quorix/credentials.yaml");
+  const std::string other = cli_.HomePath("dotfiles-credentials.yaml");
+  std::filesystem::create_directories(cli_.HomePath(".quorix"));
+  WriteSecret(cache, "tokens: {}\n");
+  ASSERT_EQ(::link(cache.c_str(), other.c_str()), 0);
+  const bool origin = ::setxattr(cache.c_str(), "user.origin", "dotfiles", 8, 0) == 0;
+  const Case key_file = Cases()[1];
+  ASSERT_EQ(key_file.name, "KeyFile");
+  SignInProvider provider(SignInProvider::Mode::kGrant, kSignedInToken);
+  WriteProfile(key_file.profile, provider);
+  const vosdk::config::testing::KeptFile before = vosdk::config::testing::KeptOf(cache);
+
+  EXPECT_EQ(AuthorizationOfAList(), "Bearer " + Issued(1, kAccount));
+  EXPECT_EQ(vosdk::config::testing::KeptOf(cache), before);
+  EXPECT_EQ(before.links, 2u);
+  EXPECT_EQ(before.mode, 0600u);
+  if (origin) EXPECT_EQ(before.origin, "dotfiles");
+  EXPECT_THAT(ReadFile(other), HasSubstr(Issued(1, kAccount)));
+  EXPECT_EQ(ReadFile(other), ReadFile(cache));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(cli_.HomePath(".quorix")))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_THAT(names, ElementsAreArray({"config.yaml", "credentials.yaml"}));
 }
 
 // A run as root given the user's home (`sudo -E`) that signs in with the service

@@ -120,6 +120,8 @@ int ExitCode(const Error& err) {
   if (err.Is<interactive::PromptInterrupted>()) return 130;
   // Another user's lock file, whichever file it locks and however the write was told.
   if (err.Is<quorix::fs::LockFileRefused>()) return 5;
+  // The copy a write cut short left beside a file, for the user to put back or remove.
+  if (err.Is<quorix::fs::InterruptedWriteError>()) return 5;
   // The configuration file refused for its kind or size is a configuration problem like
   // any other of that file.
   if (IsConfigurationProblem(err)) return 4;

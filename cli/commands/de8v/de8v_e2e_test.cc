@@ -18,6 +18,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/raw_servers.h"
 #include "tests/tlsserver/test_ca.h"
+#include "vosdk/config/testing/kept_file.h"
+#include "vosdk/config/testing/shared_files.h"
+#include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::cli::de8v {
 namespace {
@@ -256,6 +260,69 @@ TEST_F(CredentialsTest, ARunAsRootInTheUsersHomeLeavesTheKubeconfigTheirs) {
   ASSERT_EQ(ns.exit_code, 0) << ns.err;
   EXPECT_EQ(ns.out, "namespace/default\nnamespace/team-a\n");
   EXPECT_EQ(api_.refused(), 0);
+}
+
+// get-credentials in each layout of a kubeconfig that several users share, held to what
+// kubectl does in the same layout (it writes the file in place): the old file with the new
+// context, its owner, group, mode, ACL, attribute and links kept, or, for a user who may
+// not write the file though the folder is the group's, a refusal with the file as it was.
+// Nothing is left beside it.
+TEST_F(CredentialsTest, ASharedKubeconfigIsSavedAsKubectlSavesIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
+  const std::string kubeconfig =
+      "apiVersion: v1\nkind: Config\nclusters:\n- name: old\n  cluster:\n"
+      "    server: https://old.test\ncontexts: []\nusers: []\n";
+  e2e::CliRunner env;
+  env.SetEnv("QUORIX_IAM_TOKEN", kToken);
+  env.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
+  for (const vosdk::config::testing::SharedFileCase& c :
+       vosdk::config::testing::SharedFileCases()) {
+    SCOPED_TRACE(c.name);
+    struct Writer {
+      std::string name;
+      std::string program;
+      std::vector<std::string> args;
+      std::string added;  // what the file holds once written
+    };
+    const Writer writers[] = {
+        {"kubectl",
+         "/usr/bin/kubectl",
+         {"config", "set-context", "by-kubectl", "--cluster=old"},
+         "by-kubectl"},
+        {"quorix",
+         e2e::QuorixBinary(),
+         {"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"},
+         "quorix-de8v-k8s-1-e00c1"},
+    };
+    for (const Writer& w : writers) {
+      SCOPED_TRACE(w.name);
+      e2e::NobodysHome home;
+      ASSERT_FALSE(home.Dir().empty());
+      std::filesystem::create_directories(home.Path(".quorix"));
+      std::filesystem::copy_file(cli_.HomePath(".quorix/config.yaml"),
+                                 home.Path(".quorix/config.yaml"));
+      home.GiveAll();
+      ::chmod(home.Path(".quorix/config.yaml").c_str(), 0644);
+      const std::string dir = home.Path(".kube");
+      if (!vosdk::config::testing::LayOut(c, dir, "config", kubeconfig)) break;
+      const std::string path = dir + "/config";
+      const vosdk::config::testing::KeptFile before = vosdk::config::testing::KeptOf(path);
+      const std::set<std::string> names = vosdk::config::testing::EntryNames(dir);
+      e2e::RunResult r = e2e::RunInHomeAs(c.writer, c.groups, home, env, w.program, w.args);
+      EXPECT_EQ(vosdk::config::testing::KeptOf(path), before);
+      EXPECT_EQ(vosdk::config::testing::EntryNames(dir), names);
+      const std::string text = ReadFile(path);
+      if (c.written) {
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_THAT(text, HasSubstr(w.added));
+        if (c.linked) EXPECT_EQ(ReadFile(path + ".other"), text);
+      } else {
+        EXPECT_NE(r.exit_code, 0);
+        EXPECT_THAT(r.err, HasSubstr("open " + path + ": permission denied"));
+        EXPECT_EQ(text, kubeconfig);
+      }
+    }
+  }
 }
 
 TEST_F(CredentialsTest, ImpersonationIsCarriedIntoThePlugin) {

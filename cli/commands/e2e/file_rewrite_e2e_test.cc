@@ -20,6 +20,8 @@
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/other_user.h"
 #include "vosdk/config/config.h"
+#include "vosdk/config/testing/kept_file.h"
+#include "vosdk/config/testing/shared_files.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::e2e {
@@ -405,6 +407,79 @@ TEST_F(FileRewriteTest, TheVersionChecksSaveLeavesNothingWhenTheProgramEnds) {
   }
   // The check ran: most saves end before the program, the others are waited for.
   EXPECT_GT(saved, 0);
+}
+
+// `profile create` in each layout of a configuration that several users share: the file
+// it saves is the old one with the new profile, its owner, group, mode, ACL, attribute and
+// links kept (both names of a linked file see the profile), or, for a user who may not
+// write the file, though the folder is the group's, a refusal (exit code 5) with the file
+// as it was. Nothing is left beside it.
+TEST_F(FileRewriteTest, ASaveKeepsASharedConfigurationOrIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
+  const std::string config = "profiles:\n    a:\n        endpoint: api.a.test\n";
+  for (const vosdk::config::testing::SharedFileCase& c :
+       vosdk::config::testing::SharedFileCases()) {
+    SCOPED_TRACE(c.name);
+    NobodysHome home;
+    ASSERT_FALSE(home.Dir().empty());
+    const std::string dir = home.Path(".quorix");
+    if (!vosdk::config::testing::LayOut(c, dir, "config.yaml", config)) continue;
+    const std::string path = dir + "/config.yaml";
+    const vosdk::config::testing::KeptFile before = vosdk::config::testing::KeptOf(path);
+    const std::set<std::string> names = Entries(dir);
+    RunResult r = RunInHomeAs(
+        c.writer, c.groups, home, cli_, QuorixBinary(),
+        {"profile", "create", "p", "--endpoint", "api.test", "--token-file", "t", "--skip-auth"});
+    EXPECT_EQ(vosdk::config::testing::KeptOf(path), before);
+    EXPECT_EQ(Entries(dir), names);
+    if (c.written) {
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_TRUE(Decode(path).profiles.contains("p"));
+      if (c.linked) EXPECT_TRUE(Decode(path + ".other").profiles.contains("p"));
+    } else {
+      EXPECT_EQ(r.exit_code, 5) << r.err;
+      EXPECT_THAT(r.err, HasSubstr("open " + path + ": permission denied"));
+      EXPECT_EQ(ReadText(path), config);
+    }
+  }
+}
+
+// A save in place killed while the file is torn leaves the copy of its content beside it:
+// the next run refuses (exit code 5), naming the copy, and changes nothing; once the user
+// has put the copy back, runs go on and nothing is left.
+TEST_F(FileRewriteTest, ASaveInPlaceCutShortStopsTheNextRunUntilTheCopyIsPutBack) {
+  CliRunner killed(BuildTreePath(QUORIX_SAVE_CRASH_TESTBIN));
+  killed.SetEnv("HOME", cli_.Home());
+  killed.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", "1");
+  const std::string config = "default: a\nprofiles:\n    a:\n        endpoint: api.a.test\n";
+  cli_.WriteConfig(config);
+  const std::string dir = cli_.HomePath(".quorix");
+  // Linked from a dotfiles folder by a hard link: saved in place.
+  ASSERT_EQ(::link(ConfigPath().c_str(), cli_.HomePath("config.yaml.dotfiles").c_str()), 0);
+  RunResult r = killed.Run({"config", "set", "parent-id", "p"});
+  EXPECT_EQ(r.exit_code, 128 + SIGKILL) << r.err;
+  std::set<std::string> left = Entries(dir);
+  left.erase("config.yaml");
+  left.erase("config.yaml.lock");
+  ASSERT_EQ(left.size(), 1u);
+  const std::string copy = dir + "/" + *left.begin();
+  EXPECT_THAT(copy, ::testing::MatchesRegex(".*/config\\.yaml\\.bak-[0-9]+-[0-9a-f]{16}"));
+  EXPECT_EQ(ReadText(copy), config);
+  const std::string torn = ReadText(ConfigPath());
+
+  r = cli_.Run({"config", "set", "parent-id", "project-new"});
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_THAT(r.err, HasSubstr("an earlier write of the file was cut short and may have left it "
+                               "incomplete; its content before that write is kept in " +
+                               copy));
+  EXPECT_EQ(ReadText(ConfigPath()), torn);
+
+  vosdk::config::testing::WriteFile(ConfigPath(), ReadText(copy));
+  r = cli_.Run({"config", "set", "parent-id", "project-new"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Decode(cli_.HomePath("config.yaml.dotfiles")).profiles.at("a")->parent_id,
+            "project-new");
+  EXPECT_EQ(Entries(dir), std::set<std::string>{"config.yaml"});
 }
 
 }  // namespace

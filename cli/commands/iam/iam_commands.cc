@@ -1,6 +1,5 @@
 #include "cli/commands/iam/iam_commands.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "base/fs/file_io.h"
+#include "base/fs/rewrite_file.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/iam/iamclient.h"
@@ -30,12 +30,16 @@ constexpr int kKeyBits = 4096;
 class OutputFile final : public keyoutput::Sink {
  public:
   static Result<std::unique_ptr<OutputFile>> Open(const std::string& path) {
-    int fd = -1;
-    do {
-      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return Fail(quorix::fs::PathError("open", path, errno));
-    return std::unique_ptr<OutputFile>(new OutputFile(path, fd));
+    // A file the key could not replace is refused before the key exists.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      if (Status fits = quorix::fs::CheckFileFits(path, quorix::fs::kCredentialsFile); !fits) {
+        return Fail(fits.error());
+      }
+    }
+    Result<int> fd = quorix::fs::OpenForWriting(path, 0600);
+    if (!fd) return Fail(fd.error());
+    return std::unique_ptr<OutputFile>(new OutputFile(path, *fd));
   }
   ~OutputFile() override {
     if (fd_ >= 0) ::close(fd_);
@@ -59,14 +63,19 @@ class OutputFile final : public keyoutput::Sink {
   OutputFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
 
   // A reader never sees half a key: the file the path leads to (a symbolic link is
-  // followed and stays) is replaced by a complete one. A private key is for its owner
-  // only, also where the old file had a wider mode.
+  // followed and stays) is saved under its lock as every file of the client is. A private
+  // key is for its owner only, also where the old file had a wider mode.
   Status ReplaceFile(std::string_view bytes) {
-    char* resolved = ::realpath(path_.c_str(), nullptr);
-    if (resolved == nullptr) return Fail(quorix::fs::PathError("resolve", path_, errno));
-    const std::string target(resolved);
-    std::free(resolved);
-    return quorix::fs::WriteFileAtomic(target, bytes, 0600);
+    quorix::fs::RewriteOptions options;
+    options.what = "key file";
+    options.kind = quorix::fs::kCredentialsFile;
+    options.keep_mode = false;  // new_mode is 0600
+    return quorix::fs::RewriteFile(
+        path_,
+        [&](const std::optional<std::string>&) -> Result<std::optional<std::string>> {
+          return std::optional<std::string>(bytes);
+        },
+        options);
   }
 
   Status WriteToFd(std::string_view bytes) {

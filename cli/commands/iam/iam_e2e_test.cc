@@ -2,6 +2,7 @@
 // each run a child process with a temporary HOME.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "quorix/iam/v1/service_account.pb.h"
+#include "tests/e2e/other_user.h"
 #include "tests/e2e/platform_fixture.h"
 #include "vosdk/auth/service_account.h"
 #include "vosdk/config/testing/temp_home.h"
@@ -52,6 +54,38 @@ TEST_F(IamE2ETest, IamCredentialCommands) {
                 "--service-account-file", out, "--skip-auth"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(ReadFile(ConfigPath()).value_or(""), HasSubstr("public-key-id: " + creds->key_id));
+}
+
+// A run as root given the user's home (`sudo -E`) writes the key as every file it makes
+// there: the user's, new or replaced, so the user can read it.
+TEST_F(IamE2ETest, AKeyWrittenByRootInTheUsersHomeIsTheUsers) {
+  NobodysHome home;
+  if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as two users needs root";
+  ::quorix::iam::v1::ServiceAccount account;
+  account.mutable_metadata()->set_id("serviceaccount-e00sa");
+  account.mutable_metadata()->set_parent_id("project-e00own");
+  platform_->Put(account);
+  cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.secret-token");
+  cli_.SetEnv("HOME", home.Dir());
+  std::filesystem::create_directories(home.Path("keys"));
+  vosdk::config::testing::WriteFile(home.Path(".quorix/config.yaml"),
+                                    "profiles:\n    a:\n        endpoint: api.test\n");
+  home.GiveAll();
+  // Made, then replaced.
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const std::string out = home.Path("keys/k.json");
+    RunResult r = cli_.Run({"iam", "auth-public-key", "generate", "--service-account-id",
+                            "serviceaccount-e00sa", "--output", out});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    struct stat st {};
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_gid, kNobody);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(vosdk::config::testing::EntryNames(home.Path("keys")),
+              std::set<std::string>{"k.json"});
+  }
 }
 
 // The upload of `generate` waits as every operation does: --timeout ends the whole wait, an
