@@ -9,6 +9,7 @@
 #include "cli/operationwait/wait.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/terminal/command_styling.h"
 #include "cli/terminal/console.h"
 #include "proto/descriptors.h"
 #include "vosdk/operations/operation.h"
@@ -216,6 +217,7 @@ Status FinishOperationFetching(Command& cmd, const GlobalOptions& globals,
     if (Status s = operationwait::Wait(ctx, operation,
                                        {operationwait::WithWriter(cmd.OutOrStdout()),
                                         operationwait::WithColoring(globals.color),
+                                        operationwait::WithStyling(io::StylingOf(cmd)),
                                         operationwait::WithBounds(WaitBoundsOf(cmd, globals))});
         !s) {
       return Fail(errors::NewExtraCallError(s.error()));

@@ -1,6 +1,6 @@
 // The run's styling as the entry decided it, for the writers that have no run in reach:
-// the progress view and the spinners (drawn from threads of their own), lines written to
-// a bare stream (PrintWarn), the AI views' colours, the log lines.
+// lines written to a bare stream (PrintWarn), the prompts' lines and questions, the
+// feedback line.
 //
 // The entry decides it once, when the run's flags are parsed (DecideRunSwitches,
 // main/root_command.cc, from io::StylingOf of the root), and installs it here; a writer

@@ -96,8 +96,8 @@ Status DuzezoRunImpl::Create(const CreateDeps& deps, bool dry_run) const {
   out << "Duzezo created successfully.\n";
   if (Status s = Written(out, "print duzezo create success"); !s) return s;
   const Timestamp now = deps.io.now ? deps.io.now() : Timestamp(std::chrono::system_clock::now());
-  PrintDuzezo(out, *duzezo, now);
-  PrintUsefulCommands(out, "duzezo", get.id(), parent_id, /*with_details=*/true);
+  PrintDuzezo(out, *duzezo, now, deps.color);
+  PrintUsefulCommands(out, "duzezo", get.id(), parent_id, /*with_details=*/true, deps.color);
   return Ok();
 }
 

@@ -60,6 +60,8 @@ struct CreateDeps {
   RunIO io;
   /// How the operation wait shows its progress, applied after its writer (the error stream).
   std::vector<operationwait::Option> wait;
+  /// The readable view's colours: ColorsOn of the run's styling.
+  bool color = false;
 };
 
 /// The enum numbers of --auth.

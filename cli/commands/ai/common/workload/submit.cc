@@ -171,11 +171,11 @@ Result<std::unique_ptr<Message>> RunImpl::Create(const CreateDeps& deps, bool dr
   }
   const Timestamp now = deps.io.now ? deps.io.now() : Timestamp(std::chrono::system_clock::now());
   if (endpoint) {
-    PrintEndpoint(out, static_cast<const pb::Endpoint&>(*resource), now);
+    PrintEndpoint(out, static_cast<const pb::Endpoint&>(*resource), now, deps.color);
   } else {
-    PrintJob(out, static_cast<const pb::Job&>(*resource), now);
+    PrintJob(out, static_cast<const pb::Job&>(*resource), now, deps.color);
   }
-  PrintUsefulCommands(out, Kind(), id->Serialize(), parent_id, /*with_details=*/true);
+  PrintUsefulCommands(out, Kind(), id->Serialize(), parent_id, /*with_details=*/true, deps.color);
   return resource;
 }
 

@@ -5,6 +5,7 @@
 #include "cli/core/run_environment.h"
 #include "cli/engine/wait_bounds.h"
 #include "cli/operationwait/bounds.h"
+#include "cli/terminal/command_styling.h"
 
 namespace quorix::cli::ai {
 
@@ -13,7 +14,9 @@ std::vector<operationwait::Option> WorkloadWaitOptions(Command& cmd, const Globa
   bounds.notices = &cmd.ErrOrStderr();
   bounds.resume = engine::ResumeCommandOf(cmd);
   bounds.vars = EnvironmentOf(cmd.GetContext());
-  return {operationwait::WithColoring(globals.color), operationwait::WithBounds(std::move(bounds))};
+  return {operationwait::WithColoring(globals.color),
+          operationwait::WithStyling(io::StylingOf(cmd)),
+          operationwait::WithBounds(std::move(bounds))};
 }
 
 }  // namespace quorix::cli::ai
