@@ -13,12 +13,11 @@
 #include "cli/commands/ai/common/command_name.h"
 #include "cli/commands/ai/common/format_given.h"
 #include "cli/commands/ai/common/workload/wait_options.h"
-#include "cli/commands/ai/display/color.h"
 #include "cli/core/args.h"
 #include "cli/engine/wait_bounds.h"
 #include "cli/globals/global_options.h"
 #include "cli/operationwait/bounds.h"
-#include "cli/terminal/command_styling.h"
+#include "cli/terminal/interactive/command_styling.h"
 
 namespace quorix::cli::ai {
 
@@ -87,7 +86,7 @@ std::unique_ptr<Command> CreateCmd(bool endpoint) {
     create.format = GivenFormat(c, deps.globals.format);
     create.io = CommandIO(c);
     create.wait = WorkloadWaitOptions(c, deps.globals);
-    create.color = ColorsOn(io::StylingOf(c));
+    create.styling = io::StylingOf(c);
     std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv(deps.env);
     const bool validate_only = run->dry_run || (assistant && assistant->validate_only);
     return RunStaticCreate(*run, create, validate_only, CommandName());

@@ -24,7 +24,6 @@
 #include "cli/commands/ai/common/format_given.h"
 #include "cli/commands/ai/common/quote_for_server_split.h"
 #include "cli/commands/ai/common/workload/wait_options.h"
-#include "cli/commands/ai/display/color.h"
 #include "cli/commands/ai/display/human_bytes.h"
 #include "cli/commands/ai/jobrun/follow.h"
 #include "cli/commands/ai/jobrun/ignore.h"
@@ -35,7 +34,7 @@
 #include "cli/core/args.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/terminal/command_styling.h"
+#include "cli/terminal/interactive/command_styling.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -509,7 +508,7 @@ std::unique_ptr<Command> RunCmd() {
     run_deps.create.io = CommandIO(c);
     run_deps.workspace.env = run_deps.create.io.env;
     run_deps.create.wait = WorkloadWaitOptions(c, deps.globals);
-    run_deps.create.color = ColorsOn(io::StylingOf(c));
+    run_deps.create.styling = io::StylingOf(c);
     run_deps.assistant_validate_only = assistant && assistant->validate_only;
     const Context command_ctx = c.GetContext();
     run_deps.follow = [&deps, command_ctx](const CreateDeps& create, const RunImpl& run) {

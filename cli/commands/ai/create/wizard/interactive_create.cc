@@ -22,11 +22,10 @@
 #include "cli/commands/ai/create/wizard/pickers.h"
 #include "cli/commands/ai/create/wizard/preflight_checks.h"
 #include "cli/commands/ai/create/wizard/preview.h"
-#include "cli/commands/ai/display/color.h"
 #include "cli/core/args.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/terminal/command_styling.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "conversion/normalizers/unicode.h"
 
 namespace quorix::cli::ai {
@@ -321,7 +320,7 @@ std::unique_ptr<Command> InteractiveCreateCmd() {
     run.create.format = GivenFormat(c, deps.globals.format);
     run.create.io = CommandIO(c);
     run.create.wait = WorkloadWaitOptions(c, deps.globals);
-    run.create.color = ColorsOn(io::StylingOf(c));
+    run.create.styling = io::StylingOf(c);
     return RunInteractiveCreate(*options, run);
   }));
   return cmd;

@@ -9,8 +9,8 @@
 //
 //   const term::Styling styling = io::StylingOf(cmd);
 //   if (styling.On(term::Text::kOutput, term::Stream::kStdout)) ...
-#ifndef QUORIX_CLI_TERMINAL_COMMAND_STYLING_H_
-#define QUORIX_CLI_TERMINAL_COMMAND_STYLING_H_
+#ifndef QUORIX_CLI_TERMINAL_INTERACTIVE_COMMAND_STYLING_H_
+#define QUORIX_CLI_TERMINAL_INTERACTIVE_COMMAND_STYLING_H_
 
 #include "cli/core/command.h"
 #include "cli/terminal/interactive/term/styling.h"
@@ -22,4 +22,4 @@ term::Styling StylingOf(const Command& cmd);
 
 }  // namespace quorix::cli::io
 
-#endif  // QUORIX_CLI_TERMINAL_COMMAND_STYLING_H_
+#endif  // QUORIX_CLI_TERMINAL_INTERACTIVE_COMMAND_STYLING_H_
