@@ -25,7 +25,6 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/grpc/headers/interceptors.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/term/run_styling.h"
 #include "quorix/iam/v1/profile_service.pb.h"
 #include "vosdk/auth/federation/federation_tokener.h"
 #include "vosdk/config/reader/config_reader.h"
@@ -134,8 +133,7 @@ Result<std::shared_ptr<Deps>> NewDepsWithBase(const CallContext& ctx, const Deps
   }
 
   if (!env.Value("QUORIX_IAM_TOKEN").empty() && !test_mode) {
-    // Built from the run's flags, with no command in reach: the installed styling.
-    io::PrintWarn(std::cerr, term::RunStyling(), "token from QUORIX_IAM_TOKEN env is used");
+    io::PrintWarn(std::cerr, deps->styling, "token from QUORIX_IAM_TOKEN env is used");
   }
 
   std::shared_ptr<const vosdk::conn::Resolver> override_resolver;

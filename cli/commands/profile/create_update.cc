@@ -320,6 +320,7 @@ Status Authenticate(const CreateUpdateDeps& run, const Flags& f, const GlobalOpt
     base.config = dup;
     base.logger = io::CreateDefaultLogger();
     base.writer = run.io.err;
+    base.styling = run.styling;
     auto built = NewDepsWithBase(ctx, &base, g);
     if (!built) return Fail(built.error());
     deps = *built;

@@ -1,7 +1,6 @@
 // The run's styling as the entry decided it, for the writers the entry reaches with no
 // command: the error report, the update offer without a command, the feedback line and
-// the prompts of the version check's hooks, the warning of the dependencies built from
-// the flags alone.
+// the prompts of the version check's hooks.
 //
 // The entry decides it once, when the run's flags are parsed (DecideRunSwitches,
 // main/root_command.cc, from io::StylingOf of the root), and installs it here; every other
