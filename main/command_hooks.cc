@@ -10,6 +10,7 @@
 #include "cli/globals/global_options.h"
 #include "cli/globals/run_globals.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "vosdk/config/reader/config_reader.h"
 #include "vosdk/conn/grpc_log.h"
 
@@ -37,6 +38,7 @@ Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args args) {
     vosdk::conn::RouteGrpcLogs(base.logger);
     vosdk::conn::RouteProtobufLogs(base.logger);
     base.writer = &cmd.ErrOrStderr();
+    base.styling = cli::io::StylingOf(cmd);
     auto deps = cli::NewDepsWithBase(cli::RunCallContext(cmd.GetContext()), &base, globals);
     if (!deps) return Fail(deps.error());
     cmd.SetContext(cli::WithDeps(cmd.GetContext(), *deps));

@@ -30,6 +30,7 @@
 #include "cli/output/proto_yaml.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/confirm.h"
 #include "proto/descriptors.h"
 #include "vosdk/internal/iface/iface.h"
@@ -262,7 +263,8 @@ class EditCommand {
       // A signal that ends the process while the editor runs keeps the file too, and says so
       // as a failed run does.
       std::ostringstream interrupted_note;
-      io::PrintWarn(interrupted_note, "A copy of your changes has been stored to " + Quote(path));
+      io::PrintWarn(interrupted_note, io::StylingOf(cmd),
+                    "A copy of your changes has been stored to " + Quote(path));
       if (Status s = io::editor::Launch(*editor, path, env, interrupted_note.str()); !s)
         return kept(s.error());
       auto text = io::editor::ReadFile(path);

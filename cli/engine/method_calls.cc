@@ -10,6 +10,7 @@
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "proto/descriptors.h"
 #include "vosdk/operations/operation.h"
 #include "vosdk/proto/sanitize/log_value.h"
@@ -216,6 +217,7 @@ Status FinishOperationFetching(Command& cmd, const GlobalOptions& globals,
     if (Status s = operationwait::Wait(ctx, operation,
                                        {operationwait::WithWriter(cmd.OutOrStdout()),
                                         operationwait::WithColoring(globals.color),
+                                        operationwait::WithStyling(io::StylingOf(cmd)),
                                         operationwait::WithBounds(WaitBoundsOf(cmd, globals))});
         !s) {
       return Fail(errors::NewExtraCallError(s.error()));

@@ -25,6 +25,7 @@
 #include "cli/output/output_format.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/paged_list.h"
 #include "cli/terminal/interactive/spinner.h"
 #include "quorix/common/v1/operation_service.pb.h"
@@ -87,6 +88,7 @@ struct V1Operations {
     return operationwait::Wait(
         ctx, op,
         {operationwait::WithWriter(cmd.OutOrStdout()), operationwait::WithColoring(globals.color),
+         operationwait::WithStyling(io::StylingOf(cmd)),
          operationwait::WithBounds(WaitBoundsOf(cmd, globals))});
   }
   static Status Outcome(const Pointer& op) { return vosdk::operations::NewError(op); }

@@ -1,6 +1,7 @@
 #include "cli/engine/wait_bounds.h"
 
 #include "cli/core/run_environment.h"
+#include "cli/terminal/interactive/command_styling.h"
 
 namespace quorix::cli::engine {
 namespace {
@@ -30,6 +31,7 @@ operationwait::Bounds WaitBoundsOf(Command& cmd, const GlobalOptions& globals) {
   // --timeout bounds the whole wait only when given: its default is a single call's.
   if (cmd.Flags().Changed("timeout")) bounds.total = globals.timeout;
   bounds.notices = &cmd.ErrOrStderr();
+  bounds.styling = io::StylingOf(cmd);
   bounds.resume = ResumeCommandOf(cmd);
   bounds.vars = EnvironmentOf(cmd.GetContext());
   return bounds;

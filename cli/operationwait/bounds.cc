@@ -25,8 +25,9 @@ std::string Seconds(std::chrono::nanoseconds d) {
 
 void PrintResumeHint(std::ostream& out, const Bounds& bounds, std::string_view operation_id) {
   if (bounds.resume.empty()) return;
-  io::PrintWarn(out, fmt::format("the operation goes on; to wait for it again, run: {} {}",
-                                 bounds.resume, operation_id));
+  io::PrintWarn(out, bounds.styling,
+                fmt::format("the operation goes on; to wait for it again, run: {} {}",
+                            bounds.resume, operation_id));
 }
 
 // The poll interval tests set (none outside tests or when unset).
@@ -57,10 +58,11 @@ Status WaitWithin(const vosdk::conn::CallContext& ctx, const Bounds& bounds,
   vosdk::conn::CallOptions options = {
       vosdk::operations::WithPollRetryLimit(bounds.unreachable),
       vosdk::operations::WithPollRetryNotice(
-          [&out, id](const Error& err, std::chrono::nanoseconds next) {
-            io::PrintWarn(out, fmt::format("operation {}: the service cannot be reached ({}); "
-                                           "next try in {}",
-                                           id, err.Message(), Seconds(next)));
+          [&out, &bounds, id](const Error& err, std::chrono::nanoseconds next) {
+            io::PrintWarn(out, bounds.styling,
+                          fmt::format("operation {}: the service cannot be reached ({}); "
+                                      "next try in {}",
+                                      id, err.Message(), Seconds(next)));
           })};
   auto interval = TestPollInterval(bounds.vars);
   if (!interval) return Fail(std::move(interval).error());
@@ -78,9 +80,10 @@ Status WaitWithin(const vosdk::conn::CallContext& ctx, const Bounds& bounds,
   if (waited) return waited;
 
   if (const auto* limit = waited.error().As<vosdk::operations::PollRetryLimitError>()) {
-    io::PrintWarn(out, fmt::format("operation {}: the service could not be reached for {}; "
-                                   "stopped waiting",
-                                   id, FormatDuration(limit->limit)));
+    io::PrintWarn(out, bounds.styling,
+                  fmt::format("operation {}: the service could not be reached for {}; "
+                              "stopped waiting",
+                              id, FormatDuration(limit->limit)));
     PrintResumeHint(out, bounds, id);
     return waited;
   }

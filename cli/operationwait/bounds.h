@@ -24,6 +24,7 @@
 
 #include "base/environment.h"
 #include "base/result.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/conn/call_option.h"
 
@@ -49,6 +50,8 @@ struct Bounds {
   std::chrono::nanoseconds unreachable = kDefaultUnreachableLimit;
   /// Where retries and the resume hint are told; null: standard error.
   std::ostream* notices = nullptr;
+  /// The run's styling, for the notices' lines (io::StylingOf of the waiting command).
+  term::Styling styling;
   /// The run's variables, where the test poll interval is read.
   Environment vars;
   /// The command that waits for an operation given its ID; empty: no hint.

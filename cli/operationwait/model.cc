@@ -20,7 +20,6 @@ WaitModel::WaitModel(vosdk::conn::CallContext ctx, std::shared_ptr<vosdk::operat
                      bool color, RenderConstants constants, const term::Clock& clock)
     : op_(std::move(op)),
       color_available_(color),
-      facility_(term::ColorFacilityEnabled()),
       c_(std::move(constants)),
       clock_(clock),
       now_(clock.Now()) {

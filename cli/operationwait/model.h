@@ -78,8 +78,7 @@ class WaitModel final : public term::Model {
   int height() const { return height_; }
   Timestamp now() const { return now_; }
 
-  /// Whether the terminal-colour facility may style (tests set it; by default the
-  /// environment decides: NO_COLOR, TERM=dumb, standard output not a terminal).
+  /// Whether the run's styling lets views be styled (Options::views_styled); off until set.
   void SetColorFacility(bool enabled) { facility_ = enabled; }
 
   // The lines of the display.
@@ -107,7 +106,7 @@ class WaitModel final : public term::Model {
   std::shared_ptr<vosdk::conn::CancelScope> cancel_;  // ends a poll still running at the end
   std::shared_ptr<vosdk::operations::Operation> op_;
   bool color_available_;
-  bool facility_;
+  bool facility_ = false;
   RenderConstants c_;
   const term::Clock& clock_;
   int width_ = 0;

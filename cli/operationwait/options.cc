@@ -33,6 +33,12 @@ Option WithColoring(bool on) {
   return [on](Options& o) { o.color = on; };
 }
 
+Option WithStyling(const term::Styling& styling) {
+  return [on = styling.On(term::Text::kViews, term::Stream::kStdout)](Options& o) {
+    o.views_styled = on;
+  };
+}
+
 Option WithInteractivity(bool on) {
   return [on](Options& o) { o.interactive = on; };
 }

@@ -1,7 +1,8 @@
 // The options of Wait: where the progress display goes, colour, the mode, and the bounds
 // of the wait.
 //
-//   Wait(ctx, op, {WithWriter(cmd.OutOrStdout()), WithColoring(color_flag)});
+//   Wait(ctx, op, {WithWriter(cmd.OutOrStdout()), WithColoring(color_flag),
+//                  WithStyling(io::StylingOf(cmd))});
 //
 // Options apply in the order given (a later one overrides an earlier one; a null one is
 // skipped); afterwards the global --no-progress switch turns the interactive mode off
@@ -18,6 +19,7 @@
 #include "cli/operationwait/bounds.h"
 #include "cli/operationwait/render.h"
 #include "cli/terminal/interactive/term/clock.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "vosdk/conn/call_context.h"
 
 namespace quorix::cli::operationwait {
@@ -30,6 +32,9 @@ struct Options {
   bool interactive = false;
   /// Style the display.
   bool color = false;
+  /// The run's styling answers views on standard output (term::Text::kViews); the display
+  /// is styled only when this and `color` hold.
+  bool views_styled = false;
   /// The logger of the wait (and of the feedback suggestion).
   log::Logger logger;
   /// The look of the display.
@@ -50,6 +55,8 @@ using Option = std::function<void(Options&)>;
 Option WithWriter(std::ostream& writer);
 /// Colour on or off.
 Option WithColoring(bool on);
+/// The run's styling (io::StylingOf of the waiting command), for its answer on views.
+Option WithStyling(const term::Styling& styling);
 /// The interactive display on or off (still off under --no-progress).
 Option WithInteractivity(bool on);
 
@@ -65,7 +72,8 @@ Option WithKeyboard(std::istream& keyboard);
 Option WithClock(const term::Clock& clock);
 
 /// The defaults (writer standard output; interactive when standard output is a terminal and
-/// --no-progress is not set; colour when standard output is a terminal; Bounds()), then
+/// --no-progress is not set; colour when standard output is a terminal, views unstyled
+/// until a styling is handed; Bounds()), then
 /// `options` in order, then the --no-progress rule.
 Options ResolveOptions(const std::vector<Option>& options);
 

@@ -17,9 +17,6 @@
 #include "base/environment.h"
 #include "cli/operationwait/wait.h"
 #include "cli/terminal/interactive/global_switches.h"
-#include "cli/terminal/interactive/term/run_styling.h"
-#include "cli/terminal/interactive/term/styling.h"
-#include "cli/terminal/interactive/term/tty.h"
 #include "quorix/iam/v2/project_service.grpc.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/testmain/live_environment.h"
@@ -32,10 +29,6 @@ int main(int argc, char** argv) {
   quorix::SetProcessEnvironment(quorix::testing::LiveEnvironment());
   using namespace quorix;
   const std::string what = argc > 1 ? argv[1] : "";
-  // The run's styling as the entry decides it with --color off.
-  quorix::cli::term::SetRunStyling(quorix::cli::term::Styling::Of(
-      quorix::ProcessEnvironment(), false, quorix::cli::term::IsTerminalFd(STDOUT_FILENO),
-      quorix::cli::term::IsTerminalFd(STDERR_FILENO)));
   testing::TrustTestCA();
   auto platform = fakeplatform::FakePlatform::Start({});
   if (!platform) return 3;

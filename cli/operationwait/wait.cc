@@ -13,6 +13,7 @@ Status WaitInteractive(const vosdk::conn::CallContext& ctx,
                        const Options& options) {
   std::ostream& out = *options.writer;
   WaitModel model(ctx, op, options.color, options.constants, *options.clock);
+  model.SetColorFacility(options.views_styled);
   model.SetUnreachableLimit(options.bounds.unreachable);
   if (op->Done()) {
     // No terminal size is known yet: the single outcome line for 80 columns.

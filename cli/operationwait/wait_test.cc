@@ -74,6 +74,24 @@ TEST_F(WaitTest, OptionsApplyInOrderAndNoProgressWins) {
   EXPECT_FALSE(ResolveOptions({WithInteractivity(true)}).interactive);
 }
 
+TEST_F(WaitTest, TheViewIsStyledAsTheHandedStylingAnswersViews) {
+  struct Case {
+    const char* name;
+    term::Styling styling;
+    bool want;
+  } cases[] = {
+      {"nothing handed", {}, false},
+      {"standard output a terminal", {.stdout_terminal = true}, true},
+      {"NO_COLOR set, even empty", {.no_color_set = true, .stdout_terminal = true}, false},
+      {"TERM dumb", {.dumb_terminal = true, .stdout_terminal = true}, false},
+      {"only the error stream a terminal", {.stderr_terminal = true}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolveOptions({WithStyling(c.styling)}).views_styled, c.want) << c.name;
+  }
+  EXPECT_FALSE(ResolveOptions({}).views_styled);
+}
+
 TEST_F(WaitTest, AnOperationDoneAlreadyIsShownOnceWithoutTheHook) {
   bool hooked = false;
   SetBeforeWaitHook([&](const auto&, const auto&, std::ostream&) { hooked = true; });

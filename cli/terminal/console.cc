@@ -12,8 +12,7 @@
 #include "cli/core/output_failure.h"
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/terminal/command_styling.h"
-#include "cli/terminal/interactive/term/run_styling.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/term/tty.h"
 
@@ -74,12 +73,12 @@ Status WriterPrintln(std::ostream& out, std::string_view text) {
   return {};
 }
 
-void PrintWarn(std::ostream& out, std::string_view text) {
-  ColoredLine(out, text, term::kYellow, LinesStyled(term::RunStyling()));
+void PrintWarn(std::ostream& out, const term::Styling& styling, std::string_view text) {
+  ColoredLine(out, text, term::kYellow, LinesStyled(styling));
 }
 
-void PrintError(std::ostream& out, std::string_view text) {
-  ColoredLine(out, text, term::kRed, LinesStyled(term::RunStyling()));
+void PrintError(std::ostream& out, const term::Styling& styling, std::string_view text) {
+  ColoredLine(out, text, term::kRed, LinesStyled(styling));
 }
 
 void PrintWarnCMD(const Command& cmd, std::string_view text) {

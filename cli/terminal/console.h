@@ -4,9 +4,8 @@
 // Texts are composed by the caller (several values joined by one blank make one text).
 // Warnings and errors are coloured as the run's styling answers for lines (term::Text::kLines:
 // --color, and NO_COLOR set to anything non-empty turns it off): a command's, of its run
-// (StylingOf, command_styling.h); a bare stream's, the run's as the entry installed it
-// (term/run_styling.h). The default logger follows --debug, as the entry hands it over
-// (SetUpConsole).
+// (StylingOf, command_styling.h); a bare stream's, the styling its caller hands. The default logger
+// follows --debug, as the entry hands it over (SetUpConsole).
 #ifndef QUORIX_CLI_TERMINAL_CONSOLE_H_
 #define QUORIX_CLI_TERMINAL_CONSOLE_H_
 
@@ -18,6 +17,7 @@
 #include "base/log.h"
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/terminal/interactive/term/styling.h"
 
 namespace quorix::cli::io {
 
@@ -40,10 +40,10 @@ void Println(const Command& cmd, std::string_view text);
 /// `text` and a line break on `out`; a failed write is an internal error.
 Status WriterPrintln(std::ostream& out, std::string_view text);
 
-/// One yellow line on `out` (bare when colour is off); write errors are ignored.
-void PrintWarn(std::ostream& out, std::string_view text);
-/// One red line on `out` (bare when colour is off); write errors are ignored.
-void PrintError(std::ostream& out, std::string_view text);
+/// One yellow line on `out`, bare unless `styling` colours lines; write errors are ignored.
+void PrintWarn(std::ostream& out, const term::Styling& styling, std::string_view text);
+/// One red line on `out`, bare unless `styling` colours lines; write errors are ignored.
+void PrintError(std::ostream& out, const term::Styling& styling, std::string_view text);
 /// PrintWarn on the command's error stream.
 void PrintWarnCMD(const Command& cmd, std::string_view text);
 /// PrintError on the command's error stream.

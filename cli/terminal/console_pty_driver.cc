@@ -13,7 +13,7 @@
 
 #include "base/environment.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/term/run_styling.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 using namespace quorix::cli;
@@ -22,10 +22,9 @@ namespace {
 
 // The run's styling as the entry decides it: from the live environment, the standard
 // streams and the colour switch.
-void DecideColors(bool color_switch) {
-  term::SetRunStyling(term::Styling::Of(quorix::Environment(&std::getenv), color_switch,
-                                        term::IsTerminalFd(STDOUT_FILENO),
-                                        term::IsTerminalFd(STDERR_FILENO)));
+term::Styling DecideColors(bool color_switch) {
+  return term::Styling::Of(quorix::Environment(&std::getenv), color_switch,
+                           term::IsTerminalFd(STDOUT_FILENO), term::IsTerminalFd(STDERR_FILENO));
 }
 
 }  // namespace
@@ -44,9 +43,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "color" && argc == 4) {
-    DecideColors(std::strcmp(argv[2], "1") == 0);
-    io::PrintWarn(std::cerr, argv[3]);
-    io::PrintError(std::cerr, argv[3]);
+    const term::Styling styling = DecideColors(std::strcmp(argv[2], "1") == 0);
+    io::PrintWarn(std::cerr, styling, argv[3]);
+    io::PrintError(std::cerr, styling, argv[3]);
     return 0;
   }
   if (mode == "switch") {
@@ -54,9 +53,8 @@ int main(int argc, char** argv) {
         std::freopen("/dev/null", "w", stdout) == nullptr) {
       return 65;
     }
-    DecideColors(false);
     std::fprintf(stderr, "no-color=%d\n",
-                 !term::RunStyling().On(term::Text::kOutput, term::Stream::kStdout));
+                 !DecideColors(false).On(term::Text::kOutput, term::Stream::kStdout));
     return 0;
   }
   return 64;

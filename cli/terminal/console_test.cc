@@ -37,8 +37,8 @@ class ConsoleTest : public ::testing::Test {
   }
 
   // The run's styling as the entry decides it, for `vars` and the colour switch.
-  static void Decide(Environment::Vars vars, bool color) {
-    term::SetRunStyling(term::Styling::Of(Environment::Of(std::move(vars)), color, false, false));
+  static term::Styling Decide(Environment::Vars vars, bool color) {
+    return term::Styling::Of(Environment::Of(std::move(vars)), color, false, false);
   }
 
   ConsoleSetup saved_;
@@ -71,38 +71,36 @@ TEST_F(ConsoleTest, ColouredLinesFollowTheColorFlagAndNoColor) {
     SCOPED_TRACE(c.name);
     Environment::Vars vars;
     if (c.no_color != nullptr) vars.emplace("NO_COLOR", c.no_color);
-    Decide(std::move(vars), c.color);
+    const term::Styling styling = Decide(std::move(vars), c.color);
     std::ostringstream warn;
     std::ostringstream error;
-    PrintWarn(warn, "disk busy");
-    PrintError(error, "disk busy");
+    PrintWarn(warn, styling, "disk busy");
+    PrintError(error, styling, "disk busy");
     EXPECT_EQ(warn.str(), c.warn);
     EXPECT_EQ(error.str(), c.error);
   }
 }
 
 TEST_F(ConsoleTest, ColouredLinesLeaveTheRunsColourAsItWas) {
-  // A warning or an error line reads the run's styling and changes none of it.
+  // A warning or an error line reads the styling it is handed and changes none of the run's.
   const term::Styling output_only{.stdout_terminal = true, .stderr_terminal = true};
   term::SetRunStyling(output_only);
   std::ostringstream out;
-  PrintWarn(out, "w");
-  PrintError(out, "e");
+  PrintWarn(out, output_only, "w");
+  PrintError(out, output_only, "e");
   EXPECT_EQ(out.str(), "w\ne\n");
   EXPECT_EQ(term::RunStyling(), output_only);
 }
 
 TEST_F(ConsoleTest, ComposedValuesStayInsideOneColouredLine) {
-  Decide({}, true);
   std::ostringstream out;
-  PrintWarn(out, "first second");
+  PrintWarn(out, Decide({}, true), "first second");
   EXPECT_EQ(out.str(),
             "\x1b[33m"
             "first second\x1b[0m\n");
 }
 
 TEST_F(ConsoleTest, CommandPrintsUseTheNearestStreams) {
-  Decide({}, false);
   Command root("quorix");
   Command& child = root.AddCommand(std::make_unique<Command>("compute"));
   std::ostringstream out;
@@ -134,7 +132,7 @@ TEST_F(ConsoleTest, WriterPrintlnReportsFailedWritesAsInternal) {
   Status status = WriterPrintln(bad, "line");
   EXPECT_THAT(status, IsErrorKind<errors::InternalError>());
   // The other prints ignore the failure and leave the stream usable.
-  PrintWarn(bad, "w");
+  PrintWarn(bad, {}, "w");
   EXPECT_TRUE(bad.good());
 }
 

@@ -6,30 +6,36 @@
 #include "cli/core/run_environment.h"
 #include "cli/runtime/statefile/state_file.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/command_styling.h"
+#include "cli/terminal/interactive/term/run_styling.h"
 #include "cli/terminal/interactive/terminal_prompter.h"
 
 namespace quorix::cli {
 namespace {
 
-RunIO StreamsIO(std::istream& in, std::ostream& out, std::ostream& err, const Environment& env) {
+RunIO StreamsIO(std::istream& in, std::ostream& out, std::ostream& err, const Environment& env,
+                const term::Styling& styling) {
   return RunIO{
       .in = &in,
       .out = &out,
       .err = &err,
       .now = [] { return statefile::Now(); },
       .interactive = [env] { return io::IsInputOutputTerminal() && !io::IsCI(env); },
-      .prompter = std::make_shared<interactive::TerminalPrompter>(in, out),
+      .prompter = std::make_shared<interactive::TerminalPrompter>(in, out, styling),
       .env = env,
   };
 }
 
 }  // namespace
 
-RunIO ProcessIO(const Environment& env) { return StreamsIO(std::cin, std::cout, std::cerr, env); }
+// The version check's hooks ask with no command in reach: the run's styling as installed.
+RunIO ProcessIO(const Environment& env) {
+  return StreamsIO(std::cin, std::cout, std::cerr, env, term::RunStyling());
+}
 
 RunIO CommandIO(const Command& cmd) {
   return StreamsIO(cmd.InOrStdin(), cmd.OutOrStdout(), cmd.ErrOrStderr(),
-                   EnvironmentOf(cmd.GetContext()));
+                   EnvironmentOf(cmd.GetContext()), io::StylingOf(cmd));
 }
 
 }  // namespace quorix::cli

@@ -133,7 +133,7 @@ Result<std::shared_ptr<Deps>> NewDepsWithBase(const CallContext& ctx, const Deps
   }
 
   if (!env.Value("QUORIX_IAM_TOKEN").empty() && !test_mode) {
-    io::PrintWarn(std::cerr, "token from QUORIX_IAM_TOKEN env is used");
+    io::PrintWarn(std::cerr, deps->styling, "token from QUORIX_IAM_TOKEN env is used");
   }
 
   std::shared_ptr<const vosdk::conn::Resolver> override_resolver;

@@ -27,6 +27,7 @@
 #include "cli/app/config/config.h"
 #include "cli/core/context.h"
 #include "cli/globals/global_options.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "vosdk/auth/bearer_token.h"
 #include "vosdk/config/reader/config_interface.h"
 #include "vosdk/conn/call_context.h"
@@ -47,6 +48,8 @@ struct Deps {
   log::Logger logger;
   /// Where sign-in messages go: the command's error stream.
   std::ostream* writer = nullptr;
+  /// The run's styling (io::StylingOf of its command), for the warning lines of its own.
+  term::Styling styling;
 
   /// The current bearer token, after one authenticated call (which signs in when needed).
   Result<vosdk::auth::BearerToken> BearerToken(const vosdk::conn::CallContext& ctx) const;

@@ -5,6 +5,7 @@
 
 #include "cli/core/run_environment.h"
 #include "cli/globals/run_globals.h"
+#include "cli/terminal/interactive/command_styling.h"
 
 namespace quorix::cli {
 
@@ -16,6 +17,7 @@ RunFunc RunWithDeps(DepsRun run, DepsNeed need) {
       deps.globals = GlobalsOf(cmd.GetContext());
       deps.env = EnvironmentOf(cmd.GetContext());
       deps.writer = &cmd.ErrOrStderr();
+      deps.styling = io::StylingOf(cmd);
       return run(cmd, args, deps);
     };
   }

@@ -14,6 +14,7 @@
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/term/run_styling.h"
 #include "vosdk/configerror/config_error.h"
 
 namespace quorix::cli::errors {
@@ -53,7 +54,8 @@ std::string IDBlock(const std::vector<headers::Headers>& entries, const Error& e
   return out;
 }
 
-void PrintConfigHints(std::ostream& out, const Error& err, const ReportFlags& flags) {
+void PrintConfigHints(std::ostream& out, const term::Styling& styling, const Error& err,
+                      const ReportFlags& flags) {
   // A hint repeats a name only where it is one short line; a path only where it is one line.
   const std::string profile =
       flags.profile.empty() || !ShowsWhole(flags.profile) ? "" : " " + flags.profile;
@@ -62,7 +64,7 @@ void PrintConfigHints(std::ostream& out, const Error& err, const ReportFlags& fl
           ? ""
           : " --config=" + flags.config_path;
   if (err.Is<vosdk::config::MissingConfigError>()) {
-    io::PrintWarn(out,
+    io::PrintWarn(out, styling,
                   EscapeControls(fmt::format("To configure {0}, run:\n\t$ {0} profile create{1}{2}",
                                              kCommandName, profile, config)));
   }
@@ -78,7 +80,7 @@ void PrintConfigHints(std::ostream& out, const Error& err, const ReportFlags& fl
                             EscapeControlsInLine(name), config);
       }
     }
-    io::PrintWarn(out, EscapeControls(text));
+    io::PrintWarn(out, styling, EscapeControls(text));
   }
 }
 
@@ -123,8 +125,10 @@ int ProcessError(Command* cmd, const headers::Container* container, const Error&
   // The text quotes the server, files and the user's words; a control sequence or a byte
   // that is not UTF-8 in it shows as text (\x1b[2J), never stripped, which would show
   // another, valid-looking text.
-  io::PrintError(out, EscapeControls(text));
-  PrintConfigHints(out, err, flags);
+  // The entry reports the run's end, often with no command left: the installed styling.
+  const term::Styling styling = term::RunStyling();
+  io::PrintError(out, styling, EscapeControls(text));
+  PrintConfigHints(out, styling, err, flags);
 
   if (err.Message().starts_with("unknown command")) return ExitCode(NewBadInputError(err));
   return ExitCode(err);

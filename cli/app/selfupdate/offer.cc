@@ -8,7 +8,9 @@
 #include "cli/core/executable_path.h"
 #include "cli/core/run_environment.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/confirm.h"
+#include "cli/terminal/interactive/term/run_styling.h"
 
 namespace quorix::cli::selfupdate {
 namespace {
@@ -56,7 +58,9 @@ OfferOutcome OfferUpdate(Command* cmd, bool demanded, const vosdk::conn::CallCon
   Result<std::string> updated =
       options.update(run_ctx, io::CreateDefaultLogger(), *out, asker.ErrOrStderr());
   if (!updated) {
-    io::PrintWarn(asker.ErrOrStderr(), updated.error().Message());
+    // The entry offers with no command when the run found none: the installed styling then.
+    io::PrintWarn(asker.ErrOrStderr(), cmd != nullptr ? io::StylingOf(asker) : term::RunStyling(),
+                  updated.error().Message());
     return OfferOutcome::kUpdateFailed;
   }
   io::Println(asker, *updated);

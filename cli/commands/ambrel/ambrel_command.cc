@@ -18,8 +18,9 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/term/background.h"
-#include "cli/terminal/interactive/term/run_styling.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::ambrel {
@@ -72,17 +73,19 @@ std::string Disclaimer() {
       kAIFeaturesTermsURL);
 }
 
-// The program's look of rendered Markdown (chat_theme.h). The terminal is asked for its
+// The program's look of rendered Markdown (chat_theme.h), coloured as the run's styling
+// answers output on standard output (`color_on`). The terminal is asked for its
 // background once, the first time the style is needed, and only when input and output
 // are both a terminal and colour is on; the width is read afresh every time.
 class TerminalStyle {
  public:
-  TerminalStyle(const std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+  TerminalStyle(const std::istream& in, std::ostream& out, bool color_on)
+      : in_(in), out_(out), color_on_(color_on) {}
 
   MarkdownStyle operator()() {
     ChatTerminal terminal;
     terminal.output_is_terminal = io::IsTerminal(out_);
-    terminal.color_on = term::RunStyling().On(term::Text::kOutput, term::Stream::kStdout);
+    terminal.color_on = color_on_;
     if (term::IsTerminalFd(STDOUT_FILENO)) {
       if (auto ws = term::GetWindowSize(STDOUT_FILENO)) terminal.cols = ws->cols;
     }
@@ -101,6 +104,7 @@ class TerminalStyle {
  private:
   const std::istream& in_;
   std::ostream& out_;
+  const bool color_on_;
   bool asked_ = false;
   std::optional<term::Rgb> background_;
 };
@@ -315,7 +319,8 @@ std::unique_ptr<Command> Build(Connection connection) {
     };
     run_deps.logger = logger;
     run_deps.io = CommandIO(c);
-    run_deps.style = [style = std::make_shared<TerminalStyle>(*run_deps.io.in, out)] {
+    const bool color_on = io::StylingOf(c).On(term::Text::kOutput, term::Stream::kStdout);
+    run_deps.style = [style = std::make_shared<TerminalStyle>(*run_deps.io.in, out, color_on)] {
       return (*style)();
     };
     return RunAmbrel(o, run_deps);

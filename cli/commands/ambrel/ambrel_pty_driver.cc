@@ -12,10 +12,8 @@
 #include "base/environment.h"
 #include "cli/app/deps/deps.h"
 #include "cli/commands/ambrel/ambrel_command.h"
+#include "cli/core/run_environment.h"
 #include "cli/runtime/http/transport.h"
-#include "cli/terminal/interactive/term/run_styling.h"
-#include "cli/terminal/interactive/term/styling.h"
-#include "cli/terminal/interactive/term/tty.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/platform_sdk.h"
 #include "tests/testmain/live_environment.h"
@@ -26,12 +24,6 @@
 int main(int argc, char** argv) {
   // As the entry does: the driven code reads the live environment.
   quorix::SetProcessEnvironment(quorix::testing::LiveEnvironment());
-  // The run's styling as the entry decides it, --color at its default.
-  namespace term = quorix::cli::term;
-  const quorix::Environment& env = quorix::ProcessEnvironment();
-  const bool stderr_terminal = term::IsTerminalFd(STDERR_FILENO);
-  term::SetRunStyling(term::Styling::Of(env, term::ColorSwitchDefault(env, stderr_terminal),
-                                        term::IsTerminalFd(STDOUT_FILENO), stderr_terminal));
   using namespace quorix;
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s BASE_URL CA_FILE ARGS...\n", argv[0]);
@@ -54,7 +46,8 @@ int main(int argc, char** argv) {
   cli::Command root("quorix");
   root.AddCommand(cli::ambrel::NewAmbrelCommandForTesting(connection));
   root.SetSilenceUsage(true);
-  root.SetContext(cli::WithDeps(cli::Context(), deps));
+  // As the entry does: the run's styling is made of the environment its context carries.
+  root.SetContext(cli::WithEnvironment(cli::WithDeps(cli::Context(), deps), ProcessEnvironment()));
   root.SetArgs(std::vector<std::string>(argv + 3, argv + argc));
   Status s = root.Execute();
   std::cout.flush();

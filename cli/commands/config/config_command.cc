@@ -17,6 +17,7 @@
 #include "cli/core/completion.h"
 #include "cli/globals/run_globals.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/command_styling.h"
 
 namespace quorix::cli::custom {
 namespace {
@@ -109,7 +110,10 @@ void AnnotatePositionalArgs(Command& cmd) {
 }
 
 ConfigDeps DepsOf(const Command& cmd, const GlobalOptions& globals) {
-  return {.ctx = RunCallContext(cmd.GetContext()), .io = CommandIO(cmd), .globals = globals};
+  return {.ctx = RunCallContext(cmd.GetContext()),
+          .io = CommandIO(cmd),
+          .globals = globals,
+          .styling = io::StylingOf(cmd)};
 }
 
 std::unique_ptr<Command> NewListCommand() {
@@ -195,7 +199,7 @@ Status RunConfigSet(const ConfigFieldOptions& options, const ConfigDeps& deps) {
   }
   if (Status s = active->config->Save(); !s) return s;
   if (!active->profile->private_key.empty()) {
-    WarnIfKeyFileExposed(*deps.io.err, active->config->GetLoadedFrom());
+    WarnIfKeyFileExposed(*deps.io.err, deps.styling, active->config->GetLoadedFrom());
   }
   return Ok();
 }

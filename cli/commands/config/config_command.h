@@ -13,6 +13,7 @@
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
 #include "cli/globals/global_options.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "vosdk/conn/call_context.h"
 
 namespace quorix::cli::custom {
@@ -27,6 +28,8 @@ struct ConfigDeps {
   /// The run's global flags: --config, --profile and --impersonate-service-account-id
   /// choose the file and profile; under --debug the file read is named on `io.err`.
   GlobalOptions globals;
+  /// The run's styling (io::StylingOf), for the warning lines.
+  term::Styling styling;
 };
 
 /// The arguments of `get` (`key`), `set` (`key`, `value`) and `unset` (`key`, no value).

@@ -22,6 +22,7 @@
 #include "cli/globals/run_globals.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "vosdk/auth/service_account.h"
 #include "vosdk/config/reader/metadata_probe.h"
 #include "vosdk/configerror/config_error.h"
@@ -319,6 +320,7 @@ Status Authenticate(const CreateUpdateDeps& run, const Flags& f, const GlobalOpt
     base.config = dup;
     base.logger = io::CreateDefaultLogger();
     base.writer = run.io.err;
+    base.styling = run.styling;
     auto built = NewDepsWithBase(ctx, &base, g);
     if (!built) return Fail(built.error());
     deps = *built;
@@ -412,7 +414,7 @@ Status RunCreateOrUpdate(const CreateUpdateOptions& options, const CreateUpdateD
 
   if (Status s = cfg->Save(); !s) return s;
   if (!profile->private_key.empty())
-    custom::WarnIfKeyFileExposed(*deps.io.err, cfg->GetLoadedFrom());
+    custom::WarnIfKeyFileExposed(*deps.io.err, deps.styling, cfg->GetLoadedFrom());
   (void)io::WriterPrintln(*deps.io.out, "profile " + Quote(name) + " configured and activated");
   return Ok();
 }
@@ -442,6 +444,7 @@ std::unique_ptr<Command> GenerateCreateOrUpdateCommand(Text use, Text short_help
             {.ctx = RunCallContext(c.GetContext()),
              .io = CommandIO(c),
              .globals = deps.globals,
+             .styling = io::StylingOf(c),
              .select_profile =
                  [&c](std::string name) { SelectProfile(c.GetContext(), std::move(name)); },
              .choose_tenant_and_project =

@@ -22,6 +22,7 @@
 #include "cli/flags/flag_set.h"
 #include "cli/flags/text.h"
 #include "cli/globals/global_options.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/sdk.h"
 
@@ -87,6 +88,8 @@ struct CreateUpdateDeps {
   /// --impersonate-service-account-id is stored in it, and the sign-in's dependencies are
   /// built with them; under --debug the file read is named on `io.err`.
   GlobalOptions globals;
+  /// The run's styling (io::StylingOf), for the warning lines.
+  term::Styling styling;
   /// Told the profile the command line names, for what follows the run: the error
   /// report's hints name it (SelectProfile on the command's context in the program).
   std::function<void(std::string name)> select_profile = [](std::string) {};

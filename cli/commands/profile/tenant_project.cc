@@ -7,6 +7,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/prompts.h"
 #include "cli/terminal/interactive/spinner.h"
 #include "cli/terminal/interactive/term/style.h"
@@ -118,7 +119,7 @@ std::string ProjectIDByLabel(const std::string& id, bool color, const char* labe
 Result<std::string> ChooseTenantID(Command& cmd, const std::vector<v2::Tenant>& tenants,
                                    std::string_view current) {
   std::vector<TenantChoice> entries = TenantChoices(tenants, current);
-  const bool color = interactive::WidgetColor(cmd.OutOrStdout());
+  const bool color = interactive::WidgetColor(io::StylingOf(cmd), cmd.OutOrStdout());
   interactive::SelectTemplates templates{
       .title = [](bool) { return std::string(kTenantLabel) + ": "; },
       .selected = [&](size_t i,
@@ -135,7 +136,7 @@ Result<std::string> ChooseTenantID(Command& cmd, const std::vector<v2::Tenant>& 
 Result<std::string> ChooseParentID(Command& cmd, const std::vector<v2::Project>& projects,
                                    bool same_tenant, std::string_view current) {
   std::vector<ProjectChoice> entries = ProjectChoices(projects, same_tenant, current);
-  const bool color = interactive::WidgetColor(cmd.OutOrStdout());
+  const bool color = interactive::WidgetColor(io::StylingOf(cmd), cmd.OutOrStdout());
   interactive::SelectTemplates templates{
       .title = [](bool) { return std::string(kProjectLabel) + ": "; },
       .selected = [&](size_t i,

@@ -12,9 +12,9 @@
 #include <ostream>
 
 #include "base/text.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/term/input.h"
-#include "cli/terminal/interactive/term/run_styling.h"
 #include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/term/tty.h"
 #include "proto/thread.h"
@@ -61,9 +61,9 @@ std::string Normalize(std::string_view s) {
   return out;
 }
 
-Result<bool> AskLoop(const LineReader& read_line, std::ostream& out, std::string_view question,
-                     bool default_yes) {
-  const bool bold = term::RunStyling().On(term::Text::kEmphasis, term::Stream::kStdout);
+Result<bool> AskLoop(const LineReader& read_line, std::ostream& out, const term::Styling& styling,
+                     std::string_view question, bool default_yes) {
+  const bool bold = styling.On(term::Text::kEmphasis, term::Stream::kStdout);
   const std::string q = bold ? term::Styled(question, {term::kBold}) : std::string(question);
   while (true) {
     out << fmt::format("{} {}: ", q, default_yes ? "[Y/n]" : "[y/N]");
@@ -89,13 +89,14 @@ struct Slot {
 
 }  // namespace
 
-Result<bool> ReadConfirmation(std::istream& in, std::ostream& out, std::string_view question,
-                              bool default_yes) {
-  return AskLoop(StreamLines(in), out, question, default_yes);
+Result<bool> ReadConfirmation(std::istream& in, std::ostream& out, const term::Styling& styling,
+                              std::string_view question, bool default_yes) {
+  return AskLoop(StreamLines(in), out, styling, question, default_yes);
 }
 
 bool Confirm(const Command& cmd, std::string_view question, bool default_yes) {
-  Result<bool> answer = ReadConfirmation(cmd.InOrStdin(), cmd.OutOrStdout(), question, default_yes);
+  Result<bool> answer = ReadConfirmation(cmd.InOrStdin(), cmd.OutOrStdout(), io::StylingOf(cmd),
+                                         question, default_yes);
   return answer.has_value() && *answer;
 }
 
@@ -103,8 +104,9 @@ Result<bool> ConfirmWithTimeout(const Command& cmd, std::string_view question, b
                                 std::chrono::nanoseconds limit) {
   std::istream& in = cmd.InOrStdin();
   std::ostream& out = cmd.OutOrStdout();
+  const term::Styling styling = io::StylingOf(cmd);
   if (limit <= std::chrono::nanoseconds::zero()) {
-    return ReadConfirmation(in, out, question, default_yes);
+    return ReadConfirmation(in, out, styling, question, default_yes);
   }
   // A reader over the descriptor can be stopped while it waits; a stream without one
   // (a string stream) never waits.
@@ -119,8 +121,8 @@ Result<bool> ConfirmWithTimeout(const Command& cmd, std::string_view question, b
 
   auto slot = std::make_shared<Slot>();
   const std::string q(question);
-  quorix::proto::Thread reader([&source, &out, q, default_yes, slot] {
-    Result<bool> answer = AskLoop(SourceLines(*source), out, q, default_yes);
+  quorix::proto::Thread reader([&source, &out, styling, q, default_yes, slot] {
+    Result<bool> answer = AskLoop(SourceLines(*source), out, styling, q, default_yes);
     std::lock_guard lock(slot->mu);
     slot->result = std::move(answer);
     slot->cv.notify_all();

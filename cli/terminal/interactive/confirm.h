@@ -1,9 +1,10 @@
 // Yes/no questions: plain line reads that work on any input.
 //
 // The question is written as "<question> [Y/n]: " (default yes) or "<question> [y/N]: "
-// (default no), in bold when the global colour switch is on. The answer is one line,
-// trimmed and lower-cased: empty takes the default, "y" or "yes" is yes, "n" or "no" is no;
-// anything else writes "Please choose one of: y, yes, n, no." and asks again. When the input
+// (default no), in bold where the run's styling answers emphasis (the colour switch): a
+// command's questions ask its run (io::StylingOf), the others are handed it. The answer is
+// one line, trimmed and lower-cased: empty takes the default, "y" or "yes" is yes, "n" or "no" is
+// no; anything else writes "Please choose one of: y, yes, n, no." and asks again. When the input
 // ends (also after a partial line), the answer is no and the error is the end-of-input
 // error "^D". The terminal stays in its line mode, so the interrupt key is no input here: it
 // ends the process the usual way.
@@ -16,13 +17,15 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/terminal/interactive/term/styling.h"
 
 namespace quorix::cli::interactive {
 
-/// Asks `question` on `out` and reads the answer from `in`; see the file comment. Errors
-/// (the answer is then no): the end-of-input error, a failed write or read.
-Result<bool> ReadConfirmation(std::istream& in, std::ostream& out, std::string_view question,
-                              bool default_yes);
+/// Asks `question` on `out`, styled as `styling` answers, and reads the answer from `in`;
+/// see the file comment. Errors (the answer is then no): the end-of-input error, a failed
+/// write or read.
+Result<bool> ReadConfirmation(std::istream& in, std::ostream& out, const term::Styling& styling,
+                              std::string_view question, bool default_yes);
 
 /// ReadConfirmation over the command's input and output; a failed question answers no.
 bool Confirm(const Command& cmd, std::string_view question, bool default_yes);

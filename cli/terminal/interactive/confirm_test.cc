@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/error_matchers.h"
+#include "cli/globals/run_globals.h"
 #include "cli/terminal/interactive/global_switches.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/term/run_styling.h"
@@ -27,7 +28,6 @@ struct Answer {
 };
 
 TEST(ReadConfirmationTest, Answers) {
-  term::SetRunStyling({});
   const Answer answers[] = {
       {"Y\n", false, true}, {"  yes \n", false, true}, {"YES\n", false, true},
       {"y\n", false, true}, {"N\n", true, false},      {"no\n", true, false},
@@ -36,15 +36,14 @@ TEST(ReadConfirmationTest, Answers) {
   for (const Answer& a : answers) {
     std::istringstream in(a.input);
     std::ostringstream out;
-    EXPECT_EQ(ReadConfirmation(in, out, "Go on?", a.default_yes), a.want) << a.input;
+    EXPECT_EQ(ReadConfirmation(in, out, {}, "Go on?", a.default_yes), a.want) << a.input;
   }
 }
 
 TEST(ReadConfirmationTest, AsksAgainUntilTheAnswerIsKnown) {
-  term::SetRunStyling({});
   std::istringstream in("ye\nnope\nyes\n");
   std::ostringstream out;
-  EXPECT_EQ(ReadConfirmation(in, out, "Go on?", false), true);
+  EXPECT_EQ(ReadConfirmation(in, out, {}, "Go on?", false), true);
   EXPECT_EQ(out.str(),
             "Go on? [y/N]: Please choose one of: y, yes, n, no.\n"
             "Go on? [y/N]: Please choose one of: y, yes, n, no.\n"
@@ -54,20 +53,44 @@ TEST(ReadConfirmationTest, AsksAgainUntilTheAnswerIsKnown) {
 TEST(ReadConfirmationTest, QuestionFormAndBoldOnlyWithTheColourSwitch) {
   std::istringstream in("\n\n");
   std::ostringstream out;
-  term::SetRunStyling({.color_switch = true});
-  ASSERT_TRUE(ReadConfirmation(in, out, "Update?", true).has_value());
+  ASSERT_TRUE(ReadConfirmation(in, out, {.color_switch = true}, "Update?", true).has_value());
   EXPECT_EQ(out.str(), "\x1b[1mUpdate?\x1b[0m [Y/n]: ");
-  term::SetRunStyling({});
   out.str("");
-  ASSERT_TRUE(ReadConfirmation(in, out, "Update?", false).has_value());
+  ASSERT_TRUE(ReadConfirmation(in, out, {}, "Update?", false).has_value());
   EXPECT_EQ(out.str(), "Update? [y/N]: ");
+}
+
+TEST(ConfirmTest, TheCommandsRunDecidesTheBoldWhateverIsInstalled) {
+  struct Case {
+    bool installed;
+    bool command_color;
+    std::string want;
+  } cases[] = {
+      {false, true, "\x1b[1mGo on?\x1b[0m [Y/n]: "},
+      {true, false, "Go on? [Y/n]: "},
+  };
+  const term::Styling before = term::RunStyling();
+  for (const Case& c : cases) {
+    term::SetRunStyling({.color_switch = c.installed});
+    auto globals = std::make_shared<GlobalOptions>();
+    globals->color = c.command_color;
+    Command cmd("x");
+    cmd.SetContext(WithGlobals(cmd.GetContext(), globals));
+    std::istringstream in("\n");
+    std::ostringstream out;
+    cmd.SetIn(&in);
+    cmd.SetOut(&out);
+    EXPECT_TRUE(Confirm(cmd, "Go on?", true));
+    EXPECT_EQ(out.str(), c.want) << c.command_color;
+  }
+  term::SetRunStyling(before);
 }
 
 TEST(ReadConfirmationTest, EndOfInputAnswersNo) {
   for (const std::string input : {"", "yes"}) {  // also after a partial line
     std::istringstream in(input);
     std::ostringstream out;
-    Result<bool> r = ReadConfirmation(in, out, "Go on?", true);
+    Result<bool> r = ReadConfirmation(in, out, {}, "Go on?", true);
     EXPECT_THAT(r, IsErrorWithMessage("^D"));
     EXPECT_THAT(r, IsErrorKind<PromptEndOfInput>());
   }
@@ -83,7 +106,6 @@ TEST(ReadConfirmationTest, EndOfInputAnswersNo) {
 class TimedConfirmTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    term::SetRunStyling({});
     ASSERT_EQ(pipe2(fds_, O_CLOEXEC), 0);
     buf_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fds_[0], std::ios::in);
     in_ = std::make_unique<std::istream>(buf_.get());

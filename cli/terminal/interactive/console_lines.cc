@@ -2,24 +2,26 @@
 
 #include <ostream>
 
-#include "cli/terminal/interactive/term/run_styling.h"
 #include "cli/terminal/interactive/term/style.h"
 
 namespace quorix::cli::interactive {
 
-bool LinesColored() { return term::RunStyling().On(term::Text::kLines, term::Stream::kStderr); }
-
-std::string Colored(std::string_view text, std::initializer_list<int> style) {
-  return LinesColored() ? term::Styled(text, style) : std::string(text);
+bool LinesColored(const term::Styling& styling) {
+  return styling.On(term::Text::kLines, term::Stream::kStderr);
 }
 
-void WarnLine(std::ostream& out, std::string_view text) {
-  out << Colored(text, {term::kYellow}) << "\n";
+std::string Colored(const term::Styling& styling, std::string_view text,
+                    std::initializer_list<int> style) {
+  return LinesColored(styling) ? term::Styled(text, style) : std::string(text);
+}
+
+void WarnLine(std::ostream& out, const term::Styling& styling, std::string_view text) {
+  out << Colored(styling, text, {term::kYellow}) << "\n";
   out.flush();
 }
 
-void ErrorLine(std::ostream& out, std::string_view text) {
-  out << Colored(text, {term::kRed}) << "\n";
+void ErrorLine(std::ostream& out, const term::Styling& styling, std::string_view text) {
+  out << Colored(styling, text, {term::kRed}) << "\n";
   out.flush();
 }
 

@@ -1,6 +1,7 @@
 // Coloured lines of the interactive layer: warnings in yellow and errors in red, on a
-// command's error stream, coloured when the global colour switch is on and NO_COLOR is
-// empty; bold and green text on the same condition.
+// command's error stream, and bold and green text, coloured as the command's run answers
+// for lines (term::Text::kLines: the colour switch on and NO_COLOR empty); the caller
+// hands that styling (io::StylingOf, command_styling.h).
 #ifndef QUORIX_CLI_TERMINAL_INTERACTIVE_CONSOLE_LINES_H_
 #define QUORIX_CLI_TERMINAL_INTERACTIVE_CONSOLE_LINES_H_
 
@@ -9,20 +10,22 @@
 #include <string>
 #include <string_view>
 
+#include "cli/terminal/interactive/term/styling.h"
+
 namespace quorix::cli::interactive {
 
-/// Whether coloured lines are coloured: the global colour switch is on and NO_COLOR is
-/// unset or empty.
-bool LinesColored();
+/// Whether coloured lines are coloured in a run of `styling`: its answer for lines.
+bool LinesColored(const term::Styling& styling);
 
-/// `text` with `style` when LinesColored(), else as it is.
-std::string Colored(std::string_view text, std::initializer_list<int> style);
+/// `text` with `style` when LinesColored(styling), else as it is.
+std::string Colored(const term::Styling& styling, std::string_view text,
+                    std::initializer_list<int> style);
 
 /// One yellow line: the text and a line break.
-void WarnLine(std::ostream& out, std::string_view text);
+void WarnLine(std::ostream& out, const term::Styling& styling, std::string_view text);
 
 /// One red line: the text and a line break.
-void ErrorLine(std::ostream& out, std::string_view text);
+void ErrorLine(std::ostream& out, const term::Styling& styling, std::string_view text);
 
 }  // namespace quorix::cli::interactive
 

@@ -13,6 +13,7 @@
 #include "cli/output/field_behavior.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/confirm.h"
 #include "cli/terminal/interactive/console_lines.h"
 #include "cli/terminal/interactive/prompts.h"
@@ -157,7 +158,7 @@ std::vector<const FD*> OtherThanMetadataAndSpecFields(const pb::Message& m) {
 
 Status Editor::Run(pb::Message* request) {
   while (true) {
-    WarnLine(cmd_.ErrOrStderr(), kFileNote);
+    WarnLine(cmd_.ErrOrStderr(), io::StylingOf(cmd_), kFileNote);
     if (!cmd_.Short().empty()) out() << cmd_.Short() << "\n\n";
     if (const FD* metadata = GetMessageFieldByName(*request, "metadata")) {
       if (Status s = ProcessMetadataField(request, *metadata); !s) return s;
@@ -190,7 +191,7 @@ Status Editor::ProcessMetadataField(pb::Message* request, const FD& field) {
 
 Status Editor::ProcessSpecField(pb::Message* request, const FD& field) {
   MessageSlot slot(request, field);
-  out() << Colored("Populate required fields", {term::kBold}) << "\n";
+  out() << Colored(io::StylingOf(cmd_), "Populate required fields", {term::kBold}) << "\n";
   Result<bool> required = PopulateMessageFields(slot.value(), SkipOptionalFields, {});
   if (!required) return Fail(required.error());
   bool filled = *required;
@@ -438,8 +439,9 @@ Result<bool> Editor::PopulateValue(pb::Message* message, const FD& field, const 
 Status Editor::ShowResource(const pb::Message& request) {
   Result<std::string> text = io::MarshalOutput(request, /*emit_unpopulated=*/false, format_);
   if (!text) return Fail(Internal(Error::Wrap("marshal output", text.error())));
-  out() << Colored("\nResource will be created:\n\n", {term::kBold})
-        << Colored(*text, {term::kGreen}) << "\n";
+  const term::Styling styling = io::StylingOf(cmd_);
+  out() << Colored(styling, "\nResource will be created:\n\n", {term::kBold})
+        << Colored(styling, *text, {term::kGreen}) << "\n";
   out().flush();
   return Ok();
 }

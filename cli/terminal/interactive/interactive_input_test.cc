@@ -9,7 +9,6 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/global_switches.h"
 #include "cli/terminal/interactive/prompt_errors.h"
-#include "cli/terminal/interactive/term/run_styling.h"
 #include "cli/terminal/interactive/testdata/input_fixture.pb.h"
 #include "quorix/common/v1/metadata.pb.h"
 
@@ -31,7 +30,6 @@ constexpr char kClear[] = "\x15";  // Ctrl+U: the default out of the line
 // Runs the editor over a scripted input; the command's output and error streams are kept.
 class EditorTest : public ::testing::Test {
  protected:
-  void SetUp() override { term::SetRunStyling({}); }
   Status Edit(google::protobuf::Message* request, std::string script) {
     in_.str(std::move(script));
     cmd_.SetIn(&in_);

@@ -8,6 +8,7 @@
 #include "cli/core/output_failure.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/confirm.h"
 #include "cli/terminal/interactive/console_lines.h"
 #include "cli/terminal/interactive/term/tty.h"
@@ -72,8 +73,8 @@ void PreflightOptions::AddFlags(Command& cmd) {
 }
 
 bool ConfirmPreflight(const Command& cmd) {
-  Result<bool> answer =
-      ReadConfirmation(cmd.InOrStdin(), cmd.ErrOrStderr(), "Approve the operation?", false);
+  Result<bool> answer = ReadConfirmation(cmd.InOrStdin(), cmd.ErrOrStderr(), io::StylingOf(cmd),
+                                         "Approve the operation?", false);
   return answer.has_value() && *answer;
 }
 
@@ -103,7 +104,7 @@ Result<bool> PreflightOptions::Run(const vosdk::conn::CallContext& ctx, Command&
     if (vosdk::conn::CodeOf(&result.error()) == grpc::StatusCode::UNIMPLEMENTED) {
       // The service has no check. The operation goes on as without one; a dry run, which
       // asked for nothing but the check, says so rather than end as if it had passed.
-      if (DryRun) WarnLine(cmd.ErrOrStderr(), kNoCheckWarning);
+      if (DryRun) WarnLine(cmd.ErrOrStderr(), io::StylingOf(cmd), kNoCheckWarning);
       return !DryRun;
     }
     return Fail(
@@ -116,23 +117,24 @@ Result<bool> PreflightOptions::Run(const vosdk::conn::CallContext& ctx, Command&
   const PreflightResult& r = **result;
 
   std::ostream& err = cmd.ErrOrStderr();
+  const term::Styling styling = io::StylingOf(cmd);
   bool failed = false;
   for (const pbc::PreflightCheckDiagnostic* d : r.GetDiagnostics()) {
     if (d == nullptr) continue;
     switch (d->severity()) {
       case pbc::PreflightCheckDiagnostic::ERROR:
-        ErrorLine(err, "Error: " + DiagnosticText(*d));
+        ErrorLine(err, styling, "Error: " + DiagnosticText(*d));
         failed = true;
         break;
       case pbc::PreflightCheckDiagnostic::WARNING:
-        WarnLine(err, "Warning: " + DiagnosticText(*d));
+        WarnLine(err, styling, "Warning: " + DiagnosticText(*d));
         break;
       case pbc::PreflightCheckDiagnostic::UNSPECIFIED:
-        ErrorLine(err, "Invalid preflight diagnostic: " + DiagnosticText(*d));
+        ErrorLine(err, styling, "Invalid preflight diagnostic: " + DiagnosticText(*d));
         failed = true;
         break;
       default:
-        ErrorLine(err, "Unknown preflight diagnostic severity: " + DiagnosticText(*d));
+        ErrorLine(err, styling, "Unknown preflight diagnostic severity: " + DiagnosticText(*d));
         failed = true;
         break;
     }
@@ -156,7 +158,7 @@ Result<bool> PreflightOptions::Run(const vosdk::conn::CallContext& ctx, Command&
 
   if (r.GetRequiresUserApproval() && !AutoApprove) {
     if (!term::IsTerminalStream(cmd.InOrStdin())) {
-      WarnLine(err, kNoTerminalWarning);
+      WarnLine(err, styling, kNoTerminalWarning);
     } else if (!ConfirmPreflight(cmd)) {
       return Fail(Error::Of(errors::CancelledByUserError{}, Error("operation cancelled")));
     }

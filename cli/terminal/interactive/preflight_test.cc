@@ -10,7 +10,6 @@
 #include "cli/core/annotations.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/global_switches.h"
-#include "cli/terminal/interactive/term/run_styling.h"
 #include "cli/terminal/interactive/testdata/input_fixture.pb.h"
 #include "vosdk/conn/rpc_status.h"
 
@@ -38,7 +37,6 @@ std::shared_ptr<const PreflightResult> ResultOf(const std::string& text) {
 class PreflightTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    term::SetRunStyling({});
     cmd_.SetIn(&in_);
     cmd_.SetOut(&out_);
     cmd_.SetErr(&err_);

@@ -5,6 +5,7 @@
 #include "base/fs/file_io.h"
 #include "base/text.h"
 #include "cli/core/abs_path.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/term/style.h"
 
 namespace quorix::cli::interactive {
@@ -55,42 +56,43 @@ Result<std::string> InputValue(std::string_view answer) {
   return out;
 }
 
-Result<std::string> InputString(std::istream& in, std::ostream& out, std::string_view label,
-                                std::string_view default_value) {
+Result<std::string> InputString(std::istream& in, std::ostream& out, const term::Styling& styling,
+                                std::string_view label, std::string_view default_value) {
   Result<std::string> answer = RunTextPrompt(
-      in, out, {.label = std::string(label), .initial = EscapeNewlines(default_value)});
+      in, out, styling, {.label = std::string(label), .initial = EscapeNewlines(default_value)});
   if (!answer) return Fail(answer.error());
   return InputValue(*answer);
 }
 
 Result<std::string> InputString(const Command& cmd, std::string_view label,
                                 std::string_view default_value) {
-  return InputString(cmd.InOrStdin(), cmd.OutOrStdout(), label, default_value);
+  return InputString(cmd.InOrStdin(), cmd.OutOrStdout(), io::StylingOf(cmd), label, default_value);
 }
 
 Result<std::string> InputSensitiveString(const Command& cmd, std::string_view label) {
-  return InputSensitiveString(cmd.InOrStdin(), cmd.OutOrStdout(), label);
+  return InputSensitiveString(cmd.InOrStdin(), cmd.OutOrStdout(), io::StylingOf(cmd), label);
 }
 
 Result<std::string> InputSensitiveString(std::istream& in, std::ostream& out,
-                                         std::string_view label) {
-  Result<std::string> answer =
-      RunTextPrompt(in, out, {.label = std::string(label), .mask = U'*', .keep_entered = false});
+                                         const term::Styling& styling, std::string_view label) {
+  Result<std::string> answer = RunTextPrompt(
+      in, out, styling, {.label = std::string(label), .mask = U'*', .keep_entered = false});
   if (!answer) return Fail(answer.error());
   return InputValue(*answer);
 }
 
 Result<size_t> SelectItemWithOptions(const Command& cmd, std::string_view label, size_t count,
                                      const SelectTemplates& templates, SearchFunc search) {
-  return SelectItemWithOptions(cmd.InOrStdin(), cmd.OutOrStdout(), label, count, templates,
-                               std::move(search));
+  return SelectItemWithOptions(cmd.InOrStdin(), cmd.OutOrStdout(), io::StylingOf(cmd), label, count,
+                               templates, std::move(search));
 }
 
-Result<size_t> SelectItemWithOptions(std::istream& in, std::ostream& out, std::string_view label,
+Result<size_t> SelectItemWithOptions(std::istream& in, std::ostream& out,
+                                     const term::Styling& styling, std::string_view label,
                                      size_t count, const SelectTemplates& templates,
                                      SearchFunc search) {
   (void)label;  // the templates carry the label
-  return RunSelect(in, out,
+  return RunSelect(in, out, styling,
                    {.count = count,
                     .row = templates.row,
                     .title = templates.title,
@@ -101,11 +103,11 @@ Result<size_t> SelectItemWithOptions(std::istream& in, std::ostream& out, std::s
 
 Result<size_t> SelectItem(const Command& cmd, std::string_view label,
                           const std::vector<std::string>& items) {
-  return SelectItem(cmd.InOrStdin(), cmd.OutOrStdout(), label, items);
+  return SelectItem(cmd.InOrStdin(), cmd.OutOrStdout(), io::StylingOf(cmd), label, items);
 }
 
-Result<size_t> SelectItem(std::istream& in, std::ostream& out, std::string_view label,
-                          const std::vector<std::string>& items) {
+Result<size_t> SelectItem(std::istream& in, std::ostream& out, const term::Styling& styling,
+                          std::string_view label, const std::vector<std::string>& items) {
   const std::string l(label);
   SelectTemplates templates{
       .title = [l](bool) { return l + ": "; },
@@ -119,7 +121,7 @@ Result<size_t> SelectItem(std::istream& in, std::ostream& out, std::string_view 
     if (index >= items.size()) return false;
     return Lower(items[index]).find(Lower(input)) != std::string::npos;
   };
-  return SelectItemWithOptions(in, out, label, items.size(), templates, search);
+  return SelectItemWithOptions(in, out, styling, label, items.size(), templates, search);
 }
 
 }  // namespace quorix::cli::interactive

@@ -2,7 +2,8 @@
 //
 // Every prompt reads the command's input stream and writes its output stream (standard
 // input and output unless the command was given others), through the widgets of
-// text_prompt.h and select_prompt.h. Their failures come back unchanged: the interrupt
+// text_prompt.h and select_prompt.h, styled as the command's run answers (io::StylingOf;
+// the stream forms are handed a styling). Their failures come back unchanged: the interrupt
 // error "^C", the end-of-input error "^D" (prompt_errors.h), or a terminal failure.
 //
 // An answer that begins with "file:" stands for the contents of the named file, and "\n"
@@ -29,16 +30,16 @@ namespace quorix::cli::interactive {
 /// edited. The entered line stays on the screen. The result is InputValue of the answer.
 Result<std::string> InputString(const Command& cmd, std::string_view label,
                                 std::string_view default_value);
-/// InputString over `in` and `out`.
-Result<std::string> InputString(std::istream& in, std::ostream& out, std::string_view label,
-                                std::string_view default_value);
+/// InputString over `in` and `out`, for a run of `styling`.
+Result<std::string> InputString(std::istream& in, std::ostream& out, const term::Styling& styling,
+                                std::string_view label, std::string_view default_value);
 
 /// Asks for one line of secret text: every character shows as "*", and the line is removed
 /// from the screen after Enter. The result is InputValue of the answer.
 Result<std::string> InputSensitiveString(const Command& cmd, std::string_view label);
-/// InputSensitiveString over `in` and `out`.
+/// InputSensitiveString over `in` and `out`, for a run of `styling`.
 Result<std::string> InputSensitiveString(std::istream& in, std::ostream& out,
-                                         std::string_view label);
+                                         const term::Styling& styling, std::string_view label);
 
 /// The value an answer stands for. An answer of at least five characters that begins with
 /// exactly "file:" names a file (the rest, trimmed of white space, made absolute by
@@ -66,17 +67,18 @@ struct SelectTemplates {
 /// item's position in `items`.
 Result<size_t> SelectItem(const Command& cmd, std::string_view label,
                           const std::vector<std::string>& items);
-/// SelectItem over `in` and `out`.
-Result<size_t> SelectItem(std::istream& in, std::ostream& out, std::string_view label,
-                          const std::vector<std::string>& items);
+/// SelectItem over `in` and `out`, for a run of `styling`.
+Result<size_t> SelectItem(std::istream& in, std::ostream& out, const term::Styling& styling,
+                          std::string_view label, const std::vector<std::string>& items);
 
 /// A selection list of `count` items with the caller's texts and search predicate (null:
 /// no search); at most 10 rows visible, the cursor on the first. The result is the chosen
 /// item's position.
 Result<size_t> SelectItemWithOptions(const Command& cmd, std::string_view label, size_t count,
                                      const SelectTemplates& templates, SearchFunc search);
-/// SelectItemWithOptions over `in` and `out`.
-Result<size_t> SelectItemWithOptions(std::istream& in, std::ostream& out, std::string_view label,
+/// SelectItemWithOptions over `in` and `out`, for a run of `styling`.
+Result<size_t> SelectItemWithOptions(std::istream& in, std::ostream& out,
+                                     const term::Styling& styling, std::string_view label,
                                      size_t count, const SelectTemplates& templates,
                                      SearchFunc search);
 

@@ -25,13 +25,12 @@
 #include "base/environment.h"
 #include "base/text.h"
 #include "cli/core/command.h"
+#include "cli/core/run_environment.h"
 #include "cli/terminal/interactive/confirm.h"
 #include "cli/terminal/interactive/global_switches.h"
 #include "cli/terminal/interactive/paged_list.h"
 #include "cli/terminal/interactive/preflight.h"
 #include "cli/terminal/interactive/prompts.h"
-#include "cli/terminal/interactive/term/run_styling.h"
-#include "cli/terminal/interactive/term/styling.h"
 #include "cli/terminal/interactive/term/tty.h"
 #include "tests/testmain/live_environment.h"
 
@@ -71,11 +70,10 @@ int main(int argc, char** argv) {
   quorix::SetProcessEnvironment(quorix::testing::LiveEnvironment());
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return 2;
-  // The run's styling as the entry decides it with --color off.
-  quorix::cli::term::SetRunStyling(quorix::cli::term::Styling::Of(
-      quorix::ProcessEnvironment(), false, quorix::cli::term::IsTerminalFd(STDOUT_FILENO),
-      quorix::cli::term::IsTerminalFd(STDERR_FILENO)));
+  // The run's styling is the command's, as the entry hands it: the live environment, and
+  // --color off (its context's flags at their defaults).
   Command cmd("driver");
+  cmd.SetContext(quorix::cli::WithEnvironment(cmd.GetContext(), quorix::ProcessEnvironment()));
   const std::string& what = args[0];
   if (what == "text" && args.size() == 3) {
     return Report(interactive::InputString(cmd, args[1], args[2]));

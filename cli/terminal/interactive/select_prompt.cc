@@ -144,9 +144,10 @@ std::optional<std::string> SelectPrompt::Final(bool color) const {
   return options_.selected(chosen_, color);
 }
 
-Result<size_t> RunSelect(std::istream& in, std::ostream& out, SelectOptions options) {
+Result<size_t> RunSelect(std::istream& in, std::ostream& out, const term::Styling& styling,
+                         SelectOptions options) {
   SelectPrompt prompt(std::move(options));
-  if (Status s = RunWidget(prompt, in, out); !s) return Fail(s.error());
+  if (Status s = RunWidget(prompt, in, out, styling); !s) return Fail(s.error());
   return prompt.Chosen();
 }
 

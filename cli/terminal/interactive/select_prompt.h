@@ -72,8 +72,10 @@ class SelectPrompt final : public Widget {
   size_t chosen_ = 0;
 };
 
-/// Runs a SelectPrompt over `in` and `out` (see RunWidget); the chosen item's position.
-Result<size_t> RunSelect(std::istream& in, std::ostream& out, SelectOptions options);
+/// Runs a SelectPrompt over `in` and `out` for a run of `styling` (see RunWidget); the chosen
+/// item's position.
+Result<size_t> RunSelect(std::istream& in, std::ostream& out, const term::Styling& styling,
+                         SelectOptions options);
 
 }  // namespace quorix::cli::interactive
 

@@ -11,7 +11,7 @@ namespace quorix::cli::interactive {
 
 Result<std::string> TerminalPrompter::Text(std::string_view label, std::string_view initial,
                                            Validator validate) {
-  return RunTextPrompt(in_, out_,
+  return RunTextPrompt(in_, out_, styling_,
                        {.label = std::string(label),
                         .initial = std::string(initial),
                         .mask = 0,
@@ -21,20 +21,20 @@ Result<std::string> TerminalPrompter::Text(std::string_view label, std::string_v
 
 Result<std::string> TerminalPrompter::Input(std::string_view label,
                                             std::string_view default_value) {
-  return InputString(in_, out_, label, default_value);
+  return InputString(in_, out_, styling_, label, default_value);
 }
 
 Result<std::string> TerminalPrompter::Sensitive(std::string_view label) {
-  return InputSensitiveString(in_, out_, label);
+  return InputSensitiveString(in_, out_, styling_, label);
 }
 
 Result<size_t> TerminalPrompter::Select(std::string_view label,
                                         const std::vector<std::string>& items) {
-  return SelectItem(in_, out_, label, items);
+  return SelectItem(in_, out_, styling_, label, items);
 }
 
 Result<bool> TerminalPrompter::Confirm(std::string_view question, bool default_yes) {
-  return ReadConfirmation(in_, out_, question, default_yes);
+  return ReadConfirmation(in_, out_, styling_, question, default_yes);
 }
 
 }  // namespace quorix::cli::interactive

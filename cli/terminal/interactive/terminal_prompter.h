@@ -1,18 +1,20 @@
 // The program's prompter: the widgets of prompts.h and the line questions of confirm.h on
-// one input and one output stream.
+// one input and one output stream, the questions styled as the run it asks for answers.
 #ifndef QUORIX_CLI_TERMINAL_INTERACTIVE_TERMINAL_PROMPTER_H_
 #define QUORIX_CLI_TERMINAL_INTERACTIVE_TERMINAL_PROMPTER_H_
 
 #include <iosfwd>
 
 #include "cli/core/prompter.h"
+#include "cli/terminal/interactive/term/styling.h"
 
 namespace quorix::cli::interactive {
 
 class TerminalPrompter final : public Prompter {
  public:
-  /// Asks on `out` and reads `in`; both outlive the prompter.
-  TerminalPrompter(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+  /// Asks on `out` and reads `in`, both outliving the prompter, for a run of `styling`.
+  TerminalPrompter(std::istream& in, std::ostream& out, const term::Styling& styling)
+      : in_(in), out_(out), styling_(styling) {}
 
   Result<std::string> Text(std::string_view label, std::string_view initial,
                            Validator validate) override;
@@ -24,6 +26,7 @@ class TerminalPrompter final : public Prompter {
  private:
   std::istream& in_;
   std::ostream& out_;
+  const term::Styling styling_;
 };
 
 }  // namespace quorix::cli::interactive

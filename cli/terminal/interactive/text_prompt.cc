@@ -167,9 +167,10 @@ std::optional<std::string> TextPrompt::Final(bool color) const {
 
 std::optional<std::string> TextPrompt::TakeNotice() { return std::exchange(notice_, {}); }
 
-Result<std::string> RunTextPrompt(std::istream& in, std::ostream& out, TextPromptOptions options) {
+Result<std::string> RunTextPrompt(std::istream& in, std::ostream& out, const term::Styling& styling,
+                                  TextPromptOptions options) {
   TextPrompt prompt(std::move(options));
-  if (Status s = RunWidget(prompt, in, out); !s) return Fail(s.error());
+  if (Status s = RunWidget(prompt, in, out, styling); !s) return Fail(s.error());
   return prompt.Text();
 }
 

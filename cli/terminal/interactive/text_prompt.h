@@ -65,8 +65,10 @@ class TextPrompt final : public Widget {
   int width_ = 0;
 };
 
-/// Runs a TextPrompt over `in` and `out` (see RunWidget); the entered text.
-Result<std::string> RunTextPrompt(std::istream& in, std::ostream& out, TextPromptOptions options);
+/// Runs a TextPrompt over `in` and `out` for a run of `styling` (see RunWidget); the
+/// entered text.
+Result<std::string> RunTextPrompt(std::istream& in, std::ostream& out, const term::Styling& styling,
+                                  TextPromptOptions options);
 
 }  // namespace quorix::cli::interactive
 

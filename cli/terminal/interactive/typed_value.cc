@@ -25,6 +25,7 @@
 #include "cli/flags/timestamp_flag.h"
 #include "cli/output/field_behavior.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/prompts.h"
 #include "proto/descriptors.h"
 
@@ -503,7 +504,7 @@ Validator ValidateFunc(const FD& field, bool allow_empty) {
 Result<std::string> InputStringForField(const Command& cmd, std::string_view label,
                                         std::string_view default_text, const FD& field) {
   Result<std::string> answer =
-      RunTextPrompt(cmd.InOrStdin(), cmd.OutOrStdout(),
+      RunTextPrompt(cmd.InOrStdin(), cmd.OutOrStdout(), io::StylingOf(cmd),
                     {.label = std::string(label),
                      .initial = EscapeNewlines(default_text),
                      .validate = ValidateFunc(field, !IsEffectivelyRequired(field))});

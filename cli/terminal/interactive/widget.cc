@@ -6,23 +6,22 @@
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/term/escapes.h"
 #include "cli/terminal/interactive/term/input.h"
-#include "cli/terminal/interactive/term/run_styling.h"
 #include "cli/terminal/interactive/term/session.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::interactive {
 
-bool WidgetColor(const std::ostream& out) {
-  return term::RunStyling().On(term::Text::kEmphasis, term::Stream::kStdout) &&
-         term::IsTerminalStream(out);
+bool WidgetColor(const term::Styling& styling, const std::ostream& out) {
+  return styling.On(term::Text::kEmphasis, term::Stream::kStdout) && term::IsTerminalStream(out);
 }
 
-Status RunWidget(Widget& widget, std::istream& in, std::ostream& out) {
+Status RunWidget(Widget& widget, std::istream& in, std::ostream& out,
+                 const term::Styling& styling) {
   const int in_fd = term::StreamFd(in);
   const bool in_tty = term::IsTerminalFd(in_fd);
   const int out_fd = term::StreamFd(out);
   const bool out_tty = term::IsTerminalFd(out_fd);
-  const bool color = WidgetColor(out);
+  const bool color = WidgetColor(styling, out);
 
   Result<std::unique_ptr<term::InputSource>> source = term::NewInputFor(in);
   if (!source) return Fail(source.error());

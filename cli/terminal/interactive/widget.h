@@ -18,6 +18,7 @@
 #include "base/result.h"
 #include "cli/terminal/interactive/term/keys.h"
 #include "cli/terminal/interactive/term/renderer.h"
+#include "cli/terminal/interactive/term/styling.h"
 
 namespace quorix::cli::interactive {
 
@@ -43,12 +44,14 @@ class Widget {
   virtual void SetWidth(int width) { (void)width; }
 };
 
-/// Runs `widget` over `in` and `out`; see the file comment. Errors: the interrupt error
-/// ("^C"), the end-of-input error ("^D"), a failure to read the input or set up the terminal.
-Status RunWidget(Widget& widget, std::istream& in, std::ostream& out);
+/// Runs `widget` over `in` and `out` for a run of `styling`; see the file comment. Errors:
+/// the interrupt error ("^C"), the end-of-input error ("^D"), a failure to read the input or
+/// set up the terminal.
+Status RunWidget(Widget& widget, std::istream& in, std::ostream& out, const term::Styling& styling);
 
-/// Whether widgets style their text: the global colour switch is on and `out` is a terminal.
-bool WidgetColor(const std::ostream& out);
+/// Whether widgets style their text in a run of `styling`: its answer for emphasis (the
+/// colour switch), and `out` is a terminal.
+bool WidgetColor(const term::Styling& styling, const std::ostream& out);
 
 }  // namespace quorix::cli::interactive
 

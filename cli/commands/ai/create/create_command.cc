@@ -17,6 +17,7 @@
 #include "cli/engine/wait_bounds.h"
 #include "cli/globals/global_options.h"
 #include "cli/operationwait/bounds.h"
+#include "cli/terminal/interactive/command_styling.h"
 
 namespace quorix::cli::ai {
 
@@ -85,6 +86,7 @@ std::unique_ptr<Command> CreateCmd(bool endpoint) {
     create.format = GivenFormat(c, deps.globals.format);
     create.io = CommandIO(c);
     create.wait = WorkloadWaitOptions(c, deps.globals);
+    create.styling = io::StylingOf(c);
     std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv(deps.env);
     const bool validate_only = run->dry_run || (assistant && assistant->validate_only);
     return RunStaticCreate(*run, create, validate_only, CommandName());

@@ -1,13 +1,9 @@
 #include "cli/commands/ai/display/color.h"
 
-#include "cli/terminal/interactive/term/run_styling.h"
-
 namespace quorix::cli::ai {
 
-bool ColorsOn() { return term::RunStyling().On(term::Text::kOutput, term::Stream::kStdout); }
-
-std::string Colorize(std::string_view text, Color color) {
-  return Colorize(text, color, ColorsOn());
+bool ColorsOn(const term::Styling& styling) {
+  return styling.On(term::Text::kOutput, term::Stream::kStdout);
 }
 
 std::string Colorize(std::string_view text, Color color, bool on) {

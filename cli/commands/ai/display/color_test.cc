@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/commands/ai/display/testing/color_scope.h"
+#include "cli/commands/ai/display/testing/color_styling.h"
 
 namespace quorix::cli::ai::color_test {
 namespace {
 
-using testing::ColorScope;
+using testing::ColorStyling;
 
 TEST(ColorTest, SwitchAndNoColorDecide) {
   struct Case {
@@ -22,18 +22,17 @@ TEST(ColorTest, SwitchAndNoColorDecide) {
       {false, "1", "up"},
   };
   for (const Case& c : cases) {
-    ColorScope scope(c.on, c.no_color);
-    EXPECT_EQ(ColorsOn(), c.want != "up") << c.on << " " << (c.no_color ? c.no_color : "unset");
-    EXPECT_EQ(Colorize("up", Color::kGreen), c.want)
+    const bool on = ColorsOn(ColorStyling(c.on, c.no_color));
+    EXPECT_EQ(on, c.want != "up") << c.on << " " << (c.no_color ? c.no_color : "unset");
+    EXPECT_EQ(Colorize("up", Color::kGreen, on), c.want)
         << c.on << " " << (c.no_color ? c.no_color : "unset");
   }
 }
 
 TEST(ColorTest, CodesOfEachColor) {
-  ColorScope scope(true);
-  EXPECT_EQ(Colorize("x", Color::kRed), "\x1b[31mx\x1b[0m");
-  EXPECT_EQ(Colorize("x", Color::kYellow), "\x1b[33mx\x1b[0m");
-  EXPECT_EQ(Colorize("x", Color::kBrightBlack), "\x1b[90mx\x1b[0m");
+  EXPECT_EQ(Colorize("x", Color::kRed, true), "\x1b[31mx\x1b[0m");
+  EXPECT_EQ(Colorize("x", Color::kYellow, true), "\x1b[33mx\x1b[0m");
+  EXPECT_EQ(Colorize("x", Color::kBrightBlack, true), "\x1b[90mx\x1b[0m");
 }
 
 }  // namespace

@@ -8,12 +8,13 @@
 
 namespace quorix::cli::ai {
 
-void PrintDuzezo(std::ostream& out, const ::quorix::ai::v1::Duzezo& duzezo, Timestamp now) {
+void PrintDuzezo(std::ostream& out, const ::quorix::ai::v1::Duzezo& duzezo, Timestamp now,
+                 bool color) {
   const auto& metadata = duzezo.metadata();
   const auto& spec = duzezo.spec();
   const auto& status = duzezo.status();
 
-  layout::PrintHead(out, duzezo, "Duzezo:", now);
+  layout::PrintHead(out, duzezo, "Duzezo:", now, color);
 
   // The URLs to open: the public endpoints; the private ones are not shown.
   out << '\n';
@@ -51,7 +52,7 @@ void PrintDuzezo(std::ostream& out, const ::quorix::ai::v1::Duzezo& duzezo, Time
   }
 
   layout::PrintVolumes(out, spec);
-  layout::PrintInstances(out, status);
+  layout::PrintInstances(out, status, color);
 
   if (!metadata.labels().empty()) {
     out << '\n';

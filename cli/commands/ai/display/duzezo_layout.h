@@ -12,8 +12,10 @@
 
 namespace quorix::cli::ai {
 
-/// Writes the layout of `duzezo` to `out`, with its age at `now`.
-void PrintDuzezo(std::ostream& out, const ::quorix::ai::v1::Duzezo& duzezo, Timestamp now);
+/// Writes the layout of `duzezo` to `out`, with its age at `now`, its states coloured when
+/// `color` (ColorsOn).
+void PrintDuzezo(std::ostream& out, const ::quorix::ai::v1::Duzezo& duzezo, Timestamp now,
+                 bool color);
 
 }  // namespace quorix::cli::ai
 

@@ -23,15 +23,17 @@ namespace quorix::cli::ai::layout {
 /// would act on the terminal.
 inline std::string AsData(std::string_view text) { return textsafe::StripControlSequences(text); }
 
-/// The first section: ID, name, coloured state, the state's message when there is one, age.
+/// The first section: ID, name, state (coloured when `color`), the state's message when
+/// there is one, age.
 template <typename Resource>
-void PrintHead(std::ostream& out, const Resource& r, std::string_view title, Timestamp now) {
+void PrintHead(std::ostream& out, const Resource& r, std::string_view title, Timestamp now,
+               bool color) {
   const auto& metadata = r.metadata();
   const auto& status = r.status();
   TabAligner head = Section(out, title);
   SectionRow(head, "ID:", AsData(metadata.id()));
   SectionRow(head, "Name:", AsData(metadata.name()));
-  SectionRow(head, "State:", FormatState(EnumValueName(status.state())));
+  SectionRow(head, "State:", FormatState(EnumValueName(status.state()), color));
   if (!status.state_details().message().empty()) {
     SectionRow(head, "Message:", AsData(status.state_details().message()));
   }
@@ -59,9 +61,10 @@ void PrintVolumes(std::ostream& out, const Spec& spec) {
 }
 
 /// The "Instances:" table after an empty line, when the status has instances: the compute
-/// instance, its addresses ("-" when absent) and the compute instance's state.
+/// instance, its addresses ("-" when absent) and the compute instance's state (coloured
+/// when `color`).
 template <typename Status>
-void PrintInstances(std::ostream& out, const Status& status) {
+void PrintInstances(std::ostream& out, const Status& status, bool color) {
   if (status.instances_size() == 0) return;
   out << '\n';
   TabAligner table = Section(out, "Instances:");
@@ -70,7 +73,7 @@ void PrintInstances(std::ostream& out, const Status& status) {
     table << fmt::format("    {}\t{}\t{}\t{}\n", AsData(i.compute_instance_id()),
                          i.private_ip().empty() ? "-" : AsData(i.private_ip()),
                          i.public_ip().empty() ? "-" : AsData(i.public_ip()),
-                         FormatState(EnumValueName(i.compute_instance_state())));
+                         FormatState(EnumValueName(i.compute_instance_state()), color));
   }
   (void)table.Flush();
 }

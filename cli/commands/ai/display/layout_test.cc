@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "cli/commands/ai/display/duzezo_layout.h"
-#include "cli/commands/ai/display/testing/color_scope.h"
 #include "cli/commands/ai/display/workload_layout.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/golden/golden_file.h"
@@ -26,7 +25,6 @@ using ::quorix::compute::v1::DiskSpec;
 using ::quorix::compute::v1::InstanceStatus;
 using ::quorix::testing::Golden;
 using ::quorix::testing::SourceTreePath;
-using testing::ColorScope;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -150,39 +148,37 @@ Duzezo FullDuzezo() {
   return d;
 }
 
-std::string JobText(const Job& job) {
+std::string JobText(const Job& job, bool color = false) {
   std::ostringstream out;
-  PrintJob(out, job, kNowTime);
+  PrintJob(out, job, kNowTime, color);
   return out.str();
 }
-std::string EndpointText(const Endpoint& endpoint) {
+std::string EndpointText(const Endpoint& endpoint, bool color = false) {
   std::ostringstream out;
-  PrintEndpoint(out, endpoint, kNowTime);
+  PrintEndpoint(out, endpoint, kNowTime, color);
   return out.str();
 }
-std::string DuzezoText(const Duzezo& duzezo) {
+std::string DuzezoText(const Duzezo& duzezo, bool color = false) {
   std::ostringstream out;
-  PrintDuzezo(out, duzezo, kNowTime);
+  PrintDuzezo(out, duzezo, kNowTime, color);
   return out.str();
 }
 
 TEST(LayoutTest, FullResources) {
   for (bool color : {false, true}) {
-    ColorScope scope(color);
     const std::string suffix = color ? "-color.txt" : ".txt";
-    ExpectGolden("job-full" + suffix, JobText(FullJob()));
-    ExpectGolden("endpoint-full" + suffix, EndpointText(FullEndpoint()));
-    ExpectGolden("duzezo-full" + suffix, DuzezoText(FullDuzezo()));
+    ExpectGolden("job-full" + suffix, JobText(FullJob(), color));
+    ExpectGolden("endpoint-full" + suffix, EndpointText(FullEndpoint(), color));
+    ExpectGolden("duzezo-full" + suffix, DuzezoText(FullDuzezo(), color));
   }
 }
 
 TEST(LayoutTest, EmptyResources) {
   // Colours change nothing: an unset state is plain.
   for (bool color : {false, true}) {
-    ColorScope scope(color);
-    ExpectGolden("job-empty.txt", JobText(Job()));
-    ExpectGolden("endpoint-empty.txt", EndpointText(Endpoint()));
-    ExpectGolden("duzezo-empty.txt", DuzezoText(Duzezo()));
+    ExpectGolden("job-empty.txt", JobText(Job(), color));
+    ExpectGolden("endpoint-empty.txt", EndpointText(Endpoint(), color));
+    ExpectGolden("duzezo-empty.txt", DuzezoText(Duzezo(), color));
   }
 }
 
@@ -209,13 +205,17 @@ std::string EveryState(const google::protobuf::EnumDescriptor& states, Print pri
 
 TEST(LayoutTest, EveryState) {
   for (bool color : {false, true}) {
-    ColorScope scope(color);
     const std::string suffix = color ? "-color.txt" : ".txt";
-    ExpectGolden("job-states" + suffix, EveryState<Job>(*JobStatus::State_descriptor(), JobText));
-    ExpectGolden("endpoint-states" + suffix,
-                 EveryState<Endpoint>(*EndpointStatus::State_descriptor(), EndpointText));
+    ExpectGolden("job-states" + suffix,
+                 EveryState<Job>(*JobStatus::State_descriptor(),
+                                 [color](const Job& r) { return JobText(r, color); }));
+    ExpectGolden(
+        "endpoint-states" + suffix,
+        EveryState<Endpoint>(*EndpointStatus::State_descriptor(),
+                             [color](const Endpoint& r) { return EndpointText(r, color); }));
     ExpectGolden("duzezo-states" + suffix,
-                 EveryState<Duzezo>(*DuzezoStatus::State_descriptor(), DuzezoText));
+                 EveryState<Duzezo>(*DuzezoStatus::State_descriptor(),
+                                    [color](const Duzezo& r) { return DuzezoText(r, color); }));
   }
 }
 
@@ -290,7 +290,6 @@ TEST(LayoutTest, DiskTimeoutAndPricingRows) {
 // Texts of the resource are data: escape sequences and control characters in them are
 // left out, while the view's own colours stay.
 TEST(LayoutTest, ResourceTextsCannotDriveTheTerminal) {
-  ColorScope on(true);
   const std::string hostile =
       "a\x1b]0;title\x07"
       "b\x1b[2Jc\rd";
@@ -310,15 +309,15 @@ TEST(LayoutTest, ResourceTextsCannotDriveTheTerminal) {
   duzezo.mutable_metadata()->set_name(hostile);
   duzezo.mutable_spec()->mutable_workspace()->set_container_path(hostile);
   duzezo.mutable_status()->add_public_endpoints(hostile);
-  for (const std::string& text : {JobText(job), DuzezoText(duzezo)}) {
+  for (const std::string& text : {JobText(job, true), DuzezoText(duzezo, true)}) {
     EXPECT_THAT(text, Not(HasSubstr("title"))) << text;
     EXPECT_THAT(text, Not(HasSubstr("\x1b[2J"))) << text;
     EXPECT_THAT(text, Not(HasSubstr("\r"))) << text;
     EXPECT_THAT(text, HasSubstr("abcd")) << text;
   }
-  EXPECT_THAT(JobText(job), HasSubstr("\x1b[32mRUNNING\x1b[0m"));
-  EXPECT_THAT(JobText(job), HasSubstr("\x1b[90mSTOPPED\x1b[0m"));
-  EXPECT_THAT(JobText(job), HasSubstr("\n  abcd:  abcd\n"));
+  EXPECT_THAT(JobText(job, true), HasSubstr("\x1b[32mRUNNING\x1b[0m"));
+  EXPECT_THAT(JobText(job, true), HasSubstr("\x1b[90mSTOPPED\x1b[0m"));
+  EXPECT_THAT(JobText(job, true), HasSubstr("\n  abcd:  abcd\n"));
 }
 
 TEST(LayoutTest, DuzezoRowsThatDependOnTheSpec) {

@@ -1,11 +1,9 @@
 #include "cli/commands/ai/display/markdown.h"
 
 #include <algorithm>
-#include <iostream>
 #include <optional>
 
 #include "cli/output/markdown/markdown.h"
-#include "cli/terminal/interactive/term/run_styling.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::ai {
@@ -36,12 +34,6 @@ std::string RenderMarkdownInTerminal(std::string_view markdown, const MarkdownTa
   if (!rendered) return std::string(markdown);
   // An empty line first sets the block off from what the command printed before it.
   return "\n" + *std::move(rendered);
-}
-
-std::string RenderMarkdownInTerminal(std::string_view markdown) {
-  return RenderMarkdownInTerminal(
-      markdown, MarkdownTargetOf(
-                    std::cout, term::RunStyling().On(term::Text::kOutput, term::Stream::kStdout)));
 }
 
 }  // namespace quorix::cli::ai

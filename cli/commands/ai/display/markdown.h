@@ -32,8 +32,6 @@ int MarkdownWrapColumn(const MarkdownTarget& target);
 /// `markdown` rendered for `target` after an empty line, or as it is when it cannot be
 /// rendered.
 std::string RenderMarkdownInTerminal(std::string_view markdown, const MarkdownTarget& target);
-/// RenderMarkdownInTerminal for standard output, in the run's styling of output there.
-std::string RenderMarkdownInTerminal(std::string_view markdown);
 
 }  // namespace quorix::cli::ai
 

@@ -16,8 +16,6 @@ bool ContainsAny(std::string_view text, std::initializer_list<std::string_view> 
 
 }  // namespace
 
-std::string FormatState(std::string_view name) { return FormatState(name, ColorsOn()); }
-
 std::string FormatState(std::string_view name, bool color) {
   std::string upper(name);
   std::ranges::transform(upper, upper.begin(),

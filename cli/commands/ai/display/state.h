@@ -7,12 +7,11 @@
 
 namespace quorix::cli::ai {
 
-/// The state name as it is, coloured (while colours are on) by the first class that its
-/// upper-case form matches: a failure (FAILED, ERROR, CANCELLED) red; RUNNING green; a
-/// passing state (STARTING, IMAGE_PULLING, PROVISIONING, DELETING, CANCELLING) yellow; an
-/// end (STOPPED, COMPLETED) bright black; any other name plain.
-std::string FormatState(std::string_view name);
-/// The same, coloured when `color` (the list commands' answer) instead of by ColorsOn().
+/// The state name as it is, coloured (when `color`: ColorsOn for the views, --color for
+/// the lists) by the first class that its upper-case form matches: a failure (FAILED,
+/// ERROR, CANCELLED) red; RUNNING green; a passing state (STARTING, IMAGE_PULLING,
+/// PROVISIONING, DELETING, CANCELLING) yellow; an end (STOPPED, COMPLETED) bright black;
+/// any other name plain.
 std::string FormatState(std::string_view name, bool color);
 
 }  // namespace quorix::cli::ai

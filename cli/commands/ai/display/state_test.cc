@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/commands/ai/display/color.h"
 #include "cli/commands/ai/display/enum_name.h"
-#include "cli/commands/ai/display/testing/color_scope.h"
+#include "cli/commands/ai/display/testing/color_styling.h"
 #include "quorix/ai/v1/endpoint.pb.h"
 #include "quorix/ai/v1/job.pb.h"
 #include "quorix/compute/v1/disk.pb.h"
@@ -12,7 +13,7 @@
 namespace quorix::cli::ai::state_test {
 namespace {
 
-using testing::ColorScope;
+using testing::ColorStyling;
 
 constexpr std::string_view kRed = "31";
 constexpr std::string_view kGreen = "32";
@@ -48,20 +49,19 @@ TEST(FormatStateTest, ColourByClass) {
       {"RUNNING_WITH_ERROR", kRed},
       {"STARTING_RUNNING", kGreen},
   };
-  ColorScope on(true);
   for (const Case& c : cases) {
     const std::string want =
         c.color.empty() ? std::string(c.name)
                         : "\x1b[" + std::string(c.color) + "m" + std::string(c.name) + "\x1b[0m";
-    EXPECT_EQ(FormatState(c.name), want) << c.name;
+    EXPECT_EQ(FormatState(c.name, true), want) << c.name;
   }
 }
 
 TEST(FormatStateTest, PlainWhileColoursAreOff) {
   for (bool on : {false, true}) {
-    ColorScope scope(on, on ? "1" : nullptr);
+    const bool color = ColorsOn(ColorStyling(on, on ? "1" : nullptr));
     for (std::string_view name : {"FAILED", "RUNNING", "IMAGE_PULLING", "STOPPED"}) {
-      EXPECT_EQ(FormatState(name), name) << on;
+      EXPECT_EQ(FormatState(name, color), name) << on;
     }
   }
 }

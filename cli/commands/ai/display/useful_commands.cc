@@ -8,7 +8,6 @@
 #include "cli/commands/ai/display/markdown.h"
 #include "cli/core/command.h"
 #include "cli/runtime/textsafe/strip.h"
-#include "cli/terminal/interactive/term/run_styling.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -71,14 +70,12 @@ std::string ProgramWord() {
 }
 
 void PrintUsefulCommands(std::ostream& out, std::string_view kind, std::string_view id,
-                         std::string_view parent_id, bool with_details) {
+                         std::string_view parent_id, bool with_details, bool color) {
   // The parent comes from the server: printed as data, as the IDs are.
   const std::string markdown =
       UsefulCommandsMarkdown(ProgramWord(), kind, textsafe::StripControlSequences(id),
                              textsafe::StripControlSequences(parent_id), with_details);
-  std::string rendered = RenderMarkdownInTerminal(
-      markdown,
-      MarkdownTargetOf(out, term::RunStyling().On(term::Text::kOutput, term::Stream::kStdout)));
+  std::string rendered = RenderMarkdownInTerminal(markdown, MarkdownTargetOf(out, color));
   // One line break ends the block, whatever the rendering ends with.
   while (rendered.ends_with('\n')) rendered.pop_back();
   out << rendered << '\n';

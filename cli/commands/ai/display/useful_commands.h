@@ -24,9 +24,10 @@ std::string UsefulCommandsMarkdown(std::string_view program, std::string_view ki
                                    std::string_view id, std::string_view parent_id,
                                    bool with_details);
 
-/// Writes the block rendered for `out` and a line break; a failed write is ignored.
+/// Writes the block rendered for `out` (styled on a terminal when `color`: ColorsOn) and a
+/// line break; a failed write is ignored.
 void PrintUsefulCommands(std::ostream& out, std::string_view kind, std::string_view id,
-                         std::string_view parent_id, bool with_details);
+                         std::string_view parent_id, bool with_details, bool color);
 
 /// The program word: the first process argument as given, "quorix" when none was recorded.
 std::string ProgramWord();

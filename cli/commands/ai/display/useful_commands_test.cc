@@ -119,7 +119,7 @@ TEST(UsefulCommandsTest, PrintedForAFileWithTheProgramWord) {
   std::ostringstream out;
   {
     ScopedProcessArgs args({"/opt/tools/quorix", "ai", "job", "get"});
-    PrintUsefulCommands(out, "job", "aijob-e00abc", "project-e00def", false);
+    PrintUsefulCommands(out, "job", "aijob-e00abc", "project-e00def", false, false);
   }
 
   const std::string text = out.str();
@@ -134,7 +134,7 @@ TEST(UsefulCommandsTest, IdsArePrintedAsData) {
   PrintUsefulCommands(out, "job",
                       "aijob-e00\x1b]0;x\x07"
                       "abc",
-                      "project-\x1b[2Je00def", false);
+                      "project-\x1b[2Je00def", false, false);
   EXPECT_THAT(out.str(), Not(HasSubstr("\x1b")));
   EXPECT_THAT(out.str(), HasSubstr(" ai job ssh aijob-e00abc`"));
   EXPECT_THAT(out.str(), HasSubstr(" ai job list --parent-id project-e00def`"));

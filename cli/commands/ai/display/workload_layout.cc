@@ -14,12 +14,13 @@ namespace quorix::cli::ai {
 namespace {
 
 template <typename Workload>
-void PrintWorkload(std::ostream& out, const Workload& w, std::string_view title, Timestamp now) {
+void PrintWorkload(std::ostream& out, const Workload& w, std::string_view title, Timestamp now,
+                   bool color) {
   const auto& metadata = w.metadata();
   const auto& spec = w.spec();
   const auto& status = w.status();
 
-  layout::PrintHead(out, w, title, now);
+  layout::PrintHead(out, w, title, now, color);
 
   out << '\n';
   TabAligner container = Section(out, "Container:");
@@ -42,7 +43,7 @@ void PrintWorkload(std::ostream& out, const Workload& w, std::string_view title,
   (void)resources.Flush();
 
   layout::PrintVolumes(out, spec);
-  layout::PrintInstances(out, status);
+  layout::PrintInstances(out, status, color);
 
   if (status.private_endpoints_size() > 0 || status.public_endpoints_size() > 0) {
     out << "\nEndpoints:\n";
@@ -75,12 +76,13 @@ void PrintWorkload(std::ostream& out, const Workload& w, std::string_view title,
 
 }  // namespace
 
-void PrintJob(std::ostream& out, const ::quorix::ai::v1::Job& job, Timestamp now) {
-  PrintWorkload(out, job, "Job:", now);
+void PrintJob(std::ostream& out, const ::quorix::ai::v1::Job& job, Timestamp now, bool color) {
+  PrintWorkload(out, job, "Job:", now, color);
 }
 
-void PrintEndpoint(std::ostream& out, const ::quorix::ai::v1::Endpoint& endpoint, Timestamp now) {
-  PrintWorkload(out, endpoint, "Endpoint:", now);
+void PrintEndpoint(std::ostream& out, const ::quorix::ai::v1::Endpoint& endpoint, Timestamp now,
+                   bool color) {
+  PrintWorkload(out, endpoint, "Endpoint:", now, color);
 }
 
 }  // namespace quorix::cli::ai

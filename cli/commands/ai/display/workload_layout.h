@@ -30,11 +30,13 @@
 
 namespace quorix::cli::ai {
 
-/// Writes the layout of `job` to `out`, with its age at `now`.
-void PrintJob(std::ostream& out, const ::quorix::ai::v1::Job& job, Timestamp now);
+/// Writes the layout of `job` to `out`, with its age at `now`, its states coloured when
+/// `color` (ColorsOn).
+void PrintJob(std::ostream& out, const ::quorix::ai::v1::Job& job, Timestamp now, bool color);
 
-/// Writes the layout of `endpoint` to `out`, with its age at `now`.
-void PrintEndpoint(std::ostream& out, const ::quorix::ai::v1::Endpoint& endpoint, Timestamp now);
+/// Writes the layout of `endpoint` to `out`, as PrintJob.
+void PrintEndpoint(std::ostream& out, const ::quorix::ai::v1::Endpoint& endpoint, Timestamp now,
+                   bool color);
 
 }  // namespace quorix::cli::ai
 

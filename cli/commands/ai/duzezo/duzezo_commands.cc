@@ -14,6 +14,7 @@
 #include "cli/commands/ai/common/workload/wait_options.h"
 #include "cli/commands/ai/duzezo/templates.h"
 #include "cli/core/args.h"
+#include "cli/terminal/interactive/command_styling.h"
 
 namespace quorix::cli::ai {
 
@@ -42,6 +43,7 @@ std::unique_ptr<Command> DuzezoCreateCmd() {
     create.format = GivenFormat(c, deps.globals.format);
     create.io = CommandIO(c);
     create.wait = WorkloadWaitOptions(c, deps.globals);
+    create.styling = io::StylingOf(c);
     bool validate_only = run->dry_run;
     if (!validate_only) {
       std::optional<aiassistant::AssistantConfig> assistant =

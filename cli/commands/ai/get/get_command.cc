@@ -11,12 +11,14 @@
 #include "cli/commands/ai/common/format_given.h"
 #include "cli/commands/ai/common/parse_vrid.h"
 #include "cli/commands/ai/common/resolve_id.h"
+#include "cli/commands/ai/display/color.h"
 #include "cli/commands/ai/display/duzezo_layout.h"
 #include "cli/commands/ai/display/useful_commands.h"
 #include "cli/commands/ai/display/workload_layout.h"
 #include "cli/core/args.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/terminal/interactive/command_styling.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -26,7 +28,7 @@ namespace clients = ::vosdk::services::ai::v1;
 
 // The printer of one kind's readable layout.
 template <typename Resource>
-using Layout = void (*)(std::ostream&, const Resource&, Timestamp);
+using Layout = void (*)(std::ostream&, const Resource&, Timestamp, bool);
 
 // Fetches one resource with `client`'s Get and prints it: in the given format alone, or
 // its layout and the useful commands of `kind` for the ID as the user gave it.
@@ -44,9 +46,9 @@ Status FetchAndPrint(Client* client, std::string_view id, const GetDeps& deps,
     *deps.io.out << *text;
     return Ok();
   }
-  layout(*deps.io.out, *resource, deps.io.now());
+  layout(*deps.io.out, *resource, deps.io.now(), deps.color);
   PrintUsefulCommands(*deps.io.out, kind, id, resource->metadata().parent_id(),
-                      /*with_details=*/false);
+                      /*with_details=*/false, deps.color);
   return Ok();
 }
 
@@ -73,6 +75,7 @@ std::unique_ptr<Command> NewGet(std::string_view short_text, std::string_view id
     deps.ctx = RunCallContext(c.GetContext());
     deps.format = GivenFormat(c, run_deps.globals.format);
     deps.io = CommandIO(c);
+    deps.color = ColorsOn(io::StylingOf(c));
     return run(*resolved, deps);
   }));
   return cmd;

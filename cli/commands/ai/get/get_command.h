@@ -46,6 +46,8 @@ struct GetDeps {
   const io::OutputFormat* format = nullptr;
   /// Streams and the clock of the ages.
   RunIO io;
+  /// The readable view's colours: ColorsOn of the run's styling.
+  bool color = false;
 };
 
 /// Fetches job `id` and prints it; a failed Get is an auxiliary-call error.

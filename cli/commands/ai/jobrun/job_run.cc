@@ -34,6 +34,7 @@
 #include "cli/core/args.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/terminal/interactive/command_styling.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -507,6 +508,7 @@ std::unique_ptr<Command> RunCmd() {
     run_deps.create.io = CommandIO(c);
     run_deps.workspace.env = run_deps.create.io.env;
     run_deps.create.wait = WorkloadWaitOptions(c, deps.globals);
+    run_deps.create.styling = io::StylingOf(c);
     run_deps.assistant_validate_only = assistant && assistant->validate_only;
     const Context command_ctx = c.GetContext();
     run_deps.follow = [&deps, command_ctx](const CreateDeps& create, const RunImpl& run) {

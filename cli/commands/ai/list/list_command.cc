@@ -21,7 +21,7 @@
 #include "cli/core/args.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/terminal/command_styling.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/term/styling.h"
 
 namespace quorix::cli::ai {

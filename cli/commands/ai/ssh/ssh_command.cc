@@ -24,6 +24,7 @@
 #include "cli/commands/ai/ssh/private_key.h"
 #include "cli/core/args.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/term/session.h"
 #include "cli/terminal/interactive/term/tty.h"
 #include "cli/terminal/interactive/terminal_prompter.h"
@@ -446,7 +447,8 @@ std::unique_ptr<Command> SshCommandFor(std::string kind, SshTargetFetcher fetch)
                    .io = std::move(io),
                    .settings = std::move(settings)};
     // The host-key question goes beside the other messages, on the error stream.
-    run.io.prompter = std::make_shared<interactive::TerminalPrompter>(*run.io.in, *run.io.err);
+    run.io.prompter =
+        std::make_shared<interactive::TerminalPrompter>(*run.io.in, *run.io.err, io::StylingOf(c));
     return RunSsh(kind, fetch, *options, run);
   }));
   return cmd;

@@ -14,8 +14,11 @@ std::string KeyFileExposure(const std::string& path) {
          " holds a private key and is readable by other users; restrict it with: chmod 600 " + path;
 }
 
-void WarnIfKeyFileExposed(std::ostream& err, const std::string& path) {
-  if (std::string warning = KeyFileExposure(path); !warning.empty()) io::PrintWarn(err, warning);
+void WarnIfKeyFileExposed(std::ostream& err, const term::Styling& styling,
+                          const std::string& path) {
+  if (std::string warning = KeyFileExposure(path); !warning.empty()) {
+    io::PrintWarn(err, styling, warning);
+  }
 }
 
 }  // namespace quorix::cli::custom

@@ -7,13 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "cli/terminal/interactive/term/styling.h"
+
 namespace quorix::cli::custom {
 
 /// The warning text for `path` when its mode lets the group or others read it, else "".
 std::string KeyFileExposure(const std::string& path);
 
-/// Prints KeyFileExposure(path), when there is one, as a warning on `err`.
-void WarnIfKeyFileExposed(std::ostream& err, const std::string& path);
+/// Prints KeyFileExposure(path), when there is one, as a warning on `err`, coloured as
+/// `styling` answers for lines.
+void WarnIfKeyFileExposed(std::ostream& err, const term::Styling& styling, const std::string& path);
 
 }  // namespace quorix::cli::custom
 

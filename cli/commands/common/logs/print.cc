@@ -110,7 +110,7 @@ void PrintTable(const ReadDeps& deps, const io::OutputFormat& format,
   std::vector<std::string> columns = TableColumns(format);
   if (columns.empty()) columns = {"level", "timestamp", "message"};
   if (auto problem = ColumnProblem(columns)) {
-    io::PrintWarn(*deps.io.err, *problem);
+    io::PrintWarn(*deps.io.err, deps.styling, *problem);
     return;
   }
   // On a terminal the service's texts show their controls as text; a colour would

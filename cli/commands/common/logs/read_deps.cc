@@ -2,7 +2,7 @@
 
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
-#include "cli/terminal/command_styling.h"
+#include "cli/terminal/interactive/command_styling.h"
 
 namespace quorix::cli::logs {
 
@@ -19,7 +19,8 @@ ReadDeps ReadDepsOf(const Command& cmd, std::shared_ptr<::o11y::lokiapi::Client>
   deps.client = std::move(client);
   deps.ctx = RunCallContext(cmd.GetContext());
   deps.io = CommandIO(cmd);
-  deps.color = [styling = io::StylingOf(cmd)] {
+  deps.styling = io::StylingOf(cmd);
+  deps.color = [styling = deps.styling] {
     return styling.On(term::Text::kOutput, term::Stream::kStdout);
   };
   return deps;

@@ -20,6 +20,7 @@
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
 #include "cli/output/output_format.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "o11y/lokiapi/client.h"
 #include "vosdk/conn/call_context.h"
 
@@ -32,6 +33,8 @@ struct ReadDeps {
   /// Whether text lines carry coloured level marks; asked for each page (in the program:
   /// the run's styling of output on standard output, io::StylingOf).
   std::function<bool()> color = [] { return false; };
+  /// The run's styling, for the warning lines (io::StylingOf in the program).
+  term::Styling styling;
   /// Waits `d` between the polls of follow mode; false when `ctx` ended first.
   std::function<bool(const vosdk::conn::CallContext& ctx, std::chrono::nanoseconds d)> sleep =
       [](const vosdk::conn::CallContext& ctx, std::chrono::nanoseconds d) {

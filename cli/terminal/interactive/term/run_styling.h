@@ -1,14 +1,13 @@
-// The run's styling as the entry decided it, for the writers that have no run in reach:
-// the progress view and the spinners (drawn from threads of their own), lines written to
-// a bare stream (PrintWarn), the AI views' colours, the log lines.
+// The run's styling as the entry decided it, for the writers the entry reaches with no
+// command: the error report, the update offer without a command, the feedback line and
+// the prompts of the version check's hooks.
 //
 // The entry decides it once, when the run's flags are parsed (DecideRunSwitches,
-// main/root_command.cc, from io::StylingOf of the root), and installs it here; a writer
-// with its command or dependencies at hand asks the run itself (io::StylingOf,
-// cli/terminal/command_styling.h). Until the entry installs one, nothing is styled:
+// main/root_command.cc, from io::StylingOf of the root), and installs it here; every other
+// writer is handed its run's (io::StylingOf, cli/terminal/interactive/command_styling.h).
+// Until the entry installs one, nothing is styled:
 //
-//   out << term::StyledIf(term::RunStyling().On(term::Text::kLines, term::Stream::kStderr),
-//                         text, {term::kYellow});
+//   io::PrintError(std::cerr, term::RunStyling(), text);
 //
 // A test installs the styling it needs (SetRunStyling) and puts back the one it found.
 #ifndef QUORIX_CLI_TERMINAL_INTERACTIVE_TERM_RUN_STYLING_H_

@@ -1,10 +1,6 @@
 #include "cli/terminal/interactive/term/style.h"
 
-#include <unistd.h>
-
 #include <string_view>
-
-#include "cli/terminal/interactive/term/run_styling.h"
 
 namespace quorix::cli::term {
 
@@ -24,8 +20,6 @@ std::string Styled(std::string_view text, std::span<const int> style) {
 std::string Styled(std::string_view text, std::initializer_list<int> style) {
   return Styled(text, std::span<const int>(style.begin(), style.size()));
 }
-
-bool ColorFacilityEnabled() { return RunStyling().On(Text::kViews, Stream::kStdout); }
 
 std::string StyledIf(bool on, std::string_view text, std::initializer_list<int> style) {
   return on ? Styled(text, style) : std::string(text);

@@ -1,8 +1,8 @@
 // Colours and text attributes (SGR escape sequences), and when a terminal gets them.
 //
 // A styled range is ESC "[" + the attribute numbers joined by ";" + "m", the text, and the
-// reset ESC "[0m". Whether to style at all is the caller's decision (the global colour
-// switch); ColorFacilityEnabled is the facility's own test of the environment.
+// reset ESC "[0m". Whether to style at all is the caller's decision: the run's styling
+// (styling.h), handed to it.
 #ifndef QUORIX_CLI_TERMINAL_INTERACTIVE_TERM_STYLE_H_
 #define QUORIX_CLI_TERMINAL_INTERACTIVE_TERM_STYLE_H_
 
@@ -30,11 +30,6 @@ using Style = std::vector<int>;
 /// `text` inside the style's sequence and the reset; `text` itself for an empty style.
 std::string Styled(std::string_view text, std::span<const int> style);
 std::string Styled(std::string_view text, std::initializer_list<int> style);
-
-/// Whether the terminal-colour facility writes styles: the run's styling of views on
-/// standard output (run_styling.h, Text::kViews): NO_COLOR is not set (even empty), TERM is
-/// not "dumb" and standard output is a terminal.
-bool ColorFacilityEnabled();
 
 /// `text` styled when `on`, else as it is.
 std::string StyledIf(bool on, std::string_view text, std::initializer_list<int> style);

@@ -16,6 +16,7 @@
 #include "cli/commands/ai/common/duzezo/raverere_paths.h"
 #include "cli/commands/ai/common/duzezo/run_impl.h"
 #include "cli/commands/ai/common/error_helpers.h"
+#include "cli/commands/ai/display/color.h"
 #include "cli/commands/ai/display/duzezo_layout.h"
 #include "cli/commands/ai/display/useful_commands.h"
 #include "cli/operationwait/wait.h"
@@ -96,8 +97,9 @@ Status DuzezoRunImpl::Create(const CreateDeps& deps, bool dry_run) const {
   out << "Duzezo created successfully.\n";
   if (Status s = Written(out, "print duzezo create success"); !s) return s;
   const Timestamp now = deps.io.now ? deps.io.now() : Timestamp(std::chrono::system_clock::now());
-  PrintDuzezo(out, *duzezo, now);
-  PrintUsefulCommands(out, "duzezo", get.id(), parent_id, /*with_details=*/true);
+  PrintDuzezo(out, *duzezo, now, ColorsOn(deps.styling));
+  PrintUsefulCommands(out, "duzezo", get.id(), parent_id, /*with_details=*/true,
+                      ColorsOn(deps.styling));
   return Ok();
 }
 

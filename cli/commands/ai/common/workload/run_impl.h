@@ -37,6 +37,7 @@
 #include "cli/flags/flag_set.h"
 #include "cli/operationwait/options.h"
 #include "cli/output/output_format.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "quorix/ai/v1/endpoint.pb.h"
 #include "quorix/ai/v1/endpoint_service.pb.h"
 #include "quorix/ai/v1/job.pb.h"
@@ -60,6 +61,9 @@ struct CreateDeps {
   RunIO io;
   /// How the operation wait shows its progress, applied after its writer (the error stream).
   std::vector<operationwait::Option> wait;
+  /// The run's styling (io::StylingOf): the readable view's colours (ColorsOn) and the
+  /// warning lines.
+  term::Styling styling;
 };
 
 /// The enum numbers of --auth.

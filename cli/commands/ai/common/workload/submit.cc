@@ -17,6 +17,7 @@
 #include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/common/parse_vrid.h"
 #include "cli/commands/ai/common/workload/run_impl.h"
+#include "cli/commands/ai/display/color.h"
 #include "cli/commands/ai/display/useful_commands.h"
 #include "cli/commands/ai/display/workload_layout.h"
 #include "cli/operationwait/wait.h"
@@ -171,11 +172,12 @@ Result<std::unique_ptr<Message>> RunImpl::Create(const CreateDeps& deps, bool dr
   }
   const Timestamp now = deps.io.now ? deps.io.now() : Timestamp(std::chrono::system_clock::now());
   if (endpoint) {
-    PrintEndpoint(out, static_cast<const pb::Endpoint&>(*resource), now);
+    PrintEndpoint(out, static_cast<const pb::Endpoint&>(*resource), now, ColorsOn(deps.styling));
   } else {
-    PrintJob(out, static_cast<const pb::Job&>(*resource), now);
+    PrintJob(out, static_cast<const pb::Job&>(*resource), now, ColorsOn(deps.styling));
   }
-  PrintUsefulCommands(out, Kind(), id->Serialize(), parent_id, /*with_details=*/true);
+  PrintUsefulCommands(out, Kind(), id->Serialize(), parent_id, /*with_details=*/true,
+                      ColorsOn(deps.styling));
   return resource;
 }
 

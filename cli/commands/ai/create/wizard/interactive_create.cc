@@ -25,6 +25,7 @@
 #include "cli/core/args.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "conversion/normalizers/unicode.h"
 
 namespace quorix::cli::ai {
@@ -319,6 +320,7 @@ std::unique_ptr<Command> InteractiveCreateCmd() {
     run.create.format = GivenFormat(c, deps.globals.format);
     run.create.io = CommandIO(c);
     run.create.wait = WorkloadWaitOptions(c, deps.globals);
+    run.create.styling = io::StylingOf(c);
     return RunInteractiveCreate(*options, run);
   }));
   return cmd;

@@ -10,7 +10,7 @@
 namespace quorix::cli::ai {
 
 void InteractiveCreateImpl::Warn(std::string_view text) const {
-  if (deps.io.err != nullptr) io::PrintWarn(*deps.io.err, text);
+  if (deps.io.err != nullptr) io::PrintWarn(*deps.io.err, deps.styling, text);
 }
 
 Result<std::string> InputRequiredString(InteractiveCreateImpl& wizard, std::string_view label,

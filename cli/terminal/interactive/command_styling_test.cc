@@ -1,4 +1,4 @@
-#include "cli/terminal/command_styling.h"
+#include "cli/terminal/interactive/command_styling.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,14 @@
 // and the colour switch (--color, as parsed, or its default) its context carries
 // (run_environment.h, run_globals.h), and whether the command's own output and error
 // streams are terminals. So it answers before the run's flags are parsed too (help), and
-// for a test's command with string streams, nothing styled to them by their stream.
+// for a test's command with string streams, nothing styled to them by their stream. A
+// writer below the command is handed the answer by its caller, as an argument or in the
+// run's dependencies.
 //
 //   const term::Styling styling = io::StylingOf(cmd);
 //   if (styling.On(term::Text::kOutput, term::Stream::kStdout)) ...
-#ifndef QUORIX_CLI_TERMINAL_COMMAND_STYLING_H_
-#define QUORIX_CLI_TERMINAL_COMMAND_STYLING_H_
+#ifndef QUORIX_CLI_TERMINAL_INTERACTIVE_COMMAND_STYLING_H_
+#define QUORIX_CLI_TERMINAL_INTERACTIVE_COMMAND_STYLING_H_
 
 #include "cli/core/command.h"
 #include "cli/terminal/interactive/term/styling.h"
@@ -22,4 +24,4 @@ term::Styling StylingOf(const Command& cmd);
 
 }  // namespace quorix::cli::io
 
-#endif  // QUORIX_CLI_TERMINAL_COMMAND_STYLING_H_
+#endif  // QUORIX_CLI_TERMINAL_INTERACTIVE_COMMAND_STYLING_H_

@@ -1,4 +1,4 @@
-#include "cli/terminal/command_styling.h"
+#include "cli/terminal/interactive/command_styling.h"
 
 #include "cli/core/run_environment.h"
 #include "cli/globals/run_globals.h"
