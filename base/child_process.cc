@@ -117,7 +117,7 @@ std::string ChildExit::Text() const {
 Result<ChildExit> RunChild(const ChildOptions& options) {
   if (options.argv.empty()) return Fail(Error::Of(ChildNotFound{}, "no program to run"));
   // A name is looked up along the child's own PATH, not this process's.
-  std::string program = options.argv[0];
+  std::string program = options.program.empty() ? options.argv[0] : options.program;
   if (program.find('/') == std::string::npos) {
     Result<std::string> found = LookPath(program, options.env);
     if (!found && found.error().Is<RelativePathEntry>())

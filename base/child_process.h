@@ -54,6 +54,9 @@ struct ChildOptions {
   /// The program and its arguments: argv[0] a path (taken as given) or a name looked up
   /// along the PATH of `env`.
   std::vector<std::string> argv;
+  /// The program's path when a caller found it already; argv[0] is then only what the
+  /// child is told its name is.
+  std::string program;
   /// The whole environment the child gets.
   Environment env;
   /// The working folder; empty keeps this process's.

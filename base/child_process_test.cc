@@ -165,6 +165,14 @@ TEST_F(ChildProcessTest, TheProgramAndWhyItDoesNotStart) {
   ASSERT_TRUE(no_file.error().Is<ChildStartError>());
   EXPECT_EQ(no_file.error().As<ChildStartError>()->error_number, ENOENT);
   EXPECT_THAT(not_executable, IsErrorWithMessage("cannot start: permission denied"));
+
+  // A program the caller found already runs as given, whatever its name in argv.
+  ChildOptions given = Shell("echo given");
+  given.program = "/bin/sh";
+  given.argv[0] = "named-elsewhere";
+  given.env = Environment::Of({{"PATH", "/nowhere"}});
+  ASSERT_THAT(RunChild(given), IsOk());
+  EXPECT_EQ(out_, "ran\ngiven\n");
 }
 
 // The signal state the child starts with: this thread's (a blocked signal stays blocked,

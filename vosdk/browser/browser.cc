@@ -56,7 +56,8 @@ quorix::Status Run(const conn::CallContext& ctx, const std::optional<quorix::log
                    const Command& command) {
   if (logger) logger->Debug("exec browser command", {{"cmd", command.String()}});
   quorix::ChildOptions run;
-  // The name as the opener was given, found again along the same PATH.
+  // The program found along the run's PATH, told the name the opener was given.
+  run.program = command.path;
   run.argv = command.argv;
   run.env = command.env;
   run.stdin_from = quorix::ChildInput::kNull;
