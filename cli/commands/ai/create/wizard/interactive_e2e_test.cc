@@ -207,7 +207,9 @@ TEST_F(WizardTmuxTest, ADuzezoFromAnImageAskedForItsRoutePort) {
   Keys({"Enter"});
   ASSERT_NO_FATAL_FAILURE(See("Choose Duzezo source"));
   Keys({"Down", "Enter"});  // Container image
-  ASSERT_NO_FATAL_FAILURE(See("Container image"));
+  // The chosen source keeps its line on the screen; the question below it is the one to
+  // wait for, or the image is typed while the menu still reads the keys.
+  ASSERT_NO_FATAL_FAILURE(See("Container image (registry/path"));
   Type("jupyter/base-notebook");
   Keys({"Enter"});
   ASSERT_NO_FATAL_FAILURE(See("Primary route port"));
