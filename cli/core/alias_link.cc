@@ -77,12 +77,17 @@ Context WithAlias(const Context& ctx, Command* alias) {
   return ctx.WithValue(kAliasKey, std::move(list));
 }
 
-std::vector<std::string> UnaliasedWords(const ResolvedLine& line) {
-  std::vector<std::string> out;
-  for (const Command* c = line.continued_from; c->Parent() != nullptr; c = c->Parent()) {
-    out.emplace_back(c->Name());
+std::vector<std::string> PathWordsBelowRoot(const Command& cmd) {
+  std::vector<std::string> words;
+  for (const Command* c = &cmd; c->Parent() != nullptr; c = c->Parent()) {
+    words.emplace_back(c->Name());
   }
-  std::reverse(out.begin(), out.end());
+  std::reverse(words.begin(), words.end());
+  return words;
+}
+
+std::vector<std::string> UnaliasedWords(const ResolvedLine& line) {
+  std::vector<std::string> out = PathWordsBelowRoot(*line.continued_from);
   out.insert(out.end(), line.continued_words.begin(), line.continued_words.end());
   return out;
 }
