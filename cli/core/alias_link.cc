@@ -92,12 +92,9 @@ std::vector<std::string> UnaliasedWords(const ResolvedLine& line) {
   return out;
 }
 
-Context WithAliasesPassed(const Context& ctx, const ResolvedLine& line, size_t through) {
+Context WithAliasesPassed(const Context& ctx, const ResolvedLine& line) {
   Context out = ctx;
-  for (const PassedAlias& passed : line.aliases) {
-    if (through != ResolvedLine::kNone && passed.word > through) break;
-    out = WithAlias(out, passed.alias);
-  }
+  for (const PassedAlias& passed : line.aliases) out = WithAlias(out, passed.alias);
   return out;
 }
 

@@ -48,10 +48,8 @@ std::vector<std::string> PathWordsBelowRoot(const Command& cmd);
 std::vector<std::string> UnaliasedWords(const ResolvedLine& line);
 
 /// A context whose alias list is that of `ctx` with the aliases `line` passed appended, as
-/// the run hands them to the command it reaches; only those named up to the word at
-/// `through` when given.
-Context WithAliasesPassed(const Context& ctx, const ResolvedLine& line,
-                          size_t through = ResolvedLine::kNone);
+/// the run hands them to the command it reaches.
+Context WithAliasesPassed(const Context& ctx, const ResolvedLine& line);
 
 }  // namespace quorix::cli
 
