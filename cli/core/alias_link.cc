@@ -77,22 +77,24 @@ Context WithAlias(const Context& ctx, Command* alias) {
   return ctx.WithValue(kAliasKey, std::move(list));
 }
 
-std::vector<std::string> UnaliasedWords(const ResolvedLine& line) {
-  std::vector<std::string> out;
-  for (const Command* c = line.continued_from; c->Parent() != nullptr; c = c->Parent()) {
-    out.emplace_back(c->Name());
+std::vector<std::string> PathWordsBelowRoot(const Command& cmd) {
+  std::vector<std::string> words;
+  for (const Command* c = &cmd; c->Parent() != nullptr; c = c->Parent()) {
+    words.emplace_back(c->Name());
   }
-  std::reverse(out.begin(), out.end());
+  std::reverse(words.begin(), words.end());
+  return words;
+}
+
+std::vector<std::string> UnaliasedWords(const ResolvedLine& line) {
+  std::vector<std::string> out = PathWordsBelowRoot(*line.continued_from);
   out.insert(out.end(), line.continued_words.begin(), line.continued_words.end());
   return out;
 }
 
-Context WithAliasesPassed(const Context& ctx, const ResolvedLine& line, size_t through) {
+Context WithAliasesPassed(const Context& ctx, const ResolvedLine& line) {
   Context out = ctx;
-  for (const PassedAlias& passed : line.aliases) {
-    if (through != ResolvedLine::kNone && passed.word > through) break;
-    out = WithAlias(out, passed.alias);
-  }
+  for (const PassedAlias& passed : line.aliases) out = WithAlias(out, passed.alias);
   return out;
 }
 

@@ -40,15 +40,16 @@ AliasList AliasesFromContext(const Context& ctx);
 /// A context whose alias list is that of `ctx` with `alias` appended.
 Context WithAlias(const Context& ctx, Command* alias);
 
+/// The words of `cmd`'s path below the root.
+std::vector<std::string> PathWordsBelowRoot(const Command& cmd);
+
 /// The line without aliases that leads from the root to the command `line` reaches: the
 /// path of its `continued_from` below the root, then its `continued_words`.
 std::vector<std::string> UnaliasedWords(const ResolvedLine& line);
 
 /// A context whose alias list is that of `ctx` with the aliases `line` passed appended, as
-/// the run hands them to the command it reaches; only those named up to the word at
-/// `through` when given.
-Context WithAliasesPassed(const Context& ctx, const ResolvedLine& line,
-                          size_t through = ResolvedLine::kNone);
+/// the run hands them to the command it reaches.
+Context WithAliasesPassed(const Context& ctx, const ResolvedLine& line);
 
 }  // namespace quorix::cli
 

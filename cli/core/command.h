@@ -57,7 +57,6 @@
 
 #include "base/result.h"
 #include "cli/core/context.h"
-#include "cli/core/flag_word.h"
 #include "cli/core/resolved_line.h"
 #include "cli/flags/flag_set.h"
 #include "cli/flags/text.h"

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/text.h"
+#include "cli/core/alias_link.h"
 #include "cli/core/completion.h"
 
 namespace quorix::cli {
@@ -206,10 +207,7 @@ std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
     // and those words with --help.
     const PassedAlias& first = topic.aliases.front();
     Command& alias = *first.alias;
-    std::vector<std::string> words;
-    for (const Command* p = &alias; p->Parent() != nullptr; p = p->Parent()) {
-      words.emplace(words.begin(), p->Name());
-    }
+    std::vector<std::string> words = PathWordsBelowRoot(alias);
     words.insert(words.end(), topic.words.begin() + static_cast<std::ptrdiff_t>(first.word) + 1,
                  topic.words.end());
     words.emplace_back("--help");

@@ -82,8 +82,8 @@ struct ResolvedLine {
   /// and the word being completed; the words are those the shell typed before it.
   Command* request = nullptr;
   std::optional<std::string> completing;
-  /// The walk's error: words that name no command of the root, or (when the root traverses
-  /// children) flags on the way that do not parse.
+  /// The walk's error: words that name no command of the root. The walk parses no flags:
+  /// those on the way that do not parse are the run's error (see `on_the_way`).
   Status status;
 
   /// Where the walk went on after the last alias passed (the start when none), and the words

@@ -10,7 +10,6 @@
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/command_styling.h"
 #include "proto/descriptors.h"
 #include "vosdk/operations/operation.h"
 #include "vosdk/proto/sanitize/log_value.h"
@@ -214,12 +213,7 @@ Status FinishOperationFetching(Command& cmd, const GlobalOptions& globals,
                                     " over resource " + Quote(resource_id) + " to complete");
   }
   if (!operation->Done()) {
-    if (Status s = operationwait::Wait(ctx, operation,
-                                       {operationwait::WithWriter(cmd.OutOrStdout()),
-                                        operationwait::WithColoring(globals.color),
-                                        operationwait::WithStyling(io::StylingOf(cmd)),
-                                        operationwait::WithBounds(WaitBoundsOf(cmd, globals))});
-        !s) {
+    if (Status s = operationwait::Wait(ctx, operation, WaitOptionsOf(cmd, globals)); !s) {
       return Fail(errors::NewExtraCallError(s.error()));
     }
   } else if (Status s = vosdk::operations::NewError(operation); !s) {

@@ -25,7 +25,6 @@
 #include "cli/output/output_format.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/paged_list.h"
 #include "cli/terminal/interactive/spinner.h"
 #include "quorix/common/v1/operation_service.pb.h"
@@ -85,11 +84,7 @@ struct V1Operations {
   // As the operation flavours wait: progress on a terminal.
   static Status Wait(Command& cmd, const GlobalOptions& globals, const Profile&,
                      const vosdk::conn::CallContext& ctx, const Pointer& op) {
-    return operationwait::Wait(
-        ctx, op,
-        {operationwait::WithWriter(cmd.OutOrStdout()), operationwait::WithColoring(globals.color),
-         operationwait::WithStyling(io::StylingOf(cmd)),
-         operationwait::WithBounds(WaitBoundsOf(cmd, globals))});
+    return operationwait::Wait(ctx, op, WaitOptionsOf(cmd, globals));
   }
   static Status Outcome(const Pointer& op) { return vosdk::operations::NewError(op); }
 };

@@ -1,5 +1,7 @@
 #include "cli/engine/wait_bounds.h"
 
+#include <utility>
+
 #include "cli/core/run_environment.h"
 #include "cli/terminal/interactive/command_styling.h"
 
@@ -26,8 +28,7 @@ std::string ResumeCommandOf(Command& cmd) {
 }
 
 operationwait::Bounds WaitBoundsOf(Command& cmd, const GlobalOptions& globals) {
-  operationwait::Bounds bounds;
-  bounds.unreachable = globals.operation_unreachable_timeout;
+  operationwait::Bounds bounds = operationwait::DefaultBounds(globals);
   // --timeout bounds the whole wait only when given: its default is a single call's.
   if (cmd.Flags().Changed("timeout")) bounds.total = globals.timeout;
   bounds.notices = &cmd.ErrOrStderr();
@@ -35,6 +36,12 @@ operationwait::Bounds WaitBoundsOf(Command& cmd, const GlobalOptions& globals) {
   bounds.resume = ResumeCommandOf(cmd);
   bounds.vars = EnvironmentOf(cmd.GetContext());
   return bounds;
+}
+
+std::vector<operationwait::Option> WaitOptionsOf(Command& cmd, const GlobalOptions& globals) {
+  operationwait::Bounds bounds = WaitBoundsOf(cmd, globals);
+  return {operationwait::WithWriter(cmd.OutOrStdout()), operationwait::WithColoring(globals.color),
+          operationwait::WithStyling(bounds.styling), operationwait::WithBounds(std::move(bounds))};
 }
 
 }  // namespace quorix::cli::engine

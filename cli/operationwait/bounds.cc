@@ -17,10 +17,12 @@
 namespace quorix::cli::operationwait {
 namespace {
 
-// The nearest whole seconds, at least one: a notice need not be finer.
+// The nearest whole seconds, at least one: a notice need not be finer. The durations here
+// are base/text.h's, named in full: the progress display's of render.h, which a file
+// compiled in the same batch may declare, rounds to seconds.
 std::string Seconds(std::chrono::nanoseconds d) {
   const auto s = std::chrono::round<std::chrono::seconds>(d);
-  return FormatDuration(std::max(s, std::chrono::seconds(1)));
+  return quorix::FormatDuration(std::max(s, std::chrono::seconds(1)));
 }
 
 void PrintResumeHint(std::ostream& out, const Bounds& bounds, std::string_view operation_id) {
@@ -83,7 +85,7 @@ Status WaitWithin(const vosdk::conn::CallContext& ctx, const Bounds& bounds,
     io::PrintWarn(out, bounds.styling,
                   fmt::format("operation {}: the service could not be reached for {}; "
                               "stopped waiting",
-                              id, FormatDuration(limit->limit)));
+                              id, quorix::FormatDuration(limit->limit)));
     PrintResumeHint(out, bounds, id);
     return waited;
   }
@@ -92,7 +94,7 @@ Status WaitWithin(const vosdk::conn::CallContext& ctx, const Bounds& bounds,
     PrintResumeHint(out, bounds, id);
     // Carries the status of a call that ran out of time, for the exit code.
     Error timed_out = Error::Wrap(fmt::format("waiting for operation {} timed out after {}", id,
-                                              FormatDuration(*bounds.total)),
+                                              quorix::FormatDuration(*bounds.total)),
                                   waited.error());
     const std::string text = timed_out.Message();
     return Fail(Error::Of(vosdk::conn::RpcStatus(grpc::StatusCode::DEADLINE_EXCEEDED, text),

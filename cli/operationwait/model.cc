@@ -17,9 +17,9 @@ constexpr int kReservedLines = 5;  // lines of a terminal the step list leaves t
 }  // namespace
 
 WaitModel::WaitModel(vosdk::conn::CallContext ctx, std::shared_ptr<vosdk::operations::Operation> op,
-                     bool color, RenderConstants constants, const term::Clock& clock)
+                     bool styled, RenderConstants constants, const term::Clock& clock)
     : op_(std::move(op)),
-      color_available_(color),
+      styled_(styled),
       c_(std::move(constants)),
       clock_(clock),
       now_(clock.Now()) {
@@ -169,7 +169,7 @@ std::string WaitModel::RenderSpinnerLine(int width) const {
   if (!frame) return TruncateToWidth(text, width, c_.ellipsis);
   const int room = width - Len(*frame) - 1;
   std::string line = room <= 0 ? *frame : TruncateToWidth(text, room, c_.ellipsis) + " " + *frame;
-  if (Styling()) {
+  if (styled_) {
     line = ColorizeRange(line, Len(line) - Len(*frame), Len(*frame), c_.color_styles.spinner);
   }
   return line;
@@ -189,7 +189,7 @@ std::string WaitModel::MainSpinnerPrefix(bool finished_ok) const {
 }
 
 std::string WaitModel::ColorizeSpinnerPrefix(std::string_view line, bool finished) const {
-  if (!Styling()) return std::string(line);
+  if (!styled_) return std::string(line);
   const std::optional<std::string> frame = CurrentFrame();
   const int frame_len = frame ? Len(*frame) : 0;
   const int tick_len = frame ? std::min(frame_len, Len(c_.finished_tickmark)) : 0;
@@ -225,7 +225,7 @@ std::string WaitModel::RenderMainProgress(int width, Timestamp now) const {
   const std::string label = prefix.empty() ? counts : prefix + " " + counts;
   const std::string bar = finished_ok ? "" : RenderPlainBar(BarWidth(width), f, c_.bar_glyphs);
   std::string line = BuildLineWithBar(width, label, bar, text, suffix, c_.ellipsis);
-  if (Styling() && !bar.empty()) {
+  if (styled_ && !bar.empty()) {
     line = ColorizeRange(line, Len(label) + 1, Len(bar), c_.color_styles.progress);
   }
   return ColorizeSpinnerPrefix(line, finished_ok);
@@ -263,7 +263,7 @@ std::string WaitModel::RenderStepLine(const StepSnapshot& step, int width, std::
     line = room < 1 ? TruncateToWidth(prefix, width, c_.ellipsis)
                     : prefix + TruncateToWidth(text, room, c_.ellipsis);
   }
-  if (!Styling()) return line;
+  if (!styled_) return line;
   if (!bar.empty()) line = ColorizeRange(line, Len(label) + 1, Len(bar), c_.color_styles.progress);
   line = ColorizeSpinnerPrefix(line, finished);
   return PadLine(line, width, c_.pad_line_symbol);

@@ -52,7 +52,7 @@ inline constexpr std::chrono::milliseconds kMinPollGap{300};
 class WaitModel final : public term::Model {
  public:
   WaitModel(vosdk::conn::CallContext ctx, std::shared_ptr<vosdk::operations::Operation> op,
-            bool color, RenderConstants constants, const term::Clock& clock);
+            bool styled, RenderConstants constants, const term::Clock& clock);
 
   term::Cmds Init() override;
   term::Cmds Update(const term::Msg& msg) override;
@@ -78,9 +78,6 @@ class WaitModel final : public term::Model {
   int height() const { return height_; }
   Timestamp now() const { return now_; }
 
-  /// Whether the run's styling lets views be styled (Options::views_styled); off until set.
-  void SetColorFacility(bool enabled) { facility_ = enabled; }
-
   // The lines of the display.
   std::string HeaderLine(int width) const;
   std::string RenderSpinnerLine(int width) const;
@@ -96,7 +93,6 @@ class WaitModel final : public term::Model {
   term::Cmds Poll(std::chrono::nanoseconds delay) const;
   std::optional<std::string> CurrentFrame() const;
   bool FinishedOK() const;
-  bool Styling() const { return color_available_ && facility_; }
   std::string Description() const;
   std::string StatusWord() const;
   // The label's counts text and fraction for work counts.
@@ -105,8 +101,7 @@ class WaitModel final : public term::Model {
   vosdk::conn::CallContext ctx_;
   std::shared_ptr<vosdk::conn::CancelScope> cancel_;  // ends a poll still running at the end
   std::shared_ptr<vosdk::operations::Operation> op_;
-  bool color_available_;
-  bool facility_ = false;
+  bool styled_;  // DisplayStyled of the wait's options
   RenderConstants c_;
   const term::Clock& clock_;
   int width_ = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
+#include "cli/operationwait/options.h"
 #include "cli/operationwait/test_operations.h"
 #include "vosdk/conn/timeout.h"
 
@@ -31,10 +32,8 @@ constexpr char kTracked[] = R"(id: "op-1" description: "Creating disk" created_a
 
 class WaitModelTest : public ::testing::Test {
  protected:
-  WaitModel Model(const std::string& text, bool color = false) {
-    WaitModel m({}, MakeOperation(text, service_), color, DefaultRenderConstants(), clock_);
-    m.SetColorFacility(true);
-    return m;
+  WaitModel Model(const std::string& text, bool styled = false) {
+    return WaitModel({}, MakeOperation(text, service_), styled, DefaultRenderConstants(), clock_);
   }
   // Feeds one poll result; the operation reads the next scripted message.
   term::Cmds PollOnce(WaitModel& m, std::chrono::nanoseconds took = 100ms) {
@@ -291,7 +290,7 @@ TEST_F(WaitModelTest, StepLinesFitTheTerminalHeight) {
 }
 
 TEST_F(WaitModelTest, ColourStylesFramesBarsAndTicksAndPadsStepLines) {
-  WaitModel m = Model(kSteps, /*color=*/true);
+  WaitModel m = Model(kSteps, /*styled=*/true);
   m.Update(term::Msg(term::WindowSizeMsg{40, 24}));
   const std::vector<std::string> lines = m.RenderSteps(40, 24);
   ASSERT_EQ(lines.size(), 3u);
@@ -304,11 +303,10 @@ TEST_F(WaitModelTest, ColourStylesFramesBarsAndTicksAndPadsStepLines) {
   EXPECT_EQ(m.RenderSpinnerLine(40), "Creating disk \x1b[33m⠈⠁\x1b[0m");
   for (const std::string& l : lines) EXPECT_EQ(VisibleLen(l), 40u);
 
-  // Colour off, or a facility that may not style: plain and unpadded.
-  WaitModel plain = Model(kSteps, /*color=*/false);
+  // Colour off, or a styling that does not answer views: plain and unpadded.
+  WaitModel plain = Model(kSteps, /*styled=*/false);
   EXPECT_EQ(plain.RenderSteps(40, 24)[0], "✓  - Allocating resources");
-  WaitModel muted = Model(kSteps, /*color=*/true);
-  muted.SetColorFacility(false);
+  WaitModel muted = Model(kSteps, DisplayStyled(ResolveOptions({WithColoring(true)})));
   EXPECT_EQ(muted.RenderSteps(40, 24)[0], "✓  - Allocating resources");
 }
 

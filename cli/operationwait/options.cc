@@ -25,6 +25,8 @@ log::Logger& DefaultLogger() {
 
 }  // namespace
 
+bool DisplayStyled(const Options& options) { return options.color && options.views_styled; }
+
 Option WithWriter(std::ostream& writer) {
   return [&writer](Options& o) { o.writer = &writer; };
 }

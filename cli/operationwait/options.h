@@ -33,7 +33,7 @@ struct Options {
   /// Style the display.
   bool color = false;
   /// The run's styling answers views on standard output (term::Text::kViews); the display
-  /// is styled only when this and `color` hold.
+  /// is styled only when this and `color` hold (DisplayStyled).
   bool views_styled = false;
   /// The logger of the wait (and of the feedback suggestion).
   log::Logger logger;
@@ -47,6 +47,9 @@ struct Options {
   /// callers give their run's with WithBounds).
   Bounds bounds;
 };
+
+/// Whether the display is styled: colour on, and the run's styling answers views.
+bool DisplayStyled(const Options& options);
 
 /// A change to the options.
 using Option = std::function<void(Options&)>;

@@ -12,8 +12,7 @@ Status WaitInteractive(const vosdk::conn::CallContext& ctx,
                        const std::shared_ptr<vosdk::operations::Operation>& op,
                        const Options& options) {
   std::ostream& out = *options.writer;
-  WaitModel model(ctx, op, options.color, options.constants, *options.clock);
-  model.SetColorFacility(options.views_styled);
+  WaitModel model(ctx, op, DisplayStyled(options), options.constants, *options.clock);
   model.SetUnreachableLimit(options.bounds.unreachable);
   if (op->Done()) {
     // No terminal size is known yet: the single outcome line for 80 columns.

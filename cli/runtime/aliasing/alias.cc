@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cctype>
 
 #include "base/text.h"
@@ -53,15 +52,6 @@ std::vector<std::string> Fields(std::string_view text) {
     while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
     if (i > start) words.emplace_back(text.substr(start, i - start));
   }
-  return words;
-}
-
-std::vector<std::string> PathWordsBelowRoot(const Command& cmd) {
-  std::vector<std::string> words;
-  for (const Command* c = &cmd; c->Parent() != nullptr; c = c->Parent()) {
-    words.emplace_back(c->Name());
-  }
-  std::reverse(words.begin(), words.end());
   return words;
 }
 

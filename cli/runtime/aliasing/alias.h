@@ -44,6 +44,7 @@ void GiveAliasSteps(Command& alias);
 // them (cli/core/alias_link.h).
 using cli::AliasesFromContext;
 using cli::AliasList;
+using cli::PathWordsBelowRoot;
 using cli::ResolveOriginal;
 using cli::WithAlias;
 using cli::WithAliasesPassed;
@@ -63,9 +64,6 @@ Status AliasUsage(Command& alias);
 
 /// The words of a text split at runs of white space.
 std::vector<std::string> Fields(std::string_view text);
-
-/// The words of `cmd`'s path below the root.
-std::vector<std::string> PathWordsBelowRoot(const Command& cmd);
 
 }  // namespace quorix::cli::aliasing
 

@@ -34,15 +34,10 @@ std::string DidYouMean(const std::vector<std::string>& names, std::string_view p
   return out + " ?";
 }
 
-// The path of `cmd` as typed up to the command word at `through` (none: the root's).
-std::string TypedPath(const ResolvedLine& line, size_t through, const Command& cmd) {
-  if (through == ResolvedLine::kNone) return cmd.CommandPath();
-  return aliasing::UsedPath(aliasing::WithAliasesPassed(Context(), line, through), cmd);
-}
-
 // The error for the first name or letter of the flag word `arg` that `cmd` has no flag
-// for, shown under `path`; nothing when it has all.
-Status CheckFlag(Command& cmd, const std::string& path, std::string_view arg) {
+// for, shown under its path as typed through the aliases of `typed`; nothing when it has
+// all.
+Status CheckFlag(Command& cmd, const Context& typed, std::string_view arg) {
   cmd.MergePersistentFlags();
   const FlagWord read = ReadFlagWord(cmd.Flags(), arg);
   // A command's own set may not hold what it inherits (an engine command's set with a
@@ -52,6 +47,7 @@ Status CheckFlag(Command& cmd, const std::string& path, std::string_view arg) {
     return Ok();
   }
   if (read.unknown.empty()) return Ok();
+  const std::string path = aliasing::UsedPath(typed, cmd);
   if (read.unknown_shorthand) {
     return Fail(
         fmt::format("unknown flag -{} for {}{}", read.unknown, Quote(path), HelpHint(path)));
@@ -93,7 +89,8 @@ PreflightResult PreflightUnknownCommand(const ResolvedLine& line) {
   // Each flag is read against the command its words stand after, named as typed: through
   // an alias, the original's, with the alias in the path.
   Command* cmd = &line.command->Root();
-  size_t last_read = ResolvedLine::kNone;  // the last command word read so far
+  Context typed;      // the aliases passed up to the last command word read
+  size_t passed = 0;  // how many of them
   // A word before the last command word is none the walk asked to name a command: a deeper
   // command read the flags before it otherwise, and the run's parse reports what is amiss.
   size_t last_command = 0;
@@ -104,10 +101,12 @@ PreflightResult PreflightUnknownCommand(const ResolvedLine& line) {
     switch (line.roles[i]) {
       case WordRole::kCommand:
         cmd = line.WentOnFrom(i);
-        last_read = i;
+        for (; passed < line.aliases.size() && line.aliases[passed].word <= i; ++passed) {
+          typed = aliasing::WithAlias(typed, line.aliases[passed].alias);
+        }
         continue;
       case WordRole::kFlag:
-        if (Status s = CheckFlag(*cmd, TypedPath(line, last_read, *cmd), args[i]); !s) {
+        if (Status s = CheckFlag(*cmd, typed, args[i]); !s) {
           return {cmd, std::move(s)};
         }
         continue;
@@ -126,7 +125,7 @@ PreflightResult PreflightUnknownCommand(const ResolvedLine& line) {
     if (!cmd->HasSubCommands()) return {};
     const std::span<const std::string> rest = std::span(args).subspan(i);
     if (cmd->ArgsValidator() && cmd->ArgsValidator()(*cmd, rest)) return {};
-    const std::string path = TypedPath(line, last_read, *cmd);
+    const std::string path = aliasing::UsedPath(typed, *cmd);
     return {cmd, Fail(fmt::format("unknown command {} for {}{}{}", QuotedExcerpt(args[i]),
                                   Quote(path), SuggestedCommands(*cmd, args[i]), HelpHint(path)))};
   }
