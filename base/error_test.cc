@@ -79,6 +79,15 @@ TEST(ErrorTest, FormatsAsItsMessage) {
   EXPECT_EQ(fmt::format("Error: {}", Error::Wrap("a", Error("b"))), "Error: a: b");
 }
 
+TEST(SystemTextTest, LowersTheFirstLetterButNotAnAbbreviation) {
+  EXPECT_EQ(SystemText("No such file or directory"), "no such file or directory");
+  EXPECT_EQ(SystemText("Killed"), "killed");
+  EXPECT_EQ(SystemText("CPU time limit exceeded"), "CPU time limit exceeded");
+  EXPECT_EQ(SystemText("already lower"), "already lower");
+  EXPECT_EQ(SystemText("X"), "x");
+  EXPECT_EQ(SystemText(""), "");
+}
+
 Result<int> Half(int v) {
   if (v % 2 != 0) return Fail(Error::Of(Coded(v), fmt::format("{} is odd", v)));
   return v / 2;
