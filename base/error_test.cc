@@ -80,12 +80,18 @@ TEST(ErrorTest, FormatsAsItsMessage) {
 }
 
 TEST(SystemTextTest, LowersTheFirstLetterButNotAnAbbreviation) {
-  EXPECT_EQ(SystemText("No such file or directory"), "no such file or directory");
-  EXPECT_EQ(SystemText("Killed"), "killed");
-  EXPECT_EQ(SystemText("CPU time limit exceeded"), "CPU time limit exceeded");
-  EXPECT_EQ(SystemText("already lower"), "already lower");
-  EXPECT_EQ(SystemText("X"), "x");
-  EXPECT_EQ(SystemText(""), "");
+  const struct {
+    const char* text;
+    const char* want;
+  } cases[] = {
+      {"No such file or directory", "no such file or directory"},
+      {"Killed", "killed"},
+      {"CPU time limit exceeded", "CPU time limit exceeded"},
+      {"already lower", "already lower"},
+      {"X", "x"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SystemText(c.text), c.want) << c.text;
 }
 
 Result<int> Half(int v) {
