@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -20,14 +19,6 @@
 
 namespace quorix {
 namespace {
-
-// A system text as the rest of a message reads it: "no such file or directory".
-std::string LowerFirst(std::string text) {
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
-
-std::string ErrnoReason(int error) { return LowerFirst(std::strerror(error)); }
 
 // Closes a descriptor on every way out.
 struct Fd {
@@ -45,7 +36,7 @@ struct Fd {
 // A pipe's two ends, both closed on exec.
 Status OpenPipe(Fd& read_end, Fd& write_end) {
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return Fail(ErrnoReason(errno));
+  if (::pipe2(ends, O_CLOEXEC) != 0) return Fail(SystemText(std::strerror(errno)));
   read_end.fd = ends[0];
   write_end.fd = ends[1];
   return Ok();
@@ -102,7 +93,7 @@ class IgnoredSigpipe {
 // Waits for the child, through EINTR.
 Status Reap(pid_t pid, int& status) {
   while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return Fail(ErrnoReason(errno));
+    if (errno != EINTR) return Fail(SystemText(std::strerror(errno)));
   }
   return Ok();
 }
@@ -111,7 +102,7 @@ Status Reap(pid_t pid, int& status) {
 
 std::string ChildExit::Text() const {
   if (exit_status) return fmt::format("exit status {}", *exit_status);
-  return fmt::format("signal: {}", LowerFirst(::strsignal(signal)));
+  return fmt::format("signal: {}", SystemText(::strsignal(signal)));
 }
 
 Result<ChildExit> RunChild(const ChildOptions& options) {
@@ -170,7 +161,7 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
   if (spawned != 0) {
     ChildStartError kind;
     kind.error_number = spawned;
-    return Fail(Error::Of(std::move(kind), "cannot start: " + ErrnoReason(spawned)));
+    return Fail(Error::Of(std::move(kind), "cannot start: " + SystemText(std::strerror(spawned))));
   }
 
   std::optional<IgnoredSigpipe> sigpipe;
@@ -204,7 +195,7 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
       deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
     int failure = 0;
     net::WaitFds(std::span(fds), nullptr, deadline, &failure);
-    if (failure != 0 && failure != EINTR) break;
+    if (failure != 0) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);

@@ -121,6 +121,8 @@ TEST_F(ChildProcessTest, TheTextOfHowItEnded) {
       {"exit 3", "exit status 3", false},
       {"kill -TERM $$", "signal: terminated", false},
       {"kill -KILL $$", "signal: killed", false},
+      // An abbreviation keeps its capitals; no core file is left behind.
+      {"ulimit -c 0; kill -XCPU $$", "signal: CPU time limit exceeded", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);

@@ -62,4 +62,13 @@ const ErrorKind* Error::FindKind(bool (*match)(const ErrorKind&)) const {
   return nullptr;
 }
 
+std::string SystemText(const char* text) {
+  std::string result = text == nullptr ? "" : text;
+  if (!result.empty() && result[0] >= 'A' && result[0] <= 'Z' &&
+      !(result.size() > 1 && result[1] >= 'A' && result[1] <= 'Z')) {
+    result[0] = static_cast<char>(result[0] - 'A' + 'a');
+  }
+  return result;
+}
+
 }  // namespace quorix

@@ -104,6 +104,11 @@ class Error {
   std::shared_ptr<const Node> node_;
 };
 
+/// A C library text (strerror, strsignal) as it reads after "…: " in a message: its first
+/// letter lower case ("no such file or directory", "killed"), unless the second is a capital
+/// too, as in an abbreviation ("CPU time limit exceeded").
+std::string SystemText(const char* text);
+
 }  // namespace quorix
 
 template <>

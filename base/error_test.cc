@@ -79,6 +79,21 @@ TEST(ErrorTest, FormatsAsItsMessage) {
   EXPECT_EQ(fmt::format("Error: {}", Error::Wrap("a", Error("b"))), "Error: a: b");
 }
 
+TEST(SystemTextTest, LowersTheFirstLetterButNotAnAbbreviation) {
+  const struct {
+    const char* text;
+    const char* want;
+  } cases[] = {
+      {"No such file or directory", "no such file or directory"},
+      {"Killed", "killed"},
+      {"CPU time limit exceeded", "CPU time limit exceeded"},
+      {"already lower", "already lower"},
+      {"X", "x"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SystemText(c.text), c.want) << c.text;
+}
+
 Result<int> Half(int v) {
   if (v % 2 != 0) return Fail(Error::Of(Coded(v), fmt::format("{} is odd", v)));
   return v / 2;

@@ -53,7 +53,6 @@ struct RelativePathEntry : ErrorKind {
 /// choice), else the first in the absolute folders of `env`'s PATH, or of the system's
 /// default path when PATH is unset. Empty and relative entries are passed over; a program
 /// found only through one fails with a RelativePathEntry error naming it and the entry.
-/// The error says which.
 Result<std::string> LookPath(std::string_view file, const Environment& env);
 
 /// The system's default search path (confstr's _CS_PATH), for a PATH that is unset.

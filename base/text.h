@@ -20,15 +20,15 @@ namespace quorix {
 /// Whether `a` and `b` are equal but for the case of ASCII letters ("Trace_ID", "trace_id").
 bool EqualFoldAscii(std::string_view a, std::string_view b);
 
+/// Whether `c` is one of the ASCII digits 0 to 9.
+constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
 /// Trimming. ASCII white space is " \t\n\v\f\r" (what isspace takes in the C locale);
 /// Unicode white space adds U+0085, U+00A0 and the other code points of the White_Space
 /// property, for text that people paste (tokens, SSH config lines, labels).
 constexpr bool IsAsciiSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-
-/// Whether `c` is one of the ASCII digits 0 to 9.
-constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsUnicodeSpace(char32_t code);
 

@@ -130,14 +130,7 @@ void RemoveStaleTempFiles(const std::string& target) {
 
 }  // namespace
 
-std::string ErrnoText(int err) {
-  std::string text = std::strerror(err);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' &&
-      !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z')) {
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  }
-  return text;
-}
+std::string ErrnoText(int err) { return quorix::SystemText(std::strerror(err)); }
 
 quorix::Error PathError(std::string_view op, std::string_view path, int err) {
   return quorix::Error::Of(SysError(err), fmt::format("{} {}: {}", op, path, ErrnoText(err)));

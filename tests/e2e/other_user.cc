@@ -4,8 +4,26 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 namespace quorix::e2e {
+namespace {
+
+// Each variable of `from`'s environment set in `to`, its value first given to `adjust`.
+void CopyEnvironment(
+    const CliRunner& from, CliRunner& to,
+    const std::function<void(const std::string& name, std::string& value)>& adjust = nullptr) {
+  for (const std::string& entry : from.Environment()) {
+    const size_t eq = entry.find('=');
+    const std::string name = entry.substr(0, eq);
+    std::string value = entry.substr(eq + 1);
+    if (adjust) adjust(name, value);
+    to.SetEnv(name, std::move(value));
+  }
+}
+
+}  // namespace
 
 NobodysHome::NobodysHome() {
   std::string pattern = "/tmp/quorix-e2e-nobody-XXXXXX";
@@ -43,20 +61,15 @@ RunResult NobodysHome::RunAs(uid_t uid, const std::vector<gid_t>& groups, const 
                              const std::string& program,
                              const std::vector<std::string>& args) const {
   CliRunner setpriv("/usr/bin/setpriv");
-  for (const std::string& entry : like.Environment()) {
-    const size_t eq = entry.find('=');
-    std::string name = entry.substr(0, eq);
-    std::string value = entry.substr(eq + 1);
-    if (name == "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH") {
-      const std::string copy = dir_ + "/ca.pem";
-      std::error_code ignored;
-      std::filesystem::copy_file(value, copy, std::filesystem::copy_options::overwrite_existing,
-                                 ignored);
-      ::chmod(copy.c_str(), 0644);
-      value = copy;
-    }
-    setpriv.SetEnv(name, value);
-  }
+  CopyEnvironment(like, setpriv, [&](const std::string& name, std::string& value) {
+    if (name != "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH") return;
+    const std::string copy = dir_ + "/ca.pem";
+    std::error_code ignored;
+    std::filesystem::copy_file(value, copy, std::filesystem::copy_options::overwrite_existing,
+                               ignored);
+    ::chmod(copy.c_str(), 0644);
+    value = copy;
+  });
   setpriv.SetEnv("HOME", home_);
   std::string group_list;
   for (gid_t gid : groups) group_list += (group_list.empty() ? "" : ",") + std::to_string(gid);
@@ -72,10 +85,7 @@ RunResult RunInHomeAs(uid_t writer, const std::vector<gid_t>& groups, const Nobo
                       const std::vector<std::string>& args) {
   if (writer != 0) return home.RunAs(writer, groups, like, program, args);
   CliRunner root(program);
-  for (const std::string& entry : like.Environment()) {
-    const size_t eq = entry.find('=');
-    root.SetEnv(entry.substr(0, eq), entry.substr(eq + 1));
-  }
+  CopyEnvironment(like, root);
   root.SetEnv("HOME", home.Dir());
   return root.Run(args);
 }

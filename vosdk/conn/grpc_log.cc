@@ -3,6 +3,7 @@
 #include <google/protobuf/stubs/logging.h>
 #include <grpc/support/log.h>
 
+#include <cstdio>
 #include <mutex>
 #include <string_view>
 
@@ -88,6 +89,13 @@ void ProtobufLogToLogger(pb::LogLevel level, const char* filename, int line,
                          const std::string& message) {
   if (level >= pb::LOGLEVEL_ERROR && innermost_capture != nullptr && innermost_capture->empty()) {
     *innermost_capture = message.substr(0, kMaxCaptured);
+  }
+  // The library gives up right after a fatal line: it goes where the library's own handler
+  // put it, standard error, or the program ends without a word of why.
+  if (level == pb::LOGLEVEL_FATAL) {
+    std::fprintf(stderr, "[libprotobuf FATAL %s:%d] %s\n", filename != nullptr ? filename : "",
+                 line, message.c_str());
+    std::fflush(stderr);
   }
   const log::Logger logger = Current(ProtobufLogger());
   if (!logger.Enabled(log::Level::kDebug)) return;

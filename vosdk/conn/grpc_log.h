@@ -14,6 +14,8 @@
 //
 //   level=DEBUG msg="String field ..." source=protobuf severity=ERROR line=618
 //
+// A fatal line, after which the library ends the program, goes to standard error as well.
+//
 // The code that decodes a message can read back what the library said while it did, to
 // tell why the message did not decode:
 //
@@ -33,9 +35,9 @@ namespace vosdk::conn {
 void RouteGrpcLogs(quorix::log::Logger logger);
 
 /// Sends the protocol buffer library's log lines from now on to `logger` at debug level,
-/// replacing the logger of an earlier call. The first call installs the library's handler,
-/// which is not safe while other threads may log: the entry makes it before the program
-/// starts threads.
+/// a fatal one to standard error too, replacing the logger of an earlier call. The first call
+/// installs the library's handler, which is not safe while other threads may log: the entry makes
+/// it before the program starts threads.
 void RouteProtobufLogs(quorix::log::Logger logger);
 
 /// The first error line the protocol buffer library logs on this thread while the capture

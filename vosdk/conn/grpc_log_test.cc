@@ -1,6 +1,7 @@
 #include "vosdk/conn/grpc_log.h"
 
 #include <gmock/gmock.h>
+#include <google/protobuf/stubs/logging.h>
 #include <google/protobuf/wrappers.pb.h>
 #include <grpc/support/log.h>
 #include <gtest/gtest.h>
@@ -94,6 +95,17 @@ TEST(RouteProtobufLogsTest, TheLibrarysLinesBecomeDebugRecordsAndTheCapturesText
   EXPECT_THAT(capture.first(), HasSubstr(kWhy));
   EXPECT_THAT(errors_only->Lines(), IsEmpty());
   EXPECT_EQ(first->Lines().size(), 4u);
+}
+
+// The library ends the program after a fatal line (here its exception meets a noexcept
+// frame): standard error has the line first, in the library's own form.
+TEST(RouteProtobufLogsDeathTest, AFatalLineStillReachesStandardError) {
+  EXPECT_DEATH(
+      {
+        RouteProtobufLogs(log::Logger());
+        []() noexcept { GOOGLE_LOG(FATAL) << "cannot go on"; }();
+      },
+      "\\[libprotobuf FATAL [^]]*grpc_log_test\\.cc:[0-9]+\\] cannot go on\n");
 }
 
 }  // namespace

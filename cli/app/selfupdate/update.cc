@@ -15,6 +15,7 @@
 #include "base/environment.h"
 #include "base/fs/file_io.h"
 #include "base/fs/paths.h"
+#include "base/net/write_all.h"
 #include "base/utf8.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/feedback/feedback.h"
@@ -120,14 +121,7 @@ std::shared_ptr<vosdk::http::Client> ClientOf(const UpdateEnv& env) {
 }
 
 Status WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Fail(Error(quorix::fs::ErrnoText(errno)));
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
+  if (int err = net::WriteAll(fd, data); err != 0) return Fail(Error(quorix::fs::ErrnoText(err)));
   return Ok();
 }
 

@@ -47,38 +47,37 @@ struct SharedFileCase {
 
 /// The cases, by the owner, by root and by the other user.
 inline std::vector<SharedFileCase> SharedFileCases() {
-  constexpr uid_t kOwner = kFileOwner;
-  constexpr gid_t kShared = kSharedGroup;
   struct File {
     uid_t uid;
     gid_t gid;
     mode_t mode;
   };
   // The owner's folder, or the group's.
-  auto in_own = [&](std::string name, File f, std::string acl, bool origin, bool linked,
-                    uid_t writer) {
-    return SharedFileCase{std::move(name), kOwner, kOwner, 0755,   f.uid, f.gid, f.mode,
-                          std::move(acl),  origin, linked, writer, {},    true};
+  auto in_own = [](std::string name, File f, std::string acl, bool origin, bool linked,
+                   uid_t writer) {
+    return SharedFileCase{std::move(name), kFileOwner, kFileOwner, 0755,   f.uid, f.gid, f.mode,
+                          std::move(acl),  origin,     linked,     writer, {},    true};
   };
-  auto in_group = [&](std::string name, mode_t dir_mode, File f, std::string acl, bool origin,
-                      bool written) {
-    return SharedFileCase{std::move(name), kOwner, kShared, dir_mode,   f.uid,     f.gid,  f.mode,
-                          std::move(acl),  origin, false,   kOtherUser, {kShared}, written};
+  auto in_group = [](std::string name, mode_t dir_mode, File f, std::string acl, bool origin,
+                     bool written) {
+    return SharedFileCase{std::move(name), kFileOwner,     kSharedGroup,   dir_mode, f.uid,
+                          f.gid,           f.mode,         std::move(acl), origin,   false,
+                          kOtherUser,      {kSharedGroup}, written};
   };
   return {
-      in_own("acl and attribute, the owner", {kOwner, kOwner, 0640}, "u:2002:r", true, false,
-             kOwner),
-      in_own("acl and attribute, root", {kOwner, kOwner, 0640}, "u:2002:r", true, false, 0),
-      in_own("linked, the owner", {kOwner, kOwner, 0600}, "", true, true, kOwner),
-      in_own("linked, root", {kOwner, kOwner, 0644}, "", false, true, 0),
-      in_group("group folder, a file closed to the group", 02775, {kOwner, kShared, 0644}, "",
-               false, false),
-      in_group("sticky group folder, a file open to the group", 03775, {kOwner, kShared, 0664}, "",
-               false, true),
-      in_group("group folder, a file its acl opens to the writer", 02775, {kOwner, kOwner, 0640},
-               "u:2001:rw", true, true),
-      in_group("group folder, a file its acl keeps from the writer", 02775, {kOwner, kOwner, 0640},
-               "u:2001:r", false, false),
+      in_own("acl and attribute, the owner", {kFileOwner, kFileOwner, 0640}, "u:2002:r", true,
+             false, kFileOwner),
+      in_own("acl and attribute, root", {kFileOwner, kFileOwner, 0640}, "u:2002:r", true, false, 0),
+      in_own("linked, the owner", {kFileOwner, kFileOwner, 0600}, "", true, true, kFileOwner),
+      in_own("linked, root", {kFileOwner, kFileOwner, 0644}, "", false, true, 0),
+      in_group("group folder, a file closed to the group", 02775, {kFileOwner, kSharedGroup, 0644},
+               "", false, false),
+      in_group("sticky group folder, a file open to the group", 03775,
+               {kFileOwner, kSharedGroup, 0664}, "", false, true),
+      in_group("group folder, a file its acl opens to the writer", 02775,
+               {kFileOwner, kFileOwner, 0640}, "u:2001:rw", true, true),
+      in_group("group folder, a file its acl keeps from the writer", 02775,
+               {kFileOwner, kFileOwner, 0640}, "u:2001:r", false, false),
   };
 }
 
