@@ -448,8 +448,9 @@ quorix::Result<std::string> MakeCopy(const std::string& target, int fd, const st
   return copy;
 }
 
-// Writes `data` over the content of the file open as `fd`, from its start, and cuts it to
-// that length; 0 or the errno value with the step that failed in `op`.
+// Writes `data` over the content of the file open as `fd`, from its start, leaving what
+// lies past it (CutAndSync cuts that); 0 or the errno value with the step that failed in
+// `op`.
 int OverwriteContent(FileCalls& calls, int fd, std::string_view data, std::string_view& op) {
   if (::lseek(fd, 0, SEEK_SET) != 0) {
     op = "seek";
@@ -474,11 +475,11 @@ int CutAndSync(FileCalls& calls, int fd, uint64_t size, std::string_view& op) {
   return 0;
 }
 
-// Writes `data` into the file at `target` itself (found as `st`), so that it stays the
-// one file with its owner, group, links and attributes: first a complete copy of its
-// content beside it, then the new content over the old, cut to its length and on disk,
-// then the copy is removed. A write that fails midway puts the old content back from the
-// copy; only where that fails too does the copy stay, named in the error.
+// Writes `data` into the file at `target` itself, so that it stays the one file with its
+// owner, group, links and attributes: first a complete copy of its content beside it, then
+// the new content over the old, cut to its length and on disk, then the copy is removed.
+// A write that fails midway puts the old content back from the copy; only where that fails
+// too does the copy stay, named in the error.
 quorix::Status WriteInPlace(const std::string& target, std::string_view data, mode_t mode) {
   FileCalls& calls = Calls();
   int raw;
