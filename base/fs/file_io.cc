@@ -24,29 +24,10 @@
 #include "base/fs/file_calls.h"
 #include "base/fs/file_owner.h"
 #include "base/fs/transient_files.h"
+#include "base/unique_fd.h"
 
 namespace quorix::fs {
 namespace {
-
-// Closes a descriptor on every way out.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int Release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 int OpenRetrying(FileCalls& calls, const char* path, int flags, mode_t mode) {
   int fd;
@@ -62,7 +43,7 @@ int OpenRetrying(const char* path, int flags, mode_t mode) {
   return OpenRetrying(direct, path, flags, mode);
 }
 
-// A descriptor opened through the seam, closed through it on every way out.
+// A UniqueFd for a descriptor opened through the seam: closed through it on every way out.
 class SeamFd {
  public:
   SeamFd(FileCalls& calls, int fd) : calls_(calls), fd_(fd) {}
@@ -221,7 +202,7 @@ quorix::Status CheckFileFits(const std::string& path, const FileKind& kind) {
 quorix::Result<std::string> ReadWholeFile(const std::string& path, const FileKind& kind) {
   // Opening a FIFO waits for a writer, unless it is opened non-blocking; a regular file
   // reads as ever with the flag.
-  Fd fd(OpenRetrying(path.c_str(), O_RDONLY | (kind.any_file ? 0 : O_NONBLOCK), 0));
+  UniqueFd fd(OpenRetrying(path.c_str(), O_RDONLY | (kind.any_file ? 0 : O_NONBLOCK), 0));
   if (fd.get() < 0) return quorix::Fail(PathError("open", path, errno));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return quorix::Fail(PathError("stat", path, errno));
@@ -310,8 +291,8 @@ int CopyContent(FileCalls& calls, int from, int to) {
 
 // Whether the files at `a` and `b` hold the same bytes; false when either cannot be read.
 bool SameContent(const std::string& a, const std::string& b) {
-  Fd fa(OpenRetrying(a.c_str(), O_RDONLY | O_NONBLOCK, 0));
-  Fd fb(OpenRetrying(b.c_str(), O_RDONLY | O_NONBLOCK, 0));
+  UniqueFd fa(OpenRetrying(a.c_str(), O_RDONLY | O_NONBLOCK, 0));
+  UniqueFd fb(OpenRetrying(b.c_str(), O_RDONLY | O_NONBLOCK, 0));
   struct stat sa {
   }, sb{};
   if (fa.get() < 0 || fb.get() < 0 || ::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0 ||
@@ -556,7 +537,7 @@ quorix::Status WriteInPlace(const std::string& target, std::string_view data, mo
   if (err != 0) {
     quorix::Error failed = PathError(op, target, err);
     // The old content back, from the copy.
-    Fd saved(OpenRetrying(copy->c_str(), O_RDONLY, 0));
+    UniqueFd saved(OpenRetrying(copy->c_str(), O_RDONLY, 0));
     std::string_view restore_op;
     bool restored = saved.get() >= 0 && ::lseek(fd.get(), 0, SEEK_SET) == 0 &&
                     CopyContent(calls, saved.get(), fd.get()) == 0 &&
@@ -626,7 +607,7 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
     return quorix::Fail(PathError("open", target, errno));
   }
   if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
-    Fd old(OpenRetrying(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0));
+    UniqueFd old(OpenRetrying(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0));
     struct stat found {};
     if (old.get() >= 0 && ::fstat(old.get(), &found) == 0 && found.st_ino == st.st_ino &&
         found.st_dev == st.st_dev) {
@@ -684,7 +665,7 @@ quorix::Status MakeDirs(const std::string& dir, mode_t mode) {
   if (!owner) return quorix::Ok();
   // Through a descriptor of the folder just made: the owner of the parent could put a link
   // in its place meanwhile, and a change of owner by path would follow it.
-  Fd made(OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0));
+  UniqueFd made(OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0));
   if (made.get() < 0 || ::fstat(made.get(), &st) != 0 || st.st_uid != ::geteuid()) {
     return quorix::Ok();
   }
