@@ -16,29 +16,17 @@
 
 #include "base/exec_environment.h"
 #include "base/net/wait.h"
+#include "base/unique_fd.h"
 
 namespace quorix {
 namespace {
 
-// Closes a descriptor on every way out.
-struct Fd {
-  int fd = -1;
-  Fd() = default;
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { Close(); }
-  void Close() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-};
-
 // A pipe's two ends, both closed on exec.
-Status OpenPipe(Fd& read_end, Fd& write_end) {
+Status OpenPipe(UniqueFd& read_end, UniqueFd& write_end) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return Fail(SystemText(std::strerror(errno)));
-  read_end.fd = ends[0];
-  write_end.fd = ends[1];
+  read_end.Reset(ends[0]);
+  write_end.Reset(ends[1]);
   return Ok();
 }
 
@@ -120,23 +108,23 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
     program = std::move(*found);
   }
 
-  Fd in_read, in_write, out_read, out_write, err_read, err_write;
+  UniqueFd in_read, in_write, out_read, out_write, err_read, err_write;
   SpawnSetup setup;
   if (options.stdin_from == ChildInput::kNull) {
     posix_spawn_file_actions_addopen(setup.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   } else if (options.stdin_from == ChildInput::kFeed) {
     if (Status s = OpenPipe(in_read, in_write); !s) return Fail(s.error());
-    posix_spawn_file_actions_adddup2(setup.actions(), in_read.fd, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(setup.actions(), in_read.get(), STDIN_FILENO);
   }
   if (options.stdout_to == ChildOutput::kRead) {
     if (Status s = OpenPipe(out_read, out_write); !s) return Fail(s.error());
-    posix_spawn_file_actions_adddup2(setup.actions(), out_write.fd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(setup.actions(), out_write.get(), STDOUT_FILENO);
   }
   if (options.stderr_to == ChildOutput::kRead) {
     if (Status s = OpenPipe(err_read, err_write); !s) return Fail(s.error());
-    posix_spawn_file_actions_adddup2(setup.actions(), err_write.fd, STDERR_FILENO);
-  } else if (options.stderr_to == ChildOutput::kWithStdout && out_write.fd >= 0) {
-    posix_spawn_file_actions_adddup2(setup.actions(), out_write.fd, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(setup.actions(), err_write.get(), STDERR_FILENO);
+  } else if (options.stderr_to == ChildOutput::kWithStdout && out_write.get() >= 0) {
+    posix_spawn_file_actions_adddup2(setup.actions(), out_write.get(), STDERR_FILENO);
   }
   if (!options.dir.empty())
     posix_spawn_file_actions_addchdir_np(setup.actions(), options.dir.c_str());
@@ -166,30 +154,31 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
 
   std::optional<IgnoredSigpipe> sigpipe;
   size_t written = 0;
-  if (in_write.fd >= 0) {
+  if (in_write.get() >= 0) {
     sigpipe.emplace();
     if (options.input.empty())
       in_write.Close();
     else
-      ::fcntl(in_write.fd, F_SETFL, O_NONBLOCK);
+      ::fcntl(in_write.get(), F_SETFL, O_NONBLOCK);
   }
   bool cancelled = false;
   bool reaped = false;
   int status = 0;
   char buffer[65536];
-  while (out_read.fd >= 0 || err_read.fd >= 0 || in_write.fd >= 0 || options.cancelled) {
+  while (out_read.get() >= 0 || err_read.get() >= 0 || in_write.get() >= 0 || options.cancelled) {
     if (!cancelled && options.cancelled && options.cancelled()) {
       ::kill(pid, SIGKILL);
       cancelled = true;
     }
     // A killed program's own children may hold its output open; do not wait for them. Nor,
     // with no pipe left, wait longer than the next look at the cancellation.
-    const bool pipes = out_read.fd >= 0 || err_read.fd >= 0 || in_write.fd >= 0;
+    const bool pipes = out_read.get() >= 0 || err_read.get() >= 0 || in_write.get() >= 0;
     if ((cancelled || !pipes) && ::waitpid(pid, &status, WNOHANG) == pid) {
       reaped = true;
       break;
     }
-    pollfd fds[3] = {{out_read.fd, POLLIN, 0}, {err_read.fd, POLLIN, 0}, {in_write.fd, POLLOUT, 0}};
+    pollfd fds[3] = {
+        {out_read.get(), POLLIN, 0}, {err_read.get(), POLLIN, 0}, {in_write.get(), POLLOUT, 0}};
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (options.cancelled)
       deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
@@ -200,7 +189,7 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
-      Fd& end = i == 0 ? out_read : err_read;
+      UniqueFd& end = i == 0 ? out_read : err_read;
       if (n <= 0) {
         end.Close();
         continue;
@@ -210,7 +199,7 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
     }
     if (fds[2].fd >= 0 && fds[2].revents != 0) {
       const std::string_view rest = options.input.substr(written);
-      const ssize_t put = ::write(in_write.fd, rest.data(), rest.size());
+      const ssize_t put = ::write(in_write.get(), rest.data(), rest.size());
       if (put > 0) written += static_cast<size_t>(put);
       if ((put < 0 && errno != EAGAIN && errno != EINTR) || written == options.input.size())
         in_write.Close();

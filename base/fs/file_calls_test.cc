@@ -230,6 +230,43 @@ TEST(RewriteCallsTest, AFailedStepRenamesNothingAndLeavesNothing) {
   }
 }
 
+// Whichever step of a save fails, each file it opened through the seam is closed through
+// it: the temporary file, the copy of a write in place and the file written in place.
+TEST(RewriteCallsTest, EveryFileOpenedIsClosedWhicheverStepFails) {
+  struct Case {
+    bool linked;  // written in place
+    const char* op;
+    const char* on;
+  };
+  const Case cases[] = {
+      {false, "write", "temp"}, {false, "fsync", "temp"},  {false, "rename", ""},
+      {true, "write", "temp"},  {true, "fchmod", ""},      {true, "fsync", "temp"},
+      {true, "rename", ""},     {true, "write", "target"}, {true, "truncate", "target"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.linked ? "in place, " : "by rename, ") + c.op + " " + c.on);
+    TempHome home;
+    const std::string path = home.Path("f.yaml");
+    WriteFile(path, "old\n");
+    if (c.linked) ASSERT_EQ(::link(path.c_str(), home.Path("g.yaml").c_str()), 0);
+    RecordingCalls rec(path);
+    Status s = RewriteFile(
+        path, [&](const std::optional<std::string>&) -> Result<std::optional<std::string>> {
+          rec.fail_op = c.op;
+          rec.fail_on = c.on;
+          return std::string("new\n");
+        });
+    ASSERT_FALSE(s);
+    EXPECT_EQ(ReadFile(path).value_or(""), "old\n");
+    std::map<std::string, int> open;
+    for (const Call& call : rec.calls) {
+      if (call.op == "open") ++open[call.file];
+      if (call.op == "close") --open[call.file];
+    }
+    for (const auto& [file, count] : open) EXPECT_EQ(count, 0) << file;
+  }
+}
+
 // What is no file of its kind is refused before any call: no lock file beside it, nothing
 // opened, nothing written.
 TEST(RewriteCallsTest, AnUnfitFileIsRefusedBeforeAnyCall) {

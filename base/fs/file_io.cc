@@ -17,43 +17,50 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "base/fs/extended_attributes.h"
 #include "base/fs/file_calls.h"
 #include "base/fs/file_owner.h"
 #include "base/fs/transient_files.h"
+#include "base/unique_fd.h"
 
 namespace quorix::fs {
 namespace {
 
-// Closes a descriptor on every way out.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int Release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
-
-int OpenRetrying(const char* path, int flags, mode_t mode) {
+int OpenRetrying(FileCalls& calls, const char* path, int flags, mode_t mode) {
   int fd;
   do {
-    fd = ::open(path, flags | O_CLOEXEC, mode);
+    fd = calls.Open(path, flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
+
+// The same past the seam, which sees only the steps of saves (file_calls.h).
+int OpenRetrying(const char* path, int flags, mode_t mode) {
+  FileCalls direct;
+  return OpenRetrying(direct, path, flags, mode);
+}
+
+// A UniqueFd for a descriptor opened through the seam: closed through it on every way out.
+class SeamFd {
+ public:
+  SeamFd(FileCalls& calls, int fd) : calls_(calls), fd_(fd) {}
+  SeamFd(const SeamFd&) = delete;
+  SeamFd& operator=(const SeamFd&) = delete;
+  ~SeamFd() { Close(); }
+  int get() const { return fd_; }
+  // Closes it now: 0, or the errno value of the close (a write-back that failed).
+  int Close() {
+    if (fd_ < 0) return 0;
+    return calls_.Close(std::exchange(fd_, -1)) == 0 ? 0 : errno;
+  }
+
+ private:
+  FileCalls& calls_;
+  int fd_;
+};
 
 constexpr std::string_view kTempInfix = ".tmp-";
 constexpr std::string_view kCopyInfix = ".bak-";
@@ -188,7 +195,7 @@ quorix::Status CheckFileFits(const std::string& path, const FileKind& kind) {
 quorix::Result<std::string> ReadWholeFile(const std::string& path, const FileKind& kind) {
   // Opening a FIFO waits for a writer, unless it is opened non-blocking; a regular file
   // reads as ever with the flag.
-  Fd fd(OpenRetrying(path.c_str(), O_RDONLY | (kind.any_file ? 0 : O_NONBLOCK), 0));
+  UniqueFd fd(OpenRetrying(path.c_str(), O_RDONLY | (kind.any_file ? 0 : O_NONBLOCK), 0));
   if (fd.get() < 0) return quorix::Fail(PathError("open", path, errno));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return quorix::Fail(PathError("stat", path, errno));
@@ -277,8 +284,8 @@ int CopyContent(FileCalls& calls, int from, int to) {
 
 // Whether the files at `a` and `b` hold the same bytes; false when either cannot be read.
 bool SameContent(const std::string& a, const std::string& b) {
-  Fd fa(OpenRetrying(a.c_str(), O_RDONLY | O_NONBLOCK, 0));
-  Fd fb(OpenRetrying(b.c_str(), O_RDONLY | O_NONBLOCK, 0));
+  UniqueFd fa(OpenRetrying(a.c_str(), O_RDONLY | O_NONBLOCK, 0));
+  UniqueFd fb(OpenRetrying(b.c_str(), O_RDONLY | O_NONBLOCK, 0));
   struct stat sa {
   }, sb{};
   if (fa.get() < 0 || fb.get() < 0 || ::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0 ||
@@ -301,20 +308,68 @@ bool SameContent(const std::string& a, const std::string& b) {
 // Makes a temporary file beside `target` with `mode`, open for writing, its name in `temp`
 // and registered in `registered` (before it exists: the name is this process's alone); -1
 // and errno on failure.
-int MakeTemporaryFile(const std::string& target, mode_t mode, std::string& temp,
+int MakeTemporaryFile(FileCalls& calls, const std::string& target, mode_t mode, std::string& temp,
                       std::optional<TransientFile>& registered) {
   int raw = -1;
   // A clash of random names is all but impossible; a few tries settle it.
   for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
     temp = WriterFileName(target, kTempInfix);
     registered.emplace(temp);
-    do {
-      raw = Calls().Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    } while (raw < 0 && errno == EINTR);
+    raw = OpenRetrying(calls, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
     if (raw < 0 && errno != EEXIST) break;
   }
   return raw;
 }
+
+// A file made new beside `target` under a temporary name, open for writing, that is to be
+// renamed into place once complete: until then its name is registered, and on every way
+// out it is closed and removed.
+class PendingFile {
+ public:
+  // Made with `mode`; where that fails, fd() is -1 and open_error() the errno value.
+  PendingFile(FileCalls& calls, const std::string& target, mode_t mode)
+      : calls_(calls),
+        fd_(calls, MakeTemporaryFile(calls, target, mode, name_, registered_)),
+        open_error_(fd_.get() < 0 ? errno : 0),
+        owned_(fd_.get() >= 0) {}
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+  // The file goes before its name is forgotten, so that a signal in between removes it.
+  ~PendingFile() {
+    fd_.Close();
+    if (owned_) calls_.Unlink(name_.c_str());
+  }
+
+  int fd() const { return fd_.get(); }
+  int open_error() const { return open_error_; }
+  const std::string& name() const { return name_; }
+  // "<op> <name>: <reason>".
+  quorix::Error Failed(std::string_view op, int err) const { return PathError(op, name_, err); }
+
+  // Writes all of `data`: 0 or the errno value.
+  int Write(std::string_view data) { return WriteAll(calls_, fd_.get(), data); }
+  // 0 or the errno value of the close.
+  int Close() { return fd_.Close(); }
+  // Renames the closed file to `dest` and, once that is done, syncs its folder so that
+  // the new name is on disk too: 0, or the errno value of the rename.
+  int RenameTo(const std::string& dest) {
+    if (calls_.Rename(name_.c_str(), dest.c_str()) != 0) return errno;
+    owned_ = false;
+    registered_.reset();
+    SyncDir(calls_, dest);
+    return 0;
+  }
+
+ private:
+  FileCalls& calls_;
+  // Declared before fd_, which is made with them.
+  std::string name_;
+  std::optional<TransientFile> registered_;
+  SeamFd fd_;
+  int open_error_;
+  // Whether the file at name_ is this one's to remove: made by it, not yet renamed.
+  bool owned_;
+};
 
 // What a replacement by rename is given of the file it replaces: that file open for
 // reading, as it was found.
@@ -341,65 +396,43 @@ bool CannotCarry(int err) {
 quorix::Result<bool> ReplaceByRename(const std::string& target, std::string_view data, mode_t mode,
                                      const Replaced* old) {
   FileCalls& calls = Calls();
-  std::string temp;
-  std::optional<TransientFile> registered;
   // 0600 at most from the start: the content may be secret.
-  int raw = MakeTemporaryFile(target, mode & 0600, temp, registered);
-  if (raw < 0) {
-    if (old != nullptr && MayNotStand(errno)) return false;
-    return quorix::Fail(PathError("open", temp, errno));
+  PendingFile temp(calls, target, mode & 0600);
+  if (temp.fd() < 0) {
+    if (old != nullptr && MayNotStand(temp.open_error())) return false;
+    return quorix::Fail(temp.Failed("open", temp.open_error()));
   }
-  auto remove_temp = [&] {
-    calls.Unlink(temp.c_str());
-    registered.reset();
-  };
-  auto fail = [&](std::string_view op, int err) -> quorix::Result<bool> {
-    remove_temp();
-    return quorix::Fail(PathError(op, temp, err));
-  };
-  // A step on the open file failed: the file is closed, then removed.
-  auto fail_open = [&](std::string_view op, int err) -> quorix::Result<bool> {
-    calls.Close(raw);
-    return fail(op, err);
-  };
-  auto cannot = [&]() -> quorix::Result<bool> {
-    calls.Close(raw);
-    remove_temp();
-    return false;
-  };
-  if (const int err = WriteAll(calls, raw, data); err != 0) return fail_open("write", err);
+  if (const int err = temp.Write(data); err != 0) return quorix::Fail(temp.Failed("write", err));
   // The owner before the attributes and the mode: a change of owner clears the set-ID
   // bits and file capabilities.
   if (old != nullptr) {
     struct stat made {};
-    if (::fstat(raw, &made) != 0) return fail_open("stat", errno);
+    if (::fstat(temp.fd(), &made) != 0) return quorix::Fail(temp.Failed("stat", errno));
     if ((made.st_uid != old->st.st_uid || made.st_gid != old->st.st_gid) &&
-        calls.Fchown(raw, old->st.st_uid, old->st.st_gid) != 0) {
-      if (errno == EPERM) return cannot();
-      return fail_open("chown", errno);
+        calls.Fchown(temp.fd(), old->st.st_uid, old->st.st_gid) != 0) {
+      if (errno == EPERM) return false;
+      return quorix::Fail(temp.Failed("chown", errno));
     }
-    if (const int err = CopyExtendedAttributes(old->fd, raw); err != 0) {
-      if (CannotCarry(err)) return cannot();
-      return fail_open("copy attributes to", err);
+    if (const int err = CopyExtendedAttributes(old->fd, temp.fd()); err != 0) {
+      if (CannotCarry(err)) return false;
+      return quorix::Fail(temp.Failed("copy attributes to", err));
     }
   } else if (std::optional<FileOwner> owner = OwnerOfNewFileIn(DirName(target))) {
-    if (const int err = GiveOwner(raw, *owner); err != 0) return fail_open("chown", err);
+    if (const int err = GiveOwner(temp.fd(), *owner); err != 0) {
+      return quorix::Fail(temp.Failed("chown", err));
+    }
   }
   // The mode given to open is reduced by the umask; the complete file gets exactly `mode`
   // (which also sets the mask of an ACL copied above to the mode's group bits).
-  if (calls.Fchmod(raw, mode) != 0) return fail_open("chmod", errno);
-  if (calls.Fsync(raw) != 0) return fail_open("sync", errno);
-  if (calls.Close(raw) != 0) return fail("close", errno);
-  RunHook(temp, target);
-  if (calls.Rename(temp.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    remove_temp();
+  if (calls.Fchmod(temp.fd(), mode) != 0) return quorix::Fail(temp.Failed("chmod", errno));
+  if (calls.Fsync(temp.fd()) != 0) return quorix::Fail(temp.Failed("sync", errno));
+  if (const int err = temp.Close(); err != 0) return quorix::Fail(temp.Failed("close", err));
+  RunHook(temp.name(), target);
+  // The rename itself reaches the disk with the directory.
+  if (const int err = temp.RenameTo(target); err != 0) {
     if (old != nullptr && MayNotStand(err)) return false;
     return quorix::Fail(PathError("rename", target, err));
   }
-  registered.reset();
-  // The rename itself reaches the disk with the directory.
-  SyncDir(calls, target);
   return true;
 }
 
@@ -410,39 +443,35 @@ quorix::Result<bool> ReplaceByRename(const std::string& target, std::string_view
 // no one the file is closed to.
 quorix::Result<std::string> MakeCopy(const std::string& target, int fd, const struct stat& st) {
   FileCalls& calls = Calls();
-  std::string temp;
-  std::optional<TransientFile> registered;
-  int raw = MakeTemporaryFile(target, 0600, temp, registered);
-  if (raw < 0) return quorix::Fail(PathError("open", temp, errno));
-  auto fail = [&](std::string_view op, int err) -> quorix::Result<std::string> {
-    if (raw >= 0) calls.Close(raw);
-    calls.Unlink(temp.c_str());
-    registered.reset();
-    return quorix::Fail(PathError(op, temp, err));
-  };
-  if (const int err = CopyContent(calls, fd, raw); err != 0) return fail("write", err);
-  if (const int err = GiveOwner(raw, FileOwner{st.st_uid, st.st_gid}); err != 0) {
-    return fail("chown", err);
+  PendingFile temp(calls, target, 0600);
+  if (temp.fd() < 0) return quorix::Fail(temp.Failed("open", temp.open_error()));
+  if (const int err = CopyContent(calls, fd, temp.fd()); err != 0) {
+    return quorix::Fail(temp.Failed("write", err));
+  }
+  if (const int err = GiveOwner(temp.fd(), FileOwner{st.st_uid, st.st_gid}); err != 0) {
+    return quorix::Fail(temp.Failed("chown", err));
   }
   // The file's readers and no others: where its ACL cannot be copied, its owner alone.
-  if (calls.Fchmod(raw, st.st_mode & 0666) != 0) return fail("chmod", errno);
-  if (CopyExtendedAttributes(fd, raw) != 0 && calls.Fchmod(raw, st.st_mode & 0600) != 0) {
-    return fail("chmod", errno);
+  if (calls.Fchmod(temp.fd(), st.st_mode & 0666) != 0) {
+    return quorix::Fail(temp.Failed("chmod", errno));
   }
-  if (calls.Fsync(raw) != 0) return fail("sync", errno);
-  const int closing = raw;
-  raw = -1;
-  if (calls.Close(closing) != 0) return fail("close", errno);
+  if (CopyExtendedAttributes(fd, temp.fd()) != 0 &&
+      calls.Fchmod(temp.fd(), st.st_mode & 0600) != 0) {
+    return quorix::Fail(temp.Failed("chmod", errno));
+  }
+  if (calls.Fsync(temp.fd()) != 0) return quorix::Fail(temp.Failed("sync", errno));
+  if (const int err = temp.Close(); err != 0) return quorix::Fail(temp.Failed("close", err));
   // Complete under its name or not there at all: a copy is never half a file.
   const std::string copy = WriterFileName(target, kCopyInfix);
-  if (calls.Rename(temp.c_str(), copy.c_str()) != 0) return fail("rename", errno);
-  registered.reset();
-  SyncDir(calls, target);
+  if (const int err = temp.RenameTo(copy); err != 0) {
+    return quorix::Fail(temp.Failed("rename", err));
+  }
   return copy;
 }
 
-// Writes `data` over the content of the file open as `fd`, from its start, and cuts it to
-// that length; 0 or the errno value with the step that failed in `op`.
+// Writes `data` over the content of the file open as `fd`, from its start, leaving what
+// lies past it (CutAndSync cuts that); 0 or the errno value with the step that failed in
+// `op`.
 int OverwriteContent(FileCalls& calls, int fd, std::string_view data, std::string_view& op) {
   if (::lseek(fd, 0, SEEK_SET) != 0) {
     op = "seek";
@@ -467,40 +496,24 @@ int CutAndSync(FileCalls& calls, int fd, uint64_t size, std::string_view& op) {
   return 0;
 }
 
-// Writes `data` into the file at `target` itself (found as `st`), so that it stays the
-// one file with its owner, group, links and attributes: first a complete copy of its
-// content beside it, then the new content over the old, cut to its length and on disk,
-// then the copy is removed. A write that fails midway puts the old content back from the
-// copy; only where that fails too does the copy stay, named in the error.
+// Writes `data` into the file at `target` itself, so that it stays the one file with its
+// owner, group, links and attributes: first a complete copy of its content beside it, then
+// the new content over the old, cut to its length and on disk, then the copy is removed.
+// A write that fails midway puts the old content back from the copy; only where that fails
+// too does the copy stay, named in the error.
 quorix::Status WriteInPlace(const std::string& target, std::string_view data, mode_t mode) {
   FileCalls& calls = Calls();
-  int raw;
-  do {
-    raw = calls.Open(target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
-  } while (raw < 0 && errno == EINTR);
-  if (raw < 0) return quorix::Fail(PathError("open", target, errno));
-  Fd fd(raw);
-  auto close = [&]() -> int {
-    const int err = calls.Close(fd.Release()) == 0 ? 0 : errno;
-    return err;
-  };
+  SeamFd fd(calls, OpenRetrying(calls, target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK, 0));
+  if (fd.get() < 0) return quorix::Fail(PathError("open", target, errno));
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) {
-    const int err = errno;
-    close();
-    return quorix::Fail(PathError("stat", target, err));
-  }
+  if (::fstat(fd.get(), &st) != 0) return quorix::Fail(PathError("stat", target, errno));
   if (!S_ISREG(st.st_mode)) {
-    close();
     return quorix::Fail(quorix::Error::Of(
         UnfitFileError{},
         fmt::format("write {}: not a regular file but {}", target, FileTypeName(st.st_mode))));
   }
   quorix::Result<std::string> copy = MakeCopy(target, fd.get(), st);
-  if (!copy) {
-    close();
-    return quorix::Fail(copy.error());
-  }
+  if (!copy) return quorix::Fail(copy.error());
   std::string_view op;
   int err = OverwriteContent(calls, fd.get(), data, op);
   if (err == 0) {
@@ -517,12 +530,12 @@ quorix::Status WriteInPlace(const std::string& target, std::string_view data, mo
   if (err != 0) {
     quorix::Error failed = PathError(op, target, err);
     // The old content back, from the copy.
-    Fd saved(OpenRetrying(copy->c_str(), O_RDONLY, 0));
+    UniqueFd saved(OpenRetrying(copy->c_str(), O_RDONLY, 0));
     std::string_view restore_op;
     bool restored = saved.get() >= 0 && ::lseek(fd.get(), 0, SEEK_SET) == 0 &&
                     CopyContent(calls, saved.get(), fd.get()) == 0 &&
                     CutAndSync(calls, fd.get(), static_cast<uint64_t>(st.st_size), restore_op) == 0;
-    close();
+    fd.Close();
     if (restored) {
       calls.Unlink(copy->c_str());
       return quorix::Fail(std::move(failed));
@@ -535,12 +548,10 @@ quorix::Status WriteInPlace(const std::string& target, std::string_view data, mo
                         failed.Message(), *copy),
             failed)));
   }
-  if (const int closed = close(); closed != 0) {
-    // On disk already: the copy is no longer needed.
-    calls.Unlink(copy->c_str());
-    return quorix::Fail(PathError("close", target, closed));
-  }
+  // On disk already: the copy is no longer needed, even where the close fails.
+  const int closed = fd.Close();
   calls.Unlink(copy->c_str());
+  if (closed != 0) return quorix::Fail(PathError("close", target, closed));
   SyncDir(calls, target);
   return quorix::Ok();
 }
@@ -589,7 +600,7 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
     return quorix::Fail(PathError("open", target, errno));
   }
   if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
-    Fd old(OpenRetrying(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0));
+    UniqueFd old(OpenRetrying(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0));
     struct stat found {};
     if (old.get() >= 0 && ::fstat(old.get(), &found) == 0 && found.st_ino == st.st_ino &&
         found.st_dev == st.st_dev) {
@@ -647,7 +658,7 @@ quorix::Status MakeDirs(const std::string& dir, mode_t mode) {
   if (!owner) return quorix::Ok();
   // Through a descriptor of the folder just made: the owner of the parent could put a link
   // in its place meanwhile, and a change of owner by path would follow it.
-  Fd made(OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0));
+  UniqueFd made(OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0));
   if (made.get() < 0 || ::fstat(made.get(), &st) != 0 || st.st_uid != ::geteuid()) {
     return quorix::Ok();
   }

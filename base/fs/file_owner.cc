@@ -18,12 +18,6 @@ std::optional<FileOwner> OwnerOfNewFileIn(const std::string& dir) {
   return FileOwner{st.st_uid, st.st_gid};
 }
 
-std::optional<FileOwner> OwnerOfFile(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileOwner{st.st_uid, st.st_gid};
-}
-
 int GiveOwner(int fd, const FileOwner& owner) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return errno;

@@ -25,10 +25,6 @@ struct FileOwner {
 /// the system's own choice stands.
 std::optional<FileOwner> OwnerOfNewFileIn(const std::string& dir);
 
-/// The owner and group of the file at `path` (its links followed); none when there is
-/// nothing there to look at.
-std::optional<FileOwner> OwnerOfFile(const std::string& path);
-
 /// Gives the open file `fd` the owner `owner` where it has another: 0, or the errno value
 /// of the failure. A process that may not give a file away (no root) keeps it its own, with
 /// the owner's group where it is one of its groups: that refusal is no failure.

@@ -16,6 +16,7 @@
 #include "base/fs/file_io.h"
 #include "base/fs/paths.h"
 #include "base/net/write_all.h"
+#include "base/unique_fd.h"
 #include "base/utf8.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/feedback/feedback.h"
@@ -34,22 +35,6 @@ constexpr auto kDownloadTimeout = std::chrono::seconds(300);
 constexpr size_t kDownloadBufferBytes = 256 * 1024;
 // A published digest: 64 hex digits, perhaps a file name; a longer text is cut here.
 constexpr size_t kMaxDigestBytes = 4096;
-
-struct Fd {
-  int fd = -1;
-  explicit Fd(int f) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-  // Closes now and reports the error.
-  int Close() {
-    const int r = ::close(fd);
-    fd = -1;
-    return r;
-  }
-};
 
 // The private download directory, removed with everything in it when it goes.
 class TempDir {
@@ -96,13 +81,13 @@ Status CreateTemporaryFile(const log::Logger& logger, const Environment& env, Te
   logger.Info("temporary directory created", {{"dir", dir.path}});
   *file = dir.path + "/quorix";
   logger.Info("creating temporary file", {{"file", *file}});
-  Fd fd(::open(file->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.fd < 0) {
+  UniqueFd fd(::open(file->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (fd.get() < 0) {
     Error open = quorix::fs::PathError("open", *file, errno);
     return Fail(Error::Wrap("error creating temp file", JoinOptional(open, dir.Remove())));
   }
   logger.Info("temporary file created, making it executable", {{"file", *file}});
-  if (::fchmod(fd.fd, 0755) != 0) {
+  if (::fchmod(fd.get(), 0755) != 0) {
     Error mode = quorix::fs::PathError("chmod", *file, errno);
     return Fail(Error::Wrap("error grant executable permissions for temp file",
                             JoinOptional(mode, dir.Remove())));
@@ -198,12 +183,12 @@ Result<std::string> DownloadFile(const vosdk::conn::CallContext& ctx, const log:
     if (!body) return Fail(std::move(text));
     return Fail(fmt::format("{}. Response body:\n{}", text, BodyForError(*body)));
   }
-  Fd fd(::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-  if (fd.fd < 0)
+  UniqueFd fd(::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+  if (fd.get() < 0)
     return Fail(Error::Wrap("error saving file", quorix::fs::PathError("open", file, errno)));
-  auto digest = SaveBody(*response->body, fd.fd);
+  auto digest = SaveBody(*response->body, fd.get());
   if (!digest) return Fail(Error::Wrap("error saving file", digest.error()));
-  if (::fsync(fd.fd) != 0 || fd.Close() != 0) {
+  if (::fsync(fd.get()) != 0 || fd.Close() != 0) {
     return Fail(Error::Wrap("error saving file", Error(quorix::fs::ErrnoText(errno))));
   }
   return digest;
@@ -285,14 +270,14 @@ std::string BodyForError(std::string_view body) {
 }
 
 Status CopyFileAtomic(const std::string& src, const std::string& dst) {
-  Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.fd < 0)
+  UniqueFd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0)
     return Fail(Error::Wrap("couldn't open src file", quorix::fs::PathError("open", src, errno)));
   struct stat st {};
-  if (::fstat(in.fd, &st) != 0) return Fail(quorix::fs::PathError("stat", src, errno));
+  if (::fstat(in.get(), &st) != 0) return Fail(quorix::fs::PathError("stat", src, errno));
   std::string staged = quorix::fs::DirName(dst) + "/.quorix-update-XXXXXX";
-  Fd out(::mkostemp(staged.data(), O_CLOEXEC));
-  if (out.fd < 0) {
+  UniqueFd out(::mkostemp(staged.data(), O_CLOEXEC));
+  if (out.get() < 0) {
     return Fail(
         Error::Wrap("couldn't open dst file", quorix::fs::PathError("open", staged, errno)));
   }
@@ -302,19 +287,19 @@ Status CopyFileAtomic(const std::string& src, const std::string& dst) {
   };
   char buf[65536];
   while (true) {
-    const ssize_t n = ::read(in.fd, buf, sizeof buf);
+    const ssize_t n = ::read(in.get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0)
       return fail(
           Error::Wrap("couldn't copy to dst from src", quorix::fs::PathError("read", src, errno)));
     if (n == 0) break;
-    if (Status w = WriteAll(out.fd, std::string_view(buf, static_cast<size_t>(n))); !w) {
+    if (Status w = WriteAll(out.get(), std::string_view(buf, static_cast<size_t>(n))); !w) {
       return fail(Error::Wrap("couldn't copy to dst from src", w.error()));
     }
   }
-  if (::fchmod(out.fd, st.st_mode & 07777) != 0)
+  if (::fchmod(out.get(), st.st_mode & 07777) != 0)
     return fail(quorix::fs::PathError("chmod", staged, errno));
-  if (::fsync(out.fd) != 0 || out.Close() != 0) {
+  if (::fsync(out.get()) != 0 || out.Close() != 0) {
     return fail(
         Error::Wrap("couldn't close dst file", quorix::fs::PathError("close", staged, errno)));
   }
@@ -324,8 +309,8 @@ Status CopyFileAtomic(const std::string& src, const std::string& dst) {
     return fail(Error::Wrap("couldn't open dst file", quorix::fs::PathError("rename", dst, errno)));
   }
   // The rename is durable once the directory is.
-  Fd dir(::open(quorix::fs::DirName(dst).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.fd >= 0) ::fsync(dir.fd);
+  UniqueFd dir(::open(quorix::fs::DirName(dst).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
   return Ok();
 }
 
