@@ -154,7 +154,7 @@ void DecideRunSwitches(const Command& root) {
   const cli::GlobalOptions& g = cli::GlobalsOf(root.GetContext());
   cli::interactive::SetGlobalSwitches({.no_progress = g.no_progress});
   cli::io::SetUpConsole({.debug = g.debug});
-  // For the writers with no run in reach (the progress view, lines on a bare stream).
+  // For the writers with no command in reach (term/run_styling.h).
   cli::term::SetRunStyling(cli::io::StylingOf(root));
 }
 

@@ -15,7 +15,9 @@
 #include "cli/input/diff/confirm_update.h"
 #include "cli/input/input.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/confirm.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "vosdk/internal/iface/iface.h"
 #include "vosdk/proto/fieldmask/grpcheader/reset_mask_header.h"
 #include "vosdk/proto/fieldmask/protobuf/patch.h"
@@ -255,7 +257,7 @@ Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
         .metadata = &metadata,
         .out = &cmd.OutOrStdout(),
         .format = globals.format,
-        .color = globals.color,
+        .color = io::StylingOf(cmd).On(term::Text::kEmphasis, term::Stream::kStdout),
         .confirm = [&cmd](std::string_view question, bool default_yes) -> Result<bool> {
           return interactive::Confirm(cmd, question, default_yes);
         }};

@@ -13,6 +13,7 @@
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/command_styling.h"
+#include "cli/terminal/interactive/console_lines.h"
 #include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/term/tty.h"
 
@@ -22,22 +23,13 @@ namespace {
 // The console's setup: --debug.
 std::atomic<bool> debug_switch{false};
 
-void ColoredLine(std::ostream& out, std::string_view text, int attribute, bool styled) {
-  if (styled) {
-    const std::array<int, 1> style{attribute};
-    out << term::Styled(text, style) << '\n';
-  } else {
-    out << text << '\n';
-  }
+// A warning or an error line, coloured as the styling answers for lines.
+void ColoredLine(std::ostream& out, const term::Styling& styling, std::string_view text,
+                 int attribute) {
+  out << interactive::Colored(styling, text, {attribute}) << '\n';
   out.flush();
   // Write errors are not reported; leave the stream usable for the next line.
   out.clear();
-}
-
-// A warning or an error line as the styling answers for lines on the error stream: the
-// switch, and NO_COLOR keeps the line plain.
-bool LinesStyled(const term::Styling& styling) {
-  return styling.On(term::Text::kLines, term::Stream::kStderr);
 }
 
 }  // namespace
@@ -74,19 +66,19 @@ Status WriterPrintln(std::ostream& out, std::string_view text) {
 }
 
 void PrintWarn(std::ostream& out, const term::Styling& styling, std::string_view text) {
-  ColoredLine(out, text, term::kYellow, LinesStyled(styling));
+  ColoredLine(out, styling, text, term::kYellow);
 }
 
 void PrintError(std::ostream& out, const term::Styling& styling, std::string_view text) {
-  ColoredLine(out, text, term::kRed, LinesStyled(styling));
+  ColoredLine(out, styling, text, term::kRed);
 }
 
 void PrintWarnCMD(const Command& cmd, std::string_view text) {
-  ColoredLine(cmd.ErrOrStderr(), text, term::kYellow, LinesStyled(StylingOf(cmd)));
+  PrintWarn(cmd.ErrOrStderr(), StylingOf(cmd), text);
 }
 
 void PrintErrorCMD(const Command& cmd, std::string_view text) {
-  ColoredLine(cmd.ErrOrStderr(), text, term::kRed, LinesStyled(StylingOf(cmd)));
+  PrintError(cmd.ErrOrStderr(), StylingOf(cmd), text);
 }
 
 log::Logger CreateDefaultLogger(bool debug) {

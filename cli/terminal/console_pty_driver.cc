@@ -22,7 +22,7 @@ namespace {
 
 // The run's styling as the entry decides it: from the live environment, the standard
 // streams and the colour switch.
-term::Styling DecideColors(bool color_switch) {
+term::Styling ProcessStyling(bool color_switch) {
   return term::Styling::Of(quorix::Environment(&std::getenv), color_switch,
                            term::IsTerminalFd(STDOUT_FILENO), term::IsTerminalFd(STDERR_FILENO));
 }
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "color" && argc == 4) {
-    const term::Styling styling = DecideColors(std::strcmp(argv[2], "1") == 0);
+    const term::Styling styling = ProcessStyling(std::strcmp(argv[2], "1") == 0);
     io::PrintWarn(std::cerr, styling, argv[3]);
     io::PrintError(std::cerr, styling, argv[3]);
     return 0;
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
       return 65;
     }
     std::fprintf(stderr, "no-color=%d\n",
-                 !DecideColors(false).On(term::Text::kOutput, term::Stream::kStdout));
+                 !ProcessStyling(false).On(term::Text::kOutput, term::Stream::kStdout));
     return 0;
   }
   return 64;

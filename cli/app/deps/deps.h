@@ -12,7 +12,7 @@
 //
 //   cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) {
 //     auto client = vosdk::services::Services(deps.sdk).Compute().V1().Disk();
-//     return RunThing({.client = client, .color = deps.globals.color, .io = CommandIO(c)});
+//     return RunThing({.client = client, .styling = deps.styling, .io = CommandIO(c)});
 //   }));
 #ifndef QUORIX_CLI_APP_DEPS_DEPS_H_
 #define QUORIX_CLI_APP_DEPS_DEPS_H_

@@ -17,6 +17,7 @@
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/global_switches.h"
 #include "cli/terminal/interactive/term/run_styling.h"
+#include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/term/styling.h"
 #include "vosdk/browser/browser.h"
 
@@ -124,14 +125,13 @@ void PrintSuggestion(std::ostream& out) {
   // A line of the run on its error stream; the run's styling as installed, since it may
   // print from the version check's hook.
   const bool color = term::RunStyling().On(term::Text::kLines, term::Stream::kStderr);
-  auto paint = [color](std::string_view code, std::string_view text) {
-    if (!color) return std::string(text);
-    return fmt::format("\x1b[{}m{}\x1b[0m", code, text);
-  };
   out << "\n"
-      << paint("33", "Help us improve the Quorix CLI: share feedback, bugs, or missing features: ")
-      << paint("34", FeedbackFormURL()) << "\n"
-      << "To hide this message, run: " << paint("36", "$ quorix feedback disable\n\n");
+      << term::StyledIf(
+             color, "Help us improve the Quorix CLI: share feedback, bugs, or missing features: ",
+             {term::kYellow})
+      << term::StyledIf(color, FeedbackFormURL(), {term::kBlue}) << "\n"
+      << "To hide this message, run: "
+      << term::StyledIf(color, "$ quorix feedback disable\n\n", {term::kCyan});
   out.flush();
 }
 

@@ -41,14 +41,16 @@ OfferOutcome OfferUpdate(Command* cmd, bool demanded, const vosdk::conn::CallCon
   // Without a command, the question still needs one for its streams and context.
   Command fallback("quorix");
   Command& asker = cmd != nullptr ? *cmd : fallback;
+  // The fallback's context carries no run: the installed styling answers for it.
+  const term::Styling styling = cmd != nullptr ? io::StylingOf(*cmd) : term::RunStyling();
   NullBuffer null_buffer;
   std::ostream discard(&null_buffer);
   std::ostream* out = &discard;
   if (options.output_terminal()) out = &asker.OutOrStdout();
 
   io::Println(asker, "");
-  Result<bool> answer = interactive::ConfirmWithTimeout(asker, "Would you like to update now?",
-                                                        true, options.timeout);
+  Result<bool> answer = interactive::ConfirmWithTimeout(
+      asker, styling, "Would you like to update now?", true, options.timeout);
   if (!answer) {
     io::Println(asker, answer.error().Message());
     return OfferOutcome::kDeclined;
@@ -58,9 +60,7 @@ OfferOutcome OfferUpdate(Command* cmd, bool demanded, const vosdk::conn::CallCon
   Result<std::string> updated =
       options.update(run_ctx, io::CreateDefaultLogger(), *out, asker.ErrOrStderr());
   if (!updated) {
-    // The entry offers with no command when the run found none: the installed styling then.
-    io::PrintWarn(asker.ErrOrStderr(), cmd != nullptr ? io::StylingOf(asker) : term::RunStyling(),
-                  updated.error().Message());
+    io::PrintWarn(asker.ErrOrStderr(), styling, updated.error().Message());
     return OfferOutcome::kUpdateFailed;
   }
   io::Println(asker, *updated);

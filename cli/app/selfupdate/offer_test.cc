@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 
 #include "cli/terminal/console.h"
@@ -95,6 +96,45 @@ TEST_F(OfferTest, WorksWithoutACommand) {
   // said to be no terminal here, so nothing is asked.
   EXPECT_EQ(OfferUpdate(nullptr, true, {}, Options(false, false, std::string("x"))),
             OfferOutcome::kNotAsked);
+}
+
+// Puts the process's standard streams over strings for one test and back after it.
+class StandardStreams {
+ public:
+  explicit StandardStreams(const std::string& input)
+      : in_(input),
+        cin_(std::cin.rdbuf(in_.rdbuf())),
+        cout_(std::cout.rdbuf(out_.rdbuf())),
+        cerr_(std::cerr.rdbuf(err_.rdbuf())) {}
+  ~StandardStreams() {
+    std::cin.rdbuf(cin_);
+    std::cout.rdbuf(cout_);
+    std::cerr.rdbuf(cerr_);
+  }
+  std::string Out() const { return out_.str(); }
+  std::string Err() const { return err_.str(); }
+
+ private:
+  std::istringstream in_;
+  std::ostringstream out_, err_;
+  std::streambuf* cin_;
+  std::streambuf* cout_;
+  std::streambuf* cerr_;
+};
+
+TEST_F(OfferTest, WithoutACommandTheQuestionAndTheWarningFollowTheInstalledStyling) {
+  term::SetRunStyling({.color_switch = true});
+  std::string out, err;
+  {
+    StandardStreams streams("y\n");
+    EXPECT_EQ(OfferUpdate(nullptr, true, {}, Options(true, true, Fail("boom"))),
+              OfferOutcome::kUpdateFailed);
+    out = streams.Out();
+    err = streams.Err();
+  }
+  term::SetRunStyling({});
+  EXPECT_EQ(out, "\n\x1b[1mWould you like to update now?\x1b[0m [Y/n]: downloading\n");
+  EXPECT_EQ(err, "\x1b[33mboom\x1b[0m\n");
 }
 
 }  // namespace

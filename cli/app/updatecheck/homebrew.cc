@@ -1,9 +1,5 @@
 #include "cli/app/updatecheck/homebrew.h"
 
-#include <fmt/format.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 
@@ -24,11 +20,6 @@ std::string_view Parent(std::string_view path) {
   if (slash == std::string_view::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
-}
-
-bool IsExecutableFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
 // Whether `name`, taken as a path, ends in the element "quorix".
@@ -72,7 +63,8 @@ std::optional<HomebrewInstallation> DetectHomebrew(std::string_view resolved_pat
       inst.prefix = std::string(Parent(parent));
       inst.env = env;
       inst.brew = (inst.prefix == "/" ? "" : inst.prefix) + "/bin/brew";
-      if (!IsExecutableFile(inst.brew)) {
+      // The prefix's own brew (a path, so taken as it is), else the first on PATH.
+      if (!LookPath(inst.brew, env)) {
         if (Result<std::string> found = LookPath("brew", env)) inst.brew = *found;
       }
       return inst;

@@ -5,6 +5,8 @@
 #include "cli/commands/de8v/pretty.h"
 #include "cli/core/args.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/terminal/interactive/command_styling.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "quorix/de8v/v1/cluster_service.pb.h"
 #include "quorix/de8v/v1/node_group_service.pb.h"
 #include "vosdk/services/quorix/de8v/v1/services.h"
@@ -30,7 +32,7 @@ std::unique_ptr<Command> DescribeCommand(const char* short_text, const char* id_
     std::shared_ptr<vosdk::SDK> sdk = deps.sdk;
     DescribeOptions options = *o;
     options.id = *id;
-    options.color = deps.globals.color;
+    options.color = io::StylingOf(c).On(term::Text::kEmphasis, term::Stream::kStdout);
     return RunDescribe(
         options,
         {.get = [&](const std::string& rid) -> Result<std::unique_ptr<google::protobuf::Message>> {

@@ -171,8 +171,9 @@ Status GetResource(std::string_view type_name, std::string_view id, const Export
     auto result = RunChild(options);
     err->flush();
     if (!result) return failed(result.error());
-    if (!result->exit_status) return failed(Error(result->Text()));
-    if (std::find(r.accepted.begin(), r.accepted.end(), *result->exit_status) == r.accepted.end()) {
+    // Ended by a signal, or by a status the step does not accept.
+    if (!result->exit_status ||
+        std::find(r.accepted.begin(), r.accepted.end(), *result->exit_status) == r.accepted.end()) {
       return failed(Error(result->Text()));
     }
     return output;

@@ -100,11 +100,11 @@ bool Confirm(const Command& cmd, std::string_view question, bool default_yes) {
   return answer.has_value() && *answer;
 }
 
-Result<bool> ConfirmWithTimeout(const Command& cmd, std::string_view question, bool default_yes,
+Result<bool> ConfirmWithTimeout(const Command& cmd, const term::Styling& styling,
+                                std::string_view question, bool default_yes,
                                 std::chrono::nanoseconds limit) {
   std::istream& in = cmd.InOrStdin();
   std::ostream& out = cmd.OutOrStdout();
-  const term::Styling styling = io::StylingOf(cmd);
   if (limit <= std::chrono::nanoseconds::zero()) {
     return ReadConfirmation(in, out, styling, question, default_yes);
   }

@@ -6,13 +6,9 @@
 
 namespace quorix::cli::interactive {
 
-bool LinesColored(const term::Styling& styling) {
-  return styling.On(term::Text::kLines, term::Stream::kStderr);
-}
-
 std::string Colored(const term::Styling& styling, std::string_view text,
                     std::initializer_list<int> style) {
-  return LinesColored(styling) ? term::Styled(text, style) : std::string(text);
+  return term::StyledIf(styling.On(term::Text::kLines, term::Stream::kStderr), text, style);
 }
 
 void WarnLine(std::ostream& out, const term::Styling& styling, std::string_view text) {

@@ -14,10 +14,7 @@
 
 namespace quorix::cli::interactive {
 
-/// Whether coloured lines are coloured in a run of `styling`: its answer for lines.
-bool LinesColored(const term::Styling& styling);
-
-/// `text` with `style` when LinesColored(styling), else as it is.
+/// `text` with `style` when `styling` colours lines (on the error stream), else as it is.
 std::string Colored(const term::Styling& styling, std::string_view text,
                     std::initializer_list<int> style);
 

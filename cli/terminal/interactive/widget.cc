@@ -21,7 +21,7 @@ Status RunWidget(Widget& widget, std::istream& in, std::ostream& out,
   const bool in_tty = term::IsTerminalFd(in_fd);
   const int out_fd = term::StreamFd(out);
   const bool out_tty = term::IsTerminalFd(out_fd);
-  const bool color = WidgetColor(styling, out);
+  const bool color = out_tty && styling.On(term::Text::kEmphasis, term::Stream::kStdout);
 
   Result<std::unique_ptr<term::InputSource>> source = term::NewInputFor(in);
   if (!source) return Fail(source.error());

@@ -5,8 +5,7 @@
 namespace quorix::cli::term {
 namespace {
 
-// The record as bits, so that the threads that write (a spinner, the version check) read
-// it whole.
+// The record as bits, so that a reader on another thread than the entry's reads it whole.
 constexpr int kSwitch = 1, kNoColor = 2, kNoColorSet = 4, kDumb = 8, kStdoutTerminal = 16,
               kStderrTerminal = 32;
 

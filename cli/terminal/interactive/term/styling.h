@@ -7,11 +7,11 @@
 // which of the run's standard streams is a terminal. Each kind of text has its rule:
 //
 //   kLines     the switch, unless NO_COLOR is non-empty (warnings, errors, prompt lines)
-//   kEmphasis  the switch alone (bold questions, previews)
+//   kEmphasis  the switch alone (bold questions, previews; pickers on a terminal)
 //   kOutput    NO_COLOR not non-empty, TERM not "dumb", the stream a terminal (help, the
 //              AI views, the log lines, the assistant's answers)
 //   kViews     NO_COLOR not set at all (even empty), TERM not "dumb", the stream a
-//              terminal (progress, pickers)
+//              terminal (the progress view)
 //
 // The switch's default is the error stream's answer (ColorSwitchDefault): the lines it
 // colours go there; the kinds that look at their stream look at the one they write to.
