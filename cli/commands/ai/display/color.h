@@ -9,18 +9,24 @@
 #include <string>
 #include <string_view>
 
+#include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/term/styling.h"
 
 namespace quorix::cli::ai {
 
-/// ANSI foreground colours the views use.
-enum class Color { kRed = 31, kGreen = 32, kYellow = 33, kBrightBlack = 90 };
+/// ANSI foreground colours the views use: the terminal's own codes.
+enum class Color {
+  kRed = term::kRed,
+  kGreen = term::kGreen,
+  kYellow = term::kYellow,
+  kBrightBlack = term::kBrightBlack,
+};
 
 /// Whether the views' texts are coloured in a run of `styling`: its answer for output on
 /// standard output.
 bool ColorsOn(const term::Styling& styling);
 
-/// `text` as ESC "[" code "m", the text and ESC "[0m" when `on`, else as it is.
+/// `text` in `color` when `on`, else as it is (term::StyledIf).
 std::string Colorize(std::string_view text, Color color, bool on);
 
 }  // namespace quorix::cli::ai
