@@ -1,7 +1,7 @@
 // Colours of the AI commands' readable views: ANSI colour codes where the run's styling
 // colours output on standard output (term::Text::kOutput: on unless NO_COLOR is non-empty,
-// TERM is "dumb" or standard output is no terminal); the command asks its run
-// (io::StylingOf) and hands the answer over. The list commands colour their states by
+// TERM is "dumb" or standard output is no terminal); the command asks its run's styling
+// (Deps::styling) and hands the answer over. The list commands colour their states by
 // --color instead, and hand that answer over the same way.
 #ifndef QUORIX_CLI_COMMANDS_AI_DISPLAY_COLOR_H_
 #define QUORIX_CLI_COMMANDS_AI_DISPLAY_COLOR_H_
