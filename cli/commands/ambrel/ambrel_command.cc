@@ -18,7 +18,6 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/term/background.h"
 #include "cli/terminal/interactive/term/styling.h"
 #include "cli/terminal/interactive/term/tty.h"
@@ -319,7 +318,7 @@ std::unique_ptr<Command> Build(Connection connection) {
     };
     run_deps.logger = logger;
     run_deps.io = CommandIO(c);
-    const bool color_on = io::StylingOf(c).On(term::Text::kOutput, term::Stream::kStdout);
+    const bool color_on = deps.styling.On(term::Text::kOutput, term::Stream::kStdout);
     run_deps.style = [style = std::make_shared<TerminalStyle>(*run_deps.io.in, out, color_on)] {
       return (*style)();
     };

@@ -17,6 +17,7 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/http/transport.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/platform_sdk.h"
 #include "tests/tlsserver/test_ca.h"
@@ -76,6 +77,8 @@ class AmbrelCommandTest : public ::testing::Test {
     root.SetSilenceUsage(true);
     root.SetContext(WithRunCallContext(WithDeps(Context(), deps_),
                                        headers::ContextWithContainer({}, container_)));
+    // As the entry does: the run's styling is its command's.
+    deps_->styling = io::StylingOf(root);
     root.SetArgs(std::move(args));
     Status status = root.Execute();
     if (out != nullptr) *out = o.str();

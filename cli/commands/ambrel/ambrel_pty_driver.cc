@@ -14,6 +14,7 @@
 #include "cli/commands/ambrel/ambrel_command.h"
 #include "cli/core/run_environment.h"
 #include "cli/runtime/http/transport.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/platform_sdk.h"
 #include "tests/testmain/live_environment.h"
@@ -46,8 +47,10 @@ int main(int argc, char** argv) {
   cli::Command root("quorix");
   root.AddCommand(cli::ambrel::NewAmbrelCommandForTesting(connection));
   root.SetSilenceUsage(true);
-  // As the entry does: the run's styling is made of the environment its context carries.
+  // As the entry does: the run's styling is made of the environment its context carries
+  // and its streams.
   root.SetContext(cli::WithEnvironment(cli::WithDeps(cli::Context(), deps), ProcessEnvironment()));
+  deps->styling = cli::io::StylingOf(root);
   root.SetArgs(std::vector<std::string>(argv + 3, argv + argc));
   Status s = root.Execute();
   std::cout.flush();

@@ -17,7 +17,6 @@
 #include "cli/core/completion.h"
 #include "cli/globals/run_globals.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/command_styling.h"
 
 namespace quorix::cli::custom {
 namespace {
@@ -109,20 +108,20 @@ void AnnotatePositionalArgs(Command& cmd) {
   if (!described.empty()) cmd.SetAnnotation(kPositionalArgs, Text(described));
 }
 
-ConfigDeps DepsOf(const Command& cmd, const GlobalOptions& globals) {
+ConfigDeps DepsOf(const Command& cmd, const Deps& deps) {
   return {.ctx = RunCallContext(cmd.GetContext()),
           .io = CommandIO(cmd),
-          .globals = globals,
-          .styling = io::StylingOf(cmd)};
+          .globals = deps.globals,
+          .styling = deps.styling};
 }
 
 std::unique_ptr<Command> NewListCommand() {
   auto cmd = std::make_unique<Command>("list");
   cmd->SetShort("List configuration values");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun(RunWithDeps(
-      [](Command& c, Args, const Deps& deps) { return RunConfigList(DepsOf(c, deps.globals)); },
-      DepsNeed::kGlobalsOnly));
+  cmd->SetRun(
+      RunWithDeps([](Command& c, Args, const Deps& deps) { return RunConfigList(DepsOf(c, deps)); },
+                  DepsNeed::kGlobalsOnly));
   return cmd;
 }
 
@@ -134,7 +133,7 @@ std::unique_ptr<Command> NewGetCommand() {
   AnnotatePositionalArgs(*cmd);
   cmd->SetRun(RunWithDeps(
       [](Command& c, Args args, const Deps& deps) {
-        return RunConfigGet({.key = args[0], .value = ""}, DepsOf(c, deps.globals));
+        return RunConfigGet({.key = args[0], .value = ""}, DepsOf(c, deps));
       },
       DepsNeed::kGlobalsOnly));
   return cmd;
@@ -149,7 +148,7 @@ std::unique_ptr<Command> NewSetCommand() {
   AnnotatePositionalArgs(*cmd);
   cmd->SetRun(RunWithDeps(
       [](Command& c, Args args, const Deps& deps) {
-        return RunConfigSet({.key = args[0], .value = args[1]}, DepsOf(c, deps.globals));
+        return RunConfigSet({.key = args[0], .value = args[1]}, DepsOf(c, deps));
       },
       DepsNeed::kGlobalsOnly));
   return cmd;
@@ -163,7 +162,7 @@ std::unique_ptr<Command> NewUnsetCommand() {
   AnnotatePositionalArgs(*cmd);
   cmd->SetRun(RunWithDeps(
       [](Command& c, Args args, const Deps& deps) {
-        return RunConfigSet({.key = args[0], .value = ""}, DepsOf(c, deps.globals));
+        return RunConfigSet({.key = args[0], .value = ""}, DepsOf(c, deps));
       },
       DepsNeed::kGlobalsOnly));
   return cmd;

@@ -69,7 +69,8 @@ class OutputFile final : public keyoutput::Sink {
     quorix::fs::RewriteOptions options;
     options.what = "key file";
     options.kind = quorix::fs::kCredentialsFile;
-    options.keep_mode = false;  // new_mode is 0600
+    options.new_mode = 0600;
+    options.keep_mode = false;
     return quorix::fs::RewriteFile(
         path_,
         [&](const std::optional<std::string>&) -> Result<std::optional<std::string>> {

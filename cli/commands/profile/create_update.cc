@@ -22,7 +22,6 @@
 #include "cli/globals/run_globals.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/command_styling.h"
 #include "vosdk/auth/service_account.h"
 #include "vosdk/config/reader/metadata_probe.h"
 #include "vosdk/configerror/config_error.h"
@@ -444,7 +443,7 @@ std::unique_ptr<Command> GenerateCreateOrUpdateCommand(Text use, Text short_help
             {.ctx = RunCallContext(c.GetContext()),
              .io = CommandIO(c),
              .globals = deps.globals,
-             .styling = io::StylingOf(c),
+             .styling = deps.styling,
              .select_profile =
                  [&c](std::string name) { SelectProfile(c.GetContext(), std::move(name)); },
              .choose_tenant_and_project =

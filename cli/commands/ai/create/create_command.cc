@@ -7,17 +7,12 @@
 #include <utility>
 
 #include "cli/aiassistant/assistant_config.h"
-#include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/ai/common/command_name.h"
-#include "cli/commands/ai/common/format_given.h"
-#include "cli/commands/ai/common/workload/wait_options.h"
+#include "cli/commands/ai/common/workload/create_deps.h"
 #include "cli/core/args.h"
-#include "cli/engine/wait_bounds.h"
 #include "cli/globals/global_options.h"
-#include "cli/operationwait/bounds.h"
-#include "cli/terminal/interactive/command_styling.h"
 
 namespace quorix::cli::ai {
 
@@ -80,13 +75,7 @@ std::unique_ptr<Command> CreateCmd(bool endpoint) {
     for (const std::shared_ptr<flags::Flag>& flag : own->Shared()) c.Flags().AddFlagIfAbsent(flag);
   });
   cmd->SetRun(RunWithDeps([run](Command& c, Args, const Deps& deps) -> Status {
-    CreateDeps create;
-    create.sdk = deps.sdk;
-    create.ctx = RunCallContext(c.GetContext());
-    create.format = GivenFormat(c, deps.globals.format);
-    create.io = CommandIO(c);
-    create.wait = WorkloadWaitOptions(c, deps.globals);
-    create.styling = io::StylingOf(c);
+    const CreateDeps create = CreateDepsOf(c, deps);
     std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv(deps.env);
     const bool validate_only = run->dry_run || (assistant && assistant->validate_only);
     return RunStaticCreate(*run, create, validate_only, CommandName());

@@ -7,11 +7,7 @@ bool ColorsOn(const term::Styling& styling) {
 }
 
 std::string Colorize(std::string_view text, Color color, bool on) {
-  if (!on) return std::string(text);
-  std::string out = "\x1b[" + std::to_string(static_cast<int>(color)) + "m";
-  out += text;
-  out += "\x1b[0m";
-  return out;
+  return term::StyledIf(on, text, {static_cast<int>(color)});
 }
 
 }  // namespace quorix::cli::ai

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <initializer_list>
 
-#include "cli/commands/ai/display/color.h"
+#include "cli/terminal/interactive/term/style.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -21,13 +21,13 @@ std::string FormatState(std::string_view name, bool color) {
   std::ranges::transform(upper, upper.begin(),
                          [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   if (ContainsAny(upper, {"FAILED", "ERROR", "CANCELLED"}))
-    return Colorize(name, Color::kRed, color);
-  if (ContainsAny(upper, {"RUNNING"})) return Colorize(name, Color::kGreen, color);
+    return term::StyledIf(color, name, {term::kRed});
+  if (ContainsAny(upper, {"RUNNING"})) return term::StyledIf(color, name, {term::kGreen});
   if (ContainsAny(upper, {"STARTING", "IMAGE_PULLING", "PROVISIONING", "DELETING", "CANCELLING"})) {
-    return Colorize(name, Color::kYellow, color);
+    return term::StyledIf(color, name, {term::kYellow});
   }
   if (ContainsAny(upper, {"STOPPED", "COMPLETED"}))
-    return Colorize(name, Color::kBrightBlack, color);
+    return term::StyledIf(color, name, {term::kBrightBlack});
   return std::string(name);
 }
 

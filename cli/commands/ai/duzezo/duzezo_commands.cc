@@ -6,15 +6,12 @@
 #include <vector>
 
 #include "cli/aiassistant/assistant_config.h"
-#include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/ai/common/add_if_any.h"
-#include "cli/commands/ai/common/format_given.h"
-#include "cli/commands/ai/common/workload/wait_options.h"
+#include "cli/commands/ai/common/workload/create_deps.h"
 #include "cli/commands/ai/duzezo/templates.h"
 #include "cli/core/args.h"
-#include "cli/terminal/interactive/command_styling.h"
 
 namespace quorix::cli::ai {
 
@@ -37,13 +34,7 @@ std::unique_ptr<Command> DuzezoCreateCmd() {
     for (const std::shared_ptr<flags::Flag>& flag : own->Shared()) c.Flags().AddFlagIfAbsent(flag);
   });
   cmd->SetRun(RunWithDeps([run](Command& c, Args, const Deps& deps) -> Status {
-    CreateDeps create;
-    create.sdk = deps.sdk;
-    create.ctx = RunCallContext(c.GetContext());
-    create.format = GivenFormat(c, deps.globals.format);
-    create.io = CommandIO(c);
-    create.wait = WorkloadWaitOptions(c, deps.globals);
-    create.styling = io::StylingOf(c);
+    const CreateDeps create = CreateDepsOf(c, deps);
     bool validate_only = run->dry_run;
     if (!validate_only) {
       std::optional<aiassistant::AssistantConfig> assistant =

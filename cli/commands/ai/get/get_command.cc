@@ -18,7 +18,6 @@
 #include "cli/core/args.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/terminal/interactive/command_styling.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -75,7 +74,7 @@ std::unique_ptr<Command> NewGet(std::string_view short_text, std::string_view id
     deps.ctx = RunCallContext(c.GetContext());
     deps.format = GivenFormat(c, run_deps.globals.format);
     deps.io = CommandIO(c);
-    deps.color = ColorsOn(io::StylingOf(c));
+    deps.color = ColorsOn(run_deps.styling);
     return run(*resolved, deps);
   }));
   return cmd;

@@ -17,13 +17,11 @@
 #include "base/quote.h"
 #include "base/text.h"
 #include "cli/aiassistant/assistant_config.h"
-#include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/ai/common/error_helpers.h"
-#include "cli/commands/ai/common/format_given.h"
 #include "cli/commands/ai/common/quote_for_server_split.h"
-#include "cli/commands/ai/common/workload/wait_options.h"
+#include "cli/commands/ai/common/workload/create_deps.h"
 #include "cli/commands/ai/display/human_bytes.h"
 #include "cli/commands/ai/jobrun/follow.h"
 #include "cli/commands/ai/jobrun/ignore.h"
@@ -34,7 +32,6 @@
 #include "cli/core/args.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/terminal/interactive/command_styling.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -502,13 +499,8 @@ std::unique_ptr<Command> RunCmd() {
     FinishJobRunOptions(c.Flags(), args, *options);
     std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv(deps.env);
     JobRunDeps run_deps;
-    run_deps.create.sdk = deps.sdk;
-    run_deps.create.ctx = RunCallContext(c.GetContext());
-    run_deps.create.format = GivenFormat(c, deps.globals.format);
-    run_deps.create.io = CommandIO(c);
+    run_deps.create = CreateDepsOf(c, deps);
     run_deps.workspace.env = run_deps.create.io.env;
-    run_deps.create.wait = WorkloadWaitOptions(c, deps.globals);
-    run_deps.create.styling = io::StylingOf(c);
     run_deps.assistant_validate_only = assistant && assistant->validate_only;
     const Context command_ctx = c.GetContext();
     run_deps.follow = [&deps, command_ctx](const CreateDeps& create, const RunImpl& run) {

@@ -14,6 +14,7 @@
 
 #include "base/fs/file_io.h"
 #include "base/fs/transient_files.h"
+#include "base/net/write_all.h"
 #include "base/text.h"
 #include "cli/commands/ai/display/human_bytes.h"
 #include "cli/commands/ai/jobrun/package_steps.h"
@@ -26,19 +27,6 @@ using quorix::fs::ErrnoText;
 
 Error InternalWrap(std::string_view what, int err) {
   return errors::NewInternalError(Error(fmt::format("{}: {}", what, ErrnoText(err))));
-}
-
-// Writes all of `data` to `fd`; the errno value of a failure, else 0.
-int WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return 0;
 }
 
 // A temporary file of the package and its registration for removal.
@@ -81,7 +69,7 @@ Result<TemporaryFile> WriteTemporary(const std::string& dir, std::string_view pr
     return Fail(InternalWrap(fmt::format("create {} temp file", what), err));
   }
   TemporaryFile file{path, std::move(*registered)};
-  if (const int err = WriteAll(fd, data); err != 0) {
+  if (const int err = net::WriteAll(fd, data); err != 0) {
     close(fd);
     unlink(path.c_str());
     return Fail(InternalWrap(fmt::format("write {}", what), err));

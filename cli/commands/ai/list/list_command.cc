@@ -21,7 +21,6 @@
 #include "cli/core/args.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/term/styling.h"
 
 namespace quorix::cli::ai {
@@ -87,7 +86,7 @@ void PrintHint(const ListDeps& deps, std::string_view label, std::string_view ki
 // the process's program word.
 Status RunFromCommand(Command& cmd, ListKind kind, const ListOptions& options, const Deps& deps) {
   ListDeps d;
-  const term::Styling styling = io::StylingOf(cmd);
+  const term::Styling& styling = deps.styling;
   // The list's states follow --color, as lines do, where the other AI views decide by
   // their stream.
   d.color = styling.On(term::Text::kLines, term::Stream::kStdout);

@@ -264,7 +264,7 @@ TEST_F(LogsTest, LevelMarksAreColouredOnlyWhenColourIsOn) {
   EXPECT_EQ(out_.str(), "  2024-01-31 11:59:59.999 | bad\nTotal: 1\n");
 
   out_.str("");
-  deps_.color = [] { return true; };
+  deps_.styling.stdout_terminal = true;  // output on standard output is coloured
   ASSERT_THAT(RunQuery({.params = *params}, deps_), IsOk());
   EXPECT_EQ(out_.str(), "\x1b[41m \x1b[0m 2024-01-31 11:59:59.999 | bad\nTotal: 1\n");
 }

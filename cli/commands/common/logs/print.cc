@@ -15,6 +15,7 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/textsafe/keep_colour.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/term/styling.h"
 
 namespace quorix::cli::logs {
 
@@ -247,7 +248,7 @@ Status PrintFormattedLogs(const ReadDeps& deps, const OutputOptions& output,
       if (auto text = FormatEntry(e, output, zone)) out << *text << "\n";
     }
   } else {
-    const bool color = deps.color();
+    const bool color = deps.styling.On(term::Text::kOutput, term::Stream::kStdout);
     // A pipe gets the lines as the service sent them; a terminal shows their controls as
     // text but for the application's own colours.
     const bool escape = output.format.ToTerminal();

@@ -20,9 +20,6 @@ ReadDeps ReadDepsOf(const Command& cmd, std::shared_ptr<::o11y::lokiapi::Client>
   deps.ctx = RunCallContext(cmd.GetContext());
   deps.io = CommandIO(cmd);
   deps.styling = io::StylingOf(cmd);
-  deps.color = [styling = deps.styling] {
-    return styling.On(term::Text::kOutput, term::Stream::kStdout);
-  };
   return deps;
 }
 

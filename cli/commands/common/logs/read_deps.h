@@ -1,7 +1,7 @@
 // What a log read runs on, and the output form it prints in. Every read of the logging
 // commands and of `compute instance logs` takes a ReadDeps: the log API client, the run's
 // call context, the RunIO (streams, the clock the window is resolved against, the
-// prompter of the bucket choice), the colour check of the text lines and the pause
+// prompter of the bucket choice), the run's styling and the pause
 // between the polls of follow mode. The command function builds it from the command; a
 // test gives a client on the loopback log server, string streams and a fixed clock.
 //
@@ -30,10 +30,8 @@ struct ReadDeps {
   std::shared_ptr<::o11y::lokiapi::Client> client{};
   vosdk::conn::CallContext ctx{};
   RunIO io{};
-  /// Whether text lines carry coloured level marks; asked for each page (in the program:
-  /// the run's styling of output on standard output, io::StylingOf).
-  std::function<bool()> color = [] { return false; };
-  /// The run's styling, for the warning lines (io::StylingOf in the program).
+  /// The run's styling (io::StylingOf in the program): the warning lines, and the text
+  /// lines' coloured level marks where output on standard output is coloured.
   term::Styling styling;
   /// Waits `d` between the polls of follow mode; false when `ctx` ended first.
   std::function<bool(const vosdk::conn::CallContext& ctx, std::chrono::nanoseconds d)> sleep =
@@ -54,8 +52,8 @@ struct OutputOptions {
 /// The form of the global --format, whose parsed value is `format`, as `cmd` was given it.
 OutputOptions OutputOptionsOf(Command& cmd, const io::OutputFormat& format);
 
-/// The process's own: `client`, the run's call context, CommandIO(cmd), the colour switch
-/// of the console and the context's sleep.
+/// The process's own: `client`, the run's call context, CommandIO(cmd), the run's styling
+/// and the context's sleep.
 ReadDeps ReadDepsOf(const Command& cmd, std::shared_ptr<::o11y::lokiapi::Client> client);
 
 }  // namespace quorix::cli::logs

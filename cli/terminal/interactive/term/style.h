@@ -23,6 +23,7 @@ inline constexpr int kGreen = 32;
 inline constexpr int kYellow = 33;
 inline constexpr int kBlue = 34;
 inline constexpr int kCyan = 36;
+inline constexpr int kBrightBlack = 90;
 
 /// A list of SGR attributes; empty means unstyled.
 using Style = std::vector<int>;

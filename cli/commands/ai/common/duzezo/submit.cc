@@ -97,9 +97,9 @@ Status DuzezoRunImpl::Create(const CreateDeps& deps, bool dry_run) const {
   out << "Duzezo created successfully.\n";
   if (Status s = Written(out, "print duzezo create success"); !s) return s;
   const Timestamp now = deps.io.now ? deps.io.now() : Timestamp(std::chrono::system_clock::now());
-  PrintDuzezo(out, *duzezo, now, ColorsOn(deps.styling));
-  PrintUsefulCommands(out, "duzezo", get.id(), parent_id, /*with_details=*/true,
-                      ColorsOn(deps.styling));
+  const bool color = ColorsOn(deps.styling);
+  PrintDuzezo(out, *duzezo, now, color);
+  PrintUsefulCommands(out, "duzezo", get.id(), parent_id, /*with_details=*/true, color);
   return Ok();
 }
 

@@ -171,13 +171,13 @@ Result<std::unique_ptr<Message>> RunImpl::Create(const CreateDeps& deps, bool dr
     return Fail(s.error());
   }
   const Timestamp now = deps.io.now ? deps.io.now() : Timestamp(std::chrono::system_clock::now());
+  const bool color = ColorsOn(deps.styling);
   if (endpoint) {
-    PrintEndpoint(out, static_cast<const pb::Endpoint&>(*resource), now, ColorsOn(deps.styling));
+    PrintEndpoint(out, static_cast<const pb::Endpoint&>(*resource), now, color);
   } else {
-    PrintJob(out, static_cast<const pb::Job&>(*resource), now, ColorsOn(deps.styling));
+    PrintJob(out, static_cast<const pb::Job&>(*resource), now, color);
   }
-  PrintUsefulCommands(out, Kind(), id->Serialize(), parent_id, /*with_details=*/true,
-                      ColorsOn(deps.styling));
+  PrintUsefulCommands(out, Kind(), id->Serialize(), parent_id, /*with_details=*/true, color);
   return resource;
 }
 

@@ -9,14 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/ai/common/command_name.h"
-#include "cli/commands/ai/common/format_given.h"
 #include "cli/commands/ai/common/parse_vrid.h"
 #include "cli/commands/ai/common/random_name.h"
-#include "cli/commands/ai/common/workload/wait_options.h"
+#include "cli/commands/ai/common/workload/create_deps.h"
 #include "cli/commands/ai/create/wizard/duzezo_prompts.h"
 #include "cli/commands/ai/create/wizard/editable_fields.h"
 #include "cli/commands/ai/create/wizard/pickers.h"
@@ -25,7 +23,6 @@
 #include "cli/core/args.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/command_styling.h"
 #include "conversion/normalizers/unicode.h"
 
 namespace quorix::cli::ai {
@@ -315,12 +312,7 @@ std::unique_ptr<Command> InteractiveCreateCmd() {
     options->given = FlagsGiven(c.Flags());
     InteractiveCreateDeps run;
     run.interactive = io::IsInputOutputTerminal();
-    run.create.sdk = deps.sdk;
-    run.create.ctx = RunCallContext(c.GetContext());
-    run.create.format = GivenFormat(c, deps.globals.format);
-    run.create.io = CommandIO(c);
-    run.create.wait = WorkloadWaitOptions(c, deps.globals);
-    run.create.styling = io::StylingOf(c);
+    run.create = CreateDepsOf(c, deps);
     return RunInteractiveCreate(*options, run);
   }));
   return cmd;
