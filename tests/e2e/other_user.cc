@@ -52,6 +52,16 @@ void NobodysHome::GiveAll() const {
   }
 }
 
+std::string NobodysHome::Reachable(const std::string& program) const {
+  const std::string reachable = dir_ + "/" + std::filesystem::path(program).filename().string();
+  std::error_code error;
+  std::filesystem::remove(reachable, error);
+  std::filesystem::create_hard_link(program, reachable, error);
+  if (error) std::filesystem::copy_file(program, reachable, error);
+  ::chmod(reachable.c_str(), 0755);
+  return reachable;
+}
+
 RunResult NobodysHome::Run(const CliRunner& like, const std::string& program,
                            const std::vector<std::string>& args) const {
   return RunAs(kNobody, {}, like, program, args);

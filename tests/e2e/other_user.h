@@ -37,6 +37,11 @@ class NobodysHome {
   /// Gives the home and everything in it to nobody (what the test wrote there as root).
   void GiveAll() const;
 
+  /// A path of `program` that nobody can run, beside the home: a checkout under a folder
+  /// closed to others (`mktemp -d`) keeps the build's own path from nobody, and a file
+  /// written for nobody's programs (a kubeconfig's exec plugin) names the path it ran as.
+  std::string Reachable(const std::string& program) const;
+
   /// Runs `program` with `args` as nobody (of nobody's group alone) with the environment
   /// of `like` and this home. The files the environment names that nobody may not read (the
   /// test CA, in the test's own folder) are copied beside the home first.

@@ -239,9 +239,13 @@ TEST_F(CredentialsTest, ARunAsRootInTheUsersHomeLeavesTheKubeconfigTheirs) {
   cli_.SetEnv("HOME", home.Dir());
   platform_->Put(MakeCluster("mk8scluster-e00c2", "k8s-2", api_.url()));
   const std::string kubeconfig = home.Path(".kube/config");
+  // The kubeconfig names the program it ran as, which the user's kubectl runs.
+  const std::string quorix = home.Reachable(e2e::QuorixBinary());
   for (const char* id : {"mk8scluster-e00c1", "mk8scluster-e00c2"}) {
     SCOPED_TRACE(id);
-    e2e::RunResult r = cli_.Run({"de8v", "cluster", "get-credentials", "--id", id, "--external"});
+    e2e::RunResult r =
+        e2e::RunInHomeAs(0, {}, home, cli_, quorix,
+                         {"de8v", "cluster", "get-credentials", "--id", id, "--external"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(e2e::OwnerOf(home.Path(".kube")), e2e::kNobody);
     EXPECT_EQ(e2e::OwnerOf(kubeconfig), e2e::kNobody);
