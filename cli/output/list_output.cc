@@ -83,6 +83,8 @@ class ListOutput::Encoder {
   const OutputFormat& format_;
   const bool sanitized_;
   size_t count_ = 0;
+  // For every item of the listing, sanitised copies among them: they share their types.
+  ElementEncoder elements_;
 
  private:
   std::string empty_text_;
@@ -139,7 +141,7 @@ class WriterEncoder : public Encoder {
         writer_->Key(items_->name());
         writer_->BeginArray(1);
       }
-      if (Status s = EncodeElement(page, *items_, i, *writer_); !s) {
+      if (Status s = elements_.Encode(page, *items_, i, *writer_); !s) {
         failure_ = s.error();
         FindSanitizedFailure(page, i);
         return;
@@ -175,7 +177,7 @@ class WriterEncoder : public Encoder {
     NullSink sink;
     const int n = copy->GetReflection()->FieldSize(*copy, items_);
     for (int i = from; i < n; ++i) {
-      if (Status s = EncodeElement(*copy, *items_, i, sink); !s) {
+      if (Status s = elements_.Encode(*copy, *items_, i, sink); !s) {
         sanitized_failure_ = s.error();
         return;
       }
@@ -342,7 +344,7 @@ class JsonPathEncoder : public Encoder {
   void Feed(const pb::Message& page, int n, jsonpath::ListRun& run, std::optional<Error>& failure) {
     for (int i = 0; i < n; ++i) {
       TreeBuilder builder;
-      if (Status s = EncodeElement(page, *items_, i, builder); !s) {
+      if (Status s = elements_.Encode(page, *items_, i, builder); !s) {
         failure = s.error();
         return;
       }

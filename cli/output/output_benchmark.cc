@@ -9,6 +9,7 @@
 #include <ostream>
 #include <streambuf>
 
+#include "cli/output/list_output.h"
 #include "cli/output/output.h"
 #include "cli/output/table_output.h"
 #include "cli/output/test_messages.h"
@@ -97,6 +98,25 @@ void BM_QuorixYamlStream(benchmark::State& state) {
   });
 }
 
+// The same items as `list --all` prints them: ListOutput fed pages of 100.
+void BM_QuorixJsonListPages(benchmark::State& state) {
+  const auto& list = List(static_cast<int>(state.range(0)));
+  std::vector<quorix::cli::iotest::ListResourcesResponse> pages((list.items_size() + 99) / 100);
+  for (int i = 0; i < list.items_size(); ++i) *pages[i / 100].add_items() = list.items(i);
+  io::OutputFormat json;
+  (void)json.Set("json");
+  const google::protobuf::FieldDescriptor* items = list.GetDescriptor()->FindFieldByName("items");
+  Discard discard;
+  std::ostream out(&discard);
+  for (auto _ : state) {
+    ListOutput output(*list.GetDescriptor(), items, json);
+    for (auto page : pages) output.Add(page);
+    (void)output.Finish();
+    output.WriteTo(out);
+  }
+  state.counters["peak_rss_MiB"] = PeakRssMiB();
+}
+
 void BM_QuorixYaml(benchmark::State& state) {
   Run(state, [](const auto& list) { return MarshalYAML(list, false).value(); });
 }
@@ -118,8 +138,10 @@ QUORIX_OUTPUT_BENCHMARK(BM_QuorixYaml, 100000);
 QUORIX_OUTPUT_BENCHMARK(BM_QuorixJsonStream, 100000);
 QUORIX_OUTPUT_BENCHMARK(BM_QuorixYamlStream, 100000);
 QUORIX_OUTPUT_BENCHMARK(BM_QuorixTable, 100000);
+QUORIX_OUTPUT_BENCHMARK(BM_QuorixJsonListPages, 100000);
 QUORIX_OUTPUT_BENCHMARK(BM_QuorixJson, 1000);
 QUORIX_OUTPUT_BENCHMARK(BM_LibprotobufJson, 1000);
+QUORIX_OUTPUT_BENCHMARK(BM_QuorixJsonListPages, 1000);
 
 }  // namespace
 }  // namespace quorix::cli::io

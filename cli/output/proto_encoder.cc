@@ -152,6 +152,11 @@ std::string LowerCamel(std::string_view path) {
   return out;
 }
 
+}  // namespace
+
+// Named, not file-local: an ElementEncoder keeps one encoder.
+namespace encoding {
+
 // What the encoder needs to know of a field's values. Each query of a FieldDescriptor's
 // type goes through a once-flag (descriptors are completed lazily), so the walk asks once
 // for each field of a message type and not for each value.
@@ -199,7 +204,11 @@ struct FieldFacts {
 
 class Encoder {
  public:
-  Encoder(ValueSink& sink, const EncodeOptions& options) : sink_(sink), options_(options) {}
+  Encoder(ValueSink& sink, const EncodeOptions& options) : sink_(&sink), options_(options) {}
+
+  // Where the next events go; what the encoder knows of the types stays.
+  void Bind(ValueSink& sink) { sink_ = &sink; }
+  size_t TypesKnown() const { return facts_.size(); }
 
   Status Message(const pb::Message& m, int depth) {
     if (depth > kMaxEncodeDepth) return Fail("message nested too deeply");
@@ -232,21 +241,21 @@ class Encoder {
     const std::vector<const FD*> fields = Fields(m);
     const FieldFacts* facts = FactsOf(type);
     const pb::Reflection* r = m.GetReflection();
-    sink_.BeginObject(fields.size() + (any_type != nullptr ? 1 : 0));
+    sink_->BeginObject(fields.size() + (any_type != nullptr ? 1 : 0));
     if (any_type != nullptr) {
-      sink_.Key("@type");
-      sink_.String(*any_type);
+      sink_->Key("@type");
+      sink_->String(*any_type);
     }
     for (const FD* f : fields) {
       if (f->is_extension()) {
-        sink_.Key("[" + f->full_name() + "]");
+        sink_->Key("[" + f->full_name() + "]");
         if (Status s = Field(m, r, f, FieldFacts::Of(f), depth); !s) return s;
       } else {
-        sink_.Key(f->name());
+        sink_->Key(f->name());
         if (Status s = Field(m, r, f, facts[f->index()], depth); !s) return s;
       }
     }
-    sink_.EndObject();
+    sink_->EndObject();
     return Ok();
   }
 
@@ -274,27 +283,27 @@ class Encoder {
     if (facts.map) {
       const std::vector<const pb::Message*> entries =
           vosdk::proto::textformat::MapEntriesByKey(m, *f);
-      sink_.BeginObject(entries.size());
+      sink_->BeginObject(entries.size());
       for (const pb::Message* entry : entries) {
         const pb::Reflection* entry_reflection = entry->GetReflection();
-        sink_.Key(MapKeyText(*entry, entry_reflection, facts.map_key, facts.map_key_type));
+        sink_->Key(MapKeyText(*entry, entry_reflection, facts.map_key, facts.map_key_type));
         Status s = Single(*entry, entry_reflection, facts.map_value, facts.value, -1, depth);
         if (!s) return s;
       }
-      sink_.EndObject();
+      sink_->EndObject();
       return Ok();
     }
     if (facts.repeated) {
       const int size = r->FieldSize(m, f);
-      sink_.BeginArray(static_cast<size_t>(size));
+      sink_->BeginArray(static_cast<size_t>(size));
       for (int i = 0; i < size; ++i) {
         if (Status s = Single(m, r, f, facts.value, i, depth); !s) return s;
       }
-      sink_.EndArray();
+      sink_->EndArray();
       return Ok();
     }
     if (facts.value.cpp_type == FD::CPPTYPE_MESSAGE && !r->HasField(m, f)) {
-      sink_.Null();
+      sink_->Null();
       return Ok();
     }
     return Single(m, r, f, facts.value, -1, depth);
@@ -343,13 +352,13 @@ class Encoder {
 
   void Float(double v, int bits) {
     if (std::isnan(v)) {
-      sink_.String("NaN");
+      sink_->String("NaN");
     } else if (std::isinf(v)) {
-      sink_.String(v > 0 ? "Infinity" : "-Infinity");
+      sink_->String(v > 0 ? "Infinity" : "-Infinity");
     } else {
       number_.clear();
       jsontext::AppendFloat(number_, v, bits);
-      sink_.Number(number_);
+      sink_->Number(number_);
     }
   }
 
@@ -364,26 +373,26 @@ class Encoder {
     return std::string_view(
         text_, static_cast<size_t>(std::to_chars(text_, text_ + sizeof text_, v).ptr - text_));
   }
-  void Int(int64_t v) { sink_.Number(IntegerText(v)); }
-  void Uint(uint64_t v) { sink_.Number(IntegerText(v)); }
-  void Int64(int64_t v) { sink_.String(IntegerText(v)); }
-  void Uint64(uint64_t v) { sink_.String(IntegerText(v)); }
+  void Int(int64_t v) { sink_->Number(IntegerText(v)); }
+  void Uint(uint64_t v) { sink_->Number(IntegerText(v)); }
+  void Int64(int64_t v) { sink_->String(IntegerText(v)); }
+  void Uint64(uint64_t v) { sink_->String(IntegerText(v)); }
 
   void Enum(const ValueFacts& facts, int number) {
     if (facts.null_value) {
-      sink_.Null();
+      sink_->Null();
       return;
     }
     const pb::EnumValueDescriptor* value = facts.enum_type->FindValueByNumber(number);
     if (value != nullptr) {
-      sink_.String(value->name());
+      sink_->String(value->name());
     } else {
       Int(number);
     }
   }
 
   // Out of the walk over values: its text is a local string.
-  [[gnu::noinline]] void Bytes(const std::string& value) { sink_.String(Base64Encode(value)); }
+  [[gnu::noinline]] void Bytes(const std::string& value) { sink_->String(Base64Encode(value)); }
 
   // One value of field `f`: element `index` of a list, or the singular value (-1).
   Status Single(const pb::Message& m, const pb::Reflection* r, const FD* f, const ValueFacts& facts,
@@ -409,7 +418,7 @@ class Encoder {
         Float(rep ? r->GetRepeatedDouble(m, f, index) : r->GetDouble(m, f), 64);
         return Ok();
       case FD::CPPTYPE_BOOL:
-        sink_.Bool(rep ? r->GetRepeatedBool(m, f, index) : r->GetBool(m, f));
+        sink_->Bool(rep ? r->GetRepeatedBool(m, f, index) : r->GetBool(m, f));
         return Ok();
       case FD::CPPTYPE_ENUM:
         Enum(facts, rep ? r->GetRepeatedEnumValue(m, f, index) : r->GetEnumValue(m, f));
@@ -420,7 +429,7 @@ class Encoder {
         if (facts.bytes) {
           Bytes(s);
         } else {
-          sink_.String(s);
+          sink_->String(s);
         }
         return Ok();
       }
@@ -441,14 +450,14 @@ class Encoder {
         const int64_t seconds = r->GetInt64(m, f1);
         const int32_t nanos = r->GetInt32(m, f2);
         if (!TimestampInRange(seconds, nanos)) return Fail(TimestampFault(seconds, nanos));
-        sink_.String(std::string_view(text_, WriteTimestamp(text_, seconds, nanos)));
+        sink_->String(std::string_view(text_, WriteTimestamp(text_, seconds, nanos)));
         return Ok();
       }
       case pb::Descriptor::WELLKNOWNTYPE_DURATION: {
         const int64_t seconds = r->GetInt64(m, f1);
         const int32_t nanos = r->GetInt32(m, f2);
         if (!DurationInRange(seconds, nanos)) return Fail(DurationFault(seconds, nanos));
-        sink_.String(std::string_view(text_, WriteDuration(text_, seconds, nanos)));
+        sink_->String(std::string_view(text_, WriteDuration(text_, seconds, nanos)));
         return Ok();
       }
       case pb::Descriptor::WELLKNOWNTYPE_FIELDMASK: {
@@ -458,7 +467,7 @@ class Encoder {
           if (i > 0) joined.push_back(',');
           joined += LowerCamel(r->GetRepeatedString(m, f1, i));
         }
-        sink_.String(joined);
+        sink_->String(joined);
         return Ok();
       }
       case pb::Descriptor::WELLKNOWNTYPE_STRUCT:
@@ -468,7 +477,7 @@ class Encoder {
         const pb::OneofDescriptor* kind = type->FindOneofByName("kind");
         const FD* set = kind ? r->GetOneofFieldDescriptor(m, kind) : nullptr;
         if (set == nullptr) {
-          sink_.Null();  // a Value that holds nothing reads best as null
+          sink_->Null();  // a Value that holds nothing reads best as null
           return Ok();
         }
         if (set->cpp_type() == FD::CPPTYPE_DOUBLE) {
@@ -490,8 +499,8 @@ class Encoder {
     const std::string url = r->GetString(m, type->FindFieldByNumber(1));
     const std::string value = r->GetString(m, type->FindFieldByNumber(2));
     if (url.empty() && value.empty()) {
-      sink_.BeginObject(0);
-      sink_.EndObject();
+      sink_->BeginObject(0);
+      sink_->EndObject();
       return Ok();
     }
     auto inner = vosdk::proto::UnpackAny(url, value);
@@ -501,18 +510,18 @@ class Encoder {
     if (depth + 1 > kMaxEncodeDepth) return Fail("message nested too deeply");
     const pb::Descriptor::WellKnownType wkt = held.GetDescriptor()->well_known_type();
     if (wkt != pb::Descriptor::WELLKNOWNTYPE_UNSPECIFIED) {
-      sink_.BeginObject(2);
-      sink_.Key("@type");
-      sink_.String(url);
-      sink_.Key("value");
+      sink_->BeginObject(2);
+      sink_->Key("@type");
+      sink_->String(url);
+      sink_->Key("value");
       if (Status s = Message(held, depth + 1); !s) return s;
-      sink_.EndObject();
+      sink_->EndObject();
       return Ok();
     }
     return Members(held, held.GetDescriptor(), depth + 1, &url);
   }
 
-  ValueSink& sink_;
+  ValueSink* sink_;
   const EncodeOptions& options_;
   struct TypeFacts {
     const pb::Descriptor* type;
@@ -524,23 +533,41 @@ class Encoder {
   char text_[kTimeTextMax];
 };
 
-}  // namespace
+}  // namespace encoding
 
 Status EncodeMessage(const pb::Message& message, ValueSink& sink, const EncodeOptions& options) {
-  Encoder encoder(sink, options);
+  encoding::Encoder encoder(sink, options);
   return encoder.Message(message, 0);
 }
 
 Status EncodeField(const pb::Message& message, const FD& field, ValueSink& sink,
                    const EncodeOptions& options) {
-  Encoder encoder(sink, options);
+  encoding::Encoder encoder(sink, options);
   return encoder.Field(message, &field, 0);
 }
 
-Status EncodeElement(const pb::Message& message, const FD& field, int index, ValueSink& sink,
-                     const EncodeOptions& options) {
-  Encoder encoder(sink, options);
-  return encoder.Element(message, &field, index, 0);
+// The options before the encoder, which keeps a reference to them.
+struct ElementEncoder::State {
+  State(const EncodeOptions& given, ValueSink& sink) : options(given), encoder(sink, options) {}
+  EncodeOptions options;
+  encoding::Encoder encoder;
+};
+
+ElementEncoder::ElementEncoder(const EncodeOptions& options) : options_(options) {}
+ElementEncoder::~ElementEncoder() = default;
+
+Status ElementEncoder::Encode(const pb::Message& message, const FD& field, int index,
+                              ValueSink& sink) {
+  if (state_ == nullptr) {
+    state_ = std::make_unique<State>(options_, sink);
+  } else {
+    state_->encoder.Bind(sink);
+  }
+  return state_->encoder.Element(message, &field, index, 0);
+}
+
+size_t ElementEncoder::TypesKnown() const {
+  return state_ == nullptr ? 0 : state_->encoder.TypesKnown();
 }
 
 Result<std::string> TimestampText(int64_t seconds, int32_t nanos) {

@@ -22,7 +22,9 @@
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/result.h"
@@ -50,12 +52,30 @@ Status EncodeField(const google::protobuf::Message& message,
                    const google::protobuf::FieldDescriptor& field, ValueSink& sink,
                    const EncodeOptions& options = {});
 
-/// Describes element `index` of list field `field` of `message` to `sink`, as it stands
-/// inside the message's tree: the encoding of the message would describe the same events
-/// for it, and fail the same way (its depth counts from the message).
-Status EncodeElement(const google::protobuf::Message& message,
-                     const google::protobuf::FieldDescriptor& field, int index, ValueSink& sink,
-                     const EncodeOptions& options = {});
+/// Describes elements of list fields, one call an element, each as it stands inside its
+/// message's tree: the encoding of the message would describe the same events for it, and
+/// fail the same way (its depth counts from the message). What it learns of each message
+/// type it meets is kept for the next call, since a list's items share their types: one
+/// encoder serves a whole listing.
+class ElementEncoder {
+ public:
+  explicit ElementEncoder(const EncodeOptions& options = {});
+  ~ElementEncoder();
+  ElementEncoder(const ElementEncoder&) = delete;
+  ElementEncoder& operator=(const ElementEncoder&) = delete;
+
+  /// Describes element `index` of list field `field` of `message` to `sink`.
+  Status Encode(const google::protobuf::Message& message,
+                const google::protobuf::FieldDescriptor& field, int index, ValueSink& sink);
+
+  /// How many message types it has learnt the fields of.
+  size_t TypesKnown() const;
+
+ private:
+  struct State;
+  EncodeOptions options_;
+  std::unique_ptr<State> state_;
+};
 
 /// The RFC 3339 text of a google.protobuf.Timestamp value; fails when out of range
 /// (years 1 to 9999, nanos 0 to 999999999).

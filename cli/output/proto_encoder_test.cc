@@ -275,5 +275,31 @@ TEST(ProtoEncoderTest, FieldsAndTheGenericTree) {
   EXPECT_EQ((*value)["any"]["@type"], "type.googleapis.com/quorix.cli.iotest.Inner");
 }
 
+// The elements one by one describe what the whole list does, and the encoder learns the
+// fields of each type once for the listing, not once an element.
+TEST(ProtoEncoderTest, ElementsOfAListLearnTheirTypesOnce) {
+  iotest::ListEverythingResponse list;
+  for (int i = 0; i < 3; ++i) *list.add_items() = testmsg::FullEverything();
+  const google::protobuf::FieldDescriptor& items = *list.GetDescriptor()->FindFieldByName("items");
+  std::string whole;
+  JsonWriter whole_writer(&whole, 0);
+  ASSERT_THAT(EncodeField(list, items, whole_writer), IsOk());
+
+  ElementEncoder encoder;
+  std::string pieces = "[";
+  size_t known_after_first = 0;
+  for (int i = 0; i < list.items_size(); ++i) {
+    std::string piece;
+    JsonWriter writer(&piece, 0);
+    ASSERT_THAT(encoder.Encode(list, items, i, writer), IsOk());
+    pieces += (i > 0 ? "," : "") + piece;
+    if (i == 0) known_after_first = encoder.TypesKnown();
+  }
+  pieces += "]";
+  EXPECT_EQ(pieces, whole);
+  EXPECT_GT(known_after_first, 1u);  // the item's type and the messages it holds
+  EXPECT_EQ(encoder.TypesKnown(), known_after_first);
+}
+
 }  // namespace
 }  // namespace quorix::cli::io
