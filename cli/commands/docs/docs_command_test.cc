@@ -185,7 +185,7 @@ TEST_F(RunDocsTest, GenerateIntoATargetThatCannotBeWrittenFailsBeforeAnyPage) {
        [](const std::string& d) {
          std::filesystem::create_directories(d + "/out/toc-commands.yaml");
        },
-       "out", "open DIR/out/toc-commands.yaml: Is a directory"},
+       "out", "open DIR/out/toc-commands.yaml: is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -203,7 +203,7 @@ TEST_F(RunDocsTest, GenerateIntoATargetThatCannotBeWrittenFailsBeforeAnyPage) {
 
 TEST_F(RunDocsTest, CommandsListFailuresOfTheFormatAndTheFile) {
   const std::string missing = Path("no-such-dir/list.yaml");
-  const std::string no_file = "open " + missing + ": No such file or directory";
+  const std::string no_file = "open " + missing + ": no such file or directory";
   // Without a file, the list goes to the output; a refused format writes nothing.
   EXPECT_EQ(ErrorOf(RunCommandsList({.list = {}, .format = "xml", .file = ""}, Deps())),
             "xml format is not supported");

@@ -19,10 +19,6 @@ Status CheckPathElement(std::string_view name);
 /// `dir` + "/" + `name` after CheckPathElement.
 Result<std::string> JoinInside(std::string_view dir, std::string_view name);
 
-/// Creates `dir` and its missing parents with `mode` (before the umask); an existing
-/// directory is accepted.
-Status MakeDirs(const std::string& dir, mode_t mode = 0755);
-
 /// Opens `path` for reading and writing (created with `mode` before the umask, truncated),
 /// writes `content` whole and closes it; every failure is reported. With `no_follow`, a
 /// symbolic link in the last element is refused instead of followed. `opened` (when

@@ -214,7 +214,7 @@ Status GenerateRESTAPIPages(const std::string& openapi_path, const std::string& 
 
   const size_t slash = output_path.find_last_of('/');
   if (slash != std::string::npos && slash > 0) {
-    if (Status s = MakeDirs(output_path.substr(0, slash)); !s) return s;
+    if (Status s = fs::MakeDirs(output_path.substr(0, slash), 0755); !s) return s;
   }
   bool opened = false;
   if (Status s = WriteFileChecked(output_path, ToHTMLSafeJSON(nav, 2) + "\n", 0666, false, &opened);

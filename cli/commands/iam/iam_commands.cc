@@ -10,6 +10,7 @@
 
 #include "base/fs/file_io.h"
 #include "base/fs/rewrite_file.h"
+#include "base/net/write_all.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/iam/iamclient.h"
@@ -80,14 +81,8 @@ class OutputFile final : public keyoutput::Sink {
   }
 
   Status WriteToFd(std::string_view bytes) {
-    size_t written = 0;
-    while (written < bytes.size()) {
-      ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return Fail(quorix::fs::PathError("write", path_, errno));
-      }
-      written += static_cast<size_t>(n);
+    if (const int err = quorix::net::WriteAll(fd_, bytes); err != 0) {
+      return Fail(quorix::fs::PathError("write", path_, err));
     }
     return Ok();
   }

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "base/fs/file_io.h"
+#include "base/net/write_all.h"
 #include "cli/commands/ai/jobrun/ignore.h"
 #include "cli/commands/ai/jobrun/run_config.h"
 #include "cli/commands/ai/jobrun/run_config_paths.h"
@@ -80,15 +81,9 @@ Result<Created> CreateExclusive(const std::string& path, std::string_view text,
     if (errno == EEXIST) return Created::kExists;
     return Fail(InvalidInit(fmt::format("create {} {}: {}", what, path, ErrnoText(errno))));
   }
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      close(fd);
-      return Fail(InvalidInit(fmt::format("write {} {}: {}", what, path, ErrnoText(err))));
-    }
-    text.remove_prefix(static_cast<size_t>(n));
+  if (const int err = net::WriteAll(fd, text); err != 0) {
+    close(fd);
+    return Fail(InvalidInit(fmt::format("write {} {}: {}", what, path, ErrnoText(err))));
   }
   if (close(fd) != 0) {
     return Fail(InvalidInit(fmt::format("close {} {}: {}", what, path, ErrnoText(errno))));
