@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/lines.h"
 #include "base/utf8.h"
 
 namespace quorix {
@@ -463,16 +464,10 @@ void AppendYamlLiteralHeader(std::string& out, std::string_view text, int indent
 
 void AppendYamlLiteralBody(std::string& out, std::string_view text, int indent) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-  size_t start = 0;
-  while (true) {
-    const size_t nl = text.find('\n', start);
-    const std::string_view line =
-        text.substr(start, nl == std::string_view::npos ? nl : nl - start);
+  for (std::string_view line : SplitLines(text)) {
     if (!line.empty()) out.append(static_cast<size_t>(indent), ' ');
     out.append(line);
     out.push_back('\n');
-    if (nl == std::string_view::npos) break;
-    start = nl + 1;
   }
 }
 

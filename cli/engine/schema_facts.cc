@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "base/lines.h"
 #include "quorix/annotations.pb.h"
 #include "vosdk/services/comments/schema_comments.h"
 
@@ -16,13 +17,7 @@ std::string_view CommentOf(std::string_view full_name) {
 std::vector<std::string> CommentLines(std::string_view text) {
   std::vector<std::string> lines;
   if (text.empty()) return lines;
-  size_t start = 0;
-  while (true) {
-    size_t nl = text.find('\n', start);
-    lines.emplace_back(text.substr(start, nl == std::string_view::npos ? nl : nl - start));
-    if (nl == std::string_view::npos) break;
-    start = nl + 1;
-  }
+  for (std::string_view line : SplitLines(text)) lines.emplace_back(line);
   return lines;
 }
 

@@ -4,19 +4,16 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/lines.h"
+
 namespace quorix::entry {
 namespace {
 
 // The lines of `text`, each with its "\n" (the last one may have none).
-std::vector<std::string_view> Lines(std::string_view text) {
+std::vector<std::string_view> WholeLines(std::string_view text) {
   std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t nl = text.find('\n', start);
-    const size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
-    lines.push_back(text.substr(start, end - start));
-    start = end;
-  }
+  const LineRange all = Lines(text);
+  for (auto it = all.begin(); it != all.end(); ++it) lines.push_back(it.whole());
   return lines;
 }
 
@@ -79,8 +76,8 @@ std::vector<std::pair<size_t, size_t>> KeptLines(const std::vector<std::string_v
 }  // namespace
 
 std::vector<TextEdit> EditsBetween(std::string_view from, std::string_view to) {
-  const std::vector<std::string_view> a = Lines(from);
-  const std::vector<std::string_view> b = Lines(to);
+  const std::vector<std::string_view> a = WholeLines(from);
+  const std::vector<std::string_view> b = WholeLines(to);
   // The byte offset of each line, and of the end.
   const auto offsets = [](const std::vector<std::string_view>& lines) {
     std::vector<size_t> at{0};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/display_width.h"
+#include "base/lines.h"
 #include "cli/output/tablewriter/tab_aligner.h"
 #include "cli/output/tablewriter/table.h"
 #include "quorix/common/v1/resource_event.pb.h"
@@ -70,18 +71,6 @@ void SplitCamel(std::string_view part, std::vector<std::string>& out) {
 std::string Colored(std::string_view text, const char* color, bool on) {
   if (!on || text.empty()) return std::string(text);
   return std::string(color) + std::string(text) + kReset;
-}
-
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t nl = text.find('\n', start);
-    lines.emplace_back(text.substr(start, nl - start));
-    if (nl == std::string_view::npos) break;
-    start = nl + 1;
-  }
-  return lines;
 }
 
 std::string TimestampText(const gp::Message& m) {
@@ -164,7 +153,7 @@ class Writer {
       Line(level, Label(f->name()) + ":\n");
       std::string table = EventsTable(m, f);
       while (!table.empty() && table.back() == '\n') table.pop_back();
-      for (const std::string& line : SplitLines(table)) Line(level + 1, line + "\n");
+      for (std::string_view line : SplitLines(table)) BlockLine(level + 1, line);
     }
   }
 
@@ -206,6 +195,11 @@ class Writer {
   void Line(int level, std::string_view text) {
     out_.append(static_cast<std::size_t>(2 * level), ' ');
     out_ += text;
+  }
+  // A line of a block, ended.
+  void BlockLine(int level, std::string_view text) {
+    Line(level, text);
+    out_ += '\n';
   }
 
   static std::string ScalarText(const gp::Message& m, const FD* f, int index) {
@@ -256,7 +250,7 @@ class Writer {
               const std::string& lead = "") {
     if (IsBlock(f, text)) {
       Line(level, lead + label + ":\t|\n");
-      for (const std::string& l : SplitLines(text)) Line(level + 1, l + "\n");
+      for (std::string_view l : SplitLines(text)) BlockLine(level + 1, l);
       return;
     }
     Line(level, lead + label + ":\t" + text + "\n");
@@ -335,7 +329,7 @@ class Writer {
       const std::string text = ScalarText(m, f, i);
       if (IsBlock(f, text)) {
         Line(level + 1, "-\t|\n");
-        for (const std::string& l : SplitLines(text)) Line(level + 2, l + "\n");
+        for (std::string_view l : SplitLines(text)) BlockLine(level + 2, l);
       } else {
         Line(level + 1, "-\t" + text + "\n");
       }
@@ -375,7 +369,8 @@ class Writer {
     const std::string error = e.has_error() ? StatusText(e.error()) : std::string();
     if (!error.empty()) text = text.empty() ? error : text + " (" + error + ")";
     if (o_.max_message_size == 0 || text.empty()) return text;
-    std::vector<std::string> lines = SplitLines(text);
+    std::vector<std::string> lines;
+    for (std::string_view line : SplitLines(text)) lines.emplace_back(line);
     if (static_cast<int64_t>(lines.size()) <= o_.max_message_size) return text;
     lines.resize(static_cast<std::size_t>(o_.max_message_size));
     lines.push_back(Colored("...", kBlue, o_.color));

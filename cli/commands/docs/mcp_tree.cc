@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "base/lines.h"
 #include "cli/core/annotations.h"
 #include "cli/core/output_failure.h"
 #include "cli/runtime/aliasing/alias.h"
@@ -15,14 +16,9 @@ constexpr size_t kMaxLine = 64 * 1024;
 
 template <typename F>
 void ForEachLine(std::string_view text, F&& fn) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(start, end - start);
+  for (std::string_view line : Lines(text)) {
     if (line.size() > kMaxLine) return;
     fn(line);
-    start = end + 1;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <ctime>
 
+#include "base/lines.h"
 #include "cli/commands/docs/html_layout.h"
 #include "cli/usage/entry.h"
 #include "cli/usage/flag_usage.h"
@@ -104,14 +105,10 @@ std::string FlagBlock(const FlagUsageLine& flag) {
 // Every line of `body` (the text after the last line break included) indented by two.
 std::string IndentBody(std::string_view body) {
   std::string out;
-  size_t start = 0;
-  while (true) {
-    const size_t end = body.find('\n', start);
+  for (std::string_view line : SplitLines(body)) {
     out += "  ";
-    out += body.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    out += line;
     out += "\n";
-    if (end == std::string_view::npos) break;
-    start = end + 1;
   }
   return out;
 }

@@ -8,6 +8,7 @@
 #include "base/environment.h"
 #include "base/fs/file_io.h"
 #include "base/fs/rewrite_file.h"
+#include "base/lines.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "cli/app/deps/command_io.h"
@@ -21,12 +22,8 @@ namespace {
 // The lines of `content`, each with its line break; a last line without one is a line.
 std::vector<std::string_view> SplitLines(std::string_view content) {
   std::vector<std::string_view> lines;
-  while (!content.empty()) {
-    const size_t end = content.find('\n');
-    const size_t len = end == std::string_view::npos ? content.size() : end + 1;
-    lines.push_back(content.substr(0, len));
-    content.remove_prefix(len);
-  }
+  const LineRange all = Lines(content);
+  for (auto it = all.begin(); it != all.end(); ++it) lines.push_back(it.whole());
   return lines;
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/display_width.h"
 #include "base/error.h"
+#include "base/lines.h"
 #include "base/text_wrap.h"
 #include "cli/output/markdown/markdown_pieces.h"
 #include "cli/output/tablewriter/table.h"
@@ -28,33 +29,15 @@ constexpr std::string_view kBoldOff = "\x1b[22m";
 constexpr std::string_view kItalicOn = "\x1b[3m";
 constexpr std::string_view kItalicOff = "\x1b[23m";
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (true) {
-    const size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      return lines;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-}
-
 // `block`'s lines after `indent`, each wrapped at `wrap` columns; a line's own leading
 // blanks (help's no-break spaces) lead each of its pieces, so a wrapped paragraph keeps
 // its indentation on every line. `line` is room for an indented line, kept between calls.
 void AppendBlock(std::string& out, std::string_view block, int wrap, std::string_view indent,
                  std::string& line) {
-  size_t start = 0;
-  while (start <= block.size()) {
-    size_t end = block.find('\n', start);
-    if (end == std::string_view::npos) end = block.size();
+  for (std::string_view text : SplitLines(block)) {
     // An empty line stays empty: an indented one would end in blanks, which a shell takes
     // for an escaped blank after a pasted example's continuation.
-    if (end != start) {
-      std::string_view text = block.substr(start, end - start);
+    if (!text.empty()) {
       if (!indent.empty()) {
         line.assign(indent);
         line.append(text);
@@ -63,8 +46,6 @@ void AppendBlock(std::string& out, std::string_view block, int wrap, std::string
       AppendIndentedWrappedAtSpaces(out, text, wrap);
     }
     out += '\n';
-    if (end == block.size()) break;
-    start = end + 1;
   }
 }
 
@@ -260,11 +241,7 @@ class Renderer {
       first = false;
     }
     const std::string text = grid.Render();
-    for (size_t start = 0; start < text.size();) {
-      const size_t end = text.find('\n', start);
-      out.push_back(text.substr(start, end - start));
-      start = end + 1;
-    }
+    for (std::string_view line : quorix::Lines(text)) out.emplace_back(line);
     return out;
   }
 

@@ -6,6 +6,7 @@
 
 #include "base/display_width.h"
 #include "base/error.h"
+#include "base/lines.h"
 #include "base/utf8.h"
 #include "cli/core/output_failure.h"
 #include "cli/runtime/errors/errors.h"
@@ -20,22 +21,19 @@ struct Line {
   std::vector<size_t> widths;  // per cell, its column's width
 };
 
-std::vector<Line> SplitLines(std::string_view text) {
+std::vector<Line> SplitCells(std::string_view text) {
   std::vector<Line> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
+  const LineRange all = Lines(text);
+  for (auto it = all.begin(); it != all.end(); ++it) {
     Line line;
-    line.newline = end != std::string_view::npos;
-    if (!line.newline) end = text.size();
-    std::string_view rest = text.substr(start, end - start);
+    line.newline = it.ended();
+    std::string_view rest = *it;
     for (size_t tab = rest.find('\t'); tab != std::string_view::npos; tab = rest.find('\t')) {
       line.cells.push_back(rest.substr(0, tab));
       rest.remove_prefix(tab + 1);
     }
     line.rest = rest;
     lines.push_back(std::move(line));
-    start = end + 1;
   }
   return lines;
 }
@@ -88,7 +86,7 @@ void AssignWidths(std::vector<Line>& lines, size_t first, size_t last, size_t co
 }  // namespace
 
 std::string AlignTabs(std::string_view text, const TabAlignerOptions& options) {
-  std::vector<Line> lines = SplitLines(text);
+  std::vector<Line> lines = SplitCells(text);
   AssignWidths(lines, 0, lines.size(), 0, options);
   std::string out;
   out.reserve(text.size() + text.size() / 2);

@@ -8,24 +8,16 @@
 #include <string_view>
 
 #include "base/display_width.h"
+#include "base/lines.h"
 #include "base/text_wrap.h"
 #include "base/varint.h"
 
 namespace quorix::cli::io::tablewriter {
 namespace {
 
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (true) {
-    const size_t nl = text.find('\n', start);
-    if (nl == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      return lines;
-    }
-    lines.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
+// A cell's lines: every piece between its newlines, an empty one too.
+std::vector<std::string_view> CellLines(std::string_view text) {
+  return SplitLines(text).ToVector();
 }
 
 std::string Upper(std::string_view text) {
@@ -67,7 +59,7 @@ void Table::AppendRow(const std::vector<std::string>& cells) { Append(cells, fal
 
 size_t Table::WidestLine(std::string_view cell) const {
   size_t widest = 0;
-  for (std::string_view line : Lines(cell)) widest = std::max(widest, Width(line));
+  for (std::string_view line : SplitLines(cell)) widest = std::max(widest, Width(line));
   return widest;
 }
 
@@ -187,7 +179,7 @@ std::vector<size_t> Table::Fitted(std::vector<size_t> widths) const {
   std::vector<size_t> least(columns, 0);
   ForEachRow([&](const Row& row) {
     for (size_t c = 0; c < columns && c < row.cells.size(); ++c) {
-      for (std::string_view line : Lines(row.cells[c])) {
+      for (std::string_view line : SplitLines(row.cells[c])) {
         size_t start = 0;
         while (start <= line.size()) {
           size_t end = line.find(' ', start);
@@ -317,7 +309,7 @@ void Table::RenderRow(std::string& out, const Row& row, const std::vector<size_t
   size_t height = 1;
   for (size_t s = 0; s < spans.size(); ++s) {
     const Span& span = spans[s];
-    lines.push_back(span.first < row.cells.size() ? Lines(row.cells[span.first])
+    lines.push_back(span.first < row.cells.size() ? CellLines(row.cells[span.first])
                                                   : std::vector<std::string_view>{""});
     if (options_.fit_width > 0 && span.first == span.last) {
       for (std::string_view line : lines.back()) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/display_width.h"
+#include "base/lines.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/term/escapes.h"
 
@@ -23,16 +24,12 @@ constexpr std::string_view kFooter =
 // than kMaxLineBytes.
 std::vector<std::string_view> ScanLines(std::string_view text) {
   std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    const bool last = nl == std::string_view::npos;
-    if (last) nl = text.size();
-    std::string_view line = text.substr(start, nl - start);
+  const LineRange all = Lines(text);
+  for (auto it = all.begin(); it != all.end(); ++it) {
+    std::string_view line = *it;
     if (line.size() > kMaxLineBytes) break;
-    if (!last && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (it.ended() && line.ends_with('\r')) line.remove_suffix(1);
     lines.push_back(line);
-    start = nl + 1;
   }
   return lines;
 }

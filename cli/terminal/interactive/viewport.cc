@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/lines.h"
+
 namespace quorix::cli::interactive {
 namespace {
 
@@ -16,16 +18,7 @@ void Viewport::SetHeight(int height) {
 
 void Viewport::SetContent(std::string_view text) {
   lines_.clear();
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t nl = text.find('\n', start);
-    if (nl == std::string_view::npos) {
-      lines_.emplace_back(text.substr(start));
-      break;
-    }
-    lines_.emplace_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
+  for (std::string_view line : Lines(text)) lines_.emplace_back(line);
   SetYOffset(y_offset_);
 }
 
