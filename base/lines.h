@@ -8,7 +8,8 @@
 // more than the text has of them, as a split at '\n' does: an empty text is one empty
 // piece. Neither takes anything off a line ('\r' stays where the text has it); an
 // iterator's `ended()` tells whether its line was ended by a newline, and `whole()` gives
-// the line with it.
+// the line with it. The range holds views into the text, which must outlive it: in
+// `for (auto line : Lines(MakeText()))` the text is gone before the first line is read.
 #ifndef QUORIX_BASE_LINES_H_
 #define QUORIX_BASE_LINES_H_
 

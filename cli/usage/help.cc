@@ -12,6 +12,7 @@
 
 #include "base/child_process.h"
 #include "base/environment.h"
+#include "base/lines.h"
 #include "base/text.h"
 #include "cli/app/deps/deps.h"
 #include "cli/core/annotations.h"
@@ -72,14 +73,9 @@ std::string NamePage(Command& cmd) {
   const std::string_view text = cmd.Long().empty() ? cmd.Short() : cmd.Long();
   if (!text.empty()) {
     const std::string normalised = FormatUsage(text);
-    size_t start = 0;
-    while (start <= normalised.size()) {
-      size_t end = normalised.find('\n', start);
-      if (end == std::string::npos) end = normalised.size();
-      const std::string piece = normalised.substr(start, end - start);
-      page += piece.empty() ? "\n" : "\n      " + piece;
-      if (end == normalised.size()) break;
-      start = end + 1;
+    for (std::string_view piece : SplitLines(normalised)) {
+      page += piece.empty() ? "\n" : "\n      ";
+      page += piece;
     }
   }
   return PrepareMarkdownText(page + "\n\n");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/lines.h"
 #include "cli/output/markdown/markdown.h"
 #include "cli/output/markdown/markdown_fence.h"
 
@@ -94,11 +95,9 @@ std::string PrepareMarkdownText(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 4);
   std::optional<CodeFence> fence;  // open while the lines of a fenced code block are copied
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(start, end - start);
+  const LineRange lines = SplitLines(text);
+  for (auto it = lines.begin(); it != lines.end(); ++it) {
+    const std::string_view line = *it;
     if (fence) {
       out += line;
       if (ClosesFence(*fence, line)) fence.reset();
@@ -107,9 +106,7 @@ std::string PrepareMarkdownText(std::string_view text) {
     } else if (!line.empty()) {
       AppendPreparedLine(out, line);
     }
-    if (end == text.size()) break;
-    out += '\n';
-    start = end + 1;
+    if (it.ended()) out += '\n';
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "base/lines.h"
 #include "cli/usage/flag_usage.h"
 #include "cli/usage/help.h"
 #include "cli/usage/help_markdown.h"
@@ -17,15 +18,9 @@ constexpr std::string_view kSchemaSentence =
 // "\n" and six spaces before each non-empty line of the normalised text.
 void DescriptionLines(std::string& out, std::string_view text) {
   const std::string normalised = FormatUsage(text);
-  size_t start = 0;
-  while (true) {
-    const size_t end = normalised.find('\n', start);
-    const std::string_view piece =
-        std::string_view(normalised).substr(start, end == std::string::npos ? end : end - start);
+  for (std::string_view piece : SplitLines(normalised)) {
     out += piece.empty() ? "\n" : "\n      ";
     out += piece;
-    if (end == std::string::npos) break;
-    start = end + 1;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "base/lines.h"
 #include "cli/core/annotations.h"
 #include "cli/core/deprecation.h"
 #include "cli/core/template_funcs.h"
@@ -73,20 +74,6 @@ std::shared_ptr<flags::FlagSet> Filter(const flags::FlagSet& set, bool proto) {
   return out;
 }
 
-std::vector<std::string_view> Lines(std::string_view s) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  while (true) {
-    const size_t at = s.find('\n', start);
-    if (at == std::string_view::npos) {
-      out.push_back(s.substr(start));
-      return out;
-    }
-    out.push_back(s.substr(start, at - start));
-    start = at + 1;
-  }
-}
-
 Result<TemplateValue> FlagSetArg(std::span<const TemplateValue> args, std::string_view fn) {
   if (args.size() != 1 || args[0].AsFlagSet() == nullptr) {
     return std::unexpected(Error(std::string(fn) + ": want one flag set"));
@@ -143,7 +130,7 @@ std::string PrintMultilineWithPadding(std::string_view text, int64_t width,
   std::vector<std::string_view> pieces;
   if (!details.empty()) pieces.emplace_back();
   if (!text.empty()) {
-    for (std::string_view line : Lines(text)) pieces.push_back(line);
+    for (std::string_view line : SplitLines(text)) pieces.push_back(line);
   }
   const std::string sep = "\n" + std::string(static_cast<size_t>(std::max<int64_t>(width, 0)), ' ');
   std::string out;
@@ -189,7 +176,7 @@ Result<std::string> RenderExamples(bool indent, std::string_view example,
   if (!text) return text;
   if (!indent) return text;
   std::string out;
-  const std::vector<std::string_view> lines = Lines(*text);
+  const std::vector<std::string_view> lines = SplitLines(*text).ToVector();
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) out += "\n";
     if (!lines[i].empty() && lines[i] != "```") out += "    ";

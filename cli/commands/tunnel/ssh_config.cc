@@ -20,7 +20,7 @@ namespace quorix::cli::tunnel {
 namespace {
 
 // The lines of `content`, each with its line break; a last line without one is a line.
-std::vector<std::string_view> SplitLines(std::string_view content) {
+std::vector<std::string_view> LinesWithBreaks(std::string_view content) {
   std::vector<std::string_view> lines;
   const LineRange all = Lines(content);
   for (auto it = all.begin(); it != all.end(); ++it) lines.push_back(it.whole());
@@ -133,7 +133,7 @@ bool IsMarkerLine(std::string_view line, std::string_view marker) {
 Result<std::string> StripBlocks(std::string_view content) {
   std::string out;
   bool inside = false;
-  for (std::string_view line : SplitLines(content)) {
+  for (std::string_view line : LinesWithBreaks(content)) {
     if (IsMarkerLine(line, kBeginMarker)) {
       if (inside) {
         return Fail(
@@ -157,7 +157,7 @@ Result<std::string> StripBlocks(std::string_view content) {
 Result<std::string> RenderInstall(std::string_view content, std::string_view block) {
   auto stripped = StripBlocks(content);
   if (!stripped) return stripped;
-  const std::vector<std::string_view> lines = SplitLines(*stripped);
+  const std::vector<std::string_view> lines = LinesWithBreaks(*stripped);
   // The leading global section ends at the first Host or Match entry; the block goes
   // right after its last option or Include line.
   size_t insert_at = 0;

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "base/lines.h"
 #include "cli/terminal/interactive/term/escapes.h"
 #include "cli/terminal/interactive/term/utf8.h"
 
@@ -18,18 +19,7 @@ std::string Cut(std::string_view line, int width) {
 }  // namespace
 
 std::vector<std::string_view> FrameLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (true) {
-    const size_t nl = text.find('\n', start);
-    if (nl == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return lines;
+  return SplitLines(text).ToVector();
 }
 
 // Each line is erased whole before it is written ("\x1b[2K"): erasing after the text would
