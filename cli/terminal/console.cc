@@ -14,6 +14,7 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/console_lines.h"
+#include "cli/terminal/interactive/status_line.h"
 #include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/term/tty.h"
 
@@ -26,8 +27,10 @@ std::atomic<bool> debug_switch{false};
 // A warning or an error line, coloured as the styling answers for lines.
 void ColoredLine(std::ostream& out, const term::Styling& styling, std::string_view text,
                  int attribute) {
-  out << interactive::Colored(styling, text, {attribute}) << '\n';
-  out.flush();
+  interactive::WriteOnCleanLine([&] {
+    out << interactive::Colored(styling, text, {attribute}) << '\n';
+    out.flush();
+  });
   // Write errors are not reported; leave the stream usable for the next line.
   out.clear();
 }

@@ -148,7 +148,12 @@ Result<std::shared_ptr<Deps>> NewDepsWithBase(const CallContext& ctx, const Deps
     override_dial_options = std::move(parsed->dial_options);
   }
 
-  vosdk::conn::DialOptions dial;
+  // The SDK's own warnings (a token sent without TLS, an unverified certificate) come at
+  // the first call, maybe under a spinner: they go out as the run's other warning lines do.
+  vosdk::conn::DialOptions dial = {
+      vosdk::conn::WithSecurityWarnings([styling = deps->styling](std::string_view text) {
+        io::PrintWarn(std::cerr, styling, text);
+      })};
   if (g.insecure) {
     dial.push_back(vosdk::conn::WithTransportCredentials(vosdk::conn::PlaintextTransport()));
   } else {

@@ -11,6 +11,7 @@
 #include "quorix/iam/v2/tenant.pb.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/fakeplatform/fake_platform.h"
+#include "tests/pty/pty_session.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/auth/testing/test_keys.h"
 #include "vosdk/config/testing/temp_home.h"
@@ -20,6 +21,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 std::string ReadProfiles(const std::string& path) {
   return vosdk::config::testing::ReadFile(path).value_or("");
@@ -186,6 +188,36 @@ TEST_F(ProfilePlatformE2ETest, UpdateAsksForTheTenantAndProject) {
               HasSubstr("Choose Project ID (parent-id) to use as a default: project-e00one"));
   EXPECT_THAT(ReadProfiles(ConfigPath()),
               HasSubstr("parent-id: project-e00one\n        tenant-id: tenant-e00one\n"));
+}
+
+// The SDK warns of a token sent without TLS at the first call, the tenant listing, while
+// the spinner runs: the warning stands on a line of its own, and no frame is left over.
+TEST_F(ProfileE2ETest, AWarningUnderTheSpinnerStartsOnALineOfItsOwn) {
+  auto platform = fakeplatform::FakePlatform::Start({.tls = false});
+  ASSERT_TRUE(platform);
+  cli_.PointAt(platform->address(), ::quorix::testing::TestCA().ca_path);
+  ::quorix::iam::v2::Tenant tenant;
+  tenant.mutable_metadata()->set_id("tenant-e00one");
+  tenant.mutable_metadata()->set_name("one");
+  tenant.mutable_status()->set_tenant_state(::quorix::iam::v2::TenantStatus::ACTIVE);
+  platform->Put(tenant);
+  // Frames go on being drawn after the warning, until the answer comes.
+  platform->Delay("/quorix.iam.v2.TenantService/List", std::chrono::milliseconds(1500));
+  cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.token");
+  cli_.WriteConfig(
+      "default: t\nprofiles:\n    t:\n        endpoint: api.test\n        token-file: "
+      "/nonexistent\n");
+  auto s = ::quorix::testing::PtySession::Spawn(
+      {QuorixBinary(), "profile", "update", "t", "--token-file", "/nonexistent", "--insecure"},
+      {.cols = 120, .env = cli_.TerminalEnvironment("xterm-256color"), .cwd = cli_.Home()});
+  ASSERT_TRUE(s) << s.error().Message();
+  ASSERT_TRUE((*s)->WaitForText("Set api endpoint")) << (*s)->screen().Text();
+  ASSERT_TRUE((*s)->Send("\r"));
+  ASSERT_TRUE((*s)->WaitForText("Choose Tenant ID")) << (*s)->output();
+  const std::string screen = (*s)->screen().Text();
+  EXPECT_THAT(screen, HasSubstr("\nWarning: a bearer token is sent without TLS to ")) << screen;
+  EXPECT_THAT(screen, Not(HasSubstr("discovering"))) << (*s)->output();
+  EXPECT_THAT((*s)->output(), HasSubstr("discovering available tenants"));
 }
 
 }  // namespace

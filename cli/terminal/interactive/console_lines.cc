@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "cli/terminal/interactive/status_line.h"
 #include "cli/terminal/interactive/term/style.h"
 
 namespace quorix::cli::interactive {
@@ -12,13 +13,17 @@ std::string Colored(const term::Styling& styling, std::string_view text,
 }
 
 void WarnLine(std::ostream& out, const term::Styling& styling, std::string_view text) {
-  out << Colored(styling, text, {term::kYellow}) << "\n";
-  out.flush();
+  WriteOnCleanLine([&] {
+    out << Colored(styling, text, {term::kYellow}) << "\n";
+    out.flush();
+  });
 }
 
 void ErrorLine(std::ostream& out, const term::Styling& styling, std::string_view text) {
-  out << Colored(styling, text, {term::kRed}) << "\n";
-  out.flush();
+  WriteOnCleanLine([&] {
+    out << Colored(styling, text, {term::kRed}) << "\n";
+    out.flush();
+  });
 }
 
 }  // namespace quorix::cli::interactive

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <thread>
 
-#include "base/display_width.h"
 #include "cli/terminal/interactive/global_switches.h"
+#include "cli/terminal/interactive/status_line.h"
 #include "cli/terminal/interactive/term/escapes.h"
 #include "cli/terminal/interactive/term/session.h"
 #include "cli/terminal/interactive/term/tty.h"
@@ -68,19 +68,14 @@ std::function<void()> StartSpinner(const std::vector<SpinnerOption>& options) {
   state->thread = quorix::proto::Thread([state, settings, &out] {
     size_t frame = 0;
     size_t drawn = 0;
-    size_t width = 0;
     std::unique_lock lock(state->mu);
     while (!state->stop) {
-      const std::string text = settings.frames[frame] + settings.suffix;
-      width = std::max(width, DisplayWidth(text));
-      out << "\r" << text;
-      out.flush();
+      DrawStatusLine(out, settings.frames[frame] + settings.suffix);
       frame = (frame + 1) % settings.frames.size();
       if (settings.on_frame) settings.on_frame(++drawn);
       state->cv.wait_for(lock, settings.interval, [&] { return state->stop; });
     }
-    out << "\r" << std::string(width, ' ') << "\r";
-    out.flush();
+    EraseStatusLine();
   });
   return [state] {
     {

@@ -5,7 +5,8 @@
 // draws only when standard output is a terminal, on standard output unless an option
 // names another writer, and hides the cursor while it runs unless an option says otherwise
 // (restored on every way out, signals included). With the global --no-progress switch
-// nothing is drawn at all.
+// nothing is drawn at all. Its frames are the status line (status_line.h), so a warning
+// printed meanwhile starts on a clean line.
 //
 //   auto stop = StartSpinner({WithSpinnerWriter(cmd.OutOrStdout()),
 //   WithSpinnerHiddenCursor(false)});

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -138,6 +139,13 @@ TEST_F(TerminalTest, CtrlCStopsTheWaitFetchesNothingAndRestoresTheTerminal) {
   ASSERT_TRUE(modes.has_value());
   EXPECT_TRUE(quorix::testing::SameModes(*modes, session_->InitialModes()));
   EXPECT_TRUE(session_->screen().CursorVisible());
+
+  // Without the view nothing reads the key: the terminal's interrupt ends the process.
+  Start(CreateArgs({"--no-progress"}));
+  ASSERT_TRUE(session_->WaitForText("waiting for operation \"operation-")) << Text();
+  Send("\x03");
+  EXPECT_EQ(Finish(), -SIGINT) << Text();
+  EXPECT_THAT(Text(), Not(HasSubstr("cancelled by user")));
 }
 
 TEST_F(TerminalTest, NoProgressIsDrawnWithNoProgressOrWhenOutputIsNoTerminal) {
