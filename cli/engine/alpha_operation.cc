@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "cli/engine/operation_end.h"
 #include "cli/engine/wait_bounds.h"
 #include "cli/globals/global_options.h"
 #include "cli/operationwait/bounds.h"
@@ -64,35 +65,10 @@ Status FinishAlphaOperationFetching(Command& cmd, const GlobalOptions& globals,
                                     const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                                     const client::AlphaOperationPtr& operation, bool async,
                                     const ResourceFetch& fetch) {
-  if (async) {
-    io::Println(cmd, operation->ID());
-    return Ok();
-  }
-  const std::string id = operation->ID();
-  const std::string resource_id = operation->ResourceID();
-  logger.Debug("Operation created", {{"id", id},
-                                     {"created_at", FormatTimeText(operation->CreatedAt())},
-                                     {"resource_id", resource_id}});
-  if (!globals.debug) {
-    io::PrintWarnCMD(cmd, resource_id.empty()
-                              ? "waiting for operation " + Quote(id) + " to complete"
-                              : "waiting for operation " + Quote(id) + " over resource " +
-                                    Quote(resource_id) + " to complete");
-  }
-  if (!operation->Status().has_value()) {
-    if (Status s = WaitAlphaOperation(cmd, globals, *package.profile, ctx, operation); !s)
-      return Fail(errors::NewExtraCallError(s.error()));
-  } else if (Status s = vosdk::operations::alphaops::NewError(operation); !s) {
-    // Answered already done but failed: the same failure as a wait that sees it end.
-    return Fail(errors::NewExtraCallError(s.error()));
-  }
-  // The resource is the one the final state names.
-  if (fetch && !operation->ResourceID().empty()) {
-    auto resource = fetch();
-    if (!resource) return Fail(errors::NewExtraCallError(resource.error()));
-    return PrintMessage(cmd, *globals.format, **resource);
-  }
-  return PrintMessage(cmd, *globals.format, *operation->Raw());
+  return EndOperation(
+      cmd, globals, logger, operation, async, fetch,
+      [&]() { return WaitAlphaOperation(cmd, globals, *package.profile, ctx, operation); },
+      [&]() { return vosdk::operations::alphaops::NewError(operation); });
 }
 
 Status RunAlphaOperation(Command& cmd, const GlobalOptions& globals,

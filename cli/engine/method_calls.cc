@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "cli/engine/naming.h"
+#include "cli/engine/operation_end.h"
 #include "cli/engine/wait_bounds.h"
 #include "cli/globals/global_options.h"
 #include "cli/operationwait/wait.h"
@@ -198,35 +199,10 @@ Status FinishOperationFetching(Command& cmd, const GlobalOptions& globals,
                                const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                                const client::OperationPtr& operation, bool async,
                                const ResourceFetch& fetch) {
-  if (async) {
-    io::Println(cmd, operation->ID());
-    return Ok();
-  }
-  const std::string resource_id = operation->ResourceID();
-  logger.Debug("Operation created", {{"id", operation->ID()},
-                                     {"created_at", FormatTimeText(operation->CreatedAt())},
-                                     {"resource_id", resource_id}});
-  if (!globals.debug) {
-    io::PrintWarnCMD(cmd, resource_id.empty()
-                              ? "waiting for operation " + Quote(operation->ID()) + " to complete"
-                              : "waiting for operation " + Quote(operation->ID()) +
-                                    " over resource " + Quote(resource_id) + " to complete");
-  }
-  if (!operation->Done()) {
-    if (Status s = operationwait::Wait(ctx, operation, WaitOptionsOf(cmd, globals)); !s) {
-      return Fail(errors::NewExtraCallError(s.error()));
-    }
-  } else if (Status s = vosdk::operations::NewError(operation); !s) {
-    // Answered already done but failed: the same failure as a wait that sees it end.
-    return Fail(errors::NewExtraCallError(s.error()));
-  }
-  // The resource is the one the final state names: a service may name it only once done.
-  if (fetch && !operation->ResourceID().empty()) {
-    auto resource = fetch();
-    if (!resource) return Fail(errors::NewExtraCallError(resource.error()));
-    return PrintMessage(cmd, *globals.format, **resource);
-  }
-  return PrintMessage(cmd, *globals.format, *operation->Raw());
+  return EndOperation(
+      cmd, globals, logger, operation, async, fetch,
+      [&]() { return operationwait::Wait(ctx, operation, WaitOptionsOf(cmd, globals)); },
+      [&]() { return vosdk::operations::NewError(operation); });
 }
 
 }  // namespace quorix::cli::engine
