@@ -3,7 +3,6 @@
 #include <string>
 
 #include "base/text.h"
-#include "cli/engine/operation_end.h"
 #include "cli/engine/wait_bounds.h"
 #include "cli/globals/global_options.h"
 #include "cli/operationwait/bounds.h"

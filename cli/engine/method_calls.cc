@@ -4,7 +4,6 @@
 
 #include "base/text.h"
 #include "cli/engine/naming.h"
-#include "cli/engine/operation_end.h"
 #include "cli/engine/wait_bounds.h"
 #include "cli/globals/global_options.h"
 #include "cli/operationwait/wait.h"

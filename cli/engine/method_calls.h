@@ -17,11 +17,14 @@
 
 #include "base/log.h"
 #include "base/result.h"
+#include "base/text.h"
 #include "cli/core/command.h"
 #include "cli/engine/recipe.h"
 #include "cli/globals/global_options.h"
 #include "cli/output/list_output.h"
 #include "cli/output/output_format.h"
+#include "cli/runtime/errors/errors.h"
+#include "cli/terminal/console.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/internal/iface/iface.h"
 #include "vosdk/services/client/invoke.h"
@@ -125,6 +128,46 @@ Status FinishOperationFetching(Command& cmd, const GlobalOptions& globals,
                                const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                                const vosdk::services::client::OperationPtr& operation, bool async,
                                const ResourceFetch& fetch);
+
+// The end of an operation flavour, one for the operations of both kinds (the v1 one here,
+// the alpha one of alpha_operation.h), which differ only in how one not done is followed and
+// how one answered done tells its failure.
+/// With `async` prints the operation's ID bare; otherwise logs "Operation created", prints
+/// the waiting warning (not under --debug), follows one not done to its end (`wait`) or
+/// takes the failure of one answered done (`failure`), and prints what `fetch` reads of the
+/// resource the final state names, or the final operation. Every failure after the call is
+/// an ExtraCallError around it.
+template <typename OperationPtr, typename Wait, typename Failure>
+Status EndOperation(Command& cmd, const GlobalOptions& globals, const log::Logger& logger,
+                    const OperationPtr& operation, bool async, const ResourceFetch& fetch,
+                    Wait wait, Failure failure) {
+  if (async) {
+    io::Println(cmd, operation->ID());
+    return Ok();
+  }
+  const std::string id = operation->ID();
+  const std::string resource_id = operation->ResourceID();
+  logger.Debug("Operation created", {{"id", id},
+                                     {"created_at", FormatTimeText(operation->CreatedAt())},
+                                     {"resource_id", resource_id}});
+  if (!globals.debug) {
+    io::PrintWarnCMD(cmd, resource_id.empty()
+                              ? "waiting for operation " + Quote(id) + " to complete"
+                              : "waiting for operation " + Quote(id) + " over resource " +
+                                    Quote(resource_id) + " to complete");
+  }
+  // Answered done but failed, it fails as a wait that sees it end does.
+  if (Status s = operation->Done() ? failure() : wait(); !s) {
+    return Fail(errors::NewExtraCallError(s.error()));
+  }
+  // The resource is the one the final state names: a service may name it only once done.
+  if (fetch && !operation->ResourceID().empty()) {
+    auto resource = fetch();
+    if (!resource) return Fail(errors::NewExtraCallError(resource.error()));
+    return PrintMessage(cmd, *globals.format, **resource);
+  }
+  return PrintMessage(cmd, *globals.format, *operation->Raw());
+}
 
 }  // namespace quorix::cli::engine
 
