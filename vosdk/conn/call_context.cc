@@ -39,7 +39,7 @@ struct CancelNode {
   // that they may use the context; `running` names the one that runs.
   std::mutex mu;
   // The children in the order adopted: the first, then the rest. Written only by Adopt,
-  // so that a scope that owns the last reference may read them without the lock.
+  // under the lock.
   std::weak_ptr<CancelNode> first_child;
   uint64_t first_callback_id = 0;  // 0: none in place
   Callback first_callback;
@@ -443,16 +443,11 @@ CancelScope::~CancelScope() {
   // a node just goes, without the clock and the locks of a cancellation.
   if (!node_) return;
   if (node_.use_count() == 1) {
-#if defined(__SANITIZE_THREAD__) || QUORIX_THREAD_SANITIZED
-    // ThreadSanitizer does not model fences; the lock orders the same accesses for it.
+    // The count is read relaxed; the node's lock, under which children are adopted, orders
+    // the look at them after any adoption through another reference (one code for every
+    // build: ThreadSanitizer would not see a fence do it).
     std::lock_guard lock(node_->mu);
     if (node_->Childless()) return;
-#else
-    // The count is read relaxed: the fence orders what follows after the release of every
-    // other reference, and so after any child adopted through one.
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (node_->Childless()) return;
-#endif
   }
   (*this)();
 }
