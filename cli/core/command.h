@@ -387,6 +387,9 @@ class Command {
   flags::FlagSet& LocalNonPersistentFlags();
   /// Merges the persistent flags of the command and its ancestors into Flags().
   void MergePersistentFlags();
+  /// Which flag a word of this command's line names, read without merging (flag_scope.h):
+  /// the one rule that the walk, the unknown-flag check and completion ask.
+  class FlagScope;
   bool HasAvailableFlags();
   bool HasAvailableLocalFlags();
   bool HasAvailableInheritedFlags();
@@ -530,8 +533,6 @@ class Command {
   // This command as the walk's record names it, for the run to act on: a command is never
   // made const (its parent owns it), a walk of it only reads it.
   Command* Self() const { return const_cast<Command*>(this); }
-  // The flags the walk reads words with at a command: as merging would make them, unmerged.
-  class WalkFlags;
   Pass Find(ResolvedLine& line, std::span<const size_t> at) const;
   Pass Traverse(ResolvedLine& line, std::span<const size_t> at) const;
   Status ExecuteSelf(Args args);

@@ -7,6 +7,7 @@
 #include "base/quote.h"
 #include "base/text.h"
 #include "cli/core/args.h"
+#include "cli/core/flag_scope.h"
 #include "cli/core/flag_word.h"
 
 namespace quorix::cli {
@@ -17,64 +18,46 @@ struct FlagCompletionError : ErrorKind {};
 
 // Where the word being completed stands: after or in a flag that takes a value, or not.
 struct FlagContext {
-  flags::Flag* flag = nullptr;    // the flag whose value is completed, or null
-  std::vector<std::string> args;  // the typed words, without that flag's name word
-  std::string to_complete;        // the word, without a "--flag=" prefix
+  const flags::Flag* flag = nullptr;  // the flag whose value is completed, or null
+  std::vector<std::string> args;      // the typed words, without that flag's name word
+  std::string to_complete;            // the word, without a "--flag=" prefix
   std::optional<Error> error;
 };
-
-flags::Flag* FindFlag(Command& cmd, std::string_view name) {
-  flags::FlagSet& fs = cmd.Flags();
-  std::string long_name(name);
-  if (name.size() == 1) {
-    if (const flags::Flag* f = fs.ShorthandLookup(name[0])) {
-      long_name = f->Name();
-    } else if (const flags::Flag* inherited = cmd.InheritedFlags().ShorthandLookup(name[0])) {
-      long_name = inherited->Name();
-    } else {
-      return nullptr;
-    }
-  }
-  if (flags::Flag* f = fs.Lookup(long_name)) return f;
-  if (flags::Flag* f = cmd.PersistentFlags().Lookup(long_name)) return f;
-  return cmd.InheritedFlags().Lookup(long_name);
-}
 
 FlagContext CheckFlagCompletion(Command& cmd, std::vector<std::string> args, std::string last) {
   FlagContext out{nullptr, args, last, std::nullopt};
   if (cmd.DisableFlagParsing()) return out;
-  std::string flag_name;
+  const Command::FlagScope scope(cmd);
+  FlagWord read;
   bool with_equals = false;
   if (!last.empty() && last[0] == '-') {
     const size_t eq = last.find('=');
     if (eq == std::string::npos) return out;  // a flag name is being completed
-    // "--flag=val" or "-abf=val": the value of the (last) flag is completed.
-    flag_name = last.starts_with("--") ? last.substr(2, eq - 2) : last.substr(eq - 1, 1);
+    // "--flag=val" or "-abf=val": the value of the flag the word names is completed.
+    read = ReadFlagWord(scope, last);
     out.to_complete = last.substr(eq + 1);
     with_equals = true;
   } else if (!args.empty()) {
     const std::string& prev = args.back();
     if (IsFlagWord(prev) && prev.find('=') == std::string::npos) {
-      flag_name = prev.starts_with("--") ? prev.substr(2) : prev.substr(prev.size() - 1);
+      read = ReadFlagWord(scope, prev);
       out.args.pop_back();  // the unfinished flag would fail the parse
     }
   }
-  if (flag_name.empty()) return out;
-  flags::Flag* flag = FindFlag(cmd, flag_name);
-  if (flag == nullptr) {
+  if (!read.unknown.empty()) {
     out.args = std::move(args);
     out.to_complete = std::move(last);
-    out.error =
-        Error::Of(FlagCompletionError{},
-                  fmt::format("subcommand '{}' does not support flag '{}'", cmd.Name(), flag_name));
+    out.error = Error::Of(
+        FlagCompletionError{},
+        fmt::format("subcommand '{}' does not support flag '{}'", cmd.Name(), read.unknown));
     return out;
   }
-  if (!with_equals && !ReadFlagWord(cmd.Flags(), args.back()).takes_next) {
+  if (read.last == nullptr || (!with_equals && !read.takes_next)) {
     // A flag that takes no value word (a boolean): the word is a positional argument.
     out.args = std::move(args);
     return out;
   }
-  out.flag = flag;
+  out.flag = read.last;
   return out;
 }
 

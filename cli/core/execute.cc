@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "base/excerpt.h"
@@ -11,6 +12,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
 #include "cli/core/completion.h"
+#include "cli/core/flag_scope.h"
 #include "cli/core/flag_word.h"
 #include "cli/core/suggestions.h"
 
@@ -92,62 +94,23 @@ bool IsAlias(const Command& cmd) { return cmd.Annotation(kAliasOf).has_value(); 
 
 }  // namespace
 
-// The flags of a command as MergePersistentFlags makes them, read without merging: its own
-// set, less what an earlier merge put there, then the persistent sets of the command and
-// its ancestors, nearest first, a name meaning what the own set's normaliser makes of it.
-// Made only when a word may be a flag, so that a line of command words builds no flag set.
-class Command::WalkFlags final : public FlagLookup {
+namespace {
+
+// A command's FlagScope for the walk, made only when a word may be a flag, so that a line
+// of command words builds no flag set.
+class WalkFlags {
  public:
-  WalkFlags(const Command& cmd, bool flag_like) : cmd_(flag_like ? &cmd : nullptr) {
-    if (cmd_ == nullptr) return;
-    own_ = &cmd.Flags();
-    for (const Command* c = &cmd; c != nullptr; c = c->parent_) {
-      persistent_.push_back(&c->PersistentFlags());
-    }
+  WalkFlags(const Command& cmd, bool flag_like) {
+    if (flag_like) scope_.emplace(cmd);
   }
   // The view, or null when no word may be a flag.
-  const FlagLookup* get() const { return cmd_ != nullptr ? this : nullptr; }
-
-  const flags::Flag* Lookup(std::string_view name) const override {
-    if (const flags::Flag* f = own_->Lookup(name); f != nullptr && !MergedIn(f)) return f;
-    const flags::NormalizeFunc& normalize = own_->GetNormalizeFunc();
-    const std::string key = normalize ? normalize(name) : std::string(name);
-    for (const flags::FlagSet* set : persistent_) {
-      if (!normalize && !set->GetNormalizeFunc()) {
-        if (const flags::Flag* f = set->Lookup(key)) return f;
-        continue;
-      }
-      for (const auto& f : set->Shared()) {
-        if ((normalize ? normalize(f->Name()) : std::string(f->Name())) == key) return f.get();
-      }
-    }
-    return nullptr;
-  }
-
-  const flags::Flag* ShorthandLookup(char letter) const override {
-    if (letter == 0) return nullptr;
-    for (const auto& f : own_->Shared()) {
-      if (f->Shorthand() == letter && !MergedIn(f.get())) return f.get();
-    }
-    // A persistent flag counts where no nearer set has its name.
-    for (const flags::FlagSet* set : persistent_) {
-      for (const auto& f : set->Shared()) {
-        if (f->Shorthand() == letter && Lookup(f->Name()) == f.get()) return f.get();
-      }
-    }
-    return nullptr;
-  }
+  const FlagLookup* get() const { return scope_ ? &*scope_ : nullptr; }
 
  private:
-  bool MergedIn(const flags::Flag* f) const {
-    return std::any_of(cmd_->merged_in_.begin(), cmd_->merged_in_.end(),
-                       [f](const auto& m) { return m.get() == f; });
-  }
-
-  const Command* cmd_;
-  const flags::FlagSet* own_ = nullptr;
-  std::vector<const flags::FlagSet*> persistent_;
+  std::optional<Command::FlagScope> scope_;
 };
+
+}  // namespace
 
 Command* Command::ChildNamed(std::string_view word) const {
   for (const auto& child : Commands()) {
@@ -261,7 +224,7 @@ Command::Pass Command::Traverse(ResolvedLine& line, std::span<const size_t> at) 
       flags.at.push_back(at[k]);
       continue;
     }
-    if (const FlagWord read = ReadFlagWord(WalkFlags(*c, true), word); read.flag) {
+    if (const FlagWord read = ReadFlagWord(Command::FlagScope(*c), word); read.flag) {
       in_flag = read.takes_next;
       flags.at.push_back(at[k]);
       continue;

@@ -44,6 +44,7 @@ FlagWord ReadFlagWord(const FlagLookup& flags, std::string_view word) {
       out.takes_next = !has_value;
       return out;
     }
+    out.last = flag;
     out.takes_next = !has_value && NeedsValue(*flag);
     return out;
   }
@@ -51,12 +52,17 @@ FlagWord ReadFlagWord(const FlagLookup& flags, std::string_view word) {
   for (size_t i = 0; i < letters.size(); ++i) {
     const flags::Flag* flag = flags.ShorthandLookup(letters[i]);
     if (flag == nullptr) {
-      if (letters[i] == 'h' && flags.Lookup("help") == nullptr) continue;
+      if (letters[i] == 'h' && flags.Lookup("help") == nullptr) {
+        out.last = nullptr;
+        continue;
+      }
+      out.last = nullptr;
       out.unknown = letters.substr(i, 1);
       out.unknown_shorthand = true;
       out.takes_next = i + 1 == letters.size() && !has_value;
       return out;
     }
+    out.last = flag;
     if (!NeedsValue(*flag)) continue;
     // The rest of the word is this flag's value, or else the next word is.
     out.takes_next = i + 1 == letters.size() && !has_value;

@@ -33,6 +33,10 @@ struct FlagWord {
   std::string_view unknown;
   /// Whether `unknown` is a letter of a shorthand word.
   bool unknown_shorthand = false;
+  /// The flag whose value the word gives or the next word is: the flag of "--name", or of
+  /// the letter where the reading of "-abc" stops (the first that takes a value, else the
+  /// last); null where that name or letter is unknown.
+  const flags::Flag* last = nullptr;
 };
 
 /// What the rule asks of the flags it reads a word against: a set, or flags read as a set

@@ -8,6 +8,7 @@
 
 #include "base/excerpt.h"
 #include "base/text.h"
+#include "cli/core/flag_scope.h"
 #include "cli/core/flag_word.h"
 #include "cli/core/suggestions.h"
 #include "cli/runtime/aliasing/alias.h"
@@ -38,14 +39,7 @@ std::string DidYouMean(const std::vector<std::string>& names, std::string_view p
 // for, shown under its path as typed through the aliases of `typed`; nothing when it has
 // all.
 Status CheckFlag(Command& cmd, const Context& typed, std::string_view arg) {
-  cmd.MergePersistentFlags();
-  const FlagWord read = ReadFlagWord(cmd.Flags(), arg);
-  // A command's own set may not hold what it inherits (an engine command's set with a
-  // normaliser of its own): a flag is known where any of the three sets has it.
-  if (!read.unknown.empty() && (ReadFlagWord(cmd.PersistentFlags(), arg).unknown.empty() ||
-                                ReadFlagWord(cmd.InheritedFlags(), arg).unknown.empty())) {
-    return Ok();
-  }
+  const FlagWord read = ReadFlagWord(Command::FlagScope(cmd), arg);
   if (read.unknown.empty()) return Ok();
   const std::string path = aliasing::UsedPath(typed, cmd);
   if (read.unknown_shorthand) {

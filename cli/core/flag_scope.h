@@ -1,0 +1,43 @@
+// Which flag a word of a command's line names: the one rule that the walk of a line
+// (Command::Resolve), the unknown-flag check before a run and completion read words with.
+//
+// A command's own flags come first, less what an earlier merge put among them; then the
+// persistent flags of the command and of each ancestor, nearest first. A name means what
+// the own set's normaliser makes of it, so that an inherited "--dry_run" is found where
+// the command's normaliser reads "--dry-run". A shorthand counts where no nearer set has
+// the name of its flag. It reads the tree as it stands and merges nothing: the set that
+// MergePersistentFlags makes for help answers the same (flag_scope_test.cc holds them to it).
+//
+//   FlagWord w = ReadFlagWord(Command::FlagScope(cmd), "--format");
+#ifndef QUORIX_CLI_CORE_FLAG_SCOPE_H_
+#define QUORIX_CLI_CORE_FLAG_SCOPE_H_
+
+#include <string_view>
+#include <vector>
+
+#include "cli/core/command.h"
+#include "cli/core/flag_word.h"
+#include "cli/flags/flag_set.h"
+
+namespace quorix::cli {
+
+/// See the file comment. It holds pointers into the command and its ancestors: a view for
+/// the time the tree stands as it is.
+class Command::FlagScope final : public FlagLookup {
+ public:
+  explicit FlagScope(const Command& cmd);
+
+  const flags::Flag* Lookup(std::string_view name) const override;
+  const flags::Flag* ShorthandLookup(char letter) const override;
+
+ private:
+  bool MergedIn(const flags::Flag* f) const;
+
+  const Command& cmd_;
+  const flags::FlagSet& own_;
+  std::vector<const flags::FlagSet*> persistent_;
+};
+
+}  // namespace quorix::cli
+
+#endif  // QUORIX_CLI_CORE_FLAG_SCOPE_H_
