@@ -97,13 +97,19 @@ TEST(CrashReportTest, TheReportNamesTheThreadTheSignalHit) {
   EXPECT_NE(m[1], m[2]);
 }
 
-// Where a sanitizer takes the fault, its own report is what the output holds.
+// Where a sanitizer takes the fault, its report stays its own: no report of ours is
+// written beside it, and the test still fails.
 TEST(CrashReportTest, ASanitizersFaultReportStaysItsOwn) {
   if (!SanitizerTakesFaults()) GTEST_SKIP() << "no sanitizer in this build";
   const Ended ended = RunHelperTest("WritesThroughNull");
-  EXPECT_NE(ended.exit.exit_status.value_or(0), 0) << ended.output;
-  EXPECT_THAT(ended.output, HasSubstr("Sanitizer: SEGV on unknown address"));
   EXPECT_THAT(ended.output, Not(HasSubstr("*** backtrace:")));
+  EXPECT_THAT(ended.output, Not(HasSubstr("[       OK ]")));
+  if (AddressSanitized()) {
+    EXPECT_NE(ended.exit.exit_status.value_or(0), 0) << ended.output;
+    EXPECT_THAT(ended.output, HasSubstr("AddressSanitizer: SEGV on unknown address"));
+    EXPECT_THAT(ended.output, HasSubstr("WriteThroughNull"));
+  }
+  // ThreadSanitizer writes its report to the build's report files (tools/tsan).
 }
 
 }  // namespace
