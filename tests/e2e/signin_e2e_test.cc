@@ -33,6 +33,7 @@
 #include "tests/e2e/python_yaml.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/token_exchange_service.h"
+#include "tests/testmain/own_pid_namespace.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/auth/federation/pkce.h"
 #include "vosdk/auth/federation/testing/sign_in_provider.h"
@@ -216,6 +217,8 @@ class User {
                                      "--dump-dom"};
     if (::geteuid() == 0) args.push_back("--no-sandbox");
     args.push_back(link);
+    // The browser signals its helper processes by ID, also after they have gone.
+    args = quorix::testing::InOwnPidNamespace(std::move(args));
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -224,7 +227,7 @@ class User {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, kChromium, &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return Note("chromium did not start");
     int status = 0;

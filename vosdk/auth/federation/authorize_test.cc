@@ -10,6 +10,7 @@
 #include <streambuf>
 
 #include "base/error_matchers.h"
+#include "tests/testmain/own_pid_namespace.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/auth/federation/callback_server.h"
 #include "vosdk/auth/federation/federation_tokener.h"
@@ -70,10 +71,11 @@ class BrowserSignInTest : public ::testing::Test {
     if (::access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
     // A fresh profile and the flags this machine needs (root, no network); --dump-dom
     // makes the browser leave once the callback page has loaded.
-    browser::SetOpener({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                        "--no-first-run", "--disable-background-networking",
-                        "--disable-component-update", "--disable-sync",
-                        "--user-data-dir=" + home.Path("chromium-profile"), "--dump-dom"});
+    // The browser signals its helper processes by ID, also after they have gone.
+    browser::SetOpener(quorix::testing::InOwnPidNamespace(
+        {"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+         "--no-first-run", "--disable-background-networking", "--disable-component-update",
+         "--disable-sync", "--user-data-dir=" + home.Path("chromium-profile"), "--dump-dom"}));
   }
   void TearDown() override { browser::SetOpener({}); }
 

@@ -485,19 +485,22 @@ TEST_F(EditTest, ASignalWhileTheEditorRunsKeepsTheEditedFileAndNamesIt) {
     SCOPED_TRACE(strsignal(sig));
     for (const std::string& path : TempFiles()) std::filesystem::remove(path);
     const std::string started = cli_.HomePath("started");
-    const std::string pid_file = cli_.HomePath("editor.pid");
+    const std::string release = cli_.HomePath("release-" + std::to_string(sig));
     std::filesystem::remove(started);
+    // The editor waits for the test to let it go (30 s at most), never for a signal by its
+    // process ID: once it is gone, another process may have that ID.
     const std::string editor =
-        WriteEditor("waiting.sh", "sed -i 's/name: disk-1/name: disk-edited/' \"$f\"\necho $$ > '" +
-                                      pid_file + "'\ntouch '" + started + "'\nexec sleep 30");
+        WriteEditor("waiting.sh", "sed -i 's/name: disk-1/name: disk-edited/' \"$f\"\ntouch '" +
+                                      started + "'\nfor _ in $(seq 600); do [ -e '" + release +
+                                      "' ] && exit 0; sleep 0.05; done");
     auto s = EditOnATerminal(editor, {"NO_COLOR=1"});
     ASSERT_TRUE(s.has_value()) << s.error().Message();
     PtySession& session = **s;
     ASSERT_TRUE(WaitForFile(session, started));
     ASSERT_TRUE(session.Signal(sig).has_value());
     auto status = session.Wait();
-    // The editor is left running by the run it belonged to; the test ends it.
-    if (const std::string pid = ReadAll(pid_file); !pid.empty()) kill(std::stoi(pid), SIGKILL);
+    // The editor is left running by the run it belonged to; the test lets it end.
+    std::ofstream(release).close();
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
     const std::vector<std::string> files = TempFiles();
