@@ -23,6 +23,7 @@
 #include "quorix/iam/v1/invitation_service.pb.h"
 #include "quorix/msp/postgresql/v1alpha1/cluster.pb.h"
 #include "quorix/msp/postgresql/v1alpha1/cluster_service.pb.h"
+#include "quorix/storage/v1/transfer.pb.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
 #include "tests/pty/pty_session.h"
@@ -40,6 +41,7 @@ constexpr char kCluster[] = "postgresql-e00c1";
 constexpr char kInvitation[] = "invitation-e00v1";
 constexpr char kNodeGroup[] = "mk8snodegroup-e00g1";
 constexpr char kRelease[] = "k8srelease-e00r1";
+constexpr char kTransfer[] = "storagetransfer-e00t1";
 constexpr char kOldUserData[] = "userdata-OLD-7f3";
 constexpr char kOldEmail[] = "old.secret@example.com";
 constexpr char kHeading[] = "Examine the update to be performed:";
@@ -98,6 +100,17 @@ class UpdateDiffE2eTest : public e2e::FakePlatformTest {
     release.mutable_spec()->set_cluster_id("mk8scluster-e00c1");
     release.mutable_spec()->set_application_name("app");
     platform_->Put(release);
+
+    ::quorix::storage::v1::Transfer transfer;
+    transfer.mutable_metadata()->set_id(kTransfer);
+    transfer.mutable_metadata()->set_parent_id(kProject);
+    transfer.mutable_metadata()->set_name("copy");
+    auto* source = transfer.mutable_spec()->mutable_source()->mutable_s3_compatible();
+    source->set_endpoint("https://s3.example.com");
+    source->set_bucket_name("from");
+    source->mutable_access_key()->set_access_key_id("AKID1");
+    source->mutable_access_key()->set_secret_access_key("old-s3-secret");
+    platform_->Put(transfer);
   }
 };
 
@@ -217,6 +230,11 @@ TEST_F(UpdateDiffE2eTest, UpdatesHideTheSecretsOfBothSides) {
        {"\n-  fixed_node_count: \"2\"\n+  fixed_node_count: \"3\"\n",
         "    cloud_init_user_data: '**HIDDEN**'\n"},
        {kOldUserData}},
+      {"a changed access key secret",
+       {"storage", "transfer", "update", kTransfer,
+        "--source-s3-compatible-access-key-secret-access-key", "new-s3-secret"},
+       {"+        secret_access_key: '**HIDDEN** (changed)'\n"},
+       {"old-s3-secret", "new-s3-secret"}},
       {"release values and set",
        {"applications", "v1alpha1", "k8s-release", "update", kRelease, "--values", "v-secret",
         "--set", "password=set-secret"},
