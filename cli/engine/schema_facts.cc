@@ -3,6 +3,7 @@
 #include <set>
 
 #include "quorix/annotations.pb.h"
+#include "vosdk/proto/sanitize/sanitize.h"
 #include "vosdk/services/comments/schema_comments.h"
 
 namespace quorix::cli::engine {
@@ -80,10 +81,7 @@ std::vector<std::string> Behaviors(const pb::FieldDescriptor& field) {
   return out;
 }
 
-bool IsSensitive(const pb::FieldDescriptor& field) {
-  return field.options().GetExtension(::quorix::sensitive) ||
-         field.options().GetExtension(::quorix::credentials);
-}
+bool IsSensitive(const pb::FieldDescriptor& field) { return vosdk::proto::HidesValue(field); }
 
 namespace {
 
