@@ -283,7 +283,8 @@ TEST_F(UpdateDiffE2eTest, WhetherAnythingChangesIsDecidedOnTheRealValues) {
 }
 
 // An edit that changes a secret the service returns shows it changed without its values
-// and sends the new one; editing something else shows the secret as a hidden context line.
+// and sends the new one, and so does one that sets a secret; editing something else shows
+// the secret as a hidden context line.
 TEST_F(UpdateDiffE2eTest, EditsHideTheSecretsOfBothSides) {
   UseTempDir();
   const std::string change_user_data =
@@ -301,6 +302,22 @@ TEST_F(UpdateDiffE2eTest, EditsHideTheSecretsOfBothSides) {
                 .spec()
                 .cloud_init_user_data(),
             "userdata-NEW-9c1");
+
+  // A password typed into the edited text shows set, not its value.
+  const std::string password = WriteEditor(
+      "sed -i -e 's/user_password: \"\"/user_password: edit-s3cret/' \"$f\"", "password.sh");
+  r = cli_.Run({"msp", "postgresql", "v1alpha1", "cluster", "edit", kCluster, "--editor", password},
+               "y\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("\n-    user_password: \"\"\n+    user_password: '**HIDDEN**'\n"));
+  EXPECT_THAT(r.out.substr(0, r.out.find("Do you want to perform this update?")),
+              Not(HasSubstr("edit-s3cret")));
+  EXPECT_EQ(OnlyRequest<::quorix::msp::postgresql::v1alpha1::UpdateClusterRequest>(
+                "/quorix.msp.postgresql.v1alpha1.ClusterService/Update")
+                .spec()
+                .bootstrap()
+                .user_password(),
+            "edit-s3cret");
 
   const std::string describe =
       WriteEditor("sed -i -e 's/for the team/for the other team/' \"$f\"", "describe.sh");
