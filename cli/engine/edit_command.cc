@@ -32,7 +32,6 @@
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/confirm.h"
-#include "cli/terminal/interactive/term/styling.h"
 #include "proto/descriptors.h"
 #include "vosdk/internal/iface/iface.h"
 #include "vosdk/proto/sanitize/log_value.h"
@@ -301,7 +300,7 @@ class EditCommand {
         io::diff::UpdateDiffEnvironment env;
         env.out = &cmd.OutOrStdout();
         env.format = &format;
-        env.color = io::StylingOf(cmd).On(term::Text::kEmphasis, term::Stream::kStdout);
+        env.styling = io::StylingOf(cmd);
         env.confirm = [&cmd](std::string_view question, bool default_yes) -> Result<bool> {
           return interactive::Confirm(cmd, question, default_yes);
         };

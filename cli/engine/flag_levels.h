@@ -102,8 +102,8 @@ struct Level {
   bool chain_required = true;
   /// "[required]" on the level's help heading.
   bool heading_required = false;
-  /// Whether help may mark anything of the level required: not in an update under the
-  /// ancestor chain, whose flags and headings carry no mark.
+  /// Whether help may mark anything of the level required: not in an update, whose flags
+  /// and headings carry no mark.
   bool marks_required = true;
   /// The nearest deprecated message field at or above the level, whose deprecation its
   /// flags carry (the profile's dateless warning only); null otherwise.
@@ -142,8 +142,8 @@ struct OneofGroup {
   const google::protobuf::OneofDescriptor* oneof = nullptr;
   /// "[required]" on the group's help heading.
   bool heading_required = false;
-  /// False where the request marks nothing required (an update under the ancestor
-  /// chain), so that no help rule gives the heading "[required]".
+  /// False where the request marks nothing required (an update), so that no help rule
+  /// gives the heading "[required]".
   bool marks_required = true;
   std::vector<OneofMember> members;
 };

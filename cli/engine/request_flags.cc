@@ -118,8 +118,7 @@ class Builder {
     level->in_oneof_member = in_member;
     level->flag_prefix = prefix.empty() ? prefix : prefix.substr(0, prefix.size() - 1);
     level->chain_required = chain_required;
-    level->marks_required = profile_.required_mark != RequiredMark::kAncestorChain ||
-                            selection_ != FieldSelection::kUpdate;
+    level->marks_required = MarksRequired();
     level->holder = NewMessage(type);
     level->set = std::make_unique<flags::FlagSet>();
     level->set->SetSortFlags(false);
@@ -163,11 +162,9 @@ class Builder {
       OneofGroup group;
       group.oneof = oneof;
       group.marks_required = MarksRequired();
-      // An update marks no flag required (Annotate), and so no oneof heading either.
       group.heading_required =
-          profile_.required_mark == RequiredMark::kAncestorChain
-              ? group.marks_required && level->chain_required && io::IsOneofRequired(*oneof)
-              : selection_ != FieldSelection::kUpdate && io::IsOneofRequired(*oneof);
+          group.marks_required && io::IsOneofRequired(*oneof) &&
+          (profile_.required_mark != RequiredMark::kAncestorChain || level->chain_required);
       for (int m = 0; m < oneof->field_count(); ++m) {
         const pb::FieldDescriptor* f = oneof->field(m);
         if (!TakesFlags(*f, selection_) || !Offers(*f)) continue;
@@ -179,9 +176,7 @@ class Builder {
                                       prefix + Part(*level, *f, /*member=*/true),
                                       /*in_member=*/true, ChildChain(*level, *f), depth + 1,
                                       level->deprecated_by);
-          // An update marks nothing required, the one choice of a required oneof neither.
-          member.message->heading_required =
-              selection_ != FieldSelection::kUpdate && HeadingRequired(*level, *f);
+          member.message->heading_required = HeadingRequired(*level, *f);
         } else {
           member.scalar_holder = NewMessage(type);
           member.scalar_set = std::make_unique<flags::FlagSet>();
@@ -263,11 +258,9 @@ class Builder {
                                                                   : io::IsRequired(f);
   }
 
-  // Under the ancestor chain an update marks no flag required, and so no heading either.
-  bool MarksRequired() const {
-    return profile_.required_mark != RequiredMark::kAncestorChain ||
-           selection_ != FieldSelection::kUpdate;
-  }
+  // An update marks no flag required (Annotate), and so no heading either, whatever the
+  // profile's required rule.
+  bool MarksRequired() const { return selection_ != FieldSelection::kUpdate; }
 
   // An enum offers no value 0 when its field is required: by the schema's own rule, or
   // under the ancestor chain when the field counts as required; unless the profile offers

@@ -4,6 +4,7 @@
 
 #include "base/lines.h"
 #include "quorix/annotations.pb.h"
+#include "vosdk/proto/sanitize/sanitize.h"
 #include "vosdk/services/comments/schema_comments.h"
 
 namespace quorix::cli::engine {
@@ -75,10 +76,7 @@ std::vector<std::string> Behaviors(const pb::FieldDescriptor& field) {
   return out;
 }
 
-bool IsSensitive(const pb::FieldDescriptor& field) {
-  return field.options().GetExtension(::quorix::sensitive) ||
-         field.options().GetExtension(::quorix::credentials);
-}
+bool IsSensitive(const pb::FieldDescriptor& field) { return vosdk::proto::HidesValue(field); }
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/confirm.h"
-#include "cli/terminal/interactive/term/styling.h"
 #include "vosdk/internal/iface/iface.h"
 #include "vosdk/proto/fieldmask/grpcheader/reset_mask_header.h"
 #include "vosdk/proto/fieldmask/protobuf/patch.h"
@@ -257,7 +256,7 @@ Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
         .metadata = &metadata,
         .out = &cmd.OutOrStdout(),
         .format = globals.format,
-        .color = io::StylingOf(cmd).On(term::Text::kEmphasis, term::Stream::kStdout),
+        .styling = io::StylingOf(cmd),
         .confirm = [&cmd](std::string_view question, bool default_yes) -> Result<bool> {
           return interactive::Confirm(cmd, question, default_yes);
         }};

@@ -1,9 +1,9 @@
 // The old help (QUORIX_OLD_HELP) of every generated command types its request flags as the
 // help printer types the command's other flags, whatever its package: the tree's records
 // hold no flag line typed by its value's own name ("<value> (stringToString)"), and
-// through the real binary the updates of several packages read alike, a oneof heading of
-// an update without "[required]" as none of its flags carries one. A JSON list's element
-// skeleton follows an empty line, "(schema)" and an empty line in every package.
+// through the real binary the updates of several packages read alike, no heading of an
+// update marked "[required]" as none of its flags is, in any package. A JSON list's
+// element skeleton follows an empty line, "(schema)" and an empty line in every package.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 namespace quorix::testing::old_help {
 namespace {
 
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -28,6 +29,19 @@ TEST(TreeOldHelpTest, EveryPackageTypesItsRequestFlagsAsTheHelpPrinterDoes) {
   EXPECT_EQ(typed_by_value, "") << "old help typed by the value's own type name:";
   // Every generated command has one: the walk did not miss the tree.
   EXPECT_GT(ProgramTree().old_help.size(), 400u);
+}
+
+TEST(TreeOldHelpTest, NoPackagesUpdateMarksAnythingRequired) {
+  ASSERT_TRUE(ProgramTree().read);
+  std::string marked;
+  size_t updates = 0;
+  for (const OldHelp& h : ProgramTree().old_help) {
+    if (!h.path.ends_with(" update")) continue;
+    ++updates;
+    if (!h.required_line.empty()) marked += "\n  " + h.path + ": " + h.required_line;
+  }
+  EXPECT_EQ(marked, "") << "an update's old help marks a heading or flag required:";
+  EXPECT_GE(updates, 50u);
 }
 
 TEST(TreeOldHelpTest, EveryPackageFramesAJsonListsSkeleton) {
@@ -91,6 +105,8 @@ TEST(TreeOldHelpTest, UpdatesOfEveryPackageReadAlike) {
       {{"vpc", "network", "update"}, {"--labels " + map, "--labels-remove " + list}},
       {{"kms", "symmetric-key", "update"}, {"--labels " + map, "--labels-remove " + list}},
       {{"dns", "zone", "update"}, {"--labels " + map, "--labels-remove " + list}},
+      {{"msp", "postgresql", "v1alpha1", "cluster", "update"},
+       {"\n  Metadata: ", "\n    Bootstrap:\n", "\n        Disk:\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command[0] + " " + c.command[1]);
@@ -99,7 +115,8 @@ TEST(TreeOldHelpTest, UpdatesOfEveryPackageReadAlike) {
     e2e::RunResult r = cli.Run(args);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     for (const std::string& line : c.lines) EXPECT_THAT(r.out, HasSubstr(line));
-    EXPECT_THAT(r.out, Not(HasSubstr("one of [required]")));
+    // A JSON list's skeleton still says what each element holds ("// [required]").
+    EXPECT_THAT(r.out, Not(ContainsRegex(R"([^/] \[required\])")));
   }
   // A create's required oneof keeps its mark.
   e2e::RunResult create = cli.Run({"compute", "filesystem", "create", "--help"});

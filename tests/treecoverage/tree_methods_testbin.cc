@@ -12,6 +12,7 @@
 //   oldhelp    <command path> <the first flag line of its old help whose type is not the
 //              help printer's, or empty> <the number of its JSON-valued flags>
 //              <the first of them whose skeleton is not framed by "(schema)", or empty>
+//              <its first heading or flag line marked "[required]", or empty>
 //
 // the services and methods of every schema file in the program's descriptor pool, and
 // every command of the finished tree (after the start-up passes; aliases left out) with
@@ -87,6 +88,17 @@ std::string FirstValueTypeName(std::string_view text) {
   std::istringstream lines{std::string(text)};
   for (std::string line; std::getline(lines, line);) {
     if (std::regex_search(line, kValueTypeName)) return line;
+  }
+  return "";
+}
+
+// The first heading or flag line of `text` marked "[required]"; a JSON list's skeleton
+// comments ("// [required]") say what each element must hold and do not count.
+std::string FirstRequiredLine(std::string_view text) {
+  static const std::regex kMarked(R"([^/] \[required\])");
+  std::istringstream lines{std::string(text)};
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_search(line, kMarked)) return line;
   }
   return "";
 }
@@ -170,7 +182,7 @@ void WriteTree(Command& cmd, std::ostream& out) {
     size_t json_flags = 0;
     const std::string unframed = FirstUnframedSchema(*old, json_flags);
     out << "oldhelp\t" << path << "\t" << FirstValueTypeName(*old) << "\t" << json_flags << "\t"
-        << unframed << "\n";
+        << unframed << "\t" << FirstRequiredLine(*old) << "\n";
   }
   flags.VisitAll([&](const quorix::cli::flags::Flag& f) {
     if (f.ShownName() != f.Name())

@@ -40,11 +40,12 @@ void ParseInto(const std::string& text, Tree& t) {
       t.positional.push_back({.path = f[1], .words = std::stoi(f[2]), .id_flag = f[3] == "id"});
     } else if (f[0] == "helpargs" && f.size() == 4) {
       t.help_args.push_back({.path = f[1], .names = f[2], .check = f[3]});
-    } else if (f[0] == "oldhelp" && f.size() == 5) {
+    } else if (f[0] == "oldhelp" && f.size() == 6) {
       t.old_help.push_back({.path = f[1],
                             .value_type_line = f[2],
                             .json_flags = std::stoul(f[3]),
-                            .unframed_schema_line = f[4]});
+                            .unframed_schema_line = f[4],
+                            .required_line = f[5]});
     } else if (f[0] == "renamed" && f.size() == 4) {
       t.renamed.push_back({.path = f[1], .flag = f[2], .shown = f[3]});
     } else {

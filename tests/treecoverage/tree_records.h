@@ -35,12 +35,14 @@ struct HelpArgs {
 /// A command with an old-help template, and its first flag line typed by the value's own
 /// type name instead of as the help printer types it ("" when none); its JSON-valued
 /// flags, and the first whose element skeleton lacks the printer's framing (an empty line,
-/// "(schema)", an empty line) ("" when none).
+/// "(schema)", an empty line) ("" when none); its first heading or flag line marked
+/// "[required]" ("" when none).
 struct OldHelp {
   std::string path;
   std::string value_type_line;
   size_t json_flags = 0;
   std::string unframed_schema_line;
+  std::string required_line;
 };
 
 /// A flag that errors and help name otherwise than by its own name.

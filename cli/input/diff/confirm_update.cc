@@ -4,13 +4,17 @@
 
 #include <iostream>
 #include <memory>
+#include <span>
 
+#include "cli/input/diff/hidden_values.h"
 #include "cli/input/diff/unified_diff.h"
 #include "cli/output/field_behavior.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
+#include "cli/terminal/interactive/term/style.h"
 #include "vosdk/proto/fieldmask/mask/parse.h"
 #include "vosdk/proto/fieldmask/protobuf/patch.h"
+#include "vosdk/proto/sanitize/sanitize.h"
 
 namespace quorix::cli::io::diff {
 
@@ -20,22 +24,19 @@ using vosdk::fieldmask::mask::Mask;
 
 namespace {
 
-constexpr std::string_view kHeaderColor = "\x1b[96;1m";
-constexpr std::string_view kAddedColor = "\x1b[32m";
-constexpr std::string_view kRemovedColor = "\x1b[31m";
-constexpr std::string_view kHunkColor = "\x1b[93m";
-constexpr std::string_view kReset = "\x1b[0m";
-
 std::unexpected<Error> Internal(std::string_view what, Error cause) {
   return Fail(Error::Of(errors::InternalError{}, Error::Wrap(what, std::move(cause))));
 }
 
-void PrintLine(std::ostream& out, std::string_view line, std::string_view color, bool on) {
-  if (on && !color.empty()) {
-    out << color << line << kReset << '\n';
-  } else {
-    out << line << '\n';
-  }
+// The colour of a diff line by its first character; none for context lines.
+std::span<const int> LineStyle(std::string_view line) {
+  static constexpr int kAdded[] = {term::kGreen};
+  static constexpr int kRemoved[] = {term::kRed};
+  static constexpr int kHunk[] = {term::kBrightYellow};
+  if (line.starts_with('+')) return kAdded;
+  if (line.starts_with('-')) return kRemoved;
+  if (line.starts_with('@')) return kHunk;
+  return {};
 }
 
 }  // namespace
@@ -74,23 +75,26 @@ Status ConfirmUpdate(const pb::Message& current, const pb::Message& update, bool
   if (!before) return Internal("marshal original", before.error());
   auto after = MarshalOutput(*patched, emit_unpopulated, format);
   if (!after) return Internal("marshal updated", after.error());
+  if (*before == *after)
+    return Fail(Error::Of(errors::InvalidArgumentError{}, "nothing to update"));
 
+  if (vosdk::proto::HasSanitizer(*original->GetDescriptor())) {
+    HideSecretsOfBoth(original.get(), patched.get());
+    before = MarshalOutput(*original, emit_unpopulated, format);
+    if (!before) return Internal("marshal original", before.error());
+    after = MarshalOutput(*patched, emit_unpopulated, format);
+    if (!after) return Internal("marshal updated", after.error());
+  }
   const std::string text = UnifiedDiff(SplitLines(*before), SplitLines(*after), 3);
-  if (text.empty()) return Fail(Error::Of(errors::InvalidArgumentError{}, "nothing to update"));
 
   std::ostream& out = env.out != nullptr ? *env.out : std::cout;
-  PrintLine(out, "Examine the update to be performed:", kHeaderColor, env.color);
+  const bool styled = env.styling.On(term::Text::kLines, term::Stream::kStdout);
+  out << term::StyledIf(styled,
+                        "Examine the update to be performed:", {term::kBrightCyan, term::kBold})
+      << '\n';
   for (const std::string& line : SplitLines(text)) {
     const std::string_view bare = std::string_view(line).substr(0, line.size() - 1);
-    std::string_view color;
-    if (bare.starts_with('+')) {
-      color = kAddedColor;
-    } else if (bare.starts_with('-')) {
-      color = kRemovedColor;
-    } else if (bare.starts_with('@')) {
-      color = kHunkColor;
-    }
-    PrintLine(out, bare, color, env.color);
+    out << (styled ? term::Styled(bare, LineStyle(bare)) : std::string(bare)) << '\n';
   }
   out.flush();
 

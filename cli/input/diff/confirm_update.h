@@ -4,8 +4,10 @@
 // The resource as the server would see it after the update is the current resource
 // patched with the request under the request's reset mask (the X-ResetMask values of the
 // call's metadata, or the mask the request implies). Both are rendered in the current
-// output format with output-only fields removed, and their unified diff is printed in
-// colour (removed lines red, added green, hunk headers yellow):
+// output format with output-only fields removed and their secrets hidden
+// (hidden_values.h), and their unified diff is printed, coloured as the run's lines are
+// (term::Text::kLines: the colour switch, unless NO_COLOR is non-empty; removed lines red,
+// added green, hunk headers bright yellow, the heading bright cyan and bold):
 //
 //   Examine the update to be performed:
 //   @@ -4,3 +4,3 @@
@@ -13,7 +15,8 @@
 //   -  description: old
 //   +  description: new
 //
-// then "Do you want to perform this update?" is asked.
+// then "Do you want to perform this update?" is asked. Whether anything changes is
+// decided on the real values, so a changed secret is an update like any other.
 #ifndef QUORIX_CLI_INPUT_DIFF_CONFIRM_UPDATE_H_
 #define QUORIX_CLI_INPUT_DIFF_CONFIRM_UPDATE_H_
 
@@ -25,6 +28,7 @@
 
 #include "base/result.h"
 #include "cli/output/output_format.h"
+#include "cli/terminal/interactive/term/styling.h"
 #include "vosdk/proto/fieldmask/grpcheader/reset_mask_header.h"
 
 namespace quorix::cli::io::diff {
@@ -40,8 +44,8 @@ struct UpdateDiffEnvironment {
   std::ostream* out = nullptr;
   /// The output format to render with (the run's --format); "yaml" when null.
   const io::OutputFormat* format = nullptr;
-  /// Whether colour is on (the run's --color).
-  bool color = false;
+  /// The run's styling (io::StylingOf the command).
+  term::Styling styling;
   /// The question.
   ConfirmFunc confirm;
 };

@@ -290,6 +290,14 @@ void SanitizeMessage(pb::Message& message, int depth) {
 
 bool HasSanitizer(const pb::Descriptor& type) { return Plans().HasSanitizer(type); }
 
+bool HidesValue(const pb::FieldDescriptor& field) {
+  return IsSensitive(field) || IsCredentials(field);
+}
+
+void HideField(pb::Message* message, const pb::FieldDescriptor& field) {
+  if (message != nullptr) Hide(*message, field);
+}
+
 void Sanitize(pb::Message* message) {
   if (message == nullptr) return;
   SanitizeMessage(*message, 0);

@@ -29,6 +29,12 @@ inline constexpr std::string_view kHidden = "**HIDDEN**";
 /// Messages of other types are logged as they are.
 bool HasSanitizer(const google::protobuf::Descriptor& type);
 
+/// Whether no log shows the value of `field`: it is marked `sensitive` or `credentials`.
+bool HidesValue(const google::protobuf::FieldDescriptor& field);
+
+/// Gives one such field of `message` its fixed value by kind (rule 1 of Sanitize).
+void HideField(google::protobuf::Message* message, const google::protobuf::FieldDescriptor& field);
+
 /// Hides the sensitive parts of `message` and of the messages inside it, in place.
 /// Nothing for a null message. Never fails. Each field is treated in declaration order:
 ///  1. `sensitive`: a fixed value by kind: "**HIDDEN**" for a text (set present, also when

@@ -9,7 +9,6 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -175,15 +174,11 @@ TEST_F(TunnelV1Test, SchemasAndHelpBlocksCarryTheRequestsComments) {
   EXPECT_THAT(created, HasSubstr("Metadata for the new tunnel."));
   EXPECT_THAT(created, HasSubstr("Specification for the new tunnel."));
   EXPECT_THAT(created, HasSubstr("--parent-id <value> (string) [required]"));
-  // The update's flags carry no mark; its headings name the fields the schema requires.
+  // An update marks nothing required: neither its flags nor the headings of the fields
+  // the schema requires.
   const std::string updated = HelpBlock(Find({"update"}));
-  std::istringstream lines(updated);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("--") != std::string::npos) {
-      EXPECT_THAT(line, Not(HasSubstr("[required]")));
-    }
-  }
-  EXPECT_THAT(updated, HasSubstr("  Spec [required]:"));
+  EXPECT_THAT(updated, Not(HasSubstr("[required]")));
+  EXPECT_THAT(updated, HasSubstr("  Spec:"));
   EXPECT_THAT(updated, HasSubstr("New specification for the tunnel."));
 }
 

@@ -24,6 +24,8 @@ inline constexpr int kYellow = 33;
 inline constexpr int kBlue = 34;
 inline constexpr int kCyan = 36;
 inline constexpr int kBrightBlack = 90;
+inline constexpr int kBrightYellow = 93;
+inline constexpr int kBrightCyan = 96;
 
 /// A list of SGR attributes; empty means unstyled.
 using Style = std::vector<int>;

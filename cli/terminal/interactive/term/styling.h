@@ -6,7 +6,8 @@
 // command line gave it or its default), NO_COLOR and TERM of the run's environment, and
 // which of the run's standard streams is a terminal. Each kind of text has its rule:
 //
-//   kLines     the switch, unless NO_COLOR is non-empty (warnings, errors, prompt lines)
+//   kLines     the switch, unless NO_COLOR is non-empty (warnings, errors, prompt lines,
+//              the update diff)
 //   kEmphasis  the switch alone (bold questions, previews; pickers on a terminal)
 //   kOutput    NO_COLOR not non-empty, TERM not "dumb", the stream a terminal (help, the
 //              AI views, the log lines, the assistant's answers)
