@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "base/lines.h"
+
 namespace quorix::cli::io::diff {
 namespace {
 
@@ -133,16 +135,8 @@ std::string Range(size_t start, size_t stop) {
 
 std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
-  size_t start = 0;
-  while (true) {
-    const size_t nl = text.find('\n', start);
-    if (nl == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
-      break;
-    }
-    lines.emplace_back(text.substr(start, nl + 1 - start));
-    start = nl + 1;
-  }
+  const LineRange pieces = quorix::SplitLines(text);
+  for (auto it = pieces.begin(); it != pieces.end(); ++it) lines.emplace_back(it.whole());
   lines.back() += "\n";
   return lines;
 }
