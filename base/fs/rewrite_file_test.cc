@@ -317,13 +317,14 @@ TEST(RewriteFileTest, AFailedWriteLeavesTheOldContent) {
     steps.push_back(step);
     return e;
   };
-  // Writes beyond a few bytes fail while the limit holds.
+  // Writes beyond a few bytes fail while the limit holds (the lock file's mark fits).
   struct rlimit old;
   ::getrlimit(RLIMIT_FSIZE, &old);
   ::signal(SIGXFSZ, SIG_IGN);
-  const struct rlimit small = {8, old.rlim_max};
+  const struct rlimit small = {24, old.rlim_max};
   ::setrlimit(RLIMIT_FSIZE, &small);
-  quorix::Status s = RewriteFile(path, Append("a line longer than the limit"), options);
+  quorix::Status s =
+      RewriteFile(path, Append("a line far longer than the limit on file sizes"), options);
   ::setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_THAT(s, IsErrorWithMessage(::testing::StartsWith("write " + path + ".tmp-")));
   EXPECT_EQ(steps, std::vector<RewriteStep>{RewriteStep::kWrite});
