@@ -389,5 +389,141 @@ TEST(FileIoTest, AWriteInPlaceCutShortLeavesItsCopyAndStopsTheNextWriter) {
             (std::set<std::string>{"config.yaml", "other.yaml"}));
 }
 
+// An open folder of the machine's /tmp owned by `uid`:`gid` with `mode`, removed with it (a
+// test's own temporary folder is closed to other users).
+struct ForeignFolder {
+  ForeignFolder(uid_t uid, gid_t gid, mode_t mode) {
+    base = "/tmp/quorix-saves-XXXXXX";
+    if (::mkdtemp(base.data()) == nullptr || ::chmod(base.c_str(), 0755) != 0) base.clear();
+    dir = base + "/d";
+    if (::mkdir(dir.c_str(), mode) != 0 || ::chown(dir.c_str(), uid, gid) != 0 ||
+        ::chmod(dir.c_str(), mode) != 0) {
+      dir.clear();
+    }
+  }
+  ~ForeignFolder() {
+    if (!base.empty()) std::filesystem::remove_all(base);
+  }
+  std::string base;
+  std::string dir;
+};
+
+// Runs `body` in a child as `uid` (of group `gid` and of `groups`); what it returns is its
+// report, "" when all went well.
+std::string RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
+                      const std::function<std::string()>& body) {
+  int out[2];
+  if (::pipe(out) != 0) return "pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(out[0]);
+    std::string report = "cannot become the user";
+    if (::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+        ::setresuid(uid, uid, uid) == 0) {
+      report = body();
+    }
+    (void)!::write(out[1], report.data(), report.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string report;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+  return report;
+}
+
+// The owner's own file, read-only in the owner's own folder, is refused for a user who is
+// not root, though a new file could be renamed over it: only a user who may write the file
+// changes it. It keeps its content and its inode.
+TEST(FileIoTest, TheOwnersReadOnlyFileIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+  constexpr uid_t kUser = 65534;
+  ForeignFolder folder(kUser, kUser, 0755);
+  ASSERT_FALSE(folder.dir.empty());
+  const std::string path = folder.dir + "/config.yaml";
+  vosdk::config::testing::WriteFile(path, "old\n");
+  ASSERT_EQ(::chown(path.c_str(), kUser, kUser), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  const std::string report = RunAsUser(kUser, kUser, {}, [&]() -> std::string {
+    quorix::Status s = WriteFileAtomic(path, "new\n", 0444);
+    if (s) return "written";
+    return s.error().Message();
+  });
+  EXPECT_EQ(report, "open " + path + ": permission denied");
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(ReadFile(path), "old\n");
+}
+
+// A member of the file's group writes it in place (it may not give a new file the owner's
+// name): the copy is that user's, open to the file's group only where it is the copy's
+// group too, never to a group or to others the file is closed to.
+std::string copy_seen;
+
+TEST(FileIoTest, AGroupMembersCopyIsOpenToNoOneTheFileIsClosedTo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
+  constexpr uid_t kOwner = 2000;
+  constexpr gid_t kGroup = 2100;
+  constexpr uid_t kMember = 2001;
+  ForeignFolder folder(kOwner, kGroup, 0770);
+  ASSERT_FALSE(folder.dir.empty());
+  const std::string path = folder.dir + "/config.yaml";
+  vosdk::config::testing::WriteFile(path, "old\n");
+  ASSERT_EQ(::chown(path.c_str(), kOwner, kGroup), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+  const std::string report = RunAsUser(kMember, kMember, {kGroup}, [&]() -> std::string {
+    SetBeforeRenameHookForTesting([](const std::string& copy, const std::string&) {
+      struct stat st {};
+      ::stat(copy.c_str(), &st);
+      copy_seen = std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " " +
+                  std::to_string(st.st_mode & 07777);
+    });
+    quorix::Status s = WriteFileAtomic(path, "new\n", 0660);
+    if (!s) return s.error().Message();
+    return copy_seen;
+  });
+  EXPECT_EQ(report,
+            std::to_string(kMember) + ":" + std::to_string(kGroup) + " " + std::to_string(0640));
+  EXPECT_EQ(ReadFile(path), "new\n");
+  EXPECT_EQ(vosdk::config::testing::EntryNames(folder.dir), std::set<std::string>{"config.yaml"});
+}
+
+// In a folder open to all (sticky), another user puts a file named as a copy beside the
+// owner's file: it is no copy of the file. Writes go on and it is left as it is.
+TEST(FileIoTest, AnotherUsersFileNamedAsACopyIsIgnored) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
+  constexpr uid_t kOwner = 2000;
+  constexpr uid_t kOther = 2001;
+  ForeignFolder folder(0, 0, 01777);
+  ASSERT_FALSE(folder.dir.empty());
+  const std::string path = folder.dir + "/config.yaml";
+  vosdk::config::testing::WriteFile(path, "old\n");
+  ASSERT_EQ(::chown(path.c_str(), kOwner, kOwner), 0);
+  const std::string planted = path + ".bak-3999994-0000000000000000";
+  vosdk::config::testing::WriteFile(planted, "theirs\n");
+  ASSERT_EQ(::chown(planted.c_str(), kOther, kOther), 0);
+  // And one of the owner's that is a second name of another file.
+  const std::string linked = path + ".bak-3999995-0000000000000000";
+  vosdk::config::testing::WriteFile(folder.dir + "/elsewhere", "linked\n");
+  ASSERT_EQ(::chown((folder.dir + "/elsewhere").c_str(), kOwner, kOwner), 0);
+  ASSERT_EQ(::link((folder.dir + "/elsewhere").c_str(), linked.c_str()), 0);
+  const std::string report = RunAsUser(kOwner, kOwner, {}, [&]() -> std::string {
+    if (quorix::Status s = CheckInterruptedWrites(path); !s) return s.error().Message();
+    quorix::Status s = WriteFileAtomic(path, "new\n", 0600);
+    return s ? "" : s.error().Message();
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(ReadFile(path), "new\n");
+  EXPECT_EQ(ReadFile(planted), "theirs\n");
+  EXPECT_EQ(ReadFile(linked), "linked\n");
+}
+
 }  // namespace
 }  // namespace quorix::fs
