@@ -98,6 +98,44 @@ class SaveInPlaceTest : public ::testing::Test {
   CliRunner stepped_;
 };
 
+// Twenty writers through config.yaml and twenty through a hard link to it, root's and the
+// user's runs mixed, all at once: each name has a lock file of its own, yet every profile
+// is kept, and nothing is left beside either name.
+TEST_F(SaveInPlaceTest, WritersThroughTwoNamesOfOneFileLoseNothing) {
+  NobodysHome home;
+  if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as two users needs root";
+  const std::string dir = home.Path(".quorix");
+  std::filesystem::create_directories(dir);
+  std::filesystem::create_directories(home.Path("dotfiles"));
+  const std::string path = dir + "/config.yaml";
+  const std::string linked = home.Path("dotfiles/config.yaml");
+  WriteFile(path, "profiles: {}\n");
+  ASSERT_EQ(::link(path.c_str(), linked.c_str()), 0);
+  home.GiveAll();
+  constexpr int kEach = 20;
+  std::vector<std::thread> threads;
+  std::vector<RunResult> results(2 * kEach);
+  for (int i = 0; i < 2 * kEach; ++i) {
+    threads.emplace_back([&, i] {
+      std::vector<std::string> args = {"profile",    "create",     "p" + std::to_string(i),
+                                       "--endpoint", "api.test",   "--token-file",
+                                       "t",          "--skip-auth"};
+      if (i % 2 == 1) args.insert(args.begin(), {"-c", linked});
+      results[i] = RunInHomeAs(i % 4 < 2 ? 0 : kNobody, {}, home, cli_, QuorixBinary(), args);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const RunResult& r : results) EXPECT_EQ(r.exit_code, 0) << r.err;
+  vosdk::config::Config written = vosdk::config::NewConfig();
+  ASSERT_TRUE(Decodes(ReadText(linked), &written));
+  int kept = 0;
+  for (int i = 0; i < 2 * kEach; ++i) kept += written.profiles.contains("p" + std::to_string(i));
+  EXPECT_EQ(kept, 2 * kEach);
+  EXPECT_EQ(EntryNames(dir), std::set<std::string>{"config.yaml"});
+  EXPECT_EQ(EntryNames(home.Path("dotfiles")), std::set<std::string>{"config.yaml"});
+  EXPECT_EQ(OwnerOf(path), kNobody);
+}
+
 // SIGTERM or SIGINT sent to the process (any of its threads may take it) while the file is
 // written in place: the write is finished first, then the process ends by the signal; the
 // file holds the whole new content, no copy or lock file stays, and the next run writes.
