@@ -332,5 +332,32 @@ TEST(RewriteFileTest, AFailedWriteLeavesTheOldContent) {
   EXPECT_EQ(EntryNames(home.Dir()), std::set<std::string>{"f"});
 }
 
+// A cache is dropped with the copy a write cut short left beside it, where any other file
+// stops the rewrite: the change then finds no file, and the copy and the torn file are gone.
+TEST(RewriteFileTest, ACacheIsDroppedWithTheCopyACutShortWriteLeft) {
+  TempHome home;
+  const std::string path = home.Path("credentials.yaml");
+  WriteFile(path, "tokens:\n    a: {tok");
+  // A copy of a writer that is gone (no process has pid 2^22 + 1, above any pid_max).
+  const std::string copy = path + ".bak-4194305-0123456789abcdef";
+  WriteFile(copy, "tokens: {}\n");
+  EXPECT_FALSE(RewriteFile(path, Append("x: 1")));
+  std::vector<std::string> dropped;
+  std::optional<std::string> seen = "unset";
+  ASSERT_THAT(
+      RewriteCacheFile(
+          path,
+          [&](const std::optional<std::string>& current) -> Result<std::optional<std::string>> {
+            seen = current;
+            return std::string("tokens: {}\n");
+          },
+          {}, [&](const std::string& c) { dropped.push_back(c); }),
+      IsOk());
+  EXPECT_EQ(dropped, std::vector<std::string>{copy});
+  EXPECT_EQ(seen, std::nullopt);
+  EXPECT_EQ(ReadFile(path), "tokens: {}\n");
+  EXPECT_EQ(EntryNames(home.Dir()), std::set<std::string>{"credentials.yaml"});
+}
+
 }  // namespace
 }  // namespace quorix::fs
