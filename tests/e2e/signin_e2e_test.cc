@@ -672,6 +672,28 @@ TEST_F(SignInTest, ACredentialsCacheWithTwoLinksStaysOneFile) {
   EXPECT_THAT(names, ElementsAreArray({"config.yaml", "credentials.yaml"}));
 }
 
+// A copy that a killed write in place left beside the credentials cache, its content
+// other than the cache's: the cache is a cache, so the run drops both and signs in again,
+// instead of stopping every command; nothing is left beside it.
+TEST_F(SignInTest, ACopyAKilledWriteLeftBesideTheCacheIsDroppedAndSignedInFor) {
+  const Case key_file = Cases()[1];
+  ASSERT_EQ(key_file.name, "KeyFile");
+  SignInProvider provider(SignInProvider::Mode::kGrant, kSignedInToken);
+  WriteProfile(key_file.profile, provider);
+  const std::string cache = cli_.HomePath(".quorix/credentials.yaml");
+  EXPECT_EQ(AuthorizationOfAList(), "Bearer " + Issued(1, kAccount));
+  // Named as a writer whose pid no process can have (above any pid_max) left it.
+  const std::string copy = cache + ".bak-4194305-0123456789abcdef";
+  WriteSecret(copy, "tokens: {}\n");
+  EXPECT_EQ(AuthorizationOfAList(), "Bearer " + Issued(2, kAccount));
+  EXPECT_EQ(AuthorizationOfAList(), "Bearer " + Issued(2, kAccount));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(cli_.HomePath(".quorix")))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_THAT(names, ElementsAreArray({"config.yaml", "credentials.yaml"}));
+}
+
 // A run as root given the user's home (`sudo -E`) that signs in with the service
 // account's key: the credentials cache it makes there, and its lock, are the user's, so
 // the user's next run takes the token from it instead of failing to load it.
