@@ -51,7 +51,6 @@ bool StillThere(int fd, const std::string& path) {
 }  // namespace
 
 quorix::Result<ContentLock> ContentLock::Exclusive(const std::string& target) {
-  FileCalls& calls = Calls();
   for (;;) {
     const int fd = OpenForLock(target);
     if (fd < 0) return ContentLock(-1, 0, 0);
@@ -60,11 +59,7 @@ quorix::Result<ContentLock> ContentLock::Exclusive(const std::string& target) {
       ::close(fd);
       return ContentLock(-1, 0, 0);
     }
-    int rc;
-    do {
-      rc = calls.Flock(fd, LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
+    if (FlockRetried(fd, LOCK_EX) != 0) {
       const int err = errno;
       ::close(fd);
       return quorix::Fail(PathError("flock", target, err));

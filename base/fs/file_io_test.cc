@@ -404,37 +404,18 @@ struct ForeignFolder {
   ~ForeignFolder() {
     if (!base.empty()) std::filesystem::remove_all(base);
   }
+  // Makes `name` in the folder holding `text`, of `uid`:`gid` with `mode`; its path, or ""
+  // when it could not be made so.
+  std::string Place(const std::string& name, const std::string& text, uid_t uid, gid_t gid,
+                    mode_t mode) const {
+    const std::string path = dir + "/" + name;
+    vosdk::config::testing::WriteFile(path, text);
+    if (::chown(path.c_str(), uid, gid) != 0 || ::chmod(path.c_str(), mode) != 0) return "";
+    return path;
+  }
   std::string base;
   std::string dir;
 };
-
-// Runs `body` in a child as `uid` (of group `gid` and of `groups`); what it returns is its
-// report, "" when all went well.
-std::string RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
-                      const std::function<std::string()>& body) {
-  int out[2];
-  if (::pipe(out) != 0) return "pipe";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(out[0]);
-    std::string report = "cannot become the user";
-    if (::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
-        ::setresuid(uid, uid, uid) == 0) {
-      report = body();
-    }
-    (void)!::write(out[1], report.data(), report.size());
-    ::_exit(0);
-  }
-  ::close(out[1]);
-  std::string report;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
-  return report;
-}
 
 // The owner's own file, read-only in the owner's own folder, is refused for a user who is
 // not root, though a new file could be renamed over it: only a user who may write the file
@@ -444,13 +425,11 @@ TEST(FileIoTest, TheOwnersReadOnlyFileIsRefused) {
   constexpr uid_t kUser = 65534;
   ForeignFolder folder(kUser, kUser, 0755);
   ASSERT_FALSE(folder.dir.empty());
-  const std::string path = folder.dir + "/config.yaml";
-  vosdk::config::testing::WriteFile(path, "old\n");
-  ASSERT_EQ(::chown(path.c_str(), kUser, kUser), 0);
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  const std::string path = folder.Place("config.yaml", "old\n", kUser, kUser, 0444);
+  ASSERT_FALSE(path.empty());
   struct stat before {};
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
-  const std::string report = RunAsUser(kUser, kUser, {}, [&]() -> std::string {
+  const std::string report = RunAs(kUser, {}, [&]() -> std::string {
     quorix::Status s = WriteFileAtomic(path, "new\n", 0444);
     if (s) return "written";
     return s.error().Message();
@@ -474,11 +453,9 @@ TEST(FileIoTest, AGroupMembersCopyIsOpenToNoOneTheFileIsClosedTo) {
   constexpr uid_t kMember = 2001;
   ForeignFolder folder(kOwner, kGroup, 0770);
   ASSERT_FALSE(folder.dir.empty());
-  const std::string path = folder.dir + "/config.yaml";
-  vosdk::config::testing::WriteFile(path, "old\n");
-  ASSERT_EQ(::chown(path.c_str(), kOwner, kGroup), 0);
-  ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
-  const std::string report = RunAsUser(kMember, kMember, {kGroup}, [&]() -> std::string {
+  const std::string path = folder.Place("config.yaml", "old\n", kOwner, kGroup, 0660);
+  ASSERT_FALSE(path.empty());
+  const std::string report = RunAs(kMember, {kGroup}, [&]() -> std::string {
     SetBeforeRenameHookForTesting([](const std::string& copy, const std::string&) {
       struct stat st {};
       ::stat(copy.c_str(), &st);
@@ -503,18 +480,16 @@ TEST(FileIoTest, AnotherUsersFileNamedAsACopyIsIgnored) {
   constexpr uid_t kOther = 2001;
   ForeignFolder folder(0, 0, 01777);
   ASSERT_FALSE(folder.dir.empty());
-  const std::string path = folder.dir + "/config.yaml";
-  vosdk::config::testing::WriteFile(path, "old\n");
-  ASSERT_EQ(::chown(path.c_str(), kOwner, kOwner), 0);
-  const std::string planted = path + ".bak-3999994-0000000000000000";
-  vosdk::config::testing::WriteFile(planted, "theirs\n");
-  ASSERT_EQ(::chown(planted.c_str(), kOther, kOther), 0);
+  const std::string path = folder.Place("config.yaml", "old\n", kOwner, kOwner, 0600);
+  // Named as writers whose pids no process can have (above any pid_max) left them.
+  const std::string planted =
+      folder.Place("config.yaml.bak-4194305-0000000000000000", "theirs\n", kOther, kOther, 0644);
   // And one of the owner's that is a second name of another file.
-  const std::string linked = path + ".bak-3999995-0000000000000000";
-  vosdk::config::testing::WriteFile(folder.dir + "/elsewhere", "linked\n");
-  ASSERT_EQ(::chown((folder.dir + "/elsewhere").c_str(), kOwner, kOwner), 0);
-  ASSERT_EQ(::link((folder.dir + "/elsewhere").c_str(), linked.c_str()), 0);
-  const std::string report = RunAsUser(kOwner, kOwner, {}, [&]() -> std::string {
+  const std::string elsewhere = folder.Place("elsewhere", "linked\n", kOwner, kOwner, 0600);
+  const std::string linked = path + ".bak-4194306-0000000000000000";
+  ASSERT_FALSE(path.empty() || planted.empty() || elsewhere.empty());
+  ASSERT_EQ(::link(elsewhere.c_str(), linked.c_str()), 0);
+  const std::string report = RunAs(kOwner, {}, [&]() -> std::string {
     if (quorix::Status s = CheckInterruptedWrites(path); !s) return s.error().Message();
     quorix::Status s = WriteFileAtomic(path, "new\n", 0600);
     return s ? "" : s.error().Message();

@@ -193,11 +193,7 @@ quorix::Result<FileLock> FileLock::Acquire(const std::string& path,
       if (wait_more()) continue;
       return quorix::Fail(ForeignLockFile(path, patience));
     }
-    int rc;
-    do {
-      rc = calls.Flock(fd, LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
+    if (FlockRetried(fd, LOCK_EX) != 0) {
       const int err = errno;
       calls.Close(fd);
       return quorix::Fail(PathError("flock", path, err));

@@ -41,6 +41,7 @@
 #include "vosdk/auth/testing/unsendable_tokens.h"
 #include "vosdk/auth/token_exchange.h"
 #include "vosdk/config/testing/kept_file.h"
+#include "vosdk/config/testing/temp_home.h"
 
 extern char** environ;
 
@@ -687,11 +688,8 @@ TEST_F(SignInTest, ACopyAKilledWriteLeftBesideTheCacheIsDroppedAndSignedInFor) {
   WriteSecret(copy, "tokens: {}\n");
   EXPECT_EQ(AuthorizationOfAList(), "Bearer " + Issued(2, kAccount));
   EXPECT_EQ(AuthorizationOfAList(), "Bearer " + Issued(2, kAccount));
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(cli_.HomePath(".quorix")))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_THAT(names, ElementsAreArray({"config.yaml", "credentials.yaml"}));
+  EXPECT_THAT(vosdk::config::testing::EntryNames(cli_.HomePath(".quorix")),
+              ElementsAreArray({"config.yaml", "credentials.yaml"}));
 }
 
 // A run as root given the user's home (`sudo -E`) that signs in with the service
