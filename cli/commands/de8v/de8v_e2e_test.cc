@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quorix/de8v/v1/cluster.pb.h"
@@ -265,6 +266,59 @@ TEST_F(CredentialsTest, ARunAsRootInTheUsersHomeLeavesTheKubeconfigTheirs) {
   ASSERT_EQ(ns.exit_code, 0) << ns.err;
   EXPECT_EQ(ns.out, "namespace/default\nnamespace/team-a\n");
   EXPECT_EQ(api_.refused(), 0);
+}
+
+// Twenty runs through ~/.kube/config and twenty through a hard link to it (a dotfiles
+// checkout), root's and the user's mixed, each adding a cluster of its own, all at once:
+// the two names have a lock file each, yet kubectl finds all forty contexts, and nothing
+// is left beside either name.
+TEST_F(CredentialsTest, WritersThroughTwoNamesOfOneKubeconfigLoseNothing) {
+  e2e::NobodysHome home;
+  if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as two users needs root";
+  constexpr int kClusters = 40;
+  for (int i = 0; i < kClusters; ++i) {
+    platform_->Put(
+        MakeCluster("mk8scluster-h" + std::to_string(i), "h" + std::to_string(i), api_.url()));
+  }
+  std::filesystem::create_directories(home.Path(".quorix"));
+  std::filesystem::create_directories(home.Path(".kube"));
+  std::filesystem::create_directories(home.Path("dotfiles"));
+  std::filesystem::copy_file(cli_.HomePath(".quorix/config.yaml"),
+                             home.Path(".quorix/config.yaml"));
+  const std::string path = home.Path(".kube/config");
+  const std::string linked = home.Path("dotfiles/kubeconfig");
+  vosdk::config::testing::WriteFile(
+      path, "apiVersion: v1\nkind: Config\nclusters: []\ncontexts: []\nusers: []\n");
+  ASSERT_EQ(::link(path.c_str(), linked.c_str()), 0);
+  home.GiveAll();
+  e2e::CliRunner env;
+  env.SetEnv("QUORIX_IAM_TOKEN", kToken);
+  env.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
+  std::vector<std::thread> threads;
+  std::vector<e2e::RunResult> results(kClusters);
+  for (int i = 0; i < kClusters; ++i) {
+    threads.emplace_back([&, i] {
+      std::vector<std::string> args = {
+          "de8v",      "cluster", "get-credentials", "--id", "mk8scluster-h" + std::to_string(i),
+          "--external"};
+      if (i % 2 == 1) args.insert(args.end(), {"--kubeconfig", linked});
+      results[i] =
+          e2e::RunInHomeAs(i % 4 < 2 ? 0 : e2e::kNobody, {}, home, env, e2e::QuorixBinary(), args);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const e2e::RunResult& r : results) EXPECT_EQ(r.exit_code, 0) << r.err;
+  e2e::RunResult contexts = home.Run(
+      env, "/usr/bin/kubectl", {"config", "get-contexts", "-o", "name", "--kubeconfig", linked});
+  ASSERT_EQ(contexts.exit_code, 0) << contexts.err;
+  int found = 0;
+  for (char c : contexts.out) found += c == '\n';
+  EXPECT_EQ(found, kClusters) << contexts.out;
+  std::set<std::string> kube = vosdk::config::testing::EntryNames(home.Path(".kube"));
+  kube.erase("cache");  // kubectl's
+  EXPECT_EQ(kube, std::set<std::string>{"config"});
+  EXPECT_EQ(vosdk::config::testing::EntryNames(home.Path("dotfiles")),
+            std::set<std::string>{"kubeconfig"});
 }
 
 // kubectl's own lock on the kubeconfig while it writes (`<file>.lock`, made with O_EXCL,
