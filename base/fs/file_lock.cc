@@ -50,7 +50,7 @@ bool Refused(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 // with before it is linked into place; a file another program made (kubectl's empty one,
 // mode 000) holds none.
 bool Marked(int fd) {
-  char head[sizeof kLockMark + 8];
+  char head[kLockMark.size() + 1];
   ssize_t n;
   do {
     n = ::pread(fd, head, sizeof head, 0);
