@@ -1,4 +1,5 @@
 // The quorix command.
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,7 +17,21 @@
 // Start-up registers no schema descriptors; see proto/descriptors.h.
 extern "C" const bool quorix_lazy_schema_descriptors = true;
 
+namespace {
+
+void IgnoreFileSizeSignal(int) {}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // A write past the file-size limit (ulimit -f) then fails with EFBIG, is told and its save
+  // undone, instead of ending the run without a word. Caught rather than ignored: a caught
+  // signal is back at its default action in the programs the run starts.
+  struct sigaction xfsz {};
+  xfsz.sa_handler = &IgnoreFileSizeSignal;
+  sigemptyset(&xfsz.sa_mask);
+  xfsz.sa_flags = SA_RESTART;
+  ::sigaction(SIGXFSZ, &xfsz, nullptr);
   // Before anything is printed: a failed write of standard output must fail the run.
   quorix::cli::InstallStandardOutput();
   quorix::cli::InitExecutablePath(argc > 0 ? argv[0] : "");

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 
 namespace quorix::fs {
@@ -31,6 +32,14 @@ int FileCalls::Unlink(const char* path) { return ::unlink(path); }
 FileCalls& Calls() {
   FileCalls* calls = installed.load(std::memory_order_acquire);
   return calls != nullptr ? *calls : system_calls;
+}
+
+int FlockRetried(int fd, int operation) {
+  int rc;
+  do {
+    rc = Calls().Flock(fd, operation);
+  } while (rc != 0 && errno == EINTR);
+  return rc;
 }
 
 void SetFileCallsForTesting(FileCalls* calls) { installed.store(calls, std::memory_order_release); }

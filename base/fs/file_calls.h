@@ -31,6 +31,9 @@ class FileCalls {
 /// The calls in use: the system's, or those SetFileCallsForTesting installed.
 FileCalls& Calls();
 
+/// Calls().Flock(fd, operation), again while a signal interrupts it: 0, or -1 and errno.
+int FlockRetried(int fd, int operation);
+
 /// Installs `calls` (not owned; it must outlive its use), or the system's again for null.
 void SetFileCallsForTesting(FileCalls* calls);
 

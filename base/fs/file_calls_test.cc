@@ -33,8 +33,8 @@ using vosdk::config::testing::ReadFile;
 using vosdk::config::testing::TempHome;
 using vosdk::config::testing::WriteFile;
 
-// One call: its name, the file it was on ("lock", "temp", "target", "dir" by the file's
-// role), and its flags or mode.
+// One call: its name, the file it was on ("lock", "new lock", "temp", "target", "dir" by
+// the file's role), and its flags or mode.
 struct Call {
   std::string op;
   std::string file;
@@ -72,9 +72,24 @@ class RecordingCalls : public FileCalls {
   int Open(const char* path, int flags, mode_t mode) override {
     if (Failing("open")) return -1;
     const int fd = FileCalls::Open(path, flags, mode);
-    if (fd >= 0) files_[fd] = Role(path);
-    calls.push_back({"open", Role(path), flags, mode});
+    if (fd >= 0) {
+      files_[fd] = Role(path);
+      paths_[fd] = path;
+    }
+    calls.push_back({fd >= 0 ? "open" : "failed open", Role(path), flags, mode});
     return fd;
+  }
+  // A file linked into place takes the role of its new name (the lock file, made and
+  // locked under a temporary one).
+  int Link(const char* from, const char* to) override {
+    calls.push_back({"link", Role(from) + ">" + Role(to)});
+    const int rc = FileCalls::Link(from, to);
+    if (rc == 0) {
+      for (auto& [fd, path] : paths_) {
+        if (path == from) files_[fd] = Role(to);
+      }
+    }
+    return rc;
   }
   ssize_t Write(int fd, const void* data, size_t size) override {
     calls.push_back({"write", files_[fd]});
@@ -103,6 +118,7 @@ class RecordingCalls : public FileCalls {
   int Close(int fd) override {
     calls.push_back({"close", files_[fd]});
     files_.erase(fd);
+    paths_.erase(fd);
     return FileCalls::Close(fd);
   }
   int Rename(const char* from, const char* to) override {
@@ -125,6 +141,7 @@ class RecordingCalls : public FileCalls {
   std::string Role(std::string_view path) const {
     if (path == target_) return "target";
     if (path == target_ + ".lock") return "lock";
+    if (path.starts_with(target_ + ".lock.tmp-")) return "new lock";
     if (path.starts_with(target_ + ".tmp-")) return "temp";
     if (path.starts_with(target_ + ".bak-")) return "copy";
     if (path == DirName(target_)) return "dir";
@@ -133,6 +150,7 @@ class RecordingCalls : public FileCalls {
 
   std::string target_;
   std::map<int, std::string> files_;
+  std::map<int, std::string> paths_;
 };
 
 Change Replace(std::string text) {
@@ -141,7 +159,8 @@ Change Replace(std::string text) {
   };
 }
 
-// A rewrite's order: the lock first; a temporary file open to its owner alone whatever
+// A rewrite's order: the lock first (its file appears at its name already locked); a
+// temporary file open to its owner alone whatever
 // the final mode; its data written, given its mode, on disk and closed before the rename;
 // the directory synced after it; the lock file removed while still locked, at the end.
 TEST(RewriteCallsTest, TheStepsOfARewriteComeInTheirOrder) {
@@ -170,8 +189,8 @@ TEST(RewriteCallsTest, TheStepsOfARewriteComeInTheirOrder) {
     EXPECT_EQ(ReadFile(path).value_or(""), "new\n");
     EXPECT_EQ(FileMode(path), c.final_mode);
 
-    const int locked = rec.Find("lock", "lock");
-    const int made = rec.Find("open", "temp");
+    const int locked = rec.Find("link", "new lock>lock");
+    const int made = rec.Find("open", "temp", locked);
     const int last_write = rec.FindLast("write", "temp");
     const int chmod = rec.Find("fchmod", "temp");
     const int synced = rec.Find("fsync", "temp");
@@ -185,6 +204,8 @@ TEST(RewriteCallsTest, TheStepsOfARewriteComeInTheirOrder) {
       ASSERT_GE(step, 0);
     }
     EXPECT_LT(locked, made);
+    // Never at its name unlocked: another writer would take it for another program's.
+    EXPECT_LT(rec.Find("lock", "new lock"), locked);
     // Never readable by others before it is complete, nor ever a mode the file does not get.
     EXPECT_EQ(rec.calls[made].mode & ~mode_t{0600}, 0u) << std::oct << rec.calls[made].mode;
     EXPECT_NE(rec.calls[made].flags & O_EXCL, 0);
@@ -262,6 +283,11 @@ TEST(RewriteCallsTest, EveryFileOpenedIsClosedWhicheverStepFails) {
     for (const Call& call : rec.calls) {
       if (call.op == "open") ++open[call.file];
       if (call.op == "close") --open[call.file];
+      // The lock file is opened under its temporary name and closed under its own.
+      if (call.op == "link" && call.file == "new lock>lock") {
+        --open["new lock"];
+        ++open["lock"];
+      }
     }
     for (const auto& [file, count] : open) EXPECT_EQ(count, 0) << file;
   }
@@ -306,7 +332,7 @@ TEST(RewriteCallsTest, TheStepsOfAWriteInPlaceComeInTheirOrder) {
   EXPECT_EQ(ReadFile(home.Path("g.yaml")).value_or(""), "new\n");
   EXPECT_EQ(EntryNames(home.Dir()), (std::set<std::string>{"f.yaml", "g.yaml"}));
 
-  const int locked = rec.Find("lock", "lock");
+  const int locked = rec.Find("link", "new lock>lock");
   const int copy_synced = rec.Find("fsync", "temp");
   const int copy_named = rec.Find("rename", "temp>copy");
   const int dir_synced = rec.Find("fsync", "dir", copy_named);

@@ -96,8 +96,11 @@ std::optional<std::chrono::system_clock::time_point> ProcessStart(pid_t pid) {
 // Calls `gone` with each regular file beside `target` named `<target><infix><pid>-…` whose
 // writer is gone: the process its name holds is gone, or started well after the file was
 // last written (its pid was reused). A live writer's file is never older than its writer.
+// With `owner`, only a file of that user counts, with no other link: another user may put
+// anything beside a file in a folder open to it.
 template <typename F>
-void ForEachLeftBehind(const std::string& target, std::string_view infix, F gone) {
+void ForEachLeftBehind(const std::string& target, std::string_view infix,
+                       std::optional<uid_t> owner, F gone) {
   const std::string dir = DirName(target);
   const size_t slash = target.find_last_of('/');
   const std::string prefix =
@@ -117,6 +120,7 @@ void ForEachLeftBehind(const std::string& target, std::string_view infix, F gone
     const std::string path = dir + "/" + std::string(name);
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (owner && (st.st_uid != *owner || st.st_nlink != 1)) continue;
     const auto written = std::chrono::system_clock::time_point(
         std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec));
     std::optional<std::chrono::system_clock::time_point> started = ProcessStart(pid);
@@ -132,7 +136,8 @@ void ForEachLeftBehind(const std::string& target, std::string_view infix, F gone
 // Removes the temporary files of `target` that writers which are gone left behind (a
 // writer killed between creating its file and the rename). Safe without the lock.
 void RemoveStaleTempFiles(const std::string& target) {
-  ForEachLeftBehind(target, kTempInfix, [](const std::string& path) { ::unlink(path.c_str()); });
+  ForEachLeftBehind(target, kTempInfix, std::nullopt,
+                    [](const std::string& path) { ::unlink(path.c_str()); });
 }
 
 }  // namespace
@@ -451,13 +456,25 @@ quorix::Result<std::string> MakeCopy(const std::string& target, int fd, const st
   if (const int err = GiveOwner(temp.fd(), FileOwner{st.st_uid, st.st_gid}); err != 0) {
     return quorix::Fail(temp.Failed("chown", err));
   }
-  // The file's readers and no others: where its ACL cannot be copied, its owner alone.
-  if (calls.Fchmod(temp.fd(), st.st_mode & 0666) != 0) {
-    return quorix::Fail(temp.Failed("chmod", errno));
-  }
-  if (CopyExtendedAttributes(fd, temp.fd()) != 0 &&
-      calls.Fchmod(temp.fd(), st.st_mode & 0600) != 0) {
-    return quorix::Fail(temp.Failed("chmod", errno));
+  struct stat made {};
+  if (::fstat(temp.fd(), &made) != 0) return quorix::Fail(temp.Failed("stat", errno));
+  // The file's readers and no others. With the file's owner and group, its mode and ACL;
+  // where its ACL cannot be copied, its owner alone. Made by another user who may not give
+  // it away (a member of the file's group), the copy's owner is that user, who may read the
+  // file: its group only where it is the file's, and no one else.
+  if (made.st_uid == st.st_uid && made.st_gid == st.st_gid) {
+    if (calls.Fchmod(temp.fd(), st.st_mode & 0666) != 0) {
+      return quorix::Fail(temp.Failed("chmod", errno));
+    }
+    if (CopyExtendedAttributes(fd, temp.fd()) != 0 &&
+        calls.Fchmod(temp.fd(), st.st_mode & 0600) != 0) {
+      return quorix::Fail(temp.Failed("chmod", errno));
+    }
+  } else {
+    const mode_t group = made.st_gid == st.st_gid ? st.st_mode & 0040 : 0;
+    if (calls.Fchmod(temp.fd(), 0600 | group) != 0) {
+      return quorix::Fail(temp.Failed("chmod", errno));
+    }
   }
   if (calls.Fsync(temp.fd()) != 0) return quorix::Fail(temp.Failed("sync", errno));
   if (const int err = temp.Close(); err != 0) return quorix::Fail(temp.Failed("close", err));
@@ -514,6 +531,9 @@ quorix::Status WriteInPlace(const std::string& target, std::string_view data, mo
   }
   quorix::Result<std::string> copy = MakeCopy(target, fd.get(), st);
   if (!copy) return quorix::Fail(copy.error());
+  // From the first byte over the old content until the copy is gone, a termination signal
+  // would leave the file torn or its copy behind: it is acted on once this returns.
+  const EndingSignalHold hold;
   std::string_view op;
   int err = OverwriteContent(calls, fd.get(), data, op);
   if (err == 0) {
@@ -541,7 +561,7 @@ quorix::Status WriteInPlace(const std::string& target, std::string_view data, mo
       return quorix::Fail(std::move(failed));
     }
     return quorix::Fail(quorix::Error::Of(
-        InterruptedWriteError{},
+        InterruptedWriteError{*copy},
         quorix::Error::WithCause(
             fmt::format("{}; the file may be incomplete: its content before this write is kept "
                         "in {}",
@@ -562,10 +582,16 @@ void SetBeforeRenameHookForTesting(BeforeRenameHook hook) { before_rename_hook.s
 
 std::string TemporaryName(const std::string& path) { return WriterFileName(path, kTempInfix); }
 
-quorix::Status CheckInterruptedWrites(const std::string& path) {
-  const std::string target = WriteTarget(path);
+namespace {
+
+// The first copy beside `target` that a write in place cut short by the end of its process
+// left and that differs from the file; those that hold what the file holds are removed.
+// Only a copy of the file's owner counts.
+std::optional<std::string> LeftCopy(const std::string& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return std::nullopt;
   std::optional<std::string> kept;
-  ForEachLeftBehind(target, kCopyInfix, [&](const std::string& copy) {
+  ForEachLeftBehind(target, kCopyInfix, st.st_uid, [&](const std::string& copy) {
     if (kept) return;
     // Cut short before the file was touched, or after the old content was put back.
     if (SameContent(copy, target)) {
@@ -574,9 +600,29 @@ quorix::Status CheckInterruptedWrites(const std::string& path) {
     }
     kept = copy;
   });
+  return kept;
+}
+
+}  // namespace
+
+quorix::Error WithLeftCopy(const std::string& path, quorix::Error e) {
+  const std::string target = WriteTarget(path);
+  const std::optional<std::string> kept = LeftCopy(target);
+  if (!kept) return e;
+  return quorix::Error::WithCause(
+      fmt::format("{}; an earlier write of {} was cut short, and its content before that "
+                  "write is kept in {}: if the file is incomplete, put that copy back in its "
+                  "place (mv {} {}), otherwise remove the copy",
+                  e.Message(), target, *kept, *kept, target),
+      e);
+}
+
+quorix::Status CheckInterruptedWrites(const std::string& path) {
+  const std::string target = WriteTarget(path);
+  const std::optional<std::string> kept = LeftCopy(target);
   if (!kept) return quorix::Ok();
   return quorix::Fail(quorix::Error::Of(
-      InterruptedWriteError{},
+      InterruptedWriteError{*kept},
       fmt::format("write {}: an earlier write of the file was cut short and may have left it "
                   "incomplete; its content before that write is kept in {}: put that copy back "
                   "in its place or remove it",

@@ -24,11 +24,12 @@
 //
 // Its steps go through file_calls.h, and its temporary files are TransientFiles
 // (transient_files.h): no signal or exit in the middle leaves them. The copy of a write in
-// place is none once the file is touched: a signal then leaves it, as a kill does. A
-// symbolic link is written through: the file it leads to is replaced and the link stays.
-// Temporary names are unguessable (`<target>.tmp-<pid>-<random>`); those that writers
-// which are gone left behind are removed by the next write. A write in place is meant to
-// be made under the file's lock (RewriteFile holds it).
+// place is none once the file is touched: from then until the copy is removed, termination
+// signals are held (EndingSignalHold) and acted on once the write is done, so that only a
+// kill leaves it. A symbolic link is written through: the file it leads to is replaced and the link
+// stays. Temporary names are unguessable (`<target>.tmp-<pid>-<random>`); those that writers which
+// are gone left behind are removed by the next write. A write in place is meant to be made under
+// the file's lock (RewriteFile holds it).
 #ifndef QUORIX_BASE_FS_FILE_IO_H_
 #define QUORIX_BASE_FS_FILE_IO_H_
 
@@ -36,6 +37,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/fs/file_kinds.h"
 #include "base/result.h"
@@ -79,7 +81,11 @@ quorix::Result<std::string> ReadWholeFile(const std::string& path, const FileKin
 /// The kind of the error for a file that a write cut short may have left incomplete, or
 /// left so now: the copy of its content before that write stays beside it, named in the
 /// message, until the user puts it back or removes it.
-struct InterruptedWriteError : quorix::ErrorKind {};
+struct InterruptedWriteError : quorix::ErrorKind {
+  explicit InterruptedWriteError(std::string c) : copy(std::move(c)) {}
+  /// The path of the copy.
+  std::string copy;
+};
 
 /// Makes the file at `path` (the file its links lead to) hold `data` with permissions
 /// `mode`: by rename, or in place where a new file cannot carry what the old one has (see
@@ -96,8 +102,18 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
 /// holds is removed; one that differs is an error of kind InterruptedWriteError naming
 /// both, "write <target>: an earlier write of the file was cut short and may have left it
 /// incomplete; its content before that write is kept in <copy>: put that copy back in its
-/// place or remove it". The copies of live writers are left alone.
+/// place or remove it". The copies of live writers are left alone, and so is anything that
+/// is not a regular file of the file's owner with a single link (another user's file in a
+/// folder open to it is no copy).
 quorix::Status CheckInterruptedWrites(const std::string& path);
+
+/// `e`, an error about the file at `path` (one that cannot be read or parsed), with the
+/// copy named that a write cut short left beside it (as CheckInterruptedWrites finds it)
+/// and what to do: "<e>; an earlier write of <target> was cut short, and its content before
+/// that write is kept in <copy>: if the file is incomplete, put that copy back in its place
+/// (mv <copy> <target>), otherwise remove the copy". `e` itself when there is none; its
+/// kinds stay.
+quorix::Error WithLeftCopy(const std::string& path, quorix::Error e);
 
 /// The file at `path` (its links followed) open for writing, neither truncated nor
 /// replaced: an existing one as it is, a missing one made with `mode` and, in a folder of

@@ -389,5 +389,116 @@ TEST(FileIoTest, AWriteInPlaceCutShortLeavesItsCopyAndStopsTheNextWriter) {
             (std::set<std::string>{"config.yaml", "other.yaml"}));
 }
 
+// An open folder of the machine's /tmp owned by `uid`:`gid` with `mode`, removed with it (a
+// test's own temporary folder is closed to other users).
+struct ForeignFolder {
+  ForeignFolder(uid_t uid, gid_t gid, mode_t mode) {
+    base = "/tmp/quorix-saves-XXXXXX";
+    if (::mkdtemp(base.data()) == nullptr || ::chmod(base.c_str(), 0755) != 0) base.clear();
+    dir = base + "/d";
+    if (::mkdir(dir.c_str(), mode) != 0 || ::chown(dir.c_str(), uid, gid) != 0 ||
+        ::chmod(dir.c_str(), mode) != 0) {
+      dir.clear();
+    }
+  }
+  ~ForeignFolder() {
+    if (!base.empty()) std::filesystem::remove_all(base);
+  }
+  // Makes `name` in the folder holding `text`, of `uid`:`gid` with `mode`; its path, or ""
+  // when it could not be made so.
+  std::string Place(const std::string& name, const std::string& text, uid_t uid, gid_t gid,
+                    mode_t mode) const {
+    const std::string path = dir + "/" + name;
+    vosdk::config::testing::WriteFile(path, text);
+    if (::chown(path.c_str(), uid, gid) != 0 || ::chmod(path.c_str(), mode) != 0) return "";
+    return path;
+  }
+  std::string base;
+  std::string dir;
+};
+
+// The owner's own file, read-only in the owner's own folder, is refused for a user who is
+// not root, though a new file could be renamed over it: only a user who may write the file
+// changes it. It keeps its content and its inode.
+TEST(FileIoTest, TheOwnersReadOnlyFileIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+  constexpr uid_t kUser = 65534;
+  ForeignFolder folder(kUser, kUser, 0755);
+  ASSERT_FALSE(folder.dir.empty());
+  const std::string path = folder.Place("config.yaml", "old\n", kUser, kUser, 0444);
+  ASSERT_FALSE(path.empty());
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  const std::string report = RunAs(kUser, {}, [&]() -> std::string {
+    quorix::Status s = WriteFileAtomic(path, "new\n", 0444);
+    if (s) return "written";
+    return s.error().Message();
+  });
+  EXPECT_EQ(report, "open " + path + ": permission denied");
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(ReadFile(path), "old\n");
+}
+
+// A member of the file's group writes it in place (it may not give a new file the owner's
+// name): the copy is that user's, open to the file's group only where it is the copy's
+// group too, never to a group or to others the file is closed to.
+std::string copy_seen;
+
+TEST(FileIoTest, AGroupMembersCopyIsOpenToNoOneTheFileIsClosedTo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
+  constexpr uid_t kOwner = 2000;
+  constexpr gid_t kGroup = 2100;
+  constexpr uid_t kMember = 2001;
+  ForeignFolder folder(kOwner, kGroup, 0770);
+  ASSERT_FALSE(folder.dir.empty());
+  const std::string path = folder.Place("config.yaml", "old\n", kOwner, kGroup, 0660);
+  ASSERT_FALSE(path.empty());
+  const std::string report = RunAs(kMember, {kGroup}, [&]() -> std::string {
+    SetBeforeRenameHookForTesting([](const std::string& copy, const std::string&) {
+      struct stat st {};
+      ::stat(copy.c_str(), &st);
+      copy_seen = std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " " +
+                  std::to_string(st.st_mode & 07777);
+    });
+    quorix::Status s = WriteFileAtomic(path, "new\n", 0660);
+    if (!s) return s.error().Message();
+    return copy_seen;
+  });
+  EXPECT_EQ(report,
+            std::to_string(kMember) + ":" + std::to_string(kGroup) + " " + std::to_string(0640));
+  EXPECT_EQ(ReadFile(path), "new\n");
+  EXPECT_EQ(vosdk::config::testing::EntryNames(folder.dir), std::set<std::string>{"config.yaml"});
+}
+
+// In a folder open to all (sticky), another user puts a file named as a copy beside the
+// owner's file: it is no copy of the file. Writes go on and it is left as it is.
+TEST(FileIoTest, AnotherUsersFileNamedAsACopyIsIgnored) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
+  constexpr uid_t kOwner = 2000;
+  constexpr uid_t kOther = 2001;
+  ForeignFolder folder(0, 0, 01777);
+  ASSERT_FALSE(folder.dir.empty());
+  const std::string path = folder.Place("config.yaml", "old\n", kOwner, kOwner, 0600);
+  // Named as writers whose pids no process can have (above any pid_max) left them.
+  const std::string planted =
+      folder.Place("config.yaml.bak-4194305-0000000000000000", "theirs\n", kOther, kOther, 0644);
+  // And one of the owner's that is a second name of another file.
+  const std::string elsewhere = folder.Place("elsewhere", "linked\n", kOwner, kOwner, 0600);
+  const std::string linked = path + ".bak-4194306-0000000000000000";
+  ASSERT_FALSE(path.empty() || planted.empty() || elsewhere.empty());
+  ASSERT_EQ(::link(elsewhere.c_str(), linked.c_str()), 0);
+  const std::string report = RunAs(kOwner, {}, [&]() -> std::string {
+    if (quorix::Status s = CheckInterruptedWrites(path); !s) return s.error().Message();
+    quorix::Status s = WriteFileAtomic(path, "new\n", 0600);
+    return s ? "" : s.error().Message();
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(ReadFile(path), "new\n");
+  EXPECT_EQ(ReadFile(planted), "theirs\n");
+  EXPECT_EQ(ReadFile(linked), "linked\n");
+}
+
 }  // namespace
 }  // namespace quorix::fs

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
+#include <thread>
 
 #include "base/fs/file_calls.h"
 #include "base/fs/file_io.h"
@@ -15,6 +17,10 @@
 
 namespace quorix::fs {
 namespace {
+
+// What every lock file of the program holds, written before it appears at its name.
+constexpr std::string_view kLockMark = "quorix lock\n";
+constexpr std::chrono::milliseconds kForeignLockPoll{100};
 
 // Whether the file open as `fd` is the one at `path` now (a link there is not); false
 // when nothing is there.
@@ -40,29 +46,53 @@ int OpenRetried(FileCalls& calls, const std::string& path, int flags) {
 // Whether an open failed for want of the right to open the file so.
 bool Refused(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
-// Makes the lock file at `path` as a file of `owner`, open for flock; -1 and errno on
-// failure, EEXIST when another process made it meanwhile. It is made under a temporary
-// name, given its owner, and only then linked into place: a process of that owner never
-// finds at the path a file it may not open. Where the file system has no links, it is made
-// at the path and given its owner right after.
-int MakeLockFileOf(FileCalls& calls, const std::string& path, const FileOwner& owner) {
-  auto give = [&](int fd) {
-    const int err = GiveOwner(fd, owner);
-    errno = err;
-    return err == 0;
-  };
+// Whether the lock file open as `fd` holds the mark every lock file of the program is made
+// with before it is linked into place; a file another program made (kubectl's empty one,
+// mode 000) holds none.
+bool Marked(int fd) {
+  char head[kLockMark.size() + 1];
+  ssize_t n;
+  do {
+    n = ::pread(fd, head, sizeof head, 0);
+  } while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(kLockMark.size()) &&
+         std::string_view(head, static_cast<size_t>(n)) == kLockMark;
+}
+
+// Gives the new lock file `fd` its owner (when there is one), its mark and its lock: 0 or
+// the errno value.
+int Prepare(FileCalls& calls, int fd, const std::optional<FileOwner>& owner) {
+  if (owner) {
+    if (const int err = GiveOwner(fd, *owner); err != 0) return err;
+  }
+  for (size_t at = 0; at < kLockMark.size();) {
+    const ssize_t n = calls.Write(fd, kLockMark.data() + at, kLockMark.size() - at);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    at += static_cast<size_t>(n);
+  }
+  return calls.Flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+}
+
+// Makes the lock file at `path`, locked by this process, and returns it open; -1 and errno
+// on failure, EEXIST when a file is there. It is made under a temporary name, given its
+// owner (a process of that owner never finds at the path a file it may not open), marked as
+// the program's and locked, and only then linked into place: whoever finds it at the path
+// finds it held and marked. Where the file system has no links, it is made at the path and
+// is for a moment unmarked there, which a waiter takes for another program's and looks
+// again.
+int MakeLockFile(FileCalls& calls, const std::string& path, const std::optional<FileOwner>& owner) {
   const std::string temp = TemporaryName(path);
   TransientFile registered(temp);
   int fd = OpenRetried(calls, temp, O_RDWR | O_CREAT | O_EXCL);
   if (fd < 0) return -1;
-  int err = 0;
+  int err = Prepare(calls, fd, owner);
   bool linked = false;
-  if (!give(fd)) {
-    err = errno;
-  } else if (calls.Link(temp.c_str(), path.c_str()) == 0) {
-    linked = true;
-  } else {
-    err = errno;
+  if (err == 0) {
+    linked = calls.Link(temp.c_str(), path.c_str()) == 0;
+    if (!linked) err = errno;
   }
   calls.Unlink(temp.c_str());
   registered.Forget();
@@ -74,8 +104,7 @@ int MakeLockFileOf(FileCalls& calls, const std::string& path, const FileOwner& o
   }
   fd = OpenRetried(calls, path, O_RDWR | O_CREAT | O_EXCL);
   if (fd < 0) return -1;
-  if (!give(fd)) {
-    err = errno;
+  if (err = Prepare(calls, fd, owner); err != 0) {
     calls.Unlink(path.c_str());
     calls.Close(fd);
     errno = err;
@@ -84,30 +113,20 @@ int MakeLockFileOf(FileCalls& calls, const std::string& path, const FileOwner& o
   return fd;
 }
 
-// The lock file at `path` open for flock, made 0600 when missing (as a file of `owner`
-// when there is one); -1 and errno on failure. Never through a symbolic link (O_NOFOLLOW):
-// a link there, dangling or not, would make or lock a file elsewhere. A lock file that
-// cannot be opened for writing (another user's 0644 one, an immutable one) is locked
-// through a descriptor open for reading, which flock takes as well. One that cannot be
-// opened at all is never removed: a process of its owner may hold it, and a new file in
-// its place would let this one write beside it.
-int OpenLockFile(FileCalls& calls, const std::string& path, const std::optional<FileOwner>& owner) {
-  for (;;) {
-    int fd = OpenRetried(calls, path, owner ? O_RDWR : O_RDWR | O_CREAT);
-    if (fd >= 0) return fd;
-    if (owner && errno == ENOENT) {
-      fd = MakeLockFileOf(calls, path, *owner);
-      if (fd >= 0 || errno != EEXIST) return fd;
-      continue;
-    }
-    if (!Refused(errno)) return -1;
-    const int write_err = errno;
-    fd = OpenRetried(calls, path, O_RDONLY);
-    if (fd >= 0) return fd;
-    // Gone meanwhile, or closed to this user both ways: the failure to open it for writing.
-    errno = write_err;
-    return -1;
-  }
+// The lock file at `path` open, as it is there; -1 and errno on failure (ENOENT: there is
+// none). Never through a symbolic link (O_NOFOLLOW): a link there, dangling or not, would
+// make or lock a file elsewhere. A lock file that cannot be opened for writing (another
+// user's 0644 one, an immutable one) is opened for reading, which flock takes as well.
+int OpenLockFile(FileCalls& calls, const std::string& path) {
+  int fd = OpenRetried(calls, path, O_RDWR);
+  if (fd >= 0 || !Refused(errno)) return fd;
+  const int write_err = errno;
+  fd = OpenRetried(calls, path, O_RDONLY);
+  if (fd >= 0) return fd;
+  // Gone meanwhile (the caller looks again), or closed to this user both ways: the failure
+  // to open it for writing.
+  if (errno != ENOENT) errno = write_err;
+  return -1;
 }
 
 // The failure to open the lock file at `path` with `err`, naming its owner when it is
@@ -124,25 +143,57 @@ quorix::Error OpenFailure(const std::string& path, int err) {
                                     path, ErrnoText(err), UserText(st.st_uid))));
 }
 
+quorix::Error ForeignLockFile(const std::string& path, std::chrono::milliseconds patience) {
+  return quorix::Error::Of(
+      LockFileRefused{},
+      fmt::format("lock file {} was made by another program, which may be writing the file; "
+                  "it was still there after {} s and is left as it is (remove it once no "
+                  "program writes the file)",
+                  path, (patience.count() + 999) / 1000));
+}
+
 }  // namespace
 
 quorix::Result<FileLock> FileLock::Acquire(const std::string& path) {
+  return Acquire(path, kForeignLockPatience);
+}
+
+quorix::Result<FileLock> FileLock::Acquire(const std::string& path,
+                                           std::chrono::milliseconds patience) {
   FileCalls& calls = Calls();
   // A lock file made in a folder of another user (a run as root in the user's home) is
   // theirs, so that their own runs can open it.
   const std::optional<FileOwner> owner = OwnerOfNewFileIn(DirName(path));
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  // Another program's lock file is waited for until the deadline, looked at again a few
+  // times a second.
+  auto wait_more = [&] {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kForeignLockPoll);
+    return true;
+  };
   for (;;) {
-    const int fd = OpenLockFile(calls, path, owner);
+    int fd = OpenLockFile(calls, path);
+    if (fd < 0 && errno == ENOENT) {
+      fd = MakeLockFile(calls, path, owner);
+      if (fd >= 0) return FileLock(fd, path);
+      if (errno == EEXIST) continue;
+    }
     if (fd < 0 && errno == ELOOP) {
       return quorix::Fail(quorix::Error::Of(
           SysError(ELOOP), "open " + path + ": a symbolic link, which a lock file never is"));
     }
-    if (fd < 0) return quorix::Fail(OpenFailure(path, errno));
-    int rc;
-    do {
-      rc = calls.Flock(fd, LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
+    if (fd < 0) {
+      // One this user may open neither way may be held by a process of its owner.
+      if (Refused(errno) && wait_more()) continue;
+      return quorix::Fail(OpenFailure(path, errno));
+    }
+    if (!Marked(fd)) {
+      calls.Close(fd);
+      if (wait_more()) continue;
+      return quorix::Fail(ForeignLockFile(path, patience));
+    }
+    if (FlockRetried(fd, LOCK_EX) != 0) {
       const int err = errno;
       calls.Close(fd);
       return quorix::Fail(PathError("flock", path, err));

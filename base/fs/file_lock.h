@@ -2,6 +2,14 @@
 // rewrite. The lock file lives only while a lock is held: the holder removes it before
 // unlocking, so none stays in a folder that belongs to another program.
 //
+// Other programs lock the same files their own way: kubectl makes `<kubeconfig>.lock` with
+// O_EXCL (mode 000) while it writes, and removes it after. Such a file is never taken or
+// removed: a lock file of this program appears at its name only already locked and holding
+// the program's mark (it is made, marked and locked under a temporary name, then linked into
+// place), so a file at the name without the mark is another program's, and is waited for a
+// while, then refused. One a killed run of this program left holds the mark and no lock: it
+// is taken and removed as usual.
+//
 // Removing it lets a waiter that opened the file before the removal be granted the lock
 // on a file no longer at the path, while a later process creates and locks a new one.
 // So a lock counts only once the file it holds is still the one at the path; otherwise
@@ -10,6 +18,7 @@
 #ifndef QUORIX_BASE_FS_FILE_LOCK_H_
 #define QUORIX_BASE_FS_FILE_LOCK_H_
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -19,9 +28,14 @@
 
 namespace quorix::fs {
 
-/// The kind of the error for a lock file this user may not open at all (another user's,
-/// mode 0600): a process of that user may hold it, so it is neither removed nor passed by.
+/// The kind of the error for a lock file that is not this one's to take: one this user may
+/// not open at all (another user's, mode 0600; a process of that user may hold it), or one
+/// another program made. It is neither removed nor passed by.
 struct LockFileRefused : quorix::ErrorKind {};
+
+/// How long a lock file that is not this program's, or that this user may not open, is
+/// waited for to go before the lock is refused.
+inline constexpr std::chrono::milliseconds kForeignLockPatience{5000};
 
 /// Holds the lock while it lives. Two FileLocks on one path exclude each other, in one
 /// process as in two.
@@ -30,10 +44,14 @@ class FileLock {
   /// Waits for the lock on `path` (made 0600 when missing, with the folder's owner and
   /// group when another user owns the folder; never through a symbolic link, "open <path>:
   /// a symbolic link, which a lock file never is"); a lock file this user may not write is
-  /// locked through a descriptor open for reading, and one it may not open at all is an
-  /// error of kind LockFileRefused naming its owner, the file left as it is. "open …",
-  /// "flock …" or "stat …" errors.
+  /// locked through a descriptor open for reading. One it may not open at all, or one
+  /// without the program's mark, is waited for up to `patience` to go, then is an error of
+  /// kind LockFileRefused naming its owner, or telling it is another program's ("lock file
+  /// <path> was made by another program, …"), the file left as it is. "open …", "flock …"
+  /// or "stat …" errors.
   static quorix::Result<FileLock> Acquire(const std::string& path);
+  static quorix::Result<FileLock> Acquire(const std::string& path,
+                                          std::chrono::milliseconds patience);
 
   FileLock(FileLock&& other) noexcept;
   FileLock(const FileLock&) = delete;

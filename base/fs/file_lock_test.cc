@@ -29,6 +29,19 @@ using quorix::IsOk;
 using vosdk::config::testing::TempHome;
 using vosdk::config::testing::WriteFile;
 
+// What a lock file of the program holds.
+constexpr const char* kMark = "quorix lock\n";
+constexpr std::chrono::milliseconds kShortPatience{300};
+
+// Whether another open file description can take the lock on `path` now.
+bool FreeToLock(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
 // Two locks on one path exclude each other even within one process; the lock file is
 // there while a lock is held and gone after the last release.
 TEST(FileLockTest, ExcludesAnotherHolderUntilReleased) {
@@ -50,8 +63,9 @@ TEST(FileLockTest, ExcludesAnotherHolderUntilReleased) {
   EXPECT_TRUE(taken);
   EXPECT_FALSE(std::filesystem::exists(path));
 
-  // A lock file that a killed holder left is taken, then removed like any other.
-  WriteFile(path, "");
+  // A lock file that a killed holder left (marked, no longer locked) is taken, then removed
+  // like any other.
+  WriteFile(path, kMark);
   quorix::Result<FileLock> again = FileLock::Acquire(path);
   ASSERT_TRUE(again);
   ASSERT_THAT(again->Release(), IsOk());
@@ -88,6 +102,49 @@ TEST(FileLockTest, HoldersNeverOverlapAcrossRemovals) {
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(overlaps, 0);
   EXPECT_EQ(failures, 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A lock file another program made (kubectl's: empty, mode 000, made with O_EXCL while it
+// writes) is not this program's, even for root, who may open it: it is waited for and, gone
+// meanwhile, the lock is taken as usual; still there, it is refused and left as it is.
+TEST(FileLockTest, AnotherProgramsLockFileIsWaitedForAndNeverTaken) {
+  TempHome home;
+  const std::string path = home.Path("config.lock");
+  auto plant = [&] {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  };
+  plant();
+  struct stat before {};
+  ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+  quorix::Result<FileLock> refused = FileLock::Acquire(path, kShortPatience);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().Is<LockFileRefused>());
+  if (::geteuid() == 0) {
+    EXPECT_EQ(refused.error().Message(),
+              "lock file " + path +
+                  " was made by another program, which may be writing the file; it was still "
+                  "there after 1 s and is left as it is (remove it once no program writes the "
+                  "file)");
+  }
+  struct stat after {};
+  ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0u);
+
+  // The other program is done while this one waits.
+  std::thread done([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::unlink(path.c_str());
+  });
+  quorix::Result<FileLock> taken = FileLock::Acquire(path, std::chrono::seconds(10));
+  done.join();
+  ASSERT_THAT(taken, IsOk());
+  EXPECT_EQ(vosdk::config::testing::ReadFile(path), kMark);
+  EXPECT_FALSE(FreeToLock(path));
+  ASSERT_THAT(taken->Release(), IsOk());
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -155,40 +212,33 @@ class ForeignLockCalls : public FileCalls {
   bool foreign_ = true;
 };
 
-// Whether another open file description can take the lock on `path` now.
-bool FreeToLock(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return true;
-  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  ::close(fd);
-  return free;
-}
-
 // A lock file this user may read but not write is locked through a descriptor open for
 // reading: it excludes as any lock does, and goes with the lock.
 TEST(FileLockTest, ALockFileThatCannotBeWrittenIsLockedForReading) {
   TempHome home;
   const std::string path = home.Path("f.lock");
-  WriteFile(path, "");
+  WriteFile(path, kMark);
   ForeignLockCalls calls(path, /*unreadable=*/false);
   quorix::Result<FileLock> lock = FileLock::Acquire(path);
   ASSERT_THAT(lock, IsOk());
   ASSERT_EQ(calls.opens.size(), 2u);
-  EXPECT_EQ(calls.opens[0] & (O_ACCMODE | O_CREAT | O_NOFOLLOW), O_RDWR | O_CREAT | O_NOFOLLOW);
+  EXPECT_EQ(calls.opens[0] & (O_ACCMODE | O_CREAT | O_NOFOLLOW), O_RDWR | O_NOFOLLOW);
   EXPECT_EQ(calls.opens[1] & (O_ACCMODE | O_CREAT | O_NOFOLLOW), O_RDONLY | O_NOFOLLOW);
   EXPECT_FALSE(FreeToLock(path));
   ASSERT_THAT(lock->Release(), IsOk());
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-// One it may open neither way may be held by a process of its owner: it is neither
-// removed nor passed by, and the error names it and its owner.
+// One it may open neither way may be held by a process of its owner: it is waited for,
+// then neither removed nor passed by, and the error names it and its owner.
 TEST(FileLockTest, ALockFileThatCannotBeOpenedIsRefusedAndLeft) {
   TempHome home;
   const std::string path = home.Path("f.lock");
   WriteFile(path, "foreign");
   ForeignLockCalls calls(path, /*unreadable=*/true);
-  quorix::Result<FileLock> lock = FileLock::Acquire(path);
+  const auto start = std::chrono::steady_clock::now();
+  quorix::Result<FileLock> lock = FileLock::Acquire(path, kShortPatience);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kShortPatience);
   ASSERT_FALSE(lock);
   EXPECT_TRUE(lock.error().Is<LockFileRefused>());
   EXPECT_THAT(
@@ -200,7 +250,7 @@ TEST(FileLockTest, ALockFileThatCannotBeOpenedIsRefusedAndLeft) {
 }
 
 // The same with real users: root holds its own 0600 lock file in the user's folder (a run
-// under sudo), and the user's lock waits for nothing and removes nothing, but fails; the
+// under sudo), and the user's lock removes nothing and, once it has waited, fails; the
 // file is still there and still root's lock.
 TEST(FileLockTest, ALockHeldByAnotherUserIsNeverRemovedOrPassedBy) {
   if (::geteuid() != 0) GTEST_SKIP() << "acting as two users needs root";
@@ -230,7 +280,7 @@ TEST(FileLockTest, ALockHeldByAnotherUserIsNeverRemovedOrPassedBy) {
         ::setresuid(kNobody, kNobody, kNobody) != 0) {
       ::_exit(100);
     }
-    quorix::Result<FileLock> lock = FileLock::Acquire(path);
+    quorix::Result<FileLock> lock = FileLock::Acquire(path, kShortPatience);
     if (lock) ::_exit(1);
     const std::string& message = lock.error().Message();
     (void)!::write(out[1], message.data(), message.size());

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <utility>
 
+#include "base/fs/content_lock.h"
 #include "base/fs/file_io.h"
 #include "base/fs/file_lock.h"
 #include "base/fs/transient_files.h"
@@ -32,7 +35,12 @@ Result<FileLock> LockOf(const std::string& path) {
 
 }  // namespace
 
-Status RewriteFile(const std::string& path, const Change& change, const RewriteOptions& options) {
+namespace {
+
+using DroppedCopy = std::function<void(const std::string& copy)>;
+
+Status Rewrite(const std::string& path, const Change& change, const RewriteOptions& options,
+               const DroppedCopy& on_dropped_copy) {
   auto told = [&](RewriteStep step, Error e) {
     return options.on_error ? options.on_error(step, std::move(e)) : std::move(e);
   };
@@ -53,10 +61,32 @@ Status RewriteFile(const std::string& path, const Change& change, const RewriteO
         told(RewriteStep::kLock, Error::Wrap("lock " + options.what, lock.error())));
   }
 
+  // The lock of the file itself too: a writer that reached it by another name (a hard
+  // link) took another lock file.
+  std::optional<ContentLock> content;
+  if (Result<ContentLock> taken = ContentLock::Exclusive(WriteTarget(path)); taken) {
+    content.emplace(std::move(*taken));
+  } else {
+    (void)lock->Release();
+    return quorix::Fail(
+        told(RewriteStep::kLock, Error::Wrap("lock " + options.what, taken.error())));
+  }
+
   auto apply = [&]() -> Status {
-    // A file that a write cut short may have torn is no ground for a change.
-    if (Status left = CheckInterruptedWrites(path); !left) {
-      return quorix::Fail(told(RewriteStep::kRead, left.error()));
+    // A file that a write cut short may have torn is no ground for a change; a cache goes
+    // with the copy, as if there were none.
+    for (Status left = CheckInterruptedWrites(path); !left; left = CheckInterruptedWrites(path)) {
+      const auto* cut = left.error().As<InterruptedWriteError>();
+      if (!on_dropped_copy || cut == nullptr) {
+        return quorix::Fail(told(RewriteStep::kRead, left.error()));
+      }
+      on_dropped_copy(cut->copy);
+      if (::unlink(cut->copy.c_str()) != 0 && errno != ENOENT) {
+        return quorix::Fail(told(RewriteStep::kRead, PathError("remove", cut->copy, errno)));
+      }
+      if (Status removed = RemoveFileThroughLinks(path); !removed) {
+        return quorix::Fail(told(RewriteStep::kRead, removed.error()));
+      }
     }
     std::optional<std::string> current;
     if (Result<std::string> text = ReadWholeFile(path, options.kind); text) {
@@ -77,6 +107,7 @@ Status RewriteFile(const std::string& path, const Change& change, const RewriteO
     return quorix::Ok();
   };
   Status result = apply();
+  content.reset();  // let go before the name's lock
 
   Status released = lock->Release();
   if (released) return result;
@@ -84,6 +115,17 @@ Status RewriteFile(const std::string& path, const Change& change, const RewriteO
       told(RewriteStep::kUnlock, Error::Wrap("unlock " + options.what, released.error()));
   if (result) return quorix::Fail(std::move(unlock));
   return quorix::Fail(Error::Join({result.error(), std::move(unlock)}));
+}
+
+}  // namespace
+
+Status RewriteFile(const std::string& path, const Change& change, const RewriteOptions& options) {
+  return Rewrite(path, change, options, nullptr);
+}
+
+Status RewriteCacheFile(const std::string& path, const Change& change,
+                        const RewriteOptions& options, const DroppedCopy& on_dropped_copy) {
+  return Rewrite(path, change, options, on_dropped_copy);
 }
 
 Status RemoveFileThroughLinks(const std::string& path) {

@@ -15,7 +15,10 @@
 // stays (WriteFileAtomic). The lock belongs to that file, not to the path that names it:
 // `<target>.lock` beside the final target of every link, so every path to one file (the
 // link, a chain of links, the file itself) takes the one lock. The lock file is there only
-// while the lock is held (file_lock.h), so no folder keeps a file the program left.
+// while the lock is held (file_lock.h), so no folder keeps a file the program left. A hard
+// link is another name with a lock file of its own: the file itself is locked too
+// (content_lock.h), so that writers through every name exclude each other, and readers that
+// read it settled (ReadSettledFile) never meet a write in place half done.
 //
 // The file must be one of its kind (RewriteOptions::kind): what is not a regular file, or is
 // larger than the kind's bound, is refused before the lock is taken, so that no lock or
@@ -72,6 +75,13 @@ using Change = std::function<quorix::Result<std::optional<std::string>>(
 /// releasing fails.
 quorix::Status RewriteFile(const std::string& path, const Change& change,
                            const RewriteOptions& options = {});
+
+/// RewriteFile for a cache, which may be dropped: a copy that a write cut short left beside
+/// the file is no error but is removed with the file it may have torn (`on_dropped_copy` is
+/// told its path first), and the change is given no file.
+quorix::Status RewriteCacheFile(
+    const std::string& path, const Change& change, const RewriteOptions& options,
+    const std::function<void(const std::string& copy)>& on_dropped_copy);
 
 /// Removes the file at `path`, or the file its symbolic links lead to (the links stay); a
 /// file that does not exist is fine. Errors: "remove <file>: …".

@@ -317,18 +317,46 @@ TEST(RewriteFileTest, AFailedWriteLeavesTheOldContent) {
     steps.push_back(step);
     return e;
   };
-  // Writes beyond a few bytes fail while the limit holds.
+  // Writes beyond a few bytes fail while the limit holds (the lock file's mark fits).
   struct rlimit old;
   ::getrlimit(RLIMIT_FSIZE, &old);
   ::signal(SIGXFSZ, SIG_IGN);
-  const struct rlimit small = {8, old.rlim_max};
+  const struct rlimit small = {24, old.rlim_max};
   ::setrlimit(RLIMIT_FSIZE, &small);
-  quorix::Status s = RewriteFile(path, Append("a line longer than the limit"), options);
+  quorix::Status s =
+      RewriteFile(path, Append("a line far longer than the limit on file sizes"), options);
   ::setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_THAT(s, IsErrorWithMessage(::testing::StartsWith("write " + path + ".tmp-")));
   EXPECT_EQ(steps, std::vector<RewriteStep>{RewriteStep::kWrite});
   EXPECT_EQ(ReadFile(path), "old\n");
   EXPECT_EQ(EntryNames(home.Dir()), std::set<std::string>{"f"});
+}
+
+// A cache is dropped with the copy a write cut short left beside it, where any other file
+// stops the rewrite: the change then finds no file, and the copy and the torn file are gone.
+TEST(RewriteFileTest, ACacheIsDroppedWithTheCopyACutShortWriteLeft) {
+  TempHome home;
+  const std::string path = home.Path("credentials.yaml");
+  WriteFile(path, "tokens:\n    a: {tok");
+  // A copy of a writer that is gone (no process has pid 2^22 + 1, above any pid_max).
+  const std::string copy = path + ".bak-4194305-0123456789abcdef";
+  WriteFile(copy, "tokens: {}\n");
+  EXPECT_FALSE(RewriteFile(path, Append("x: 1")));
+  std::vector<std::string> dropped;
+  std::optional<std::string> seen = "unset";
+  ASSERT_THAT(
+      RewriteCacheFile(
+          path,
+          [&](const std::optional<std::string>& current) -> Result<std::optional<std::string>> {
+            seen = current;
+            return std::string("tokens: {}\n");
+          },
+          {}, [&](const std::string& c) { dropped.push_back(c); }),
+      IsOk());
+  EXPECT_EQ(dropped, std::vector<std::string>{copy});
+  EXPECT_EQ(seen, std::nullopt);
+  EXPECT_EQ(ReadFile(path), "tokens: {}\n");
+  EXPECT_EQ(EntryNames(home.Dir()), std::set<std::string>{"credentials.yaml"});
 }
 
 }  // namespace

@@ -31,8 +31,18 @@ void RemoveRegisteredFiles() {
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
 struct sigaction previous_actions[NSIG];
 
+// The holds under way (EndingSignalHold), and the signal that arrived during them (0: none).
+constinit std::atomic<int> holds{0};
+constinit std::atomic<int> held_signal{0};
+
 // Async-signal-safe: atomics, unlink, sigaction and raise only.
 void OnEndingSignal(int sig, siginfo_t* info, void* context) {
+  if (holds.load() > 0) {
+    held_signal.store(sig);
+    // The hold may have gone meanwhile, before it could see the signal: whichever of the two
+    // takes it back acts on it.
+    if (holds.load() > 0 || held_signal.exchange(0) == 0) return;
+  }
   const struct sigaction& prev = previous_actions[sig];
   if ((prev.sa_flags & SA_SIGINFO) != 0 && prev.sa_sigaction != nullptr) {
     prev.sa_sigaction(sig, info, context);
@@ -88,6 +98,17 @@ bool MayMake() { return stretch_depth > 0 ? !end_done : !end_begun; }
 void WatchEndingSignals() { std::call_once(ending_handlers_installed, InstallEndingHandlers); }
 
 void RemoveTransientFilesNow() { RemoveRegisteredFiles(); }
+
+EndingSignalHold::EndingSignalHold() {
+  WatchEndingSignals();
+  holds.fetch_add(1);
+}
+
+EndingSignalHold::~EndingSignalHold() {
+  if (holds.fetch_sub(1) != 1) return;
+  // Delivered to this thread, whose handler now acts on it.
+  if (const int sig = held_signal.exchange(0); sig != 0) ::raise(sig);
+}
 
 TransientFile::TransientFile(std::string_view path) {
   WatchEndingSignals();

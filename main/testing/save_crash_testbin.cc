@@ -2,7 +2,11 @@
 // QUORIX_TEST_KILL_BEFORE_RENAME is set: the process then dies by SIGKILL, as a crash at
 // that moment would end it. With QUORIX_TEST_SIGNAL_BEFORE_RENAME set to a signal's number
 // it raises that signal there instead, as a user's Ctrl+C or a service manager's stop
-// would come. The program itself must have no such hook.
+// would come. With QUORIX_TEST_PAUSE_BEFORE_RENAME set to a number of milliseconds it
+// pauses there that long, first making the file QUORIX_TEST_PAUSE_MARK names (when set),
+// so that a test can act on the process or the file meanwhile. The program itself must
+// have no such hook.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,6 +17,8 @@
 
 namespace {
 int raised = 0;
+int pause_ms = 0;
+const char* pause_mark = nullptr;
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -24,6 +30,13 @@ int main(int argc, char** argv) {
     // To the writing thread itself, so that it goes no further.
     quorix::fs::SetBeforeRenameHookForTesting(
         [](const std::string&, const std::string&) { ::raise(raised); });
+  } else if (const char* pause = std::getenv("QUORIX_TEST_PAUSE_BEFORE_RENAME")) {
+    pause_ms = std::atoi(pause);
+    pause_mark = std::getenv("QUORIX_TEST_PAUSE_MARK");
+    quorix::fs::SetBeforeRenameHookForTesting([](const std::string&, const std::string&) {
+      if (pause_mark != nullptr) ::close(::open(pause_mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+      ::usleep(static_cast<useconds_t>(pause_ms) * 1000);
+    });
   }
   return quorix::entry::Run(argc, argv);
 }

@@ -42,6 +42,7 @@
 #include "vosdk/auth/testing/unsendable_tokens.h"
 #include "vosdk/auth/token_exchange.h"
 #include "vosdk/config/testing/kept_file.h"
+#include "vosdk/config/testing/temp_home.h"
 
 extern char** environ;
 
@@ -673,6 +674,25 @@ TEST_F(SignInTest, ACredentialsCacheWithTwoLinksStaysOneFile) {
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_THAT(names, ElementsAreArray({"config.yaml", "credentials.yaml"}));
+}
+
+// A copy that a killed write in place left beside the credentials cache, its content
+// other than the cache's: the cache is a cache, so the run drops both and signs in again,
+// instead of stopping every command; nothing is left beside it.
+TEST_F(SignInTest, ACopyAKilledWriteLeftBesideTheCacheIsDroppedAndSignedInFor) {
+  const Case key_file = Cases()[1];
+  ASSERT_EQ(key_file.name, "KeyFile");
+  SignInProvider provider(SignInProvider::Mode::kGrant, kSignedInToken);
+  WriteProfile(key_file.profile, provider);
+  const std::string cache = cli_.HomePath(".quorix/credentials.yaml");
+  EXPECT_EQ(AuthorizationOfAList(), "Bearer " + Issued(1, kAccount));
+  // Named as a writer whose pid no process can have (above any pid_max) left it.
+  const std::string copy = cache + ".bak-4194305-0123456789abcdef";
+  WriteSecret(copy, "tokens: {}\n");
+  EXPECT_EQ(AuthorizationOfAList(), "Bearer " + Issued(2, kAccount));
+  EXPECT_EQ(AuthorizationOfAList(), "Bearer " + Issued(2, kAccount));
+  EXPECT_THAT(vosdk::config::testing::EntryNames(cli_.HomePath(".quorix")),
+              ElementsAreArray({"config.yaml", "credentials.yaml"}));
 }
 
 // A run as root given the user's home (`sudo -E`) that signs in with the service

@@ -116,7 +116,10 @@ Status TokenCache::Rewrite(const quorix::fs::Change& change) {
         }
         return e;
       }};
-  return quorix::fs::RewriteFile(file_name_, change, options);
+  // A cache: what a write cut short left is signed in for again, never an error.
+  return quorix::fs::RewriteCacheFile(file_name_, change, options, [this](const std::string& copy) {
+    logger_.Debug("dropping cache file left by an interrupted write", {{"copy", copy}});
+  });
 }
 
 Result<bool> TokenCache::DirectoryExists() const {

@@ -1,5 +1,6 @@
 #include "cli/app/config/loader.h"
 
+#include "base/fs/content_lock.h"
 #include "base/fs/file_io.h"
 #include "base/fs/rewrite_file.h"
 #include "cli/runtime/errors/errors.h"
@@ -11,9 +12,17 @@ Status Loader::Load(const Decoder& decode, std::string* path_out) const {
   auto path = path_();
   if (!path) return Fail(path.error());
   if (path_out != nullptr) *path_out = *path;
-  auto text = quorix::fs::ReadWholeFile(*path, quorix::fs::kConfigFile);
-  if (!text) return Fail(text.error());
-  return decode(*text);
+  // Settled: never in the middle of another run's write in place.
+  auto text = quorix::fs::ReadSettledFile(*path, quorix::fs::kConfigFile);
+  if (!text) {
+    if (quorix::fs::IsNotExist(text.error())) return Fail(text.error());
+    return Fail(quorix::fs::WithLeftCopy(*path, text.error()));
+  }
+  // A file torn by a write that was killed midway: the error names the copy it left.
+  if (Status decoded = decode(*text); !decoded) {
+    return Fail(quorix::fs::WithLeftCopy(*path, decoded.error()));
+  }
+  return Ok();
 }
 
 Status Loader::Update(const Updater& update) const {

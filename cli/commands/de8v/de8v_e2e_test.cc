@@ -3,6 +3,7 @@
 // get-token as its exec plugin and sends the token to a loopback HTTPS stand-in of the
 // cluster's API. Also: concurrent writers keep every entry, a writer killed before its
 // rename leaves the old file, and the refusals that leave the file alone.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <openssl/err.h>
@@ -21,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quorix/de8v/v1/cluster.pb.h"
@@ -264,6 +266,106 @@ TEST_F(CredentialsTest, ARunAsRootInTheUsersHomeLeavesTheKubeconfigTheirs) {
   ASSERT_EQ(ns.exit_code, 0) << ns.err;
   EXPECT_EQ(ns.out, "namespace/default\nnamespace/team-a\n");
   EXPECT_EQ(api_.refused(), 0);
+}
+
+// Twenty runs through ~/.kube/config and twenty through a hard link to it (a dotfiles
+// checkout), root's and the user's mixed, each adding a cluster of its own, all at once:
+// the two names have a lock file each, yet kubectl finds all forty contexts, and nothing
+// is left beside either name.
+TEST_F(CredentialsTest, WritersThroughTwoNamesOfOneKubeconfigLoseNothing) {
+  e2e::NobodysHome home;
+  if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as two users needs root";
+  constexpr int kClusters = 40;
+  for (int i = 0; i < kClusters; ++i) {
+    platform_->Put(
+        MakeCluster("mk8scluster-h" + std::to_string(i), "h" + std::to_string(i), api_.url()));
+  }
+  std::filesystem::create_directories(home.Path(".quorix"));
+  std::filesystem::create_directories(home.Path(".kube"));
+  std::filesystem::create_directories(home.Path("dotfiles"));
+  std::filesystem::copy_file(cli_.HomePath(".quorix/config.yaml"),
+                             home.Path(".quorix/config.yaml"));
+  const std::string path = home.Path(".kube/config");
+  const std::string linked = home.Path("dotfiles/kubeconfig");
+  vosdk::config::testing::WriteFile(
+      path, "apiVersion: v1\nkind: Config\nclusters: []\ncontexts: []\nusers: []\n");
+  ASSERT_EQ(::link(path.c_str(), linked.c_str()), 0);
+  home.GiveAll();
+  e2e::CliRunner env;
+  env.SetEnv("QUORIX_IAM_TOKEN", kToken);
+  env.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
+  std::vector<std::thread> threads;
+  std::vector<e2e::RunResult> results(kClusters);
+  for (int i = 0; i < kClusters; ++i) {
+    threads.emplace_back([&, i] {
+      std::vector<std::string> args = {
+          "de8v",      "cluster", "get-credentials", "--id", "mk8scluster-h" + std::to_string(i),
+          "--external"};
+      if (i % 2 == 1) args.insert(args.end(), {"--kubeconfig", linked});
+      results[i] =
+          e2e::RunInHomeAs(i % 4 < 2 ? 0 : e2e::kNobody, {}, home, env, e2e::QuorixBinary(), args);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const e2e::RunResult& r : results) EXPECT_EQ(r.exit_code, 0) << r.err;
+  e2e::RunResult contexts = home.Run(
+      env, "/usr/bin/kubectl", {"config", "get-contexts", "-o", "name", "--kubeconfig", linked});
+  ASSERT_EQ(contexts.exit_code, 0) << contexts.err;
+  int found = 0;
+  for (char c : contexts.out) found += c == '\n';
+  EXPECT_EQ(found, kClusters) << contexts.out;
+  std::set<std::string> kube = vosdk::config::testing::EntryNames(home.Path(".kube"));
+  kube.erase("cache");  // kubectl's
+  EXPECT_EQ(kube, std::set<std::string>{"config"});
+  EXPECT_EQ(vosdk::config::testing::EntryNames(home.Path("dotfiles")),
+            std::set<std::string>{"kubeconfig"});
+}
+
+// kubectl's own lock on the kubeconfig while it writes (`<file>.lock`, made with O_EXCL,
+// mode 000): get-credentials, as root (who may open it) or as the user, waits a while, then
+// refuses (exit code 5) naming it, and neither takes nor removes it; once kubectl is done
+// the run writes the file and kubectl reads it.
+TEST_F(CredentialsTest, KubectlsLockFileIsWaitedForAndNeverTaken) {
+  e2e::NobodysHome home;
+  if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as two users needs root";
+  std::filesystem::create_directories(home.Path(".quorix"));
+  std::filesystem::create_directories(home.Path(".kube"));
+  std::filesystem::copy_file(cli_.HomePath(".quorix/config.yaml"),
+                             home.Path(".quorix/config.yaml"));
+  const std::string kubeconfig =
+      "apiVersion: v1\nkind: Config\nclusters: []\ncontexts: []\nusers: []\n";
+  const std::string path = home.Path(".kube/config");
+  const std::string lock = path + ".lock";
+  vosdk::config::testing::WriteFile(path, kubeconfig);
+  home.GiveAll();
+  e2e::CliRunner env;
+  env.SetEnv("QUORIX_IAM_TOKEN", kToken);
+  env.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
+  const std::vector<std::string> args = {"de8v", "cluster",           "get-credentials",
+                                         "--id", "mk8scluster-e00c1", "--external"};
+  for (const uid_t writer : {uid_t{0}, e2e::kNobody}) {
+    SCOPED_TRACE(writer);
+    const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_EQ(::chown(lock.c_str(), e2e::kNobody, e2e::kNobody), 0);
+    struct stat before {};
+    ASSERT_EQ(::lstat(lock.c_str(), &before), 0);
+    e2e::RunResult r = e2e::RunInHomeAs(writer, {}, home, env, e2e::QuorixBinary(), args);
+    EXPECT_EQ(r.exit_code, 5) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(lock));
+    struct stat after {};
+    ASSERT_EQ(::lstat(lock.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0u);
+    EXPECT_EQ(ReadFile(path), kubeconfig);
+    ASSERT_EQ(::unlink(lock.c_str()), 0);
+  }
+  e2e::RunResult r = e2e::RunInHomeAs(e2e::kNobody, {}, home, env, e2e::QuorixBinary(), args);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  e2e::RunResult view = home.Run(env, "/usr/bin/kubectl", {"config", "current-context"});
+  EXPECT_EQ(view.out, "quorix-de8v-k8s-1-e00c1\n") << view.err;
+  EXPECT_FALSE(std::filesystem::exists(lock));
 }
 
 // get-credentials in each layout of a kubeconfig that several users share, held to what

@@ -5,6 +5,7 @@
 
 #include "base/environment.h"
 #include "base/excerpt.h"
+#include "base/fs/content_lock.h"
 #include "base/fs/file_io.h"
 #include "base/fs/rewrite_file.h"
 #include "cli/app/deps/command_io.h"
@@ -51,14 +52,16 @@ Status RunGetCredentials(const GetCredentialsOptions& o, const GetCredentialsDep
   // A file that cannot be read or parsed fails before the cluster is asked for; the
   // rewrite below reads it again under the lock.
   {
-    auto content = quorix::fs::ReadWholeFile(path, quorix::fs::kConfigFile);
+    auto content = quorix::fs::ReadSettledFile(path, quorix::fs::kConfigFile);
     std::optional<std::string> current;
     if (content) {
       current = std::move(*content);
     } else if (!quorix::fs::IsNotExist(content.error())) {
-      return Fail(content.error());
+      return Fail(quorix::fs::WithLeftCopy(path, content.error()));
     }
-    if (auto parsed = ParseKubeconfig(current); !parsed) return Fail(parsed.error());
+    if (auto parsed = ParseKubeconfig(current); !parsed) {
+      return Fail(quorix::fs::WithLeftCopy(path, parsed.error()));
+    }
   }
 
   auto cluster = deps.get_cluster(o.id);
@@ -80,14 +83,17 @@ Status RunGetCredentials(const GetCredentialsOptions& o, const GetCredentialsDep
   };
 
   std::string context;
-  quorix::fs::RewriteOptions rewrite{
-      .what = "kubeconfig",
-      .new_mode = 0600,
-      .keep_mode = true,
-      .make_dirs = 0755,
-      .on_error = [&](quorix::fs::RewriteStep, Error e) {
-        return Error(e.Message() + " save modified kubeconfig '" + path + "'");
-      }};
+  quorix::fs::RewriteOptions rewrite{.what = "kubeconfig",
+                                     .new_mode = 0600,
+                                     .keep_mode = true,
+                                     .make_dirs = 0755,
+                                     .on_error = [&](quorix::fs::RewriteStep, Error e) {
+                                       // The cause stays, so that its kind (another program's lock
+                                       // file) sets the exit code.
+                                       std::string message =
+                                           e.Message() + " save modified kubeconfig '" + path + "'";
+                                       return Error::WithCause(std::move(message), std::move(e));
+                                     }};
   Status saved = quorix::fs::RewriteFile(
       path,
       [&](const std::optional<std::string>& current) -> Result<std::optional<std::string>> {

@@ -292,7 +292,8 @@ TEST_F(FileRewriteTest, ALockFileOfAnotherUserIsLockedForReadingOrRefused) {
   };
   const std::string lock = dir + "/config.yaml.lock";
 
-  vosdk::config::testing::WriteFile(lock, "");
+  // As a killed run of the program leaves it: marked as the program's.
+  vosdk::config::testing::WriteFile(lock, "quorix lock\n");
   ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
   RunResult readable = create("readable");
   ASSERT_EQ(readable.exit_code, 0) << readable.err;

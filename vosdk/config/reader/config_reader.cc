@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "base/fs/content_lock.h"
 #include "base/fs/file_io.h"
 #include "base/fs/paths.h"
 #include "vosdk/config/reader/env_value.h"
@@ -109,16 +110,22 @@ Status ConfigReader::ReadFile(const conn::CallContext& ctx) {
   Result<std::string> path = GetConfigPath();
   if (!path) return quorix::Fail(Error::Wrap("get config path", path.error()));
   logger_.Debug("loading config", {{"path", *path}});
-  Result<std::string> text = quorix::fs::ReadWholeFile(*path, quorix::fs::kConfigFile);
+  // Settled: never in the middle of another run's write in place.
+  Result<std::string> text = quorix::fs::ReadSettledFile(*path, quorix::fs::kConfigFile);
   if (!text) {
-    if (!quorix::fs::IsNotExist(text.error())) return quorix::Fail(NewError(text.error()));
+    if (!quorix::fs::IsNotExist(text.error())) {
+      return quorix::Fail(NewError(quorix::fs::WithLeftCopy(*path, text.error())));
+    }
     if (SetVMProfile(ctx)) {
       logger_.Debug("using virtual machine profile");
       return quorix::Ok();
     }
     return quorix::Fail(NewMissingConfigError(text.error()));
   }
-  if (Status s = DecodeConfig(*text, *config_); !s) return quorix::Fail(NewError(s.error()));
+  // A file torn by a write that was killed midway: the error names the copy it left.
+  if (Status s = DecodeConfig(*text, *config_); !s) {
+    return quorix::Fail(NewError(quorix::fs::WithLeftCopy(*path, s.error())));
+  }
   for (auto& [name, profile] : config_->profiles) {
     if (profile) profile->name = name;
   }

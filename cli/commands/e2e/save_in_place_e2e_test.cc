@@ -1,0 +1,247 @@
+// Saves in place of the configuration through the real program: writers through a file and
+// a hard link to it, as root and as the user; a termination signal while the file is
+// rewritten; a run killed with the file torn, and what the next runs tell; readers while a
+// write in place is under way; what another user puts beside the file; a file-size limit.
+// The runner's binary for the steps of a save is QUORIX_SAVE_CRASH_TESTBIN (main/testing).
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/buildtree/build_tree.h"
+#include "tests/e2e/cli_runner.h"
+#include "tests/e2e/other_user.h"
+#include "vosdk/config/config.h"
+#include "vosdk/config/testing/temp_home.h"
+
+namespace quorix::e2e::save_in_place {
+namespace {
+
+using ::quorix::testing::BuildTreePath;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using vosdk::config::testing::EntryNames;
+using vosdk::config::testing::WriteFile;
+
+std::string ReadText(const std::string& path) {
+  return vosdk::config::testing::ReadFile(path).value_or("");
+}
+
+bool Decodes(const std::string& text, vosdk::config::Config* out = nullptr) {
+  vosdk::config::Config config = vosdk::config::NewConfig();
+  const bool ok = static_cast<bool>(vosdk::config::DecodeConfig(text, config));
+  if (out != nullptr) *out = config;
+  return ok;
+}
+
+// The names in `dir` that a save leaves only when it is cut short.
+std::vector<std::string> Leftovers(const std::string& dir) {
+  std::vector<std::string> left;
+  for (const std::string& name : EntryNames(dir)) {
+    if (name.find(".bak-") != std::string::npos || name.find(".tmp-") != std::string::npos ||
+        name.ends_with(".lock")) {
+      left.push_back(name);
+    }
+  }
+  return left;
+}
+
+// Profile b before a: deleting it makes the file shorter, and a write in place not yet
+// cut leaves the old tail after the new content, a text that cannot be parsed.
+constexpr char kTwoProfiles[] = R"(default: a
+profiles:
+    b:
+        endpoint: api.bxxxxxxxx.test
+        description: "the: b: profile, one of two"
+    a:
+        endpoint: api.a.test
+)";
+
+class SaveInPlaceTest : public ::testing::Test {
+ protected:
+  SaveInPlaceTest() : stepped_(BuildTreePath(QUORIX_SAVE_CRASH_TESTBIN)) {
+    stepped_.SetEnv("HOME", cli_.Home());
+  }
+  std::string ConfigPath() const { return cli_.HomePath(".quorix/config.yaml"); }
+  // The configuration with a second name in the home, so that it is saved in place.
+  void WriteLinkedConfig(std::string_view text) {
+    cli_.WriteConfig(text);
+    std::filesystem::remove(cli_.HomePath("linked.yaml"));
+    ASSERT_EQ(::link(ConfigPath().c_str(), cli_.HomePath("linked.yaml").c_str()), 0);
+  }
+  // Starts a run of the stepped binary that pauses `ms` with the new content written over
+  // the old and not yet cut, and returns once it is there.
+  std::unique_ptr<CliProcess> StartPaused(const std::vector<std::string>& args, int ms) {
+    const std::string mark = cli_.HomePath("paused");
+    std::filesystem::remove(mark);
+    stepped_.SetEnv("QUORIX_TEST_PAUSE_BEFORE_RENAME", std::to_string(ms));
+    stepped_.SetEnv("QUORIX_TEST_PAUSE_MARK", mark);
+    std::unique_ptr<CliProcess> run = stepped_.Start(args);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(mark) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(std::filesystem::exists(mark));
+    std::filesystem::remove(mark);
+    return run;
+  }
+  CliRunner cli_;
+  CliRunner stepped_;
+};
+
+// Twenty writers through config.yaml and twenty through a hard link to it, root's and the
+// user's runs mixed, all at once: each name has a lock file of its own, yet every profile
+// is kept, and nothing is left beside either name.
+TEST_F(SaveInPlaceTest, WritersThroughTwoNamesOfOneFileLoseNothing) {
+  NobodysHome home;
+  if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as two users needs root";
+  const std::string dir = home.Path(".quorix");
+  std::filesystem::create_directories(dir);
+  std::filesystem::create_directories(home.Path("dotfiles"));
+  const std::string path = dir + "/config.yaml";
+  const std::string linked = home.Path("dotfiles/config.yaml");
+  WriteFile(path, "profiles: {}\n");
+  ASSERT_EQ(::link(path.c_str(), linked.c_str()), 0);
+  home.GiveAll();
+  constexpr int kEach = 20;
+  std::vector<std::thread> threads;
+  std::vector<RunResult> results(2 * kEach);
+  for (int i = 0; i < 2 * kEach; ++i) {
+    threads.emplace_back([&, i] {
+      std::vector<std::string> args = {"profile",    "create",     "p" + std::to_string(i),
+                                       "--endpoint", "api.test",   "--token-file",
+                                       "t",          "--skip-auth"};
+      if (i % 2 == 1) args.insert(args.begin(), {"-c", linked});
+      results[i] = RunInHomeAs(i % 4 < 2 ? 0 : kNobody, {}, home, cli_, QuorixBinary(), args);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const RunResult& r : results) EXPECT_EQ(r.exit_code, 0) << r.err;
+  vosdk::config::Config written = vosdk::config::NewConfig();
+  ASSERT_TRUE(Decodes(ReadText(linked), &written));
+  int kept = 0;
+  for (int i = 0; i < 2 * kEach; ++i) kept += written.profiles.contains("p" + std::to_string(i));
+  EXPECT_EQ(kept, 2 * kEach);
+  EXPECT_EQ(EntryNames(dir), std::set<std::string>{"config.yaml"});
+  EXPECT_EQ(EntryNames(home.Path("dotfiles")), std::set<std::string>{"config.yaml"});
+  EXPECT_EQ(OwnerOf(path), kNobody);
+}
+
+// SIGTERM or SIGINT sent to the process (any of its threads may take it) while the file is
+// written in place: the write is finished first, then the process ends by the signal; the
+// file holds the whole new content, no copy or lock file stays, and the next run writes.
+TEST_F(SaveInPlaceTest, ATerminationSignalWaitsForTheSaveInPlaceToEnd) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    WriteLinkedConfig(kTwoProfiles);
+    std::unique_ptr<CliProcess> run = StartPaused({"profile", "delete", "b"}, 300);
+    RunResult r = run->Stop(signal);
+    EXPECT_EQ(r.exit_code, 128 + signal) << r.err;
+    vosdk::config::Config saved = vosdk::config::NewConfig();
+    ASSERT_TRUE(Decodes(ReadText(cli_.HomePath("linked.yaml")), &saved)) << ReadText(ConfigPath());
+    EXPECT_FALSE(saved.profiles.contains("b"));
+    EXPECT_TRUE(saved.profiles.contains("a"));
+    EXPECT_THAT(Leftovers(cli_.HomePath(".quorix")), ::testing::IsEmpty());
+    RunResult next = cli_.Run({"config", "set", "parent-id", "project-new"});
+    EXPECT_EQ(next.exit_code, 0) << next.err;
+  }
+}
+
+// Readers while another run holds a write in place with the file torn: they wait for it
+// and read the new content, never failing on the half-written file.
+TEST_F(SaveInPlaceTest, ReadersWaitForAWriteInPlaceUnderWay) {
+  WriteLinkedConfig(kTwoProfiles);
+  std::unique_ptr<CliProcess> run = StartPaused({"profile", "delete", "b"}, 1500);
+  // The file is torn now: the new content, then the old tail.
+  EXPECT_FALSE(Decodes(ReadText(ConfigPath())));
+  RunResult list = cli_.Run({"profile", "list"});
+  EXPECT_EQ(list.exit_code, 0) << list.err;
+  EXPECT_THAT(list.out, Not(HasSubstr("b")));
+  RunResult get = cli_.Run({"config", "get", "endpoint"});
+  EXPECT_EQ(get.exit_code, 0) << get.err;
+  EXPECT_THAT(get.out, HasSubstr("api.a.test"));
+  RunResult writer = run->Stop(SIGKILL, std::chrono::seconds(20));
+  EXPECT_THAT(Leftovers(cli_.HomePath(".quorix")), ::testing::IsEmpty());
+}
+
+// A run killed with the file torn leaves the copy of its old content: every later command
+// that reads the file, or writes it, names the copy and says what to do; once the user has
+// done it, every command works and nothing is left.
+TEST_F(SaveInPlaceTest, AFileTornByAKilledRunNamesItsCopyUntilItIsPutBack) {
+  WriteLinkedConfig(kTwoProfiles);
+  stepped_.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", "1");
+  RunResult killed = stepped_.Run({"profile", "delete", "b"});
+  ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
+  const std::string dir = cli_.HomePath(".quorix");
+  std::string copy;
+  for (const std::string& name : EntryNames(dir)) {
+    if (name.find(".bak-") != std::string::npos) copy = dir + "/" + name;
+  }
+  ASSERT_FALSE(copy.empty());
+  EXPECT_EQ(ReadText(copy), kTwoProfiles);
+  ASSERT_FALSE(Decodes(ReadText(ConfigPath())));
+
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+  };
+  for (const Case& c : {Case{{"profile", "list"}, 4}, Case{{"config", "get", "endpoint"}, 4},
+                        Case{{"config", "set", "parent-id", "p"}, 4}}) {
+    SCOPED_TRACE(c.args[1]);
+    RunResult r = cli_.Run(c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("its content before that write is kept in " + copy +
+                                 ": if the file is incomplete, put that copy back in its place "
+                                 "(mv " +
+                                 copy + " " + ConfigPath() + ")"));
+  }
+  std::filesystem::rename(copy, ConfigPath());
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"profile", "list"}, {"config", "set", "parent-id", "p"}}) {
+    RunResult r = cli_.Run(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+  }
+  EXPECT_EQ(EntryNames(dir), std::set<std::string>{"config.yaml"});
+}
+
+// What a file-size limit (ulimit -f) stops: the write fails and is told, the old content
+// stays, and nothing is left beside the file, in place and by rename alike.
+TEST_F(SaveInPlaceTest, AWritePastTheFileSizeLimitFailsAndLeavesTheOldFile) {
+  std::string config = "default: a\nprofiles:\n    a:\n        endpoint: api.a.test\n";
+  while (config.size() < 4000) {
+    config += "    p" + std::to_string(config.size()) + ":\n        endpoint: e.test\n";
+  }
+  for (const bool in_place : {true, false}) {
+    SCOPED_TRACE(in_place ? "in place" : "by rename");
+    std::filesystem::remove(cli_.HomePath("linked.yaml"));
+    if (in_place) {
+      WriteLinkedConfig(config);
+    } else {
+      cli_.WriteConfig(config);
+    }
+    CliRunner limited("/usr/bin/prlimit");
+    limited.SetEnv("HOME", cli_.Home());
+    const std::string limit = "--fsize=" + std::to_string(config.size() + 40);
+    RunResult r =
+        limited.Run({limit, "--", QuorixBinary(), "profile", "create", "long", "--endpoint",
+                     std::string(200, 'e') + ".test", "--token-file", "t", "--skip-auth"});
+    EXPECT_EQ(r.exit_code, 5) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(": file too large"));
+    EXPECT_EQ(ReadText(ConfigPath()), config);
+    EXPECT_THAT(Leftovers(cli_.HomePath(".quorix")), ::testing::IsEmpty());
+    RunResult list = cli_.Run({"profile", "list"});
+    EXPECT_EQ(list.exit_code, 0) << list.err;
+  }
+}
+
+}  // namespace
+}  // namespace quorix::e2e::save_in_place
