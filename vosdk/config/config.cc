@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "base/excerpt.h"
-#include "base/fs/rewrite_file.h"
 #include "base/text.h"
 #include "base/text_fault.h"
 #include "base/text_position.h"
@@ -238,35 +237,6 @@ Status CheckWritable(const Config& config) {
     }
   }
   return quorix::Ok();
-}
-
-Status WriteConfigFile(const std::string& path, const Config& config) {
-  if (Status s = CheckWritable(config); !s) return s;
-  const std::string text = EncodeConfig(config);
-  const quorix::fs::RewriteOptions options{
-      .what = "config file",
-      .new_mode = 0600,
-      .keep_mode = false,
-      .make_dirs = 0755,
-      .on_error = [&path](quorix::fs::RewriteStep step, Error e) {
-        switch (step) {
-          case quorix::fs::RewriteStep::kMakeDirs:
-            return Error::Wrap("create config directory", std::move(e));
-          case quorix::fs::RewriteStep::kRead:
-          case quorix::fs::RewriteStep::kWrite:
-            return Error::Wrap(fmt::format("write config {}", quorix::Quote(path)), std::move(e));
-          case quorix::fs::RewriteStep::kLock:
-          case quorix::fs::RewriteStep::kUnlock:
-            break;
-        }
-        return e;
-      }};
-  return quorix::fs::RewriteFile(
-      path,
-      [&](const std::optional<std::string>&) -> quorix::Result<std::optional<std::string>> {
-        return text;
-      },
-      options);
 }
 
 quorix::log::Value ProfileLogValue(const Profile* profile) {

@@ -124,11 +124,6 @@ std::string EncodeConfig(const Config& config);
 /// ("profile \"dev\": parent-id: the value holds a NUL byte").
 quorix::Status CheckWritable(const Config& config);
 
-/// Writes `config` to `path` whole (CheckWritable first, nothing written on failure) under the
-/// file's lock (quorix::fs::RewriteFile): the directory is made (0755) when missing and the file
-/// replaced atomically with mode 0600, so it is never left half-written.
-quorix::Status WriteConfigFile(const std::string& path, const Config& config);
-
 /// The log form of a profile: a group of the fifteen keys (never the inline private key),
 /// all present even when empty; an empty value for a null profile.
 quorix::log::Value ProfileLogValue(const Profile* profile);

@@ -2,11 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "base/error_matchers.h"
-#include "vosdk/config/testing/loose_modes.h"
-#include "vosdk/config/testing/temp_home.h"
 
 namespace vosdk::config {
 namespace {
@@ -408,26 +405,6 @@ TEST(ConfigTest, EncodeLaysOutTheFile) {
   EXPECT_EQ(*back.profiles["a-empty"], *c.profiles["a-empty"]);
   EXPECT_TRUE(back.profiles.contains("b-null"));
   EXPECT_EQ(back.profiles["b-null"], nullptr);
-}
-
-TEST(ConfigTest, WriteConfigFileMakesTheDirectoryAndAPrivateFile) {
-  testing::TempHome home;
-  ::umask(022);
-  Config c = NewConfig();
-  c.profiles["p"] = std::make_shared<Profile>(Profile{.name = "p", .endpoint = "e"});
-  const std::string path = home.Path(".quorix/config.yaml");
-  ASSERT_THAT(WriteConfigFile(path, c), IsOk());
-  EXPECT_EQ(testing::FileMode(home.Path(".quorix")), 0755u);
-  EXPECT_EQ(testing::FileMode(path), 0600u);
-  EXPECT_EQ(*testing::ReadFile(path), "profiles:\n    p:\n        endpoint: e\n");
-
-  c.default_profile = "p";
-  for (mode_t mode : testing::LooseModes()) {
-    ::chmod(path.c_str(), mode);
-    ASSERT_THAT(WriteConfigFile(path, c), IsOk());
-    EXPECT_EQ(testing::FileMode(path), 0600u) << std::oct << mode;
-  }
-  EXPECT_THAT(*testing::ReadFile(path), HasSubstr("default: p\n"));
 }
 
 TEST(ConfigTest, ProfileLogFormShowsFifteenKeysAndNeverTheInlineKey) {

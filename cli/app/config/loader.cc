@@ -46,9 +46,4 @@ Status Loader::Update(const Updater& update) const {
       options);
 }
 
-Status Loader::Save(std::string_view text) const {
-  return Update(
-      [&](const std::optional<std::string>&) -> Result<std::string> { return std::string(text); });
-}
-
 }  // namespace quorix::cli::config

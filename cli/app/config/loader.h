@@ -37,9 +37,6 @@ class Loader {
   /// a configuration error; directory, lock, read and write failures are internal.
   Status Update(const Updater& update) const;
 
-  /// Update to `text`, whatever the file held.
-  Status Save(std::string_view text) const;
-
  private:
   PathFunc path_;
 };
