@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <map>
 #include <ostream>
-#include <streambuf>
 
+#include "base/null_stream.h"
 #include "cli/output/list_output.h"
 #include "cli/output/output.h"
 #include "cli/output/table_output.h"
@@ -68,17 +68,10 @@ void BM_LibprotobufJson(benchmark::State& state) {
 
 // Printing: the text written in pieces to a stream (one that discards it here), as a
 // command prints a long listing.
-class Discard : public std::streambuf {
- protected:
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-  int overflow(int c) override { return c; }
-};
-
 template <typename Write>
 void RunStream(benchmark::State& state, Write write) {
   const auto& list = List(static_cast<int>(state.range(0)));
-  Discard discard;
-  std::ostream out(&discard);
+  NullStream out;
   for (auto _ : state) write(out, list);
   state.counters["peak_rss_MiB"] = PeakRssMiB();
 }
@@ -106,8 +99,7 @@ void BM_QuorixJsonListPages(benchmark::State& state) {
   io::OutputFormat json;
   (void)json.Set("json");
   const google::protobuf::FieldDescriptor* items = list.GetDescriptor()->FindFieldByName("items");
-  Discard discard;
-  std::ostream out(&discard);
+  NullStream out;
   for (auto _ : state) {
     ListOutput output(*list.GetDescriptor(), items, json);
     for (auto page : pages) output.Add(page);

@@ -2,8 +2,8 @@
 
 #include <iostream>
 #include <ostream>
-#include <streambuf>
 
+#include "base/null_stream.h"
 #include "cli/app/selfupdate/update.h"
 #include "cli/core/executable_path.h"
 #include "cli/core/run_environment.h"
@@ -13,16 +13,6 @@
 #include "cli/terminal/interactive/term/run_styling.h"
 
 namespace quorix::cli::selfupdate {
-namespace {
-
-class NullBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-}  // namespace
-
 OfferOutcome OfferUpdate(Command* cmd, bool demanded, const vosdk::conn::CallContext& run_ctx,
                          OfferOptions options) {
   if (!demanded) return OfferOutcome::kNotAsked;
@@ -43,8 +33,7 @@ OfferOutcome OfferUpdate(Command* cmd, bool demanded, const vosdk::conn::CallCon
   Command& asker = cmd != nullptr ? *cmd : fallback;
   // The fallback's context carries no run: the installed styling answers for it.
   const term::Styling styling = cmd != nullptr ? io::StylingOf(*cmd) : term::RunStyling();
-  NullBuffer null_buffer;
-  std::ostream discard(&null_buffer);
+  NullStream discard;
   std::ostream* out = &discard;
   if (options.output_terminal()) out = &asker.OutOrStdout();
 

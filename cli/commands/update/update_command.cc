@@ -1,8 +1,8 @@
 #include "cli/commands/update/update_command.h"
 
 #include <ostream>
-#include <streambuf>
 
+#include "base/null_stream.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
 #include "cli/app/deps/run_with_deps.h"
@@ -12,16 +12,6 @@
 #include "cli/terminal/console.h"
 
 namespace quorix::cli::custom {
-namespace {
-
-class NullBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-}  // namespace
-
 std::unique_ptr<Command> NewUpdateCommand() {
   auto cmd = std::make_unique<Command>("update");
   cmd->SetShort("Update Quorix CLI");
@@ -47,8 +37,7 @@ std::unique_ptr<Command> NewUpdateCommand() {
 
 Status RunUpdate(const UpdateDeps& deps) {
   // The spinner and Homebrew's output only on a terminal; the result line always.
-  NullBuffer null_buffer;
-  std::ostream discard(&null_buffer);
+  NullStream discard;
   std::ostream& out = deps.output_terminal() ? *deps.io.out : discard;
   auto message = deps.update(out, *deps.io.err);
   if (!message) return Fail(message.error());
