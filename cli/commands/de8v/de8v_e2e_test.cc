@@ -25,6 +25,7 @@
 
 #include "quorix/de8v/v1/cluster.pb.h"
 #include "quorix/de8v/v1/node_group.pb.h"
+#include "quorix/iam/v1/token_service.pb.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/other_user.h"
@@ -330,6 +331,16 @@ TEST_F(CredentialsTest, ASharedKubeconfigIsSavedAsKubectlSavesIt) {
 }
 
 TEST_F(CredentialsTest, ImpersonationIsCarriedIntoThePlugin) {
+  // The exchange that acts as the account issues a token of its own: an empty one is
+  // refused.
+  platform_->Handle("/quorix.iam.v1.TokenExchangeService/Exchange",
+                    [](const fakeplatform::RecordedCall&, google::protobuf::Message* response) {
+                      auto* issued = static_cast<::quorix::iam::v1::CreateTokenResponse*>(response);
+                      issued->set_access_token("v1.acting-as-the-account");
+                      issued->set_token_type("Bearer");
+                      issued->set_expires_in(3600);
+                      return grpc::Status::OK;
+                    });
   e2e::RunResult r = cli_.Run({"de8v", "v1", "cluster", "get-credentials", "--id",
                                "mk8scluster-e00c1", "--external", "-I", "serviceaccount-e00sa"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
