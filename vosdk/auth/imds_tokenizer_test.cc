@@ -105,6 +105,21 @@ TEST_F(IMDSTokenizerTest, ErrorBodiesAreBounded) {
                                                           std::string(65536, 'e')));
 }
 
+// A token answer is read to a bound: one past it is refused, whatever it holds.
+TEST_F(IMDSTokenizerTest, ATokenAnswerLargerThanItsBoundIsRefused) {
+  const std::string token = "v1.t";
+  std::string fits = nlohmann::json{{"access_token", token}}.dump();
+  fits.insert(1, std::string(kIMDSTokenBodyLimit - fits.size(), ' '));
+  Serve({{200, fits}});
+  quorix::Result<BearerToken> t = Make()->BearerToken({});
+  ASSERT_THAT(t, IsOk());
+  EXPECT_EQ(t->token, token);
+  Serve({{200, " " + fits}});
+  EXPECT_THAT(Make()->BearerToken({}),
+              IsErrorWithMessage("decode IMDS token response: the answer is larger than 1 MiB"));
+  EXPECT_EQ(Requests(), 1);
+}
+
 TEST_F(IMDSTokenizerTest, AnswersThatAreNotTokens) {
   Serve({{200, "not json"}});
   quorix::Result<BearerToken> t = Make()->BearerToken({});
