@@ -61,7 +61,9 @@ Result<std::string> HomeDirectory() {
   return Fail("$HOME is not defined");
 }
 
-Result<std::string> GetAbsolutePath(std::string_view path) {
+Result<std::string> GetAbsolutePath(std::string_view path) { return GetAbsolutePath(path, ""); }
+
+Result<std::string> GetAbsolutePath(std::string_view path, std::string_view home) {
   if (path.starts_with('~')) {
     if (path.size() > 1 && path[1] != '/') {
       return Fail(
@@ -69,9 +71,10 @@ Result<std::string> GetAbsolutePath(std::string_view path) {
                                                 "the home directory",
                                                 Quote(path))));
     }
-    Result<std::string> home = HomeDirectory();
-    if (!home) return Fail(Error::Of(HomeDirectoryError{}, home.error()));
-    return *home + std::string(path.substr(1));
+    if (!home.empty()) return std::string(home) + std::string(path.substr(1));
+    Result<std::string> found = HomeDirectory();
+    if (!found) return Fail(Error::Of(HomeDirectoryError{}, found.error()));
+    return *found + std::string(path.substr(1));
   }
   if (path.starts_with('/')) return CleanPath(path);
   char buf[PATH_MAX];

@@ -24,6 +24,9 @@ struct BadPathError : ErrorKind {};
 /// "~user" paths ("cannot expand %q: only \"~\" and \"~/\" name the home directory") and
 /// when the working directory cannot be read.
 Result<std::string> GetAbsolutePath(std::string_view path);
+/// GetAbsolutePath with `home` as the home directory (a run's HOME); HomeDirectory() when
+/// it is empty.
+Result<std::string> GetAbsolutePath(std::string_view path, std::string_view home);
 
 /// The lexically shortest path equal to `path`: repeated "/" and "." elements removed,
 /// ".." resolved against the element before it ("" gives ".").

@@ -53,6 +53,15 @@ TEST_F(AbsPathTest, Paths) {
   }
 }
 
+// A run's own HOME takes the place of the process's; another user's home stays refused.
+TEST_F(AbsPathTest, TheHomeGivenIsTheHomeDirectory) {
+  EXPECT_EQ(GetAbsolutePath("~/kc", "/home/bob").value_or(""), "/home/bob/kc");
+  EXPECT_EQ(GetAbsolutePath("~", "/home/bob").value_or(""), "/home/bob");
+  EXPECT_EQ(GetAbsolutePath("~/kc", "").value_or(""), "/home/alice/kc");
+  EXPECT_EQ(GetAbsolutePath("/etc/./kc", "/home/bob").value_or(""), "/etc/kc");
+  EXPECT_THAT(GetAbsolutePath("~bob/kc", "/home/bob"), IsErrorKind<BadPathError>());
+}
+
 TEST_F(AbsPathTest, OtherUsersHomeIsRefused) {
   auto got = GetAbsolutePath("~bob/x");
   EXPECT_THAT(got, IsErrorWithMessage(

@@ -14,6 +14,7 @@
 #include "base/environment.h"
 #include "base/lines.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "cli/app/deps/deps.h"
 #include "cli/core/annotations.h"
 #include "cli/core/run_environment.h"
@@ -143,7 +144,8 @@ void PagedHelp(Command& cmd, const Environment& env, bool styled) {
 }  // namespace
 
 int ComputeHelpWidth(bool is_terminal, int columns) {
-  if (!is_terminal || columns < 0) return 140;
+  // A terminal of 0 columns has had no size set (a fresh pseudo-terminal): no width to follow.
+  if (!is_terminal || columns < 1) return 140;
   return std::min(140, columns - 20);
 }
 
@@ -244,12 +246,20 @@ PagerResult TryPager(std::string_view line, std::string_view input, const Enviro
   run.stdin_from = ChildInput::kFeed;
   run.input = input;
   run.stderr_to = ChildOutput::kRead;
-  run.on_stderr = AppendChunksTo(result.error_output);
+  // Read to its end, so that the pager never blocks on a full pipe; kept to one byte past
+  // the bound, which tells that there was more.
+  run.on_stderr = [&](std::string_view chunk) {
+    result.error_output.append(chunk.substr(0, kPagerErrorLimit + 1 - result.error_output.size()));
+  };
   const Result<ChildExit> exit = RunChild(run);
   // A pager that cannot start (one found only in the working folder among them) leaves the
   // help to be printed directly.
   if (!exit) return {};
   result.ok = exit->Success();
+  if (result.error_output.size() > kPagerErrorLimit) {
+    result.error_output =
+        std::string(Utf8Truncate(result.error_output, kPagerErrorLimit)) + kPagerErrorCut;
+  }
   return result;
 }
 

@@ -28,8 +28,9 @@ namespace quorix::cli::usage {
 int HelpWidth();
 /// The word-wrap column of terminal rendering: HelpWidth() + 20.
 int WordWrapColumn();
-/// The help width for an output that is (or is not) a terminal of `columns` columns
-/// (negative: the size could not be read).
+/// The help width for an output that is (or is not) a terminal of `columns` columns:
+/// 140 when it is no terminal or has no size (`columns` below 1: the size could not be
+/// read, or none was ever set), else the smaller of 140 and `columns` minus 20.
 int ComputeHelpWidth(bool is_terminal, int columns);
 
 /// Installs the help function on `cmd`, keeping the one it had for template help.
@@ -68,14 +69,21 @@ bool WriteStoredHelp(Command& cmd);
 /// The words of a pager line: split at the first space, then at every single space.
 std::vector<std::string> PagerArgv(std::string_view line);
 
+/// The most bytes of a pager's error output that its warning shows: enough for any
+/// message, and well within what a warning's text may hold (64 KiB).
+inline constexpr size_t kPagerErrorLimit = 4096;
+/// Ends an error output cut to that bound.
+inline constexpr char kPagerErrorCut[] = "... (truncated)";
+
 struct PagerResult {
   std::string error_output;
   bool ok = false;
 };
 /// Runs a pager line with `input` on its standard input and the process's standard
 /// output, in the run's environment `env` (its PATH finds the program); its error output
-/// captured. A program that cannot start (one found only through an empty or relative entry
-/// of PATH among them) fails with no output.
+/// captured, read to its end but kept to kPagerErrorLimit bytes (never inside a
+/// character) and then marked with kPagerErrorCut. A program that cannot start (one found
+/// only through an empty or relative entry of PATH among them) fails with no output.
 PagerResult TryPager(std::string_view line, std::string_view input, const Environment& env);
 
 /// Files a warning (target CLI) in the run's container of `cmd`'s context, if any.

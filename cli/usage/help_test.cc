@@ -40,6 +40,9 @@ TEST(HelpWidthTest, FollowsTheTerminal) {
   EXPECT_EQ(ComputeHelpWidth(false, 100), 140);
   EXPECT_EQ(ComputeHelpWidth(true, -1), 140);
   EXPECT_EQ(ComputeHelpWidth(true, 15), -5);
+  // A terminal whose size was never set says 0 columns: no width, as when none is read.
+  EXPECT_EQ(ComputeHelpWidth(true, 0), 140);
+  EXPECT_EQ(ComputeHelpWidth(true, 1), -19);
 }
 
 TEST(PagerArgvTest, SplitsAtSingleSpacesWithoutQuoting) {
@@ -69,6 +72,31 @@ TEST(TryPagerTest, RunsInTheRunsEnvironment) {
   EXPECT_FALSE(
       TryPager("sh -c test${IFS}-n${IFS}\"$QUORIX_PAGER_PROBE\"", "", ProcessEnvironment()).ok);
   EXPECT_FALSE(TryPager("true", "", Environment::Of({{"PATH", "/nonexistent"}})).ok);
+}
+
+// A pager's error output is read to its end but kept to a bound, cut between characters
+// and marked; what fits is kept whole.
+TEST(TryPagerTest, ErrorOutputIsCutToItsBound) {
+  // The pager copies the help it is given to its error output and fails.
+  const std::string pager = "sh -c cat>&2;exit${IFS}1";
+  std::string accents = "x";
+  for (int i = 0; i < 2100; ++i) accents += "\u00e9";
+  const std::string cut(kPagerErrorCut);
+  const struct {
+    std::string name, written, shown;
+  } cases[] = {
+      {"at the bound", std::string(kPagerErrorLimit, 'x'), std::string(kPagerErrorLimit, 'x')},
+      {"a byte past it", std::string(kPagerErrorLimit + 1, 'x'),
+       std::string(kPagerErrorLimit, 'x') + cut},
+      {"far past it", std::string(1 << 20, 'x'), std::string(kPagerErrorLimit, 'x') + cut},
+      {"a character across it", accents, accents.substr(0, kPagerErrorLimit - 1) + cut},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PagerResult r = TryPager(pager, c.written, ProcessEnvironment());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error_output, c.shown);
+  }
 }
 
 TEST(HelpScreenTest, WithoutTerminalTheRenderedPageIsWrittenDirectly) {

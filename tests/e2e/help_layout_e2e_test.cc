@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -119,6 +120,18 @@ TEST(HelpLayoutTest, WrappedParagraphsKeepTheirIndentationOnANarrowTerminal) {
   }
 }
 
+// A pseudo-terminal whose size was never set says 0×0: help keeps the width it has where
+// no size can be read, and gives the page a pipe gets, not one word a line.
+TEST(HelpLayoutTest, ATerminalWithoutASizeGetsThePageOfAPipe) {
+  CliRunner cli;
+  const std::vector<std::string> command = {"compute", "disk", "create", "--help"};
+  RunResult piped = cli.Run(command);
+  ASSERT_EQ(piped.exit_code, 0) << piped.err;
+  Result<std::string> styled = HelpOnATerminal(cli, command, 0, 0);
+  ASSERT_TRUE(styled.has_value()) << styled.error().Message();
+  EXPECT_EQ(WithoutStyles(*styled), piped.out);
+}
+
 // A schema comment's code spans keep their text: " * " in one is a product, while the
 // values of an enum flag below still show as bullets. Stored page, terminal page, old help
 // and the reference page alike.
@@ -196,6 +209,33 @@ TEST(HelpLayoutTest, OldHelpListsTheGlobalFlagsByNameOnEveryCommand) {
     if (first.empty()) first = global;
     EXPECT_EQ(global, first);
   }
+}
+
+// A pager that fails with a long error output leaves a warning that shows the start of it,
+// marked as cut; the next pager shows the page.
+TEST(HelpLayoutTest, APagersLongErrorOutputIsShownCut) {
+  CliRunner cli;
+  const std::string pager = cli.HomePath("bad-pager");
+  std::ofstream(pager) << "#!/bin/sh\ncat >/dev/null\nhead -c 70000 /dev/zero | tr '\\0' e >&2\n"
+                          "exit 1\n";
+  std::filesystem::permissions(pager, std::filesystem::perms::owner_all);
+  auto s = quorix::testing::PtySession::Spawn(
+      {QuorixBinary(), "compute", "disk", "--help"},
+      {.cols = 100,
+       .rows = 30,
+       .env = {"HOME=" + cli.Home(), "TERM=xterm", "QUORIX_CLI_TEST=1", "QUORIX_PAGER=" + pager,
+               "MANPAGER=cat"},
+       .unset_env = {"NO_COLOR", "QUORIX_OLD_HELP", "PAGER", "QUORIX_NO_ALTERNATE_SCREEN"},
+       .cwd = {}});
+  ASSERT_TRUE(s.has_value()) << s.error().Message();
+  Result<int> status = (*s)->Wait();
+  ASSERT_TRUE(status.has_value()) << status.error().Message();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  const std::string out = WithoutStyles((*s)->output());
+  EXPECT_THAT(out, HasSubstr("quorix compute disk\n\nCOMMANDS\n"));
+  EXPECT_THAT(out, HasSubstr("Warning: Pager from env \"QUORIX_PAGER\" tried and failed.\n  " +
+                             std::string(4096, 'e') + "... (truncated)\n"));
+  EXPECT_THAT(out, Not(HasSubstr(std::string(4097, 'e'))));
 }
 
 }  // namespace

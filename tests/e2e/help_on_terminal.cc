@@ -9,12 +9,12 @@
 namespace quorix::e2e {
 
 Result<std::string> HelpOnATerminal(const CliRunner& cli, const std::vector<std::string>& args,
-                                    int cols) {
+                                    int cols, int rows) {
   std::vector<std::string> argv = {QuorixBinary()};
   argv.insert(argv.end(), args.begin(), args.end());
   auto s = quorix::testing::PtySession::Spawn(
       argv, {.cols = cols,
-             .rows = 50,
+             .rows = rows,
              .env = {"HOME=" + cli.Home(), "TERM=xterm-256color", "QUORIX_CLI_TEST=1",
                      "QUORIX_NO_ALTERNATE_SCREEN=1"},
              .unset_env = {"NO_COLOR", "QUORIX_OLD_HELP", "QUORIX_PAGER", "MANPAGER", "PAGER"},

@@ -15,9 +15,10 @@
 namespace quorix::e2e {
 
 // The output of the run (line ends as the terminal writes them, "\r\n"); an error when it
-// could not start or did not end with exit code 0.
+// could not start or did not end with exit code 0. A terminal of 0 columns and 0 rows is
+// one whose size was never set.
 Result<std::string> HelpOnATerminal(const CliRunner& cli, const std::vector<std::string>& args,
-                                    int cols);
+                                    int cols, int rows = 50);
 
 // `text` without its SGR sequences and with "\n" line ends, as a pipe gets it.
 std::string WithoutStyles(const std::string& text);

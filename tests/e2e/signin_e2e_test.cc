@@ -37,9 +37,12 @@
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/auth/federation/pkce.h"
 #include "vosdk/auth/federation/testing/sign_in_provider.h"
+#include "vosdk/auth/imds_tokenizer.h"
 #include "vosdk/auth/service_account.h"
+#include "vosdk/auth/testing/http_test_server.h"
 #include "vosdk/auth/testing/test_keys.h"
 #include "vosdk/auth/testing/unsendable_tokens.h"
+#include "vosdk/auth/token.h"
 #include "vosdk/auth/token_exchange.h"
 #include "vosdk/config/testing/kept_file.h"
 #include "vosdk/config/testing/temp_home.h"
@@ -51,11 +54,13 @@ namespace {
 
 using fakeplatform::FakePlatform;
 using fakeplatform::TokenExchangeService;
+using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::StartsWith;
+using vosdk::auth::testing::HttpTestServer;
 using vosdk::auth::testing::SignInProvider;
 
 constexpr char kList[] = "/quorix.compute.v1.DiskService/List";
@@ -453,6 +458,16 @@ class SignInTest : public ::testing::Test {
     return calls.size() == 1 ? std::string(calls[0].metadata.First("authorization")) : "";
   }
 
+  // Writes the key file's profile and signs in through one list: the credentials cache's
+  // text then, which holds the one token issued, Issued(1, kAccount).
+  std::string CacheOfASignIn() {
+    const Case key_file = Cases()[1];
+    EXPECT_EQ(key_file.name, "KeyFile");
+    WriteProfile(key_file.profile, SignInProvider(SignInProvider::Mode::kGrant, kSignedInToken));
+    EXPECT_EQ(AuthorizationOfAList(), "Bearer " + Issued(1, kAccount));
+    return ReadFile(cli_.HomePath(".quorix/credentials.yaml"));
+  }
+
   // The user's browser: the opener is a script that only notes the link it was given,
   // and the user opens the link from there.
   void InstallOpener() {
@@ -736,15 +751,10 @@ TEST_F(SignInTest, ARunAsRootInTheUsersHomeLeavesTheCredentialsCacheTheirs) {
 // was sent as the token, a merged record's token was lost while the file stayed. Each is
 // a cache that cannot be read: purged, a new token is signed in for and sent.
 TEST_F(SignInTest, ACacheThatWouldReadAsSomethingElseIsPurged) {
-  const Case key_file = Cases()[1];
-  ASSERT_EQ(key_file.name, "KeyFile");
-  SignInProvider provider(SignInProvider::Mode::kGrant, kSignedInToken);
-  WriteProfile(key_file.profile, provider);
   const std::string cache = cli_.HomePath(".quorix/credentials.yaml");
-  int issued = 0;
+  int issued = 1;
   auto list = [this] { return AuthorizationOfAList(); };
-  EXPECT_EQ(list(), "Bearer " + Issued(++issued, kAccount));
-  const std::string written = ReadFile(cache);
+  const std::string written = CacheOfASignIn();
   const std::string token = Issued(issued, kAccount);
   ASSERT_THAT(written, HasSubstr("token: " + token + "\n"));
   // The record's line, its name as the cache wrote it: "tokens:\n    NAME:\n        token:".
@@ -768,51 +778,130 @@ TEST_F(SignInTest, ACacheThatWouldReadAsSomethingElseIsPurged) {
   }
 }
 
-// A token the service issued that no request header can carry fails the run where it is
-// issued, with the reason and without the token; nothing is cached, so the next run asks
+// A token the service issued that no call can use (empty, longer than a request header
+// carries, holding a control) fails the run where it is issued, with the reason and
+// without the token: from the exchange of an assertion, from an impersonation, from a
+// browser sign-in and from the instance metadata. Nothing is cached, so the next run asks
 // again, and once the service issues a sound token it is sent and kept.
-TEST_F(SignInTest, AnIssuedTokenNoHeaderCanCarryIsRefusedAndNeverCached) {
+TEST_F(SignInTest, AnIssuedTokenNoCallCanUseIsRefusedAndNeverCached) {
   const std::string cache = cli_.HomePath(".quorix/credentials.yaml");
-  auto refused = [&](const RunResult& r, const std::string& token) {
+  auto refused = [&](const RunResult& r, const vosdk::auth::testing::UnsendableToken& u) {
     EXPECT_EQ(r.exit_code, kAuthenticationExit) << r.err;
-    EXPECT_THAT(r.err, HasSubstr(vosdk::auth::testing::kUnsendableTokenError));
-    EXPECT_THAT(r.err, Not(HasSubstr(token)));
+    EXPECT_THAT(r.err, HasSubstr(u.error));
+    if (!u.token.empty()) EXPECT_THAT(r.err, Not(HasSubstr(u.token)));
     EXPECT_TRUE(platform_.fake->Calls(kList).empty());
-    EXPECT_THAT(ReadFile(cache), Not(HasSubstr("token:")));
+  };
+  // The tokens the cache holds, one a line of its own.
+  auto cached = [&] {
+    std::vector<std::string> tokens;
+    std::istringstream lines(ReadFile(cache));
+    for (std::string line; std::getline(lines, line);) {
+      if (const size_t at = line.find("token: "); at != std::string::npos) {
+        tokens.push_back(line.substr(at + 7));
+      }
+    }
+    return tokens;
   };
   const Case key_file = Cases()[1];
   ASSERT_EQ(key_file.name, "KeyFile");
+  const Case impersonation = Cases()[4];
+  ASSERT_EQ(impersonation.name, "ImpersonationByFlag");
   for (const vosdk::auth::testing::UnsendableToken& u : vosdk::auth::testing::UnsendableTokens()) {
     SCOPED_TRACE(u.name);
+    SignInProvider provider(SignInProvider::Mode::kGrant, kSignedInToken);
     {  // A token exchange for the service account's assertion.
-      SignInProvider provider(SignInProvider::Mode::kGrant, kSignedInToken);
       WriteProfile(key_file.profile, provider);
-      platform_.tokens.SetIssuedTokenSuffix(u.token);
+      platform_.tokens.SetIssuedToken(kAccount, u.token);
       for (int run = 0; run < 2; ++run) {
         platform_.fake->ClearCalls();
         User user(User::Browser::kClient, "");
         RunResult r = ListDisks({}, SignIn::kNone, user);
-        refused(r, u.token);
+        refused(r, u);
         EXPECT_THAT(platform_.Exchanges(), ElementsAreArray({KeyFileAssertion()}));
+        EXPECT_THAT(cached(), IsEmpty());
       }
-      platform_.tokens.SetIssuedTokenSuffix("");
+      platform_.tokens.SetIssuedToken(kAccount, std::nullopt);
       const std::string sent = AuthorizationOfAList();
       EXPECT_THAT(sent, StartsWith("Bearer qt1.issued-"));
-      EXPECT_THAT(ReadFile(cache), HasSubstr("token: " + sent.substr(7) + "\n"));
+      EXPECT_THAT(cached(), ElementsAre(sent.substr(7)));
+    }
+    {  // The exchange that acts as another account: the account's own token stays cached.
+      const std::string own = cached().empty() ? "" : cached()[0];
+      platform_.tokens.SetIssuedToken(kTarget, u.token);
+      for (int run = 0; run < 2; ++run) {
+        platform_.fake->ClearCalls();
+        User user(User::Browser::kClient, "");
+        RunResult r = ListDisks(impersonation.flags, SignIn::kNone, user);
+        refused(r, u);
+        EXPECT_THAT(platform_.Exchanges(),
+                    ElementsAreArray({std::string(kTarget) + " by token " + own}));
+        EXPECT_THAT(cached(), ElementsAre(own));
+      }
+      platform_.tokens.SetIssuedToken(kTarget, std::nullopt);
       std::filesystem::remove(cache);
     }
-    {  // A browser sign-in.
-      SignInProvider provider(SignInProvider::Mode::kGrant, u.token);
-      WriteProfile(FederationProfile(), provider);
+    // A provider's answer without a token is refused before it is a token at all.
+    if (!u.token.empty()) {  // A browser sign-in.
+      SignInProvider bad(SignInProvider::Mode::kGrant, u.token);
+      WriteProfile(FederationProfile(), bad);
       for (int run = 1; run <= 2; ++run) {
         platform_.fake->ClearCalls();
         User user(User::Browser::kClient, "");
         RunResult r = ListDisks({"--no-browser"}, SignIn::kPrintedLink, user);
         EXPECT_EQ(user.trouble(), "");
-        refused(r, u.token);
-        EXPECT_EQ(provider.TokenRequests(), run);
+        refused(r, u);
+        EXPECT_EQ(bad.TokenRequests(), run);
+        EXPECT_THAT(cached(), IsEmpty());
       }
     }
+    {  // The instance metadata, asked on every run.
+      std::string answer = nlohmann::json{{"access_token", u.token}}.dump();
+      std::mutex mu;
+      HttpTestServer metadata([&](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(mu);
+        res.set_content(answer, "application/json");
+      });
+      WriteProfile("token-endpoint: " + metadata.Url(vosdk::auth::kIMDSTokenPath) + "\n", provider);
+      platform_.fake->ClearCalls();
+      User user(User::Browser::kClient, "");
+      RunResult r = ListDisks({}, SignIn::kNone, user);
+      refused(r, u);
+      EXPECT_THAT(r.err, HasSubstr("decode IMDS token response: " + u.error));
+      {
+        std::lock_guard lock(mu);
+        answer = R"({"access_token": "v1.from-the-metadata"})";
+      }
+      EXPECT_EQ(AuthorizationOfAList(), "Bearer v1.from-the-metadata");
+      EXPECT_THAT(cached(), IsEmpty());
+    }
+  }
+  // The longest token taken leaves the call's other headers room: it is sent and kept.
+  WriteProfile(key_file.profile, SignInProvider(SignInProvider::Mode::kGrant, kSignedInToken));
+  const std::string longest = "v1." + std::string(vosdk::auth::kMaxTokenSize - 3, 'a');
+  platform_.tokens.SetIssuedToken(kAccount, longest);
+  EXPECT_EQ(AuthorizationOfAList(), "Bearer " + longest);
+  EXPECT_THAT(cached(), ElementsAre(longest));
+}
+
+// A cached token that no call could carry (an older client kept it) is no hit: the run
+// signs in again, sends the new token and keeps it in its place.
+TEST_F(SignInTest, ACachedTokenNoCallCanUseIsReplaced) {
+  const std::string cache = cli_.HomePath(".quorix/credentials.yaml");
+  int issued = 1;
+  const std::string written = CacheOfASignIn();
+  const std::string token = Issued(issued, kAccount);
+  ASSERT_THAT(written, HasSubstr("token: " + token + "\n"));
+  // In the file's own escapes, as a YAML writer would have kept each.
+  for (const std::string& unfit :
+       {std::string(64 * 1024, 'a'), "v1." + std::string(vosdk::auth::kMaxTokenSize - 2, 'a'),
+        std::string("\"v1.a\\tb\""), std::string("\"v1.a\\u2028b\"")}) {
+    SCOPED_TRACE(unfit.substr(0, 16));
+    WriteSecret(cache, Replaced(written, "token: " + token, "token: " + unfit));
+    platform_.fake->ClearCalls();
+    EXPECT_EQ(AuthorizationOfAList(), "Bearer " + Issued(++issued, kAccount));
+    EXPECT_THAT(platform_.Exchanges(), ElementsAreArray({KeyFileAssertion()}));
+    EXPECT_THAT(ReadFile(cache), HasSubstr("token: " + Issued(issued, kAccount) + "\n"));
+    EXPECT_THAT(ReadFile(cache), Not(HasSubstr(unfit)));
   }
 }
 

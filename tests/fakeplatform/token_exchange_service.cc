@@ -82,9 +82,13 @@ void TokenExchangeService::Revoke(const std::string& token) {
   actors_.erase(token);
 }
 
-void TokenExchangeService::SetIssuedTokenSuffix(std::string suffix) {
+void TokenExchangeService::SetIssuedToken(std::string subject, std::optional<std::string> token) {
   std::lock_guard lock(mu_);
-  suffix_ = std::move(suffix);
+  if (token) {
+    fixed_[std::move(subject)] = std::move(*token);
+  } else {
+    fixed_.erase(subject);
+  }
 }
 
 void TokenExchangeService::Install(FakePlatform& platform) {
@@ -110,8 +114,10 @@ grpc::Status TokenExchangeService::Refuse(grpc::StatusCode code, std::string mes
 
 grpc::Status TokenExchangeService::Issue(const std::string& subject,
                                          google::protobuf::Message* response) {
+  const auto fixed = fixed_.find(subject);
   const std::string token =
-      "qt1.issued-" + std::to_string(issued_.size() + 1) + "." + subject + suffix_;
+      fixed != fixed_.end() ? fixed->second
+                            : "qt1.issued-" + std::to_string(issued_.size() + 1) + "." + subject;
   issued_.emplace_back(token, subject);
   actors_[token] = subject;
   auto* out = static_cast<CreateTokenResponse*>(response);

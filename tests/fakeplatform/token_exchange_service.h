@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,9 +52,10 @@ class TokenExchangeService {
   void AddActorToken(std::string token, std::string subject);
   /// Stops accepting `token` as an actor token, as when it is revoked before it expires.
   void Revoke(const std::string& token);
-  /// Ends every token issued from now on with `suffix` (empty: none), as a service that
-  /// issues tokens no request header can carry.
-  void SetIssuedTokenSuffix(std::string suffix);
+  /// Issues exactly `token` (none: a token of its own making) whenever it issues one to
+  /// `subject` from now on, as a service that issues tokens no call can use (empty, too
+  /// long for a request header, with a control character).
+  void SetIssuedToken(std::string subject, std::optional<std::string> token);
   /// Routes the platform's exchange calls here (the service must outlive the platform).
   void Install(FakePlatform& platform);
 
@@ -77,7 +79,7 @@ class TokenExchangeService {
   std::set<std::pair<std::string, std::string>> impersonation_;
   std::vector<std::pair<std::string, std::string>> issued_;
   std::vector<std::string> refusals_;
-  std::string suffix_;
+  std::map<std::string, std::string> fixed_;  // subject → the token it is issued
 };
 
 }  // namespace quorix::fakeplatform

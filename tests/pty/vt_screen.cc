@@ -86,6 +86,8 @@ std::string VtScreen::StyleAt(int row, int col) const {
 }
 
 void VtScreen::Feed(std::string_view bytes) {
+  // A terminal that has no size (0×0, as a fresh pseudo-terminal) has no cell to draw in.
+  if (cols_ < 1 || rows_ < 1) return;
   for (const char ch : bytes) {
     const unsigned char c = static_cast<unsigned char>(ch);
     switch (state_) {

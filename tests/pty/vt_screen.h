@@ -23,7 +23,8 @@ class VtScreen {
  public:
   VtScreen(int cols, int rows);
 
-  /// Interprets the bytes (sequences may be split across calls).
+  /// Interprets the bytes (sequences may be split across calls); a screen of no cells
+  /// (0 columns or rows) shows nothing.
   void Feed(std::string_view bytes);
   /// Changes the size: lines are cut or padded, the cursor kept inside.
   void Resize(int cols, int rows);

@@ -93,12 +93,15 @@ IMDSTokenizer::Attempt IMDSTokenizer::Try(const conn::CallContext& ctx,
 Result<BearerToken> IMDSTokenizer::Decode(const conn::CallContext& ctx,
                                           http::StreamedResponse& response,
                                           steady_clock::time_point start, int index) {
-  Result<std::string> body = http::ReadAtMost(*response.body, SIZE_MAX);
+  // One byte past the bound tells an answer too large for any token it may hold.
+  Result<std::string> body = http::ReadAtMost(*response.body, kIMDSTokenBodyLimit + 1);
   const quorix::Status closed = response.body->Close();
   std::optional<quorix::Error> failure;
   ::vosdk::auth::BearerToken token;
   if (!body) {
     failure = body.error();
+  } else if (body->size() > kIMDSTokenBodyLimit) {
+    failure = quorix::Error("the answer is larger than 1 MiB");
   } else {
     try {
       const nlohmann::json doc = nlohmann::json::parse(*body);

@@ -7,7 +7,7 @@
 //
 // Throttled (429) and failing (5xx) answers are retried twice, after 200 ms and 400 ms;
 // anything else, and every transport failure, ends the call at once. An error answer's
-// text is bounded to 64 KiB.
+// text is bounded to 64 KiB, a token answer to 1 MiB.
 //
 //   Result<std::shared_ptr<IMDSTokenizer>> t =
 //   NewIMDSTokenizer("http://169.254.169.254/v1/iam/sa/token");
@@ -33,6 +33,9 @@ inline constexpr std::string_view kIMDSTokenPath = "/v1/iam/sa/token";
 
 /// The longest error body that reaches an error text; longer ones are cut and marked.
 inline constexpr size_t kIMDSErrorBodyLimit = 65536;
+/// The largest token answer read: many times what a token a call can carry takes
+/// (kMaxTokenSize); a larger one is refused.
+inline constexpr size_t kIMDSTokenBodyLimit = 1 << 20;
 
 /// See the file comment.
 class IMDSTokenizer : public BearerTokener,

@@ -17,6 +17,7 @@ using quorix::IsErrorKind;
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
 using std::chrono::milliseconds;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using testing::FakeClock;
 using ::testing::HasSubstr;
@@ -104,6 +105,21 @@ TEST_F(IMDSTokenizerTest, ErrorBodiesAreBounded) {
                                                           std::string(65536, 'e')));
 }
 
+// A token answer is read to a bound: one past it is refused, whatever it holds.
+TEST_F(IMDSTokenizerTest, ATokenAnswerLargerThanItsBoundIsRefused) {
+  const std::string token = "v1.t";
+  std::string fits = nlohmann::json{{"access_token", token}}.dump();
+  fits.insert(1, std::string(kIMDSTokenBodyLimit - fits.size(), ' '));
+  Serve({{200, fits}});
+  quorix::Result<BearerToken> t = Make()->BearerToken({});
+  ASSERT_THAT(t, IsOk());
+  EXPECT_EQ(t->token, token);
+  Serve({{200, " " + fits}});
+  EXPECT_THAT(Make()->BearerToken({}),
+              IsErrorWithMessage("decode IMDS token response: the answer is larger than 1 MiB"));
+  EXPECT_EQ(Requests(), 1);
+}
+
 TEST_F(IMDSTokenizerTest, AnswersThatAreNotTokens) {
   Serve({{200, "not json"}});
   quorix::Result<BearerToken> t = Make()->BearerToken({});
@@ -123,19 +139,23 @@ TEST_F(IMDSTokenizerTest, AnIssuedTokenNoHeaderCanCarryIsRefused) {
     SCOPED_TRACE(u.name);
     Serve({{200, nlohmann::json{{"access_token", u.token}}.dump()}});
     EXPECT_THAT(Make()->BearerToken({}),
-                IsErrorWithMessage(std::string("decode IMDS token response: ") +
-                                   testing::kUnsendableTokenError));
+                IsErrorWithMessage("decode IMDS token response: " + u.error));
     EXPECT_EQ(Requests(), 1);
   }
 }
 
-TEST_F(IMDSTokenizerTest, AnEmptyObjectIsAnEmptyTokenWithoutExpiry) {
-  Serve({{200, "{}"}});
-  quorix::Result<BearerToken> t = Make()->BearerToken({});
-  ASSERT_THAT(t, IsOk());
-  EXPECT_EQ(t->token, "");
-  EXPECT_EQ(t->expires_at, TimePoint{});
-  EXPECT_THAT(sink_->Events(), ElementsAre("TokenAcquire kind=imds result=success attempt=1"));
+// An answer without a token (an empty object, a null one) gives none to send: refused as
+// an empty token is.
+TEST_F(IMDSTokenizerTest, AnAnswerWithoutATokenIsRefused) {
+  for (const char* answer : {"{}", R"({"access_token": null})"}) {
+    SCOPED_TRACE(answer);
+    Serve({{200, answer}});
+    EXPECT_THAT(Make()->BearerToken({}), IsErrorWithMessage(std::string("decode IMDS token "
+                                                                        "response: ") +
+                                                            testing::kEmptyTokenError));
+    EXPECT_EQ(Requests(), 1);
+  }
+  EXPECT_THAT(sink_->Events(), Each(HasSubstr("result=error")));
 }
 
 TEST_F(IMDSTokenizerTest, ARefusedConnectionIsNotRetried) {

@@ -62,7 +62,7 @@ TEST_F(ImpersonationTest, AnIssuedTokenNoHeaderCanCarryIsRefused) {
   for (const testing::UnsendableToken& u : testing::UnsendableTokens()) {
     SCOPED_TRACE(u.name);
     client->Then(FakeExchangeClient::Token(u.token, 600));
-    EXPECT_THAT(source->BearerToken({}), IsErrorWithMessage(testing::kUnsendableTokenError));
+    EXPECT_THAT(source->BearerToken({}), IsErrorWithMessage(u.error));
   }
 }
 

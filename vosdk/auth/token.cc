@@ -22,11 +22,15 @@ bool EqualToTheSecond(const BearerToken& a, const BearerToken& b) {
 }
 
 std::string_view TokenHeaderFault(std::string_view token) {
+  static_assert(kMaxTokenSize == 4096, "the text below names the bound");
+  if (token.size() > kMaxTokenSize) return "the value is longer than 4096 bytes";
   // The header's value is "Bearer " and the token; the scheme is printable.
   return conn::HeaderFault("authorization", token);
 }
 
 quorix::Status CheckIssuedToken(const BearerToken& t) {
+  // An empty one would go out as "Bearer " and be refused by every service.
+  if (IsEmpty(t)) return quorix::Fail(quorix::Error("the token the service issued is empty"));
   const std::string_view fault = TokenHeaderFault(t.token);
   if (fault.empty()) return quorix::Ok();
   return quorix::Fail(quorix::Error(

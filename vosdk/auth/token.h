@@ -18,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -49,15 +50,20 @@ inline bool IsUsable(const BearerToken& t, TimePoint now) {
   return !IsEmpty(t) && !IsExpired(t, now);
 }
 
-/// Why `token` cannot be sent as the "authorization" header of a call (conn::HeaderFault:
-/// a byte other than printable ASCII, a TAB or any other control among them), or empty
-/// when it can.
+/// The longest token a call carries. gRPC refuses a call whose header list passes 8 KiB
+/// (its default bound, each header counted with 32 bytes more); half is left to the rest.
+inline constexpr std::size_t kMaxTokenSize = 4096;
+
+/// Why `token` cannot be sent as the "authorization" header of a call (longer than
+/// kMaxTokenSize; conn::HeaderFault: a byte other than printable ASCII, a TAB or any other
+/// control among them), or empty when it can.
 std::string_view TokenHeaderFault(std::string_view token);
 
-/// Fails, naming why but never the token, when the token a service issued cannot be sent:
-/// "the token the service issued cannot be sent in a request header: %s". The sources
-/// that receive tokens from a service check each before handing it on, so that no cache
-/// keeps a token every later call would fail with.
+/// Fails, naming why but never the token, when the token a service issued is empty ("the
+/// token the service issued is empty") or cannot be sent: "the token the service issued
+/// cannot be sent in a request header: %s". The sources that receive tokens from a service
+/// check each before handing it on, so that no cache keeps a token every later call would
+/// fail with.
 quorix::Status CheckIssuedToken(const BearerToken& t);
 
 /// Same text and the same expiry instant.

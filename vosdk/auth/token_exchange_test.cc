@@ -167,7 +167,7 @@ TEST_F(ExchangeableTest, AnIssuedTokenNoHeaderCanCarryIsRefused) {
   for (const testing::UnsendableToken& u : testing::UnsendableTokens()) {
     SCOPED_TRACE(u.name);
     client->Then(FakeExchangeClient::Token(u.token, 3600));
-    EXPECT_THAT(source->BearerToken({}), IsErrorWithMessage(testing::kUnsendableTokenError));
+    EXPECT_THAT(source->BearerToken({}), IsErrorWithMessage(u.error));
   }
   EXPECT_THAT(metrics->Events(), ::testing::Each(::testing::HasSubstr("result=error")));
 }

@@ -138,23 +138,30 @@ TEST(BearerTokenTest, EqualityIsByTextAndInstant) {
   EXPECT_FALSE(EqualToTheSecond(a, BearerToken{"x", {}}));
 }
 
-// A token is refused exactly where the header check of a call would refuse it, and the
-// refusal never shows the token.
+// A token is refused exactly where the header check of a call would refuse it, and when it
+// is empty or longer than a call's headers leave room for; the refusal never shows the
+// token.
 TEST(BearerTokenTest, AnIssuedTokenMustFitARequestHeader) {
-  for (const std::string& fits : {std::string(""), std::string("v1.abc-DEF_123"),
-                                  std::string(" ~!\"#$%&'()*+,-./:;<=>?@[\\]^`{|}")}) {
-    EXPECT_THAT(CheckIssuedToken(BearerToken{fits, kNow}), quorix::IsOk()) << fits;
+  for (const std::string& fits :
+       {std::string("v1.abc-DEF_123"), std::string(" ~!\"#$%&'()*+,-./:;<=>?@[\\]^`{|}"),
+        std::string(kMaxTokenSize, 'a')}) {
+    EXPECT_THAT(CheckIssuedToken(BearerToken{fits, kNow}), quorix::IsOk()) << fits.size();
+    EXPECT_EQ(TokenHeaderFault(fits), "");
   }
-  std::vector<std::string> refused = {
-      "a\x7f"
-      "b",
-      "a\nb", "a\rb", "\xc3\xa9", std::string("a\0b", 3)};
-  for (const testing::UnsendableToken& u : testing::UnsendableTokens()) refused.push_back(u.token);
-  for (const std::string& token : refused) {
+  for (const std::string& token : {std::string("a\x7f"
+                                               "b"),
+                                   std::string("a\nb"), std::string("a\rb"),
+                                   std::string("\xc3\xa9"), std::string("a\0b", 3)}) {
     SCOPED_TRACE(token);
     EXPECT_EQ(TokenHeaderFault(token), conn::HeaderFault("authorization", "Bearer " + token));
-    quorix::Status s = CheckIssuedToken(BearerToken{token, kNow});
-    EXPECT_THAT(s, quorix::IsErrorWithMessage(testing::kUnsendableTokenError));
+    EXPECT_THAT(CheckIssuedToken(BearerToken{token, kNow}),
+                quorix::IsErrorWithMessage(testing::kUnsendableTokenError));
+  }
+  for (const testing::UnsendableToken& u : testing::UnsendableTokens()) {
+    SCOPED_TRACE(u.name);
+    EXPECT_THAT(CheckIssuedToken(BearerToken{u.token, kNow}), quorix::IsErrorWithMessage(u.error));
+    // A cached copy of it is no token to send either (empty counts as no token at all).
+    EXPECT_EQ(TokenHeaderFault(u.token).empty(), u.token.empty());
   }
 }
 

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -27,6 +28,7 @@
 
 #include "quorix/de8v/v1/cluster.pb.h"
 #include "quorix/de8v/v1/node_group.pb.h"
+#include "quorix/iam/v1/token_service.pb.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/other_user.h"
@@ -432,6 +434,16 @@ TEST_F(CredentialsTest, ASharedKubeconfigIsSavedAsKubectlSavesIt) {
 }
 
 TEST_F(CredentialsTest, ImpersonationIsCarriedIntoThePlugin) {
+  // The exchange that acts as the account issues a token of its own: an empty one is
+  // refused.
+  platform_->Handle("/quorix.iam.v1.TokenExchangeService/Exchange",
+                    [](const fakeplatform::RecordedCall&, google::protobuf::Message* response) {
+                      auto* issued = static_cast<::quorix::iam::v1::CreateTokenResponse*>(response);
+                      issued->set_access_token("v1.acting-as-the-account");
+                      issued->set_token_type("Bearer");
+                      issued->set_expires_in(3600);
+                      return grpc::Status::OK;
+                    });
   e2e::RunResult r = cli_.Run({"de8v", "v1", "cluster", "get-credentials", "--id",
                                "mk8scluster-e00c1", "--external", "-I", "serviceaccount-e00sa"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -819,6 +831,139 @@ TEST_F(CredentialsTest, KubeconfigVariableWithSeveralPathsUsesTheFirstThroughIts
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_THAT(ReadFile(real), HasSubstr("current-context: quorix-de8v-k8s-1-e00c1"));
   EXPECT_FALSE(std::filesystem::exists(cli_.HomePath("second.yaml")));
+}
+
+// Every file under `dir` and its content, by the path below `dir`.
+std::map<std::string, std::string> FilesUnder(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file()) {
+      files[std::filesystem::relative(e.path(), dir).string()] = ReadFile(e.path().string());
+    }
+  }
+  return files;
+}
+
+// The paths below `dir` that `after` has and `before` had not, or with other content.
+std::set<std::string> Changed(const std::map<std::string, std::string>& before,
+                              const std::map<std::string, std::string>& after) {
+  std::set<std::string> changed;
+  for (const auto& [path, text] : after) {
+    auto was = before.find(path);
+    if (was == before.end() || was->second != text) changed.insert(path);
+  }
+  return changed;
+}
+
+// `program` with `args` run from the folder `dir`, in the environment of `like` with
+// `env` over it.
+e2e::RunResult RunIn(const std::string& dir, const e2e::CliRunner& like, const std::string& program,
+                     const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env) {
+  e2e::CliRunner sh("/bin/sh");
+  for (const std::string& entry : like.Environment()) {
+    const size_t eq = entry.find('=');
+    sh.SetEnv(entry.substr(0, eq), entry.substr(eq + 1));
+  }
+  for (const auto& [name, value] : env) sh.SetEnv(name, value);
+  return sh.Run(e2e::Words({"-c", "cd \"$0\" && exec \"$@\"", dir, program}, args));
+}
+
+// KUBECONFIG names the file to write as kubectl reads it, entries taken as written and
+// relative to the working folder: for each value and files laid out, get-credentials
+// writes the file that `kubectl config set-context` writes in a copy of the same layout,
+// and fails where kubectl fails, on an empty entry, with nothing made.
+TEST_F(CredentialsTest, KubeconfigVariableIsReadAsKubectlReadsIt) {
+  const struct {
+    std::string env;
+    std::vector<std::string> existing;
+  } cases[] = {
+      {"a:b", {}},  {"a:b", {"a"}}, {"a:b", {"b"}}, {"a:b", {"a", "b"}}, {"a:b:c", {"b", "c"}},
+      {"a::b", {}}, {":a", {}},     {"b:a:b", {}},  {"a:", {"a"}},       {"sub/kc", {}},
+      {"~/kc", {}}, {"~x/y", {}},   {"a:", {}},     {"::", {}},          {":", {}},
+      {"a::", {}},
+  };
+  const std::string empty_config = "apiVersion: v1\nkind: Config\n";
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string laid;
+    for (const std::string& name : c.existing) laid += " " + name;
+    SCOPED_TRACE("KUBECONFIG=" + c.env + " with files:" + laid);
+    const std::string ours = cli_.HomePath("layout-" + std::to_string(n) + "-quorix");
+    const std::string theirs = cli_.HomePath("layout-" + std::to_string(n++) + "-kubectl");
+    for (const std::string& dir : {ours, theirs}) {
+      std::filesystem::create_directories(dir);
+      for (const std::string& name : c.existing) std::ofstream(dir + "/" + name) << empty_config;
+    }
+    const auto before = FilesUnder(ours);
+    e2e::RunResult q =
+        RunIn(ours, cli_, e2e::QuorixBinary(),
+              {"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"},
+              {{"KUBECONFIG", c.env}});
+    e2e::RunResult k =
+        RunIn(theirs, cli_, "/usr/bin/kubectl",
+              {"config", "set-context", "probe", "--cluster", "x"}, {{"KUBECONFIG", c.env}});
+    EXPECT_EQ(q.exit_code == 0, k.exit_code == 0) << q.err << k.err;
+    EXPECT_EQ(Changed(before, FilesUnder(ours)), Changed(before, FilesUnder(theirs)));
+    if (k.exit_code != 0) {
+      EXPECT_THAT(k.err, HasSubstr("open : no such file or directory"));
+      EXPECT_EQ(q.exit_code, 2);
+      EXPECT_EQ(q.err, "Error: open : no such file or directory (KUBECONFIG \"" + c.env +
+                           "\" picks its empty entry)\n");
+      EXPECT_EQ(FilesUnder(ours), before);
+      EXPECT_TRUE(std::filesystem::is_empty(ours) || !c.existing.empty());
+    }
+  }
+}
+
+// --kubeconfig follows the path flags' rule: "~/x" under the home, a relative path from
+// the working folder, both told as the absolute path kubectl is then given; "~bob/x" is
+// bad input, with nothing asked or made. The folders of the path are made only for a file
+// that is written.
+TEST_F(CredentialsTest, TheKubeconfigFlagIsAPathFlag) {
+  const std::string work = cli_.HomePath("work");
+  std::filesystem::create_directories(work);
+  const std::vector<std::string> get = {"de8v", "cluster",           "get-credentials",
+                                        "--id", "mk8scluster-e00c1", "--external"};
+  for (const std::string flag : {"~x/y", "~nosuchuser/y", "~~"}) {
+    SCOPED_TRACE(flag);
+    platform_->ClearCalls();
+    e2e::RunResult r =
+        RunIn(work, cli_, e2e::QuorixBinary(), e2e::Words(get, {"--kubeconfig", flag}), {});
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_EQ(r.err, "Error: cannot expand \"" + flag +
+                         "\": only \"~\" and \"~/\" name the home directory\n");
+    EXPECT_TRUE(platform_->Calls().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(work));
+  }
+  // A cluster without a certificate is refused after it is asked for: no folder is left.
+  pb::Cluster bare = MakeCluster("mk8scluster-e00bare", "bare", api_.url());
+  bare.mutable_status()->mutable_control_plane()->mutable_auth()->clear_cluster_ca_certificate();
+  platform_->Put(bare);
+  e2e::RunResult refused =
+      RunIn(work, cli_, e2e::QuorixBinary(),
+            {"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00bare", "--external",
+             "--kubeconfig", "sub/dir/kc"},
+            {});
+  EXPECT_EQ(refused.exit_code, 1) << refused.err;
+  EXPECT_THAT(refused.err, HasSubstr("cluster doesn't have certificate"));
+  EXPECT_TRUE(std::filesystem::is_empty(work));
+
+  for (const auto& [flag, file] : std::vector<std::pair<std::string, std::string>>{
+           {"~/kc", cli_.HomePath("kc")},
+           {"~/new/dir/kc", cli_.HomePath("new/dir/kc")},
+           {"sub/./dir/../kc", work + "/sub/kc"}}) {
+    SCOPED_TRACE(flag);
+    e2e::RunResult r =
+        RunIn(work, cli_, e2e::QuorixBinary(), e2e::Words(get, {"--kubeconfig", flag}), {});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("was added as default to kubeconfig '" + file + "'.\n"));
+    EXPECT_THAT(r.out, HasSubstr("'kubectl cluster-info --kubeconfig " + file + "'"));
+    e2e::RunResult view =
+        Kubectl({"config", "view", "--kubeconfig", file, "-o", "jsonpath={.current-context}"});
+    EXPECT_EQ(view.out, "quorix-de8v-k8s-1-e00c1") << view.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(work + "/~"));
 }
 
 TEST_F(CredentialsTest, GetTokenPrintsTheExecCredential) {

@@ -1,5 +1,7 @@
 #include "cli/commands/de8v/get_credentials.h"
 
+#include <sys/stat.h>
+
 #include <string>
 #include <utility>
 
@@ -12,7 +14,9 @@
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/de8v/kubeconfig.h"
 #include "cli/commands/de8v/kubeconfig_name.h"
+#include "cli/commands/de8v/kubeconfig_path.h"
 #include "cli/commands/de8v/kubectl_version.h"
+#include "cli/commands/de8v/made_folders.h"
 #include "cli/core/args.h"
 #include "cli/core/executable_path.h"
 #include "cli/runtime/errors/errors.h"
@@ -42,7 +46,9 @@ Status RunGetCredentials(const GetCredentialsOptions& o, const GetCredentialsDep
                                                " for \"--context-name\" flag: the value " + fault +
                                                ", which kubectl cannot keep in a name")));
   }
-  const std::string path = KubeconfigPath(o.kubeconfig, deps.kubeconfig_env, deps.home);
+  Result<std::string> picked = KubeconfigPath(o.kubeconfig, deps.kubeconfig_env, deps.home);
+  if (!picked) return Fail(picked.error());
+  const std::string& path = *picked;
   // Before kubectl, which reads the file too and would only fail with its exit status.
   if (Status fits = quorix::fs::CheckFileFits(path, quorix::fs::kConfigFile); !fits) return fits;
   if (Status s = deps.check_kubectl(*deps.io.err); !s) return s;
@@ -51,17 +57,14 @@ Status RunGetCredentials(const GetCredentialsOptions& o, const GetCredentialsDep
   }
   // A file that cannot be read or parsed fails before the cluster is asked for; the
   // rewrite below reads it again under the lock.
-  {
-    auto content = quorix::fs::ReadSettledFile(path, quorix::fs::kConfigFile);
-    std::optional<std::string> current;
-    if (content) {
-      current = std::move(*content);
-    } else if (!quorix::fs::IsNotExist(content.error())) {
-      return Fail(quorix::fs::WithLeftCopy(path, content.error()));
-    }
-    if (auto parsed = ParseKubeconfig(current); !parsed) {
-      return Fail(quorix::fs::WithLeftCopy(path, parsed.error()));
-    }
+  std::optional<std::string> current;
+  if (auto content = quorix::fs::ReadSettledFile(path, quorix::fs::kConfigFile); content) {
+    current = std::move(*content);
+  } else if (!quorix::fs::IsNotExist(content.error())) {
+    return Fail(quorix::fs::WithLeftCopy(path, content.error()));
+  }
+  if (auto parsed = ParseKubeconfig(current); !parsed) {
+    return Fail(quorix::fs::WithLeftCopy(path, parsed.error()));
   }
 
   auto cluster = deps.get_cluster(o.id);
@@ -82,18 +85,29 @@ Status RunGetCredentials(const GetCredentialsOptions& o, const GetCredentialsDep
       .kubeconfig_path = path,
   };
 
+  // The cause stays, so that its kind (another program's lock file) sets the exit code.
+  auto told = [&](Error e) {
+    std::string message = e.Message() + " save modified kubeconfig '" + path + "'";
+    return Error::WithCause(std::move(message), std::move(e));
+  };
+  // Folders are made only for a file that is written: the entry goes into the file as read
+  // first (a cluster without a certificate is refused with nothing made), and a rewrite
+  // that fails takes away the folders made for it.
+  const std::string dir = quorix::fs::DirName(path);
+  if (struct stat st{}; ::stat(dir.c_str(), &st) != 0) {
+    auto config = ParseKubeconfig(current);
+    if (!config) return Fail(config.error());
+    if (auto name = UpdateKubeconfig(*config, update); !name) return Fail(name.error());
+  }
+  Result<MadeFolders> made = MadeFolders::Make(dir, 0755);
+  if (!made) return Fail(told(made.error()));
   std::string context;
-  quorix::fs::RewriteOptions rewrite{.what = "kubeconfig",
-                                     .new_mode = 0600,
-                                     .keep_mode = true,
-                                     .make_dirs = 0755,
-                                     .on_error = [&](quorix::fs::RewriteStep, Error e) {
-                                       // The cause stays, so that its kind (another program's lock
-                                       // file) sets the exit code.
-                                       std::string message =
-                                           e.Message() + " save modified kubeconfig '" + path + "'";
-                                       return Error::WithCause(std::move(message), std::move(e));
-                                     }};
+  quorix::fs::RewriteOptions rewrite{
+      .what = "kubeconfig",
+      .new_mode = 0600,
+      .keep_mode = true,
+      .make_dirs = std::nullopt,  // made above
+      .on_error = [&](quorix::fs::RewriteStep, Error e) { return told(std::move(e)); }};
   Status saved = quorix::fs::RewriteFile(
       path,
       [&](const std::optional<std::string>& current) -> Result<std::optional<std::string>> {
@@ -105,7 +119,10 @@ Status RunGetCredentials(const GetCredentialsOptions& o, const GetCredentialsDep
         return std::optional<std::string>(RenderKubeconfig(*config));
       },
       rewrite);
-  if (!saved) return saved;
+  if (!saved) {
+    made->Remove();
+    return saved;
+  }
 
   *deps.io.out << "\nContext '" << context << "' was added as default to kubeconfig '" << path
                << "'.\nCheck connection to cluster using 'kubectl cluster-info"

@@ -49,16 +49,17 @@ struct GetCredentialsDeps {
   std::string impersonate_service_account_id;
   /// The plugin's command.
   std::string executable;
-  /// KUBECONFIG and HOME.
+  /// KUBECONFIG and HOME (the home of "~" in --kubeconfig too).
   std::string kubeconfig_env;
   std::string home;
   RunIO io;
 };
 
 /// A --context-name that is no kubeconfig name (kubeconfig_name.h) refused as bad input,
-/// the kubectl check, the endpoint choice, the cluster, then the file rewritten under its
-/// lock (directories made 0755, a new file 0600, an existing one keeps its mode; a
-/// symbolic link is written through) and the note on standard output.
+/// the file picked (kubeconfig_path.h), the kubectl check, the endpoint choice, the
+/// cluster, then the file rewritten under its lock (its missing folders made 0755 only for
+/// a file that is written, a new file 0600, an existing one keeps its mode; a symbolic
+/// link is written through) and the note on standard output.
 Status RunGetCredentials(const GetCredentialsOptions& options, const GetCredentialsDeps& deps);
 
 /// `get-credentials`.

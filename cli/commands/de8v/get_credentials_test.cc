@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "cli/core/abs_path.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::de8v {
 namespace {
 
 namespace fs = std::filesystem;
+using quorix::IsErrorKind;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -232,6 +234,66 @@ TEST_F(GetCredentialsTest, AnExistingContextNeedsForce) {
   EXPECT_EQ(Read(), first);
   o.force = true;
   EXPECT_THAT(RunGetCredentials(o, Deps()), IsOk());
+}
+
+// The folders a --kubeconfig path needs are made only for a file that is written: a
+// refusal after the cluster is asked for, or a write that fails, leaves none of them.
+TEST_F(GetCredentialsTest, FoldersAreMadeOnlyForAFileThatIsWritten) {
+  const GetCredentialsOptions base{.id = "c", .external = true, .external_given = true};
+  GetCredentialsDeps no_certificate = Deps();
+  no_certificate.get_cluster = [](const std::string&) -> Result<::quorix::de8v::v1::Cluster> {
+    ::quorix::de8v::v1::Cluster c = Cluster();
+    c.mutable_status()->mutable_control_plane()->mutable_auth()->clear_cluster_ca_certificate();
+    return c;
+  };
+  GetCredentialsOptions o = base;
+  o.kubeconfig = home_ + "/sub/dir/kc";
+  EXPECT_THAT(RunGetCredentials(o, no_certificate),
+              IsErrorWithMessage("cluster doesn't have certificate"));
+  // A path that turns out to be a folder once its folders are made (KUBECONFIG is taken as
+  // written): the write fails.
+  o.kubeconfig = "";
+  GetCredentialsDeps a_folder = Deps();
+  a_folder.kubeconfig_env = home_ + "/sub/dir/";
+  EXPECT_THAT(RunGetCredentials(o, a_folder),
+              IsErrorWithMessage(HasSubstr("not a regular file but a directory")));
+  EXPECT_FALSE(fs::exists(home_ + "/sub"));
+  EXPECT_THAT(out_.str(), IsEmpty());
+
+  o.kubeconfig = home_ + "/sub/dir/kc";
+  ASSERT_THAT(RunGetCredentials(o, Deps()), IsOk());
+  EXPECT_THAT(out_.str(), HasSubstr("kubeconfig '" + home_ + "/sub/dir/kc'"));
+  EXPECT_EQ(fs::status(home_ + "/sub/dir").permissions() & fs::perms::all,
+            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                fs::perms::others_read | fs::perms::others_exec);
+}
+
+// --kubeconfig follows the path flags' rule, KUBECONFIG is read as kubectl reads it: what
+// either cannot name is bad input, refused before kubectl or the cluster is asked, with no
+// file or folder made.
+TEST_F(GetCredentialsTest, AKubeconfigPathThatNamesNoFileIsRefusedFirst) {
+  const fs::path cwd = fs::current_path();
+  fs::current_path(home_);
+  GetCredentialsOptions o{.id = "c", .external = true, .external_given = true};
+  o.kubeconfig = "~x/y";
+  Status s = RunGetCredentials(o, Deps());
+  EXPECT_THAT(s, IsErrorWithMessage(
+                     "cannot expand \"~x/y\": only \"~\" and \"~/\" name the home directory"));
+  EXPECT_THAT(s, IsErrorKind<BadPathError>());
+  o.kubeconfig = "";
+  GetCredentialsDeps empty_entry = Deps();
+  empty_entry.kubeconfig_env = "a:";
+  s = RunGetCredentials(o, empty_entry);
+  EXPECT_THAT(s, IsErrorKind<errors::BadInputError>());
+  EXPECT_THAT(s, IsErrorWithMessage(HasSubstr("picks its empty entry")));
+  EXPECT_EQ(err_.str(), "");  // kubectl was not asked
+  EXPECT_THAT(asked_, IsEmpty());
+  EXPECT_TRUE(fs::is_empty(home_));
+  // "~/" is the run's home.
+  o.kubeconfig = "~/kc";
+  EXPECT_THAT(RunGetCredentials(o, Deps()), IsOk());
+  EXPECT_TRUE(fs::exists(home_ + "/kc"));
+  fs::current_path(cwd);
 }
 
 }  // namespace

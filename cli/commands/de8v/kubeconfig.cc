@@ -151,21 +151,6 @@ std::string ShortClusterID(std::string_view id) {
   return std::string(rest.substr(0, rest.find('-')));
 }
 
-std::string KubeconfigPath(std::string_view flag, std::string_view env, std::string_view home) {
-  if (!flag.empty()) return std::string(flag);
-  while (!env.empty()) {
-    const std::size_t colon = env.find(':');
-    std::string_view first = env.substr(0, colon);
-    if (!first.empty()) return std::string(first);
-    if (colon == std::string_view::npos) break;
-    env.remove_prefix(colon + 1);
-  }
-  if (home.empty()) return ".kube/config";
-  std::string path(home);
-  if (path.back() != '/') path += '/';
-  return path + ".kube/config";
-}
-
 Result<YAML::Node> ParseKubeconfig(const std::optional<std::string>& content) {
   YAML::Node config;
   if (content) {

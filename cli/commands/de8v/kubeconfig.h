@@ -21,11 +21,6 @@ inline constexpr char kExecAPIVersion[] = "client.authentication.k8s.io/v1beta1"
 /// when it has no "-".
 std::string ShortClusterID(std::string_view id);
 
-/// The kubeconfig file: `flag` when set; else the first non-empty path of `env` (the
-/// KUBECONFIG value, paths separated by ":", as kubectl reads it); else `.kube/config`
-/// under `home` (relative when `home` is empty).
-std::string KubeconfigPath(std::string_view flag, std::string_view env, std::string_view home);
-
 /// The configuration in `content` (none: the file does not exist). A missing or empty file
 /// gives an empty configuration; the clusters, users and contexts lists are always there.
 /// A text that is not UTF-8, that YAML refuses (yaml::CheckStrictly) or that has a key

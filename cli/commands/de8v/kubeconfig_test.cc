@@ -398,20 +398,5 @@ TEST(KubeconfigTest, ShortClusterID) {
   EXPECT_EQ(ShortClusterID("trailing-"), "");
 }
 
-TEST(KubeconfigTest, Path) {
-  struct Case {
-    std::string flag, env, home, want;
-  };
-  for (const Case& c : std::vector<Case>{
-           {"/x/flag", "/x/env", "/home/a", "/x/flag"},
-           {"", "/x/one:/x/two", "/home/a", "/x/one"},
-           {"", "::/x/two", "/home/a", "/x/two"},
-           {"", "", "/home/a/", "/home/a/.kube/config"},
-           {"", "", "", ".kube/config"},
-       }) {
-    EXPECT_EQ(KubeconfigPath(c.flag, c.env, c.home), c.want) << c.env;
-  }
-}
-
 }  // namespace
 }  // namespace quorix::cli::de8v
