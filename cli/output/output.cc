@@ -4,10 +4,12 @@
 
 #include "base/quote.h"
 #include "cli/core/output_failure.h"
+#include "cli/output/json_writer.h"
 #include "cli/output/jsontext/json_text.h"
 #include "cli/output/proto_encoder.h"
 #include "cli/output/table_output.h"
 #include "cli/output/tree_builder.h"
+#include "cli/output/yaml_writer.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/proto/textformat/short_text.h"
 
