@@ -137,11 +137,6 @@ void AddEndpointFlags(flags::FlagSet& fs, RunImpl& run);
 /// --restart-policy and --timeout.
 void AddJobFlags(flags::FlagSet& fs, RunImpl& run);
 
-/// Writes the operation message of `operation` in `format` to `out`, no line break added;
-/// the secrets of the request it may carry are hidden.
-Status PrintSubmissionResult(std::ostream& out, const vosdk::operations::Operation& operation,
-                             const io::OutputFormat& format);
-
 /// A set with the common flags (SSH key included), the static create's, and the
 /// endpoint's or the job's.
 std::unique_ptr<flags::FlagSet> NewFlagSet(RunImpl& run);
