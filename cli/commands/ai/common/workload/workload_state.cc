@@ -15,6 +15,20 @@
 #include "cli/commands/ai/values/s3_resolve.h"
 
 namespace quorix::cli::ai {
+namespace {
+
+// `text` as a quantity into `bytes`; otherwise "invalid <what> size <text>: <cause>".
+Status ParseWorkloadSize(std::string_view what, const std::string& text, int64_t& bytes) {
+  auto parsed = QuantityBytes(text);
+  if (!parsed) {
+    return Fail(InvalidBecause(fmt::format("invalid {} size {}", what, EscapeUnprintable(text)),
+                               parsed.error()));
+  }
+  bytes = *parsed;
+  return Ok();
+}
+
+}  // namespace
 
 Status RequireSdk(const CreateDeps& deps) {
   if (deps.sdk == nullptr) return Fail(Internal("SDK is not initialized"));
@@ -52,12 +66,7 @@ Status WorkloadState::ResolvePlatformAndPreset(const CreateDeps& deps,
 }
 
 Status WorkloadState::ParseDiskSize() {
-  auto disk = QuantityBytes(disk_size_string);
-  if (!disk)
-    return Fail(
-        InvalidBecause("invalid disk size " + EscapeUnprintable(disk_size_string), disk.error()));
-  disk_size_bytes = *disk;
-  return Ok();
+  return ParseWorkloadSize("disk", disk_size_string, disk_size_bytes);
 }
 
 Status WorkloadState::ResolveShmSize(bool gpu_default) {
@@ -65,12 +74,7 @@ Status WorkloadState::ResolveShmSize(bool gpu_default) {
     shm_size_string = kDefaultGpuShmSize;
   }
   if (shm_size_string.empty()) return Ok();
-  auto shm = QuantityBytes(shm_size_string);
-  if (!shm)
-    return Fail(
-        InvalidBecause("invalid shm size " + EscapeUnprintable(shm_size_string), shm.error()));
-  shm_size_bytes = *shm;
-  return Ok();
+  return ParseWorkloadSize("shm", shm_size_string, shm_size_bytes);
 }
 
 Status WorkloadState::ResolveEnvs(const CreateDeps& deps) {
