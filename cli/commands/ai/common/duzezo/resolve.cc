@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,18 +13,12 @@
 
 #include "base/error.h"
 #include "base/quote.h"
-#include "base/text.h"
 #include "cli/commands/ai/common/duzezo/run_impl.h"
 #include "cli/commands/ai/common/duzezo/template_lookup.h"
 #include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/common/quote_for_server_split.h"
 #include "cli/commands/ai/common/random_name.h"
-#include "cli/commands/ai/values/default_platform.h"
-#include "cli/commands/ai/values/min_preset.h"
-#include "cli/commands/ai/values/quantity.h"
-#include "cli/commands/ai/values/s3_resolve.h"
 #include "cli/core/abs_path.h"
-#include "cli/runtime/errors/errors.h"
 #include "vosdk/vrid/vrid.h"
 
 namespace quorix::cli::ai {

@@ -21,7 +21,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,12 +31,10 @@
 #include "cli/commands/ai/values/keepcask_secret_ref.h"
 #include "cli/flags/enum_flag.h"
 #include "cli/flags/flag_set.h"
-#include "cli/output/output_format.h"
 #include "quorix/ai/v1/endpoint.pb.h"
 #include "quorix/ai/v1/endpoint_service.pb.h"
 #include "quorix/ai/v1/job.pb.h"
 #include "quorix/ai/v1/job_service.pb.h"
-#include "vosdk/operations/operation.h"
 #include "vosdk/vrid/vrid.h"
 
 namespace quorix::cli::ai {
