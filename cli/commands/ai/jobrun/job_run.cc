@@ -22,6 +22,7 @@
 #include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/common/quote_for_server_split.h"
 #include "cli/commands/ai/common/workload/create_deps.h"
+#include "cli/commands/ai/common/workload/follow_create.h"
 #include "cli/commands/ai/display/human_bytes.h"
 #include "cli/commands/ai/jobrun/follow.h"
 #include "cli/commands/ai/jobrun/ignore.h"

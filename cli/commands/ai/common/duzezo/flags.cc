@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cli/commands/ai/common/duzezo/run_impl.h"
+#include "cli/commands/ai/common/workload/workload_flags.h"
 
 namespace quorix::cli::ai {
 
@@ -11,8 +12,7 @@ std::unique_ptr<flags::FlagSet> DuzezoRunImpl::NewFlagSet() {
   auto fs = std::make_unique<flags::FlagSet>("create");
   fs->StringVar(&from_job_id, "from-job", "",
                 "Create a debugging Duzezo using the configuration of a failed Job.");
-  fs->StringVar(&parent_id, "parent-id", "",
-                "Parent ID (if not specified, it will be taken from the CLI profile)");
+  AddParentIdFlag(*fs, *this);
   fs->StringVar(&name, "name", "", "Duzezo name");
   fs->StringVar(&image, "image", "",
                 "Container image reference in registry/path:tag or registry/path@digest format. "
@@ -27,29 +27,18 @@ std::unique_ptr<flags::FlagSet> DuzezoRunImpl::NewFlagSet() {
                 "Working directory (absolute path). Not allowed with --template.");
   fs->StringArrayVar(&container_port_strings, "container-port", {},
                      "Container port to expose (repeatable)");
-  fs->StringArrayVar(&env_strings, "env", {},
-                     "Environment variable in KEY=VALUE format (repeatable)");
-  fs->StringArrayVar(&env_secret_strings, "env-secret", {},
-                     "Environment variable from KeepCask in KEY=SECRET_SELECTOR format "
-                     "(repeatable). SECRET_SELECTOR can be a secret name, secret ID, version ID, "
-                     "or SECRET_ID@VERSION_ID");
+  AddEnvFlags(*fs, *this);
   fs->StringArrayVar(&volume_strings, "volume", {},
                      "Extra volume mount in SOURCE:CONTAINER_PATH[:MODE] or "
                      "s3://BUCKET:/container_path[:MODE:PROFILE@SECRET_SELECTOR] format "
                      "(repeatable). MODE: rw, ro (default: rw). S3 volumes require a KeepCask "
                      "secret selector. Must not overlap the workspace path.");
-  fs->StringArrayVar(&inject_file_strings, "inject-file", {},
-                     "Inject a local config file into the container at LOCAL_PATH:CONTAINER_PATH "
-                     "(repeatable). CONTAINER_PATH must be an absolute path; the file is "
-                     "read-only inside the container and limited to 64 KiB");
+  AddInjectFileFlag(*fs, *this);
   fs->StringVar(&shm_size_string, "shm-size", "",
                 "Size of /dev/shm (e.g., 64Mi, 1Gi), default - 16Gi for GPU platforms, 0 for CPU");
   fs->StringArrayVar(&ssh_key_strings, "ssh-key", {},
                      "Public key authorized for SSH access to the Duzezo (repeatable)");
-  fs->StringVar(&registry_secret, "registry-secret", "",
-                "KeepCask secret selector with REGISTRY_USERNAME and REGISTRY_PASSWORD payload "
-                "keys. Selector can be a secret name, secret ID, version ID, or "
-                "SECRET_ID@VERSION_ID");
+  AddRegistrySecretFlag(*fs, *this);
   fs->StringVar(&platform, "platform", "",
                 "Platform of compute resources (e.g. gpu-h100-sxm), default is gpu-h100-sxm in "
                 "eu-north1 and gpu-h200-sxm elsewhere");
@@ -65,7 +54,7 @@ std::unique_ptr<flags::FlagSet> DuzezoRunImpl::NewFlagSet() {
   fs->BoolVar(&public_ip, "public", false,
               "Whether to assign a public IP to the Duzezo runtime VM (required for the default "
               "public SSH path), default is false.");
-  fs->BoolVar(&async, "async", false, "Return immediately after starting the create operation.");
+  AddAsyncFlag(*fs, *this);
   fs->BoolVar(&dry_run, "dry-run", false, "Validate the request without creating a Duzezo.");
   std::unique_ptr<flags::FlagSet> specific = SpecificFlagSet();
   for (const std::shared_ptr<flags::Flag>& flag : specific->Shared()) fs->AddFlagIfAbsent(flag);

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,18 +13,12 @@
 
 #include "base/error.h"
 #include "base/quote.h"
-#include "base/text.h"
 #include "cli/commands/ai/common/duzezo/run_impl.h"
 #include "cli/commands/ai/common/duzezo/template_lookup.h"
 #include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/common/quote_for_server_split.h"
 #include "cli/commands/ai/common/random_name.h"
-#include "cli/commands/ai/values/default_platform.h"
-#include "cli/commands/ai/values/min_preset.h"
-#include "cli/commands/ai/values/quantity.h"
-#include "cli/commands/ai/values/s3_resolve.h"
 #include "cli/core/abs_path.h"
-#include "cli/runtime/errors/errors.h"
 #include "vosdk/vrid/vrid.h"
 
 namespace quorix::cli::ai {
@@ -65,13 +59,7 @@ Status DuzezoRunImpl::ResolveName() {
 }
 
 Status DuzezoRunImpl::ResolvePortsAndRoute() {
-  for (const std::string& entry : container_port_strings) {
-    auto port = ParsePort(entry);
-    if (!port)
-      return Fail(
-          InvalidBecause("invalid container port " + EscapeUnprintable(entry), port.error()));
-    ports.push_back(*port);
-  }
+  if (Status s = ParsePorts(); !s) return s;
   if (primary_route_port == 0) return Ok();
   const int64_t route = primary_route_port;
   bool declared = false;
@@ -136,70 +124,33 @@ Status DuzezoRunImpl::ResolveTemplateAndContainer() {
 }
 
 Status DuzezoRunImpl::ResolveSizes() {
-  if (disk_size_string.empty()) disk_size_string = kDefaultDuzezoDiskSize;
-  auto disk = QuantityBytes(disk_size_string);
-  if (!disk)
-    return Fail(
-        InvalidBecause("invalid disk size " + EscapeUnprintable(disk_size_string), disk.error()));
-  disk_size_bytes = *disk;
-  if (shm_size_string.empty() && template_id.empty() && IsGpuPlatform(platform)) {
-    shm_size_string = kDefaultGpuShmSize;
-  }
-  if (!shm_size_string.empty()) {
-    auto shm = QuantityBytes(shm_size_string);
-    if (!shm)
-      return Fail(
-          InvalidBecause("invalid shm size " + EscapeUnprintable(shm_size_string), shm.error()));
-    shm_size_bytes = *shm;
-  }
+  if (disk_size_string.empty()) disk_size_string = kDefaultDiskSize;
+  if (Status s = ParseDiskSize(); !s) return s;
+  // A template declares its own shared memory.
+  if (Status s = ResolveShmSize(/*gpu_default=*/template_id.empty()); !s) return s;
   if (disk_type == ::quorix::compute::v1::DiskSpec::UNSPECIFIED) {
     disk_type = ::quorix::compute::v1::DiskSpec::NETWORK_SSD;
   }
   return Ok();
 }
 
-Status DuzezoRunImpl::ResolveRegistry(const CreateDeps& deps) {
-  if (registry_secret.empty()) return Ok();
-  auto ref = ResolveKeepCaskSecretSelectorOrName(deps.ctx, deps.sdk, parent_id, registry_secret);
-  if (!ref) {
-    return Fail(
-        InvalidBecause("failed to resolve registry secret " + Quote(registry_secret), ref.error()));
-  }
-  registry_secret_version = ref->version_id;
-  return Ok();
-}
-
 Status DuzezoRunImpl::ResolveAuthTokenSecret(const CreateDeps& deps) {
   if (auth_token_secret.empty()) return Ok();
-  auto ref = ResolveKeepCaskSecretSelectorOrName(deps.ctx, deps.sdk, parent_id, auth_token_secret);
-  if (!ref) {
-    return Fail(InvalidBecause("failed to resolve auth token secret " + Quote(auth_token_secret),
-                               ref.error()));
-  }
+  auto ref = ResolveSecretSelector(deps, parent_id, "auth token secret", auth_token_secret);
+  if (!ref) return Fail(std::move(ref).error());
   auth_token_secret_ref = *ref;
   return Ok();
 }
 
 Status DuzezoRunImpl::ResolveVolumes(const CreateDeps& deps) {
-  for (const std::string& entry : volume_strings) {
-    auto volume = ParseVolume(entry);
-    if (!volume)
-      return Fail(InvalidBecause("invalid volume " + EscapeUnprintable(entry), volume.error()));
-    if (volume->s3) {
-      // A Duzezo carries no inline S3 keys: only a secret may hold them.
-      if (volume->s3->keepcask_secret_selector.empty() && !volume->s3->HasKeepCaskSecret()) {
-        return Fail(InvalidArgument(
-            "duzezo S3 volumes require PROFILE@SECRET_SELECTOR KeepCask authentication"));
-      }
-      if (Status s = ResolveS3Config(deps.ctx, deps.sdk, parent_id, *volume->s3, deps.io.env); !s) {
-        // No kind of its own: the exit code is the cause's.
-        return Fail(Error::WithCause(
-            "failed to resolve S3 config for " + entry + ": " + s.error().Message(), s.error()));
-      }
+  // A Duzezo carries no inline S3 keys: only a secret may hold them.
+  return ParseVolumes(deps, [](const S3Config& s3) -> Status {
+    if (s3.keepcask_secret_selector.empty() && !s3.HasKeepCaskSecret()) {
+      return Fail(InvalidArgument(
+          "duzezo S3 volumes require PROFILE@SECRET_SELECTOR KeepCask authentication"));
     }
-    volumes.push_back(*std::move(volume));
-  }
-  return Ok();
+    return Ok();
+  });
 }
 
 Status DuzezoRunImpl::ResolveInputs() {
@@ -223,13 +174,7 @@ Status DuzezoRunImpl::ResolveInputs() {
 }
 
 Status DuzezoRunImpl::Init(const CreateDeps& deps) {
-  ports.clear();
-  envs.clear();
-  volumes.clear();
-  files.clear();
-  registry_secret_version.clear();
-  shm_size_bytes = 0;
-  disk_size_bytes = 0;
+  ClearDerived();
   input_field_values.reset();
   auth_token_secret_ref.reset();
   disk_type = ::quorix::compute::v1::DiskSpec::UNSPECIFIED;
@@ -249,30 +194,19 @@ Status DuzezoRunImpl::Init(const CreateDeps& deps) {
   placed_workspace.clear();
   const bool workspace_given = !workspace_path.empty();
 
-  if (deps.sdk == nullptr) return Fail(errors::NewInternalError(Error("SDK is not initialized")));
+  if (Status s = RequireSdk(deps); !s) return s;
 
   if (!from_job_id.empty()) {
     if (Status s = InheritFromJob(deps); !s) return s;
   }
 
-  if (parent_id.empty()) parent_id = vosdk::iface::WrapSDK(deps.sdk)->ParentID();
-  if (parent_id.empty()) {
-    return Fail(
-        InvalidArgument("default parent id is not specified in the profile, use --parent-id flag"));
-  }
+  if (Status s = ResolveParentId(deps); !s) return s;
+  // The parser's own error, not ParseVrid's.
   auto parent = vosdk::vrid::Parse(parent_id);
   if (!parent) return Fail(InvalidBecause("invalid parent id " + parent_id, parent.error()));
 
   if (Status s = ResolveName(); !s) return s;
-
-  if (platform.empty()) {
-    platform = DefaultPlatform(region, parent->routing_code.String());
-  }
-  if (preset.empty()) {
-    auto min = ResolveMinPreset(deps.ctx, deps.sdk, parent_id, platform);
-    if (!min) return Fail(std::move(min).error());
-    preset = *std::move(min);
-  }
+  if (Status s = ResolvePlatformAndPreset(deps, *parent); !s) return s;
 
   // A Duzezo made from a job needs its route before the template rules see it.
   if (source_job) {
@@ -282,12 +216,8 @@ Status DuzezoRunImpl::Init(const CreateDeps& deps) {
   if (Status s = ResolveTemplateAndContainer(); !s) return s;
   if (Status s = ResolveSizes(); !s) return s;
 
-  auto resolved_envs =
-      ResolveEnvVars(deps.ctx, deps.sdk, parent_id, env_strings, env_secret_strings);
-  if (!resolved_envs) return Fail(std::move(resolved_envs).error());
-  for (Env& env : *resolved_envs) envs.push_back(std::move(env));
-
-  if (Status s = ResolveRegistry(deps); !s) return s;
+  if (Status s = ResolveEnvs(deps); !s) return s;
+  if (Status s = ResolveRegistrySecret(deps); !s) return s;
   if (Status s = ResolveAuthTokenSecret(deps); !s) return s;
   if (!source_job) {
     if (Status s = ResolvePortsAndRoute(); !s) return s;

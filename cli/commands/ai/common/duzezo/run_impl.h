@@ -9,7 +9,10 @@
 // Flag-bound fields hold what the user typed. Init writes the defaults it applies (parent,
 // name, platform, preset, sizes, workspace path, the full template ID) back into them, so a
 // caller that shows them sees the effective values, and rebuilds every derived value from
-// scratch, so it may run again after an input changes.
+// scratch, so it may run again after an input changes. What every workload create has (the
+// container's inputs, their derived values and the steps that resolve them the same way for
+// all kinds) is its WorkloadState; this adds the template, the workspace, the route and the
+// source job.
 //
 // A Duzezo made from a failed job (--from-job) takes that job's configuration first; its
 // steps are the members under "From a failed job", called by Init at their places.
@@ -26,12 +29,9 @@
 #include <vector>
 
 #include "base/result.h"
-#include "cli/commands/ai/common/workload/run_impl.h"
-#include "cli/commands/ai/values/env.h"
+#include "cli/commands/ai/common/workload/workload_state.h"
 #include "cli/commands/ai/values/injected_files.h"
 #include "cli/commands/ai/values/keepcask_secret_ref.h"
-#include "cli/commands/ai/values/port.h"
-#include "cli/commands/ai/values/volume.h"
 #include "cli/flags/flag_set.h"
 #include "quorix/ai/v1/duzezo_service.pb.h"
 #include "quorix/ai/v1/job.pb.h"
@@ -39,40 +39,15 @@
 
 namespace quorix::cli::ai {
 
-/// The disk of a Duzezo when neither --disk-size nor a source job gives one.
-inline constexpr char kDefaultDuzezoDiskSize[] = "250Gi";
 /// The workspace of a Duzezo without a template when --workspace-path is not given.
 inline constexpr char kDefaultWorkspacePath[] = "/workspace";
 /// The most files a Duzezo takes injected.
 inline constexpr size_t kMaxDuzezoInjectedFiles = 16;
 
-/// See the file comment. What a create talks to is a CreateDeps, as for jobs.
-struct DuzezoRunImpl {
-  // ---- Flag-bound inputs (and Region, which the interactive create sets).
+/// See the file comment. What a create talks to is a CreateDeps, as for every workload.
+struct DuzezoRunImpl : WorkloadState {
+  // ---- Flag-bound, beside those of every workload.
   std::string from_job_id;
-  std::string parent_id;
-  /// The region of the project when the caller knows it; no flag sets it.
-  std::string region;
-  std::string subnet_id;
-  std::string name;
-  std::string image;
-  std::string container_command;
-  std::string container_args;
-  std::string working_dir;
-  std::vector<std::string> container_port_strings;
-  std::vector<std::string> env_strings;
-  std::vector<std::string> env_secret_strings;
-  std::vector<std::string> volume_strings;
-  std::vector<std::string> inject_file_strings;
-  std::string shm_size_string;
-  std::vector<std::string> ssh_key_strings;
-  std::string registry_secret;
-  std::string platform;
-  std::string preset;
-  std::string disk_size_string;
-  bool public_ip = false;
-  bool async = false;
-  bool dry_run = false;
   std::string workspace_path;
   /// 0 when not given.
   int primary_route_port = 0;
@@ -82,13 +57,6 @@ struct DuzezoRunImpl {
   std::string auth_token_secret;
 
   // ---- Derived by Init, cleared at its start.
-  std::vector<Port> ports;
-  std::vector<Env> envs;
-  std::vector<Volume> volumes;
-  std::vector<FileInjection> files;
-  std::string registry_secret_version;
-  int64_t shm_size_bytes = 0;
-  int64_t disk_size_bytes = 0;
   /// The template's inputs, every value a string; absent without --input.
   std::optional<std::map<std::string, google::protobuf::Value>> input_field_values;
   std::optional<KeepCaskSecretRef> auth_token_secret_ref;
@@ -130,7 +98,6 @@ struct DuzezoRunImpl {
   Status ResolvePortsAndRoute();
   Status ResolveTemplateAndContainer();
   Status ResolveSizes();
-  Status ResolveRegistry(const CreateDeps& deps);
   Status ResolveAuthTokenSecret(const CreateDeps& deps);
   Status ResolveVolumes(const CreateDeps& deps);
   Status ResolveInputs();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/commands/ai/common/workload/run_impl.h"
+#include "cli/commands/ai/common/workload/workload_flags.h"
 #include "cli/core/annotations.h"
 
 namespace quorix::cli::ai {
@@ -23,8 +24,7 @@ RunImpl::RunImpl(bool endpoint)
     : endpoint(endpoint), auth(kAuthOptions), restart_policy(kRestartOptions) {}
 
 void AddCommonFlagsWithOptions(flags::FlagSet& fs, RunImpl& run, bool with_ssh_key) {
-  fs.StringVar(&run.parent_id, "parent-id", "",
-               "Parent ID (if not specified, it will be taken from the CLI profile)");
+  AddParentIdFlag(fs, run);
   fs.StringVar(&run.name, "name", "", "Application name");
   fs.StringVar(&run.image, "image", "",
                "Container image reference in the registry/path:tag or registry/path@digest format");
@@ -37,12 +37,7 @@ void AddCommonFlagsWithOptions(flags::FlagSet& fs, RunImpl& run, bool with_ssh_k
       "the same URL) and each TCP port over a tls://HOST:443 URL; UDP ports get no managed URL.");
   fs.StringVar(&run.container_args, "args", "", "Override container arguments");
   fs.StringVar(&run.working_dir, "working-dir", "", "Working directory (absolute path)");
-  fs.StringArrayVar(&run.env_strings, "env", {},
-                    "Environment variable in KEY=VALUE format (repeatable)");
-  fs.StringArrayVar(&run.env_secret_strings, "env-secret", {},
-                    "Environment variable from KeepCask in KEY=SECRET_SELECTOR format "
-                    "(repeatable). SECRET_SELECTOR can be a secret name, secret ID, version ID, "
-                    "or SECRET_ID@VERSION_ID");
+  AddEnvFlags(fs, run);
   fs.StringArrayVar(
       &run.volume_strings, "volume", {},
       "Volume mount in SOURCE:CONTAINER_PATH[:MODE] or "
@@ -50,10 +45,7 @@ void AddCommonFlagsWithOptions(flags::FlagSet& fs, RunImpl& run, bool with_ssh_k
       "format. MODE: rw, ro (default: rw). PROFILE: AWS credentials profile (default: 'default'). "
       "For S3 KeepCask auth use PROFILE@SECRET_SELECTOR, where SECRET_SELECTOR can be a secret "
       "name, secret ID, version ID, or SECRET_ID@VERSION_ID (repeatable)");
-  fs.StringArrayVar(&run.inject_file_strings, "inject-file", {},
-                    "Inject a local config file into the container at LOCAL_PATH:CONTAINER_PATH "
-                    "(repeatable). CONTAINER_PATH must be an absolute path; the file is read-only "
-                    "inside the container and limited to 64 KiB");
+  AddInjectFileFlag(fs, run);
   fs.StringVar(&run.shm_size_string, "shm-size", "",
                "Size of /dev/shm (e.g., 64Mi, 128Mi, 1Gi), default - 16Gi for GPU platforms, 0 "
                "for CPU");
@@ -63,10 +55,7 @@ void AddCommonFlagsWithOptions(flags::FlagSet& fs, RunImpl& run, bool with_ssh_k
   }
   fs.StringVar(&run.registry_username, "registry-username", "", "Container registry username");
   fs.StringVar(&run.registry_password, "registry-password", "", "Container registry password");
-  fs.StringVar(&run.registry_secret, "registry-secret", "",
-               "KeepCask secret selector with REGISTRY_USERNAME and REGISTRY_PASSWORD payload "
-               "keys. Selector can be a secret name, secret ID, version ID, or "
-               "SECRET_ID@VERSION_ID");
+  AddRegistrySecretFlag(fs, run);
   fs.StringVar(&run.platform, "platform", "",
                "Platform of compute resources (e.g. gpu-h100-sxm, gpu-l40s-d), default is "
                "gpu-h100-sxm in eu-north1 and gpu-h200-sxm elsewhere");
@@ -83,7 +72,7 @@ void AddCommonFlagsWithOptions(flags::FlagSet& fs, RunImpl& run, bool with_ssh_k
 }
 
 void AddStaticCreateFlags(flags::FlagSet& fs, RunImpl& run) {
-  fs.BoolVar(&run.async, "async", false, "Return immediately after starting the create operation.");
+  AddAsyncFlag(fs, run);
   fs.BoolVar(&run.dry_run, "dry-run", false, "Validate the request without creating a resource.");
   AddPricingModelFlags(fs, run);
 }

@@ -1,15 +1,13 @@
-// The create request of a resolved RunImpl. Jobs and endpoints share the shape of their
-// specs, so one template fills both; the enums go by value name, since the two kinds
-// number their volume modes differently.
-#include <algorithm>
-#include <cctype>
+// The create request of a resolved RunImpl: every workload's part of the spec, then what
+// jobs and endpoints add to it.
+#include <chrono>
 #include <cstdint>
-#include <string>
+#include <memory>
+#include <utility>
 
 #include "base/error.h"
-#include "cli/commands/ai/common/error_helpers.h"
+#include "cli/commands/ai/common/workload/fill_spec.h"
 #include "cli/commands/ai/common/workload/run_impl.h"
-#include "cli/commands/ai/values/keepcask_secret_field.h"
 #include "quorix/compute/v1/disk.pb.h"
 
 namespace quorix::cli::ai {
@@ -17,110 +15,17 @@ namespace {
 
 namespace pb = ::quorix::ai::v1;
 
-std::string UpperCase(std::string text) {
-  std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
-
-std::string LowerCase(std::string text) {
-  std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
+// What jobs and endpoints add to every workload's part of the spec.
 template <typename Spec>
 Status FillSpec(const RunImpl& run, Spec& spec) {
-  using PortMessage = typename Spec::Port;
-  using Mount = typename Spec::VolumeMount;
-
-  spec.set_image(run.image);
-  for (const Env& env : run.envs) {
-    auto* variable = spec.add_environment_variables();
-    variable->set_name(env.name);
-    variable->set_value(env.value);
-    if (env.keepcask_secret) {
-      if (Status s = SetKeepCaskSecretRef(*variable, kKeepCaskSecretField, env.keepcask_secret); !s)
-        return s;
-    }
-  }
-  for (const Port& port : run.ports) {
-    const std::string protocol = UpperCase(port.protocol);
-    typename PortMessage::Protocol number;
-    if (protocol.empty() || protocol == "HTTP") {
-      number = PortMessage::HTTP;
-    } else if (protocol == "TCP") {
-      number = PortMessage::TCP;
-    } else if (protocol == "UDP") {
-      number = PortMessage::UDP;
-    } else {
-      return Fail(InvalidArgument("invalid port protocol: " + port.protocol));
-    }
-    auto container = PortNumber(port.container_port);
-    if (!container) return Fail(container.error());
-    auto host = PortNumber(port.host_port);
-    if (!host) return Fail(host.error());
-    auto* message = spec.add_ports();
-    message->set_container_port(*container);
-    message->set_host_port(*host);
-    message->set_protocol(number);
-  }
-  spec.set_container_command(run.container_command);
-  spec.set_args(run.container_args);
-  spec.set_working_dir(run.working_dir);
-  for (const Volume& volume : run.volumes) {
-    const std::string mode = LowerCase(volume.mode);
-    typename Mount::Mode number;
-    if (mode == "ro" || mode == "read_only") {
-      number = Mount::READ_ONLY;
-    } else if (mode.empty() || mode == "rw" || mode == "read_write") {
-      number = Mount::READ_WRITE;
-    } else {
-      return Fail(InvalidArgument("invalid volume mode: " + volume.mode + ", expected rw or ro"));
-    }
-    auto* mount = spec.add_volumes();
-    mount->set_container_path(volume.container_path);
-    mount->set_source_path(volume.source_path);
-    mount->set_mode(number);
-    if (volume.s3) {
-      const S3Config& s3 = *volume.s3;
-      mount->set_source("s3://" + s3.bucket);
-      auto* config = mount->mutable_s3_config();
-      config->set_endpoint(s3.endpoint);
-      config->set_region(s3.region);
-      if (s3.HasKeepCaskSecret()) {
-        if (Status s = SetKeepCaskSecretRef(
-                *config, kKeepCaskSecretField,
-                KeepCaskSecretRef{s3.keepcask_secret_id, s3.keepcask_secret_version_id});
-            !s)
-          return s;
-      } else {
-        auto* credentials = config->mutable_credentials();
-        credentials->set_access_key_id(s3.access_key_id);
-        credentials->set_secret_access_key(s3.secret_access_key);
-        credentials->set_session_token(s3.session_token);
-      }
-    } else {
-      mount->set_source(volume.source);
-    }
-  }
+  if (Status s = FillWorkloadSpec(run, spec); !s) return s;
   if (!run.registry_username.empty() || !run.registry_password.empty()) {
     auto* registry = spec.mutable_registry_credentials();
     registry->set_username(run.registry_username);
     registry->set_password(run.registry_password);
     registry->set_keepcask_secret_version(run.registry_secret_version);
-  } else if (!run.registry_secret_version.empty()) {
-    spec.mutable_registry_credentials()->set_keepcask_secret_version(run.registry_secret_version);
   }
-  for (const FileInjection& file : run.files) {
-    auto* injected = spec.add_injected_files();
-    injected->set_container_path(file.container_path);
-    injected->set_content(file.content);
-  }
-  spec.set_platform(run.platform);
-  spec.set_preset(run.preset);
-  spec.set_shm_size_bytes(run.shm_size_bytes);
   spec.mutable_disk()->set_type(::quorix::compute::v1::DiskSpec::NETWORK_SSD);
-  spec.mutable_disk()->set_size_bytes(run.disk_size_bytes);
-  spec.set_subnet_id(run.subnet_id);
   // A job is reachable over SSH only on a public address; an endpoint asks for one.
   spec.set_public_ip(run.endpoint ? run.public_ip : !run.ssh_key_strings.empty());
   spec.set_preemptible(run.preemptible);
@@ -131,15 +36,7 @@ Status FillSpec(const RunImpl& run, Spec& spec) {
   } else if (!run.spot_pricing_policy_id.empty()) {
     spec.mutable_pricing_model()->mutable_spot_pricing_policy()->set_id(run.spot_pricing_policy_id);
   }
-  for (const std::string& key : run.ssh_key_strings) spec.add_ssh_authorized_keys(key);
   return Ok();
-}
-
-template <typename Request>
-void FillMetadata(const RunImpl& run, bool dry_run, Request& request) {
-  request.mutable_metadata()->set_parent_id(run.parent_id);
-  request.mutable_metadata()->set_name(run.name);
-  request.set_dry_run(dry_run);
 }
 
 }  // namespace

@@ -62,28 +62,7 @@ Status EditPrimaryRoutePort(InteractiveCreateImpl& wizard) {
 }  // namespace
 
 void CopyDuzezoInputs(InteractiveCreateImpl& wizard) {
-  const RunImpl& run = wizard.run;
-  DuzezoRunImpl& duzezo = wizard.duzezo;
-  duzezo.parent_id = run.parent_id;
-  duzezo.region = run.region;
-  duzezo.subnet_id = run.subnet_id;
-  duzezo.name = run.name;
-  duzezo.image = run.image;
-  duzezo.container_command = run.container_command;
-  duzezo.container_args = run.container_args;
-  duzezo.working_dir = run.working_dir;
-  duzezo.container_port_strings = run.container_port_strings;
-  duzezo.env_strings = run.env_strings;
-  duzezo.env_secret_strings = run.env_secret_strings;
-  duzezo.volume_strings = run.volume_strings;
-  duzezo.inject_file_strings = run.inject_file_strings;
-  duzezo.shm_size_string = run.shm_size_string;
-  duzezo.ssh_key_strings = run.ssh_key_strings;
-  duzezo.registry_secret = run.registry_secret;
-  duzezo.platform = run.platform;
-  duzezo.preset = run.preset;
-  duzezo.disk_size_string = run.disk_size_string;
-  duzezo.public_ip = run.public_ip;
+  static_cast<WorkloadInputs&>(wizard.duzezo) = wizard.run;
 }
 
 Status PromptDuzezoContainer(InteractiveCreateImpl& wizard) {

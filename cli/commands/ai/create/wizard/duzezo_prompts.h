@@ -17,7 +17,8 @@
 
 namespace quorix::cli::ai {
 
-/// Copies the values shared by every kind from `wizard.run` into `wizard.duzezo`.
+/// Copies the values shared by every kind (their WorkloadInputs) from `wizard.run` into
+/// `wizard.duzezo`.
 void CopyDuzezoInputs(InteractiveCreateImpl& wizard);
 
 /// Asks for what a Duzezo's source still lacks: nothing with a template; else the source
