@@ -6,8 +6,8 @@
 // Pagers, tried in order: $QUORIX_PAGER, $MANPAGER, $PAGER (when set and not empty), then
 // "less -r". A pager line is split at single spaces into a program and its arguments
 // and run directly (never through a shell). A pager that fails and wrote to its error
-// output leaves a warning for the end of the run. When none works, or standard output is
-// no terminal, or QUORIX_NO_ALTERNATE_SCREEN is "1" or "true" (any case), the help is
+// output is told on the run's warning line, its text as it wrote it. When none works, or standard
+// output is no terminal, or QUORIX_NO_ALTERNATE_SCREEN is "1" or "true" (any case), the help is
 // written to the command's output. Written there without styles, the page may come from
 // pages rendered before the run (SetStoredHelpPages) instead of being rendered.
 #ifndef QUORIX_CLI_USAGE_HELP_H_
@@ -85,9 +85,6 @@ struct PagerResult {
 /// character) and then marked with kPagerErrorCut. A program that cannot start (one found
 /// only through an empty or relative entry of PATH among them) fails with no output.
 PagerResult TryPager(std::string_view line, std::string_view input, const Environment& env);
-
-/// Files a warning (target CLI) in the run's container of `cmd`'s context, if any.
-void AppendWarningToContainer(const Command& cmd, std::string summary, std::string details);
 
 }  // namespace quorix::cli::usage
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -177,6 +178,12 @@ TEST(StoredHelpPagesTest, TakenOnlyWhereTheyAreThePageThatWouldBeRendered) {
   EXPECT_NE(RunPiped(stored, "fetch --help").find("quorix fetch"), std::string::npos);
 }
 
+// A terminal's output with its line ends as a pipe has them.
+std::string WithoutReturns(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
 class PagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -234,8 +241,8 @@ TEST_F(PagerTest, FailingPagersLeaveWarningsAndTheNextIsTried) {
   ASSERT_TRUE((*s)->WaitForText("Manage disks.")) << (*s)->output();
   ASSERT_TRUE((*s)->Send("q").has_value());
   ASSERT_TRUE((*s)->Wait().has_value());
-  const std::string& out = (*s)->output();
-  EXPECT_NE(out.find("Warning: Pager from env \"PAGER\" tried and failed. | bad option"),
+  const std::string out = WithoutReturns((*s)->output());
+  EXPECT_NE(out.find("Warning: Pager from env \"PAGER\" tried and failed.\n  bad option"),
             std::string::npos)
       << out;
   EXPECT_EQ(out.find("QUORIX_PAGER"), std::string::npos);  // no output: no warning
@@ -245,6 +252,19 @@ TEST_F(PagerTest, FailingPagersLeaveWarningsAndTheNextIsTried) {
   EXPECT_EQ(args, "-R||-X|");
 }
 
+// The pager's text is its own, shown as it wrote it: nothing in it is read as a template.
+TEST_F(PagerTest, APagersErrorTextIsShownAsItWroteIt) {
+  const std::string bad = Script("bad", "echo 'bad {{ option }} {% if x %}' >&2; exit 1");
+  auto s = Spawn({"PAGER=" + bad, "PATH=" + dir_.string()});
+  ASSERT_TRUE(s.has_value()) << s.error().Message();
+  ASSERT_TRUE((*s)->Wait().has_value());
+  const std::string out = WithoutReturns((*s)->output());
+  EXPECT_NE(out.find("Warning: Pager from env \"PAGER\" tried and failed.\n  bad {{ option }} "
+                     "{% if x %}\n"),
+            std::string::npos)
+      << out;
+}
+
 TEST_F(PagerTest, WhenEveryPagerFailsTheHelpIsWrittenOnce) {
   const std::string bad = Script("bad", "echo 'no way' >&2; exit 1");
   auto s = Spawn({"PAGER=" + bad, "PATH=" + dir_.string()});  // no less on this PATH
@@ -252,11 +272,11 @@ TEST_F(PagerTest, WhenEveryPagerFailsTheHelpIsWrittenOnce) {
   Result<int> status = (*s)->Wait();
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-  const std::string& out = (*s)->output();
+  const std::string out = WithoutReturns((*s)->output());
   const size_t first = out.find("Manage disks.");
   ASSERT_NE(first, std::string::npos) << out;
   EXPECT_EQ(out.find("Manage disks.", first + 1), std::string::npos);
-  EXPECT_NE(out.find("Warning: Pager from env \"PAGER\" tried and failed. | no way"),
+  EXPECT_NE(out.find("Warning: Pager from env \"PAGER\" tried and failed.\n  no way"),
             std::string::npos);
 }
 

@@ -1,5 +1,4 @@
-// A small tree with the help function installed, for the help tests: runs its arguments,
-// then prints the run's warnings as "Warning: <summary> | <details>" lines on stderr.
+// A small tree with the help function installed, for the help tests: runs its arguments.
 // With HELP_TESTBIN_STORED set, that text is the stored page of "quorix disk get", and with
 // HELP_TESTBIN_STORED_ALIAS that text is its stored page typed "quorix fetch" (the alias),
 // at the width HELP_TESTBIN_STORED_WIDTH or else at this run's help width.
@@ -12,7 +11,6 @@
 #include "cli/core/command.h"
 #include "cli/core/run_environment.h"
 #include "cli/runtime/aliasing/alias.h"
-#include "cli/runtime/grpc/headers/container.h"
 #include "cli/usage/help.h"
 #include "cli/usage/template_help.h"
 #include "tests/testmain/live_environment.h"
@@ -61,18 +59,7 @@ int main(int argc, char** argv) {
         });
   }
 
-  auto container = std::make_shared<quorix::cli::headers::Container>();
-  const vosdk::conn::CallContext call =
-      quorix::cli::headers::ContextWithContainer(vosdk::conn::CallContext(), container);
-  root.SetContext(quorix::cli::WithRunCallContext(root.GetContext(), call));
   std::vector<std::string> args(argv + 1, argv + argc);
   root.SetArgs(args);
-  const quorix::Status s = root.Execute();
-  for (const auto& t : container->GetTrailers()) {
-    if (t.Warnings == nullptr) continue;
-    for (const auto& w : t.Warnings->warnings()) {
-      std::cerr << "Warning: " << w.summary() << " | " << w.details() << "\n";
-    }
-  }
-  return s ? 0 : 1;
+  return root.Execute() ? 0 : 1;
 }

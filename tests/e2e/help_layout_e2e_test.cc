@@ -216,8 +216,9 @@ TEST(HelpLayoutTest, OldHelpListsTheGlobalFlagsByNameOnEveryCommand) {
 TEST(HelpLayoutTest, APagersLongErrorOutputIsShownCut) {
   CliRunner cli;
   const std::string pager = cli.HomePath("bad-pager");
-  std::ofstream(pager) << "#!/bin/sh\ncat >/dev/null\nhead -c 70000 /dev/zero | tr '\\0' e >&2\n"
-                          "exit 1\n";
+  // Its first line would read as a template: the pager's text is shown as it wrote it.
+  std::ofstream(pager) << "#!/bin/sh\ncat >/dev/null\necho 'bad {{ option }}' >&2\n"
+                          "head -c 70000 /dev/zero | tr '\\0' e >&2\nexit 1\n";
   std::filesystem::permissions(pager, std::filesystem::perms::owner_all);
   auto s = quorix::testing::PtySession::Spawn(
       {QuorixBinary(), "compute", "disk", "--help"},
@@ -233,8 +234,9 @@ TEST(HelpLayoutTest, APagersLongErrorOutputIsShownCut) {
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   const std::string out = WithoutStyles((*s)->output());
   EXPECT_THAT(out, HasSubstr("quorix compute disk\n\nCOMMANDS\n"));
-  EXPECT_THAT(out, HasSubstr("Warning: Pager from env \"QUORIX_PAGER\" tried and failed.\n  " +
-                             std::string(4096, 'e') + "... (truncated)\n"));
+  EXPECT_THAT(out, HasSubstr("Warning: Pager from env \"QUORIX_PAGER\" tried and failed.\n"
+                             "  bad {{ option }}\n  " +
+                             std::string(4096 - 17, 'e') + "... (truncated)\n"));
   EXPECT_THAT(out, Not(HasSubstr(std::string(4097, 'e'))));
 }
 

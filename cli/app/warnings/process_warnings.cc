@@ -105,13 +105,25 @@ std::string WarningText(const Warning* warning, std::string_view prefix,
                         const liquid::Engine& engine, const liquid::Value::Map& bindings,
                         const log::Logger& logger) {
   if (warning == nullptr || warning->target() != Warning::TARGET_CLI) return "";
-  std::string text(prefix);
-  text += ApplyTemplate(warning->summary(), warning->summary_fallback(), engine, bindings, logger);
-  text += '\n';
-  text += TextWithIndent(
+  return WarningForm(
+      prefix,
+      ApplyTemplate(warning->summary(), warning->summary_fallback(), engine, bindings, logger),
       ApplyTemplate(warning->details(), warning->details_fallback(), engine, bindings, logger));
+}
+
+std::string WarningForm(std::string_view prefix, std::string_view summary,
+                        std::string_view details) {
+  std::string text(prefix);
+  text += summary;
+  text += '\n';
+  text += TextWithIndent(details);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+void PrintLocalWarning(const Command& cmd, std::string_view summary, std::string_view details) {
+  io::PrintWarnCMD(cmd,
+                   textsafe::StripControlSequences(WarningForm("Warning: ", summary, details)));
 }
 
 bool ProcessWarnings(Command& cmd, const headers::Container& container, const RunSources& sources) {

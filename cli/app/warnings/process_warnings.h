@@ -88,8 +88,18 @@ std::string ApplyTemplate(std::string_view tmpl, std::string_view fallback,
 /// `text` with two blanks before it and after every line end; empty text stays empty.
 std::string TextWithIndent(std::string_view text);
 
-/// One warning's text: prefix, summary, a line end, the indented details, trailing blanks
-/// removed. Empty for a warning not meant for the command line.
+/// A warning's text from its parts: prefix, summary, a line end, the indented details,
+/// trailing blanks removed.
+std::string WarningForm(std::string_view prefix, std::string_view summary,
+                        std::string_view details);
+
+/// A warning of the run's own, printed where it arises in the form of the service's
+/// warnings (WarningForm, "Warning: " first), its texts taken as they are: a local failure
+/// is told as it is, never read as a template.
+void PrintLocalWarning(const Command& cmd, std::string_view summary, std::string_view details);
+
+/// One warning's text: WarningForm of its rendered summary and details. Empty for a warning
+/// not meant for the command line.
 std::string WarningText(const quorix::common::v1::Warning* warning, std::string_view prefix,
                         const liquid::Engine& engine, const liquid::Value::Map& bindings,
                         const log::Logger& logger);
