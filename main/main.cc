@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "base/fs/transient_files.h"
+#include "base/waited_children.h"
 #include "cli/core/executable_path.h"
 #include "cli/core/output_buffer.h"
 #include "main/entry.h"
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
   sigemptyset(&xfsz.sa_mask);
   xfsz.sa_flags = SA_RESTART;
   ::sigaction(SIGXFSZ, &xfsz, nullptr);
+  // A termination signal ends the children the run waits for, then removes the files the
+  // client holds for a moment, then ends the process.
+  quorix::fs::WatchEndingSignals();
+  quorix::EndChildrenOnEndingSignals();
   // Before anything is printed: a failed write of standard output must fail the run.
   quorix::cli::InstallStandardOutput();
   quorix::cli::InitExecutablePath(argc > 0 ? argv[0] : "");
