@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "base/fs/transient_files.h"
+#include "base/standard_streams.h"
 #include "base/waited_children.h"
 #include "cli/core/executable_path.h"
 #include "cli/core/output_buffer.h"
@@ -23,6 +24,12 @@ namespace {
 void IgnoreFileSizeSignal(int) {}
 
 }  // namespace
+
+// Before any static initializer opens a descriptor (one does, an eventfd): no descriptor of
+// the program ever takes a closed standard stream's number.
+__attribute__((constructor(101))) static void HoldStandardStreams() {
+  quorix::FillClosedStandardStreams();
+}
 
 int main(int argc, char** argv) {
   // A write past the file-size limit (ulimit -f) then fails with EFBIG, is told and its save

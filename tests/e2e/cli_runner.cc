@@ -111,6 +111,8 @@ RunResult CliRunner::Run(const std::vector<std::string>& args, std::string_view 
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   if (stdout_ == Stdout::kFullDevice) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+  } else if (stdout_ == Stdout::kClosed) {
+    posix_spawn_file_actions_addclose(&actions, 1);
   } else {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   }
