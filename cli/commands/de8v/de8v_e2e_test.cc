@@ -2,7 +2,8 @@
 // peer: get-credentials writes the kubeconfig entry, kubectl reads it, runs quorix's
 // get-token as its exec plugin and sends the token to a loopback HTTPS stand-in of the
 // cluster's API. Also: concurrent writers keep every entry, a writer killed before its
-// rename leaves the old file, and the refusals that leave the file alone.
+// rename leaves the old file, the refusals that leave the file alone, and a hanging
+// kubectl ended with the run that a termination signal ends.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -227,6 +229,43 @@ TEST_F(CredentialsTest, KubectlReadsTheEntryAndAuthenticatesThroughGetToken) {
   EXPECT_THAT(version.out, HasSubstr("\"gitVersion\": \"v1.30.1\"")) << version.err;
   EXPECT_GT(api_.authorized(), 0);
   EXPECT_EQ(api_.refused(), 0);
+}
+
+// Whether `pid` has ended: gone, or a zombie its new parent has not reaped yet.
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t paren = line.rfind(')');
+  return paren != std::string::npos && line.size() > paren + 2 && line[paren + 2] == 'Z';
+}
+
+// A kubectl that hangs while the run asks for its version: a termination signal to the run
+// ends kubectl first, then the run by that signal.
+TEST_F(CredentialsTest, ATerminationSignalEndsAHangingKubectlWithTheRun) {
+  const std::string bin = cli_.HomePath("hanging-bin");
+  const std::string pid_file = cli_.HomePath("kubectl.pid");
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin + "/kubectl") << "#!/bin/sh\necho $$ > '" << pid_file << "'\nexec sleep 30\n";
+  std::filesystem::permissions(bin + "/kubectl", std::filesystem::perms::owner_all);
+  cli_.SetEnv("PATH", bin + ":/usr/bin:/bin");
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    std::filesystem::remove(pid_file);
+    std::unique_ptr<e2e::CliProcess> run = cli_.Start(
+        {"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
+    pid_t kubectl = 0;
+    for (int i = 0; i < 2000 && kubectl == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::string text = ReadFile(pid_file);
+      if (!text.empty() && text.back() == '\n') kubectl = std::stoi(text);
+    }
+    ASSERT_GT(kubectl, 0) << "kubectl never ran";
+    const e2e::RunResult r = run->Stop(sig);
+    EXPECT_EQ(r.exit_code, 128 + sig) << r.err;
+    EXPECT_TRUE(Ended(kubectl)) << "kubectl outlived the run";
+    if (!Ended(kubectl)) ::kill(kubectl, SIGKILL);
+  }
 }
 
 // A run as root given the user's home (`sudo -E`), once making the kubeconfig and once
