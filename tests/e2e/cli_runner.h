@@ -119,6 +119,10 @@ class CliRunner {
 /// The path of the quorix binary the build made.
 const std::string& QuorixBinary();
 
+/// Whether the process `pid` has ended: gone, or a zombie its new parent has not reaped
+/// yet (what a run left behind is reparented when the run ends).
+bool ProcessEnded(int pid);
+
 }  // namespace quorix::e2e
 
 #endif  // QUORIX_TESTS_E2E_CLI_RUNNER_H_

@@ -231,15 +231,6 @@ TEST_F(CredentialsTest, KubectlReadsTheEntryAndAuthenticatesThroughGetToken) {
   EXPECT_EQ(api_.refused(), 0);
 }
 
-// Whether `pid` has ended: gone, or a zombie its new parent has not reaped yet.
-bool Ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const size_t paren = line.rfind(')');
-  return paren != std::string::npos && line.size() > paren + 2 && line[paren + 2] == 'Z';
-}
-
 // A kubectl that hangs while the run asks for its version: a termination signal to the run
 // ends kubectl first, then the run by that signal.
 TEST_F(CredentialsTest, ATerminationSignalEndsAHangingKubectlWithTheRun) {
@@ -263,8 +254,8 @@ TEST_F(CredentialsTest, ATerminationSignalEndsAHangingKubectlWithTheRun) {
     ASSERT_GT(kubectl, 0) << "kubectl never ran";
     const e2e::RunResult r = run->Stop(sig);
     EXPECT_EQ(r.exit_code, 128 + sig) << r.err;
-    EXPECT_TRUE(Ended(kubectl)) << "kubectl outlived the run";
-    if (!Ended(kubectl)) ::kill(kubectl, SIGKILL);
+    EXPECT_TRUE(e2e::ProcessEnded(kubectl)) << "kubectl outlived the run";
+    if (!e2e::ProcessEnded(kubectl)) ::kill(kubectl, SIGKILL);
   }
 }
 

@@ -81,31 +81,28 @@ TEST_F(FailedOutputTest, EveryWayOfPrintingEndsWithTheWriteFailure) {
   }
 }
 
+// A reader that closed its pipe ends the run quietly: by SIGPIPE at its default action, or,
+// with it ignored where the program was started (`trap '' PIPE`), by the run's own outcome,
+// the failed write told nothing.
 TEST_F(FailedOutputTest, AReaderThatClosedItsPipeEndsTheRunQuietly) {
-  cli_.SetStdout(CliRunner::Stdout::kClosedPipe);
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"version"},
-                                             {"compute", "disk", "list", "--format", "json"},
-                                             {"logging", "query", "--bucket", "b", "--follow"}}) {
-    SCOPED_TRACE(args[0]);
-    const RunResult r = cli_.Run(args, "", std::chrono::seconds(30));
-    EXPECT_EQ(r.exit_code, 128 + SIGPIPE);
-    EXPECT_EQ(r.err, "");
-  }
-}
-
-// With SIGPIPE ignored where the program was started (`trap '' PIPE`), the write to the
-// gone reader fails instead: still no error to tell, and the run's own outcome stands.
-TEST_F(FailedOutputTest, AReaderThatClosedItsPipeIsNoErrorWithSigpipeIgnored) {
-  cli_.SetStdout(CliRunner::Stdout::kClosedPipeSigpipeIgnored);
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"version"},
-                                             {"compute", "disk", "list", "--format", "json"},
-                                             {"logging", "query", "--bucket", "b", "--follow"}}) {
-    SCOPED_TRACE(args[0]);
-    const RunResult r = cli_.Run(args, "", std::chrono::seconds(30));
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.err, "");
+  const struct {
+    const char* name;
+    CliRunner::Stdout to;
+    int exit_code;
+  } modes[] = {{"SIGPIPE at its default", CliRunner::Stdout::kClosedPipe, 128 + SIGPIPE},
+               {"SIGPIPE ignored", CliRunner::Stdout::kClosedPipeSigpipeIgnored, 0}};
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    cli_.SetStdout(mode.to);
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"version"},
+                                               {"compute", "disk", "list", "--format", "json"},
+                                               {"logging", "query", "--bucket", "b", "--follow"}}) {
+      SCOPED_TRACE(args[0]);
+      const RunResult r = cli_.Run(args, "", std::chrono::seconds(30));
+      EXPECT_EQ(r.exit_code, mode.exit_code);
+      EXPECT_EQ(r.err, "");
+    }
   }
 }
 

@@ -496,15 +496,6 @@ TEST_F(EditTest, ASignalWhileTheEditorRunsRestoresTheTerminalAndEndsTheRun) {
   EXPECT_TRUE(platform_->Calls(kUpdate).empty());
 }
 
-// Whether `pid` has ended: gone, or a zombie its new parent has not reaped yet.
-bool Gone(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const size_t paren = line.rfind(')');
-  return paren != std::string::npos && line.size() > paren + 2 && line[paren + 2] == 'Z';
-}
-
 // A hang-up or termination signal while the editor runs ends the editor, then the run:
 // the user's changes stay in the one file the run made, and the run says where, as a
 // failed edit does. The terminal's session outlives the run, as a user's does.
@@ -531,7 +522,7 @@ TEST_F(EditTest, ASignalWhileTheEditorRunsEndsItKeepsTheEditedFileAndNamesIt) {
     ASSERT_GT(run, 0);
     ASSERT_EQ(kill(run, sig), 0);
     const bool ended = session.WaitForText("the run ended: 1");
-    const bool editor_gone = Gone(editor_pid);
+    const bool editor_gone = e2e::ProcessEnded(editor_pid);
     // An editor the run left behind is let go.
     std::ofstream(release).close();
     ASSERT_TRUE(ended) << session.screen().Text();
