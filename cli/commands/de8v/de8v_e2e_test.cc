@@ -236,13 +236,19 @@ TEST_F(CredentialsTest, KubectlReadsTheEntryAndAuthenticatesThroughGetToken) {
 TEST_F(CredentialsTest, ATerminationSignalEndsAHangingKubectlWithTheRun) {
   const std::string bin = cli_.HomePath("hanging-bin");
   const std::string pid_file = cli_.HomePath("kubectl.pid");
+  const std::string release = cli_.HomePath("release");
   std::filesystem::create_directories(bin);
-  std::ofstream(bin + "/kubectl") << "#!/bin/sh\necho $$ > '" << pid_file << "'\nexec sleep 30\n";
+  // It waits for the test to let it go (30 s at most), never for a signal by its process
+  // ID: once it is gone, another process may have that ID.
+  std::ofstream(bin + "/kubectl") << "#!/bin/sh\necho $$ > '" << pid_file
+                                  << "'\nfor _ in $(seq 600); do [ -e '" << release
+                                  << "' ] && exit 0; sleep 0.05; done\n";
   std::filesystem::permissions(bin + "/kubectl", std::filesystem::perms::owner_all);
   cli_.SetEnv("PATH", bin + ":/usr/bin:/bin");
   for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(strsignal(sig));
     std::filesystem::remove(pid_file);
+    std::filesystem::remove(release);
     std::unique_ptr<e2e::CliProcess> run = cli_.Start(
         {"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
     pid_t kubectl = 0;
@@ -253,9 +259,10 @@ TEST_F(CredentialsTest, ATerminationSignalEndsAHangingKubectlWithTheRun) {
     }
     ASSERT_GT(kubectl, 0) << "kubectl never ran";
     const e2e::RunResult r = run->Stop(sig);
+    const bool ended = e2e::ProcessEnded(kubectl);
+    std::ofstream(release).close();
     EXPECT_EQ(r.exit_code, 128 + sig) << r.err;
-    EXPECT_TRUE(e2e::ProcessEnded(kubectl)) << "kubectl outlived the run";
-    if (!e2e::ProcessEnded(kubectl)) ::kill(kubectl, SIGKILL);
+    EXPECT_TRUE(ended) << "kubectl outlived the run";
   }
 }
 
