@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -260,10 +261,14 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
     else
       ::fcntl(in_write.get(), F_SETFL, O_NONBLOCK);
   }
+  // Readable once the child has ended, so that its end is waited for by the same wait as
+  // its pipes (a wait a signal handler may interrupt); -1 where the system gives none, and
+  // the end is then waited for below.
+  const UniqueFd end_fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   bool cancelled = false;
   bool ended = false;
   char buffer[65536];
-  while (out_read.get() >= 0 || err_read.get() >= 0 || in_write.get() >= 0 || options.cancelled) {
+  while (true) {
     if (!cancelled && options.cancelled && options.cancelled()) {
       ::kill(pid, SIGKILL);
       cancelled = true;
@@ -275,8 +280,12 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
       ended = true;
       break;
     }
-    pollfd fds[3] = {
-        {out_read.get(), POLLIN, 0}, {err_read.get(), POLLIN, 0}, {in_write.get(), POLLOUT, 0}};
+    const bool watch_end = cancelled || !pipes;
+    if (watch_end && end_fd.get() < 0 && !options.cancelled) break;
+    pollfd fds[4] = {{out_read.get(), POLLIN, 0},
+                     {err_read.get(), POLLIN, 0},
+                     {in_write.get(), POLLOUT, 0},
+                     {watch_end ? end_fd.get() : -1, POLLIN, 0}};
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (options.cancelled)
       deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);

@@ -14,7 +14,8 @@
 // path from this process's folder (whatever folder the child is given). Each standard
 // stream is this process's, or /dev/null, or a pipe the runner feeds or reads while it
 // waits; the child gets no other descriptor. The wait is the one wait on descriptors
-// (base/net/wait.h) and survives EINTR. While it waits, the child is registered for the
+// (base/net/wait.h), the child's end watched on a pidfd beside its pipes, and survives
+// EINTR. While it waits, the child is registered for the
 // termination signals to end it first (base/waited_children.h); a child that owns the
 // terminal (a pager, an editor) has SIGINT and SIGQUIT to itself, this process ignoring
 // them until it ends.
