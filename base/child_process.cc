@@ -5,18 +5,21 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <span>
 #include <utility>
 
 #include "base/exec_environment.h"
 #include "base/net/wait.h"
 #include "base/unique_fd.h"
+#include "base/waited_children.h"
 
 namespace quorix {
 namespace {
@@ -47,11 +50,9 @@ class SpawnSetup {
   posix_spawn_file_actions_t* actions() { return &actions_; }
   posix_spawnattr_t* attributes() { return &attributes_; }
 
-  // Nothing blocked, `defaults` at their default action.
-  void ResetSignals(const sigset_t& defaults) {
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes_, &none);
+  // `mask` blocked, `defaults` at their default action.
+  void SetSignals(const sigset_t& mask, const sigset_t& defaults) {
+    posix_spawnattr_setsigmask(&attributes_, &mask);
     posix_spawnattr_setsigdefault(&attributes_, &defaults);
     posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   }
@@ -78,12 +79,89 @@ class IgnoredSigpipe {
   struct sigaction saved_ {};
 };
 
-// Waits for the child, through EINTR.
+// SIGINT and SIGQUIT ignored while any child that owns the terminal runs: the terminal
+// sends them to the child too, which decides what they mean, and this process waits for it.
+class IgnoredInterrupts {
+ public:
+  IgnoredInterrupts() {
+    std::lock_guard lock(mu_);
+    if (holders_++ > 0) return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &saved_int_);
+    sigaction(SIGQUIT, &ignore, &saved_quit_);
+  }
+  ~IgnoredInterrupts() {
+    std::lock_guard lock(mu_);
+    if (--holders_ > 0) return;
+    sigaction(SIGINT, &saved_int_, nullptr);
+    sigaction(SIGQUIT, &saved_quit_, nullptr);
+  }
+  IgnoredInterrupts(const IgnoredInterrupts&) = delete;
+  IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
+
+ private:
+  static inline std::mutex mu_;
+  static inline int holders_ = 0;
+  static inline struct sigaction saved_int_ {};
+  static inline struct sigaction saved_quit_ {};
+};
+
+// The ending signals blocked in this thread while it lives (from the child's registration to
+// its start), the mask from before kept for the child.
+class BlockedEndingSignals {
+ public:
+  BlockedEndingSignals() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGQUIT}) sigaddset(&ending, sig);
+    pthread_sigmask(SIG_BLOCK, &ending, &saved_);
+  }
+  ~BlockedEndingSignals() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  BlockedEndingSignals(const BlockedEndingSignals&) = delete;
+  BlockedEndingSignals& operator=(const BlockedEndingSignals&) = delete;
+
+  const sigset_t& saved() const { return saved_; }
+
+ private:
+  sigset_t saved_;
+};
+
+// Waits until the child has ended, through EINTR, without reaping it: its registration goes
+// first, while its pid is still its own.
+Status AwaitEnd(pid_t pid) {
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0) {
+    if (errno != EINTR) return Fail(SystemText(std::strerror(errno)));
+  }
+  return Ok();
+}
+
+// Whether the child has ended, without reaping it.
+bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+// Reaps the child, which has ended.
 Status Reap(pid_t pid, int& status) {
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return Fail(SystemText(std::strerror(errno)));
   }
   return Ok();
+}
+
+// `program` as this process finds it: a relative path is taken from this process's
+// folder, not from the child's.
+std::string FromThisFolder(std::string program) {
+  if (program.starts_with('/') || program.find('/') == std::string::npos) return program;
+  char here[4096];
+  if (::getcwd(here, sizeof here) == nullptr) return program;
+  std::string path(here);
+  if (!path.ends_with('/')) path.push_back('/');
+  return path + program;
 }
 
 }  // namespace
@@ -107,6 +185,8 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
     }
     program = std::move(*found);
   }
+  // The child's folder is changed before its program is found.
+  program = FromThisFolder(std::move(program));
 
   UniqueFd in_read, in_write, out_read, out_write, err_read, err_write;
   SpawnSetup setup;
@@ -126,23 +206,43 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
   } else if (options.stderr_to == ChildOutput::kWithStdout && out_write.get() >= 0) {
     posix_spawn_file_actions_adddup2(setup.actions(), out_write.get(), STDERR_FILENO);
   }
+  // The child gets its three streams and nothing else, whatever another thread or library
+  // left open without O_CLOEXEC.
+  posix_spawn_file_actions_addclosefrom_np(setup.actions(), STDERR_FILENO + 1);
   if (!options.dir.empty())
     posix_spawn_file_actions_addchdir_np(setup.actions(), options.dir.c_str());
+
+  std::optional<IgnoredInterrupts> interrupts;
+  if (options.owns_terminal) interrupts.emplace();
+  // From the registration to the start no ending signal is handled on this thread; the
+  // child gets the mask this thread had, or none.
+  std::optional<BlockedEndingSignals> blocked;
+  blocked.emplace();
+  sigset_t mask = blocked->saved();
+  sigset_t defaults;
+  sigemptyset(&defaults);
   if (options.signals != ChildSignals::kInherit) {
-    sigset_t defaults;
-    sigemptyset(&defaults);
+    sigemptyset(&mask);
     if (options.signals == ChildSignals::kAll) sigfillset(&defaults);
     for (int sig : options.default_signals) sigaddset(&defaults, sig);
-    setup.ResetSignals(defaults);
   }
+  if (options.owns_terminal) {
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+  }
+  setup.SetSignals(mask, defaults);
 
   std::vector<char*> argv;
   for (const std::string& a : options.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const ExecBlock envp(options.env);
+  WaitedChild registration;
+  registration.Claim();
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(),
                                   argv.data(), envp.get());
+  registration.Started(spawned == 0 ? pid : -1);
+  blocked.reset();
   in_read.Close();
   out_write.Close();
   err_write.Close();
@@ -161,11 +261,14 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
     else
       ::fcntl(in_write.get(), F_SETFL, O_NONBLOCK);
   }
+  // Readable once the child has ended, so that its end is waited for by the same wait as
+  // its pipes (a wait a signal handler may interrupt); -1 where the system gives none, and
+  // the end is then waited for below.
+  const UniqueFd end_fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   bool cancelled = false;
-  bool reaped = false;
-  int status = 0;
+  bool ended = false;
   char buffer[65536];
-  while (out_read.get() >= 0 || err_read.get() >= 0 || in_write.get() >= 0 || options.cancelled) {
+  while (true) {
     if (!cancelled && options.cancelled && options.cancelled()) {
       ::kill(pid, SIGKILL);
       cancelled = true;
@@ -173,12 +276,16 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
     // A killed program's own children may hold its output open; do not wait for them. Nor,
     // with no pipe left, wait longer than the next look at the cancellation.
     const bool pipes = out_read.get() >= 0 || err_read.get() >= 0 || in_write.get() >= 0;
-    if ((cancelled || !pipes) && ::waitpid(pid, &status, WNOHANG) == pid) {
-      reaped = true;
+    if ((cancelled || !pipes) && HasEnded(pid)) {
+      ended = true;
       break;
     }
-    pollfd fds[3] = {
-        {out_read.get(), POLLIN, 0}, {err_read.get(), POLLIN, 0}, {in_write.get(), POLLOUT, 0}};
+    const bool watch_end = cancelled || !pipes;
+    if (watch_end && end_fd.get() < 0 && !options.cancelled) break;
+    pollfd fds[4] = {{out_read.get(), POLLIN, 0},
+                     {err_read.get(), POLLIN, 0},
+                     {in_write.get(), POLLOUT, 0},
+                     {watch_end ? end_fd.get() : -1, POLLIN, 0}};
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (options.cancelled)
       deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
@@ -208,9 +315,12 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
   in_write.Close();
   out_read.Close();
   err_read.Close();
-  if (!reaped) {
-    if (Status s = Reap(pid, status); !s) return Fail(s.error());
+  if (!ended) {
+    if (Status s = AwaitEnd(pid); !s) return Fail(s.error());
   }
+  registration.Forget();
+  int status = 0;
+  if (Status s = Reap(pid, status); !s) return Fail(s.error());
   if (cancelled) return Fail(Error::Of(ChildCancelled{}, "context canceled"));
   ChildExit result;
   if (WIFEXITED(status)) {

@@ -10,9 +10,15 @@
 //   if (!exit->Success()) return Fail(exit->Text());             // "exit status 3"
 //
 // The program is run by argument vector, never through a shell, in the environment it is
-// handed (ExecBlock), a name found by LookPath along that environment's PATH. Each standard
+// handed (ExecBlock), a name found by LookPath along that environment's PATH, a relative
+// path from this process's folder (whatever folder the child is given). Each standard
 // stream is this process's, or /dev/null, or a pipe the runner feeds or reads while it
-// waits; the wait is the one wait on descriptors (base/net/wait.h) and survives EINTR.
+// waits; the child gets no other descriptor. The wait is the one wait on descriptors
+// (base/net/wait.h), the child's end watched on a pidfd beside its pipes, and survives
+// EINTR. While it waits, the child is registered for the
+// termination signals to end it first (base/waited_children.h); a child that owns the
+// terminal (a pager, an editor) has SIGINT and SIGQUIT to itself, this process ignoring
+// them until it ends.
 #ifndef QUORIX_BASE_CHILD_PROCESS_H_
 #define QUORIX_BASE_CHILD_PROCESS_H_
 
@@ -51,8 +57,8 @@ enum class ChildSignals {
 };
 
 struct ChildOptions {
-  /// The program and its arguments: argv[0] a path (taken as given) or a name looked up
-  /// along the PATH of `env`.
+  /// The program and its arguments: argv[0] a path (a relative one from this process's
+  /// folder) or a name looked up along the PATH of `env`.
   std::vector<std::string> argv;
   /// The program's path when a caller found it already; argv[0] is then only what the
   /// child is told its name is.
@@ -72,6 +78,10 @@ struct ChildOptions {
   std::function<void(std::string_view)> on_stderr;
   ChildSignals signals = ChildSignals::kInherit;
   std::vector<int> default_signals;
+  /// The child takes the terminal and its keys (a pager, an editor): until it ends this
+  /// process ignores SIGINT and SIGQUIT, which the terminal sends the child too, and the
+  /// child gets both at their default action.
+  bool owns_terminal = false;
   /// Asked at most 50 ms apart while the child runs; true kills it (SIGKILL). The run then
   /// ends once the child is gone, whatever children of its own still hold its output.
   std::function<bool()> cancelled;

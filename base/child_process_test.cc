@@ -142,13 +142,17 @@ TEST_F(ChildProcessTest, TheProgramAndWhyItDoesNotStart) {
   const fs::path before = fs::current_path();
   fs::current_path(dir_);
   // Only the program found writes to `out_`.
-  const auto run = [&](const std::string& program, const std::string& path) {
+  const auto run = [&](const std::string& program, const std::string& path,
+                       const std::string& dir = "") {
     ChildOptions options = Shell("");
     options.argv = {program};
     options.env = Environment::Of({{"PATH", path}});
+    options.dir = dir;
     return RunChild(options);
   };
   const Result<ChildExit> found = run("tool", dir_.string());
+  // A relative path is this process's, though the child starts in another folder.
+  const Result<ChildExit> relative = run("./tool", "/nowhere", "/");
   const Result<ChildExit> missing = run("tool", "/nowhere");
   const Result<ChildExit> planted = run("tool", ":/nowhere");
   const Result<ChildExit> no_file = run((dir_ / "none").string(), "");
@@ -157,7 +161,9 @@ TEST_F(ChildProcessTest, TheProgramAndWhyItDoesNotStart) {
 
   ASSERT_THAT(found, IsOk());
   EXPECT_TRUE(found->Success());
-  EXPECT_EQ(out_, "ran\n");
+  ASSERT_THAT(relative, IsOk());
+  EXPECT_TRUE(relative->Success());
+  EXPECT_EQ(out_, "ran\nran\n");
   EXPECT_THAT(missing, IsErrorWithMessage("executable file not found in $PATH"));
   EXPECT_TRUE(missing.error().Is<ChildNotFound>());
   EXPECT_THAT(planted, IsErrorWithMessage(HasSubstr(R"(exec: "tool": found only through)")));
@@ -174,50 +180,94 @@ TEST_F(ChildProcessTest, TheProgramAndWhyItDoesNotStart) {
   given.argv[0] = "named-elsewhere";
   given.env = Environment::Of({{"PATH", "/nowhere"}});
   ASSERT_THAT(RunChild(given), IsOk());
-  EXPECT_EQ(out_, "ran\ngiven\n");
+  EXPECT_EQ(out_, "ran\nran\ngiven\n");
+}
+
+// The child gets its three streams and no other descriptor of this process: not the
+// runner's own pipe ends, nor one that something left open without O_CLOEXEC.
+TEST_F(ChildProcessTest, TheChildSeesOnlyItsThreeStreams) {
+  int leaked[2];
+  ASSERT_EQ(::pipe(leaked), 0);
+  const struct {
+    std::string name;
+    ChildInput in;
+    ChildOutput err;
+  } cases[] = {
+      {"input fed, errors read", ChildInput::kFeed, ChildOutput::kRead},
+      {"input from /dev/null, errors with the output", ChildInput::kNull, ChildOutput::kWithStdout},
+      {"this process's input and errors", ChildInput::kInherit, ChildOutput::kInherit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    out_.clear();
+    // The shell's own descriptors, listed by another program: the shell opens none.
+    ChildOptions run = Shell("ls /proc/$$/fd; true");
+    run.stdin_from = c.in;
+    run.input = "input";
+    run.stderr_to = c.err;
+    ASSERT_THAT(RunChild(run), IsOk());
+    EXPECT_EQ(out_, "0\n1\n2\n");
+  }
+  ::close(leaked[0]);
+  ::close(leaked[1]);
 }
 
 // The signal state the child starts with: this thread's (a blocked signal stays blocked,
-// an ignored one ignored), or reset as asked.
+// an ignored one ignored), or reset as asked; a child that owns the terminal gets its keys'
+// signals at their default. The ending signals the runner blocks while it starts the child
+// are never blocked in it.
 TEST_F(ChildProcessTest, TheSignalsTheChildGets) {
   sigset_t blocked, saved_mask;
   sigemptyset(&blocked);
   sigaddset(&blocked, SIGUSR1);
   ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &saved_mask), 0);
   struct sigaction ignore {
-  }, saved_action{};
+  }, saved_usr2{}, saved_int{};
   ignore.sa_handler = SIG_IGN;
-  sigaction(SIGUSR2, &ignore, &saved_action);
-  const uint64_t usr1 = uint64_t{1} << (SIGUSR1 - 1);
-  const uint64_t usr2 = uint64_t{1} << (SIGUSR2 - 1);
+  sigaction(SIGUSR2, &ignore, &saved_usr2);
+  sigaction(SIGINT, &ignore, &saved_int);
+  const auto bit = [](int sig) { return uint64_t{1} << (sig - 1); };
+  const uint64_t ending = bit(SIGHUP) | bit(SIGINT) | bit(SIGTERM) | bit(SIGQUIT);
   const struct {
     ChildSignals signals;
     std::vector<int> defaults;
+    bool owns_terminal;
     bool usr1_blocked;
     bool usr2_ignored;
+    bool int_ignored;
   } cases[] = {
-      {ChildSignals::kInherit, {}, true, true},
-      {ChildSignals::kListed, {SIGUSR2}, false, false},
-      {ChildSignals::kListed, {SIGINT}, false, true},
-      {ChildSignals::kAll, {}, false, false},
+      {ChildSignals::kInherit, {}, false, true, true, true},
+      {ChildSignals::kListed, {SIGUSR2}, false, false, false, true},
+      {ChildSignals::kListed, {SIGINT}, false, false, true, false},
+      {ChildSignals::kAll, {}, false, false, false, false},
+      {ChildSignals::kInherit, {}, true, true, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.signals));
+    SCOPED_TRACE(c.owns_terminal ? "owns the terminal" : "");
     out_.clear();
     ChildOptions run = Shell("");
     run.argv = {"grep", "-E", "^Sig(Blk|Ign):", "/proc/self/status"};
     run.signals = c.signals;
     run.default_signals = c.defaults;
+    run.owns_terminal = c.owns_terminal;
     const Result<ChildExit> exit = RunChild(run);
     ASSERT_THAT(exit, IsOk());
     std::istringstream lines(out_);
     uint64_t blk = 0, ign = 0;
     for (std::string name, mask; lines >> name >> mask;)
       (name == "SigBlk:" ? blk : ign) = std::stoull(mask, nullptr, 16);
-    EXPECT_EQ((blk & usr1) != 0, c.usr1_blocked) << out_;
-    EXPECT_EQ((ign & usr2) != 0, c.usr2_ignored) << out_;
+    EXPECT_EQ((blk & bit(SIGUSR1)) != 0, c.usr1_blocked) << out_;
+    EXPECT_EQ((ign & bit(SIGUSR2)) != 0, c.usr2_ignored) << out_;
+    EXPECT_EQ((ign & bit(SIGINT)) != 0, c.int_ignored) << out_;
+    EXPECT_EQ(blk & ending, 0u) << out_;
   }
-  sigaction(SIGUSR2, &saved_action, nullptr);
+  // And this process has its own dispositions back.
+  struct sigaction now {};
+  sigaction(SIGINT, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
+  sigaction(SIGINT, &saved_int, nullptr);
+  sigaction(SIGUSR2, &saved_usr2, nullptr);
   pthread_sigmask(SIG_SETMASK, &saved_mask, nullptr);
 }
 

@@ -256,8 +256,10 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
   if (update_demanded) cli::selfupdate::OfferUpdate(result.command, true, run_ctx);
 
   if (!result.status) {
-    // A writer that met the failed standard output leaves its report to the run's end.
+    // A writer that met the failed standard output leaves its report to the run's end; a
+    // reader that closed its pipe (SIGPIPE ignored) ended the run, which did not fail.
     if (StandardOutputFailed(result.status.error())) {
+      if (cli::OutputBufferOf(std::cout)->Closed()) return 0;
       return cli::errors::ExitCode(result.status.error());
     }
     return cli::errors::ProcessError(result.command, container.get(), result.status.error(),

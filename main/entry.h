@@ -3,7 +3,8 @@
 // Standard output is flushed at the end of a run; where the program put cli::OutputBuffer
 // under it (cli/core/output_buffer.h, main.cc does), a write of it that failed is reported
 // there, once ("write output: no space left on device"), and fails the run; a reader that
-// closed its pipe ends the process by SIGPIPE, quietly. A test that runs the entry with
+// closed its pipe ends the process by SIGPIPE, quietly, or, with SIGPIPE ignored, is no
+// failure of the run and is told nothing. A test that runs the entry with
 // std::cout over a buffer of its own reads what it printed there.
 #ifndef QUORIX_MAIN_ENTRY_H_
 #define QUORIX_MAIN_ENTRY_H_

@@ -8,6 +8,8 @@
 #include <iostream>
 
 #include "base/fs/transient_files.h"
+#include "base/standard_streams.h"
+#include "base/waited_children.h"
 #include "cli/core/executable_path.h"
 #include "cli/core/output_buffer.h"
 #include "main/entry.h"
@@ -23,6 +25,12 @@ void IgnoreFileSizeSignal(int) {}
 
 }  // namespace
 
+// Before any static initializer opens a descriptor (one does, an eventfd): no descriptor of
+// the program ever takes a closed standard stream's number.
+__attribute__((constructor(101))) static void HoldStandardStreams() {
+  quorix::FillClosedStandardStreams();
+}
+
 int main(int argc, char** argv) {
   // A write past the file-size limit (ulimit -f) then fails with EFBIG, is told and its save
   // undone, instead of ending the run without a word. Caught rather than ignored: a caught
@@ -32,6 +40,10 @@ int main(int argc, char** argv) {
   sigemptyset(&xfsz.sa_mask);
   xfsz.sa_flags = SA_RESTART;
   ::sigaction(SIGXFSZ, &xfsz, nullptr);
+  // A termination signal ends the children the run waits for, then removes the files the
+  // client holds for a moment, then ends the process.
+  quorix::fs::WatchEndingSignals();
+  quorix::EndChildrenOnEndingSignals();
   // Before anything is printed: a failed write of standard output must fail the run.
   quorix::cli::InstallStandardOutput();
   quorix::cli::InitExecutablePath(argc > 0 ? argv[0] : "");

@@ -251,6 +251,8 @@ PagerResult TryPager(std::string_view line, std::string_view input, const Enviro
   run.on_stderr = [&](std::string_view chunk) {
     result.error_output.append(chunk.substr(0, kPagerErrorLimit + 1 - result.error_output.size()));
   };
+  // The pager has the terminal and its keys (Ctrl-C among them) until it ends.
+  run.owns_terminal = true;
   const Result<ChildExit> exit = RunChild(run);
   // A pager that cannot start (one found only in the working folder among them) leaves the
   // help to be printed directly.

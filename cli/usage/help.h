@@ -82,8 +82,9 @@ struct PagerResult {
 /// Runs a pager line with `input` on its standard input and the process's standard
 /// output, in the run's environment `env` (its PATH finds the program); its error output
 /// captured, read to its end but kept to kPagerErrorLimit bytes (never inside a
-/// character) and then marked with kPagerErrorCut. A program that cannot start (one found
-/// only through an empty or relative entry of PATH among them) fails with no output.
+/// character) and then marked with kPagerErrorCut. The pager owns the terminal: SIGINT and
+/// SIGQUIT are its own until it ends. A program that cannot start (one found only through
+/// an empty or relative entry of PATH among them) fails with no output.
 PagerResult TryPager(std::string_view line, std::string_view input, const Environment& env);
 
 }  // namespace quorix::cli::usage

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
 
 #include "tests/buildtree/build_tree.h"
 
@@ -33,6 +34,15 @@ void CloseBoth(int fds[2]) {
 const std::string& QuorixBinary() {
   static const std::string path = BuildTreePath(QUORIX_BINARY);
   return path;
+}
+
+bool ProcessEnded(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  // The state follows the command's name, which may hold blanks and parentheses.
+  const size_t paren = line.rfind(')');
+  return paren != std::string::npos && line.size() > paren + 2 && line[paren + 2] == 'Z';
 }
 
 CliRunner::CliRunner(std::string binary)
@@ -111,6 +121,8 @@ RunResult CliRunner::Run(const std::vector<std::string>& args, std::string_view 
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   if (stdout_ == Stdout::kFullDevice) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+  } else if (stdout_ == Stdout::kClosed) {
+    posix_spawn_file_actions_addclose(&actions, 1);
   } else {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   }

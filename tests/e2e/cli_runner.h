@@ -93,9 +93,10 @@ class CliRunner {
 
   /// Where the standard output of Run's children goes: a pipe the runner reads into
   /// RunResult::out (the default); /dev/full, where every write fails with "no space left
-  /// on device"; or a pipe whose reader is gone before the child starts, with SIGPIPE at
-  /// its default action in the child whatever the test program does with it.
-  enum class Stdout { kRead, kFullDevice, kClosedPipe };
+  /// on device"; a pipe whose reader is gone before the child starts, with SIGPIPE at its
+  /// default action in the child whatever the test program does with it, or ignored, as
+  /// the runner ignores it; or nowhere, descriptor 1 closed.
+  enum class Stdout { kRead, kFullDevice, kClosedPipe, kClosedPipeSigpipeIgnored, kClosed };
   void SetStdout(Stdout to) { stdout_ = to; }
 
   /// Runs the binary with `args`, feeding `input` to its standard input; gives up (and
@@ -117,6 +118,10 @@ class CliRunner {
 
 /// The path of the quorix binary the build made.
 const std::string& QuorixBinary();
+
+/// Whether the process `pid` has ended: gone, or a zombie its new parent has not reaped
+/// yet (what a run left behind is reparented when the run ends).
+bool ProcessEnded(int pid);
 
 }  // namespace quorix::e2e
 

@@ -305,9 +305,17 @@ TEST_F(UpdateTest, HomebrewInstallationIsUpgradedByHomebrew) {
   EXPECT_EQ(err_.str(), "warned\n");
   EXPECT_THAT(server_.Requests(), IsEmpty());
 
-  // brew runs in the run's environment, not the process's.
+  // brew runs in the run's environment, not the process's; a failed run names it, and so
+  // does one that cannot start.
   env_.check.vars = env_.check.vars.With("BREW_STATUS", "3");
-  EXPECT_THAT(RunUpdate(exe), IsErrorWithMessage("homebrew update failed: exit status 3"));
+  EXPECT_THAT(RunUpdate(exe), IsErrorWithMessage("homebrew update failed: " + brew +
+                                                 " upgrade --cask quorix: exit status 3"));
+  std::filesystem::remove(brew);
+  env_.check.vars = env_.check.vars.With("PATH", "/nowhere");
+  EXPECT_THAT(
+      RunUpdate(exe),
+      IsErrorWithMessage("homebrew update failed: " + brew +
+                         " upgrade --cask quorix: cannot start: no such file or directory"));
 }
 
 TEST(MoveFileTest, CopiesAcrossFileSystemsAndRemovesTheSource) {

@@ -45,6 +45,14 @@ ChildOptions BrewRun(const HomebrewInstallation& installation,
   return run;
 }
 
+// `cause` named after the run it ended, "/opt/homebrew/bin/brew upgrade --cask quorix: …",
+// as a failed run of terraform is: a brew that is not there is told by its path.
+Error NamedAfter(const ChildOptions& run, const Error& cause) {
+  std::string name;
+  for (const std::string& word : run.argv) name += (name.empty() ? "" : " ") + word;
+  return Error::WithCause(name + ": " + cause.Message(), cause);
+}
+
 }  // namespace
 
 std::string_view HomebrewInstallation::KindFlag() const {
@@ -131,7 +139,7 @@ Result<CheckResult> CheckHomebrew(const vosdk::conn::CallContext& ctx,
       return Fail(Error::Wrap("query Homebrew updates", vosdk::conn::ContextDeadlineExceeded()));
     }
     if (ctx.Done()) return Fail(Error::Wrap("query Homebrew updates", ctx.Err().error()));
-    return Fail(Error::Wrap("query Homebrew updates", result.error()));
+    return Fail(Error::Wrap("query Homebrew updates", NamedAfter(run, result.error())));
   }
   if (!result->exit_status || (*result->exit_status != 0 && *result->exit_status != 1)) {
     return Fail(Error::Wrap("query Homebrew updates", Error(result->Text())));
@@ -147,8 +155,8 @@ Status UpgradeHomebrew(const vosdk::conn::CallContext& ctx,
   run.on_stderr = WriteChunksTo(err_out);
   run.cancelled = [&] { return ctx.Done(); };
   auto result = RunChild(run);
-  if (!result) return Fail(result.error());
-  if (!result->Success()) return Fail(result->Text());
+  if (!result) return Fail(NamedAfter(run, result.error()));
+  if (!result->Success()) return Fail(NamedAfter(run, Error(result->Text())));
   return Ok();
 }
 

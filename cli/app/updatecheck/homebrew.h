@@ -60,7 +60,8 @@ Result<CheckResult> ParseHomebrewOutdated(std::string_view json, HomebrewKind ki
                                           int exit_status);
 
 /// Runs `brew upgrade --formula|--cask quorix`, its output passed to `out` and `err_out`,
-/// until it ends or `ctx` does.
+/// until it ends or `ctx` does. A failure names the run ("/opt/homebrew/bin/brew upgrade
+/// --cask quorix: exit status 1", "…: cannot start: no such file or directory").
 Status UpgradeHomebrew(const vosdk::conn::CallContext& ctx,
                        const HomebrewInstallation& installation, std::ostream& out,
                        std::ostream& err_out);

@@ -2,7 +2,8 @@
 // peer: get-credentials writes the kubeconfig entry, kubectl reads it, runs quorix's
 // get-token as its exec plugin and sends the token to a loopback HTTPS stand-in of the
 // cluster's API. Also: concurrent writers keep every entry, a writer killed before its
-// rename leaves the old file, and the refusals that leave the file alone.
+// rename leaves the old file, the refusals that leave the file alone, and a hanging
+// kubectl ended with the run that a termination signal ends.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -227,6 +229,41 @@ TEST_F(CredentialsTest, KubectlReadsTheEntryAndAuthenticatesThroughGetToken) {
   EXPECT_THAT(version.out, HasSubstr("\"gitVersion\": \"v1.30.1\"")) << version.err;
   EXPECT_GT(api_.authorized(), 0);
   EXPECT_EQ(api_.refused(), 0);
+}
+
+// A kubectl that hangs while the run asks for its version: a termination signal to the run
+// ends kubectl first, then the run by that signal.
+TEST_F(CredentialsTest, ATerminationSignalEndsAHangingKubectlWithTheRun) {
+  const std::string bin = cli_.HomePath("hanging-bin");
+  const std::string pid_file = cli_.HomePath("kubectl.pid");
+  const std::string release = cli_.HomePath("release");
+  std::filesystem::create_directories(bin);
+  // It waits for the test to let it go (30 s at most), never for a signal by its process
+  // ID: once it is gone, another process may have that ID.
+  std::ofstream(bin + "/kubectl") << "#!/bin/sh\necho $$ > '" << pid_file
+                                  << "'\nfor _ in $(seq 600); do [ -e '" << release
+                                  << "' ] && exit 0; sleep 0.05; done\n";
+  std::filesystem::permissions(bin + "/kubectl", std::filesystem::perms::owner_all);
+  cli_.SetEnv("PATH", bin + ":/usr/bin:/bin");
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    std::filesystem::remove(pid_file);
+    std::filesystem::remove(release);
+    std::unique_ptr<e2e::CliProcess> run = cli_.Start(
+        {"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
+    pid_t kubectl = 0;
+    for (int i = 0; i < 2000 && kubectl == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::string text = ReadFile(pid_file);
+      if (!text.empty() && text.back() == '\n') kubectl = std::stoi(text);
+    }
+    ASSERT_GT(kubectl, 0) << "kubectl never ran";
+    const e2e::RunResult r = run->Stop(sig);
+    const bool ended = e2e::ProcessEnded(kubectl);
+    std::ofstream(release).close();
+    EXPECT_EQ(r.exit_code, 128 + sig) << r.err;
+    EXPECT_TRUE(ended) << "kubectl outlived the run";
+  }
 }
 
 // A run as root given the user's home (`sudo -E`), once making the kubeconfig and once

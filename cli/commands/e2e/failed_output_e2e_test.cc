@@ -1,12 +1,15 @@
 // The real program with its standard output on a full device (/dev/full) through every
 // way it prints: each output form of a listing, help, completion scripts, the
 // documentation, log reads and following them. Each run ends with the one error line and a
-// non-zero exit, instead of success with nothing written; a reader that closed its pipe
-// ends the run quietly by SIGPIPE, as ever.
+// non-zero exit, instead of success with nothing written, and so does a run whose standard
+// output is closed; a reader that closed its pipe ends the run quietly, by SIGPIPE, as
+// ever, or with it ignored, by the run's own outcome.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -78,17 +81,50 @@ TEST_F(FailedOutputTest, EveryWayOfPrintingEndsWithTheWriteFailure) {
   }
 }
 
+// A reader that closed its pipe ends the run quietly: by SIGPIPE at its default action, or,
+// with it ignored where the program was started (`trap '' PIPE`), by the run's own outcome,
+// the failed write told nothing.
 TEST_F(FailedOutputTest, AReaderThatClosedItsPipeEndsTheRunQuietly) {
-  cli_.SetStdout(CliRunner::Stdout::kClosedPipe);
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"version"},
-                                             {"compute", "disk", "list", "--format", "json"},
-                                             {"logging", "query", "--bucket", "b", "--follow"}}) {
+  const struct {
+    const char* name;
+    CliRunner::Stdout to;
+    int exit_code;
+  } modes[] = {{"SIGPIPE at its default", CliRunner::Stdout::kClosedPipe, 128 + SIGPIPE},
+               {"SIGPIPE ignored", CliRunner::Stdout::kClosedPipeSigpipeIgnored, 0}};
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    cli_.SetStdout(mode.to);
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"version"},
+                                               {"compute", "disk", "list", "--format", "json"},
+                                               {"logging", "query", "--bucket", "b", "--follow"}}) {
+      SCOPED_TRACE(args[0]);
+      const RunResult r = cli_.Run(args, "", std::chrono::seconds(30));
+      EXPECT_EQ(r.exit_code, mode.exit_code);
+      EXPECT_EQ(r.err, "");
+    }
+  }
+}
+
+// A closed standard output is no file for the program's own descriptors to take: what the
+// run prints goes nowhere and fails as on a full device, and the configuration it read
+// (and the lock beside it) never receives it.
+TEST_F(FailedOutputTest, AClosedStandardOutputFailsTheRunAndReceivesNothing) {
+  const std::string config = cli_.HomePath(".quorix/config.yaml");
+  const auto contents = [&config] {
+    std::ifstream in(config, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string before = contents();
+  cli_.SetStdout(CliRunner::Stdout::kClosed);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"version"}, {"profile", "list"}, {"compute", "disk", "list", "--format", "json"}}) {
     SCOPED_TRACE(args[0]);
     const RunResult r = cli_.Run(args, "", std::chrono::seconds(30));
-    EXPECT_EQ(r.exit_code, 128 + SIGPIPE);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 5);
+    EXPECT_EQ(r.err, "Error: write output: bad file descriptor\n");
   }
+  EXPECT_EQ(contents(), before);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "base/fs/transient_files.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "base/waited_children.h"
 
 namespace quorix::cli::io::editor {
 
@@ -38,8 +39,11 @@ bool g_modes_saved = false;
 const char* g_note = nullptr;
 size_t g_note_size = 0;
 
-// Async-signal-safe: tcsetattr, write, unlink and _exit only.
-extern "C" void RestoreAndExit(int) {
+// Async-signal-safe: the editor's end, tcsetattr, write, unlink and _exit only.
+extern "C" void RestoreAndExit(int sig, siginfo_t* info, void*) {
+  // The editor goes first: it restores the terminal as it leaves, then the modes saved
+  // here are put back over whatever it left.
+  quorix::EndWaitedChildrenNow(sig, info);
   if (g_modes_saved) tcsetattr(g_tty_fd, TCSANOW, &g_saved_modes);
   for (size_t done = 0; done < g_note_size;) {
     const ssize_t n = write(STDERR_FILENO, g_note + done, g_note_size - done);
@@ -52,7 +56,9 @@ extern "C" void RestoreAndExit(int) {
   _exit(1);
 }
 
-constexpr int kWatchedSignals[] = {SIGHUP, SIGINT, SIGTERM, SIGQUIT};
+// The signals that end the run while the editor runs; SIGINT and SIGQUIT are the editor's
+// own (the runner ignores them here while it runs).
+constexpr int kWatchedSignals[] = {SIGHUP, SIGTERM};
 
 // Saves the terminal's modes and watches the signals for the editor's lifetime.
 class TerminalGuard {
@@ -70,7 +76,8 @@ class TerminalGuard {
       g_modes_saved = true;
     }
     struct sigaction action = {};
-    action.sa_handler = RestoreAndExit;
+    action.sa_sigaction = RestoreAndExit;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     for (size_t i = 0; i < std::size(kWatchedSignals); ++i)
       sigaction(kWatchedSignals[i], &action, &previous_[i]);
@@ -245,10 +252,11 @@ Status Launch(const EditorCommand& editor, const std::string& path, const Enviro
   run.argv.push_back(path);
   run.env = env;
   // The signals that end this run reach the editor at their default action, even where
-  // this process ignores one.
+  // this process ignores one; so do the keys' signals, which are the editor's.
   run.signals = ChildSignals::kListed;
   run.default_signals.assign(std::begin(kWatchedSignals), std::end(kWatchedSignals));
-  run.default_signals.push_back(SIGPIPE);
+  run.default_signals.insert(run.default_signals.end(), {SIGINT, SIGQUIT, SIGPIPE});
+  run.owns_terminal = true;
 
   TerminalGuard terminal(interrupted_note);
   const Result<ChildExit> exit = RunChild(run);

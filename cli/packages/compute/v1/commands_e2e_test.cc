@@ -357,17 +357,23 @@ esac
 exit 99
 )SH";
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  cli_.SetEnv("TERRAFORM_BIN", script);
-
-  e2e::RunResult r = Run({"get", "computedisk-e00d1", "--format", "terraform"});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_THAT(r.out, HasSubstr("resource \"quorix_compute_v1_disk\" \"exported\" {\n"
-                               "  id = \"computedisk-e00d1\"\n}\n"));
-  EXPECT_EQ(platform_->Calls(kGet).size(), 1u);
+  // A relative path is the folder's the run started in (the home), though terraform runs in
+  // a workspace of its own.
+  for (const std::string& program : {script, std::string("./terraform")}) {
+    SCOPED_TRACE(program);
+    platform_->ClearCalls();
+    cli_.SetEnv("TERRAFORM_BIN", program);
+    e2e::RunResult r = Run({"get", "computedisk-e00d1", "--format", "terraform"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("resource \"quorix_compute_v1_disk\" \"exported\" {\n"
+                                 "  id = \"computedisk-e00d1\"\n}\n"));
+    EXPECT_EQ(platform_->Calls(kGet).size(), 1u);
+  }
 
   // Reads without an export name refuse the format before any call.
   platform_->ClearCalls();
-  r = cli_.Run({"compute", "image", "get", "computeimage-e00i1", "--format", "terraform"});
+  e2e::RunResult r =
+      cli_.Run({"compute", "image", "get", "computeimage-e00i1", "--format", "terraform"});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_EQ(r.err, "Error: terraform format is not supported for this command\n");
   EXPECT_TRUE(platform_->Calls().empty());

@@ -4,8 +4,9 @@
 // unreadable text declined or fixed on a second pass, a changed ID, a refusal the user may
 // fix and one that ends the run, edit-by-name under a new name, --async, the editor's
 // precedence and words, refused formats, validate-only, --debug, a signal while the
-// editor runs (the edited file kept and named), and the confirmation on a pseudo-terminal
-// with the terminal's modes restored after the editor.
+// editor runs (the editor ended, the edited file kept and named; the interrupt and quit keys
+// left to the editor, vim's among them), and the confirmation on a pseudo-terminal with the
+// terminal's modes restored after the editor.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -90,9 +91,13 @@ class EditTest : public e2e::FakePlatformTest {
 
   // `edit` of the disk with `editor` on a pseudo-terminal, against the platform, with the
   // variables that choose another editor or profile unset; `env` comes on top.
+  // With `under_shell`, a shell leads the terminal's session and runs the edit, as on a
+  // user's terminal: the terminal then stays when the run ends, and so would what the run
+  // left on it.
   Result<std::unique_ptr<PtySession>> EditOnATerminal(const std::string& editor,
                                                       std::vector<std::string> env = {},
-                                                      std::vector<std::string> unset = {}) {
+                                                      std::vector<std::string> unset = {},
+                                                      bool under_shell = false) {
     PtyOptions options{
         .env = {"HOME=" + cli_.Home(), "TERM=xterm-256color", "QUORIX_CLI_TEST=1",
                 "QUORIX_METADATA_HOST=127.0.0.1:1", "QUORIX_IAM_TOKEN=v1.test-token",
@@ -104,9 +109,22 @@ class EditTest : public e2e::FakePlatformTest {
         .cwd = cli_.Home()};
     options.env.insert(options.env.end(), env.begin(), env.end());
     options.unset_env.insert(options.unset_env.end(), unset.begin(), unset.end());
-    return PtySession::Spawn(
-        {e2e::QuorixBinary(), "compute", "disk", "edit", kDiskId, "--editor", editor},
-        std::move(options));
+    std::vector<std::string> argv = {e2e::QuorixBinary(), "compute", "disk", "edit", kDiskId,
+                                     "--editor",          editor};
+    if (under_shell) {
+      argv.insert(argv.begin(),
+                  {"/bin/sh", "-c", "\"$0\" \"$@\"; echo \"the run ended: $?\"; exec sleep 10"});
+    }
+    return PtySession::Spawn(std::move(argv), std::move(options));
+  }
+
+  // The run under the shell of `session`, once it started.
+  static pid_t RunUnderShell(PtySession& session) {
+    const std::string children = "/proc/" + std::to_string(session.pid()) + "/task/" +
+                                 std::to_string(session.pid()) + "/children";
+    pid_t run = 0;
+    std::ifstream(children) >> run;
+    return run;
   }
 
   // Pumps the session until the editor has made `path`.
@@ -478,40 +496,113 @@ TEST_F(EditTest, ASignalWhileTheEditorRunsRestoresTheTerminalAndEndsTheRun) {
   EXPECT_TRUE(platform_->Calls(kUpdate).empty());
 }
 
-// Whichever signal ends the run while the editor runs, the user's changes stay in the one
-// file the run made, and the run says where, as a failed edit does.
-TEST_F(EditTest, ASignalWhileTheEditorRunsKeepsTheEditedFileAndNamesIt) {
-  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+// A hang-up or termination signal while the editor runs ends the editor, then the run:
+// the user's changes stay in the one file the run made, and the run says where, as a
+// failed edit does. The terminal's session outlives the run, as a user's does.
+TEST_F(EditTest, ASignalWhileTheEditorRunsEndsItKeepsTheEditedFileAndNamesIt) {
+  for (int sig : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     for (const std::string& path : TempFiles()) std::filesystem::remove(path);
     const std::string started = cli_.HomePath("started");
     const std::string release = cli_.HomePath("release-" + std::to_string(sig));
+    const std::string pid_file = cli_.HomePath("editor.pid");
     std::filesystem::remove(started);
     // The editor waits for the test to let it go (30 s at most), never for a signal by its
     // process ID: once it is gone, another process may have that ID.
-    const std::string editor =
-        WriteEditor("waiting.sh", "sed -i 's/name: disk-1/name: disk-edited/' \"$f\"\ntouch '" +
-                                      started + "'\nfor _ in $(seq 600); do [ -e '" + release +
-                                      "' ] && exit 0; sleep 0.05; done");
-    auto s = EditOnATerminal(editor, {"NO_COLOR=1"});
+    const std::string editor = WriteEditor(
+        "waiting.sh", "sed -i 's/name: disk-1/name: disk-edited/' \"$f\"\necho $$ > '" + pid_file +
+                          "'\ntouch '" + started + "'\nfor _ in $(seq 600); do [ -e '" + release +
+                          "' ] && exit 0; sleep 0.05; done");
+    auto s = EditOnATerminal(editor, {"NO_COLOR=1"}, {}, /*under_shell=*/true);
     ASSERT_TRUE(s.has_value()) << s.error().Message();
     PtySession& session = **s;
     ASSERT_TRUE(WaitForFile(session, started));
-    ASSERT_TRUE(session.Signal(sig).has_value());
-    auto status = session.Wait();
-    // The editor is left running by the run it belonged to; the test lets it end.
+    const pid_t editor_pid = std::stoi(ReadAll(pid_file));
+    const pid_t run = RunUnderShell(session);
+    ASSERT_GT(run, 0);
+    ASSERT_EQ(kill(run, sig), 0);
+    const bool ended = session.WaitForText("the run ended: 1");
+    const bool editor_gone = e2e::ProcessEnded(editor_pid);
+    // An editor the run left behind is let go.
     std::ofstream(release).close();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+    ASSERT_TRUE(ended) << session.screen().Text();
+    EXPECT_TRUE(editor_gone) << "the editor outlived the run";
     const std::vector<std::string> files = TempFiles();
     ASSERT_EQ(files.size(), 1u) << ::testing::PrintToString(files);
     EXPECT_THAT(files[0], MatchesRegex(tmp_ + "/computedisk-e00d1-[0-9]+-edit\\.yaml"));
     EXPECT_THAT(ReadAll(files[0]), HasSubstr("name: disk-edited\n"));
-    EXPECT_THAT(session.output(),
-                EndsWith("A copy of your changes has been stored to \"" + files[0] + "\"\r\n"));
+    EXPECT_THAT(session.output(), HasSubstr("A copy of your changes has been stored to \"" +
+                                            files[0] + "\"\r\nthe run ended: 1\r\n"));
     EXPECT_THAT(session.output(), Not(HasSubstr("Error")));
     EXPECT_TRUE(platform_->Calls(kUpdate).empty());
   }
+}
+
+// The interrupt and quit signals are the editor's while it runs, sent to the whole
+// foreground group or to the run alone: the run waits for the editor, which here ends by
+// itself when told, and then goes on with what it wrote.
+TEST_F(EditTest, InterruptsWhileTheEditorRunsAreTheEditorsAndTheRunGoesOn) {
+  const struct {
+    std::string name;
+    int sig;
+    bool group;
+  } cases[] = {{"interrupt to the group", SIGINT, true},
+               {"quit to the group", SIGQUIT, true},
+               {"interrupt to the run", SIGINT, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform_->ClearCalls();
+    for (const std::string& path : TempFiles()) std::filesystem::remove(path);
+    const std::string started = cli_.HomePath("started");
+    const std::string done = cli_.HomePath("done");
+    std::filesystem::remove(started);
+    std::filesystem::remove(done);
+    // The editor takes the signals as a full-screen editor would, and ends once told to.
+    const std::string editor =
+        WriteEditor("keys.sh", "trap 'echo got >> \"" + done + ".signals\"' INT QUIT\n" +
+                                   "sed -i 's/team: .*/team: " + std::to_string(&c - cases) +
+                                   "/' \"$f\"\n" + "touch '" + started + "'\nwhile [ ! -e '" +
+                                   done + "' ]; do sleep 0.05; done");
+    auto s = EditOnATerminal(editor, {"NO_COLOR=1"});
+    ASSERT_TRUE(s.has_value()) << s.error().Message();
+    PtySession& session = **s;
+    ASSERT_TRUE(WaitForFile(session, started));
+    ASSERT_EQ(kill(c.group ? -session.pid() : session.pid(), c.sig), 0);
+    session.Pump(std::chrono::milliseconds(300));
+    EXPECT_FALSE(session.Wait(std::chrono::milliseconds(0)).has_value()) << "the run ended";
+    std::ofstream(done).flush();
+    ASSERT_TRUE(session.WaitForText("Do you want to perform this update? [Y/n]"))
+        << session.screen().Text();
+    ASSERT_TRUE(session.Send("y\r").has_value());
+    auto status = session.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << session.screen().Text();
+    EXPECT_EQ(platform_->Calls(kUpdate).size(), 1u);
+    EXPECT_EQ(ReadAll(done + ".signals"), c.group ? "got\n" : "");
+    std::filesystem::remove(done + ".signals");
+  }
+}
+
+// With vim itself: the interrupt the terminal's group gets while vim runs leaves vim on the
+// terminal and the run waiting; vim's own quit ends the edit as an unchanged one does.
+TEST_F(EditTest, VimKeepsTheTerminalThroughAnInterruptAndTheRunGoesOnAfterIt) {
+  if (!std::filesystem::exists("/usr/bin/vim")) GTEST_SKIP() << "no vim";
+  const std::string vim = "/usr/bin/vim -u NONE -i NONE -N -n";
+  auto s = EditOnATerminal(vim, {"NO_COLOR=1"});
+  ASSERT_TRUE(s.has_value()) << s.error().Message();
+  PtySession& session = **s;
+  ASSERT_TRUE(session.WaitForText("forbid_deletion: true")) << session.screen().Text();
+  ASSERT_EQ(kill(-session.pid(), SIGINT), 0);
+  ASSERT_TRUE(session.Send("\x03").has_value());  // Ctrl-C as vim reads it
+  session.Pump(std::chrono::milliseconds(300));
+  EXPECT_FALSE(session.Wait(std::chrono::milliseconds(0)).has_value()) << "the run ended";
+  // vim still has the terminal and edits on.
+  ASSERT_TRUE(session.Send(":q!\r").has_value());
+  auto status = session.Wait(std::chrono::seconds(30));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 3) << session.output();
+  EXPECT_THAT(session.output(), HasSubstr("nothing to update"));
+  EXPECT_TRUE(platform_->Calls(kUpdate).empty());
 }
 
 }  // namespace

@@ -1,0 +1,166 @@
+#include "base/waited_children.h"
+
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <mutex>
+
+namespace quorix {
+namespace {
+
+// Fixed slots, so that a signal handler can walk them: a slot's pid is valid once its
+// state is kSlotReady.
+enum WaitedSlotState : int { kSlotFree = 0, kSlotClaimed = 1, kSlotReady = 2 };
+constexpr int kWaitedSlots = 16;
+constinit std::atomic<int> slot_states[kWaitedSlots]{};
+constinit std::atomic<pid_t> slot_pids[kWaitedSlots]{};
+
+// Set once a termination signal began to end the waited children: the process is ending.
+constinit std::atomic<bool> ending{false};
+
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
+struct sigaction previous_actions[NSIG];
+std::once_flag installed;
+
+// Milliseconds on the monotonic clock. Async-signal-safe.
+int64_t NowMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+}
+
+void SleepMs(int ms) {
+  timespec pause{0, ms * 1'000'000L};
+  ::nanosleep(&pause, nullptr);
+}
+
+// Whether the child has ended, without reaping it (its waiter does): a zombie, or already
+// reaped by its waiter.
+bool Ended(pid_t pid) {
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+    return errno == ECHILD;
+  return info.si_pid == pid;
+}
+
+// Waits until each of `pids` has ended or `limit_ms` passed; whether they all ended.
+bool AwaitEnd(const pid_t* pids, int count, int64_t limit_ms) {
+  const int64_t deadline = NowMs() + limit_ms;
+  while (true) {
+    bool all = true;
+    for (int i = 0; i < count && all; ++i) all = Ended(pids[i]);
+    if (all) return true;
+    if (NowMs() >= deadline) return false;
+    SleepMs(5);
+  }
+}
+
+void OnEndingSignal(int sig, siginfo_t* info, void* context) {
+  EndWaitedChildrenNow(sig, info);
+  const struct sigaction& prev = previous_actions[sig];
+  if ((prev.sa_flags & SA_SIGINFO) != 0 && prev.sa_sigaction != nullptr) {
+    prev.sa_sigaction(sig, info, context);
+    return;
+  }
+  if (prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN) {
+    prev.sa_handler(sig);
+    return;
+  }
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(sig, &dfl, nullptr);
+  // Delivered when the handler returns, the signal now unblocked.
+  ::raise(sig);
+}
+
+void InstallHandlers() {
+  for (int sig : kEndingSignals) {
+    struct sigaction prev {};
+    if (::sigaction(sig, nullptr, &prev) != 0) continue;
+    // An ignored signal ends nothing.
+    if ((prev.sa_flags & SA_SIGINFO) == 0 && prev.sa_handler == SIG_IGN) continue;
+    previous_actions[sig] = prev;
+    struct sigaction act {};
+    act.sa_sigaction = &OnEndingSignal;
+    act.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&act.sa_mask);
+    ::sigaction(sig, &act, nullptr);
+  }
+}
+
+}  // namespace
+
+void EndChildrenOnEndingSignals() { std::call_once(installed, InstallHandlers); }
+
+void EndWaitedChildrenNow(int sig, const siginfo_t* info) {
+  // A signal from the terminal (SI_KERNEL) reached the children too: the foreground group
+  // is theirs as well, and a second one would make some (terraform) stop at once.
+  const bool send_on = info == nullptr || info->si_code <= 0;
+  ending.store(true);
+  pid_t pids[kWaitedSlots];
+  int count = 0;
+  // A child being started on another thread is known a moment later.
+  const int64_t claim_deadline = NowMs() + 1000;
+  for (int i = 0; i < kWaitedSlots; ++i) {
+    int state = slot_states[i].load(std::memory_order_acquire);
+    while (state == kSlotClaimed && NowMs() < claim_deadline) {
+      SleepMs(1);
+      state = slot_states[i].load(std::memory_order_acquire);
+    }
+    if (state == kSlotReady) pids[count++] = slot_pids[i].load(std::memory_order_relaxed);
+  }
+  if (count == 0) return;
+  for (int i = 0; i < count; ++i) {
+    if (send_on) ::kill(pids[i], sig);
+    // A stopped child acts on the signal only once it runs again.
+    ::kill(pids[i], SIGCONT);
+  }
+  if (AwaitEnd(pids, count, kChildEndGrace.count())) return;
+  for (int i = 0; i < count; ++i) {
+    if (!Ended(pids[i])) ::kill(pids[i], SIGKILL);
+  }
+  AwaitEnd(pids, count, kChildEndGrace.count());
+}
+
+void HoldWhileEnding() {
+  if (!ending.load()) return;
+  // The handler ends the children, then the process; this is the most it may take.
+  const int64_t deadline = NowMs() + 2 * kChildEndGrace.count() + 2000;
+  while (NowMs() < deadline) SleepMs(10);
+}
+
+bool WaitedChild::Claim() {
+  HoldWhileEnding();
+  for (int i = 0; i < kWaitedSlots; ++i) {
+    int expected = kSlotFree;
+    if (slot_states[i].compare_exchange_strong(expected, kSlotClaimed, std::memory_order_acquire)) {
+      slot_ = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+void WaitedChild::Started(pid_t pid) {
+  if (slot_ < 0) return;
+  if (pid <= 0) {
+    Forget();
+    return;
+  }
+  slot_pids[slot_].store(pid, std::memory_order_relaxed);
+  slot_states[slot_].store(kSlotReady, std::memory_order_release);
+}
+
+void WaitedChild::Forget() {
+  if (slot_ < 0) return;
+  slot_states[slot_].store(kSlotFree, std::memory_order_release);
+  slot_ = -1;
+  HoldWhileEnding();
+}
+
+}  // namespace quorix

@@ -1,0 +1,70 @@
+// The children a run is waiting for, and what a termination signal does to them: none of
+// them outlives the process that such a signal ends.
+//
+//   fs::WatchEndingSignals();        // the removal of transient files, beneath
+//   EndChildrenOnEndingSignals();    // the program's entry, once, at start
+//   ...
+//   RunChild(run);                   // registers its child while it waits for it
+//
+// RunChild registers every child from its start until it is reaped. Once
+// EndChildrenOnEndingSignals is installed, SIGHUP, SIGINT or SIGTERM first ends them: the
+// signal is sent on to each (unless the terminal sent it, which reaches the whole
+// foreground group they share), each is given a moment to end, and what is left is
+// killed (SIGKILL); then the signal has the effect it had before. A handler that ends the
+// process itself (the editor launcher's) calls EndWaitedChildrenNow first.
+#ifndef QUORIX_BASE_WAITED_CHILDREN_H_
+#define QUORIX_BASE_WAITED_CHILDREN_H_
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <chrono>
+
+namespace quorix {
+
+/// How long a child that was sent the signal may take to end before it is killed.
+inline constexpr std::chrono::milliseconds kChildEndGrace{2000};
+
+/// Installs the ending of the waited children on SIGHUP, SIGINT and SIGTERM, over the
+/// disposition each has now (one that is ignored stays ignored); once per process. A
+/// handler installed afterwards finds it as the disposition to pass the signal on to. The
+/// removal of transient files (base/fs/transient_files.h) must be in place before it, so
+/// that it runs after the children are gone.
+void EndChildrenOnEndingSignals();
+
+/// Ends every registered child as `sig` would (see the file comment) and returns once they
+/// are gone. `info` is the signal's, or null for one this process sends on anyway.
+/// Async-signal-safe.
+void EndWaitedChildrenNow(int sig, const siginfo_t* info);
+
+/// Where a termination signal is ending the process on another thread, waits for that end
+/// (up to a bound), so that the run neither starts a child the signal's handler would miss
+/// nor goes on as if its child had ended by itself; otherwise returns at once.
+void HoldWhileEnding();
+
+/// One child in the registry, from just before it is started to just before it is reaped.
+/// The thread that starts it keeps the ending signals blocked from Claim to Started, so
+/// that a handler never waits on its own thread for the slot.
+class WaitedChild {
+ public:
+  WaitedChild() = default;
+  ~WaitedChild() { Forget(); }
+  WaitedChild(const WaitedChild&) = delete;
+  WaitedChild& operator=(const WaitedChild&) = delete;
+
+  /// Takes a slot for a child about to start (after HoldWhileEnding); false when every slot
+  /// is taken.
+  bool Claim();
+  /// The child started as `pid`, or (-1) did not start.
+  void Started(pid_t pid);
+  /// Gives the slot back: the child is about to be reaped, and its pid is no longer its own.
+  /// Then HoldWhileEnding.
+  void Forget();
+
+ private:
+  int slot_ = -1;  // the slot held, or -1
+};
+
+}  // namespace quorix
+
+#endif  // QUORIX_BASE_WAITED_CHILDREN_H_

@@ -1,0 +1,206 @@
+#include "base/waited_children.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "base/child_process.h"
+
+namespace quorix {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Whether `pid` has ended: gone, or a zombie its new parent has not reaped yet.
+bool Gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return true;
+  std::string line;
+  std::getline(stat, line);
+  const size_t paren = line.rfind(')');
+  return paren != std::string::npos && line.size() > paren + 2 && line[paren + 2] == 'Z';
+}
+
+// Each case runs in a process of its own, which the signal ends.
+class WaitedChildrenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("waited-children-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Forks a process that installs the handlers and runs `body` (the child's shell text) to
+  // its end; returns its pid once the child has written its pid to `pid_file_`.
+  pid_t StartRunner(const std::string& body, bool owns_terminal = false) {
+    const pid_t runner = ::fork();
+    if (runner == 0) {
+      EndChildrenOnEndingSignals();
+      ChildOptions run;
+      run.argv = {"/bin/sh", "-c", "echo $$ > '" + pid_file_.string() + "'; " + body};
+      run.env = Environment::Of({{"PATH", "/usr/bin:/bin"}});
+      run.stdin_from = ChildInput::kNull;
+      run.signals = ChildSignals::kAll;
+      run.owns_terminal = owns_terminal;
+      const Result<ChildExit> exit = RunChild(run);
+      std::ofstream(dir_ / "runner-went-on") << (exit ? exit->Text() : exit.error().Message());
+      ::_exit(0);
+    }
+    return runner;
+  }
+
+  // The child's pid, once it wrote it.
+  pid_t ChildPid() {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+      const std::string text = ReadAll(pid_file_);
+      if (!text.empty() && text.back() == '\n') return std::stoi(text);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1;
+  }
+
+  // The runner's wait status.
+  static int Reap(pid_t runner) {
+    int status = 0;
+    while (::waitpid(runner, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+  }
+
+  fs::path dir_;
+  fs::path pid_file_ =
+      fs::temp_directory_path() / ("waited-children-" + std::to_string(::getpid())) / "child.pid";
+};
+
+// A termination signal sent to the process alone reaches the child: it ends (by its own
+// trap, which tells the signal it got), and only then does the process end by the signal.
+TEST_F(WaitedChildrenTest, ATerminationSignalEndsTheChildFirst) {
+  const struct {
+    int sig;
+    std::string name;
+  } cases[] = {{SIGTERM, "TERM"}, {SIGHUP, "HUP"}, {SIGINT, "INT"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(pid_file_);
+    const std::string got = (dir_ / "got").string();
+    fs::remove(got);
+    std::string traps;
+    for (const char* name : {"HUP", "INT", "TERM"})
+      traps += "trap 'echo " + std::string(name) + " > \"" + got + "\"; exit 7' " + name + "; ";
+    const pid_t runner = StartRunner(traps + "while :; do sleep 0.1; done");
+    const pid_t child = ChildPid();
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::kill(runner, c.sig), 0);
+    const int status = Reap(runner);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
+    EXPECT_TRUE(Gone(child));
+    // The trap ran before the process ended: the signal was sent on, not a SIGKILL.
+    EXPECT_EQ(ReadAll(got), c.name + "\n");
+    EXPECT_FALSE(fs::exists(dir_ / "runner-went-on"));
+  }
+}
+
+// A child that ignores the signal is killed after a moment; the process still ends by the
+// signal it got.
+TEST_F(WaitedChildrenTest, AChildThatIgnoresTheSignalIsKilledAfterAMoment) {
+  const pid_t runner = StartRunner("trap '' TERM; while :; do sleep 1; done");
+  const pid_t child = ChildPid();
+  ASSERT_GT(child, 0);
+  const auto start = Clock::now();
+  ASSERT_EQ(::kill(runner, SIGTERM), 0);
+  const int status = Reap(runner);
+  EXPECT_GE(Clock::now() - start, kChildEndGrace);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(Gone(child));
+}
+
+// The terminal's signal reached the child as well (they share the foreground group): it is
+// not sent a second one, which would make some programs give up their own clean end.
+TEST_F(WaitedChildrenTest, ASignalFromTheTerminalIsNotSentTwice) {
+  const fs::path count = dir_ / "count";
+  const pid_t runner = ::fork();
+  if (runner == 0) {
+    EndChildrenOnEndingSignals();
+    // The test stands in for the terminal: it signals the child itself, and this process
+    // with the kernel's own code, as the terminal's driver does.
+    std::thread terminal([&] {
+      std::string pid_text;
+      while (pid_text.empty() || pid_text.back() != '\n') {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pid_text = ReadAll(pid_file_);
+      }
+      ::kill(std::stoi(pid_text), SIGINT);
+      siginfo_t info{};
+      info.si_signo = SIGINT;
+      info.si_code = SI_KERNEL;
+      // Only a thread's own signal may carry the kernel's code.
+      ::syscall(SYS_rt_tgsigqueueinfo, ::getpid(), ::gettid(), SIGINT, &info);
+    });
+    terminal.detach();
+    ChildOptions run;
+    // Counts the interrupts it gets, and ends a moment after the first.
+    run.argv = {"/bin/sh", "-c",
+                "echo $$ > '" + pid_file_.string() + "'; n=0; trap 'n=$((n+1)); echo $n > \"" +
+                    count.string() + "\"' INT; while [ $n = 0 ]; do sleep 0.05; done; sleep 0.3"};
+    run.env = Environment::Of({{"PATH", "/usr/bin:/bin"}});
+    run.signals = ChildSignals::kAll;
+    RunChild(run);
+    ::_exit(0);
+  }
+  const int status = Reap(runner);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(ReadAll(count), "1\n");
+}
+
+// A child that owns the terminal has its keys: SIGINT and SIGQUIT leave this process
+// waiting for it, and it goes on once the child ends by itself. A termination signal still
+// ends both.
+TEST_F(WaitedChildrenTest, AChildOwningTheTerminalKeepsInterruptsUntilItEnds) {
+  const pid_t runner =
+      StartRunner("trap 'exit 3' INT; while :; do sleep 0.1; done", /*owns_terminal=*/true);
+  const pid_t child = ChildPid();
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::kill(runner, SIGINT), 0);
+  ASSERT_EQ(::kill(runner, SIGQUIT), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  int status = 0;
+  EXPECT_EQ(::waitpid(runner, &status, WNOHANG), 0) << "the run ended on an interrupt";
+  EXPECT_FALSE(Gone(child));
+  // The child ends by itself (here by the interrupt its terminal would have sent it).
+  ASSERT_EQ(::kill(child, SIGINT), 0);
+  status = Reap(runner);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadAll(dir_ / "runner-went-on"), "exit status 3");
+
+  fs::remove(pid_file_);
+  const pid_t ended = StartRunner("while :; do sleep 0.1; done", /*owns_terminal=*/true);
+  const pid_t its_child = ChildPid();
+  ASSERT_GT(its_child, 0);
+  ASSERT_EQ(::kill(ended, SIGTERM), 0);
+  status = Reap(ended);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(Gone(its_child));
+}
+
+}  // namespace
+}  // namespace quorix
