@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "base/signal_chain.h"
+
 namespace quorix {
 namespace {
 
@@ -22,7 +24,6 @@ constinit std::atomic<pid_t> slot_pids[kWaitedSlots]{};
 // Set once a termination signal began to end the waited children: the process is ending.
 constinit std::atomic<bool> ending{false};
 
-constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
 struct sigaction previous_actions[NSIG];
 std::once_flag installed;
 
@@ -61,37 +62,10 @@ bool AwaitEnd(const pid_t* pids, int count, int64_t limit_ms) {
 
 void OnEndingSignal(int sig, siginfo_t* info, void* context) {
   EndWaitedChildrenNow(sig, info);
-  const struct sigaction& prev = previous_actions[sig];
-  if ((prev.sa_flags & SA_SIGINFO) != 0 && prev.sa_sigaction != nullptr) {
-    prev.sa_sigaction(sig, info, context);
-    return;
-  }
-  if (prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN) {
-    prev.sa_handler(sig);
-    return;
-  }
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  ::sigaction(sig, &dfl, nullptr);
-  // Delivered when the handler returns, the signal now unblocked.
-  ::raise(sig);
+  PassEndingSignalOn(sig, info, context, previous_actions[sig]);
 }
 
-void InstallHandlers() {
-  for (int sig : kEndingSignals) {
-    struct sigaction prev {};
-    if (::sigaction(sig, nullptr, &prev) != 0) continue;
-    // An ignored signal ends nothing.
-    if ((prev.sa_flags & SA_SIGINFO) == 0 && prev.sa_handler == SIG_IGN) continue;
-    previous_actions[sig] = prev;
-    struct sigaction act {};
-    act.sa_sigaction = &OnEndingSignal;
-    act.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&act.sa_mask);
-    ::sigaction(sig, &act, nullptr);
-  }
-}
+void InstallHandlers() { ChainEndingHandler(&OnEndingSignal, previous_actions); }
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/signal_chain.h"
+
 namespace quorix::fs {
 namespace {
 
@@ -28,7 +30,6 @@ void RemoveRegisteredFiles() {
   }
 }
 
-constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
 struct sigaction previous_actions[NSIG];
 
 // The holds under way (EndingSignalHold), and the signal that arrived during them (0: none).
@@ -43,39 +44,11 @@ void OnEndingSignal(int sig, siginfo_t* info, void* context) {
     // takes it back acts on it.
     if (holds.load() > 0 || held_signal.exchange(0) == 0) return;
   }
-  const struct sigaction& prev = previous_actions[sig];
-  if ((prev.sa_flags & SA_SIGINFO) != 0 && prev.sa_sigaction != nullptr) {
-    prev.sa_sigaction(sig, info, context);
-    return;
-  }
-  if (prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN) {
-    prev.sa_handler(sig);
-    return;
-  }
   // The default action ends the process: nothing it made stays behind.
-  RemoveRegisteredFiles();
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  ::sigaction(sig, &dfl, nullptr);
-  // Delivered when the handler returns, the signal now unblocked.
-  ::raise(sig);
+  PassEndingSignalOn(sig, info, context, previous_actions[sig], &RemoveRegisteredFiles);
 }
 
-void InstallEndingHandlers() {
-  for (int sig : kEndingSignals) {
-    struct sigaction prev {};
-    if (::sigaction(sig, nullptr, &prev) != 0) continue;
-    // An ignored signal ends nothing.
-    if ((prev.sa_flags & SA_SIGINFO) == 0 && prev.sa_handler == SIG_IGN) continue;
-    previous_actions[sig] = prev;
-    struct sigaction act {};
-    act.sa_sigaction = &OnEndingSignal;
-    act.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&act.sa_mask);
-    ::sigaction(sig, &act, nullptr);
-  }
-}
+void InstallEndingHandlers() { ChainEndingHandler(&OnEndingSignal, previous_actions); }
 
 std::once_flag ending_handlers_installed;
 
