@@ -17,6 +17,7 @@
 #include "base/exec_environment.h"
 #include "base/fs/file_io.h"
 #include "base/fs/transient_files.h"
+#include "base/net/write_all.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "base/waited_children.h"
@@ -220,17 +221,10 @@ Result<std::string> CreateTempFile(std::string_view prefix, std::string_view suf
   if (fd < 0) return Fail(Error("create temporary file in " + dir.string() + ": name taken"));
   // The mode asked for is narrowed by the umask only; make sure nobody else can read it.
   fchmod(fd, 0600);
-  size_t written = 0;
-  while (written < text.size()) {
-    ssize_t n = write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : EIO;
-      close(fd);
-      unlink(path.c_str());
-      return Fail(Error("write temporary file " + path + ": " + ErrnoText(err)));
-    }
-    written += static_cast<size_t>(n);
+  if (const int err = quorix::net::WriteAll(fd, text); err != 0) {
+    close(fd);
+    unlink(path.c_str());
+    return Fail(Error("write temporary file " + path + ": " + ErrnoText(err)));
   }
   if (close(fd) != 0) {
     const int err = errno;

@@ -17,6 +17,7 @@
 #include "base/child_process.h"
 #include "base/environment.h"
 #include "base/fs/file_io.h"
+#include "base/net/write_all.h"
 #include "base/text.h"
 #include "cli/output/terraform/hcl_text.h"
 
@@ -71,16 +72,9 @@ Result<std::string> MakeWorkspace(const Environment& vars) {
 Status WritePrivateFile(const std::string& path, std::string_view contents) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return Fail(fmt::format("open {}: {}", path, Reason(errno)));
-  size_t written = 0;
-  while (written < contents.size()) {
-    const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return Fail(fmt::format("write {}: {}", path, Reason(error)));
-    }
-    written += static_cast<size_t>(n);
+  if (const int error = quorix::net::WriteAll(fd, contents); error != 0) {
+    ::close(fd);
+    return Fail(fmt::format("write {}: {}", path, Reason(error)));
   }
   if (::close(fd) != 0) return Fail(fmt::format("close {}: {}", path, Reason(errno)));
   return Ok();
