@@ -46,7 +46,7 @@ class FileLock {
   /// a symbolic link, which a lock file never is"); a lock file this user may not write is
   /// locked through a descriptor open for reading. One it may not open at all, or one
   /// without the program's mark, is waited for up to `patience` to go, then is an error of
-  /// kind LockFileRefused naming its owner, or telling it is another program's ("lock file
+  /// kind LockFileRefused naming its owner, or saying it is another program's ("lock file
   /// <path> was made by another program, …"), the file left as it is. "open …", "flock …"
   /// or "stat …" errors.
   static quorix::Result<FileLock> Acquire(const std::string& path);

@@ -1,5 +1,5 @@
-// The create request of a resolved DuzezoRunImpl: every workload's part of the spec, then
-// what a Duzezo adds to it.
+// The create request of a resolved DuzezoRunImpl: the fields every workload's request
+// shares, then what a Duzezo adds to them.
 #include "base/error.h"
 #include "cli/commands/ai/common/duzezo/run_impl.h"
 #include "cli/commands/ai/common/workload/fill_spec.h"

@@ -1,5 +1,5 @@
-// The create request of a resolved RunImpl: every workload's part of the spec, then what
-// jobs and endpoints add to it.
+// The create request of a resolved RunImpl: the fields every workload's request shares,
+// then what jobs and endpoints add to them.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -15,7 +15,7 @@ namespace {
 
 namespace pb = ::quorix::ai::v1;
 
-// What jobs and endpoints add to every workload's part of the spec.
+// What jobs and endpoints add to the fields every workload's request shares.
 template <typename Spec>
 Status FillSpec(const RunImpl& run, Spec& spec) {
   if (Status s = FillWorkloadSpec(run, spec); !s) return s;
