@@ -11,12 +11,11 @@ if(QUORIX_STATIC_DEPS)
 endif()
 find_package(Protobuf REQUIRED)
 find_package(gRPC CONFIG REQUIRED)
-find_package(yaml-cpp REQUIRED)
-# libyaml (its event API, where a scalar's exact text matters) has no CMake package; its
+# libfyaml (its event API, where a scalar's exact text matters) has no CMake package; its
 # static archive keeps the program free of one more shared library.
-find_library(QUORIX_LIBYAML_ARCHIVE NAMES libyaml.a yaml REQUIRED)
-add_library(quorix_libyaml UNKNOWN IMPORTED)
-set_target_properties(quorix_libyaml PROPERTIES IMPORTED_LOCATION "${QUORIX_LIBYAML_ARCHIVE}")
+find_library(QUORIX_LIBFYAML_ARCHIVE NAMES libfyaml.a fyaml REQUIRED)
+add_library(quorix_libfyaml UNKNOWN IMPORTED)
+set_target_properties(quorix_libfyaml PROPERTIES IMPORTED_LOCATION "${QUORIX_LIBFYAML_ARCHIVE}")
 find_package(nlohmann_json REQUIRED)
 
 # Debian's CMake packages of gRPC and abseil import the shared libraries. A program linked

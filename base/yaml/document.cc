@@ -1,55 +1,187 @@
 #include "base/yaml/document.h"
 
 #include <fmt/format.h>
-#include <yaml.h>
+#include <libfyaml.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 
 #include "base/text_position.h"
 #include "base/utf8.h"
+#include "base/yaml/characters.h"
 #include "base/yaml/problem.h"
 
 namespace quorix::yaml {
 namespace {
 
-// Frees a libyaml parser or event on every way out.
-struct ParserGuard {
-  yaml_parser_t* parser;
-  ~ParserGuard() { yaml_parser_delete(parser); }
+// Frees libfyaml's objects on every way out.
+struct DiagDeleter {
+  void operator()(fy_diag* diag) const { fy_diag_destroy(diag); }
+};
+struct ParserDeleter {
+  void operator()(fy_parser* parser) const { fy_parser_destroy(parser); }
 };
 struct EventGuard {
-  yaml_event_t* event;
-  ~EventGuard() { yaml_event_delete(event); }
+  fy_parser* parser;
+  fy_event* event;
+  ~EventGuard() { fy_parser_event_free(parser, event); }
 };
 
-std::string Problem(const yaml_parser_t& parser, std::string_view text) {
-  std::string problem = parser.problem != nullptr ? parser.problem : "invalid YAML";
-  if (parser.context != nullptr) problem = fmt::format("{} {}", parser.context, problem);
-  if (parser.error == YAML_READER_ERROR && parser.problem_offset < text.size()) {
-    // The reader's errors (a byte that is not UTF-8, a control character) leave the mark
-    // unset and give the offset of the character instead; the message shows it, escaped.
-    size_t offset = parser.problem_offset;
-    size_t end = offset + DecodeUtf8(text, offset).size;
-    if (std::string_view(parser.problem) == "invalid trailing UTF-8 octet") {
-      // The offset is of the octet that does not continue the sequence: the error points
-      // at the sequence's lead and shows it up to that octet.
-      end = offset + 1;
-      while (offset > 0 && parser.problem_offset - offset < 3 &&
-             IsUtf8Continuation(static_cast<unsigned char>(text[offset - 1]))) {
-        --offset;
-      }
-      if (offset > 0) --offset;
-    }
-    const TextPosition at = TextPositionAt(text, offset);
-    const std::string_view bad = text.substr(offset, end - offset);
-    return ProblemAt(at.line, at.column, fmt::format("{}: {}", problem, bad));
+// A place of the text, counted from 1; line 0 for none.
+struct Place {
+  int line = 0;
+  int column = 0;
+  size_t offset = 0;
+  bool Known() const { return line > 0; }
+  bool Before(const Place& other) const {
+    return !other.Known() || (Known() && offset < other.offset);
   }
-  return ProblemAt(static_cast<int>(parser.problem_mark.line) + 1,
-                   static_cast<int>(parser.problem_mark.column) + 1, problem);
+};
+
+Place PlaceOf(const fy_mark* mark) {
+  if (mark == nullptr || mark->line < 0) return {};
+  return {.line = mark->line + 1, .column = mark->column + 1, .offset = mark->input_pos};
 }
 
-std::string Tag(const yaml_char_t* tag) {
-  return tag != nullptr ? std::string(reinterpret_cast<const char*>(tag)) : std::string();
+Place StartOf(fy_token* token) {
+  return token != nullptr ? PlaceOf(fy_token_start_mark(token)) : Place{};
+}
+
+std::string TextOf(fy_token* token) {
+  if (token == nullptr) return {};
+  size_t size = 0;
+  const char* text = fy_token_get_text(token, &size);
+  return text != nullptr ? std::string(text, size) : std::string();
+}
+
+// The text of a single-quoted scalar whose source between the quotes is `raw`: each "''"
+// one quote, lines folded (a break between two lines a space, each empty line between
+// them a line feed; the spaces and tabs around a break dropped). The parser gives a quote
+// too many for "''''" and cuts the text by as many, so a scalar that holds a doubled
+// quote is read here.
+std::string SingleQuotedText(std::string_view raw) {
+  std::vector<std::string_view> lines;
+  for (size_t start = 0;;) {
+    const size_t end = raw.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(raw.substr(start));
+      break;
+    }
+    lines.push_back(raw.substr(start, end - start));
+    start = end + (raw.substr(end, 2) == "\r\n" ? 2 : 1);
+  }
+  const auto trim_left = [](std::string_view s) {
+    const size_t i = s.find_first_not_of(" \t");
+    return i == std::string_view::npos ? std::string_view() : s.substr(i);
+  };
+  const auto trim_right = [](std::string_view s) {
+    const size_t i = s.find_last_not_of(" \t");
+    return i == std::string_view::npos ? std::string_view() : s.substr(0, i + 1);
+  };
+  const auto append_unquoted = [](std::string& out, std::string_view s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+      out.push_back(s[i]);
+      if (s[i] == '\'' && i + 1 < s.size() && s[i + 1] == '\'') ++i;
+    }
+  };
+  std::string out;
+  if (lines.size() == 1) {
+    append_unquoted(out, lines[0]);
+    return out;
+  }
+  append_unquoted(out, trim_right(lines[0]));
+  size_t empty_lines = 0;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const bool last = i + 1 == lines.size();
+    const std::string_view content = last ? trim_left(lines[i]) : trim_left(trim_right(lines[i]));
+    if (content.empty() && !last) {
+      ++empty_lines;
+      continue;
+    }
+    if (empty_lines == 0) {
+      out.push_back(' ');
+    } else {
+      out.append(empty_lines, '\n');
+    }
+    empty_lines = 0;
+    append_unquoted(out, content);
+  }
+  return out;
+}
+
+// The longest key that YAML reads on its value's line, in characters.
+constexpr size_t kMaxKeyOnValueLine = 1024;
+
+// Whether the key that starts at `offset` follows a "?" on its line.
+bool IsExplicitKey(std::string_view text, size_t offset) {
+  while (offset > 0 && (text[offset - 1] == ' ' || text[offset - 1] == '\t')) --offset;
+  return offset > 0 && text[offset - 1] == '?';
+}
+
+std::string CharacterProblem(std::string_view text, const CharacterFault& fault) {
+  const TextPosition at = TextPositionAt(text, fault.offset);
+  return ProblemAt(at.line, at.column, fault.problem);
+}
+
+// The first error the parser told, with its place (the parser's diagnostics count lines
+// and columns from 1).
+Error TooDeep(int line, int column, int max_depth) {
+  return Error::Of(TooDeepError{},
+                   ProblemAt(line, column, fmt::format("nested deeper than {} levels", max_depth)));
+}
+
+struct ParserError {
+  int line = 1;
+  int column = 1;
+  std::string problem;
+};
+
+ParserError FirstError(fy_diag* diag, const Place& last) {
+  void* iterator = nullptr;
+  if (const fy_diag_error* error = fy_diag_errors_iterate(diag, &iterator)) {
+    return {.line = std::max(error->line, 1),
+            .column = std::max(error->column, 1),
+            .problem = error->msg != nullptr ? error->msg : "invalid YAML"};
+  }
+  return {.line = std::max(last.line, 1),
+          .column = std::max(last.column, 1),
+          .problem = "invalid YAML"};
+}
+
+// Where a flow collection opens nested deeper than `max_depth` flow collections,
+// as far as a look at the brackets tells (quoted scalars and comments skipped); none when
+// none does. The parser reads a flow collection to its end before it tells of its start, so
+// a fault after a collection too deep to read would be told first: this finds the depth
+// of a text the parser refused.
+std::optional<size_t> FlowTooDeepAt(std::string_view text, int max_depth) {
+  int depth = 0;
+  char before = '\n';  // the last character that is not a blank
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == '\n' ||
+                     text[i - 1] == '\r')) {
+      while (i + 1 < text.size() && text[i + 1] != '\n' && text[i + 1] != '\r') ++i;
+      continue;
+    }
+    if ((c == '"' || c == '\'') && (depth > 0 || before == ':' || before == '-' || before == '?' ||
+                                    before == '\n' || before == ',')) {
+      for (++i; i < text.size() && text[i] != c; ++i) {
+        if (c == '"' && text[i] == '\\') ++i;
+        if (c == '\'' && text[i] == '\'' && i + 1 < text.size() && text[i + 1] == '\'') ++i;
+      }
+      before = c;
+      continue;
+    }
+    if ((c == '[' || c == '{') &&
+        (depth > 0 || before == ':' || before == '-' || before == '?' || before == '\n')) {
+      if (++depth > max_depth) return i;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+    if (c != ' ' && c != '\t') before = c == '\r' ? '\n' : c;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -71,17 +203,41 @@ const Node* Node::Find(std::string_view key) const {
 }
 
 Result<Document> Document::Parse(std::string_view text, const ParseOptions& options) {
-  yaml_parser_t parser;
-  if (!yaml_parser_initialize(&parser)) return Fail("cannot start the YAML reader");
-  ParserGuard parser_guard{&parser};
-  yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()),
-                               text.size());
+  // The parser reads bytes that a stream may not hold (a control character, invalid
+  // UTF-8) into scalars: they are refused before. When only the first document is read,
+  // one after the part read is no fault of it.
+  const std::optional<CharacterFault> fault = FindCharacterFault(text);
+  if (fault && !options.first_only) return Fail(CharacterProblem(text, *fault));
+
+  fy_diag_cfg diag_cfg;
+  fy_diag_cfg_default(&diag_cfg);
+  diag_cfg.fp = nullptr;
+  diag_cfg.output_fn = [](fy_diag*, void*, const char*, size_t) {};
+  diag_cfg.colorize = false;
+  const std::unique_ptr<fy_diag, DiagDeleter> diag(fy_diag_create(&diag_cfg));
+  if (diag == nullptr) return Fail("cannot start the YAML reader");
+  fy_diag_set_collect_errors(diag.get(), true);
+  // Nesting is limited below, by the caller's limit.
+  const fy_parse_cfg cfg = {
+      .search_path = nullptr,
+      .flags = static_cast<fy_parse_cfg_flags>(FYPCF_QUIET | FYPCF_DISABLE_DEPTH_LIMIT),
+      .userdata = nullptr,
+      .diag = diag.get(),
+  };
+  const std::unique_ptr<fy_parser, ParserDeleter> parser(fy_parser_create(&cfg));
+  if (parser == nullptr || fy_parser_set_string(parser.get(), text.data(), text.size()) != 0) {
+    return Fail("cannot start the YAML reader");
+  }
 
   Document doc;
   std::vector<Node*> open;  // collections being read, innermost last
   std::vector<std::string> open_anchors;
-  std::map<std::string, const Node*> anchors;  // complete nodes by anchor
+  int open_blocks = 0;  // of `open`, the block collections
+  std::vector<bool> open_block;
+  std::map<std::string, const Node*, std::less<>> anchors;  // complete nodes by anchor
   int documents = 0;
+  Place last;       // where the last event ended: the place of an empty scalar
+  size_t read = 0;  // how far into the text the events reach
 
   const auto attach = [&](const Node* node) {
     if (open.empty()) {
@@ -90,83 +246,163 @@ Result<Document> Document::Parse(std::string_view text, const ParseOptions& opti
       open.back()->items.push_back(node);
     }
   };
+  const auto add = [&](Node::Kind kind, const Place& at) {
+    auto node = std::make_unique<Node>();
+    node->kind = kind;
+    node->line = at.line;
+    node->column = at.column;
+    Node* raw = node.get();
+    doc.nodes_.push_back(std::move(node));
+    return raw;
+  };
+  // A read of only the first document ends here; the bytes it read must all be good.
+  const auto finish = [&]() -> Result<Document> {
+    if (fault && fault->offset <= read) return Fail(CharacterProblem(text, *fault));
+    return std::move(doc);
+  };
 
   while (true) {
-    yaml_event_t event;
-    if (!yaml_parser_parse(&parser, &event)) return Fail(Problem(parser, text));
-    EventGuard event_guard{&event};
-    const int line = static_cast<int>(event.start_mark.line) + 1;
-    const int column = static_cast<int>(event.start_mark.column) + 1;
-    switch (event.type) {
-      case YAML_STREAM_END_EVENT:
-        return doc;
-      case YAML_DOCUMENT_START_EVENT:
+    fy_event* event = fy_parser_parse(parser.get());
+    if (event == nullptr) {
+      if (fault) return Fail(CharacterProblem(text, *fault));
+      if (fy_parser_get_stream_error(parser.get())) {
+        const ParserError error = FirstError(diag.get(), last);
+        // The flow collections stand in the block ones still open.
+        const int flow_depth = options.max_depth - open_blocks;
+        if (const std::optional<size_t> deep = FlowTooDeepAt(text, std::max(flow_depth, 0))) {
+          const TextPosition deep_at = TextPositionAt(text, *deep);
+          if (std::pair(deep_at.line, deep_at.column) < std::pair(error.line, error.column)) {
+            return Fail(TooDeep(deep_at.line, deep_at.column, options.max_depth));
+          }
+        }
+        return Fail(ProblemAt(error.line, error.column, error.problem));
+      }
+      return finish();
+    }
+    EventGuard event_guard{parser.get(), event};
+    // A node starts at its properties (anchor and tag), whichever comes first.
+    Place at = PlaceOf(fy_event_start_mark(event));
+    fy_token* anchor_token = fy_event_get_anchor_token(event);
+    fy_token* tag_token = fy_event_get_tag_token(event);
+    // The parser places an anchor after its "&".
+    Place anchor_at = StartOf(anchor_token);
+    if (anchor_at.Known() && anchor_at.offset > 0) {
+      --anchor_at.column;
+      --anchor_at.offset;
+    }
+    for (const Place& property : {anchor_at, StartOf(tag_token)}) {
+      if (property.Known() && property.Before(at)) at = property;
+    }
+    if (!at.Known()) at = last;
+    if (const Place end = PlaceOf(fy_event_end_mark(event)); end.Known()) {
+      last = end;
+      read = std::max(read, end.offset);
+    }
+    switch (event->type) {
+      case FYET_STREAM_END:
+        return finish();
+      case FYET_DOCUMENT_START:
         if (++documents > 1) {
-          return Fail(fmt::format("line {}, column {}: more than one document", line, column));
+          return Fail(ProblemAt(at.line, at.column, "more than one document"));
         }
         break;
-      case YAML_DOCUMENT_END_EVENT:
-        if (options.first_only) return doc;
+      case FYET_DOCUMENT_END:
+        if (options.first_only) return finish();
         break;
-      case YAML_SCALAR_EVENT: {
-        auto node = std::make_unique<Node>();
-        node->kind = Node::Kind::kScalar;
-        node->value.assign(reinterpret_cast<const char*>(event.data.scalar.value),
-                           event.data.scalar.length);
-        node->plain = event.data.scalar.style == YAML_PLAIN_SCALAR_STYLE;
-        node->tag = Tag(event.data.scalar.tag);
-        node->line = line;
-        node->column = column;
-        const Node* raw = node.get();
-        doc.nodes_.push_back(std::move(node));
-        if (event.data.scalar.anchor != nullptr) anchors[Tag(event.data.scalar.anchor)] = raw;
-        attach(raw);
+      case FYET_SCALAR: {
+        fy_token* token = fy_event_get_token(event);
+        const fy_scalar_style style = token != nullptr ? fy_token_scalar_style(token) : FYSS_PLAIN;
+        // The parser places a quoted scalar after its opening quote.
+        const bool quoted = style == FYSS_SINGLE_QUOTED || style == FYSS_DOUBLE_QUOTED;
+        if (quoted && at.offset > 0 && anchor_token == nullptr && tag_token == nullptr) {
+          --at.column;
+          --at.offset;
+        }
+        // YAML reads a key on its value's line up to 1,024 characters, as other readers of
+        // these files do; the parser takes longer ones.
+        const bool key = !open.empty() && open.back()->kind == Node::Kind::kMapping &&
+                         open.back()->items.size() % 2 == 0;
+        if (key && at.Known() && token != nullptr) {
+          const Place end = PlaceOf(fy_token_end_mark(token));
+          const size_t stop = std::min(text.size(), end.offset + (quoted ? 1 : 0));
+          if (end.Known() && stop > at.offset + kMaxKeyOnValueLine &&
+              !IsExplicitKey(text, at.offset) &&
+              Utf8Count(text.substr(at.offset, stop - at.offset)) > kMaxKeyOnValueLine) {
+            return Fail(ProblemAt(at.line, at.column,
+                                  fmt::format("a key on its value's line longer than {} "
+                                              "characters",
+                                              kMaxKeyOnValueLine)));
+          }
+        }
+        Node* node = add(Node::Kind::kScalar, at);
+        node->value = TextOf(token);
+        if (style == FYSS_SINGLE_QUOTED) {
+          const Place start = StartOf(token);
+          const Place end = PlaceOf(fy_token_end_mark(token));
+          if (start.Known() && end.Known() && start.offset <= end.offset &&
+              end.offset <= text.size()) {
+            const std::string_view raw = text.substr(start.offset, end.offset - start.offset);
+            if (raw.find("''") != std::string_view::npos) node->value = SingleQuotedText(raw);
+          }
+        }
+        node->plain = style == FYSS_PLAIN;
+        node->tag = TextOf(tag_token);
+        if (anchor_token != nullptr) anchors[TextOf(anchor_token)] = node;
+        attach(node);
         break;
       }
-      case YAML_SEQUENCE_START_EVENT:
-      case YAML_MAPPING_START_EVENT: {
-        // Refused as soon as it is met: the reader's work on deep flow collections grows
-        // with the square of their depth.
+      case FYET_SEQUENCE_START:
+      case FYET_MAPPING_START: {
+        // Refused as soon as it is met, before the parser reads deeper.
         if (open.size() >= static_cast<size_t>(options.max_depth)) {
-          return Fail(Error::Of(
-              TooDeepError{}, fmt::format("line {}, column {}: nested deeper than {} levels", line,
-                                          column, options.max_depth)));
+          return Fail(TooDeep(at.line, at.column, options.max_depth));
         }
-        const bool mapping = event.type == YAML_MAPPING_START_EVENT;
-        auto node = std::make_unique<Node>();
-        node->kind = mapping ? Node::Kind::kMapping : Node::Kind::kSequence;
-        node->tag = Tag(mapping ? event.data.mapping_start.tag : event.data.sequence_start.tag);
-        node->line = line;
-        node->column = column;
-        Node* raw = node.get();
-        doc.nodes_.push_back(std::move(node));
-        attach(raw);
-        open.push_back(raw);
-        open_anchors.push_back(
-            Tag(mapping ? event.data.mapping_start.anchor : event.data.sequence_start.anchor));
+        const bool mapping = event->type == FYET_MAPPING_START;
+        Node* node = add(mapping ? Node::Kind::kMapping : Node::Kind::kSequence, at);
+        node->tag = TextOf(tag_token);
+        attach(node);
+        open.push_back(node);
+        open_anchors.push_back(TextOf(anchor_token));
+        open_block.push_back(fy_event_get_node_style(event) == FYNS_BLOCK);
+        open_blocks += open_block.back() ? 1 : 0;
         break;
       }
-      case YAML_SEQUENCE_END_EVENT:
-      case YAML_MAPPING_END_EVENT:
-        if (!open_anchors.back().empty()) anchors[open_anchors.back()] = open.back();
+      case FYET_SEQUENCE_END:
+      case FYET_MAPPING_END: {
+        // The parser starts a flow pair's mapping ("[k: v]") at its colon: it starts at
+        // its key.
+        Node* closed = open.back();
+        if (!closed->items.empty()) {
+          const Node& first = *closed->items[0];
+          if (first.line > 0 &&
+              std::pair(first.line, first.column) < std::pair(closed->line, closed->column)) {
+            closed->line = first.line;
+            closed->column = first.column;
+          }
+        }
+        if (!open_anchors.back().empty()) anchors[open_anchors.back()] = closed;
         open.pop_back();
         open_anchors.pop_back();
+        open_blocks -= open_block.back() ? 1 : 0;
+        open_block.pop_back();
         break;
-      case YAML_ALIAS_EVENT: {
-        const std::string name = Tag(event.data.alias.anchor);
+      }
+      case FYET_ALIAS: {
+        // The parser places an alias after its "*".
+        if (at.offset > 0) {
+          --at.column;
+          --at.offset;
+        }
+        const std::string name = TextOf(fy_event_get_token(event));
         if (options.keep_aliases) {
-          auto node = std::make_unique<Node>();
-          node->kind = Node::Kind::kAlias;
+          Node* node = add(Node::Kind::kAlias, at);
           node->value = name;
-          node->line = line;
-          node->column = column;
-          attach(node.get());
-          doc.nodes_.push_back(std::move(node));
+          attach(node);
           break;
         }
         auto it = anchors.find(name);
         if (it == anchors.end()) {
-          return Fail(fmt::format("line {}, column {}: unknown anchor \"{}\"", line, column, name));
+          return Fail(ProblemAt(at.line, at.column, fmt::format("unknown anchor \"{}\"", name)));
         }
         attach(it->second);
         break;

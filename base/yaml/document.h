@@ -6,12 +6,15 @@
 //   Result<yaml::Document> doc = yaml::Document::Parse("spec:\n  size: 10\n");
 //   const yaml::Node* root = doc->root();   // a mapping; null for an empty document
 //
-// It reads with libyaml's event API: the exact text of every scalar, errors that name the
-// line and column, and reading that is iterative, so that no document exhausts the stack;
-// collections nested deeper than the limit are refused as soon as they open. Aliases refer
-// to the node of their anchor (an anchor must be complete before it is used, so a document
-// cannot refer to itself), or stay aliases when asked. A stream with more than one document
-// is refused unless only the first is asked for.
+// It reads with libfyaml's event API, which reads YAML 1.2 as it is written (tabs as
+// separation, empty keys, every flow form; a comment glued to a quoted scalar and a quoted
+// scalar's continuation lines under its indentation refused): the exact text of every
+// scalar, errors that name the line and column, and reading that is iterative, so that no
+// document exhausts the stack; collections nested deeper than the limit are refused as soon
+// as they open. A byte a YAML stream may not hold is refused before (characters.h). Aliases
+// refer to the node of their anchor (an anchor must be complete before it is used, so a
+// document cannot refer to itself), or stay aliases when asked. A stream with more than
+// one document is refused unless only the first is asked for.
 #ifndef QUORIX_BASE_YAML_DOCUMENT_H_
 #define QUORIX_BASE_YAML_DOCUMENT_H_
 

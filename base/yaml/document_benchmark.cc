@@ -1,9 +1,7 @@
 // Reading the client's own small files (a configuration of a few profiles, a token cache)
-// and a long request document with the YAML reader, beside yaml-cpp's YAML::Load on the
-// same texts: the figures behind the choice of one reader (docs/performance.md).
+// and a long request document with the YAML reader (docs/performance.md).
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <yaml-cpp/yaml.h>
 
 #include <string>
 
@@ -45,20 +43,9 @@ void Ours(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-void YamlCpp(benchmark::State& state, const std::string& text) {
-  for (auto _ : state) {
-    YAML::Node doc = YAML::Load(text);
-    benchmark::DoNotOptimize(doc);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-}
-
 BENCHMARK_CAPTURE(Ours, configuration, Configuration());
-BENCHMARK_CAPTURE(YamlCpp, configuration, Configuration());
 BENCHMARK_CAPTURE(Ours, token_cache, TokenCache());
-BENCHMARK_CAPTURE(YamlCpp, token_cache, TokenCache());
 BENCHMARK_CAPTURE(Ours, request_10000_items, Request(10000));
-BENCHMARK_CAPTURE(YamlCpp, request_10000_items, Request(10000));
 
 }  // namespace
 }  // namespace quorix::yaml

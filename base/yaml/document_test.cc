@@ -11,6 +11,102 @@
 namespace quorix::yaml {
 namespace {
 
+// A node in short: a plain scalar as it is ("~" for a null), a quoted one in quotes,
+// collections in flow form.
+std::string Shape(const Node& node) {
+  switch (node.kind) {
+    case Node::Kind::kScalar:
+      if (node.IsNull()) return "~";
+      return node.plain ? node.value : "'" + node.value + "'";
+    case Node::Kind::kAlias:
+      return "*" + node.value;
+    case Node::Kind::kSequence: {
+      std::string out = "[";
+      for (size_t i = 0; i < node.items.size(); ++i) {
+        out += (i > 0 ? ", " : "") + Shape(*node.items[i]);
+      }
+      return out + "]";
+    }
+    case Node::Kind::kMapping: {
+      std::string out = "{";
+      for (size_t i = 0; i + 1 < node.items.size(); i += 2) {
+        out += (i > 0 ? ", " : "") + Shape(*node.items[i]) + ": " + Shape(*node.items[i + 1]);
+      }
+      return out + "}";
+    }
+  }
+  return "";
+}
+
+// Documents that YAML reads one way, read that way: anchors with colons, a flow sequence of
+// a plain scalar that starts with "?", tabs as separation, empty keys, the flow forms.
+TEST(DocumentTest, ReadsValidDocumentsAsYamlReadsThem) {
+  const struct {
+    std::string_view text;
+    std::string_view shape;
+  } cases[] = {
+      {"key: &an:chor value\nother: *an:chor\n", "{key: value, other: value}"},
+      {"[?x]\n", "[?x]"},
+      {"[? x]\n", "[{x: ~}]"},
+      {"a:\tb\nc:\t[d,\te]\n", "{a: b, c: [d, e]}"},
+      {"-\ta\n-\t\"b\"\n", "[a, 'b']"},
+      {"{: v}\n", "{~: v}"},
+      {"? \n: v\n", "{~: v}"},
+      {"[a: b, : c]\n", "[{a: b}, {~: c}]"},
+      {"{a, b: c}\n", "{a: ~, b: c}"},
+      {"[a, b, ]\n", "[a, b]"},
+      {"{\"a\":b}\n", "{'a': b}"},
+      {"{a: 1,\n b: [x,\n  y]}\n", "{a: 1, b: [x, y]}"},
+      {"a: 'it''s'\nb: '''''@'\nc: 'x''''y'\n", "{a: 'it's', b: '''@', c: 'x''y'}"},
+      {"a: 'one\n  two  \n\n  three '\n", "{a: 'one two\nthree '}"},
+      {"a: \"x\\\"\\\"y\"\n", "{a: 'x\"\"y'}"},
+      {"k: |\n  lit\nf: >-\n  a\n  b\n", "{k: 'lit\n', f: 'a b'}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto doc = Document::Parse(c.text);
+    ASSERT_THAT(doc, IsOk());
+    EXPECT_EQ(Shape(*doc->root()), c.shape);
+  }
+}
+
+// Documents that YAML refuses, refused where the fault stands: a comment glued to a quoted
+// scalar, continuation lines of a quoted scalar that are not indented, and the like.
+TEST(DocumentTest, RefusesInvalidDocumentsWithTheirPlace) {
+  const struct {
+    std::string_view text;
+    std::string_view error;  // the start of the message
+  } cases[] = {
+      {"endpoint: \"api.example.invalid\"# comment\n", "line 1, column 32: "},
+      {"endpoint: 'api'# comment\n", "line 1, column 16: "},
+      {"p:\n  endpoint: \"api.example\ninvalid\"\n", "line 2, column 13: "},
+      {"a: b: c\n", "line 1, column 5: "},
+      {"[a, b]]\n", "line 1, column 7: "},
+      {"a: [b\n", "line 2, column 1: "},
+      {"- a\nb: c\n", "line 2, column 1: "},
+      {"a: \"\\q\"\n", "line 1, column 5: "},
+      {"a:\n\tb: 1\n", "line 2, column 1: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_THAT(Document::Parse(c.text),
+                IsErrorWithMessage(::testing::StartsWith(std::string(c.error))));
+  }
+}
+
+// Nodes start where they are written: a quoted scalar at its quote, a node with properties
+// at the first of them, a mapping of one flow pair at its key.
+TEST(DocumentTest, NodesStartWhereTheyAreWritten) {
+  auto doc = Document::Parse("a: 'x'\nb: \"y\"\nc: &n !!str z\nd: [k: v]\n");
+  ASSERT_THAT(doc, IsOk());
+  const Node& root = *doc->root();
+  const auto at = [](const Node* node) { return std::pair(node->line, node->column); };
+  EXPECT_EQ(at(root.items[1]), std::pair(1, 4));
+  EXPECT_EQ(at(root.items[3]), std::pair(2, 4));
+  EXPECT_EQ(at(root.items[5]), std::pair(3, 4));
+  EXPECT_EQ(at(root.items[7]->items[0]), std::pair(4, 5));
+}
+
 TEST(DocumentTest, KeepsEachScalarAsWrittenWithItsPlaceAndStyle) {
   auto doc = Document::Parse("a: ~\nb: \"123\"\nc: !!str yes\n");
   ASSERT_THAT(doc, IsOk());
@@ -155,6 +251,18 @@ TEST(DocumentTest, RefusesCollectionsDeeperThanTheLimit) {
   EXPECT_THAT(Document::Parse(nested(kMaxDepth)), IsOk());
   EXPECT_THAT(Document::Parse(nested(kMaxDepth + 1)),
               IsErrorWithMessage(::testing::HasSubstr("nested deeper than 100 levels")));
+  // Too deep before a fault further on: the depth is told, where it is passed.
+  for (const std::string& text :
+       {"a: {b: " + std::string(5, '[') + "}", "- " + std::string(5, '{') + "x: 'y']",
+        std::string("# [[[[[[\n\"[[[[[[\": [[[[ \"]]]]\" ]]]]]]]")}) {
+    SCOPED_TRACE(text);
+    auto refused = Document::Parse(text, {.max_depth = 3});
+    EXPECT_TRUE(!refused && refused.error().Is<TooDeepError>()) << refused.error().Message();
+  }
+  // Brackets in quotes and comments are no collections: the fault is the text's own.
+  auto quoted = Document::Parse("a: \"[[[[[[\" # [[[[[[\nb: ]\n", {.max_depth = 3});
+  ASSERT_FALSE(quoted);
+  EXPECT_FALSE(quoted.error().Is<TooDeepError>()) << quoted.error().Message();
 }
 
 }  // namespace

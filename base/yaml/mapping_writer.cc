@@ -10,7 +10,7 @@ namespace {
 constexpr size_t kIndent = 4;
 
 // The longest key, as written, that stands on its value's line: YAML allows 1,024
-// characters, quotes included, and yaml-cpp counts them in bytes.
+// characters, quotes included, and some readers count them in bytes.
 constexpr size_t kMaxImplicitKey = 1024;
 
 }  // namespace

@@ -19,7 +19,7 @@
 // `kConfigFileYaml` of base/yaml/scalar.h: other programs read these files too. A key that
 // YAML would not read on its value's line (over 1,024 characters as written) is written as
 // an explicit key, "? key" and then ": value" on the next line. What the reader of
-// base/yaml/document.h (libyaml), which checks these files before they are read, refuses
+// base/yaml/document.h, which checks these files before they are read, refuses
 // raw or takes for a line break (C1 controls, a next-line U+0085, the line separator
 // U+2028) is escaped in double quotes; other bytes stay as they are, UTF-8 or not (the
 // configuration refuses texts that are not UTF-8 before it writes them).

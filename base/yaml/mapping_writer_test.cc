@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <yaml-cpp/yaml.h>
 
 #include <string>
 #include <vector>
@@ -82,8 +81,8 @@ TEST(MappingWriterTest, PlainOnlyWhatReadsBackAsTheSameString) {
   EXPECT_EQ(YamlFlowScalar("a\"b\\c\x01"), "\"a\\\"b\\\\c\\x01\"");
 }
 
-// YAML reads a key on its value's line only up to 1,024 characters as written (yaml-cpp
-// counts bytes): a longer key is an explicit one, of a text, a number, a null, a mapping and
+// YAML reads a key on its value's line only up to 1,024 characters as written (some
+// readers count bytes): a longer key is an explicit one, of a text, a number, a null, a mapping and
 // an empty mapping alike, and reads back as written. Keys of 1,024 bytes stay implicit.
 TEST(MappingWriterTest, KeysTooLongForTheirLineAreExplicit) {
   const std::string at_limit(1024, 'k');
@@ -114,20 +113,22 @@ TEST(MappingWriterTest, KeysTooLongForTheirLineAreExplicit) {
   EXPECT_NE(text.find("\n    ? " + wide_over + "\n    : {}\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n    ? \"" + quoted_over + "\"\n    : null\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n    " + at_limit + ": 7\n"), std::string::npos) << text;
-  ASSERT_THAT(CheckStrictly(text), IsOk());
-  const YAML::Node profiles = YAML::Load(text)["profiles"];
-  ASSERT_TRUE(profiles.IsMap()) << text;
-  EXPECT_EQ(profiles.size(), 5u);
-  EXPECT_EQ(profiles[over]["endpoint"].Scalar(), "api");
-  EXPECT_EQ(profiles[over][over].Scalar(), "-----BEGIN KEY-----\nAAA\n");
-  EXPECT_TRUE(profiles[wide_over].IsMap());
-  EXPECT_TRUE(profiles[quoted_over].IsNull());
-  EXPECT_EQ(profiles[at_limit].Scalar(), "7");
-  EXPECT_EQ(profiles[wide].Scalar(), "w");
+  auto doc = ReadStrictly(text);
+  ASSERT_THAT(doc, IsOk());
+  const Node* profiles = doc->root()->Find("profiles");
+  ASSERT_TRUE(profiles != nullptr && profiles->kind == Node::Kind::kMapping) << text;
+  EXPECT_EQ(profiles->items.size(), 10u);
+  ASSERT_NE(profiles->Find(over), nullptr) << text;
+  EXPECT_EQ(profiles->Find(over)->Find("endpoint")->value, "api");
+  EXPECT_EQ(profiles->Find(over)->Find(over)->value, "-----BEGIN KEY-----\nAAA\n");
+  EXPECT_EQ(profiles->Find(wide_over)->kind, Node::Kind::kMapping);
+  EXPECT_TRUE(profiles->Find(quoted_over)->IsNull());
+  EXPECT_EQ(profiles->Find(at_limit)->value, "7");
+  EXPECT_EQ(profiles->Find(wide)->value, "w");
 }
 
-// Whatever the writer produces, both readers of the program's files take it (the strict
-// check, then yaml-cpp) and yaml-cpp gets back the very strings written: characters that
+// Whatever the writer produces, the strict reading of the program's files takes it and
+// gets back the very strings written: characters that
 // YAML may not hold raw or reads as line breaks (a C1 control, a next-line or
 // line-separator character, a byte-order mark) too.
 TEST(MappingWriterTest, EveryStringRoundTrips) {
@@ -183,14 +184,15 @@ TEST(MappingWriterTest, EveryStringRoundTrips) {
   for (size_t i = 0; i < values.size(); ++i)
     w.String(values[i] + "#" + std::to_string(i), values[i]);
   w.EndMap();
-  ASSERT_THAT(CheckStrictly(w.Text()), IsOk()) << w.Text();
-  YAML::Node doc = YAML::Load(w.Text());
-  ASSERT_TRUE(doc["m"].IsMap()) << w.Text();
-  ASSERT_EQ(doc["m"].size(), values.size()) << w.Text();
+  auto doc = ReadStrictly(w.Text());
+  ASSERT_THAT(doc, IsOk()) << w.Text();
+  const Node* m = doc->root()->Find("m");
+  ASSERT_TRUE(m != nullptr && m->kind == Node::Kind::kMapping) << w.Text();
+  ASSERT_EQ(m->items.size(), 2 * values.size()) << w.Text();
   for (size_t i = 0; i < values.size(); ++i) {
-    const YAML::Node v = doc["m"][values[i] + "#" + std::to_string(i)];
-    ASSERT_TRUE(v.IsScalar()) << i << "\n" << w.Text();
-    EXPECT_EQ(v.Scalar(), values[i]) << i << "\n" << w.Text();
+    const Node* v = m->Find(values[i] + "#" + std::to_string(i));
+    ASSERT_TRUE(v != nullptr && v->kind == Node::Kind::kScalar) << i << "\n" << w.Text();
+    EXPECT_EQ(v->value, values[i]) << i << "\n" << w.Text();
   }
 }
 

@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "base/excerpt.h"
-#include "base/yaml/document.h"
 #include "base/yaml/problem.h"
 
 namespace quorix::yaml {
 namespace {
 
-// libyaml gives a tag resolved: "!!binary" as "tag:yaml.org,2002:binary".
+// The reader gives a tag resolved: "!!binary" as "tag:yaml.org,2002:binary".
 constexpr std::string_view kCoreTagPrefix = "tag:yaml.org,2002:";
 
 // The tag as a message names it: a core tag by its short form.
@@ -47,14 +46,12 @@ bool IsMergeKey(const Node& key) {
 
 }  // namespace
 
-Status CheckStrictly(std::string_view text, const StrictOptions& options) {
-  Result<Document> doc = Document::Parse(text);
-  if (!doc) return Fail(doc.error());
+Status CheckStrictly(const Document& doc, const StrictOptions& options) {
   // Each node once: an alias is its anchor's node, so a document of nested aliases would
   // otherwise be walked an exponential number of times.
   std::unordered_set<const Node*> seen;
   std::vector<const Node*> todo;
-  if (doc->root() != nullptr) todo.push_back(doc->root());
+  if (doc.root() != nullptr) todo.push_back(doc.root());
   while (!todo.empty()) {
     const Node* node = todo.back();
     todo.pop_back();
@@ -85,6 +82,13 @@ Status CheckStrictly(std::string_view text, const StrictOptions& options) {
       todo.push_back(*item);
   }
   return Ok();
+}
+
+Result<Document> ReadStrictly(std::string_view text, const StrictOptions& options) {
+  Result<Document> doc = Document::Parse(text);
+  if (!doc) return doc;
+  if (Status s = CheckStrictly(*doc, options); !s) return Fail(s.error());
+  return doc;
 }
 
 }  // namespace quorix::yaml

@@ -1,24 +1,19 @@
-// The check a YAML file passes before a more lenient reader's tree of it is trusted.
+// The program's own rules over a YAML document, for the files it reads back to rewrite
+// them (the configuration, the credentials cache, the kubeconfig): a rewrite of a tree must
+// not lose what its reader did not take in. So a mapping may not give a key twice (a reader
+// that looks keys up by their text would keep only one of them), and where a file is read
+// as text alone, what YAML means otherwise is refused: a merge key (a key named "<<" to a
+// reader of text) and a tag that changes what a node reads as (a !!binary value is no text).
 //
-// yaml-cpp, which reads the configuration, the credentials cache and the kubeconfig so that
-// they can be rewritten, takes texts that YAML refuses: it reads an unterminated quote to the
-// end of the file, takes a key given twice (the last wins), reads the first document of
-// several. A rewrite of such a tree loses what it did not see. So those files are first read
-// with this folder's reader (document.h), which refuses what YAML refuses, and the tree is
-// looked at for keys given twice; only a text that passes is read by yaml-cpp.
-//
-//   Status s = yaml::CheckStrictly("a: 1\na: 2\n");
+//   Result<yaml::Document> doc = yaml::ReadStrictly("a: 1\na: 2\n");
 //   // "line 2, column 1: key \"a\" given twice (first at line 1, column 1)"
-//
-// yaml-cpp also reads what YAML means otherwise as plain text: a merge key as a key named
-// "<<", a tagged scalar as its text (a !!binary value as its base64). A reader of text
-// alone asks for those to be refused too (StrictOptions).
 #ifndef QUORIX_BASE_YAML_STRICT_CHECK_H_
 #define QUORIX_BASE_YAML_STRICT_CHECK_H_
 
 #include <string_view>
 
 #include "base/result.h"
+#include "base/yaml/document.h"
 
 namespace quorix::yaml {
 
@@ -33,12 +28,16 @@ struct StrictOptions {
   bool refuse_tags = false;
 };
 
-/// Whether `text` is a stream of at most one document that Document::Parse reads (the
-/// default limits) and in which no mapping has two scalar keys of the same text, written
-/// plain or quoted alike (yaml-cpp's readers look keys up by their text), nor anything
-/// `options` refuses. Errors: Document::Parse's, and "line %d, column %d: key \"k\" given
-/// twice (first at line %d, column %d)" at the second key.
-quorix::Status CheckStrictly(std::string_view text, const StrictOptions& options = {});
+/// Whether no mapping of `doc` has two scalar keys of the same text, written plain or
+/// quoted alike, nor anything `options` refuses: "line %d, column %d: key \"k\" given
+/// twice (first at line %d, column %d)" at the second key; the first fault in the order of
+/// the text.
+quorix::Status CheckStrictly(const Document& doc, const StrictOptions& options = {});
+
+/// The document of `text`, a stream of at most one document that Document::Parse reads (the
+/// default limits), when it passes CheckStrictly. Errors: Document::Parse's, then
+/// CheckStrictly's.
+quorix::Result<Document> ReadStrictly(std::string_view text, const StrictOptions& options = {});
 
 }  // namespace quorix::yaml
 

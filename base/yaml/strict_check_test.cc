@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <yaml-cpp/yaml.h>
 
 #include <string>
 
@@ -14,17 +13,17 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// Each text yaml-cpp reads without a word (or reads otherwise than written), and where the
-// check finds the fault.
-TEST(StrictCheckTest, RefusesWhatYamlCppTakesWithTheLineAndColumn) {
+// Each text a lenient reader would take without a word (or read otherwise than written),
+// and where the check finds the fault.
+TEST(StrictCheckTest, RefusesWhatALenientReaderTakesWithTheLineAndColumn) {
   struct Case {
     std::string name;
     std::string text;
     std::string error;  // the start of the error
   };
   const Case cases[] = {
-      {"unterminated double quote", "a:\n    x: \"open\nb:\n    x: 1\n", "line 5, column 1: "},
-      {"unterminated single quote", "a:\n    x: 'open\nb:\n    x: 1\n", "line 5, column 1: "},
+      {"unterminated double quote", "a:\n    x: \"open\nb:\n    x: 1\n", "line 2, column 8: "},
+      {"unterminated single quote", "a:\n    x: 'open\nb:\n    x: 1\n", "line 2, column 8: "},
       {"key twice", "p:\n    a: 1\n    b: 2\n    a: 3\n",
        "line 4, column 5: key \"a\" given twice (first at line 2, column 5)"},
       {"key twice, once quoted", "\"a\": 1\na: 2\n",
@@ -34,8 +33,7 @@ TEST(StrictCheckTest, RefusesWhatYamlCppTakesWithTheLineAndColumn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_NO_THROW(YAML::Load(c.text));
-    EXPECT_THAT(CheckStrictly(c.text), IsErrorWithMessage(StartsWith(c.error)));
+    EXPECT_THAT(ReadStrictly(c.text), IsErrorWithMessage(StartsWith(c.error)));
   }
 }
 
@@ -47,15 +45,17 @@ TEST(StrictCheckTest, RefusesWhatNoReaderTakes) {
     std::string error;
   };
   const Case cases[] = {
-      {"unclosed flow sequence", "a: [1, 2\nb: 3\n", "line 2, column 2: "},
+      {"unclosed flow sequence", "a: [1, 2\nb: 3\n", "line 3, column 1: "},
       {"unclosed flow mapping", "a: {x: 1\nb: 3\n", "line 2, column 2: "},
       {"tab as indentation", "a:\n\tb: 1\n", "line 2, column 1: "},
       {"a key too long for a simple key", "p:\n    " + std::string(1025, 'k') + ": 1\n",
-       "line 2, column 1030: "},
+       "line 2, column 5: a key on its value's line longer than 1024 characters"},
+      {"a quoted key too long for a simple key", "\"" + std::string(1023, 'k') + "\": 1\n",
+       "line 1, column 1: a key on its value's line longer than 1024 characters"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_THAT(CheckStrictly(c.text), IsErrorWithMessage(StartsWith(c.error)));
+    EXPECT_THAT(ReadStrictly(c.text), IsErrorWithMessage(StartsWith(c.error)));
   }
 }
 
@@ -70,13 +70,13 @@ TEST(StrictCheckTest, TakesDocumentsWithEachKeyOnce) {
       "---\na: 1\n...\n",
   };
   for (const std::string& text : texts) {
-    EXPECT_THAT(CheckStrictly(text), IsOk()) << text;
+    EXPECT_THAT(ReadStrictly(text), IsOk()) << text;
   }
 }
 
-// What yaml-cpp reads as something else, refused where a reader of text alone asks: a
-// merge key (yaml-cpp reads a key named "<<") and a tag that would change what the node
-// reads as (yaml-cpp keeps a tagged scalar's text).
+// What a reader of text alone would read as something else, refused where it asks: a
+// merge key (a key named "<<" to it) and a tag that would change what the node reads as
+// (it would keep a tagged scalar's text).
 TEST(StrictCheckTest, RefusesMergeKeysAndTagsWhenAsked) {
   struct Case {
     std::string name;
@@ -113,18 +113,18 @@ TEST(StrictCheckTest, RefusesMergeKeysAndTagsWhenAsked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_THAT(CheckStrictly(c.text), IsOk());
-    EXPECT_THAT(CheckStrictly(c.text, {.refuse_merge_keys = true, .refuse_tags = true}),
+    EXPECT_THAT(ReadStrictly(c.text), IsOk());
+    EXPECT_THAT(ReadStrictly(c.text, {.refuse_merge_keys = true, .refuse_tags = true}),
                 IsErrorWithMessage(c.error));
   }
   // Each option refuses only its own.
-  EXPECT_THAT(CheckStrictly("e: !!binary YXBp\n", {.refuse_merge_keys = true}), IsOk());
-  EXPECT_THAT(CheckStrictly("b: &b {x: 1}\ne: {<<: *b}\n", {.refuse_tags = true}), IsOk());
+  EXPECT_THAT(ReadStrictly("e: !!binary YXBp\n", {.refuse_merge_keys = true}), IsOk());
+  EXPECT_THAT(ReadStrictly("b: &b {x: 1}\ne: {<<: *b}\n", {.refuse_tags = true}), IsOk());
   // What reads as what it is: the tags of a node's own kind, the non-specific tag, a quoted
   // "<<" (a key like any other), aliases.
-  EXPECT_THAT(CheckStrictly("a: !!str ~\nb: ! 12\nc: !!map {x: !!seq [y]}\n\"<<\": 1\n"
-                            "d: &d {x: 1}\ne: *d\nf: {'<<': 2}\n",
-                            {.refuse_merge_keys = true, .refuse_tags = true}),
+  EXPECT_THAT(ReadStrictly("a: !!str ~\nb: ! 12\nc: !!map {x: !!seq [y]}\n\"<<\": 1\n"
+                           "d: &d {x: 1}\ne: *d\nf: {'<<': 2}\n",
+                           {.refuse_merge_keys = true, .refuse_tags = true}),
               IsOk());
 }
 
@@ -136,14 +136,14 @@ TEST(StrictCheckTest, LooksAtASharedNodeOnce) {
     text += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [*a" + std::to_string(i - 1) +
             ", *a" + std::to_string(i - 1) + "]\n";
   }
-  EXPECT_THAT(CheckStrictly(text), IsOk());
-  EXPECT_THAT(CheckStrictly(text + "a0: 2\n"),
+  EXPECT_THAT(ReadStrictly(text), IsOk());
+  EXPECT_THAT(ReadStrictly(text + "a0: 2\n"),
               IsErrorWithMessage(HasSubstr("key \"a0\" given twice")));
 }
 
 // A key's bytes reach the message escaped.
 TEST(StrictCheckTest, EscapesTheKeyItNames) {
-  EXPECT_THAT(CheckStrictly("\"a\\e[2J\": 1\n\"a\\e[2J\": 2\n"),
+  EXPECT_THAT(ReadStrictly("\"a\\e[2J\": 1\n\"a\\e[2J\": 2\n"),
               IsErrorWithMessage(HasSubstr("key \"a\\x1b[2J\" given twice")));
 }
 

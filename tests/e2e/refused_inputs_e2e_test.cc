@@ -121,7 +121,8 @@ TEST_F(RefusedInputsTest, ConfigurationValuesAreRefusedWhenTheFileIsRead) {
       {.name = "a byte the reader quotes",
        .config = "        tenant-id: \"t\\\x1b[2J\"\n",
        .exit_code = 4,
-       .error = "Error: config: yaml: line 5, column 23: unknown escape character: \\x1b\n"},
+       .error =
+           "Error: config: yaml: line 5, column 23: control characters are not allowed: \\x1b\n"},
       {.name = "another command",
        .config = "        parent-id: \"p\\u0000\"\n",
        .args = {"profile", "list"},

@@ -1,11 +1,11 @@
 #include "vosdk/auth/token.h"
 
-#include <yaml-cpp/yaml.h>
-
+#include <charconv>
 #include <cmath>
 #include <ctime>
 
 #include "base/text.h"
+#include "base/yaml/document.h"
 #include "base/yaml/mapping_writer.h"
 #include "vosdk/conn/metadata.h"
 #include "vosdk/proto/tokensanitizer/token_sanitizer.h"
@@ -100,37 +100,35 @@ void WriteTokenYaml(quorix::yaml::MappingWriter& w, std::string_view key, const 
   w.EndMap();
 }
 
-quorix::Result<BearerToken> ReadTokenYaml(const YAML::Node& node, BearerToken base) {
+quorix::Result<BearerToken> ReadTokenYaml(const quorix::yaml::Node& node, BearerToken base) {
+  using quorix::yaml::Node;
   if (node.IsNull()) {
     base.token.clear();
     return base;
   }
-  if (!node.IsMap()) {
-    return quorix::Fail(fmt::format("yaml: line {}: cannot decode a token from a non-mapping",
-                                    node.Mark().line + 1));
+  if (node.kind != Node::Kind::kMapping) {
+    return quorix::Fail(
+        fmt::format("yaml: line {}: cannot decode a token from a non-mapping", node.line));
   }
   std::string token;
   int64_t expires_at = 0;
-  try {
-    if (const YAML::Node t = node["token"]; t && !t.IsNull()) {
-      if (!t.IsScalar())
-        return quorix::Fail(
-            fmt::format("yaml: line {}: token: cannot decode a non-string", t.Mark().line + 1));
-      token = t.Scalar();
+  if (const Node* t = node.Find("token"); t != nullptr && !t->IsNull()) {
+    if (t->kind != Node::Kind::kScalar)
+      return quorix::Fail(fmt::format("yaml: line {}: token: cannot decode a non-string", t->line));
+    token = t->value;
+  }
+  if (const Node* e = node.Find("expires_at"); e != nullptr && !e->IsNull()) {
+    if (e->kind != Node::Kind::kScalar)
+      return quorix::Fail(fmt::format("yaml: line {}: expires_at: not an integer", e->line));
+    // Decimal digits with an optional sign, as the writer writes them.
+    std::string_view digits = e->value;
+    if (digits.starts_with('+')) digits.remove_prefix(1);
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), expires_at);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+      return quorix::Fail(fmt::format("yaml: line {}: expires_at: cannot decode {} as an integer",
+                                      e->line, quorix::Quote(e->value)));
     }
-    if (const YAML::Node e = node["expires_at"]; e && !e.IsNull()) {
-      if (!e.IsScalar())
-        return quorix::Fail(
-            fmt::format("yaml: line {}: expires_at: not an integer", e.Mark().line + 1));
-      try {
-        expires_at = e.as<int64_t>();
-      } catch (const YAML::Exception&) {
-        return quorix::Fail(fmt::format("yaml: line {}: expires_at: cannot decode {} as an integer",
-                                        e.Mark().line + 1, quorix::Quote(e.Scalar())));
-      }
-    }
-  } catch (const std::exception& ex) {
-    return quorix::Fail("yaml: " + quorix::EscapeUnprintable(ex.what()));
   }
   base.token = std::move(token);
   if (expires_at != 0) base.expires_at = TimePoint(seconds(expires_at));

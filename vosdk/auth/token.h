@@ -27,12 +27,9 @@
 #include "vosdk/auth/bearer_token.h"
 #include "vosdk/auth/clock.h"
 
-namespace YAML {
-class Node;
-}  // namespace YAML
-
 namespace quorix::yaml {
 class MappingWriter;
+struct Node;
 }  // namespace quorix::yaml
 
 namespace vosdk::auth {
@@ -98,7 +95,7 @@ void WriteTokenYaml(quorix::yaml::MappingWriter& w, std::string_view key, const 
 /// Reads a file record over `base`: `token` replaces the text (empty when missing); a
 /// non-zero `expires_at` replaces the expiry, 0 or none keeps `base`'s. Fails, leaving
 /// nothing changed, when the node is not a mapping or `expires_at` is not an integer.
-quorix::Result<BearerToken> ReadTokenYaml(const YAML::Node& node, BearerToken base = {});
+quorix::Result<BearerToken> ReadTokenYaml(const quorix::yaml::Node& node, BearerToken base = {});
 
 }  // namespace vosdk::auth
 

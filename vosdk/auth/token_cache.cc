@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <yaml-cpp/yaml.h>
 
 #include <cerrno>
 
@@ -12,7 +11,6 @@
 #include "base/fs/rewrite_file.h"
 #include "base/text.h"
 #include "base/yaml/mapping_writer.h"
-#include "base/yaml/problem.h"
 #include "base/yaml/strict_check.h"
 #include "vosdk/auth/token.h"
 #include "vosdk/processenv/process_env.h"
@@ -23,44 +21,32 @@ namespace {
 using quorix::Result;
 using quorix::Status;
 
-// The document: `tokens` mapping names to token records; nothing else is kept.
+// The document: `tokens` mapping names to token records; nothing else is kept. A text that
+// YAML refuses (a token name given twice), a merge key and a tagged value (a !!binary
+// token is its base64, which would be sent as the token) cannot be parsed: the cache is
+// purged.
 Result<std::map<std::string, BearerToken>> ParseContents(const std::string& text) {
+  using quorix::yaml::Node;
   std::map<std::string, BearerToken> entries;
-  YAML::Node doc;
-  try {
-    doc = YAML::Load(text);
-  } catch (const YAML::Exception& e) {
-    return quorix::Fail("yaml: " + quorix::yaml::YamlCppProblem(text, e.mark.pos, e.msg));
-  }
-  // yaml-cpp reads what YAML refuses (a token name given twice keeps its last record), a
-  // merge key as a key named "<<" and a tagged value as its bare text (a !!binary token as
-  // its base64, which would be sent as the token): such a cache cannot be parsed either,
-  // and is purged.
-  if (Status s =
-          quorix::yaml::CheckStrictly(text, {.refuse_merge_keys = true, .refuse_tags = true});
-      !s) {
-    return quorix::Fail("yaml: " + s.error().Message());
-  }
-  try {
-    if (doc.IsNull()) return entries;
-    if (!doc.IsMap())
-      return quorix::Fail(fmt::format("yaml: line {}: cannot decode the cache from a non-mapping",
-                                      doc.Mark().line + 1));
-    const YAML::Node tokens = doc["tokens"];
-    if (!tokens || tokens.IsNull()) return entries;
-    if (!tokens.IsMap())
-      return quorix::Fail(
-          fmt::format("yaml: line {}: tokens: not a mapping", tokens.Mark().line + 1));
-    for (const auto& entry : tokens) {
-      if (!entry.first.IsScalar())
-        return quorix::Fail(fmt::format("yaml: line {}: a token name is not a string",
-                                        entry.first.Mark().line + 1));
-      Result<BearerToken> token = ReadTokenYaml(entry.second);
-      if (!token) return quorix::Fail(token.error());
-      entries[entry.first.Scalar()] = std::move(*token);
-    }
-  } catch (const std::exception& e) {
-    return quorix::Fail("yaml: " + quorix::EscapeUnprintable(e.what()));
+  Result<quorix::yaml::Document> doc =
+      quorix::yaml::ReadStrictly(text, {.refuse_merge_keys = true, .refuse_tags = true});
+  if (!doc) return quorix::Fail("yaml: " + doc.error().Message());
+  const Node* root = doc->root();
+  if (root == nullptr || root->IsNull()) return entries;
+  if (root->kind != Node::Kind::kMapping)
+    return quorix::Fail(
+        fmt::format("yaml: line {}: cannot decode the cache from a non-mapping", root->line));
+  const Node* tokens = root->Find("tokens");
+  if (tokens == nullptr || tokens->IsNull()) return entries;
+  if (tokens->kind != Node::Kind::kMapping)
+    return quorix::Fail(fmt::format("yaml: line {}: tokens: not a mapping", tokens->line));
+  for (size_t i = 0; i + 1 < tokens->items.size(); i += 2) {
+    const Node& name = *tokens->items[i];
+    if (name.kind != Node::Kind::kScalar || name.IsNull())
+      return quorix::Fail(fmt::format("yaml: line {}: a token name is not a string", name.line));
+    Result<BearerToken> token = ReadTokenYaml(*tokens->items[i + 1]);
+    if (!token) return quorix::Fail(token.error());
+    entries[name.value] = std::move(*token);
   }
   return entries;
 }

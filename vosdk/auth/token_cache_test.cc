@@ -7,13 +7,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <yaml-cpp/yaml.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "base/yaml/document.h"
 #include "vosdk/auth/testing/fake_clock.h"
 #include "vosdk/auth/testing/log_capture.h"
 #include "vosdk/auth/token.h"
@@ -92,10 +92,10 @@ TEST_F(TokenCacheTest, EmptyDocumentsHoldNoEntries) {
 }
 
 TEST_F(TokenCacheTest, AnUnparseableCacheIsPurged) {
-  // Texts that YAML refuses count as unparseable though yaml-cpp reads them: an
-  // unterminated quote, a token name given twice, a second document. So do those it reads
-  // as something else: a tagged token as its text (the base64 of a !!binary one was sent as
-  // the token), a merge key as a key named "<<".
+  // Texts that YAML refuses count as unparseable: an unterminated quote, a token name given
+  // twice, a second document. So do those a reader of text would read as something else: a
+  // tagged token as its text (the base64 of a !!binary one would be sent as the token), a
+  // merge key as a key named "<<".
   for (const char* text :
        {"- a\n- b\n", "tokens:\n  a:\n    token: t\n    expires_at: soon\n", "tokens: [1]\n",
         "tokens: {\n", "tokens:\n  a: text\n",
@@ -262,12 +262,11 @@ TEST_F(TokenCacheTest, TwoProcessesWritingAtOnceLoseNothing) {
     }
     if (std::optional<std::string> text = ReadFile(path)) {
       ++reads;
-      try {
-        YAML::Node doc = YAML::Load(*text);
-        all_parsed = all_parsed && (doc.IsNull() || doc["tokens"].IsMap());
-      } catch (const std::exception&) {
-        all_parsed = false;
-      }
+      auto doc = quorix::yaml::Document::Parse(*text);
+      all_parsed = all_parsed && doc &&
+                   (doc->root() == nullptr ||
+                    (doc->root()->Find("tokens") != nullptr &&
+                     doc->root()->Find("tokens")->kind == quorix::yaml::Node::Kind::kMapping));
     }
     if (!running) break;
   }

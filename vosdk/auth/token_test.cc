@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <yaml-cpp/yaml.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "base/yaml/document.h"
 #include "base/yaml/mapping_writer.h"
 #include "vosdk/auth/testing/unsendable_tokens.h"
 #include "vosdk/conn/metadata.h"
@@ -165,8 +165,18 @@ TEST(BearerTokenTest, AnIssuedTokenMustFitARequestHeader) {
   }
 }
 
+// The record of `text`'s root (of its key `key` when given).
+quorix::Result<BearerToken> ReadRecord(const std::string& text, BearerToken base = {},
+                                       std::string_view key = {}) {
+  quorix::Result<quorix::yaml::Document> doc = quorix::yaml::Document::Parse(text);
+  if (!doc) return quorix::Fail(doc.error());
+  const quorix::yaml::Node* node = key.empty() ? doc->root() : doc->root()->Find(key);
+  if (node == nullptr) return quorix::Fail("no record");
+  return ReadTokenYaml(*node, std::move(base));
+}
+
 BearerToken ReadBack(const BearerToken& t) {
-  quorix::Result<BearerToken> back = ReadTokenYaml(YAML::Load(Yaml(t))["t"]);
+  quorix::Result<BearerToken> back = ReadRecord(Yaml(t), {}, "t");
   EXPECT_THAT(back, quorix::IsOk());
   return back.value_or(BearerToken{});
 }
@@ -208,10 +218,13 @@ TEST(BearerTokenTest, ReadingARecord) {
            {"{}", BearerToken{"", kNow}},
            {"token: new\nexpires_at: soon\n", std::nullopt},
            {"token: new\nexpires_at: 1.5\n", std::nullopt},
+           {"token: new\nexpires_at: 100x\n", std::nullopt},
+           {"token: new\nexpires_at: 99999999999999999999\n", std::nullopt},
+           {"expires_at: -100\n", BearerToken{"", TimePoint(seconds(-100))}},
            {"token: [a]\n", std::nullopt},
            {"- a\n", std::nullopt},
        }) {
-    quorix::Result<BearerToken> got = ReadTokenYaml(YAML::Load(c.yaml), base);
+    quorix::Result<BearerToken> got = ReadRecord(c.yaml, base);
     if (!c.want) {
       EXPECT_FALSE(got) << c.yaml;
       continue;
@@ -220,7 +233,7 @@ TEST(BearerTokenTest, ReadingARecord) {
     EXPECT_TRUE(Equal(*got, *c.want)) << c.yaml << " -> " << got->token;
   }
   EXPECT_THAT(
-      ReadTokenYaml(YAML::Load("expires_at: soon\n")),
+      ReadRecord("expires_at: soon\n"),
       quorix::IsErrorWithMessage("yaml: line 1: expires_at: cannot decode \"soon\" as an integer"));
 }
 

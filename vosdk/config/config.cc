@@ -1,7 +1,6 @@
 #include "vosdk/config/config.h"
 
 #include <fmt/format.h>
-#include <yaml-cpp/yaml.h>
 
 #include <algorithm>
 #include <array>
@@ -10,8 +9,9 @@
 #include "base/excerpt.h"
 #include "base/text.h"
 #include "base/text_fault.h"
-#include "base/text_position.h"
 #include "base/utf8.h"
+#include "base/yaml/characters.h"
+#include "base/yaml/document.h"
 #include "base/yaml/mapping_writer.h"
 #include "base/yaml/problem.h"
 #include "base/yaml/strict_check.h"
@@ -42,29 +42,35 @@ constexpr std::array<ProfileField, 15> kFields = {{
     {"impersonate-service-account-id", &Profile::impersonate_service_account_id},
 }};
 
-std::string_view ShapeName(const YAML::Node& node) {
-  switch (node.Type()) {
-    case YAML::NodeType::Sequence:
+using quorix::yaml::Node;
+
+std::string_view ShapeName(const Node& node) {
+  switch (node.kind) {
+    case Node::Kind::kSequence:
       return "a sequence";
-    case YAML::NodeType::Map:
+    case Node::Kind::kMapping:
       return "a mapping";
-    case YAML::NodeType::Scalar:
-      return "a string";
     default:
-      return "null";
+      return node.IsNull() ? "null" : "a string";
   }
 }
 
-Error ShapeError(const YAML::Node& node, std::string_view where, std::string_view want) {
-  return Error(fmt::format("yaml: line {}: {}: cannot decode {} into {}", node.Mark().line + 1,
-                           where, ShapeName(node), want));
+Error ShapeError(const Node& node, std::string_view where, std::string_view want) {
+  return Error(fmt::format("yaml: line {}: {}: cannot decode {} into {}", node.line, where,
+                           ShapeName(node), want));
+}
+
+// A scalar's text as the file holds it (a byte that is not UTF-8 read through a stand-in
+// given back).
+std::string TextOf(const Node& node, bool stand_ins) {
+  return stand_ins ? quorix::yaml::StandInsAsBytes(node.value) : node.value;
 }
 
 // A scalar as a string; null reads as the empty string, like a missing key.
-Result<std::string> ReadString(const YAML::Node& node, std::string_view where) {
+Result<std::string> ReadString(const Node& node, std::string_view where, bool stand_ins) {
   if (node.IsNull()) return std::string();
-  if (!node.IsScalar()) return quorix::Fail(ShapeError(node, where, "a string"));
-  return node.Scalar();
+  if (node.kind != Node::Kind::kScalar) return quorix::Fail(ShapeError(node, where, "a string"));
+  return TextOf(node, stand_ins);
 }
 
 // Where a profile's key stands, as errors name it: `profile "dev": parent-id`.
@@ -78,32 +84,33 @@ Status CheckProfileName(std::string_view name) {
   return quorix::Fail(fmt::format("profile name {} {}", quorix::Quote(name), fault));
 }
 
-// CheckProfileName of the name that `key` of the file `text` holds, told by where the key
-// stands: unlike a value's fault, which names its profile and key, the name alone may not
-// tell which of two alike-looking names it is.
-Status CheckProfileNameAt(std::string_view text, const YAML::Node& key, std::string_view name) {
+// CheckProfileName of the name that `key` holds, told by where the key stands: unlike a
+// value's fault, which names its profile and key, the name alone may not tell which of two
+// alike-looking names it is.
+Status CheckProfileNameAt(const Node& key, std::string_view name) {
   Status checked = CheckProfileName(name);
-  if (checked || key.Mark().is_null()) return checked;
-  const size_t offset = std::min(static_cast<size_t>(std::max(key.Mark().pos, 0)), text.size());
-  const quorix::TextPosition at = quorix::TextPositionAt(text, offset);
+  if (checked) return checked;
   return quorix::Fail("yaml: " +
-                      quorix::yaml::ProblemAt(at.line, at.column, checked.error().Message()));
+                      quorix::yaml::ProblemAt(key.line, key.column, checked.error().Message()));
 }
 
-Result<std::shared_ptr<Profile>> ReadProfile(const std::string& name, const YAML::Node& node) {
+Result<std::shared_ptr<Profile>> ReadProfile(const std::string& name, const Node& node,
+                                             bool stand_ins) {
   if (node.IsNull()) return std::shared_ptr<Profile>();
-  if (!node.IsMap()) return quorix::Fail(ShapeError(node, "profiles." + name, "a profile"));
+  if (node.kind != Node::Kind::kMapping) {
+    return quorix::Fail(ShapeError(node, "profiles." + name, "a profile"));
+  }
   auto profile = std::make_shared<Profile>();
   profile->name = name;
-  for (const auto& entry : node) {
-    if (!entry.first.IsScalar()) continue;
-    const std::string& key = entry.first.Scalar();
+  for (size_t i = 0; i + 1 < node.items.size(); i += 2) {
+    const Node& k = *node.items[i];
+    if (k.kind != Node::Kind::kScalar) continue;
     for (const ProfileField& f : kFields) {
-      if (f.key != key) continue;
-      Result<std::string> value = ReadString(entry.second, key);
+      if (f.key != k.value) continue;
+      Result<std::string> value = ReadString(*node.items[i + 1], f.key, stand_ins);
       if (!value) return quorix::Fail(value.error());
       // A value cut at a NUL would name another file or drop an ID without a word.
-      if (Status s = quorix::CheckText(ProfileKey(name, key), *value); !s) {
+      if (Status s = quorix::CheckText(ProfileKey(name, f.key), *value); !s) {
         return quorix::Fail(s.error());
       }
       (*profile).*f.member = std::move(*value);
@@ -112,28 +119,35 @@ Result<std::shared_ptr<Profile>> ReadProfile(const std::string& name, const YAML
   return profile;
 }
 
-Status Decode(std::string_view text, const YAML::Node& doc, Config& config) {
-  if (doc.IsNull()) return quorix::Ok();
-  if (!doc.IsMap()) return quorix::Fail(ShapeError(doc, "top level", "the configuration"));
+Status Decode(const quorix::yaml::Document& doc, Config& config, bool stand_ins) {
+  const Node* root = doc.root();
+  if (root == nullptr || root->IsNull()) return quorix::Ok();
+  if (root->kind != Node::Kind::kMapping) {
+    return quorix::Fail(ShapeError(*root, "top level", "the configuration"));
+  }
   std::optional<std::string> default_profile;
   ProfilesConfig profiles;
-  for (const auto& entry : doc) {
-    if (!entry.first.IsScalar()) continue;
-    const std::string& key = entry.first.Scalar();
-    if (key == "default") {
-      Result<std::string> value = ReadString(entry.second, key);
+  for (size_t i = 0; i + 1 < root->items.size(); i += 2) {
+    const Node& k = *root->items[i];
+    const Node& node = *root->items[i + 1];
+    if (k.kind != Node::Kind::kScalar) continue;
+    if (k.value == "default") {
+      Result<std::string> value = ReadString(node, k.value, stand_ins);
       if (!value) return quorix::Fail(value.error());
-      if (Status s = quorix::CheckText(key, *value); !s) return s;
+      if (Status s = quorix::CheckText(k.value, *value); !s) return s;
       default_profile = std::move(*value);
-    } else if (key == "profiles") {
-      const YAML::Node& node = entry.second;
+    } else if (k.value == "profiles") {
       if (node.IsNull()) continue;
-      if (!node.IsMap()) return quorix::Fail(ShapeError(node, key, "a mapping of profiles"));
-      for (const auto& p : node) {
-        Result<std::string> name = ReadString(p.first, "profile name");
+      if (node.kind != Node::Kind::kMapping) {
+        return quorix::Fail(ShapeError(node, k.value, "a mapping of profiles"));
+      }
+      for (size_t j = 0; j + 1 < node.items.size(); j += 2) {
+        const Node& p = *node.items[j];
+        Result<std::string> name = ReadString(p, "profile name", stand_ins);
         if (!name) return quorix::Fail(name.error());
-        if (Status s = CheckProfileNameAt(text, p.first, *name); !s) return s;
-        Result<std::shared_ptr<Profile>> profile = ReadProfile(*name, p.second);
+        if (Status s = CheckProfileNameAt(p, *name); !s) return s;
+        Result<std::shared_ptr<Profile>> profile =
+            ReadProfile(*name, *node.items[j + 1], stand_ins);
         if (!profile) return quorix::Fail(profile.error());
         profiles[*name] = std::move(*profile);
       }
@@ -176,33 +190,27 @@ Result<std::shared_ptr<Profile>> Config::GetProfile(std::string_view name) const
 }
 
 Status DecodeConfig(std::string_view text, Config& config) {
-  YAML::Node doc;
-  try {
-    doc = YAML::Load(std::string(text));
-  } catch (const YAML::Exception& e) {
-    return quorix::Fail("yaml: " + quorix::yaml::YamlCppProblem(text, e.mark.pos, e.msg));
-  } catch (const std::exception& e) {
-    return quorix::Fail("yaml: " + quorix::EscapeUnprintable(e.what()));
+  // A merge key and a tagged value (a !!binary one, whose text is base64) would give a
+  // profile other values than the file means.
+  constexpr quorix::yaml::StrictOptions kRules = {.refuse_merge_keys = true, .refuse_tags = true};
+  Result<quorix::yaml::Document> doc = quorix::yaml::ReadStrictly(text, kRules);
+  if (doc) {
+    Config decoded = config;
+    if (Status s = Decode(*doc, decoded, false); !s) return s;
+    config = std::move(decoded);
+    return quorix::Ok();
   }
-  // yaml-cpp reads texts that YAML refuses (an unterminated quote runs to the end of the
-  // file, a key given twice keeps its last value), and the next write would lose what it
-  // did not see: the text must pass the strict reader too. It also reads a merge key as a
-  // key named "<<" and a tagged value as its bare text (a !!binary one as its base64),
-  // which would give a profile other values than the file means. A byte that is not UTF-8
-  // is told by the decoding below where it can name the profile and key.
-  const Status strict =
-      quorix::yaml::CheckStrictly(text, {.refuse_merge_keys = true, .refuse_tags = true});
-  if (!strict && quorix::IsValidUtf8(text))
-    return quorix::Fail("yaml: " + strict.error().Message());
+  const Status refused = quorix::Fail("yaml: " + doc.error().Message());
+  // A byte that is not UTF-8 is told by the profile and key that hold it, where the rest
+  // of the file reads.
+  if (quorix::IsValidUtf8(text)) return refused;
+  const std::optional<std::string> stand_ins = quorix::yaml::InvalidBytesAsStandIns(text);
+  if (!stand_ins) return refused;
+  Result<quorix::yaml::Document> lenient = quorix::yaml::ReadStrictly(*stand_ins, kRules);
+  if (!lenient) return refused;
   Config decoded = config;
-  try {
-    if (Status s = Decode(text, doc, decoded); !s) return s;
-  } catch (const std::exception& e) {
-    return quorix::Fail("yaml: " + quorix::EscapeUnprintable(e.what()));
-  }
-  if (!strict) return quorix::Fail("yaml: " + strict.error().Message());
-  config = std::move(decoded);
-  return quorix::Ok();
+  if (Status s = Decode(*lenient, decoded, true); !s) return s;
+  return refused;
 }
 
 std::string EncodeConfig(const Config& config) {

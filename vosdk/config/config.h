@@ -109,11 +109,11 @@ Config NewConfig();
 /// the error tells the line ("yaml: line 3: endpoint: cannot decode a sequence into a
 /// string") or, for a text that cannot be passed on, the profile and key as CheckWritable
 /// does (the values of unknown keys are not read, so not judged there; a profile name by
-/// its line and column). A text that YAML refuses (quorix::yaml::CheckStrictly: an
+/// its line and column). A text that YAML refuses (quorix::yaml::ReadStrictly: an
 /// unterminated quote, a key given twice, more than one document, a byte that is not UTF-8
 /// in an unknown key's value) or that means what a reader of text would miss (a merge key,
 /// a tag that changes what a value reads as) is refused with its line and column ("yaml:
-/// line 5, column 1: …"), also where yaml-cpp would read it.
+/// line 3, column 19: …").
 quorix::Status DecodeConfig(std::string_view text, Config& config);
 
 /// The file text of `config`, laid out as the file comment shows.

@@ -140,7 +140,7 @@ TEST(ConfigTest, ValuesOfTheWrongShapeAreDecodingErrors) {
             "yaml: line 1: profiles: cannot decode a sequence into a mapping of profiles"},
            {"profiles:\n  p: text\n",
             "yaml: line 2: profiles.p: cannot decode a string into a profile"},
-           {"profiles:\n  p: {\n", "yaml: line 3, column 1: end of map flow not found"},
+           {"profiles:\n  p: {\n", "yaml: line 3, column 1: did not find expected node content"},
        }) {
     Config config = NewConfig();
     config.default_profile = "kept";
@@ -151,9 +151,10 @@ TEST(ConfigTest, ValuesOfTheWrongShapeAreDecodingErrors) {
 
 // YAML writes a NUL as "\0", "\x00" or "\u0000"; a file can also hold bytes that are not
 // UTF-8. Either is refused, naming where, and the configuration is left as it was.
-// Texts that YAML refuses, some of which yaml-cpp reads without a word (a quote left open
-// runs over the next profile, the last of two profiles of one name wins): refused with the
-// line and column of the fault, whatever the config held staying as it was.
+// Texts that YAML refuses, some of which a lenient reader takes without a word (a quote left
+// open runs over the next profile, the last of two profiles of one name wins): refused with
+// the line and column of the fault, whatever the config held staying as it was. A quote
+// left open is told where it opens: the lines after it are not indented as its text.
 TEST(ConfigTest, TextsThatYamlRefusesAreRefusedWithTheirPlace) {
   struct Case {
     std::string name, text, error;
@@ -162,9 +163,12 @@ TEST(ConfigTest, TextsThatYamlRefusesAreRefusedWithTheirPlace) {
   const Case cases[] = {
       {"unterminated double quote",
        "profiles:\n    a:\n        endpoint: \"api.example.invalid\n" + b,
-       "yaml: line 6, column 1: "},
+       "yaml: line 3, column 19: wrongly indented double-quoted scalar"},
       {"unterminated single quote", "profiles:\n    a:\n        endpoint: 'api.a\n" + b,
-       "yaml: line 6, column 1: "},
+       "yaml: line 3, column 19: wrongly indented single-quoted scalar"},
+      {"a comment glued to a quoted value",
+       "profiles:\n    a:\n        endpoint: \"api.example.invalid\"# comment\n",
+       "yaml: line 3, column 40: "},
       {"a profile twice",
        "profiles:\n    a:\n        endpoint: api.a1\n" + b + "    a:\n        endpoint: api.a2\n",
        "yaml: line 6, column 5: key \"a\" given twice (first at line 2, column 5)"},
@@ -183,19 +187,25 @@ TEST(ConfigTest, TextsThatYamlRefusesAreRefusedWithTheirPlace) {
     EXPECT_THAT(config.profiles, IsEmpty());
   }
   // A byte that is not UTF-8, which YAML refuses too, is told by the profile and key that
-  // hold it; where no key that is read holds it, by its place.
+  // hold it; where no key that is read holds it, or the rest of the text is refused too, by
+  // its place.
   Config config = NewConfig();
-  EXPECT_THAT(DecodeConfig("profiles:\n    a:\n        endpoint: \"x\xff\n" + b, config),
+  EXPECT_THAT(DecodeConfig("profiles:\n    a:\n        endpoint: \"x\xff\"\n" + b, config),
               IsErrorWithMessage("profile \"a\": endpoint: the value is not valid UTF-8"));
+  EXPECT_THAT(DecodeConfig("profiles:\n    b\xffx:\n        endpoint: x\n", config),
+              IsErrorWithMessage("yaml: line 2, column 5: profile name \"b\\xffx\" is not valid "
+                                 "UTF-8"));
+  EXPECT_THAT(DecodeConfig("profiles:\n    a:\n        endpoint: \"x\xff\n" + b, config),
+              IsErrorWithMessage("yaml: line 3, column 21: invalid leading UTF-8 octet: \\xff"));
   EXPECT_THAT(DecodeConfig("profiles:\n    a:\n        comment: x\xff\n" + b, config),
               IsErrorWithMessage("yaml: line 3, column 19: invalid leading UTF-8 octet: \\xff"));
   EXPECT_THAT(config.profiles, IsEmpty());
 }
 
-// yaml-cpp reads a merge key as a key named "<<" (the profile then had none of the base's
-// keys, and calls went to the default endpoint) and a tagged value as its text (a !!binary
-// endpoint as its base64): each is refused where it stands, not read as something else.
-// A NUL, which yaml-cpp reads as the start of an escape, is told as a NUL wherever it is.
+// A reader of text alone reads a merge key as a key named "<<" (the profile then had none
+// of the base's keys, and calls went to the default endpoint) and a tagged value as its text
+// (a !!binary endpoint as its base64): each is refused where it stands, not read as
+// something else. A raw NUL is told as a NUL wherever it is.
 TEST(ConfigTest, WhatWouldReadAsSomethingElseIsRefusedWithItsPlace) {
   using namespace std::string_literals;
   const std::string base = "profiles:\n    base: &b\n        endpoint: api.base\n";

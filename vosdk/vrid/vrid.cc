@@ -1,12 +1,13 @@
 #include "vosdk/vrid/vrid.h"
 
 #include <fmt/format.h>
-#include <yaml-cpp/yaml.h>
 
 #include <optional>
 #include <type_traits>
 
 #include "base/text.h"
+#include "base/yaml/document.h"
+#include "base/yaml/scalar.h"
 
 namespace vosdk::vrid {
 namespace {
@@ -162,23 +163,26 @@ Status Vrid::Scan(const DbValue& source) {
   return Fail(fmt::format("invalid VRID source type: {}", DbValueTypeName(source)));
 }
 
-YAML::Node Vrid::MarshalYAML() const { return YAML::Node(Serialize()); }
+std::string Vrid::MarshalYAML() const {
+  std::string out;
+  quorix::AppendYamlFlowScalar(out, Serialize(), false, quorix::kConfigFileYaml);
+  return out;
+}
 
-Status Vrid::UnmarshalYAML(const YAML::Node& node) {
-  std::string text;
-  if (!node.IsDefined()) {
+Status Vrid::UnmarshalYAML(const quorix::yaml::Node* node) {
+  using quorix::yaml::Node;
+  if (node == nullptr) {
     return Fail(Error::Wrap("decoding YAML node", Error("the node is undefined")));
   }
-  switch (node.Type()) {
-    case YAML::NodeType::Null:
-      break;  // decodes as the empty string
-    case YAML::NodeType::Scalar:
-      text = node.Scalar();
+  std::string text;
+  switch (node->kind) {
+    case Node::Kind::kScalar:
+      if (!node->IsNull()) text = node->value;  // null decodes as the empty string
       break;
-    case YAML::NodeType::Sequence:
+    case Node::Kind::kSequence:
       return Fail(
           Error::Wrap("decoding YAML node", Error("cannot decode a sequence into a string")));
-    case YAML::NodeType::Map:
+    case Node::Kind::kMapping:
       return Fail(
           Error::Wrap("decoding YAML node", Error("cannot decode a mapping into a string")));
     default:

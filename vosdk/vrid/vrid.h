@@ -24,11 +24,9 @@
 
 #include "base/result.h"
 
-// yaml-cpp's node, for SDK callers that hold their documents in it; declared only, so that
-// an includer of the IDs does not compile yaml-cpp.
-namespace YAML {
-class Node;
-}  // namespace YAML
+namespace quorix::yaml {
+struct Node;
+}  // namespace quorix::yaml
 
 namespace vosdk::vrid {
 
@@ -159,13 +157,14 @@ struct Vrid {
   /// `invalid VRID source type: <kind>`. This ID changes only on success.
   quorix::Status Scan(const DbValue& source);
 
-  /// A YAML string scalar holding the text form.
-  YAML::Node MarshalYAML() const;
+  /// The text form as a YAML scalar, written by the rule of the program's files
+  /// (`kConfigFileYaml` of base/yaml/scalar.h).
+  std::string MarshalYAML() const;
 
-  /// Reads the ID from a YAML node: decodes it into a string ("decoding YAML node: …"
-  /// on failure), then parses it ("parsing VRID from YAML: …"). A null node decodes as
-  /// the empty string. This ID changes only on success.
-  quorix::Status UnmarshalYAML(const YAML::Node& node);
+  /// Reads the ID from a YAML node (none: the key is missing): decodes it into a string
+  /// ("decoding YAML node: …" on failure), then parses it ("parsing VRID from YAML: …"). A
+  /// null node decodes as the empty string. This ID changes only on success.
+  quorix::Status UnmarshalYAML(const quorix::yaml::Node* node);
 
   friend bool operator==(const Vrid&, const Vrid&) = default;
 };

@@ -2,11 +2,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <yaml-cpp/yaml.h>
 
 #include <string>
 
 #include "base/error_matchers.h"
+#include "base/yaml/document.h"
 
 namespace vosdk::vrid {
 namespace {
@@ -260,17 +260,18 @@ TEST(VridDbTest, ScanErrorKeepsParseErrorAsCause) {
   EXPECT_EQ(status.error().Cause()->Message(), "empty string");
 }
 
+// What the writer gives reads back as the same ID.
 TEST(VridYamlTest, MarshalRoundTripsThroughEmittedText) {
-  const Vrid id = *Parse("disk-abc12--x");
-  const YAML::Node node = id.MarshalYAML();
-  ASSERT_TRUE(node.IsScalar());
-  EXPECT_EQ(node.Scalar(), "disk-abc12--x");
-  YAML::Node doc;
-  doc["id"] = node;
-  const YAML::Node loaded = YAML::Load(YAML::Dump(doc));
-  Vrid back;
-  ASSERT_THAT(back.UnmarshalYAML(loaded["id"]), IsOk());
-  EXPECT_EQ(back, id);
+  for (const char* text : {"disk-abc12--x", "null-abc1234"}) {
+    SCOPED_TRACE(text);
+    auto id = Parse(text);
+    ASSERT_THAT(id, IsOk());
+    auto doc = quorix::yaml::Document::Parse("id: " + id->MarshalYAML() + "\n");
+    ASSERT_THAT(doc, IsOk());
+    Vrid back;
+    ASSERT_THAT(back.UnmarshalYAML(doc->root()->Find("id")), IsOk());
+    EXPECT_EQ(back, *id);
+  }
 }
 
 struct YamlFail {
@@ -280,11 +281,12 @@ struct YamlFail {
 
 class YamlFailTest : public testing::TestWithParam<YamlFail> {};
 
-TEST_P(YamlFailTest, FailsAndKeepsPreviousValue) {
+TEST_P(YamlFailTest, LeavesTheIdUnchanged) {
   Vrid id = *Parse("disk-abc1234");
   const Vrid before = id;
-  const YAML::Node doc = YAML::Load(GetParam().document);
-  EXPECT_THAT(id.UnmarshalYAML(doc["id"]), IsErrorWithMessage(GetParam().message));
+  auto doc = quorix::yaml::Document::Parse(GetParam().document);
+  ASSERT_THAT(doc, IsOk());
+  EXPECT_THAT(id.UnmarshalYAML(doc->root()->Find("id")), IsErrorWithMessage(GetParam().message));
   EXPECT_EQ(id, before);
 }
 
@@ -302,7 +304,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(VridYamlTest, QuotedScalarIsParsed) {
   Vrid id;
-  ASSERT_THAT(id.UnmarshalYAML(YAML::Load("id: \"disk-abc12--x\"")["id"]), IsOk());
+  auto doc = quorix::yaml::Document::Parse("id: \"disk-abc12--x\"");
+  ASSERT_THAT(doc, IsOk());
+  ASSERT_THAT(id.UnmarshalYAML(doc->root()->Find("id")), IsOk());
   EXPECT_EQ(id.reserved.String(), "x");
 }
 

@@ -838,7 +838,7 @@ TEST_F(CredentialsTest, AKubeconfigItCannotReadIsQuotedEscapedAndLeftAlone) {
       {"apiVersion: v1\nkind: Config\ncurrent-context: \"\\\xff\"\n",
        "Error: parse kubeconfig: line 3, column 20: a byte that is not UTF-8: \\xff\n"},
       {"apiVersion: v1\nkind: Config\ncurrent-context: \"\\\x1b]0;title\x07\"\n",
-       "Error: parse kubeconfig: line 3, column 20: unknown escape character: \\x1b\n"},
+       "Error: parse kubeconfig: line 3, column 20: control characters are not allowed: \\x1b\n"},
       {"apiVersion: v1\nkind: Config\nclusters:\n- name: a\0\n  cluster: {server: s}\n"s,
        "Error: parse kubeconfig: line 4, column 10: control characters are not allowed: \\x00\n"},
       {"apiVersion: v1\nkind: Config\ncurrent-context: a\0m\n"s,

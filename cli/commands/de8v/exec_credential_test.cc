@@ -1,12 +1,12 @@
 #include "cli/commands/de8v/exec_credential.h"
 
 #include <gtest/gtest.h>
-#include <yaml-cpp/yaml.h>
 
 #include <chrono>
 #include <sstream>
 
 #include "base/error_matchers.h"
+#include "base/yaml/document.h"
 
 namespace quorix::cli::de8v {
 namespace {
@@ -49,7 +49,12 @@ TEST(ExecCredentialTest, YAML) {
                                    "\xef\xbb\xbf"
                                    "bom"}) {
     const std::string text = ExecCredentialYAML(Token(token, std::chrono::seconds(0)));
-    EXPECT_EQ(YAML::Load(text)["status"]["token"].as<std::string>(), token) << text;
+    auto doc = yaml::Document::Parse(text);
+    ASSERT_TRUE(doc) << doc.error().Message() << "\n" << text;
+    const yaml::Node* status = doc->root()->Find("status");
+    ASSERT_NE(status, nullptr) << text;
+    ASSERT_NE(status->Find("token"), nullptr) << text;
+    EXPECT_EQ(status->Find("token")->value, token) << text;
     EXPECT_EQ(text.find("token: " + token + "\n"), std::string::npos) << text;
   }
 }

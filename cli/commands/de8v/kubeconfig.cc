@@ -1,11 +1,8 @@
 #include "cli/commands/de8v/kubeconfig.h"
 
-#include <exception>
-
 #include "base/base64.h"
 #include "base/text.h"
 #include "base/text_fault.h"
-#include "base/yaml/problem.h"
 #include "base/yaml/scalar.h"
 #include "base/yaml/strict_check.h"
 #include "cli/commands/de8v/kubeconfig_name.h"
@@ -18,36 +15,34 @@ namespace {
 constexpr char kNamePrefix[] = "quorix";
 
 // The list under `key`, made an empty sequence when missing or null.
-YAML::Node ListOf(YAML::Node& config, const char* key) {
-  YAML::Node list = config[key];
-  if (!list.IsDefined() || list.IsNull()) {
-    config[key] = YAML::Node(YAML::NodeType::Sequence);
-    list = config[key];
+KubeconfigNode& ListOf(KubeconfigNode& config, std::string_view key) {
+  KubeconfigNode* list = config.Find(key);
+  if (list == nullptr || list->kind == KubeconfigNode::Kind::kNull) {
+    return config.Set(key, KubeconfigNode::Sequence());
   }
-  return list;
+  return *list;
 }
 
 // The index of the entry named `name` in `list`, or -1.
-int IndexOf(const YAML::Node& list, std::string_view name) {
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const YAML::Node& entry = list[i];
-    if (entry.IsMap() && entry["name"] && entry["name"].IsScalar() &&
-        entry["name"].Scalar() == name) {
-      return static_cast<int>(i);
-    }
+int IndexOf(const KubeconfigNode& list, std::string_view name) {
+  for (std::size_t i = 0; i < list.items.size(); ++i) {
+    const KubeconfigNode* entry_name = list.items[i].Find("name");
+    if (entry_name != nullptr && entry_name->IsText(name)) return static_cast<int>(i);
   }
   return -1;
 }
 
 // Puts `entry` in place of the one of its name, or at the end.
-void Replace(YAML::Node list, std::string_view name, const YAML::Node& entry) {
+void Replace(KubeconfigNode& list, std::string_view name, KubeconfigNode entry) {
   const int i = IndexOf(list, name);
   if (i >= 0) {
-    list[static_cast<std::size_t>(i)] = entry;
+    list.items[static_cast<std::size_t>(i)] = std::move(entry);
   } else {
-    list.push_back(entry);
+    list.items.push_back(std::move(entry));
   }
 }
+
+void RemoveAt(KubeconfigNode& list, int i) { list.items.erase(list.items.begin() + i); }
 
 // Takes over the entries that an earlier version named `earlier`, the entry name as it
 // came from the platform, with a character kubectl refuses: they become `entry`'s, so the
@@ -55,90 +50,27 @@ void Replace(YAML::Node list, std::string_view name, const YAML::Node& entry) {
 // cluster and user entries are dropped (the run writes its own whole), contexts that point
 // at them point at `entry`, and the context of that name takes `entry`'s name unless one
 // already has it.
-void AdoptEarlierEntries(YAML::Node& config, std::string_view earlier, const std::string& entry) {
+void AdoptEarlierEntries(KubeconfigNode& config, std::string_view earlier,
+                         const std::string& entry) {
   for (const char* key : {"clusters", "users"}) {
-    YAML::Node list = ListOf(config, key);
-    for (int i = IndexOf(list, earlier); i >= 0; i = IndexOf(list, earlier)) {
-      list.remove(static_cast<std::size_t>(i));
-    }
+    KubeconfigNode& list = ListOf(config, key);
+    for (int i = IndexOf(list, earlier); i >= 0; i = IndexOf(list, earlier)) RemoveAt(list, i);
   }
-  YAML::Node contexts = ListOf(config, "contexts");
-  for (YAML::Node item : contexts) {
-    if (!item.IsMap() || !item["context"].IsMap()) continue;
+  KubeconfigNode& contexts = ListOf(config, "contexts");
+  for (KubeconfigNode& item : contexts.items) {
+    KubeconfigNode* context = item.Find("context");
+    if (context == nullptr || !context->IsMapping()) continue;
     for (const char* key : {"cluster", "user"}) {
-      YAML::Node ref = item["context"][key];
-      if (ref.IsScalar() && ref.Scalar() == earlier) ref = YAML::Node(entry);
+      KubeconfigNode* ref = context->Find(key);
+      if (ref != nullptr && ref->IsText(earlier)) *ref = KubeconfigNode::Text(entry);
     }
   }
   for (int i = IndexOf(contexts, earlier); i >= 0; i = IndexOf(contexts, earlier)) {
     if (IndexOf(contexts, entry) >= 0) {
-      contexts.remove(static_cast<std::size_t>(i));
+      RemoveAt(contexts, i);
     } else {
-      contexts[static_cast<std::size_t>(i)]["name"] = YAML::Node(entry);
+      contexts.items[static_cast<std::size_t>(i)].Set("name", KubeconfigNode::Text(entry));
     }
-  }
-}
-
-// A scalar as a plain one read from a file is: kept as written when it reads as something
-// else than a text.
-YAML::Node PlainScalar(const char* text) {
-  YAML::Node node(text);
-  node.SetTag("?");
-  return node;
-}
-
-// The first key in `node` that is not a text (a collection, a null), or none.
-std::optional<YAML::Mark> NonTextKey(const YAML::Node& node) {
-  if (node.IsSequence()) {
-    for (const YAML::Node& item : node) {
-      if (auto mark = NonTextKey(item)) return mark;
-    }
-  } else if (node.IsMap()) {
-    for (const auto& entry : node) {
-      if (!entry.first.IsScalar()) return entry.first.Mark();
-      if (auto mark = NonTextKey(entry.second)) return mark;
-    }
-  }
-  return std::nullopt;
-}
-
-// A plain scalar of the file that reads as a number, a boolean or a date stays as the user
-// wrote it; every text, whether from the file or the platform, is written by the rule of
-// the program's files (a tag is not kept: kubectl writes none).
-bool KeptAsWritten(const YAML::Node& node) {
-  return node.Tag() == "?" && YamlResolvesToNonString(node.Scalar(), kConfigFileYaml.resolution);
-}
-
-void Write(const YAML::Node& node, io::YamlWriter& w) {
-  switch (node.Type()) {
-    case YAML::NodeType::Undefined:
-    case YAML::NodeType::Null:
-      w.Null();
-      return;
-    case YAML::NodeType::Scalar:
-      if (KeptAsWritten(node)) {
-        w.Number(node.Scalar());
-      } else {
-        w.String(node.Scalar());
-      }
-      return;
-    case YAML::NodeType::Sequence:
-      w.BeginArray(node.size());
-      for (const YAML::Node& item : node) Write(item, w);
-      w.EndArray();
-      return;
-    case YAML::NodeType::Map:
-      w.BeginObject(node.size());
-      for (const auto& entry : node) {
-        if (KeptAsWritten(entry.first)) {
-          w.PlainKey(entry.first.Scalar());
-        } else {
-          w.Key(entry.first.Scalar());
-        }
-        Write(entry.second, w);
-      }
-      w.EndObject();
-      return;
   }
 }
 
@@ -151,56 +83,44 @@ std::string ShortClusterID(std::string_view id) {
   return std::string(rest.substr(0, rest.find('-')));
 }
 
-Result<YAML::Node> ParseKubeconfig(const std::optional<std::string>& content) {
-  YAML::Node config;
+Result<KubeconfigNode> ParseKubeconfig(const std::optional<std::string>& content) {
+  KubeconfigNode config;
   if (content) {
-    // kubectl refuses a file that is not UTF-8, and the reader below would keep such bytes
-    // and write them back: refused here, where the first of them stands.
+    // kubectl refuses a file that is not UTF-8: refused where the first such byte stands.
     if (Status s = CheckDocumentUtf8(*content); !s) {
       return Fail(Error::Wrap("parse kubeconfig", s.error()));
     }
-    try {
-      config = YAML::Load(*content);
-    } catch (const YAML::Exception& e) {
-      return Fail(Error("parse kubeconfig: " + yaml::YamlCppProblem(*content, e.mark.pos, e.msg)));
-    } catch (const std::exception& e) {
-      return Fail(Error("parse kubeconfig: " + EscapeUnprintable(e.what())));
-    }
-    // yaml-cpp takes texts that kubectl refuses (an unterminated quote runs to the end of
-    // the file, a key given twice keeps its last value), and the rewrite would lose what it
-    // did not see.
-    if (Status s = yaml::CheckStrictly(*content); !s) {
-      return Fail(Error::Wrap("parse kubeconfig", s.error()));
-    }
-    // kubectl reads only texts as keys, and the writer writes only those.
-    if (auto mark = NonTextKey(config)) {
-      return Fail(Error("parse kubeconfig: " +
-                        yaml::YamlCppProblem(*content, mark->pos, "a key that is not a text")));
+    // A key given twice would keep one value in the rewrite; kubectl refuses it too.
+    Result<yaml::Document> doc = yaml::ReadStrictly(*content);
+    if (!doc) return Fail(Error::Wrap("parse kubeconfig", doc.error()));
+    if (doc->root() != nullptr) {
+      Result<KubeconfigNode> tree = KubeconfigNode::Of(*doc->root());
+      if (!tree) return Fail(Error::Wrap("parse kubeconfig", tree.error()));
+      config = std::move(*tree);
     }
   }
-  if (!config.IsDefined() || config.IsNull()) {
-    config = YAML::Node(YAML::NodeType::Map);
-    config["apiVersion"] = "v1";
-    config["kind"] = "Config";
+  if (config.kind == KubeconfigNode::Kind::kNull) {
+    config = KubeconfigNode::Mapping();
+    config.Set("apiVersion", KubeconfigNode::Text("v1"));
+    config.Set("kind", KubeconfigNode::Text("Config"));
   }
-  if (!config.IsMap()) return Fail(Error("parse kubeconfig: the document is not a mapping"));
+  if (!config.IsMapping()) return Fail(Error("parse kubeconfig: the document is not a mapping"));
   for (const char* key : {"clusters", "contexts", "users"}) {
-    YAML::Node list = ListOf(config, key);
-    if (!list.IsSequence()) {
+    if (!ListOf(config, key).IsSequence()) {
       return Fail(Error(std::string("parse kubeconfig: ") + key + " is not a list"));
     }
   }
   return config;
 }
 
-std::string RenderKubeconfig(const YAML::Node& config) {
+std::string RenderKubeconfig(const KubeconfigNode& config) {
   std::string text;
   io::YamlWriter w(&text, 2, kConfigFileYaml);
-  Write(config, w);
+  config.Write(w);
   return text;
 }
 
-Result<std::string> UpdateKubeconfig(YAML::Node& config, const KubeconfigUpdate& u) {
+Result<std::string> UpdateKubeconfig(KubeconfigNode& config, const KubeconfigUpdate& u) {
   const std::string earlier_name =
       std::string(kNamePrefix) + "-de8v-" + u.cluster_name + "-" + ShortClusterID(u.cluster_id);
   const std::string entry_name = KubeconfigName(earlier_name);
@@ -208,10 +128,9 @@ Result<std::string> UpdateKubeconfig(YAML::Node& config, const KubeconfigUpdate&
   const std::string context_name = u.context_name.empty() ? entry_name : u.context_name;
   if (u.ca_certificate.empty()) return Fail(Error("cluster doesn't have certificate"));
   if (u.server.empty()) return Fail(Error("cluster has empty endpoint"));
-  YAML::Node contexts = ListOf(config, "contexts");
-  const bool context_exists =
-      IndexOf(contexts, context_name) >= 0 ||
-      (adopt && context_name == entry_name && IndexOf(contexts, earlier_name) >= 0);
+  const bool context_exists = IndexOf(ListOf(config, "contexts"), context_name) >= 0 ||
+                              (adopt && context_name == entry_name &&
+                               IndexOf(ListOf(config, "contexts"), earlier_name) >= 0);
   if (!u.force && context_exists) {
     return Fail(Error("context with name '" + context_name + "' already exists in kubeconfig '" +
                       u.kubeconfig_path +
@@ -222,42 +141,44 @@ Result<std::string> UpdateKubeconfig(YAML::Node& config, const KubeconfigUpdate&
 
   if (adopt) AdoptEarlierEntries(config, earlier_name, entry_name);
 
-  YAML::Node cluster;
-  cluster["cluster"]["certificate-authority-data"] = Base64Encode(u.ca_certificate);
-  cluster["cluster"]["server"] = u.server;
-  cluster["name"] = entry_name;
-  Replace(ListOf(config, "clusters"), entry_name, cluster);
+  KubeconfigNode cluster = KubeconfigNode::Mapping();
+  KubeconfigNode& cluster_data = cluster.Set("cluster", KubeconfigNode::Mapping());
+  cluster_data.Set("certificate-authority-data",
+                   KubeconfigNode::Text(Base64Encode(u.ca_certificate)));
+  cluster_data.Set("server", KubeconfigNode::Text(u.server));
+  cluster.Set("name", KubeconfigNode::Text(entry_name));
+  Replace(ListOf(config, "clusters"), entry_name, std::move(cluster));
 
-  YAML::Node args(YAML::NodeType::Sequence);
+  KubeconfigNode args = KubeconfigNode::Sequence();
   for (const std::string& a :
        {std::string("de8v"), std::string("v1"), std::string("cluster"), std::string("get-token"),
         std::string("--profile"), u.profile, std::string("--format"), std::string("json")}) {
-    args.push_back(a);
+    args.items.push_back(KubeconfigNode::Text(a));
   }
   if (!u.impersonate_service_account_id.empty()) {
-    args.push_back("--impersonate-service-account-id");
-    args.push_back(u.impersonate_service_account_id);
+    args.items.push_back(KubeconfigNode::Text("--impersonate-service-account-id"));
+    args.items.push_back(KubeconfigNode::Text(u.impersonate_service_account_id));
   }
-  YAML::Node user;
-  user["name"] = entry_name;
-  YAML::Node exec;
-  exec["apiVersion"] = kExecAPIVersion;
-  exec["args"] = args;
-  exec["command"] = u.executable;
-  exec["env"] = YAML::Node(YAML::NodeType::Null);
-  exec["provideClusterInfo"] = PlainScalar("false");
-  user["user"]["exec"] = exec;
-  Replace(ListOf(config, "users"), entry_name, user);
+  KubeconfigNode user = KubeconfigNode::Mapping();
+  user.Set("name", KubeconfigNode::Text(entry_name));
+  KubeconfigNode exec = KubeconfigNode::Mapping();
+  exec.Set("apiVersion", KubeconfigNode::Text(kExecAPIVersion));
+  exec.Set("args", std::move(args));
+  exec.Set("command", KubeconfigNode::Text(u.executable));
+  exec.Set("env", KubeconfigNode());
+  exec.Set("provideClusterInfo", KubeconfigNode::Plain("false"));
+  user.Set("user", KubeconfigNode::Mapping()).Set("exec", std::move(exec));
+  Replace(ListOf(config, "users"), entry_name, std::move(user));
 
-  YAML::Node context;
-  context["context"]["cluster"] = entry_name;
-  context["context"]["user"] = entry_name;
-  context["name"] = context_name;
-  Replace(contexts, context_name, context);
+  KubeconfigNode context = KubeconfigNode::Mapping();
+  KubeconfigNode& context_data = context.Set("context", KubeconfigNode::Mapping());
+  context_data.Set("cluster", KubeconfigNode::Text(entry_name));
+  context_data.Set("user", KubeconfigNode::Text(entry_name));
+  context.Set("name", KubeconfigNode::Text(context_name));
+  Replace(ListOf(config, "contexts"), context_name, std::move(context));
 
-  // A fresh node: the one of the file keeps its tag, and a plain one that kubectl wrote
-  // would make "~" or "null" plain too.
-  config["current-context"] = YAML::Node(context_name);
+  // A fresh node: a plain "~" or "null" that kubectl wrote would otherwise stay plain.
+  config.Set("current-context", KubeconfigNode::Text(context_name));
   return context_name;
 }
 

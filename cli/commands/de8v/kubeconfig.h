@@ -5,13 +5,12 @@
 #ifndef QUORIX_CLI_COMMANDS_DE8V_KUBECONFIG_H_
 #define QUORIX_CLI_COMMANDS_DE8V_KUBECONFIG_H_
 
-#include <yaml-cpp/yaml.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
+#include "cli/commands/de8v/kubeconfig_node.h"
 
 namespace quorix::cli::de8v {
 
@@ -23,17 +22,17 @@ std::string ShortClusterID(std::string_view id);
 
 /// The configuration in `content` (none: the file does not exist). A missing or empty file
 /// gives an empty configuration; the clusters, users and contexts lists are always there.
-/// A text that is not UTF-8, that YAML refuses (yaml::CheckStrictly) or that has a key
+/// A text that is not UTF-8, that YAML refuses (yaml::ReadStrictly) or that has a key
 /// other than a text is refused with its line and column: "parse kubeconfig: line 2,
 /// column 9: …".
-Result<YAML::Node> ParseKubeconfig(const std::optional<std::string>& content);
+Result<KubeconfigNode> ParseKubeconfig(const std::optional<std::string>& content);
 
 /// The configuration as the text of the file: block style at two spaces a level, a list
 /// one level under its key, texts by the rule of the program's files (`kConfigFileYaml`
 /// of base/yaml/scalar.h: quoted wherever a YAML 1.1 or 1.2 reader would refuse them or
 /// read something else, NEL and the line separators escaped), a plain scalar of the file
 /// that is no text (`true`, `3`) as it was written.
-std::string RenderKubeconfig(const YAML::Node& config);
+std::string RenderKubeconfig(const KubeconfigNode& config);
 
 /// What one entry is made of.
 struct KubeconfigUpdate {
@@ -63,7 +62,7 @@ struct KubeconfigUpdate {
 /// them point at the new name, and their context takes that name. Errors, with nothing
 /// changed: "cluster doesn't have certificate", "cluster has empty endpoint", and the
 /// context that exists without `force` (the earlier context counts as the entry's own).
-Result<std::string> UpdateKubeconfig(YAML::Node& config, const KubeconfigUpdate& update);
+Result<std::string> UpdateKubeconfig(KubeconfigNode& config, const KubeconfigUpdate& update);
 
 }  // namespace quorix::cli::de8v
 

@@ -3,12 +3,39 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace quorix::cli::de8v {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
 using namespace std::literals;
+
+// A tree as the assertions walk it: a missing key or element is no node.
+struct View {
+  const KubeconfigNode* node = nullptr;
+  View operator[](std::string_view key) const { return {node ? node->Find(key) : nullptr}; }
+  View operator[](int i) const {
+    if (node == nullptr || !node->IsSequence() || i >= static_cast<int>(node->items.size())) {
+      return {};
+    }
+    return {&node->items[static_cast<size_t>(i)]};
+  }
+  size_t size() const {
+    return node == nullptr ? 0 : node->IsSequence() ? node->items.size() : node->entries.size();
+  }
+  std::string Scalar() const { return node != nullptr && node->IsScalar() ? node->text : ""; }
+  std::vector<View> Items() const {
+    std::vector<View> items;
+    if (node != nullptr) {
+      for (const KubeconfigNode& item : node->items) items.push_back({&item});
+    }
+    return items;
+  }
+  explicit operator bool() const { return node != nullptr; }
+};
 
 KubeconfigUpdate Update() {
   return {.cluster_name = "demo",
@@ -84,18 +111,18 @@ current-context: other
   u.context_name = "mine";
   u.impersonate_service_account_id = "serviceaccount-e00sa";
   ASSERT_TRUE(UpdateKubeconfig(*config, u));
-  const YAML::Node& c = *config;
+  const View c{&*config};
   ASSERT_EQ(c["clusters"].size(), 2u);
-  EXPECT_EQ(c["clusters"][0]["cluster"]["server"].as<std::string>(), "https://other");
+  EXPECT_EQ(c["clusters"][0]["cluster"]["server"].Scalar(), "https://other");
   EXPECT_EQ(c["clusters"][1]["cluster"].size(), 2u) << "no setting of the old entry is kept";
-  EXPECT_EQ(c["clusters"][1]["cluster"]["server"].as<std::string>(), "https://203.0.113.7:443");
-  EXPECT_EQ(c["users"][0]["user"]["token"].as<std::string>(), "secret");
-  EXPECT_EQ(c["users"][1]["user"]["exec"]["args"][9].as<std::string>(), "serviceaccount-e00sa");
-  EXPECT_EQ(c["contexts"][0]["context"]["namespace"].as<std::string>(), "ns");
-  EXPECT_EQ(c["contexts"][1]["name"].as<std::string>(), "mine");
-  EXPECT_EQ(c["contexts"][1]["context"]["cluster"].as<std::string>(), "quorix-de8v-demo-e00abc");
-  EXPECT_EQ(c["current-context"].as<std::string>(), "mine");
-  EXPECT_TRUE(c["preferences"]["colors"].as<bool>());
+  EXPECT_EQ(c["clusters"][1]["cluster"]["server"].Scalar(), "https://203.0.113.7:443");
+  EXPECT_EQ(c["users"][0]["user"]["token"].Scalar(), "secret");
+  EXPECT_EQ(c["users"][1]["user"]["exec"]["args"][9].Scalar(), "serviceaccount-e00sa");
+  EXPECT_EQ(c["contexts"][0]["context"]["namespace"].Scalar(), "ns");
+  EXPECT_EQ(c["contexts"][1]["name"].Scalar(), "mine");
+  EXPECT_EQ(c["contexts"][1]["context"]["cluster"].Scalar(), "quorix-de8v-demo-e00abc");
+  EXPECT_EQ(c["current-context"].Scalar(), "mine");
+  EXPECT_EQ(c["preferences"]["colors"].Scalar(), "true");
 }
 
 TEST(KubeconfigTest, RefusalsChangeNothing) {
@@ -132,9 +159,8 @@ TEST(KubeconfigTest, RefusalsChangeNothing) {
   KubeconfigUpdate forced = Update();
   forced.force = true;
   ASSERT_TRUE(UpdateKubeconfig(*config, forced));
-  EXPECT_EQ((*config)["contexts"].size(), 1u);
-  EXPECT_EQ((*config)["contexts"][0]["context"]["user"].as<std::string>(),
-            "quorix-de8v-demo-e00abc");
+  EXPECT_EQ(View{&*config}["contexts"].size(), 1u);
+  EXPECT_EQ(View{&*config}["contexts"][0]["context"]["user"].Scalar(), "quorix-de8v-demo-e00abc");
 }
 
 TEST(KubeconfigTest, ParseErrors) {
@@ -154,7 +180,7 @@ TEST(KubeconfigTest, ParseErrors) {
       {"apiVersion: v1\nkind: Config\ncurrent-context: a\xc3\n",
        "parse kubeconfig: line 3, column 19: a byte that is not UTF-8: \\xc3"},
       {"users:\n- \"\\\x1b\"\n",
-       "parse kubeconfig: line 2, column 5: unknown escape character: \\x1b"},
+       "parse kubeconfig: line 2, column 5: control characters are not allowed: \\x1b"},
   };
   for (const auto& c : quoting) {
     auto config = ParseKubeconfig(c.text);
@@ -162,8 +188,8 @@ TEST(KubeconfigTest, ParseErrors) {
     EXPECT_THAT(config.error().Message(), HasSubstr(c.message));
     EXPECT_EQ(config.error().Message().find_first_of("\x1b\xff\xc3"), std::string::npos);
   }
-  // What kubectl refuses though yaml-cpp reads it, and what neither reads, is refused with
-  // its line and column.
+  // What kubectl refuses, whether a lenient reader would take it or not, is refused with its
+  // line and column (a quote left open where it opens).
   const std::string keep =
       "clusters:\n- cluster:\n    server: https://k\n  name: keepme\n"
       "contexts:\n- context:\n    cluster: keepme\n    user: keepme\n  name: keepme\n"
@@ -172,9 +198,9 @@ TEST(KubeconfigTest, ParseErrors) {
     std::string name, text, message;
   } malformed[] = {
       {"unterminated double quote", "preferences:\n  colors: \"true\n" + keep,
-       "parse kubeconfig: line 16, column 1: "},
+       "parse kubeconfig: line 2, column 11: "},
       {"unterminated single quote", "preferences:\n  colors: 'true\n" + keep,
-       "parse kubeconfig: line 16, column 1: "},
+       "parse kubeconfig: line 2, column 11: "},
       {"a key twice", keep + "current-context: keepme\ncurrent-context: other\n",
        "parse kubeconfig: line 15, column 1: key \"current-context\" given twice"},
       {"unclosed flow collection", "preferences: {colors: true\n" + keep,
@@ -190,7 +216,7 @@ TEST(KubeconfigTest, ParseErrors) {
   }
   auto empty = ParseKubeconfig(std::string(""));
   ASSERT_TRUE(empty);
-  EXPECT_TRUE((*empty)["users"].IsSequence());
+  EXPECT_TRUE(View{&*empty}["users"].node->IsSequence());
 }
 
 // Names from the platform and the command line, and the texts of the file's other entries,
@@ -251,7 +277,7 @@ TEST(KubeconfigTest, EveryTextReadsBackAsItWas) {
     SCOPED_TRACE(::testing::PrintToString(text));
     auto config = ParseKubeconfig(existing);
     ASSERT_TRUE(config) << config.error().Message();
-    (*config)["preferences"][text] = text;
+    config->Find("preferences")->Set(text, KubeconfigNode::Text(text));
     KubeconfigUpdate u = Update();
     u.cluster_name = text;
     const std::string entry = "quorix-de8v-" + t.name + "-e00abc";
@@ -262,7 +288,7 @@ TEST(KubeconfigTest, EveryTextReadsBackAsItWas) {
 
     auto again = ParseKubeconfig(written);
     ASSERT_TRUE(again) << again.error().Message() << "\n" << written;
-    const YAML::Node& c = *again;
+    const View c{&*again};
     EXPECT_EQ(c["current-context"].Scalar(), context) << written;
     EXPECT_EQ(c["contexts"][0]["name"].Scalar(), context) << written;
     EXPECT_EQ(c["clusters"][0]["name"].Scalar(), entry) << written;
@@ -307,14 +333,14 @@ contexts:
 current-context: "quorix-de8v-a\ufffeb-e00abc"
 )";
   const std::string entry = "quorix-de8v-ab-e00abc";
-  auto Names = [](const YAML::Node& list) {
+  auto Names = [](View list) {
     std::vector<std::string> names;
-    for (const YAML::Node& item : list) names.push_back(item["name"].Scalar());
+    for (View item : list.Items()) names.push_back(item["name"].Scalar());
     return names;
   };
-  auto Targets = [](const YAML::Node& contexts) {
+  auto Targets = [](View contexts) {
     std::vector<std::string> targets;
-    for (const YAML::Node& item : contexts) {
+    for (View item : contexts.Items()) {
       targets.push_back(item["context"]["cluster"].Scalar() + " " +
                         item["context"]["user"].Scalar());
     }
@@ -336,7 +362,7 @@ current-context: "quorix-de8v-a\ufffeb-e00abc"
 
   u.force = true;
   ASSERT_TRUE(UpdateKubeconfig(*config, u));
-  const YAML::Node& c = *config;
+  const View c{&*config};
   EXPECT_THAT(Names(c["clusters"]), ::testing::ElementsAre("other", entry));
   EXPECT_THAT(Names(c["users"]), ::testing::ElementsAre("other", entry));
   EXPECT_THAT(Names(c["contexts"]), ::testing::ElementsAre(entry, "mine", "other"));
@@ -375,7 +401,7 @@ TEST(KubeconfigTest, TheCurrentContextIsQuotedWhateverTheFileHad) {
     ASSERT_TRUE(UpdateKubeconfig(*config, u));
     auto again = ParseKubeconfig(RenderKubeconfig(*config));
     ASSERT_TRUE(again);
-    EXPECT_EQ((*again)["current-context"].as<std::string>(""), name);
+    EXPECT_EQ(View{&*again}["current-context"].Scalar(), name);
     EXPECT_THAT(RenderKubeconfig(*config),
                 HasSubstr(std::string("current-context: \"") + name + "\"\n"));
   }

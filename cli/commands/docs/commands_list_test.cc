@@ -1,10 +1,10 @@
 #include "cli/commands/docs/commands_list.h"
 
 #include <gtest/gtest.h>
-#include <yaml-cpp/yaml.h>
 
 #include <sstream>
 
+#include "base/yaml/document.h"
 #include "cli/commands/docs/docs_fixture.h"
 #include "cli/core/annotations.h"
 #include "cli/flags/normalization_switch.h"
@@ -56,18 +56,23 @@ TEST_F(CommandsListTest, GoldenListsInEveryForm) {
 
 TEST_F(CommandsListTest, StructuredFormsParseBackAndAgree) {
   const CommandsListOptions all{.with_inner = true, .with_deprecated = true, .with_hidden = true};
-  const YAML::Node yaml = YAML::Load(*List(all, "yaml"));
+  const std::string yaml_text = *List(all, "yaml");
+  auto yaml_doc = yaml::Document::Parse(yaml_text);
+  ASSERT_TRUE(yaml_doc) << yaml_doc.error().Message();
+  const yaml::Node& yaml = *yaml_doc->root();
   const nlohmann::json json = nlohmann::json::parse(*List(all, "json"));
-  EXPECT_EQ(yaml["name"].as<std::string>(), "quorix");
+  ASSERT_NE(yaml.Find("name"), nullptr);
+  EXPECT_EQ(yaml.Find("name")->value, "quorix");
   EXPECT_EQ(json["name"], "quorix");
   // compute → disk → create carries its schema as a string; the deprecated list command is
   // marked, and so is everything below a deprecated command.
   const nlohmann::json& disk = json["subcommands"][0]["subcommands"][0];
   ASSERT_EQ(disk["name"], "disk");
   EXPECT_EQ(disk["subcommands"][0]["input_json_schema"], testing::kCreateSchema);
-  EXPECT_EQ(yaml["subcommands"][0]["subcommands"][0]["subcommands"][0]["input_json_schema"]
-                .as<std::string>(),
-            testing::kCreateSchema);
+  const yaml::Node* create = yaml.Find("subcommands")->items[0]->Find("subcommands")->items[0];
+  create = create->Find("subcommands")->items[0];
+  ASSERT_NE(create->Find("input_json_schema"), nullptr);
+  EXPECT_EQ(create->Find("input_json_schema")->value, testing::kCreateSchema);
   const nlohmann::json& list = disk["subcommands"][2];
   ASSERT_EQ(list["name"], "list");
   EXPECT_EQ(list["deprecated"], true);

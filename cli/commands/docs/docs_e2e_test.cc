@@ -1,7 +1,6 @@
 // The docs command of the real program over the whole command tree as it stands.
 #include <cmark-gfm.h>
 #include <gtest/gtest.h>
-#include <yaml-cpp/yaml.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "base/yaml/document.h"
 #include "cli/commands/docs/docs_fixture.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
@@ -37,10 +37,11 @@ std::vector<std::string> Files(const std::string& dir, std::string_view ext) {
   return out;
 }
 
-void CollectLegacyHrefs(const YAML::Node& items, std::vector<std::string>& out) {
-  for (const YAML::Node& item : items) {
-    if (item["href"]) out.push_back(item["href"].as<std::string>());
-    if (item["items"]) CollectLegacyHrefs(item["items"], out);
+void CollectLegacyHrefs(const yaml::Node* items, std::vector<std::string>& out) {
+  if (items == nullptr) return;
+  for (const yaml::Node* item : items->items) {
+    if (const yaml::Node* href = item->Find("href")) out.push_back(href->value);
+    CollectLegacyHrefs(item->Find("items"), out);
   }
 }
 
@@ -124,9 +125,10 @@ TEST_F(DocsE2ETest, LegacyReferenceOfTheWholeTree) {
   EXPECT_FALSE(fs::exists(Out() + "/reference/docs.md"));
 
   // Every entry of the contents names a page that was written.
-  const YAML::Node toc = YAML::LoadFile(Out() + "/toc-commands.yaml");
+  auto toc = yaml::Document::Parse(testing::ReadFile(Out() + "/toc-commands.yaml"));
+  ASSERT_TRUE(toc && toc->root() != nullptr);
   std::vector<std::string> hrefs;
-  CollectLegacyHrefs(toc["items"], hrefs);
+  CollectLegacyHrefs(toc->root()->Find("items"), hrefs);
   EXPECT_EQ(hrefs.size(), pages.size());
   for (const std::string& href : hrefs) EXPECT_TRUE(fs::exists(Out() + "/" + href)) << href;
 }
@@ -162,11 +164,14 @@ TEST_F(DocsE2ETest, CommandsListParsesAsYAMLAndJSON) {
   RunResult json = cli_.Run({"--format", "json", "docs", "commands-list", "--with-deprecated",
                              "--with-hidden", "--with-inner"});
   ASSERT_EQ(json.exit_code, 0) << json.err;
-  const YAML::Node y = YAML::Load(yaml.out);
+  auto y = yaml::Document::Parse(yaml.out);
+  ASSERT_TRUE(y && y->root() != nullptr);
   const nlohmann::json j = nlohmann::json::parse(json.out);
-  EXPECT_EQ(y["name"].as<std::string>(), "quorix");
+  ASSERT_NE(y->root()->Find("name"), nullptr);
+  EXPECT_EQ(y->root()->Find("name")->value, "quorix");
   EXPECT_EQ(j["name"], "quorix");
-  EXPECT_EQ(y["subcommands"].size(), j["subcommands"].size());
+  ASSERT_NE(y->root()->Find("subcommands"), nullptr);
+  EXPECT_EQ(y->root()->Find("subcommands")->items.size(), j["subcommands"].size());
   std::set<std::string> top;
   for (const nlohmann::json& c : j["subcommands"]) top.insert(c["name"]);
   EXPECT_TRUE(top.contains("docs"));

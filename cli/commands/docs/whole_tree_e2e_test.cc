@@ -6,7 +6,6 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 #include <gtest/gtest.h>
-#include <yaml-cpp/yaml.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/yaml/document.h"
 #include "cli/commands/docs/docs_fixture.h"
 #include "tests/e2e/cli_runner.h"
 
@@ -45,12 +45,13 @@ void Collect(const nlohmann::json& node, const std::string& prefix, bool below_a
   }
 }
 
-void CollectYaml(const YAML::Node& node, const std::string& prefix, std::set<std::string>& out) {
-  const std::string name = node["name"].as<std::string>();
-  const std::string path = prefix.empty() ? name : prefix + " " + name;
+void CollectYaml(const yaml::Node& node, const std::string& prefix, std::set<std::string>& out) {
+  const yaml::Node* name = node.Find("name");
+  ASSERT_NE(name, nullptr);
+  const std::string path = prefix.empty() ? name->value : prefix + " " + name->value;
   out.insert(path);
-  if (node["subcommands"]) {
-    for (const YAML::Node& child : node["subcommands"]) CollectYaml(child, path, out);
+  if (const yaml::Node* subcommands = node.Find("subcommands")) {
+    for (const yaml::Node* child : subcommands->items) CollectYaml(*child, path, out);
   }
 }
 
@@ -197,18 +198,21 @@ TEST_F(WholeTreeDocsTest, EveryCommandHasItsLegacyPageWithItsSectionsIntact) {
 
   // The contents name exactly the pages written.
   std::set<std::string> hrefs;
-  std::vector<YAML::Node> stack = {YAML::LoadFile(Out() + "/toc-commands.yaml")["items"]};
+  auto toc = yaml::Document::Parse(testing::ReadFile(Out() + "/toc-commands.yaml"));
+  ASSERT_TRUE(toc && toc->root() != nullptr);
+  std::vector<const yaml::Node*> stack = {toc->root()->Find("items")};
   while (!stack.empty()) {
-    YAML::Node items = stack.back();
+    const yaml::Node* items = stack.back();
     stack.pop_back();
-    for (const YAML::Node& item : items) {
-      if (item["href"]) {
-        const std::string href = item["href"].as<std::string>();
+    if (items == nullptr) continue;
+    for (const yaml::Node* item : items->items) {
+      if (const yaml::Node* href_node = item->Find("href")) {
+        const std::string href = href_node->value;
         EXPECT_TRUE(href.starts_with("reference/")) << href;
         EXPECT_TRUE(hrefs.insert(CommandOfPage(fs::path(href.substr(10)))).second) << href;
         EXPECT_TRUE(fs::is_regular_file(Out() + "/" + href)) << href;
       }
-      if (item["items"]) stack.push_back(item["items"]);
+      if (const yaml::Node* children = item->Find("items")) stack.push_back(children);
     }
   }
   EXPECT_EQ(hrefs, pages);
@@ -276,7 +280,9 @@ TEST_F(WholeTreeDocsTest, CommandsListFormsNameTheSameCommands) {
   RunResult yaml = cli_.Run({"docs", "commands-list", "--with-inner"});
   ASSERT_EQ(yaml.exit_code, 0) << yaml.err;
   std::set<std::string> from_yaml;
-  CollectYaml(YAML::Load(yaml.out), "", from_yaml);
+  auto yaml_doc = yaml::Document::Parse(yaml.out);
+  ASSERT_TRUE(yaml_doc && yaml_doc->root() != nullptr) << yaml.out;
+  CollectYaml(*yaml_doc->root(), "", from_yaml);
   EXPECT_EQ(from_yaml, json);
 
   RunResult text = cli_.Run({"--format", "text", "docs", "commands-list", "--with-inner"});

@@ -1,7 +1,8 @@
 #include "cli/commands/docs/yaml_writer.h"
 
 #include <gtest/gtest.h>
-#include <yaml-cpp/yaml.h>
+
+#include "base/yaml/document.h"
 
 namespace quorix::cli::docs {
 namespace {
@@ -20,12 +21,17 @@ TEST(ToBlockYAMLTest, TextsReadBackUnchanged) {
   doc["texts"] = list;
   doc["a: key"] = true;
   const std::string yaml = ToBlockYAML(doc);
-  const YAML::Node back = YAML::Load(yaml);
-  ASSERT_EQ(back["texts"].size(), texts.size()) << yaml;
+  auto back = yaml::Document::Parse(yaml);
+  ASSERT_TRUE(back) << back.error().Message() << "\n" << yaml;
+  const yaml::Node* back_texts = back->root()->Find("texts");
+  ASSERT_NE(back_texts, nullptr) << yaml;
+  ASSERT_EQ(back_texts->items.size(), texts.size()) << yaml;
   for (size_t i = 0; i < texts.size(); ++i) {
-    EXPECT_EQ(back["texts"][i].as<std::string>(), texts[i]) << yaml;
+    EXPECT_EQ(back_texts->items[i]->value, texts[i]) << yaml;
   }
-  EXPECT_TRUE(back["a: key"].as<bool>());
+  const yaml::Node* flag = back->root()->Find("a: key");
+  ASSERT_NE(flag, nullptr) << yaml;
+  EXPECT_TRUE(flag->plain && flag->value == "true") << yaml;
   // Words a YAML 1.1 reader takes for booleans, and numbers, are quoted; UTF-8 stays.
   EXPECT_NE(yaml.find("- \"yes\"\n"), std::string::npos) << yaml;
   EXPECT_NE(yaml.find("- \"123\"\n"), std::string::npos) << yaml;

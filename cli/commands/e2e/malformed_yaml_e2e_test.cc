@@ -1,8 +1,8 @@
 // Every YAML file the real program rewrites (the configuration, the kubeconfig), in turn
 // holding a text that YAML refuses: an unterminated double or single quote, a key given
-// twice, an unclosed flow collection, a tab as indentation. yaml-cpp reads the first three
-// without a word (a quote left open runs over the entries after it, the last of two keys
-// wins), and a rewrite once wrote back what it had read, losing the rest. Each run must be
+// twice, an unclosed flow collection, a tab as indentation. A lenient reader takes the first
+// three without a word (a quote left open runs over the entries after it, the last of two
+// keys wins), and a rewrite once wrote back what it had read, losing the rest. Each run must be
 // refused with the line and column of the fault and its reader's exit code, the file left
 // byte for byte, nothing sent to the platform and nothing made in the home directory.
 #include <gmock/gmock.h>
@@ -89,12 +89,13 @@ TEST_F(MalformedYamlTest, EveryRewrittenFileRefusesWhatYamlRefuses) {
   ASSERT_NE(kubeconfig_refusal, 0);
   // Each fault stands under a top-level key of its own, `extra`, before the entry to keep.
   const std::vector<Fault> faults = {
+      // Told at the quote: the lines after it are not indented as its text would be.
       {"unterminated double quote",
        [](const std::string& keep) { return "extra:\n    a: \"open\n" + keep; },
-       [](const std::string& keep) { return Lines(keep) + 3; }},
+       [](const std::string&) { return 2; }},
       {"unterminated single quote",
        [](const std::string& keep) { return "extra:\n    a: 'open\n" + keep; },
-       [](const std::string& keep) { return Lines(keep) + 3; }},
+       [](const std::string&) { return 2; }},
       {"a key twice", [](const std::string& keep) { return "extra: 1\n" + keep + "extra: 2\n"; },
        [](const std::string& keep) { return Lines(keep) + 2; }},
       {"unclosed flow collection", [](const std::string& keep) { return "extra: {a: 1\n" + keep; },
@@ -145,12 +146,11 @@ TEST_F(MalformedYamlTest, EveryRewrittenFileRefusesWhatYamlRefuses) {
   }
 }
 
-// Configurations that yaml-cpp read as something else: a profile merged from a base had
-// none of its keys (its calls went to the default endpoint), a tagged value was its bare
-// text (a !!binary endpoint its base64), a NUL was told as an escape of what follows it,
-// a profile name that is not UTF-8 had no place. Each is refused with its line, column and
-// words, exit 4, before any call and by every command that reads or rewrites the file,
-// the file left byte for byte.
+// Configurations that a reader of text alone reads as something else: a profile merged from a base
+// had none of its keys (its calls went to the default endpoint), a tagged value was its bare text
+// (a !!binary endpoint its base64), a NUL was told as an escape of what follows it, a profile name
+// that is not UTF-8 had no place. Each is refused with its line, column and words, exit 4, before
+// any call and by every command that reads or rewrites the file, the file left byte for byte.
 TEST_F(MalformedYamlTest, WhatWouldReadAsSomethingElseIsRefusedWithItsPlace) {
   using namespace std::string_literals;
   const std::string head = "default: e2e\nprofiles:\n    base: &b\n        endpoint: api.base\n";
@@ -226,7 +226,7 @@ TEST_F(MalformedYamlTest, AMendedConfigurationKeepsEveryProfile) {
   RunResult r = cli_.Run({"profile", "list"});
   EXPECT_EQ(r.exit_code, 4);
   EXPECT_EQ(r.out, "");
-  EXPECT_THAT(r.err, HasSubstr("line 8, column 1: "));
+  EXPECT_THAT(r.err, HasSubstr("line 4, column 19: "));
   r = cli_.Run({"profile", "create", "c", "--endpoint", "api.c", "--skip-auth"});
   EXPECT_EQ(r.exit_code, 4);
   std::ifstream in(path);
