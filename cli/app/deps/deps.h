@@ -40,8 +40,9 @@ struct Deps {
   GlobalOptions globals;
   /// The variables the run was started with (its context's, run_environment.h).
   Environment env;
-  std::shared_ptr<config::Config> config;
-  /// By default the reader inside `config`.
+  /// The configuration reader the run loaded; it holds the file's model.
+  std::shared_ptr<config::ConfigReader> config;
+  /// By default `config`.
   std::shared_ptr<vosdk::config::reader::ConfigInterface> sdk_config;
   /// Null when the assistant asked to skip it.
   std::shared_ptr<vosdk::SDK> sdk;

@@ -49,7 +49,7 @@ struct RunSources {
   std::optional<log::Logger> logger;
   /// The run's CLI configuration; null when the command built none (then `config_flag`
   /// is the configuration path).
-  std::shared_ptr<config::Config> config;
+  std::shared_ptr<config::ConfigReader> config;
   /// The value of --config.
   std::string config_flag;
 };
