@@ -7,8 +7,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
+#include "base/lines.h"
 #include "cli/commands/docs/docs_fixture.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
@@ -86,8 +86,7 @@ std::string FlagLinesOf(const std::string& entry) {
 std::string FlagsSection(const std::string& help) {
   std::string out;
   bool in = false;
-  std::istringstream lines(help);
-  for (std::string line; std::getline(lines, line);) {
+  for (std::string_view line : quorix::Lines(help)) {
     if (line.starts_with("Flags:")) {
       in = true;
     } else if (line.starts_with("Global Flags:")) {
@@ -95,7 +94,7 @@ std::string FlagsSection(const std::string& help) {
     } else if (in && line.find("--async") == std::string::npos &&
                line.find("--diff") == std::string::npos &&
                line.find("--full") == std::string::npos) {
-      out += line + "\n";
+      out.append(line).append("\n");
     }
   }
   return out;
