@@ -1,5 +1,5 @@
-// The dependencies of one command run: the parsed global flags, the CLI configuration,
-// the SDK's configuration reader, the SDK, the run's logger and the writer for sign-in
+// The dependencies of one command run: the parsed global flags, the configuration reader
+// (and the face of it the SDK reads), the SDK, the run's logger and the writer for sign-in
 // messages.
 //
 // The default pre-run builds them once per run from the flags the entry parsed and
