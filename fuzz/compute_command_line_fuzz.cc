@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/lines.h"
 #include "cli/app/deps/deps.h"
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
@@ -45,17 +46,6 @@ const std::vector<std::vector<std::string>>& MethodCommands() {
   return *paths;
 }
 
-std::vector<std::string> Lines(std::string_view text) {
-  std::vector<std::string> lines;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    lines.emplace_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -68,9 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const auto& commands = MethodCommands();
   std::vector<std::string> args = commands[data[0] % commands.size()];
-  for (std::string& word : Lines({reinterpret_cast<const char*>(data) + 1, size - 1})) {
-    args.push_back(std::move(word));
-  }
+  const std::string_view words(reinterpret_cast<const char*>(data) + 1, size - 1);
+  for (std::string_view word : quorix::Lines(words)) args.emplace_back(word);
   // A fresh tree every time: flag values must not carry over from one input to the next.
   std::unique_ptr<cli::Command> v1 =
       cli::engine::BuildVersionGroup(cli::generated::compute::v1::Recipe());

@@ -13,13 +13,13 @@
 
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/error_matchers.h"
 #include "base/fs/file_io.h"
 #include "base/fs/rewrite_file.h"
+#include "base/lines.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::fs::file_owner_test {
@@ -225,9 +225,9 @@ TEST_F(FileOwnerTest, WritersOfRootAndOfTheUserAtOnceLoseNothing) {
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
-  std::istringstream lines(ReadFile(path).value_or(""));
+  const std::string text = ReadFile(path).value_or("");
   std::set<std::string> seen;
-  for (std::string line; std::getline(lines, line);) seen.insert(line);
+  for (std::string_view line : quorix::Lines(text)) seen.emplace(line);
   EXPECT_EQ(seen.size(), static_cast<size_t>(2 * kPerUser * kLines));
   EXPECT_EQ(OwnedOf(path).uid, kNobody);
   EXPECT_EQ(OwnedOf(dir), (Owned{kNobody, kNobody, 0700}));

@@ -12,12 +12,12 @@
 #include <csignal>
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "base/error_matchers.h"
 #include "base/fs/file_io.h"
+#include "base/lines.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::fs {
@@ -102,9 +102,12 @@ TEST(RewriteFileTest, ConcurrentWritersLoseNothing) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
   std::set<std::string> lines;
-  std::istringstream in(ReadFile(path).value_or(""));
+  const std::string text = ReadFile(path).value_or("");
   int count = 0;
-  for (std::string line; std::getline(in, line); ++count) lines.insert(line);
+  for (std::string_view line : quorix::Lines(text)) {
+    lines.emplace(line);
+    ++count;
+  }
   EXPECT_EQ(count, kProcesses * kThreads * kRounds);
   EXPECT_EQ(lines.size(), static_cast<size_t>(kProcesses * kThreads * kRounds));
   EXPECT_EQ(EntryNames(home.Path("dotfiles")), std::set<std::string>{"shared.yaml"});

@@ -33,14 +33,10 @@ Status ExportResource(Command& cmd, const Deps& deps, const vosdk::conn::CallCon
     s.parent_id = deps.sdk_config->ParentID();
   }
   if (deps.config) {
-    s.config_file = deps.config->GetLoadedFrom();
-    if (s.config_file.empty() && deps.config->GetSDKConfig()) {
-      auto path = deps.config->GetSDKConfig()->GetConfigPath();
-      if (path) {
-        s.config_file = *path;
-      } else {
-        env.config_path_error = path.error();
-      }
+    if (auto path = deps.config->GetConfigPath(); path) {
+      s.config_file = *path;
+    } else {
+      env.config_path_error = path.error();
     }
   }
   s.no_browser_open = g.no_browser;

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/lines.h"
 #include "cli/engine/request_flags.h"
 #include "quorix/billing/v1/pricing_policy_service.pb.h"
 #include "quorix/billing/v1alpha1/calculator_service.pb.h"
@@ -44,12 +45,7 @@ std::string Block(const google::protobuf::Descriptor& request, const Profile& pr
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t nl = text.find('\n', start);
-    lines.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
+  for (std::string_view line : quorix::Lines(text)) lines.emplace_back(line);
   return lines;
 }
 

@@ -36,13 +36,6 @@ void JsonWriter::Close(char bracket) {
   MaybeFlush();
 }
 
-bool JsonWriter::Flush() {
-  if (stream_ == nullptr) return true;
-  stream_->write(out_->data(), static_cast<std::streamsize>(out_->size()));
-  out_->clear();
-  return static_cast<bool>(*stream_);
-}
-
 void JsonWriter::BeginObject(size_t size) { Open('{', size); }
 void JsonWriter::EndObject() { Close('}'); }
 void JsonWriter::BeginArray(size_t size) { Open('[', size); }

@@ -3,19 +3,18 @@
 #ifndef QUORIX_CLI_OUTPUT_JSON_WRITER_H_
 #define QUORIX_CLI_OUTPUT_JSON_WRITER_H_
 
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "cli/output/value_sink.h"
+#include "cli/output/text_sink.h"
 
 namespace quorix::cli::io {
 
 /// Writes the events it receives as JSON text into a string.
-class JsonWriter : public ValueSink {
+class JsonWriter : public TextSink {
  public:
   /// `indent` blanks per level; 0 writes everything on one line.
-  explicit JsonWriter(std::string* out, int indent = 2) : out_(out), indent_(indent) {}
+  explicit JsonWriter(std::string* out, int indent = 2) : TextSink(out), indent_(indent) {}
 
   void BeginObject(size_t size) override;
   void Key(std::string_view key) override;
@@ -27,19 +26,7 @@ class JsonWriter : public ValueSink {
   void Bool(bool value) override;
   void Null() override;
 
-  /// From now on, writes the text to `stream` in pieces of about `piece` bytes as it grows,
-  /// so that a long text never stands whole in memory; Flush writes the rest.
-  void StreamTo(std::ostream* stream, size_t piece = 64 << 10) {
-    stream_ = stream;
-    piece_ = piece;
-  }
-  /// Writes what is left to the stream given to StreamTo; whether the stream is good.
-  bool Flush();
-
  private:
-  void MaybeFlush() {
-    if (stream_ != nullptr && out_->size() >= piece_) Flush();
-  }
   // Starts a value: a separator and line break before a list element.
   void BeforeValue();
   void Open(char bracket, size_t size);
@@ -48,12 +35,9 @@ class JsonWriter : public ValueSink {
   struct Level {
     bool first;  // no member written yet: an empty container stays "{}" or "[]"
   };
-  std::string* out_;
   int indent_;
   bool after_key_ = false;
   std::vector<Level> levels_;
-  std::ostream* stream_ = nullptr;
-  size_t piece_ = 0;
 };
 
 }  // namespace quorix::cli::io

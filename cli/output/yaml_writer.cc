@@ -31,13 +31,6 @@ void YamlWriter::InlineScalar(std::string_view text) {
   MaybeFlush();
 }
 
-bool YamlWriter::Flush() {
-  if (stream_ == nullptr) return true;
-  stream_->write(out_->data(), static_cast<std::streamsize>(out_->size()));
-  out_->clear();
-  return static_cast<bool>(*stream_);
-}
-
 void YamlWriter::Open(bool mapping, size_t size) {
   if (size == 0) {
     InlineScalar(mapping ? "{}" : "[]");

@@ -17,22 +17,21 @@
 #ifndef QUORIX_CLI_OUTPUT_YAML_WRITER_H_
 #define QUORIX_CLI_OUTPUT_YAML_WRITER_H_
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "base/yaml/scalar.h"
-#include "cli/output/value_sink.h"
+#include "cli/output/text_sink.h"
 
 namespace quorix::cli::io {
 
 /// Writes the events it receives as YAML text into a string.
-class YamlWriter : public ValueSink {
+class YamlWriter : public TextSink {
  public:
   /// `indent` blanks per level (2 for messages, 4 for plain values); texts as `quoting`
   /// says.
   explicit YamlWriter(std::string* out, int indent = 2, const YamlQuoting& quoting = kOutputYaml)
-      : out_(out), indent_(indent), quoting_(quoting) {}
+      : TextSink(out), indent_(indent), quoting_(quoting) {}
 
   void BeginObject(size_t size) override;
   void Key(std::string_view key) override;
@@ -47,19 +46,7 @@ class YamlWriter : public ValueSink {
   void Bool(bool value) override;
   void Null() override;
 
-  /// From now on, writes the text to `stream` in pieces of about `piece` bytes as it grows,
-  /// so that a long text never stands whole in memory; Flush writes the rest.
-  void StreamTo(std::ostream* stream, size_t piece = 64 << 10) {
-    stream_ = stream;
-    piece_ = piece;
-  }
-  /// Writes what is left to the stream given to StreamTo; whether the stream is good.
-  bool Flush();
-
  private:
-  void MaybeFlush() {
-    if (stream_ != nullptr && out_->size() >= piece_) Flush();
-  }
   struct Frame {
     bool mapping;
     bool empty;         // announced with no entries: written as "{}" or "[]"
@@ -77,13 +64,10 @@ class YamlWriter : public ValueSink {
   // Starts an entry of the current mapping: its indentation, or the explicit key's marker.
   void WriteKey(std::string_view written, std::string_view key);
 
-  std::string* out_;
   int indent_;
   YamlQuoting quoting_;
   bool after_key_ = false;
   std::vector<Frame> frames_;
-  std::ostream* stream_ = nullptr;
-  size_t piece_ = 0;
 };
 
 }  // namespace quorix::cli::io

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/base64.h"
+#include "base/lines.h"
 #include "base/text.h"
 
 namespace conversion::normalizers {
@@ -17,17 +18,12 @@ constexpr size_t kLineWidth = 64;
 // One line without its line break, a "\r" before that break and trailing spaces and tabs;
 // and the text after the break.
 std::pair<std::string_view, std::string_view> GetLine(std::string_view data) {
-  size_t i = data.find('\n');
-  size_t next = i;
-  if (i == std::string_view::npos) {
-    i = next = data.size();
-  } else {
-    next = i + 1;
-    if (i > 0 && data[i - 1] == '\r') --i;
-  }
-  std::string_view line = data.substr(0, i);
+  const quorix::LineRange::iterator first = quorix::SplitLines(data).begin();
+  std::string_view line = *first;
+  if (first.ended() && line.ends_with('\r')) line.remove_suffix(1);
+  const std::string_view after = data.substr(first.whole().size());
   while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-  return {line, data.substr(next)};
+  return {line, after};
 }
 
 // The base64 text of `bytes` in lines of 64 characters, each with its line break.

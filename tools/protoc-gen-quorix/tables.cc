@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/lines.h"
 #include "vosdk/services/schema/schema_options.h"
 
 namespace quorix::protoc_gen {
@@ -16,17 +17,12 @@ using Comments = std::vector<std::pair<std::string, std::string>>;
 
 std::string Clean(const std::string& raw) {
   std::string out;
-  size_t start = 0;
   bool first = true;
-  while (start < raw.size()) {
-    size_t end = raw.find('\n', start);
-    if (end == std::string::npos) end = raw.size();
-    std::string line = raw.substr(start, end - start);
-    if (!line.empty() && line[0] == ' ') line.erase(0, 1);
+  for (std::string_view line : quorix::Lines(raw)) {
+    if (line.starts_with(' ')) line.remove_prefix(1);
     if (!first) out += '\n';
     out += line;
     first = false;
-    start = end + 1;
   }
   size_t begin = out.find_first_not_of('\n');
   if (begin == std::string::npos) return {};

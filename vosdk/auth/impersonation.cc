@@ -26,34 +26,28 @@ ExchangeTokenRequest ExchangeImpersonatedBearerTokener::Request(const std::strin
 }
 
 Result<BearerToken> ExchangeImpersonatedBearerTokener::BearerToken(const conn::CallContext& ctx) {
-  const auto start = std::chrono::steady_clock::now();
-  auto fail = [&](quorix::Error e) -> Result<::vosdk::auth::BearerToken> {
-    metrics_.TokenAcquireError(ctx, this, std::chrono::steady_clock::now() - start, 0);
-    return quorix::Fail(std::move(e));
-  };
+  const ExchangeAcquisition acquisition(ctx, metrics_, this);
   Result<std::shared_ptr<TokenExchangeServiceClient>> client = client_.Get();
-  if (!client) return fail(client.error());
+  if (!client) return acquisition.Fail(client.error());
   Result<::vosdk::auth::BearerToken> actor = tokener_->BearerToken(ctx);
-  if (!actor) return fail(actor.error());
+  if (!actor) return acquisition.Fail(actor.error());
   TimePoint base = now_();
   Result<CreateTokenResponse> response =
       (*client)->Exchange(ctx, Request(actor->token), {WithoutAuth()});
   if (!response && conn::CodeOf(&response.error()) == grpc::StatusCode::UNAUTHENTICATED) {
     // The actor token was refused: let its source renew it, then try once more.
     if (Status handled = tokener_->HandleError(ctx, *actor, response.error()); !handled) {
-      return fail(handled.error());
+      return acquisition.Fail(handled.error());
     }
     actor = tokener_->BearerToken(ctx);
-    if (!actor) return fail(actor.error());
+    if (!actor) return acquisition.Fail(actor.error());
     base = now_();
     response = (*client)->Exchange(ctx, Request(actor->token), {WithoutAuth()});
   }
-  if (!response) return fail(quorix::Error::Wrap("exchange impersonated token", response.error()));
-  ::vosdk::auth::BearerToken token{response->access_token(),
-                                   ExpiryAfter(base, response->expires_in())};
-  if (Status sendable = CheckIssuedToken(token); !sendable) return fail(sendable.error());
-  metrics_.TokenAcquireSuccess(ctx, this, std::chrono::steady_clock::now() - start, 0, token, base);
-  return token;
+  if (!response) {
+    return acquisition.Fail(quorix::Error::Wrap("exchange impersonated token", response.error()));
+  }
+  return acquisition.Issued(*response, base);
 }
 
 Status ExchangeImpersonatedBearerTokener::HandleError(const conn::CallContext&,

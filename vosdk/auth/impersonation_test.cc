@@ -7,6 +7,7 @@
 #include "vosdk/auth/static_tokener.h"
 #include "vosdk/auth/testing/fake_clock.h"
 #include "vosdk/auth/testing/fake_exchange_client.h"
+#include "vosdk/auth/testing/recording_metrics.h"
 #include "vosdk/auth/testing/scripted_tokener.h"
 #include "vosdk/auth/testing/unsendable_tokens.h"
 #include "vosdk/conn/rpc_status.h"
@@ -18,6 +19,7 @@ using quorix::IsErrorWithMessage;
 using quorix::IsOk;
 using ::testing::ElementsAre;
 using testing::FakeExchangeClient;
+using ::testing::HasSubstr;
 
 class ImpersonationTest : public ::testing::Test {
  protected:
@@ -55,6 +57,23 @@ TEST_F(ImpersonationTest, PresentsTheOwnTokenAsActorAndIgnoresTheTokenType) {
   EXPECT_EQ(r.actor_token_type(), "urn:ietf:params:oauth:token-type:access_token");
   EXPECT_THAT(client->AuthDisabled(), ElementsAre(true));
   EXPECT_EQ(source->Type(), "impersonated");
+}
+
+// Each call is one acquisition in the metrics, with its outcome; the retry after a refused
+// actor token is part of the call it repeats.
+TEST_F(ImpersonationTest, EachCallIsRecordedOnceWithItsOutcome) {
+  auto metrics = std::make_shared<testing::RecordingMetrics>();
+  auto source = Source(own);
+  source->SetMetrics(metrics);
+  client->Then(quorix::Fail(Refused(grpc::StatusCode::UNAUTHENTICATED)));
+  client->Then(FakeExchangeClient::Token("imp-1", 600));
+  client->Then(quorix::Fail(Refused(grpc::StatusCode::PERMISSION_DENIED)));
+  client->Then(FakeExchangeClient::Token(testing::UnsendableTokens().front().token, 600));
+  for (int i = 0; i < 3; ++i) (void)source->BearerToken({});
+  EXPECT_THAT(metrics->Matching("TokenAcquire kind=impersonated"),
+              ElementsAre(HasSubstr("result=success"), HasSubstr("result=error"),
+                          HasSubstr("result=error")));
+  EXPECT_EQ(metrics->Matching("TokenLifetime").size(), 1u);
 }
 
 TEST_F(ImpersonationTest, AnIssuedTokenNoHeaderCanCarryIsRefused) {

@@ -36,6 +36,20 @@ Value OrEmpty(const void* object, const quorix::log::LogValuer* valuer, std::str
 
 std::string_view DefaultTokenServiceAudience() { return QUORIX_TOKEN_SERVICE_AUDIENCE; }
 
+Result<BearerToken> ExchangeAcquisition::Fail(quorix::Error error) const {
+  metrics_.TokenAcquireError(ctx_, source_, std::chrono::steady_clock::now() - start_, 0);
+  return quorix::Fail(std::move(error));
+}
+
+Result<BearerToken> ExchangeAcquisition::Issued(
+    const ::quorix::iam::v1::CreateTokenResponse& response, TimePoint base) const {
+  BearerToken token{response.access_token(), ExpiryAfter(base, response.expires_in())};
+  if (Status sendable = CheckIssuedToken(token); !sendable) return Fail(sendable.error());
+  metrics_.TokenAcquireSuccess(ctx_, source_, std::chrono::steady_clock::now() - start_, 0, token,
+                               base);
+  return token;
+}
+
 TimePoint ExpiryAfter(TimePoint base, int64_t seconds) {
   using std::chrono::nanoseconds;
   const int64_t base_ns = std::chrono::duration_cast<nanoseconds>(base.time_since_epoch()).count();
@@ -151,31 +165,23 @@ void ExchangeableBearerTokener::SetClient(std::shared_ptr<TokenExchangeServiceCl
 }
 
 Result<BearerToken> ExchangeableBearerTokener::BearerToken(const conn::CallContext& ctx) {
-  const auto start = std::chrono::steady_clock::now();
-  auto fail = [&](quorix::Error e) -> Result<::vosdk::auth::BearerToken> {
-    metrics_.TokenAcquireError(ctx, this, std::chrono::steady_clock::now() - start, 0);
-    return quorix::Fail(std::move(e));
-  };
+  const ExchangeAcquisition acquisition(ctx, metrics_, this);
   Result<std::shared_ptr<TokenExchangeServiceClient>> client = client_.Get();
-  if (!client) return fail(client.error());
+  if (!client) return acquisition.Fail(client.error());
   const TimePoint base = now_();
   Result<ExchangeTokenRequest> request = requester_->GetExchangeTokenRequest(ctx);
-  if (!request) return fail(request.error());
+  if (!request) return acquisition.Fail(request.error());
   Result<::quorix::iam::v1::CreateTokenResponse> response =
       (*client)->Exchange(ctx, *request, {WithoutAuth()});
-  if (!response) return fail(quorix::Error::Wrap("exchange token", response.error()));
+  if (!response) return acquisition.Fail(quorix::Error::Wrap("exchange token", response.error()));
   std::string type = response->token_type();
   for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (type != "bearer") {
-    return fail(
+    return acquisition.Fail(
         quorix::Error(fmt::format("unsupported token received: expected Bearer, received {}",
                                   quorix::Quote(response->token_type()))));
   }
-  ::vosdk::auth::BearerToken token{response->access_token(),
-                                   ExpiryAfter(base, response->expires_in())};
-  if (Status sendable = CheckIssuedToken(token); !sendable) return fail(sendable.error());
-  metrics_.TokenAcquireSuccess(ctx, this, std::chrono::steady_clock::now() - start, 0, token, base);
-  return token;
+  return acquisition.Issued(*response, base);
 }
 
 Status ExchangeableBearerTokener::HandleError(const conn::CallContext&,

@@ -152,6 +152,28 @@ std::shared_ptr<NameWrapper> NewFederatedCredentialsTokener(std::string service_
 /// The expiry `base` + `seconds`, saturated at the ends of the time range.
 TimePoint ExpiryAfter(TimePoint base, int64_t seconds);
 
+/// One acquisition of an exchanging source's token, timed from its start: its end, a
+/// failure or the token issued, is recorded in the source's metrics.
+class ExchangeAcquisition {
+ public:
+  ExchangeAcquisition(const conn::CallContext& ctx, const AtomicMetrics& metrics,
+                      const BearerTokener* source)
+      : ctx_(ctx), metrics_(metrics), source_(source) {}
+
+  /// Records a failure; `error` as the source's result.
+  quorix::Result<BearerToken> Fail(quorix::Error error) const;
+  /// The token `response` issues, asked for at `base`, once it can be sent
+  /// (CheckIssuedToken), recorded as a success; else recorded as a failure.
+  quorix::Result<BearerToken> Issued(const ::quorix::iam::v1::CreateTokenResponse& response,
+                                     TimePoint base) const;
+
+ private:
+  const conn::CallContext& ctx_;
+  const AtomicMetrics& metrics_;
+  const BearerTokener* source_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
 }  // namespace vosdk::auth
 
 #endif  // QUORIX_VOSDK_AUTH_TOKEN_EXCHANGE_H_

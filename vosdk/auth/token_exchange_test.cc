@@ -24,6 +24,7 @@ using quorix::IsOk;
 using ::testing::ElementsAre;
 using testing::FakeClock;
 using testing::FakeExchangeClient;
+using ::testing::HasSubstr;
 
 std::string FromBase64URL(std::string s) {
   for (char& c : s) c = c == '-' ? '+' : c == '_' ? '/' : c;
@@ -170,6 +171,21 @@ TEST_F(ExchangeableTest, AnIssuedTokenNoHeaderCanCarryIsRefused) {
     EXPECT_THAT(source->BearerToken({}), IsErrorWithMessage(u.error));
   }
   EXPECT_THAT(metrics->Events(), ::testing::Each(::testing::HasSubstr("result=error")));
+}
+
+// Each call is one acquisition in the metrics, with its outcome: a token issued, or any of
+// the ways an exchange fails; only the issued token's lifetime is recorded.
+TEST_F(ExchangeableTest, EachCallIsRecordedOnceWithItsOutcome) {
+  auto source = Source(Returning(client));
+  client->Then(FakeExchangeClient::Token("t-1", 3600));
+  client->Then(quorix::Fail(conn::StatusError(grpc::StatusCode::PERMISSION_DENIED, "no")));
+  client->Then(FakeExchangeClient::Token("t-2", 3600, "mac"));
+  client->Then(FakeExchangeClient::Token(testing::UnsendableTokens().front().token, 3600));
+  for (int i = 0; i < 4; ++i) (void)source->BearerToken({});
+  EXPECT_THAT(metrics->Matching("TokenAcquire"),
+              ElementsAre(HasSubstr("result=success"), HasSubstr("result=error"),
+                          HasSubstr("result=error"), HasSubstr("result=error")));
+  EXPECT_EQ(metrics->Matching("TokenLifetime").size(), 1u);
 }
 
 TEST_F(ExchangeableTest, TheDeferredClientIsAskedUntilItAnswers) {

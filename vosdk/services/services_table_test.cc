@@ -9,7 +9,6 @@
 #include <type_traits>
 
 #include "vosdk/conn/endpoint_labels.h"
-#include "vosdk/proto/quorix/clients_testing.h"
 #include "vosdk/proto/quorix/schema_testing.h"
 #include "vosdk/services/comments/schema_comments.h"
 #include "vosdk/services/quorix/ai/v1/services.h"
@@ -27,6 +26,7 @@
 #include "vosdk/services/quorix/vpc/services.h"
 #include "vosdk/services/quorix/vpc/v1/services.h"
 #include "vosdk/services/schema/method_marks.h"
+#include "vosdk/services/testing/clients_testing.h"
 
 namespace vosdk::services {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "base/excerpt.h"
 #include "base/text.h"
+#include "cli/app/config/loader.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/config/reader/default_source_factories.h"
 #include "vosdk/config/reader/metadata_probe.h"
@@ -22,32 +23,11 @@ Error InvalidArgument(std::string message) {
 
 Error Internal(Error cause) { return Error::Of(errors::InternalError{}, std::move(cause)); }
 
-std::shared_ptr<reader::ConfigReader> NewReader(const std::optional<log::Logger>& logger,
-                                                std::shared_ptr<vosdk::config::Config> preloaded) {
-  // The real sign-in sources: without them a federation or service-account profile, or
-  // any impersonation, could not get a token.
-  std::vector<std::shared_ptr<const reader::Option>> options = {
-      reader::WithLogger(logger.value_or(log::Logger())),
-      reader::WithSourceFactories(reader::DefaultSourceFactories())};
-  if (preloaded != nullptr) options.push_back(reader::WithPreloadedConfig(std::move(preloaded)));
-  return reader::NewConfigReader(options);
-}
-
 const vosdk::config::ProfileField* FindField(std::string_view key) {
   for (const vosdk::config::ProfileField& f : vosdk::config::ProfileFields()) {
     if (f.key == key) return &f;
   }
   return nullptr;
-}
-
-// A copy that shares no profile with `config`.
-vosdk::config::Config DeepCopy(const vosdk::config::Config& config) {
-  vosdk::config::Config copy;
-  copy.default_profile = config.default_profile;
-  for (const auto& [name, profile] : config.profiles) {
-    copy.profiles[name] = profile ? std::make_shared<Profile>(*profile) : nullptr;
-  }
-  return copy;
 }
 
 const Profile& OrEmpty(const std::shared_ptr<Profile>& profile) {
@@ -91,139 +71,116 @@ constexpr std::string_view kSavedAsPath = "Will be saved as path and read each t
 
 }  // namespace
 
-std::shared_ptr<Config> Config::New(ReaderFlags flags, std::optional<log::Logger> logger) {
-  std::shared_ptr<Config> config(new Config());
-  config->flags_ = std::move(flags);
-  config->reader_ = NewReader(logger, nullptr);
-  config->model_ = config->reader_->GetConfig();
-  config->logger_ = std::move(logger);
-  return config;
-}
-
-void Config::MaybeSetParams() const {
-  const ReaderFlags& f = flags_;
-  std::vector<std::shared_ptr<const reader::Option>> options;
-  if (!f.config_path.empty()) options.push_back(reader::WithPath(f.config_path));
-  if (!f.profile.empty()) options.push_back(reader::WithProfileName(f.profile));
-  if (!f.impersonate_service_account_id.empty()) {
-    options.push_back(reader::WithImpersonate(f.impersonate_service_account_id));
+std::shared_ptr<ConfigReader> NewReader(const ReaderFlags& flags, std::optional<log::Logger> logger,
+                                        std::shared_ptr<vosdk::config::Config> preloaded) {
+  // The real sign-in sources: without them a federation or service-account profile, or
+  // any impersonation, could not get a token.
+  std::vector<std::shared_ptr<const reader::Option>> options = {
+      reader::WithLogger(logger.value_or(log::Logger())),
+      reader::WithSourceFactories(reader::DefaultSourceFactories())};
+  if (preloaded != nullptr) options.push_back(reader::WithPreloadedConfig(std::move(preloaded)));
+  if (!flags.config_path.empty()) options.push_back(reader::WithPath(flags.config_path));
+  if (!flags.profile.empty()) options.push_back(reader::WithProfileName(flags.profile));
+  if (!flags.impersonate_service_account_id.empty()) {
+    options.push_back(reader::WithImpersonate(flags.impersonate_service_account_id));
   }
-  reader_->SetOptions(options);
+  return reader::NewConfigReader(options);
 }
 
-Status Config::Load(const CallContext& ctx) {
-  MaybeSetParams();
-  auto path = reader_->GetConfigPath();
-  if (!path) return Fail(Internal(Error::Wrap("get config path", path.error())));
-  loaded_from_ = *path;
-  Status loaded = reader_->Load(ctx);
-  model_ = reader_->GetConfig();
-  saved_ = DeepCopy(*model_);
-  if (!loaded) return Fail(Internal(loaded.error()));
-  return Ok();
-}
-
-std::shared_ptr<Config> Config::PreloadedDuplicate() const {
-  std::shared_ptr<Config> copy(new Config());
-  copy->flags_ = flags_;
-  copy->reader_ = NewReader(logger_, model_);
-  copy->model_ = model_;
-  copy->logger_ = logger_;
-  copy->loaded_from_ = loaded_from_;
-  copy->saved_ = DeepCopy(saved_);
-  return copy;
-}
-
-Result<std::shared_ptr<Profile>> Config::GetCurrentProfile() const {
-  return model_->GetProfile(reader_->CurrentProfileName());
-}
-
-Result<std::shared_ptr<Profile>> Config::CreateProfile(std::string_view name) {
-  if (model_->HasProfile(name))
-    return Fail(InvalidArgument("profile " + Quote(name) + " already exists"));
-  auto profile = std::make_shared<Profile>();
-  profile->name = std::string(name);
-  model_->profiles.emplace(std::string(name), profile);
-  return profile;
-}
-
-Status Config::SetDefaultProfile(std::string_view name) {
-  if (!model_->HasProfile(name))
-    return Fail(InvalidArgument("unknown profile " + QuotedName(name)));
-  model_->default_profile = std::string(name);
-  return Ok();
-}
-
-Status Config::DeleteProfile(std::string_view name) {
-  if (model_->default_profile == name) {
-    return Fail(InvalidArgument("cannot delete default profile " + Quote(name)));
+Status Load(ConfigReader& reader, const CallContext& ctx) {
+  if (auto path = reader.GetConfigPath(); !path) {
+    return Fail(Internal(Error::Wrap("get config path", path.error())));
   }
-  auto it = model_->profiles.find(std::string(name));
-  if (it == model_->profiles.end())
-    return Fail(InvalidArgument("unknown profile " + QuotedName(name)));
-  model_->profiles.erase(it);
+  if (Status loaded = reader.Load(ctx); !loaded) return Fail(Internal(loaded.error()));
   return Ok();
 }
 
-Status Config::Save() {
-  const Loader saver([this]() -> Result<std::string> {
-    MaybeSetParams();
-    return reader_->GetConfigPath();
-  });
-  vosdk::config::Config written;
-  Status saved =
-      saver.Update([&](const std::optional<std::string>& current) -> Result<std::string> {
-        written = vosdk::config::NewConfig();
-        if (!current) {
-          written = DeepCopy(*model_);
-        } else if (Status decoded = vosdk::config::DecodeConfig(*current, written); decoded) {
-          ApplyChanges(saved_, *model_, written);
-        } else {
-          // Changed since it was read into what cannot be read: kept for its owner to mend,
-          // since a rewrite would lose whatever it holds.
-          return Fail(vosdk::config::NewError(decoded.error()));
-        }
-        if (Status s = vosdk::config::CheckWritable(written); !s)
-          return Fail(InvalidArgument(s.error().Message()));
-        return vosdk::config::EncodeConfig(written);
-      });
-  if (!saved) return saved;
-  saved_ = DeepCopy(*model_);
-  return Ok();
-}
-
-namespace {
-
-Result<std::shared_ptr<Config>> Loaded(std::shared_ptr<Config> config, const CallContext& ctx,
-                                       bool allow_missing) {
-  Status loaded = config->Load(ctx);
-  if (!loaded) {
-    if (allow_missing && loaded.error().Is<vosdk::config::MissingConfigError>()) return config;
+Result<std::shared_ptr<ConfigReader>> LoadConfig(const CallContext& ctx, const ReaderFlags& flags,
+                                                 bool allow_missing,
+                                                 std::optional<log::Logger> logger) {
+  std::shared_ptr<ConfigReader> reader = NewReader(flags, std::move(logger));
+  Status loaded = Load(*reader, ctx);
+  if (!loaded && !(allow_missing && loaded.error().Is<vosdk::config::MissingConfigError>())) {
     return Fail(loaded.error());
   }
-  return config;
+  return reader;
 }
 
-Result<std::vector<std::string>> ProfileNames(Result<std::shared_ptr<Config>> config,
-                                              const log::Logger& logger) {
-  if (!config) return Fail(config.error());
-  // The logger writes debug lines only under --debug.
-  logger.Debug("config loaded", {{"from", (*config)->GetLoadedFrom()}});
-  std::vector<std::string> names;
-  for (const auto& [name, profile] : (*config)->Model().profiles) names.push_back(name);
-  return names;
-}
-
-}  // namespace
-
-Result<std::shared_ptr<Config>> LoadConfig(const CallContext& ctx, const ReaderFlags& flags,
-                                           bool allow_missing, std::optional<log::Logger> logger) {
-  return Loaded(Config::New(flags, std::move(logger)), ctx, allow_missing);
+std::string ConfigPath(ConfigReader& reader) {
+  auto path = reader.GetConfigPath();
+  return path ? *path : std::string();
 }
 
 Result<std::vector<std::string>> ListProfiles(const CallContext& ctx, const ReaderFlags& flags,
                                               log::Logger logger) {
-  return ProfileNames(LoadConfig(ctx, flags, false, logger), logger);
+  auto reader = LoadConfig(ctx, flags, false, logger);
+  if (!reader) return Fail(reader.error());
+  // The logger writes debug lines only under --debug.
+  logger.Debug("config loaded", {{"from", ConfigPath(**reader)}});
+  std::vector<std::string> names;
+  for (const auto& [name, profile] : (*reader)->GetConfig()->profiles) names.push_back(name);
+  return names;
+}
+
+Result<std::shared_ptr<Profile>> GetCurrentProfile(const ConfigReader& reader) {
+  return reader.GetConfig()->GetProfile(reader.CurrentProfileName());
+}
+
+Result<std::shared_ptr<Profile>> CreateProfile(vosdk::config::Config& config,
+                                               std::string_view name) {
+  if (config.HasProfile(name))
+    return Fail(InvalidArgument("profile " + Quote(name) + " already exists"));
+  auto profile = std::make_shared<Profile>();
+  profile->name = std::string(name);
+  config.profiles.emplace(std::string(name), profile);
+  return profile;
+}
+
+Status SetDefaultProfile(vosdk::config::Config& config, std::string_view name) {
+  if (!config.HasProfile(name)) return Fail(InvalidArgument("unknown profile " + QuotedName(name)));
+  config.default_profile = std::string(name);
+  return Ok();
+}
+
+Status DeleteProfile(vosdk::config::Config& config, std::string_view name) {
+  if (config.default_profile == name) {
+    return Fail(InvalidArgument("cannot delete default profile " + Quote(name)));
+  }
+  auto it = config.profiles.find(std::string(name));
+  if (it == config.profiles.end()) {
+    return Fail(InvalidArgument("unknown profile " + QuotedName(name)));
+  }
+  config.profiles.erase(it);
+  return Ok();
+}
+
+vosdk::config::Config Snapshot(const vosdk::config::Config& config) {
+  vosdk::config::Config copy;
+  copy.default_profile = config.default_profile;
+  for (const auto& [name, profile] : config.profiles) {
+    copy.profiles[name] = profile ? std::make_shared<Profile>(*profile) : nullptr;
+  }
+  return copy;
+}
+
+Status SaveChanges(ConfigReader& reader, const vosdk::config::Config& loaded) {
+  const vosdk::config::Config& model = *reader.GetConfig();
+  const Loader saver([&reader]() -> Result<std::string> { return reader.GetConfigPath(); });
+  return saver.Update([&](const std::optional<std::string>& current) -> Result<std::string> {
+    vosdk::config::Config written = vosdk::config::NewConfig();
+    if (!current) {
+      written = Snapshot(model);
+    } else if (Status decoded = vosdk::config::DecodeConfig(*current, written); decoded) {
+      ApplyChanges(loaded, model, written);
+    } else {
+      // Changed since it was read into what cannot be read: kept for its owner to mend,
+      // since a rewrite would lose whatever it holds.
+      return Fail(vosdk::config::NewError(decoded.error()));
+    }
+    if (Status s = vosdk::config::CheckWritable(written); !s)
+      return Fail(InvalidArgument(s.error().Message()));
+    return vosdk::config::EncodeConfig(written);
+  });
 }
 
 Result<std::string> GetProfileField(const Profile& profile, std::string_view key) {

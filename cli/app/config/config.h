@@ -1,13 +1,15 @@
-// The command line's handle on the configuration file of profiles.
+// The command line's functions over the configuration file of profiles.
 //
-// A Config owns a configuration reader of the SDK and shares the reader's file model:
-// after Load, edits through either are seen by both. The global flags --config,
-// --profile and --impersonate-service-account-id that it was made with (ReaderFlags) are
-// handed to the reader before every path lookup and load.
+// The file's model is the SDK's vosdk::config::Config, held by the configuration reader
+// that reads it (ConfigReader::GetConfig): the profile the reader selects, the commands'
+// edits and the save all see that one record. The global flags --config, --profile and
+// --impersonate-service-account-id (ReaderFlags) are handed to the reader as it is made.
 //
-//   auto cfg = LoadConfig(ctx, ReaderFlagsOf(deps.globals), /*allow_missing=*/false, logger);
-//   if (!cfg) return Fail(cfg.error());
-//   auto profile = (*cfg)->GetCurrentProfile();
+//   auto reader = LoadConfig(ctx, ReaderFlagsOf(deps.globals), /*allow_missing=*/false, logger);
+//   if (!reader) return Fail(reader.error());
+//   const vosdk::config::Config loaded = Snapshot(*(*reader)->GetConfig());
+//   ... edit *(*reader)->GetConfig() ...
+//   Status saved = SaveChanges(**reader, loaded);
 #ifndef QUORIX_CLI_APP_CONFIG_CONFIG_H_
 #define QUORIX_CLI_APP_CONFIG_CONFIG_H_
 
@@ -20,7 +22,6 @@
 
 #include "base/log.h"
 #include "base/result.h"
-#include "cli/app/config/loader.h"
 #include "vosdk/config/config.h"
 #include "vosdk/config/reader/config_reader.h"
 #include "vosdk/conn/call_context.h"
@@ -28,83 +29,64 @@
 namespace quorix::cli::config {
 
 using vosdk::config::Profile;
+using vosdk::config::reader::ConfigReader;
 
-/// The global flags a configuration hands to its reader; empty ones are not handed over.
+/// The global flags a configuration reader is handed; empty ones are not handed over.
 struct ReaderFlags {
   std::string config_path;                     // --config
   std::string profile;                         // --profile
   std::string impersonate_service_account_id;  // --impersonate-service-account-id
 };
 
-class Config {
- public:
-  /// A configuration with no profiles over a new reader that takes `flags`; nothing is
-  /// read yet. Without a logger the reader logs through the process's default logger.
-  static std::shared_ptr<Config> New(ReaderFlags flags,
-                                     std::optional<log::Logger> logger = std::nullopt);
+/// A reader with the real sign-in sources and `flags`; nothing is read yet. Without a
+/// logger it logs through the process's default logger. With `preloaded` it selects among
+/// that model's profiles as they are then and never reads the file (a profile being
+/// created signs in before it is saved).
+std::shared_ptr<ConfigReader> NewReader(const ReaderFlags& flags,
+                                        std::optional<log::Logger> logger = std::nullopt,
+                                        std::shared_ptr<vosdk::config::Config> preloaded = nullptr);
 
-  /// Applies the flags, remembers the path and lets the reader load. The model is
-  /// taken from the reader whether or not that succeeded; a failure is an internal
-  /// error around the reader's ("get config path: …" when the path is unknown).
-  Status Load(const vosdk::conn::CallContext& ctx);
+/// Lets `reader` load; a failure is an internal error around the reader's ("get config
+/// path: …" when the path is unknown). The model holds what was read either way.
+Status Load(ConfigReader& reader, const vosdk::conn::CallContext& ctx);
 
-  /// A second configuration over the same model and flags with a reader of its own that
-  /// does not read the file again.
-  std::shared_ptr<Config> PreloadedDuplicate() const;
+/// NewReader, then Load. With `allow_missing`, a missing file is no error (the model then
+/// has no profiles).
+Result<std::shared_ptr<ConfigReader>> LoadConfig(const vosdk::conn::CallContext& ctx,
+                                                 const ReaderFlags& flags, bool allow_missing,
+                                                 std::optional<log::Logger> logger = std::nullopt);
 
-  const std::string& GetLoadedFrom() const { return loaded_from_; }
-  std::shared_ptr<vosdk::config::reader::ConfigReader> GetSDKConfig() const { return reader_; }
-  /// The file model (shared with the reader).
-  vosdk::config::Config& Model() { return *model_; }
-  const vosdk::config::Config& Model() const { return *model_; }
-
-  Result<std::shared_ptr<Profile>> GetDefaultProfile() const { return model_->GetDefaultProfile(); }
-  Result<std::shared_ptr<Profile>> GetProfile(std::string_view name) const {
-    return model_->GetProfile(name);
-  }
-  bool HasProfile(std::string_view name) const { return model_->HasProfile(name); }
-  /// The profile the reader selected while loading.
-  Result<std::shared_ptr<Profile>> GetCurrentProfile() const;
-
-  /// Adds an empty profile `name`; "profile %q already exists" when there is one.
-  Result<std::shared_ptr<Profile>> CreateProfile(std::string_view name);
-  /// Makes `name` the default; "unknown profile %q" when there is none.
-  Status SetDefaultProfile(std::string_view name);
-  /// Removes `name`; the default profile cannot be removed.
-  Status DeleteProfile(std::string_view name);
-
-  /// Writes this process's changes to the model since it was loaded (or last saved) into
-  /// the file the reader names, as it is now: under the file's lock the file is read
-  /// again, the profiles added, removed or changed here and a changed default are applied
-  /// to it, and the result is written. What other processes wrote meanwhile survives;
-  /// where both changed one key, this change wins. A text that the file cannot hold (a
-  /// NUL byte, invalid UTF-8) is an invalid-argument error naming its key, and nothing is
-  /// written; so is a file that no longer reads (a configuration error, DecodeConfig's).
-  Status Save();
-
- private:
-  Config() = default;
-  /// Hands the flags to the reader.
-  void MaybeSetParams() const;
-
-  ReaderFlags flags_;
-  std::shared_ptr<vosdk::config::Config> model_;
-  // The model as the file held it when loaded or last saved: what Save compares against.
-  vosdk::config::Config saved_;
-  std::shared_ptr<vosdk::config::reader::ConfigReader> reader_;
-  std::optional<log::Logger> logger_;
-  std::string loaded_from_;
-};
-
-/// New, then Load. With `allow_missing`, a missing file is no error (the configuration
-/// then has no profiles); otherwise the configuration comes back with the load error.
-Result<std::shared_ptr<Config>> LoadConfig(const vosdk::conn::CallContext& ctx,
-                                           const ReaderFlags& flags, bool allow_missing,
-                                           std::optional<log::Logger> logger = std::nullopt);
+/// The path of the file `reader` reads and writes; empty when it is unknown.
+std::string ConfigPath(ConfigReader& reader);
 
 /// The profile names of the configuration file `flags` select, in no particular order.
 Result<std::vector<std::string>> ListProfiles(const vosdk::conn::CallContext& ctx,
                                               const ReaderFlags& flags, log::Logger logger);
+
+/// The profile the reader selected, as its model holds it now (null for an entry
+/// without values).
+Result<std::shared_ptr<Profile>> GetCurrentProfile(const ConfigReader& reader);
+
+/// Adds an empty profile `name`; "profile %q already exists" when there is one.
+Result<std::shared_ptr<Profile>> CreateProfile(vosdk::config::Config& config,
+                                               std::string_view name);
+/// Makes `name` the default; "unknown profile %q" when there is none.
+Status SetDefaultProfile(vosdk::config::Config& config, std::string_view name);
+/// Removes `name`; the default profile cannot be removed.
+Status DeleteProfile(vosdk::config::Config& config, std::string_view name);
+
+/// A copy of `config` that shares no profile with it: the state SaveChanges compares
+/// against, taken before the edits.
+vosdk::config::Config Snapshot(const vosdk::config::Config& config);
+
+/// Writes the changes from `loaded` to `reader`'s model into the file the reader names, as
+/// it is now: under the file's lock the file is read again, the profiles added, removed or
+/// changed since `loaded` and a changed default are applied to it, and the result is
+/// written. What other processes wrote meanwhile survives; where both changed one key,
+/// this change wins. A text that the file cannot hold (a NUL byte, invalid UTF-8) is an
+/// invalid-argument error naming its key, and nothing is written; so is a file that no
+/// longer reads (a configuration error, DecodeConfig's).
+Status SaveChanges(ConfigReader& reader, const vosdk::config::Config& loaded);
 
 /// The value of the profile field under YAML key `key` (any of the 15 keys); the default
 /// API endpoint for an empty "endpoint". "no such config field %q" for another key.

@@ -42,6 +42,26 @@ mode_t Mode(const std::string& path) {
   return st.st_mode & 07777;
 }
 
+// A run that loaded the default file: its reader and the model as loaded, which each save
+// compares against and then moves on.
+struct LoadedRun {
+  std::shared_ptr<ConfigReader> reader;
+  vosdk::config::Config loaded;
+
+  static LoadedRun Load() {
+    auto reader = LoadConfig(CallContext(), {}, false).value();
+    vosdk::config::Config loaded = Snapshot(*reader->GetConfig());
+    return {std::move(reader), std::move(loaded)};
+  }
+  vosdk::config::Config& Model() { return *reader->GetConfig(); }
+  Profile& Get(std::string_view name) { return *Model().GetProfile(name).value(); }
+  Status Save() {
+    Status saved = SaveChanges(*reader, loaded);
+    if (saved) loaded = Snapshot(Model());
+    return saved;
+  }
+};
+
 class ConfigTest : public ::testing::Test {
  protected:
   TempHome home_;
@@ -60,30 +80,30 @@ TEST_F(ConfigTest, MissingFileIsAnInternalErrorUnlessAllowed) {
 
   auto allowed = LoadConfig(CallContext(), {}, true);
   ASSERT_TRUE(allowed) << allowed.error().Message();
-  EXPECT_TRUE((*allowed)->Model().profiles.empty());
-  EXPECT_EQ((*allowed)->GetLoadedFrom(), home_.Path(".quorix/config.yaml"));
+  EXPECT_TRUE((*allowed)->GetConfig()->profiles.empty());
+  EXPECT_EQ(ConfigPath(**allowed), home_.Path(".quorix/config.yaml"));
 }
 
-// The flags a configuration is made with choose the file and profile, at every load and
-// in its duplicates; without them the default file and its default profile are read.
+// The flags a reader is made with choose the file and profile, also for a reader over a
+// preloaded model; without them the default file and its default profile are read.
 TEST_F(ConfigTest, FlagsChooseFileAndProfile) {
   WriteFile(
       home_.Path("other.yaml"),
       "default: a\nprofiles:\n    a:\n        parent-id: p-a\n    b:\n        parent-id: p-b\n");
-  auto given = Config::New({.config_path = home_.Path("other.yaml"), .profile = "b"});
-  ASSERT_THAT(given->Load(CallContext()), IsOk());
-  for (const auto& config : {given, given->PreloadedDuplicate()}) {
-    ASSERT_THAT(config->Load(CallContext()), IsOk());
-    EXPECT_EQ(config->GetLoadedFrom(), home_.Path("other.yaml"));
-    auto current = config->GetCurrentProfile();
+  const ReaderFlags flags{.config_path = home_.Path("other.yaml"), .profile = "b"};
+  auto given = NewReader(flags);
+  ASSERT_THAT(Load(*given, CallContext()), IsOk());
+  for (const auto& reader : {given, NewReader(flags, std::nullopt, given->GetConfig())}) {
+    ASSERT_THAT(Load(*reader, CallContext()), IsOk());
+    EXPECT_EQ(ConfigPath(*reader), home_.Path("other.yaml"));
+    auto current = GetCurrentProfile(*reader);
     ASSERT_TRUE(current);
     EXPECT_EQ((*current)->parent_id, "p-b");
-    EXPECT_EQ(config->GetSDKConfig()->ParentID(), "p-b");
+    EXPECT_EQ(reader->ParentID(), "p-b");
   }
   ASSERT_THAT(LoadConfig(CallContext(), {}, false), Not(IsOk()));
   EXPECT_EQ(LoadConfig(CallContext(), {.config_path = home_.Path("other.yaml")}, false)
                 .value()
-                ->GetSDKConfig()
                 ->ParentID(),
             "p-a");
 }
@@ -92,20 +112,32 @@ TEST_F(ConfigTest, EditsAndTheirErrors) {
   WriteFile(home_.Path(".quorix/config.yaml"), "default: a\nprofiles:\n    a: {}\n    b: {}\n");
   auto loaded = LoadConfig(CallContext(), {}, false);
   ASSERT_TRUE(loaded) << loaded.error().Message();
-  Config& config = **loaded;
+  vosdk::config::Config& config = *(*loaded)->GetConfig();
 
-  EXPECT_THAT(config.CreateProfile("a"), IsErrorWithMessage("profile \"a\" already exists"));
-  EXPECT_THAT(config.CreateProfile("a"), IsErrorKind<errors::InvalidArgumentError>());
-  EXPECT_THAT(config.SetDefaultProfile("zz"), IsErrorWithMessage("unknown profile \"zz\""));
-  EXPECT_THAT(config.DeleteProfile("a"), IsErrorWithMessage("cannot delete default profile \"a\""));
-  EXPECT_THAT(config.DeleteProfile("zz"), IsErrorWithMessage("unknown profile \"zz\""));
-  ASSERT_TRUE(config.CreateProfile("c"));
-  ASSERT_THAT(config.SetDefaultProfile("c"), IsOk());
-  ASSERT_THAT(config.DeleteProfile("a"), IsOk());
-  ASSERT_THAT(config.DeleteProfile("b"), IsOk());
-  // The reader shares the model: the edits are its own.
-  EXPECT_EQ(config.GetSDKConfig()->GetConfig()->default_profile, "c");
-  EXPECT_THAT(config.GetSDKConfig()->GetConfig()->profiles.size(), 1u);
+  EXPECT_THAT(CreateProfile(config, "a"), IsErrorWithMessage("profile \"a\" already exists"));
+  EXPECT_THAT(CreateProfile(config, "a"), IsErrorKind<errors::InvalidArgumentError>());
+  EXPECT_THAT(SetDefaultProfile(config, "zz"), IsErrorWithMessage("unknown profile \"zz\""));
+  EXPECT_THAT(DeleteProfile(config, "a"),
+              IsErrorWithMessage("cannot delete default profile \"a\""));
+  EXPECT_THAT(DeleteProfile(config, "zz"), IsErrorWithMessage("unknown profile \"zz\""));
+  ASSERT_TRUE(CreateProfile(config, "c"));
+  ASSERT_THAT(SetDefaultProfile(config, "c"), IsOk());
+  ASSERT_THAT(DeleteProfile(config, "a"), IsOk());
+  ASSERT_THAT(DeleteProfile(config, "b"), IsOk());
+  EXPECT_EQ(config.default_profile, "c");
+  EXPECT_THAT(config.profiles.size(), 1u);
+}
+
+// A snapshot shares no profile with its model: edits of a profile's keys after it was
+// taken are changes a save sees.
+TEST_F(ConfigTest, SnapshotSharesNoProfile) {
+  vosdk::config::Config model = vosdk::config::NewConfig();
+  auto profile = CreateProfile(model, "a").value();
+  model.profiles["empty"] = nullptr;
+  const vosdk::config::Config before = Snapshot(model);
+  profile->endpoint = "api.changed";
+  EXPECT_EQ(before.profiles.at("a")->endpoint, "");
+  EXPECT_EQ(before.profiles.at("empty"), nullptr);
 }
 
 TEST_F(ConfigTest, ProfileFieldsByKey) {
@@ -141,12 +173,14 @@ TEST_F(ConfigTest, ProfileFieldsByKey) {
 }
 
 TEST_F(ConfigTest, SaveWritesAtomicallyKeepsModeAndDropsClearedKeys) {
-  auto config =
+  auto reader =
       LoadConfig(CallContext(), {.config_path = home_.Path("new/dir/config.yaml")}, true).value();
-  auto profile = config->CreateProfile("dev").value();
+  vosdk::config::Config& model = *reader->GetConfig();
+  vosdk::config::Config loaded = Snapshot(model);
+  auto profile = CreateProfile(model, "dev").value();
   profile->parent_id = "project-1";
-  ASSERT_THAT(config->SetDefaultProfile("dev"), IsOk());
-  ASSERT_THAT(config->Save(), IsOk());
+  ASSERT_THAT(SetDefaultProfile(model, "dev"), IsOk());
+  ASSERT_THAT(SaveChanges(*reader, loaded), IsOk());
   const std::string path = home_.Path("new/dir/config.yaml");
   EXPECT_EQ(Mode(path), 0600u);
   EXPECT_EQ(
@@ -158,8 +192,9 @@ TEST_F(ConfigTest, SaveWritesAtomicallyKeepsModeAndDropsClearedKeys) {
   EXPECT_EQ(ReadFile(path), "default: dev\nprofiles:\n    dev:\n        parent-id: project-1\n");
 
   ::chmod(path.c_str(), 0640);
+  loaded = Snapshot(model);
   ASSERT_THAT(SetProfileField(*profile, "parent-id", ""), IsOk());
-  ASSERT_THAT(config->Save(), IsOk());
+  ASSERT_THAT(SaveChanges(*reader, loaded), IsOk());
   EXPECT_EQ(ReadFile(path), "default: dev\nprofiles:\n    dev: {}\n");
   EXPECT_EQ(Mode(path), 0640u);
   // Nothing but the file is left in the directory: no temporary or lock files.
@@ -177,39 +212,39 @@ TEST_F(ConfigTest, SaveAppliesOnlyItsOwnChangesToTheFileAsItIsNow) {
   WriteFile(path,
             "default: a\nprofiles:\n    a:\n        endpoint: api.a\n        tenant-id: t\n"
             "    gone:\n        endpoint: api.gone\n");
-  auto first = LoadConfig(CallContext(), {}, false).value();
-  auto second = LoadConfig(CallContext(), {}, false).value();
+  LoadedRun first = LoadedRun::Load();
+  LoadedRun second = LoadedRun::Load();
 
-  ASSERT_TRUE(first->CreateProfile("one"));
-  first->GetProfile("a").value()->parent_id = "project-1";
-  first->GetProfile("a").value()->tenant_id = "t-1";
-  ASSERT_THAT(first->DeleteProfile("gone"), IsOk());
-  ASSERT_THAT(first->Save(), IsOk());
+  ASSERT_TRUE(CreateProfile(first.Model(), "one"));
+  first.Get("a").parent_id = "project-1";
+  first.Get("a").tenant_id = "t-1";
+  ASSERT_THAT(DeleteProfile(first.Model(), "gone"), IsOk());
+  ASSERT_THAT(first.Save(), IsOk());
 
-  ASSERT_TRUE(second->CreateProfile("two"));
-  second->GetProfile("a").value()->endpoint = "api.a2";
-  second->GetProfile("a").value()->tenant_id = "t-2";
-  ASSERT_THAT(second->SetDefaultProfile("two"), IsOk());
-  ASSERT_THAT(second->Save(), IsOk());
+  ASSERT_TRUE(CreateProfile(second.Model(), "two"));
+  second.Get("a").endpoint = "api.a2";
+  second.Get("a").tenant_id = "t-2";
+  ASSERT_THAT(SetDefaultProfile(second.Model(), "two"), IsOk());
+  ASSERT_THAT(second.Save(), IsOk());
 
   EXPECT_EQ(ReadFile(path),
             "default: two\nprofiles:\n    a:\n        endpoint: api.a2\n"
             "        parent-id: project-1\n        tenant-id: t-2\n    one: {}\n    two: {}\n");
 
   // A profile another run removed stays removed unless this one changed it.
-  auto third = LoadConfig(CallContext(), {}, false).value();
-  auto fourth = LoadConfig(CallContext(), {}, false).value();
-  ASSERT_THAT(third->DeleteProfile("one"), IsOk());
-  ASSERT_THAT(third->DeleteProfile("a"), IsOk());
-  ASSERT_THAT(third->Save(), IsOk());
-  fourth->GetProfile("a").value()->parent_id = "project-4";
-  ASSERT_THAT(fourth->Save(), IsOk());
+  LoadedRun third = LoadedRun::Load();
+  LoadedRun fourth = LoadedRun::Load();
+  ASSERT_THAT(DeleteProfile(third.Model(), "one"), IsOk());
+  ASSERT_THAT(DeleteProfile(third.Model(), "a"), IsOk());
+  ASSERT_THAT(third.Save(), IsOk());
+  fourth.Get("a").parent_id = "project-4";
+  ASSERT_THAT(fourth.Save(), IsOk());
   EXPECT_EQ(ReadFile(path),
             "default: two\nprofiles:\n    a:\n        endpoint: api.a2\n"
             "        parent-id: project-4\n        tenant-id: t-2\n    two: {}\n");
 
   // A save with nothing new leaves what others wrote since.
-  ASSERT_THAT(first->Save(), IsOk());
+  ASSERT_THAT(first.Save(), IsOk());
   EXPECT_THAT(ReadFile(path), HasSubstr("default: two\n"));
   EXPECT_THAT(ReadFile(path), HasSubstr("tenant-id: t-2\n"));
 }
@@ -226,9 +261,9 @@ TEST_F(ConfigTest, SaveRefusesTextsTheFileCannotHold) {
   for (const Case& c :
        {Case{std::string("x\0y", 3), "profile \"a\": parent-id: the value holds a NUL byte"},
         Case{"x\xc3", "profile \"a\": parent-id: the value is not valid UTF-8"}}) {
-    auto config = LoadConfig(CallContext(), {}, false).value();
-    config->GetProfile("a").value()->parent_id = c.value;
-    Status saved = config->Save();
+    LoadedRun run = LoadedRun::Load();
+    run.Get("a").parent_id = c.value;
+    Status saved = run.Save();
     ASSERT_FALSE(saved);
     EXPECT_TRUE(saved.error().Is<errors::InvalidArgumentError>());
     EXPECT_EQ(saved.error().Message(), c.message);
@@ -250,10 +285,10 @@ TEST_F(ConfigTest, SaveRefusesAFileThatTurnedUnreadableSinceItWasRead) {
   for (const std::string& text : broken) {
     SCOPED_TRACE(text);
     WriteFile(path, "default: a\nprofiles:\n    a:\n        endpoint: api.a\n");
-    auto config = LoadConfig(CallContext(), {}, false).value();
+    LoadedRun run = LoadedRun::Load();
     WriteFile(path, text);
-    config->GetProfile("a").value()->parent_id = "project-1";
-    Status saved = config->Save();
+    run.Get("a").parent_id = "project-1";
+    Status saved = run.Save();
     ASSERT_FALSE(saved);
     EXPECT_TRUE(saved.error().Is<vosdk::config::ConfigError>()) << saved.error().Message();
     EXPECT_THAT(saved.error().Message(), HasSubstr("line "));
@@ -261,7 +296,7 @@ TEST_F(ConfigTest, SaveRefusesAFileThatTurnedUnreadableSinceItWasRead) {
   }
 }
 
-TEST_F(ConfigTest, ListProfilesAndPreloadedDuplicateShareTheModel) {
+TEST_F(ConfigTest, ListProfilesAndAPreloadedReaderSharesTheModel) {
   WriteFile(home_.Path(".quorix/config.yaml"), "default: a\nprofiles:\n    a: {}\n    b: {}\n");
   auto names = ListProfiles(CallContext(), {}, log::Logger());
   ASSERT_TRUE(names);
@@ -270,16 +305,16 @@ TEST_F(ConfigTest, ListProfilesAndPreloadedDuplicateShareTheModel) {
               IsErrorKind<vosdk::config::MissingConfigError>());
 
   // The profile about to be created is not in the file yet: the load fails, the model stays.
-  auto config = Config::New({.profile = "c"});
-  EXPECT_THAT(config->Load(CallContext()), Not(IsOk()));
-  auto twin = config->PreloadedDuplicate();
-  ASSERT_TRUE(twin->CreateProfile("c"));
-  EXPECT_TRUE(config->HasProfile("c"));
-  // The twin's reader selects the flags' profile from the shared model without reading the
-  // file.
+  auto reader = NewReader({.profile = "c"});
+  EXPECT_THAT(Load(*reader, CallContext()), Not(IsOk()));
+  EXPECT_TRUE(reader->GetConfig()->HasProfile("a"));
+  auto twin = NewReader({.profile = "c"}, std::nullopt, reader->GetConfig());
+  ASSERT_TRUE(CreateProfile(*reader->GetConfig(), "c"));
+  // The twin selects the flags' profile from the shared model without reading the file.
   std::filesystem::remove(home_.Path(".quorix/config.yaml"));
-  ASSERT_THAT(twin->Load(CallContext()), IsOk());
-  EXPECT_EQ(twin->GetSDKConfig()->CurrentProfileName(), "c");
+  ASSERT_THAT(Load(*twin, CallContext()), IsOk());
+  EXPECT_EQ(twin->CurrentProfileName(), "c");
+  EXPECT_EQ(twin->GetConfig(), reader->GetConfig());
 }
 
 }  // namespace

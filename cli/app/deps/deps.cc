@@ -118,7 +118,7 @@ Result<std::shared_ptr<Deps>> NewDepsWithBase(const CallContext& ctx, const Deps
     if (!config) return Fail(config.error());
     deps->config = *config;
   }
-  if (deps->sdk_config == nullptr) deps->sdk_config = deps->config->GetSDKConfig();
+  if (deps->sdk_config == nullptr) deps->sdk_config = deps->config;
 
   const auto assistant = aiassistant::ReadAssistantEnv(env);
   if ((assistant && assistant->skip_sdk_init) || deps->sdk != nullptr) return deps;

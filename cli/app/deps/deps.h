@@ -1,5 +1,5 @@
-// The dependencies of one command run: the parsed global flags, the CLI configuration,
-// the SDK's configuration reader, the SDK, the run's logger and the writer for sign-in
+// The dependencies of one command run: the parsed global flags, the configuration reader
+// (and the face of it the SDK reads), the SDK, the run's logger and the writer for sign-in
 // messages.
 //
 // The default pre-run builds them once per run from the flags the entry parsed and
@@ -40,8 +40,9 @@ struct Deps {
   GlobalOptions globals;
   /// The variables the run was started with (its context's, run_environment.h).
   Environment env;
-  std::shared_ptr<config::Config> config;
-  /// By default the reader inside `config`.
+  /// The configuration reader the run loaded; it holds the file's model.
+  std::shared_ptr<config::ConfigReader> config;
+  /// By default `config`.
   std::shared_ptr<vosdk::config::reader::ConfigInterface> sdk_config;
   /// Null when the assistant asked to skip it.
   std::shared_ptr<vosdk::SDK> sdk;

@@ -123,7 +123,7 @@ TEST_F(DepsTest, TheRunsFlagsChooseTheConfigurationAndAreKept) {
   globals_.input_file = "disk.json";
   auto deps = NewDepsWithBase(CallContext(), &live_, globals_);
   ASSERT_TRUE(deps) << deps.error().Message();
-  EXPECT_EQ((*deps)->config->GetLoadedFrom(), home_.Path("other.yaml"));
+  EXPECT_EQ(config::ConfigPath(*(*deps)->config), home_.Path("other.yaml"));
   EXPECT_EQ((*deps)->sdk_config->ParentID(), "p-b");
   EXPECT_EQ((*deps)->globals.profile, "b");
   EXPECT_EQ((*deps)->globals.input_file, "disk.json");

@@ -57,12 +57,7 @@ Value CommandValue(Command& cmd) {
 
 std::string ConfigPath(const RunSources& sources) {
   if (!sources.config) return sources.config_flag;
-  std::string path = sources.config->GetLoadedFrom();
-  if (!path.empty()) return path;
-  auto reader = sources.config->GetSDKConfig();
-  if (!reader) return "";
-  auto reported = reader->GetConfigPath();
-  return reported ? *reported : "";
+  return config::ConfigPath(*sources.config);
 }
 
 std::string ChangedGlobalFlags(Command& cmd) {
@@ -91,11 +86,11 @@ Value::Map BuildBindings(Command& cmd, const RunSources& sources) {
   Value::Map cli;
   if (sources.config) {
     Value::Map profiles;
-    for (const auto& [name, profile] : sources.config->Model().profiles) {
+    for (const auto& [name, profile] : sources.config->GetConfig()->profiles) {
       profiles[name] = ProfileValue(profile.get());
     }
     config["Profiles"] = Value(std::move(profiles));
-    auto current = sources.config->GetCurrentProfile();
+    auto current = config::GetCurrentProfile(*sources.config);
     if (current && *current) cli["Profile"] = ProfileValue(current->get());
   }
   cli["Config"] = Value(std::move(config));

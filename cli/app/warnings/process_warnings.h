@@ -47,9 +47,9 @@ namespace quorix::cli::warnings {
 struct RunSources {
   /// The run's logger; a new default logger when absent.
   std::optional<log::Logger> logger;
-  /// The run's CLI configuration; null when the command built none (then `config_flag`
-  /// is the configuration path).
-  std::shared_ptr<config::Config> config;
+  /// The run's configuration reader; null when the command loaded none (then
+  /// `config_flag` is the configuration path).
+  std::shared_ptr<config::ConfigReader> config;
   /// The value of --config.
   std::string config_flag;
 };

@@ -281,8 +281,8 @@ TEST_F(BindingsTest, ConfigurationProfilesAndExecutable) {
   std::ofstream(path) << "default: dev\nprofiles:\n    dev:\n        parent-id: project-1\n"
                          "        private-key: SECRET-PEM\n        private-key-file-path: /k.pem\n"
                          "    prod:\n        endpoint: api.prod.example\n";
-  auto config = config::Config::New(config::ReaderFlags{});
-  ASSERT_TRUE(config->Load(vosdk::conn::CallContext()));
+  auto config = config::NewReader(config::ReaderFlags{});
+  ASSERT_TRUE(config::Load(*config, vosdk::conn::CallContext()));
   const char* argv[] = {"/usr/local/bin/quorix", "version"};
   SetProcessArgs(2, argv);
 

@@ -8,11 +8,11 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/lines.h"
 #include "quorix/ai/v1/duzezo_service.pb.h"
 #include "quorix/ai/v1/endpoint_service.pb.h"
 #include "quorix/ai/v1/job_service.pb.h"
@@ -58,8 +58,7 @@ int64_t NowNanos() {
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string_view line : quorix::Lines(text)) lines.emplace_back(line);
   return lines;
 }
 

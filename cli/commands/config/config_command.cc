@@ -59,10 +59,11 @@ std::string StoredValue(const Profile& profile, std::string_view key) {
   return value ? *value : std::string();
 }
 
-// The loaded configuration and its active profile. The profile may be an entry the file
-// names without values: it is then created, so that `set` can fill it.
+// The loaded configuration, the file as loaded, and the active profile. The profile may be
+// an entry the file names without values: it is then created, so that `set` can fill it.
 struct Active {
-  std::shared_ptr<config::Config> config;
+  std::shared_ptr<config::ConfigReader> config;
+  vosdk::config::Config loaded;
   std::shared_ptr<Profile> profile;
 };
 
@@ -70,17 +71,20 @@ Result<Active> LoadActive(const ConfigDeps& deps) {
   auto cfg =
       config::LoadConfig(deps.ctx, ReaderFlagsOf(deps.globals), false, io::CreateDefaultLogger());
   if (!cfg) return Fail(cfg.error());
-  if (deps.globals.debug) *deps.io.err << "config loaded from " << (*cfg)->GetLoadedFrom() << "\n";
-  auto profile = (*cfg)->GetCurrentProfile();
+  if (deps.globals.debug) {
+    *deps.io.err << "config loaded from " << config::ConfigPath(**cfg) << "\n";
+  }
+  vosdk::config::Config loaded = config::Snapshot(*(*cfg)->GetConfig());
+  auto profile = config::GetCurrentProfile(**cfg);
   if (!profile) return Fail(profile.error());
   std::shared_ptr<Profile> p = *profile;
   if (p == nullptr) {
-    const std::string name = (*cfg)->GetSDKConfig()->CurrentProfileName();
+    const std::string name = (*cfg)->CurrentProfileName();
     p = std::make_shared<Profile>();
     p->name = name;
-    (*cfg)->Model().profiles[name] = p;
+    (*cfg)->GetConfig()->profiles[name] = p;
   }
-  return Active{*cfg, std::move(p)};
+  return Active{*cfg, std::move(loaded), std::move(p)};
 }
 
 Completions CompleteKeys(Command&, Args args, std::string_view) {
@@ -196,9 +200,9 @@ Status RunConfigSet(const ConfigFieldOptions& options, const ConfigDeps& deps) {
   if (Status s = config::SetProfileField(*active->profile, options.key, options.value); !s) {
     return s;
   }
-  if (Status s = active->config->Save(); !s) return s;
+  if (Status s = config::SaveChanges(*active->config, active->loaded); !s) return s;
   if (!active->profile->private_key.empty()) {
-    WarnIfKeyFileExposed(*deps.io.err, deps.styling, active->config->GetLoadedFrom());
+    WarnIfKeyFileExposed(*deps.io.err, deps.styling, config::ConfigPath(*active->config));
   }
   return Ok();
 }

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
+#include "base/lines.h"
 #include "base/yaml/document.h"
 #include "cli/commands/docs/docs_fixture.h"
 #include "tests/buildtree/build_tree.h"
@@ -87,8 +87,7 @@ std::string FlagLinesOf(const std::string& entry) {
 std::string FlagsSection(const std::string& help) {
   std::string out;
   bool in = false;
-  std::istringstream lines(help);
-  for (std::string line; std::getline(lines, line);) {
+  for (std::string_view line : quorix::Lines(help)) {
     if (line.starts_with("Flags:")) {
       in = true;
     } else if (line.starts_with("Global Flags:")) {
@@ -96,7 +95,7 @@ std::string FlagsSection(const std::string& help) {
     } else if (in && line.find("--async") == std::string::npos &&
                line.find("--diff") == std::string::npos &&
                line.find("--full") == std::string::npos) {
-      out += line + "\n";
+      out.append(line).append("\n");
     }
   }
   return out;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/lines.h"
 #include "base/yaml/document.h"
 #include "cli/commands/docs/docs_fixture.h"
 #include "tests/e2e/cli_runner.h"
@@ -137,8 +138,7 @@ Parsed Parse(const std::string& text) {
 // How many lines of `text` begin with `marker`.
 int LinesStartingWith(const std::string& text, const std::string& marker) {
   int n = 0;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) n += line.starts_with(marker) ? 1 : 0;
+  for (std::string_view line : quorix::Lines(text)) n += line.starts_with(marker) ? 1 : 0;
   return n;
 }
 
@@ -288,9 +288,8 @@ TEST_F(WholeTreeDocsTest, CommandsListFormsNameTheSameCommands) {
   RunResult text = cli_.Run({"--format", "text", "docs", "commands-list", "--with-inner"});
   ASSERT_EQ(text.exit_code, 0) << text.err;
   std::set<std::string> from_text;
-  std::istringstream lines(text.out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with(" quorix")) from_text.insert(line.substr(1));
+  for (std::string_view line : quorix::Lines(text.out)) {
+    if (line.starts_with(" quorix")) from_text.emplace(line.substr(1));
   }
   EXPECT_EQ(from_text, json);
 }
@@ -300,11 +299,9 @@ TEST_F(WholeTreeDocsTest, AssistantTreeHoldsEveryCommandThatIsNotDeprecated) {
   RunResult m = cli_.Run({"docs", "mcp"});
   ASSERT_EQ(m.exit_code, 0) << m.err;
   std::set<std::string> headers;
-  std::istringstream lines(m.out);
-  for (std::string line; std::getline(lines, line);) {
+  for (std::string_view line : quorix::Lines(m.out)) {
     if (!line.starts_with("quorix")) continue;
-    const size_t dash = line.find(" - ");
-    headers.insert(dash == std::string::npos ? line : line.substr(0, dash));
+    headers.emplace(line.substr(0, line.find(" - ")));
   }
   size_t deprecated = 0;
   for (const Listed& l : *listed_) {

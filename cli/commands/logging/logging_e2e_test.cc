@@ -13,10 +13,10 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "base/error_matchers.h"
+#include "base/lines.h"
 #include "base/text.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/fakelogs/fake_log_server.h"
@@ -85,12 +85,10 @@ TEST_F(LoggingE2ETest, PagesAreJoinedWithNothingLostOrDoubled) {
 
   RunResult r = Query({"--forward", "--limit", "100000", "--format", "json"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  std::istringstream lines(r.out);
   std::set<std::string> messages;
-  std::string line;
   Timestamp last_time{};
   int count = 0;
-  while (std::getline(lines, line)) {
+  for (std::string_view line : quorix::Lines(r.out)) {
     auto entry = nlohmann::json::parse(line);
     messages.insert(entry["message"].get<std::string>());
     const Timestamp t = *ParseRFC3339(entry["timestamp"].get<std::string>());
@@ -383,9 +381,8 @@ TEST_F(LoggingE2ETest, FollowPrintsWhatArrivesAndEndsOnInterrupt) {
   // No handler of its own: the interrupt ends the process.
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
 
-  std::istringstream lines(out);
   std::vector<std::string> messages;
-  for (std::string line; std::getline(lines, line);) {
+  for (std::string_view line : quorix::Lines(out)) {
     messages.push_back(nlohmann::json::parse(line)["message"].get<std::string>());
   }
   EXPECT_THAT(messages, ::testing::ElementsAre("before the run", "during the run"));

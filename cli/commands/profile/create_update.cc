@@ -135,20 +135,20 @@ Result<std::string> Prompt(const RunIO& io, std::string_view label, std::string_
   return io.prompter->Text(label, initial, std::move(validate));
 }
 
-Result<std::string> ChooseProfile(const RunIO& io, const config::Config& cfg) {
+Result<std::string> ChooseProfile(const RunIO& io, const vosdk::config::Config& cfg) {
   std::vector<std::string> names;
-  for (const auto& [name, profile] : cfg.Model().profiles) names.push_back(name);
+  for (const auto& [name, profile] : cfg.profiles) names.push_back(name);
   std::sort(names.begin(), names.end());
   if (names.empty()) {
     return Fail(vosdk::config::NewError(
-        vosdk::config::NewGetProfileError(Error("no profiles found"), cfg.Model().profiles)));
+        vosdk::config::NewGetProfileError(Error("no profiles found"), cfg.profiles)));
   }
   auto chosen = io.prompter->Select("Which profile you want to update", names);
   if (!chosen) return Fail(chosen.error());
   return names[*chosen];
 }
 
-Result<std::string> InputProfileName(const RunIO& io, const config::Config& cfg) {
+Result<std::string> InputProfileName(const RunIO& io, const vosdk::config::Config& cfg) {
   return Prompt(io, "Profile name", "", [&cfg](std::string_view text) -> Status {
     if (text.empty()) return Fail(Error("the name must contain at least one character"));
     if (text.find(' ') != std::string_view::npos)
@@ -308,12 +308,15 @@ Status FillProfile(const RunIO& io, const Flags& f, const GlobalOptions& g, Prof
 
 // Step 9: sign in with the new settings and choose the tenant and project.
 Status Authenticate(const CreateUpdateDeps& run, const Flags& f, const GlobalOptions& g,
-                    bool update, const config::Config& cfg, Profile& profile, bool interactive) {
+                    bool update, const std::shared_ptr<vosdk::config::Config>& cfg,
+                    Profile& profile, bool interactive) {
   const CallContext& ctx = run.ctx;
   std::shared_ptr<Deps> deps;
   if (profile.token_file.empty() || interactive) {
-    std::shared_ptr<config::Config> dup = cfg.PreloadedDuplicate();
-    if (Status s = dup->Load(ctx); !s) return s;
+    // A reader over the edited model, which selects the profile as it is now.
+    std::shared_ptr<config::ConfigReader> dup =
+        config::NewReader(ReaderFlagsOf(g), io::CreateDefaultLogger(), cfg);
+    if (Status s = config::Load(*dup, ctx); !s) return s;
     Deps base;
     base.env = run.io.env;
     base.config = dup;
@@ -364,16 +367,18 @@ Status RunCreateOrUpdate(const CreateUpdateOptions& options, const CreateUpdateD
   }
 
   const CallContext& ctx = deps.ctx;
-  std::shared_ptr<config::Config> cfg =
-      config::Config::New(ReaderFlagsOf(g), io::CreateDefaultLogger());
-  if (Status loaded = cfg->Load(ctx); !loaded) {
+  std::shared_ptr<config::ConfigReader> reader =
+      config::NewReader(ReaderFlagsOf(g), io::CreateDefaultLogger());
+  if (Status loaded = config::Load(*reader, ctx); !loaded) {
     const Error& e = loaded.error();
     const bool missing = e.Is<vosdk::config::MissingConfigError>();
     // The profile about to be created is not in the file yet: that lookup may fail.
     const bool tolerated = (missing && !update) || e.Is<vosdk::config::GetProfileError>();
     if (!tolerated || (missing && update)) return Fail(e);
   }
-  if (g.debug) *deps.io.err << "config loaded from " << cfg->GetLoadedFrom() << "\n";
+  if (g.debug) *deps.io.err << "config loaded from " << config::ConfigPath(*reader) << "\n";
+  const std::shared_ptr<vosdk::config::Config> cfg = reader->GetConfig();
+  const vosdk::config::Config loaded = config::Snapshot(*cfg);
 
   bool interactive = false;
   std::string name = g.profile;
@@ -404,16 +409,16 @@ Status RunCreateOrUpdate(const CreateUpdateOptions& options, const CreateUpdateD
 
   if (Status s = FillProfile(deps.io, f, g, *profile, interactive); !s) return s;
 
-  cfg->Model().profiles[name] = profile;
-  if (Status s = cfg->SetDefaultProfile(name); !s) return s;
+  cfg->profiles[name] = profile;
+  if (Status s = config::SetDefaultProfile(*cfg, name); !s) return s;
 
   if (!f.skip_auth) {
-    if (Status s = Authenticate(deps, f, g, update, *cfg, *profile, interactive); !s) return s;
+    if (Status s = Authenticate(deps, f, g, update, cfg, *profile, interactive); !s) return s;
   }
 
-  if (Status s = cfg->Save(); !s) return s;
+  if (Status s = config::SaveChanges(*reader, loaded); !s) return s;
   if (!profile->private_key.empty())
-    custom::WarnIfKeyFileExposed(*deps.io.err, deps.styling, cfg->GetLoadedFrom());
+    custom::WarnIfKeyFileExposed(*deps.io.err, deps.styling, config::ConfigPath(*reader));
   (void)io::WriterPrintln(*deps.io.out, "profile " + Quote(name) + " configured and activated");
   return Ok();
 }

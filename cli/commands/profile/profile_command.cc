@@ -24,11 +24,13 @@ Error InvalidArgument(std::string message) {
   return Error::Of(errors::InvalidArgumentError{}, std::move(message));
 }
 
-Result<std::shared_ptr<config::Config>> Load(const ProfileDeps& deps,
-                                             const config::ReaderFlags& flags) {
+Result<std::shared_ptr<config::ConfigReader>> Load(const ProfileDeps& deps,
+                                                   const config::ReaderFlags& flags) {
   auto cfg = config::LoadConfig(deps.ctx, flags, false, io::CreateDefaultLogger());
   if (!cfg) return Fail(cfg.error());
-  if (deps.globals.debug) *deps.io.err << "config loaded from " << (*cfg)->GetLoadedFrom() << "\n";
+  if (deps.globals.debug) {
+    *deps.io.err << "config loaded from " << config::ConfigPath(**cfg) << "\n";
+  }
   return cfg;
 }
 
@@ -59,7 +61,7 @@ std::string ListedName(const ProfileDeps& deps, std::string_view name) {
   return out;
 }
 
-Result<std::shared_ptr<config::Config>> Load(const ProfileDeps& deps) {
+Result<std::shared_ptr<config::ConfigReader>> Load(const ProfileDeps& deps) {
   return Load(deps, ReaderFlagsOf(deps.globals));
 }
 
@@ -136,13 +138,12 @@ std::unique_ptr<Command> NewNamedCommand(Text use, Text short_help, ProfileChang
 Status RunProfileActive(const ProfileDeps& deps) {
   auto cfg = Load(deps);
   if (!cfg) return Fail(cfg.error());
-  auto profile = (*cfg)->GetDefaultProfile();
+  const vosdk::config::Config& model = *(*cfg)->GetConfig();
+  auto profile = model.GetDefaultProfile();
   if (!profile) return Fail(profile.error());
   // An entry without values still has its name as the default.
-  std::string name = *profile != nullptr ? (*profile)->name : (*cfg)->Model().default_profile;
-  if (name.empty() && (*cfg)->Model().profiles.size() == 1) {
-    name = (*cfg)->Model().profiles.begin()->first;
-  }
+  std::string name = *profile != nullptr ? (*profile)->name : model.default_profile;
+  if (name.empty() && model.profiles.size() == 1) name = model.profiles.begin()->first;
   Println(deps, ShownName(deps, name));
   return Ok();
 }
@@ -150,20 +151,21 @@ Status RunProfileActive(const ProfileDeps& deps) {
 Status RunProfileCurrent(const ProfileDeps& deps) {
   auto cfg = Load(deps);
   if (!cfg) return Fail(cfg.error());
-  Println(deps, ShownName(deps, (*cfg)->GetSDKConfig()->CurrentProfileName()));
+  Println(deps, ShownName(deps, (*cfg)->CurrentProfileName()));
   return Ok();
 }
 
 Status RunProfileList(const ProfileDeps& deps) {
   auto cfg = Load(deps);
   if (!cfg) return Fail(cfg.error());
+  const vosdk::config::Config& model = *(*cfg)->GetConfig();
   const std::string& flag = deps.globals.profile;
   if (!flag.empty()) {
-    if (auto p = (*cfg)->GetProfile(flag); !p) return Fail(p.error());
+    if (auto p = model.GetProfile(flag); !p) return Fail(p.error());
   }
-  const std::string& def = (*cfg)->Model().default_profile;
+  const std::string& def = model.default_profile;
   std::vector<std::string> lines;
-  for (const auto& [name, profile] : (*cfg)->Model().profiles) {
+  for (const auto& [name, profile] : model.profiles) {
     const std::string shown = ListedName(deps, name);
     if (name == def) {
       lines.push_back(shown + " [default]");
@@ -192,8 +194,9 @@ Status RunProfileChange(const ProfileChangeOptions& options, const ProfileDeps& 
   flags.profile = name;
   auto cfg = Load(deps, flags);
   if (!cfg) return Fail(cfg.error());
-  if (Status s = change.apply(**cfg, name); !s) return s;
-  if (Status s = (*cfg)->Save(); !s) return s;
+  const vosdk::config::Config loaded = config::Snapshot(*(*cfg)->GetConfig());
+  if (Status s = change.apply(*(*cfg)->GetConfig(), name); !s) return s;
+  if (Status s = config::SaveChanges(**cfg, loaded); !s) return s;
   Println(deps, "profile " + Quote(name) + " " + change.done);
   return Ok();
 }
@@ -201,16 +204,16 @@ Status RunProfileChange(const ProfileChangeOptions& options, const ProfileDeps& 
 ProfileChange ActivateChange() {
   return {.verb = "activate",
           .done = "activated",
-          .apply = [](config::Config& cfg, const std::string& name) {
-            return cfg.SetDefaultProfile(name);
+          .apply = [](vosdk::config::Config& cfg, const std::string& name) {
+            return config::SetDefaultProfile(cfg, name);
           }};
 }
 
 ProfileChange DeleteChange() {
   return {.verb = "delete",
           .done = "deleted",
-          .apply = [](config::Config& cfg, const std::string& name) {
-            return cfg.DeleteProfile(name);
+          .apply = [](vosdk::config::Config& cfg, const std::string& name) {
+            return config::DeleteProfile(cfg, name);
           }};
 }
 

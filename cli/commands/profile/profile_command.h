@@ -44,7 +44,7 @@ Status RunProfileList(const ProfileDeps& deps);
 struct ProfileChange {
   std::string verb;  // "activate"
   std::string done;  // "activated"
-  std::function<Status(config::Config& cfg, const std::string& name)> apply;
+  std::function<Status(vosdk::config::Config& cfg, const std::string& name)> apply;
 };
 ProfileChange ActivateChange();
 ProfileChange DeleteChange();

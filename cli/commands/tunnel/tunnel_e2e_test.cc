@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "base/lines.h"
 #include "cli/commands/tunnel/testing/fake_edge.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
@@ -352,9 +353,8 @@ class SSHConfigE2ETest : public TunnelE2ETest {
     return names;
   }
   static std::string Option(const std::string& shown, const std::string& keyword) {
-    std::istringstream lines(shown);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.starts_with(keyword + " ")) return line.substr(keyword.size() + 1);
+    for (std::string_view line : quorix::Lines(shown)) {
+      if (line.starts_with(keyword + " ")) return std::string(line.substr(keyword.size() + 1));
     }
     return "";
   }

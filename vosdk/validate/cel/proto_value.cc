@@ -1,5 +1,6 @@
 #include "vosdk/validate/cel/proto_value.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -98,6 +99,43 @@ Value ProtoValueValue(const Message& message, const Owner& owner) {
   }
 }
 
+// The value of a field of `message` that holds no message: of its element `index` when
+// given, else of the field itself; one mapping of the field's kinds for both.
+Value ScalarValue(const Message& message, const FieldDescriptor& field, std::optional<int> index) {
+  const Reflection& r = *message.GetReflection();
+  auto get = [&]<typename T>(T (Reflection::*one)(const Message&, const FieldDescriptor*) const,
+                             T (Reflection::*each)(const Message&, const FieldDescriptor*, int)
+                                 const) {
+    return index ? (r.*each)(message, &field, *index) : (r.*one)(message, &field);
+  };
+  switch (field.cpp_type()) {
+    case FieldDescriptor::CPPTYPE_INT32:
+      return Value::Int(get(&Reflection::GetInt32, &Reflection::GetRepeatedInt32));
+    case FieldDescriptor::CPPTYPE_INT64:
+      return Value::Int(get(&Reflection::GetInt64, &Reflection::GetRepeatedInt64));
+    case FieldDescriptor::CPPTYPE_UINT32:
+      return Value::Uint(get(&Reflection::GetUInt32, &Reflection::GetRepeatedUInt32));
+    case FieldDescriptor::CPPTYPE_UINT64:
+      return Value::Uint(get(&Reflection::GetUInt64, &Reflection::GetRepeatedUInt64));
+    case FieldDescriptor::CPPTYPE_FLOAT:
+      return Value::Double(get(&Reflection::GetFloat, &Reflection::GetRepeatedFloat));
+    case FieldDescriptor::CPPTYPE_DOUBLE:
+      return Value::Double(get(&Reflection::GetDouble, &Reflection::GetRepeatedDouble));
+    case FieldDescriptor::CPPTYPE_BOOL:
+      return Value::Bool(get(&Reflection::GetBool, &Reflection::GetRepeatedBool));
+    case FieldDescriptor::CPPTYPE_ENUM:
+      return Value::Int(get(&Reflection::GetEnumValue, &Reflection::GetRepeatedEnumValue));
+    case FieldDescriptor::CPPTYPE_STRING: {
+      std::string text = get(&Reflection::GetString, &Reflection::GetRepeatedString);
+      if (field.type() == FieldDescriptor::TYPE_BYTES) return Value::BytesOf(std::move(text));
+      return Value::String(std::move(text));
+    }
+    case FieldDescriptor::CPPTYPE_MESSAGE:
+      break;
+  }
+  return Value();
+}
+
 }  // namespace
 
 Value MessageValue(const Message& message, Owner owner) {
@@ -152,80 +190,34 @@ Value FieldValue(const Message& message, const FieldDescriptor& field, Owner own
   if (field.is_repeated()) {
     return Value::ListOf(std::make_shared<const RepeatedList>(message, field, std::move(owner)));
   }
-  switch (field.cpp_type()) {
-    case FieldDescriptor::CPPTYPE_INT32:
-      return Value::Int(r.GetInt32(message, &field));
-    case FieldDescriptor::CPPTYPE_INT64:
-      return Value::Int(r.GetInt64(message, &field));
-    case FieldDescriptor::CPPTYPE_UINT32:
-      return Value::Uint(r.GetUInt32(message, &field));
-    case FieldDescriptor::CPPTYPE_UINT64:
-      return Value::Uint(r.GetUInt64(message, &field));
-    case FieldDescriptor::CPPTYPE_FLOAT:
-      return Value::Double(r.GetFloat(message, &field));
-    case FieldDescriptor::CPPTYPE_DOUBLE:
-      return Value::Double(r.GetDouble(message, &field));
-    case FieldDescriptor::CPPTYPE_BOOL:
-      return Value::Bool(r.GetBool(message, &field));
-    case FieldDescriptor::CPPTYPE_ENUM:
-      return Value::Int(r.GetEnumValue(message, &field));
-    case FieldDescriptor::CPPTYPE_STRING:
-      if (field.type() == FieldDescriptor::TYPE_BYTES) {
-        return Value::BytesOf(r.GetString(message, &field));
-      }
-      return Value::String(r.GetString(message, &field));
-    case FieldDescriptor::CPPTYPE_MESSAGE: {
-      switch (field.message_type()->well_known_type()) {
-        case Descriptor::WELLKNOWNTYPE_ANY:
-        case Descriptor::WELLKNOWNTYPE_VALUE:
-        case Descriptor::WELLKNOWNTYPE_DOUBLEVALUE:
-        case Descriptor::WELLKNOWNTYPE_FLOATVALUE:
-        case Descriptor::WELLKNOWNTYPE_INT64VALUE:
-        case Descriptor::WELLKNOWNTYPE_UINT64VALUE:
-        case Descriptor::WELLKNOWNTYPE_INT32VALUE:
-        case Descriptor::WELLKNOWNTYPE_UINT32VALUE:
-        case Descriptor::WELLKNOWNTYPE_STRINGVALUE:
-        case Descriptor::WELLKNOWNTYPE_BYTESVALUE:
-        case Descriptor::WELLKNOWNTYPE_BOOLVALUE:
-          if (!r.HasField(message, &field)) return Value();
-          break;
-        default:
-          break;
-      }
-      return MessageValue(r.GetMessage(message, &field), std::move(owner));
-    }
+  if (field.cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE) {
+    return ScalarValue(message, field, std::nullopt);
   }
-  return Value();
+  switch (field.message_type()->well_known_type()) {
+    case Descriptor::WELLKNOWNTYPE_ANY:
+    case Descriptor::WELLKNOWNTYPE_VALUE:
+    case Descriptor::WELLKNOWNTYPE_DOUBLEVALUE:
+    case Descriptor::WELLKNOWNTYPE_FLOATVALUE:
+    case Descriptor::WELLKNOWNTYPE_INT64VALUE:
+    case Descriptor::WELLKNOWNTYPE_UINT64VALUE:
+    case Descriptor::WELLKNOWNTYPE_INT32VALUE:
+    case Descriptor::WELLKNOWNTYPE_UINT32VALUE:
+    case Descriptor::WELLKNOWNTYPE_STRINGVALUE:
+    case Descriptor::WELLKNOWNTYPE_BYTESVALUE:
+    case Descriptor::WELLKNOWNTYPE_BOOLVALUE:
+      if (!r.HasField(message, &field)) return Value();
+      break;
+    default:
+      break;
+  }
+  return MessageValue(r.GetMessage(message, &field), std::move(owner));
 }
 
 Value ItemValue(const Message& message, const FieldDescriptor& field, int index, Owner owner) {
-  const Reflection& r = *message.GetReflection();
-  switch (field.cpp_type()) {
-    case FieldDescriptor::CPPTYPE_INT32:
-      return Value::Int(r.GetRepeatedInt32(message, &field, index));
-    case FieldDescriptor::CPPTYPE_INT64:
-      return Value::Int(r.GetRepeatedInt64(message, &field, index));
-    case FieldDescriptor::CPPTYPE_UINT32:
-      return Value::Uint(r.GetRepeatedUInt32(message, &field, index));
-    case FieldDescriptor::CPPTYPE_UINT64:
-      return Value::Uint(r.GetRepeatedUInt64(message, &field, index));
-    case FieldDescriptor::CPPTYPE_FLOAT:
-      return Value::Double(r.GetRepeatedFloat(message, &field, index));
-    case FieldDescriptor::CPPTYPE_DOUBLE:
-      return Value::Double(r.GetRepeatedDouble(message, &field, index));
-    case FieldDescriptor::CPPTYPE_BOOL:
-      return Value::Bool(r.GetRepeatedBool(message, &field, index));
-    case FieldDescriptor::CPPTYPE_ENUM:
-      return Value::Int(r.GetRepeatedEnumValue(message, &field, index));
-    case FieldDescriptor::CPPTYPE_STRING:
-      if (field.type() == FieldDescriptor::TYPE_BYTES) {
-        return Value::BytesOf(r.GetRepeatedString(message, &field, index));
-      }
-      return Value::String(r.GetRepeatedString(message, &field, index));
-    case FieldDescriptor::CPPTYPE_MESSAGE:
-      return MessageValue(r.GetRepeatedMessage(message, &field, index), std::move(owner));
-  }
-  return Value();
+  if (field.cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE)
+    return ScalarValue(message, field, index);
+  return MessageValue(message.GetReflection()->GetRepeatedMessage(message, &field, index),
+                      std::move(owner));
 }
 
 bool HasField(const Message& message, const FieldDescriptor& field) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/lines.h"
 #include "cli/terminal/interactive/term/utf8.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/pty/pty_session.h"
@@ -38,8 +39,7 @@ std::string RunOnTerminal(PtyOptions options) {
 
 size_t WidestLine(const std::string& text) {
   size_t widest = 0;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
+  for (std::string_view line : quorix::Lines(text)) {
     widest = std::max(widest, term::VisibleLength(line));
   }
   return widest;

@@ -27,20 +27,11 @@ void PrintDuzezo(std::ostream& out, const ::quorix::ai::v1::Duzezo& duzezo, Time
   }
   (void)endpoints.Flush();
 
-  out << '\n';
-  TabAligner container = Section(out, "Container:");
-  if (!spec.image().empty()) SectionRow(container, "Image:", layout::AsData(spec.image()));
-  if (!spec.container_command().empty()) {
-    SectionRow(container, "Command:", layout::AsData(spec.container_command()));
-  }
-  if (!spec.args().empty()) SectionRow(container, "Args:", layout::AsData(spec.args()));
-  (void)container.Flush();
+  layout::PrintContainer(out, spec, /*empty_image=*/false);
 
   out << '\n';
   TabAligner resources = Section(out, "Resources:");
-  SectionRow(resources, "Platform:", layout::AsData(spec.platform()));
-  SectionRow(resources, "Preset:", layout::AsData(spec.preset()));
-  if (spec.has_disk()) SectionRow(resources, "Disk:", layout::DiskText(spec.disk()));
+  layout::ResourceRows(resources, spec);
   (void)resources.Flush();
 
   if (spec.has_workspace()) {

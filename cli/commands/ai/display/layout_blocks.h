@@ -49,6 +49,31 @@ std::string DiskText(const Disk& disk) {
                      EnumValueName(disk.type()));
 }
 
+/// The "Container:" section after an empty line: the image (an empty one only when
+/// `empty_image` says so), and the command and arguments when there are any.
+template <typename Spec>
+void PrintContainer(std::ostream& out, const Spec& spec, bool empty_image) {
+  out << '\n';
+  TabAligner container = Section(out, "Container:");
+  if (empty_image || !spec.image().empty()) {
+    SectionRow(container, "Image:", AsData(spec.image()));
+  }
+  if (!spec.container_command().empty()) {
+    SectionRow(container, "Command:", AsData(spec.container_command()));
+  }
+  if (!spec.args().empty()) SectionRow(container, "Args:", AsData(spec.args()));
+  (void)container.Flush();
+}
+
+/// The rows every "Resources:" section starts with: platform, preset and the disk when
+/// there is one.
+template <typename Spec>
+void ResourceRows(TabAligner& resources, const Spec& spec) {
+  SectionRow(resources, "Platform:", AsData(spec.platform()));
+  SectionRow(resources, "Preset:", AsData(spec.preset()));
+  if (spec.has_disk()) SectionRow(resources, "Disk:", DiskText(spec.disk()));
+}
+
 /// The "Volumes:" block after an empty line, when the workload mounts volumes.
 template <typename Spec>
 void PrintVolumes(std::ostream& out, const Spec& spec) {

@@ -3,8 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sstream>
-
+#include "base/lines.h"
 #include "cli/terminal/interactive/term/utf8.h"
 
 namespace quorix::cli::ai::markdown_test {
@@ -19,8 +18,7 @@ constexpr MarkdownTarget kTerminal = {.styled = true, .columns = 100};
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string_view line : quorix::Lines(text)) lines.emplace_back(line);
   return lines;
 }
 

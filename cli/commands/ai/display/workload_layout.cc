@@ -22,20 +22,11 @@ void PrintWorkload(std::ostream& out, const Workload& w, std::string_view title,
 
   layout::PrintHead(out, w, title, now, color);
 
-  out << '\n';
-  TabAligner container = Section(out, "Container:");
-  SectionRow(container, "Image:", layout::AsData(spec.image()));
-  if (!spec.container_command().empty()) {
-    SectionRow(container, "Command:", layout::AsData(spec.container_command()));
-  }
-  if (!spec.args().empty()) SectionRow(container, "Args:", layout::AsData(spec.args()));
-  (void)container.Flush();
+  layout::PrintContainer(out, spec, /*empty_image=*/true);
 
   out << '\n';
   TabAligner resources = Section(out, "Resources:");
-  SectionRow(resources, "Platform:", layout::AsData(spec.platform()));
-  SectionRow(resources, "Preset:", layout::AsData(spec.preset()));
-  if (spec.has_disk()) SectionRow(resources, "Disk:", layout::DiskText(spec.disk()));
+  layout::ResourceRows(resources, spec);
   if (spec.preemptible()) SectionRow(resources, "Preemptible:", "Yes");
   const std::string pricing =
       FormatPricingModel(spec.has_pricing_model() ? &spec.pricing_model() : nullptr);

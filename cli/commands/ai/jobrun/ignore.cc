@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/fs/file_io.h"
+#include "base/lines.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "cli/runtime/errors/errors.h"
@@ -156,11 +157,7 @@ bool IgnoreMatcher::Match(std::string_view rel, std::string_view name, bool is_d
 IgnoreMatcher ParseIgnoreFile(std::string_view text) {
   IgnoreMatcher matcher;
   int number = 0;
-  for (size_t start = 0; start <= text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+  for (std::string_view line : quorix::Lines(text)) {
     ++number;
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     line = TrimAsciiSpace(line);

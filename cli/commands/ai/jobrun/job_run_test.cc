@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "base/lines.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/commands/ai/common/workload/testing/create_platform.h"
 #include "cli/commands/ai/display/human_bytes.h"
@@ -46,8 +47,7 @@ std::vector<std::string> WithHardware(const std::vector<std::string>& args) {
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string_view line : quorix::Lines(text)) lines.emplace_back(line);
   return lines;
 }
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/lines.h"
 #include "cli/commands/ai/common/shell_quote.h"
 
 namespace quorix::cli::ai {
@@ -55,10 +56,7 @@ bool ListHoldsContainer(std::string_view list_output, std::string_view container
     }
     return false;
   }
-  while (!list_output.empty()) {
-    const size_t nl = list_output.find('\n');
-    const std::string_view line = list_output.substr(0, nl);
-    list_output.remove_prefix(nl == std::string_view::npos ? list_output.size() : nl + 1);
+  for (const std::string_view line : quorix::Lines(list_output)) {
     if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
     if (ObjectHolds(Json::parse(line, nullptr, /*allow_exceptions=*/false), container)) {
       return true;

@@ -9,6 +9,7 @@
 
 #include "base/fs/file_io.h"
 #include "base/fs/rewrite_file.h"
+#include "base/lines.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -22,10 +23,8 @@ Result<Hosts> NewHosts(const SshClient& client) {
 }
 
 void ReadLines(LIBSSH2_KNOWNHOSTS* hosts, std::string_view text) {
-  while (!text.empty()) {
-    const size_t nl = text.find('\n');
-    std::string line(text.substr(0, nl));
-    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+  for (const std::string_view piece : quorix::Lines(text)) {
+    std::string line(piece);
     if (line.find_first_not_of(" \t\r") == std::string::npos || line.front() == '#') continue;
     line.push_back('\n');
     static_cast<void>(libssh2_knownhost_readline(hosts, line.data(), line.size(),

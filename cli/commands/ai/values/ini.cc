@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/lines.h"
 #include "base/text.h"
 
 namespace quorix::cli::ai {
@@ -43,10 +44,7 @@ Result<IniFile> ParseIni(std::string_view text, std::string_view source) {
   // The last key of the section, for the indented lines below it.
   std::string last_key;
   size_t number = 0;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  for (std::string_view line : quorix::Lines(text)) {
     ++number;
     const std::string_view trimmed = TrimChars(line, kIniBlank);
     if (trimmed.empty() || trimmed.front() == '#' || trimmed.front() == ';') continue;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/error_matchers.h"
+#include "base/lines.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/commands/common/logs/client.h"
 #include "cli/commands/common/logs/metrics.h"
@@ -224,9 +225,9 @@ TEST_F(LogsTest, PagingStopsAtTheLimit) {
   params->bucket = "b";
   params->limit = 1200;
   ASSERT_THAT(RunQuery({.params = *params}, deps_), IsOk());
-  std::istringstream lines(out_.str());
+  const std::string out = out_.str();
   std::vector<std::string> printed;
-  for (std::string line; std::getline(lines, line);) printed.push_back(line);
+  for (std::string_view line : quorix::Lines(out)) printed.emplace_back(line);
   ASSERT_EQ(printed.size(), 1201u);
   EXPECT_THAT(printed.front(), ::testing::EndsWith("| m0"));
   EXPECT_THAT(printed[1199], ::testing::EndsWith("| m1199"));

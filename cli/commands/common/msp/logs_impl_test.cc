@@ -15,6 +15,7 @@
 
 #include "base/duration_parse.h"
 #include "base/error_matchers.h"
+#include "base/lines.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/core/output_failure.h"
 #include "cli/runtime/errors/errors.h"
@@ -105,8 +106,8 @@ class LogsImplTest : public ::testing::Test {
 
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;
-    std::istringstream in(out_.str());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const std::string out = out_.str();
+    for (std::string_view line : quorix::Lines(out)) lines.emplace_back(line);
     return lines;
   }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/lines.h"
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
 #include "cli/engine/help_block.h"
@@ -239,13 +240,7 @@ TEST_F(InstanceCommandsTest, CommandsAsTheSchemaDescribesThem) {
 // The titles of a command's examples, in order; each must open a fenced block.
 std::vector<std::string> ExampleTitles(std::string_view example) {
   std::vector<std::string> lines;
-  size_t start = 0;
-  while (start <= example.size()) {
-    size_t nl = example.find('\n', start);
-    if (nl == std::string_view::npos) nl = example.size();
-    lines.emplace_back(example.substr(start, nl - start));
-    start = nl + 1;
-  }
+  for (std::string_view line : quorix::SplitLines(example)) lines.emplace_back(line);
   std::vector<std::string> titles;
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
     const std::string& l = lines[i];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/duration_parse.h"
+#include "base/lines.h"
 #include "base/text.h"
 #include "cli/commands/ai/create/wizard/duzezo_prompts.h"
 #include "cli/commands/ai/create/wizard/pickers.h"
@@ -230,13 +231,9 @@ std::pair<std::string, std::string> BoolChoiceLabels(bool current) {
 
 std::vector<std::string> SplitInputValues(std::string_view text) {
   std::vector<std::string> values;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string piece = TrimSpace(text.substr(start, end - start));
+  for (std::string_view line : quorix::Lines(text)) {
+    std::string piece = TrimSpace(line);
     if (!piece.empty()) values.push_back(std::move(piece));
-    start = end + 1;
   }
   return values;
 }

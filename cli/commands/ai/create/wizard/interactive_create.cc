@@ -190,16 +190,8 @@ Status PromptOrValidateParentProject(InteractiveCreateImpl& wizard) {
     auto parsed = ParseVrid(wizard.run.parent_id);
     if (parsed) return Ok();
     wizard.Warn(parsed.error().Message());
-    const bool had_value = !wizard.run.parent_id.empty();
-    wizard.run.parent_id.clear();
-    if (had_value) {
-      wizard.run.region.clear();
-      wizard.run.subnet_id.clear();
-      wizard.run.platform.clear();
-      wizard.run.preset.clear();
-      wizard.project_region.clear();
-      wizard.project_region_parent_id.clear();
-    }
+    // What was chosen for the refused project goes with it.
+    SetParentID(wizard, "");
     if (Status s = PromptParentProject(wizard); !s) return s;
   }
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/lines.h"
 #include "cli/commands/ai/common/workload/testing/create_platform.h"
 #include "cli/commands/ai/create/wizard/interactive_create_impl.h"
 #include "cli/core/command.h"
@@ -99,14 +100,8 @@ class WizardPlatformTest : public CreatePlatformTest {
   /// WarningText one line an entry.
   std::vector<std::string> Warnings() const {
     std::vector<std::string> lines;
-    std::string text = WarningText();
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      lines.push_back(text.substr(start, end - start));
-      start = end + 1;
-    }
+    const std::string text = WarningText();
+    for (std::string_view line : quorix::Lines(text)) lines.emplace_back(line);
     return lines;
   }
 

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "vosdk/proto/quorix/clients_testing.h"
 #include "vosdk/services/quorix/registry/services.h"
 #include "vosdk/services/quorix/registry/v1/services.h"
 #include "vosdk/services/quorix/services.h"
+#include "vosdk/services/testing/clients_testing.h"
 
 namespace vosdk::services::clients_testing {
 namespace {

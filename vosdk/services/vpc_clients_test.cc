@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "vosdk/proto/quorix/clients_testing.h"
 #include "vosdk/services/quorix/services.h"
 #include "vosdk/services/quorix/vpc/services.h"
 #include "vosdk/services/quorix/vpc/v1/services.h"
 #include "vosdk/services/quorix/vpc/v1alpha1/services.h"
+#include "vosdk/services/testing/clients_testing.h"
 
 namespace vosdk::services::clients_testing {
 namespace {

@@ -4,8 +4,8 @@
 //   constexpr ServiceTable kDnsV1[] = {{"ZoneService", "Create (M, O: project), Get, …"}};
 //   ExpectTable(kDnsV1, dns::v1::Methods(), "quorix.dns.v1");
 //   ExpectPaths(dns::v1::Methods(), "quorix.common.v1");
-#ifndef QUORIX_VOSDK_PROTO_QUORIX_CLIENTS_TESTING_H_
-#define QUORIX_VOSDK_PROTO_QUORIX_CLIENTS_TESTING_H_
+#ifndef QUORIX_VOSDK_SERVICES_TESTING_CLIENTS_TESTING_H_
+#define QUORIX_VOSDK_SERVICES_TESTING_CLIENTS_TESTING_H_
 
 #include <memory>
 #include <span>
@@ -56,4 +56,4 @@ class NoSDK : public iface::SDK {
 
 }  // namespace vosdk::services::clients_testing
 
-#endif  // QUORIX_VOSDK_PROTO_QUORIX_CLIENTS_TESTING_H_
+#endif  // QUORIX_VOSDK_SERVICES_TESTING_CLIENTS_TESTING_H_

@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "vosdk/proto/quorix/clients_testing.h"
 #include "vosdk/services/quorix/dns/infra/services.h"
 #include "vosdk/services/quorix/dns/infra/v1/services.h"
 #include "vosdk/services/quorix/dns/services.h"
@@ -14,6 +13,7 @@
 #include "vosdk/services/quorix/firewall/services.h"
 #include "vosdk/services/quorix/firewall/v1/services.h"
 #include "vosdk/services/quorix/services.h"
+#include "vosdk/services/testing/clients_testing.h"
 
 namespace vosdk::services::clients_testing {
 namespace {

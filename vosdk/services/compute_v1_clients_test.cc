@@ -7,7 +7,6 @@
 
 #include <memory>
 
-#include "vosdk/proto/quorix/clients_testing.h"
 #include "vosdk/services/quorix/ai/services.h"
 #include "vosdk/services/quorix/ai/v1/services.h"
 #include "vosdk/services/quorix/compute/services.h"
@@ -17,6 +16,7 @@
 #include "vosdk/services/quorix/example/compute/v1alpha1/services.h"
 #include "vosdk/services/quorix/example/services.h"
 #include "vosdk/services/quorix/services.h"
+#include "vosdk/services/testing/clients_testing.h"
 
 namespace vosdk::services::clients_testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "vosdk/proto/quorix/clients_testing.h"
+#include "vosdk/services/testing/clients_testing.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "vosdk/conn/endpoint_labels.h"
-#include "vosdk/proto/quorix/clients_testing.h"
 #include "vosdk/services/quorix/services.h"
 #include "vosdk/services/quorix/storage/services.h"
 #include "vosdk/services/quorix/storage/v1/services.h"
 #include "vosdk/services/quorix/storage/v1alpha1/services.h"
+#include "vosdk/services/testing/clients_testing.h"
 
 namespace vosdk::services::clients_testing {
 namespace {
