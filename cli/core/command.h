@@ -96,8 +96,8 @@ const CompletionFunc* FlagCompletionFuncOf(const flags::Flag& flag);
 /// Shows help for a command.
 using HelpFunc = std::function<void(Command& cmd, Args args)>;
 
-/// Prints a command's usage.
-using UsageFunc = std::function<Status(Command& cmd)>;
+/// Prints a command's usage to `out`.
+using UsageFunc = std::function<Status(Command& cmd, std::ostream& out)>;
 
 /// Turns a flag parsing error into the error the command reports.
 using FlagErrorFunc = std::function<Error(Command& cmd, Error error)>;
@@ -347,12 +347,15 @@ class Command {
   bool ChildrenPending() const { return children_builder_ != nullptr; }
   /// Not hidden, not deprecated, not the help command, and runnable or with available
   /// children.
-  bool IsAvailableCommand();
-  bool HasAvailableSubCommands();
+  bool IsAvailableCommand() const;
+  bool HasAvailableSubCommands() const;
   /// Names from the root down, separated by blanks ("quorix compute disk get").
   std::string CommandPath() const;
-  /// The use line after the parent's path, with " [flags]" when the command has flags.
-  std::string UseLine();
+  /// The use line after the parent's path, with " [flags]" when the command has flags
+  /// (unless DisableFlagsInUseLine).
+  std::string UseLine() const;
+  /// The use line after the parent's path as it is written.
+  std::string UseLineWithoutFlags() const;
   /// The name or alias by which the command was called in the last run.
   std::string_view CalledAs() const { return called_ ? std::string_view(called_as_) : ""; }
 
@@ -372,28 +375,34 @@ class Command {
 
   // ---- Flags.
 
-  /// The command's full flag set: its own flags, and after merging, the persistent
-  /// flags of itself and its ancestors.
+  /// The command's own flag set: its own flags, and after a run's parse merged them, the
+  /// persistent flags of itself and its ancestors.
   flags::FlagSet& Flags();
   const flags::FlagSet& Flags() const;
   /// The persistent flags this command defines.
   flags::FlagSet& PersistentFlags();
   const flags::FlagSet& PersistentFlags() const;
+  // The sets that readers show: new sets of the very flags, made from the definitions as
+  // FlagScope reads them, so that no reader merges or changes a definition.
+  /// All the flags a line of this command can name: its own, its persistent ones and those
+  /// it inherits (the set a run parses, in its order).
+  flags::FlagSet FlagsInScope() const;
   /// The flags that are not inherited: own flags and own persistent flags.
-  flags::FlagSet& LocalFlags();
+  flags::FlagSet LocalFlags() const;
   /// The persistent flags of the ancestors, sorted by name (whatever Flags() says).
-  flags::FlagSet& InheritedFlags();
+  flags::FlagSet InheritedFlags() const;
   /// Own flags that are not persistent.
-  flags::FlagSet& LocalNonPersistentFlags();
-  /// Merges the persistent flags of the command and its ancestors into Flags().
+  flags::FlagSet LocalNonPersistentFlags() const;
+  /// Merges the persistent flags of the command and its ancestors into Flags(): a run's
+  /// parse does, as the parsed values land in the flags (see ParseFlags).
   void MergePersistentFlags();
   /// Which flag a word of this command's line names, read without merging (flag_scope.h):
-  /// the one rule that the walk, the unknown-flag check and completion ask.
+  /// the one rule that the walk, the unknown-flag check, completion and help ask.
   class FlagScope;
-  bool HasAvailableFlags();
-  bool HasAvailableLocalFlags();
-  bool HasAvailableInheritedFlags();
-  bool HasAvailablePersistentFlags();
+  bool HasAvailableFlags() const;
+  bool HasAvailableLocalFlags() const;
+  bool HasAvailableInheritedFlags() const;
+  bool HasAvailablePersistentFlags() const;
 
   /// Adds a callback that defines flags when the command's flags are first needed (at
   /// once when they already were).
@@ -440,7 +449,7 @@ class Command {
   /// The usage function of the nearest command that has one, else the default.
   UsageFunc GetUsageFunc() const;
   void SetUsageFunc(UsageFunc fn) { usage_func_ = std::move(fn); }
-  /// Prints the usage; the usage as text.
+  /// Prints the usage to OutOrStderr(); the usage as text.
   Status Usage();
   std::string UsageString();
   /// Templates for the help layer: the nearest command's, empty when none sets one.
@@ -516,6 +525,8 @@ class Command {
   flags::FlagSet& MadeSet(std::unique_ptr<flags::FlagSet>& set) const;
   void EnsureChildren() const;
   void UpdateParentsPersistentFlags();
+  // The ancestors' persistent flags, nearest first, in a new set keyed as Flags() keys names.
+  flags::FlagSet ParentsPersistentFlags() const;
   void SortCommands() const;
   // One pass of the walk from this command over the words at some positions of a line: the
   // command reached (an alias ends a pass, and the word that named it is kept), the
@@ -571,9 +582,6 @@ class Command {
   // Flag sets, allocated when first asked for.
   mutable std::unique_ptr<flags::FlagSet> flags_;     // own flags, then merged ones
   mutable std::unique_ptr<flags::FlagSet> pflags_;    // own persistent flags
-  std::unique_ptr<flags::FlagSet> lflags_;            // local flags (derived)
-  std::unique_ptr<flags::FlagSet> iflags_;            // inherited flags (derived)
-  std::unique_ptr<flags::FlagSet> lnpflags_;          // local non-persistent flags (derived)
   std::unique_ptr<flags::FlagSet> parents_pflags_;    // the ancestors' persistent flags
   mutable std::vector<FlagsBuilder> flags_builders_;  // pending until the flags are needed
   // What parents_pflags_ and the last merge were made from, to skip repeating them.

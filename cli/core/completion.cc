@@ -214,7 +214,7 @@ CompletionResult CompleteLine(Command& root, const ResolvedLine& found,
     if (fc.flag == nullptr) {
       bool local_flag_given = false;
       if (!root.TraverseChildren()) {
-        flags::FlagSet& own = cmd.LocalNonPersistentFlags();
+        const flags::FlagSet own = cmd.LocalNonPersistentFlags();
         cmd.LocalFlags().VisitAll([&](const flags::Flag& f) {
           if (f.Changed() && own.Lookup(f.Name()) != nullptr) local_flag_given = true;
         });

@@ -383,6 +383,9 @@ Status Command::ExecuteSelf(Args raw_args) {
     Print(fmt::format("Command {} is deprecated, {}\n", Quote(Name()), deprecated_.view()));
   }
   InitDefaultHelpFlag();
+  // The run reads its flags, the help flag among them, in its own set, inherited ones too,
+  // whether it parses them or hands its words on unparsed.
+  MergePersistentFlags();
   const Status parsed = ParseFlags(raw_args);
   if (const Command& root = Root(); root.flags_parsed_) root.flags_parsed_(*this);
   if (!parsed) return Fail(GetFlagErrorFunc()(*this, parsed.error()));

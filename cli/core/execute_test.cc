@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "base/error_matchers.h"
 #include "cli/core/alias_link.h"
@@ -306,11 +307,16 @@ TEST(ExecuteTest, HelpFunctionsAreInherited) {
   tree.Run({"group", "leaf", "--help"});
   tree.Run({"--help"});
   EXPECT_THAT(shown, ElementsAre("group:quorix group leaf", "root:quorix"));
-  leaf.SetUsageFunc([](Command& c) -> Status {
-    c.OutOrStderr() << "custom usage";
+  leaf.SetUsageFunc([](Command&, std::ostream& out) -> Status {
+    out << "custom usage";
     return Ok();
   });
+  // The text is what the function writes to the stream it is handed; the command's own
+  // streams stay as they are.
+  std::ostringstream own;
+  leaf.SetErr(&own);
   EXPECT_EQ(leaf.UsageString(), "custom usage");
+  EXPECT_EQ(own.str(), "");
 }
 
 TEST(ExecuteTest, DeprecatedCommandWarnsAndRuns) {

@@ -131,7 +131,6 @@ std::vector<PositionalArgument> GetPositionalArguments(Command& cmd) {
 }
 
 DocData BuildDocData(Command& cmd) {
-  cmd.SetDisableFlagsInUseLine(true);
   DocData data;
   data.CommandName = std::string(cmd.Name());
   data.UsedPath = UsedPath(cmd);
@@ -150,10 +149,11 @@ DocData BuildDocData(Command& cmd) {
     data.Aliases.push_back(std::move(info));
   }
 
-  flags::FlagSet& local = cmd.LocalFlags();
+  const flags::FlagSet& local = cmd.LocalFlags();
   const bool visible_local = HasVisibleFlag(local);
   if (cmd.HasParent() && (visible_local || !cmd.ValidArgs().empty())) {
-    data.Synopsis = SynopsisInfo{.UseLine = cmd.UseLine()};
+    // The page lists the flags apart: its synopsis is the use line as written.
+    data.Synopsis = SynopsisInfo{.UseLine = cmd.UseLineWithoutFlags()};
   }
 
   for (const auto& child : cmd.Commands()) {
@@ -179,7 +179,7 @@ DocData BuildDocData(Command& cmd) {
     data.LocalProtoFlags = FlagsFromFlagSet(*OnlyProtoFlags(local), aliases);
     data.LocalNonProtoFlags = FlagsFromFlagSet(*ExcludeProtoFlags(local), aliases);
   }
-  flags::FlagSet& inherited = cmd.InheritedFlags();
+  const flags::FlagSet& inherited = cmd.InheritedFlags();
   if (HasVisibleFlag(inherited)) data.GlobalFlags = SortedGlobalFlags(inherited, aliases);
 
   data.Example = cmd.Example();

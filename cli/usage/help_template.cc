@@ -814,12 +814,14 @@ std::optional<Val> CommandField(Command& c, std::string_view f) {
   if (f == "HasAvailableLocalFlags") return Val{c.HasAvailableLocalFlags()};
   if (f == "HasAvailableInheritedFlags") return Val{c.HasAvailableInheritedFlags()};
   if (f == "HasAvailablePersistentFlags") return Val{c.HasAvailablePersistentFlags()};
-  if (f == "Flags") return Val{static_cast<const flags::FlagSet*>(&c.Flags())};
-  if (f == "LocalFlags") return Val{static_cast<const flags::FlagSet*>(&c.LocalFlags())};
-  if (f == "InheritedFlags") return Val{static_cast<const flags::FlagSet*>(&c.InheritedFlags())};
+  if (f == "Flags") return Val{std::make_shared<const flags::FlagSet>(c.FlagsInScope())};
+  if (f == "LocalFlags") return Val{std::make_shared<const flags::FlagSet>(c.LocalFlags())};
+  if (f == "InheritedFlags") {
+    return Val{std::make_shared<const flags::FlagSet>(c.InheritedFlags())};
+  }
   if (f == "PersistentFlags") return Val{static_cast<const flags::FlagSet*>(&c.PersistentFlags())};
   if (f == "LocalNonPersistentFlags") {
-    return Val{static_cast<const flags::FlagSet*>(&c.LocalNonPersistentFlags())};
+    return Val{std::make_shared<const flags::FlagSet>(c.LocalNonPersistentFlags())};
   }
   if (f == "NamePadding") {
     return Val{static_cast<int64_t>(Padding(c, 11, [](Command& s) { return s.Name().size(); }))};

@@ -113,7 +113,8 @@ void GiveAliasSteps(Command& alias) {
     Command* t = ResolveOriginal(a);
     if (t == nullptr || t == &a) return;
     for (const auto& f : t->PersistentFlags().Shared()) a.PersistentFlags().AddFlagIfAbsent(f);
-    for (const auto& f : t->LocalNonPersistentFlags().Shared()) a.Flags().AddFlagIfAbsent(f);
+    const flags::FlagSet own = t->LocalNonPersistentFlags();
+    for (const auto& f : own.Shared()) a.Flags().AddFlagIfAbsent(f);
   });
 }
 
@@ -168,10 +169,10 @@ void AliasHelp(Command& alias, Args args) {
   ShowHelp(*found.command, WithAliasesPassed(ctx, found), target_words);
 }
 
-Status AliasUsage(Command& alias) {
+Status AliasUsage(Command& alias, std::ostream& out) {
   Command* target = ResolveOriginal(alias);
-  if (target == nullptr) return DefaultUsageFunc(alias);
-  return target->GetUsageFunc()(*target);
+  if (target == nullptr) return DefaultUsageFunc(alias, out);
+  return target->GetUsageFunc()(*target, out);
 }
 
 }  // namespace quorix::cli::aliasing

@@ -60,7 +60,7 @@ std::string UsedPath(const Context& ctx, const Command& cmd);
 /// the `help` command hands it the words typed after the alias from its walk of the topic.
 Status RunAlias(Command& alias, Args args);
 void AliasHelp(Command& alias, Args args);
-Status AliasUsage(Command& alias);
+Status AliasUsage(Command& alias, std::ostream& out);
 
 /// The words of a text split at runs of white space.
 std::vector<std::string> Fields(std::string_view text);

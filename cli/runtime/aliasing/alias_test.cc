@@ -247,7 +247,7 @@ TEST(AliasesPassedTest, FollowTheWordsAsARunDoes) {
 TEST(AliasUsageTest, IsTheTargetsUsage) {
   Fixture f;
   std::vector<std::string> usages;
-  f.instance->SetUsageFunc([&](Command& c) -> Status {
+  f.instance->SetUsageFunc([&](Command& c, std::ostream&) -> Status {
     usages.push_back(c.CommandPath());
     return Ok();
   });

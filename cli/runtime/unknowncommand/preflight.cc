@@ -4,6 +4,7 @@
 
 #include <array>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "base/excerpt.h"
@@ -65,7 +66,9 @@ std::string SuggestedCommands(Command& cmd, std::string_view word) {
 
 std::string SuggestedFlags(Command& cmd, std::string_view flag) {
   std::set<std::string> names;
-  for (flags::FlagSet* fs : {&cmd.Flags(), &cmd.PersistentFlags(), &cmd.InheritedFlags()}) {
+  const flags::FlagSet inherited = cmd.InheritedFlags();
+  for (const flags::FlagSet* fs :
+       {&std::as_const(cmd).Flags(), &std::as_const(cmd).PersistentFlags(), &inherited}) {
     for (const auto& f : fs->Shared()) names.emplace(f->ShownName());
   }
   if (flag.size() >= 2 && flag.starts_with("--")) flag.remove_prefix(2);
