@@ -356,8 +356,6 @@ class Command {
   std::string UseLine() const;
   /// The use line after the parent's path as it is written.
   std::string UseLineWithoutFlags() const;
-  /// The name or alias by which the command was called in the last run.
-  std::string_view CalledAs() const { return called_ ? std::string_view(called_as_) : ""; }
 
   /// The one walk from command words to the command they name, the run's own: from this
   /// command through child names and aliases, skipping flags and their values (the rule of
@@ -609,8 +607,6 @@ class Command {
   Context ctx_;
   bool has_ctx_ = false;
   std::optional<std::vector<std::string>> args_;
-  std::string called_as_;
-  bool called_ = false;
 
   CompletionOptions completion_options_;
   int suggestions_minimum_distance_ = 0;

@@ -8,6 +8,7 @@
 #include "base/error_matchers.h"
 #include "cli/core/args.h"
 #include "cli/core/test_tree.h"
+#include "cli/core/typed_path.h"
 
 namespace quorix::cli {
 namespace {
@@ -361,7 +362,7 @@ TEST(CommandTest, FindWalksNamesAndAliasesAndSkipsFlags) {
     EXPECT_EQ(r.command, c.want);
     EXPECT_EQ(r.args, c.rest);
   }
-  EXPECT_EQ(get.CalledAs(), "");  // set by a run, not by Resolve alone
+  EXPECT_EQ(CalledAs(get), "");  // read from a run's line, not from Resolve alone
 }
 
 TEST(CommandTest, FindOnRootRejectsUnknownWords) {

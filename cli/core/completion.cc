@@ -289,7 +289,7 @@ std::unique_ptr<Command> NewCompleteRequestCommand() {
       if (Status s = gate(); !s) return s;
     }
     if (!r.status) c.PrintErrln(fmt::format("[Error] {}", r.status.error().Message()));
-    const bool descriptions = c.CalledAs() != kShellCompNoDescRequestCmd;
+    const bool descriptions = line == nullptr || line->request_word != kShellCompNoDescRequestCmd;
     std::ostream& out = r.command->OutOrStdout();
     for (std::string item : r.completions.items) {
       if (!descriptions) item = item.substr(0, item.find('\t'));

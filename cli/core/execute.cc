@@ -129,6 +129,7 @@ ResolvedLine Command::Resolve(Args args) const {
 void Command::WalkLine(ResolvedLine& line) const {
   line.roles.resize(line.words.size(), WordRole::kArgument);
   line.named.resize(line.words.size(), nullptr);
+  line.from = Self();
   line.continued_from = Self();
   // The positions of the words each pass reads: the line, then, from an alias reached, the
   // words it left, which its original reads on. Every alias takes a word, so passes end.
@@ -472,11 +473,11 @@ ResolvedLine Command::ResolveRun(Args args) {
     return Resolve(args);
   }
   Command* request = &AddCommand(NewCompleteRequestCommand());
-  request->called_as_ = args[0];
   complete_request_ = request;
   const Args typed = args.size() > 1 ? args.subspan(1, args.size() - 2) : Args();
   ResolvedLine line = Resolve(typed);
   line.request = request;
+  line.request_word = args[0];
   if (args.size() > 1) line.completing = args.back();
   return line;
 }
@@ -506,11 +507,7 @@ ExecuteResult Command::ExecuteLine(const ResolvedLine& line) {
     }
     return {c, std::move(s)};
   };
-  // What the walk found, applied to the tree here alone: the name each command on the way
-  // was called by, then the flags each parses on the way.
-  for (size_t i = 0; i < line.words.size(); ++i) {
-    if (line.roles[i] == WordRole::kCommand) line.named[i]->called_as_ = line.words[i];
-  }
+  // The flags each command on the way parses, which the walk found.
   for (const FlagsOnTheWay& flags : line.on_the_way) {
     std::vector<std::string> words;
     words.reserve(flags.at.size());
@@ -524,8 +521,8 @@ ExecuteResult Command::ExecuteLine(const ResolvedLine& line) {
     return refuse(line.command != nullptr ? line.command : this, line.status);
   }
   Command* cmd = line.request != nullptr ? line.request : line.command;
-  cmd->called_ = true;
-  if (cmd->called_as_.empty()) cmd->called_as_ = std::string(cmd->Name());
+  // The command runs with its line in its context, where what it was called as and the path
+  // typed to it are read (typed_path.h). A line there from an earlier run is replaced.
   if (line.request != nullptr) {
     cmd->SetContext(WithLine(ctx_, line));
   } else if (!line.aliases.empty()) {
@@ -538,9 +535,9 @@ ExecuteResult Command::ExecuteLine(const ResolvedLine& line) {
                                         passed.alias->deprecated_.view()));
       }
     }
-    cmd->SetContext(WithAliasesPassed(ctx_, line));
-  } else if (!cmd->has_ctx_) {
-    cmd->SetContext(ctx_);
+    cmd->SetContext(WithLine(WithAliasesPassed(ctx_, line), line));
+  } else {
+    cmd->SetContext(WithLine(cmd->has_ctx_ ? cmd->ctx_ : ctx_, line));
   }
 
   std::vector<std::string> request_args;

@@ -14,6 +14,7 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "cli/core/command.h"
+#include "cli/core/typed_path.h"
 
 namespace quorix::cli::usage {
 
@@ -770,7 +771,7 @@ std::optional<Val> CommandField(Command& c, std::string_view f) {
   if (f == "UseLine") return Val{c.UseLine()};
   if (f == "CommandPath") return Val{c.CommandPath()};
   if (f == "DisplayName") return Val{std::string(c.DisplayName())};
-  if (f == "CalledAs") return Val{std::string(c.CalledAs())};
+  if (f == "CalledAs") return Val{std::string(CalledAs(c))};
   if (f == "NameAndAliases") return Val{c.NameAndAliases()};
   if (f == "Aliases") {
     ValList items;
