@@ -526,8 +526,7 @@ ExecuteResult Command::ExecuteLine(const ResolvedLine& line) {
   if (line.request != nullptr) {
     cmd->SetContext(WithLine(ctx_, line));
   } else if (!line.aliases.empty()) {
-    // The aliases passed ride in the context of the command run, which may keep one from an
-    // earlier run: help and errors name the path typed from them.
+    // A run through aliases starts from the root's context, not one an earlier run left.
     for (const PassedAlias& passed : line.aliases) {
       if (!passed.alias->deprecated_.empty()) {
         passed.alias->Print(fmt::format("Command {} is deprecated, {}\n",
@@ -535,7 +534,7 @@ ExecuteResult Command::ExecuteLine(const ResolvedLine& line) {
                                         passed.alias->deprecated_.view()));
       }
     }
-    cmd->SetContext(WithLine(WithAliasesPassed(ctx_, line), line));
+    cmd->SetContext(WithLine(ctx_, line));
   } else {
     cmd->SetContext(WithLine(cmd->has_ctx_ ? cmd->ctx_ : ctx_, line));
   }

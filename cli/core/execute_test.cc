@@ -417,7 +417,7 @@ TEST(ExecuteTest, OneWalkThroughAnAliasRunsTheCommandUnderItsOriginal) {
   std::vector<Command*> via;
   Command& get = instance.AddCommand(Leaf("get", &log));
   get.SetPreRun([&](Command& c, Args) {
-    via = AliasesFromContext(c.GetContext()).aliases;
+    via = AliasesPassed(c);
     return Ok();
   });
   auto vm = std::make_unique<Command>("vm");

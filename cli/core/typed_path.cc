@@ -28,4 +28,27 @@ std::string TypedPath(const ResolvedLine& line, size_t end) {
 
 std::string TypedPath(const ResolvedLine& line) { return TypedPath(line, line.words.size()); }
 
+namespace {
+
+// The line in `cmd`'s context when it reached `cmd`, else null.
+const ResolvedLine* LineThatReached(const Command& cmd) {
+  const ResolvedLine* line = LineOf(cmd.GetContext());
+  return line != nullptr && line->command == &cmd ? line : nullptr;
+}
+
+}  // namespace
+
+std::string TypedPath(const Command& cmd) {
+  const ResolvedLine* line = LineThatReached(cmd);
+  return line != nullptr ? TypedPath(*line) : cmd.CommandPath();
+}
+
+std::vector<Command*> AliasesPassed(const Command& cmd) {
+  std::vector<Command*> out;
+  if (const ResolvedLine* line = LineThatReached(cmd)) {
+    for (const PassedAlias& passed : line->aliases) out.push_back(passed.alias);
+  }
+  return out;
+}
+
 }  // namespace quorix::cli

@@ -6,12 +6,14 @@
 //   root.Execute();            // "quorix compute vm get --help", vm an alias of compute instance
 //   CalledAs(get);             // "get"
 //   TypedPath(get);            // "quorix compute vm get"
+//   AliasesPassed(get);        // {&vm}
 #ifndef QUORIX_CLI_CORE_TYPED_PATH_H_
 #define QUORIX_CLI_CORE_TYPED_PATH_H_
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/core/command.h"
 #include "cli/core/resolved_line.h"
@@ -31,6 +33,12 @@ std::string_view CalledAs(const Command& cmd);
 std::string TypedPath(const ResolvedLine& line, size_t end);
 /// The path typed to the command `line` reaches: all its command words.
 std::string TypedPath(const ResolvedLine& line);
+/// The path typed to `cmd` by the line in its context, where that line reached it; else its
+/// path.
+std::string TypedPath(const Command& cmd);
+/// The aliases the line in `cmd`'s context passed on its way to `cmd`, first passed first;
+/// none where that line did not reach it.
+std::vector<Command*> AliasesPassed(const Command& cmd);
 
 }  // namespace quorix::cli
 

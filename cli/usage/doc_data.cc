@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "cli/core/annotations.h"
+#include "cli/core/typed_path.h"
 #include "cli/usage/template_help.h"
 
 namespace quorix::cli::usage {
@@ -133,13 +134,13 @@ std::vector<PositionalArgument> GetPositionalArguments(Command& cmd) {
 DocData BuildDocData(Command& cmd) {
   DocData data;
   data.CommandName = std::string(cmd.Name());
-  data.UsedPath = UsedPath(cmd);
+  data.UsedPath = TypedPath(cmd);
   data.Short = std::string(cmd.Short());
   data.Long = std::string(cmd.Long());
   data.Deprecated = DeprecatedMessage(&cmd);
 
   const std::string root_name(cmd.Root().Name());
-  for (Command* alias : AliasesUsed(cmd)) {
+  for (Command* alias : AliasesPassed(cmd)) {
     AliasInfo info{.AliasPath = alias->CommandPath(), .OriginalRoot = "", .OriginalPath = ""};
     const std::optional<std::string_view> target = alias->Annotation(kAliasOf);
     if (target && !target->empty()) {

@@ -158,7 +158,8 @@ TEST_F(DocDataTest, ValidArgumentsAloneGiveASynopsis) {
 }
 
 TEST_F(DocDataTest, CommandReachedThroughAnAliasListsIt) {
-  get_->SetContext(aliasing::WithAlias(root_.GetContext(), vol_));
+  get_->SetContext(
+      WithLine(root_.GetContext(), root_.Resolve(std::vector<std::string>{"vol", "get"})));
   const DocData d = BuildDocData(*get_);
   EXPECT_EQ(d.UsedPath, "quorix vol get");
   ASSERT_EQ(d.Aliases.size(), 1u);

@@ -19,6 +19,7 @@
 #include "cli/app/warnings/process_warnings.h"
 #include "cli/core/annotations.h"
 #include "cli/core/run_environment.h"
+#include "cli/core/typed_path.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/command_styling.h"
@@ -61,16 +62,16 @@ bool WriteStoredPage(Command& cmd, std::ostream& out) {
   const StoredPages& stored = Stored();
   if (!stored.write || stored.width != HelpWidth()) return false;
   const std::string path = cmd.CommandPath();
-  if (AliasesUsed(cmd).empty()) return stored.write(path, path, out);
+  if (AliasesPassed(cmd).empty()) return stored.write(path, path, out);
   // A page through aliases names them; stored, it is found by the path they make.
-  const std::string used = UsedPath(cmd);
+  const std::string used = TypedPath(cmd);
   return used != path && stored.write(path, used, out);
 }
 
 }  // namespace
 
 std::string NamePage(Command& cmd) {
-  std::string page = "## NAME\n    **" + UsedPath(cmd) + "**";
+  std::string page = "## NAME\n    **" + TypedPath(cmd) + "**";
   const std::string_view text = cmd.Long().empty() ? cmd.Short() : cmd.Long();
   if (!text.empty()) {
     const std::string normalised = FormatUsage(text);
