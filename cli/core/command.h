@@ -505,7 +505,7 @@ class Command {
   /// Runs a line ResolveRun gave; see the file comment. The command the result names lives
   /// as long as the root, a completion request's command included: through aliases, the
   /// command the words reach under the last original.
-  ExecuteResult ExecuteLine(const ResolvedLine& line);
+  ExecuteResult ExecuteLine(ResolvedLine line);
   /// ExecuteLine(ResolveRun()).
   ExecuteResult ExecuteC();
   Status Execute();
@@ -577,7 +577,10 @@ class Command {
   FlagErrorFunc flag_error_func_;
   flags::SecretPositional secret_positional_;
 
-  // Flag sets, allocated when first asked for.
+  // Flag sets, allocated when first asked for. A run parses into the definitions' own
+  // Flag objects (their values are the options variables bound at definition, their
+  // Changed marks beside them), so the parse and its merge stay on the tree; readers never
+  // merge (FlagScope).
   mutable std::unique_ptr<flags::FlagSet> flags_;     // own flags, then merged ones
   mutable std::unique_ptr<flags::FlagSet> pflags_;    // own persistent flags
   std::unique_ptr<flags::FlagSet> parents_pflags_;    // the ancestors' persistent flags
@@ -587,7 +590,8 @@ class Command {
   size_t parents_size_ = 0;
   size_t merged_size_ = SIZE_MAX;
   size_t merged_own_persistent_ = 0;
-  std::vector<std::shared_ptr<flags::Flag>> merged_in_;  // what merging added to flags_
+  // What the run's merge added to flags_: stays with the merge, which FlagScope reads past.
+  std::vector<std::shared_ptr<flags::Flag>> merged_in_;
   mutable bool flags_built_ = false;
   mutable bool building_flags_ = false;
 
@@ -595,17 +599,24 @@ class Command {
   mutable std::vector<std::unique_ptr<Command>> children_;
   mutable ChildrenBuilder children_builder_;  // pending until a child is first needed
   mutable bool children_sorted_ = true;
-  Command* help_command_ = nullptr;      // a child of this command, or null
-  Command* complete_request_ = nullptr;  // the `__complete` child while a request runs
-  // The last request's command after its run, no longer a child (ExecuteC).
+  Command* help_command_ = nullptr;  // a child of this command, or null
+  // The `__complete` child while a request runs: it stays, as the walk finds commands only
+  // among children, so the request is one for the time of its run.
+  Command* complete_request_ = nullptr;
+  // The last request's command after its run, no longer a child: it stays, as a run's result
+  // names the command it ran and its readers (warnings, error report) outlive the run.
   std::unique_ptr<Command> finished_request_;
-  bool help_flag_value_ = false;  // the variable of the default help flag
+  // The variable the default help flag is bound to, as every flag is bound at definition.
+  bool help_flag_value_ = false;
 
   std::ostream* out_ = nullptr;
   std::ostream* err_ = nullptr;
   std::istream* in_ = nullptr;
+  // The context, and with it the line of the command's last run (WithLine): it stays, as
+  // run steps are handed the command alone and read the run's values through it.
   Context ctx_;
   bool has_ctx_ = false;
+  // The line SetArgs gives the next run: an input the caller sets, no answer of a run.
   std::optional<std::vector<std::string>> args_;
 
   CompletionOptions completion_options_;

@@ -49,10 +49,10 @@ class Context {
   /// set anew for each of many runs does not pile up.
   template <typename T>
   Context WithValueReplaced(const ContextKey<T>& key, T value) const {
+    if (Value(key) == nullptr) return WithValue(key, std::move(value));
     std::vector<const Node*> above;  // the nodes nearer than the old value, nearest first
     const Node* n = node_.get();
-    for (; n != nullptr && n->key != &key; n = n->parent.get()) above.push_back(n);
-    if (n == nullptr) return WithValue(key, std::move(value));
+    for (; n->key != &key; n = n->parent.get()) above.push_back(n);
     std::shared_ptr<const Node> chain = n->parent;
     for (auto it = above.rbegin(); it != above.rend(); ++it) {
       chain = std::make_shared<const Node>(Node{chain, (*it)->key, (*it)->value, (*it)->cancelled});

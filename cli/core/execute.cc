@@ -383,10 +383,10 @@ Status Command::ExecuteSelf(Args raw_args) {
   if (!deprecated_.empty()) {
     Print(fmt::format("Command {} is deprecated, {}\n", Quote(Name()), deprecated_.view()));
   }
-  InitDefaultHelpFlag();
   // The run reads its flags, the help flag among them, in its own set, inherited ones too,
   // whether it parses them or hands its words on unparsed.
   MergePersistentFlags();
+  InitDefaultHelpFlag();
   const Status parsed = ParseFlags(raw_args);
   if (const Command& root = Root(); root.flags_parsed_) root.flags_parsed_(*this);
   if (!parsed) return Fail(GetFlagErrorFunc()(*this, parsed.error()));
@@ -482,8 +482,17 @@ ResolvedLine Command::ResolveRun(Args args) {
   return line;
 }
 
-ExecuteResult Command::ExecuteLine(const ResolvedLine& line) {
-  if (parent_ != nullptr) return Root().ExecuteLine(line);
+ExecuteResult Command::ExecuteLine(ResolvedLine given) {
+  if (parent_ != nullptr) return Root().ExecuteLine(std::move(given));
+  // The command runs with its line in its context, where what it was called as and the path
+  // typed to it are read (typed_path.h), a line there from an earlier run replaced; the run
+  // reads the line there too. A request, and a run through aliases, start from the root's
+  // context, not one an earlier run left.
+  Command* runs = given.request != nullptr ? given.request : given.command;
+  const bool own_context =
+      runs != nullptr && runs->has_ctx_ && given.request == nullptr && given.aliases.empty();
+  const Context run_ctx = WithLine(own_context ? runs->ctx_ : ctx_, std::move(given));
+  const ResolvedLine& line = *LineOf(run_ctx);
   // The request's result may name it, so the root keeps it, detached, until the next
   // request: what reads the result after the run (the warnings, the error report) reads a
   // live command under its run's path.
@@ -520,24 +529,14 @@ ExecuteResult Command::ExecuteLine(const ResolvedLine& line) {
   if (line.request == nullptr && !line.status) {
     return refuse(line.command != nullptr ? line.command : this, line.status);
   }
-  Command* cmd = line.request != nullptr ? line.request : line.command;
-  // The command runs with its line in its context, where what it was called as and the path
-  // typed to it are read (typed_path.h). A line there from an earlier run is replaced.
-  if (line.request != nullptr) {
-    cmd->SetContext(WithLine(ctx_, line));
-  } else if (!line.aliases.empty()) {
-    // A run through aliases starts from the root's context, not one an earlier run left.
-    for (const PassedAlias& passed : line.aliases) {
-      if (!passed.alias->deprecated_.empty()) {
-        passed.alias->Print(fmt::format("Command {} is deprecated, {}\n",
-                                        Quote(passed.alias->Name()),
-                                        passed.alias->deprecated_.view()));
-      }
+  Command* cmd = runs;
+  for (const PassedAlias& passed : line.aliases) {
+    if (line.request == nullptr && !passed.alias->deprecated_.empty()) {
+      passed.alias->Print(fmt::format("Command {} is deprecated, {}\n", Quote(passed.alias->Name()),
+                                      passed.alias->deprecated_.view()));
     }
-    cmd->SetContext(WithLine(ctx_, line));
-  } else {
-    cmd->SetContext(WithLine(cmd->has_ctx_ ? cmd->ctx_ : ctx_, line));
   }
+  cmd->SetContext(run_ctx);
 
   std::vector<std::string> request_args;
   if (line.request != nullptr) {

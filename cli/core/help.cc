@@ -154,8 +154,9 @@ void Command::InitDefaultHelpCmd() {
 }
 
 void Command::InitDefaultHelpFlag() {
-  // Asked of the scope, so that no merge runs before the flag is added: the run's parse
-  // merges after it, and the set keeps the order it had when merging came first.
+  // Asked of the scope, so that no merge is needed: the own set answers first where it has
+  // the flag (its own, or one a run's merge put there).
+  if (Flags().Lookup("help") != nullptr) return;
   const FlagScope scope(*this);
   if (scope.Lookup("help") != nullptr) return;
   const std::string_view name = DisplayName();
